@@ -150,6 +150,14 @@ constexpr SettingDefault kSvDefaults[] = {
     U8(759, 0),
     F64(772, 1152.0),
     F64(780, Deg(5.0)),
+    // The macro values that travel with the drawing (V7 to V12, V28).
+    U8(788, 0),
+    F64(789, 0.0),
+    I32(797, 3),
+    I32(801, 6),
+    I32(805, 1),
+    F64(809, 0.0),
+    I32(817, 0),
     U8(916, 1),
     U8(917, 0),
     I32(918, 0),
@@ -658,6 +666,11 @@ constexpr SettingDefault kSavevarDefaults[] = {
     U8(2122, 255),
     U8(2123, 0),
     I32(2124, 150),
+    F64(2288, 32.0),  // the exchange unit scale: drawing units per file unit
+    I32(2380, 1),     // plotter pen width
+    U8(2384, 0),
+    U8(2385, 0),
+    I32(2386, 0),
     // The windows command of line walls cuts the wall (CutWall), as the
     // closed cut ends of the door and window switches (Sv 1283) ask: its keys
     // keep it on while they are.

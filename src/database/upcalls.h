@@ -470,6 +470,10 @@ class MaterialHooks {
   // Loads the active drawing's per-colour material file without asking,
   // silent when there is none.
   virtual void LoadDrawingMaterialFile() {}
+  // Files from before the material table kept a layer's material in its
+  // attributes: every layer the entity chain meets (and the symbols its
+  // instances use) gets a material of the table instead.
+  virtual void ConvertOldEntities(lgl_addr /*first*/, TKVAddrSpace* /*space*/) {}
 };
 MaterialHooks& Materials();
 MaterialHooks* SetMaterialHooks(MaterialHooks* hooks);

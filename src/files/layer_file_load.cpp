@@ -12,6 +12,7 @@
 #include "database/layer_erase.h"
 #include "database/layers.h"
 #include "database/undo_buffer.h"
+#include "database/upcalls.h"
 #include "files/version_probe.h"
 #include "layers_symbols/symbol_files.h"
 #include "layers_symbols/symbol_table.h"
@@ -161,6 +162,8 @@ void LoadLayerFile(const std::string& fileName, lgl_addr target, bool replace, i
   r.material = material;
   r.lock = lockWord == 1 ? 1 : -1;
   WriteLayerRecord(r, false);
+  // Layers of older files kept their material in attributes.
+  if (version < kVersionWithMaterials && ReadLayerRecord(active, target, r)) Materials().ConvertOldEntities(r.entfirst, active);
   lyr_setcurr(previous, false, false);
 }
 

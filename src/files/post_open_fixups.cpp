@@ -22,6 +22,7 @@
 #include "database/entity_init.h"
 #include "database/extents.h"
 #include "database/poly_vertices.h"
+#include "database/viewer_defaults.h"
 #include "display/redraw.h"
 #include "files/drawing_audit.h"
 #include "files/new_drawing.h"
@@ -29,7 +30,9 @@
 #include "files/drawing_password.h"
 #include "files/xref_instances.h"
 #include "files/xref_walk.h"
+#include "layers_symbols/symbol_browser_settings.h"
 #include "layers_symbols/symbol_table.h"
+#include "platform/paths.h"
 
 namespace krvn {
 
@@ -349,8 +352,30 @@ bool PostOpenFixups(int32_t convertedFrom, bool full, bool isDrawing) {
   // Step 2.
   DeleteHeaderAttribute("KV-LASTVER");
   UpgradeSavevarSteps(SavevarVersion());
+  // Step 12: the object viewer's settings and the symbol browser's came
+  // later than these drawings.
+  if (Below(120700)) {
+    ObjViewerDefaults(isDrawing);
+    SetSavevarExplodeGroupEnds(true);
+    SetSavevarPasteKeepsGroups(true);
+  }
+  if (Below(120800)) {
+    SetSavevarSymBrowseRemember(false);
+    SetSavevarSymBrowseType(1);
+    SetSavevarSymBrowseFolder(Read_Ini_String("SymbolBrowser", "SymbolFolder"));
+    SetSavevarSymBrowseTemplate(Read_Ini_String("SymbolBrowser", "TemplateFile"));
+    SetSavevarSymBrowseAutoDiv(Read_Ini_Bool("SymbolBrowser", "AutoDivisions", true));
+    Put<uint8_t>(1918, 0);
+  }
   // Step 13.
   LightIntensities();
+  // Step 15.
+  const std::string folder = SavevarSymBrowseFolder();
+  if (folder.empty() || !platform::FolderExists(folder))
+    SetSavevarSymBrowseFolder(Read_Ini_String("SymbolBrowser", "SymbolFolder"));
+  const std::string templateFile = SavevarSymBrowseTemplate();
+  if (templateFile.empty() || !platform::FileExists(templateFile))
+    SetSavevarSymBrowseTemplate(Read_Ini_String("SymbolBrowser", "TemplateFile"));
   // Step 16.
   PrinterAttributes();
   // Step 19 (the drawing's part): the current layer and the current styles.

@@ -36,6 +36,7 @@ constexpr int kEntModeOpt = 4;
 constexpr int32_t kExtrasBlocks = 2;
 // A file's symbol chain is walked at most this far: a longer one loops.
 constexpr int32_t kMaxChainWalk = 1 << 20;
+constexpr int32_t kSfFirstMaterialVersion = 1200;  // 12.00 brought the material table
 
 struct FileSpace {
   TKVMemoryStream stream;
@@ -410,6 +411,8 @@ bool ReadSymFileHead(SymRec& r, lgl_addr& firstLayer, lgl_addr& lastLayer, bool 
   anchor.count = count;
   SetSymAnchor(space, anchor);
   if (isnil(space->hatchFirst)) Files().ConvertHatchDefs(*space);
+  // Files before the material table kept materials in layer attributes.
+  if (version < kSfFirstMaterialVersion) Materials().ConvertOldEntities(entFirst, space);
 
   r.extmin = GetHdr<point>(space, kSfExtMin);
   r.extmax = GetHdr<point>(space, kSfExtMax);

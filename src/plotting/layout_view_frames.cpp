@@ -156,7 +156,6 @@ void InstallPlottingHooks() {
   SetPlotHooks(&hooks);
   RegisterPrintSetupContext();
   RegisterPlotPlacementContext();
-  RegisterPlotterSettingsContext();
   RegisterPlotterStates();
 }
 

@@ -103,6 +103,23 @@ TEST_F(DxfExportTest, LineInFeetAndInchesBecomesALineWithThickness) {
   }
 }
 
+// The run fixes the unit scale from the unit type and leaves it in the
+// drawing's settings; a drawing from before that field (0 there) still
+// converts at 32 units per inch instead of dividing by zero.
+TEST_F(DxfExportTest, TheUnitScaleStaysInTheDrawingAfterTheRun) {
+  Line({0, 0, 0}, {320, 0, 0});
+  SetSavevarUnitSystem(7);  // millimetres
+  ASSERT_TRUE(Export("mm.dxf", kRelease2000));
+  EXPECT_DOUBLE_EQ(SavevarExchangeUnitScale(), 32.0 / 25.4);
+  EXPECT_LE(kSavevarExchangeUnitScale + sizeof(double), kSavevarStoredSize);  // saved with it
+
+  SetSavevarExchangeUnitScale(0.0);
+  EXPECT_DOUBLE_EQ(ExportScale(), 32.0);
+  const point p = ExportPoint({64, 32, 0});
+  EXPECT_DOUBLE_EQ(p.x, 2.0);
+  EXPECT_DOUBLE_EQ(p.y, 1.0);
+}
+
 // The layer name rules by release, and a drawing layer through the whole
 // export in both releases.
 TEST_F(DxfExportTest, LayerNamesFollowTheReleaseRules) {

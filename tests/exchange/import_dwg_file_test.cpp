@@ -17,6 +17,7 @@
 #include "layers_symbols/symbol_table.h"
 #include "exchange/dwg/assign_table.h"
 #include "exchange/dwg/dxf_options.h"
+#include "exchange/dwg/export_settings.h"
 #include "exchange/dwg/import_records.h"
 #include "core/folders.h"
 #include "platform/input_pump.h"
@@ -71,9 +72,11 @@ TEST_F(ImportDwgFileTest, FileImportsItsLayersAndEntitiesUnderItsUnits) {
   WriteTable("[DEFAULTS]\r\nBASE UNIT=3\r\nENLARGEMENT=1\r\n");
   SetSavevarUnitSystem(1);
   SetSvRoundOffIncrement(4.0);
+  SetSavevarExchangeUnitScale(2.54);  // what an earlier export left
   const size_t layersBefore = LayerNames().size();
   ASSERT_TRUE(ImportDwgFile(Fixture("r12_kinds.dxf")));
   EXPECT_EQ(SavevarUnitSystem(), 7);
+  EXPECT_DOUBLE_EQ(SavevarExchangeUnitScale(), 32.0);
   EXPECT_DOUBLE_EQ(SvRoundOffIncrement(), 4.0 / 0.79375);
   // The file's 22 entities (the INSERT's instance among them) on its layers
   // "0" and "WALLS" (off).

@@ -1,12 +1,14 @@
 // The fix-ups an opened drawing passes: the password asked at most three
 // times, no version step for a drawing this program saved, the steps of
 // older versions on their settings.
+#include "core/drawing_state.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
 #include "database/attributes.h"
 #include "files/drawing_password.h"
 #include "files/post_open_fixups.h"
 #include "files/xref_fixture.h"
+#include "layers_symbols/symbol_browser_settings.h"
 
 namespace krvn::test {
 namespace {
@@ -211,6 +213,38 @@ TEST_F(FixupStepsTest, NoTextScaleClearsTextScalingAndKeepsTheSymbolMirrorFlag) 
   Write_Ini_Bool("General", "No Text Scale", false);
   EXPECT_FALSE(SavevarTextScale());
   EXPECT_EQ(Savevar.Get<uint8_t>(1924), 1);
+}
+
+// A drawing from before the object viewer's and the symbol browser's
+// settings takes them from the INI file; a current one keeps its own unless
+// its folder and template are gone.
+TEST_F(FixupStepsTest, OlderDrawingsTakeTheViewerAndSymbolBrowserSettings) {
+  Write_Ini_String("o2cViewer", "Smooth Angle", "45");
+  Write_Ini_String("SymbolBrowser", "SymbolFolder", "C:\\Symbols\\");
+  Write_Ini_String("SymbolBrowser", "TemplateFile", "C:\\Symbols\\t.ksp");
+  Write_Ini_Bool("SymbolBrowser", "AutoDivisions", false);
+  struct Case {
+    int32_t version;
+    bool upgraded;
+  } cases[] = {{120600, true}, {kCurrentInternalVersion, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    Prepare(c.version);
+    SetSvViewerSmoothAngle(10.0);
+    SetSavevarExplodeGroupEnds(false);
+    SetSavevarSymBrowseRemember(true);
+    SetSavevarSymBrowseType(3);
+    SetSavevarSymBrowseAutoDiv(true);
+    SetSavevarSymBrowseFolder("");  // no folder: taken from the INI file whatever the version
+    ASSERT_TRUE(PostOpenFixups(0, true, true));
+    EXPECT_EQ(SvViewerSmoothAngle(), c.upgraded ? 45.0 : 10.0);
+    EXPECT_EQ(SavevarExplodeGroupEnds(), c.upgraded);
+    EXPECT_EQ(SavevarSymBrowseRemember(), !c.upgraded);
+    EXPECT_EQ(+SavevarSymBrowseType(), c.upgraded ? 1 : 3);
+    EXPECT_EQ(SavevarSymBrowseAutoDiv(), !c.upgraded);
+    EXPECT_EQ(SavevarSymBrowseFolder(), "C:\\Symbols\\");
+    EXPECT_EQ(SavevarSymBrowseTemplate(), "C:\\Symbols\\t.ksp");
+  }
 }
 
 TEST_F(FixupStepsTest, ADrawingOfThisVersionKeepsItsAttributes) {

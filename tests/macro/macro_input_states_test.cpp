@@ -11,6 +11,8 @@
 #include "commands/command_state.h"
 #include "commands/function_labels.h"
 #include "commands/input_field.h"
+#include "commands/layer_preview.h"
+#include "core/drawing_commands_settings.h"
 #include "core/drawing_state.h"
 #include "core/messages.h"
 #include "database/entity_init.h"
@@ -335,6 +337,102 @@ TEST_F(MacroInputStatesTest, APolylineGivesItsVerticesSwitchesKeyAndKeyhit) {
     Exit();
     evm_close();
   }
+}
+
+// The circle input with the macro's prompt and character: a value answer
+// gives the centre and the three reals, the key and the character back.
+TEST_F(MacroInputStatesTest, TheCircleInputGivesItsCentreAnglesAndRadius) {
+  uint8_t resetSeen = 0;
+  Script(1037, 4, [&resetSeen](uint8_t action, void*, void* args) {
+    if (action != kActionEnter || !args) return kResultDone;
+    auto* req = static_cast<CircleRequest*>(args);
+    resetSeen = *req->reset;
+    *req->reset = 0;
+    req->result = 0;
+    req->key = 0;
+    req->centre = point{1, 2, 3};
+    req->startang = 0.5;
+    req->endang = 1.5;
+    req->radius = 3;
+    return kResultDone;
+  });
+  const uint8_t reset = 1;
+  MacroAssembler a;
+  a.StrAt(0x900, "Arc").DataAt(0x880, &reset, 1);
+  a.PushStr(0x900, 80).PushA(0x880).PushA(0xA00).PushA(0xA10).PushA(0xA14).PushA(0xA18).PushA(0x884);
+  a.Builtin(1, 161).StAbs(2, 0x820).PushA(0x830).Op("getint").Op("op_halt");
+  Start(a);
+  ASSERT_TRUE(StateOnStack(2002));
+  EXPECT_EQ(resetSeen, 1);
+  EXPECT_EQ(ImageValue<int16_t>(0x820), 0);  // a value, no key
+  EXPECT_EQ(ImageValue<uint8_t>(0x880), 0);  // the character as the state left it
+  EXPECT_EQ(ImageValue<float>(0xA00), 1.0f);
+  EXPECT_EQ(ImageValue<float>(0xA08), 3.0f);
+  EXPECT_EQ(ImageValue<float>(0xA10), 0.5f);
+  EXPECT_EQ(ImageValue<float>(0xA14), 1.5f);
+  EXPECT_EQ(ImageValue<float>(0xA18), 3.0f);
+  Exit();
+}
+
+// The wall cut-out runs with the macro's boolean as the drawing's cut-out
+// option and gives the drawing its own back; the two picks, the far-face
+// points and the six made lines go to the macro's ten addresses.
+TEST_F(MacroInputStatesTest, TheWallCutOutWritesItsPointsAndLinesAndRestoresTheOption) {
+  SetSvCutoutOption(0);
+  uint8_t optionSeen = 9;
+  point sideSeen{};
+  Script(391, 4, [&](uint8_t action, void*, void* args) {
+    if (action != kActionEnter || !args) return kResultDone;
+    auto* req = static_cast<WallCutRequest*>(args);
+    optionSeen = SvCutoutOption();
+    std::memcpy(&sideSeen, req->p3, sizeof sideSeen);
+    const point far1{5, 6, 0}, far2{7, 8, 0};
+    std::memcpy(req->p4, &far1, sizeof far1);
+    std::memcpy(req->p5, &far2, sizeof far2);
+    for (int i = 0; i < 6; ++i) {
+      const lgl_addr made{4, 64 * (i + 1)};
+      std::memcpy(req->reserved + i * sizeof made, &made, sizeof made);
+    }
+    *static_cast<uint8_t*>(req->p8) = 0;
+    return kResultDone;
+  });
+  const float p1[3] = {1, 2, 0}, p2[3] = {3, 4, 0};
+  MacroAssembler a;
+  a.DataAt(0xA00, p1, sizeof p1).DataAt(0xA0C, p2, sizeof p2);
+  for (int i = 0; i < 4; ++i) a.PushA(0xA00 + 12 * i);
+  for (int i = 0; i < 6; ++i) a.PushA(0xB00 + 4 * i);
+  a.PushB(1).Byte(167).StAbs(1, 0x820).PushA(0x830).Op("getint").Op("op_halt");
+  Start(a);
+  ASSERT_TRUE(StateOnStack(2002));
+  EXPECT_EQ(optionSeen, 1);
+  EXPECT_EQ(SvCutoutOption(), 0);
+  EXPECT_EQ(sideSeen.x, 1.0);  // the side point is the first pick
+  EXPECT_EQ(ImageValue<uint8_t>(0x820), 0);  // the boolean as the request left it
+  EXPECT_EQ(ImageValue<float>(0xA00), 1.0f);
+  EXPECT_EQ(ImageValue<float>(0xA18), 7.0f);  // A3 takes R2
+  EXPECT_EQ(ImageValue<float>(0xA24), 5.0f);  // A4 takes R1
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(ImageValue<int32_t>(0xB00 + 4 * i), EvmPackAddr(lgl_addr{4, 64 * (i + 1)}));
+  Exit();
+}
+
+// The layer file view gets the name, the erase and zoom switches and the
+// fill percentage, and the macro goes on with nothing pushed.
+TEST_F(MacroInputStatesTest, TheLayerFileViewGetsItsFileSwitchesAndFill) {
+  ShowLayerFileRequest seen{};
+  Script(559, 4, [&seen](uint8_t action, void*, void* args) {
+    if (action == kActionEnter && args) std::memcpy(&seen, args, sizeof seen);
+    return kResultDone;
+  });
+  MacroAssembler a;
+  a.StrAt(0x900, "walls.lyr").PushStr(0x900, 80).PushB(1).PushB(0).PushR(75.0f);
+  a.Builtin(1, 188).PushA(0x830).Op("getint").Op("op_halt");
+  Start(a);
+  ASSERT_TRUE(StateOnStack(2002));
+  EXPECT_STREQ(seen.fileName, "walls.lyr");
+  EXPECT_EQ(+seen.erase, 1);
+  EXPECT_EQ(+seen.zoom, 0);
+  EXPECT_EQ(seen.fill, 75.0);
+  Exit();
 }
 
 TEST_F(MacroInputStatesTest, ALayerIsDeletedButNeverTheCurrentOne) {

@@ -16,6 +16,7 @@
 #include "database/entity_record.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
+#include "database/settings_defaults.h"
 #include "macro/machine/host_bridge.h"
 #include "macro/machine/system_variables.h"
 #include "macro/macro_drawing_test.h"
@@ -70,6 +71,7 @@ TEST_F(SystemVariablesTest, WritingVariableZeroColoursTheLayerAndNewEntities) {
 }
 
 TEST_F(SystemVariablesTest, VariablesReadInTheirStackForms) {
+  SvApplyDefaults(Sv, Savevar);                           // what a new drawing holds
   Savevar.Set<int32_t>(110, 70000);                       // 44: int
   Savevar.Set<double>(288, 2.5);                          // 14: real
   Savevar.Set<lgl_addr>(1214, lgl_addr{3, 128});          // 80: adr
@@ -97,7 +99,7 @@ TEST_F(SystemVariablesTest, VariablesReadInTheirStackForms) {
       {106, 1, {7}},
       {89, 1, {1}},
       {16, 1, {1}},
-      {98, 2, BytesOf<int16_t>(1)},  // V11 as the program starts
+      {98, 2, BytesOf<int16_t>(1)},  // V11 in a new drawing
       {73, 2, BytesOf<int16_t>(16)},
       {100, 2, BytesOf<int16_t>(16)},
       {44, 4, {0x70, 0x11, 0, 0}},   // wider than the variable: zeros beyond it
@@ -119,14 +121,16 @@ TEST_F(SystemVariablesTest, WritesTakeTheirBytesAndWidenThem) {
   a.PushI(6).PushI(-1).Op(kSysvarSet).I16(4).I16(97);      // V10, two bytes beyond ignored
   a.PushL(0x01020304).Op(kSysvarSet).I16(4).I16(173);      // taken, nothing stored
   a.PushB(1).Op(kSysvarSet).I16(1).I16(130);               // V21: rotations make copies
+  a.PushI(2).Op(kSysvarSet).I16(2).I16(193);               // V28, kept in the drawing
   a.Op("op_halt");
   Run(a);
   EXPECT_EQ(StackUsed(), 0);
   EXPECT_EQ(Savevar.Get<int32_t>(110), -3);
   EXPECT_EQ(Savevar.Get<double>(288), 0.75);
   EXPECT_EQ(SysvarValues().textFeedback, 2);
-  EXPECT_EQ(SysvarValues().hideColour, 6);
+  EXPECT_EQ(SvHideMenuColour(), 6);
   EXPECT_TRUE(SvRotAndCopy());
+  EXPECT_EQ(SvChoice3D(), 2);
 }
 
 TEST_F(SystemVariablesTest, NumbersThatAreNoVariableEndTheMacroAndMoveNothing) {

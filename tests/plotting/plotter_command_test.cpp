@@ -183,19 +183,35 @@ TEST_F(PlotterCommandTest, SinglePassWalksOnce) {
   EXPECT_EQ(LastPrintPassStats().printed, 2);
 }
 
+// F7 asks the pen width into the drawing's settings, where the print pass
+// reads it and the file keeps it; an answer below 1 is taken as 1.
+TEST_F(PlotterCommandTest, PenWidthIsADrawingSetting) {
+  SetSavevarPlotPenWidth(0);
+  menu_enter(kMenuPlotter);
+  EXPECT_EQ(SavevarPlotPenWidth(), 1);
+  EXPECT_TRUE(SavevarInPlotter());
+  for (auto [typed, stored] : {std::pair{"3", 3}, std::pair{"0", 1}}) {
+    FnKey(7);
+    TypeInField(typed);
+    EXPECT_EQ(SavevarPlotPenWidth(), stored) << typed;
+    ASSERT_TRUE(StateOnStack(kMenuPlotter));
+  }
+  EXPECT_LE(kSavevarPlottingTime + sizeof(int32_t), kSavevarStoredSize);
+}
+
 // A plot from 23:59:50 to 00:00:10 reports 00:00:20 and adds 20 seconds.
 TEST_F(PlotterCommandTest, ElapsedTimeAcrossMidnight) {
   Pens({{1, 1}});
   Line(0, 0, 10, 10, 1);
   int calls = 0;
   PlotClock() = [&calls] { return calls++ == 0 ? 86390 : 10; };
-  PlotterSettings.plottingTime = 100;
+  SetSavevarPlottingTime(100);
   PlotWithF1();
   const std::string said = msg_get(kMsgPlotElapsed) + "00:00:20";
   EXPECT_TRUE(std::any_of(sink.writes.begin(), sink.writes.end(), [&said](const PanelWrite& w) {
     return w.panel == platform::Panel::Error && w.text.find(said) != std::string::npos;
   }));
-  EXPECT_EQ(PlotterSettings.plottingTime, 120);
+  EXPECT_EQ(SavevarPlottingTime(), 120);
   EXPECT_FALSE(PrintJobRunning);
 }
 
@@ -247,7 +263,7 @@ TEST_F(PlotterCommandTest, LeavingTheCommandEndsAnOpenJob) {
   input_unwind(code);  // as when another command is chosen
   EXPECT_FALSE(StateOnStack(kMenuPlotter));
   EXPECT_FALSE(PrintJobRunning);
-  EXPECT_EQ(PlotterSettings.inPlotter, 0);
+  EXPECT_FALSE(SavevarInPlotter());
 }
 
 // A plot window without width or height prints nothing and says so.

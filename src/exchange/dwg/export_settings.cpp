@@ -1,15 +1,13 @@
 // The export run's settings and the unit table.
 #include "exchange/dwg/export_settings.h"
 
+#include <cmath>
+
 #include "core/drawing_state.h"
 #include "core/settings.h"
 #include "exchange/dwg/dxf_options.h"
 
 namespace krvn::dxf {
-
-namespace {
-double g_scale = 32.0;
-}  // namespace
 
 DwgExportSettingsRec& DwgExportSettings() {
   static DwgExportSettingsRec settings;
@@ -47,16 +45,19 @@ ExportUnitRow ExportUnitRowOf(int32_t unitType, bool as1100AsMm) {
   }
 }
 
-double ExportScale() { return g_scale; }
+double ExportScale() {
+  const double s = SavevarExchangeUnitScale();
+  return std::isfinite(s) && s > 0.0 ? s : 32.0;
+}
 
 int32_t ExportUnitsSetup(bool setScale) {
   const ExportUnitRow row = ExportUnitRowOf(SavevarUnitSystem(), As1100ExportsAsMm());
-  if (setScale) g_scale = row.scale;
+  if (setScale) SetSavevarExchangeUnitScale(row.scale);
   return row.format;
 }
 
 point ExportPoint(point p) {
-  const double s = g_scale;
+  const double s = ExportScale();
   return point{p.x / s, p.y / s, DwgExportSettings().flatten ? 0.0 : p.z / s};
 }
 

@@ -7,7 +7,16 @@
 #include <cstdint>
 #include <string>
 
+#include "core/drawing_state.h"
 #include "core/point.h"
+#include "core/record_fields.h"
+
+namespace krvn {
+// The unit scale the last export fixed (the import sets 32): it stays in
+// the drawing's settings after the run.
+//   Savevar  2288    double  drawing units per file unit (default 32)
+KRVN_RECORD_VALUE(Savevar, ExchangeUnitScale, double, 2288)
+}  // namespace krvn
 
 namespace krvn::dxf {
 
@@ -58,7 +67,8 @@ struct DwgExportAnswers {
 // Vertices" (section General, default true).
 void DwgExportSetOptions(const DwgExportAnswers& answers);
 
-// The unit scale of the running export (32 until a run fixes it).
+// The unit scale of the running export: the drawing's, or 32 where a
+// drawing from before the field carries none.
 double ExportScale();
 // The linear unit format of the drawing's unit type (4 architectural, 3
 // engineering, 2 decimal); with setScale the unit scale is stored.

@@ -25,6 +25,7 @@
 #include "exchange/dwg/assign_table.h"
 #include "exchange/dwg/dxf_library.h"
 #include "exchange/dwg/dxf_options.h"
+#include "exchange/dwg/export_settings.h"
 #include "exchange/dwg/import_blocks.h"
 #include "exchange/dwg/import_driver.h"
 #include "exchange/dwg/import_records.h"
@@ -313,6 +314,7 @@ bool ImportDwgFileSteps(const std::string& fileName) {
 
   DxfDwgRec rec;
   rec.enlargement = 1.0;
+  SetSavevarExchangeUnitScale(32.0);
   wrtmsgi(kMsgImportOpening, false);
   wrterri(kMsgImportReading, false);
   int32_t result = InitAcadR(fileName, ExeFolder(), rec);

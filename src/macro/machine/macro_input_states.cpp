@@ -11,6 +11,8 @@
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/message_lines.h"
+#include "architecture/line_wall_cut.h"
+#include "core/drawing_commands_settings.h"
 #include "layers_symbols/layer_delete.h"
 #include "layers_symbols/layer_files.h"
 #include "layers_symbols/symbol_files.h"
@@ -36,7 +38,8 @@ constexpr uint8_t kAnswerKey = 2;
 
 constexpr int32_t kMacroInputMenus[] = {2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008, 2009, 2010, 2011,
                                         2012, 2013, 2015, 2016, 2017, 2018, 2019, 2020, 2022, 2025, 2028, 2029,
-                                        2030, 2032, 2033, 2039, 2042, 2043, 2044, 2045, 2047, 2048, 2049, 2023, 2024, 2034, 2041, 2050, 2027, 2021};
+                                        2030, 2032, 2033, 2039, 2042, 2043, 2044, 2045, 2047, 2048, 2049, 2023, 2024, 2034, 2041, 2050, 2027, 2021,
+                                        2026, 2031, 2038};
 // The exit key, which ends a file-name request without a name.
 constexpr int32_t kExitKeyCode = 349;
 
@@ -76,6 +79,21 @@ void RestoreLabels(MacroInputRecord& r) {
   if (!r.labelsSaved) return;
   lbl_restore(r.labels, true);
   r.labelsSaved = 0;
+}
+
+// The wall cut-out runs with the macro's boolean as the drawing's cut-out
+// option; the drawing gets its own back however the state ends.
+void RestoreCutoutOption(MacroInputRecord& r) {
+  if (!r.optionSaved) return;
+  SetSvCutoutOption(r.savedOption);
+  r.optionSaved = 0;
+}
+
+// What every way out of a state puts back.
+void LeaveState(MacroInputRecord& r) {
+  r.running = 0;
+  RestoreLabels(r);
+  RestoreCutoutOption(r);
 }
 
 // ---- entering: operands off the stack (top first), current values read ----
@@ -266,6 +284,36 @@ void Enter(int32_t menu, MacroInputRecord& r) {
       r.addr[0] = evm_poplong();
       r.ivalue = evm_rdint(r.addr[0]);
       break;
+    case 2026: {
+      r.cutFlag = evm_popbool() ? 1 : 0;
+      for (int i = 9; i >= 0; --i) r.cuts[i] = evm_poplong();
+      if (EvmRegs.evm_errorshown) break;
+      r.cut[0] = evm_rdpnt(r.cuts[0]);
+      r.cut[1] = evm_rdpnt(r.cuts[1]);
+      r.cut[2] = r.cut[0];
+      r.savedOption = SvCutoutOption();
+      r.optionSaved = 1;
+      SetSvCutoutOption(r.cutFlag);
+      break;
+    }
+    case 2038:
+      r.rvalue = evm_popreal();  // the fill percentage
+      r.flag2 = evm_popbool() ? 1 : 0;  // zoom
+      r.flag = evm_popbool() ? 1 : 0;   // erase
+      r.str = evm_popstrarg();
+      SetRecordText(r, evm_rdstr(r.str.address, kMacroTextWidth));
+      break;
+    case 2031:
+      r.addr[3] = evm_poplong();  // key
+      r.cuts[2] = evm_poplong();  // the three reals
+      r.cuts[1] = evm_poplong();
+      r.cuts[0] = evm_poplong();
+      r.addr[1] = evm_poplong();  // centre
+      r.addr[0] = evm_poplong();  // character
+      r.str = evm_popstrarg();
+      SetRecordText(r, evm_rdstr(r.str.address, kMacroTextWidth));
+      r.restart = evm_rdbyte(r.addr[0]);
+      break;
     case 2018: case 2019: case 2020:
       r.addr[1] = evm_poplong();
       r.addr[0] = evm_poplong();
@@ -356,6 +404,23 @@ int32_t Ask(int32_t menu, MacroInputRecord& r) {
                     &r.filled, &r.inputMode, &r.pline, &next);
       break;
     case 2042: menuSub1058(&r.restart, 0, RecordText(r), &r.points, &next); break;
+    case 2031: menuSub1037(&r.restart, 0, RecordText(r), &r.circle, &next); break;
+    case 2038:
+      if (ShowLayerFileRequest* q = BeginRequest(kMenuShowLayerFileMacro, &r.layerView, &next)) {
+        const std::string name = RecordText(r);
+        std::memset(q->fileName, 0, sizeof q->fileName);
+        std::memcpy(q->fileName, name.data(), std::min(name.size(), sizeof q->fileName - 1));
+        q->zoom = r.flag2;
+        q->erase = r.flag;
+        q->fill = r.rvalue;
+      }
+      break;
+    case 2026:
+      // As the cut-out adapter asks: the far-pick question on, no widening,
+      // smart walls counted as walls.
+      menuWallCut(&r.cut[0], &r.cut[1], &r.cut[2], &r.cut[3], &r.cut[4], &r.cutBusy, 1, &r.cutFlag, 0, 1, 0, 0,
+                  &r.wallCut, &next);
+      break;
     case 2044: getpoint3(r.flag, &r.pick, &next); break;
     case 2048:
       menuSub1074(NilAddr(), r.mode, r.number, r.number2, r.flag, r.flag2, &r.shade, &next);
@@ -468,6 +533,27 @@ bool Answer(int32_t menu, MacroInputRecord& r) {
       evm_wrint(r.addr[2], static_cast<int16_t>(count));
       return true;
     }
+    case 2031: {
+      evm_wrint(r.addr[3], static_cast<int16_t>(r.circle.key));
+      evm_pushkeyhit(r.circle.result);
+      evm_wrbyte(r.addr[0], r.restart);
+      if (r.circle.result == 0) {
+        const point centre = r.circle.centre;
+        const double reals[3] = {r.circle.startang, r.circle.endang, r.circle.radius};
+        evm_wrpnt(r.addr[1], centre);
+        for (int i = 0; i < 3; ++i) evm_wrreal(r.cuts[i], reals[i]);
+      }
+      return true;
+    }
+    case 2026:
+      evm_wrpnt(r.cuts[0], r.cut[0]);
+      evm_wrpnt(r.cuts[1], r.cut[1]);
+      evm_wrpnt(r.cuts[2], r.cut[4]);
+      evm_wrpnt(r.cuts[3], r.cut[3]);
+      for (int i = 0; i < kWallCutResultCount; ++i)
+        evm_wraddr(r.cuts[4 + i], WallCutResultAddr(r.wallCut, static_cast<WallCutResult>(i)));
+      evm_pushbool(r.cutFlag != 0);
+      return true;
     case 2011:
       if (r.layerReq.result != 0) return false;
       evm_wraddr(r.addr[0], r.layerReq.layer);
@@ -512,8 +598,7 @@ int32_t MacroInputState(int32_t menu, uint8_t action, void** record, void** /*ar
   }
   auto& r = *static_cast<MacroInputRecord*>(*record);
   if (action == kActionCancel) {
-    r.running = 0;
-    RestoreLabels(r);
+    LeaveState(r);
     return kResultDone;
   }
   if (action == kActionEnter) {
@@ -521,16 +606,14 @@ int32_t MacroInputState(int32_t menu, uint8_t action, void** record, void** /*ar
     Enter(menu, r);
     // A macro whose operands could not be taken has ended: nothing to ask.
     if (EvmRegs.evm_errorshown || Immediate(menu, r)) {
-      r.running = 0;
-      RestoreLabels(r);
+      LeaveState(r);
       return kResultDone;
     }
     return Ask(menu, r);
   }
   if (!r.running) return kResultDone;
   if (!Answer(menu, r)) return Ask(menu, r);
-  r.running = 0;
-  RestoreLabels(r);
+  LeaveState(r);
   return kResultDone;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "commands/function_labels.h"
+#include "commands/layer_preview.h"
 #include "commands/menu_entries.h"
 #include "commands/request_functions.h"
 #include "database/iteration_modes.h"
@@ -49,8 +50,17 @@ struct MacroInputRecord {
   uint8_t inputMode;
   lgl_addr vertices[2];  // a polyline's first and last vertex
   point base;            // a symbol's base point
+  int32_t cuts[10];      // further image addresses: the wall cut-out's ten, the arc's three reals
+  point cut[5];          // the wall cut-out's P1, P2, P3, R1 and R2
+  uint8_t cutBusy;       // the engine's own byte
+  uint8_t cutFlag;       // the macro's boolean, as the request leaves it
+  uint8_t savedOption;   // the drawing's cut-out option byte at entry
+  uint8_t optionSaved;
   union {
     Sub409Request symMake;
+    WallCutRequest wallCut;
+    CircleRequest circle;
+    ShowLayerFileRequest layerView;
     uint8_t zoom[48];    // the window zoom's two corners
     PlineRequest pline;
     Sym411Request symLoad;

@@ -125,8 +125,11 @@ struct SvValue {
 };
 constexpr SvValue kSvValues[] = {
     {3, kSvSegCount},    {4, kSvSegCount2}, {5, kSvSymElevation1}, {6, kSvSymElevation2},
+    {7, kSvHideMenuSwitch}, {8, kSvHideMenuDistance}, {9, kSvHideMenuInteger}, {10, kSvHideMenuColour},
+    {11, kSvMacroInteger}, {12, kSvPerspDistance},
     {13, kSvSwitch15},   {14, kSvRefPoints}, {15, kSvControlNet},  {16, kSvControlPoints},
     {20, kSvAndCopy},    {21, kSvRotAndCopy}, {22, kSvCopyMode},   {23, kSvEnlargeAndCopy},
+    {28, kSvChoice3D},
 };
 
 // The bytes of a program-wide value in its record form; nullptr for one that
@@ -137,12 +140,6 @@ uint8_t* ProgramValueBytes(int n) {
   SysvarProgramValues& v = gSysvarValues;
   switch (n) {
     case 0: return &v.textFeedback;
-    case 7: return &v.hideSwitch;
-    case 8: return reinterpret_cast<uint8_t*>(&v.hideDistance);
-    case 9: return reinterpret_cast<uint8_t*>(&v.hideInteger);
-    case 10: return reinterpret_cast<uint8_t*>(&v.hideColour);
-    case 11: return reinterpret_cast<uint8_t*>(&v.macroInteger);
-    case 12: return reinterpret_cast<uint8_t*>(&v.perspDistance);
     case 17: return &v.macroSwitch;
     case 18: return &v.aspectLock;
     case 19: return reinterpret_cast<uint8_t*>(&v.aspectRatio);
@@ -150,7 +147,6 @@ uint8_t* ProgramValueBytes(int n) {
     case 25: return &SnapSwitches.fast_3d;
     case 26: return &v.templateState;
     case 27: return reinterpret_cast<uint8_t*>(&v.scratchLayer);
-    case 28: return reinterpret_cast<uint8_t*>(&v.choice3d);
     default: return nullptr;
   }
 }
@@ -292,9 +288,6 @@ SysvarProgramValues& SysvarValues() { return gSysvarValues; }
 
 void SysvarValuesReset() {
   SysvarProgramValues v{};
-  v.hideInteger = 3;
-  v.hideColour = 6;
-  v.macroInteger = 1;
   v.scratchLayer = NilAddr();
   gSysvarValues = v;
 }

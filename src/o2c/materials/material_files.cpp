@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
 
@@ -18,10 +19,12 @@
 #include "core/messages.h"
 #include "core/palette.h"
 #include "core/program_folder.h"
+#include "core/settings.h"
 #include "core/short_strings.h"
 #include "database/attributes.h"
 #include "database/object_lists.h"
 #include "database/upcalls.h"
+#include "dialogs/preview_open_dialog.h"
 #include "o2c/materials/material_table.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -129,9 +132,15 @@ std::vector<std::string> AskFiles(MatFileDialog kind, const std::string& start) 
       break;
     }
     case MatFileDialog::OpenMaterialFiles: {
-      for (const QString& f : QFileDialog::getOpenFileNames(nullptr, Q(msg_get(kMsgMaterialOpenTitle)), folder,
-                                                            Q(msg_get(kMsgMaterialOpenFilter))))
-        out.push_back(platform::FromNativePath(S(f)));
+      // The open dialog with its preview column, several existing files.
+      TPreviewOpenDialog dialog(QApplication::activeWindow(), Read_Ini_Bool("General", "Old File Dialogs", false));
+      dialog.setWindowTitle(Q(msg_get(kMsgMaterialOpenTitle)));
+      dialog.setNameFilter(Q(msg_get(kMsgMaterialOpenFilter)));
+      dialog.setDefaultSuffix("INI");
+      dialog.setFileMode(QFileDialog::ExistingFiles);
+      dialog.setDirectory(folder);
+      if (dialog.Execute())
+        for (const QString& f : dialog.selectedFiles()) out.push_back(platform::FromNativePath(S(f)));
       break;
     }
   }

@@ -14,6 +14,7 @@
 #include "database/export_registry.h"
 #include "database/object_lists.h"
 #include "database/upcalls.h"
+#include "o2c/materials/material_cleanup.h"
 #include "o2c/materials/material_files.h"
 
 namespace krvn {
@@ -547,6 +548,7 @@ class TableHooks : public MaterialHooks {
     return matFindName(space, name, m) ? m.number : 0;
   }
   void LoadDrawingMaterialFile() override { MatLoadFile(true, false, std::string()); }
+  void ConvertOldEntities(lgl_addr first, TKVAddrSpace* space) override { matConvertEntities(first, space); }
 };
 TableHooks g_tableHooks;
 

@@ -1,6 +1,7 @@
 #include "plotting/plotter/plotter_command.h"
 
 #include <QtCore/QTime>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -146,7 +147,7 @@ void PlotterEnter(PlotterState& s) {
   lbl_save(s.labels);
   printer_attrs_apply(2);
   s.savedAutosave = SavevarAutosaveInterval();
-  if (PlotterSettings.penWidth == 0) PlotterSettings.penWidth = 1;
+  if (SavevarPlotPenWidth() == 0) SetSavevarPlotPenWidth(1);
   if (SavevarPlotScaleIndex() == 0) SetSavevarPlotScaleIndex(ScaleTable.currentIndex);
   s.sub = kSubMenu;
   s.batch = Batcher().IsDriven() ? 1 : 0;
@@ -160,7 +161,7 @@ void PlotterEnter(PlotterState& s) {
     return;
   }
   if (Read_Ini_Bool("Printer", "New Initialize", true)) SelectSetupPrinter();
-  PlotterSettings.inPlotter = 1;
+  SetSavevarInPlotter(true);
   s.savedCopies = PrintCopies;
 }
 
@@ -171,7 +172,7 @@ void PlotterLeave(PlotterState& s) {
   RestorePrinter();
   if (!s.batch) Write_Ini_Bool("Plot Preview", "DoPreview", s.preview != 0);
   lbl_restore(s.labels, true);
-  PlotterSettings.inPlotter = 0;
+  SetSavevarInPlotter(false);
   PrintCopies = s.savedCopies;
   SetSavevarAutosaveInterval(s.savedAutosave);
 }
@@ -228,7 +229,7 @@ void PlotterFinish(PlotterState& s, bool report) {
   if (report) {
     const int32_t elapsed = PlotElapsed(s.startTime, PlotClock()());
     wrterr(msg_get(kMsgPlotElapsed) + PlotElapsedText(elapsed), true);
-    if (s.addTime) PlotterSettings.plottingTime += elapsed;
+    if (s.addTime) SetSavevarPlottingTime(SavevarPlottingTime() + elapsed);
     s.addTime = 0;
   }
   SetSavevarAutosaveInterval(s.savedAutosave);
@@ -279,7 +280,7 @@ void PlotterMenuKey(PlotterState& s, int32_t key) {
     s.preview = s.preview ? 0 : 1;
     wrtmsgi(s.preview ? kMsgPreviewOn : kMsgPreviewOff, true);
   } else if (key == kKeyShiftF1 + 5) {
-    if (PlotterSinglePass()) PlotterSettings.layerOrder = PlotterSettings.layerOrder ? 0 : 1;
+    if (PlotterSinglePass()) SetSavevarPlotLayerOrder(!SavevarPlotLayerOrder());
   } else if (key == kKeyShiftF1 + 7) {
     ShowPrintSetup();
   } else if (key == kKeyShiftF1 || key == kKeyShiftF1 + 6) {
@@ -314,7 +315,7 @@ void PlotterContinueHalf(PlotterState& s) {
       s.sub = kSubMenu;
       break;
     case kSubPenWidth:
-      if (PlotterSettings.penWidth < 1) PlotterSettings.penWidth = 1;
+      SetSavevarPlotPenWidth(std::max(s.penWidth, 1));
       s.sub = kSubMenu;
       break;
     case kSubPreview: s.sub = s.resume; break;
@@ -385,7 +386,8 @@ int32_t PlotterPromptHalf(PlotterState& s) {
       return next;
     case kSubPenWidth:
       wrtlvli(148);
-      callGetint(kMsgPenWidthPrompt, &PlotterSettings.penWidth, 2, 0, &s.number, &next);
+      s.penWidth = SavevarPlotPenWidth();
+      callGetint(kMsgPenWidthPrompt, &s.penWidth, 2, 0, &s.number, &next);
       return next;
     case kSubSelection:
       Lblsinit();

@@ -75,6 +75,7 @@ struct PlotterState {
   uint8_t jobStarted;
   uint8_t previewAtEntry;
   int32_t savedCopies;
+  int32_t penWidth;  // the prompt's answer, stored when it comes
   LabelSet labels;
   PointRequest pick;
   IntRequest number;

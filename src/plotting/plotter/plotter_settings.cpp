@@ -3,22 +3,14 @@
 #include <cstdio>
 
 #include "core/drawing_state.h"
-#include "core/global_state.h"
-#include "shell/drawing_context.h"
 
 namespace krvn {
-
-PlotterSettingsRecord PlotterSettings;
 
 namespace {
 // The header byte the entity drawing reads as the single-pass switch.
 constexpr size_t kSinglePassFlag = 1946;
 constexpr int32_t kDaySeconds = 86400;
 }  // namespace
-
-KRVN_GLOBAL_RESET([] { PlotterSettings = PlotterSettingsRecord(); });
-
-void RegisterPlotterSettingsContext() { RegisterContextGlobal(PlotterSettings); }
 
 bool PlotterSinglePass() { return Savevar.Flag(kSinglePassFlag); }
 void SetPlotterSinglePass(bool on) { Savevar.SetFlag(kSinglePassFlag, on); }

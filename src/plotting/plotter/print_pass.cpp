@@ -404,7 +404,7 @@ void PassRun(PrintPassRecord& r, Sub342Request& q) {
   pass.c.box_min = port.areaMin;
   pass.c.box_max = port.areaMax;
   pass.c.pixel = s;
-  const int32_t penWidth = std::max(PlotterSettings.penWidth, 1);
+  const int32_t penWidth = std::max(SavevarPlotPenWidth(), 1);
   pass.c.stroke_step = penWidth * 32.0 / 100.0 * s * res / 1016.0;
   pass.c.poll_break = 1;
   pass.order = PenTable.order;
