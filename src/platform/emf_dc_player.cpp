@@ -7,6 +7,7 @@
 #include <QtGui/QTransform>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -24,10 +25,17 @@ constexpr size_t kDcHeaderBytes = 88;
 constexpr uint32_t kDcMaxHandles = 65535;
 constexpr double kDcPi = std::numbers::pi;
 
+// Little-endian words; callers have checked the bounds.
 uint32_t DcU32(std::string_view b, size_t at) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(b[at + i])) << (8 * i);
-  return v;
+  if constexpr (std::endian::native == std::endian::little) {
+    uint32_t v;
+    std::memcpy(&v, b.data() + at, sizeof v);
+    return v;
+  } else {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(b[at + i])) << (8 * i);
+    return v;
+  }
 }
 
 QColor DcColour(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
@@ -673,10 +681,8 @@ bool DecodeEmfPoly(const EmfRecordView& r, EmfPolyData& out) {
   for (uint32_t k = 0; k < total; ++k) {
     const size_t p = at + k * each;
     if (shorts) {
-      int16_t x, y;
-      r.I16(p, x);
-      r.I16(p + 2, y);
-      out.points[k] = EmfPoint32{x, y};
+      const uint32_t xy = DcU32(b, p);
+      out.points[k] = EmfPoint32{static_cast<int16_t>(xy & 0xFFFF), static_cast<int16_t>(xy >> 16)};
     } else {
       out.points[k] = EmfPoint32{static_cast<int32_t>(DcU32(b, p)), static_cast<int32_t>(DcU32(b, p + 4))};
     }

@@ -277,11 +277,17 @@ TEST_F(MetafilePasteTest, ScaleMultipliesAboutThePick) {
   EXPECT_NEAR(l.p1.x, -200, 1e-9);
 }
 
-TEST_F(MetafilePasteTest, FaultyHandlesRestoresAndTransformsAreIgnored) {
+TEST_F(MetafilePasteTest, FaultyHandlesRestoresTransformsAndForeignRecordsAreIgnored) {
   // A select of a handle outside the table, a restore past the saved
-  // states and a singular transform change nothing; the rectangle after
+  // states and a singular transform change nothing; a bitmap copy with a
+  // source and a record of no known type are skipped. The rectangle after
   // them still comes out whole and in place.
+  std::vector<uint32_t> blit = {0, 0, 10, 10, 0, 0, 10, 10, 0x00CC0020, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                100, 40, 140, 4};
+  blit.resize(blit.size() + 11, 0x55555555);
   const std::string emf = TestEmf()
+                              .RecV(76, blit)
+                              .Rec(9999, {1, 2, 3})
                               .Rec(37, {4000})
                               .Rec(40, {4000})
                               .Rec(34, {U(-5)})

@@ -90,6 +90,7 @@ class PastePass {
   TEnumdata& d_;
   platform::EmfPolyData poly_;
   platform::EmfTextData text_;
+  std::vector<point> figure_;
 };
 
 void PastePass::ApplyBrush(const platform::EmfLogBrush& b) {
@@ -257,7 +258,8 @@ void PastePass::Poly(const EmfRecordView& r, const EmfDcState&) {
   bool firstStored = false;
   size_t at = 0;
   bool startWithPosition = to;
-  std::vector<point> pts;
+  // Kept from record to record: a record's figures allocate nothing.
+  std::vector<point>& pts = figure_;
   for (uint32_t n : poly_.counts) {
     pts.clear();
     if (startWithPosition) pts.push_back(Pt(d_.position, z));
