@@ -143,7 +143,8 @@ class MetafilePasteTest : public test::DrawingTest {
     lgl_addr a = pl.vfirst;
     PvertRecord v;
     for (int guard = 0; !isnil(a) && guard < 1000 && polyvert_get(v, a, pl.vfirst); ++guard) {
-      out.push_back(v.pnt);
+      const point p = v.pnt;  // a copy: the vertex record is packed
+      out.push_back(p);
       a = v.next;
     }
     return out;
@@ -171,7 +172,7 @@ TEST_F(MetafilePasteTest, ASquareEllipseOfWidth99IsACircleOfRadius50AtThePick) {
   ASSERT_EQ(ents.size(), 1u);
   ASSERT_EQ(+ents[0].kind, kEntCircle);
   const EntCircle c = ents[0].circle;
-  EXPECT_DOUBLE_EQ(c.radius, 50.0);
+  EXPECT_DOUBLE_EQ(+c.radius, 50.0);
   EXPECT_NEAR(c.centre.x, 500, 1e-9);
   EXPECT_NEAR(c.centre.y, 600, 1e-9);
 }
@@ -182,8 +183,8 @@ TEST_F(MetafilePasteTest, AnArcInABoxOf101By51IsAFullEllipse) {
   ASSERT_EQ(ents.size(), 1u);
   ASSERT_EQ(+ents[0].kind, kEntEllipse);
   const EntEllipse e = ents[0].ellipse;
-  EXPECT_DOUBLE_EQ(e.xrad, 51.0);
-  EXPECT_DOUBLE_EQ(e.yrad, 26.0);
+  EXPECT_DOUBLE_EQ(+e.xrad, 51.0);
+  EXPECT_DOUBLE_EQ(+e.yrad, 26.0);
   EXPECT_NEAR(e.endang - e.startang, 2 * kPi, 1e-9);
 }
 
@@ -235,8 +236,8 @@ TEST_F(MetafilePasteTest, ABezierOfSevenPointsIsTwoCurvesSharingTheFourth) {
   ASSERT_EQ(+ents[0].kind, kEntBezier);
   ASSERT_EQ(+ents[1].kind, kEntBezier);
   const EntCurve a = ents[0].curve, b = ents[1].curve;
-  EXPECT_EQ(a.npts, 4);
-  EXPECT_EQ(b.npts, 4);
+  EXPECT_EQ(+a.npts, 4);
+  EXPECT_EQ(+b.npts, 4);
   EXPECT_NEAR(a.pts[3].x, b.pts[0].x, 1e-9);
   EXPECT_NEAR(a.pts[3].y, b.pts[0].y, 1e-9);
 }
@@ -255,7 +256,7 @@ TEST_F(MetafilePasteTest, TextKeepsStraightQuotesAndTakesBoldItalicFromTheFont) 
   EXPECT_EQ(t.text.str(), "\"it's\"");
   EXPECT_EQ(+ents[0].weight, 3);
   EXPECT_NEAR(t.slant, 15 * kPi / 180, 1e-12);
-  EXPECT_GT(t.size, 0.0);
+  EXPECT_GT(+t.size, 0.0);
 }
 
 TEST_F(MetafilePasteTest, AForeignMetafileIsMirroredAboutTheHorizontalThroughThePick) {
