@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "core/drawing_state.h"
+#include "core/messages.h"
 #include "core/palette.h"
 #include "core/settings.h"
 #include "database/entity_init.h"
@@ -108,6 +109,26 @@ class MetafileClipTest : public test::DrawingTest {
 
   LyrRecord layer;
 };
+
+TEST_F(MetafileClipTest, TheClipboardObjectTakesItsSettingsWhenMade) {
+  Write_Ini_String(kClipboardSection, "MaxClips", "0");
+  Write_Ini_String(kClipboardSection, "Filename", "j.smith.x");
+  Write_Ini_String(kClipboardSection, "CopyInColor", "");
+  TKVClipBoard& clip = GetKVClipBoard();
+  EXPECT_EQ(clip.ClipCount(), 1);
+  EXPECT_EQ(clip.FileStem(), "j smith x");
+  EXPECT_FALSE(clip.ClipFolder().empty());
+  EXPECT_EQ(clip.SelectionSet(), 10);
+  EXPECT_EQ(platform::ClipboardFormatName(clip.PrivateFormat()), msg_get(kMsgClipPrivateFormat) + "3");
+  EXPECT_EQ(platform::ClipboardFormatName(clip.OrientationFormat()), msg_get(kMsgClipOrientationFormat));
+  for (const char* key : {"CopyInColor", "CopyBitmap", "MultiStroke"})
+    EXPECT_EQ(Read_Ini_String(kClipboardSection, key), "TRUE") << key;
+  EXPECT_EQ(clip.MenuItems()[3].name, "mEditPasteSpecial");
+  EXPECT_EQ(+clip.MenuItems()[3].button, 21);
+  FreeKVClipBoard();
+  Write_Ini_String(kClipboardSection, "MaxClips", "-4");
+  EXPECT_EQ(GetKVClipBoard().ClipCount(), 1);
+}
 
 TEST_F(MetafileClipTest, ASelection1000By500HasMargin25AndIs1051By551) {
   AddSelectedLine(point{100, 200, 0}, point{1100, 700, 0});
