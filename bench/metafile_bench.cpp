@@ -10,13 +10,15 @@
 //            polyline records of four points, against reading its records
 //            with the bare record reader (WalkEmf); the target is
 //            measure <= 3 x read.
-// Each ratio is a counter; a target missed is named with its figures on
-// the error stream.
+// Each ratio is a counter, of wall-clock and of processor time; a target
+// missed (judged on processor time) is named with its figures on the
+// error stream.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <string>
@@ -53,6 +55,15 @@ constexpr int kViewHeight = 1080;
 using BenchClock = std::chrono::steady_clock;
 double SecondsBetween(BenchClock::time_point a, BenchClock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
+}
+
+// The thread's processor time: on a machine shared with other work the
+// wall-clock figures swing with the load, these much less; the targets are
+// judged on them.
+double ThreadCpuNow() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 void TargetCheck(const char* what, double ratio, double limit, double a, double b) {
@@ -121,21 +132,25 @@ void BM_Copy(benchmark::State& state) {
     state.SkipWithError("the drawing could not be made");
     return;
   }
-  double copy = 0, redraw = 0;
+  double copy = 0, redraw = 0, cpuCopy = 0, cpuRedraw = 0;
   size_t bytes = 0;
   for (auto _ : state) {
+    const double c0 = ThreadCpuNow();
     const BenchClock::time_point t0 = BenchClock::now();
     const MetafileClipResult r = GetKVClipBoard().CopyMetafile(MetafileCopyOptions{});
     benchmark::DoNotOptimize(r.bitmap.constBits());
     copy += SecondsBetween(t0, BenchClock::now());
+    cpuCopy += ThreadCpuNow() - c0;
     bytes = r.metafile.size();
     state.PauseTiming();
     dl_clear(*d.surface->display_list);
     d.surface->BackDevice().FillRect(0, 0, kViewWidth - 1, kViewHeight - 1, 0xffffff);
+    const double c1 = ThreadCpuNow();
     const BenchClock::time_point t1 = BenchClock::now();
     dwg_redraw(1, false, false);
     benchmark::DoNotOptimize(d.surface->BackBuffer().constBits());
     redraw += SecondsBetween(t1, BenchClock::now());
+    cpuRedraw += ThreadCpuNow() - c1;
     state.ResumeTiming();
   }
   const double n = static_cast<double>(state.iterations());
@@ -144,7 +159,9 @@ void BM_Copy(benchmark::State& state) {
   state.counters["redraw_ms"] = redraw / n * 1000;
   state.counters["metafile_bytes"] = static_cast<double>(bytes);
   state.counters["ratio_copy_to_redraw"] = ratio;
-  TargetCheck("copy / redraw", ratio, 3.0, copy / n * 1000, redraw / n * 1000);
+  const double cpuRatio = cpuCopy / cpuRedraw;
+  state.counters["cpu_ratio_copy_to_redraw"] = cpuRatio;
+  TargetCheck("cpu copy / redraw", cpuRatio, 3.0, cpuCopy / n * 1000, cpuRedraw / n * 1000);
 }
 BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -173,18 +190,21 @@ void BM_Measure(benchmark::State& state) {
     return;
   }
   static const std::string emf = PolylineMetafile();
-  double measure = 0, read = 0;
+  double measure = 0, read = 0, cpuMeasure = 0, cpuRead = 0;
   for (auto _ : state) {
     MetafileExtents ext;
     bool hasText = false;
+    const double c0 = ThreadCpuNow();
     const BenchClock::time_point t0 = BenchClock::now();
     const bool ok = PasteMetafile(emf, point{0, 0, 0}, ext, 1.0, hasText, true, false);
     benchmark::DoNotOptimize(ext);
     measure += SecondsBetween(t0, BenchClock::now());
+    cpuMeasure += ThreadCpuNow() - c0;
     if (!ok) {
       state.SkipWithError("the metafile could not be measured");
       return;
     }
+    const double c1 = ThreadCpuNow();
     const BenchClock::time_point t1 = BenchClock::now();
     platform::EmfHeader h;
     int64_t points = 0;
@@ -194,13 +214,16 @@ void BM_Measure(benchmark::State& state) {
     });
     benchmark::DoNotOptimize(points);
     read += SecondsBetween(t1, BenchClock::now());
+    cpuRead += ThreadCpuNow() - c1;
   }
   const double n = static_cast<double>(state.iterations());
   const double ratio = measure / read;
   state.counters["measure_ms"] = measure / n * 1000;
   state.counters["read_ms"] = read / n * 1000;
   state.counters["ratio_measure_to_read"] = ratio;
-  TargetCheck("measure / read", ratio, 3.0, measure / n * 1000, read / n * 1000);
+  const double cpuRatio = cpuMeasure / cpuRead;
+  state.counters["cpu_ratio_measure_to_read"] = cpuRatio;
+  TargetCheck("cpu measure / read", cpuRatio, 3.0, cpuMeasure / n * 1000, cpuRead / n * 1000);
 }
 BENCHMARK(BM_Measure)->Unit(benchmark::kMillisecond)->Iterations(10);
 
