@@ -3,7 +3,9 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <initializer_list>
 
 #include "platform/file_io.h"
@@ -30,10 +32,93 @@ uint32_t GetWord(std::string_view bytes, size_t at) {
 
 // Device units to hundredths of a millimetre on the reference device.
 uint32_t Hundredths(int32_t pixels) { return static_cast<uint32_t>(std::lround(pixels * 2540.0 / 96.0)); }
+// And back.
+int32_t Pixels(int32_t hundredths) { return static_cast<int32_t>(std::lround(hundredths * 96.0 / 2540.0)); }
 
 }  // namespace
 
 EmfWriter::EmfWriter(int32_t width, int32_t height) : width_(width), height_(height) {}
+
+EmfWriter EmfWriter::Himetric(int32_t width, int32_t height) {
+  EmfWriter w(width, height);
+  w.himetric_ = true;
+  return w;
+}
+
+uint32_t EmfWriter::NewHandle(uint8_t kind) {
+  uint32_t h = 1;
+  while (h < live_.size() && live_[h] != 0) ++h;
+  if (h == live_.size()) live_.push_back(0);
+  live_[h] = kind;
+  return h;
+}
+
+uint32_t EmfWriter::CreatePen(uint32_t style, int32_t width, uint32_t colour) {
+  const uint32_t h = NewHandle(1);
+  Record(kEmrCreatePen, {h, style, static_cast<uint32_t>(width), 0u, colour});
+  return h;
+}
+
+uint32_t EmfWriter::CreateExtPen(uint32_t style, int32_t width, uint32_t colour) {
+  const uint32_t h = NewHandle(1);
+  constexpr uint32_t kGeometric = 0x10000;
+  // No bitmap: the four offsets and sizes are 0; the brush is solid.
+  Record(kEmrExtCreatePen, {h, 0u, 0u, 0u, 0u, style | kGeometric, static_cast<uint32_t>(width), 0u, colour, 0u, 0u});
+  return h;
+}
+
+uint32_t EmfWriter::CreateBrush(uint32_t style, uint32_t colour, uint32_t hatch) {
+  const uint32_t h = NewHandle(2);
+  Record(kEmrCreateBrushIndirect, {h, style, colour, hatch});
+  return h;
+}
+
+void EmfWriter::SelectObject(uint32_t handle) { Record(kEmrSelectObject, {handle}); }
+
+void EmfWriter::DeleteObject(uint32_t handle) {
+  if (handle == 0 || handle >= live_.size() || live_[handle] == 0) return;
+  live_[handle] = 0;
+  Record(kEmrDeleteObject, {handle});
+}
+
+void EmfWriter::SetMapMode(uint32_t mode) { Record(kEmrSetMapMode, {mode}); }
+
+void EmfWriter::SetPixel(int32_t x, int32_t y, uint32_t colour) {
+  Record(kEmrSetPixelV, {static_cast<uint32_t>(x), static_cast<uint32_t>(y), colour});
+}
+
+void EmfWriter::PutPoly16(uint32_t type, const std::vector<EmfPoint>& pts, const std::vector<uint32_t>* counts) {
+  const size_t start = body_.size();
+  PutWord(body_, type);
+  PutWord(body_, 0);
+  int32_t l = 0, t = 0, r = -1, b = -1;
+  if (!pts.empty()) {
+    l = r = pts[0].x;
+    t = b = pts[0].y;
+    for (const EmfPoint& p : pts) {
+      l = std::min(l, p.x), r = std::max(r, p.x);
+      t = std::min(t, p.y), b = std::max(b, p.y);
+    }
+  }
+  for (int32_t v : {l, t, r, b}) PutWord(body_, static_cast<uint32_t>(v));
+  if (counts) PutWord(body_, static_cast<uint32_t>(counts->size()));
+  PutWord(body_, static_cast<uint32_t>(pts.size()));
+  if (counts)
+    for (uint32_t n : *counts) PutWord(body_, n);
+  for (const EmfPoint& p : pts) {
+    const uint32_t xy = (static_cast<uint32_t>(p.x) & 0xFFFF) | ((static_cast<uint32_t>(p.y) & 0xFFFF) << 16);
+    PutWord(body_, xy);
+  }
+  const uint32_t size = static_cast<uint32_t>(body_.size() - start);
+  for (int i = 0; i < 4; ++i) body_[start + 4 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+  ++records_;
+}
+
+void EmfWriter::Polygon16(const std::vector<EmfPoint>& pts) { PutPoly16(kEmrPolygon16, pts, nullptr); }
+
+void EmfWriter::PolyPolygon16(const std::vector<EmfPoint>& pts, const std::vector<uint32_t>& counts) {
+  PutPoly16(kEmrPolyPolygon16, pts, &counts);
+}
 
 void EmfWriter::Record(uint32_t type, std::initializer_list<uint32_t> words) {
   PutWord(body_, type);
@@ -43,10 +128,8 @@ void EmfWriter::Record(uint32_t type, std::initializer_list<uint32_t> words) {
 }
 
 void EmfWriter::SelectPen(int32_t width, uint32_t colour) {
-  const uint32_t handle = handles_++;
   // Style 0 is a solid pen; the width's y is not used.
-  Record(kEmrCreatePen, {handle, 0u, static_cast<uint32_t>(width), 0u, colour});
-  Record(kEmrSelectObject, {handle});
+  SelectObject(CreatePen(0, width, colour));
 }
 
 void EmfWriter::MoveTo(int32_t x, int32_t y) { Record(kEmrMoveToEx, {static_cast<uint32_t>(x), static_cast<uint32_t>(y)}); }
@@ -56,19 +139,24 @@ void EmfWriter::LineTo(int32_t x, int32_t y) { Record(kEmrLineTo, {static_cast<u
 std::string EmfWriter::Finish() const {
   std::string tail;
   uint32_t tailRecords = 0;
-  // The pens go before the end; the stock pen is back in the context first.
-  if (handles_ > 1) {
-    constexpr uint32_t kStockBlackPen = 0x80000007;
+  // The live objects go before the end; the stock objects are back in the
+  // context first, so that none is deleted while selected.
+  const auto anyLive = [&](uint8_t kind) { return std::find(live_.begin(), live_.end(), kind) != live_.end(); };
+  constexpr uint32_t kStockBlackPen = 0x80000007;
+  constexpr uint32_t kStockWhiteBrush = 0x80000000;
+  for (const auto& [kind, stock] : {std::pair<uint8_t, uint32_t>{1, kStockBlackPen}, {2, kStockWhiteBrush}}) {
+    if (!anyLive(kind)) continue;
     PutWord(tail, kEmrSelectObject);
     PutWord(tail, 12);
-    PutWord(tail, kStockBlackPen);
+    PutWord(tail, stock);
     ++tailRecords;
-    for (uint32_t h = 1; h < handles_; ++h) {
-      PutWord(tail, kEmrDeleteObject);
-      PutWord(tail, 12);
-      PutWord(tail, h);
-      ++tailRecords;
-    }
+  }
+  for (uint32_t h = 1; h < live_.size(); ++h) {
+    if (live_[h] == 0) continue;
+    PutWord(tail, kEmrDeleteObject);
+    PutWord(tail, 12);
+    PutWord(tail, h);
+    ++tailRecords;
   }
   // The end record: no palette, its own size last.
   PutWord(tail, kEmrEof);
@@ -84,13 +172,18 @@ std::string EmfWriter::Finish() const {
   PutWord(out, kEmrHeader);
   PutWord(out, static_cast<uint32_t>(kEmfHeaderSize));
   // Bounds (inclusive device units), then the frame in 0.01 mm.
-  for (int32_t v : {0, 0, width_, height_}) PutWord(out, static_cast<uint32_t>(v));
-  for (int32_t v : {0, 0, width_, height_}) PutWord(out, Hundredths(v));
+  if (himetric_) {
+    for (int32_t v : {0, 0, Pixels(width_), Pixels(height_)}) PutWord(out, static_cast<uint32_t>(v));
+    for (int32_t v : {0, 0, width_, height_}) PutWord(out, static_cast<uint32_t>(v));
+  } else {
+    for (int32_t v : {0, 0, width_, height_}) PutWord(out, static_cast<uint32_t>(v));
+    for (int32_t v : {0, 0, width_, height_}) PutWord(out, Hundredths(v));
+  }
   PutWord(out, kEmfSignature);
   PutWord(out, 0x00010000);
   PutWord(out, total);
   PutWord(out, records_ + tailRecords + 1);
-  PutWord(out, handles_);  // handles (16 bits) and the reserved 16 bits
+  PutWord(out, static_cast<uint32_t>(live_.size()) & 0xFFFF);  // handles and the reserved 16 bits
   PutWord(out, 0);         // no description
   PutWord(out, 0);
   PutWord(out, 0);         // no palette
