@@ -189,5 +189,33 @@ TEST_F(ModellingIIIGuiTest, TheVoidItemsMakeAPolygonAHoleOfAnother) {
   Leave(1023);
 }
 
+// The polygon menu's F6 edits polygons: F5 hides a clicked edge, which the
+// canvas no longer shows, and shows it again on a second click.
+TEST_F(ModellingIIIGuiTest, ThePolygonEditKeyHidesAnEdgeOnTheCanvas) {
+  const QPoint a(150, 350), b(450, 350), c(450, 150), d(150, 150);
+  menu("mHorzPoly");
+  ASSERT_TRUE(StateOnStack(1012));
+  click(a);
+  click(b);
+  click(c);
+  click(d);
+  Exit();
+  ASSERT_EQ(Count(kEntPolygon), 1u);
+  Exit();  // back to the polygon menu
+  ASSERT_FALSE(StateOnStack(1012));
+  ASSERT_TRUE(StateOnStack(1066));
+  key(Qt::Key_F6);
+  ASSERT_TRUE(StateOnStack(1052));
+  key(Qt::Key_F5);  // toggle an edge
+  const QPoint mid(300, 350);
+  EXPECT_GT(inkAlong(restingScreen(), a, b), 0.9);
+  click(mid);
+  EXPECT_LT(inkAlong(restingScreen(), QPoint(170, 350), QPoint(430, 350)), 0.5) << "the edge is hidden";
+  EXPECT_GT(inkAlong(restingScreen(), b, c), 0.9) << "the others still show";
+  click(mid);
+  EXPECT_GT(inkAlong(restingScreen(), a, b), 0.9) << "and shown again";
+  Leave(1052);
+}
+
 }  // namespace
 }  // namespace krvn::test
