@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "core/incline_settings.h"
@@ -102,6 +103,23 @@ TEST_F(PolyEditTest, ASlopePercentageIsJudgedByItsMagnitudeAndStoredAsTyped) {
     EXPECT_DOUBLE_EQ(SavevarSlopePercent(), -20.0);
     SetSavevarSlopePercent(8);
   }
+}
+
+// A polygon holds up to 256 vertices: a 255-vertex one takes one more, and
+// at 256 the insertion is refused with the polygon unchanged.
+TEST_F(PolyEditTest, InsertionFillsAPolygonUpTo256VerticesAndNoFurther) {
+  EntRecord e;
+  EntInitDefault(e, kEntPolygon, 0);
+  e.poly.nverts = 255;
+  for (int i = 0; i < 255; ++i) {
+    const double a = 2 * 3.141592653589793 * i / 255;
+    SetPolyVert(e, i, point{1000 * std::cos(a), 1000 * std::sin(a), 0});
+  }
+  AddEntity(e, layer.addr);
+  ASSERT_TRUE(PolyInsertVertex(e, point{990, 10, 0}, 1));
+  EXPECT_EQ(Copy(Reread(e.addr).poly.nverts), 256);
+  EXPECT_FALSE(PolyInsertVertex(e, point{980, 20, 0}, 1));
+  EXPECT_EQ(Copy(Reread(e.addr).poly.nverts), 256);
 }
 
 }  // namespace
