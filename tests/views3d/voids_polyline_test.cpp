@@ -43,9 +43,10 @@ class Voids3DTest : public Edit3DTest {
     EXPECT_TRUE(ent_update(e));
     return e;
   }
-  static EntRecord Reread(const EntRecord& e) {
+  static EntRecord Reread(const EntRecord& e) { return Reread(Copy(e.addr)); }
+  static EntRecord Reread(lgl_addr a) {
     EntRecord r;
-    EXPECT_TRUE(ent_get(r, e.addr, false));
+    EXPECT_TRUE(ent_get(r, a, false));
     return r;
   }
   static bool Present(const EntRecord& e) {
@@ -95,6 +96,18 @@ TEST_F(Voids3DTest, TheHostAmongTheCandidatesAddsNothing) {
   Exit();  // leaves the command
   EXPECT_FALSE(StateOnStack(kMenuVoids3D));
   EXPECT_EQ(Model(), before);
+}
+
+// A candidate is deleted only once it is a void: when the host takes no
+// void (here a host that cannot hold voids), the candidate stays whole.
+TEST_F(Voids3DTest, ACandidateThatCannotBecomeAVoidIsKept) {
+  EntRecord host = Reread(Line3D({0, 0, 0}, {100, 0, 0}));
+  EntRecord hole = Square(kEntPolygon, 40, 40, 20);
+  int32_t count = 0;
+  void_absorb(host, hole, count);
+  EXPECT_EQ(count, 0);
+  EXPECT_TRUE(Present(hole));
+  EXPECT_EQ(Copy(Reread(hole).poly.nverts), 4);
 }
 
 TEST_F(Voids3DTest, ASlabWhoseTopLiesAboveItsPlaneBecomesAPolylineOfThatThickness) {
