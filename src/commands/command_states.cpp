@@ -41,6 +41,10 @@
 #include "draw2d/arcs_threepoint.h"
 #include "draw2d/circle_input.h"
 #include "draw2d/trunc_cone.h"
+#include "draw2d/blocks_command.h"
+#include "draw2d/incline_command.h"
+#include "views3d/poly_edit.h"
+#include "views3d/voids_command.h"
 #include "draw2d/arc_calculator.h"
 #include "draw2d/bezier_spline.h"
 #include "draw2d/curve_records.h"
@@ -128,6 +132,10 @@ void RegisterCommandStates() {
   RegisterTangentArcs();
   RegisterCircleInput();
   RegisterTruncConeState();
+  RegisterBlocksState();
+  RegisterInclPolyState();
+  RegisterVoidsState();
+  RegisterPolyEditState();
   RegisterBezierSplineStates();
   RegisterArcCalculatorStates();
   RegisterSelectionStates();

@@ -50,6 +50,7 @@
 #include "text/paragraph/para_text.h"
 #include "text/paragraph/spell_check.h"
 #include "views3d/plane_snap.h"
+#include "views3d/poly_to_polyline.h"
 #include "views3d/zoom_window.h"
 
 namespace krvn {
@@ -581,6 +582,25 @@ LinkOpenPlan PlanLinkOpen(const std::string& caption, bool fileLink) {
   return plan;
 }
 
+// ---- polygons to polylines -----------------------------------------------------------------------
+
+// The polygon or slab gives way to a closed polyline in its plane; it stays
+// when the polyline cannot be stored.
+void ConvertToPolyline(QAction*) {
+  Release();
+  EntRecord e;
+  if (!Reread(e)) return;
+  const int32_t kind = e.kind;
+  if (kind != kEntPolygon && kind != kEntSlab) return;
+  ActionStep step;
+  ent_draw_dl(e, 0, false);
+  if (PolyToPolyline(e))
+    ent_del(e);
+  else
+    ent_draw_dl(e, 1, false);
+  MyBitBlast();
+}
+
 // ---- the handlers by name ------------------------------------------------------------------------------
 
 MenuHandler EntityContextHandler(const std::string& name) {
@@ -628,6 +648,7 @@ MenuHandler EntityContextHandler(const std::string& name) {
       {"mSmartStyleCountOnClick", CountStyle},
       {"mSmartStyleCountAllClick", CountStyle},
       {"crcAlphaBlendAEC", [](QAction*) { AlphaBlendCmd(); }},
+      {"mCrcConvertToPolyline", ConvertToPolyline},
   };
   if (auto it = kHandlers.find(name); it != kHandlers.end()) return it->second;
   if (name.rfind("mCrcSymbolEntURL", 0) == 0) return [](QAction* item) { OpenLink(item, false); };

@@ -43,6 +43,8 @@
 #include "views3d/view_rotation.h"
 #include "views3d/view_steps.h"
 #include "dialogs/key_macros.h"
+#include "core/incline_settings.h"
+#include "shell/edit_commands.h"
 
 namespace krvn {
 
@@ -381,6 +383,12 @@ void Keys2(GlobalKeyRecord&, int32_t key, const KeyRow& row) {
 }
 // Through the 3D edit menu: its second page, a, then b when there is one.
 void Keys4(GlobalKeyRecord&, int32_t, const KeyRow& row) { PushKeys4(row.a, row.b, row.b != 0); }
+// The Create menu's inclined surfaces and slabs: the command starts at the
+// shape of the item chosen.
+void InclinedKeys(GlobalKeyRecord& r, int32_t key, const KeyRow& row) {
+  SetSvInclShape(ShapeFamilyNumber());
+  Keys4(r, key, row);
+}
 void Keys3(GlobalKeyRecord&, int32_t key, const KeyRow& row) {
   if (key >= 7031 && key <= 7033) Savevar.Set<uint8_t>(1537, 0);
   PushKeys3(row.a, row.b);
@@ -665,14 +673,20 @@ constexpr KeyRow kRows[] = {
     {7070, 7070, Keys4, 316, 315, 0},
     {7071, 7071, Keys4, 316, 316, 0},
     {7072, 7072, Keys4, 316, 317, 0},
-    {7073, 7075, Unbuilt, 0, 0, 0},
+    // The polygon menu's inclined polygons (F4) and voids (F5); the
+    // blocks (page 2 F3) by two corners (F1) or three points (F2); the slab
+    // menu's inclined slabs and voids.
+    {7073, 7073, InclinedKeys, 316, 318, 0},
+    {7074, 7074, Unbuilt, 0, 0, 0},
+    {7075, 7075, Keys4, 316, 319, 0},
     {7076, 7076, Keys4, 316, 324, 0},
     {7077, 7077, Keys4, 316, 322, 0},
-    {7080, 7081, Unbuilt, 0, 0, 0},
+    {7080, 7080, Keys4, 317, 315, 0},
+    {7081, 7081, Keys4, 317, 316, 0},
     {7082, 7082, Keys4, 318, 315, 0},
     {7083, 7083, Keys4, 318, 316, 0},
     {7084, 7084, Keys4, 318, 317, 0},
-    {7085, 7085, Unbuilt, 0, 0, 0},
+    {7085, 7085, InclinedKeys, 318, 318, 0},
     // Page 2's cylinders (F7, F8), cone (F9), truncated cone (F10), dome
     // (Shift+F1), torus (Shift+F2), surface of revolution (Shift+F6) and
     // mesh surface (Shift+F5).
@@ -683,7 +697,7 @@ constexpr KeyRow kRows[] = {
     {7090, 7090, Keys4, 340, 0, 0},
     {7091, 7091, Keys4, 341, 0, 0},
     {7092, 7092, Keys4, 345, 0, 0},
-    {7093, 7093, Unbuilt, 0, 0, 0},
+    {7093, 7093, Keys4, 318, 319, 0},
     {7094, 7094, Keys4, 344, 0, 0},
     {7103, 7103, Keys4, 349, 342, 0},
     {15032, 15255, Unbuilt, 0, 0, 0},    // the command line

@@ -47,7 +47,7 @@ TEST(PolygonSlopeTest, TheKeptEdgeStaysAndTheOthersFollowTheSlope) {
   };
   for (const Case& c : cases) {
     EntRecord e = Rect({0, 0, 10, 10});
-    EXPECT_TRUE(SetPolygonSlope(e, c.keepHigh, false, c.slope));
+    EXPECT_TRUE(PolySetSlope(e, c.keepHigh, false, c.slope));
     const std::vector<double> z = Heights(e);
     for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(z[i], c.after[i], 1e-9) << c.keepHigh << " " << c.slope << " " << i;
     const EntPolygon p = e.poly;
@@ -59,19 +59,19 @@ TEST(PolygonSlopeTest, FlatVerticalAndEdgelessPolygonsKeepTheirShape) {
   // Flat: no slope to scale; true, nothing changes.
   EntRecord flat = Rect({0, 0, 0, 0});
   EXPECT_TRUE(ent_hashorizedge(flat));
-  EXPECT_TRUE(SetPolygonSlope(flat, false, false, 0.5));
+  EXPECT_TRUE(PolySetSlope(flat, false, false, 0.5));
   EXPECT_EQ(Heights(flat), (std::vector<double>{0, 0, 0, 0}));
   // No two neighbours at one height: false.
   EntRecord twisted = Rect({0, 5, 10, 20});
   EXPECT_FALSE(ent_hashorizedge(twisted));
-  EXPECT_FALSE(SetPolygonSlope(twisted, false, false, 0.5));
+  EXPECT_FALSE(PolySetSlope(twisted, false, false, 0.5));
   EXPECT_EQ(Heights(twisted), (std::vector<double>{0, 5, 10, 20}));
   // Heights within half a unit count as one level.
   EXPECT_TRUE(ent_hashorizedge(Rect({0, 0.4, 10, 20})));
   // Other kinds have no horizontal edge to keep.
   EntRecord line;
   ent_init(line, kEntLine);
-  EXPECT_FALSE(SetPolygonSlope(line, false, false, 0.5));
+  EXPECT_FALSE(PolySetSlope(line, false, false, 0.5));
 }
 
 TEST(PolygonSlopeTest, ASlabsTopFollowsAtItsThickness) {
@@ -79,7 +79,7 @@ TEST(PolygonSlopeTest, ASlabsTopFollowsAtItsThickness) {
   EntPolygon p = slab.poly;
   p.top = point{0, 0, 20};  // vertex 1 raised: a vertical extrusion of 20
   slab.poly = p;
-  ASSERT_TRUE(SetPolygonSlope(slab, false, false, 0.5));
+  ASSERT_TRUE(PolySetSlope(slab, false, false, 0.5));
   p = slab.poly;
   EXPECT_NEAR(double{p.top.x}, 0.0, 1e-9);
   EXPECT_NEAR(double{p.top.z}, 20.0, 1e-9);

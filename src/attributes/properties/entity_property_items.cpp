@@ -935,7 +935,7 @@ void WriteBackSlope(PropertyWork& w) {
     if (!ent_tiltedge(w.Ent, edge)) return;
     w.HingeEdge = edge;
   }
-  if (!SetPolygonSlope(w.Ent, w.KeepLow == 0, false, slope)) return;
+  if (!PolySetSlope(w.Ent, w.KeepLow == 0, false, slope)) return;
   wrterr("", true);
   w.OpeningRise = w.Rise;
   w.OpeningRun = w.Run;
