@@ -40,6 +40,7 @@
 #include "draw2d/arcs_tangent.h"
 #include "draw2d/arcs_threepoint.h"
 #include "draw2d/circle_input.h"
+#include "draw2d/oblique_setup.h"
 #include "draw2d/trunc_cone.h"
 #include "draw2d/arc_calculator.h"
 #include "draw2d/bezier_spline.h"
@@ -130,6 +131,7 @@ void RegisterCommandStates() {
   RegisterTruncConeState();
   RegisterBezierSplineStates();
   RegisterArcCalculatorStates();
+  RegisterObliqueSetUp();
   RegisterSelectionStates();
   RegisterEraseStates();
   RegisterHyperlinkStates();
