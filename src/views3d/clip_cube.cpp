@@ -1,8 +1,10 @@
 #include "views3d/clip_cube.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "commands/command_state.h"
 #include "commands/cursor_snap.h"
@@ -67,27 +69,56 @@ struct ShownOutline {
 };
 ShownOutline g_outline;
 
+bool FinitePoint(point p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
 void ResetClipCube() { g_outline = ShownOutline{}; }
 KRVN_GLOBAL_RESET(&ResetClipCube);
 
-bool SameCorners(point a, point b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+// The box's edges as the current view shows them: the plan rectangle in
+// plan, else through the matrix in force (the four edges at the bottom
+// height without height limits, the twelve edges of the box otherwise).
+std::vector<std::array<point, 2>> OutlineSegments(point lo, point hi, bool noHeight) {
+  std::vector<std::array<point, 2>> segs;
+  const bool plan = SvViewMode() == kViewPlan;
+  const mat4 m = CurMat;
+  auto shown = [&](point p) {
+    if (plan) return point{p.x, p.y, 0};
+    point q;
+    pnt_xform(p, q, m);
+    return q;
+  };
+  if (plan || noHeight) {
+    const point v[4] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z}};
+    for (int i = 0; i < 4; ++i) segs.push_back({shown(v[i]), shown(v[(i + 1) % 4])});
+    return segs;
+  }
+  const point c[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z},
+                      {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
+  for (int i = 0; i < 4; ++i) {
+    segs.push_back({shown(c[i]), shown(c[(i + 1) % 4])});
+    segs.push_back({shown(c[4 + i]), shown(c[4 + (i + 1) % 4])});
+    segs.push_back({shown(c[i]), shown(c[4 + i])});
+  }
+  return segs;
+}
 
+// While the command runs its outline is kept on the window image, over
+// whatever the window draws anew.
 void OutlineHide() {
   if (!g_outline.shown) return;
   g_outline.shown = false;
-  clip_outline_draw(g_outline.lo, g_outline.hi, nullptr, g_outline.noHeight, false);
+  window_overlay_clear();
 }
 
 void OutlineShow(point lo, point hi, bool noHeight) {
-  if (g_outline.shown && SameCorners(lo, g_outline.lo) && SameCorners(hi, g_outline.hi) &&
-      noHeight == g_outline.noHeight)
+  if (!FinitePoint(lo) || !FinitePoint(hi)) {
+    OutlineHide();
     return;
-  OutlineHide();
-  clip_outline_draw(lo, hi, nullptr, noHeight, true);
+  }
+  window_overlay_set(OutlineSegments(lo, hi, noHeight), StateRec.props.color);
   g_outline = ShownOutline{true, lo, hi, noHeight};
 }
 
-bool FinitePoint(point p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 // The view modes with a slot flag of their own; the elevations share the
 // parallel one.
@@ -210,7 +241,7 @@ int32_t End(ClipCubeRecord& r) {
   if (r.entered) {
     r.entered = 0;
     LeavePlanPicking(r);
-    if (!(ClipCubeDisplay && SvClipCubeOn())) OutlineHide();
+    OutlineHide();
     if (r.modeAtEntry != kViewPlan)
       clip_slot_write(kViewPlan, r.planClipOn != 0, r.planLo, r.planHi, r.outlineNoHeight != 0);
     view_mode_set(r.modeAtEntry);
@@ -223,18 +254,13 @@ int32_t End(ClipCubeRecord& r) {
 
 int32_t Show(ClipCubeRecord& r) {
   int32_t next = kResultDone;
-  if (r.state == kClipMain || r.state == kClipFirst || r.state == kClipSecond) {
-    Reread(r);
-    OutlineShow(r.currentLo, r.currentHi, r.outlineNoHeight != 0);
-    r.drawnLo = r.currentLo;
-    r.drawnHi = r.currentHi;
-  }
   switch (r.state) {
     case kClipMain:
       LeavePlanPicking(r);
-      if (!g_outline.shown) {
-        OutlineShow(r.currentLo, r.currentHi, r.outlineNoHeight != 0);
-      }
+      Reread(r);
+      OutlineShow(r.currentLo, r.currentHi, r.outlineNoHeight != 0);
+      r.drawnLo = r.currentLo;
+      r.drawnHi = r.currentHi;
       wrtlvli(kLabelClipLevel);
       MainLabels(r);
       wrtmsgi(kMsgClipPrompt, true);
@@ -244,7 +270,10 @@ int32_t Show(ClipCubeRecord& r) {
     case kClipFirst:
     case kClipSecond:
       EnterPlanPicking(r);
+      Reread(r);
       OutlineShow(r.currentLo, r.currentHi, r.outlineNoHeight != 0);
+      r.drawnLo = r.currentLo;
+      r.drawnHi = r.currentHi;
       wrtlvli(kLabelClipPickLevel);
       PickLabels(r);
       wrtmsgi(r.state == kClipFirst ? kMsgClipCorner1 : kMsgClipCorner2, true);
@@ -461,7 +490,6 @@ int32_t Enter(ClipCubeRecord& r) {
   }
   r.entered = 1;
   r.state = kClipMain;
-  g_outline.shown = g_outline.shown && ClipCubeDisplay && SvClipCubeOn();
   ReadAtEntry(r);
   return Show(r);
 }
@@ -570,9 +598,8 @@ void clip_outline_draw(point lo, point hi, PipeCtx* ctx, bool noHeight, bool dra
 }
 
 void ClipOutlineRedrawn(bool /*drag*/) {
-  g_outline.shown = false;
   if (!(SvClipCubeOn() && ClipCubeDisplay)) return;
-  OutlineShow(SvClipCubeMin(), SvClipCubeMax(), SvViewDisplay());
+  clip_outline_draw(SvClipCubeMin(), SvClipCubeMax(), nullptr, SvViewDisplay(), true);
 }
 
 // ---- the box -------------------------------------------------------------------------------------

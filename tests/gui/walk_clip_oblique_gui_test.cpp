@@ -14,6 +14,7 @@
 #include "database/entity_store.h"
 #include "database/views.h"
 #include "display/view_window.h"
+#include "geometry/matrix.h"
 #include "draw2d/oblique_setup.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
@@ -83,8 +84,21 @@ TEST_F(WalkClipObliqueGuiTest, TheClipCubeFromTheViewMenuCutsTheDrawingToTheBox)
   EXPECT_TRUE(SvClipCubeOn());
   key(Qt::Key_F10, Qt::ShiftModifier);
   const QImage clipped = shownAfterMove();
-  EXPECT_LT(ink(clipped), before / 2) << "the high line and half the low one are gone";
-  EXPECT_GT(ink(clipped), 10) << "what lies in the box stays";
+  // Where the view puts the lines: the high one is gone, the low one kept
+  // inside the box only.
+  auto shown = [](point p) {
+    point q;
+    const mat4 m = CurMat;
+    pnt_xform(p, q, m);
+    return q;
+  };
+  const auto along = [&](const QImage& image, point a, point b) {
+    return inkAlong(image, pixelOf(shown(a)), pixelOf(shown(b)));
+  };
+  EXPECT_GT(along(full, at(0.15, 0.7), at(0.85, 0.7)), 0.9) << "the high line was shown";
+  EXPECT_LT(along(clipped, at(0.15, 0.7), at(0.85, 0.7)), 0.1) << "the high line is gone";
+  EXPECT_GT(along(clipped, at(0.15, 0.3), at(0.45, 0.3)), 0.9) << "what lies in the box stays";
+  EXPECT_LT(along(clipped, at(0.55, 0.3), at(0.85, 0.3)), 0.1) << "the rest of the low line is gone";
   ViewRecord v;
   ASSERT_TRUE(view_readslot(v, kViewParallel));
   EXPECT_EQ(+v.clipOn, 1);
@@ -116,8 +130,10 @@ TEST_F(WalkClipObliqueGuiTest, InAPerspectiveTheWheelAndTheWalkKeysMoveTheCamera
   ASSERT_EQ(SvViewMode(), kViewPerspective);
   const point eye = SvEyePoint();
   const QImage first = shownAfterMove();
-  wheel(QPoint(canvas()->width() / 2, canvas()->height() / 2), 1);
-  EXPECT_GT(SvEyePoint().y, eye.y) << "a notch away from the user walks forward";
+  // A notch towards the user zooms in on a plan; in a perspective it walks
+  // forward, one away walks back.
+  wheel(QPoint(canvas()->width() / 2, canvas()->height() / 2), -1);
+  EXPECT_NEAR(SvEyePoint().y - eye.y, WalkStep(), 1e-6);
   const QImage nearer = shownAfterMove();
   EXPECT_NE(nearer, first);
   // The walk-through from the 3D view menu: F1 forward by the walk step.

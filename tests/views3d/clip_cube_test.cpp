@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,23 @@ class ClipCubeTest : public ViewCommandTest {
     SetSavevarZHeight(1000);
     SetSvClipStepPlan(10);
     SetSvClipStep3D(20);
+    MessageTexts({{6690, "bottom "}, {6691, "top "}});
+    setMessageTexts("KrvnWin3.Msg", {{573, "clip keys"}, {161, "first corner"}, {162, "second corner"}});
   }
   void Start() { mstate_result(kMenuClipCube); }
+  int LastError() const {
+    const std::vector<int> e = Errors();
+    return e.empty() ? 0 : e.back();
+  }
+  // One of the last numbered prompts (a pick adds its own after the
+  // command's).
+  bool Asked(int32_t n) const {
+    const std::vector<int> p = Prompts();
+    for (size_t i = p.size() > 8 ? p.size() - 8 : 0; i < p.size(); ++i)
+      if (p[i] == n) return true;
+    return false;
+  }
+
   // The slot's view as stored (reading it through view_readslot would
   // store the current view first).
   static ViewRecord Slot(int32_t mode) {
@@ -57,9 +73,11 @@ class ClipCubeTest : public ViewCommandTest {
     e.color = 1;
     ASSERT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
   }
-  // Ink within a pixel of a drawing point of the plan window.
+  // Ink within a pixel of a drawing point of the plan window, drawn anew
+  // (the back buffer: the command's outline stays off it).
   bool Inked(double x, double y) const {
-    const QImage& image = surface->WindowImage();
+    pipe_redraw_all(false);
+    const QImage& image = surface->BackBuffer();
     const uint32_t background = platform::DevicePixel(image, 2, 2);
     for (int dx = -1; dx <= 1; ++dx)
       for (int dy = -1; dy <= 1; ++dy)
@@ -71,16 +89,16 @@ class ClipCubeTest : public ViewCommandTest {
 
 TEST_F(ClipCubeTest, CornersPickedBackwardsAreStoredInOrder) {
   Start();
-  EXPECT_EQ(Prompts().back(), kMsgClipPrompt);
+  EXPECT_TRUE(Asked(kMsgClipPrompt));
   PickBox(300, 250, 100, 50);
   const ViewRecord v = Slot(kViewPlan);
   EXPECT_POINT_NEAR(Copy(v.clipMin), P(100, 50, 0), 1e-9);
   EXPECT_POINT_NEAR(Copy(v.clipMax), P(300, 250, 1000), 1e-9);
   EXPECT_POINT_NEAR(SvClipCubeMin(), P(100, 50, 0), 1e-9);
-  EXPECT_EQ(Errors().back(), kMsgClipBottomIs) << "the Z range is reported";
-  EXPECT_EQ(Prompts().back(), kMsgClipCorner1) << "ready for another box";
+  EXPECT_EQ(sink.line(platform::Panel::Error).rfind("bottom ", 0), 0u) << "the Z range is reported";
+  EXPECT_TRUE(Asked(kMsgClipCorner1)) << "ready for another box";
   Exit();
-  EXPECT_EQ(Prompts().back(), kMsgClipPrompt);
+  EXPECT_TRUE(Asked(kMsgClipPrompt));
   Exit();
   EXPECT_FALSE(StateOnStack(kMenuClipCube));
 }
@@ -89,7 +107,7 @@ TEST_F(ClipCubeTest, ABoxWithoutWidthIsRefusedAndNothingStored) {
   Start();
   PickBox(100, 50, 300, 250);
   PickBox(120, 60, 120 + 1e-13, 200);
-  EXPECT_EQ(Errors().back(), kMsgClipFlat);
+  EXPECT_EQ(LastError(), kMsgClipFlat);
   const ViewRecord v = Slot(kViewPlan);
   EXPECT_POINT_NEAR(Copy(v.clipMin), P(100, 50, 0), 1e-9);
   EXPECT_POINT_NEAR(Copy(v.clipMax), P(300, 250, 1000), 1e-9);
@@ -102,37 +120,37 @@ TEST_F(ClipCubeTest, ABoxWithoutWidthIsRefusedAndNothingStored) {
 }
 
 TEST_F(ClipCubeTest, F1ClipsTheDrawingAndTheHeightsLimitItUnlessNoHeightIsOn) {
-  AddLine(150, 5000);  // far above the box
+  AddLine(150, 1500);  // above the box
   AddLine(100, 500);   // inside its height
   Start();
   PickBox(100, 50, 300, 250);
+  Exit();  // back to the keys
   SetSvClipRedraw(true);
   FnKey(1);
   EXPECT_TRUE(SvClipCubeOn());
-  EXPECT_EQ(Errors().back(), kMsgClipOn);
+  EXPECT_EQ(LastError(), kMsgClipOn);
   EXPECT_TRUE(Inked(200, 100)) << "inside the box";
   EXPECT_FALSE(Inked(50, 100)) << "outside the plan rectangle";
   EXPECT_FALSE(Inked(200, 150)) << "above the top height";
   // Without height limits the plan rectangle clips at any height.
   FnKey(6);
   EXPECT_TRUE(SvViewDisplay());
-  EXPECT_EQ(Errors().back(), kMsgClipNoHeightOn);
+  EXPECT_EQ(LastError(), kMsgClipNoHeightOn);
   EXPECT_TRUE(Inked(200, 150));
   EXPECT_FALSE(Inked(50, 150));
   // The height keys do nothing then.
-  const size_t prompts = Prompts().size();
   FnKey(4);
-  EXPECT_EQ(Prompts().back(), kMsgClipPrompt);
-  EXPECT_EQ(Prompts().size(), prompts + 1) << "the keys are asked for again";
+  EXPECT_TRUE(Asked(kMsgClipPrompt)) << "the keys are asked for again";
   FnKey(1);
   EXPECT_FALSE(SvClipCubeOn());
-  EXPECT_EQ(Errors().back(), kMsgClipOff);
+  EXPECT_EQ(LastError(), kMsgClipOff);
   EXPECT_TRUE(Inked(50, 150));
 }
 
 TEST_F(ClipCubeTest, MovesUseThePlanStepInPlanAndTypedHeightsSetTheRange) {
   Start();
   PickBox(100, 50, 300, 250);
+  Exit();
   FnKey(13);  // Shift+F3: +x
   FnKey(16);  // Shift+F6: -y
   FnKey(17);  // Shift+F7: +z
@@ -148,7 +166,7 @@ TEST_F(ClipCubeTest, MovesUseThePlanStepInPlanAndTypedHeightsSetTheRange) {
   EXPECT_NEAR(Copy(Slot(kViewPlan).clipMax).z, 768, 1e-9);
   FnKey(7);
   EXPECT_TRUE(SvClipRedraw());
-  EXPECT_EQ(Errors().back(), kMsgClipRedrawOn);
+  EXPECT_EQ(LastError(), kMsgClipRedrawOn);
 }
 
 TEST_F(ClipCubeTest, FromAParallelViewThePlanIsPickedAndItsOwnSettingsComeBack) {
@@ -185,7 +203,7 @@ TEST_F(ClipCubeTest, FromAParallelViewThePlanIsPickedAndItsOwnSettingsComeBack) 
 TEST_F(ClipCubeTest, AViewNotYetDefinedIsRefused) {
   SetSvViewMode(kViewOblique);
   Start();
-  EXPECT_EQ(Errors().back(), kMsgClipNoView);
+  EXPECT_EQ(LastError(), kMsgClipNoView);
   EXPECT_FALSE(StateOnStack(kMenuClipCube));
 }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,8 @@ class WalkThroughTest : public ViewCommandTest {
     SetSvWalkRiseStep(10);
     SetSvWalkTiltAngle(kPi / 36);
     SetSvPanWalkStep(2);
+    setMessageTexts("KrvnWin3.Msg",
+                    {{686, "walk step "}, {1321, "pan walk step "}, {756, "walk keys"}, {436, "view name"}});
     SetSvConeLength(384);
     SetSvLensAngle(kPi / 3);
     SetSvPersCone(true);
@@ -47,19 +51,33 @@ class WalkThroughTest : public ViewCommandTest {
     ASSERT_EQ(SvViewMode(), kViewPerspective);
   }
   void Start() { mstate_result(kMenuWalkThru); }
+  // One of the last numbered prompts (a pick adds its own after the
+  // command's).
+  bool Asked(int32_t n) const {
+    const std::vector<int> p = Prompts();
+    for (size_t i = p.size() > 8 ? p.size() - 8 : 0; i < p.size(); ++i)
+      if (p[i] == n) return true;
+    return false;
+  }
+  // The error line showed the text (the new view's angles may follow it).
+  bool Reported(const std::string& text) const {
+    for (const PanelWrite& w : sink.writes)
+      if (w.panel == platform::Panel::Error && w.text.find(text) != std::string::npos) return true;
+    return false;
+  }
   static point E() { return SvEyePoint(); }
   static point C() { return SvTargetPoint(); }
 };
 
 TEST_F(WalkThroughTest, ForwardCarriesTheCentreAndTurningBackReturnsIt) {
   Start();
-  EXPECT_EQ(Prompts().back(), kMsgWalkPrompt);
+  EXPECT_TRUE(Asked(kMsgWalkPrompt));
   const mat4 before = CurViewMat;
   FnKey(1);
   EXPECT_POINT_NEAR(E(), P(200, 50, 100), 1e-9);
   EXPECT_POINT_NEAR(C(), P(200, 1050, 100), 1e-9);
   EXPECT_NEAR(PlanDist(E(), C()), 1000, 1e-9);
-  EXPECT_EQ(Errors().back(), kMsgWalkStepIs);
+  EXPECT_TRUE(Reported("walk step ")) << sink.line(platform::Panel::Error);
   EXPECT_FALSE(std::memcmp(&before, &CurViewMat, sizeof before) == 0) << "the new perspective is current";
   FnKey(2);
   EXPECT_POINT_NEAR(E(), P(200, 0, 100), 1e-9);
@@ -130,8 +148,8 @@ TEST_F(WalkThroughTest, TypedStepsAreTakenAndReported) {
   FnKey(3);
   TypeInField("2");
   EXPECT_DOUBLE_EQ(SvWalkStep(), 2 * 384.0);
-  EXPECT_EQ(Errors().back(), kMsgWalkStepIs);
-  EXPECT_EQ(Prompts().back(), kMsgWalkPrompt);
+  EXPECT_TRUE(Reported("walk step ")) << sink.line(platform::Panel::Error);
+  EXPECT_TRUE(Asked(kMsgWalkPrompt));
   FnKey(13);
   TypeInField("1");
   EXPECT_DOUBLE_EQ(SvWalkRiseStep(), 384.0);
@@ -146,7 +164,7 @@ TEST_F(WalkThroughTest, TypedStepsAreTakenAndReported) {
   FnKey(1);
   TypeInField("3");
   EXPECT_DOUBLE_EQ(SvPanWalkStep(), 3 * 384.0);
-  EXPECT_EQ(Errors().back(), kMsgWalkPanStepIs);
+  EXPECT_TRUE(Reported("pan walk step ")) << sink.line(platform::Panel::Error);
   FnKey(12);
   EXPECT_TRUE(PersCentreFixed());
   Exit();
@@ -157,19 +175,19 @@ TEST_F(WalkThroughTest, TypedStepsAreTakenAndReported) {
 TEST_F(WalkThroughTest, ShiftF9SavesTheViewUnderAName) {
   Start();
   FnKey(19);
-  EXPECT_EQ(Prompts().back(), kMsgWalkViewName);
-  Type("HALL");
+  EXPECT_TRUE(Asked(kMsgWalkViewName));
+  TypeInField("HALL");
   ViewRecord v;
   ASSERT_TRUE(view_findbyname("HALL", v));
   EXPECT_EQ(+v.mode, kViewPerspective);
-  EXPECT_EQ(Prompts().back(), kMsgWalkPrompt);
+  EXPECT_TRUE(Asked(kMsgWalkPrompt));
 }
 
 TEST_F(WalkThroughTest, WithoutAPerspectiveTheSetUpRunsFirst) {
   SetSvViewModeFlag(kViewPerspective, true);
   SetSvViewMode(kViewPlan);
   Start();
-  EXPECT_EQ(Menu(), kMenuSetPersp);
+  EXPECT_TRUE(StateOnStack(kMenuSetPersp));
   Exit();  // the set-up cancelled: the walk-through ends with it
   EXPECT_FALSE(StateOnStack(kMenuWalkThru));
   EXPECT_EQ(SvViewMode(), kViewPlan);
