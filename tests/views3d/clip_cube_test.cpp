@@ -76,7 +76,7 @@ class ClipCubeTest : public ViewCommandTest {
   // Ink within a pixel of a drawing point of the plan window, drawn anew
   // (the back buffer: the command's outline stays off it).
   bool Inked(double x, double y) const {
-    pipe_redraw_all(false);
+    dwg_regen_all();
     const QImage& image = surface->BackBuffer();
     const uint32_t background = platform::DevicePixel(image, 2, 2);
     for (int dx = -1; dx <= 1; ++dx)
