@@ -40,6 +40,7 @@
 #include "draw2d/arcs_tangent.h"
 #include "draw2d/arcs_threepoint.h"
 #include "draw2d/circle_input.h"
+#include "draw2d/oblique_setup.h"
 #include "draw2d/trunc_cone.h"
 #include "draw2d/blocks_command.h"
 #include "draw2d/incline_command.h"
@@ -138,6 +139,7 @@ void RegisterCommandStates() {
   RegisterPolyEditState();
   RegisterBezierSplineStates();
   RegisterArcCalculatorStates();
+  RegisterObliqueSetUp();
   RegisterSelectionStates();
   RegisterEraseStates();
   RegisterHyperlinkStates();

@@ -994,3 +994,24 @@ void TextFontPropsInit();
 void ss_resetall(SelSetTableRecord& table);
 
 }  // namespace krvn
+// ---- Fields of the walk-through, the clip cube and the oblique set-up ----
+// Settings named without an offset; their accessors are in
+// views3d/walk_through.h, views3d/clip_cube.h and draw2d/oblique_setup.h.
+// Rows of the new-drawing defaults that fit their name, default and users:
+//
+//   record   offset  type    name
+//   Sv       772     double  WalkStep: forward and back (default 1152.0, three feet)
+//   Sv       780     double  WalkTurnAngle: turning left and right (default 5 degrees)
+//   Sv       922     double  WalkRiseStep: up, down and sideways (default 384.0, one foot)
+//   Sv       930     double  WalkTiltAngle: tilting the line of sight (default 5 degrees)
+//   Sv       1065    double  PanWalkStep: walk per pixel of mouse panning (default 192.0)
+//   Sv       985     byte    ClipRedraw: switching the clip cube redraws (default 0)
+//   Sv       986     double  ClipStepPlan: clip cube move step in plan (default 384.0)
+//   Sv       994     double  ClipStep3D: clip cube move step in the other views (default 384.0)
+//   Sv       330     double  oblique_angle (default 30 degrees)
+//   Sv       338     double  oblique_factor (default 1.0)
+//   Sv       350     int32   oblique_mode: 0 whole drawing, 1 by line (default 0)
+//
+// The clip cube's no-height flag is the view's display flag, Sv 1073.
+// These offsets are part of the drawing file and never move.
+// ---- end of the walk-through, clip cube and oblique fields ----

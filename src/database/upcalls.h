@@ -100,6 +100,10 @@ class ViewHooks {
   // A saved view was written or deleted (the views linked to it follow).
   virtual void ViewWritten(const std::string& /*viewName*/) {}
   virtual void ViewDeleted(const std::string& /*viewName*/, bool /*flag*/) {}
+  // The window was drawn anew: the clip cube's outline goes over it when
+  // the cube is on and its outline is to be shown (drag: the drawing is
+  // being dragged).
+  virtual void ClipOutlineRedrawn(bool /*drag*/) {}
 };
 ViewHooks& Views();
 ViewHooks* SetViewHooks(ViewHooks* hooks);

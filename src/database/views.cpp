@@ -20,6 +20,7 @@
 #include "database/drawing_init.h"
 #include "database/layers.h"
 #include "database/upcalls.h"
+#include "geometry/vectors.h"
 
 namespace krvn {
 
@@ -376,6 +377,12 @@ bool view_getin(TKVAddrSpace* space, ViewRecord& v, lgl_addr addr) {
   blk_getseg(space, a, targetPnt, eyePnt, f1, f2);
   mat_getblocks(space, a, viewMat, true);
   mat_getblocks(space, a, clipMat, true);
+  // A damaged view's clip box: corners out of order are put in order, and
+  // corners that are no numbers clip nothing.
+  const bool finiteBox = std::isfinite(clipMin.x) && std::isfinite(clipMin.y) && std::isfinite(clipMin.z) &&
+                         std::isfinite(clipMax.x) && std::isfinite(clipMax.y) && std::isfinite(clipMax.z);
+  if (finiteBox) box_order(clipMin, clipMax);
+  else v.clipOn = 0;
   v.clipMin = clipMin;
   v.clipMax = clipMax;
   v.targetPnt = targetPnt;

@@ -171,7 +171,7 @@ void Unlist(const EntRecord& e) {
 
 // ---- the redraw ------------------------------------------------------------------------------
 
-void dwg_redraw(int32_t mode, bool /*drag*/, bool showLayers) {
+void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
   if (!ActiveSpace()) return;
   view_setup();
   int32_t result = 0;
@@ -229,6 +229,8 @@ void dwg_redraw(int32_t mode, bool /*drag*/, bool showLayers) {
       DrawConstLines(mode);
     // The hatch command's origin marker goes over the picture drawn anew.
     if (result != -1) hatch_origin_marker_redraw();
+    // The clip cube's outline goes over the picture drawn anew.
+    if (result == 0) Views().ClipOutlineRedrawn(drag);
     ent_vis_cache_clear(ActiveSurface());
   }
 

@@ -38,7 +38,10 @@
 #include "views3d/goto_view.h"
 #include "views3d/point3d_entry.h"
 #include "views3d/compass.h"
+#include "draw2d/oblique_setup.h"
+#include "views3d/clip_cube.h"
 #include "views3d/perspective_setup.h"
+#include "views3d/walk_through.h"
 #include "views3d/view_menu.h"
 #include "views3d/view_rotation.h"
 #include "views3d/view_steps.h"
@@ -101,6 +104,7 @@ enum SubState : int32_t {
   kRecalcZoomExtents = 46,
   kMainCommand = 100,
   kPersSetUp = 120,
+  kObliqueSetUp = 121,
   kSecondPoint = 122,
   kMenu252 = 123,
   kMenu258 = 124,
@@ -189,6 +193,8 @@ void PendingCommand(GlobalKeyRecord& r, int32_t, const KeyRow&) {
   r.state = pending_cmd > 0 ? kMainCommand : r.state;
 }
 void ViewMode(GlobalKeyRecord&, int32_t, const KeyRow& row) { view_mode_set(row.a); }
+void WalkKeys(GlobalKeyRecord&, int32_t key, const KeyRow&) { WalkStepKey(key); }
+void ClipKeys(GlobalKeyRecord&, int32_t key, const KeyRow&) { ClipCubeKey(key); }
 void GotoNth(GlobalKeyRecord&, int32_t key, const KeyRow& row) {
   view_gotonth(key - row.a);
   RedrawScaleTableView();
@@ -205,8 +211,8 @@ void RotateStep(GlobalKeyRecord&, int32_t key, const KeyRow& row) {
 // (the oblique one the program does not have yet).
 void SetUpProjection(GlobalKeyRecord& r, int32_t key, const KeyRow& row) {
   if (!SvViewModeFlag(row.a)) view_mode_set(row.a);
-  else if (row.a == kViewPerspective) r.state = kPersSetUp;
-  else UnbuiltGlobalKey(key);
+  else r.state = row.a == kViewPerspective ? kPersSetUp : kObliqueSetUp;
+  (void)key;
 }
 // 2100-2106 and 2108: the display switches of the View menu's Display items,
 // in the order of the items.
@@ -425,7 +431,7 @@ constexpr KeyRow kRows[] = {
     {386, 386, SetUpProjection, 3, 0, 0},
     {391, 391, SetUpProjection, 2, 0, 0},
     {394, 394, Enter, kPersSetUp, 0, 0},
-    {395, 395, Unbuilt, 0, 0, 0},  // oblique set-up
+    {395, 395, Enter, kObliqueSetUp, 0, 0},
     {387, 387, ViewMode, 7, 0, 0},
     {388, 388, ViewMode, 8, 0, 0},
     {389, 389, ViewMode, 6, 0, 0},
@@ -436,7 +442,7 @@ constexpr KeyRow kRows[] = {
     {6501, 6501, Enter, kViewMenu, 0, 0},
     {552, 552, Enter, kGotoView, 0, 0},  // go to a saved view
     {6052, 6052, Enter, kGotoView, 0, 0},
-    {2007, 2016, Unbuilt, 0, 0, 0},      // walk-through steps
+    {2007, 2016, WalkKeys, 0, 0, 0},     // walk-through steps
     {2001, 2002, RotateStep, 0, 2001, 0},
     {2005, 2006, RotateStep, 2, 2005, 0},
     {2100, 2106, DisplaySwitch, 0, 0, 0},
@@ -444,7 +450,7 @@ constexpr KeyRow kRows[] = {
     {2108, 2108, DisplaySwitch, 0, 0, 0},
     {2109, 2109, KnockOutOutlines, 0, 0, 0},
     {2110, 2110, Unbuilt, 0, 0, 0},      // external-reference display toggle
-    {213, 214, Unbuilt, 0, 0, 0},        // clip cube
+    {213, 214, ClipKeys, 0, 0, 0},       // clip cube
     {517, 517, Unbuilt, 0, 0, 0},        // regenerate with the references
     {194, 194, Unbuilt, 0, 0, 0},        // multi-view display off
     {7108, 7108, Unbuilt, 0, 0, 0},      // sun shading
@@ -830,10 +836,11 @@ int32_t Show(GlobalKeyRecord& r) {
     case kMenu5011: return NextMenu(r, 5011);
     case kMenu1075: return NextMenu(r, 1075);
     case kPersSetUp:
+    case kObliqueSetUp:
       // The state stays: when the set-up returns, the compass comes back.
       CompassShow(false);
       MState().next_args = nullptr;
-      return kMenuSetPersp;
+      return r.state == kPersSetUp ? kMenuSetPersp : kMenuObliqueSetUp;
     case kViewMenu: return NextMenu(r, kMenuViewer);
     case kObjSnapMenu: return NextMenu(r, kMenuObjSnap);
     case kMenu252: return NextMenu(r, 252);
@@ -961,7 +968,8 @@ int32_t Continue(GlobalKeyRecord& r) {
       return Show(r);
     case kRefPoint:
     case kSecondPoint: return PointAnswered(r);
-    case kPersSetUp: {
+    case kPersSetUp:
+    case kObliqueSetUp: {
       const int32_t mode = SvViewMode();
       if (ParallelProjection(mode) || mode == kViewPerspective) CompassShow(true);
       r.state = kIdle;
@@ -1067,8 +1075,8 @@ double MaxViewScale() {
 
 void WheelZoom(int32_t direction) {
   if (PerspectiveWalks()) {
-    // The walk-through's forward and back steps come with it.
-    RefreshCursor();
+    // The wheel walks the camera forward and back.
+    ZoomStep(-direction);
     return;
   }
   const double oldScale = ScaleTable.currentFactor;

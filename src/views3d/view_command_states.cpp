@@ -1,5 +1,6 @@
 #include "views3d/view_command_states.h"
 
+#include "views3d/clip_cube.h"
 #include "views3d/compass_placement.h"
 #include "views3d/elevation_views.h"
 #include "views3d/flatten_view.h"
@@ -9,6 +10,7 @@
 #include "views3d/quick_views.h"
 #include "views3d/view_menu.h"
 #include "views3d/view_rotation.h"
+#include "views3d/walk_through.h"
 
 namespace krvn {
 
@@ -22,6 +24,8 @@ void RegisterViewCommandStates() {
   RegisterGotoView();
   RegisterFlattenView();
   RegisterQuickViews();
+  RegisterWalkThrough();
+  RegisterClipCube();
 }
 
 }  // namespace krvn

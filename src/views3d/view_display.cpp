@@ -7,6 +7,7 @@
 #include "display/view_window.h"
 #include "geometry/matrix.h"
 #include "shell/view_menu_commands.h"
+#include "views3d/clip_cube.h"
 #include "views3d/view_steps.h"
 
 namespace krvn {
@@ -19,6 +20,7 @@ class ViewDisplayHooks : public ViewHooks {
     view_install_current();
     SyncProjectionMenu();
   }
+  void ClipOutlineRedrawn(bool drag) override { krvn::ClipOutlineRedrawn(drag); }
 };
 
 ViewDisplayHooks g_viewHooks;

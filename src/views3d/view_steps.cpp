@@ -3,6 +3,7 @@
 #include <QtGui/QCursor>
 #include <QtWidgets/QWidget>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "commands/cursor_snap.h"
@@ -17,6 +18,7 @@
 #include "display/redraw.h"
 #include "display/view_window.h"
 #include "shell/drawform.h"
+#include "views3d/walk_through.h"
 
 namespace krvn {
 
@@ -157,7 +159,8 @@ int32_t NearestZoomStep() {
 
 void ZoomStep(int32_t step) {
   if (PerspectiveWalks()) {
-    // The camera's zoom steps belong to the walk-through, not built here.
+    // In a perspective the zoom steps walk the camera: out is forward.
+    if (step == -1 || step == 1) walk_move(step == -1);
     CursorAfterStep();
     return;
   }
@@ -255,15 +258,36 @@ void KeyPan(int32_t key) {
       ScaleTable.cornerY = y;
       RedrawScaleTableView();
     }
+  } else {
+    // In a perspective the keys walk the camera.
+    switch (key) {
+      case kKeyUp: walk_shiftstep(kWalkUp); break;
+      case kKeyDown: walk_shiftstep(kWalkDown); break;
+      case kKeyLeft: walk_shiftstep(kWalkLeft); break;
+      case kKeyRight: walk_shiftstep(kWalkRight); break;
+      case kKeyUp2: walk_tilt(true); break;
+      case kKeyDown2: walk_tilt(false); break;
+      case kKeyLeft2: walk_turn(false); break;
+      case kKeyRight2: walk_turn(true); break;
+      default: break;
+    }
   }
-  // In a perspective the keys walk the camera, which the walk-through
-  // brings; until then they leave the view as it is.
   RefreshCursor();
 }
 
-void DragPan(point cursor, int32_t /*dx*/, int32_t /*dy*/) {
-  // A perspective walks by the drag, with the walk-through.
-  if (!PerspectiveWalks()) {
+void DragPan(point cursor, int32_t dx, int32_t dy) {
+  if (PerspectiveWalks()) {
+    // The camera walks by the pixels moved times the pan walk step.
+    int32_t bits = 0;
+    if (dx < 0) bits |= kWalkLeft;
+    if (dx > 0) bits |= kWalkRight;
+    if (dy < 0) bits |= kWalkDown;
+    if (dy > 0) bits |= kWalkUp;
+    const double d = PanWalkStep();
+    const point e = SvEyePoint(), c = SvTargetPoint();
+    if (bits != 0)
+      walk_shift(bits, point{c.x - e.x, c.y - e.y, c.z - e.z}, std::abs(dy) * d, std::abs(dx) * d);
+  } else {
     // The drawing follows the mouse: the point that was under it comes
     // under it again, at the new position.
     ScaleTable.cornerX += cursor_point_raw.x - cursor.x;
