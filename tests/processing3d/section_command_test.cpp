@@ -290,7 +290,8 @@ TEST_F(SectionCommandTest, EveryModelEntityKeepsAStampOfItsOwn) {
   for (const EntRecord& e : OfKind(kEntLine3D)) {
     AtrRecord a{};
     ASSERT_TRUE(atr_find(e.atrfirst, kSecEntIdAttribute, a));
-    stamps.push_back(a.value.realVal);
+    const double stamp = a.value.realVal;
+    stamps.push_back(stamp);
   }
   ASSERT_EQ(stamps.size(), 3u);
   for (size_t i = 0; i < stamps.size(); ++i)
@@ -302,7 +303,8 @@ TEST_F(SectionCommandTest, EveryModelEntityKeepsAStampOfItsOwn) {
   for (const EntRecord& e : OfKind(kEntLine3D)) {
     AtrRecord a{};
     ASSERT_TRUE(atr_find(e.atrfirst, kSecEntIdAttribute, a));
-    again.push_back(a.value.realVal);
+    const double stamp = a.value.realVal;
+    again.push_back(stamp);
   }
   EXPECT_EQ(again, stamps);
   Exit();

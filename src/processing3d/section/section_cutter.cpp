@@ -86,9 +86,17 @@ void RingCuts(const point* v, int32_t n, point S, point E, std::vector<point>& p
       if (SamePoint(p, q)) return;
     pts.push_back(p);
   };
+  const double lx = E.x - S.x, ly = E.y - S.y;
+  const double len2 = lx * lx + ly * ly;
+  // Squared distance from the piece's line below kOnLine, without a
+  // division per vertex.
+  auto onLine = [&](point p) {
+    const double c = lx * (p.y - S.y) - ly * (p.x - S.x);
+    return c * c < kOnLine * len2;
+  };
   for (int32_t i = 0; i < n; ++i) {
     const point a = v[i], b = v[(i + 1) % n];
-    if (LineDist2(a, S, E) < kOnLine && LineDist2(b, S, E) < kOnLine) {
+    if (onLine(a) && onLine(b)) {
       add(a);
       add(b);
       continue;
@@ -207,16 +215,12 @@ void SectionCutPolygon(point S, point E, int32_t count, bool isVoid, SectionPass
   const double pieceMinX = std::min(S.x, E.x);
   const double pieceMinY = std::min(S.y, E.y), pieceMaxY = std::max(S.y, E.y);
   if (maxX < pieceMinX || maxY < pieceMinY || minY > pieceMaxY) return;
-  SectPolygon poly;
-  poly.count = n;
-  std::copy(verts, verts + n, poly.v);
-  poly.Extents();
   // The part beyond the cut belongs to the background view, which this
   // pass does not make.
   if (isVoid) return;
 
   std::vector<point> pts;
-  RingCuts(poly.v, n, S, E, pts);
+  RingCuts(verts, n, S, E, pts);
   const bool withVoids = !pass.voids.empty();
   for (const auto& v : pass.voids) RingCuts(v->v, v->count, S, E, pts);
 
@@ -230,6 +234,10 @@ void SectionCutPolygon(point S, point E, int32_t count, bool isVoid, SectionPass
     return;
   }
   if (pts.size() < 2) return;
+  SectPolygon poly;
+  poly.count = n;
+  std::copy(verts, verts + n, poly.v);
+  poly.Extents();
   // By the distance from S: neighbour swaps until none is needed.
   auto d2 = [&S](point p) { return (p.x - S.x) * (p.x - S.x) + (p.y - S.y) * (p.y - S.y) + (p.z - S.z) * (p.z - S.z); };
   for (bool swapped = true; swapped;) {
@@ -582,9 +590,10 @@ void SectionCutEntity(SectionPass& pass, const EntRecord& e) {
     for (size_t i = pass.polygons.size(); i-- > 0;) {
       if (!pass.polygons[i]) continue;
       SectionCutPolygon(S, E, pass.polygons[i]->count, false, pass, pass.polygons[i]->edges, pass.polygons[i]->v);
-      if (single) pass.polygons[i].reset();
+      if (single) pass.Release(pass.polygons[i]);
     }
   }
+  for (auto& b : pass.polygons) pass.Release(b);
   pass.polygons.clear();
   std::vector<SectLine> recs;
   recs.swap(pass.segments);

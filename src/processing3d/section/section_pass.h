@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/point.h"
+#include "geometry/matrix.h"
 #include "processing3d/section/section_files.h"
 #include "processing3d/section/section_state.h"
 
@@ -37,6 +38,20 @@ struct SectionPass {
 
   // The entity being cut.
   std::vector<std::unique_ptr<SectPolygon>> polygons;
+  // Blocks the cutter has finished with, taken again for the next polygons:
+  // a block is the size of a page or two, and handing each back to the heap
+  // makes the heap give its top back to the system entity after entity.
+  std::vector<std::unique_ptr<SectPolygon>> spare;
+  std::unique_ptr<SectPolygon> NewBlock() {
+    if (spare.empty()) return std::make_unique<SectPolygon>();
+    std::unique_ptr<SectPolygon> b = std::move(spare.back());
+    spare.pop_back();
+    return b;
+  }
+  void Release(std::unique_ptr<SectPolygon>& b) {
+    if (b && spare.size() < 4096) spare.push_back(std::move(b));
+    b.reset();
+  }
   std::vector<std::unique_ptr<SectPolygon>> voids;
   std::vector<SectLine> segments;
   int32_t kind = 0;
@@ -44,6 +59,11 @@ struct SectionPass {
   bool closedPolyline = false;
   bool solidKind = false;  // the entity's polygons were cut as a polygon or slab with voids
   const EntRecord* entity = nullptr;
+
+  // The last transform a tessellation handed over and its product with the
+  // section frame: the polygons of one entity mostly share it.
+  bool tessCached = false;
+  mat4 tessTransform, tessM;
 
   int32_t topKind = 0;
   double sourceStamp = 0;

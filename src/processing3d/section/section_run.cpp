@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
 
 #include "core/global_state.h"
@@ -42,7 +44,7 @@ const GlobalResetRegistration kResetSectionStamps(&ResetSectionStamps);
 SectionPass* g_tessPass = nullptr;
 
 void AddBlock(SectionPass& pass, const point* v, const uint8_t* edges, int32_t n) {
-  auto b = std::make_unique<SectPolygon>();
+  std::unique_ptr<SectPolygon> b = pass.NewBlock();
   b->count = std::min(n, kSectPolyVerts);
   std::copy(v, v + b->count, b->v);
   std::copy(edges, edges + b->count, b->edges);
@@ -61,21 +63,30 @@ void SectionTessCb(PipeCtx& /*c*/, const EntRecord& poly, const EntRecord& /*nor
   const int32_t n = std::clamp(VertexCount(poly) + (open ? 1 : 0), 0, kPolyMaxVerts);
   if (n < 1) return;
   mat4 M;
-  if (transform)
-    matmmat(*transform, pass->s.SectionMatrix, M);
-  else
+  if (!transform) {
     M = pass->s.SectionMatrix;
+  } else if (pass->tessCached && std::memcmp(&pass->tessTransform, transform, sizeof(mat4)) == 0) {
+    M = pass->tessM;
+  } else {
+    matmmat(*transform, pass->s.SectionMatrix, M);
+    pass->tessTransform = *transform;
+    pass->tessM = M;
+    pass->tessCached = true;
+  }
+  // Plan position first: a polygon that no piece can reach is not kept,
+  // the cutter would turn it away by the same extents test.
+  const bool affine = M.m[0][3] == 0 && M.m[1][3] == 0 && M.m[2][3] == 0 && M.m[3][3] == 1;
   point v[kPolyMaxVerts];
-  uint8_t edges[kPolyMaxVerts];
+  double maxX = -std::numeric_limits<double>::infinity();
+  double minY = std::numeric_limits<double>::infinity(), maxY = -minY;
   for (int32_t i = 0; i < n; ++i) {
     const point p = poly.poly.verts[i];
-    pnt_xform(p, v[i], M);
-    edges[i] = poly.poly.edgeflags[i] != 0 ? 1 : 0;
-  }
-  // A polygon that no piece can reach is not kept: the cutter would turn
-  // it away by the same extents test.
-  double maxX = v[0].x, minY = v[0].y, maxY = v[0].y;
-  for (int32_t i = 1; i < n; ++i) {
+    if (affine) {
+      v[i].x = p.x * M.m[0][0] + p.y * M.m[1][0] + p.z * M.m[2][0] + M.m[3][0];
+      v[i].y = p.x * M.m[0][1] + p.y * M.m[1][1] + p.z * M.m[2][1] + M.m[3][1];
+    } else {
+      pnt_xform(p, v[i], M);
+    }
     maxX = std::max(maxX, v[i].x);
     minY = std::min(minY, v[i].y);
     maxY = std::max(maxY, v[i].y);
@@ -87,6 +98,14 @@ void SectionTessCb(PipeCtx& /*c*/, const EntRecord& poly, const EntRecord& /*nor
       break;
     }
   if (!reached) return;
+  uint8_t edges[kPolyMaxVerts];
+  for (int32_t i = 0; i < n; ++i) {
+    if (affine) {
+      const point p = poly.poly.verts[i];
+      v[i].z = p.x * M.m[0][2] + p.y * M.m[1][2] + p.z * M.m[2][2] + M.m[3][2];
+    }
+    edges[i] = poly.poly.edgeflags[i] != 0 ? 1 : 0;
+  }
   const int32_t k = pass->kind;
   const bool curve = k == kEntPolyline || k == kEntSpline || k == kEntArc3D;
   if ((curve && n >= 5) || (open && n > 2)) {
@@ -174,6 +193,7 @@ void WalkXref(SectionPass& pass, const EntRecord& inst, const mat4& m, PipeCtx& 
 void Tessellate(SectionPass& pass, const EntRecord& e, const mat4& inst, PipeCtx& ctx) {
   SectionPass* outer = g_tessPass;
   g_tessPass = &pass;
+  pass.tessCached = false;  // the section frame may have changed since
   poly3_ent(ctx, e, inst, &SectionTessCb, 0);
   g_tessPass = outer;
 }
