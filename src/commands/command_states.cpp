@@ -80,6 +80,7 @@
 #include "text/paragraph/spell_check.h"
 #include "views3d/modelling_states.h"
 #include "processing3d/polycut/cut_command.h"
+#include "processing3d/section/section_command.h"
 #include "views3d/global_keys.h"
 #include "commands/objsnap_menu.h"
 #include "architecture/door_command.h"
@@ -123,6 +124,7 @@ void RegisterCommandStates() {
   RegisterPoint3DEntry();
   RegisterModellingStates();
   RegisterPolyCutStates();
+  RegisterSectionStates();
   RegisterZoomWindowStates();
   RegisterViewCommandStates();
   RegisterScaleChoiceStates();
