@@ -197,6 +197,31 @@ TEST_F(Edit3DStretchTest, ExcludedEntitiesStayAndTheLineEndModeMovesAnEnd) {
   ExpectWholeUndoRedo(before, Whole());
 }
 
+// A slab whose void has a vertex in the box gets that vertex moved, though
+// no vertex of its outline lies inside.
+TEST_F(Edit3DStretchTest, AVoidVertexInsideMovesWithoutTheOutline) {
+  const lgl_addr slab = Slab(0, 0, 40);
+  EntRecord owner = ReadEntity(slab);
+  EntRecord v;
+  void_init(owner, v);
+  v.poly.nverts = 4;
+  const point corners[4] = {{10, 10, 0}, {20, 10, 0}, {20, 20, 0}, {10, 20, 0}};
+  for (int i = 0; i < 4; ++i) SetPolyVert(v, i, corners[i]);
+  ASSERT_TRUE(void_add(owner, v));
+  const std::vector<point> outline = Vertices(ReadEntity(slab));
+  const std::string before = Whole();
+  StartWith(0, 0, 2, 3);
+  Box(18, 18, 22, 22);
+  const std::vector<point> now = Vertices(ReadEntity(slab));
+  ASSERT_EQ(now.size(), outline.size());
+  for (size_t i = 0; i < now.size(); ++i) EXPECT_POINT_NEAR(now[i], outline[i], 0);
+  EntRecord after;
+  ASSERT_TRUE(void_read(after, ReadEntity(slab).poly.voidfirst, &space));
+  EXPECT_POINT_NEAR(PolyVert(after, 2), (point{22, 23, 0}), 1e-9);
+  EXPECT_POINT_NEAR(PolyVert(after, 0), (point{10, 10, 0}), 0);
+  ExpectWholeUndoRedo(before, Whole());
+}
+
 // The rules alone: a cylinder seen along its axis with the box around its
 // top gets taller and keeps its base; nearly parallel axes do not count as
 // one.
