@@ -11,6 +11,7 @@
 
 #include "core/drawing_state.h"
 #include "database/entity_voids.h"
+#include "styles/hatch/hatch_records.h"
 #include "display/pipeline.h"
 #include "support/geometry_expect.h"
 #include "views3d/edit3d_fixture.h"
@@ -220,6 +221,43 @@ TEST_F(Edit3DStretchTest, AVoidVertexInsideMovesWithoutTheOutline) {
   EXPECT_POINT_NEAR(PolyVert(after, 2), (point{22, 23, 0}), 1e-9);
   EXPECT_POINT_NEAR(PolyVert(after, 0), (point{10, 10, 0}), 0);
   ExpectWholeUndoRedo(before, Whole());
+}
+
+// A hatched polygon whose origin follows its entity keeps the origin on the
+// vertex that carried it; without the follow bit the origin stays.
+TEST_F(Edit3DStretchTest, AHatchOriginInsideMovesOnlyWhenItFollowsItsEntity) {
+  struct Case {
+    uint8_t follow;
+    point origin;
+  } cases[] = {{2, {42, 43, 0}}, {0, {40, 40, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(+c.follow);
+    EntRecord e;
+    EntInitDefault(e, kEntPolygon, 0);
+    e.poly.nverts = 4;
+    e.poly.closed = 1;
+    const point v[4] = {{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}};
+    for (int i = 0; i < 4; ++i) SetPolyVert(e, i, v[i]);
+    AddEntity(e, layer.addr);
+    HatchRec h;
+    HatchRecDefaults(h);
+    SetHatchRecName(h, "ANSI31");
+    h.origin = point{40, 40, 0};
+    WriteEntHatch(e, h, c.follow, false);
+    e = ReadEntity(e.addr);
+    e.hatched = 1;
+    ASSERT_TRUE(ent_update(e));
+    const std::string before = Whole();
+    StartWith(0, 0, 2, 3);
+    Box(35, 35, 45, 45);
+    const EntRecord after = ReadEntity(e.addr);
+    EXPECT_POINT_NEAR(PolyVert(after, 2), (point{42, 43, 0}), 1e-9);
+    HatchRec got;
+    ASSERT_TRUE(GetEntHatchDef(after, got));
+    EXPECT_POINT_NEAR(point{got.origin}, c.origin, 1e-9);
+    ExpectWholeUndoRedo(before, Whole());
+    Reset();
+  }
 }
 
 // The rules alone: a cylinder seen along its axis with the box around its
