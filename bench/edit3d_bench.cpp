@@ -6,7 +6,15 @@
 // makes the same copies with ent_copy and ent_tranmat alone. The counters
 // give copies per second; the command may cost at most 1.5 times the plain
 // loop. Each pass starts from the drawing as it was made (untimed).
+//
+// 3D Stretch with a box around 1% of a drawing of 20,000 entities (3D lines,
+// slabs, cylinders) on a headless plan view: the whole operation as the
+// command runs it, beside a walk that reads every entity and tests its
+// stored extents against the box. The counters give entities per second and
+// the ratio of the two; the stretch may cost at most 3 times the walk.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include <memory>
 #include <string>
@@ -15,6 +23,7 @@
 #include "core/drawing_state.h"
 #include "database/entity_copy.h"
 #include "database/entity_transform.h"
+#include "database/extents.h"
 #include "database/iteration_modes.h"
 #include "database/settings_defaults.h"
 #include "display/display_hooks.h"
@@ -22,6 +31,7 @@
 #include "display/view_window.h"
 #include "line_drawing.h"
 #include "views3d/edit3d_move.h"
+#include "views3d/edit3d_stretch.h"
 #include "views3d/modelling_common.h"
 
 namespace {
@@ -166,5 +176,128 @@ void BM_Copy3DPlainLoop(benchmark::State& state) {
   Finish();
 }
 BENCHMARK(BM_Copy3DPlainLoop)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// ---- 3D Stretch ----------------------------------------------------------------------------------
+
+constexpr int kStretchEntities = 20000;
+constexpr int kStretchColumns = 200;
+// Cells 0..19 by 0..9 of the 200 by 100 grid: 200 entities, 1%.
+const point kStretchLo{-5, -5, 0};
+const point kStretchHi{195, 95, 0};
+
+std::unique_ptr<Drawing3D> MakeStretchDrawing() {
+  InstallDisplayHooks();
+  auto d = std::make_unique<Drawing3D>();
+  SavevarApplyDefaults(Savevar, ScaleTable);
+  SvApplyDefaults(Sv, Savevar);
+  entprops_init(StateRec.props);
+  d->store.stream.Reserve(static_cast<int64_t>(kStretchEntities) * 8 * 7000);
+  bench::MakeLineDrawing(d->store, "stretch3dbench", 1, 0, [](const EntRecord&, int) {});
+  d->surface = std::make_unique<DrawingSurface>(1000, 1000, 0xffffff);
+  SetActiveSurface(d->surface.get());
+  view_window_set(0, 0, 2000, 1000);
+  view_clip_select(1);
+  view_setup();
+  SetSvViewMode(0);
+  EntRecord e;
+  for (int i = 0; i < kStretchEntities; ++i) {
+    const double x = 10.0 * (i % kStretchColumns), y = 10.0 * (i / kStretchColumns);
+    switch (i % 3) {
+      case 0:
+        ent_init(e, kEntLine3D);
+        e.line.p1 = point{x, y, 0.0};
+        e.line.p2 = point{x + 2, y + 2, 30.0};
+        break;
+      case 1: {
+        ent_init(e, kEntSlab);
+        e.poly.nverts = 4;
+        e.poly.isslab = 1;
+        e.poly.closed = 1;
+        const point v[4] = {{x, y, 0}, {x + 5, y, 0}, {x + 5, y + 5, 0}, {x, y + 5, 0}};
+        for (int k = 0; k < 4; ++k) SetPolyVert(e, k, v[k]);
+        SetPolyTop(e, point{x, y, 20});
+        break;
+      }
+      default: {
+        ent_init(e, kEntCylinder);
+        e.cyl.divs = 24;
+        e.cyl.radius = 2;
+        e.cyl.height = 10;
+        e.cyl.startang = 0;
+        e.cyl.endang = 6.283185307179586;
+        mat4 m;
+        settran(m, x + 2, y + 2, 0);
+        e.matrix = m;
+        break;
+      }
+    }
+    if (!ent_add2lyr(e, StateRec.props, d->store.layers[0])) return nullptr;
+  }
+  return d;
+}
+
+ModeRecord EveryEntity() {
+  ModeRecord m;
+  mode_init(m);
+  mode_lyr(m, 2);
+  return m;
+}
+
+// The walk the stretch is measured against: every entity read, its stored
+// extents tested against the box.
+int64_t ExtentsWalk() {
+  ModeRecord m = EveryEntity();
+  int64_t inside = 0;
+  bench::WalkEntities(m, [&](const EntRecord& e) {
+    point lo, hi;
+    if (ent_extent_record(e, lo, hi, true) && lo.x < kStretchHi.x && hi.x > kStretchLo.x && lo.y < kStretchHi.y &&
+        hi.y > kStretchLo.y)
+      ++inside;
+    return true;
+  });
+  return inside;
+}
+
+void BM_Stretch3DBox(benchmark::State& state) {
+  auto d = MakeStretchDrawing();
+  if (!d) {
+    state.SkipWithError("drawing not made");
+    return;
+  }
+  SetSvStretch3DAndCopy(false);
+  int64_t entities = 0;
+  double stretchSeconds = 0, walkSeconds = 0;
+  double sign = 1;
+  for (auto _ : state) {
+    // There and back again: the same 1% lies in the box every pass.
+    Stretch3DRun run;
+    run.kind = kStretch3DBox;
+    run.lo = kStretchLo;
+    run.hi = kStretchHi;
+    settran(run.M, sign * 0.5, 0, 0);
+    setident(run.plane);
+    sign = -sign;
+    const auto t0 = std::chrono::steady_clock::now();
+    const int32_t n = Stretch3DOperation(run, nullptr, false);
+    const auto t1 = std::chrono::steady_clock::now();
+    if (n != kStretchEntities / 100) {
+      state.SkipWithError(("stretched " + std::to_string(n)).c_str());
+      break;
+    }
+    state.PauseTiming();
+    const auto w0 = std::chrono::steady_clock::now();
+    const int64_t inside = ExtentsWalk();
+    const auto w1 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(inside);
+    state.ResumeTiming();
+    stretchSeconds += std::chrono::duration<double>(t1 - t0).count();
+    walkSeconds += std::chrono::duration<double>(w1 - w0).count();
+    entities += kStretchEntities;
+  }
+  state.counters["entities/s"] = benchmark::Counter(static_cast<double>(entities), benchmark::Counter::kIsRate);
+  state.counters["stretch/walk"] = walkSeconds > 0 ? stretchSeconds / walkSeconds : 0;
+  Finish();
+}
+BENCHMARK(BM_Stretch3DBox)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

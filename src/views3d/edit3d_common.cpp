@@ -20,6 +20,9 @@
 #include "views3d/edit3d_erase.h"
 #include "views3d/edit3d_mirror.h"
 #include "views3d/edit3d_move.h"
+#include "views3d/edit3d_change.h"
+#include "views3d/edit3d_rotate.h"
+#include "views3d/edit3d_stretch.h"
 
 namespace krvn {
 
@@ -195,6 +198,9 @@ void RegisterEdit3DStates() {
   RegisterStateProc(kMenuCopy3D, &edit3d_copy);
   RegisterStateProc(kMenuEnlarge3D, &edit3d_enlarge);
   RegisterStateProc(kMenuMirror3D, &edit3d_mirror);
+  RegisterStateProc(kMenuRotate3D, &edit3d_rotate);
+  RegisterStateProc(kMenuChange3D, &edit3d_change);
+  RegisterStateProc(kMenuStretch3D, &edit3d_stretch);
 }
 
 }  // namespace krvn

@@ -135,7 +135,7 @@ point WorldDisplacement3D(const Displacement3D& d);
 // Fills the six 32-bit halves of the hand-over.
 void DisplacementWords(point v, int32_t words[6]);
 
-// Registers 1026, 1027, 1028, 1030 and 1044.
+// Registers 1026 to 1031, 1044 and 1045.
 void RegisterEdit3DStates();
 
 // ---- template ----------------------------------------------------------------------------------
