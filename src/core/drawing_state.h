@@ -1015,3 +1015,25 @@ void ss_resetall(SelSetTableRecord& table);
 // The clip cube's no-height flag is the view's display flag, Sv 1073.
 // These offsets are part of the drawing file and never move.
 // ---- end of the walk-through, clip cube and oblique fields ----
+// ---- Fields of the plotter, the exchange and the macro values ----
+// Settings named without an offset and without a row of the new-drawing
+// defaults that fits them: stored bytes no row or accessor held. Their
+// accessors are in plotting/plotter/plotter_settings.h,
+// exchange/dwg/export_settings.h and macro/machine/system_variables.h.
+//
+//   record   offset  type    name
+//   Savevar  2288    double  ExchangeUnitScale: drawing units per DWG/DXF unit (default 32)
+//   Savevar  2380    int32   PlotPenWidth (default 1)
+//   Savevar  2384    byte    PlotLayerOrder: the single pass goes layer by layer
+//   Savevar  2385    byte    InPlotter: 1 while the plotter command runs
+//   Savevar  2386    int32   PlottingTime: cumulative plotting time in seconds
+//   Sv       788     byte    HideMenuSwitch: macro value V7
+//   Sv       789     double  HideMenuDistance: V8
+//   Sv       797     int32   HideMenuInteger: V9 (default 3)
+//   Sv       801     int32   HideMenuColour: V10 (default 6)
+//   Sv       805     int32   MacroInteger: V11 (default 1)
+//   Sv       809     double  PerspDistance: V12
+//   Sv       817     int32   Choice3D: V28
+//
+// These offsets are part of the drawing file and never move.
+// ---- end of the plotter, exchange and macro value fields ----
