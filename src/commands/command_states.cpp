@@ -75,6 +75,7 @@
 #include "text/paragraph/spell_check.h"
 #include "views3d/modelling_states.h"
 #include "processing3d/polycut/cut_command.h"
+#include "processing3d/site/tin_command.h"
 #include "views3d/global_keys.h"
 #include "commands/objsnap_menu.h"
 #include "architecture/door_command.h"
@@ -118,6 +119,7 @@ void RegisterCommandStates() {
   RegisterPoint3DEntry();
   RegisterModellingStates();
   RegisterPolyCutStates();
+  RegisterSiteStates();
   RegisterZoomWindowStates();
   RegisterViewCommandStates();
   RegisterScaleChoiceStates();
