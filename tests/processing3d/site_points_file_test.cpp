@@ -10,11 +10,19 @@
 #include <string>
 #include <vector>
 
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+
 #include "core/drawing_state.h"
 #include "core/text_files.h"
 #include "database/attributes.h"
+#include "processing3d/site/points_dialog.h"
 #include "processing3d/site/points_file.h"
 #include "support/drawing_test.h"
+#include "support/real_window.h"
 
 namespace krvn::test {
 namespace {
@@ -134,6 +142,48 @@ TEST_F(PointsFileTest, ADrawingWithoutTheRecordGetsTheDefaultsStoredAndAnotherLe
   PointsFileParams back{};
   LoadPointsFileParams(back);
   EXPECT_EQ(std::memcmp(&back, &mine, sizeof mine), 0);
+}
+
+TEST_F(PointsFileTest, TheDialogRefusesASmallUnitAndAMissingFileAndStoresItsSettingsWhenCancelled) {
+  EnsureApplication();
+  setMessageTexts("KrvnWin3.Msg", {{1234, "unit too small"}, {1210, "no such file"}});
+  static std::string chosen;
+  SetPointsFileChooser([](QWidget*, std::string& name) {
+    name = chosen;
+    return !chosen.empty();
+  });
+  {
+    TFPntsSettings dlg;
+    dlg.Load(Params(0));
+    dlg.CBUnitDistance->Edit()->setText("0");
+    dlg.BtnOkClick();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs.back().text, "unit too small");
+    chosen = programDirNative() + "/missing.txt";
+    dlg.CBUnitDistance->Edit()->setText("12");
+    dlg.BtnOkClick();
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs.back().text, "no such file");
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+  }
+  // The file choice cancelled after a new layout was chosen: the layout is
+  // kept in the drawing, and nothing is imported.
+  chosen.clear();
+  QTimer::singleShot(0, [] {
+    auto* dlg = dynamic_cast<TFPntsSettings*>(QApplication::activeModalWidget());
+    if (!dlg) return;
+    dlg->DataItems[3]->setChecked(true);
+    dlg->BtnOk->click();
+  });
+  PointsFileParams p = Params(0);
+  std::string name;
+  EXPECT_FALSE(RunPointsFileDialog(p, name));
+  EXPECT_TRUE(name.empty());
+  EXPECT_EQ(Copy(p.DataType), 3);
+  PointsFileParams stored{};
+  LoadPointsFileParams(stored);
+  EXPECT_EQ(Copy(stored.DataType), 3);
+  SetPointsFileChooser(nullptr);
 }
 
 }  // namespace
