@@ -28,6 +28,7 @@ PACKAGES=(
   libcups2-dev cups printer-driver-cups-pdf poppler-utils
   libqpdf-dev qpdf
   libdxflib-dev
+  libcgal-dev
 )
 
 install_packages() {

@@ -81,6 +81,7 @@
 #include "views3d/modelling_states.h"
 #include "processing3d/polycut/cut_command.h"
 #include "processing3d/section/section_command.h"
+#include "processing3d/site/tin_command.h"
 #include "views3d/global_keys.h"
 #include "commands/objsnap_menu.h"
 #include "architecture/door_command.h"
@@ -125,6 +126,7 @@ void RegisterCommandStates() {
   RegisterModellingStates();
   RegisterPolyCutStates();
   RegisterSectionStates();
+  RegisterSiteStates();
   RegisterZoomWindowStates();
   RegisterViewCommandStates();
   RegisterScaleChoiceStates();

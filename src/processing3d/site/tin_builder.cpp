@@ -1,0 +1,499 @@
+// The network builder: gathering, duplicate elimination, the search with
+// its per-point bookkeeping, the threshold, the pruning and the output.
+#include "processing3d/site/tin_builder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <random>
+#include <string>
+#include <unordered_map>
+
+#include "core/drawing_state.h"
+#include "core/key_queue.h"
+#include "core/message_lines.h"
+#include "core/messages.h"
+#include "core/short_strings.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/extents.h"
+#include "display/redraw.h"
+#include "geometry/intersections.h"
+#include "geometry/vectors.h"
+#include "platform/dialogs.h"
+
+namespace krvn {
+
+namespace {
+
+constexpr double kTwoPi = 2 * std::numbers::pi;
+constexpr double kFreeTol = 1.1e-6;
+constexpr double kJoinTol = 2.2e-6;
+
+double PlanAngle(const TinPoint& from, const TinPoint& to) {
+  double a = angle(point{from.x, from.y, 0}, point{to.x, to.y, 0});
+  if (a < 0) a += kTwoPi;
+  return a;
+}
+
+double PlanDist2(const TinPoint& a, const TinPoint& b) {
+  const double dx = a.x - b.x, dy = a.y - b.y;
+  return dx * dx + dy * dy;
+}
+
+int64_t RoundEven(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
+
+bool InClosed(double v, double lo, double hi) { return v >= lo && v <= hi; }
+
+// The pair order of the elimination (i < j in gathering order) through a plan
+// grid of cells of the duplicate distance: each point meets only the later
+// points of its own and the neighbouring cells.
+void EliminateDuplicates(std::vector<TinPoint>& pts, double d) {
+  if (!(d >= 0) || pts.size() < 2) return;
+  const double cell = d > 0 ? d : 1.0;
+  auto cellOf = [cell](double v) {
+    const double c = std::floor(v / cell);
+    return static_cast<int64_t>(std::clamp(c, -4e18, 4e18));
+  };
+  auto keyOf = [](int64_t cx, int64_t cy) { return static_cast<uint64_t>(cx) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(cy); };
+  std::unordered_map<uint64_t, std::vector<int32_t>> grid;
+  grid.reserve(pts.size());
+  const int32_t n = static_cast<int32_t>(pts.size());
+  for (int32_t i = 0; i < n; ++i) grid[keyOf(cellOf(pts[i].x), cellOf(pts[i].y))].push_back(i);
+  const double d2 = d * d;
+  std::vector<int32_t> near;
+  for (int32_t i = 0; i < n; ++i) {
+    if (pts[i].deleted) continue;
+    near.clear();
+    const int64_t cx = cellOf(pts[i].x), cy = cellOf(pts[i].y);
+    for (int64_t gx = cx - 1; gx <= cx + 1; ++gx)
+      for (int64_t gy = cy - 1; gy <= cy + 1; ++gy) {
+        auto it = grid.find(keyOf(gx, gy));
+        if (it == grid.end()) continue;
+        for (int32_t j : it->second)
+          if (j > i) near.push_back(j);
+      }
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+    for (int32_t j : near) {
+      if (pts[j].deleted) continue;
+      const TinPoint& a = pts[i];
+      const TinPoint& b = pts[j];
+      if (std::fabs(a.x - b.x) > d || std::fabs(a.y - b.y) > d || PlanDist2(a, b) > d2) continue;
+      if (b.z >= a.z) {
+        pts[j].deleted = 1;
+      } else {
+        pts[i].deleted = 1;
+        break;
+      }
+    }
+  }
+  pts.erase(std::remove_if(pts.begin(), pts.end(), [](const TinPoint& p) { return p.deleted != 0; }), pts.end());
+}
+
+// The five largest second-smallest values, largest first.
+void EnterTopFive(double s2, double t[5]) {
+  for (int q = 0; q < 5; ++q) {
+    if (s2 > t[q]) {
+      for (int m = 4; m > q; --m) t[m] = t[m - 1];
+      t[q] = s2;
+      return;
+    }
+  }
+}
+
+double EdgeMultiplier(int32_t edgeFactor) {
+  if (edgeFactor == 50) return 1000;
+  return std::pow(50.0, edgeFactor / 50.0);
+}
+
+bool AskLongRun(int32_t minutes) {
+  std::string text = msg_get(-1789);
+  strcat_int(text, 255, minutes);
+  strcati(text, 255, -1790);
+  const std::string caption = msg_get(-1791);
+  return platform::ShowMessageDialog(caption.empty() ? text : caption + "\n" + text, platform::kMtConfirmation,
+                                     platform::kMbYesNo) == platform::kMrYes;
+}
+
+void StoreTinTriangle(const point v[3], const TinRunSettings& s) {
+  EntRecord e;
+  EntInitDefault(e, kEntPolygon, 0);
+  point pts[3] = {v[0], v[1], v[2]};
+  point mn{}, mx{};
+  poly_fix(pts, 3, mn, mx);
+  if (s.ColourSliceOn && s.SliceSize >= 1) {
+    ColourSliceTriangle(pts, s);
+    return;
+  }
+  e.poly.nverts = 3;
+  std::memcpy(reinterpret_cast<uint8_t*>(&e) + offsetof(EntRecord, poly) + offsetof(EntPolygon, verts), pts,
+              sizeof pts);
+  if (ent_add2lyr(e, StateRec.props, SavevarCurrentLayer())) ent_draw_dl(e, 1, true);
+}
+
+}  // namespace
+
+TinRunSettings TinRunFrom(const TinParams& p) {
+  TinRunSettings s;
+  s.EdgeFactor = p.EdgeFactor;
+  s.DupMissDist = p.DupMissDist;
+  s.ElimDups = p.ElimDups != 0;
+  s.DivFlag = p.DivFlag;
+  s.NumDivs = p.NumDivs;
+  s.DivSize = p.DivSize;
+  std::memcpy(s.SliceColours, p.SliceColours, sizeof s.SliceColours);
+  s.NumSliceClrs = ClampSliceColours(p.NumSliceClrs);
+  s.SliceSize = p.SliceSize;
+  s.SliceBase = p.SliceBase;
+  s.AutoCalc = p.AutoCalc != 0;
+  s.ColourSliceOn = p.ColourSliceOn != 0;
+  return s;
+}
+
+// ---- the building blocks -------------------------------------------------------------
+
+double TinSearch::LongestEdge(int32_t i, int32_t j, int32_t k) const {
+  return std::max({PlanDist2(p_[i], p_[j]), PlanDist2(p_[i], p_[k]), PlanDist2(p_[j], p_[k])});
+}
+
+bool TinSearch::VertexIsClosed(int32_t v) const {
+  const TinPoint& p = p_[v];
+  return p.cover.size() == 1 && p.cover[0].first <= 1e-12 && p.cover[0].second >= kTwoPi - 1e-12;
+}
+
+bool TinSearch::DirectionIsFree(int32_t i, int32_t j) const {
+  const TinPoint& p = p_[i];
+  if (!p.covered) return true;
+  const double t = PlanAngle(p, p_[j]);
+  for (const auto& [s, e] : p.cover)
+    if (s + kFreeTol < t && t < e - kFreeTol) return false;
+  return true;
+}
+
+bool TinSearch::WedgeIsFree(int32_t i, int32_t j, int32_t k) const {
+  const TinPoint& p = p_[i];
+  if (!p.covered) return true;
+  double a = PlanAngle(p, p_[j]);
+  double b = PlanAngle(p, p_[k]);
+  double span = b - a;
+  if (span < 0) span += kTwoPi;
+  if (span > std::numbers::pi) std::swap(a, b);
+  auto conflicts = [&p](double pa, double pb) {
+    for (const auto& [s, e] : p.cover) {
+      if (InClosed(s, pa + kFreeTol, pb - kFreeTol) || InClosed(e, pa + kFreeTol, pb - kFreeTol) ||
+          InClosed((s + e) / 2, pa + kFreeTol, pb - kFreeTol) || InClosed((pa + pb) / 2, s + kFreeTol, e - kFreeTol) ||
+          InClosed(pb, s + kFreeTol, e - kFreeTol))
+        return true;
+    }
+    return false;
+  };
+  if (a > b) return !conflicts(a, kTwoPi) && !conflicts(0, b);
+  return !conflicts(a, b);
+}
+
+bool TinSearch::CircleIsEmpty(int32_t i, int32_t j, int32_t k) const {
+  point c{};
+  double r = 0;
+  if (!circ3pt(point{p_[i].x, p_[i].y, 0}, point{p_[j].x, p_[j].y, 0}, point{p_[k].x, p_[k].y, 0}, c, r)) return false;
+  if (!(r <= 1e8)) return false;
+  const double dC = std::hypot(c.x - r_.x, c.y - r_.y);
+  const double tol = r / 1e6;
+  double lo = dC - r - tol;
+  lo = lo > 0 ? lo * lo : 0;
+  const double hi = (dC + r + tol) * (dC + r + tol);
+  const double inner = (r - tol) * (r - tol);
+  const double dC2 = dC * dC;
+  const int32_t n = static_cast<int32_t>(p_.size());
+  int32_t low = 0, high = n, mid = 0;
+  do {
+    mid = (low + high) / 2;
+    if (p_[mid].key == dC2) break;
+    if (p_[mid].key < dC2)
+      low = mid;
+    else
+      high = mid;
+  } while (high - low >= 2);
+  const int32_t start = mid;
+  bool downDone = false, upDone = false;
+  for (int32_t s = 1; !(downDone && upDone) && s <= n + 1; ++s) {
+    const int32_t cand[2] = {start - s, start + s - 1};
+    for (int side = 0; side < 2; ++side) {
+      bool& done = side == 0 ? downDone : upDone;
+      if (done) continue;
+      const int32_t q = cand[side];
+      if (q < 0 || q > n - 1) {
+        done = true;
+        continue;
+      }
+      const double key = p_[q].key;
+      if ((side == 0 && key < lo) || (side == 1 && key > hi)) {
+        done = true;
+        continue;
+      }
+      if (q == i || q == j || q == k) continue;
+      const double dx = p_[q].x - c.x, dy = p_[q].y - c.y;
+      if (dx * dx + dy * dy < inner) return false;
+    }
+  }
+  return true;
+}
+
+void TinSearch::CoverWedge(int32_t v, int32_t a, int32_t b, double m) {
+  TinPoint& p = p_[v];
+  if (p.s1 == 0 || m < p.s1) {
+    p.s3 = p.s2;
+    p.s2 = p.s1;
+    p.s1 = m;
+  } else if (p.s2 == 0 || m < p.s2) {
+    p.s3 = p.s2;
+    p.s2 = m;
+  } else if (p.s3 == 0 || m < p.s3) {
+    p.s3 = m;
+  }
+  double al = PlanAngle(p, p_[a]);
+  double be = PlanAngle(p, p_[b]);
+  const double ga = be >= al ? be : be + kTwoPi;
+  if (ga - al > std::numbers::pi) std::swap(al, be);
+  std::pair<double, double> pieces[2];
+  int count = 0;
+  if (al > be) {
+    pieces[count++] = {al, kTwoPi};
+    pieces[count++] = {0, be};
+  } else {
+    pieces[count++] = {al, be};
+  }
+  p.covered = true;
+  for (int q = 0; q < count; ++q) {
+    double s = pieces[q].first, e = pieces[q].second;
+    for (auto& iv : p.cover) {
+      if (std::fabs(iv.first - e) < kJoinTol) {
+        iv.first = s;
+        s = e;
+      } else if (std::fabs(iv.second - s) < kJoinTol) {
+        iv.second = e;
+        s = e;
+      }
+    }
+    if (s != e) p.cover.emplace_back(s, e);
+  }
+  if (p.cover.size() > 1) {
+    for (size_t x = 0; x < p.cover.size(); ++x) {
+      auto& A = p.cover[x];
+      if (A.first == A.second) continue;
+      for (size_t y = x + 1; y < p.cover.size(); ++y) {
+        auto& B = p.cover[y];
+        if (B.first == B.second) continue;
+        if (std::fabs(A.second - B.first) < kJoinTol) {
+          A.second = B.second;
+          B.first = B.second;
+        } else if (std::fabs(A.first - B.second) < kJoinTol) {
+          A.first = B.first;
+          B.first = B.second;
+        }
+      }
+    }
+  }
+  p.cover.erase(std::remove_if(p.cover.begin(), p.cover.end(), [](const auto& iv) { return iv.first == iv.second; }),
+                p.cover.end());
+}
+
+// ---- the two searches ----------------------------------------------------------------
+
+namespace {
+
+int32_t PollInterval(int32_t n) { return n < 100 ? 20 : n < 1000 ? 10 : 3; }
+
+void FoundTriangle(TinSearch& s, int32_t i, int32_t j, int32_t k, std::vector<TinTriangle>& out) {
+  const double m = s.LongestEdge(i, j, k);
+  out.push_back(TinTriangle{m, i, j, k});
+  s.CoverWedge(i, j, k, m);
+  s.CoverWedge(j, i, k, m);
+  s.CoverWedge(k, i, j, m);
+}
+
+}  // namespace
+
+bool TinExhaustiveSearch(std::vector<TinPoint>& pts, TinCorner r, std::vector<TinTriangle>& out) {
+  TinSearch s(pts, r);
+  const int32_t n = static_cast<int32_t>(pts.size());
+  const int32_t poll = PollInterval(n);
+  for (int32_t i = 0; i <= n - 3; ++i) {
+    for (int32_t j = i + 1; j <= n - 2; ++j) {
+      if (j % poll == 0 && brkchk() == -1) return false;
+      if (s.VertexIsClosed(i)) break;
+      if (!s.DirectionIsFree(i, j)) continue;
+      for (int32_t k = j + 1; k <= n - 1; ++k)
+        if (s.WedgeIsFree(i, j, k) && s.CircleIsEmpty(i, j, k)) FoundTriangle(s, i, j, k, out);
+    }
+  }
+  return true;
+}
+
+bool TinDelaunaySearch(std::vector<TinPoint>& pts, TinCorner r, std::vector<TinTriangle>& out) {
+  TinSearch s(pts, r);
+  const int32_t n = static_cast<int32_t>(pts.size());
+  if (n < 3) return true;
+  std::vector<std::pair<double, double>> xy(pts.size());
+  for (size_t q = 0; q < pts.size(); ++q) xy[q] = {pts[q].x, pts[q].y};
+  const std::vector<std::array<int32_t, 3>> tris = PlanDelaunayTriangles(xy);
+  const int32_t poll = PollInterval(n);
+  size_t t = 0;
+  for (int32_t i = 0; i <= n - 3; ++i) {
+    if (i % poll == 0 && brkchk() == -1) return false;
+    for (; t < tris.size() && tris[t][0] == i; ++t) {
+      const auto& [a, b, c] = tris[t];
+      point centre{};
+      double radius = 0;
+      // The search takes no triangle whose circle is nearly a line.
+      if (!circ3pt(point{pts[a].x, pts[a].y, 0}, point{pts[b].x, pts[b].y, 0}, point{pts[c].x, pts[c].y, 0}, centre,
+                   radius) ||
+          !(radius <= 1e8))
+        continue;
+      FoundTriangle(s, a, b, c, out);
+    }
+    // unused: the s-values of i are final once its triangles are laid.
+  }
+  return true;
+}
+
+int32_t EstimateTinMinutes(int64_t n) {
+  // The cost per point of the builder that runs, measured once on a random
+  // set through the same search.
+  static double perPointMs = [] {
+    constexpr int kSample = 4000;
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<double> u(0, 1e5);
+    std::vector<TinPoint> pts(kSample);
+    TinCorner r;
+    for (TinPoint& p : pts) {
+      p.x = u(gen), p.y = u(gen);
+      r.Raise(p.x, p.y);
+    }
+    for (TinPoint& p : pts) p.key = (p.x - r.x) * (p.x - r.x) + (p.y - r.y) * (p.y - r.y);
+    std::sort(pts.begin(), pts.end(), [](const TinPoint& a, const TinPoint& b) { return a.key < b.key; });
+    std::vector<TinTriangle> out;
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<std::pair<double, double>> xy(pts.size());
+    for (size_t q = 0; q < pts.size(); ++q) xy[q] = {pts[q].x, pts[q].y};
+    TinSearch s(pts, r);
+    for (const auto& t : PlanDelaunayTriangles(xy)) FoundTriangle(s, t[0], t[1], t[2], out);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    return std::max(ms, 1e-3) / kSample;
+  }();
+  return static_cast<int32_t>(RoundEven(static_cast<double>(n) * perPointMs / 60000.0) + 1);
+}
+
+// ---- the run ---------------------------------------------------------------------------
+
+void BuildTin(bool listMode, const ModeRecord& selection, int32_t& /*errorCode*/, const std::vector<const void*>& input,
+              std::vector<TinTriangleBuffer*>& output, const TinRunSettings& given) {
+  TinRunSettings s = given;
+  s.NumSliceClrs = ClampSliceColours(s.NumSliceClrs);
+  ShowBusyCursor(true);
+  wrterri(-974, false);
+  const double F = EdgeMultiplier(s.EdgeFactor);
+
+  std::vector<TinPoint> pts;
+  TinCorner r;
+  if (listMode) {
+    pts.reserve(input.size());
+    for (const void* item : input) {
+      if (!item) continue;
+      double xyz[3];
+      std::memcpy(xyz, item, sizeof xyz);
+      TinPoint p;
+      p.x = xyz[0], p.y = xyz[1], p.z = xyz[2];
+      r.Raise(p.x, p.y);
+      pts.push_back(std::move(p));
+    }
+  } else {
+    GatherTinPoints(selection, s, pts, r);
+  }
+
+  auto finish = [] {
+    wrterr(std::string(), false);
+    ShowBusyCursor(false);
+  };
+
+  if (pts.size() > 1000) {
+    const int32_t minutes = EstimateTinMinutes(static_cast<int64_t>(pts.size()));
+    if (minutes > 5) {
+      if (!AskLongRun(minutes)) return finish();
+    } else {
+      std::string text = msg_get(-1789);
+      strcat_int(text, 255, minutes);
+      strcati(text, 255, -1792);
+      wrtmsg(text, true);
+    }
+  }
+
+  if (s.ElimDups) EliminateDuplicates(pts, s.DupMissDist);
+
+  if (s.ColourSliceOn && s.AutoCalc && pts.size() > 1) {
+    double zmin = pts[0].z, zmax = pts[0].z;
+    for (const TinPoint& p : pts) zmin = std::min(zmin, p.z), zmax = std::max(zmax, p.z);
+    if (zmax - zmin > 1e-12) {
+      s.SliceBase = zmin;
+      s.SliceSize = (zmax - zmin) / s.NumSliceClrs + 1e-12;
+    }
+  }
+
+  for (TinPoint& p : pts) {
+    p.key = (p.x - r.x) * (p.x - r.x) + (p.y - r.y) * (p.y - r.y);
+    p.s1 = p.s2 = p.s3 = 0;
+  }
+  std::sort(pts.begin(), pts.end(), [](const TinPoint& a, const TinPoint& b) { return a.key < b.key; });
+
+  std::vector<TinTriangle> tris;
+  if (!TinDelaunaySearch(pts, r, tris)) return finish();
+  double t[5] = {};
+  for (int32_t i = 0; i + 3 <= static_cast<int32_t>(pts.size()); ++i) EnterTopFive(pts[i].s2, t);
+
+  const int64_t T = static_cast<int64_t>(tris.size());
+  if (T > 0) {
+    int64_t E = std::clamp<int64_t>(RoundEven(T / 100.0), 1, 5);
+    while (E > 1 && 1.5 * t[E - 1] > t[E - 2]) --E;
+    std::sort(tris.begin(), tris.end(), [](const TinTriangle& a, const TinTriangle& b) { return a.value < b.value; });
+    const int64_t from = RoundEven(0.1 * (T - 1)), to = RoundEven(0.9 * (T - 1));
+    double sum = 0;
+    for (int64_t q = from; q <= to && q < T; ++q) sum += tris[static_cast<size_t>(q)].value;
+    const int64_t divisor = RoundEven(0.8 * T);
+    const double avg = divisor != 0 ? sum / static_cast<double>(divisor) : 0;
+    double c = F - 0.5;
+    c = c >= 1 ? std::sqrt(c) : 1;
+    const double limit = std::max(F * avg, c * t[E - 1]);
+
+    TinSearch search(pts, r);
+    bool accepted = false;
+    for (int64_t q = T - 1; q >= 0; --q) {
+      const TinTriangle& tr = tris[static_cast<size_t>(q)];
+      if (!accepted) {
+        accepted = tr.value < limit || (search.VertexIsClosed(tr.i) && search.VertexIsClosed(tr.j)) || q < to;
+        if (!accepted) {
+          for (int32_t v : {tr.i, tr.j, tr.k})
+            if (pts[v].cover.size() == 1) pts[v].cover.clear();
+          continue;
+        }
+      }
+      const point v[3] = {{pts[tr.i].x, pts[tr.i].y, pts[tr.i].z},
+                          {pts[tr.j].x, pts[tr.j].y, pts[tr.j].z},
+                          {pts[tr.k].x, pts[tr.k].y, pts[tr.k].z}};
+      if (listMode) {
+        auto* b = new TinTriangleBuffer;
+        point mn{}, mx{};
+        std::copy(v, v + 3, b->verts);
+        poly_fix(b->verts, 3, mn, mx);
+        b->count = 3;
+        output.push_back(b);
+      } else {
+        StoreTinTriangle(v, s);
+      }
+    }
+  }
+  finish();
+}
+
+}  // namespace krvn
