@@ -41,6 +41,7 @@
 #include "draw2d/arcs_threepoint.h"
 #include "draw2d/circle_input.h"
 #include "draw2d/trunc_cone.h"
+#include "draw2d/hide_command.h"
 #include "draw2d/arc_calculator.h"
 #include "draw2d/bezier_spline.h"
 #include "draw2d/curve_records.h"
@@ -128,6 +129,7 @@ void RegisterCommandStates() {
   RegisterTangentArcs();
   RegisterCircleInput();
   RegisterTruncConeState();
+  RegisterHideCommandStates();
   RegisterBezierSplineStates();
   RegisterArcCalculatorStates();
   RegisterSelectionStates();
