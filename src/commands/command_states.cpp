@@ -46,6 +46,7 @@
 #include "draw2d/incline_command.h"
 #include "views3d/poly_edit.h"
 #include "views3d/voids_command.h"
+#include "draw2d/hide_command.h"
 #include "draw2d/arc_calculator.h"
 #include "draw2d/bezier_spline.h"
 #include "draw2d/curve_records.h"
@@ -141,6 +142,7 @@ void RegisterCommandStates() {
   RegisterInclPolyState();
   RegisterVoidsState();
   RegisterPolyEditState();
+  RegisterHideCommandStates();
   RegisterBezierSplineStates();
   RegisterArcCalculatorStates();
   RegisterObliqueSetUp();

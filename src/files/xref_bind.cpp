@@ -32,6 +32,11 @@
 #include "files/xref_walk.h"
 #include "layers_symbols/symbol_create.h"
 #include "layers_symbols/symbol_files.h"
+#include "processing3d/hidden_line/hide_run.h"
+#include "processing3d/hidden_line/hide_settings.h"
+#include "database/layer_erase.h"
+#include "database/views.h"
+#include "database/entity_init.h"
 
 namespace krvn {
 
@@ -237,6 +242,87 @@ void StoreMatrix(const EntRecord& inst, const mat4& M) {
   ent_update(e);
 }
 
+// A reference path without its extension (a dot in a folder name is no
+// extension).
+std::string WithoutExtension(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  const size_t slash = path.find_last_of("/\\");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
+  return path.substr(0, dot);
+}
+
+AtrRecord TextAtr(const char* name, std::string_view value, int32_t type) {
+  AtrRecord a;
+  atr_init(a, type);
+  SetAtrName(a, name);
+  const size_t width = type == kAtrString ? kAtrStringWidth : 255;
+  SetAtrString(a, value.substr(0, std::min(value.size(), width)));
+  return a;
+}
+
+void AddSymbolText(SymRec& sym, const char* name, std::string_view value, int32_t type) {
+  AtrRecord a = TextAtr(name, value, type);
+  atr_add2sym(a, sym);
+}
+
+void AddSymbolMatrix(SymRec& sym, const char* name, const mat4& M) {
+  AtrRecord a;
+  atr_init(a, kAtrLongString);
+  SetAtrName(a, name);
+  auto* value = reinterpret_cast<uint8_t*>(&a) + offsetof(AtrRecord, value);
+  std::memcpy(value, &M, sizeof M);
+  value[0] = static_cast<uint8_t>(sizeof M);
+  atr_add2sym(a, sym);
+}
+
+// What the hidden-line symbol keeps of its reference: the view it was made
+// in, the layers it showed, the file and the reference's own settings, so
+// that it can be made again or turned back into the reference.
+void XrefSymbolAttributes(const EntRecord& inst, const std::string& base, SymRec& sym) {
+  AddSymbolMatrix(sym, kXrefEmatAtr, CurViewMat);
+  for (const AtrRecord& a : XrefAtrChain(inst))
+    if (XrefAtrNameIs(a, kXrefLayerAtr)) AddSymbolText(sym, kXRefLayerAtrName, AtrString(a), kAtrString);
+  AddSymbolText(sym, kXrefSourceAtr, base, kAtrLongString);
+  for (const char* copied : {"KV_FILE", "KV-XCLIP_ON", "KV-XCLIP_MIN", "KV-XCLIP_MAX", "KV-XCLIP_NOZ", "DISPNAME"}) {
+    AtrRecord a;
+    if (!XrefAtrFind(inst, copied, a)) continue;
+    a.next = NilAddr();
+    a.prev = NilAddr();
+    atr_add2sym(a, sym);
+  }
+  const mat4 m = inst.matrix;
+  AddSymbolMatrix(sym, kXrefMatrixAtr, m);
+}
+
+// The switches and values the conversion runs with whatever the user set:
+// the lines are stored and clipped to the instance's region, hidden parts
+// in colour 6, output lines joined whatever their colour but not merged.
+// The user's values come back when the conversion ends.
+class HiddenSymbolSettings {
+ public:
+  HiddenSymbolSettings()
+      : keep_(SvHideNewLayer()), clip_(SvHideClipToView()), colour_(SvHiddenColour()), opts_(SvHideOptions()) {
+    SetSvHideNewLayer(true);
+    SetSvHideClipToView(true);
+    SetSvHiddenColour(6);
+    SetSvHideOptions(6);
+  }
+  ~HiddenSymbolSettings() {
+    SetSvHideNewLayer(keep_);
+    SetSvHideClipToView(clip_);
+    SetSvHiddenColour(colour_);
+    SetSvHideOptions(opts_);
+  }
+  HiddenSymbolSettings(const HiddenSymbolSettings&) = delete;
+  HiddenSymbolSettings& operator=(const HiddenSymbolSettings&) = delete;
+
+ private:
+  bool keep_;
+  bool clip_;
+  int32_t colour_;
+  int32_t opts_;
+};
+
 }  // namespace
 
 bool lyr_find_full(const std::string& fullName, lgl_addr& addr) {
@@ -403,12 +489,91 @@ bool xref_bind_all_symbols(bool optionA, bool optionB) {
 bool XrefBindAllOptionA() { return g_bindAllA; }
 bool XrefBindAllOptionB() { return g_bindAllB; }
 
-int32_t xref_to_symbol(const EntRecord& instance) {
-  // The hidden-line process this conversion runs is not part of the
-  // program yet: the instance is not converted and stays.
-  (void)instance;
-  wrterri(kMsgXrefHiddenLineWaits, false);
-  return 1;
+int32_t xref_to_symbol(const EntRecord& given) {
+  EntRecord inst;
+  if (given.kind != kEntXRef || !ent_get(inst, given.addr, false)) return 1;
+  const std::string path = inst.xref.xrefpath.str();
+  const std::string base = WithoutExtension(path);
+  std::string savedMessage;
+  getmsgline(savedMessage);
+  std::string progress;
+  strcpyi(progress, kShortMax, -1830);
+  strappend(progress, kShortMax, xref_name(inst.addr));
+  strcati(progress, kShortMax, -1829);
+  wrtmsg(progress, true);
+  clrerr();
+  NestedStep step;
+  HiddenSymbolSettings settings;
+
+  // The lines the current view shows of the instance alone, on a layer of
+  // their own that never joins the chain.
+  LyrRecord scratch;
+  if (!lyr_initin(scratch)) {
+    wrtmsg(savedMessage, true);
+    return 1;
+  }
+  ModeRecord alone;
+  mode_init(alone);
+  mode_1ent(alone, inst);
+  uint8_t result = 0;
+  uint8_t newLayer = 1;
+  lgl_addr scratchAddr = scratch.addr;
+  hide_run(result, newLayer, 0, 1, 1, 0, scratchAddr, alone, 0);
+  const bool broken = SvHideBreak() == -1;
+  lyr_fetch(scratch.addr, scratch);
+  if (!result || broken || isnil(scratch.entfirst)) {
+    lyr_erase(scratch);
+    wrtmsg(savedMessage, true);
+    return broken ? -1 : 1;
+  }
+
+  std::string name = TrimBlanks(FileNameOf(base));
+  SymRec taken;
+  for (int n = 1; FindSymbolByName(ActiveAddrSpace(), name, taken) && n < 1000000; ++n)
+    name = TrimBlanks(FileNameOf(base)) + "(" + std::to_string(n) + ")";
+  ModeRecord lines;
+  mode_init(lines);
+  mode_1lyr(lines, scratch.addr);
+  SymCreateOptions options;
+  options.adjustAnnotations = true;
+  options.clearAttributes = true;
+  options.trackExtents = true;
+  SymRec sym;
+  const bool made = symCreateFromMode(sym, lines, point{0, 0, 0}, options, name);
+  lyr_fetch(scratch.addr, scratch);
+  lyr_erase(scratch);
+  if (!made) {
+    wrtmsg(savedMessage, true);
+    return 1;
+  }
+
+  // The lines lie in the view's plane: the instance takes them back to
+  // where the view shows them. Its hidden-line source bit marks it as
+  // made from a reference, so that it can be turned back into one.
+  mat4 back;
+  mat_invert(CurViewMat, back);
+  EntRecord e;
+  EntInitDefault(e, kEntSymbol, 0);
+  e.sym.symname.set(SymName(sym));
+  const lgl_addr symAddr{sym.addr.page, sym.addr.offset};
+  e.sym.symaddr = symAddr;
+  e.dispflags = static_cast<uint8_t>(e.dispflags | kSymFromXrefBit);
+  e.matrix = back;
+  const lgl_addr layer = inst.layer;
+  if (!ent_add2lyr(e, StateRec.props, layer)) {
+    wrtmsg(savedMessage, true);
+    return 1;
+  }
+  XrefMatrixAtrPut(e, kXrefEmatAtr, CurViewMat);
+  XrefAtrAddText(e, kXrefSourceAtr, path, kAtrLongString);
+  CopyClipAttributes(inst, e);
+
+  XrefSymbolAttributes(inst, base, sym);
+  EntRecord stored;
+  if (ent_get(stored, e.addr, false)) Draw(stored);
+  LayerSymbolWindows().SymbolBrowserRefresh();
+  wrtmsg(savedMessage, true);
+  return 0;
 }
 
 bool XrefMatrixAtrPut(EntRecord& e, const char* name, const mat4& M) {

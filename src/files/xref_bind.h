@@ -18,11 +18,15 @@ namespace krvn {
 inline constexpr int32_t kMsgXrefBindLayerLocked = 5016;
 inline constexpr int32_t kMsgXrefBindAsk = 4576;
 inline constexpr int32_t kMsgXrefBindAsk2 = 4577;
-inline constexpr int32_t kMsgXrefHiddenLineWaits = 9483;
 
 // Attribute names.
 inline constexpr const char* kXrefMatrixAtr = "XREF-MATRIX";
 inline constexpr const char* kXrefEmatAtr = "XREF-EMAT";
+// The reference a hidden-line symbol and its instance were made from.
+inline constexpr const char* kXrefSourceAtr = "KV-XREF";
+// Hidden-line source bit of a symbol instance's display flags (dispflags):
+// its symbol is the hidden-line image of a reference.
+inline constexpr uint8_t kSymFromXrefBit = 2;
 inline constexpr const char* kLayerNameContinuationAtr = "*KVLYRNAMEX";
 
 struct XrefBindOptions {
@@ -62,8 +66,10 @@ bool xref_bind_all_symbols(bool optionA, bool optionB);
 bool XrefBindAllOptionA();
 bool XrefBindAllOptionB();
 
-// The hidden-line symbol of an instance as the view shows it. Its result
-// word: 0 converted, -1 stop, anything else not converted.
+// The hidden-line symbol of an instance as the current view shows it: a
+// symbol of its visible lines and an instance of it on the reference's
+// layer; the reference stays. Its result word: 0 converted, -1 the user
+// broke off, anything else not converted.
 int32_t xref_to_symbol(const EntRecord& instance);
 
 // "XREF-MATRIX"/"XREF-EMAT": the 128 bytes of a matrix in the attribute's

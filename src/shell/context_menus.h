@@ -89,7 +89,8 @@ bool PopupNoLockSize();
 //   snap-off            bit 3 of `dispflags` (references)
 //   wall-hatch-off      bit 4 of `dispflags` (references)
 //   wall-fill-off       bit 5 of `dispflags` (references)
-//   hidden-line source  bits 1 and 2 of the instance's `symopt2`
+//   hidden-line source  bits 1 and 2 of a symbol instance's `dispflags`
+//                       (`symopt2` is stored as 0 or 1 and cannot hold them)
 //   hatch-on, fill-on   `xrefopt2`, `xrefopt1` of a reference (1 on)
 //   nesting byte        `xrefopt3` (0: nested references shown)
 inline bool EntDispBit(const EntRecord& e, int bit) { return ((e.dispflags >> bit) & 1u) != 0; }
@@ -99,7 +100,7 @@ inline void SetEntDispBit(EntRecord& e, int bit, bool on) {
 inline constexpr int kDispBitSnapOff = 3;
 inline constexpr int kDispBitWallHatchOff = 4;
 inline constexpr int kDispBitWallFillOff = 5;
-inline uint8_t SymHiddenLineBits(const EntRecord& e) { return static_cast<uint8_t>(e.sym.symopt2 & 6u); }
+inline uint8_t SymHiddenLineBits(const EntRecord& e) { return static_cast<uint8_t>(e.dispflags & 6u); }
 inline bool XrefHatchOn(const EntRecord& e) { return e.xref.xrefopt2 == 1; }
 inline bool XrefFillOn(const EntRecord& e) { return e.xref.xrefopt1 == 1; }
 inline bool XrefNestingOn(const EntRecord& e) { return e.xref.xrefopt3 == 0; }

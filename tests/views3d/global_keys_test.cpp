@@ -396,20 +396,16 @@ TEST_F(GlobalKeysTest, TheReferencePointCodeKeepsTheInputByteAndSetsThePoint) {
   EXPECT_EQ(Menu(), kMenuPick);
 }
 
-// The tangents and selection-set menus wait on top of the command and
-// their exit returns to it; the hidden-line menu, which the program does
-// not have yet, leaves the command waiting.
+// The tangents, selection-set and hidden-line menus wait on top of the
+// command and their exit returns to it.
 TEST_F(GlobalKeysTest, TheTangentSelectionAndHiddenLineCodesHandOver) {
-  for (const int32_t code : {566, 573}) {
+  for (const int32_t code : {566, 573, 6050}) {
     Key(code);
     EXPECT_GT(Depth(), waiting) << code;
     Key(349);
     EXPECT_EQ(Menu(), kMenuPick) << code;
     EXPECT_EQ(Depth(), waiting) << code;
   }
-  Key(6050);
-  EXPECT_EQ(Menu(), kMenuPick);
-  EXPECT_EQ(Depth(), waiting);
 }
 
 }  // namespace
