@@ -1037,3 +1037,31 @@ void ss_resetall(SelSetTableRecord& table);
 //
 // These offsets are part of the drawing file and never move.
 // ---- end of the plotter, exchange and macro value fields ----
+// ---- Fields of the inclined polygons, the hide command and the sections ----
+// Their accessors and reasons are in core/incline_settings.h,
+// core/hide_command_settings.h and processing3d/section/section_settings.h.
+// Rows of the new-drawing defaults where one fits, else stored bytes no row
+// or accessor held:
+//
+//   record   offset  type     name
+//   Savevar  2072    double   slope_rise (row)
+//   Savevar  2080    double   slope_angle (row)
+//   Savevar  2088    byte     slope_by_rise (row)
+//   Savevar  2089    byte     slope_by_angle
+//   Savevar  2090    double   slope_pct (row)
+//   Savevar  2098    byte     slope_by_pct
+//   Savevar  2099    byte     SlopeKeepHigh
+//   Savevar  2102    double   slope_run (row)
+//   Sv       162     int32    incl_shape (row)
+//   Sv       539     int32    slab_normal (row)
+//   Sv       665     int32    blk_zmode (row)
+//   Sv       918     int32    blk_mode (row)
+//   Sv       32      int32    hide_scope
+//   Savevar  1651    int32    hide_seconds
+//   Savevar  4200    string   SectionHatchName: text field 8 of the header's
+//                             extended text block
+//   Sv       1271    byte     CleanupActive (moved from 1125, which is 3D
+//                             Stretch's and-copy switch)
+//
+// These offsets are part of the drawing file and never move.
+// ---- end of the inclined polygon, hide command and section fields ----

@@ -54,7 +54,7 @@ void Build(const ObliqueState& s, int32_t mode) {
   oblique_build(mode, s.p1, s.p2, oblique_angle(), oblique_factor());
 }
 
-void KeyLabels(const ObliqueState& s) {
+void oblique_labels(const ObliqueState& s) {
   Lblsinit();
   lblsetti(1, 463, oblique_mode() == 0);
   lblsetti(2, 464, oblique_mode() == 1);
@@ -66,7 +66,7 @@ void KeyLabels(const ObliqueState& s) {
   lblson1();
 }
 
-void LineLabels() {
+void oblique_line_labels() {
   Lblsinit();
   Lblseti(14, 465);
   Lblseti(15, 466);
@@ -94,7 +94,7 @@ int32_t Show(ObliqueState& s) {
   int32_t next = kResultDone;
   switch (s.state) {
     case kObliqueKeys:
-      KeyLabels(s);
+      oblique_labels(s);
       wrtlvli(kLabelObliqueLevel);
       wrtmsgi(kMsgObliqueKeys, true);
       return AskPoint(s, 2);
@@ -109,12 +109,12 @@ int32_t Show(ObliqueState& s) {
       callGetReal_r(kMsgObliqueFactor, kFactorChars, &s.factorEntry, 0, &next, &s.request.real);
       return next;
     case kObliqueLineStart:
-      LineLabels();
+      oblique_line_labels();
       wrtlvli(kLabelObliqueLineLevel);
       wrtmsgi(kMsgObliqueLineStart, true);
       return AskPoint(s, 0);
     case kObliqueLineEnd:
-      LineLabels();
+      oblique_line_labels();
       wrtlvli(kLabelObliqueLineLevel);
       wrtmsgi(kMsgObliqueLineEnd, true);
       Cursor().ref_point = s.p1;
@@ -159,7 +159,7 @@ int32_t Show(ObliqueState& s) {
   }
 }
 
-int32_t Keys(ObliqueState& s, int32_t key) {
+int32_t oblique_keys(ObliqueState& s, int32_t key) {
   switch (key) {
     case kKeyF1:
       if (oblique_mode() != 0) {
@@ -203,7 +203,7 @@ int32_t Keys(ObliqueState& s, int32_t key) {
   return Show(s);
 }
 
-int32_t LineKeys(ObliqueState& s, int32_t key) {
+int32_t oblique_line_keys(ObliqueState& s, int32_t key) {
   if (g_drag == &s.drag) {
     drag_mode_set(0, 0);
     g_drag = nullptr;
@@ -271,7 +271,7 @@ int32_t Continue(ObliqueState& s) {
     case kObliqueKeys: {
       const PointRequest pick = s.request.pick;
       if (pick.kind == 0) return Show(s);
-      return Keys(s, pick.key);
+      return oblique_keys(s, pick.key);
     }
     case kObliqueAngleIn: {
       const double a = s.angleEntry;
@@ -296,7 +296,7 @@ int32_t Continue(ObliqueState& s) {
     case kObliqueLineStart:
     case kObliqueLineEnd: {
       const PointRequest pick = s.request.pick;
-      if (pick.kind != 0) return LineKeys(s, pick.key);
+      if (pick.kind != 0) return oblique_line_keys(s, pick.key);
       return LinePoint(s, point{pick.point[0], pick.point[1], pick.point[2]});
     }
     case kObliqueLineAngle:

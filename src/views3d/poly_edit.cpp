@@ -206,7 +206,7 @@ void PolyEdgeMark(const EntRecord& e, int32_t edge, int32_t mode) {
 
 // ---- labels and keys --------------------------------------------------------------------------
 
-void MainLabels(const PolyEditRecord& r) {
+void PolyEditLabels(const PolyEditRecord& r) {
   Lblsinit();
   Lblseti(1, -207);
   Lblseti(2, -208);
@@ -223,7 +223,7 @@ void MainLabels(const PolyEditRecord& r) {
   lblson1();
 }
 
-void MainKey(PolyEditRecord& r, int32_t key) {
+void PolyEditKey(PolyEditRecord& r, int32_t key) {
   switch (key) {
     case 315: r.mode = 0; r.state = kPickEdge; return;
     case 316: r.mode = 1; r.state = kPickVertex; return;
@@ -247,7 +247,7 @@ void MainKey(PolyEditRecord& r, int32_t key) {
   }
 }
 
-void PickKey(PolyEditRecord& r, int32_t key) {
+void PolyEditPickKey(PolyEditRecord& r, int32_t key) {
   if (key == 348) {
     r.saved = r.state;
     r.state = kViewer;
@@ -355,7 +355,7 @@ int32_t Show(PolyEditRecord& r) {
   switch (r.state) {
     case kMain:
       ss_clearunused();
-      MainLabels(r);
+      PolyEditLabels(r);
       wrtlvli(152);
       ShowMsgNo(427);
       callGetpoint(4, &r.pick, 0, &next);
@@ -721,17 +721,17 @@ int32_t PolyEditState(int32_t, uint8_t action, void** record, void** args) {
   }
   switch (r.state) {
     case kMain:
-      if (r.pick.kind != 0) MainKey(r, r.pick.key);
+      if (r.pick.kind != 0) PolyEditKey(r, r.pick.key);
       break;
     case kPickEdge:
       if (r.pick.kind != 0)
-        PickKey(r, r.pick.key);
+        PolyEditPickKey(r, r.pick.key);
       else
         OnEdgePick(r, Picked(r.pick));
       break;
     case kNewVertex:
       if (r.pick.kind != 0) {
-        PickKey(r, r.pick.key);
+        PolyEditPickKey(r, r.pick.key);
         break;
       }
       PolyEdgeMark(r.ent, r.edge, 1);
@@ -741,13 +741,13 @@ int32_t PolyEditState(int32_t, uint8_t action, void** record, void** args) {
       break;
     case kPickVertex:
       if (r.pick.kind != 0)
-        PickKey(r, r.pick.key);
+        PolyEditPickKey(r, r.pick.key);
       else
         OnVertexPick(r, Picked(r.pick));
       break;
     case kNewPosition:
       if (r.pick.kind != 0) {
-        PickKey(r, r.pick.key);
+        PolyEditPickKey(r, r.pick.key);
         break;
       }
       hi_lite(false, r.ent, false, true);
