@@ -120,7 +120,7 @@ TEST_F(ToolbarsGuiTest, ToolbarsPageTakesASnapButtonOffTheToolbar) {
     QCheckBox* box = page->Rows(PageToolbar::Snap)[4].button;
     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(7, box->height() / 2));
     EXPECT_FALSE(box->isChecked());
-    QTest::mouseClick(w->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BitBtnOk")), Qt::LeftButton);
   });
   mainWindow().FindMenuItem("mPrefOptions", true)->trigger();
   settle();
