@@ -404,7 +404,9 @@ void FormDpiRescale(QWidget* form, FormDpi& dpi) {
 
 void FormDpiFollowScreen(QWidget* form, FormDpi& dpi) {
   QWindow* w = form ? form->windowHandle() : nullptr;
-  if (!w) return;
+  // One connection for the window's life, however often the form shows.
+  if (!w || w->property("krvnFollowsScreen").toBool()) return;
+  w->setProperty("krvnFollowsScreen", true);
   FormDpi* d = &dpi;
   QObject::connect(
       w, &QWindow::screenChanged, form,
@@ -412,8 +414,7 @@ void FormDpiFollowScreen(QWidget* form, FormDpi& dpi) {
         // A move to another monitor ends where the window now is.
         FormDpiChanged(form, DpiOfWindow(form), *d);
         FormDpiExitSizeMove(form, *d);
-      },
-      Qt::UniqueConnection);
+      });
 }
 
 void FixDialogRect(TKVIniFile& ini, const std::string& section, const QRect& def) {

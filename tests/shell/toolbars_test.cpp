@@ -930,8 +930,9 @@ TEST_F(ToolbarsTest, ToolbarsPageAsksForARestartOnlyWhenNeeded) {
   setMessageTexts("KrvnWin.Msg", {{4449, "Restart to see the change"}});
   const auto run = [](int iconItem, bool ok) {
     WhenModalShows([iconItem, ok](QWidget* w) {
-      auto* page = w->findChild<TToolbarsPage*>();
-      ASSERT_NE(page, nullptr);
+      auto* config = dynamic_cast<TfConfig*>(w);
+      ASSERT_NE(config, nullptr);
+      TToolbarsPage* page = config->ToolbarsPage;
       page->RGIconSize->setCurrentIndex(iconItem);
       page->ChkToolbar[0]->setChecked(false);
       w->findChild<QPushButton*>(ok ? QStringLiteral("BitBtnOk") : QStringLiteral("BitBtnCancel"))->click();

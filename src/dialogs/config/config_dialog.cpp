@@ -354,8 +354,11 @@ void TfConfig::showEvent(QShowEvent* event) {
   ToolbarsPage->ClearRestart();
   TConfirmCancelDialog::showEvent(event);
   FormDpiAfterConstruction(this, *dpi_, MainWindow(), true);
-  if (QWindow* w = windowHandle())
-    connect(w, &QWindow::screenChanged, this, [this] { FormDpiChangedHandler(); }, Qt::UniqueConnection);
+  QWindow* w = windowHandle();
+  if (w && !screenHooked_) {
+    screenHooked_ = true;
+    connect(w, &QWindow::screenChanged, this, [this] { FormDpiChangedHandler(); });
+  }
 }
 
 void TfConfig::changeEvent(QEvent* event) {

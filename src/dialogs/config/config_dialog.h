@@ -153,6 +153,7 @@ class TfConfig : public TConfirmCancelDialog {
   std::string savedMessageLine_;
   bool restart_ = false;
   bool closed_ = false;
+  bool screenHooked_ = false;
 };
 
 // Opens the dialog on the remembered page (page >= 0 sets it first), shows
