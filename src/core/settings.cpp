@@ -1,4 +1,5 @@
 #include "core/settings.h"
+#include "core/texture_base_folder.h"
 
 #include "core/folders.h"
 #include "core/global_state.h"
@@ -167,5 +168,7 @@ void LoadO2cTextureBasePath() {
 }
 
 const std::string& O2cTextureBasePath() { return State().o2cTextureBasePath; }
+
+void SetO2cTextureBasePath(const std::string& folder) { State().o2cTextureBasePath = folder; }
 
 }  // namespace krvn

@@ -33,6 +33,7 @@
 #include "commands/status_readouts.h"
 #include "core/messages.h"
 #include "shell/form_dpi.h"
+#include "shell/form_dpi_scaling.h"
 #include "core/palette.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
@@ -1688,15 +1689,12 @@ bool TLyrMgr::AppMessage(QObject* watched, QEvent* event) {
 
 void TLyrMgr::FormDpiEnterSizeMove() {
   sizeMoving_ = true;
-  dpi_->WindowPPI = DpiOfWindow(this);
-  SetScaledPPI(*dpi_, dpi_->WindowPPI);
+  krvn::FormDpiEnterSizeMove(this, *dpi_);
 }
 
 void TLyrMgr::FormDpiExitSizeMove() {
   sizeMoving_ = false;
-  const auto screens = QGuiApplication::screens();
-  const int at = screens.indexOf(screen());
-  dpi_->MonitorNum = at >= 0 ? at : PrimaryMonitorIndex();
+  krvn::FormDpiExitSizeMove(this, *dpi_);
 }
 
 void TLyrMgr::moveEvent(QMoveEvent* event) {

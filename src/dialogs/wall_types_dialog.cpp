@@ -41,6 +41,7 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "shell/form_dpi.h"
+#include "shell/form_dpi_scaling.h"
 #include "shell/main_window.h"
 #include "styles/linetypes/line_type_list_file.h"
 #include "styles/linetypes/line_type_table.h"
@@ -805,18 +806,9 @@ void TFWallStyl::done(int result) {
   QDialog::done(result);
 }
 
-void TFWallStyl::FormDpiEnterSizeMove() {
-  dpi_->WindowPPI = DpiOfWindow(this);
-  SetScaledPPI(*dpi_, dpi_->WindowPPI);
-  dpi_->ScaleFactor = dpi_->ScaledPPI / 96.0;
-}
+void TFWallStyl::FormDpiEnterSizeMove() { krvn::FormDpiEnterSizeMove(this, *dpi_); }
 
-void TFWallStyl::FormDpiExitSizeMove() {
-  const auto screens = QGuiApplication::screens();
-  dpi_->MonitorNum = PrimaryMonitorIndex();
-  for (int i = 0; i < screens.size(); ++i)
-    if (screens[i] == screen()) dpi_->MonitorNum = i;
-}
+void TFWallStyl::FormDpiExitSizeMove() { krvn::FormDpiExitSizeMove(this, *dpi_); }
 
 void TFWallStyl::BtnOkClick() {
   CollectWallType();

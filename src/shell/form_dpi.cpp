@@ -1,8 +1,16 @@
 #include "shell/form_dpi.h"
+#include "shell/form_dpi_scaling.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QTableView>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QTreeView>
 #include <QtWidgets/QWidget>
 #include <cmath>
 #include <cstdio>
@@ -29,6 +37,24 @@ bool Centre() {
 }
 
 std::string SectionOf(const QWidget* form) { return form->objectName().toStdString(); }
+
+// The form's own record of the pixels per inch it is laid out for.
+constexpr const char* kPixelsPerInch = "krvnPixelsPerInch";
+
+// A font whose character height is s points at d pixels per inch.
+void SetFontHeight(QWidget* w, int32_t s, double d) {
+  if (s <= 0) return;
+  QFont f = w->font();
+  f.setPixelSize(std::max(1, static_cast<int>(std::lround(s * std::round(d) / 72.0))));
+  w->setFont(f);
+}
+
+int32_t DialogPointSize(const QWidget* form) {
+  TKVIniFile gui(DialogsGuiFileName());
+  int32_t p = gui.ReadInteger(form->objectName().toStdString(), "Point_Size", 0);
+  if (p < 6) p = Read_Ini_Integer("Dialogs", "Point_Size", 0);
+  return p;
+}
 
 int32_t IndexOfScreen(const QScreen* screen) {
   const auto screens = QGuiApplication::screens();
@@ -182,6 +208,7 @@ void RestoreDialogPlacement(QWidget* form, FormDpi& dpi, const std::string& owne
   dpi.ScaleFactor = dpi.ScaledPPI / 96.0;
   dpi.OnPrimary = dpi.MonitorNum == PrimaryMonitorIndex();
   dpi.DesignRect = form->geometry();
+  form->setProperty(kPixelsPerInch, dpi.ScaledPPI);
   if (mode == 4) {
     if (dpi.Restored && saved.width() > 0 && saved.height() > 0) form->setGeometry(saved);
   } else if (dpi.WindowPPI > 0) {
@@ -204,6 +231,7 @@ void RestoreDialogPlacement(QWidget* form, FormDpi& dpi, const std::string& owne
 void FormDpiAfterConstruction(QWidget* form, FormDpi& dpi, QWidget* ownerForm, bool scaleOnShow) {
   if (scaleOnShow) dpi.ScaleOnShow = true;
   if (dpi.Activated) {
+    if (ShiftAlone() || Centre()) FormDpiRescale(form, dpi);
     RestoreFormPlacement(form, dpi);
   } else if (!dpi.Shown) {
     const bool savedHere = SavedOnSameMonitor(form) && !ShiftAlone();
@@ -279,6 +307,114 @@ void SaveFormPlacement(QWidget* form, FormDpi& dpi) {
   gui.WriteInteger(section, "Font Height", -(f.pointSize() * displayPpi / 72));
   gui.WriteInteger(section, "Font Size", f.pointSize());
   gui.WriteInteger(section, "Font PPI", displayPpi);
+}
+
+int32_t FormPixelsPerInch(const QWidget* form) {
+  if (!form) return PrimaryMonitorDpi();
+  const QVariant v = form->window()->property(kPixelsPerInch);
+  return v.isValid() && v.toInt() > 0 ? v.toInt() : DpiOfWindow(form->window());
+}
+
+int32_t DpiItemHeightAt(int32_t height, int32_t ppi) {
+  if (!Read_Ini_Bool("Dialogs", "Adjust Item List Height", true)) return height;
+  return height * ppi / 96 + Read_Ini_Integer("Dialogs", "Item List Height Adjustment", 0) * ppi / 96 + 2;
+}
+
+int32_t DpiItemHeight(int32_t height, const QWidget* form) { return DpiItemHeightAt(height, FormPixelsPerInch(form)); }
+
+void FormDpiScaleControls(QWidget* form, int32_t num, int32_t den) {
+  if (!form || den <= 0 || num <= 0) return;
+  const std::string name = SectionOf(form);
+  // The main window and the object viewer lay themselves out.
+  if (name == "fTalvex" || name == "fObjViewer") return;
+  const int32_t p = DialogPointSize(form);
+  const int32_t t = Read_Ini_Integer("Toolbars", "Point_Size", 0);
+  const int32_t l = Read_Ini_Integer("Layer Manager", "List Font Size", 0);
+  const int32_t extra = Read_Ini_Bool("Dialogs", "Adjust Item List Height", true)
+                            ? Read_Ini_Integer("Dialogs", "Item List Height Adjustment", 0) * num / den
+                            : 0;
+  const double d = num / std::max(DialogScale(), 0.01);
+  const bool layerManager = name == "LyrMgr";
+  form->setUpdatesEnabled(false);
+  for (QWidget* w : form->findChildren<QWidget*>()) {
+    if (qobject_cast<QComboBox*>(w->parentWidget())) continue;  // a combo's own list
+    if (auto* table = qobject_cast<QTableView*>(w)) {
+      SetFontHeight(table, p, d);
+      const int text = QFontMetrics(table->font()).height();
+      table->verticalHeader()->setDefaultSectionSize(extra + static_cast<int>(std::lround(1.5 * text)));
+    } else if (auto* tree = qobject_cast<QTreeView*>(w)) {
+      SetFontHeight(tree, p, d);
+    } else if (auto* list = qobject_cast<QListView*>(w)) {
+      if (name == "fPenTable") continue;
+      if (layerManager) SetFontHeight(list, l, d);
+      else SetFontHeight(list, p, d);
+    } else if (auto* bar = qobject_cast<QToolBar*>(w)) {
+      SetFontHeight(bar, name == "fConfig" ? p : t, d);
+    } else if (w->inherits("krvn::TFrameColorCaption")) {
+      SetFontHeight(w, p, d);
+    }
+  }
+  form->setUpdatesEnabled(true);
+}
+
+void FormDpiChanged(QWidget* form, int32_t newDpi, FormDpi& dpi) {
+  if (!form || !form->isVisible() || !dpi.Shown || newDpi <= 0) return;
+  const int32_t old = dpi.ScaledPPI;
+  const int32_t scaled = static_cast<int32_t>(std::lround(newDpi * DialogScale()));
+  if (scaled == old) return;
+  dpi.WindowPPI = newDpi;
+  dpi.ScaledPPI = scaled;
+  dpi.ScaleFactor = scaled / 96.0;
+  form->setProperty(kPixelsPerInch, scaled);
+  if (dpi.ScaleConstraints || SectionOf(form) == "LyrMgr")
+    form->setMinimumSize(form->minimumWidth() * scaled / std::max(old, 1),
+                         form->minimumHeight() * scaled / std::max(old, 1));
+  FormDpiScaleControls(form, scaled, old);
+}
+
+void FormDpiEnterSizeMove(QWidget* form, FormDpi& dpi) {
+  dpi.WindowPPI = DpiOfWindow(form);
+  SetScaledPPI(dpi, dpi.WindowPPI);
+  dpi.ScaleFactor = dpi.ScaledPPI / 96.0;
+}
+
+void FormDpiExitSizeMove(QWidget* form, FormDpi& dpi) { dpi.MonitorNum = MonitorOfWidget(form); }
+
+void FormDpiRescale(QWidget* form, FormDpi& dpi) {
+  const int32_t old = dpi.ScaledPPI;
+  TakeOwnerMonitor(dpi);
+  SetScaledPPI(dpi, dpi.WindowPPI);
+  dpi.ScaleFactor = dpi.ScaledPPI / 96.0;
+  dpi.Sizeable = !(form->windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
+  dpi.Restored = Centre();
+  form->setProperty(kPixelsPerInch, dpi.ScaledPPI);
+  if (dpi.ScaledPPI != old && old > 0) {
+    if (dpi.Mode != 4) {
+      if (dpi.Restored)
+        form->resize(form->width() * dpi.ScaledPPI / old, form->height() * dpi.ScaledPPI / old);
+      else if (dpi.DesignRect.isValid())
+        form->resize(dpi.DesignRect.width() * dpi.ScaledPPI / 96, dpi.DesignRect.height() * dpi.ScaledPPI / 96);
+    }
+    TKVIniFile gui(DialogsGuiFileName());
+    gui.WriteInteger(SectionOf(form), "Width", form->width());
+    gui.WriteInteger(SectionOf(form), "Height", form->height());
+  }
+  if (dpi.Mode != 4) FormDpiScaleControls(form, dpi.ScaledPPI, std::max(old, 1));
+}
+
+void FormDpiFollowScreen(QWidget* form, FormDpi& dpi) {
+  QWindow* w = form ? form->windowHandle() : nullptr;
+  // One connection for the window's life, however often the form shows.
+  if (!w || w->property("krvnFollowsScreen").toBool()) return;
+  w->setProperty("krvnFollowsScreen", true);
+  FormDpi* d = &dpi;
+  QObject::connect(
+      w, &QWindow::screenChanged, form,
+      [form, d] {
+        // A move to another monitor ends where the window now is.
+        FormDpiChanged(form, DpiOfWindow(form), *d);
+        FormDpiExitSizeMove(form, *d);
+      });
 }
 
 void FixDialogRect(TKVIniFile& ini, const std::string& section, const QRect& def) {

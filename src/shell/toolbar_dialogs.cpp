@@ -22,8 +22,10 @@
 
 #include "core/messages.h"
 #include "core/settings.h"
+#include "dialogs/config/config_dialog.h"
 #include "platform/qt_text.h"
 #include "shell/form_dpi.h"
+#include "shell/form_dpi_scaling.h"
 #include "shell/function_key_column.h"
 #include "shell/main_window.h"
 #include "shell/toolbar_builtin.h"
@@ -140,13 +142,12 @@ void TFToolbarOnOff::CLBoxDblClick() {
 
 void TFToolbarOnOff::AfterConstruction() { FormDpiAfterConstruction(this, *dpi_, MainWindow(), true); }
 
-void TFToolbarOnOff::FormDpiChanged() { SetScaledPPI(*dpi_, DpiOfWindow(this)); }
+void TFToolbarOnOff::FormDpiChanged() { krvn::FormDpiChanged(this, DpiOfWindow(this), *dpi_); }
 
 void TFToolbarOnOff::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   AfterConstruction();
-  if (QWindow* w = windowHandle())
-    QObject::connect(w, &QWindow::screenChanged, this, [this] { FormDpiChanged(); }, Qt::UniqueConnection);
+  FormDpiFollowScreen(this, *dpi_);
 }
 
 void TFToolbarOnOff::done(int result) {
@@ -269,11 +270,10 @@ MenuHandler ToolbarCommandHandler(TfTalvex* owner, const std::string& name) {
       Write_Ini_Integer("Toolbars", "Locked", LockValueAfter(locked, locked <= 0));
       if (TMainToolbars* t = MainToolbars()) t->dock_drag_set();
     };
-  // The configuration dialog's Toolbars page is the page the program has:
-  // both the drawing and the start-up Options items open it. The tool box's
-  // item asks for another page and waits for the whole dialog.
-  if (name == "mPrefOptions" || name == "mStartupPrefOptions")
-    return [owner](QAction*) { ToolbarsPageDialog(owner); };
+  // Options opens the configuration dialog on the page last shown; the tool
+  // box's item opens it on its Toolbox page.
+  if (name == "mPrefOptions" || name == "mStartupPrefOptions") return [](QAction*) { ShowConfigDialog(); };
+  if (name == "mToolBoxConfigure") return [](QAction*) { ShowConfigDialog(kTabToolbox); };
   return nullptr;
 }
 

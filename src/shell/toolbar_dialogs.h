@@ -1,8 +1,7 @@
 // The toolbar windows the user configures through: the visibility dialog
 // (every toolbar and tool window with a check box, and the three switches
-// of the classic interface), the context-toolbar configuration (a toolbar
-// file for each command context) and the Toolbars settings page, shown in a
-// dialog of its own.
+// of the classic interface) and the context-toolbar configuration (a toolbar
+// file for each command context).
 #pragma once
 
 #include <QtWidgets/QDialog>
@@ -86,7 +85,7 @@ bool ContextToolbarConfigure();
 void ToolbarVisibilityDialog(QWidget* parent);
 
 // The main menu's toolbar items: the visibility dialog, the dock lock
-// switch and, until the configuration dialog exists, the Toolbars page.
+// switch, and the configuration dialog's Options and Tool Box items.
 MenuHandler ToolbarCommandHandler(TfTalvex* owner, const std::string& name);
 
 }  // namespace krvn

@@ -230,28 +230,6 @@ int32_t LockValueAfter(int32_t value, bool lock) {
   return value == 1 ? 0 : -value;
 }
 
-void AnyComboExitVerify(QComboBox& combo) {
-  const QString text = combo.currentText();
-  const int at = combo.findText(text, Qt::MatchFixedString);
-  if (at >= 0) {
-    combo.setCurrentIndex(at);
-    combo.setEditText(combo.itemText(at));
-    return;
-  }
-  const int before = combo.currentIndex();
-  if (before >= 0 && before < combo.count()) {
-    combo.setEditText(combo.itemText(before));
-    return;
-  }
-  if (combo.count() <= 1) {
-    combo.setCurrentIndex(-1);
-    combo.setEditText(QString());
-    return;
-  }
-  combo.setCurrentIndex(0);
-  combo.setEditText(combo.itemText(0));
-}
-
 TToolbarsPage::TToolbarsPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("TabSheet9"));
   auto* layout = new QHBoxLayout(this);
@@ -658,20 +636,28 @@ void TToolbarsPage::StoreToolbarsPage(bool reset) {
     if (changed[static_cast<size_t>(i)]) t->Rebuild(kRebuilt[i]);
 }
 
-void ToolbarsPageDialog(QWidget* parent) {
-  QDialog dialog(parent);
-  dialog.setWindowTitle(M(2652));
-  auto* layout = new QVBoxLayout(&dialog);
-  auto* page = new TToolbarsPage(&dialog);
-  layout->addWidget(page);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  layout->addWidget(buttons);
-  const bool ok = dialog.exec() == QDialog::Accepted;
-  if (ok) page->StoreToolbarsPage(false);
-  page->ApplyVisibility();
-  if (ok && page->RestartNeeded()) platform::ShowMessageDialog(msg_get(kMsgRestart), platform::kMtInformation, platform::kMbOK);
+void TToolbarsPage::TakeOpeningValues() {
+  openingIconSize_ = std::clamp(RGIconSize->currentIndex(), 0, 3);
+  openingExtIcons_ = chkExtIcons->isChecked();
+  openingStretched_ = ChkTBStretched->isChecked();
+  openingCloseButton_ = ChkTBCloseBtn->isChecked();
+  openingLock_ = ChkLockToolbars->isChecked();
+  openingNoHint_ = ChkDisableHintTB->isChecked();
+  openingHideInactive_ = ChkUndockedToolbars->isChecked();
+  openingResizable_ = ChkTBResizable->isChecked();
+  openingFont_ = font_;
 }
+
+void TToolbarsPage::FillKeyFiles(const std::string& folder) {
+  const std::vector<std::string> files = ListKeyFiles(folder);
+  for (QComboBox* c : CKeyFile) {
+    const QString text = c->currentText();
+    const QSignalBlocker block(c);
+    c->clear();
+    for (const std::string& f : files) c->addItem(Cp1252ToQString(f));
+    SetComboText(*c, text);
+  }
+}
+
 
 }  // namespace krvn

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/config/config_routines.h"
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -40,10 +42,6 @@ int DropDownWidthForDpi(int dpi);
 // "Toolbars"/"Locked" after the lock box is checked or unchecked: the sign
 // says locked, the magnitude keeps which docks.
 int32_t LockValueAfter(int32_t value, bool lock);
-// Leaving a combo with a text not in its list: the entry of that text
-// (without regard to case), else the entry chosen before, else empty (one
-// entry or none) or the first entry.
-void AnyComboExitVerify(QComboBox& combo);
 
 // One row of a built-in toolbar's panel: the button's box, for the lists
 // the drop-down box and the spin edit of the list length.
@@ -78,6 +76,12 @@ class TToolbarsPage : public QWidget {
   // A store changed something that shows only after a restart.
   bool RestartNeeded() const { return restart_; }
   void ClearRestart() { restart_ = false; }
+  // After the restart notice was shown: what the page shows now is what a
+  // later store compares with.
+  void TakeOpeningValues();
+  // The four key-file boxes list the toolbar files of that folder (empty:
+  // the stored toolbar folder); their texts stay.
+  void FillKeyFiles(const std::string& folder);
   const QFont& ChosenFont() const { return font_; }
 
   // ---- controls ----
@@ -131,9 +135,5 @@ class TToolbarsPage : public QWidget {
   QFont openingFont_;
   bool openingStandardFile_ = false;
 };
-
-// The page alone in a dialog with OK and Cancel (the whole configuration
-// dialog is not in the program yet); the restart notice after OK.
-void ToolbarsPageDialog(QWidget* parent);
 
 }  // namespace krvn

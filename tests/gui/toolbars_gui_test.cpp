@@ -11,10 +11,13 @@
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 
 #include "core/settings.h"
+#include "dialogs/config/config_dialog.h"
 #include "database/entity_record.h"
 #include "shell/main_window.h"
 #include "shell/toolbar_builtin.h"
@@ -113,14 +116,17 @@ TEST_F(ToolbarsGuiTest, ToolbarsPageTakesASnapButtonOffTheToolbar) {
   QAction* end = mainWindow().Toolbars()->Snap()->ItemOfKey("End Point");
   ASSERT_TRUE(end->isVisible());
   WhenModalShows([](QWidget* w) {
-    auto* page = w->findChild<TToolbarsPage*>();
-    ASSERT_NE(page, nullptr);
+    auto* config = dynamic_cast<TfConfig*>(w);
+    ASSERT_NE(config, nullptr);
+    TToolbarsPage* page = config->ToolbarsPage;
+    QTabBar* tabs = config->PageControl->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(kTabToolbars).center());
     page->CBToolbarSelect->setCurrentIndex(static_cast<int>(PageToolbar::Snap));
     page->CBToolbarSelectSelect();
     QCheckBox* box = page->Rows(PageToolbar::Snap)[4].button;
     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(7, box->height() / 2));
     EXPECT_FALSE(box->isChecked());
-    QTest::mouseClick(w->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BitBtnOk")), Qt::LeftButton);
   });
   mainWindow().FindMenuItem("mPrefOptions", true)->trigger();
   settle();

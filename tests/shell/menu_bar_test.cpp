@@ -153,7 +153,7 @@ TEST_F(MenuBarTest, ItemsWhoseCommandHasNotLandedAreDisabled) {
       {"mPalette", true},            // the palette and colour table dialogs
       {"mTbl", true},
       {"mHelpKorvane", true},        // the help documents
-      {"mToolBoxConfigure", false},  // handlers that have not landed
+      {"mToolBoxConfigure", true},   // the configuration dialog's Toolbox page
       {"mWindowCascade", false},     // one child window: nothing to arrange
   };
   for (const Case& c : cases) EXPECT_EQ(Item(c.item)->isEnabled(), c.enabled) << c.item;

@@ -34,6 +34,7 @@
 #include "database/layers.h"
 #include "database/upcalls.h"
 #include "database/views.h"
+#include "dialogs/config/config_dialog.h"
 #include "dialogs/colour_palette_dialog.h"
 #include "platform/dialogs.h"
 #include "platform/message_sink.h"
@@ -925,18 +926,18 @@ TEST_F(ToolbarsTest, ToolbarsPageKeyFilesIconSizeAndReset) {
   EXPECT_EQ(page.Rows(PageToolbar::Types)[0].max->value(), 15);
 }
 
-TEST_F(ToolbarsTest, ToolbarsPageDialogAsksForARestartOnlyWhenNeeded) {
+TEST_F(ToolbarsTest, ToolbarsPageAsksForARestartOnlyWhenNeeded) {
   setMessageTexts("KrvnWin.Msg", {{4449, "Restart to see the change"}});
   const auto run = [](int iconItem, bool ok) {
     WhenModalShows([iconItem, ok](QWidget* w) {
-      auto* page = w->findChild<TToolbarsPage*>();
-      ASSERT_NE(page, nullptr);
+      auto* config = dynamic_cast<TfConfig*>(w);
+      ASSERT_NE(config, nullptr);
+      TToolbarsPage* page = config->ToolbarsPage;
       page->RGIconSize->setCurrentIndex(iconItem);
       page->ChkToolbar[0]->setChecked(false);
-      auto* buttons = w->findChild<QDialogButtonBox*>();
-      buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+      w->findChild<QPushButton*>(ok ? QStringLiteral("BitBtnOk") : QStringLiteral("BitBtnCancel"))->click();
     });
-    ToolbarsPageDialog(MainWindow());
+    ShowConfigDialog(kTabToolbars);
   };
   run(0, true);  // nothing that needs a restart
   EXPECT_TRUE(dialogs.empty());

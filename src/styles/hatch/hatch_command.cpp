@@ -13,6 +13,7 @@
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/numbers.h"
+#include "core/external_style_lists.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
 #include "database/address_space.h"
@@ -601,9 +602,8 @@ void Continue(HatchCommandState& s) {
 int32_t PageSize() { return Read_Ini_Bool("General", "No Scroll Keys", false) ? 17 : 15; }
 
 std::vector<std::string> PatternNames() {
-  static const bool showExternal = Read_Ini_Bool("HatchPatterns", "ShowExternal", true);
   std::vector<std::string> names;
-  ListHatchPatterns(names, true, showExternal);
+  ListHatchPatterns(names, true, ShowExternalHatchPatterns());
   return names;
 }
 

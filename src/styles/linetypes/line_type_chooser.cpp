@@ -10,6 +10,7 @@
 #include "core/key_queue.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
+#include "core/external_style_lists.h"
 #include "core/settings.h"
 #include "core/drawing_state.h"
 #include "core/short_strings.h"
@@ -53,7 +54,7 @@ int32_t KeysPerPage(bool noScroll) { return noScroll ? 17 : 15; }
 
 std::vector<std::string> LineTypeNames() {
   std::vector<std::string> names;
-  GetLoadedLines(&names, true, Read_Ini_Bool("LineTypes", "ShowExternal", true));
+  GetLoadedLines(&names, true, ShowExternalLineTypes());
   return names;
 }
 

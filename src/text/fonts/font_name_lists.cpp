@@ -1,4 +1,5 @@
 #include "text/fonts/font_name_lists.h"
+#include "text/fonts/shx_font_names.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -108,6 +109,12 @@ void AddShxFontName(std::string_view name) {
   for (const std::string& s : g_lists.shx)
     if (SameTextIgnoringCase(s, name)) return;
   g_lists.shx.emplace_back(name.substr(0, std::min(name.size(), kFontNameMax)));
+}
+
+void SetShxFontNames(const std::vector<std::string>& names) {
+  EnsureBuilt();
+  g_lists.shx.clear();
+  for (const std::string& n : names) g_lists.shx.push_back(n.substr(0, std::min(n.size(), kFontNameMax)));
 }
 
 void ClearFontNameLists() { g_lists = TFontNameLists{}; }
