@@ -182,7 +182,7 @@ TEST_F(EditMenuTest, ItemsLightUpWhenTheirCommandHasAState) {
   // command it does not have is not.
   EXPECT_TRUE(Item("mLine")->isEnabled());
   EXPECT_FALSE(Item("mCurvData")->isEnabled());
-  EXPECT_FALSE(Item("msurface4EdgeParallelgm")->isEnabled());
+  EXPECT_TRUE(Item("msurface4EdgeParallelgm")->isEnabled());  // its sequence starts the inclined polygons
   Open("mInsert");
   EXPECT_FALSE(Item("mInsertStamp")->isEnabled());
 }

@@ -167,6 +167,7 @@ TEST_F(FunctionKeyColumnTest, ThePressedLookFollowsTheLabelState) {
 TEST_F(FunctionKeyColumnTest, SizesComeFromTheLabelFilesAndTheSettings) {
   writeFile("Support Files/Messages and Labels/KRVNWIN.LBL",
             "A |Short              |h\r\nB |A much longer caption|h\r\n");
+  writeFile("Support Files/Messages and Labels/KRVNWIN3.LBL", "C |Shorter            |h\r\n");
   lbl_files_load();
   Write_Ini_Integer("MenuBtn", "BTN_WIDTH", 20);
   Write_Ini_Integer("MenuBtn", "BTN_HEIGHT", 3);

@@ -112,8 +112,8 @@ TEST_F(MenuTest, KeyCodeItemsDispatchTheirCode) {
   txtOut->trigger();
   window->FindMenuItem("mViewParallel", false)->trigger();
   EXPECT_EQ(Copy(target.codes), (std::vector<int32_t>{7104, 384}));
-  // A code the key handler has no command for waits disabled.
-  EXPECT_FALSE(window->FindMenuItem("mViewSetOblique", false)->isEnabled());
+  // A code whose command the key handler has is there.
+  EXPECT_TRUE(window->FindMenuItem("mViewSetOblique", false)->isEnabled());
   // Handlers of commands the program does not have yet wait disabled.
   EXPECT_FALSE(window->FindMenuItem("mPDFMerge", false)->isEnabled());
   EXPECT_TRUE(window->FindMenuItem("mOpen", false)->isEnabled());
