@@ -47,12 +47,12 @@ TEST_F(FunctionLabelsTest, CaptionsComeFromTheColumnsOfTheSecondLine) {
 
   // Negative numbers read the second file.
   EXPECT_EQ(lbl_caption(-5), "Done");
-  EXPECT_EQ(lbl_caption(-273), kMissingLabel);  // a second file of 272 lines
+  EXPECT_EQ(lbl_caption(-567), kMissingLabel);  // a second file of 566 lines
   EXPECT_EQ(lbl_hint(1601), kMissingLabel);
   EXPECT_EQ(lbl_caption(0), kMissingLabel);
   // Each number the files lack is noted once, for the check of the files.
-  EXPECT_EQ(lbl_missing(), (std::vector<int32_t>{-273, 1601, 0}));
-  EXPECT_FALSE(lbl_exists(-273));
+  EXPECT_EQ(lbl_missing(), (std::vector<int32_t>{-567, 1601, 0}));
+  EXPECT_FALSE(lbl_exists(-567));
   lbl_missing_clear();
   EXPECT_EQ(lbl_missing(), std::vector<int32_t>{});
 }
@@ -90,8 +90,8 @@ TEST_F(FunctionLabelsTest, AMissingOrShortFirstFileLabelsEveryKeyWithStars) {
     EXPECT_EQ(keys.button(1).hint, kMissingLabel);
     EXPECT_FALSE(lbl_exists(22));
     EXPECT_EQ(lbl_missing(), (std::vector<int32_t>{22, -1, kExitLabel}));
-    // The second file's 272 lines and what the first one holds.
-    EXPECT_EQ(lbl_list_fill(false).size(), content.empty() ? 272u : content == "a\r\nno bar\r\n" ? 274u : 273u);
+    // The second file's 566 lines and what the first one holds.
+    EXPECT_EQ(lbl_list_fill(false).size(), content.empty() ? 566u : content == "a\r\nno bar\r\n" ? 568u : 567u);
   }
 }
 
@@ -328,7 +328,7 @@ TEST_F(FunctionLabelsTest, TheEditorChangesLabelsKeysAndFiles) {
   EXPECT_EQ(rows[3].number, kExitLabel);
   EXPECT_EQ(rows[3].fields[1], "Exit");
   EXPECT_EQ(rows[3].level, "Move it");
-  EXPECT_EQ(lbl_list_fill(false).size(), 1600u + 272u);  // both files, every line
+  EXPECT_EQ(lbl_list_fill(false).size(), 1600u + 566u);  // both files, every line
 
   ASSERT_TRUE(lbl_files_save(true));
   ASSERT_EQ(dialogs.size(), 2u);
