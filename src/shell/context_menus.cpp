@@ -936,7 +936,10 @@ bool SlopeLines(const EntRecord& e, SlopeCaptions& out) {
     case kEntSlab: {
       const int32_t n = std::clamp<int32_t>(int32_t{e.poly.nverts}, 0, kPolyMaxVerts);
       std::vector<point> v;
-      for (int32_t i = 0; i < n; ++i) v.push_back(e.poly.verts[i]);
+      for (int32_t i = 0; i < n; ++i) {
+        const point p = e.poly.verts[i];  // copied out of the packed record
+        v.push_back(p);
+      }
       if (!NormalAngle(v, a)) return false;
       break;
     }

@@ -636,8 +636,9 @@ void clip_slot_read(int32_t mode, bool& on, point& lo, point& hi, bool& noHeight
   view_init(v);
   if (!view_readslot(v, mode)) view_fromcurr(v);
   on = v.clipOn != 0;
-  lo = v.clipMin;
-  hi = v.clipMax;
+  const point mn = v.clipMin, mx = v.clipMax;  // copied out of the packed record
+  lo = mn;
+  hi = mx;
   noHeight = v.dispFlag != 0;
 }
 

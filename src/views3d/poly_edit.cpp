@@ -610,7 +610,8 @@ bool PolyInsertVertex(EntRecord& e, point p, int32_t edge) {
   if (!poly_viewray_hit(p, e, hit)) return false;
   EntPolygon poly = e.poly;
   for (int32_t k = n; k > edge; --k) {
-    poly.verts[k] = poly.verts[k - 1];
+    const point q = poly.verts[k - 1];  // copied out of the packed record
+    poly.verts[k] = q;
     poly.edgeflags[k] = poly.edgeflags[k - 1];
   }
   poly.verts[edge] = hit;
@@ -630,7 +631,8 @@ bool PolyDeleteVertex(EntRecord& e, int32_t v) {
     poly.top = point{top.x - v1.x + v2.x, top.y - v1.y + v2.y, top.z - v1.z + v2.z};
   }
   for (int32_t k = v - 1; k < n - 1; ++k) {
-    poly.verts[k] = poly.verts[k + 1];
+    const point q = poly.verts[k + 1];  // copied out of the packed record
+    poly.verts[k] = q;
     poly.edgeflags[k] = poly.edgeflags[k + 1];
   }
   poly.nverts = n - 1;

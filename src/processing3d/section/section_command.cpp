@@ -157,8 +157,9 @@ void ChooseCutLine(SectionStateRecord& s, point p) {
   if (e.kind == kEntPolyline) {
     NearestSegment(s, p);
   } else {
-    s.LineStart = e.line.p1;
-    s.LineEnd = e.line.p2;
+    const point start = e.line.p1, end = e.line.p2;  // copied out of the packed record
+    s.LineStart = start;
+    s.LineEnd = end;
   }
   s.PickPoint = p;
   s.Substate = kSecViewingSide;
@@ -238,8 +239,9 @@ void AddDrawnCutLine(SectionStateRecord& s, EntRecord& e) {
     PolylineEnd(s, e);
     s.PickPoint = s.LineEnd;
   } else {
-    s.LineStart = e.line.p1;
-    s.LineEnd = e.line.p2;
+    const point start = e.line.p1, end = e.line.p2;  // copied out of the packed record
+    s.LineStart = start;
+    s.LineEnd = end;
   }
   SectionRenumber(s);
   s.Substate = kSecViewingSide;

@@ -284,7 +284,8 @@ void SectionCutPolygon(point S, point E, int32_t count, bool isVoid, SectionPass
 namespace {
 
 void ToFrame(const EntRecord& ring, const mat4& m, SectPolygon& out, point shift) {
-  const int32_t n = std::clamp<int32_t>(ring.poly.nverts, 0, kSectPolyVerts);
+  const int32_t stored = ring.poly.nverts;  // read out of the packed record
+  const int32_t n = std::clamp<int32_t>(stored, 0, kSectPolyVerts);
   out.count = n;
   for (int32_t i = 0; i < n; ++i) {
     point v = ring.poly.verts[i];

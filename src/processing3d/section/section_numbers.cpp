@@ -156,8 +156,9 @@ void SectionArrows(SectionStateRecord& s) {
   } else {
     point a, b;
     if (cut.kind == kEntLine || cut.kind == kEntLine3D) {
-      a = cut.line.p1;
-      b = cut.line.p2;
+      const point p1 = cut.line.p1, p2 = cut.line.p2;  // copied out of the packed record
+      a = p1;
+      b = p2;
     } else if (cut.kind == kEntPolyline) {
       const std::vector<SectionSegment> segs = SectionPolylineSegments(cut);
       if (segs.empty()) return;
