@@ -6,6 +6,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
 
@@ -16,6 +17,7 @@
 #include "macro/machine/macro_dialogs.h"
 #include "macro/macro_test.h"
 #include "platform/dialogs.h"
+#include "shell/form_dpi_scaling.h"
 #include "support/real_window.h"
 
 namespace krvn::test {
@@ -212,6 +214,9 @@ TEST_F(MacroDialogsTest, EditsListsCombosAndTheOpenDialogAnswerTheirOwnWay) {
   EXPECT_EQ(dialog->GetItemValue(5), "OK");
   EXPECT_EQ(dialog->GetItemValue(-1), "");
   EXPECT_TRUE(dialog->SetItemValue(4, "first line"));
+  auto* list = qobject_cast<QListWidget*>(dialog->Control(4));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->item(0)->sizeHint().height(), DpiItemHeight(list->fontMetrics().height(), list->window()));
   EXPECT_TRUE(dialog->SetItemValue(5, "second"));
   EXPECT_FALSE(dialog->SetItemValue(2, "a form takes no value"));
   EXPECT_FALSE(dialog->SetItemValue(99, "no item"));

@@ -24,6 +24,7 @@
 #include "macro/machine/host_bridge.h"
 #include "macro/machine/macro_machine.h"
 #include "platform/dialogs.h"
+#include "shell/form_dpi_scaling.h"
 #include "shell/key_input.h"
 #include "shell/main_window.h"
 
@@ -325,7 +326,9 @@ bool TVisualKVml::SetItemValue(int32_t index, const std::string& text) {
     }
     case kDlgList:
       if (auto* l = qobject_cast<QListWidget*>(c)) {
-        l->addItem(Q(text));
+        auto* item = new QListWidgetItem(Q(text), l);
+        // Lines grow with the form's pixels per inch, as the program's own lists do.
+        item->setSizeHint(QSize(0, DpiItemHeight(l->fontMetrics().height(), l->window())));
         return true;
       }
       return false;

@@ -156,7 +156,7 @@ std::vector<std::string> MaterialPickPage(const std::vector<std::string>& names,
   return out;
 }
 
-int32_t MaterialPickMenu(int32_t /*menu*/, uint8_t action, void** record, void** args) {
+int32_t matPick(int32_t /*menu*/, uint8_t action, void** record, void** args) {
   if (action == kActionSize) {
     MState().local_size = static_cast<int32_t>(sizeof(MatPickState));
     return kResultDone;
@@ -189,6 +189,6 @@ int32_t MaterialPickMenu(int32_t /*menu*/, uint8_t action, void** record, void**
   return kResultDone;
 }
 
-void RegisterMaterialPickState() { RegisterStateProc(kMenuMaterialPick, &MaterialPickMenu); }
+void RegisterMaterialPickState() { RegisterStateProc(kMenuMaterialPick, &matPick); }
 
 }  // namespace krvn

@@ -21,7 +21,7 @@ inline constexpr uint8_t kMatPickOther = 2;
 std::vector<std::string> MaterialPickPage(const std::vector<std::string>& names, int32_t page, int32_t keysPerPage,
                                           bool& morePages);
 
-int32_t MaterialPickMenu(int32_t menu, uint8_t action, void** record, void** args);
+int32_t matPick(int32_t menu, uint8_t action, void** record, void** args);
 void RegisterMaterialPickState();
 
 }  // namespace krvn
