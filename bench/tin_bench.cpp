@@ -2,8 +2,8 @@
 // it: edge factor 7, duplicates eliminated at 0.1) against CGAL's bare
 // Delaunay triangulation of the same points. The target: the builder costs
 // at most three times the bare triangulation. Reports points per second of
-// both; the output buffers are freed outside the timing, as the caller
-// frees them.
+// both; the output list is freed outside the timing, as the caller frees
+// it.
 #include <benchmark/benchmark.h>
 
 #include <CGAL/Delaunay_triangulation_2.h>
@@ -42,12 +42,12 @@ void BM_BuildTinList(benchmark::State& state) {
   s.ElimDups = true;
   size_t triangles = 0;
   for (auto _ : state) {
-    std::vector<TinTriangleBuffer*> out;
+    std::vector<TinTriangleBuffer> out;
     int32_t code = 0;
     BuildTin(true, ModeRecord{}, code, in, out, s);
     triangles = out.size();
     state.PauseTiming();
-    for (TinTriangleBuffer* b : out) delete b;
+    out = {};
     state.ResumeTiming();
   }
   state.counters["points/s"] = benchmark::Counter(double(kTinBenchPoints), benchmark::Counter::kIsIterationInvariantRate);

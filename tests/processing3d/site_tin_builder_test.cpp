@@ -18,7 +18,7 @@ namespace {
 
 class TinBuilderTest : public DrawingTest {
  protected:
-  std::vector<TinTriangleBuffer*> Build(const std::vector<point>& pts, int32_t edgeFactor, bool elim = false,
+  std::vector<TinTriangleBuffer> Build(const std::vector<point>& pts, int32_t edgeFactor, bool elim = false,
                                         double dup = 0.1) {
     std::vector<const void*> in;
     for (const point& p : pts) in.push_back(&p);
@@ -26,18 +26,12 @@ class TinBuilderTest : public DrawingTest {
     s.EdgeFactor = edgeFactor;
     s.ElimDups = elim;
     s.DupMissDist = dup;
-    std::vector<TinTriangleBuffer*> out;
+    std::vector<TinTriangleBuffer> out;
     int32_t code = 77;
     BuildTin(true, ModeRecord{}, code, in, out, s);
     EXPECT_EQ(code, 77) << "left as it was";
-    owned.insert(owned.end(), out.begin(), out.end());
     return out;
   }
-  void TearDown() override {
-    for (TinTriangleBuffer* b : owned) delete b;
-    DrawingTest::TearDown();
-  }
-  std::vector<TinTriangleBuffer*> owned;
 };
 
 double SignedArea(const TinTriangleBuffer& b) {
@@ -49,8 +43,8 @@ TEST_F(TinBuilderTest, ThreePointsGiveOneTriangleUnlessTheEdgeFactorIsZero) {
   const std::vector<point> pts = {{0, 0, 1}, {10, 0, 2}, {3, 8, 3}};
   const auto one = Build(pts, 1);
   ASSERT_EQ(one.size(), 1u);
-  EXPECT_EQ(one[0]->count, 3);
-  EXPECT_GT(SignedArea(*one[0]), 0) << "counter-clockwise";
+  EXPECT_EQ(one[0].count, 3);
+  EXPECT_GT(SignedArea(one[0]), 0) << "counter-clockwise";
   EXPECT_TRUE(Build(pts, 0).empty()) << "its value equals the limit and nothing holds it";
   EXPECT_TRUE(Build({{0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {3, 3, 0}}, 15).empty()) << "collinear points";
   EXPECT_TRUE(Build({{0, 0, 0}, {1e9, 0, 0}, {2e9, 1e-3, 0}}, 15).empty()) << "a circle over 1e8";
@@ -67,16 +61,16 @@ TEST_F(TinBuilderTest, AGridComesLargestFirstEachCounterClockwise) {
   ASSERT_GE(tris.size(), 45u);
   ASSERT_LE(tris.size(), 67u) << "2n - 5 triangles at most";
   double area = 0, last = 1e300;
-  for (const TinTriangleBuffer* t : tris) {
-    EXPECT_GT(SignedArea(*t), 0);
+  for (const TinTriangleBuffer& t : tris) {
+    EXPECT_GT(SignedArea(t), 0);
     double m = 0;
     for (int a = 0; a < 3; ++a) {
-      const point p = t->verts[a], q = t->verts[(a + 1) % 3];
+      const point p = t.verts[a], q = t.verts[(a + 1) % 3];
       m = std::max(m, (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y));
     }
     EXPECT_LE(m, last + 1e-9) << "largest first";
     last = m;
-    area += SignedArea(*t);
+    area += SignedArea(t);
   }
   EXPECT_NEAR(area, 2500, 60) << "the grid is covered once";
 }
@@ -94,10 +88,10 @@ TEST_F(TinBuilderTest, DuplicatesKeepTheLowerPointAndOfEqualHeightsTheEarlier) {
     ASSERT_EQ(tris.size(), 1u);
     double z = -1;
     for (int a = 0; a < 3; ++a)
-      if (std::hypot(tris[0]->verts[a].x, tris[0]->verts[a].y) < 0.1) z = tris[0]->verts[a].z;
+      if (std::hypot(tris[0].verts[a].x, tris[0].verts[a].y) < 0.1) z = tris[0].verts[a].z;
     EXPECT_EQ(z, std::min(c.dupZ, c.cornerZ));
     if (c.dupZ == c.cornerZ) {
-      EXPECT_EQ(tris[0]->verts[0].x == 0.03 || tris[0]->verts[1].x == 0.03 || tris[0]->verts[2].x == 0.03, false) << "the one gathered earlier stays";
+      EXPECT_EQ(tris[0].verts[0].x == 0.03 || tris[0].verts[1].x == 0.03 || tris[0].verts[2].x == 0.03, false) << "the one gathered earlier stays";
     }
   }
 }

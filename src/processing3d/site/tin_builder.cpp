@@ -9,7 +9,6 @@
 #include <numbers>
 #include <random>
 #include <string>
-#include <unordered_map>
 
 #include "core/drawing_state.h"
 #include "core/key_queue.h"
@@ -47,9 +46,11 @@ int64_t RoundEven(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
 
 bool InClosed(double v, double lo, double hi) { return v >= lo && v <= hi; }
 
-// The pair order of the elimination (i < j in gathering order) through a plan
-// grid of cells of the duplicate distance: each point meets only the later
-// points of its own and the neighbouring cells.
+// The pair order of the elimination: i < j in gathering order, each point
+// meeting only the later points within the duplicate distance. The pairs
+// come from one sweep over the points sorted by their plan grid cell (cells
+// of the duplicate distance, so a pair lies in the same or neighbouring
+// cells), then run in the gathering order the rule needs.
 void EliminateDuplicates(std::vector<TinPoint>& pts, double d) {
   if (!(d >= 0) || pts.size() < 2) return;
   const double cell = d > 0 ? d : 1.0;
@@ -57,38 +58,55 @@ void EliminateDuplicates(std::vector<TinPoint>& pts, double d) {
     const double c = std::floor(v / cell);
     return static_cast<int64_t>(std::clamp(c, -4e18, 4e18));
   };
-  auto keyOf = [](int64_t cx, int64_t cy) { return static_cast<uint64_t>(cx) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(cy); };
-  std::unordered_map<uint64_t, std::vector<int32_t>> grid;
-  grid.reserve(pts.size());
+  struct GridEntry {
+    int64_t cx, cy;
+    int32_t i;
+  };
+  auto before = [](const GridEntry& a, const GridEntry& b) {
+    return a.cx != b.cx ? a.cx < b.cx : a.cy != b.cy ? a.cy < b.cy : a.i < b.i;
+  };
   const int32_t n = static_cast<int32_t>(pts.size());
-  for (int32_t i = 0; i < n; ++i) grid[keyOf(cellOf(pts[i].x), cellOf(pts[i].y))].push_back(i);
+  std::vector<GridEntry> grid(pts.size());
+  for (int32_t i = 0; i < n; ++i) grid[static_cast<size_t>(i)] = {cellOf(pts[i].x), cellOf(pts[i].y), i};
+  std::sort(grid.begin(), grid.end(), before);
+
   const double d2 = d * d;
-  std::vector<int32_t> near;
-  for (int32_t i = 0; i < n; ++i) {
-    if (pts[i].deleted) continue;
-    near.clear();
-    const int64_t cx = cellOf(pts[i].x), cy = cellOf(pts[i].y);
-    for (int64_t gx = cx - 1; gx <= cx + 1; ++gx)
-      for (int64_t gy = cy - 1; gy <= cy + 1; ++gy) {
-        auto it = grid.find(keyOf(gx, gy));
-        if (it == grid.end()) continue;
-        for (int32_t j : it->second)
-          if (j > i) near.push_back(j);
-      }
-    std::sort(near.begin(), near.end());
-    near.erase(std::unique(near.begin(), near.end()), near.end());
-    for (int32_t j : near) {
+  auto near = [&pts, d, d2](int32_t i, int32_t j) {
+    const TinPoint& a = pts[i];
+    const TinPoint& b = pts[j];
+    return !(std::fabs(a.x - b.x) > d || std::fabs(a.y - b.y) > d || PlanDist2(a, b) > d2);
+  };
+  std::vector<std::pair<int32_t, int32_t>> pairs;
+  const size_t m = grid.size();
+  size_t row = 0;  // the first entry of the next column at or above cy - 1
+  for (size_t e = 0; e < m; ++e) {
+    const GridEntry& g = grid[e];
+    auto take = [&](const GridEntry& h) {
+      if (near(g.i, h.i)) pairs.emplace_back(std::min(g.i, h.i), std::max(g.i, h.i));
+    };
+    // The same column: the entries after it up to the cell above.
+    for (size_t f = e + 1; f < m && grid[f].cx == g.cx && grid[f].cy <= g.cy + 1; ++f) take(grid[f]);
+    // The next column, cells cy - 1 to cy + 1; its start only moves forward.
+    if (row < e + 1) row = e + 1;
+    while (row < m && (grid[row].cx < g.cx + 1 || (grid[row].cx == g.cx + 1 && grid[row].cy < g.cy - 1))) ++row;
+    for (size_t f = row; f < m && grid[f].cx == g.cx + 1 && grid[f].cy <= g.cy + 1; ++f) take(grid[f]);
+  }
+  std::sort(pairs.begin(), pairs.end());
+
+  for (size_t q = 0; q < pairs.size();) {
+    const int32_t i = pairs[q].first;
+    size_t end = q;
+    while (end < pairs.size() && pairs[end].first == i) ++end;
+    for (; q < end && !pts[i].deleted; ++q) {
+      const int32_t j = pairs[q].second;
       if (pts[j].deleted) continue;
-      const TinPoint& a = pts[i];
-      const TinPoint& b = pts[j];
-      if (std::fabs(a.x - b.x) > d || std::fabs(a.y - b.y) > d || PlanDist2(a, b) > d2) continue;
-      if (b.z >= a.z) {
+      if (pts[j].z >= pts[i].z) {
         pts[j].deleted = 1;
       } else {
         pts[i].deleted = 1;
-        break;
       }
     }
+    q = end;
   }
   pts.erase(std::remove_if(pts.begin(), pts.end(), [](const TinPoint& p) { return p.deleted != 0; }), pts.end());
 }
@@ -389,7 +407,7 @@ int32_t EstimateTinMinutes(int64_t n) {
 // ---- the run ---------------------------------------------------------------------------
 
 void BuildTin(bool listMode, const ModeRecord& selection, int32_t& /*errorCode*/, const std::vector<const void*>& input,
-              std::vector<TinTriangleBuffer*>& output, const TinRunSettings& given) {
+              std::vector<TinTriangleBuffer>& output, const TinRunSettings& given) {
   TinRunSettings s = given;
   s.NumSliceClrs = ClampSliceColours(s.NumSliceClrs);
   ShowBusyCursor(true);
@@ -467,6 +485,7 @@ void BuildTin(bool listMode, const ModeRecord& selection, int32_t& /*errorCode*/
     const double limit = std::max(F * avg, c * t[E - 1]);
 
     TinSearch search(pts, r);
+    if (listMode) output.reserve(output.size() + static_cast<size_t>(T));
     bool accepted = false;
     for (int64_t q = T - 1; q >= 0; --q) {
       const TinTriangle& tr = tris[static_cast<size_t>(q)];
@@ -482,12 +501,11 @@ void BuildTin(bool listMode, const ModeRecord& selection, int32_t& /*errorCode*/
                           {pts[tr.j].x, pts[tr.j].y, pts[tr.j].z},
                           {pts[tr.k].x, pts[tr.k].y, pts[tr.k].z}};
       if (listMode) {
-        auto* b = new TinTriangleBuffer;
+        TinTriangleBuffer& b = output.emplace_back();
         point mn{}, mx{};
-        std::copy(v, v + 3, b->verts);
-        poly_fix(b->verts, 3, mn, mx);
-        b->count = 3;
-        output.push_back(b);
+        std::copy(v, v + 3, b.verts);
+        poly_fix(b.verts, 3, mn, mx);
+        b.count = 3;
       } else {
         StoreTinTriangle(v, s);
       }

@@ -8,6 +8,7 @@
 // or coloured bands of one.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -19,12 +20,64 @@
 
 namespace krvn {
 
+// The angular intervals a point's found triangles take. Nearly every point
+// of a network keeps one to three intervals (they join as the triangles
+// around it close up), so they live inline and spill to the heap only past
+// that: one allocation per point made the bookkeeping cost more than the
+// triangulation itself.
+class TinCoverList {
+ public:
+  using Interval = std::pair<double, double>;
+  size_t size() const { return spill_.empty() ? n_ : spill_.size(); }
+  bool empty() const { return size() == 0; }
+  void clear() {
+    n_ = 0;
+    spill_.clear();
+  }
+  Interval* begin() { return spill_.empty() ? inline_.data() : spill_.data(); }
+  Interval* end() { return begin() + size(); }
+  const Interval* begin() const { return spill_.empty() ? inline_.data() : spill_.data(); }
+  const Interval* end() const { return begin() + size(); }
+  Interval& operator[](size_t q) { return begin()[q]; }
+  const Interval& operator[](size_t q) const { return begin()[q]; }
+  void emplace_back(double s, double e) {
+    if (spill_.empty() && n_ < kInline) {
+      inline_[n_++] = {s, e};
+      return;
+    }
+    if (spill_.empty()) spill_.assign(inline_.begin(), inline_.begin() + n_);
+    spill_.emplace_back(s, e);
+  }
+  // Drops the intervals from first on (the tail of a remove_if).
+  void erase(Interval* first, Interval* last) {
+    const size_t keep = static_cast<size_t>(first - begin());
+    if (last != end()) std::copy(last, end(), first);
+    const size_t left = keep + static_cast<size_t>(end() - last);
+    if (!spill_.empty()) {
+      spill_.resize(left);
+      if (left > kInline) return;
+      std::copy(spill_.begin(), spill_.end(), inline_.begin());
+      spill_.clear();
+    }
+    n_ = left;
+  }
+  friend bool operator==(const TinCoverList& a, const TinCoverList& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  static constexpr size_t kInline = 4;
+  std::array<Interval, kInline> inline_{};
+  size_t n_ = 0;
+  std::vector<Interval> spill_;
+};
+
 struct TinPoint {
   double x = 0, y = 0, z = 0;
   double key = 0;  // squared plan distance from the reference corner
   uint8_t deleted = 0;
   bool covered = false;                           // the cover list exists
-  std::vector<std::pair<double, double>> cover;  // angular intervals taken by found triangles
+  TinCoverList cover;                             // angular intervals taken by found triangles
   double s1 = 0, s2 = 0, s3 = 0;                  // the smallest longest-edge values, 0 unset
 };
 
@@ -33,9 +86,12 @@ struct TinTriangle {
   int32_t i, j, k;
 };
 
-// One triangle of list mode: its corners in the first three slots.
+// One triangle of list mode: its three corners and the count 3. The buffer
+// carries the corners only: a polygon-sized buffer (256 slots, 6 KB) per
+// triangle made a 20,000-point run spend most of its time allocating and
+// faulting in memory that was never written.
 struct TinTriangleBuffer {
-  point verts[256];
+  point verts[3];
   int8_t count;
 };
 
@@ -70,9 +126,9 @@ TinRunSettings TinRunFrom(const TinParams& p);
 
 // Selection mode: the entities of selection. List mode: input holds pointers
 // to records whose first 24 bytes are x, y, z; output receives one buffer
-// per triangle (the caller frees them with delete). errorCode is left as it is.
+// per triangle and belongs to the caller. errorCode is left as it is.
 void BuildTin(bool listMode, const ModeRecord& selection, int32_t& errorCode, const std::vector<const void*>& input,
-              std::vector<TinTriangleBuffer*>& output, const TinRunSettings& settings);
+              std::vector<TinTriangleBuffer>& output, const TinRunSettings& settings);
 
 // The building blocks of the search on one run's points, sorted by key.
 class TinSearch {

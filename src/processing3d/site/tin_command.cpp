@@ -71,7 +71,7 @@ void Triangulate(TinStateRecord& s) {
   const lgl_addr layer = SavevarCurrentLayer();
   lyr_endgroup(layer);
   std::vector<const void*> none;
-  std::vector<TinTriangleBuffer*> out;
+  std::vector<TinTriangleBuffer> out;
   int32_t code = s.errorCode;
   BuildTin(false, s.selection, code, none, out, TinRunFrom(s.params));
   s.errorCode = code;
