@@ -8,6 +8,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QVBoxLayout>
@@ -172,6 +173,11 @@ TInterfacePage::TInterfacePage(TfConfig& owner, QWidget* parent) : QWidget(paren
   sizeLayout->addWidget(DialogSizeCur);
   sizeLayout->addWidget(DialogSizeMax);
   grid->addWidget(GBDialogSize, n / 2 + 2, 0, 1, 4);
+  // The two columns scroll down, never across: the page asks for the width
+  // of its widest row so the dialog opens wide enough to show both.
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setMinimumWidth(body->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() +
+                          2 * scroll->frameWidth());
 }
 
 QWidget* TInterfacePage::Control(const std::string& name) const {
