@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "core/short_strings.h"
 #include "database/attributes.h"
+#include "database/blocks.h"
 #include "database/upcalls.h"
 
 namespace krvn {
@@ -251,6 +252,17 @@ bool TLyrDataObject::WriteBack(bool keptOpen) {
     if (keptOpen) Name = DisplayName;
   }
   return true;
+}
+
+std::vector<std::string> XrefShownLayerNames(const EntRecord& inst) {
+  std::vector<std::string> out;
+  TKVAddrSpace* space = AddrSpaceFromId(inst.space);
+  if (!space) return out;
+  ChainWalkGuard guard;
+  AtrRecord a;
+  for (lgl_addr x = inst.atrfirst; !isnil(x) && guard.Visit(x) && ReadAttribRecord(a, space, x); x = a.next)
+    if (SameTextIgnoringCase(AtrName(a), kXRefLayerAtrName)) out.push_back(AnsiUpperCase(TrimBlanks(AtrString(a))));
+  return out;
 }
 
 }  // namespace krvn

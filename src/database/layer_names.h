@@ -11,9 +11,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/lgl_addr.h"
 #include "database/address_space.h"
+#include "database/entity_record.h"
 #include "database/layers.h"
 
 namespace krvn {
@@ -46,6 +48,11 @@ std::string GetLayerNameAt(lgl_addr addr, bool withContinuation);
 bool SetFullLayerName(LyrRecord& r, bool allowLong, std::string_view name, bool refresh);
 // The layer at addr of the active drawing; nothing when it cannot be read.
 bool SetFullLayerNameAt(lgl_addr addr, bool allowLong, std::string_view name, bool refresh);
+
+// The referenced layers a reference instance shows: its "XREF-LAYER"
+// attributes read in the instance's own space, upper-cased and trimmed. A
+// damaged or looping attribute chain ends the list where it goes wrong.
+std::vector<std::string> XrefShownLayerNames(const EntRecord& inst);
 
 // ---- The editable copy of one layer -------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include "core/preferences.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
+#include "database/layer_names.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
 #include "database/blocks.h"
@@ -318,18 +319,6 @@ bool DisplayNesting() {
   return on;
 }
 
-// The names of the referenced layers the instance shows, upper-cased.
-std::vector<std::string> ShownLayers(const EntRecord& inst) {
-  std::vector<std::string> out;
-  TKVAddrSpace* space = AddrSpaceFromId(inst.space);
-  if (!space) return out;
-  ChainWalkGuard guard;
-  AtrRecord a;
-  for (lgl_addr x = inst.atrfirst; !isnil(x) && guard.Visit(x) && ReadAttribRecord(a, space, x); x = a.next)
-    if (SameTextIgnoringCase(AtrName(a), "XREF-LAYER")) out.push_back(AnsiUpperCase(TrimBlanks(AtrString(a))));
-  return out;
-}
-
 }  // namespace
 
 namespace {
@@ -534,7 +523,7 @@ bool InstanceCulling() { return g_culling; }
 // box are passed over: every segment of theirs would be cut away.
 void WalkReference(PipeCtx& c, const EntRecord& inst, TKVAddrSpace* drawing, bool& drawn, PipeLineFn line,
                    PipePointFn pt, const mat4& M, bool list, int32_t mode) {
-  const std::vector<std::string> shown = ShownLayers(inst);
+  const std::vector<std::string> shown = XrefShownLayerNames(inst);
   const bool nested = inst.xref.xrefopt3 == 0 && DisplayNesting();
   const CullBox cull(c, M, line);
   // Runs are learnt on every walk, so that a clipped one finds them.

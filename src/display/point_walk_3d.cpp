@@ -11,6 +11,7 @@
 #include "core/drawing_state.h"
 #include "core/key_queue.h"
 #include "core/short_strings.h"
+#include "database/layer_names.h"
 #include "database/attributes.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
@@ -56,17 +57,6 @@ bool PointWalkCubeInside(PipeCtx& c, int32_t extra, PipePtStreamFn fn) {
   if (o[1] && o[3]) return true;
   o[1] = allInside;
   return false;
-}
-
-std::vector<std::string> PointWalkXrefLayers(const EntRecord& inst) {
-  std::vector<std::string> out;
-  TKVAddrSpace* space = AddrSpaceFromId(inst.space);
-  if (!space) return out;
-  ChainWalkGuard guard;
-  AtrRecord a;
-  for (lgl_addr x = inst.atrfirst; !isnil(x) && guard.Visit(x) && ReadAttribRecord(a, space, x); x = a.next)
-    if (SameTextIgnoringCase(AtrName(a), "XREF-LAYER")) out.push_back(AnsiUpperCase(TrimBlanks(AtrString(a))));
-  return out;
 }
 
 void ObjectPoints(PipeCtx& c, const EntRecord& e, int32_t extra, PipePtStreamFn fn, const mat4& m) {
@@ -127,7 +117,7 @@ void xref_points(PipeCtx& c, const EntRecord& inst, int32_t extra, PipePtStreamF
     TKVAddrSpace* drawing = index == -2 ? ActiveAddrSpace() : XrefIndexSpace(index);
     if (drawing && c.nest_depth <= kPointWalkMaxNesting && !g_pointWalksOpen.IsOpen(drawing->id, 0)) {
       OpenWalks::Scope walking(g_pointWalksOpen, drawing->id, 0);
-      const std::vector<std::string> shown = PointWalkXrefLayers(inst);
+      const std::vector<std::string> shown = XrefShownLayerNames(inst);
       const bool fromActive = AddrSpaceFromId(inst.space) == ActiveAddrSpace();
       const bool noNested = inst.xref.xrefopt3 != 0;
       bool stop = false;

@@ -187,18 +187,6 @@ namespace {
 constexpr int32_t kMaxXrefCopyNesting = 32;
 constexpr int32_t kXrefIndexSelf = -2;
 
-// The referenced layer names the instance shows, upper-cased and trimmed.
-std::vector<std::string> XrefShownLayers(const EntRecord& inst) {
-  std::vector<std::string> out;
-  TKVAddrSpace* space = AddrSpaceFromId(inst.space);
-  if (!space) return out;
-  ChainWalkGuard guard;
-  AtrRecord a;
-  for (lgl_addr x = inst.atrfirst; !isnil(x) && guard.Visit(x) && ReadAttribRecord(a, space, x); x = a.next)
-    if (SameName(AtrName(a), kXRefLayerAtrName)) out.push_back(AnsiUpperCase(TrimBlanks(AtrString(a))));
-  return out;
-}
-
 bool XrefIntoSymbolAt(const EntRecord& xref, SymCopyContext& ctx, const mat4& M, bool allLayers, int32_t depth) {
   if (depth > kMaxXrefCopyNesting) return false;
   const int32_t index = xref.xref.xrefidx;
@@ -209,7 +197,7 @@ bool XrefIntoSymbolAt(const EntRecord& xref, SymCopyContext& ctx, const mat4& M,
   mat4 X;
   matmmat(im, M, X);
   const bool moved = !mat_isident(X);
-  const std::vector<std::string> shown = XrefShownLayers(xref);
+  const std::vector<std::string> shown = XrefShownLayerNames(xref);
   TKVAddrSpace* target = AddrSpaceFromId(ctx.sym->space);
   bool any = false;
   ChainWalkGuard layers;

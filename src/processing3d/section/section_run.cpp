@@ -13,6 +13,7 @@
 #include "core/math_constants.h"
 #include "core/message_lines.h"
 #include "core/short_strings.h"
+#include "database/layer_names.h"
 #include "database/attributes.h"
 #include "database/blocks.h"
 #include "database/entity_attributes.h"
@@ -149,17 +150,6 @@ void WalkSymbol(SectionPass& pass, const EntRecord& inst, const mat4& m, PipeCtx
   --pass.depth;
 }
 
-std::vector<std::string> ShownXrefLayers(const EntRecord& inst) {
-  std::vector<std::string> out;
-  TKVAddrSpace* space = AddrSpaceFromId(inst.space);
-  if (!space) return out;
-  ChainWalkGuard guard;
-  AtrRecord a;
-  for (lgl_addr x = inst.atrfirst; !isnil(x) && guard.Visit(x) && ReadAttribRecord(a, space, x); x = a.next)
-    if (SameTextIgnoringCase(AtrName(a), "XREF-LAYER")) out.push_back(AnsiUpperCase(TrimBlanks(AtrString(a))));
-  return out;
-}
-
 void WalkXref(SectionPass& pass, const EntRecord& inst, const mat4& m, PipeCtx& ctx) {
   if (pass.depth + 1 > kSectionMaxNesting) return;
   const int32_t index = inst.xref.xrefidx;
@@ -168,7 +158,7 @@ void WalkXref(SectionPass& pass, const EntRecord& inst, const mat4& m, PipeCtx& 
   const mat4 im = inst.matrix;
   mat4 M;
   matmmat(im, m, M);
-  const std::vector<std::string> shown = ShownXrefLayers(inst);
+  const std::vector<std::string> shown = XrefShownLayerNames(inst);
   const bool fromActive = AddrSpaceFromId(inst.space) == ActiveAddrSpace();
   const bool noNested = inst.xref.xrefopt3 != 0;
   ++pass.depth;

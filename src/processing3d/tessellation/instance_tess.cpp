@@ -13,6 +13,7 @@
 #include "core/drawing_state.h"
 #include "core/preferences.h"
 #include "core/short_strings.h"
+#include "database/layer_names.h"
 #include "database/attributes.h"
 #include "database/blocks.h"
 #include "database/entity_store.h"
@@ -36,18 +37,6 @@ namespace {
 constexpr int32_t kTessMaxNesting = 50;
 
 OpenWalks g_tessOpenWalks;
-
-// The names (upper case) of the referenced layers an instance shows.
-std::vector<std::string> TessShownXrefLayers(const EntRecord& inst) {
-  std::vector<std::string> out;
-  TKVAddrSpace* space = AddrSpaceFromId(inst.space);
-  if (!space) return out;
-  ChainWalkGuard guard;
-  AtrRecord a;
-  for (lgl_addr x = inst.atrfirst; !isnil(x) && guard.Visit(x) && ReadAttribRecord(a, space, x); x = a.next)
-    if (SameTextIgnoringCase(AtrName(a), "XREF-LAYER")) out.push_back(AnsiUpperCase(TrimBlanks(AtrString(a))));
-  return out;
-}
 
 void TessLayerMaterial(TKVAddrSpace* space, EntRecord& child) {
   if (!TessLayerMaterials || child.material != 0 || !space) return;
@@ -122,7 +111,7 @@ void xref_tess(PipeCtx& c, const EntRecord& inst, const mat4& m, TessCallback cb
   if (drawing && c.nest_depth <= kTessMaxNesting && !g_tessOpenWalks.IsOpen(drawing->id, drawingKey)) {
     OpenWalks::Scope walking(g_tessOpenWalks, drawing->id, drawingKey);
     c.in_xref = 1;
-    const std::vector<std::string> shown = TessShownXrefLayers(inst);
+    const std::vector<std::string> shown = XrefShownLayerNames(inst);
     const bool fromActive = AddrSpaceFromId(inst.space) == ActiveAddrSpace();
     const bool noNested = inst.xref.xrefopt3 != 0;
     ChainWalkGuard layers;
