@@ -554,7 +554,7 @@ KRVN_RECORD_FLAG(Sv, FreeZoom, 982)
 // name, default and users:
 //
 //   record   offset  type    name
-//   Sv       538     byte    perscone: the cone angle fixes the perspective distance (default 1)
+//   Sv       899     byte    perscone: the cone angle fixes the perspective distance (default 1; 538 is ChainLines)
 //   Sv       559     double  eyeheight: the height of a picked eye (default 1920.0)
 //   Sv       567     double  centreheight: the height of a picked centre (default 1920.0)
 //   Sv       1128    double  conelength: the length of the drawn view cone (default 384.0)

@@ -158,6 +158,7 @@ constexpr SettingDefault kSvDefaults[] = {
     I32(805, 1),
     F64(809, 0.0),
     I32(817, 0),
+    U8(899, 1),  // perscone
     U8(916, 1),
     U8(917, 0),
     I32(918, 0),

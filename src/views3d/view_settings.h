@@ -9,11 +9,13 @@
 namespace krvn {
 
 // ---- Fields of the perspective set-up, the 3D view menu and its compass ----
-// Settings named without an offset. Rows of the new-drawing defaults that
-// fit their name, default and users:
+// Settings named without an offset. perscone has a byte of its own with a
+// new-drawing default of 1 (byte 538, which it once shared, is the modelling
+// commands' ChainLines). Rows of the new-drawing defaults that fit their
+// name, default and users:
 //
 //   record   offset  type    name
-//   Sv       538     byte    perscone: the cone angle fixes the perspective distance (default 1)
+//   Sv       899     byte    perscone: the cone angle fixes the perspective distance (default 1)
 //   Sv       559     double  eyeheight: the height of a picked eye (default 1920.0)
 //   Sv       567     double  centreheight: the height of a picked centre (default 1920.0)
 //   Sv       1128    double  conelength: the length of the drawn view cone (default 384.0)
@@ -25,7 +27,7 @@ namespace krvn {
 //   Sv       1208    int32   DragCircleSegments: chords of the rubber-band circle (out of 3..720 reads as 16)
 //
 // These offsets are part of the drawing file and never move.
-KRVN_RECORD_FLAG(Sv, PersCone, 538)
+KRVN_RECORD_FLAG(Sv, PersCone, 899)
 KRVN_RECORD_VALUE(Sv, EyeHeight, double, 559)
 KRVN_RECORD_VALUE(Sv, CentreHeight, double, 567)
 KRVN_RECORD_VALUE(Sv, ConeLength, double, 1128)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/input_delivery.h"
+#include "core/modelling_settings.h"
 #include "core/drawing_state.h"
 #include "database/views.h"
 #include "display/view_window.h"
@@ -208,8 +209,10 @@ TEST_F(PerspectiveSetUpTest, TypedValuesSetHeightsConeLengthAndAngle) {
 
 TEST_F(PerspectiveSetUpTest, TheConeKeyTogglesTheWayTheDistanceIsFixed) {
   Start();
+  const bool chain = SvChainLines();
   FnKey(8);
   EXPECT_FALSE(SvPersCone());
+  EXPECT_EQ(SvChainLines(), chain) << "the cone switch has a byte of its own";
   EXPECT_EQ(Errors().back(), kMsgPersConeOff);
   FnKey(8);
   EXPECT_TRUE(SvPersCone());
