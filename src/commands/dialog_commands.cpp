@@ -137,7 +137,7 @@ constexpr DialogCommandRow kRows[] = {
     {141, 141, K::LayerManager, 0, 0, 0},
     {142, 142, K::WallTypes, 0, 0, 0},
     {143, 143, K::EnterMode, 602, 1, 1281},
-    {144, 144, K::Unbuilt, 0, 0, 0},  // clipboard state 599
+    {144, 144, K::More, 0, 0, 0},     // the plot stamp as text (state 599)
     {145, 145, K::EnterMode, 602, 1, 1293},
     {146, 160, K::Done, 0, 0, 0},
     Menu(161, 417), Menu(162, 413), Menu(163, 428), Menu(164, 420), Menu(165, 426), Menu(166, 427), Menu(167, 404),

@@ -58,6 +58,9 @@ constexpr int32_t kCmdDimTextPlace = 3014;
 constexpr int32_t kCmdMarkChanged = 3025;
 constexpr int32_t kCmdImageFile = 138;
 constexpr int32_t kCmdImageAsk = 140;
+constexpr int32_t kCmdStampFields = 144;
+constexpr uint8_t kTextInStampFields = 3;
+constexpr int32_t kLabelStampFields = 1103;
 constexpr int32_t kCmdImageFileAlt = 5014;
 constexpr int32_t kCmdPlaceKey = 3016;
 constexpr int32_t kCmdFilterReset = 3021;
@@ -513,6 +516,11 @@ int32_t MoreDialogStep(DialogCommandRecord& r) {
     case kCmdImageAsk:
       Finish(r);
       callMenu5013(std::string(), &m.image, &next);
+      return next;
+    case kCmdStampFields:
+      // The picked plot stamp goes into the drawing as text.
+      Finish(r);
+      callMenu599(kTextInStampFields, std::string(), 0, kLabelStampFields, m.textIn, &next);
       return next;
     case kCmdDimTextPlace:
       return AskDimensionText(r);

@@ -48,6 +48,7 @@ struct DialogCommandMore {
   int32_t keptSetting88;
   point dimPoints[3];
   DimLinePosRequest linePos;
+  uint8_t textIn[268];    // 144: the request of menu 599
 };
 
 // The step of the record's command: the state's result.

@@ -51,6 +51,7 @@
 #include "layers_symbols/layer_select.h"
 #include "layers_symbols/layer_views.h"
 #include "shell/toolbar_user.h"
+#include "plotting/stamps/plot_stamper.h"
 #include "display/drawing_surface.h"
 #include "display/redraw.h"
 #include "platform/dialogs.h"
@@ -1111,6 +1112,7 @@ bool TLyrMgr::Apply(bool fastMode) {
                                    : SaveNewLayerOrder->isEnabled() && SaveNewLayerOrder->isChecked();
   const bool ok = List.ApplyChanges(fastMode, keptOpen_, saveOrder);
   if (ok) UndoSetStopPoint(GetCurrentUndoBuf());
+  if (ok) RefreshPlotStamps();
   // The layers drawn or erased went to the back buffer: the window shows
   // them once it is copied, not at the next zoom.
   MyBitBlast();

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "commands/dialog_commands.h"
 #include "commands/fill_menus_image.h"
@@ -99,6 +101,25 @@ TEST_F(MoreDialogCommandTest, DrawingMarginsTakeAValueAwayFromZeroAndRefuseTheRe
     EXPECT_EQ(Savevar.Get<double>(c.offset), 1.25) << c.command;
     EXPECT_TRUE(ErrorSince(from, kMsgMarginZero)) << c.command;
   }
+}
+
+// The stamp submenu's command hands the picked plot stamp to the text
+// import as its source of kind 3, under its own caption, and comes back.
+TEST_F(MoreDialogCommandTest, TheStampCommandEntersTheTextImportWithTheStampSource) {
+  std::vector<std::array<int32_t, 3>> asked;  // kind, caption, name length
+  Script(599, 0, [&asked](uint8_t action, void*, void* args) {
+    if (action == kActionEnter && args) {
+      const auto* b = static_cast<const uint8_t*>(args);
+      int32_t caption = 0;
+      std::memcpy(&caption, b + 8, sizeof caption);
+      asked.push_back({b[0], caption, b[12]});
+    }
+    return kResultDone;
+  });
+  menu_cmd_run(144);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], (std::array<int32_t, 3>{3, 1103, 0}));
+  EXPECT_TRUE(AtRoot());
 }
 
 TEST_F(MoreDialogCommandTest, AMarginThatIsNotANumberIsRefused) {

@@ -5,17 +5,24 @@
 
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <cstring>
 #include <filesystem>
 
 #include "commands/input_delivery.h"
 #include "commands/menu_entries.h"
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
+#include "core/folders.h"
+#include "core/key_queue.h"
+#include "database/plot_scale.h"
+#include "dialogs/sheet_preview.h"
+#include "shell/drawing_mouse.h"
 #include "core/messages.h"
 #include "core/plot_settings.h"
 #include "core/settings.h"
 #include "database/entity_init.h"
 #include "platform/printers/printer_service.h"
+#include "plotting/plotter/batch_source.h"
 #include "plotting/plotter/plot_settings_file.h"
 #include "plotting/plotter/plotter_command.h"
 #include "plotting/plotter/plotter_settings.h"
@@ -23,6 +30,7 @@
 #include "plotting/setup/pen_table.h"
 #include "plotting/setup/print_setup.h"
 #include "plotting/setup/printer_attrs.h"
+#include "plotting/setup/printer_bins.h"
 #include "plotting/setup/printer_routines.h"
 #include "support/command_driver.h"
 
@@ -280,6 +288,154 @@ TEST_F(PlotterCommandTest, AWindowWithoutAreaPrintsNothing) {
   const std::vector<int> errors = Errors();
   EXPECT_NE(std::find(errors.begin(), errors.end(), kMsgPlotWindowEmpty), errors.end());
   EndPrintJob();
+}
+
+// Sizes meant on paper come back at the plot scale in force when the
+// command ends, whichever way the scale changed inside it.
+TEST_F(PlotterCommandTest, PaperSizesFollowTheScaleChosenInside) {
+  ScaleTable.paperFactors[0] = 32.0;  // 1:1
+  ScaleTable.paperFactors[1] = 64.0;  // a paper unit is two drawing units
+  SetSavevarPaperSizes(true);
+  Savevar.Set<double>(kPaperSizeOffsets[0], 10.0);
+  Savevar.Set<double>(kPaperSizeOffsets[7], 3.0);
+  // A scale chooser that only sets the index.
+  Script(kMenuScaleList, 0, [](uint8_t, void*, void*) {
+    SetSavevarPlotScaleIndex(2);
+    return kResultDone;
+  });
+  menu_enter(kMenuPlotter);
+  FnKey(4);
+  ASSERT_TRUE(StateOnStack(kMenuPlotter));
+  Exit();
+  EXPECT_FALSE(StateOnStack(kMenuPlotter));
+  EXPECT_DOUBLE_EQ(Savevar.Get<double>(kPaperSizeOffsets[0]), 20.0);
+  EXPECT_DOUBLE_EQ(Savevar.Get<double>(kPaperSizeOffsets[7]), 6.0);
+  EXPECT_DOUBLE_EQ(SavevarPaperUnit(), 2.0);
+}
+
+// F10 shows the page on the drawing and the wheel pages it; the drawing
+// window's refresh takes the preview off and reaches the command it names;
+// the end gives the window its wheel and its input flag back.
+TEST_F(PlotterCommandTest, ThePreviewOnTheDrawingAndBack) {
+  Script(kMenuSheetPreview, 0, [](uint8_t, void*, void*) { return kResultDone; });
+  std::vector<int32_t> handed;
+  Script(6000, 0, [&handed](uint8_t action, void*, void* args) {
+    if (action == kActionEnter && args) handed.push_back(static_cast<ValueRequest*>(args)->value);
+    return kResultDone;
+  });
+  const uint8_t inputFlag = MState().call_flag;
+  menu_enter(kMenuPlotter);
+  FnKey(10);
+  ASSERT_TRUE(StateOnStack(kMenuPlotter));
+  EXPECT_TRUE(PlotPreviewShown());
+  EXPECT_FALSE(NormalInputMode());
+
+  Key(kCodeRefresh);
+  EXPECT_EQ(handed, std::vector<int32_t>{kCodeRefresh});
+  EXPECT_FALSE(PlotPreviewShown());
+  EXPECT_TRUE(NormalInputMode());
+  ASSERT_TRUE(StateOnStack(kMenuPlotter));
+
+  FnKey(10);
+  EXPECT_TRUE(PlotPreviewShown());
+  Exit();
+  EXPECT_FALSE(StateOnStack(kMenuPlotter));
+  EXPECT_FALSE(PlotPreviewShown());
+  EXPECT_TRUE(NormalInputMode());
+  EXPECT_EQ(MState().call_flag, inputFlag);
+}
+
+// A keyboard macro names the pen table after F6 and the settings file
+// after Shift+F4, each up to Enter; a name without a folder is in the
+// folder of its kind. No dialog opens.
+TEST_F(PlotterCommandTest, AKeyboardMacroNamesTheFilesOfF6AndShiftF4) {
+  PlotPlacement.centreX = 123;
+  ASSERT_TRUE(WritePlotSettingsFile(PathInFolder(PATH_PLOTTERSETTINGSPATH, "HALF.KPS")));
+  PlotPlacement.centreX = 0;
+  menu_enter(kMenuPlotter);
+  const auto queueText = [this](const std::string& text) {
+    for (char c : text) Queue({static_cast<unsigned char>(c)});
+    Queue({kKeyEnter});
+  };
+  queueText("MINE.KPF");
+  FnKey(6);
+  EXPECT_EQ(pentable_file_get(), PathInFolder(PATH_PENTABLE, "MINE.KPF"));
+  queueText("HALF.KPS");
+  FnKey(14);
+  EXPECT_EQ(PlotPlacement.centreX, 123);
+  ASSERT_TRUE(StateOnStack(kMenuPlotter));
+  EXPECT_TRUE(keyqueue_empty());
+}
+
+// A bin is found by its name in any case and becomes the paper source of
+// the next job; an empty or unknown name changes nothing.
+TEST_F(PlotterCommandTest, APrinterBinIsSelectedByItsName) {
+  platform::FilePrinterSpec trays;
+  trays.name = "Trays";
+  trays.folder = nativePath("printed");
+  trays.papers = {{9, "A4", 2100, 2970}};
+  trays.bins = {"Upper Tray", "Manual Feed"};
+  platform::RegisterFilePrinter(trays);
+  int32_t index = -1;
+  ASSERT_TRUE(FindPrinter("Trays", index));
+  ASSERT_TRUE(platform::SelectPrinter(index));
+  EXPECT_EQ(PrinterBinNames(), trays.bins);
+  struct Case {
+    const char* asked;
+    bool found;
+    const char* bin;
+  } cases[] = {{"upper tray", true, "Upper Tray"}, {"MANUAL FEED", true, "Manual Feed"},
+               {"", false, "Manual Feed"},       {"Manual", false, "Manual Feed"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(SelectPrinterBin(c.asked), c.found) << c.asked;
+    EXPECT_EQ(platform::CurrentDeviceMode().bin, c.bin) << c.asked;
+  }
+}
+
+// An open macro plot gives the window, the paper, the rotation and the
+// copies of its plot; the plotter presses F1 by itself, plots once and ends,
+// and the copies of the print setup come back.
+TEST_F(PlotterCommandTest, AMacroPlotGivesTheWindowAndTheCopies) {
+  struct Source : MacroPlotSource {
+    bool IsOpen() override { return true; }
+    bool OwnerRunning() override { return true; }
+    MacroPlotRequest PlotRequest() override {
+      MacroPlotRequest r;
+      r.low = point{-5, -2, 0};
+      r.high = point{15, 8, 0};
+      r.paperWidth = 320;
+      r.paperHeight = 160;
+      r.angle = 0.5;
+      r.centre = point{1, 2, 0};
+      r.copies = 3;
+      return r;
+    }
+  } source;
+  MacroPlotSource* old = SetMacroPlotSource(&source);
+  std::vector<Sub342Request> asked;
+  int32_t copiesWhilePlotting = 0;
+  Script(342, 0, [&](uint8_t action, void*, void* args) {
+    if (action == kActionEnter && args) {
+      Sub342Request q;
+      std::memcpy(&q, args, sizeof q);
+      asked.push_back(q);
+      copiesWhilePlotting = PrintCopies;
+    }
+    return kResultDone;
+  });
+  PrintCopies = 1;
+  menu_enter(kMenuPlotter);
+  SetMacroPlotSource(old);
+  EXPECT_FALSE(StateOnStack(kMenuPlotter));
+  ASSERT_EQ(asked.size(), 1u);
+  point pts[5];
+  std::memcpy(pts, asked[0].pts, sizeof pts);  // origin, paper, the window's corners, centre
+  EXPECT_EQ(pts[1].x, 320);
+  EXPECT_EQ(pts[1].y, 160);
+  EXPECT_EQ(pts[2].x, -5);
+  EXPECT_EQ(pts[3].y, 8);
+  EXPECT_EQ(copiesWhilePlotting, 3);
+  EXPECT_EQ(PrintCopies, 1);
 }
 
 }  // namespace

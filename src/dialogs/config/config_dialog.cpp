@@ -38,6 +38,7 @@
 #include "shell/main_window.h"
 #include "shell/toolbars.h"
 #include "shell/toolbars_page.h"
+#include "plotting/stamps/plot_stamper.h"
 
 namespace krvn {
 
@@ -279,6 +280,8 @@ bool TfConfig::WriteEm() {
     stored = RunStores(PageControl->isTabVisible(kTabTesting));
   }
   if (!stored) return false;
+  // Stamps show settings such as the date formats as they are now.
+  RefreshPlotStamps();
   if (RestartPending()) {
     platform::ShowMessageDialog(msg_get(kMsgConfigRestart), platform::kMtInformation, platform::kMbOK);
     restart_ = false;

@@ -51,6 +51,12 @@ TBatcher& Batcher() {
   return batcher;
 }
 
+bool TBatcher::MacroPlot(MacroPlotRequest& request) {
+  if (SourceKind() != 2) return false;
+  request = Macro().PlotRequest();
+  return true;
+}
+
 int32_t TBatcher::SourceKind() {
   if (Run().IsRunning()) return 1;
   if (Macro().IsOpen()) {

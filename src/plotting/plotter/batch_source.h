@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/point.h"
+#include "database/iteration_modes.h"
+
 namespace krvn {
 
 // What the batch plot run keeps for the drawing it plots.
@@ -28,6 +31,22 @@ class BatchPlotRunSource {
   virtual bool StopAfterChecks() { return false; }
   virtual void SetErrorText(const std::string& /*text*/) {}
   virtual void SetPlotFileName(const std::string& /*name*/) {}
+};
+
+// What an open macro plot sets for its plot: the window on the drawing
+// (used when both its sides are longer than 0.1), the origin and the paper
+// (32 units an inch), the rotation, its own selection (null: the
+// plotter's) and the copies (0: the print setup's).
+struct MacroPlotRequest {
+  point low{0, 0, 0};
+  point high{0, 0, 0};
+  point origin{0, 0, 0};
+  double paperWidth = 0;
+  double paperHeight = 0;
+  double angle = 0;  // radians
+  point centre{0, 0, 0};
+  const ModeRecord* selection = nullptr;
+  int32_t copies = 0;
 };
 
 // What an open macro plot asked for.
@@ -49,6 +68,7 @@ class MacroPlotSource {
   virtual bool PlotToFile() { return false; }
   virtual std::string PenTableName() { return {}; }
   virtual void SetErrorText(const std::string& /*text*/) {}
+  virtual MacroPlotRequest PlotRequest() { return {}; }
 };
 
 // Installers; nullptr puts back the one that never runs. Each returns the
@@ -75,6 +95,8 @@ class TBatcher {
   std::string PenTableName();
   void SetErrorText(const std::string& text);
   void SetPlotFileName(const std::string& name);
+  // The open macro plot's request; false when no macro drives the plot.
+  bool MacroPlot(MacroPlotRequest& request);
   const std::string& PlotFileName() const { return plotFileName_; }
 
  private:

@@ -14,7 +14,23 @@
 #include "core/messages.h"
 #include "core/plot_settings.h"
 #include "core/settings.h"
+#include "core/folders.h"
+#include "core/preferences.h"
+#include "database/plot_scale.h"
+#include "database/undo_buffer.h"
+#include "database/upcalls.h"
+#include "display/drawing_surface.h"
+#include "display/redraw.h"
 #include "display/view_window.h"
+#include "files/xref_instances.h"
+#include "files/xref_layer_states.h"
+#include "geometry/constants.h"
+#include "layers_symbols/symbol_view_states.h"
+#include "shell/context_xref_actions.h"
+#include "shell/drawform.h"
+#include "shell/drawing_mouse.h"
+#include "shell/symbol_browser_frame.h"
+#include "views3d/view_steps.h"
 #include "plotting/plotter/batch_source.h"
 #include "plotting/plotter/plot_settings_file.h"
 #include "plotting/plotter/plotter_settings.h"
@@ -25,6 +41,7 @@
 #include "plotting/setup/print_setup.h"
 #include "plotting/setup/print_setup_dialog.h"
 #include "plotting/setup/printer_attrs.h"
+#include "plotting/setup/printer_bins.h"
 #include "plotting/setup/printer_routines.h"
 #include "platform/printers/printer_service.h"
 
@@ -67,6 +84,98 @@ constexpr PlotterMenuLabel kPlotterMenuLabels[] = {{1, 143},  {2, 994},  {3, 219
 int32_t PlotterNow() {
   const QTime t = QTime::currentTime();
   return t.hour() * 3600 + t.minute() * 60 + t.second();
+}
+
+// ---- the display while the plotter runs ----
+
+PlotterViewWindow CurrentViewWindow() {
+  return PlotterViewWindow{ScaleTable.currentIndex, ScaleTable.cornerX, ScaleTable.cornerY, ScaleTable.currentFactor};
+}
+
+void RestoreSavedWindow(const PlotterState& s) {
+  ScaleTable.currentIndex = s.savedWindow.scaleIndex;
+  ScaleTable.cornerX = s.savedWindow.cornerX;
+  ScaleTable.cornerY = s.savedWindow.cornerY;
+  ScaleTable.currentFactor = s.savedWindow.factor;
+  ApplyScaleTableView();
+}
+
+// The wheel pages the preview (keys the plotter's menus ignore) or pans
+// and zooms the drawing.
+void WheelForPreview(bool preview) { WheelPanMode(preview); }
+
+// Takes the preview off the drawing window: the drawing in its own window
+// again. The forced form also reloads the references that point into this
+// drawing, which the preview may have drawn from a stale copy.
+void PlotterPreviewOff(PlotterState& s, bool forced) {
+  if (!PlotPreviewShown()) return;
+  RestoreSavedWindow(s);
+  PlotPreviewShown() = false;
+  if (forced || !Read_Ini_Bool("Printer", "New Cleanup", true))
+    xref_reload_all(true, kXrefClipRegenStep, true, false);
+  SetDrawingChanged(128, false);
+  WheelForPreview(false);
+  MyBitBlast();
+}
+
+void PlotterPreviewShownNow() {
+  PlotPreviewShown() = true;
+  WheelForPreview(true);
+}
+
+// The references' layer states as they were at entry, for the commands
+// the plotter hands a key to and for the end.
+void PlotterRestoreRefLayers(const PlotterState& s) {
+  if (s.batch) return;
+  xref_lyrstate_restore(true, kScopeAllLayers, kXrefTempKeyLayout);
+  xrefSymLayersSet(true, kScopeAllLayers, kXrefTempKeyLayout);
+}
+
+void PlotterSaveRefLayers(PlotterState& s) {
+  s.refStatesTaken = 1;
+  if (s.batch) return;
+  xref_lyrstate_save(kScopeAllLayers, kXrefTempKeyLayout);
+  xrefSymAtrCopy(kScopeAllLayers, kXrefTempKeyLayout);
+}
+
+// The sizes meant on paper go into paper units at entry and come back at
+// the plot scale in force at the end, whatever changed the scale meanwhile.
+void PlotterKeepPaperSizes(PlotterState& s) {
+  s.scaleAtEntry = SavevarPlotScaleIndex();
+  s.sizesKept = SavevarPaperSizes() && ScaleEntryPaperFactor(s.scaleAtEntry) >= fuzz ? 1 : 0;
+  if (!s.sizesKept) return;
+  for (int32_t i = 0; i < kPlotterKeptSizes; ++i)
+    s.keptSizes[i] = cvpaperdis(false, true, Savevar.Get<double>(kPaperSizeOffsets[i]));
+}
+
+void PlotterPutBackPaperSizes(PlotterState& s) {
+  if (!s.sizesKept) return;
+  s.sizesKept = 0;
+  // Without a paper factor the sizes cannot be had in drawing units: they
+  // stay as the scale change left them. Under the scale of the entry they
+  // are what they were, and a size set meanwhile stays.
+  if (SavevarPlotScaleIndex() == s.scaleAtEntry || ScaleEntryPaperFactor(SavevarPlotScaleIndex()) < fuzz) return;
+  for (int32_t i = 0; i < kPlotterKeptSizes; ++i) {
+    const double v = cvpaperdis(false, false, s.keptSizes[i]);
+    if (std::isfinite(v)) Savevar.Set<double>(kPaperSizeOffsets[i], v);
+  }
+  SetSavevarPaperUnit(cvpaperdis(false, false, 1.0));
+}
+
+void PlotterShowBrowserAgain(const PlotterState& s) {
+  if (!s.browserShown) return;
+  if (TFrameSymBrowse* b = SymBrowser(); b && !b->BrowserVisible()) b->ShowBrowser(true);
+}
+
+// A file name a keyboard macro types after the key, up to the exit key or
+// Enter; a name without a folder is looked up in the folder given.
+bool PlotterMacroFileName(int32_t folder, std::string& file) {
+  if (!keyqueue_haskeys() || MacroKeyBuffer.CommentShowing) return false;
+  std::string name;
+  if (!keyqueue_readstr(name)) return false;
+  const bool hasFolder = name.find_first_of("\\/:") != std::string::npos;
+  file = hasFolder ? name : PathInFolder(folder, name);
+  return true;
 }
 
 // The plot window's size in drawing units: the paper (32 per inch) at the
@@ -141,12 +250,23 @@ bool PlotterPrinterChecks(PlotterState& s) {
 }
 
 void PlotterEnter(PlotterState& s) {
+  PlotterKeepPaperSizes(s);
   wrterri(kMsgPlotterStarting, true);
+  ShowBusyCursor(true);
+  TFrameSymBrowse* browser = SymBrowser();
+  s.browserShown = browser && browser->BrowserVisible() ? 1 : 0;
   s.multiLayoutPercent = Read_Ini_Integer("Printer", "Multi-Layout Percentage", 100);
   if (s.multiLayoutPercent < 1) s.multiLayoutPercent = 100;
   lbl_save(s.labels);
   printer_attrs_apply(2);
+  view_getcurr(s.entryView);
+  view_storelayers(s.entryView);
   s.savedAutosave = SavevarAutosaveInterval();
+  s.savedInputFlag = MState().call_flag;
+  s.changed = 1;
+  PlotPreviewShown() = false;
+  WheelForPreview(false);
+  s.savedWindow = CurrentViewWindow();
   if (SavevarPlotPenWidth() == 0) SetSavevarPlotPenWidth(1);
   if (SavevarPlotScaleIndex() == 0) SetSavevarPlotScaleIndex(ScaleTable.currentIndex);
   s.sub = kSubMenu;
@@ -154,24 +274,40 @@ void PlotterEnter(PlotterState& s) {
   s.plotToFile = s.batch && Batcher().PlotToFile() ? 1 : 0;
   s.keySent = 0;
   s.batchStop = s.batch && Batcher().StopAfterPrinterChecks() ? 1 : 0;
+  UndoBeginNested(GetCurrentUndoBuf(), s.undoToken);
   s.preview = s.batch ? Batcher().Preview() : Read_Ini_Bool("Plot Preview", "DoPreview", true);
   s.previewAtEntry = s.preview;
   if (!PlotterPrinterChecks(s)) {
+    ShowBusyCursor(false);
     s.sub = kSubExit;
     return;
   }
   if (Read_Ini_Bool("Printer", "New Initialize", true)) SelectSetupPrinter();
+  PlotterSaveRefLayers(s);
+  ShowBusyCursor(false);
   SetSavevarInPlotter(true);
   s.savedCopies = PrintCopies;
+  MacroPlotRequest macro;
+  if (Batcher().MacroPlot(macro) && macro.copies > 0) PrintCopies = macro.copies;
 }
 
 // Every way out: the print job ended whatever happened, the printer and
 // the labels restored.
-void PlotterLeave(PlotterState& s) {
+void PlotterLeave(PlotterState& s, bool cancelled) {
   PlotterEndJob(s);
   RestorePrinter();
+  if (cancelled) PlotterPreviewOff(s, true);
+  PlotterRestoreRefLayers(s);
+  MState().call_flag = s.savedInputFlag;
+  PlotterPreviewOff(s, false);
+  Shell().PlotScaleReadout();
+  UndoEndNested(GetCurrentUndoBuf(), s.undoToken);
   if (!s.batch) Write_Ini_Bool("Plot Preview", "DoPreview", s.preview != 0);
   lbl_restore(s.labels, true);
+  WheelForPreview(false);
+  PlotterShowBrowserAgain(s);
+  PlotPreviewShown() = false;
+  PlotterPutBackPaperSizes(s);
   SetSavevarInPlotter(false);
   PrintCopies = s.savedCopies;
   SetSavevarAutosaveInterval(s.savedAutosave);
@@ -181,6 +317,7 @@ void PlotterLeave(PlotterState& s) {
 // the print pass; false when the window cannot be had.
 int32_t PlotterPlotNow(PlotterState& s) {
   printer_attrs_apply(0);
+  if (s.batch) SelectPrinterBin(Batcher().PrinterBinName());
   s.savedAutosave = SavevarAutosaveInterval();
   SetSavevarAutosaveInterval(0);
   lblsinit1();
@@ -196,14 +333,28 @@ int32_t PlotterPlotNow(PlotterState& s) {
   s.jobStarted = 1;
   const int32_t scale = SavevarPlotScaleIndex();
   PenTableForScale(scale);
-  const double w = PlotterAtScale(s.paperPlot[0], scale);
-  const double h = PlotterAtScale(s.paperPlot[1], scale);
-  const point centre{PlotPlacement.centreX, PlotPlacement.centreY, 0};
-  s.windowLow = point{centre.x - w / 2, centre.y - h / 2, 0};
-  s.windowHigh = point{s.windowLow.x + w, s.windowLow.y + h, 0};
-  s.origin = point{0, 0, 0};
-  const double angle = PlotPlacement.rotated ? PlotPlacement.angle : 0.0;
-  point rc = PlotPlacement.rotationCentre;
+  MacroPlotRequest macro;
+  const bool byMacro = Batcher().MacroPlot(macro);
+  if (byMacro && std::fabs(macro.high.x - macro.low.x) > 0.1 && std::fabs(macro.high.y - macro.low.y) > 0.1) {
+    s.windowLow = macro.low;
+    s.windowHigh = macro.high;
+    s.origin = macro.origin;
+    s.paperPlot[0] = macro.paperWidth;
+    s.paperPlot[1] = macro.paperHeight;
+  } else {
+    const double w = PlotterAtScale(s.paperPlot[0], scale);
+    const double h = PlotterAtScale(s.paperPlot[1], scale);
+    const point centre{PlotPlacement.centreX, PlotPlacement.centreY, 0};
+    s.windowLow = point{centre.x - w / 2, centre.y - h / 2, 0};
+    s.windowHigh = point{s.windowLow.x + w, s.windowLow.y + h, 0};
+    s.origin = point{0, 0, 0};
+  }
+  if (byMacro && macro.selection) {
+    s.selection = *macro.selection;
+    s.selectionMade = 1;
+  }
+  const double angle = byMacro ? macro.angle : PlotPlacement.rotated ? PlotPlacement.angle : 0.0;
+  point rc = byMacro ? macro.centre : PlotPlacement.rotationCentre;
   mat4 m;
   if ((PrintSetup.layoutRotated != 0) != IsRotated()) {
     const point mid{(s.windowLow.x + s.windowHigh.x) / 2, (s.windowLow.y + s.windowHigh.y) / 2, 0};
@@ -246,6 +397,79 @@ void PlotterStartPlot(PlotterState& s, bool toFile) {
   s.startTime = PlotClock()();
   s.addTime = 1;
   if (toFile) s.plotToFile = 1;
+  else WheelForPreview(true);
+}
+
+// Back to the preview of the page after a setting that moves or resizes it.
+void PlotterShowPreviewAgain(PlotterState& s) {
+  RestoreSavedWindow(s);
+  PlotterPreviewOff(s, false);
+  WheelForPreview(false);
+  s.resume = kSubMenu;
+  s.sub = kSubPreview;
+}
+
+// F6: a keyboard macro names the pen table file; the user gets the editor.
+void PlotterPenTableKey() {
+  std::string file;
+  if (PlotterMacroFileName(PATH_PENTABLE, file)) {
+    pentable_attr_set(file);
+    return;
+  }
+  ShowPenTable();
+}
+
+// S-F4: a keyboard macro names the settings file; the user gets the open
+// dialog, after which the preview shows the page where the file puts it.
+void PlotterLoadSettingsKey(PlotterState& s) {
+  std::string file;
+  if (PlotterMacroFileName(PATH_PLOTTERSETTINGSPATH, file)) {
+    LoadPlotSettingsFile(file, true, false);
+    return;
+  }
+  if (OpenPlotSettings()) PlotterShowPreviewAgain(s);
+}
+
+// S-F8: a changed printer, paper, orientation or check-plot mode moves the
+// page, so a preview on the drawing is made again.
+void PlotterPrinterSetupKey(PlotterState& s) {
+  const std::string printer = SetupPrinterName();
+  const int32_t paper = PrintSetup.paperIndex;
+  const uint8_t rotated = PrintSetup.layoutRotated;
+  const int32_t checkPlot = PrintSetup.checkPlotMode;
+  ShowPrintSetup();
+  if (printer == SetupPrinterName() && paper == PrintSetup.paperIndex && rotated == PrintSetup.layoutRotated &&
+      checkPlot == PrintSetup.checkPlotMode)
+    return;
+  if (!PlotPreviewShown()) return;
+  s.changed = 1;
+  RestoreSavedWindow(s);
+  s.resume = kSubMenu;
+  s.sub = kSubPreview;
+}
+
+// Keys the menu does not know: the display keys and the refresh of the
+// drawing window come back here, the rest through the command they name.
+void PlotterOtherKey(PlotterState& s, int32_t key) {
+  if (key == kCodeRefresh && PlotPreviewShown()) {
+    s.resume = s.sub;
+    s.changed = 1;
+    PlotterPreviewOff(s, true);
+    s.sub = kSubEscapeDisplay;
+  } else if (key == kKeyPlotterGotoView) {
+    if (!s.batch && s.refStatesTaken) {
+      PlotterRestoreRefLayers(s);
+      s.refStatesTaken = 0;
+    }
+  } else if (IsDisplayKey(key)) {
+    RestoreSavedWindow(s);
+    s.resume = s.sub;
+    s.sub = kSubEscapeDisplay;
+  } else {
+    s.resume = kSubMenu;
+    s.sub = kSubEscape;
+  }
+  s.escape.value = key;
 }
 
 void PlotterMenuKey(PlotterState& s, int32_t key) {
@@ -259,30 +483,36 @@ void PlotterMenuKey(PlotterState& s, int32_t key) {
     scales.viewMode = false;
     scales.exec();
   } else if (key == kKeyF1 + 5) {
-    ShowPenTable();
+    PlotterPenTableKey();
   }
   else if (key == kKeyF1 + 6) s.sub = kSubPenWidth;
   else if (key == kKeyF1 + 7) s.sub = kSubSelection;
   else if (key == kKeyF1 + 8) SetPlotterSinglePass(!PlotterSinglePass());
   else if (key == kKeyF1 + 9) {
+    RestoreSavedWindow(s);
+    PlotterPreviewShownNow();
     s.resume = kSubMenu;
     s.sub = kSubPreview;
   } else if (key == kKeyShiftF1 + 1) {
     PlotPlacement.rotated = PlotPlacement.rotated ? 0 : 1;
     wrtmsgi(PlotPlacement.rotated ? kMsgRotationOn : kMsgRotationOff, true);
-    s.resume = kSubMenu;
-    s.sub = PlotPlacement.rotated ? kSubRotationCentre : kSubPreview;
+    if (PlotPlacement.rotated) {
+      s.resume = kSubMenu;
+      s.sub = kSubRotationCentre;
+    } else {
+      PlotterShowPreviewAgain(s);
+    }
   } else if (key == kKeyShiftF1 + 2) {
     SavePlotSettings();
   } else if (key == kKeyShiftF1 + 3) {
-    OpenPlotSettings();
+    PlotterLoadSettingsKey(s);
   } else if (key == kKeyShiftF1 + 4) {
     s.preview = s.preview ? 0 : 1;
     wrtmsgi(s.preview ? kMsgPreviewOn : kMsgPreviewOff, true);
   } else if (key == kKeyShiftF1 + 5) {
     if (PlotterSinglePass()) SetSavevarPlotLayerOrder(!SavevarPlotLayerOrder());
   } else if (key == kKeyShiftF1 + 7) {
-    ShowPrintSetup();
+    PlotterPrinterSetupKey(s);
   } else if (key == kKeyShiftF1 || key == kKeyShiftF1 + 6) {
     // The layout mode and its sheets end the command until they are built.
     s.sub = kSubExit;
@@ -291,9 +521,7 @@ void PlotterMenuKey(PlotterState& s, int32_t key) {
   } else if (key == kKeyExit) {
     s.sub = kSubExit;
   } else {
-    s.resume = kSubMenu;
-    s.sub = IsDisplayKey(key) ? kSubEscapeDisplay : kSubEscape;
-    s.escape.value = key;
+    PlotterOtherKey(s, key);
   }
 }
 
@@ -313,14 +541,24 @@ void PlotterContinueHalf(PlotterState& s) {
     case kSubScale:
       wrterr(msg_get(kMsgScaleName) + ScaleEntryName(SavevarPlotScaleIndex()), true);
       s.sub = kSubMenu;
+      if (s.changed && PlotPreviewShown()) {
+        RestoreSavedWindow(s);
+        s.resume = kSubMenu;
+        s.sub = kSubPreview;
+      }
       break;
     case kSubPenWidth:
       SetSavevarPlotPenWidth(std::max(s.penWidth, 1));
       s.sub = kSubMenu;
       break;
-    case kSubPreview: s.sub = s.resume; break;
+    case kSubPreview:
+      s.changed = 0;
+      PlotterPreviewShownNow();
+      s.sub = s.resume;
+      break;
     case kSubSelection:
       s.changed = 1;
+      PlotPreviewShown() = false;
       if (s.select.result == 0) {
         s.selectionMade = 1;
         s.resume = kSubSelection;
@@ -333,23 +571,35 @@ void PlotterContinueHalf(PlotterState& s) {
       }
       break;
     case kSubStartTime: s.sub = s.caller; break;
-    case kSubViewMenu: s.sub = kSubMenu; break;
+    case kSubViewMenu:
+      PlotterRestoreRefLayers(s);
+      PlotPreviewShown() = false;
+      WheelForPreview(false);
+      s.sub = kSubMenu;
+      break;
     case kSubRotationCentre:
       if (s.pick.kind == 0) {
         PlotPlacement.rotationCentre = point{s.pick.point[0], s.pick.point[1], 0};
         s.sub = kSubRotationAngle;
       } else {
         PlotPlacement.rotated = 0;
+        PlotPreviewShown() = false;
         s.sub = kSubMenu;
       }
       break;
     case kSubRotationAngle:
+      RestoreSavedWindow(s);
       s.resume = kSubMenu;
       s.sub = kSubPreview;
       break;
+    case kSubEscapeBack:
+      // The window the display key chose stays: only the preview is gone.
+      PlotPreviewShown() = false;
+      WheelForPreview(false);
+      s.sub = s.resume;
+      break;
     case kSubEscapeDisplay:
-    case kSubEscape:
-    case kSubEscapeBack: s.sub = s.resume; break;
+    case kSubEscape: s.sub = s.resume; break;
     default: s.sub = kSubExit; break;
   }
 }
@@ -364,7 +614,7 @@ int32_t PlotterPromptHalf(PlotterState& s) {
       if (s.batch) {
         if (s.keySent) {
           s.sub = kSubExit;
-          PlotterLeave(s);
+          PlotterLeave(s, false);
           return kResultDone;
         }
         s.keySent = 1;
@@ -376,6 +626,10 @@ int32_t PlotterPromptHalf(PlotterState& s) {
       PlotterLabelMenu(s);
       s.pick.kind = 0;
       callGetpoint(kPlotterPickLeaveView, &s.pick, 0, &next);
+      // Every key comes back here: the menu's own table handles the display
+      // keys, the drawing window's refresh and Go to view.
+      s.pick.callFlag = 0;
+      s.pick.key552Ends = 1;
       return next;
     }
     case kSubPlot: return PlotterPlotNow(s);
@@ -394,6 +648,7 @@ int32_t PlotterPromptHalf(PlotterState& s) {
       lblsetti(15, 1004, s.preview != 0);
       lblson1();
       wrtlvli(kLabelPlotSelection);
+      PlotterPreviewOff(s, true);
       PlotterEndJob(s);
       s.select.result = 0;
       callSelEntsMsg(kMsgSelectPrompt, &s.selection, s.fence, &s.select, &next);
@@ -405,6 +660,7 @@ int32_t PlotterPromptHalf(PlotterState& s) {
       return kResultAgain;
     }
     case kSubRotationCentre:
+      PlotterPreviewOff(s, true);
       lblsinit1();
       wrtlvli(kLabelRotationCentre);
       wrtmsgi(kMsgRotationCentre, true);
@@ -412,6 +668,8 @@ int32_t PlotterPromptHalf(PlotterState& s) {
       callGetpoint(kPlotterPickLeaveView, &s.pick, 0, &next);
       return next;
     case kSubViewMenu:
+      PlotterPreviewOff(s, true);
+      PlotterRestoreRefLayers(s);
       menuViewer(&next);
       return next;
     case kSubRotationAngle:
@@ -423,17 +681,23 @@ int32_t PlotterPromptHalf(PlotterState& s) {
       return next;
     case kSubEscapeDisplay:
     case kSubEscape:
+      PlotterRestoreRefLayers(s);
       callGlobalesc(s.escape.value, &s.escape, &next);
       s.sub = kSubEscapeBack;
       return next;
     case kSubEscapeBack: return kResultAgain;
     default:
-      PlotterLeave(s);
+      PlotterLeave(s, false);
       return kResultDone;
   }
 }
 
 }  // namespace
+
+bool& PlotPreviewShown() {
+  static bool shown = false;
+  return shown;
+}
 
 std::function<int32_t()>& PlotClock() {
   static std::function<int32_t()> clock = &PlotterNow;
@@ -449,7 +713,7 @@ int32_t PlotterCommandState(int32_t /*menu*/, uint8_t action, void** record, voi
   try {
     if (action == kActionCancel) {
       s.sub = kSubExit;
-      PlotterLeave(s);
+      PlotterLeave(s, true);
       return kResultDone;
     }
     if (action == kActionEnter) {
@@ -461,7 +725,7 @@ int32_t PlotterCommandState(int32_t /*menu*/, uint8_t action, void** record, voi
   } catch (...) {
     // A job left open by a failure would hold the printer: end it before
     // anything else shows.
-    PlotterLeave(s);
+    PlotterLeave(s, false);
     throw;
   }
 }

@@ -20,6 +20,7 @@
 #include "commands/request_functions.h"
 #include "core/point.h"
 #include "database/iteration_modes.h"
+#include "database/views.h"
 
 namespace krvn {
 
@@ -49,6 +50,20 @@ inline constexpr int32_t kMsgRotationAngle = 330;
 inline constexpr int32_t kMsgScaleName = 171;
 inline constexpr int32_t kLabelPlotSelection = 1140;
 inline constexpr int32_t kLabelRotationCentre = 26;
+
+// The drawing sizes that stay the same on paper while the command runs:
+// taken into paper units at entry, put back at the plot scale in force at
+// the end.
+inline constexpr int32_t kPlotterKeptSizes = 8;
+
+// The display window the plotter restores after a preview: the scale
+// table's view part.
+struct PlotterViewWindow {
+  int32_t scaleIndex;
+  double cornerX;
+  double cornerY;
+  double factor;
+};
 
 // PlotterState: the command's record, zero-filled on push.
 struct PlotterState {
@@ -85,12 +100,28 @@ struct PlotterState {
   SelEntsMsgRec select;
   DisRequest angle;
   point fence[515];
+  ViewRecord entryView;
+  PlotterViewWindow savedWindow;
+  double keptSizes[kPlotterKeptSizes];
+  uint8_t sizesKept;
+  uint8_t savedInputFlag;
+  uint8_t browserShown;
+  uint8_t refStatesTaken;
+  int32_t undoToken;
+  int32_t scaleAtEntry;
 };
 static_assert(std::is_trivially_copyable_v<PlotterState>);
 
 // The clock of the plot run: seconds since midnight (replaceable so that a
 // run across midnight can be shown).
 std::function<int32_t()>& PlotClock();
+
+// On while the plotter shows its preview on the drawing window.
+bool& PlotPreviewShown();
+
+// View > Go to view's key: in the plotter it gives the references their
+// layer states of the entry back at once.
+inline constexpr int32_t kKeyPlotterGotoView = 552;
 
 int32_t PlotterCommandState(int32_t menu, uint8_t action, void** record, void** args);
 void RegisterPlotterStates();

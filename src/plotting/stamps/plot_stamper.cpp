@@ -9,6 +9,7 @@
 #include <QtCore/QLocale>
 #include <QtCore/QSysInfo>
 #include <QtGui/QAction>
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QMenu>
 #include <algorithm>
 #include <cctype>
@@ -581,6 +582,15 @@ TPlotStamper& GetPlotStamper() {
     // The submenu and the settings go before the application does.
     if (item && QCoreApplication::instance())
       QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { FreePlotStamper(); });
+    // Back in the program, the user may have renamed the drawing's file or
+    // let the clock pass midnight.
+    static QPointer<QGuiApplication> watched;
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()); item && app && watched != app) {
+      watched = app;
+      QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && g_stamper) g_stamper->Refresh();
+      });
+    }
   }
   return *g_stamper;
 }
