@@ -72,6 +72,12 @@ struct SectionPass {
   bool extentsSet = false;
   int32_t stamped = 0;  // entities newly stamped in this run
 
+  // The background writer: the x of the current piece's start, and the
+  // inverse of the frame a background-only run takes its vertices back by.
+  double bgStartX = 0;
+  bool bgInverseSet = false;
+  mat4 bgFrame, bgInverse;
+
   SectionTempFile lines, faces, folds, background;
 };
 

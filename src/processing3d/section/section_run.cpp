@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/global_state.h"
 #include "core/key_queue.h"
@@ -209,6 +211,35 @@ void Walk(SectionPass& pass, const ModeRecord& mode) {
   }
 }
 
+// The background's polygons widen the extents (x and y); a background-only
+// run has nothing else and starts them from its first vertex.
+void BackgroundExtents(SectionPass& pass) {
+  SectionStateRecord& s = pass.s;
+  SectionTempFile f;
+  if (!f.OpenRead(kSecBgndFile, kSecBgndSize)) return;
+  std::vector<uint8_t> buf(kSecBgndSize);
+  auto r = std::make_unique<SectBgndPolygon>();
+  bool started = pass.extentsSet && !s.BackgroundOnly;
+  if (s.BackgroundOnly) s.HasOutput = 0;
+  while (f.Read(buf.data())) {
+    if (s.BackgroundOnly) s.HasOutput = 1;
+    if (!DecodeSecBgnd(buf.data(), *r)) continue;
+    for (int32_t i = 0; i < r->count; ++i) {
+      const point p = r->verts[i];
+      if (!started) {
+        s.ExtMin = s.ExtMax = point{p.x, p.y, 0};
+        started = true;
+        continue;
+      }
+      point mn = s.ExtMin, mx = s.ExtMax;
+      mn.x = std::min(mn.x, p.x), mn.y = std::min(mn.y, p.y);
+      mx.x = std::max(mx.x, p.x), mx.y = std::max(mx.y, p.y);
+      s.ExtMin = mn;
+      s.ExtMax = mx;
+    }
+  }
+}
+
 }  // namespace
 
 double SectionClockNow() {
@@ -380,7 +411,9 @@ void SectionRun(SectionStateRecord& s, bool useMode, const ModeRecord* mode) {
   pass.lines.Close();
   pass.faces.Close();
   pass.folds.Close();
+  const bool background = pass.background.IsOpen();
   pass.background.Close();
+  if (background) BackgroundExtents(pass);
 }
 
 }  // namespace krvn
