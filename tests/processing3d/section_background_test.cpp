@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -263,6 +264,79 @@ TEST_F(SectionBackgroundTest, VoidsFollowTheirPolygonAndABackgroundOnlyRunKeepsM
   EXPECT_TRUE(state->HasOutput);
   EXPECT_NEAR(state->ExtMin.x, 0, 1e-9);
   EXPECT_NEAR(state->ExtMax.y, 50, 1e-9);
+}
+
+TEST_F(SectionBackgroundTest, TessellatedSolidsAreCutWhereTheyCrossOrTouchAndKeptBeyondOnlyForTheBackground) {
+  // Closed cylinders of radius 10, 30 high, along a cut at x 50: one across
+  // it (y 0), one whose side comes within 0.02 of it (y 100), one beyond
+  // (y 200) and one before it (y 300). The polygons that cannot reach the
+  // cut are turned away before the cutter; not those it takes by the
+  // tolerance of a vertex on the line, nor, with the background on, those
+  // beyond.
+  const double xs[4] = {50, 60.02, 80, 20};
+  for (int k = 0; k < 4; ++k) {
+    EntRecord e;
+    ent_init(e, kEntCylinder);
+    EntCylinder c = e.cyl;
+    c.divs = 24;
+    c.radius = 10;
+    c.height = 30;
+    c.startang = 0;
+    c.endang = kTwoPi;
+    c.closed = 1;
+    e.cyl = c;
+    mat4 m;
+    settran(m, xs[k], 100.0 * k, 0);
+    e.matrix = m;
+    AddEntity(e, layer);
+  }
+  CutAlong(50, -50, 350);
+  for (const uint8_t background : {0, 1}) {
+    SCOPED_TRACE(int(background));
+    state->Settings.parms.Background = background;
+    SectionTempDelete(kSecBgndFile);
+    Run();
+    std::vector<SectLine> lines;
+    {
+      SectionTempFile f;
+      ASSERT_TRUE(f.OpenRead(kSectLnsFile, kSectLnsSize));
+      uint8_t buf[kSectLnsSize];
+      SectLine r;
+      while (f.Read(buf)) {
+        DecodeSectLine(buf, r);
+        lines.push_back(r);
+      }
+    }
+    // The touching side: one upright line at section x -100; with the
+    // background on, a polygon wholly beyond goes there whole instead.
+    ASSERT_EQ(lines.size(), background ? 0u : 1u);
+    if (!background) {
+      EXPECT_NEAR(lines[0].start.x, -100, 1e-6);
+      EXPECT_NEAR(lines[0].end.x, -100, 1e-6);
+      EXPECT_NEAR(std::fabs(lines[0].end.y - lines[0].start.y), 30, 1e-9);
+    }
+    // The one across: one closed face around section x 0.
+    std::vector<SectFaceVertex> face;
+    {
+      SectionTempFile f;
+      ASSERT_TRUE(f.OpenRead(kSectPlnsFile, kSectPlnsSize));
+      uint8_t buf[kSectPlnsSize];
+      SectFaceVertex v;
+      while (f.Read(buf)) {
+        DecodeSectFaceVertex(buf, v);
+        face.push_back(v);
+      }
+    }
+    ASSERT_FALSE(face.empty());
+    EXPECT_EQ(std::count_if(face.begin(), face.end(), [](const SectFaceVertex& v) { return v.first != 0; }), 1);
+    for (const SectFaceVertex& v : face) EXPECT_LE(std::fabs(v.vertex.x), 10 + 1e-9);
+    // Beyond the cut: in the background when it is on, and only then.
+    const std::vector<BgRecord> recs = BackgroundRecords();
+    const bool beyond = std::any_of(recs.begin(), recs.end(), [](const BgRecord& r) {
+      return std::all_of(r.v.begin(), r.v.end(), [](point p) { return std::fabs(p.x + 200) <= 10 + 1e-9; });
+    });
+    EXPECT_EQ(beyond, background != 0);
+  }
 }
 
 }  // namespace
