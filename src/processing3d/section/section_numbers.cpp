@@ -77,8 +77,10 @@ bool ArrowSymbol(const SectnParms& p, SymRec& sym) {
   TKVAddrSpace* space = ActiveAddrSpace();
   if (!space) return false;
   if (FindSymbolByName(space, kSectionArrowSymbol, sym)) return true;
-  const size_t length = std::min<size_t>(p.ArrowSymbolFile[0], sizeof p.ArrowSymbolFile - 1);
-  const std::string file(reinterpret_cast<const char*>(p.ArrowSymbolFile) + 1, length);
+  uint8_t stored[sizeof p.ArrowSymbolFile];
+  std::memcpy(stored, p.ArrowSymbolFile, sizeof stored);
+  const size_t length = std::min<size_t>(stored[0], sizeof stored - 1);
+  const std::string file(reinterpret_cast<const char*>(stored) + 1, length);
   if (TrimBlanks(file).empty()) return false;
   return InsertSymbolFile(sym, file, kSectionArrowSymbol, false) == kSymFileOk && !isnil(lgl_addr{sym.addr});
 }
