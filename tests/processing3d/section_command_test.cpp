@@ -7,16 +7,22 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/drawing_state.h"
 #include "core/ini_file.h"
+#include "core/short_strings.h"
 #include "database/attributes.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
+#include "database/poly_vertices.h"
+#include "database/stored_entity.h"
 #include "database/selection_sets.h"
+#include "layers_symbols/symbol_files.h"
+#include "layers_symbols/symbol_table.h"
 #include "platform/paths.h"
 #include "processing3d/section/section_command.h"
 #include "processing3d/section/section_numbers.h"
@@ -72,6 +78,31 @@ class SectionCommandTest : public ModellingTest {
     e.line.p1 = a;
     e.line.p2 = b;
     return Add(e);
+  }
+
+  lgl_addr Polyline(std::initializer_list<point> pts) {
+    EntRecord e;
+    EntInitDefault(e, kEntPolyline, 0);
+    lgl_addr first = NilAddr(), last = NilAddr();
+    for (const point p : pts) {
+      PvertRecord v;
+      polyvert_init(v);
+      v.pnt = p;
+      EXPECT_TRUE(polyvert_add(v, first, last));
+    }
+    e.pline.vfirst = first;
+    e.pline.vlast = last;
+    e.pline.closed = 0;
+    return Add(e);
+  }
+  // The section settings as the drawing will hand them to the command.
+  static void StoreSettings(const std::function<void(SectnParms&)>& change) {
+    SectionSettings set;
+    SectionSettingsLoad(set);
+    SectnParms p = set.parms;
+    change(p);
+    set.parms = p;
+    ASSERT_TRUE(SectionSettingsStore(set));
   }
 
   static std::vector<uint8_t> Header(const char* name, int32_t size) {
@@ -308,6 +339,111 @@ TEST_F(SectionCommandTest, EveryModelEntityKeepsAStampOfItsOwn) {
   }
   EXPECT_EQ(again, stamps);
   Exit();
+  Exit();
+}
+
+TEST_F(SectionCommandTest, SymbolArrowsComeFromTheirFileScaledInPlanAndAreReplacedWhenTheSideChanges) {
+  // An arrow drawn once as a symbol of its own and kept in a symbol file;
+  // the drawing itself does not hold it.
+  lgl_addr at;
+  ASSERT_TRUE(sym_appendCur(at));
+  SymRec sym;
+  sym_mustget(sym, at);
+  SetSymName(sym, "ARROWDEF");
+  sym_update(sym);
+  {
+    EntRecord line;
+    EntInitDefault(line, kEntLine, 0);
+    line.line.p1 = point{0, 0, 0};
+    line.line.p2 = point{4, 0, 0};
+    lgl_addr first = sym.entfirst, last = sym.entlast, added;
+    int32_t count = 0;
+    ASSERT_TRUE(WriteNewEntity(ActiveAddrSpace(), line, StateRec.props, SavevarCurrentLayer(), added, count, nullptr, nullptr,
+                               false, last, first, true));
+    sym.entfirst = first;
+    sym.entlast = last;
+    sym_update(sym);
+  }
+  const std::string file = (std::filesystem::path(platform::ToNativePath(SectionIniPath())).parent_path() /
+                            "ARROWDEF.ksf").string();
+  ASSERT_EQ(SaveSymbolFile(sym, file, false), kSymFileOk);
+  sym_delete(sym);
+  StoreSettings([&](SectnParms& p) {
+    p.AddArrows = 1;
+    p.SymbolArrows = 1;
+    p.SymbolSize = 2.5;
+    std::memset(p.ArrowSymbolFile, 0, sizeof p.ArrowSymbolFile);
+    p.ArrowSymbolFile[0] = static_cast<uint8_t>(file.size());
+    std::memcpy(p.ArrowSymbolFile + 1, file.data(), file.size());
+  });
+  ASSERT_LE(file.size(), 81u);
+
+  Slab({0, 0, 0}, {100, 50, 0}, 0, 20);
+  Line(kEntLine, {50, -10, 0}, {50, 60, 0});
+  OpenSection();
+  Click(50, 25);
+  Click(60, 25);
+  SymRec loaded;
+  EXPECT_TRUE(FindSymbolByName(ActiveAddrSpace(), kSectionArrowSymbol, loaded));
+  auto arrows = [] {
+    std::vector<EntRecord> out = OfKind(kEntSymbol);
+    EXPECT_EQ(out.size(), 2u);
+    return out;
+  };
+  std::vector<EntRecord> placed = arrows();
+  for (const EntRecord& a : placed) {
+    EXPECT_TRUE(SymbolNameMatch(Copy(a.sym.symname).str(), kSectionArrowSymbol));
+    EXPECT_EQ(EntityData(a, "~|Sectn0", 8).size(), 8u);
+    const mat4 m = a.matrix;
+    point scales;
+    mat_scales(m, scales);
+    EXPECT_NEAR(scales.x, 2.5, 1e-9);
+    EXPECT_NEAR(scales.y, 2.5, 1e-9);
+    EXPECT_NEAR(scales.z, 1, 1e-9);
+  }
+  point o0, o1;
+  mat_gettran(mat4{placed[0].matrix}, o0);
+  mat_gettran(mat4{placed[1].matrix}, o1);
+  EXPECT_NEAR(o0.x, 50, 1e-9);
+  EXPECT_NEAR(std::min(o0.y, o1.y), -10, 1e-9);
+  EXPECT_NEAR(std::max(o0.y, o1.y), 60, 1e-9);
+  // Seen from the other side: the same section's arrows, turned round.
+  FnKey(4);
+  FnKey(3);
+  placed = arrows();
+  const mat4 turned = placed[0].matrix;
+  EXPECT_NEAR(turned.m[0][0], -2.5, 1e-9);
+  Exit();
+}
+
+TEST_F(SectionCommandTest, FoldLinesOvershootByTheirLengthOrByTheirLineParameter) {
+  TKVIniFile ini(SectionIniPath());
+  ini.WriteString(kSectionIniSection, "Unfold", "Y");
+  ini.WriteString(kSectionIniSection, "FoldLines Overshoot", "5");
+  Slab({0, 0, 0}, {100, 50, 0}, 0, 20);
+  Polyline({{50, -10, 0}, {50, 25, 0}, {120, 25, 0}});
+  OpenSection();
+  Click(50, 10);
+  Click(60, 10);
+  struct Case {
+    bool shown;
+    point at;
+  } cases[] = {{false, {1000, 1000, 0}}, {true, {3000, 1000, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    SetSavevarOvershootsShown(c.shown);
+    FnKey(1);
+    Click(c.at.x, c.at.y);
+    std::vector<EntRecord> folds;
+    for (const EntRecord& e : OfKind(kEntLine))
+      if (Copy(e.ltype) == 3 && Copy(e.line.p1).x > c.at.x - 1000 && Copy(e.line.p1).x < c.at.x + 1000)
+        folds.push_back(e);
+    ASSERT_EQ(folds.size(), 1u);
+    const point a = Copy(folds[0].line.p1), b = Copy(folds[0].line.p2);
+    const double height = 20;  // the section's extents in y
+    EXPECT_NEAR(std::fabs(b.y - a.y), c.shown ? height : height + 10, 1e-9);
+    EXPECT_DOUBLE_EQ(Copy(folds[0].overshoot), c.shown ? 5.0 : Copy(StateRec.props.overshoot));
+  }
   Exit();
 }
 

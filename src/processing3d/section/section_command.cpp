@@ -301,6 +301,7 @@ void NewLayer(SectionStateRecord& s) {
 void ReleaseDrawnChain(SectionStateRecord& s) {
   if (!isnil(s.PlFirst)) polyvert_delall(ActiveAddrSpace(), s.PlFirst, s.PlLast);
   s.PlFirst = s.PlLast = NilAddr();
+  s.TempFolder[0] = 0;
 }
 
 void Exit(SectionStateRecord& s) {

@@ -9,6 +9,7 @@
 #include "database/blocks.h"
 #include "database/entity_voids.h"
 #include "geometry/poly_location.h"
+#include "processing3d/section/section_background.h"
 
 namespace krvn {
 
@@ -201,7 +202,7 @@ int32_t SectionPointInPolygon(point p, bool zCheck, const SectPolygon& poly) {
   return pnt_in_poly(q, turned.data(), n, &mn, &mx);
 }
 
-void SectionCutPolygon(point S, point E, int32_t count, bool isVoid, SectionPass& pass, const uint8_t* /*edges*/,
+void SectionCutPolygon(point S, point E, int32_t count, bool isVoid, SectionPass& pass, const uint8_t* edges,
                        const point* verts) {
   if (std::fabs(S.y - E.y) <= kSame || count < 1) return;
   const int32_t n = std::min(count, kSectPolyVerts);
@@ -215,8 +216,9 @@ void SectionCutPolygon(point S, point E, int32_t count, bool isVoid, SectionPass
   const double pieceMinX = std::min(S.x, E.x);
   const double pieceMinY = std::min(S.y, E.y), pieceMaxY = std::max(S.y, E.y);
   if (maxX < pieceMinX || maxY < pieceMinY || minY > pieceMaxY) return;
-  // The part beyond the cut belongs to the background view, which this
-  // pass does not make.
+  // The part beyond the cut belongs to the background view; a polygon
+  // wholly beyond cannot be cut as well.
+  if (pass.background.IsOpen() && SectionBgPart(S, E, n, verts, edges, isVoid, pass)) return;
   if (isVoid) return;
 
   std::vector<point> pts;
@@ -350,6 +352,7 @@ void SectionCutSolid(const EntRecord& e, SectionPass& pass, const mat4& m) {
     if (!slab) continue;
     pass.voids = std::move(topVoids);
     SectionCutPolygon(S, E, topOutline->count, false, pass, topOutline->edges, topOutline->v);
+    for (const auto& v : pass.voids) SectionCutPolygon(S, E, v->count, true, pass, v->edges, v->v);
     topVoids = std::move(pass.voids);
     pass.voids.clear();
     auto sides = [&](const SectPolygon& base, const SectPolygon& lid, bool allEdges) {

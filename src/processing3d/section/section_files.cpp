@@ -2,6 +2,7 @@
 #include "processing3d/section/section_files.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -84,9 +85,9 @@ bool DecodeSecBgnd(const uint8_t* in, SectBgndPolygon& r) {
   return true;
 }
 
-std::string SectionTempPath(const char* name) {
-  return platform::ToNativePath(GetPathFolder(PATH_TEMP, true)) + name;
-}
+std::string SectionTempFolder() { return platform::ToNativePath(GetPathFolder(PATH_TEMP, true)); }
+
+std::string SectionTempPath(const char* name) { return SectionTempFolder() + name; }
 
 void SectionTempDelete(const char* name) {
   std::error_code ec;
@@ -94,10 +95,18 @@ void SectionTempDelete(const char* name) {
 }
 
 bool SectionTempFile::Create(const char* name, size_t recordSize) {
+  return CreateIn(SectionTempFolder(), name, recordSize);
+}
+
+bool SectionTempFile::CreateIn(const std::string& folder, const char* name, size_t recordSize) {
   Close();
   size_ = recordSize;
   written_ = 0;
-  file_ = std::fopen(SectionTempPath(name).c_str(), "w+b");
+  // A new file in place of the old one: truncating a file that was just
+  // written makes the file system write it out when it is closed again.
+  const std::string path = folder + name;
+  std::remove(path.c_str());
+  file_ = std::fopen(path.c_str(), "w+b");
   return file_ != nullptr;
 }
 

@@ -67,6 +67,10 @@ void EncodeSecBgnd(const SectBgndPolygon& r, uint8_t* out);
 // False for an impossible vertex count (the record is then not used).
 bool DecodeSecBgnd(const uint8_t* in, SectBgndPolygon& r);
 
+// The native path of the temporary folder, ending in its separator: found
+// once for the files of one run (the search reads the program's settings
+// and the disk).
+std::string SectionTempFolder();
 // The native path of a temporary file of the section.
 std::string SectionTempPath(const char* name);
 void SectionTempDelete(const char* name);
@@ -80,6 +84,8 @@ class SectionTempFile {
   SectionTempFile& operator=(const SectionTempFile&) = delete;
 
   bool Create(const char* name, size_t recordSize);  // rewrite, empty
+  // The same in a folder already found (SectionTempFolder).
+  bool CreateIn(const std::string& folder, const char* name, size_t recordSize);
   bool OpenRead(const char* name, size_t recordSize);
   bool IsOpen() const { return file_ != nullptr; }
   bool Write(const uint8_t* record);

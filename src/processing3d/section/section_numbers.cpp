@@ -2,12 +2,15 @@
 #include "processing3d/section/section_numbers.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "core/drawing_state.h"
 #include "core/math_constants.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
+#include "core/short_strings.h"
 #include "database/attributes.h"
 #include "database/blocks.h"
 #include "database/entity_attributes.h"
@@ -17,6 +20,8 @@
 #include "database/layers.h"
 #include "display/redraw.h"
 #include "display/view_window.h"
+#include "layers_symbols/symbol_files.h"
+#include "layers_symbols/symbol_table.h"
 #include "platform/dialogs.h"
 #include "processing3d/section/section_pieces.h"
 #include "processing3d/section/section_settings.h"
@@ -50,6 +55,34 @@ void Triangle(EntRecord& e, double n, point at, double angle, const mat4* back) 
     SetVertex(e, i, p);
     e.poly.edgeflags[i] = 1;
   }
+}
+
+// An instance of the arrow symbol, scaled in plan by size, pointing along
+// the angle from `at`, taken through `back` when given.
+void SymbolArrow(EntRecord& e, const SymRec& sym, double size, point at, double angle, const mat4* back) {
+  EntInitDefault(e, kEntSymbol, 0);
+  e.sym.symaddr = lgl_addr{sym.addr};
+  e.sym.symname.set(SymName(sym));
+  mat4 m;
+  setscale(m, size, size, 1);
+  catrotate(m, angle, 2);
+  cattran(m, at.x, at.y, at.z);
+  if (back) catmat(m, *back);
+  e.matrix = m;
+}
+
+// The arrow symbol's definition: the drawing's own, else loaded from the
+// settings' arrow symbol file.
+bool ArrowSymbol(const SectnParms& p, SymRec& sym) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space) return false;
+  if (FindSymbolByName(space, kSectionArrowSymbol, sym)) return true;
+  uint8_t stored[sizeof p.ArrowSymbolFile];
+  std::memcpy(stored, p.ArrowSymbolFile, sizeof stored);
+  const size_t length = std::min<size_t>(stored[0], sizeof stored - 1);
+  const std::string file(reinterpret_cast<const char*>(stored) + 1, length);
+  if (TrimBlanks(file).empty()) return false;
+  return InsertSymbolFile(sym, file, kSectionArrowSymbol, false) == kSymFileOk && !isnil(lgl_addr{sym.addr});
 }
 
 std::string ArrowName(int32_t number) { return SectionNumberedName(kSectionArrowStem, number); }
@@ -148,11 +181,21 @@ void SectionArrows(SectionStateRecord& s) {
   if (s.Substate == kSecDrawPolyline || s.Substate == kSecDraw3DSecond) return;
   const EntRecord& cut = s.CutLine;
   const double n = p.AddArrows ? p.ArrowSize / 4 : std::fabs(ScreenBox.right - ScreenBox.left) / 70;
+  // Symbol arrows when the symbol can be had; triangles otherwise, so that
+  // the section keeps its marks.
+  SymRec sym;
+  const bool symbol = p.AddArrows && p.SymbolArrows && ArrowSymbol(p, sym);
+  auto build = [&](EntRecord& e, point at, double angle, const mat4* back) {
+    if (symbol)
+      SymbolArrow(e, sym, p.SymbolSize, at, angle, back);
+    else
+      Triangle(e, n, at, angle, back);
+  };
   if (cut.kind == kEntPolyline && p.Unfold) {
     const std::vector<SectionSegment> segs = SectionPolylineSegments(cut);
     if (segs.empty()) return;
-    Triangle(s.Arrow[0], n, segs.front().a, UnfoldArrowAngle(segs.front(), false, p.UnfoldFlip != 0), nullptr);
-    Triangle(s.Arrow[1], n, segs.back().b, UnfoldArrowAngle(segs.back(), true, p.UnfoldFlip != 0), nullptr);
+    build(s.Arrow[0], segs.front().a, UnfoldArrowAngle(segs.front(), false, p.UnfoldFlip != 0), nullptr);
+    build(s.Arrow[1], segs.back().b, UnfoldArrowAngle(segs.back(), true, p.UnfoldFlip != 0), nullptr);
   } else {
     point a, b;
     if (cut.kind == kEntLine || cut.kind == kEntLine3D) {
@@ -172,8 +215,8 @@ void SectionArrows(SectionStateRecord& s) {
     point va, vb;
     pnt_xform(a, va, s.WorldToView);
     pnt_xform(b, vb, s.WorldToView);
-    Triangle(s.Arrow[0], n, va, p.Direction, &s.ViewToWorld);
-    Triangle(s.Arrow[1], n, vb, p.Direction, &s.ViewToWorld);
+    build(s.Arrow[0], va, p.Direction, &s.ViewToWorld);
+    build(s.Arrow[1], vb, p.Direction, &s.ViewToWorld);
   }
   if (p.AddArrows) {
     EntProps props = StateRec.props;

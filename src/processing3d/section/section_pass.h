@@ -26,6 +26,19 @@ struct SectPolygon {
   void Extents();
 };
 
+// The reach test of the polygons handed over under one transform, made
+// once for that transform (section_run.cpp).
+struct SectionBoxTest {
+  double x[3], y[3], ax[3], ay[3];
+  double x0 = 0, y0 = 0;
+  bool sides = false;
+  struct Piece {
+    double minX, minY, maxY;
+    double d[3], ad[3], d0, margin;
+  };
+  std::vector<Piece> pieces;
+};
+
 struct SectionPass {
   explicit SectionPass(SectionStateRecord& state) : s(state) {}
 
@@ -64,6 +77,7 @@ struct SectionPass {
   // section frame: the polygons of one entity mostly share it.
   bool tessCached = false;
   mat4 tessTransform, tessM;
+  SectionBoxTest boxTest;
 
   int32_t topKind = 0;
   double sourceStamp = 0;
@@ -71,6 +85,12 @@ struct SectionPass {
   bool stopped = false;
   bool extentsSet = false;
   int32_t stamped = 0;  // entities newly stamped in this run
+
+  // The background writer: the x of the current piece's start, and the
+  // inverse of the frame a background-only run takes its vertices back by.
+  double bgStartX = 0;
+  bool bgInverseSet = false;
+  mat4 bgFrame, bgInverse;
 
   SectionTempFile lines, faces, folds, background;
 };

@@ -153,8 +153,15 @@ void PlaceFolds(SectionStateRecord& s, point offset) {
     if (p.FoldLineColour != 0) props.color = p.FoldLineColour;
     if (p.FoldLineWeight != 0) props.weight = p.FoldLineWeight;
     if (p.FoldLineSpacing > 0) props.spacing = p.FoldLineSpacing;
-    e.line.p1 = Moved(point{-f.y, mn.y - p.FoldLineOvershoot, 0}, offset);
-    e.line.p2 = Moved(point{-f.y, mx.y + p.FoldLineOvershoot, 0}, offset);
+    // With the line parameters shown the overshoot is the line's own and
+    // the display draws it; otherwise the line itself reaches further.
+    double reach = p.FoldLineOvershoot;
+    if (SavevarOvershootsShown()) {
+      props.overshoot = p.FoldLineOvershoot;
+      reach = 0;
+    }
+    e.line.p1 = Moved(point{-f.y, mn.y - reach, 0}, offset);
+    e.line.p2 = Moved(point{-f.y, mx.y + reach, 0}, offset);
     if (ent_add2lyr(e, props, SectionTargetLayer(s))) ent_draw_dl(e, 1, true);
   }
   folds.Close();

@@ -5,8 +5,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/global_state.h"
 #include "core/key_queue.h"
@@ -52,6 +55,62 @@ void AddBlock(SectionPass& pass, const point* v, const uint8_t* edges, int32_t n
   pass.polygons.push_back(std::move(b));
 }
 
+// A polygon this far from a piece's line, all on one side, has no cut
+// point: the cutter takes edge ends within about 0.032 of the line.
+constexpr double kSideMargin = 0.05;
+
+// The reach test of a polygon in its own coordinates under the affine M:
+// its range along the frame's x and y and its distance from each piece's
+// line are bounded from its box's centre and half sizes, without taking a
+// single vertex through M. A polygon wholly on one side of every piece is
+// cut nowhere; with the background on, its part beyond the cut is still
+// wanted, and only the extents test applies.
+void BoxTestFor(SectionPass& pass, const mat4& M) {
+  SectionBoxTest& t = pass.boxTest;
+  for (int k = 0; k < 3; ++k) {
+    t.x[k] = M.m[k][0];
+    t.y[k] = M.m[k][1];
+    t.ax[k] = std::fabs(M.m[k][0]);
+    t.ay[k] = std::fabs(M.m[k][1]);
+  }
+  t.x0 = M.m[3][0];
+  t.y0 = M.m[3][1];
+  t.sides = !pass.background.IsOpen();
+  t.pieces.clear();
+  for (const auto& [S, E] : pass.pieces) {
+    SectionBoxTest::Piece q;
+    q.minX = std::min(S.x, E.x);
+    q.minY = std::min(S.y, E.y);
+    q.maxY = std::max(S.y, E.y);
+    const double lx = E.x - S.x, ly = E.y - S.y;
+    q.d0 = lx * (M.m[3][1] - S.y) - ly * (M.m[3][0] - S.x);
+    for (int k = 0; k < 3; ++k) {
+      q.d[k] = lx * M.m[k][1] - ly * M.m[k][0];
+      q.ad[k] = std::fabs(q.d[k]);
+    }
+    q.margin = kSideMargin * std::sqrt(lx * lx + ly * ly);
+    t.pieces.push_back(q);
+  }
+}
+
+bool BoxReaches(const SectionBoxTest& t, point lo, point hi) {
+  const double c[3] = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
+  const double h[3] = {(hi.x - lo.x) / 2, (hi.y - lo.y) / 2, (hi.z - lo.z) / 2};
+  const double cx = t.x0 + c[0] * t.x[0] + c[1] * t.x[1] + c[2] * t.x[2];
+  const double cy = t.y0 + c[0] * t.y[0] + c[1] * t.y[1] + c[2] * t.y[2];
+  const double rx = h[0] * t.ax[0] + h[1] * t.ax[1] + h[2] * t.ax[2];
+  const double ry = h[0] * t.ay[0] + h[1] * t.ay[1] + h[2] * t.ay[2];
+  for (const SectionBoxTest::Piece& q : t.pieces) {
+    if (cx + rx < q.minX || cy + ry < q.minY || cy - ry > q.maxY) continue;
+    if (!t.sides) return true;
+    const double cd = q.d0 + c[0] * q.d[0] + c[1] * q.d[1] + c[2] * q.d[2];
+    const double rd = h[0] * q.ad[0] + h[1] * q.ad[1] + h[2] * q.ad[2];
+    if (cd - rd > q.margin || cd + rd < -q.margin) continue;
+    return true;
+  }
+  return false;
+}
+
 void SectionTessCb(PipeCtx& /*c*/, const EntRecord& poly, const EntRecord& /*normals*/, uint8_t /*solid*/,
                    uint8_t /*curved*/, uint8_t /*normalsPresent*/, const mat4* transform) {
   SectionPass* pass = g_tessPass;
@@ -66,6 +125,7 @@ void SectionTessCb(PipeCtx& /*c*/, const EntRecord& poly, const EntRecord& /*nor
   mat4 M;
   if (!transform) {
     M = pass->s.SectionMatrix;
+    BoxTestFor(*pass, M);
   } else if (pass->tessCached && std::memcmp(&pass->tessTransform, transform, sizeof(mat4)) == 0) {
     M = pass->tessM;
   } else {
@@ -73,10 +133,20 @@ void SectionTessCb(PipeCtx& /*c*/, const EntRecord& poly, const EntRecord& /*nor
     pass->tessTransform = *transform;
     pass->tessM = M;
     pass->tessCached = true;
+    BoxTestFor(*pass, M);
   }
   // Plan position first: a polygon that no piece can reach is not kept,
   // the cutter would turn it away by the same extents test.
   const bool affine = M.m[0][3] == 0 && M.m[1][3] == 0 && M.m[2][3] == 0 && M.m[3][3] == 1;
+  if (affine) {
+    point lo = poly.poly.verts[0], hi = lo;
+    for (int32_t i = 1; i < n; ++i) {
+      const point p = poly.poly.verts[i];
+      lo.x = std::min(lo.x, p.x), lo.y = std::min(lo.y, p.y), lo.z = std::min(lo.z, p.z);
+      hi.x = std::max(hi.x, p.x), hi.y = std::max(hi.y, p.y), hi.z = std::max(hi.z, p.z);
+    }
+    if (!BoxReaches(pass->boxTest, lo, hi)) return;
+  }
   point v[kPolyMaxVerts];
   double maxX = -std::numeric_limits<double>::infinity();
   double minY = std::numeric_limits<double>::infinity(), maxY = -minY;
@@ -196,6 +266,48 @@ void Walk(SectionPass& pass, const ModeRecord& mode) {
     if (!ent_get(e, at, true)) break;
     ent_next(at, e, m);
     SectionTopEntity(pass, e);
+  }
+}
+
+// The temporary folder the command found at its first run, while it is
+// still there; found again otherwise.
+std::string RunTempFolder(SectionStateRecord& s) {
+  std::string temp(s.TempFolder, strnlen(s.TempFolder, sizeof s.TempFolder));
+  std::error_code ec;
+  if (!temp.empty() && std::filesystem::is_directory(temp, ec)) return temp;
+  temp = SectionTempFolder();
+  const size_t n = temp.size() < sizeof s.TempFolder ? temp.size() : 0;
+  std::memcpy(s.TempFolder, temp.data(), n);
+  s.TempFolder[n] = 0;
+  return temp;
+}
+
+// The background's polygons widen the extents (x and y); a background-only
+// run has nothing else and starts them from its first vertex.
+void BackgroundExtents(SectionPass& pass) {
+  SectionStateRecord& s = pass.s;
+  SectionTempFile f;
+  if (!f.OpenRead(kSecBgndFile, kSecBgndSize)) return;
+  std::vector<uint8_t> buf(kSecBgndSize);
+  auto r = std::make_unique<SectBgndPolygon>();
+  bool started = pass.extentsSet && !s.BackgroundOnly;
+  if (s.BackgroundOnly) s.HasOutput = 0;
+  while (f.Read(buf.data())) {
+    if (s.BackgroundOnly) s.HasOutput = 1;
+    if (!DecodeSecBgnd(buf.data(), *r)) continue;
+    for (int32_t i = 0; i < r->count; ++i) {
+      const point p = r->verts[i];
+      if (!started) {
+        s.ExtMin = s.ExtMax = point{p.x, p.y, 0};
+        started = true;
+        continue;
+      }
+      point mn = s.ExtMin, mx = s.ExtMax;
+      mn.x = std::min(mn.x, p.x), mn.y = std::min(mn.y, p.y);
+      mx.x = std::max(mx.x, p.x), mx.y = std::max(mx.y, p.y);
+      s.ExtMin = mn;
+      s.ExtMax = mx;
+    }
   }
 }
 
@@ -327,10 +439,11 @@ void SectionRun(SectionStateRecord& s, bool useMode, const ModeRecord* mode) {
   s.HasOutput = 0;
   const SectnParms p = s.Settings.parms;
   SectionPass pass(s);
-  pass.lines.Create(kSectLnsFile, kSectLnsSize);
-  pass.faces.Create(kSectPlnsFile, kSectPlnsSize);
-  if (p.Unfold && p.DrawFoldLines) pass.folds.Create(kFoldsFile, kFoldSize);
-  if (s.BackgroundOnly || p.Background) pass.background.Create(kSecBgndFile, kSecBgndSize);
+  const std::string temp = RunTempFolder(s);
+  pass.lines.CreateIn(temp, kSectLnsFile, kSectLnsSize);
+  pass.faces.CreateIn(temp, kSectPlnsFile, kSectPlnsSize);
+  if (p.Unfold && p.DrawFoldLines) pass.folds.CreateIn(temp, kFoldsFile, kFoldSize);
+  if (s.BackgroundOnly || p.Background) pass.background.CreateIn(temp, kSecBgndFile, kSecBgndSize);
 
   const bool polyline = s.CutLine.kind == kEntPolyline;
   if (!s.BackgroundOnly && p.Unfold && polyline) {
@@ -370,7 +483,9 @@ void SectionRun(SectionStateRecord& s, bool useMode, const ModeRecord* mode) {
   pass.lines.Close();
   pass.faces.Close();
   pass.folds.Close();
+  const bool background = pass.background.IsOpen();
   pass.background.Close();
+  if (background) BackgroundExtents(pass);
 }
 
 }  // namespace krvn

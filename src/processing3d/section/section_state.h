@@ -64,6 +64,10 @@ struct SectionStateRecord {
   EntRecord WorkEntity;
   mat4 ViewToWorld;
   mat4 WorldToView;
+  // The native path of the temporary folder, found at the command's first
+  // run and kept while it exists: finding it reads the program's settings
+  // and every folder on the way. Empty until then, or when too long.
+  char TempFolder[1024];
   uint8_t UpdateMode;
   int32_t UpdateNumber;
   uint8_t BackgroundOnly;
