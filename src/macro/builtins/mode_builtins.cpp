@@ -24,6 +24,7 @@
 #include "macro/builtins/builtin_dispatch.h"
 #include "macro/builtins/macro_builtins.h"
 #include "macro/machine/host_bridge.h"
+#include "macro/machine/legacy_records.h"
 #include "macro/machine/macro_machine.h"
 #include "macro/machine/opcodes.h"
 #include "macro/machine/record_transfers.h"
@@ -177,11 +178,26 @@ void OpEntFirst(int32_t&) {
   ChangeMode(address, [&a](ModeRecord& m) { ent_first(a, m); });
   if (!Failed()) evm_pushaddr(a);
 }
+// The walk steps on from the three links the last ent_get wrote into the
+// macro's record (its own address, the next entity, its layer); the walk
+// checks whatever it is handed as it checks a stored chain, so the rest of
+// the record need not be converted for every step.
+constexpr int32_t kLegacyEntNext = 30;
+constexpr int32_t kLegacyEntLayer = 38;
+EntRecord& WalkLinks() {
+  static EntRecord links{};
+  return links;
+}
+
 void OpEntNext(int32_t&) {
   const int32_t address = PopAddr();
   const int32_t e = PopAddr();
   if (Failed()) return;
-  const EntRecord ent = ReadEnt(e);
+  EntRecord& ent = WalkLinks();
+  ent.addr = evm_rdaddr(e + kLegacyEntOwnAddr);
+  ent.next = evm_rdaddr(e + kLegacyEntNext);
+  ent.layer = evm_rdaddr(e + kLegacyEntLayer);
+  if (Failed()) return;
   lgl_addr a;
   setnil(a);
   ChangeMode(address, [&](ModeRecord& m) { ent_next(a, ent, m); });
