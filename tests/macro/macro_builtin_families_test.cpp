@@ -440,7 +440,9 @@ TEST_F(MacroBuiltinFamiliesTest, AnEntityAddedMovedAndWrittenBackIsStoredThere) 
   EXPECT_EQ(p1.y, 2.0);
   EXPECT_EQ(p2.x, 15.0);
   // The macro's record carries the stored address.
-  EXPECT_EQ(EvmUnpackAddr(Value<int32_t>(kEnt + 22)).page, line.addr.page);
+  const lgl_addr own = line.addr;
+  EXPECT_EQ(EvmUnpackAddr(Value<int32_t>(kEnt + 22)).page, own.page);
+  EXPECT_EQ(EvmUnpackAddr(Value<int32_t>(kEnt + 22)).offset, own.offset);
 }
 
 TEST_F(MacroBuiltinFamiliesTest, BadKindsAndNilAddressesAreRefused) {

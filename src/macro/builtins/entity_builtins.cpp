@@ -380,6 +380,18 @@ void BuiltinEntSetltfactor(int32_t&) {
   });
 }
 
+void BuiltinPlineSetflag(int32_t&) {
+  const bool on = evm_popbool();
+  const int32_t address = PopAddr();
+  if (Failed()) return;
+  EntRecord e = ReadEnt(address);
+  if (Failed() || e.kind != kEntPolyline) return;
+  e.pline.plflag2 = on ? 1 : 0;
+  if (on && !e.pline.closed) e.pline.closed = 1;
+  ent_update(e);
+  evm_wrent(e, address);
+}
+
 void BuiltinLtfactorSetcurr(int32_t&) {
   const double factor = evm_popreal();
   if (!Failed()) StateRec.props.factor = factor;
@@ -447,6 +459,7 @@ void RegisterEntityBuiltins() {
   RegisterEvmBuiltin(2, 148, &BuiltinLtfactorSetcurr);
   RegisterEvmBuiltin(2, 149, &BuiltinEntSetltype);
   RegisterEvmBuiltin(2, 150, &BuiltinEntSetltfactor);
+  RegisterEvmBuiltin(2, 162, &BuiltinPlineSetflag);
   RegisterEvmBuiltin(2, 164, &BuiltinEntTranany);
 }
 
