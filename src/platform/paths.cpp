@@ -201,6 +201,16 @@ int MakeFolder(std::string_view programPath) {
   return WinErrorForPath(errno, programPath);
 }
 
+int RemoveFolder(std::string_view programPath) {
+  if (::rmdir(ToNativePath(programPath).c_str()) == 0) return 0;
+  return WinErrorForPath(errno, programPath);
+}
+
+int ChangeFolder(std::string_view programPath) {
+  if (::chdir(ToNativePath(programPath).c_str()) == 0) return 0;
+  return WinErrorForPath(errno, programPath);
+}
+
 int DeleteFile(std::string_view programPath) {
   if (::unlink(ToNativePath(programPath).c_str()) == 0) return 0;
   return WinErrorForPath(errno, programPath);

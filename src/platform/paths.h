@@ -50,6 +50,10 @@ bool IsReadOnly(std::string_view programPath);     // no write permission, or un
 
 // Creates one folder; 0 or a Windows code.
 int MakeFolder(std::string_view programPath);
+// Removes an empty folder; makes a folder the process's current one. 0 or a
+// Windows code.
+int RemoveFolder(std::string_view programPath);
+int ChangeFolder(std::string_view programPath);
 // Deletes, renames, copies (replacing the target); 0 or a Windows code.
 int DeleteFile(std::string_view programPath);
 int RenameFile(std::string_view from, std::string_view to);

@@ -20,6 +20,7 @@
 #include "edit2d/explode_layers.h"
 #include "macro/api/api_exports.h"
 #include "macro/api/message_boxes.h"
+#include "macro/builtins/macro_builtins.h"
 #include "processing3d/hidden_line/hide_run.h"
 #include "processing3d/tessellation/poly3_ent.h"
 #include "shell/context_menus.h"
@@ -67,6 +68,7 @@ void RegisterEverySubsystem() {
   RegisterHiddenLineExports();
   RegisterColourDialogExports();
   RegisterHighlightExports();
+  RegisterMacroBuiltinExports();
   // The export forms of this folder come last and hold their names against
   // later registrations of the internal routines.
   RegisterTextGeometryExports();

@@ -21,6 +21,7 @@
 #include "files/kv_loader_macro.h"
 #include "macro/api/api_exports.h"
 #include "macro/api/krvn_host.h"
+#include "macro/builtins/macro_builtins.h"
 #include "macro/machine/fkey_menu3d.h"
 #include "macro/machine/host_bridge.h"
 #include "macro/machine/macro_dialogs.h"
@@ -260,6 +261,7 @@ void evm_close() {
   setgesclvl(0);
   // Whatever way the macro ended, what it held goes back.
   EvmReleasePointLists();
+  EvmCloseMacroFiles();
   MacroDialogRelease();
 }
 
@@ -306,6 +308,7 @@ void InstallMacroMachine() {
   RegisterStateProc(kMenuMacroMachineAt, &evm_state_at);
   RegisterStateProc(kMenuFkey3D, &fkey_menu3d_state);
   RegisterMacroInputStates();
+  RegisterMacroBuiltins();
   RegisterContextGlobal(EvmRegs);
   // Macro libraries bind the exported API by name from their first call on.
   RegisterProgramExports();

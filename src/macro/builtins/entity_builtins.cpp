@@ -1,0 +1,466 @@
+// The macro language's entity built-ins: a macro holds an entity as a
+// record in its own memory in the legacy layout; each built-in reads it
+// into the program's record, does the work through the drawing store or the
+// display, and writes a "var" record back so the macro sees the address,
+// links and values the store gave it. A locked layer makes the store refuse
+// with its own message; the built-ins pass that on and go on.
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/drawing_state.h"
+#include "core/ini_file.h"
+#include "core/lgl_addr.h"
+#include "core/settings.h"
+#include "database/entity_init.h"
+#include "database/entity_copy.h"
+#include "database/entity_record.h"
+#include "database/entity_store.h"
+#include "database/entity_text.h"
+#include "database/entity_transform.h"
+#include "database/extents.h"
+#include "database/iteration_modes.h"
+#include "dialogs/entity_highlight.h"
+#include "styles/linetypes/line_type_table.h"
+#include "display/entity_extent.h"
+#include "display/entity_inside.h"
+#include "display/entity_pick.h"
+#include "display/redraw.h"
+#include "macro/builtins/builtin_dispatch.h"
+#include "macro/builtins/macro_builtins.h"
+#include "macro/machine/host_bridge.h"
+#include "macro/machine/macro_machine.h"
+#include "macro/machine/opcodes.h"
+#include "macro/machine/record_transfers.h"
+
+namespace krvn {
+
+namespace {
+namespace evm_entities {
+
+constexpr int32_t kErrBadKind = 1276;
+constexpr int32_t kErrCopyFailed = 1469;
+constexpr int32_t kErrNotText = 1476;
+constexpr int32_t kLastKind = 45;
+
+// INI "KVML" "OldEntNear", read once when the machine is installed.
+bool g_old_ent_near = true;
+
+bool Failed() { return EvmRegs.evm_errorshown; }
+int32_t PopAddr() { return evm_poplong(); }
+
+EntRecord ReadEnt(int32_t address) {
+  EntRecord e;
+  ent_clear(e);
+  evm_rdent(e, address);
+  return e;
+}
+
+void OpEntGet(int32_t&) {
+  const lgl_addr a = evm_popaddr();
+  const int32_t address = PopAddr();
+  if (Failed()) return;
+  EntRecord e;
+  const bool found = !isnil(a) && ent_get(e, a, false);
+  if (!found) ent_clear(e);
+  evm_wrent(e, address);
+  if (!Failed()) evm_pushbool(found);
+}
+
+void OpEntAdd(int32_t&) {
+  const int32_t address = PopAddr();
+  if (Failed()) return;
+  EntRecord e = ReadEnt(address);
+  if (Failed()) return;
+  if (e.kind < 1 || e.kind > kLastKind) return evm_error(kErrBadKind);
+  ent_add(e);
+  evm_wrent(e, address);
+}
+
+template <bool (*Store)(EntRecord&)>
+void StoreEnt(int32_t&) {
+  const int32_t address = PopAddr();
+  if (Failed()) return;
+  EntRecord e = ReadEnt(address);
+  if (Failed()) return;
+  Store(e);
+  evm_wrent(e, address);
+}
+
+void BuiltinEntInit(int32_t&) {
+  const int32_t kind = evm_popint();
+  const int32_t address = PopAddr();
+  if (Failed()) return;
+  EntRecord e;
+  ent_clear(e);
+  if (kind >= 1 && kind <= kLastKind) ent_init(e, kind);
+  evm_wrent(e, address);
+}
+
+void BuiltinEntCopy(int32_t&) {
+  const bool option = evm_popbool();
+  const bool toCurrent = evm_popbool();
+  const int32_t copyAddress = PopAddr();
+  const int32_t address = PopAddr();
+  if (Failed()) return;
+  EntRecord e = ReadEnt(address);
+  EntRecord copy;
+  ent_clear(copy);
+  if (Failed()) return;
+  if (!ent_copy(e, copy, toCurrent, option)) return evm_error(kErrCopyFailed);
+  EntRecord again;
+  if (ent_get(again, e.addr, false)) e = again;
+  evm_wrent(e, address);
+  evm_wrent(copy, copyAddress);
+}
+
+void OpEntDraw(int32_t&) {
+  const int32_t mode = evm_popint();
+  const int32_t address = PopAddr();
+  if (Failed()) return;
+  const EntRecord e = ReadEnt(address);
+  if (!Failed()) ent_draw_dl(e, mode, true);
+}
+
+void BuiltinEntDrawDl(int32_t&) {
+  const bool list = evm_popbool();
+  const int32_t mode = evm_popint();
+  const int32_t address = PopAddr();
+  if (Failed()) return;
+  const EntRecord e = ReadEnt(address);
+  if (!Failed()) ent_draw_dl(e, mode, list);
+}
+
+void BuiltinEntDraw2d(int32_t&) {
+  const int32_t mode = evm_popint();
+  const int32_t address = PopAddr();
+  if (Failed()) return;
+  const EntRecord e = ReadEnt(address);
+  if (!Failed()) ent_draw_2d(e, mode);
+}
+
+// Objects carry what they draw in their own store: a moved, turned or
+// scaled object is written back at once, as the store keeps it.
+void ObjectUpdate(EntRecord& e) {
+  if (e.kind > 30 && !isnil(e.addr)) ent_update(e);
+}
+
+void OpEntMove(int32_t&) {
+  const double dz = evm_popreal();
+  const double dy = evm_popreal();
+  const double dx = evm_popreal();
+  const int32_t address = PopAddr();
+  if (Failed()) return;
+  EntRecord e = ReadEnt(address);
+  if (Failed()) return;
+  if (ent_move(e, point{dx, dy, dz})) ObjectUpdate(e);
+  evm_wrent(e, address);
+}
+
+void BuiltinEntRotate(int32_t&) {
+  const double a = evm_popreal();
+  const point centre = evm_rdpnt(PopAddr());
+  const int32_t address = PopAddr();
+  if (Failed()) return;
+  EntRecord e = ReadEnt(address);
+  if (Failed()) return;
+  if (ent_rotate(e, centre, a)) ObjectUpdate(e);
+  evm_wrent(e, address);
+}
+
+void BuiltinEntEnlarge(int32_t&) {
+  const double sz = evm_popreal();
+  const double sy = evm_popreal();
+  const double sx = evm_popreal();
+  const point base = evm_rdpnt(PopAddr());
+  const int32_t address = PopAddr();
+  if (Failed()) return;
+  EntRecord e = ReadEnt(address);
+  if (Failed()) return;
+  if (ent_enlarge(e, base, point{sx, sy, sz})) ObjectUpdate(e);
+  evm_wrent(e, address);
+}
+
+void BuiltinEntTran(int32_t&) {
+  const bool b2 = evm_popbool();
+  const bool b1 = evm_popbool();
+  const int32_t m = PopAddr();
+  const int32_t address = PopAddr();
+  if (Failed()) return;
+  double v[16];
+  evm_rdmat(m, v);
+  mat4 M;
+  for (int i = 0; i < 16; ++i) M.m[i / 4][i % 4] = v[i];
+  EntRecord e = ReadEnt(address);
+  if (Failed()) return;
+  ent_tran(e, M, b1, b2);
+  evm_wrent(e, address);
+}
+
+void BuiltinEntTranok(int32_t&) {
+  const EntRecord e = ReadEnt(PopAddr());
+  if (!Failed()) evm_pushbool(ent_tranok(e.kind));
+}
+
+void OpEntIncirc(int32_t&) {
+  const double radius = evm_popreal();
+  const point centre = evm_rdpnt(PopAddr());
+  const EntRecord e = ReadEnt(PopAddr());
+  if (!Failed()) evm_pushbool(ent_incirc(&e, &centre, radius));
+}
+
+void BuiltinEntExtent(int32_t&) {
+  const int32_t hi = PopAddr();
+  const int32_t lo = PopAddr();
+  const EntRecord e = ReadEnt(PopAddr());
+  if (Failed()) return;
+  point mn{}, mx{};
+  ent_extent(e, mn, mx, true);
+  evm_wrpnt(lo, mn);
+  evm_wrpnt(hi, mx);
+}
+
+void BuiltinTxtbox(int32_t&) {
+  int32_t corners[4];
+  for (int i = 3; i >= 0; --i) corners[i] = PopAddr();
+  const EntRecord e = ReadEnt(PopAddr());
+  if (Failed()) return;
+  if (e.kind != kEntText) return evm_error(kErrNotText);
+  std::array<point, 4> c{};
+  txt_extent(e, c, false, true);
+  for (int i = 0; i < 4; ++i) evm_wrpnt(corners[i], c[static_cast<size_t>(i)]);
+}
+
+void OpEntGroup(int32_t&) {
+  const int32_t address = PopAddr();
+  if (Failed()) return;
+  EntRecord e = ReadEnt(address);
+  if (Failed()) return;
+  ent_group(e);
+  evm_wrent(e, address);
+}
+
+void OpStopgroup(int32_t&) { stopgroup(); }
+
+void OpEntNear(int32_t&) {
+  const bool message = evm_popbool();
+  const int32_t modeAddress = PopAddr();
+  const double y = evm_popreal();
+  const double x = evm_popreal();
+  const int32_t address = PopAddr();
+  if (Failed()) return;
+  ModeRecord m{};
+  evm_rdmode(m, modeAddress);
+  EntRecord e = ReadEnt(address);
+  if (Failed()) return;
+  const uint8_t walk = m.walk;
+  // A walk of the current layer alone searches every layer that is on,
+  // within the same locked or unlocked narrowing.
+  if (g_old_ent_near && walk % 10 == 0) m.walk = static_cast<uint8_t>(walk + 1);
+  const bool found = ent_pick_near(e, point{x, y, SavevarZBase()}, m, 0, message);
+  m.walk = walk;
+  if (!found) ent_clear(e);
+  evm_wrent(e, address);
+  evm_wrmode(m, modeAddress);
+  if (!Failed()) evm_pushbool(found);
+}
+
+void BuiltinEntSetunused(int32_t&) {
+  const bool unused = evm_popbool();
+  const int32_t address = PopAddr();
+  if (Failed()) return;
+  EntRecord e = ReadEnt(address);
+  if (Failed()) return;
+  ent_setunused(e, unused);
+  evm_wrent(e, address);
+}
+
+void BuiltinCalctext(int32_t&) {
+  const int32_t style = evm_popint();
+  const int32_t address = PopAddr();
+  if (Failed()) return;
+  EntRecord e = ReadEnt(address);
+  if (Failed()) return;
+  calctext(e, style);
+  evm_wrent(e, address);
+}
+
+void BuiltinEntRelink(int32_t&) {
+  const int32_t bAddress = PopAddr();
+  const int32_t aAddress = PopAddr();
+  if (Failed()) return;
+  EntRecord a = ReadEnt(aAddress);
+  EntRecord b = ReadEnt(bAddress);
+  if (Failed()) return;
+  if (!isnil(a.addr) && !isnil(b.addr) && !eq_lgl_addr(a.addr, b.addr)) ent_relink(a, b);
+  evm_wrent(a, aAddress);
+  evm_wrent(b, bAddress);
+}
+
+void BuiltinEntTranany(int32_t&) {
+  const int32_t m = PopAddr();
+  const int32_t address = PopAddr();
+  if (Failed()) return;
+  double v[16];
+  evm_rdmat(m, v);
+  mat4 M;
+  for (int i = 0; i < 16; ++i) M.m[i / 4][i % 4] = v[i];
+  EntRecord e = ReadEnt(address);
+  if (Failed()) return;
+  ent_tranany(e, M, true, true, 0);
+  evm_wrent(e, address);
+}
+
+void BuiltinHiLite(int32_t&) {
+  const bool f2 = evm_popbool();
+  const bool f1 = evm_popbool();
+  const int32_t address = PopAddr();
+  const bool on = evm_popbool();
+  if (Failed()) return;
+  EntRecord e = ReadEnt(address);
+  if (Failed() || isnil(e.addr)) return;
+  hi_lite(on, e, f1, f2);
+  evm_wrent(e, address);
+}
+
+void BuiltinUnhiliteAll(int32_t&) {
+  const bool f2 = evm_popbool();
+  const bool f1 = evm_popbool();
+  if (!Failed()) unhilite_all(f1, f2, true);
+}
+
+// ---- line types ----
+
+// A line-type name taken by address alone.
+std::string PopNameByAddress() { return evm_rdstr(PopAddr(), 255); }
+
+void BuiltinLtypeLoad(int32_t&) {
+  const std::string name = PopNameByAddress();
+  if (!Failed()) evm_pushint(static_cast<int16_t>(LoadLineType(ActiveAddrSpace(), name, false)));
+}
+
+void BuiltinLtypeSetcurr(int32_t&) {
+  const std::string name = PopNameByAddress();
+  int32_t n = 0;
+  if (!Failed() && GetLineTypeNum(name, n)) StateRec.props.ltype = n;
+}
+
+// Erases the entity, changes it, stores it and draws it again.
+template <typename F>
+void RedrawnChange(int32_t address, F change) {
+  EntRecord e = ReadEnt(address);
+  if (Failed()) return;
+  if (!change(e)) return;
+  ent_draw_dl(e, 0, true);
+  ent_update(e);
+  ent_draw_dl(e, 1, true);
+  evm_wrent(e, address);
+}
+
+void BuiltinEntSetltype(int32_t&) {
+  const std::string name = PopNameByAddress();
+  const int32_t address = PopAddr();
+  if (Failed()) return;
+  RedrawnChange(address, [&name](EntRecord& e) {
+    int32_t n = 0;
+    if (GetLineTypeNum(name, n)) e.ltype = n;
+    return true;
+  });
+}
+
+void BuiltinEntSetltfactor(int32_t&) {
+  const int32_t address = PopAddr();
+  const double factor = evm_popreal();
+  if (Failed()) return;
+  RedrawnChange(address, [factor](EntRecord& e) {
+    e.factor = factor;
+    return true;
+  });
+}
+
+void BuiltinPlineSetflag(int32_t&) {
+  const bool on = evm_popbool();
+  const int32_t address = PopAddr();
+  if (Failed()) return;
+  EntRecord e = ReadEnt(address);
+  if (Failed() || e.kind != kEntPolyline) return;
+  e.pline.plflag2 = on ? 1 : 0;
+  if (on && !e.pline.closed) e.pline.closed = 1;
+  ent_update(e);
+  evm_wrent(e, address);
+}
+
+void BuiltinLtfactorSetcurr(int32_t&) {
+  const double factor = evm_popreal();
+  if (!Failed()) StateRec.props.factor = factor;
+}
+
+// ---- drawing addresses ----
+
+void OpIsnil(int32_t&) {
+  const lgl_addr a = evm_popaddr();
+  if (!Failed()) evm_pushbool(isnil(a));
+}
+void OpSetnil(int32_t&) {
+  const int32_t address = PopAddr();
+  if (Failed()) return;
+  lgl_addr a;
+  setnil(a);
+  evm_wraddr(address, a);
+}
+void OpAddr2ints(int32_t&) {
+  const int32_t y = PopAddr();
+  const int32_t x = PopAddr();
+  const lgl_addr a = evm_popaddr();
+  if (Failed()) return;
+  evm_wrint(x, static_cast<int16_t>(a.offset));
+  evm_wrint(y, static_cast<int16_t>(a.page));
+}
+
+}  // namespace evm_entities
+}  // namespace
+
+void RegisterEntityBuiltins() {
+  using namespace evm_entities;
+  if (const std::unique_ptr<TKVIniFile> ini = OpenMainIni()) g_old_ent_near = ini->ReadBool("KVML", "OldEntNear", true);
+  SetEvmOpcode(129, &StoreEnt<ent_update>);
+  SetEvmOpcode(130, &OpEntDraw);
+  SetEvmOpcode(131, &StoreEnt<ent_del>);
+  SetEvmOpcode(166, &OpEntNear);
+  SetEvmOpcode(168, &OpStopgroup);
+  SetEvmOpcode(178, &OpEntAdd);
+  SetEvmOpcode(182, &OpEntMove);
+  SetEvmOpcode(183, &OpAddr2ints);
+  SetEvmOpcode(187, &OpEntGet);
+  SetEvmOpcode(199, &OpIsnil);
+  SetEvmOpcode(202, &OpSetnil);
+  SetEvmOpcode(213, &OpEntGroup);
+  SetEvmOpcode(228, &OpEntIncirc);
+  RegisterEvmBuiltin(1, 56, &BuiltinEntInit);
+  RegisterEvmBuiltin(1, 57, &BuiltinEntCopy);
+  RegisterEvmBuiltin(1, 73, &BuiltinEntExtent);
+  RegisterEvmBuiltin(1, 74, &BuiltinEntRotate);
+  RegisterEvmBuiltin(1, 75, &BuiltinEntEnlarge);
+  RegisterEvmBuiltin(1, 81, &BuiltinTxtbox);
+  RegisterEvmBuiltin(1, 145, &BuiltinEntTran);
+  RegisterEvmBuiltin(1, 219, &BuiltinEntTranok);
+  RegisterEvmBuiltin(1, 220, &BuiltinEntDrawDl);
+  RegisterEvmBuiltin(1, 221, &BuiltinEntDraw2d);
+  RegisterEvmBuiltin(1, 222, &BuiltinEntSetunused);
+  RegisterEvmBuiltin(1, 237, &BuiltinCalctext);
+  RegisterEvmBuiltin(1, 223, &BuiltinEntRelink);
+  RegisterEvmBuiltin(1, 247, &BuiltinHiLite);
+  RegisterEvmBuiltin(1, 248, &BuiltinUnhiliteAll);
+  RegisterEvmBuiltin(2, 54, &StoreEnt<ent_updates>);
+  RegisterEvmBuiltin(2, 141, &BuiltinLtypeLoad);
+  RegisterEvmBuiltin(2, 147, &BuiltinLtypeSetcurr);
+  RegisterEvmBuiltin(2, 148, &BuiltinLtfactorSetcurr);
+  RegisterEvmBuiltin(2, 149, &BuiltinEntSetltype);
+  RegisterEvmBuiltin(2, 150, &BuiltinEntSetltfactor);
+  RegisterEvmBuiltin(2, 162, &BuiltinPlineSetflag);
+  RegisterEvmBuiltin(2, 164, &BuiltinEntTranany);
+}
+
+}  // namespace krvn

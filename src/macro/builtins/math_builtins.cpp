@@ -1,0 +1,670 @@
+// The macro language's real functions that the machine does not compute
+// inline, its bit operations, and its geometry library: points, matrices,
+// coordinate conversions, distances, angles, intersections and polygons.
+// The work is the geometry services' (the exports of the same names call
+// them too); here the operands are taken off the machine's stack (the last
+// argument first), results are written to the macro's variables, and the
+// language's own checks end the macro with their errors.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+#include "core/point.h"
+#include "database/extents.h"
+#include "display/entity_pick.h"
+#include "display/view_routines.h"
+#include "geometry/clipping.h"
+#include "geometry/intersections.h"
+#include "geometry/matrix.h"
+#include "geometry/poly_location.h"
+#include "geometry/vectors.h"
+#include "macro/builtins/builtin_dispatch.h"
+#include "macro/builtins/macro_builtins.h"
+#include "macro/machine/host_bridge.h"
+#include "macro/machine/macro_machine.h"
+#include "macro/machine/opcodes.h"
+
+namespace krvn {
+
+namespace {
+namespace evm_math {
+
+constexpr int32_t kErrSqrtNegative = 1274;
+constexpr int32_t kErrLogNotPositive = 1275;
+constexpr int32_t kErrTanPole = 1539;
+// The points of a macro's point array.
+constexpr int32_t kMacroPoints = 36;
+
+bool Failed() { return EvmRegs.evm_errorshown; }
+int32_t PopAddr() { return evm_poplong(); }
+point PopPnt() { return evm_rdpnt(PopAddr()); }
+
+mat4 ReadMat(int32_t address) {
+  double v[16];
+  evm_rdmat(address, v);
+  mat4 m;
+  for (int i = 0; i < 16; ++i) m.m[i / 4][i % 4] = v[i];
+  return m;
+}
+void WriteMat(int32_t address, const mat4& m) {
+  double v[16];
+  for (int i = 0; i < 16; ++i) v[i] = m.m[i / 4][i % 4];
+  evm_wrmat(address, v);
+}
+
+// ---- real functions ----
+
+void OpSqrt(int32_t&) {
+  const double x = evm_popreal();
+  if (Failed()) return;
+  if (x < 0) return evm_error(kErrSqrtNegative);
+  evm_pushreal(std::sqrt(x));
+}
+void OpSqr(int32_t&) {
+  const double x = evm_popreal();
+  if (!Failed()) evm_pushreal(x * x);
+}
+void OpPower(int32_t&) {
+  const double n = evm_popreal();
+  const double base = evm_popreal();
+  if (Failed()) return;
+  if (base <= 0) return evm_error(kErrLogNotPositive);
+  evm_pushreal(std::exp(n * std::log(base)));
+}
+void OpExp(int32_t&) {
+  const double x = evm_popreal();
+  if (!Failed()) evm_pushreal(std::exp(x));
+}
+void OpLn(int32_t&) {
+  const double x = evm_popreal();
+  if (Failed()) return;
+  if (x <= 0) return evm_error(kErrLogNotPositive);
+  evm_pushreal(std::log(x));
+}
+void BuiltinTan(int32_t&) {
+  const double a = evm_popreal();
+  if (Failed()) return;
+  const double c = std::cos(a);
+  if (c == 0.0) return evm_error(kErrTanPole);
+  evm_pushreal(std::sin(a) / c);
+}
+void OpArcsin(int32_t&) {
+  const double x = evm_popreal();
+  if (!Failed()) evm_pushreal(arcsin_clamp(x));
+}
+void OpArccos(int32_t&) {
+  const double x = evm_popreal();
+  if (!Failed()) evm_pushreal(std::numbers::pi / 2 - arcsin_clamp(x));
+}
+void OpAtan2xy(int32_t&) {
+  const double dy = evm_popreal();
+  const double dx = evm_popreal();
+  if (!Failed()) evm_pushreal(atan2_snap(dx, dy));
+}
+void OpAngle(int32_t&) {
+  const point p2 = PopPnt();
+  const point p1 = PopPnt();
+  if (!Failed()) evm_pushreal(atan2_snap(p2.x - p1.x, p2.y - p1.y));
+}
+void OpDistance2d(int32_t&) {
+  const point p2 = PopPnt();
+  const point p1 = PopPnt();
+  if (!Failed()) evm_pushreal(std::hypot(p2.x - p1.x, p2.y - p1.y));
+}
+void OpPolar(int32_t&) {
+  const int32_t q = PopAddr();
+  const double dist = evm_popreal();
+  const double a = evm_popreal();
+  const point p = PopPnt();
+  if (Failed()) return;
+  evm_wrpnt(q, point{p.x + dist * std::cos(a), p.y + dist * std::sin(a), p.z});
+}
+void OpOrder(int32_t&) {
+  const int32_t hi = PopAddr();
+  const int32_t lo = PopAddr();
+  const double y = evm_popreal();
+  const double x = evm_popreal();
+  if (Failed()) return;
+  evm_wrreal(lo, std::min(x, y));
+  evm_wrreal(hi, std::max(x, y));
+}
+void OpSwapstk(int32_t&) {
+  const int16_t top = evm_popint();
+  const int16_t below = evm_popint();
+  if (Failed()) return;
+  evm_pushint(top);
+  evm_pushint(below);
+}
+
+// ---- points ----
+
+void BuiltinSetpoint(int32_t&) {
+  const double v = evm_popreal();
+  const int32_t p = PopAddr();
+  if (!Failed()) evm_wrpnt(p, point{v, v, v});
+}
+void BuiltinBetweenang(int32_t&) {
+  const double a2 = evm_popreal();
+  const double a1 = evm_popreal();
+  const double a = evm_popreal();
+  if (!Failed()) evm_pushbool(betweenang(a, a1, a2));
+}
+void BuiltinBetween(int32_t&) {
+  const point p3 = PopPnt();
+  const point p2 = PopPnt();
+  const point p1 = PopPnt();
+  if (!Failed()) evm_pushint(static_cast<int16_t>(between(p1, p2, p3, 0.0)));
+}
+void BuiltinCirc3pt(int32_t&) {
+  const int32_t radius = PopAddr();
+  const int32_t centre = PopAddr();
+  const point p3 = PopPnt();
+  const point p2 = PopPnt();
+  const point p1 = PopPnt();
+  if (Failed()) return;
+  point c{};
+  double r = 0;
+  const bool ok = circ3pt(point{p1.x, p1.y, 0}, point{p2.x, p2.y, 0}, point{p3.x, p3.y, 0}, c, r) != 0;
+  if (ok) {
+    evm_wrpnt(centre, c);
+    evm_wrreal(radius, r);
+  }
+  if (!Failed()) evm_pushbool(ok);
+}
+void BuiltinProject(int32_t&) {
+  const int32_t out = PopAddr();
+  const point q = PopPnt();
+  const point p = PopPnt();
+  if (Failed()) return;
+  point r{};
+  project(p, q, r);
+  evm_wrpnt(out, r);
+}
+
+// Three reals in, three variables out.
+template <void (*F)(double, double, double, double&, double&, double&)>
+void BuiltinConvert3(int32_t&) {
+  const int32_t o3 = PopAddr();
+  const int32_t o2 = PopAddr();
+  const int32_t o1 = PopAddr();
+  const double c = evm_popreal();
+  const double b = evm_popreal();
+  const double a = evm_popreal();
+  if (Failed()) return;
+  double r1 = 0, r2 = 0, r3 = 0;
+  F(a, b, c, r1, r2, r3);
+  evm_wrreal(o1, r1);
+  evm_wrreal(o2, r2);
+  evm_wrreal(o3, r3);
+}
+
+void BuiltinDisFromLine(int32_t&) {
+  const point p = PopPnt();
+  const point b = PopPnt();
+  const point a = PopPnt();
+  if (!Failed()) evm_pushreal(dis_from_line(a, b, p));
+}
+void BuiltinDisFromSeg(int32_t&) {
+  const point p = PopPnt();
+  const point b = PopPnt();
+  const point a = PopPnt();
+  if (!Failed()) evm_pushreal(dis_from_seg(a, b, p));
+}
+void BuiltinDisFromArc(int32_t&) {
+  const point p = PopPnt();
+  const double end = evm_popreal();
+  const double start = evm_popreal();
+  const double radius = evm_popreal();
+  const point centre = PopPnt();
+  if (!Failed()) evm_pushreal(dis_from_arc(p, centre, radius, start, end));
+}
+void BuiltinCrossprod(int32_t&) {
+  const int32_t out = PopAddr();
+  const point c = PopPnt();
+  const point b = PopPnt();
+  const point a = PopPnt();
+  if (Failed()) return;
+  point n{};
+  crossprod(a, b, c, n);
+  evm_wrpnt(out, n);
+}
+void BuiltinCrossz(int32_t&) {
+  const point c = PopPnt();
+  const point b = PopPnt();
+  const point a = PopPnt();
+  if (!Failed()) evm_pushreal(crossz(a, b, c));
+}
+void BuiltinDotprod(int32_t&) {
+  const point c = PopPnt();
+  const point b = PopPnt();
+  const point a = PopPnt();
+  if (!Failed()) evm_pushreal(dotprod(a, b, c));
+}
+void BuiltinLinelen3(int32_t&) {
+  const point b = PopPnt();
+  const point a = PopPnt();
+  if (!Failed()) evm_pushreal(linelen3(a.x, a.y, a.z, b.x, b.y, b.z));
+}
+
+template <typename F>
+void PointPair(F f) {
+  const int32_t out = PopAddr();
+  const point b = PopPnt();
+  const point a = PopPnt();
+  if (!Failed()) evm_wrpnt(out, f(a, b));
+}
+void BuiltinAddpnt(int32_t&) {
+  PointPair([](point a, point b) { return point{a.x + b.x, a.y + b.y, a.z + b.z}; });
+}
+void BuiltinSubpnt(int32_t&) {
+  PointPair([](point a, point b) { return point{a.x - b.x, a.y - b.y, a.z - b.z}; });
+}
+void BuiltinMeanpnt(int32_t&) {
+  PointPair([](point a, point b) { return point{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2}; });
+}
+void BuiltinMulpnt(int32_t&) {
+  const int32_t out = PopAddr();
+  const double s = evm_popreal();
+  const point p = PopPnt();
+  if (!Failed()) evm_wrpnt(out, point{p.x * s, p.y * s, p.z * s});
+}
+void BuiltinSwapPnt(int32_t&) {
+  const int32_t b = PopAddr();
+  const int32_t a = PopAddr();
+  if (Failed()) return;
+  const point pa = evm_rdpnt(a);
+  const point pb = evm_rdpnt(b);
+  evm_wrpnt(a, pb);
+  evm_wrpnt(b, pa);
+}
+void BuiltinFixangs(int32_t&) {
+  const int32_t a2 = PopAddr();
+  const int32_t a1 = PopAddr();
+  if (Failed()) return;
+  double s = evm_rdreal(a1);
+  double e = evm_rdreal(a2);
+  fixangs(s, e);
+  evm_wrreal(a1, s);
+  evm_wrreal(a2, e);
+}
+void BuiltinAngnormalize(int32_t&) {
+  const int32_t a = PopAddr();
+  if (Failed()) return;
+  double v = evm_rdreal(a);
+  constexpr double kTwoPi = 2 * std::numbers::pi;
+  if (!std::isfinite(v)) return;
+  v = std::fmod(v, kTwoPi);  // the loops of the language, without their run time on huge angles
+  while (v < 0) v += kTwoPi;
+  while (v >= kTwoPi) v -= kTwoPi;
+  evm_wrreal(a, v);
+}
+void BuiltinPntscolinear(int32_t&) {
+  const double tol = evm_popreal();
+  const point p3 = PopPnt();
+  const point p2 = PopPnt();
+  const point p1 = PopPnt();
+  if (!Failed()) evm_pushbool(std::fabs(crossz(p1, p2, p3)) < tol);
+}
+
+// ---- polygons and clipping ----
+
+int32_t PointCount(int32_t n) { return std::clamp(n, 0, kMacroPoints); }
+
+void BuiltinPolyFix(int32_t&) {
+  const int32_t hi = PopAddr();
+  const int32_t lo = PopAddr();
+  const int32_t n = PointCount(evm_popint());
+  const int32_t pts = PopAddr();
+  if (Failed()) return;
+  point v[kMacroPoints] = {};
+  evm_rdpnts36(pts, v);
+  point mn{}, mx{};
+  poly_fix(v, n, mn, mx);
+  evm_wrpnts36(pts, v);
+  evm_wrpnt(lo, mn);
+  evm_wrpnt(hi, mx);
+}
+void BuiltinPntInPoly(int32_t&) {
+  const point hi = PopPnt();
+  const point lo = PopPnt();
+  const int32_t n = PointCount(evm_popint());
+  const int32_t pts = PopAddr();
+  const point p = PopPnt();
+  if (Failed()) return;
+  point v[kMacroPoints] = {};
+  evm_rdpnts36(pts, v);
+  evm_pushint(static_cast<int16_t>(pnt_in_poly(p, v, n, &lo, &hi)));
+}
+void BuiltinClip(int32_t&) {
+  const bool in3d = evm_popbool();
+  const point hi = PopPnt();
+  const point lo = PopPnt();
+  const int32_t a2 = PopAddr();
+  const int32_t a1 = PopAddr();
+  if (Failed()) return;
+  point p1 = evm_rdpnt(a1);
+  point p2 = evm_rdpnt(a2);
+  const bool kept = clip(p1, p2, lo.x, lo.y, lo.z, hi.x, hi.y, hi.z, in3d);
+  if (kept) {
+    evm_wrpnt(a1, p1);
+    evm_wrpnt(a2, p2);
+  }
+  if (!Failed()) evm_pushbool(kept);
+}
+
+// ---- intersections ----
+
+void BuiltinIntrLinlin(int32_t&) {
+  const bool seg = evm_popbool();
+  const int32_t out = PopAddr();
+  const point p4 = PopPnt();
+  const point p3 = PopPnt();
+  const point p2 = PopPnt();
+  const point p1 = PopPnt();
+  if (Failed()) return;
+  point x{};
+  const bool hit = seg ? intr_segs(p1, p2, p3, p4, x, 0.0) : intr_lines_tol(p1, p2, p3, p4, x, 1e-24);
+  if (hit) evm_wrpnt(out, point{x.x, x.y, 0.0});
+  if (!Failed()) evm_pushbool(hit);
+}
+void PushHits(int32_t count, int32_t a1, int32_t a2, point i1, point i2) {
+  if (count >= 1) evm_wrpnt(a1, i1);
+  if (count >= 2) evm_wrpnt(a2, i2);
+  if (!Failed()) evm_pushint(static_cast<int16_t>(count));
+}
+void BuiltinIntrLincrc(int32_t&) {
+  const bool seg = evm_popbool();
+  const int32_t a2 = PopAddr();
+  const int32_t a1 = PopAddr();
+  const point l2 = PopPnt();
+  const point l1 = PopPnt();
+  const double r = evm_popreal();
+  const point c = PopPnt();
+  if (Failed()) return;
+  point i1{}, i2{};
+  PushHits(intr_lincrc(c, r, l1, l2, i1, i2, seg), a1, a2, i1, i2);
+}
+void BuiltinIntrLinarc(int32_t&) {
+  const bool seg = evm_popbool();
+  const int32_t a2 = PopAddr();
+  const int32_t a1 = PopAddr();
+  const point l2 = PopPnt();
+  const point l1 = PopPnt();
+  const double end = evm_popreal();
+  const double start = evm_popreal();
+  const double r = evm_popreal();
+  const point c = PopPnt();
+  if (Failed()) return;
+  point i1{}, i2{};
+  PushHits(intr_linarc(c, r, start, end, l1, l2, i1, i2, seg), a1, a2, i1, i2);
+}
+void BuiltinIntrCrccrc(int32_t&) {
+  const int32_t a2 = PopAddr();
+  const int32_t a1 = PopAddr();
+  const double r2 = evm_popreal();
+  const double r1 = evm_popreal();
+  const point c2 = PopPnt();
+  const point c1 = PopPnt();
+  if (Failed()) return;
+  point i1{}, i2{};
+  PushHits(intr_crccrc(c1, c2, r1, r2, i1, i2), a1, a2, i1, i2);
+}
+void BuiltinIntrCrcarc(int32_t&) {
+  const int32_t a2 = PopAddr();
+  const int32_t a1 = PopAddr();
+  const double e = evm_popreal();
+  const double s = evm_popreal();
+  const double r2 = evm_popreal();
+  const double r1 = evm_popreal();
+  const point c2 = PopPnt();
+  const point c1 = PopPnt();
+  if (Failed()) return;
+  point i1{}, i2{};
+  PushHits(intr_crcarc(c1, c2, r1, r2, s, e, i1, i2), a1, a2, i1, i2);
+}
+void BuiltinIntrArcarc(int32_t&) {
+  const int32_t a2 = PopAddr();
+  const int32_t a1 = PopAddr();
+  const double b2 = evm_popreal();
+  const double b1 = evm_popreal();
+  const double e1 = evm_popreal();
+  const double s1 = evm_popreal();
+  const double r2 = evm_popreal();
+  const double r1 = evm_popreal();
+  const point c2 = PopPnt();
+  const point c1 = PopPnt();
+  if (Failed()) return;
+  point i1{}, i2{};
+  PushHits(intr_arcarc(c1, c2, r1, r2, s1, e1, b1, b2, i1, i2), a1, a2, i1, i2);
+}
+
+// ---- matrices ----
+
+void BuiltinSetident(int32_t&) {
+  const int32_t m = PopAddr();
+  if (Failed()) return;
+  mat4 id;
+  setident(id);
+  WriteMat(m, id);
+}
+
+// m := F(m, three reals) for the set and cat forms.
+template <void (*F)(mat4&, double, double, double)>
+void MatrixThreeReals(int32_t&) {
+  const double z = evm_popreal();
+  const double y = evm_popreal();
+  const double x = evm_popreal();
+  const int32_t address = PopAddr();
+  if (Failed()) return;
+  mat4 m = ReadMat(address);
+  F(m, x, y, z);
+  WriteMat(address, m);
+}
+template <void (*F)(mat4&, double, int)>
+void MatrixRotation(int32_t&) {
+  const int32_t axis = evm_popint();
+  const double a = evm_popreal();
+  const int32_t address = PopAddr();
+  if (Failed()) return;
+  mat4 m = ReadMat(address);
+  F(m, a, axis);
+  WriteMat(address, m);
+}
+template <bool Cat>
+void MatrixScaleAbout(int32_t&) {
+  const point base = PopPnt();
+  const double sz = evm_popreal();
+  const double sy = evm_popreal();
+  const double sx = evm_popreal();
+  const int32_t address = PopAddr();
+  if (Failed()) return;
+  mat4 m = ReadMat(address);
+  if (Cat) {
+    mat_catscaleabout(m, base, sx, sy, sz);
+  } else {
+    mat_setscaleabout(m, base, sx, sy, sz);
+  }
+  WriteMat(address, m);
+}
+template <bool Cat>
+void MatrixRotateAbout(int32_t&) {
+  const point centre = PopPnt();
+  const int32_t axis = evm_popint();
+  const double a = evm_popreal();
+  const int32_t address = PopAddr();
+  if (Failed()) return;
+  mat4 m = ReadMat(address);
+  if (Cat) {
+    catrotabout(m, centre, axis, a);
+  } else {
+    setrotabout(m, centre, axis, a);
+  }
+  WriteMat(address, m);
+}
+void BuiltinCatmat(int32_t&) {
+  const int32_t b = PopAddr();
+  const int32_t a = PopAddr();
+  if (Failed()) return;
+  mat4 m = ReadMat(a);
+  catmat(m, ReadMat(b));
+  WriteMat(a, m);
+}
+void BuiltinMatmmat(int32_t&) {
+  const int32_t c = PopAddr();
+  const int32_t b = PopAddr();
+  const int32_t a = PopAddr();
+  if (Failed()) return;
+  mat4 out;
+  matmmat(ReadMat(a), ReadMat(b), out);
+  WriteMat(c, out);
+}
+void BuiltinTranspose(int32_t&) {
+  const int32_t a = PopAddr();
+  if (Failed()) return;
+  mat4 m = ReadMat(a);
+  transpose(m);
+  WriteMat(a, m);
+}
+void BuiltinInvert(int32_t&) {
+  const int32_t det = PopAddr();
+  const int32_t inv = PopAddr();
+  const int32_t a = PopAddr();
+  if (Failed()) return;
+  mat4 out = ReadMat(inv);
+  double d = 0;
+  bool singular = false;
+  mat_invert_det(ReadMat(a), out, d, singular);
+  singular = singular || d == 0.0;
+  if (!singular) WriteMat(inv, out);
+  evm_wrreal(det, d);
+  if (!Failed()) evm_pushbool(!singular);
+}
+void BuiltinXformpt(int32_t&) {
+  const int32_t out = PopAddr();
+  const int32_t m = PopAddr();
+  const point p = PopPnt();
+  if (Failed()) return;
+  point r{};
+  pnt_xform(p, r, ReadMat(m));
+  evm_wrpnt(out, r);
+}
+
+// ---- bits ----
+
+template <typename F>
+void IntBinary(F f) {
+  const int16_t b = evm_popint();
+  const int16_t a = evm_popint();
+  if (!Failed()) evm_pushint(static_cast<int16_t>(f(a, b)));
+}
+void BuiltinAnd(int32_t&) { IntBinary([](int16_t a, int16_t b) { return a & b; }); }
+void BuiltinOr(int32_t&) { IntBinary([](int16_t a, int16_t b) { return a | b; }); }
+void BuiltinXor(int32_t&) { IntBinary([](int16_t a, int16_t b) { return a ^ b; }); }
+void BuiltinOdd(int32_t&) {
+  const int16_t n = evm_popint();
+  if (!Failed()) evm_pushbool((n & 1) != 0);
+}
+// A macro integer is 16 bits wide, sign-extended to the 32 bits the bit
+// numbers count; a bit number outside 0..31 names no bit.
+uint32_t BitMask(int32_t bit) { return bit >= 0 && bit <= 31 ? (1u << bit) : 0u; }
+void BuiltinBittest(int32_t&) {
+  const int32_t bit = evm_popint();
+  const int32_t value = evm_popint();
+  if (!Failed()) evm_pushbool((static_cast<uint32_t>(value) & BitMask(bit)) != 0);
+}
+void BuiltinBitset(int32_t&) {
+  const int32_t bit = evm_popint();
+  const int32_t value = evm_popint();
+  if (!Failed()) evm_pushint(static_cast<int16_t>(static_cast<uint32_t>(value) | BitMask(bit)));
+}
+void BuiltinBitclear(int32_t&) {
+  const int32_t bit = evm_popint();
+  const int32_t value = evm_popint();
+  if (!Failed()) evm_pushint(static_cast<int16_t>(static_cast<uint32_t>(value) & ~BitMask(bit)));
+}
+
+}  // namespace evm_math
+}  // namespace
+
+void RegisterMathBuiltins() {
+  using namespace evm_math;
+  SetEvmOpcode(78, &OpSqrt);
+  SetEvmOpcode(79, &OpSqr);
+  SetEvmOpcode(80, &OpPower);
+  SetEvmOpcode(81, &OpExp);
+  SetEvmOpcode(82, &OpLn);
+  SetEvmOpcode(89, &OpAngle);
+  SetEvmOpcode(90, &OpDistance2d);
+  SetEvmOpcode(91, &OpPolar);
+  SetEvmOpcode(170, &OpArcsin);
+  SetEvmOpcode(171, &OpArccos);
+  SetEvmOpcode(175, &OpAtan2xy);
+  SetEvmOpcode(181, &OpOrder);
+  SetEvmOpcode(184, &OpSwapstk);
+  const struct {
+    uint8_t entry;
+    EvmBuiltin fn;
+  } table1[] = {
+      {0, &BuiltinSetpoint},
+      {13, &BuiltinBetweenang},
+      {14, &BuiltinCirc3pt},
+      {33, &BuiltinSetident},
+      {34, &MatrixThreeReals<settran>},
+      {35, &MatrixRotation<setrotate>},
+      {36, &MatrixThreeReals<setscale>},
+      {37, &BuiltinCatmat},
+      {38, &BuiltinMatmmat},
+      {39, &BuiltinXformpt},
+      {49, &BuiltinAnd},
+      {50, &BuiltinOr},
+      {51, &BuiltinXor},
+      {52, &BuiltinBittest},
+      {53, &BuiltinBitset},
+      {54, &BuiltinBitclear},
+      {60, &MatrixThreeReals<cattran>},
+      {61, &MatrixRotation<catrotate>},
+      {62, &MatrixThreeReals<catscale>},
+      {63, &MatrixScaleAbout<true>},
+      {64, &MatrixRotateAbout<true>},
+      {65, &BuiltinTranspose},
+      {66, &BuiltinInvert},
+      {67, &MatrixScaleAbout<false>},
+      {68, &MatrixRotateAbout<false>},
+      {69, &BuiltinIntrLinlin},
+      {70, &BuiltinIntrLinarc},
+      {71, &BuiltinIntrLincrc},
+      {86, &BuiltinProject},
+      {90, &BuiltinConvert3<cart_cylind>},
+      {91, &BuiltinConvert3<cylind_cart>},
+      {92, &BuiltinConvert3<cart_sphere>},
+      {93, &BuiltinConvert3<sphere_cart>},
+      {94, &BuiltinDisFromLine},
+      {95, &BuiltinDisFromSeg},
+      {109, &BuiltinCrossprod},
+      {110, &BuiltinCrossz},
+      {111, &BuiltinDotprod},
+      {112, &BuiltinLinelen3},
+      {113, &BuiltinOdd},
+      {114, &BuiltinAddpnt},
+      {115, &BuiltinSubpnt},
+      {116, &BuiltinMulpnt},
+      {117, &BuiltinTan},
+      {155, &BuiltinBetween},
+      {156, &BuiltinIntrCrccrc},
+      {157, &BuiltinIntrCrcarc},
+      {158, &BuiltinIntrArcarc},
+      {169, &BuiltinPolyFix},
+      {170, &BuiltinPntInPoly},
+      {215, &BuiltinDisFromArc},
+      {218, &BuiltinClip},
+      {232, &BuiltinFixangs},
+      {233, &BuiltinMeanpnt},
+      {234, &BuiltinSwapPnt},
+      {235, &BuiltinAngnormalize},
+      {236, &BuiltinPntscolinear},
+  };
+  for (const auto& row : table1) RegisterEvmBuiltin(1, row.entry, row.fn);
+}
+
+}  // namespace krvn

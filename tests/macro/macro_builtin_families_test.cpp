@@ -1,0 +1,540 @@
+// The built-in families run the way a compiled macro meets them: a small
+// image assembled, run through the machine on a drawing, and the image's
+// variables, the files written and the drawing checked afterwards. Errors
+// end the macro with their number on the error line and leave the
+// variable as it was.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "core/drawing_state.h"
+#include "core/messages.h"
+#include "core/text_files.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/iteration_modes.h"
+#include "database/layers.h"
+#include "macro/builtins/macro_builtins.h"
+#include "macro/machine/host_bridge.h"
+#include "macro/machine/record_transfers.h"
+#include "macro/macro_drawing_test.h"
+
+namespace krvn::test {
+namespace {
+
+// Where the cases keep their variables in the image.
+constexpr int32_t kStrA = 0x800;
+constexpr int32_t kStrB = 0x900;
+constexpr int32_t kOut = 0xA00;
+constexpr int32_t kOut2 = 0xA40;
+constexpr int32_t kPnt1 = 0xB00;
+constexpr int32_t kPnt2 = 0xB20;
+constexpr int32_t kPnt3 = 0xB40;
+constexpr int32_t kPnt4 = 0xB60;
+constexpr int32_t kMat = 0xC00;
+constexpr int32_t kMat2 = 0xC80;
+constexpr int32_t kEnt = 0x2000;
+constexpr int32_t kEnt2 = 0x2400;
+constexpr int32_t kMode = 0x3000;
+constexpr int32_t kFile = 0x4000;
+constexpr int32_t kFile2 = 0x4100;
+constexpr int32_t kSearch = 0x4200;
+constexpr int32_t kPts = 0x5000;
+
+// The opcodes of the families, by name.
+enum Op : int {
+  kStrcat = 100, kStrlen = 101, kStrsub = 103, kStrDel = 104, kStrIns = 105, kStrassign = 106,
+  kStrequal = 107, kStrpos = 108, kCvrllst = 113, kSqrt = 78, kLn = 82, kAtan2xy = 175, kOrder = 181,
+  kFOpen = 150, kFCreate = 151, kFClose = 152, kFRdint = 153, kFRdstr = 155, kFWrstr = 160, kFErr = 163,
+  kEntUpdate = 129, kEntAdd = 178, kEntMove = 182, kEntGet = 187, kEntFirst = 185, kEntNext = 186,
+  kModeInit = 188, kModeLyr = 190, kIsnil = 199,
+};
+
+class MacroBuiltinFamiliesTest : public MacroDrawingTest {
+ protected:
+  void SetUp() override {
+    MacroDrawingTest::SetUp();
+    RegisterMacroBuiltins();
+  }
+  void TearDown() override {
+    EvmCloseMacroFiles();
+    MacroDrawingTest::TearDown();
+  }
+  static std::string ErrorText(int32_t n, int32_t line = 0) {
+    std::string text = msg_get(n) + " " + std::to_string(line);
+    if (text.size() > kEvmErrorWidth) text.resize(kEvmErrorWidth);
+    return text;
+  }
+  // The image of the last run, while it is open.
+  static std::string Str(int32_t address) {
+    const uint8_t* m = EvmRegs.evm_memory;
+    return std::string(reinterpret_cast<const char*>(m + address + 1), m[address]);
+  }
+  template <typename T>
+  static T Value(int32_t address) {
+    T v{};
+    std::memcpy(&v, EvmRegs.evm_memory + address, sizeof v);
+    return v;
+  }
+  static MacroAssembler& PushPoint(MacroAssembler& a, int32_t address, point p) {
+    a.RealAt(address, static_cast<float>(p.x)).RealAt(address + 4, static_cast<float>(p.y));
+    a.RealAt(address + 8, static_cast<float>(p.z));
+    return a.PushA(address);
+  }
+  static point PointAt(int32_t address) {
+    return point{Value<float>(address), Value<float>(address + 4), Value<float>(address + 8)};
+  }
+};
+
+// ---- strings and numbers ----
+
+struct StringCase {
+  const char* what;
+  std::function<void(MacroAssembler&)> code;
+  std::string expected;  // the string at kStrA afterwards
+  int32_t error;
+};
+
+TEST_F(MacroBuiltinFamiliesTest, StringResultsKeepToTheRoomOfTheirVariable) {
+  const StringCase cases[] = {
+      {"strcat cuts to the room", [](MacroAssembler& a) {
+         a.StrAt(kStrA, "abc").StrAt(kStrB, "defg").PushStr(kStrA, 5).PushStr(kStrB).Op(kStrcat);
+       }, "abcde", 0},
+      {"strDel inside", [](MacroAssembler& a) {
+         a.StrAt(kStrA, "abcdef").PushStr(kStrA).PushI(5).PushI(2).Op(kStrDel);
+       }, "abcd", 0},
+      {"strDel past the end", [](MacroAssembler& a) {
+         a.StrAt(kStrA, "abcdef").PushStr(kStrA).PushI(6).PushI(2).Op(kStrDel);
+       }, "abcdef", 1447},
+      {"strIns into an empty string", [](MacroAssembler& a) {
+         a.StrAt(kStrA, "").StrAt(kStrB, "x").PushStr(kStrA).PushStr(kStrB).PushI(1).Op(kStrIns);
+       }, "", 1449},
+      {"strIns beyond the room", [](MacroAssembler& a) {
+         a.StrAt(kStrA, "abc").StrAt(kStrB, "xy").PushStr(kStrA, 5).PushStr(kStrB).PushI(2).Op(kStrIns);
+       }, "abc", 1449},
+      {"strIns within the room", [](MacroAssembler& a) {
+         a.StrAt(kStrA, "abc").StrAt(kStrB, "xy").PushStr(kStrA, 6).PushStr(kStrB).PushI(2).Op(kStrIns);
+       }, "axybc", 0},
+      {"strassign beyond the room", [](MacroAssembler& a) {
+         a.StrAt(kStrA, "old").StrAt(kStrB, "hello").PushStr(kStrA, 3).PushStr(kStrB).Op(kStrassign);
+       }, "old", 1450},
+      {"strsub count beyond the room", [](MacroAssembler& a) {
+         a.StrAt(kStrA, "old").StrAt(kStrB, "abcdef").PushStr(kStrB).PushI(2).PushI(4).PushStr(kStrA, 3).Op(kStrsub);
+       }, "old", 1446},
+      {"strsub", [](MacroAssembler& a) {
+         a.StrAt(kStrB, "abcdef").PushStr(kStrB).PushI(2).PushI(3).PushStr(kStrA, 3).Op(kStrsub);
+       }, "bcd", 0},
+      {"cvrllst into a small variable", [](MacroAssembler& a) {
+         a.StrAt(kStrA, "").PushR(1234.5f).PushStr(kStrA, 4).Op(kCvrllst);
+       }, "1234", 0},
+      {"strnull with a negative room", [](MacroAssembler& a) {
+         a.StrAt(kStrA, "keep").PushStr(kStrB).PushStr(kStrA, 2, 5).Builtin(1, 48);
+       }, "keep", 1454},
+      {"strnull", [](MacroAssembler& a) { a.StrAt(kStrA, "gone").PushStr(kStrB).PushStr(kStrA, 5).Builtin(1, 48); }, "", 0},
+  };
+  for (const StringCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    sink.setPanelText(platform::Panel::Error, "", platform::kNoMessageNumber);
+    MacroAssembler a;
+    a.Line(3);
+    c.code(a);
+    a.Op("op_halt");
+    Run(a);
+    EXPECT_EQ(Str(kStrA), c.expected);
+    EXPECT_EQ(ErrorLine(), c.error ? ErrorText(c.error, 3) : "");
+    evm_close();
+  }
+}
+
+TEST_F(MacroBuiltinFamiliesTest, ComparisonsSearchesAndRounding) {
+  struct Case {
+    const char* what;
+    std::function<void(MacroAssembler&)> code;  // leaves its result at kOut
+    int32_t size;
+    int32_t expected;
+  };
+  auto equal = [](const char* x, const char* y, int16_t n) {
+    return [=](MacroAssembler& a) {
+      a.StrAt(kStrA, x).StrAt(kStrB, y).PushStr(kStrA).PushStr(kStrB).PushI(n).Op(kStrequal).StAbs(1, kOut);
+    };
+  };
+  const Case cases[] = {
+      {"first two of abc and abd", equal("abc", "abd", 2), 1, 1},
+      {"ab and abc whole", equal("ab", "abc", -1), 1, 0},
+      {"beyond both ends", equal("ab", "ab", 5), 1, 0},
+      {"beyond one end", equal("abc", "ab", 3), 1, 0},
+      {"strpos from 3", [](MacroAssembler& a) {
+         a.StrAt(kStrA, "b").StrAt(kStrB, "abcb").PushStr(kStrA).PushStr(kStrB).PushI(3).Op(kStrpos).StAbs(2, kOut);
+       }, 2, 4},
+      {"strlen", [](MacroAssembler& a) { a.StrAt(kStrA, "four").PushStr(kStrA).Op(kStrlen).StAbs(2, kOut); }, 2, 4},
+      {"round 2.5", [](MacroAssembler& a) { a.PushR(2.5f).Builtin(1, 120).StAbs(4, kOut); }, 4, 2},
+      {"round 3.5", [](MacroAssembler& a) { a.PushR(3.5f).Builtin(1, 120).StAbs(4, kOut); }, 4, 4},
+      {"round -2.5", [](MacroAssembler& a) { a.PushR(-2.5f).Builtin(1, 120).StAbs(4, kOut); }, 4, -2},
+      {"trunc -2.7", [](MacroAssembler& a) { a.PushR(-2.7f).Builtin(1, 121).StAbs(4, kOut); }, 4, -2},
+      {"cvstint of 12x", [](MacroAssembler& a) {
+         a.StrAt(kStrA, "12x").IntAt(kOut2, 9).PushStr(kStrA).PushA(kOut2).Op(200).StAbs(1, kOut);
+       }, 1, 0},
+      {"cvstlnt of 70000", [](MacroAssembler& a) {
+         a.StrAt(kStrA, "70000").PushStr(kStrA).PushA(kOut).Builtin(1, 123).AdjSp(-1);
+       }, 4, 70000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MacroAssembler a;
+    c.code(a);
+    a.Op("op_halt");
+    Run(a);
+    EXPECT_EQ(ErrorLine(), "");
+    const int32_t got = c.size == 1 ? Value<uint8_t>(kOut) : c.size == 2 ? Value<int16_t>(kOut) : Value<int32_t>(kOut);
+    EXPECT_EQ(got, c.expected);
+    evm_close();
+  }
+}
+
+// ---- arithmetic and geometry ----
+
+TEST_F(MacroBuiltinFamiliesTest, RealFunctionsRefuseWhatTheyCannotCompute) {
+  struct Case {
+    const char* what;
+    std::function<void(MacroAssembler&)> code;
+    int32_t error;
+    double expected;  // the real at kOut when no error
+  };
+  const double halfPi = std::numbers::pi / 2;
+  const Case cases[] = {
+      {"sqrt of -1", [](MacroAssembler& a) { a.PushR(-1).Op(kSqrt).StAbs(4, kOut); }, 1274, 0},
+      {"sqrt of 9", [](MacroAssembler& a) { a.PushR(9).Op(kSqrt).StAbs(4, kOut); }, 0, 3},
+      {"ln of 0", [](MacroAssembler& a) { a.PushR(0).Op(kLn).StAbs(4, kOut); }, 1275, 0},
+      {"power of a negative base", [](MacroAssembler& a) { a.PushR(-2).PushR(2).Op(80).StAbs(4, kOut); }, 1275, 0},
+      {"power", [](MacroAssembler& a) { a.PushR(2).PushR(10).Op(80).StAbs(4, kOut); }, 0, 1024},
+      {"tan near a pole", [](MacroAssembler& a) { a.PushR(static_cast<float>(std::numbers::pi / 2)).Builtin(1, 117).StAbs(4, kOut); }, 0,
+       std::tan(static_cast<double>(static_cast<float>(halfPi)))},
+      {"atan2xy with a tiny y", [](MacroAssembler& a) { a.PushR(1).PushR(0.0000005f).Op(kAtan2xy).StAbs(4, kOut); }, 0, 0},
+      {"atan2xy with a tiny x", [](MacroAssembler& a) { a.PushR(0.0000005f).PushR(1).Op(kAtan2xy).StAbs(4, kOut); }, 0, halfPi},
+      {"arcsin beyond 1", [](MacroAssembler& a) { a.PushR(2).Op(170).StAbs(4, kOut); }, 0, halfPi},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sink.setPanelText(platform::Panel::Error, "", platform::kNoMessageNumber);
+    MacroAssembler a;
+    a.RealAt(kOut, 77);
+    c.code(a);
+    a.Op("op_halt");
+    Run(a);
+    if (c.error) {
+      EXPECT_EQ(ErrorLine(), ErrorText(c.error));
+      EXPECT_EQ(Value<float>(kOut), 77.0f);
+    } else {
+      EXPECT_EQ(ErrorLine(), "");
+      EXPECT_NEAR(Value<float>(kOut), c.expected, std::fabs(c.expected) * 1e-5 + 1e-6);
+    }
+    evm_close();
+  }
+}
+
+TEST_F(MacroBuiltinFamiliesTest, PointsMatricesAndIntersectionsWriteTheirVariables) {
+  MacroAssembler a;
+  // order(3, 1, lo, hi)
+  a.PushR(3).PushR(1).PushA(kOut).PushA(kOut + 4).Op(kOrder);
+  // parallel lines: false, the out point untouched
+  PushPoint(a, kPnt1, {0, 0, 0});
+  PushPoint(a, kPnt2, {1, 0, 0});
+  PushPoint(a, kPnt3, {0, 1, 0});
+  PushPoint(a, kPnt4, {1, 1, 0});
+  a.RealAt(kOut2, 55).PushA(kOut2).PushB(0).Builtin(1, 69).StAbs(1, kOut + 8);
+  // crossing segments
+  a.PushA(kPnt1).PushA(kPnt4).PushA(kPnt2).PushA(kPnt3).PushA(kOut2 + 16).PushB(1).Builtin(1, 69).StAbs(1, kOut + 9);
+  // a translation applied to a point
+  a.PushA(kMat).PushR(1).PushR(2).PushR(3).Builtin(1, 34);
+  a.PushA(kPnt4).PushA(kMat).PushA(kOut2 + 32).Builtin(1, 39);
+  // a matrix with a zero row has no inverse; the inverse is left as it was
+  a.PushA(kMat2).PushR(0).PushR(1).PushR(1).Builtin(1, 36);
+  a.RealAt(kMat + 0x100, 9).PushA(kMat2).PushA(kMat + 0x100).PushA(kOut + 12).Builtin(1, 66).StAbs(1, kOut + 10);
+  // bits
+  a.PushI(6).PushI(1).Builtin(1, 52).StAbs(1, kOut + 11);
+  a.PushI(6).PushI(40).Builtin(1, 53).StAbs(2, kOut + 16);
+  a.Op("op_halt");
+  Run(a);
+  ASSERT_EQ(ErrorLine(), "");
+  EXPECT_EQ(Value<float>(kOut), 1.0f);
+  EXPECT_EQ(Value<float>(kOut + 4), 3.0f);
+  EXPECT_EQ(Value<uint8_t>(kOut + 8), 0);
+  EXPECT_EQ(Value<float>(kOut2), 55.0f);
+  EXPECT_EQ(Value<uint8_t>(kOut + 9), 1);
+  EXPECT_NEAR(PointAt(kOut2 + 16).x, 0.5, 1e-6);
+  EXPECT_NEAR(PointAt(kOut2 + 16).y, 0.5, 1e-6);
+  const point moved = PointAt(kOut2 + 32);
+  EXPECT_EQ(moved.x, 2.0);
+  EXPECT_EQ(moved.y, 3.0);
+  EXPECT_EQ(moved.z, 3.0);
+  EXPECT_EQ(Value<uint8_t>(kOut + 10), 0);
+  EXPECT_EQ(Value<float>(kMat + 0x100), 9.0f);
+  EXPECT_EQ(Value<uint8_t>(kOut + 11), 1);
+  EXPECT_EQ(Value<int16_t>(kOut + 16), 6);  // bit 40 names no bit
+}
+
+// ---- files ----
+
+class MacroFileBuiltinsTest : public MacroBuiltinFamiliesTest {
+ protected:
+  // f_create(kFile, name, text) or f_open(kFile, name, text, mode).
+  void Create(MacroAssembler& a, const std::string& name, bool text, int32_t record = kFile) {
+    a.StrAt(kStrB, path(name)).PushA(record).PushStr(kStrB).PushB(text ? 1 : 0).Op(kFCreate).AdjSp(-2);
+  }
+  void Open(MacroAssembler& a, const std::string& name, bool text, int32_t record = kFile) {
+    a.StrAt(kStrB, path(name)).PushA(record).PushStr(kStrB).PushB(text ? 1 : 0).PushI(0).Op(kFOpen).AdjSp(-2);
+  }
+};
+
+TEST_F(MacroFileBuiltinsTest, ARecordStringIsAsWideAsItsVariable) {
+  MacroAssembler a;
+  Create(a, "rec.bin", false);
+  a.StrAt(kStrA, "AB").PushA(kFile).PushStr(kStrA, 5).Op(kFWrstr).AdjSp(-2);
+  a.PushA(kFile).Op(kFClose).AdjSp(-2);
+  Open(a, "rec.bin", false);
+  a.StrAt(kOut, "zzzzzzz").PushA(kFile).PushStr(kOut, 5).Op(kFRdstr).StAbs(2, kOut2);
+  a.PushA(kFile).Op(kFErr).StAbs(1, kOut2 + 2);
+  a.PushA(kFile).Op(kFClose).AdjSp(-2);
+  a.Op("op_halt");
+  Run(a);
+  ASSERT_EQ(ErrorLine(), "");
+  EXPECT_EQ(readFile("rec.bin"), std::string("\x05" "AB\0\0\0", 6));
+  EXPECT_EQ(Str(kOut), std::string("AB\0\0\0", 5));
+  EXPECT_EQ(Value<int16_t>(kOut2), 0);
+  EXPECT_EQ(Value<uint8_t>(kOut2 + 2), 0);
+  EXPECT_EQ(EvmOpenFileCount(), 0);
+}
+
+TEST_F(MacroFileBuiltinsTest, AWordThatIsNoNumberStopsEveryLaterRead) {
+  writeFile("words.txt", "12x 7\r\n");
+  MacroAssembler a;
+  Open(a, "words.txt", true);
+  a.IntAt(kOut, 99).PushA(kFile).PushA(kOut).Op(kFRdint).StAbs(2, kOut2);
+  a.PushA(kFile).PushA(kOut).Op(kFRdint).StAbs(2, kOut2 + 2);
+  a.PushA(kFile).Op(kFErr).StAbs(1, kOut2 + 4);
+  a.Op("op_halt");
+  Run(a);
+  EXPECT_EQ(Value<int16_t>(kOut2), -3);
+  EXPECT_EQ(Value<int16_t>(kOut2 + 2), -3);
+  EXPECT_EQ(Value<int16_t>(kOut), 99);
+  EXPECT_EQ(Value<uint8_t>(kOut2 + 4), 1);
+}
+
+TEST_F(MacroFileBuiltinsTest, AMacroUsesOnlyTheFilesItOpened) {
+  // A file of the program's own, open in the core's table.
+  writeFile("own.txt", "secret\r\n");
+  TFileCtlRec own{};
+  ASSERT_EQ(f_open(own, path("own.txt"), 1, 0), 0);
+  MacroAssembler a;
+  TFileCtlRec forged{};
+  forged.handle = own.handle;
+  forged.textMode = 1;
+  a.DataAt(kFile2, &forged, sizeof forged);
+  a.StrAt(kOut, "").PushA(kFile2).PushStr(kOut).Op(kFRdstr).StAbs(2, kOut2);
+  a.PushA(kFile2).Op(kFClose).StAbs(2, kOut2 + 2);
+  // A file the macro opens and leaves open when it ends with an error.
+  Create(a, "left.txt", true);
+  a.Line(9).PushR(-1).Op(kSqrt);
+  a.Op("op_halt");
+  Run(a);
+  EXPECT_EQ(ErrorLine(), ErrorText(1274, 9));
+  EXPECT_EQ(Value<int16_t>(kOut2), -1);
+  EXPECT_EQ(Value<int16_t>(kOut2 + 2), -1);
+  EXPECT_EQ(Str(kOut), "");
+  EXPECT_EQ(EvmOpenFileCount(), 1);
+  evm_close();
+  EXPECT_EQ(EvmOpenFileCount(), 0);
+  // The program's file is still open and unread.
+  std::string line;
+  EXPECT_EQ(f_rdstrn(own, line, 255, 255), 0);
+  EXPECT_EQ(line, "secret");
+  f_close(own);
+}
+
+TEST_F(MacroFileBuiltinsTest, MessageTextsComeByNumberWithinTheirVariable) {
+  // Lines of 16 characters and their ends: a number field, the text field
+  // (its length byte, 9 characters holding the end mark) and a last field.
+  writeFile("msgs.txt", std::string("000|zero\xAA    ...\r\n001| second\xAA ...\r\n"));
+  MacroAssembler a;
+  Open(a, "msgs.txt", false);
+  a.PushA(kFile).PushI(16).Builtin(1, 46);
+  a.StrAt(kStrA, "").PushA(kFile).PushI(1).PushStr(kStrA, 10).Builtin(1, 47);
+  a.StrAt(kOut, "keep").Line(4).PushA(kFile).PushI(1).PushStr(kOut, 2).Builtin(1, 47);
+  a.Op("op_halt");
+  Run(a);
+  EXPECT_EQ(ErrorLine(), ErrorText(1455, 4));
+  EXPECT_EQ(Str(kStrA), "second");
+  EXPECT_EQ(Str(kOut), "keep");
+}
+
+TEST_F(MacroFileBuiltinsTest, FoldersAndSearches) {
+  writeFile("Found.TXT", "x");
+  MacroAssembler a;
+  // mkdir of a new folder, then of the same one again
+  a.StrAt(kStrA, path("sub")).PushStr(kStrA).Builtin(1, 25).StAbs(2, kOut);
+  a.PushStr(kStrA).Builtin(1, 25).StAbs(2, kOut + 2);
+  a.PushStr(kStrA).Builtin(1, 27).StAbs(2, kOut + 4);
+  // f_exists, f_copy of a missing file
+  a.StrAt(kStrB, path("found.txt")).PushStr(kStrB).Builtin(1, 108).StAbs(1, kOut + 6);
+  a.StrAt(kPnt1, path("missing.txt")).PushStr(kPnt1).PushStr(kStrB).Builtin(1, 106).StAbs(2, kOut + 8);
+  // a search for *.txt without regard to case: one match, then the end,
+  // then no new search
+  a.StrAt(kPts, path("*.txt")).PushStr(kPts).PushI(0).PushA(kSearch).Builtin(1, 103);
+  for (int i = 0; i < 3; ++i) {
+    a.PushStr(kOut2 + i * 0x40, 20).PushA(kOut + 16 + 2 * i).PushA(kSearch).Builtin(1, 104).StAbs(1, kOut + 24 + i);
+  }
+  // getpath 0 with no drawing window
+  a.PushStr(kMat, 80).PushI(0).Builtin(1, 21);
+  a.Op("op_halt");
+  Run(a);
+  ASSERT_EQ(ErrorLine(), "");
+  EXPECT_EQ(Value<int16_t>(kOut), 0);
+  EXPECT_NE(Value<int16_t>(kOut + 2), 0);
+  EXPECT_EQ(Value<int16_t>(kOut + 4), 0);
+  EXPECT_EQ(Value<uint8_t>(kOut + 6), 1);
+  EXPECT_EQ(Value<int16_t>(kOut + 8), 2);
+  EXPECT_EQ(Value<uint8_t>(kOut + 24), 1);
+  EXPECT_EQ(Str(kOut2), "Found.TXT");
+  EXPECT_EQ(Value<int16_t>(kOut + 16), 0x20);
+  EXPECT_EQ(Value<uint8_t>(kOut + 25), 0);
+  EXPECT_EQ(Value<uint8_t>(kOut + 26), 0);
+  EXPECT_EQ(Str(kMat), "\\");
+}
+
+// ---- entities and modes ----
+
+EntRecord Line(point p1, point p2) {
+  EntRecord e;
+  ent_init(e, kEntLine);
+  e.line.p1 = p1;
+  e.line.p2 = p2;
+  return e;
+}
+
+// kEnt := a new line from (0, 0) to (10, 0): ent_init kind 1, then its points.
+void InitLine(MacroAssembler& a, int32_t record) {
+  a.PushA(record).PushI(1).Builtin(1, 56);
+  a.PushR(10).PushA(record + 98).StInd(4);
+}
+
+TEST_F(MacroBuiltinFamiliesTest, AnEntityAddedMovedAndWrittenBackIsStoredThere) {
+  MacroAssembler a;
+  InitLine(a, kEnt);
+  a.PushA(kEnt).Op(kEntAdd);
+  a.PushA(kEnt).PushR(5).PushR(2).PushR(0).Op(kEntMove);
+  a.PushA(kEnt).Op(kEntUpdate);
+  a.Op("op_halt");
+  Run(a);
+  ASSERT_EQ(ErrorLine(), "");
+  const std::vector<EntRecord> stored = StoredEntities();
+  ASSERT_EQ(stored.size(), 1u);
+  const EntRecord line = stored[0];
+  EXPECT_EQ(+line.kind, kEntLine);
+  const point p1 = line.line.p1, p2 = line.line.p2;
+  EXPECT_EQ(p1.x, 5.0);
+  EXPECT_EQ(p1.y, 2.0);
+  EXPECT_EQ(p2.x, 15.0);
+  // The macro's record carries the stored address.
+  const lgl_addr own = line.addr;
+  EXPECT_EQ(EvmUnpackAddr(Value<int32_t>(kEnt + 22)).page, own.page);
+  EXPECT_EQ(EvmUnpackAddr(Value<int32_t>(kEnt + 22)).offset, own.offset);
+}
+
+TEST_F(MacroBuiltinFamiliesTest, BadKindsAndNilAddressesAreRefused) {
+  MacroAssembler a;
+  // ent_get of nil over a record that holds a line
+  InitLine(a, kEnt);
+  a.PushA(kOut).Op(202);  // setnil
+  a.PushA(kEnt).LdAbs(4, kOut).Op(kEntGet).StAbs(1, kOut2);
+  a.LdAbs(4, kOut).Op(kIsnil).StAbs(1, kOut2 + 1);
+  // ent_add of kind 99
+  a.PushI(99).PushA(kEnt2).StInd(2);
+  a.Line(6).PushA(kEnt2).Op(kEntAdd);
+  a.Op("op_halt");
+  Run(a);
+  EXPECT_EQ(ErrorLine(), ErrorText(1276, 6));
+  EXPECT_EQ(Value<uint8_t>(kOut2), 0);
+  EXPECT_EQ(Value<uint8_t>(kOut2 + 1), 1);
+  EXPECT_EQ(Value<int16_t>(kEnt), 0);
+  EXPECT_TRUE(StoredEntities().empty());
+}
+
+TEST_F(MacroBuiltinFamiliesTest, AFreshModeSkipsLockedLayersAndWalksTheRest) {
+  EntRecord e = Line({0, 0, 0}, {4, 0, 0});
+  AddEntity(e, layer.addr);
+  EntRecord f = Line({0, 1, 0}, {4, 1, 0});
+  AddEntity(f, layer.addr);
+  auto walk = [&](bool locked) {
+    lyr_lock(layer.addr, locked);
+    MacroAssembler a;
+    a.IntAt(kOut, 0);
+    a.PushA(kMode).Op(kModeInit);
+    a.PushA(kMode).Op(kEntFirst).StAbs(4, kOut2);
+    a.Label("loop").LdAbs(4, kOut2).Op(kIsnil).Jt("done");
+    a.PushA(kEnt).LdAbs(4, kOut2).Op(kEntGet).AdjSp(-1);
+    a.LdAbs(2, kOut).PushI(1).Op("op_addi").StAbs(2, kOut);
+    a.PushA(kEnt).PushA(kMode).Op(kEntNext).StAbs(4, kOut2).Jmp("loop");
+    a.Label("done").Op("op_halt");
+    Run(a);
+    EXPECT_EQ(ErrorLine(), "");
+    const int16_t n = Value<int16_t>(kOut);
+    evm_close();
+    return n;
+  };
+  EXPECT_EQ(walk(false), 2);
+  EXPECT_EQ(walk(true), 0);
+  lyr_lock(layer.addr, false);
+}
+
+TEST_F(MacroBuiltinFamiliesTest, MovemodeAndFencesOfAMode) {
+  EntRecord e = Line({0, 0, 0}, {4, 0, 0});
+  AddEntity(e, layer.addr);
+  MacroAssembler a;
+  // An empty mode (set 3 is empty) moves nothing.
+  a.PushA(kMode).Op(kModeInit).PushA(kMode).PushI(3).Op(197);
+  a.PushA(kMode);
+  PushPoint(a, kPnt1, {1, 1, 0});
+  a.Builtin(1, 2).StAbs(2, kOut);
+  // Every entity of the current layer.
+  a.PushA(kMode).Op(kModeInit).PushA(kMode).PushA(kPnt1).Builtin(1, 2).StAbs(2, kOut + 2);
+  // A fence of 99 points holds 36.
+  a.PushA(kMode + 0x400).Op(kModeInit).PushA(kMode + 0x400).PushA(kPts).PushI(99).Builtin(1, 171);
+  a.Op("op_halt");
+  Run(a);
+  ASSERT_EQ(ErrorLine(), "");
+  EXPECT_EQ(Value<int16_t>(kOut), 0);
+  EXPECT_EQ(Value<int16_t>(kOut + 2), 1);
+  const point p1 = ReadEntity(e.addr).line.p1;
+  EXPECT_EQ(p1.x, 1.0);
+  ModeRecord m{};
+  evm_rdmode(m, kMode + 0x400);
+  EXPECT_EQ(+m.fencecount, 36);
+}
+
+TEST_F(MacroBuiltinFamiliesTest, ActiveSelectionSetsAndTheirNames) {
+  SetSavevarSelSetBits(0x8001);
+  MacroAssembler a;
+  a.PushI(2).Builtin(2, 152);                  // set 2 active: bit 15 stays
+  a.Builtin(2, 160).StAbs(2, kOut);            // the lowest active set
+  a.PushI(2).Builtin(2, 153);                  // off: the whole word
+  a.Builtin(2, 160).StAbs(2, kOut + 2);
+  a.StrAt(kStrA, "doors").PushI(4).PushStr(kStrA).Builtin(1, 141);
+  a.PushI(4).PushStr(kStrB, 20).Builtin(1, 140);
+  a.Line(8).PushI(8).PushStr(kStrB, 20).Builtin(1, 140);
+  a.Op("op_halt");
+  Run(a);
+  EXPECT_EQ(ErrorLine(), ErrorText(1541, 8));
+  EXPECT_EQ(Value<int16_t>(kOut), 2);
+  EXPECT_EQ(Value<int16_t>(kOut + 2), 0);
+  EXPECT_EQ(SavevarSelSetBits(), 0);
+  EXPECT_EQ(SavevarSelSetName(4), "doors   ");
+  EXPECT_EQ(Str(kStrB), "doors");
+}
+
+}  // namespace
+}  // namespace krvn::test
