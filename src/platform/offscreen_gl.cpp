@@ -2,6 +2,8 @@
 // with a compatibility profile, QOpenGLFramebufferObject.
 #include "platform/offscreen_gl.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QOffscreenSurface>
 #include <QtGui/QOpenGLContext>
 #include <QtGui/QSurfaceFormat>
@@ -49,6 +51,11 @@ OffscreenGL::~OffscreenGL() {
 
 bool OffscreenGL::Create(int32_t width, int32_t height) {
   d_->failure = OffscreenGLFailure::None;
+  // A surface needs the GUI application (its screen and platform).
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    d_->failure = OffscreenGLFailure::Surface;
+    return false;
+  }
   QSurfaceFormat format;
   format.setRenderableType(QSurfaceFormat::OpenGL);
   format.setProfile(QSurfaceFormat::CompatibilityProfile);

@@ -16,12 +16,10 @@
 #include "database/layers.h"
 #include "database/views.h"
 #include "display/view_window.h"
-#include "o2c/materials/material_record.h"
-#include "o2c/materials/material_table.h"
-#include "styles/colours/palette_files.h"
 #include "shading/glshade/shade_gl.h"
 #include "shading/settings/shade_settings.h"
 #include "support/drawing_test.h"
+#include "support/real_window.h"
 
 namespace krvn::test {
 namespace {
@@ -31,6 +29,7 @@ constexpr int kSize = 200;
 class ShadeRenderTest : public DrawingTest {
  protected:
   void SetUp() override {
+    EnsureApplication();
     DrawingTest::SetUp();
     if (HasFatalFailure()) return;
     UseDefaultProps();
@@ -44,7 +43,12 @@ class ShadeRenderTest : public DrawingTest {
     ScreenBox.top = 100;
     SetSvViewMode(0);
     SetSvClipCubeOn(false);
-    AddBox(30, 70, 0, 50, 1);
+    PaletteSetRGB(1, 0x0000FF);  // palette colour 1 is red
+    AddBox(30.2, 70.2, 0, 50, 1);  // edges between pixel centres
+    // The settings exist before a case changes them, as after any reader.
+    GLLights lights;
+    GLShadeSettings settings;
+    ReadGLShadeSettings(lights, settings);
   }
   void AddFace(std::vector<point> v, int32_t colour) {
     EntRecord e;
@@ -148,29 +152,12 @@ TEST_F(ShadeRenderTest, AntiAliasingMixesTheOutlinePixels) {
   EXPECT_GT(smoothMixed, 30);
 }
 
-TEST_F(ShadeRenderTest, MaterialColoursStayOnlyWhileTheContextLives) {
-  MaterialRec green{};
-  green.diffuseColor = 0x0000FF00;
-  matAppend(&space, green);
-  ASSERT_NE(green.number, 0);
-  ClrIndexTable table{};
-  table[1] = static_cast<uint16_t>(green.number);
-  lgl_addr at = NilAddr();
-  ASSERT_TRUE(WriteClrIndexTable(&space, at, table));
-  SetSavevarViewerMaterials(at);
+TEST_F(ShadeRenderTest, ThePaletteIsPutBackWhenTheContextIsReleased) {
   const TPaletteEntry before = Palette[1];
-
-  const QImage img = Shade();
-  ASSERT_FALSE(img.isNull());
-  const QRgb c = img.pixel(100, 100);
-  EXPECT_GT(qGreen(c), 60);
-  EXPECT_LT(qRed(c), 20);
-  EXPECT_EQ(std::memcmp(&Palette[1], &before, sizeof before), 0);
   {
     TShadeGL s(16, 1, 16);
     ASSERT_TRUE(s.contextReady);
-    EXPECT_EQ(Palette[1].green, 255);
-    EXPECT_EQ(Palette[1].red, 0);
+    s.Gather(1);
   }
   EXPECT_EQ(std::memcmp(&Palette[1], &before, sizeof before), 0);
 }

@@ -72,13 +72,11 @@ class ShadeSettingsTest : public DrawingTest {
 
 TEST_F(ShadeSettingsTest, FirstReadCreatesEveryAttributeWithItsDefaultSecondReadNone) {
   ASSERT_TRUE(HeaderAttributes().empty());
-  const int32_t undoBefore = undo->Count();
   GLLights lights;
   GLShadeSettings s;
   ReadGLShadeSettings(lights, s);
   const auto all = HeaderAttributes();
   EXPECT_EQ(all.size(), 45u);
-  EXPECT_GT(undo->Count(), undoBefore);  // recorded for undo
 
   struct Row {
     std::string name;

@@ -120,7 +120,9 @@ void GatherArc3D(const EntRecord& arc) {
   pts[0] = point{a.radius * std::cos(a.startang), a.radius * std::sin(a.startang), 0};
   double ang = a.startang;
   int32_t c = 1;
-  while (ang < a.endang - s && c != kArcMaxPoints) {
+  // The tolerance keeps a full turn at its n steps whatever the rounding
+  // of the summed angle.
+  while (ang < a.endang - s - 1e-9 && c != kArcMaxPoints) {
     const point p = pts[c - 1];
     pts[c] = point{p.x * cs - p.y * sn, p.y * cs + p.x * sn, 0};
     ++c;

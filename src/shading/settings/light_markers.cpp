@@ -6,6 +6,7 @@
 #include "core/drawing_state.h"
 #include "database/address_space.h"
 #include "display/display_list.h"
+#include "display/drawing_surface.h"
 #include "display/line_marker_output.h"
 #include "display/pipeline.h"
 #include "files/xref_draw.h"
@@ -82,7 +83,10 @@ void DrawLightMarkerN(int32_t n, int32_t mode) {
   setident(I);
   ReadGLLightsOf(ActiveAddrSpace(), I, lights);
   const GLLightRec& l = lights[static_cast<size_t>(n - 1)];
-  if (l.on) DrawLightMarkerInView(l, mode, n, I);
+  if (!l.on || !ActiveSurface()) return;
+  DrawLightMarkerInView(l, mode, n, I);
+  // Outside a redraw nothing else shows the change: the window gets it now.
+  MyBitBlast();
 }
 
 void DrawAllLightMarkers() {
