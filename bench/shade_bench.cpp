@@ -46,8 +46,9 @@ QGuiApplication& App() {
   static int argc = 1;
   static char name[] = "shade_bench";
   static char* argv[] = {name, nullptr};
-  static QGuiApplication app(argc, argv);
-  return app;
+  // Never destroyed: the GL driver's own exit handlers outlive it.
+  static QGuiApplication* app = new QGuiApplication(argc, argv);
+  return *app;
 }
 
 struct ShadeBenchDrawing {

@@ -61,11 +61,37 @@ void GatherPieceCallback(PipeCtx& /*c*/, const EntRecord& face, const EntRecord&
   if (!ent_ispspace(face, false)) GatherFacet(face);
 }
 
-void GatherTessCallback(PipeCtx& /*c*/, const EntRecord& poly, const EntRecord& /*normals*/, uint8_t, uint8_t,
+// A face the mesh builder would hand back unchanged: three or four
+// corners, no voids, convex and not folded. Solids' faces are nearly all
+// such; taking them as they are spares the builder's tessellator.
+bool PlainFace(const EntRecord& poly) {
+  const int32_t n = poly.poly.nverts;
+  if (n < 3 || n > 4 || !isnil(poly.poly.voidfirst)) return false;
+  point v[4];
+  for (int32_t k = 0; k < n; ++k) v[k] = poly.poly.verts[k];  // by value: the record is packed
+  point ref{0, 0, 0};
+  for (int32_t k = 0; k < n; ++k) {
+    const point a = v[k], b = v[(k + 1) % n], c = v[(k + 2) % n];
+    const point u{b.x - a.x, b.y - a.y, b.z - a.z}, w{c.x - b.x, c.y - b.y, c.z - b.z};
+    const point x{u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+    const double len = std::sqrt(x.x * x.x + x.y * x.y + x.z * x.z);
+    if (!(len > 1e-9)) return false;
+    if (k == 0) {
+      ref = point{x.x / len, x.y / len, x.z / len};
+    } else if ((x.x * ref.x + x.y * ref.y + x.z * ref.z) / len < 0.9999) {
+      return false;  // a reflex or off-plane corner
+    }
+  }
+  return true;
+}
+
+void GatherTessCallback(PipeCtx& /*c*/, const EntRecord& poly, const EntRecord& /*normals*/, uint8_t solid, uint8_t,
                         uint8_t, const mat4* transform) {
   PushSceneMatrix(transform ? *transform : Identity());
   const int32_t role = PolyRole(poly);
-  if (role == kPolyRoleFace) {
+  if (role == kPolyRoleFace && solid && !ent_ispspace(poly, false) && PlainFace(poly)) {
+    GatherFacet(poly);
+  } else if (role == kPolyRoleFace) {
     GatherPolygonEntity(poly);
   } else if (role == kPolyRoleOutline) {
     // An outline of the tessellators is edges, not a surface.
