@@ -37,6 +37,7 @@
 #include "display/line_output.h"
 #include "display/view_routines.h"
 #include "display/view_window.h"
+#include "shading/settings/light_markers.h"
 
 namespace krvn {
 
@@ -231,6 +232,9 @@ void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
     if (result != -1) hatch_origin_marker_redraw();
     // The clip cube's outline goes over the picture drawn anew.
     if (result == 0) Views().ClipOutlineRedrawn(drag);
+    // The light markers go over a complete picture; they read the lights
+    // without creating any setting, so a redraw records nothing.
+    if (result != -1) DrawAllLightMarkers();
     ent_vis_cache_clear(ActiveSurface());
   }
 

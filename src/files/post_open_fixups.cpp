@@ -33,6 +33,7 @@
 #include "layers_symbols/symbol_browser_settings.h"
 #include "layers_symbols/symbol_table.h"
 #include "platform/paths.h"
+#include "shading/settings/shade_settings.h"
 
 namespace krvn {
 
@@ -186,10 +187,10 @@ void LightIntensities() {
     if (type == kAtrInteger) v = a.value.intVal;
     else if (type == kAtrReal || type == kAtrDistance) v = a.value.realVal;
     if (v < 0 || v > 100) continue;
-    const int32_t g = static_cast<int32_t>(std::lround(v / 100.0 * 255.0));
+    // The same conversion as the lights of a reference read on the fly.
     AtrRecord grey = a;
     grey.atrtype = kAtrInteger;
-    grey.value.intVal = g * 65536 + g * 256 + g;
+    grey.value.intVal = GLLightGrey(v);
     atr_update(grey);
   }
   AtrRecord mark;

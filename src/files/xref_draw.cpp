@@ -7,6 +7,7 @@
 #include "files/xref_instances.h"
 #include "geometry/polygon_set.h"
 #include "layers_symbols/xref_clip_boundary.h"
+#include "shading/settings/light_markers.h"
 
 namespace krvn {
 
@@ -42,10 +43,17 @@ void xref_draw_clip_outline(const EntRecord& inst, int32_t index, PipeCtx& c, bo
   }
 }
 
-void xref_draw_lights_one(const EntRecord& inst, bool /*on*/, const mat4& /*m*/) {
-  // A loaded referenced drawing would show the lights of its shading
-  // settings here; those settings hold none yet.
-  (void)xref_space(inst);
+void xref_draw_lights_one(const EntRecord& inst, bool on, const mat4& m) {
+  TKVAddrSpace* space = xref_space(inst);
+  if (!space) return;
+  // The lights come moved by the instance's matrix; the marker then takes
+  // no further transform of its own.
+  GLLights lights;
+  ReadGLLightsOf(space, m, lights);
+  mat4 ident;
+  setident(ident);
+  for (const GLLightRec& l : lights)
+    if (l.on) DrawLightMarkerInView(l, on ? 1 : 0, 0, ident);
 }
 
 void xref_draw_lights(bool on) {

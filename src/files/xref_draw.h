@@ -22,8 +22,7 @@ void xref_draw_clip_outline(const EntRecord& inst, int32_t index, PipeCtx& c, bo
                             const mat4& m, PipeLineFn line, PipePointFn pt, int32_t mode = 1);
 
 // The light markers of each loaded referenced drawing, through the
-// instances that show it. The shading settings hold no lights yet, so
-// there is no marker to draw; the walk is here for when they do.
+// instances that show it, each with the cross glyph.
 void xref_draw_lights(bool on);
 void xref_draw_lights_one(const EntRecord& inst, bool on, const mat4& m);
 

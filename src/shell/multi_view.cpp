@@ -39,6 +39,7 @@
 #include "shell/key_input.h"
 #include "shell/message_dialogs.h"
 #include "views3d/view_steps.h"
+#include "shading/glshade/shade_gl.h"
 
 namespace krvn {
 
@@ -368,7 +369,28 @@ QSize BitmapSize(int n) {
 
 // Draws the window's view onto a surface of the bitmap's size: the whole
 // drawing, or only the entity given onto the picture already there.
-void DrawIntoBitmap(int n, const ViewRecord& view, QImage& bitmap, const EntRecord* e, int32_t mode) {
+// The shaded picture of the view set up for the bitmap: scene mode 1, no
+// edges, no subdivision, no shadows. A context that cannot be made leaves
+// the bitmap as it was (the failure is on the error line).
+void MultiViewShadePane(QImage& bitmap) {
+  TShadeGL shade(bitmap.width(), 1, bitmap.height());
+  if (shade.contextReady) {
+    GLLights lights;
+    GLShadeSettings settings;
+    ReadGLShadeSettings(lights, settings);
+    settings.edgeType = 0;
+    ShadeSubdivision = 0;
+    for (GLLightRec& l : lights) l.castsShadow = 0;
+    shade.Gather(1);
+    shade.Render(lights, settings);
+    const QImage picture = shade.Image();
+    if (!picture.isNull() && picture.size() == bitmap.size()) bitmap = picture.convertToFormat(bitmap.format());
+  }
+  shade.ReleaseContext();
+}
+
+void DrawIntoBitmap(int n, const ViewRecord& view, QImage& bitmap, const EntRecord* e, int32_t mode,
+                    bool shaded = false) {
   g_rendering = true;
   KeptDisplay kept;
   Keep(kept);
@@ -396,9 +418,10 @@ void DrawIntoBitmap(int n, const ViewRecord& view, QImage& bitmap, const EntReco
       ent_draw_dl(*e, mode, false);
     } else {
       FillViewRect(0, 0, bitmap.width(), bitmap.height());
-      dwg_redraw(1, false, false);
+      if (!shaded) dwg_redraw(1, false, false);
     }
     bitmap = surface.BackBuffer().copy();
+    if (shaded) MultiViewShadePane(bitmap);
     PutBack(kept);
   }
   PutBackLayers(layers);
@@ -550,11 +573,9 @@ bool MultiViewRender(int n, int32_t mode, const EntRecord* e, bool report) {
   if (mode == 1) w.shaded = 0;
   else if (mode == 0) w.shaded = 1;
   if (w.shaded) {
-    // The shaded picture needs the OpenGL shading window, which is not
-    // there: the window keeps its background.
-    const DrawingSurface* s = ActiveSurface();
-    const uint32_t bg = s->Background();
-    bitmap->fill(QColor(bg & 0xFF, (bg >> 8) & 0xFF, (bg >> 16) & 0xFF));
+    ShowBusyCursor(true);
+    DrawIntoBitmap(n, view, *bitmap, nullptr, 0, true);
+    ShowBusyCursor(false);
   } else if (!wasCurrent) {
     ShowBusyCursor(true);
     DrawIntoBitmap(n, view, *bitmap, nullptr, 1);

@@ -9,8 +9,7 @@
 // Windows set to follow the drawing are redrawn when an entity on a layer
 // their view shows is drawn.
 //
-// The shaded picture needs the OpenGL shading window, which the program
-// does not have yet: a shaded window shows its background-filled bitmap.
+// A shaded window shows the view rendered off screen with OpenGL.
 #pragma once
 
 #include <QtGui/QImage>

@@ -169,6 +169,7 @@ class FixupStepsTest : public XrefTest {
     AddLines(3, 100);
     Header("glLtIntsty1", 50);
     Header("glLtIntsty2", 140);  // no percentage: left alone
+    Header("glLtIntsty3", 30);   // 76.5: half to even
     Header("KV-NOTE", 1);
     Header("KV-NOTE", 2);
     Header("KV_o2cGTV", 1);
@@ -185,6 +186,7 @@ TEST_F(FixupStepsTest, AnOlderDrawingGetsItsLayerHeaderAndStateRepairs) {
   ASSERT_TRUE(PostOpenFixups(0, true, true));
   EXPECT_EQ(HeaderValues("glLtIntsty1"), std::vector<int32_t>{128 * 65536 + 128 * 256 + 128});
   EXPECT_EQ(HeaderValues("glLtIntsty2"), std::vector<int32_t>{140});
+  EXPECT_EQ(HeaderValues("glLtIntsty3"), std::vector<int32_t>{76 * 65793});
   EXPECT_EQ(HeaderValues("KV_GlLtCvAtr"), std::vector<int32_t>{1});
   EXPECT_EQ(HeaderValues("KV-NOTE"), std::vector<int32_t>{1});  // the first stays
   EXPECT_EQ(HeaderValues("KV_o2cGTV").size(), 2u);               // kept by name

@@ -1,0 +1,190 @@
+// The shade scene of 5,000 boxes (30,000 facets) in a top view. Gather is
+// compared with poly3_ent of the same boxes into a counting callback (the
+// target: at most 2 times); Render at 1024 x 768 with the sun and two point
+// lights, no edges, with a bare immediate-mode loop that draws the same
+// facets with their normals into the same framebuffer and reads it back as
+// Render does (the target: at most 1.5 times). Each figure is the shortest
+// of three runs, in wall time (the GL driver works on other threads).
+// Reports facets per second and both ratios.
+#include <benchmark/benchmark.h>
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QOpenGLContext>
+#include <QtOpenGL/QOpenGLFunctions_2_1>
+#include <QtOpenGL/QOpenGLVersionFunctionsFactory>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/drawing_state.h"
+#include "database/address_space.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/iteration_modes.h"
+#include "database/layers.h"
+#include "database/settings_defaults.h"
+#include "database/views.h"
+#include "display/view_window.h"
+#include "processing3d/tessellation/poly3_ent.h"
+#include "shading/glshade/shade_gl.h"
+#include "shading/settings/shade_settings.h"
+
+namespace {
+
+using namespace krvn;
+
+constexpr int kGrid = 100;  // 100 x 50 boxes
+constexpr int kRows = 50;
+constexpr double kSide = 96, kGap = 48, kHeight = 120;
+
+QGuiApplication& App() {
+  static int argc = 1;
+  static char name[] = "shade_bench";
+  static char* argv[] = {name, nullptr};
+  // Never destroyed: the GL driver's own exit handlers outlive it.
+  static QGuiApplication* app = new QGuiApplication(argc, argv);
+  return *app;
+}
+
+struct ShadeBenchDrawing {
+  TKVMemoryStream stream;
+  TKVAddrSpace space;
+  bool ok = false;
+  ShadeBenchDrawing() {
+    if (!stream.Reserve(int64_t{128} << 20)) return;
+    if (!addrSpcCreate("shade bench", &space, &stream)) return;
+    SetActiveAddrSpace(&space);
+    SvApplyDefaults(Sv, Savevar);
+    entprops_init(StateRec.props);
+    LyrRecord r;
+    if (lyr_new(r) != 0) return;
+    SetSavevarCurrentLayer(r.addr);
+    for (int i = 0; i < kGrid; ++i)
+      for (int j = 0; j < kRows; ++j) {
+        const double x = i * (kSide + kGap), y = j * (kSide + kGap);
+        EntRecord e;
+        ent_init(e, kEntBox);
+        EntBox b{};
+        b.corners[0] = point{x, y, 0};
+        b.corners[1] = point{x + kSide, y, 0};
+        b.corners[2] = point{x, y + kSide, 0};
+        b.corners[3] = point{x, y, kHeight};
+        e.box = b;
+        e.color = 1 + (i + j) % 14;
+        if (!ent_add2lyr(e, StateRec.props, r.addr)) return;
+      }
+    setident(CurMat);
+    ScreenBox.left = -kGap;
+    ScreenBox.bottom = -kGap;
+    ScreenBox.right = kGrid * (kSide + kGap);
+    ScreenBox.top = ScreenBox.bottom + (ScreenBox.right - ScreenBox.left) * 768.0 / 1024.0;
+    SetSvViewMode(0);
+    ok = true;
+  }
+  ~ShadeBenchDrawing() {
+    SetActiveAddrSpace(nullptr);
+    addrSpcClose(&space, false, false);
+  }
+};
+
+double Shortest(const std::function<void()>& run) {
+  double best = 1e300;
+  for (int k = 0; k < 3; ++k) {
+    const auto t0 = std::chrono::steady_clock::now();
+    run();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best;
+}
+
+int64_t g_counted = 0;
+void CountPolygons(PipeCtx&, const EntRecord&, const EntRecord&, uint8_t, uint8_t, uint8_t, const mat4*) {
+  ++g_counted;
+}
+
+void BM_ShadeScene(benchmark::State& state) {
+  App();
+  ShadeBenchDrawing d;
+  if (!d.ok) {
+    state.SkipWithError("drawing not built");
+    return;
+  }
+  GLLights lights;
+  GLShadeSettings settings;
+  ReadGLShadeSettings(lights, settings);
+  settings.sunOn = 1;
+  settings.edgeType = 0;
+  lights[0].on = 1;
+  lights[0].position = point{2000, 2000, 1000};
+  lights[1].on = 1;
+  lights[1].position = point{10000, 5000, 1000};
+  ShadeSubdivision = 0;
+
+  for (auto _ : state) {
+    size_t facets = 0;
+    const double gather = Shortest([&] {
+      TShadeGL s(0, 0, 0);
+      s.Gather(1);
+      facets = 0;
+      for (const TGlEntity& e : s.entities) facets += e.facets.size();
+    });
+    const double tess = Shortest([&] {
+      g_counted = 0;
+      ModeRecord m;
+      mode_init(m);
+      lgl_addr a;
+      EntRecord e;
+      mat4 I;
+      setident(I);
+      for (ent_first(a, m); ent_get(e, a, true);) {
+        ent_next(a, e, m);
+        PipeCtx c;
+        pipe_init(c);
+        poly3_ent(c, e, I, &CountPolygons, 0);
+      }
+    });
+
+    TShadeGL s(1024, 1, 768);
+    if (!s.contextReady) {
+      state.SkipWithError("no OpenGL context");
+      return;
+    }
+    s.Gather(1);
+    const double render = Shortest([&] { s.Render(lights, settings); });
+    // The bare loop in the same context and framebuffer, left current by Render.
+    auto* gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_2_1>(QOpenGLContext::currentContext());
+    std::vector<uint8_t> pixels(1024 * 768 * 4);
+    const double bare = Shortest([&] {
+      gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      for (const TGlEntity& e : s.entities) {
+        gl->glColor3ub(200, 0, 0);
+        for (const GlFacet& f : e.facets) {
+          gl->glNormal3f(static_cast<float>(f.normal.x), static_cast<float>(f.normal.y), static_cast<float>(f.normal.z));
+          gl->glBegin(GL_POLYGON);
+          for (int k = 0; k < f.count; ++k)
+            gl->glVertex3f(static_cast<float>(f.vertices[k].x), static_cast<float>(f.vertices[k].y),
+                           static_cast<float>(f.vertices[k].z));
+          gl->glEnd();
+        }
+      }
+      gl->glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    });
+    s.ReleaseContext();
+    state.counters["facets"] = static_cast<double>(facets);
+    state.counters["render_facets_per_s"] = static_cast<double>(facets) / render;
+    state.counters["render_ratio"] = render / bare;
+    state.counters["gather_ratio"] = gather / tess;
+    state.counters["gather_s"] = gather;
+    state.counters["poly3_s"] = tess;
+    state.counters["render_s"] = render;
+    state.counters["bare_s"] = bare;
+  }
+}
+BENCHMARK(BM_ShadeScene)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,179 @@
+// The shade scene and its OpenGL renderer: every visible entity of the
+// drawing turned into facets (planar polygons of up to six corners) and
+// segments in the coordinates they are drawn in, then drawn with OpenGL 1.x
+// into an image off screen.
+//
+// Scene modes: 0 gathers only (the renderer export, no context), 1 is a
+// shaded pane of a multi-view window, 2 the shade window's image.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QtGui/QImage>
+
+#include "core/palette.h"
+#include "core/point.h"
+#include "database/entity_record.h"
+#include "display/pipeline.h"
+#include "geometry/matrix.h"
+#include "shading/settings/shade_settings.h"
+
+namespace krvn {
+
+namespace platform {
+class OffscreenGL;
+}
+
+inline constexpr int32_t kGlFacetMax = 6;
+// Messages: the progress text, the two hidden-line passes, and the
+// failures of setting up the image (in the order of the steps).
+inline constexpr int32_t kMsgShadeProgress = -902;
+inline constexpr int32_t kMsgShadeHiddenPass1 = -900;
+inline constexpr int32_t kMsgShadeHiddenPass2 = -901;
+inline constexpr int32_t kMsgShadeNoBitmap = -919;
+inline constexpr int32_t kMsgShadeNoPixelFormat = -918;
+inline constexpr int32_t kMsgShadeSetPixelFormat = -917;
+inline constexpr int32_t kMsgShadeNoContext = -916;
+
+struct GlFacet {
+  point vertices[kGlFacetMax];
+  uint8_t edgeVisible[kGlFacetMax];
+  point normal;
+  int32_t count;
+  double plane[4];
+};
+
+struct TGlLine {
+  point start;
+  point end;
+};
+
+struct TGlEntity {
+  int32_t colour = 0;
+  bool receivesShadows = false;
+  std::vector<GlFacet> facets;
+  std::vector<TGlLine> lines;
+};
+
+struct ShadeEdgeStyle {
+  bool on = false;
+  bool byEntityColour = true;
+  int32_t width = 1;
+  double overshoot = 0;
+  uint8_t red = 0, green = 0, blue = 0;
+};
+
+class TShadeGL {
+ public:
+  TShadeGL(int32_t width, uint8_t sceneMode, int32_t height);
+  ~TShadeGL();
+  TShadeGL(const TShadeGL&) = delete;
+  TShadeGL& operator=(const TShadeGL&) = delete;
+
+  // ---- gathering ----
+  // Fills the scene from the active drawing; kind 1 keeps entity colours,
+  // 2 and 3 give the override codes of scene mode 0 (layer or entity
+  // colour, plus 500 for each layer that is on before it).
+  void Gather(int32_t kind);
+  void BeginEntity(const EntRecord& e);
+  void PushReceiverFlag(const EntRecord& instance);
+  void PopReceiverFlag();
+  void AddFacet(const GlFacet& f);
+
+  // ---- rendering ----
+  void Render(const GLLights& lights, const GLShadeSettings& header);
+  // Puts the palette back, ends the context and frees the scene.
+  void ReleaseContext();
+  // The rendered picture (after Render).
+  QImage Image() const { return image; }
+
+  uint8_t sceneMode = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  bool colourOverride = false;
+  int32_t overrideColour = 0;
+  bool receiverTracking = false;
+  std::vector<int32_t> receiverStack;
+  bool twoSided = false;
+  bool orientNormals = true;
+  bool glPerspective = false;
+  bool clipPerspective = false;
+  std::vector<TGlEntity> entities;
+  point boundsMin{0, 0, 0};
+  point boundsMax{0, 0, 0};
+  // False until the bounds hold a box (the current layer's extents, or the
+  // first vertex when those are empty).
+  bool boundsSet = false;
+
+  bool contextReady = false;
+  bool backgroundImageAllowed = false;
+  GLShadeSettings shadingHeader;
+  GLLights shadeLights{};
+  ShadeEdgeStyle edgeStyle;
+  GLMiscRec misc{};
+  PaletteTable paletteBackup{};
+  QImage image;
+
+ private:
+  void CreateContext();
+  void SetProjection();
+  void BeginFrame();
+  void SetLights(bool set);
+  void SetEdgeStyle(bool on);
+  void SetClipBox(bool on);
+  void DrawPlain(bool& interrupted);
+  void DrawHiddenLine(bool& interrupted);
+  void DrawBackgroundImage();
+  void DrawEntityFacets(const TGlEntity& e);
+  void DrawEntityLines(const TGlEntity& e);
+  void DrawEntityEdges(const TGlEntity& e);
+  void RenderPasses();
+
+  std::unique_ptr<platform::OffscreenGL> gl_;
+  bool paletteChanged_ = false;
+};
+
+// The object that gathering fills (set by its creator).
+extern TShadeGL* ActiveShadeGL;
+// The level of subdivision of facets for point lights (the shade command
+// sets it from the highlight level, a pane to 0).
+extern int32_t ShadeSubdivision;
+// The eight jitter offsets of the anti-aliasing passes.
+extern const float kShadeJitter[8][2];
+
+// ---- the scene matrix (one level of save, program-wide) ----
+extern mat4 SceneMatrix;
+void PushSceneMatrix(const mat4& m);
+void PopSceneMatrix();
+
+// ---- gathering steps ----
+void GatherEntity(const EntRecord& e, PipeCtx& c);
+void GatherFacet(const EntRecord& polygon);
+void GatherSegment(point a, point b, int32_t colour, int32_t style);
+void GatherPolygonEntity(const EntRecord& polygon);
+// False when the segment lies wholly before the near plane; else both
+// points projected.
+bool SegProjectClip(point& a, point& b);
+void FacetCompleteNormal(GlFacet& f);
+// Routes of the dispatch, for the per-kind gatherers.
+void GatherStrokeRoute(const EntRecord& e);
+void GatherTessRoute(const EntRecord& e);
+
+// ---- the per-kind gatherers ----
+void GatherLine2D(const EntRecord& e);
+void GatherLine3D(const EntRecord& e);
+void GatherCircle(const EntRecord& e);
+void GatherEllipse(const EntRecord& e);
+void GatherCurve(const EntRecord& e);
+void GatherSymbol(const EntRecord& e, PipeCtx& c);
+void GatherXref(const EntRecord& e, PipeCtx& c);
+void GatherArc3D(const EntRecord& arc);
+
+// The direction of the sun for a position code 0..7.
+point SunDirection(int32_t index);
+// The RGB of a scene colour (palette number, or a true colour).
+void ShadeColourRGB(int32_t colour, uint8_t& r, uint8_t& g, uint8_t& b);
+
+}  // namespace krvn

@@ -1,0 +1,166 @@
+// The shade renderer off screen: a red box seen from above under the sun,
+// the hidden-line mode, anti-aliasing, and the palette put back after a run.
+#include <gtest/gtest.h>
+
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/drawing_state.h"
+#include "core/palette.h"
+#include "database/entity_init.h"
+#include "database/layers.h"
+#include "database/views.h"
+#include "display/view_window.h"
+#include "shading/glshade/shade_gl.h"
+#include "shading/settings/shade_settings.h"
+#include "support/drawing_test.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+constexpr int kSize = 200;
+
+class ShadeRenderTest : public DrawingTest {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    DrawingTest::SetUp();
+    if (HasFatalFailure()) return;
+    UseDefaultProps();
+    layer = UseLayer();
+    UseUndo();
+    // A top view of the square 0..100 in both directions.
+    setident(CurMat);
+    ScreenBox.left = 0;
+    ScreenBox.right = 100;
+    ScreenBox.bottom = 0;
+    ScreenBox.top = 100;
+    SetSvViewMode(0);
+    SetSvClipCubeOn(false);
+    PaletteSetRGB(1, 0x0000FF);  // palette colour 1 is red
+    AddBox(30.2, 70.2, 0, 50, 1);  // edges between pixel centres
+    // The settings exist before a case changes them, as after any reader.
+    GLLights lights;
+    GLShadeSettings settings;
+    ReadGLShadeSettings(lights, settings);
+  }
+  void AddFace(std::vector<point> v, int32_t colour) {
+    EntRecord e;
+    ent_init(e, kEntPolygon);
+    e.color = colour;
+    e.poly.nverts = static_cast<int32_t>(v.size());
+    for (size_t k = 0; k < v.size(); ++k) {
+      e.poly.verts[k] = v[k];
+      e.poly.edgeflags[k] = 1;
+    }
+    AddEntity(e, layer.addr);
+  }
+  void AddBox(double lo, double hi, double z0, double z1, int32_t colour) {
+    AddFace({{lo, lo, z1}, {hi, lo, z1}, {hi, hi, z1}, {lo, hi, z1}}, colour);
+    AddFace({{lo, lo, z0}, {hi, lo, z0}, {hi, lo, z1}, {lo, lo, z1}}, colour);
+    AddFace({{hi, lo, z0}, {hi, hi, z0}, {hi, hi, z1}, {hi, lo, z1}}, colour);
+    AddFace({{hi, hi, z0}, {lo, hi, z0}, {lo, hi, z1}, {hi, hi, z1}}, colour);
+    AddFace({{lo, hi, z0}, {lo, lo, z0}, {lo, lo, z1}, {lo, hi, z1}}, colour);
+  }
+  QImage Shade() {
+    GLLights lights;
+    GLShadeSettings settings;
+    ReadGLShadeSettings(lights, settings);
+    TShadeGL s(kSize, 2, kSize);
+    EXPECT_TRUE(s.contextReady) << "no OpenGL context";
+    if (!s.contextReady) return QImage();
+    s.Gather(1);
+    s.Render(lights, settings);
+    QImage out = s.Image();
+    s.ReleaseContext();
+    return out;
+  }
+  static void SetMisc(void (*change)(GLMiscRec&)) {
+    AtrRecord a;
+    GLMiscRec m;
+    ReadGLMiscAttr(a, m);
+    change(m);
+    WriteGLMisc(a, m);
+  }
+  LyrRecord layer;
+};
+
+bool Near(QRgb c, int r, int g, int b, int tol) {
+  return std::abs(qRed(c) - r) <= tol && std::abs(qGreen(c) - g) <= tol && std::abs(qBlue(c) - b) <= tol;
+}
+bool Background(QRgb c) { return Near(c, 153, 204, 204, 2); }
+bool Reddish(QRgb c) { return qRed(c) > 60 && qGreen(c) < 20 && qBlue(c) < 20; }
+
+TEST_F(ShadeRenderTest, RedBoxFromAboveIsShadedRedOnTheBackground) {
+  const QImage img = Shade();
+  ASSERT_EQ(img.size(), QSize(kSize, kSize));
+  // The box covers pixels 60..139 both ways; the top face is lit.
+  for (const QPoint p : {QPoint(100, 100), QPoint(65, 70), QPoint(134, 135)})
+    EXPECT_TRUE(Reddish(img.pixel(p))) << p.x() << "," << p.y() << " " << std::hex << img.pixel(p);
+  for (const QPoint p : {QPoint(5, 5), QPoint(194, 10), QPoint(30, 180), QPoint(150, 100)})
+    EXPECT_TRUE(Background(img.pixel(p))) << p.x() << "," << p.y() << " " << std::hex << img.pixel(p);
+  // The palette is what it was before the run.
+  EXPECT_EQ(Palette[1].red, 255);
+}
+
+TEST_F(ShadeRenderTest, SunOffLeavesOnlyAmbientLight) {
+  const QRgb lit = Shade().pixel(100, 100);
+  SetGLShadeInt("glSunOn", 0);
+  const QRgb ambient = Shade().pixel(100, 100);
+  EXPECT_LT(qRed(ambient), qRed(lit));
+  EXPECT_GT(qRed(ambient), 0);
+}
+
+TEST_F(ShadeRenderTest, HiddenLineModeDrawsOnlyTheEdges) {
+  SetGLShadeInt("glEdgTyp", 2);
+  const QImage img = Shade();
+  ASSERT_FALSE(img.isNull());
+  EXPECT_TRUE(Background(img.pixel(100, 100))) << std::hex << img.pixel(100, 100);
+  // An edge of the top face crosses row 100 at column 60 (or its neighbour).
+  int edge = 0;
+  for (int x = 57; x <= 63; ++x)
+    if (!Background(img.pixel(x, 100))) ++edge;
+  EXPECT_GE(edge, 1);
+  EXPECT_LE(edge, 4);
+}
+
+TEST_F(ShadeRenderTest, AntiAliasingMixesTheOutlinePixels) {
+  const QImage plain = Shade();
+  SetMisc([](GLMiscRec& m) { m.antiAlias = 1; });
+  const QImage smooth = Shade();
+  ASSERT_FALSE(smooth.isNull());
+  const QRgb inside = plain.pixel(100, 100);
+  EXPECT_TRUE(Near(smooth.pixel(100, 100), qRed(inside), qGreen(inside), qBlue(inside), 3));
+  EXPECT_TRUE(Background(smooth.pixel(5, 5)));
+  auto mixed = [&](QRgb c) {
+    return !Near(c, qRed(inside), qGreen(inside), qBlue(inside), 6) && !Background(c) && qGreen(c) > 10 &&
+           qGreen(c) < 195;
+  };
+  int plainMixed = 0, smoothMixed = 0;
+  for (int y = 70; y < 130; ++y)
+    for (int x = 56; x <= 64; ++x) {
+      plainMixed += mixed(plain.pixel(x, y));
+      smoothMixed += mixed(smooth.pixel(x, y));
+    }
+  EXPECT_EQ(plainMixed, 0);
+  EXPECT_GT(smoothMixed, 30);
+}
+
+TEST_F(ShadeRenderTest, ThePaletteIsPutBackWhenTheContextIsReleased) {
+  const TPaletteEntry before = Palette[1];
+  {
+    TShadeGL s(16, 1, 16);
+    ASSERT_TRUE(s.contextReady);
+    s.Gather(1);
+  }
+  EXPECT_EQ(std::memcmp(&Palette[1], &before, sizeof before), 0);
+}
+
+}  // namespace
+}  // namespace krvn::test

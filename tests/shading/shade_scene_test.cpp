@@ -1,0 +1,223 @@
+// Gathering the shade scene: what each kind of entity becomes (faces,
+// strokes, arcs of segments), the override codes of the gather-only mode,
+// and the normals of facets.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/drawing_state.h"
+#include "core/palette.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/layers.h"
+#include "shading/glshade/shade_gl.h"
+#include "support/drawing_test.h"
+
+namespace krvn::test {
+namespace {
+
+class ShadeSceneTest : public DrawingTest {
+ protected:
+  void SetUp() override {
+    DrawingTest::SetUp();
+    if (HasFatalFailure()) return;
+    UseDefaultProps();
+    layer = UseLayer();
+    UseUndo();
+  }
+  EntRecord Add(EntRecord e, lgl_addr on) {
+    AddEntity(e, on);
+    return e;
+  }
+  EntRecord Add(EntRecord e) { return Add(e, layer.addr); }
+  // The drawing gathered without a context, entity colours kept.
+  static std::vector<TGlEntity> Gathered(int32_t kind = 1) {
+    TShadeGL s(0, 0, 0);
+    s.Gather(kind);
+    std::vector<TGlEntity> out = std::move(s.entities);
+    return out;
+  }
+  LyrRecord layer;
+};
+
+EntRecord Line(point a, point b) {
+  EntRecord e;
+  ent_init(e, kEntLine);
+  e.line.p1 = a;
+  e.line.p2 = b;
+  return e;
+}
+
+EntRecord Circle(double r, double a0, double a1, double z1, double z2) {
+  EntRecord e;
+  ent_init(e, a1 - a0 >= 2 * M_PI - 1e-9 ? kEntCircle : kEntArc);
+  e.circle.centre = point{5, 5, z1};
+  e.circle.radius = r;
+  e.circle.startang = a0;
+  e.circle.endang = a1;
+  e.circle.z1 = z1;
+  e.circle.z2 = z2;
+  return e;
+}
+
+EntRecord Polygon(const std::vector<point>& v) {
+  EntRecord e;
+  ent_init(e, kEntPolygon);
+  e.poly.nverts = static_cast<int32_t>(v.size());
+  for (size_t k = 0; k < v.size(); ++k) {
+    e.poly.verts[k] = v[k];
+    e.poly.edgeflags[k] = 1;
+  }
+  return e;
+}
+
+void ExpectPoint(const point& p, double x, double y, double z) {
+  EXPECT_NEAR(p.x, x, 1e-9);
+  EXPECT_NEAR(p.y, y, 1e-9);
+  EXPECT_NEAR(p.z, z, 1e-9);
+}
+
+TEST_F(ShadeSceneTest, LineWithAHeightIsOneVerticalFaceWithoutOneSegment) {
+  Add(Line(point{1, 2, 0}, point{11, 2, 96}));
+  Add(Line(point{1, 2, 5}, point{11, 7, 5}));
+  const auto s = Gathered();
+  ASSERT_EQ(s.size(), 2u);
+  ASSERT_EQ(s[0].facets.size(), 1u);
+  EXPECT_TRUE(s[0].lines.empty());
+  const GlFacet& f = s[0].facets[0];
+  ASSERT_EQ(f.count, 4);
+  ExpectPoint(f.vertices[0], 1, 2, 0);
+  ExpectPoint(f.vertices[1], 11, 2, 0);
+  ExpectPoint(f.vertices[2], 11, 2, 96);
+  ExpectPoint(f.vertices[3], 1, 2, 96);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(f.edgeVisible[k], 1);
+  // Horizontal normal, unit length.
+  EXPECT_NEAR(std::hypot(f.normal.x, f.normal.y, f.normal.z), 1, 1e-9);
+  EXPECT_NEAR(f.normal.z, 0, 1e-9);
+  ASSERT_TRUE(s[1].facets.empty());
+  ASSERT_EQ(s[1].lines.size(), 1u);
+  ExpectPoint(s[1].lines[0].end, 11, 7, 5);
+}
+
+TEST_F(ShadeSceneTest, FlatCirclesAndArcsAreStrokedOnTheirPlane) {
+  struct Case {
+    double a1;
+    size_t segments;
+  };
+  for (const Case c : {Case{2 * M_PI, 36}, Case{M_PI / 2, 9}}) {
+    SCOPED_TRACE(c.segments);
+    EntRecord e = Add(Circle(10, 0, c.a1, 4, 4));
+    const auto s = Gathered();
+    ASSERT_EQ(s.size(), 1u);
+    ASSERT_EQ(s[0].lines.size(), c.segments);
+    EXPECT_TRUE(s[0].facets.empty());
+    ExpectPoint(s[0].lines.front().start, 15, 5, 4);
+    ExpectPoint(s[0].lines.back().end, 5 + 10 * std::cos(c.a1), 5 + 10 * std::sin(c.a1), 4);
+    for (size_t k = 1; k < s[0].lines.size(); ++k) ExpectPoint(s[0].lines[k].start, s[0].lines[k - 1].end.x,
+                                                               s[0].lines[k - 1].end.y, s[0].lines[k - 1].end.z);
+    ent_del(e);
+  }
+}
+
+TEST_F(ShadeSceneTest, CircleWithAHeightIsTessellatedIntoFacets) {
+  Add(Circle(10, 0, 2 * M_PI, 0, 50));
+  const auto s = Gathered();
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_FALSE(s[0].facets.empty());
+  double top = -1;
+  for (const GlFacet& f : s[0].facets)
+    for (int k = 0; k < f.count; ++k) top = std::max(top, f.vertices[k].z);
+  EXPECT_NEAR(top, 50, 1e-9);
+}
+
+TEST_F(ShadeSceneTest, FlatEllipseIsAnArcUnderAScaling) {
+  EntRecord e;
+  ent_init(e, kEntEllipse);
+  e.ellipse.centre = point{0, 0, 0};
+  e.ellipse.xrad = 4;
+  e.ellipse.yrad = 2;
+  e.ellipse.startang = 0;
+  e.ellipse.endang = 2 * M_PI;
+  e.ellipse.rotang = 0;
+  e.ellipse.z1 = e.ellipse.z2 = 0;
+  Add(e);
+  const auto s = Gathered();
+  ASSERT_EQ(s.size(), 1u);
+  ASSERT_EQ(s[0].lines.size(), 32u);
+  double maxX = 0, maxY = 0;
+  for (const TGlLine& l : s[0].lines) {
+    maxX = std::max(maxX, std::fabs(l.start.x));
+    maxY = std::max(maxY, std::fabs(l.start.y));
+  }
+  EXPECT_NEAR(maxX, 4, 1e-9);
+  EXPECT_NEAR(maxY, 2, 1e-9);
+}
+
+TEST_F(ShadeSceneTest, PolygonsUpToFourCornersAreOneFacetLargerOnesAreSplit) {
+  Add(Polygon({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}));
+  Add(Polygon({{0, 0, 0}, {10, 0, 0}, {15, 5, 0}, {10, 10, 0}, {0, 10, 0}}));
+  const auto s = Gathered();
+  ASSERT_EQ(s.size(), 2u);
+  ASSERT_EQ(s[0].facets.size(), 1u);
+  EXPECT_EQ(s[0].facets[0].count, 4);
+  ASSERT_GE(s[1].facets.size(), 2u);
+  double area = 0;
+  for (const GlFacet& f : s[1].facets) {
+    EXPECT_TRUE(f.count == 3 || f.count == 4);
+    for (int k = 0; k < f.count; ++k) {
+      const point p = f.vertices[k], q = f.vertices[(k + 1) % f.count];
+      area += (p.x * q.y - q.x * p.y) / 2;
+    }
+  }
+  EXPECT_NEAR(std::fabs(area), 125, 1e-6);
+}
+
+TEST_F(ShadeSceneTest, OverrideCodesCountLayersThatAreOnAndTrueColoursAsPalette) {
+  LyrRecord off = NewLayer();
+  off.on = 0;
+  lyr_put(off);
+  LyrRecord second = NewLayer();
+  LyrRecord third = NewLayer();
+  EntRecord e = Line(point{0, 0, 0}, point{1, 0, 0});
+  StateRec.props.color = 5;
+  Add(e, layer.addr);
+  Add(e, off.addr);
+  Add(e, second.addr);
+  Add(e, third.addr);
+  StateRec.props.color = RGBtoKRVNRGB(0x0000FF);  // pure red as a true colour
+  Add(e, third.addr);
+  const auto s = Gathered(3);
+  ASSERT_EQ(s.size(), 4u);
+  EXPECT_EQ(s[0].colour, 5);
+  EXPECT_EQ(s[1].colour, 505);
+  EXPECT_EQ(s[2].colour, 1005);
+  EXPECT_EQ(s[3].colour, 1000 + ColorToPaletteIndex(0x0000FF, false));
+  EXPECT_LT(s[3].colour, 1500);
+}
+
+TEST_F(ShadeSceneTest, NormalsOfCollinearFacetsFollowTheOrientSetting) {
+  TShadeGL s(0, 0, 0);
+  ActiveShadeGL = &s;
+  GlFacet f{};
+  f.count = 3;
+  f.vertices[0] = point{0, 0, 0};
+  f.vertices[1] = point{1, 1, 0};
+  f.vertices[2] = point{2, 2, 0};
+  s.orientNormals = true;
+  FacetCompleteNormal(f);
+  ExpectPoint(f.normal, 0, 0, 1);
+  s.orientNormals = false;
+  FacetCompleteNormal(f);
+  ExpectPoint(f.normal, 0, 0, 0);
+  // Facing away from the viewer: turned round when orienting.
+  f.vertices[1] = point{0, 1, 0};
+  f.vertices[2] = point{1, 0, 0};
+  s.orientNormals = true;
+  FacetCompleteNormal(f);
+  ExpectPoint(f.normal, 0, 0, 1);
+  ActiveShadeGL = nullptr;
+}
+
+}  // namespace
+}  // namespace krvn::test
