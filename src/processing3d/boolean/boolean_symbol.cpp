@@ -3,6 +3,7 @@
 // of up to 256 vertices, the rest as triangles, every polygon with the
 // colour, material and layer of the entity its faces came from, the whole
 // centred on the plan origin and named by the time it was made.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -172,21 +173,25 @@ bool TKVObject3D::WriteToSymbol(const TPolyInfoList& list, SymRec& symbol) {
   // pass looks at every earlier face for every face: their tags and
   // normals are kept side by side, so that the many faces that cannot take
   // part are passed over without reaching the faces themselves.
+  // Merged faces are only marked while the pass runs (indexes stay put, so
+  // each face keeps its place in the walk) and taken out of the object
+  // together at its end.
   struct MergeKey {
     uint16_t tag;
+    bool gone;
     point normal;
   };
   std::vector<MergeKey> keys;
   keys.reserve(static_cast<size_t>(FaceCount()));
-  for (int32_t i = 0; i < FaceCount(); ++i) keys.push_back({GetFace(i)->c1->tag, GetFace(i)->normal});
+  for (int32_t i = 0; i < FaceCount(); ++i) keys.push_back({GetFace(i)->c1->tag, false, GetFace(i)->normal});
   for (int32_t b = FaceCount() - 1; b >= 0; --b) {
+    if (keys[static_cast<size_t>(b)].gone) continue;
     w.currentTag = -1;
-    const TKVFace* fb = GetFace(b);
-    LoadFacePolygon(w, *fb);
+    LoadFacePolygon(w, *GetFace(b));
+    const MergeKey kb = keys[static_cast<size_t>(b)];
     for (int32_t j = b - 1; j >= 0 && w.poly.poly.nverts < kBoolMaxPolygon; --j) {
       const MergeKey& kj = keys[static_cast<size_t>(j)];
-      const MergeKey& kb = keys[static_cast<size_t>(b)];
-      if (kj.tag != kb.tag || std::fabs(kj.normal.x - kb.normal.x) >= 1e-5 ||
+      if (kj.gone || kj.tag != kb.tag || std::fabs(kj.normal.x - kb.normal.x) >= 1e-5 ||
           std::fabs(kj.normal.y - kb.normal.y) >= 1e-5 || std::fabs(kj.normal.z - kb.normal.z) >= 1e-5)
         continue;
       const TKVFace* fj = GetFace(j);
@@ -217,16 +222,16 @@ bool TKVObject3D::WriteToSymbol(const TPolyInfoList& list, SymRec& symbol) {
           bb = at[c];
       }
       if (!InsertPolygonVertex(w.poly, a, bb, corners[free]->position)) continue;
-      RemoveFace(j);
-      keys.erase(keys.begin() + j);
-      --b;
+      keys[static_cast<size_t>(j)].gone = true;
     }
     if (w.poly.poly.nverts > 3) {
       WritePolygonEntity(w);
-      RemoveFace(b);
-      keys.erase(keys.begin() + b);
+      keys[static_cast<size_t>(b)].gone = true;
     }
   }
+  for (int32_t i = FaceCount() - 1; i >= 0; --i)
+    if (keys[static_cast<size_t>(i)].gone) faces_[static_cast<size_t>(i)].reset();
+  faces_.erase(std::remove(faces_.begin(), faces_.end(), nullptr), faces_.end());
   w.currentTag = -1;
   for (int32_t i = 0; i < FaceCount(); ++i) {
     LoadFacePolygon(w, *GetFace(i));
