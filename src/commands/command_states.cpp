@@ -55,6 +55,7 @@
 #include "draw2d/polyline_input.h"
 #include "draw2d/polyline_voids.h"
 #include "draw2d/root_lines.h"
+#include "edit2d/boolean_command.h"
 #include "edit2d/change_command.h"
 #include "edit2d/erase.h"
 #include "edit2d/grid_menus.h"
@@ -126,6 +127,7 @@ void RegisterCommandStates() {
   RegisterPoint3DEntry();
   RegisterModellingStates();
   RegisterPolyCutStates();
+  RegisterBooleanStates();
   RegisterSectionStates();
   RegisterSiteStates();
   RegisterZoomWindowStates();

@@ -231,6 +231,7 @@ constexpr DialogCommandRow kRows[] = {
     {3029, 3032, K::Done, 0, 0, 0},  // Pack-and-Go (below)
     {3033, 3038, K::Material, 0, 0, 0},  // material and per-colour material files
     {5002, 5002, K::EnterMode, 415, 0, 0},  // placement from the symbol browser
+    Menu(5003, 1128),                       // the Create menu's Boolean item
     {5000, 5000, K::EnterMode, 423, 0, 0},  // redefine, from the symbol browser
     {5001, 5001, K::EnterMode, 424, 0, 0},  // reload, from the symbol compare window
     {5016, 5016, K::EditText, 0, 0, 0},     // Edit Text... of a text's popup menu

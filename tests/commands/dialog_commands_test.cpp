@@ -222,7 +222,7 @@ TEST_F(DialogCommandTest, BuiltCommandsFollowTheDispatchTable) {
   ScriptWaiting(400);
   EXPECT_TRUE(DialogCommandBuilt(24));
   EXPECT_TRUE(DialogCommandBuilt(1020));
-  EXPECT_FALSE(DialogCommandBuilt(5003));  // a multi-step command: not in this table
+  EXPECT_TRUE(DialogCommandBuilt(5003));   // the Create menu's Boolean item, menu 1128
   EXPECT_TRUE(DialogCommandBuilt(5000));   // enters menu 423
 }
 

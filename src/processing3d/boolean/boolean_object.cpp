@@ -1,0 +1,555 @@
+// The Boolean solid: its mesh, the progress line, face splitting and face
+// classification. The output into a symbol is in boolean_symbol.cpp.
+#include "processing3d/boolean/boolean_object.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "core/key_queue.h"
+#include "core/message_lines.h"
+#include "core/messages.h"
+#include "core/global_state.h"
+
+namespace krvn {
+
+namespace {
+
+inline point Sub(point a, point b) { return point{a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline double Dot(point a, point b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline double Len(point a) { return std::sqrt(Dot(a, a)); }
+inline point Unit(point a) {
+  const double l = Len(a);
+  return l > 1e-12 ? point{a.x / l, a.y / l, a.z / l} : a;
+}
+
+inline int32_t SignOf(double d) { return d > kBoolTol ? 1 : d < -kBoolTol ? -1 : 0; }
+
+// ---- progress ------------------------------------------------------------------------
+
+struct BoolProgressState {
+  int32_t lastPercent = 0;
+  uint8_t pollCount = 0;
+};
+BoolProgressState g_progress;
+std::string g_word1, g_word2;
+
+void ResetProgressState() {
+  g_progress = BoolProgressState{};
+  g_word1.clear();
+  g_word2.clear();
+}
+KRVN_GLOBAL_RESET(&ResetProgressState);
+
+// A pass that keeps appending faces past this count is cutting slivers in
+// a tolerance cycle; it stops instead of running out of memory.
+int32_t RunawayLimit(int32_t start) { return std::max<int32_t>(200000, start * 64); }
+
+}  // namespace
+
+void ResetBooleanProgress() { ResetProgressState(); }
+
+void ReportBooleanProgress(int32_t& status, int32_t stage, double fraction) {
+  const int32_t percent = static_cast<int32_t>(std::lround(fraction * 100.0));
+  if (percent != g_progress.lastPercent) {
+    char buf[600];
+    std::snprintf(buf, sizeof buf, "%s %d   %d%% %s.", g_word1.c_str(), stage, percent, g_word2.c_str());
+    std::string text(buf);
+    if (text.size() > 255) text.resize(255);
+    wrterr(text, true);
+    g_progress.lastPercent = percent;
+  }
+  ++g_progress.pollCount;
+  if (status == 0 && g_progress.pollCount % 25 == 0) {
+    status = brkchk();
+    g_progress.pollCount = 0;
+  }
+}
+
+// ---- the mesh ------------------------------------------------------------------------
+
+TKVObject3D::TKVObject3D()
+    : ownRandom_(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())) {
+  g_word1 = msg_get(kMsgBooleanProgress1);
+  g_word2 = msg_get(kMsgBooleanProgress2);
+}
+
+TKVObject3D::~TKVObject3D() = default;
+
+TKVVertex* TKVObject3D::AddVertex(point p, uint16_t tag, uint16_t st) {
+  int32_t low = 0, high = VertexCount() - 1;
+  while (low <= high) {
+    const int32_t mid = (low + high) / 2;
+    TKVVertex* m = vertices_[static_cast<size_t>(mid)].get();
+    const int32_t c = CompareVertices(p, tag, m->position, m->tag);
+    if (c < 0) {
+      high = mid - 1;
+    } else if (c > 0) {
+      low = mid + 1;
+    } else {
+      m->SetStatus(st);
+      return m;
+    }
+  }
+  // The tolerance makes the order no strict one: an equal vertex may sit
+  // beside the place the search ended. Its neighbours close in x are
+  // looked at before a duplicate is made.
+  for (int32_t dir : {-1, 1}) {
+    for (int32_t k = dir < 0 ? low - 1 : low; k >= 0 && k < VertexCount(); k += dir) {
+      TKVVertex* m = vertices_[static_cast<size_t>(k)].get();
+      if (std::fabs(m->position.x - p.x) >= 2 * kBoolVertexTol) break;
+      if (CompareVertices(p, tag, m->position, m->tag) == 0) {
+        m->SetStatus(st);
+        return m;
+      }
+    }
+  }
+  auto v = std::make_unique<TKVVertex>(p, tag, st);
+  TKVVertex* out = v.get();
+  vertices_.insert(vertices_.begin() + low, std::move(v));
+  return out;
+}
+
+TKVFace* TKVObject3D::AddFace(TKVVertex* v1, TKVVertex* v2, TKVVertex* v3) {
+  auto f = std::make_unique<TKVFace>(v1, v2, v3);
+  if (f->Area() <= kBoolMinArea) return nullptr;
+  faces_.push_back(std::move(f));
+  return faces_.back().get();
+}
+
+void TKVObject3D::AddTriangle(point p1, point p2, point p3, uint16_t tag) {
+  TKVVertex* a = AddVertex(p1, tag, kVertUnknown);
+  TKVVertex* b = AddVertex(p2, tag, kVertUnknown);
+  TKVVertex* c = AddVertex(p3, tag, kVertUnknown);
+  AddFace(a, b, c);
+}
+
+void TKVObject3D::AddFaceCopy(const TKVFace& f) {
+  TKVVertex* a = AddVertex(f.c1->position, f.c1->tag, kVertUnknown);
+  TKVVertex* b = AddVertex(f.c2->position, f.c2->tag, kVertUnknown);
+  TKVVertex* c = AddVertex(f.c3->position, f.c3->tag, kVertUnknown);
+  AddFace(a, b, c);
+}
+
+void TKVObject3D::ScaleObject(double factor) {
+  for (auto& v : vertices_) v->position = point{v->position.x * factor, v->position.y * factor, v->position.z * factor};
+  for (auto& f : faces_) f->ScaleCache(factor);
+}
+
+void TKVObject3D::GetBounds(point& mn, point& mx) const {
+  mn = mx = point{0, 0, 0};
+  if (vertices_.empty()) return;
+  mn = mx = vertices_.front()->position;
+  for (const auto& v : vertices_) {
+    const point p = v->position;
+    mn = point{std::min(mn.x, p.x), std::min(mn.y, p.y), std::min(mn.z, p.z)};
+    mx = point{std::max(mx.x, p.x), std::max(mx.y, p.y), std::max(mx.z, p.z)};
+  }
+}
+
+bool TKVObject3D::BoxesOverlap(point amin, point amax, point bmin, point bmax) {
+  return bmax.x + kBoolTol >= amin.x && bmin.x - kBoolTol <= amax.x && bmax.y + kBoolTol >= amin.y &&
+         bmin.y - kBoolTol <= amax.y && bmax.z + kBoolTol >= amin.z && bmin.z - kBoolTol <= amax.z;
+}
+
+double TKVObject3D::PlaneDistance(const TKVVertex& v, const TKVFace& f) {
+  return Dot(f.normal, v.position) - Dot(f.normal, f.c1->position);
+}
+
+void TKVObject3D::RemoveFace(int32_t i) {
+  if (i >= 0 && i < FaceCount()) faces_.erase(faces_.begin() + i);
+}
+
+// ---- splitting -------------------------------------------------------------------------
+
+void TKVObject3D::SplitFaces(int32_t& st, int32_t stage, const TKVObject3D& other) {
+  point amin, amax, bmin, bmax;
+  GetBounds(amin, amax);
+  other.GetBounds(bmin, bmax);
+  if (!BoxesOverlap(amin, amax, bmin, bmax)) return;
+  const int32_t otherCount = other.FaceCount();
+  const int32_t limit = RunawayLimit(FaceCount() + otherCount);
+  int32_t i = 0;
+  while (i < FaceCount()) {
+    ReportBooleanProgress(st, stage, static_cast<double>(i) / FaceCount());
+    if (st != 0) return;
+    if (FaceCount() > limit) {
+      st = kBoolRunaway;
+      return;
+    }
+    bool removed = false;
+    point fmin, fmax;
+    faces_[static_cast<size_t>(i)]->GetBound(fmin, fmax);
+    if (BoxesOverlap(fmin, fmax, bmin, bmax)) {
+      for (int32_t j = 0; j < otherCount; ++j) {
+        TKVFace& fi = *faces_[static_cast<size_t>(i)];
+        const TKVFace& fj = *other.GetFace(j);
+        point gmin, gmax;
+        fi.GetBound(fmin, fmax);
+        fj.GetBound(gmin, gmax);
+        if (!BoxesOverlap(fmin, fmax, gmin, gmax)) continue;
+        const int32_t s1 = SignOf(PlaneDistance(*fi.c1, fj));
+        const int32_t s2 = SignOf(PlaneDistance(*fi.c2, fj));
+        const int32_t s3 = SignOf(PlaneDistance(*fi.c3, fj));
+        if (s1 == s2 && s2 == s3) continue;
+        const int32_t t1 = SignOf(PlaneDistance(*fj.c1, fi));
+        const int32_t t2 = SignOf(PlaneDistance(*fj.c2, fi));
+        const int32_t t3 = SignOf(PlaneDistance(*fj.c3, fi));
+        if (t1 == t2 && t2 == t3) continue;
+        const TKVLine line = TKVLine::CreateFromFaces(fi, fj);
+        TKVSegment seg1, seg2;
+        seg1.Create(line, fi, s1, s2, s3);
+        seg2.Create(line, fj, t1, t2, t3);
+        if (!seg1.Overlaps(seg2) || !SplitFace(i, seg1, seg2)) continue;
+        const TKVFace& last = *faces_.back();
+        if (&last != &fi && last.SameAs(fi)) {
+          faces_.pop_back();
+          continue;
+        }
+        faces_.erase(faces_.begin() + i);
+        removed = true;
+        break;
+      }
+    }
+    if (!removed) ++i;
+  }
+}
+
+bool TKVObject3D::SplitFace(int32_t index, const TKVSegment& a, const TKVSegment& b) {
+  const TKVFace& f = *faces_[static_cast<size_t>(index)];
+  point startPos, endPos;
+  int32_t startKind, endKind;
+  double startDist, endDist;
+  if (a.startDist + kBoolTol < b.startDist) {
+    startDist = b.startDist;
+    startPos = b.startPos;
+    startKind = a.middleKind;
+  } else {
+    startDist = a.startDist;
+    startPos = a.startPos;
+    startKind = a.startKind;
+  }
+  if (a.endDist - kBoolTol > b.endDist) {
+    endDist = b.endDist;
+    endPos = b.endPos;
+    endKind = a.middleKind;
+  } else {
+    endDist = a.endDist;
+    endPos = a.endPos;
+    endKind = a.endKind;
+  }
+  TKVVertex* sv = a.startVertex;
+  TKVVertex* ev = a.endVertex;
+  const int32_t middle = a.middleKind;
+  if (startKind == kSegVertex && sv) sv->status = kVertBoundary;
+  if (endKind == kSegVertex && ev) ev->status = kVertBoundary;
+  if (startKind == kSegVertex && endKind == kSegVertex) return false;
+  TKVVertex *v1 = f.c1, *v2 = f.c2, *v3 = f.c3;
+  if (middle == kSegEdge) {
+    int32_t edge = 3;
+    if ((sv == v1 && ev == v2) || (sv == v2 && ev == v1))
+      edge = 1;
+    else if ((sv == v2 && ev == v3) || (sv == v3 && ev == v2))
+      edge = 2;
+    if (startKind == kSegVertex)
+      BreakFaceInTwo(index, endPos, edge);
+    else if (endKind == kSegVertex)
+      BreakFaceInTwo(index, startPos, edge);
+    else if (startDist == endDist)
+      BreakFaceInTwo(index, endPos, edge);
+    else if ((sv == v1 && ev == v2) || (sv == v2 && ev == v3) || (sv == v3 && ev == v1))
+      BreakFaceInThreeOnEdge(index, startPos, endPos, edge);
+    else
+      BreakFaceInThreeOnEdge(index, endPos, startPos, edge);
+    return true;
+  }
+  if (startKind == kSegVertex && endKind == kSegEdge) {
+    BreakFaceInTwoByVertex(index, endPos, ev);
+  } else if (startKind == kSegEdge && endKind == kSegVertex) {
+    BreakFaceInTwoByVertex(index, startPos, sv);
+  } else if (startKind == kSegVertex && endKind == kSegFace) {
+    BreakFaceInThreeFromVertex(index, endPos, sv);
+  } else if (startKind == kSegFace && endKind == kSegVertex) {
+    BreakFaceInThreeFromVertex(index, startPos, ev);
+  } else if (startKind == kSegEdge && endKind == kSegEdge) {
+    BreakFaceInThreeAcrossEdges(index, startPos, endPos, sv, ev);
+  } else if (startKind == kSegEdge && endKind == kSegFace) {
+    BreakFaceInFour(index, startPos, endPos, sv);
+  } else if (startKind == kSegFace && endKind == kSegEdge) {
+    BreakFaceInFour(index, endPos, startPos, ev);
+  } else if (startKind == kSegFace && endKind == kSegFace) {
+    const point d = Sub(startPos, endPos);
+    if (std::fabs(d.x) < kBoolTol && std::fabs(d.y) < kBoolTol && std::fabs(d.z) < kBoolTol) {
+      BreakFaceInThreeAtPoint(index, startPos);
+    } else {
+      double w[3];
+      const TKVVertex* vs[3] = {v1, v2, v3};
+      for (int k = 0; k < 3; ++k) w[k] = std::fabs(Dot(d, Unit(Sub(endPos, vs[k]->position))));
+      int32_t lined = 3;
+      if (w[0] > w[1] && w[0] > w[2])
+        lined = 1;
+      else if (w[1] > w[2] && w[1] > w[0])
+        lined = 2;
+      const point lp = vs[lined - 1]->position;
+      if (Len(Sub(lp, startPos)) > Len(Sub(lp, endPos)))
+        BreakFaceInFive(index, startPos, endPos, lined);
+      else
+        BreakFaceInFive(index, endPos, startPos, lined);
+    }
+  } else {
+    // Kinds the segment builder never makes (an end left unset by a line
+    // that missed its edge): nothing to break.
+    return false;
+  }
+  return true;
+}
+
+// Each break operation adds its new vertices (tagged as the face's first
+// corner, on the boundary) and then appends its pieces; the face itself
+// stays where it is. The vertex pointers are read before anything is
+// appended: appending may move the face list, never the vertices.
+void TKVObject3D::BreakFaceInTwo(int32_t i, point p, int32_t k) {
+  const TKVFace& f = *faces_[static_cast<size_t>(i)];
+  TKVVertex *V1 = f.c1, *V2 = f.c2, *V3 = f.c3;
+  TKVVertex* N1 = AddVertex(p, V1->tag, kVertBoundary);
+  if (k == 1) {
+    AddFace(V1, N1, V3);
+    AddFace(N1, V2, V3);
+  } else if (k == 2) {
+    AddFace(V2, N1, V1);
+    AddFace(N1, V3, V1);
+  } else {
+    AddFace(V3, N1, V2);
+    AddFace(N1, V1, V2);
+  }
+}
+
+void TKVObject3D::BreakFaceInTwoByVertex(int32_t i, point p, const TKVVertex* v) {
+  const TKVFace& f = *faces_[static_cast<size_t>(i)];
+  BreakFaceInTwo(i, p, v == f.c1 ? 1 : v == f.c2 ? 2 : 3);
+}
+
+void TKVObject3D::BreakFaceInThreeOnEdge(int32_t i, point p1, point p2, int32_t k) {
+  const TKVFace& f = *faces_[static_cast<size_t>(i)];
+  TKVVertex *V1 = f.c1, *V2 = f.c2, *V3 = f.c3;
+  TKVVertex* N1 = AddVertex(p1, V1->tag, kVertBoundary);
+  TKVVertex* N2 = AddVertex(p2, V1->tag, kVertBoundary);
+  if (k == 1) {
+    AddFace(V1, N1, V3);
+    AddFace(N1, N2, V3);
+    AddFace(N2, V2, V3);
+  } else if (k == 2) {
+    AddFace(V2, N1, V1);
+    AddFace(N1, N2, V1);
+    AddFace(N2, V3, V1);
+  } else {
+    AddFace(V3, N1, V2);
+    AddFace(N1, N2, V2);
+    AddFace(N2, V1, V2);
+  }
+}
+
+void TKVObject3D::BreakFaceInThreeFromVertex(int32_t i, point p, const TKVVertex* v) {
+  const TKVFace& f = *faces_[static_cast<size_t>(i)];
+  TKVVertex *V1 = f.c1, *V2 = f.c2, *V3 = f.c3;
+  TKVVertex* N1 = AddVertex(p, V1->tag, kVertBoundary);
+  if (v == V1) {
+    AddFace(V1, V2, N1);
+    AddFace(V2, V3, N1);
+    AddFace(V3, V1, N1);
+  } else if (v == V2) {
+    AddFace(V2, V3, N1);
+    AddFace(V3, V1, N1);
+    AddFace(V1, V2, N1);
+  } else {
+    AddFace(V3, V1, N1);
+    AddFace(V1, V2, N1);
+    AddFace(V2, V3, N1);
+  }
+}
+
+void TKVObject3D::BreakFaceInThreeAtPoint(int32_t i, point p) {
+  const TKVFace& f = *faces_[static_cast<size_t>(i)];
+  TKVVertex *V1 = f.c1, *V2 = f.c2, *V3 = f.c3;
+  TKVVertex* N1 = AddVertex(p, V1->tag, kVertBoundary);
+  AddFace(V1, V2, N1);
+  AddFace(V2, V3, N1);
+  AddFace(V3, V1, N1);
+}
+
+void TKVObject3D::BreakFaceInThreeAcrossEdges(int32_t i, point p1, point p2, const TKVVertex* s,
+                                             const TKVVertex* e) {
+  const TKVFace& f = *faces_[static_cast<size_t>(i)];
+  TKVVertex *V1 = f.c1, *V2 = f.c2, *V3 = f.c3;
+  TKVVertex* N1 = AddVertex(p1, V1->tag, kVertBoundary);
+  TKVVertex* N2 = AddVertex(p2, V1->tag, kVertBoundary);
+  if (s == V1 && e == V2) {
+    AddFace(V1, N1, N2);
+    AddFace(V1, N2, V3);
+    AddFace(N1, V2, N2);
+  } else if (s == V2 && e == V1) {
+    AddFace(V1, N2, N1);
+    AddFace(V1, N1, V3);
+    AddFace(N2, V2, N1);
+  } else if (s == V2 && e == V3) {
+    AddFace(V2, N1, N2);
+    AddFace(V2, N2, V1);
+    AddFace(N1, V3, N2);
+  } else if (s == V3 && e == V2) {
+    AddFace(V2, N2, N1);
+    AddFace(V2, N1, V1);
+    AddFace(N2, V3, N1);
+  } else if (s == V3 && e == V1) {
+    AddFace(V3, N1, N2);
+    AddFace(V3, N2, V2);
+    AddFace(N1, V1, N2);
+  } else {
+    AddFace(V3, N2, N1);
+    AddFace(V3, N1, V2);
+    AddFace(N2, V1, N1);
+  }
+}
+
+void TKVObject3D::BreakFaceInFour(int32_t i, point p1, point p2, const TKVVertex* v) {
+  const TKVFace& f = *faces_[static_cast<size_t>(i)];
+  TKVVertex *V1 = f.c1, *V2 = f.c2, *V3 = f.c3;
+  TKVVertex* N1 = AddVertex(p1, V1->tag, kVertBoundary);
+  TKVVertex* N2 = AddVertex(p2, V1->tag, kVertBoundary);
+  if (v == V1) {
+    AddFace(V1, N1, N2);
+    AddFace(N1, V2, N2);
+    AddFace(V2, V3, N2);
+    AddFace(V3, V1, N2);
+  } else if (v == V2) {
+    AddFace(V2, N1, N2);
+    AddFace(N1, V3, N2);
+    AddFace(V3, V1, N2);
+    AddFace(V1, V2, N2);
+  } else {
+    AddFace(V3, N1, N2);
+    AddFace(N1, V1, N2);
+    AddFace(V1, V2, N2);
+    AddFace(V2, V3, N2);
+  }
+}
+
+void TKVObject3D::BreakFaceInFive(int32_t i, point p1, point p2, int32_t k) {
+  const TKVFace& f = *faces_[static_cast<size_t>(i)];
+  TKVVertex *V1 = f.c1, *V2 = f.c2, *V3 = f.c3;
+  TKVVertex* N1 = AddVertex(p1, V1->tag, kVertBoundary);
+  TKVVertex* N2 = AddVertex(p2, V1->tag, kVertBoundary);
+  if (k == 1) {
+    AddFace(V2, V3, N1);
+    AddFace(V2, N1, N2);
+    AddFace(V3, N2, N1);
+    AddFace(V2, N2, V1);
+    AddFace(V3, V1, N2);
+  } else if (k == 2) {
+    AddFace(V3, V1, N1);
+    AddFace(V3, N1, N2);
+    AddFace(V1, N2, N1);
+    AddFace(V3, N2, V2);
+    AddFace(V1, V2, N2);
+  } else {
+    AddFace(V1, V2, N1);
+    AddFace(V1, N1, N2);
+    AddFace(V2, N2, N1);
+    AddFace(V1, N2, V3);
+    AddFace(V2, V3, N2);
+  }
+}
+
+// ---- classification ------------------------------------------------------------------
+
+void TKVObject3D::ClassifyFaces(int32_t& st, int32_t stage, const TKVObject3D& other) {
+  for (auto& f : faces_) {
+    f->c1->AddAdjacent(f->c2);
+    f->c1->AddAdjacent(f->c3);
+    f->c2->AddAdjacent(f->c1);
+    f->c2->AddAdjacent(f->c3);
+    f->c3->AddAdjacent(f->c1);
+    f->c3->AddAdjacent(f->c2);
+  }
+  for (int32_t i = 0; i < FaceCount(); ++i) {
+    ReportBooleanProgress(st, stage, static_cast<double>(i) / FaceCount());
+    if (st != 0) break;
+    TKVFace& f = *faces_[static_cast<size_t>(i)];
+    if (f.ClassifyByVertices()) continue;
+    other.RayTraceClassify(f);
+    if (f.status == kFaceUnknown) continue;
+    for (TKVVertex* v : {f.c1, f.c2, f.c3})
+      if (v->status == kVertUnknown) v->Mark(f.status);
+  }
+}
+
+void TKVObject3D::RayTraceClassify(TKVFace& face) const {
+  TKVLine ray(face.normal, face.centre);
+  std::mt19937& random = random_ ? *random_ : ownRandom_;
+  const TKVFace* closest = nullptr;
+  double closestDist = 1.7e308;
+  // A ray keeps grazing faces only by a run of bad luck; after this many
+  // perturbations the grazed faces are passed over so that the trace ends.
+  constexpr int kMaxAttempts = 64;
+  for (int attempt = 0;; ++attempt) {
+    closestDist = 1.7e308;
+    bool again = false;
+    for (const auto& g : faces_) {
+      const double dot = Dot(g->normal, ray.dir);
+      point q;
+      if (!ray.IntersectPlane(g->normal, g->c1->position, q)) continue;
+      const double dist = ray.SignedDistance(q);
+      if (std::fabs(dist) < kBoolTol && std::fabs(dot) < kBoolTol) {
+        if (attempt < kMaxAttempts) {
+          ray.PerturbDirection(random);
+          again = true;
+          break;
+        }
+        continue;
+      }
+      if (std::fabs(dist) < kBoolTol && std::fabs(dot) > kBoolTol) {
+        if (g->ContainsPoint(q)) {
+          closest = g.get();
+          closestDist = 0;
+          break;
+        }
+        continue;
+      }
+      if (std::fabs(dot) > kBoolTol && dist > kBoolTol && dist < closestDist && g->ContainsPoint(q)) {
+        closest = g.get();
+        closestDist = dist;
+      }
+    }
+    if (!again) break;
+  }
+  if (!closest) {
+    face.status = kFaceOutside;
+    return;
+  }
+  const double dot = Dot(closest->normal, ray.dir);
+  if (std::fabs(closestDist) < kBoolTol) {
+    if (dot > kBoolTol)
+      face.status = kFaceSame;
+    else if (dot < -kBoolTol)
+      face.status = kFaceOpposite;
+  } else {
+    if (dot > kBoolTol)
+      face.status = kFaceInside;
+    else if (dot < -kBoolTol)
+      face.status = kFaceOutside;
+  }
+}
+
+void TKVObject3D::InvertInsideFaces() {
+  for (auto& f : faces_)
+    if (f->status == kFaceInside) f->Invert();
+}
+
+std::string BooleanTimeStamp(int year, int month, int day, int hour, int minute, int second) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d%02d%02d%02d%02d%02d", day % 100, month % 100, ((year % 100) + 100) % 100,
+                hour % 100, minute % 100, second % 100);
+  return buf;
+}
+
+}  // namespace krvn
