@@ -404,8 +404,9 @@ int32_t SaveDrawing(bool closing) {
   const std::string work = w->Space()->fileName;
   // A symbol editor writes its symbol back into the drawing it came from.
   if (w->Space()->symbolEditor) {
-    const int32_t written = Exchange().SymbolEditSave(name, false);
-    return written == 1 ? 1 : SaveDrawingAs(closing, false);
+    if (Exchange().SymbolEditSave(name, false) != 1) return SaveDrawingAs(closing, false);
+    addrSpcMarkSaved(w->Space());
+    return 1;
   }
   if (!IsOwnLock(name)) {
     if (platform::FileExists(LockFileName(name))) InUseNotice(name, platform::kMbOK, 0);
@@ -482,6 +483,7 @@ int32_t SaveDrawingAs(bool closing, bool copy) {
       // A symbol editor's Save As writes a symbol file and goes on under
       // its name; nothing written asks again.
       if (Exchange().SymbolEditSave(name, true) != 1) continue;
+      addrSpcMarkSaved(w->Space());
       w->SetLockFile(platform::FileDescriptor());
       w->SetCaption(name);
       w->SetLockFile(CreateLockFile(name));

@@ -32,6 +32,7 @@
 #include "shell/context_menus.h"
 #include "shell/drawform.h"
 #include "shell/drawing_windows.h"
+#include "shell/exchange_services.h"
 #include "shell/main_window.h"
 #include "shell/menu_items.h"
 #include "support/drawing_test.h"
@@ -227,6 +228,12 @@ TEST_F(SymbolReferencesGuiTest, EditSymbolSavesTheEditedContentsBackIntoTheDrawi
   EXPECT_EQ(+def.entcount, 2) << "the drawing's symbol holds the edited contents";
   SymRec leftover;
   EXPECT_FALSE(FindSymbolByName(editor->Space(), "BEAM", leftover)) << "the editor keeps no symbol";
+
+  EXPECT_EQ(Exchange().SymbolEditOwner("BEAM.ksf"), "PLAN.KVD");
+  menu("mClose");
+  settle();
+  EXPECT_EQ(window(), owner);
+  EXPECT_EQ(Exchange().SymbolEditOwner("BEAM.ksf"), "") << "the closed editor is forgotten";
 }
 
 }  // namespace
