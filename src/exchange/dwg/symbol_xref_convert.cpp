@@ -270,7 +270,8 @@ bool SymbolToSelfXref(EntRecord& instance) {
     }
   }
   EntRecord xref;
-  if (!NewReferenceFor(instance, file, instance.matrix, true, xref)) return false;
+  const mat4 m = instance.matrix;
+  if (!NewReferenceFor(instance, file, m, true, xref)) return false;
   for (const std::string& name : layers) XrefAtrAddText(xref, kXrefLayerAtr, name.substr(0, 80), kAtrString);
   ReplaceInstance(instance, xref, true);
   return true;
@@ -324,7 +325,8 @@ bool SymbolToXrefFile(EntRecord& instance, const std::string& fileName) {
   if (isSelfXrefSymbol(instance) && !ActiveDrawingFileName().empty()) return SymbolToSelfXref(instance);
   if (!SymbolToDrawingFile(def, fileName)) return false;
   EntRecord xref;
-  if (!NewReferenceFor(instance, fileName, instance.matrix, false, xref)) return false;
+  const mat4 m = instance.matrix;
+  if (!NewReferenceFor(instance, fileName, m, false, xref)) return false;
   // The new reference shows every layer of the drawing it was written as.
   if (TKVAddrSpace* drawing = xref_space(xref)) {
     ChainWalkGuard guard;
