@@ -1018,7 +1018,8 @@ bool TfFileCrunch::WriteSymbolAsDrawing(const SymRec& symbol, const std::string&
       }
       int32_t index = 0;
       AtrRecord at;
-      if (atr_findin(source_, symbol.atrfirst, "*currlayer", at) && at.atrtype == kAtrInteger)
+      // Symbols store it as a pair, older ones as an integer: the first value either way.
+      if (atr_findin(source_, symbol.atrfirst, "*currlayer", at) && (at.atrtype == kAtrInteger || at.atrtype == kAtrPair))
         index = at.value.intVal;
       ok = ok && !pairs.empty() && CopyViews(false) && FinishTarget(fileName, false, index, true);
     }

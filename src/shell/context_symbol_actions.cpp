@@ -39,9 +39,15 @@
 #include "layers_symbols/symbol_layers.h"
 #include "layers_symbols/symbol_table.h"
 #include "layers_symbols/symbol_view_states.h"
+#include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "files/drawing_names.h"
+#include "files/xref_instances.h"
 #include "platform/qt_text.h"
 #include "shell/context_menus.h"
+#include "shell/drawform.h"
+#include "shell/drawing_windows.h"
+#include "shell/exchange_services.h"
 #include "shell/key_input.h"
 #include "shell/reference_menu_commands.h"
 #include "shell/shell_open.h"
@@ -481,6 +487,124 @@ void ExplodeOptionClick(QAction* item) {
   MyBitBlast();
 }
 
+// ---- symbols as drawings and references --------------------------------------------------
+
+void EditSymbolClick(QAction*) {
+  EntRecord e;
+  SymRec def;
+  const bool found = Instance(e) && DefinitionOf(e, def);
+  EndContextEntity();
+  MyBitBlast();
+  if (found) Exchange().SymbolEditOpen(def);
+}
+
+// A locked current layer refuses the conversions that place the reference
+// there, before anything is released.
+bool CurrentLayerRefuses() {
+  if (lyr_writablecur()) return false;
+  wrterri(kMsgExplodeLayerLocked, true);
+  EndContextEntity();
+  MyBitBlast();
+  return true;
+}
+
+void RefreshBrowserListing() {
+  TFrameSymBrowse* browser = SymBrowser();
+  if (browser && browser->BrowserVisible()) browser->RefreshListing();
+}
+
+void ToSelfXrefClick(QAction* item) {
+  if (CurrentLayerRefuses()) return;
+  {
+    ActionStep step(item);
+    EntRecord e;
+    const bool found = Instance(e);
+    EndContextEntity();
+    if (found) Exchange().SymbolToSelfXref(e);
+    MyBitBlast();
+  }
+}
+
+// The drawing file proposed for the symbol: beside the active drawing,
+// named after the symbol (a reference of the drawing itself loses the
+// 13 characters of its marker), numbered when that file exists.
+std::string ProposedDrawingFile(const std::string& symbolName) {
+  constexpr size_t kSelfMarkerTail = 13;
+  std::string title = TrimBlanks(FilePart(symbolName));
+  if (xref_refself(TrimBlanks(symbolName)) && title.size() > kSelfMarkerTail)
+    title.resize(title.size() - kSelfMarkerTail);
+  const std::string ext = DwgExtension(true, false);
+  const std::string proposal = DwgFolder() + title + ext;
+  if (!platform::FileExists(proposal)) return proposal;
+  return NumberedFreeName(ChangeFileExt(proposal, "") + msg_get(kMsgNumberedPrefix),
+                          msg_get(kMsgNumberedSuffix) + "." + msg_get(kMsgDrawingExtNoDot));
+}
+
+// The symbol written as a drawing of its own, referenced where the
+// instance was.
+void ToXrefFileClick(QAction* item) {
+  if (CurrentLayerRefuses()) return;
+  EntRecord e;
+  if (!Instance(e)) {
+    EndContextEntity();
+    return;
+  }
+  const ProgressStateHeld dialog(3);
+  DrawingFileDialog d;
+  d.save = true;
+  d.title = msg_get(kMsgXrefFileTitle);
+  d.filter = msg_get(kMsgXrefFileFilter);
+  d.folder = GetPathFolder(PATH_DRAWING, false);
+  d.defaultExt = DwgExtension(false, false);
+  const std::string proposal = ProposedDrawingFile(NameOf(e));
+  d.folder = FolderPart(proposal).empty() ? d.folder : FolderPart(proposal);
+  d.fileName = FilePart(proposal);
+  std::string chosen;
+  for (;;) {
+    std::vector<std::string> names;
+    int filterIndex = 1;
+    if (!RunDrawingFileDialog(d, names, filterIndex) || names.empty()) {
+      EndContextEntity();
+      return;
+    }
+    chosen = names.front();
+    if (!FindDrawingWindow(chosen)) break;
+    platform::ShowMessageDialog(msg_get(kMsgFileQuestion) + chosen + msg_get(kMsgNameIsOpen),
+                                platform::kMtInformation, platform::kMbOK);
+  }
+  if (platform::FileExists(chosen) && !FileWritable(chosen, true)) {
+    EndContextEntity();
+    return;
+  }
+  {
+    ActionStep step(item);
+    EndContextEntity();
+    Exchange().SymbolToXrefFile(e, chosen);
+    MyBitBlast();
+  }
+}
+
+// A hidden-line symbol back to the reference it was made from; its
+// symbol goes when nothing else uses it.
+void UnHideClick(QAction* item) {
+  EntRecord e;
+  const bool found = Instance(e);
+  if (!found || !lyr_writable(e.layer, AddrSpaceFromId(e.space))) {
+    if (found) wrterri(kMsgUnhideLayerLocked, true);
+    EndContextEntity();
+    MyBitBlast();
+    return;
+  }
+  {
+    ActionStep step(item);
+    EndContextEntity();
+    const std::string name = NameOf(e);
+    if (Exchange().SymbolToXref(e)) PurgeNamedSymbols({name});
+    MyBitBlast();
+  }
+  RefreshBrowserListing();
+}
+
 // ---- dialog commands on the instance ------------------------------------------------------------
 
 void ClipEditClick(QAction*) {
@@ -527,6 +651,10 @@ MenuHandler SymbolContextHandler(const std::string& name) {
       {"mEditSymbolAttributes", EditAttributesClick},
       {"mRedefineSymbolAttributes", RedefineAttributesClick},
       {"mSymbolSaveAsClick", SaveAsClick},
+      {"mcrcEditSymbol", EditSymbolClick},
+      {"mSymbolExplode2XRef", ToXrefFileClick},
+      {"mSymbolExplode2SelfXRef", ToSelfXrefClick},
+      {"mCrcXrefUnHide", UnHideClick},
       {"mSymbolOpenFolderClick", OpenFolderClick},
       {"mSymbolCountCurrentClick", CountClick},
       {"mSymbolCountOnClick", CountClick},

@@ -25,6 +25,15 @@ inline constexpr int32_t kMsgSavedSymbolsTail = 5718;
 inline constexpr int32_t kMsgSaveSymbolsTitle = 5719;   // the folder browser's title
 inline constexpr int32_t kMsgSaveSymbolsPrompt = 5720;  // and prompt
 inline constexpr int32_t kMsgDrawingFileExt = 15;
+// The symbol written as a drawing and referenced: the save dialog's title
+// and filter, the numbered name's parts.
+inline constexpr int32_t kMsgXrefFileTitle = 2681;
+inline constexpr int32_t kMsgXrefFileFilter = 4810;
+inline constexpr int32_t kMsgNumberedPrefix = 4109;
+inline constexpr int32_t kMsgNumberedSuffix = 4110;
+inline constexpr int32_t kMsgDrawingExtNoDot = 4068;
+// A hidden-line symbol on a locked layer is not turned back.
+inline constexpr int32_t kMsgUnhideLayerLocked = 5304;
 
 // Dialog commands the items start.
 inline constexpr int32_t kDialogCmdSymbolClip = 180;

@@ -387,11 +387,10 @@ MenuHandler XrefContextHandler(const std::string& name) {
     return [](QAction*) { DialogOnReference(kDialogXrefClip); };
   if (name == "mCrcXrefRename" && DialogCommandBuilt(kDialogXrefRename))
     return [](QAction*) { DialogOnReference(kDialogXrefRename); };
-  // The hidden-line items (mCrcXrefHide, mCrcXRefUpdateHide, mCrcXrefUnHide,
+  // The hidden-line items (mCrcXrefHide, mCrcXRefUpdateHide,
   // mXRefUpdateHideAll, mXRefUnHideAll) have no action yet: the conversion
-  // of a reference into a hidden-line symbol waits for hidden-line removal,
-  // and the replacement of such a symbol by its reference for the exchange
-  // services that make it.
+  // of a reference into a hidden-line symbol waits for hidden-line removal.
+  // mCrcXrefUnHide, on the symbol instance, is a symbol action.
   return {};
 }
 

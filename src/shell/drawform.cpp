@@ -49,6 +49,7 @@
 #include "dialogs/xref_manager_dialog.h"
 #include "o2c/materials/material_cleanup.h"
 #include "shell/edit_commands.h"
+#include "shell/exchange_services.h"
 #include "database/upcalls.h"
 #include "database/views.h"
 #include "dialogs/kv_timer.h"
@@ -744,6 +745,9 @@ void TDrawform::closeEvent(QCloseEvent* event) {
   }
   QMdiSubWindow::closeEvent(event);
   if (!event->isAccepted()) return;
+  // Neither an edited symbol nor the drawing it came from is remembered
+  // once its window is gone.
+  Exchange().SymbolEditForget(Caption());
   const bool last = DrawingWindows().size() == 1;
   // Torn down now, not when the deferred delete comes: the drawing's files
   // go and the next window may be activated at once.

@@ -402,6 +402,12 @@ int32_t SaveDrawing(bool closing) {
   if (!w || !w->Space()) return 2;
   const std::string name = w->Caption();
   const std::string work = w->Space()->fileName;
+  // A symbol editor writes its symbol back into the drawing it came from.
+  if (w->Space()->symbolEditor) {
+    if (Exchange().SymbolEditSave(name, false) != 1) return SaveDrawingAs(closing, false);
+    addrSpcMarkSaved(w->Space());
+    return 1;
+  }
   if (!IsOwnLock(name)) {
     if (platform::FileExists(LockFileName(name))) InUseNotice(name, platform::kMbOK, 0);
     return SaveDrawingAs(closing, false);
@@ -473,6 +479,17 @@ int32_t SaveDrawingAs(bool closing, bool copy) {
     std::string name;
     int32_t format = 0;
     if (!AskSaveAsFile(name, w->Space()->symbolEditor, format)) return 2;
+    if (w->Space()->symbolEditor) {
+      // A symbol editor's Save As writes a symbol file and goes on under
+      // its name; nothing written asks again.
+      if (Exchange().SymbolEditSave(name, true) != 1) continue;
+      addrSpcMarkSaved(w->Space());
+      w->SetLockFile(platform::FileDescriptor());
+      w->SetCaption(name);
+      w->SetLockFile(CreateLockFile(name));
+      SetPathFolder(FolderOf(name), PATH_SYM_INSERT, true);
+      return 1;
+    }
     if (format >= 1 && format <= 4) {
       // An older format is a reduced copy of everything through the
       // older-format writer; the window keeps its drawing and name.
@@ -517,8 +534,24 @@ int32_t SaveDrawingAs(bool closing, bool copy) {
 }
 
 bool AskSaveAsFile(std::string& name, bool symbolEditor, int32_t& format) {
-  (void)symbolEditor;
   DrawingFileDialog d;
+  if (symbolEditor) {
+    // A symbol editor saves a symbol file.
+    constexpr int32_t kMsgSymbolSaveTitle = 4478, kMsgSymbolSaveFilter = 4479, kMsgSymbolExt = 4145;
+    const std::string ext = msg_get(kMsgSymbolExt);
+    d.save = true;
+    d.title = msg_get(kMsgSymbolSaveTitle);
+    d.filter = VersionFilter(kMsgSymbolSaveFilter);
+    d.folder = GetPathFolder(PATH_SYM_INSERT, false);
+    d.fileName = DwgFileTitle();
+    d.defaultExt = ext.rfind('.', 0) == 0 ? ext.substr(1) : ext;
+    std::vector<std::string> names;
+    int filterIndex = 1;
+    if (!RunDrawingFileDialog(d, names, filterIndex) || names.empty()) return false;
+    name = ChangeFileExt(names.front(), ext);
+    format = 0;
+    return true;
+  }
   d.save = true;
   d.title = msg_get(kMsgSaveAsTitle);
   // Entry 1 the current format, then 14.00, 13.00, 12.00 and 11.00; with an

@@ -15,6 +15,9 @@ class QWidget;
 
 namespace krvn {
 
+struct EntRecord;
+struct SymRec;
+
 // "This format is not available yet."
 inline constexpr int32_t kMsgFormatNotAvailable = 7482;
 
@@ -79,6 +82,24 @@ class ExchangeServices {
   virtual bool ViewerInstalled() { return false; }
   virtual void ExportForViewer();
   virtual void RunViewer(const std::string& fileName);
+
+  // Symbol instances turned back into references, and the symbol editing
+  // windows. Without the exchange nothing is converted, no symbol opens for
+  // editing and a symbol editor's save writes nothing (2).
+  // The instance of a symbol made from a reference becomes that reference.
+  virtual bool SymbolToXref(EntRecord&) { return false; }
+  // The instance becomes a reference of the active drawing's own file.
+  virtual bool SymbolToSelfXref(EntRecord&) { return false; }
+  // The symbol written as the drawing file, the instance a reference of it.
+  virtual bool SymbolToXrefFile(EntRecord&, const std::string&) { return false; }
+  // The symbol opened as a drawing in a window of its own.
+  virtual bool SymbolEditOpen(const SymRec&) { return false; }
+  // A symbol editor's drawing written back as its symbol: 1 written, 2 not.
+  virtual int32_t SymbolEditSave(const std::string&, bool) { return 2; }
+  // A drawing window closing: the editing list forgets its name.
+  virtual void SymbolEditForget(const std::string&) {}
+  // The file name, upper case, of the drawing a symbol editor came from.
+  virtual std::string SymbolEditOwner(const std::string&) { return {}; }
 };
 
 // The installed implementation, else the default.

@@ -80,8 +80,11 @@ void TempCopyReceived(const std::string& text) {
   const size_t eq = text.find('=');
   if (eq == std::string::npos) return;
   const std::string name = text.substr(0, eq), path = text.substr(eq + 1);
+  // A copy named as a symbol file is a symbol opened for editing: its window
+  // saves the symbol, not a drawing.
+  const bool symbol = IsMessageExt(ExtOf(name), {4145}, false);
   if (!name.empty() && !path.empty() && platform::FileExists(path) &&
-      Targets().OpenDrawingWindow(path, name, false, true))
+      Targets().OpenDrawingWindow(path, name, false, !symbol))
     DispatchKey(kKeyTempCopyOpened);
   // The copy is gone once the attempt is over, but only a copy in the
   // program's temporary folder: the text may come from another process, and

@@ -1,4 +1,5 @@
 #include "exchange/dwg/import_blocks.h"
+#include "core/math_constants.h"
 
 #include <cmath>
 #include <cstring>
@@ -230,6 +231,29 @@ TEST_F(ImportBlocksTest, DimensionsByClass) {
   const point a = lines[0].line.p2, b = lines[1].line.p2;
   EXPECT_NEAR(a.x, 60.0, 1e-9);
   EXPECT_NEAR(b.y, 60.0, 1e-9);
+}
+
+// A rotated dimension's line keeps its angle (group 50) and its text its
+// own (group 53); the dimension takes the import's font into its own text
+// fields, and its points stay where the file puts them.
+TEST_F(ImportBlocksTest, RotatedDimensionKeepsLineAndTextAnglesApart) {
+  const std::vector<EntRecord> all = ImportFile("r12_dimension_angles.dxf");
+  std::vector<EntRecord> dims, texts;
+  for (const EntRecord& e : all) {
+    if (e.kind == kEntDimension) dims.push_back(e);
+    if (e.kind == kEntText) texts.push_back(e);
+  }
+  ASSERT_EQ(dims.size(), 1u);
+  ASSERT_EQ(texts.size(), 1u);
+  const EntDimension d = dims[0].dim;
+  EXPECT_EQ(+d.txtmode, 3);
+  EXPECT_NEAR(d.txtfixang, kPi / 2, 1e-9) << "the dimension line's angle";
+  EXPECT_EQ(+d.txtplaced, 1);
+  EXPECT_NEAR(d.txtangle2, kPi / 6, 1e-9) << "the text's own angle";
+  EXPECT_EQ(d.dimfont.str(), texts[0].text.font.str());
+  EXPECT_NEAR(d.p2.x, 10.0, 1e-9);
+  EXPECT_NEAR(d.p2.y, 5.0, 1e-9);
+  EXPECT_NEAR(d.p4.x, -6.0, 1e-9);
 }
 
 // The dimension's orientation from its first two points and its class.

@@ -30,6 +30,8 @@
 #include "database/stored_entity.h"
 #include "core/drawing_state.h"
 #include "database/blocks.h"
+#include "core/short_strings.h"
+#include "files/xref_bind.h"
 
 namespace krvn::dxf {
 namespace {
@@ -214,6 +216,95 @@ TEST_F(SymbolEditFileTest, EditingASymbolWritesTheNextFreeTemporaryDrawing) {
   ASSERT_TRUE(SymbolEditOpen(door));
   EXPECT_TRUE(platform::FileExists(folder + "DOOR3" + ext));
   SymbolEditForget(ChangeFileExt("DOOR", msg_get(kMsgSymbolEditExt)));
+}
+
+// The editor's drawing saved to a symbol file: the file is written and the
+// symbol made for it leaves the editing drawing again.
+TEST_F(SymbolEditFileTest, SavingToAFileWritesTheSymbolAndKeepsNoneBehind) {
+  test::EnsureApplication();
+  NewDrawing(path("Door.kvd"));
+  AddLines(2);
+  EXPECT_EQ(SymbolEditSave(path("Door.ksf"), true), kSymbolEditWritten);
+  EXPECT_TRUE(platform::FileExists(path("Door.ksf")));
+  SymRec left;
+  EXPECT_FALSE(FindSymbolByName(ActiveAddrSpace(), ChangeFileExt(path("Door.ksf"), ""), left));
+  EXPECT_EQ(SymbolEditSave(path("Door.ksf"), false), kSymbolEditNotWritten) << "no drawing to write it back into";
+}
+
+// A symbol made from a reference, and an instance of it.
+class SymbolToReferenceTest : public test::XrefTest {
+ protected:
+  void AddSymbolText(SymRec& sym, const char* name, const std::string& value, int32_t type) {
+    AtrRecord a;
+    atr_init(a, type);
+    SetAtrName(a, name);
+    SetAtrString(a, value);
+    ASSERT_TRUE(atr_add2sym(a, sym));
+  }
+  SymRec NewSymbol(const char* name) {
+    lgl_addr at;
+    EXPECT_TRUE(sym_appendCur(at));
+    SymRec sym;
+    sym_mustget(sym, at);
+    SetSymName(sym, name);
+    sym_update(sym);
+    return sym;
+  }
+  EntRecord InstanceOf(const SymRec& sym, const mat4& m) {
+    EntRecord e;
+    ent_init(e, kEntSymbol);
+    e.sym.symname.set(SymName(sym));
+    const lgl_addr at = sym.addr;
+    e.sym.symaddr = at;
+    e.matrix = m;
+    EXPECT_TRUE(ent_add(e));
+    return e;
+  }
+};
+
+// Without "XREF-MATRIX" the reference takes the identity times the
+// instance's "XREF-EMAT" times its own matrix; it shows the symbol's layers
+// and carries its display name, and the instance goes.
+TEST_F(SymbolToReferenceTest, TheInstanceBecomesTheReferenceItWasMadeFrom) {
+  SavedDrawing(path("House.kvd"), 2);
+  NewDrawing(path("Plan.kvd"));
+  SymRec sym = NewSymbol("HOUSE");
+  AddSymbolText(sym, "KV-XREF", path("House"), kAtrLongString);
+  AddSymbolText(sym, "XREF-LAYER", "WALLS", kAtrString);
+  AddSymbolText(sym, "DISPNAME", "The house", kAtrLongString);
+
+  mat4 m;
+  settran(m, 10, 20, 0);
+  EntRecord inst = InstanceOf(sym, m);
+  mat4 twice;
+  setscale(twice, 2, 2, 2);
+  ASSERT_TRUE(XrefMatrixAtrPut(inst, kXrefEmatAtr, twice));
+
+  ASSERT_TRUE(SymbolToXref(inst));
+  std::vector<EntRecord> instances, refs;
+  for (const EntRecord& e : test::StoredEntities()) {
+    if (e.kind == kEntSymbol) instances.push_back(e);
+    if (e.kind == kEntXRef) refs.push_back(e);
+  }
+  EXPECT_TRUE(instances.empty());
+  ASSERT_EQ(refs.size(), 1u);
+  const mat4 r = refs[0].matrix;
+  EXPECT_NEAR(r[0][0], 2.0, 1e-9);
+  EXPECT_NEAR(r[3][0], 10.0, 1e-9) << "the instance's own move comes last";
+  EXPECT_NEAR(r[3][1], 20.0, 1e-9);
+  std::string text;
+  ASSERT_TRUE(XrefAtrText(refs[0], "XREF-LAYER", text));
+  EXPECT_EQ(text, "WALLS");
+  ASSERT_TRUE(XrefAtrText(refs[0], "DISPNAME", text));
+  EXPECT_EQ(text, "The house");
+  ASSERT_TRUE(XrefAtrText(refs[0], "KV-XREF", text));
+  EXPECT_EQ(AnsiUpperCase(FileNameOf(text)), "HOUSE.KVD");
+
+  // An instance of a symbol that names no reference stays as it is.
+  EntRecord plain = InstanceOf(NewSymbol("PLAIN"), m);
+  EXPECT_FALSE(SymbolToXref(plain));
+  EntRecord still;
+  EXPECT_TRUE(ent_get(still, plain.addr, false));
 }
 
 // A block that is a self-reference placeholder, imported into a drawing

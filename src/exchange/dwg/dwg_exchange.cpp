@@ -8,6 +8,7 @@
 #include "exchange/dwg/export_driver.h"
 #include "exchange/dwg/export_settings.h"
 #include "exchange/dwg/import_dwg_file.h"
+#include "exchange/dwg/symbol_xref_convert.h"
 #include "files/file_crunch.h"
 #include "macro/api/export_form.h"
 #include "shell/exchange_services.h"
@@ -31,6 +32,17 @@ class DwgExchangeServices : public ExchangeServices {
     return std::make_unique<TAcadExportDialog>(dwf);
   }
   void ExportForViewer() override { DwgExportViewerFile(); }
+  bool SymbolToXref(EntRecord& instance) override { return dxf::SymbolToXref(instance); }
+  bool SymbolToSelfXref(EntRecord& instance) override { return dxf::SymbolToSelfXref(instance); }
+  bool SymbolToXrefFile(EntRecord& instance, const std::string& fileName) override {
+    return dxf::SymbolToXrefFile(instance, fileName);
+  }
+  bool SymbolEditOpen(const SymRec& symbol) override { return dxf::SymbolEditOpen(symbol); }
+  int32_t SymbolEditSave(const std::string& symbolFile, bool toFile) override {
+    return dxf::SymbolEditSave(symbolFile, toFile);
+  }
+  void SymbolEditForget(const std::string& fileName) override { dxf::SymbolEditForget(fileName); }
+  std::string SymbolEditOwner(const std::string& symbolFile) override { return dxf::SymbolEditOwner(symbolFile); }
 };
 
 // The macro built-in's export: the file name comes as a short string.

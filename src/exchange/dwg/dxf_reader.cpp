@@ -586,7 +586,7 @@ bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, DxfEntity& e, bo
         if (k == kDxfArc) e.endAngle = st.in.Double(g) * kDxfReaderDegree;
         else e.oblique = st.in.Double(g) * kDxfReaderDegree;
         break;
-      case 53: if (k == kDxfDimension) e.rotation = st.in.Double(g) * kDxfReaderDegree; break;
+      case 53: if (k == kDxfDimension) e.textRotation = st.in.Double(g) * kDxfReaderDegree; break;
       case 66: break;
       case 70:
         if (k == kDxfInsert) e.columns = st.in.Int(g);

@@ -183,6 +183,7 @@ struct DxfEntity {
   std::string dimensionStyle;
   std::string measurementText;
   double measurement = 0;
+  double textRotation = 0;  // the text's own angle (53); `rotation` is the dimension line's (50)
 
   // SPLINE.
   DxfSpline spline;

@@ -466,9 +466,10 @@ void ImportDimension(const DxfEntity& r) {
   e.pen = 0;
   e.layer = ctx.layer;
   e.color = r.colour;
+  ImportTextStyle(e, r.style, r.oblique, r.widthFactor, r.height);
   EntDimension d = e.dim;
   d.txtmode = orientation;
-  d.txtangle2 = rotation;
+  d.txtangle2 = ImportSnapAngle(r.textRotation);
   const point text = r.p[5];
   if (std::isfinite(text.x) && std::isfinite(text.y) && (text.x != 0 || text.y != 0)) {
     d.p4 = text;

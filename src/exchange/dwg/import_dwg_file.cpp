@@ -16,6 +16,7 @@
 #include "core/messages.h"
 #include "core/program_folder.h"
 #include "core/settings.h"
+#include "core/folders.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
 #include "database/layer_names.h"
@@ -422,14 +423,20 @@ void ImportPendingXrefDrawings() {
   DxfBlockImportState& st = DxfBlockImport();
   std::set<std::string> tried;
   bool handled = false;
+  // The open routine of every opener, with the default drawing and its switch.
+  const std::string templateFile =
+      GetPathFolder(PATH_DEFAULT_DWG, false) + Read_Ini_String("General", "DEFAULT_DRAWING_NAME");
+  const bool useTemplate = Read_Ini_Bool("General", "USE_DFLT_DWG", false);
   while (!st.pendingXrefs.empty()) {
     std::string file = st.pendingXrefs.front();
     if (!platform::FileExists(file)) file = st.importFolder + FileNameOf(file);
     // A drawing of the reference's name is the reference as it stands: no
-    // conversion ever writes over it.
+    // conversion ever writes over it. Nor is a window the user has open on
+    // the file saved and closed.
     const std::string drawing = ChangeFileExt(file, DwgExtension(true, false));
     if (tried.insert(AnsiUpperCase(file)).second && platform::FileExists(file) && !platform::FileExists(drawing) &&
-        OpenDrawingWindow(file, file, false, true)) {
+        !FindDrawingWindow(file)) {
+      OpenDrawing(file, templateFile, false, useTemplate);
       TDrawform* opened = ActiveDrawingWindow();
       if (opened && opened != importing) {
         opened->SaveInContext(true, false);

@@ -844,7 +844,7 @@ void ImportTextStyle(EntRecord& e, const std::string& styleName, double oblique,
   double aspect = widthFactor != 0 ? 1.0 / widthFactor : 1.0;
   double size = height, slant = 0;
   if (kind == 1) {
-    if (node && node->bold) e.weight = 3;
+    if (node && node->bold && e.kind != kEntDimension) e.weight = 3;
     if (node && node->italic) slant = kTrueTypeItalicSlant;
   } else {
     slant = oblique;
@@ -858,6 +858,19 @@ void ImportTextStyle(EntRecord& e, const std::string& styleName, double oblique,
     }
     size = height * it->second.first;
     aspect *= it->second.second;
+  }
+  if (e.kind == kEntDimension) {
+    // A dimension keeps its text settings in fields of its own; without a
+    // height of the record it keeps the drawing's text size.
+    EntDimension d = e.dim;
+    d.dimfont.set(font.substr(0, 80));
+    d.fontkind = kind;
+    if (height > 0) d.dimtxtsz = size;
+    d.dmaspct = aspect;
+    d.dmslant = slant;
+    if (kind == 1 && node && node->bold) d.dmtxtwt = 3;
+    e.dim = d;
+    return;
   }
   e.text.font.set(font.substr(0, 80));
   e.text.fontkind = kind;

@@ -115,7 +115,8 @@ bool ImportAddStringAtr(EntRecord& e, std::string_view name, std::string_view va
 bool ImportWrapInSymbol(EntRecord& e, const mat4& ocs, bool alreadyStored, int32_t colour);
 
 // The font, slant, aspect, weight and height of a text-like entity (kinds
-// 7 and 15) from the file's style of that name.
+// 7 and 15) from the file's style of that name; a dimension (kind 10) takes
+// them into its own text fields.
 void ImportTextStyle(EntRecord& e, const std::string& styleName, double oblique, double widthFactor, double height);
 
 // ---- shared with the polyline, hatch and multi-line conversions ----------------

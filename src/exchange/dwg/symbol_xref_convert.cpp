@@ -2,11 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/folders.h"
+#include "core/short_strings.h"
+#include "display/redraw.h"
+#include "files/xref_bind.h"
+#include "core/settings.h"
+#include "database/iteration_modes.h"
+#include "database/upcalls.h"
+#include "display/display_list.h"
+#include "display/drawing_surface.h"
+#include "layers_symbols/symbol_files.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "database/blocks.h"
@@ -17,6 +28,7 @@
 #include "platform/dialogs.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
+#include "database/entity_attributes.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
@@ -53,6 +65,86 @@ bool ClipCorners(const EntRecord& e, point& lo, point& hi) {
 std::vector<std::pair<std::string, std::string>>& SymbolEditList() {
   static std::vector<std::pair<std::string, std::string>> list;
   return list;
+}
+
+// The attributes of the symbol definition, in chain order.
+std::vector<AtrRecord> SymbolAttributes(TKVAddrSpace* space, const SymRec& def) {
+  std::vector<AtrRecord> out;
+  ChainWalkGuard guard;
+  for (lgl_addr a = def.atrfirst; !isnil(a) && guard.Visit(a);) {
+    AtrRecord r;
+    if (!ReadAttribRecord(r, space, a)) break;
+    out.push_back(r);
+    a = r.next;
+  }
+  return out;
+}
+
+const AtrRecord* FindIn(const std::vector<AtrRecord>& attrs, std::string_view name) {
+  for (const AtrRecord& a : attrs)
+    if (XrefAtrNameIs(a, name)) return &a;
+  return nullptr;
+}
+
+// A matrix kept in an attribute's value (the first byte is the length mark
+// the writer leaves there).
+mat4 MatrixOf(const AtrRecord& a) {
+  mat4 m;
+  const auto* value = reinterpret_cast<const uint8_t*>(&a) + offsetof(AtrRecord, value);
+  std::memcpy(&m, value, sizeof m);
+  return m;
+}
+
+// A copy of the attribute added to the reference, its cached references
+// stored after it.
+void CopyAttribute(AtrRecord a, EntRecord& xref) {
+  a.next = NilAddr();
+  a.prev = NilAddr();
+  a.addr = NilAddr();
+  if (atr_add2ent(a, xref)) xref_store_ents(xref);
+}
+
+// The reference that takes an instance's place: kind 12 on the instance's
+// layer with the current properties, a line-type spacing of 384 times the
+// mean of the matrix's X and Y scales, the file in "KV-XREF", pointed at the
+// file's folder (or marked as the drawing's own). False when it could not
+// be stored.
+bool NewReferenceFor(const EntRecord& instance, const std::string& file, const mat4& m, bool self, EntRecord& xref) {
+  ent_init(xref, kEntXRef);
+  EntXRef x = xref.xref;
+  x.xrefpath.set(FileNameOf(file));
+  x.pathblob = NilAddr();
+  x.xrefidx = 0;
+  xref.xref = x;
+  xref.matrix = m;
+  point scales;
+  mat_scales(m, scales);
+  xref.spacing = kSelfXrefFootSpacing * (std::fabs(scales.x) + std::fabs(scales.y)) / 2;
+  EntProps props;
+  ent_getprops(props, xref);
+  if (!ent_add2lyr(xref, props, instance.layer)) return false;
+  XrefAtrAddText(xref, kXrefPathAtr, xref_storedpath(file), kAtrLongString);
+  xref_repath(xref, FolderOf(file), false, self);
+  return true;
+}
+
+// The instance leaves the screen and the drawing; the reference shows.
+void DeleteAndDraw(EntRecord& instance, const EntRecord& xref) {
+  EntRecord doomed;
+  if (ent_get(doomed, instance.addr, false)) ent_del(doomed);
+  EntRecord shown;
+  if (ent_get(shown, xref.addr, false) && lyr_ontestcur(shown.layer)) ent_draw_dl(shown, 1, true);
+  instance = shown;
+}
+
+// The instance's clip onto the reference and the instance erased; with
+// finish, it is deleted and the reference drawn too.
+void ReplaceInstance(EntRecord& instance, EntRecord& xref, bool finish) {
+  mat4 id;
+  setident(id);
+  xclipCopyAttrs(instance, xref, id);
+  if (lyr_ontestcur(instance.layer)) ent_draw_dl(instance, 0, true);
+  if (finish) DeleteAndDraw(instance, xref);
 }
 
 }  // namespace
@@ -177,30 +269,77 @@ bool SymbolToSelfXref(EntRecord& instance) {
       a = x.next;
     }
   }
-  const mat4 m = instance.matrix;
   EntRecord xref;
-  ent_init(xref, kEntXRef);
-  EntXRef x = xref.xref;
-  x.xrefpath.set(FileNameOf(file));
-  x.pathblob = NilAddr();
-  x.xrefidx = 0;
-  xref.xref = x;
-  xref.matrix = m;
-  point scales;
-  mat_scales(m, scales);
-  xref.spacing = kSelfXrefFootSpacing * (std::fabs(scales.x) + std::fabs(scales.y)) / 2;
-  EntProps props;
-  ent_getprops(props, xref);
-  if (!ent_add2lyr(xref, props, instance.layer)) return false;
-  XrefAtrAddText(xref, "KV-XREF", xref_storedpath(file), kAtrLongString);
-  xref_repath(xref, FolderOf(file), false, true);
-  for (const std::string& name : layers) XrefAtrAddText(xref, "XREF-LAYER", name.substr(0, 80), kAtrString);
-  mat4 id;
-  setident(id);
-  xclipCopyAttrs(instance, xref, id);
-  EntRecord doomed;
-  if (ent_getin(doomed, space, instance.addr, false)) ent_del(doomed);
-  instance = xref;
+  const mat4 m = instance.matrix;
+  if (!NewReferenceFor(instance, file, m, true, xref)) return false;
+  for (const std::string& name : layers) XrefAtrAddText(xref, kXrefLayerAtr, name.substr(0, 80), kAtrString);
+  ReplaceInstance(instance, xref, true);
+  return true;
+}
+
+bool SymbolToXref(EntRecord& instance) {
+  TKVAddrSpace* own = AddrSpaceFromId(instance.space);
+  SymRec def;
+  if (!own || instance.kind != kEntSymbol || !sym_getin(own, def, instance.sym.symaddr, false)) return false;
+  const std::vector<AtrRecord> attrs = SymbolAttributes(own, def);
+  const AtrRecord* ref = FindIn(attrs, kXrefPathAtr);
+  if (!ref || TrimBlanks(AtrString(*ref)).empty()) return false;
+  std::string file = AtrString(*ref) + DwgExtension(true, false);
+  const std::string active = ActiveDrawingFileName();
+  if (xref_refself(file) && !active.empty() && platform::FileExists(active)) file = active;
+
+  mat4 m;
+  setident(m);
+  if (const AtrRecord* a = FindIn(attrs, kXrefMatrixAtr)) m = MatrixOf(*a);
+  mat4 emat;
+  if (XrefMatrixAtrGet(instance, kXrefEmatAtr, emat)) catmat(m, emat);
+  const mat4 own_m = instance.matrix;
+  catmat(m, own_m);
+
+  EntRecord xref;
+  if (!NewReferenceFor(instance, file, m, xref_refself(file), xref)) return false;
+  XrefAtrAddText(xref, kXrefFileAtr, file.substr(0, kAtrStringWidth), kAtrString);
+  xref_store_ents(xref);
+  xref_attach(xref, false, false, true, false, 0);
+  if (XrefAtrDeleteAll(xref, kXrefLayerAtr) > 0) xref_store_ents(xref);
+  ReplaceInstance(instance, xref, false);
+  for (const AtrRecord& a : attrs) {
+    if (!XrefAtrNameIs(a, kXrefLayerAtr)) continue;
+    CopyAttribute(a, xref);
+  }
+  for (const char* name : {"KV_XREF", "KV_FILE", "KV-XCLIP_ON", "KV-XCLIP_MIN", "KV-XCLIP_MAX", "KV-XCLIP_NOZ",
+                           "DISPNAME"})
+    if (const AtrRecord* a = FindIn(attrs, name)) {
+      // The reference's own "KV_FILE" gives way to the symbol's.
+      if (std::string_view(name) == kXrefFileAtr) XrefAtrDeleteAll(xref, kXrefFileAtr);
+      CopyAttribute(*a, xref);
+    }
+  DeleteAndDraw(instance, xref);
+  return true;
+}
+
+bool SymbolToXrefFile(EntRecord& instance, const std::string& fileName) {
+  TKVAddrSpace* own = AddrSpaceFromId(instance.space);
+  SymRec def;
+  if (!own || instance.kind != kEntSymbol || !sym_getin(own, def, instance.sym.symaddr, false)) return false;
+  if (isSelfXrefSymbol(instance) && !ActiveDrawingFileName().empty()) return SymbolToSelfXref(instance);
+  if (!SymbolToDrawingFile(def, fileName)) return false;
+  EntRecord xref;
+  const mat4 m = instance.matrix;
+  if (!NewReferenceFor(instance, fileName, m, false, xref)) return false;
+  // The new reference shows every layer of the drawing it was written as.
+  if (TKVAddrSpace* drawing = xref_space(xref)) {
+    ChainWalkGuard guard;
+    for (lgl_addr l = drawing->firstLayer; !isnil(l) && guard.Visit(l);) {
+      LyrRecord r;
+      if (!ReadLayerRecord(drawing, l, r)) break;
+      XrefAtrAddText(xref, kXrefLayerAtr, ClipUpper(TrimBlanks(GetFullLayerName(r))).substr(0, kAtrStringWidth),
+                     kAtrString);
+      l = r.next;
+    }
+    xref_store_ents(xref);
+  }
+  ReplaceInstance(instance, xref, true);
   return true;
 }
 
@@ -255,6 +394,63 @@ void SymbolEditSetOwner(const std::string& symbolFile, const std::string& ownerC
       return;
     }
   list.emplace_back(symbolFile, ownerCaption);
+}
+
+namespace {
+
+// The caption of the drawing the symbol file was opened from; empty when
+// the list has none.
+std::string OwnerCaption(const std::string& symbolFile) {
+  for (const auto& [name, owner] : SymbolEditList())
+    if (ClipUpper(name) == ClipUpper(symbolFile)) return owner;
+  return {};
+}
+
+// While the editor's symbol is made and written back.
+bool g_symbolSaving = false;
+
+}  // namespace
+
+int32_t SymbolEditSave(const std::string& symbolFile, bool toFile) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space || g_symbolSaving) return kSymbolEditNotWritten;
+  struct Switch {
+    Switch() { g_symbolSaving = true; }
+    ~Switch() { g_symbolSaving = false; }
+  } saving;
+  const NestedStep step;
+  const std::string name = ChangeFileExt(symbolFile, "");
+  ModeRecord mode;
+  mode_init(mode);
+  mode_lyr(mode, kWalkAllLayers);
+  SymCreateOptions options;
+  options.trackExtents = true;
+  SymRec sym;
+  // The symbol's "*currlayer" (made with it) remembers the current layer.
+  if (!symCreateFromMode(sym, mode, point{0, 0, 0}, options, name)) return kSymbolEditNotWritten;
+
+  if (OwnerCaption(symbolFile).empty()) {
+    const TDrawform* editor = ActiveDrawingWindow();
+    const std::string owner = editor ? OwnerCaption(editor->Caption()) : std::string();
+    if (!owner.empty()) SymbolEditSetOwner(symbolFile, owner);
+  }
+  int32_t result = kSymbolEditNotWritten;
+  if (toFile) {
+    if (SaveSymbolFile(sym, symbolFile, false) == kSymFileOk) result = kSymbolEditWritten;
+  } else if (TDrawform* owner = FindDrawingWindow(OwnerCaption(symbolFile)); owner && owner->Space()) {
+    // The owner's symbol of the name is refilled in place, so its instances
+    // show the new contents; the owner's own undo does not hold this.
+    SymRec copied;
+    if (CopySymbolDefUnrecorded(sym, copied, owner->Space(), true, true)) {
+      if (KVDispList* list = owner->Surface().display_list.get()) dl_set_incomplete(*list);
+      if (Read_Ini_Bool("Debug", "Write Symbol", false)) SaveSymbolFile(sym, symbolFile, false);
+      result = kSymbolEditWritten;
+    }
+  }
+  if (result == kSymbolEditWritten) LayerSymbolWindows().SymbolBrowserRefresh();
+  SymRec gone;
+  if (sym_getin(space, gone, sym.addr, false)) sym_delete(gone);
+  return result;
 }
 
 std::string SymbolEditOwner(const std::string& symbolFile) {

@@ -41,6 +41,19 @@ std::string ActiveDrawingFileName();
 // False, with nothing changed, without a definition or a drawing file.
 bool SymbolToSelfXref(EntRecord& instance);
 
+// Turns the instance of a symbol made from a reference back into that
+// reference: the symbol's "KV-XREF" file, its "XREF-MATRIX" times the
+// instance's "XREF-EMAT" times the instance's matrix, the layers the symbol
+// lists and its reference settings. False, with nothing changed, without a
+// definition or a reference file.
+bool SymbolToXref(EntRecord& instance);
+
+// Writes the symbol as the drawing file and replaces the instance by a
+// reference of it that shows every layer of that drawing; a self-reference
+// placeholder in a drawing with a file becomes a reference of the drawing
+// itself. False, with the instance kept, when the file was not written.
+bool SymbolToXrefFile(EntRecord& instance, const std::string& fileName);
+
 // Messages of the question about self-reference placeholders.
 inline constexpr int32_t kMsgSelfXrefQuestion1 = 5195;
 inline constexpr int32_t kMsgSelfXrefQuestion2 = 5196;
@@ -72,5 +85,14 @@ std::string SymbolEditTempName(const std::string& symbolName);
 // remembered and the temporary drawing handed over to be opened under the
 // symbol file's name. False when nothing was opened.
 bool SymbolEditOpen(const SymRec& symbol);
+
+// The symbol editor's save: the editing drawing's entities become the
+// symbol named after symbolFile, remembering the current layer; toFile
+// writes it as that symbol file, else it replaces the symbol of that name
+// in the drawing it was opened from (when that drawing's window is open).
+// The symbol leaves the editing drawing again. 1 written, 2 not.
+inline constexpr int32_t kSymbolEditWritten = 1;
+inline constexpr int32_t kSymbolEditNotWritten = 2;
+int32_t SymbolEditSave(const std::string& symbolFile, bool toFile);
 
 }  // namespace krvn::dxf
