@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "commands/dialog_commands_pdf.h"
 #include "commands/fill_menus_image.h"
 #include "commands/menu_entries.h"
 #include "commands/request_functions.h"
@@ -48,6 +49,7 @@ struct DialogCommandMore {
   int32_t keptSetting88;
   point dimPoints[3];
   DimLinePosRequest linePos;
+  PdfInsertRecord pdf;    // 3039 to 3048 (dialog_commands_pdf.cpp)
 };
 
 // The step of the record's command: the state's result.
