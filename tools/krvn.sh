@@ -26,7 +26,7 @@ PACKAGES=(
   libgraphicsmagick++1-dev libjpeg62-turbo-dev libtiff-dev
   dpkg-dev file desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl
   libcups2-dev cups printer-driver-cups-pdf poppler-utils
-  libqpdf-dev qpdf
+  libqpdf-dev qpdf libpoppler-qt6-dev
   libdxflib-dev
   libcgal-dev
 )

@@ -245,6 +245,7 @@ constexpr DialogCommandRow kRows[] = {
     {5010, 5012, K::More, 0, 0, 0},
     {5014, 5015, K::More, 0, 0, 0},
     {5017, 5023, K::More, 0, 0, 0},
+    {3039, 3048, K::More, 0, 0, 0},  // PDF pages and tools (dialog_commands_pdf.cpp)
 };
 
 bool PrintJobRunning() { return PrintJob() != nullptr; }

@@ -496,6 +496,7 @@ int32_t MoreDialogStep(DialogCommandRecord& r) {
   DialogCommandMore& m = r.more;
   const int32_t command = r.command;
   int32_t next = kResultDone;
+  if (IsPdfDialogCommand(command)) return PdfDialogStep(r);
   if (IsMargin(command)) return AskMargin(r);
   switch (command) {
     case kCmdDrawingInfo: {
@@ -610,6 +611,7 @@ int32_t MoreDialogStep(DialogCommandRecord& r) {
 int32_t MoreDialogContinue(DialogCommandRecord& r) {
   DialogCommandMore& m = r.more;
   const int32_t command = r.command;
+  if (IsPdfDialogCommand(command)) return PdfDialogContinue(r);
   if (IsMargin(command)) {
     TakeMargin(r);
     return 0;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "commands/dialog_commands_pdf.h"
 #include "commands/fill_menus_image.h"
 #include "commands/menu_entries.h"
 #include "commands/request_functions.h"
@@ -49,6 +50,7 @@ struct DialogCommandMore {
   point dimPoints[3];
   DimLinePosRequest linePos;
   uint8_t textIn[268];    // 144: the request of menu 599
+  PdfInsertRecord pdf;    // 3039 to 3048 (dialog_commands_pdf.cpp)
 };
 
 // The step of the record's command: the state's result.

@@ -2,11 +2,10 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QRandomGenerator>
 
 #include "core/messages.h"
+#include "files/password_dialog.h"
 
 namespace krvn {
 
@@ -17,16 +16,9 @@ PasswordAsker& Asker() {
   return asker;
 }
 
-bool DialogAsk(const std::string& caption, const std::string& prompt, int maxLength, std::string& answer) {
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
-  QInputDialog dialog;
-  dialog.setWindowTitle(QString::fromLatin1(caption.c_str()));
-  dialog.setLabelText(QString::fromLatin1(prompt.c_str()));
-  dialog.setTextEchoMode(QLineEdit::Password);
-  if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setMaxLength(maxLength);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  answer = dialog.textValue().toLatin1().toStdString();
-  return true;
+PasswordPromptAsker& PromptAsker() {
+  static PasswordPromptAsker asker;
+  return asker;
 }
 
 // The header keeps its text fields up to their first zero byte, so salt
@@ -88,12 +80,25 @@ void ProtectStoredPassword(SavevarRecord& s) {
 }
 
 bool AskPassword(const std::string& caption, const std::string& prompt, int maxLength, std::string& answer) {
-  answer.clear();
-  const bool given = Asker() ? Asker()(caption, prompt, maxLength, answer)
-                             : DialogAsk(caption, prompt, maxLength, answer);
+  return AskPassword(caption, prompt, std::string(), maxLength, answer);
+}
+
+bool AskPassword(const std::string& caption, const std::string& label, const std::string& hint, int maxLength,
+                 std::string& answer) {
+  bool given = false;
+  if (PromptAsker()) {
+    given = PromptAsker()(PasswordPrompt{caption, label, hint, maxLength}, answer);
+  } else if (Asker()) {
+    answer.clear();
+    given = Asker()(caption, label, maxLength, answer);
+  } else {
+    given = RunPasswordPrompt(caption, label, hint, maxLength, answer);
+  }
   if (static_cast<int>(answer.size()) > maxLength) answer.resize(static_cast<size_t>(maxLength));
   return given;
 }
+
+void SetPasswordPromptAsker(PasswordPromptAsker asker) { PromptAsker() = std::move(asker); }
 
 void SetPasswordAsker(PasswordAsker asker) { Asker() = std::move(asker); }
 

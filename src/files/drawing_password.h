@@ -61,8 +61,20 @@ inline constexpr int32_t kMsgPasswordLayerSet = 6496;
 using PasswordAsker = std::function<bool(const std::string& caption, const std::string& prompt, int maxLength,
                                          std::string& answer)>;
 bool AskPassword(const std::string& caption, const std::string& prompt, int maxLength, std::string& answer);
+// The prompt with its hint line. With the prefill switches of
+// files/password_dialog.h set, the prompt starts with answer's text.
+bool AskPassword(const std::string& caption, const std::string& label, const std::string& hint, int maxLength,
+                 std::string& answer);
 // nullptr restores the window-system dialog.
 void SetPasswordAsker(PasswordAsker asker);
+// An asker that sees the whole prompt, hint included; it takes precedence
+// over the one above. answer holds the caller's text on entry.
+struct PasswordPrompt {
+  std::string caption, label, hint;
+  int maxLength;
+};
+using PasswordPromptAsker = std::function<bool(const PasswordPrompt& prompt, std::string& answer)>;
+void SetPasswordPromptAsker(PasswordPromptAsker asker);
 
 // Up to three tries until an answer opens the stored field; a cancelled try
 // counts as a failed one. True at once for an empty stored field.

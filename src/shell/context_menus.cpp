@@ -51,6 +51,7 @@
 #include "shell/context_xref_actions.h"
 #include "shell/edit_commands.h"
 #include "shell/main_window.h"
+#include "shell/pdf_menu_commands.h"
 #include "shell/window_image.h"
 #include "styles/fills/fill_attributes.h"
 #include "styles/hatch/hatch_records.h"
@@ -798,6 +799,7 @@ MenuHandler ContextItemHandler(const std::string& name) {
   if (MenuHandler h = SymbolContextHandler(name)) return h;
   if (MenuHandler h = XrefContextHandler(name)) return h;
   if (name == "crcAlphaBlendAEC") return [](QAction*) { AlphaBlendCmd(); };
+  if (MenuHandler h = PdfContextHandler(name)) return h;
   return nullptr;
 }
 

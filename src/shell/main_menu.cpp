@@ -20,6 +20,7 @@
 #include "shell/label_file_editor.h"
 #include "shell/main_window.h"
 #include "shell/menu_items.h"
+#include "shell/pdf_menu_commands.h"
 #include "shell/reference_menu_commands.h"
 #include "shell/shell_open.h"
 #include "shell/symbol_browser_frame.h"
@@ -62,6 +63,7 @@ MenuHandler BuiltHandler(TfTalvex* owner, const std::string& name) {
   if (MenuHandler h = ReferenceCommandHandler(owner, name)) return h;
   if (MenuHandler h = SymbolLayerCommandHandler(owner, name)) return h;
   if (MenuHandler h = XrefContextHandler(name)) return h;
+  if (MenuHandler h = PdfMenuCommandHandler(name)) return h;
   return nullptr;
 }
 

@@ -250,8 +250,8 @@ TEST_F(ContextMenuTest, APdfPageOffersItsResolutionsDisabled) {
   EXPECT_EQ(Text(Find(Crc(), "mCrc300DPI")), "300 DPI");
   EXPECT_TRUE(Find(Crc(), "mCrcCustom")->isChecked());
   EXPECT_EQ(Text(Find(Crc(), "mCrcCustom")), msg_get(7090) + "0 DPI");
-  for (QAction* a : dpi->actions()) EXPECT_FALSE(a->isEnabled()) << Name(a);
-  EXPECT_FALSE(Find(Crc(), "mCrcPDFResize")->isEnabled());
+  for (QAction* a : dpi->actions()) EXPECT_TRUE(a->isEnabled()) << Name(a);
+  EXPECT_TRUE(Find(Crc(), "mCrcPDFResize")->isEnabled());
 }
 
 // A symbol instance: Block E's display toggles, count and symbol submenus,

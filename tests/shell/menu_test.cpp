@@ -114,9 +114,9 @@ TEST_F(MenuTest, KeyCodeItemsDispatchTheirCode) {
   EXPECT_EQ(Copy(target.codes), (std::vector<int32_t>{7104, 384}));
   // A code whose command the key handler has is there.
   EXPECT_TRUE(window->FindMenuItem("mViewSetOblique", false)->isEnabled());
-  // Handlers of commands the program does not have yet wait disabled.
-  EXPECT_FALSE(window->FindMenuItem("mPDFMerge", false)->isEnabled());
+  EXPECT_TRUE(window->FindMenuItem("mPDFMerge", false)->isEnabled());
   EXPECT_TRUE(window->FindMenuItem("mOpen", false)->isEnabled());
+  // Handlers of commands the program does not have yet wait disabled.
   EXPECT_FALSE(window->FindMenuItem("mToScale", false)->isEnabled());
   EXPECT_TRUE(window->FindMenuItem("mStartExit", false)->isEnabled());
   EXPECT_TRUE(window->FindMenuItem("mStartUpHelpAbout", false)->isEnabled());
