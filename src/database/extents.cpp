@@ -550,7 +550,7 @@ void txt_extent(EntRecord& e, std::array<point, 4>& corners, bool unrotated, boo
     text = t.text.str();
     spacing = GetTTFChSpace(e);
   } else if (e.kind == kEntAtrText) {
-    text = GetAttTextShown(e);
+    text = Plotting().PlotStampsExpanded(GetAttTextShown(e));
   }
   const double aspect = (t.halign == 3 || t.halign == 5) ? 1.0 : t.aspect;
   double w = txt_width(text, t.fontidx, t.size, aspect, spacing);

@@ -392,6 +392,9 @@ class PlotHooks {
   // The plot layout under the drawing window's cursor: its name and the
   // address of its saved view; false when none lies there.
   virtual bool PlotLayoutAtCursor(std::string& /*name*/, lgl_addr& /*view*/) { return false; }
+  // The text with its plot-stamp fields expanded as the drawing shows them,
+  // so that a text's box is measured on what is drawn.
+  virtual std::string PlotStampsExpanded(const std::string& text) { return text; }
 };
 PlotHooks& Plotting();
 PlotHooks* SetPlotHooks(PlotHooks* hooks);

@@ -16,6 +16,7 @@
 #include "plotting/plotter/plotter_command.h"
 #include "plotting/plotter/plotter_settings.h"
 #include "plotting/setup/print_setup.h"
+#include "plotting/stamps/plot_stamper.h"
 
 namespace krvn {
 
@@ -75,6 +76,9 @@ class PlottingHooks : public PlotHooks {
  public:
   bool PlotLayoutAtCursor(std::string& name, lgl_addr& view) override {
     return krvn::PlotLayoutAtCursor(name, view);
+  }
+  std::string PlotStampsExpanded(const std::string& text) override {
+    return GetPlotStamper().Expanded(text, kStampDrawing, false);
   }
 };
 
