@@ -8,6 +8,7 @@
 #include "exchange/dwg/export_driver.h"
 #include "exchange/dwg/export_settings.h"
 #include "exchange/dwg/import_dwg_file.h"
+#include "exchange/sketchup/skp_import_bridge.h"
 #include "files/file_crunch.h"
 #include "macro/api/export_form.h"
 #include "shell/exchange_services.h"
@@ -31,6 +32,11 @@ class DwgExchangeServices : public ExchangeServices {
     return std::make_unique<TAcadExportDialog>(dwf);
   }
   void ExportForViewer() override { DwgExportViewerFile(); }
+  bool ImportModelSymbol(const std::string& fileName, SymRec& symbol) override {
+    SkpImportSettings settings;
+    SkpImportOptions(kSkpModeSketchUp, settings);
+    return SkpImportFile(fileName, settings, symbol);
+  }
 };
 
 // The macro built-in's export: the file name comes as a short string.
