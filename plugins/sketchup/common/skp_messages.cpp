@@ -1,6 +1,10 @@
 #include "skp_messages.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <sstream>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -72,8 +76,9 @@ void CopyToShortString(const std::string& text, char (&out)[255]) {
   std::snprintf(out, sizeof out, "%s", s.c_str());
 }
 
-// The program gives its folders in its own form (backslashes, perhaps a
-// drive letter); files are opened here in the system's form.
+// The program gives its folders in its own form: backslashes, perhaps a
+// drive letter, names often upper-cased. Each existing component is found
+// on the disk without regard to case.
 std::string InstallFolder() {
   char buf[256] = {};
   if (Host().getpath_C) Host().getpath_C(buf, 30);
@@ -82,7 +87,30 @@ std::string InstallFolder() {
   if (path.size() >= 2 && path[1] == ':') path.erase(0, 2);
   for (char& c : path)
     if (c == '\\') c = '/';
-  return path;
+  if (path.empty() || path[0] != '/') return path;
+  namespace fs = std::filesystem;
+  fs::path resolved = "/";
+  std::string part;
+  std::stringstream in(path.substr(1));
+  while (std::getline(in, part, '/')) {
+    if (part.empty()) continue;
+    std::error_code ec;
+    if (!fs::exists(resolved / part, ec))
+      for (const auto& entry : fs::directory_iterator(resolved, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == part.size() &&
+            std::equal(name.begin(), name.end(), part.begin(), [](char a, char b) {
+              return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            })) {
+          part = name;
+          break;
+        }
+      }
+    resolved /= part;
+  }
+  std::string out = resolved.string();
+  if (out.back() != '/') out += '/';
+  return out;
 }
 
 void WriteLog(StatusLog& log, const std::string& text) {
