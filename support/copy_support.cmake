@@ -3,6 +3,10 @@
 if(EXISTS "${SRC}/Support Files")
   file(COPY "${SRC}/Support Files" DESTINATION "${DST}")
 endif()
+# The SketchUp plug-ins' folder: their message files beside the libraries.
+if(EXISTS "${SRC}/SketchUp")
+  file(COPY "${SRC}/SketchUp" DESTINATION "${DST}")
+endif()
 if(NOT EXISTS "${DST}/KRVNWIN.Ini")
   file(COPY "${SRC}/KRVNWIN.Ini" DESTINATION "${DST}")
 endif()

@@ -43,6 +43,7 @@
 #include "platform/paths.h"
 #include "shell/drawform.h"
 #include "shell/drawing_windows.h"
+#include "shell/exchange_services.h"
 #include "shell/multi_view.h"
 #include "text/paragraph/para_text.h"
 
@@ -70,6 +71,7 @@ constexpr int32_t kCmdRegenReferences = 3026;
 constexpr int32_t kCmdSymbolFile = 3027;
 constexpr int32_t kCmdSymbolMenu413 = 3028;
 constexpr int32_t kCmdSymbolByName = 5004;
+constexpr int32_t kCmdModelSymbol = 5005;
 constexpr int32_t kCmdReferenceFile = 5008;
 constexpr int32_t kCmdReferenceFile2 = 5009;
 constexpr int32_t kCmdReferenceFile1 = 5011;
@@ -457,6 +459,17 @@ int32_t PlaceSymbolByName(DialogCommandMore& m) {
   return next;
 }
 
+// A 3D model file named by the pending text, imported as a symbol and
+// placed; nothing to place when the import gave no symbol.
+int32_t PlaceModelSymbol(DialogCommandMore& m) {
+  const std::string file = pending_text;
+  if (file.empty() || file.size() > 255) return kResultDone;
+  if (!Exchange().ImportModelSymbol(file, m.symbol)) return kResultDone;
+  int32_t next = kResultDone;
+  menuSymPlace(&m.symbol, point{0, 0, 0}, &m.place, &next);
+  return next;
+}
+
 // ---- layer files -----------------------------------------------------------------------------
 
 std::string NewLayerName(int32_t number) {
@@ -560,6 +573,9 @@ int32_t MoreDialogStep(DialogCommandRecord& r) {
     case kCmdSymbolByName:
       Finish(r);
       return PlaceSymbolByName(m);
+    case kCmdModelSymbol:
+      Finish(r);
+      return PlaceModelSymbol(m);
     case kCmdReferenceFile:
     case kCmdReferenceFile2:
     case kCmdReferenceFile1: {

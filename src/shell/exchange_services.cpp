@@ -26,6 +26,7 @@ bool ExchangeServices::ExportDrawing(const std::string&, int32_t, int32_t, const
 bool ExchangeServices::ExportRayTrace(const std::string&) { return NotAvailable(); }
 bool ExchangeServices::ExportStl(const std::string&) { return NotAvailable(); }
 void ExchangeServices::ExportVrml() { NotAvailable(); }
+bool ExchangeServices::ImportModelSymbol(const std::string&, SymRec&) { return NotAvailable(); }
 bool ExchangeServices::ExportModel(const std::string&, bool, int32_t) { return NotAvailable(); }
 void ExchangeServices::ExportObjectViewer(int32_t) { NotAvailable(); }
 bool ExchangeServices::WriteObjectViewerScene(const std::string&) { return NotAvailable(); }

@@ -70,6 +70,9 @@ class ExchangeServices {
   virtual bool ExportStl(const std::string& fileName);
   // VRML 1.0 export with its own dialog.
   virtual void ExportVrml();
+  // A 3D model file imported as a symbol of the active drawing, with the
+  // model import's settings; false when no symbol resulted.
+  virtual bool ImportModelSymbol(const std::string& fileName, SymRec& symbol);
   // A 3D model file of the given version (2019 ... 2013, 8, 7).
   virtual bool ExportModel(const std::string& fileName, bool xrefsAsSymbols, int32_t version);
   // The object-viewer scene exporter: 0 an object-viewer scene, 1 a 3DS

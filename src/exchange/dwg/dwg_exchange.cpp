@@ -9,6 +9,7 @@
 #include "exchange/dwg/export_settings.h"
 #include "exchange/dwg/import_dwg_file.h"
 #include "exchange/dwg/symbol_xref_convert.h"
+#include "exchange/sketchup/skp_import_bridge.h"
 #include "files/file_crunch.h"
 #include "macro/api/export_form.h"
 #include "shell/exchange_services.h"
@@ -43,6 +44,11 @@ class DwgExchangeServices : public ExchangeServices {
   }
   void SymbolEditForget(const std::string& fileName) override { dxf::SymbolEditForget(fileName); }
   std::string SymbolEditOwner(const std::string& symbolFile) override { return dxf::SymbolEditOwner(symbolFile); }
+  bool ImportModelSymbol(const std::string& fileName, SymRec& symbol) override {
+    SkpImportSettings settings;
+    SkpImportOptions(kSkpModeSketchUp, settings);
+    return SkpImportFile(fileName, settings, symbol);
+  }
 };
 
 // The macro built-in's export: the file name comes as a short string.

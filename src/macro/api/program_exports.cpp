@@ -18,6 +18,7 @@
 #include "draw2d/curve_records.h"
 #include "draw2d/root_lines.h"
 #include "edit2d/explode_layers.h"
+#include "exchange/sketchup/skp_import_bridge.h"
 #include "macro/api/api_exports.h"
 #include "macro/api/message_boxes.h"
 #include "macro/builtins/macro_builtins.h"
@@ -69,6 +70,7 @@ void RegisterEverySubsystem() {
   RegisterColourDialogExports();
   RegisterHighlightExports();
   RegisterMacroBuiltinExports();
+  RegisterSkpBridgeExports();
   // The export forms of this folder come last and hold their names against
   // later registrations of the internal routines.
   RegisterTextGeometryExports();

@@ -1,0 +1,242 @@
+#include "exchange/sketchup/skp_import_bridge.h"
+
+#include <dlfcn.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "core/folders.h"
+#include "core/message_lines.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "database/address_space.h"
+#include "database/export_registry.h"
+#include "database/layers.h"
+#include "database/undo_scopes.h"
+#include "files/drawing_names.h"
+#include "layers_symbols/symbol_create.h"
+#include "macro/api/krvn_host.h"
+#include "o2c/materials/material_table.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+
+namespace krvn {
+
+namespace {
+
+constexpr const char* kSkpDefaultTextureFolder = "Textures\\";
+constexpr const char* kSkpPluginSubFolder = "SketchUp\\Import-Export";
+constexpr const char* kSkpSignature8 = "SketchUp Model";
+
+std::string SkpSectionOf(int32_t mode) { return mode == kSkpModeViewer ? "o2cViewer" : "SketchUp"; }
+
+bool SkpIniBool(const std::string& section, const std::string& key, bool def) {
+  const std::string v = Read_Ini_String(section, key);
+  if (v.empty()) return def;
+  std::string u;
+  for (char c : v) u += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (u == "TRUE") return true;
+  if (u == "FALSE") return false;
+  return def;  // "DEFAULT" and anything else
+}
+
+bool SkpIsAbsolute(const std::string& p) {
+  return (!p.empty() && (p[0] == '\\' || p[0] == '/')) || (p.size() >= 2 && p[1] == ':');
+}
+
+std::string SkpWithSeparator(std::string p) {
+  if (!p.empty() && p.back() != '\\' && p.back() != '/') p += '\\';
+  return p;
+}
+
+std::string SkpUpperCase(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// ---- the plug-in call --------------------------------------------------------------------
+
+enum class SkpPluginCall { Compatibility, Import };
+
+// Loads the importer for one call, runs f on the export of the name and
+// frees it. False when the folder, the library or the export is missing, or
+// the call crashed (each but the missing export with its message box).
+template <typename F, typename Run>
+bool SkpCallPlugin(SkpPluginCall kind, const char* exportName, Run run) {
+  platform::BusyCursor busy;
+  const bool compat = kind == SkpPluginCall::Compatibility;
+  bool result = false;
+  const std::string folder = platform::ToNativePath(SkpPluginFolder());
+  if (!platform::FolderExists(SkpPluginFolder())) {
+    platform::ShowMessageDialog("Error in setting current DLL directory to SketchUp/Import-Export.",
+                                platform::kMtError, platform::kMbOK);
+  } else if (void* lib = dlopen((folder + "/" + kSkpImporterLibrary).c_str(), RTLD_NOW | RTLD_LOCAL)) {
+    if (auto fn = reinterpret_cast<F>(dlsym(lib, exportName))) {
+      try {
+        result = run(fn);
+      } catch (...) {
+        platform::ShowMessageDialog(compat ? "KvSkpImporter.dll crashed. Failed to detect SketchUp file compatibility."
+                                           : "KvSkpImporter.dll crashed. SketchUp import failed.",
+                                    platform::kMtError, platform::kMbOK);
+        result = false;
+      }
+    }
+    dlclose(lib);
+  } else {
+    platform::ShowMessageDialog(compat ? "KvSkpImporter.dll could not be loaded. Failed to detect SketchUp file "
+                                         "compatibility."
+                                       : "KvSkpImporter.dll could not be loaded. SketchUp import failed.",
+                                platform::kMtError, platform::kMbOK);
+  }
+  wrterr("", true);
+  return result;
+}
+
+bool SkpPluginSaysCompatible(const std::string& fileName) {
+  return SkpCallPlugin<SkpCompatibleFn>(SkpPluginCall::Compatibility, "isSketchUpFileCompatibleWith32BitSDK",
+                                     [&](SkpCompatibleFn fn) { return fn(TheKrvnHost(), fileName.c_str()) != 0; });
+}
+
+bool SkpPluginImport(const std::string& fileName, const SkpImportOptionsRec& options, SymRec& symbol) {
+  return SkpCallPlugin<SkpImportFn>(SkpPluginCall::Import, "importSketchUpFile", [&](SkpImportFn fn) {
+    return fn(TheKrvnHost(), fileName.c_str(), options, &symbol) == 1;
+  });
+}
+
+// ---- exports for the plug-ins ----------------------------------------------------------------
+
+bool SkpSymCreateC(SymRec& sym, ModeRecord& mode, point base, const char* name, int32_t deleteSources,
+                  int32_t clearAttributes) {
+  SymCreateOptions options;
+  options.trackExtents = true;
+  options.deleteSources = deleteSources != 0;
+  options.clearAttributes = clearAttributes != 0;
+  return symCreateFromMode(sym, mode, base, options, name ? std::string(name).substr(0, 255) : std::string());
+}
+
+int32_t SkpAddMaterialExport(SkpMaterialRec rec) { return AddSkpMaterial(rec); }
+
+int32_t SkpLyrNewExport(LyrRecord& r) { return lyr_new(r); }
+
+}  // namespace
+
+// ---- settings ----------------------------------------------------------------------------------
+
+void SkpImportOptions(int32_t mode, SkpImportSettings& settings) {
+  const std::string section = SkpSectionOf(mode);
+  settings = SkpImportSettings{};
+  settings.extractTextures = SkpIniBool(section, "ExtractTextures", true);
+  settings.overwriteTextures = SkpIniBool(section, "OverwriteTextures", false);
+  settings.frontOverBack = SkpIniBool(section, "FrontOverBack", true);
+  std::string folder = Read_Ini_String(section, "ExtractedTexturePath");
+  if (folder.empty()) folder = kSkpDefaultTextureFolder;
+  if (!SkpIsAbsolute(folder)) folder = GetPathFolder(INSTALL_DIR, false) + folder;
+  folder = SkpWithSeparator(folder);
+  // The plug-in writes into the folder as the system names it.
+  const std::string native = platform::ToNativePath(folder);
+  std::snprintf(settings.texturePath, sizeof settings.texturePath, "%s", native.c_str());
+}
+
+void SkpImportOptionsSave(int32_t mode, const SkpImportSettings& settings) {
+  const std::string section = SkpSectionOf(mode);
+  Write_Ini_Bool(section, "ExtractTextures", settings.extractTextures != 0);
+  Write_Ini_Bool(section, "OverwriteTextures", settings.overwriteTextures != 0);
+  std::string folder = platform::FromNativePath(settings.texturePath);
+  const std::string install = GetPathFolder(INSTALL_DIR, false);
+  if (SkpUpperCase(folder).rfind(SkpUpperCase(install), 0) == 0) folder = folder.substr(install.size());
+  Write_Ini_String(section, "ExtractedTexturePath", folder);
+  if (mode == kSkpModeSketchUp) Write_Ini_Bool(section, "FrontOverBack", settings.frontOverBack != 0);
+}
+
+// ---- the file test -------------------------------------------------------------------------------
+
+bool SkpFileIsModel(const std::string& fileName, bool report) {
+  unsigned char b[40] = {};
+  size_t n = 0;
+  if (std::FILE* f = std::fopen(platform::ToNativePath(fileName).c_str(), "rb")) {
+    n = std::fread(b, 1, sizeof b, f);
+    std::fclose(f);
+  }
+  const size_t len = std::strlen(kSkpSignature8);
+  bool model = n >= 1 + len && std::memcmp(b + 1, kSkpSignature8, len) == 0;
+  if (!model && n >= 4 + 2 * len) {
+    model = true;
+    for (size_t i = 0; i < len && model; ++i)
+      model = b[4 + 2 * i] == static_cast<unsigned char>(kSkpSignature8[i]) && b[5 + 2 * i] == 0;
+  }
+  if (!model && report) wrterr(fileName + msg_get(kMsgSkpNotAModel), true);
+  return model;
+}
+
+// ---- the import ------------------------------------------------------------------------------------
+
+std::string SkpPluginFolder() { return GetPathFolder(INSTALL_DIR, false) + kSkpPluginSubFolder; }
+
+bool SkpImportFile(const std::string& fileName, const SkpImportSettings& settings, SymRec& symbol) {
+  const std::string name = ChangeFileExt(fileName, "");
+  if (FindSymbolByName(ActiveAddrSpace(), name, symbol)) return true;
+  std::unique_ptr<NestedStep> step;
+  if (Read_Ini_Bool("Undo", "Disable During Import", true)) step = std::make_unique<NestedStep>();
+  const std::string path = platform::ToNativePath(fileName);
+  if (!SkpPluginSaysCompatible(path)) {
+    // A newer model would go through SketchUp's converter, which has no
+    // form here: the file is refused and nothing changes.
+    wrtmsgi(kMsgSkpCannotRead, true);
+    platform::ShowMessageDialog(msg_get(kMsgSkpCannotRead), platform::kMtError, platform::kMbOK);
+    return false;
+  }
+  SkpImportOptionsRec options{};
+  std::memcpy(options.ExtractedTexturePath, settings.texturePath, sizeof options.ExtractedTexturePath);
+  options.ExtractedTexturePath[sizeof options.ExtractedTexturePath - 1] = '\0';
+  options.ExtractTextures = settings.extractTextures ? 1 : 0;
+  options.OverwriteTextures = settings.overwriteTextures ? 1 : 0;
+  options.FrontOverBack = settings.frontOverBack ? 1 : 0;
+  if (settings.extractTextures) {
+    std::error_code ec;
+    std::filesystem::create_directories(settings.texturePath, ec);
+  }
+  if (!SkpPluginImport(path, options, symbol)) {
+    wrtmsg("Unable to import SketchUp file.", true);
+    return false;
+  }
+  return true;
+}
+
+int32_t AddSkpMaterial(SkpMaterialRec rec) {
+  char name[256] = {};
+  std::memcpy(name, rec.name, sizeof rec.name);
+  MaterialRec m;
+  MatDefaultOfColour("", 1, m);
+  SetMatName(m, std::string(name));
+  m.diffuseColor = rec.red | rec.green << 8 | rec.blue << 16;
+  if (rec.useOpacity) {
+    const double opacity = rec.opacity;
+    int32_t value = static_cast<int32_t>(std::lround(opacity * 100.0));
+    if (value == 0) value = 1;
+    m.opacityPct = value;
+  }
+  if (rec.type == 1 || rec.type == 2) {
+    char texture[256] = {};
+    std::memcpy(texture, rec.textureFile, sizeof rec.textureFile);
+    SetMatTexture(m, platform::FromNativePath(texture));
+    m.textureScale = rec.textureWidth;
+    m.textureMixed = rec.type == 2 ? 1 : 0;
+    m.textureOn = 1;
+    MatOptionsToWord(m);
+  }
+  return matTableGet(ActiveAddrSpace(), m, false);
+}
+
+void RegisterSkpBridgeExports() {
+  KRVN_REGISTER_EXPORT("_addSkpMaterial", &SkpAddMaterialExport, "int32_t _addSkpMaterial(SkpMaterialRec rec)");
+  KRVN_REGISTER_EXPORT("sym_create_C", &SkpSymCreateC,
+                       "bool sym_create_C(SymRec& sym, ModeRecord& mode, point base, const char* name, "
+                       "int32_t deleteSources, int32_t clearAttributes)");
+  KRVN_REGISTER_EXPORT("lyr_new", &SkpLyrNewExport, "int32_t lyr_new(LyrRecord& r)");
+}
+
+}  // namespace krvn

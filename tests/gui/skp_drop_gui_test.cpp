@@ -1,0 +1,125 @@
+// A SketchUp model dropped on the drawing window: imported by the plug-in
+// as a symbol and placed where the user clicks; a file of SketchUp itself
+// is refused with our message and the drawing stays as it was.
+#include <gtest/gtest.h>
+
+#include <QtCore/QMimeData>
+#include <QtCore/QUrl>
+#include <QtGui/QDropEvent>
+#include <QtTest/QTest>
+#include <filesystem>
+
+#include "commands/state_machine.h"
+#include "database/address_space.h"
+#include "database/entity_store.h"
+#include "exchange/sketchup/skp_import_bridge.h"
+#include "layers_symbols/symbol_table.h"
+#include "shell/drawform.h"
+#include "shell/main_window.h"
+#include "su_api.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SkpDropGuiTest : public RealWindowTest {
+ protected:
+  void SetUp() override {
+    RealWindowTest::SetUp();
+    const fs::path folder = nativePath("SketchUp/Import-Export");
+    fs::create_directories(folder / "Support Files");
+    fs::copy_file(KRVN_SKP_IMPORTER, folder / kSkpImporterLibrary, fs::copy_options::overwrite_existing);
+    fs::copy_file(KRVN_SKP_MESSAGES, folder / "Support Files" / "KvSkpImporter_Messages.txt",
+                  fs::copy_options::overwrite_existing);
+    // The extension the drop recognises a model by.
+    setMessageTexts("KrvnWin.Msg", {{4763, "skp"}, {kMsgSkpCannotRead, "cannot be read"}});
+  }
+
+  void Drop(const std::string& nativeFile) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(nativeFile))});
+    const QPoint at = canvas()->mapTo(&mainWindow(), QPoint(20, 20));
+    // Handed to the window itself: a test cannot start a drag the platform runs.
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject&>(mainWindow()).event(&enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject&>(mainWindow()).event(&drop);
+    settle();
+  }
+
+  // A box of one face in a group, saved by the model layer.
+  std::string WriteBox() {
+    SUModelRef model = SU_INVALID;
+    SUModelCreate(&model);
+    SUEntitiesRef top = SU_INVALID;
+    SUModelGetEntities(model, &top);
+    SUGroupRef g = SU_INVALID;
+    SUGroupCreate(&g);
+    SUGroupSetName(g, "Lid");
+    SUEntitiesRef es = SU_INVALID;
+    SUGroupGetEntities(g, &es);
+    SUGeometryInputRef in = SU_INVALID;
+    SUGeometryInputCreate(&in);
+    SULoopInputRef loop = SU_INVALID;
+    SULoopInputCreate(&loop);
+    const SUPoint3D pts[] = {{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0}};
+    for (size_t i = 0; i < 4; ++i) {
+      SUGeometryInputAddVertex(in, &pts[i]);
+      SULoopInputAddVertexIndex(loop, i);
+    }
+    size_t face = 0;
+    SUGeometryInputAddFace(in, &loop, &face);
+    SUEntitiesFill(es, in, true);
+    SUGeometryInputRelease(&in);
+    SUEntitiesAddGroup(top, g);
+    const std::string file = nativePath("box.skp");
+    EXPECT_EQ(SUModelSaveToFileWithVersion(model, file.c_str(), SUModelVersion_SU2015), SU_ERROR_NONE);
+    SUModelRelease(&model);
+    return file;
+  }
+
+  static int Instances(const std::string& name) {
+    int n = 0;
+    ModeRecord m;
+    mode_init(m);
+    mode_lyr(m, 2);
+    EntRecord e;
+    lgl_addr a{};
+    for (ent_first(a, m); ent_get(e, a, false); ent_next(a, e, m))
+      if (e.kind == 11 && e.sym.symname.str() == name) ++n;
+    return n;
+  }
+};
+
+TEST_F(SkpDropGuiTest, ADroppedModelIsPlacedAsASymbol) {
+  ASSERT_NE(newDrawing("Site"), nullptr);
+  const std::string file = WriteBox();
+  Drop(file);
+  click(canvas()->rect().center());
+  settle();
+  EXPECT_EQ(Instances("box"), 1);
+  SymRec lid;
+  EXPECT_TRUE(FindSymbolByName(ActiveAddrSpace(), "box_Group#0_Lid", lid));
+}
+
+TEST_F(SkpDropGuiTest, AFileOfSketchUpItselfIsRefusedAndNothingChanges) {
+  ASSERT_NE(newDrawing("Site"), nullptr);
+  std::string bytes = "\xff\xfe\xff\x0e";
+  for (char c : std::string("SketchUp Model")) bytes += std::string{c, '\0'};
+  bytes += std::string(64, '\0');
+  writeFile("theirs.skp", bytes);
+  const size_t before = dialogs.size();
+  Drop(nativePath("theirs.skp"));
+  settle();
+  ASSERT_EQ(dialogs.size(), before + 1);
+  EXPECT_EQ(dialogs.back().text, "cannot be read");
+  EXPECT_EQ(Instances("theirs"), 0);
+  SymRec none;
+  EXPECT_FALSE(FindSymbolByName(ActiveAddrSpace(), "theirs", none));
+}
+
+}  // namespace
+}  // namespace krvn::test
