@@ -45,8 +45,16 @@ constexpr int32_t kErrCopyFailed = 1469;
 constexpr int32_t kErrNotText = 1476;
 constexpr int32_t kLastKind = 45;
 
-// INI "KVML" "OldEntNear", read once when the machine is installed.
-bool g_old_ent_near = true;
+// INI "KVML" "OldEntNear", read once at its first use: the program's
+// settings file is only known once the program folder is settled, which is
+// after the built-ins are registered.
+bool OldEntNear() {
+  static const bool old = [] {
+    const std::unique_ptr<TKVIniFile> ini = OpenMainIni();
+    return ini ? ini->ReadBool("KVML", "OldEntNear", true) : true;
+  }();
+  return old;
+}
 
 bool Failed() { return EvmRegs.evm_errorshown; }
 int32_t PopAddr() { return evm_poplong(); }
@@ -258,7 +266,7 @@ void OpEntNear(int32_t&) {
   const uint8_t walk = m.walk;
   // A walk of the current layer alone searches every layer that is on,
   // within the same locked or unlocked narrowing.
-  if (g_old_ent_near && walk % 10 == 0) m.walk = static_cast<uint8_t>(walk + 1);
+  if (OldEntNear() && walk % 10 == 0) m.walk = static_cast<uint8_t>(walk + 1);
   const bool found = ent_pick_near(e, point{x, y, SavevarZBase()}, m, 0, message);
   m.walk = walk;
   if (!found) ent_clear(e);
@@ -424,7 +432,6 @@ void OpAddr2ints(int32_t&) {
 
 void RegisterEntityBuiltins() {
   using namespace evm_entities;
-  if (const std::unique_ptr<TKVIniFile> ini = OpenMainIni()) g_old_ent_near = ini->ReadBool("KVML", "OldEntNear", true);
   SetEvmOpcode(129, &StoreEnt<ent_update>);
   SetEvmOpcode(130, &OpEntDraw);
   SetEvmOpcode(131, &StoreEnt<ent_del>);
