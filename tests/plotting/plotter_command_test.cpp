@@ -320,7 +320,10 @@ TEST_F(PlotterCommandTest, ThePreviewOnTheDrawingAndBack) {
   Script(kMenuSheetPreview, 0, [](uint8_t, void*, void*) { return kResultDone; });
   std::vector<int32_t> handed;
   Script(6000, 0, [&handed](uint8_t action, void*, void* args) {
-    if (action == kActionEnter && args) handed.push_back(static_cast<ValueRequest*>(args)->value);
+    if (action == kActionEnter && args) {
+      const int32_t value = static_cast<ValueRequest*>(args)->value;
+      handed.push_back(value);
+    }
     return kResultDone;
   });
   const uint8_t inputFlag = MState().call_flag;

@@ -160,7 +160,8 @@ TEST_F(ShadeSettingsTest, StoredValuesOutOfRangeOrOfTheWrongKindReadSafely) {
 TEST_F(ShadeSettingsTest, MiscRecordDefaultsOlderVersionsAndLongValues) {
   GLMiscRec m;
   ReadGLMisc(m);
-  const HeaderAtr* h = Find(HeaderAttributes(), "glMisc");
+  const std::vector<HeaderAtr> all = HeaderAttributes();
+  const HeaderAtr* h = Find(all, "glMisc");
   ASSERT_NE(h, nullptr);
   ASSERT_EQ(AtrString(h->rec).size(), 20u);
   const uint8_t golden[20] = {153, 204, 204, 0, 0, 0, 0, 0, 1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 1, 0, 1, 2, 0};

@@ -22,10 +22,13 @@ std::vector<SectionSegment> SectionPolylineSegments(const EntRecord& pline) {
   const std::vector<PvertRecord> v = polyvert_readchain(space, pline.pline.vfirst);
   const size_t n = std::min(v.size(), kMaxSegments);
   auto segment = [&v](size_t i, size_t j) {
+    // The vertex records are packed: their points are copied out first.
+    const point a = v[i].pnt, b = v[j].pnt;
+    const double bulge = v[i].bulge;
     SectionSegment g;
-    g.a = v[i].pnt;
-    g.b = v[j].pnt;
-    g.bulge = v[i].bulge;
+    g.a = a;
+    g.b = b;
+    g.bulge = bulge;
     return g;
   };
   for (size_t i = 0; i + 1 < n; ++i) out.push_back(segment(i, i + 1));

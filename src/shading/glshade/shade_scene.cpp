@@ -68,7 +68,10 @@ bool PlainFace(const EntRecord& poly) {
   const int32_t n = poly.poly.nverts;
   if (n < 3 || n > 4 || !isnil(poly.poly.voidfirst)) return false;
   point v[4];
-  for (int32_t k = 0; k < n; ++k) v[k] = poly.poly.verts[k];  // by value: the record is packed
+  for (int32_t k = 0; k < n; ++k) {
+    const point p = poly.poly.verts[k];  // by value: the record is packed
+    v[k] = p;
+  }
   point ref{0, 0, 0};
   for (int32_t k = 0; k < n; ++k) {
     const point a = v[k], b = v[(k + 1) % n], c = v[(k + 2) % n];
@@ -210,8 +213,9 @@ void TShadeGL::Gather(int32_t kind) {
   g_savedScene = SceneMatrix;
   LyrRecord current;
   lyr_fetchcurr(current);
-  boundsMin = current.extmin;
-  boundsMax = current.extmax;
+  const point extMin = current.extmin, extMax = current.extmax;  // a packed record: copied out
+  boundsMin = extMin;
+  boundsMax = extMax;
   auto finite = [](const point& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
   boundsSet = finite(boundsMin) && finite(boundsMax) && boundsMin.x <= boundsMax.x && boundsMin.y <= boundsMax.y &&
               boundsMin.z <= boundsMax.z;
