@@ -489,7 +489,8 @@ bool xref_bind_all_symbols(bool optionA, bool optionB) {
 bool XrefBindAllOptionA() { return g_bindAllA; }
 bool XrefBindAllOptionB() { return g_bindAllB; }
 
-int32_t xref_to_symbol(const EntRecord& given) {
+int32_t xref_to_symbol(const EntRecord& given, lgl_addr* madeAt) {
+  if (madeAt) *madeAt = NilAddr();
   EntRecord inst;
   if (given.kind != kEntXRef || !ent_get(inst, given.addr, false)) return 1;
   const std::string path = inst.xref.xrefpath.str();
@@ -571,6 +572,7 @@ int32_t xref_to_symbol(const EntRecord& given) {
   XrefSymbolAttributes(inst, base, sym);
   EntRecord stored;
   if (ent_get(stored, e.addr, false)) Draw(stored);
+  if (madeAt) *madeAt = e.addr;
   LayerSymbolWindows().SymbolBrowserRefresh();
   wrtmsg(savedMessage, true);
   return 0;

@@ -69,8 +69,9 @@ bool XrefBindAllOptionB();
 // The hidden-line symbol of an instance as the current view shows it: a
 // symbol of its visible lines and an instance of it on the reference's
 // layer; the reference stays. Its result word: 0 converted, -1 the user
-// broke off, anything else not converted.
-int32_t xref_to_symbol(const EntRecord& instance);
+// broke off, anything else not converted. made, when given, receives the
+// new instance's address (nil unless converted).
+int32_t xref_to_symbol(const EntRecord& instance, lgl_addr* made = nullptr);
 
 // "XREF-MATRIX"/"XREF-EMAT": the 128 bytes of a matrix in the attribute's
 // value area, the first byte then set to 128.

@@ -592,19 +592,17 @@ void BlockE(Builder& b, const EntRecord& e, bool noLock) {
     b.Item(sym, "mEditSymbolAttributes", 0, 4841);
     b.Item(sym, "mRedefineSymbolAttributes", 0, 5883);
   }
+  // The update item's tag says where the picture comes from: the file
+  // (1) or the saved view (2).
   const uint8_t hidden = SymHiddenLineBits(e);
-  AtrRecord xref;
-  if ((hidden & 2) && atr_findin(SpaceOf(e), e.atrfirst, "KV-XREF", xref)) {
-    std::string file = TrimBlanks(AtrString(xref));
-    if (xref_findfile(file, 255) && platform::FileExists(file)) {
-      b.Sep(sym);
-      b.Item(sym, "mCrcXRefUpdateHide", 0, 5294);
-      b.Item(sym, "mCrcXrefUnHide", 0, 5293);
-    }
+  if (HiddenSymbolFileFound(e)) {
+    b.Sep(sym);
+    b.Item(sym, "mCrcXRefUpdateHide", kHiddenFromFile, 5294);
+    b.Item(sym, "mCrcXrefUnHide", 0, 5293);
   }
   if ((hidden & 4) && SavedViewNamed(symName)) {
     b.Sep(sym);
-    b.Item(sym, "mCrcXRefUpdateHide", 0, 5294);
+    b.Item(sym, "mCrcXRefUpdateHide", kHiddenFromView, 5294);
   }
   b.Sep(sym);
   b.Item(sym, "mSymbolSaveAsClick", 0, 5505);
@@ -776,6 +774,13 @@ EntRecord& RightClickEntity() {
 lgl_addr& RightClickAddress() {
   static lgl_addr a{};
   return a;
+}
+
+bool HiddenSymbolFileFound(const EntRecord& e) {
+  AtrRecord xref;
+  if (!(SymHiddenLineBits(e) & 2) || !atr_findin(AddrSpaceFromId(e.space), e.atrfirst, "KV-XREF", xref)) return false;
+  std::string file = TrimBlanks(AtrString(xref));
+  return xref_findfile(file, 255) && platform::FileExists(file);
 }
 
 void ctrlRightClickEntAddr(lgl_addr* out) {

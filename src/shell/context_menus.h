@@ -101,6 +101,12 @@ inline constexpr int kDispBitSnapOff = 3;
 inline constexpr int kDispBitWallHatchOff = 4;
 inline constexpr int kDispBitWallFillOff = 5;
 inline uint8_t SymHiddenLineBits(const EntRecord& e) { return static_cast<uint8_t>(e.dispflags & 6u); }
+// A hidden-line symbol made from a reference (bit 1) whose "KV-XREF" names
+// a file that is there: it can be made again from that file.
+bool HiddenSymbolFileFound(const EntRecord& e);
+// The tags of the two update items of a hidden-line symbol.
+inline constexpr int kHiddenFromFile = 1;
+inline constexpr int kHiddenFromView = 2;
 inline bool XrefHatchOn(const EntRecord& e) { return e.xref.xrefopt2 == 1; }
 inline bool XrefFillOn(const EntRecord& e) { return e.xref.xrefopt1 == 1; }
 inline bool XrefNestingOn(const EntRecord& e) { return e.xref.xrefopt3 == 0; }

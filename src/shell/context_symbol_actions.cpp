@@ -29,6 +29,7 @@
 #include "database/symbol_explode.h"
 #include "database/undo_buffer.h"
 #include "database/undo_scopes.h"
+#include "database/views.h"
 #include "database/upcalls.h"
 #include "dialogs/layer_manager_dialog.h"
 #include "dialogs/orphan_manager.h"
@@ -44,7 +45,9 @@
 #include "files/drawing_names.h"
 #include "files/xref_instances.h"
 #include "platform/qt_text.h"
+#include "views3d/view_symbols.h"
 #include "shell/context_menus.h"
+#include "shell/context_xref_actions.h"
 #include "shell/drawform.h"
 #include "shell/drawing_windows.h"
 #include "shell/exchange_services.h"
@@ -598,8 +601,49 @@ void UnHideClick(QAction* item) {
   {
     ActionStep step(item);
     EndContextEntity();
-    const std::string name = NameOf(e);
-    if (Exchange().SymbolToXref(e)) PurgeNamedSymbols({name});
+    HiddenSymbolToReference(e);
+    MyBitBlast();
+  }
+  RefreshBrowserListing();
+}
+
+// The hidden-line symbol made again: from the reference's file (the
+// instance turned back into the reference, which is converted anew), or
+// from the saved view of the symbol's name, whose picture the view symbol
+// follows.
+void UpdateHideClick(QAction* item) {
+  EntRecord e;
+  if (!Instance(e)) {
+    EndContextEntity();
+    MyBitBlast();
+    return;
+  }
+  int tag = MenuTag(item);
+  if (tag != kHiddenFromFile && tag != kHiddenFromView)
+    tag = (SymHiddenLineBits(e) & 2) ? kHiddenFromFile : kHiddenFromView;
+  ConversionScope scope;
+  if (tag == kHiddenFromView) scope.Busy();
+  ssClear(kSelSetContext);
+  SetSavevarContextEntityActive(false);
+  if (!Instance(e) || !lyr_writable(e.layer, AddrSpaceFromId(e.space))) {
+    if (e.kind == kEntSymbol) wrterri(kMsgUpdateHideLayerLocked, true);
+    EndContextEntity();
+    MyBitBlast();
+    return;
+  }
+  scope.Blank();
+  {
+    ActionStep step(item);
+    EndContextEntity();
+    if (tag == kHiddenFromFile) {
+      if (HiddenSymbolToReference(e)) {
+        scope.Busy();
+        ReferenceToHiddenSymbol(e);
+      }
+    } else {
+      ViewRecord v;
+      if (view_findbyname(NameOf(e), v)) ShowSavedView(v.addr, false);
+    }
     MyBitBlast();
   }
   RefreshBrowserListing();
@@ -629,6 +673,24 @@ const std::map<std::string, int32_t>& DialogItems() {
 
 }  // namespace
 
+bool EditSymbolOfFile(const std::string& name, const std::string& file) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space) return false;
+  SymRec r;
+  if (!FindSymbolByName(space, name, r)) {
+    if (!platform::FileExists(file) || InsertSymbolFile(r, file, name, false) != kSymFileOk) return false;
+    if (!FindSymbolByName(space, name, r)) return false;
+  }
+  return Exchange().SymbolEditOpen(r);
+}
+
+bool HiddenSymbolToReference(EntRecord& e) {
+  const std::string name = NameOf(e);
+  if (!Exchange().SymbolToXref(e)) return false;
+  PurgeNamedSymbols({name});
+  return true;
+}
+
 void SetSymbolSaveRequest(SymbolSaveRequest request) { SaveRequest() = std::move(request); }
 
 MenuHandler SymbolContextHandler(const std::string& name) {
@@ -655,6 +717,7 @@ MenuHandler SymbolContextHandler(const std::string& name) {
       {"mSymbolExplode2XRef", ToXrefFileClick},
       {"mSymbolExplode2SelfXRef", ToSelfXrefClick},
       {"mCrcXrefUnHide", UnHideClick},
+      {"mCrcXRefUpdateHide", UpdateHideClick},
       {"mSymbolOpenFolderClick", OpenFolderClick},
       {"mSymbolCountCurrentClick", CountClick},
       {"mSymbolCountOnClick", CountClick},

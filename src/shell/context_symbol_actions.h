@@ -11,6 +11,7 @@
 
 #include "core/drawing_state.h"
 #include "core/record_fields.h"
+#include "database/entity_record.h"
 #include "shell/menu_items.h"
 
 namespace krvn {
@@ -49,6 +50,16 @@ inline constexpr const char* kAutoReloadAttr = "*AutoReload*";
 // (core/drawing_state.h).
 // Explode copies only what the instance shows of its symbol layers.
 inline bool ExplodeLayersOnOnly() { return !SavevarExplodeHiddenLayersToo(); }
+
+// A hidden-line symbol instance turned back into the reference it was made
+// from, its symbol deleted when nothing uses it any more; e then holds the
+// reference. False, nothing changed, when it cannot be.
+bool HiddenSymbolToReference(EntRecord& e);
+
+// The symbol of that name opened in a window of its own, brought in from
+// the symbol file first when the drawing lacks it. False when it is neither
+// in the drawing nor readable from the file.
+bool EditSymbolOfFile(const std::string& name, const std::string& file);
 
 // The handler of a popup item by its component name; empty when the name is
 // not one of these actions or its command is not in the program.

@@ -4,13 +4,17 @@
 
 #include "attributes/links/entity_links.h"
 #include "commands/dialog_commands.h"
+#include "commands/function_labels.h"
+#include "commands/symbol_browser_model.h"
 #include "core/drawing_state.h"
 #include "core/folders.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/preferences.h"
+#include "core/short_strings.h"
 #include "database/address_space.h"
 #include "database/entity_store.h"
+#include "database/iteration_modes.h"
 #include "database/layers.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
@@ -21,17 +25,20 @@
 #include "display/drawing_surface.h"
 #include "display/redraw.h"
 #include "files/xref_bind.h"
+#include "files/xref_bind_menu.h"
 #include "files/xref_instances.h"
 #include "files/xref_layer_states.h"
 #include "files/xref_spaces.h"
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
 #include "shell/context_menus.h"
+#include "shell/context_symbol_actions.h"
 #include "shell/drawform.h"
 #include "shell/drawing_windows.h"
 #include "shell/key_input.h"
 #include "shell/reference_menu_commands.h"
 #include "shell/shell_open.h"
+#include "shell/symbol_browser_frame.h"
 
 namespace krvn {
 
@@ -341,7 +348,160 @@ void ToggleClipsOfReference() {
   });
 }
 
+// ---- hidden-line symbols ----
+
+void ClearConversionState() {
+  XrefConversionFlag() = 0;
+  XrefConversionResult() = 0;
+}
+
+// The symbol browser listing the drawing's symbols.
+TFrameSymBrowse* DrawingBrowserShown() {
+  TFrameSymBrowse* browser = SymBrowser();
+  return browser && browser->BrowserVisible() && browser->Model().BrowseType() == 2 ? browser : nullptr;
+}
+
+void HideCreate(QAction* item) {
+  ClearConversionState();
+  ConversionScope scope;
+  EmptyContextSet();
+  EntRecord e;
+  if (!ContextReference(e)) {
+    Release();
+    return;
+  }
+  if (!MayChange(e)) {
+    wrterri(kMsgHideLayerLocked, true);
+    UnhighlightAndShow(e);
+    MyBitBlast();
+    return;
+  }
+  scope.Blank();
+  bool converted = false;
+  AsOneStep(item, [&] {
+    Unhighlight(e);
+    scope.Busy();
+    converted = ReferenceToHiddenSymbol(e) == 0;
+    if (!converted) Draw(e);
+  });
+  if (converted)
+    if (TFrameSymBrowse* browser = DrawingBrowserShown()) browser->RefreshListing();
+  MyBitBlast();
+}
+
+// An instance the update of all takes: a hidden-line symbol made from a
+// reference whose file is there, on a layer that may be changed.
+bool TakenByUpdateAll(const EntRecord& e) {
+  const lgl_addr layer = e.layer;
+  return e.kind == kEntSymbol && lyr_writable(layer, AddrSpaceFromId(e.space)) && HiddenSymbolFileFound(e);
+}
+
+// The marks of the instances this run made (set 13) set again, in one
+// undo group: later walks must see them, whichever way the run ends.
+class MarksRestored {
+ public:
+  MarksRestored() = default;
+  MarksRestored(const MarksRestored&) = delete;
+  MarksRestored& operator=(const MarksRestored&) = delete;
+  ~MarksRestored() {
+    NestedStep step;
+    ss_clearunused();
+  }
+};
+
+// Every hidden-line symbol made again from its file (tag 0) or turned back
+// into its reference (tag 1).
+void UpdateAllHidden(QAction* item) {
+  const bool backToReferences = MenuTag(item) == 1;
+  ClearConversionState();
+  ConversionScope scope;
+  scope.Busy();
+  std::string messageLine;
+  getmsgline(messageLine);
+  clrerr();
+  scope.Blank();
+  int32_t processed = 0;
+  AsOneStep(item, [&] {
+    MarksRestored marks;
+    ModeRecord m;
+    mode_init(m);
+    mode_lyr(m, 2);
+    mode_enttype(m, kEntSymbol);
+    mode_ignore(m);
+    lgl_addr a;
+    EntRecord e;
+    for (ent_first(a, m); !isnil(a) && XrefConversionResult() != -1 && ent_get(e, a, false);) {
+      ent_next(a, e, m);
+      if (!TakenByUpdateAll(e)) continue;
+      std::string progress = msg_get(kMsgHideAllBefore);
+      progress += TrimBlanks(e.sym.symname.str());
+      progress += msg_get(kMsgHideAllAfter);
+      wrtmsg(progress, true);
+      hi_lite(true, e, false, false);
+      MyBitBlast();
+      hi_lite(false, e, false, true);
+      if (!HiddenSymbolToReference(e)) continue;
+      ++processed;
+      if (!backToReferences) {
+        scope.Busy();
+        lgl_addr made;
+        const int32_t result = ReferenceToHiddenSymbol(e, &made);
+        EntRecord fresh;
+        // The walk must not come to the instance it has just made.
+        if (!isnil(made) && ent_get(fresh, made, false) && ssAdd(kSelSetUnused, fresh)) ent_setunused(fresh, true);
+        if (result != 0) {
+          // Broken off or failed: the reference stays.
+          if (result != -1) ClearConversionState();
+          Draw(e);
+        }
+      }
+      MyBitBlast();
+    }
+  });
+  if (backToReferences && processed > 0)
+    if (TFrameSymBrowse* browser = DrawingBrowserShown()) browser->LoadSettings(true);
+  wrtmsg(messageLine, true);
+  MyBitBlast();
+}
+
 }  // namespace
+
+ConversionScope::ConversionScope() : labels_(std::make_unique<LabelSet>()) { lbl_save(*labels_); }
+
+ConversionScope::~ConversionScope() {
+  lbl_restore(*labels_, true);
+  if (busy_) ShowBusyCursor(false);
+}
+
+void ConversionScope::Blank() {
+  Lblsinit();
+  lblson(true);
+}
+
+void ConversionScope::Busy() {
+  if (busy_) return;
+  busy_ = true;
+  ShowBusyCursor(true);
+}
+
+int32_t ReferenceToHiddenSymbol(const EntRecord& ref, lgl_addr* made) {
+  lgl_addr instance;
+  const int32_t result = xref_to_symbol(ref, &instance);
+  if (made) *made = instance;
+  XrefConversionResult() = result;
+  if (result != 0) return result;
+  EntRecord fresh;
+  if (ent_get(fresh, ref.addr, false)) {
+    const lgl_addr layer = fresh.layer;
+    if (lyr_ontestcur(layer)) ent_draw_dl(fresh, 0, true);
+    ent_del(fresh);
+  }
+  // Erasing the reference took the pixels it shares with the symbol's
+  // lines, which lie where its own lines were.
+  EntRecord shown;
+  if (!isnil(instance) && ent_get(shown, instance, false)) Draw(shown);
+  return 0;
+}
 
 bool XrefSnapOff(const EntRecord& e) { return DispBit(e, kBitSnapOff); }
 bool XrefWallHatchOff(const EntRecord& e) { return DispBit(e, kBitWallHatchOff); }
@@ -387,10 +547,10 @@ MenuHandler XrefContextHandler(const std::string& name) {
     return [](QAction*) { DialogOnReference(kDialogXrefClip); };
   if (name == "mCrcXrefRename" && DialogCommandBuilt(kDialogXrefRename))
     return [](QAction*) { DialogOnReference(kDialogXrefRename); };
-  // The hidden-line items (mCrcXrefHide, mCrcXRefUpdateHide,
-  // mXRefUpdateHideAll, mXRefUnHideAll) have no action yet: the conversion
-  // of a reference into a hidden-line symbol waits for hidden-line removal.
-  // mCrcXrefUnHide, on the symbol instance, is a symbol action.
+  if (name == "mCrcXrefHide") return [](QAction* item) { HideCreate(item); };
+  if (name == "mXRefUpdateHideAll" || name == "mXRefUnHideAll") return [](QAction* item) { UpdateAllHidden(item); };
+  // mCrcXRefUpdateHide and mCrcXrefUnHide, on the symbol instance, are
+  // symbol actions.
   return {};
 }
 

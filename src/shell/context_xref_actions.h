@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "database/entity_record.h"
@@ -39,6 +40,41 @@ bool XrefFillOverride(const EntRecord& e);
 // refresh of every reference when "XRefs Auto-Refresh on Regen" is on);
 // otherwise only the switch changes.
 void ToggleXrefClips();
+
+// Messages of the hidden-line conversion refused on a locked layer: making
+// the symbol, and updating it (on the instance).
+inline constexpr int32_t kMsgHideLayerLocked = 5303;
+inline constexpr int32_t kMsgUpdateHideLayerLocked = 5305;
+// The message line while every hidden-line symbol is updated: this, the
+// reference's name, then the second.
+inline constexpr int32_t kMsgHideAllBefore = -1830;
+inline constexpr int32_t kMsgHideAllAfter = -1831;
+
+struct LabelSet;
+
+// What a hidden-line conversion holds while it runs: the function keys'
+// labels saved at its start and the busy cursor once asked for; both are
+// given back on every way out, a database error included.
+class ConversionScope {
+ public:
+  ConversionScope();
+  ~ConversionScope();
+  ConversionScope(const ConversionScope&) = delete;
+  ConversionScope& operator=(const ConversionScope&) = delete;
+  // The keys blanked: nothing may be started while the conversion runs.
+  void Blank();
+  void Busy();
+
+ private:
+  std::unique_ptr<LabelSet> labels_;
+  bool busy_ = false;
+};
+
+// Converts the reference into a hidden-line symbol (the view as shown) and,
+// when that worked, erases and deletes the reference. The conversion's
+// result word, also left as its result state: 0 converted, -1 broken off,
+// else failed (the reference stays). made receives the new instance.
+int32_t ReferenceToHiddenSymbol(const EntRecord& ref, lgl_addr* made = nullptr);
 
 // The handler of a popup or main-menu item by its component name; empty when
 // the name is not one of these actions or the action cannot run in this

@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/virtual_keys.h"
 #include "shell/drawform.h"
+#include "shell/context_symbol_actions.h"
 #include "shell/drawing_windows.h"
 #include "shell/exchange_services.h"
 #include "shell/key_input.h"
@@ -116,6 +117,11 @@ class DrawingWindowTargets final : public FileHandoffTargets {
     return krvn::OpenDrawingWindow(source, name, isNew, isDrawing);
   }
   void ImportDxfDwg(const std::string& file) override { Exchange().ImportFile(file); }
+  // The symbol named like the file, brought in from it when the drawing
+  // lacks it, opened in a window of its own.
+  void EditSymbolFile(const std::string& file) override {
+    EditSymbolOfFile(ChangeFileExt(FileNameOf(file), ""), file);
+  }
   // The drawing import of the file-crunch window, on the dropped drawing.
   void OpenFileCrunch(const std::string& file) override {
     {

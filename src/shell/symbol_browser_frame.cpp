@@ -35,6 +35,7 @@
 #include "database/upcalls.h"
 #include "edit2d/settings_menu.h"
 #include "layers_symbols/symbol_browser_settings.h"
+#include "shell/context_symbol_actions.h"
 #include "shell/form_dpi.h"
 #include "shell/main_window.h"
 #include "commands/symbol_preview.h"
@@ -497,11 +498,22 @@ void TFrameSymBrowse::BuildToolbar() {
   bar->addWidget(options);
 }
 
+void TFrameSymBrowse::EditCellSymbol(const std::string& entry) {
+  // A cell of a folder names its file without the extension; the symbol
+  // placed from it carries that name.
+  std::string name = entry;
+  const std::string ext = msg_get(kMsgSymFileWriteExt);
+  if (!ext.empty() && name.size() >= ext.size() &&
+      SameTextIgnoringCase(std::string_view(name).substr(name.size() - ext.size()), ext))
+    name.resize(name.size() - ext.size());
+  EditSymbolOfFile(name, name + ext);
+}
+
 void TFrameSymBrowse::BuildPopup() {
   popup_ = new QMenu(this);
   popup_->setObjectName(QStringLiteral("SymBrowserPopupMenu"));
-  // The scene viewer, the sun-shading plug-in and the symbol editor are not
-  // part of the program: their items stay, disabled.
+  // The scene viewer and the sun-shading plug-in are not part of the
+  // program: their items stay, disabled.
   const auto unavailable = [this](const char* name, int32_t caption, const char* fallback) {
     QAction* a = popup_->addAction(Caption(caption, fallback));
     a->setObjectName(QString::fromLatin1(name));
@@ -511,7 +523,9 @@ void TFrameSymBrowse::BuildPopup() {
   unavailable("mo2c", 4202, "3D view");
   unavailable("lumbrixMenuItem", 5767, "Sun shading");
   popup_->addSeparator();
-  unavailable("mEdit", 5051, "Edit symbol");
+  QAction* edit = popup_->addAction(Caption(5051, "Edit symbol"));
+  edit->setObjectName(QStringLiteral("mEdit"));
+  connect(edit, &QAction::triggered, this, [this] { EditCellSymbol(popupEntry_); });
   popup_->addSeparator();
   // Flattening needs the entity-by-entity Z reset of the drawing store,
   // which is not there yet.

@@ -97,6 +97,8 @@ class TFrameSymBrowse : public QWidget {
   // placed symbol, each after a question when asked.
   void ReloadCellSymbol(const std::string& name, bool ask);
   void ReloadAll(bool allLayers, bool ask);
+  // The popup's edit: the cell's symbol opened in a window of its own.
+  void EditCellSymbol(const std::string& entry);
   // The popup's redefine: the cell's symbol gets new contents (menu 423).
   void RedefineCellSymbol(const std::string& name);
   // The popup's fields editor of the cell's symbol (menu 417 on it).

@@ -23,6 +23,7 @@
 #include "layers_symbols/symbol_table.h"
 #include "platform/message_sink.h"
 #include "platform/paths.h"
+#include "shell/drawform.h"
 #include "shell/symbol_browser_frame.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
@@ -162,7 +163,7 @@ TEST_F(SymbolBrowserGuiTest, ACellsPopupCountsInstancesAndOpensTheFolder) {
   settle();
   QMenu* popup = browser->PopupMenu();
   ASSERT_NE(popup, nullptr);
-  for (const char* name : {"mo2c", "lumbrixMenuItem", "mEdit", "mFlatten"}) {
+  for (const char* name : {"mo2c", "lumbrixMenuItem", "mFlatten"}) {
     QAction* a = nullptr;
     for (QAction* each : popup->actions())
       if (each->objectName() == QLatin1String(name)) a = each;
@@ -205,6 +206,22 @@ TEST_F(SymbolBrowserGuiTest, ACellsPopupCountsInstancesAndOpensTheFolder) {
   settle();
   SetSymEditFieldRunner(nullptr);
   EXPECT_EQ(edited, 1);
+
+  // Edit opens the cell's symbol in a window of its own.
+  TDrawform* owner = window();
+  QTest::mouseClick(panel, Qt::RightButton, Qt::NoModifier, box);
+  settle();
+  QAction* edit = nullptr;
+  for (QAction* each : popup->actions())
+    if (each->objectName() == QLatin1String("mEdit")) edit = each;
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(edit->isEnabled());
+  popup->hide();
+  edit->trigger();
+  settle();
+  ASSERT_NE(window(), owner);
+  const std::string caption = AnsiUpperCase(window()->Caption());
+  EXPECT_TRUE(caption.ends_with("\\BOX.KSF")) << caption;
 }
 
 TEST_F(SymbolBrowserGuiTest, TheCrossHairFollowsTheMouseAndAFloatingBrowserComesBackOnScreen) {

@@ -8,7 +8,10 @@
 // back into the drawing it came from.
 #include <gtest/gtest.h>
 
+#include <QtCore/QMimeData>
+#include <QtCore/QUrl>
 #include <QtGui/QAction>
+#include <QtGui/QDropEvent>
 #include <QtGui/QImage>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
@@ -26,6 +29,7 @@
 #include "display/redraw.h"
 #include "files/drawing_names.h"
 #include "files/xref_attributes.h"
+#include "layers_symbols/symbol_files.h"
 #include "layers_symbols/symbol_table.h"
 #include "platform/message_sink.h"
 #include "platform/paths.h"
@@ -236,5 +240,36 @@ TEST_F(SymbolReferencesGuiTest, EditSymbolSavesTheEditedContentsBackIntoTheDrawi
   EXPECT_EQ(Exchange().SymbolEditOwner("BEAM.ksf"), "") << "the closed editor is forgotten";
 }
 
+
+// A symbol file dropped with Ctrl on the drawing window opens the symbol in
+// a window of its own, after bringing it into the drawing that lacked it.
+TEST_F(SymbolReferencesGuiTest, ASymbolFileDroppedWithCtrlIsInsertedAndOpenedForEditing) {
+  PlaceBeam(QPoint(150, 300), QPoint(550, 300));
+  SymRec beam;
+  ASSERT_TRUE(FindSymbolByName(window()->Space(), "BEAM", beam));
+  const std::string file = drawingFile("BEAM.ksf");
+  ASSERT_EQ(SaveSymbolFile(beam, file, false), 0);
+
+  ASSERT_NE(newDrawing("Other.kvd"), nullptr);
+  TDrawform* owner = window();
+  SymRec none;
+  ASSERT_FALSE(FindSymbolByName(owner->Space(), "BEAM", none));
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+  const QPoint at = canvas()->mapTo(&mainWindow(), QPoint(20, 20));
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::ControlModifier);
+  static_cast<QObject&>(mainWindow()).event(&enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::ControlModifier);
+  static_cast<QObject&>(mainWindow()).event(&drop);
+  settle();
+
+  SymRec inserted;
+  EXPECT_TRUE(FindSymbolByName(owner->Space(), "BEAM", inserted)) << "brought into the drawing";
+  TDrawform* editor = window();
+  ASSERT_NE(editor, owner) << "the symbol has a window of its own";
+  EXPECT_EQ(AnsiUpperCase(editor->Caption()), "BEAM.KSF");
+  EXPECT_EQ(Count(kEntLine), 1) << "the editor holds the symbol's line";
+}
 }  // namespace
 }  // namespace krvn::test

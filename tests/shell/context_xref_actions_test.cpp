@@ -13,6 +13,8 @@
 #include "attributes/links/entity_links.h"
 #include "core/drawing_state.h"
 #include "core/preferences.h"
+#include "database/iteration_modes.h"
+#include "database/layers.h"
 #include "database/selection_sets.h"
 #include "dialogs/xref_manager_dialog.h"
 #include "files/xref_walk.h"
@@ -22,9 +24,14 @@
 #include "files/xref_bind.h"
 #include "files/xref_fixture.h"
 #include "files/xref_layer_states.h"
+#include "layers_symbols/symbol_table.h"
 #include "platform/dialogs.h"
 #include "shell/context_menus.h"
+#include "shell/context_symbol_actions.h"
 #include "shell/context_xref_actions.h"
+#include "display/view_window.h"
+#include "exchange/dwg/dwg_exchange.h"
+#include "shell/exchange_services.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 
@@ -82,6 +89,9 @@ class ContextXrefActionsTest : public XrefTest {
       std::memcpy(&e, &stored, kEntHeaderSize);
       e.ssbits = e.grpno = e.work = e.grpcount = 0;
       e.work2 = 0;
+      // A walk leaving a layer marks its last entity as a group end; no
+      // action's change.
+      e.grpend = 0;
       std::memset(e.work3, 0, sizeof e.work3);
       e.atrfirst = e.atrlast = NilAddr();
       const int32_t kind = e.kind;
@@ -89,6 +99,10 @@ class ContextXrefActionsTest : public XrefTest {
                           : kind == kEntLine ? sizeof(EntLine) : 0;
       std::memcpy(e.kindbytes, stored.kindbytes, part);
       if (kind == kEntXRef && e.xref.xrefidx >= 1) e.xref.xrefidx = 1;
+      // An instance brought back by Undo may keep its name in another block
+      // and find its definition at another address: it is compared by its
+      // symbol's name (and checked to find it).
+      if (kind == kEntSymbol) e.sym.symaddr = e.sym.nameblob = NilAddr();
       out << Hex(reinterpret_cast<const uint8_t*>(&e), kEntHeaderSize + part);
       std::vector<std::string> atrs;
       for (const AtrRecord& a : XrefAtrChain(stored)) {
@@ -349,12 +363,159 @@ TEST_F(ContextXrefActionsTest, AnEntityThatIsNoReferenceIsLeftAlone) {
 }
 
 TEST_F(ContextXrefActionsTest, ItemsWhoseActionIsNotInTheProgramHaveNoHandler) {
-  // The hidden-line conversion and its undo, and renaming (its dialog
-  // command has no state).
-  for (const char* item : {"mCrcXrefHide", "mCrcXRefUpdateHide", "mCrcXrefUnHide", "mXRefUpdateHideAll",
-                           "mXRefUnHideAll", "mCrcXrefRename", "mCrcSomethingElse"})
+  // Renaming (its dialog command has no state); the hidden-line symbol's
+  // own items are symbol actions.
+  for (const char* item : {"mCrcXRefUpdateHide", "mCrcXrefUnHide", "mCrcXrefRename", "mCrcSomethingElse"})
     EXPECT_FALSE(XrefContextHandler(item)) << item;
 }
 
+
+// ---- hidden-line symbols ----
+
+class HiddenSymbolActionsTest : public ContextXrefActionsTest {
+ protected:
+  void SetUp() override {
+    ContextXrefActionsTest::SetUp();
+    if (HasFatalFailure()) return;
+    // Turning a symbol back into its reference is the exchange layer's.
+    dxf::InstallDwgExchangeServices();
+    view_window_set(-50, -50, 50, 50);
+    view_setup();
+  }
+  void TearDown() override {
+    SetExchangeServices(nullptr);
+    ContextXrefActionsTest::TearDown();
+  }
+  // The popup's hidden-line item on the reference: the instance it made.
+  EntRecord MakeHidden(const EntRecord& reference) {
+    RightClickOn(reference);
+    Choose("mCrcXrefHide");
+    return LastOfKind(kEntSymbol);
+  }
+  static EntRecord LastOfKind(int32_t kind) {
+    EntRecord found{};
+    for (const EntRecord& e : StoredEntities())
+      if (e.kind == kind) found = e;
+    return found;
+  }
+  // The symbol instances a walk that passes over marked entities still
+  // meets.
+  static int32_t SymbolsWalked() {
+    ModeRecord m;
+    mode_init(m);
+    mode_lyr(m, 2);
+    mode_enttype(m, kEntSymbol);
+    mode_ignore(m);
+    int32_t n = 0;
+    lgl_addr a;
+    EntRecord e;
+    for (ent_first(a, m); !isnil(a) && ent_get(e, a, false) && n < 100; ent_next(a, e, m)) ++n;
+    return n;
+  }
+  void ChooseSymbolItem(const EntRecord& instance, const std::string& name, int tag) {
+    RightClickOn(instance);
+    QAction item(QString::fromStdString(name));
+    item.setObjectName(QString::fromStdString(name));
+    SetMenuTag(&item, tag);
+    MenuHandler h = SymbolContextHandler(name);
+    ASSERT_TRUE(h) << name;
+    h(&item);
+  }
+};
+
+TEST_F(HiddenSymbolActionsTest, TheReferenceBecomesAHiddenLineSymbolInOneUndoStep) {
+  const std::string after = DoUndoRedo("mCrcXrefHide");
+  EXPECT_TRUE(XrefInstances().empty()) << "the reference is gone";
+  const EntRecord made = LastOfKind(kEntSymbol);
+  ASSERT_EQ(Copy(made.kind), kEntSymbol) << after;
+  EXPECT_EQ(made.dispflags & kSymFromXrefBit, kSymFromXrefBit);
+  std::string source;
+  ASSERT_TRUE(XrefAtrText(made, kXrefSourceAtr, source));
+  EXPECT_EQ(source, ref.xref.xrefpath.str());
+  EXPECT_TRUE(HiddenSymbolFileFound(made));
+
+  // Locked: refused with its message, nothing changed, no step.
+  undo.UndoStep();
+  lyr_lock(Copy(ref.layer), true);
+  RightClickOn(ref);
+  const std::string before = Drawing();
+  const int32_t records = undo.Count();
+  sink.writes.clear();
+  Choose("mCrcXrefHide");
+  EXPECT_EQ(sink.numbers(platform::Panel::Error), std::vector<int>{kMsgHideLayerLocked});
+  EXPECT_EQ(Drawing(), before);
+  EXPECT_EQ(undo.Count(), records);
+}
+
+TEST_F(HiddenSymbolActionsTest, UpdateAllSkipsLockedLayersAndItsOwnInstancesAndUndoAllGivesReferencesBack) {
+  // A second reference on a layer of its own; both made hidden-line symbols.
+  LyrRecord other;
+  ASSERT_EQ(lyr_new(other), 0);
+  SetSavevarCurrentLayer(Copy(other.addr));
+  const EntRecord second = AddInstance(path("B.kvd"));
+  undo.AddStop();
+  const EntRecord kept = MakeHidden(second);
+  ASSERT_EQ(Copy(kept.kind), kEntSymbol);
+  const EntRecord updated = MakeHidden(ref);
+  ASSERT_EQ(Copy(updated.kind), kEntSymbol);
+  ASSERT_TRUE(XrefInstances().empty());
+  lyr_lock(Copy(other.addr), true);
+
+  QAction all(QStringLiteral("Update all"));
+  all.setObjectName(QStringLiteral("mXRefUpdateHideAll"));
+  SetMenuTag(&all, 0);
+  const std::string before = Drawing();
+  MenuHandler update = XrefContextHandler("mXRefUpdateHideAll");
+  ASSERT_TRUE(update);
+  update(&all);
+  const std::string after = Drawing();
+  EXPECT_TRUE(XrefInstances().empty());
+  EXPECT_EQ(SymbolsWalked(), 2) << "made once each, and no mark left behind";
+  EXPECT_EQ(Copy(Reread(kept).kind), kEntSymbol) << "the locked one is as it was";
+  undo.UndoStep();
+  EXPECT_EQ(Drawing(), before);
+  undo.RedoStep();
+  EXPECT_EQ(Drawing(), after);
+
+  QAction back(QStringLiteral("Undo all"));
+  back.setObjectName(QStringLiteral("mXRefUnHideAll"));
+  SetMenuTag(&back, 1);
+  MenuHandler unhide = XrefContextHandler("mXRefUnHideAll");
+  ASSERT_TRUE(unhide);
+  unhide(&back);
+  EXPECT_EQ(XrefInstances().size(), 1u) << "only the unlocked one turned back";
+  EXPECT_EQ(SymbolsWalked(), 1);
+  EXPECT_EQ(Copy(Reread(kept).kind), kEntSymbol);
+}
+
+TEST_F(HiddenSymbolActionsTest, UpdateFromTheFileMakesTheSymbolAgainAndIsRefusedOnALockedLayer) {
+  const EntRecord made = MakeHidden(ref);
+  ASSERT_EQ(Copy(made.kind), kEntSymbol);
+  undo.AddStop();
+  const std::string before = Drawing();
+  ChooseSymbolItem(made, "mCrcXRefUpdateHide", kHiddenFromFile);
+  const std::string after = Drawing();
+  EXPECT_TRUE(XrefInstances().empty());
+  const EntRecord again = LastOfKind(kEntSymbol);
+  EXPECT_EQ(again.dispflags & kSymFromXrefBit, kSymFromXrefBit);
+  EXPECT_EQ(SymbolsWalked(), 1);
+  undo.UndoStep();
+  EXPECT_EQ(Drawing(), before);
+  const EntRecord restored = LastOfKind(kEntSymbol);
+  SymRec def;
+  ASSERT_TRUE(FindSymbolByName(ActiveAddrSpace(), restored.sym.symname.str(), def));
+  const lgl_addr pointed = restored.sym.symaddr;
+  EXPECT_TRUE(eq_lgl_addr(pointed, lgl_addr{def.addr.page, def.addr.offset})) << "the instance finds its symbol";
+  undo.RedoStep();
+  EXPECT_EQ(Drawing(), after);
+
+  lyr_lock(Copy(again.layer), true);
+  const int32_t records = undo.Count();
+  sink.writes.clear();
+  ChooseSymbolItem(again, "mCrcXRefUpdateHide", kHiddenFromFile);
+  EXPECT_EQ(sink.numbers(platform::Panel::Error), std::vector<int>{kMsgUpdateHideLayerLocked});
+  EXPECT_EQ(Drawing(), after);
+  EXPECT_EQ(undo.Count(), records);
+}
 }  // namespace
 }  // namespace krvn::test
