@@ -20,6 +20,7 @@
 #include "core/text_files.h"
 #include "database/export_registry.h"
 #include "macro/builtins/builtin_dispatch.h"
+#include "macro/builtins/builtin_operands.h"
 #include "macro/builtins/macro_builtins.h"
 #include "macro/machine/host_bridge.h"
 #include "macro/machine/macro_machine.h"
@@ -48,8 +49,7 @@ constexpr uint8_t kMessageEnd = 0xAA;
 constexpr size_t kSearchPattern = kEvmRec80Size - 4;
 
 
-bool Failed() { return EvmRegs.evm_errorshown; }
-int32_t PopAddr() { return evm_poplong(); }
+using namespace evm_operands;
 
 // The record at address, and whether the macro may use it.
 struct MacroFile {

@@ -19,9 +19,11 @@
 #include "database/extents.h"
 #include "database/iteration_modes.h"
 #include "database/selection_sets.h"
+#include "display/pipeline.h"
 #include "display/redraw.h"
 #include "layers_symbols/symbol_table.h"
 #include "macro/builtins/builtin_dispatch.h"
+#include "macro/builtins/builtin_operands.h"
 #include "macro/builtins/macro_builtins.h"
 #include "macro/machine/host_bridge.h"
 #include "macro/machine/legacy_records.h"
@@ -42,15 +44,7 @@ constexpr int32_t kAtrNameWidth = 12;
 constexpr int32_t kSsNameWidth = 8;
 constexpr int32_t kSsBitJoin = 0x8000;
 
-bool Failed() { return EvmRegs.evm_errorshown; }
-int32_t PopAddr() { return evm_poplong(); }
-
-EntRecord ReadEnt(int32_t address) {
-  EntRecord e;
-  ent_clear(e);
-  evm_rdent(e, address);
-  return e;
-}
+using namespace evm_operands;
 
 // Reads the mode at address, changes it and writes it back.
 template <typename F>
@@ -214,6 +208,25 @@ void BuiltinMovemode(int32_t&) {
   evm_pushint(static_cast<int16_t>(movemode(m, delta.x, delta.y, delta.z)));
 }
 
+// Every entity of the mode through a fresh pipeline: b1 sets the view up
+// and clears the display list first, b2 and b3 go to the drawing of each
+// entity (display list, counting), option is the draw mode. The answer is
+// the pipeline's break code.
+void BuiltinDrawMode(int32_t&) {
+  const int32_t option = evm_popint();
+  const bool b3 = evm_popbool();
+  const bool b2 = evm_popbool();
+  const bool b1 = evm_popbool();
+  const int32_t address = PopAddr();
+  int32_t answer = 0;
+  ChangeMode(address, [&](ModeRecord& m) {
+    PipeCtx c;
+    pipe_draw(c);
+    answer = ent_pipe_scan(c, m, b1, option, b2, b3);
+  });
+  if (!Failed()) evm_pushint(static_cast<int16_t>(answer));
+}
+
 void BuiltinExtentsMode(int32_t&) {
   const int32_t hi = PopAddr();
   const int32_t lo = PopAddr();
@@ -245,11 +258,8 @@ void OpSsAdd(int32_t&) {
 void OpSsDel(int32_t&) {
   const int32_t e = PopAddr();
   const int32_t set = evm_popint();
-  if (Failed()) return;
-  EntRecord ent = ReadEnt(e);
-  if (Failed()) return;
-  const bool removed = ssDel(set, ent);
-  evm_wrent(ent, e);
+  bool removed = false;
+  ChangeEnt(e, [&](EntRecord& ent) { removed = ssDel(set, ent); });
   if (!Failed()) evm_pushbool(removed);
 }
 void OpSsMember(int32_t&) {
@@ -264,12 +274,7 @@ void OpSsLength(int32_t&) {
   if (!Failed()) evm_pushint(static_cast<int16_t>(set >= 0 && set <= 15 ? ssLength(set) : 0));
 }
 void OpSsDelAll(int32_t&) {
-  const int32_t e = PopAddr();
-  if (Failed()) return;
-  EntRecord ent = ReadEnt(e);
-  if (Failed()) return;
-  ssDelAll(ent);
-  evm_wrent(ent, e);
+  ChangeEnt(PopAddr(), [](EntRecord& ent) { ssDelAll(ent); });
 }
 
 void BuiltinSsActivate(int32_t&) {
@@ -367,6 +372,7 @@ void RegisterModeBuiltins() {
   RegisterEvmBuiltin(1, 2, &BuiltinMovemode);
   RegisterEvmBuiltin(1, 140, &BuiltinSsGetName);
   RegisterEvmBuiltin(1, 141, &BuiltinSsSetName);
+  RegisterEvmBuiltin(1, 160, &BuiltinDrawMode);
   RegisterEvmBuiltin(1, 171, &BuiltinModeFence);
   RegisterEvmBuiltin(1, 224, &BuiltinModeIgnore);
   RegisterEvmBuiltin(1, 229, &BuiltinExtentsMode);

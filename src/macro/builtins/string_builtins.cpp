@@ -13,6 +13,7 @@
 #include "core/short_strings.h"
 #include "core/text_helpers.h"
 #include "macro/builtins/builtin_dispatch.h"
+#include "macro/builtins/builtin_operands.h"
 #include "macro/builtins/macro_builtins.h"
 #include "macro/machine/host_bridge.h"
 #include "macro/machine/macro_machine.h"
@@ -32,7 +33,7 @@ constexpr int32_t kErrStrNullRoom = 1454;
 constexpr int32_t kNumberText = 81;
 constexpr int32_t kUnitText = 255;
 
-bool Failed() { return EvmRegs.evm_errorshown; }
+using namespace evm_operands;
 std::string ReadStr(const EvmStringArg& s) { return evm_rdstr(s.address, 255); }
 void StoreStr(const EvmStringArg& s, const std::string& text, int32_t limit = 255) {
   EvmStoreString(s.address, text, s.capacity(), limit);
