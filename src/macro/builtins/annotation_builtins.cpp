@@ -140,11 +140,13 @@ void BuiltinEntRefpnt(int32_t&) {
 
 void RegisterAnnotationBuiltins() {
   using namespace evm_annotations;
-  RegisterEvmBuiltin(1, 238, &BuiltinCalcdim);
-  RegisterEvmBuiltin(2, 128, &BuiltinDimText);
-  RegisterEvmBuiltin(2, 154, &BuiltinEntPaperscale);
-  RegisterEvmBuiltin(2, 155, &BuiltinEntIspaper);
-  RegisterEvmBuiltin(2, 156, &BuiltinEntRefpnt);
+  RegisterEvmEntries({
+      {1, 238, &BuiltinCalcdim},
+      {2, 128, &BuiltinDimText},
+      {2, 154, &BuiltinEntPaperscale},
+      {2, 155, &BuiltinEntIspaper},
+      {2, 156, &BuiltinEntRefpnt},
+  });
 }
 
 }  // namespace krvn

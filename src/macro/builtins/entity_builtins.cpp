@@ -426,45 +426,47 @@ void OpAddr2ints(int32_t&) {
 
 void RegisterEntityBuiltins() {
   using namespace evm_entities;
-  SetEvmOpcode(129, &StoreEnt<ent_update>);
-  SetEvmOpcode(130, &OpEntDraw);
-  SetEvmOpcode(131, &StoreEnt<ent_del>);
-  SetEvmOpcode(166, &OpEntNear);
-  SetEvmOpcode(168, &OpStopgroup);
-  SetEvmOpcode(178, &OpEntAdd);
-  SetEvmOpcode(182, &OpEntMove);
-  SetEvmOpcode(183, &OpAddr2ints);
-  SetEvmOpcode(187, &OpEntGet);
-  SetEvmOpcode(199, &OpIsnil);
-  SetEvmOpcode(202, &OpSetnil);
-  SetEvmOpcode(213, &OpEntGroup);
-  SetEvmOpcode(228, &OpEntIncirc);
-  RegisterEvmBuiltin(1, 56, &BuiltinEntInit);
-  RegisterEvmBuiltin(1, 57, &BuiltinEntCopy);
-  RegisterEvmBuiltin(1, 73, &BuiltinEntExtent);
-  RegisterEvmBuiltin(1, 74, &BuiltinEntRotate);
-  RegisterEvmBuiltin(1, 75, &BuiltinEntEnlarge);
-  RegisterEvmBuiltin(1, 81, &BuiltinTxtbox);
-  RegisterEvmBuiltin(1, 145, &BuiltinEntTran);
-  RegisterEvmBuiltin(1, 219, &BuiltinEntTranok);
-  RegisterEvmBuiltin(1, 220, &BuiltinEntDrawDl);
-  RegisterEvmBuiltin(1, 221, &BuiltinEntDraw2d);
-  RegisterEvmBuiltin(1, 222, &BuiltinEntSetunused);
-  RegisterEvmBuiltin(1, 237, &BuiltinCalctext);
-  RegisterEvmBuiltin(1, 223, &BuiltinEntRelink);
-  RegisterEvmBuiltin(1, 247, &BuiltinHiLite);
-  RegisterEvmBuiltin(1, 248, &BuiltinUnhiliteAll);
-  RegisterEvmBuiltin(2, 54, &StoreEnt<ent_updates>);
-  RegisterEvmBuiltin(2, 141, &BuiltinLtypeLoad);
-  RegisterEvmBuiltin(2, 147, &BuiltinLtypeSetcurr);
-  RegisterEvmBuiltin(2, 148, &BuiltinLtfactorSetcurr);
-  RegisterEvmBuiltin(2, 149, &BuiltinEntSetltype);
-  RegisterEvmBuiltin(2, 150, &BuiltinEntSetltfactor);
-  RegisterEvmBuiltin(2, 162, &BuiltinPlineSetflag);
-  RegisterEvmBuiltin(2, 163, &BuiltinEntMirror);
-  RegisterEvmBuiltin(2, 164, &BuiltinEntTranany);
-  RegisterEvmBuiltin(2, 165, &BuiltinSymExplode);
-  RegisterEvmBuiltin(2, 166, &BuiltinEntSetfill);
+  RegisterEvmEntries({
+      {kEvmOpcodeTable, 129, &StoreEnt<ent_update>},
+      {kEvmOpcodeTable, 130, &OpEntDraw},
+      {kEvmOpcodeTable, 131, &StoreEnt<ent_del>},
+      {kEvmOpcodeTable, 166, &OpEntNear},
+      {kEvmOpcodeTable, 168, &OpStopgroup},
+      {kEvmOpcodeTable, 178, &OpEntAdd},
+      {kEvmOpcodeTable, 182, &OpEntMove},
+      {kEvmOpcodeTable, 183, &OpAddr2ints},
+      {kEvmOpcodeTable, 187, &OpEntGet},
+      {kEvmOpcodeTable, 199, &OpIsnil},
+      {kEvmOpcodeTable, 202, &OpSetnil},
+      {kEvmOpcodeTable, 213, &OpEntGroup},
+      {kEvmOpcodeTable, 228, &OpEntIncirc},
+      {1, 56, &BuiltinEntInit},
+      {1, 57, &BuiltinEntCopy},
+      {1, 73, &BuiltinEntExtent},
+      {1, 74, &BuiltinEntRotate},
+      {1, 75, &BuiltinEntEnlarge},
+      {1, 81, &BuiltinTxtbox},
+      {1, 145, &BuiltinEntTran},
+      {1, 219, &BuiltinEntTranok},
+      {1, 220, &BuiltinEntDrawDl},
+      {1, 221, &BuiltinEntDraw2d},
+      {1, 222, &BuiltinEntSetunused},
+      {1, 237, &BuiltinCalctext},
+      {1, 223, &BuiltinEntRelink},
+      {1, 247, &BuiltinHiLite},
+      {1, 248, &BuiltinUnhiliteAll},
+      {2, 54, &StoreEnt<ent_updates>},
+      {2, 141, &BuiltinLtypeLoad},
+      {2, 147, &BuiltinLtypeSetcurr},
+      {2, 148, &BuiltinLtfactorSetcurr},
+      {2, 149, &BuiltinEntSetltype},
+      {2, 150, &BuiltinEntSetltfactor},
+      {2, 162, &BuiltinPlineSetflag},
+      {2, 163, &BuiltinEntMirror},
+      {2, 164, &BuiltinEntTranany},
+      {2, 165, &BuiltinSymExplode},
+      {2, 166, &BuiltinEntSetfill},
+  });
 }
 
 }  // namespace krvn

@@ -348,37 +348,39 @@ void RegisterModeExports() {
 
 void RegisterModeBuiltins() {
   using namespace evm_modes;
-  SetEvmOpcode(185, &OpEntFirst);
-  SetEvmOpcode(186, &OpEntNext);
-  SetEvmOpcode(188, &OpModeInit);
-  SetEvmOpcode(189, &OpModeInit1);
-  SetEvmOpcode(190, &OpModeLyr);
-  SetEvmOpcode(191, &OpModeStp);
-  SetEvmOpcode(192, &OpMode1lyr);
-  SetEvmOpcode(193, &OpModeBox);
-  SetEvmOpcode(194, &OpModeEnttype);
-  SetEvmOpcode(195, &OpModeEnts);
-  SetEvmOpcode(196, &OpModeGroup);
-  SetEvmOpcode(197, &OpModeSs);
-  SetEvmOpcode(198, &OpModeSym);
-  SetEvmOpcode(216, &OpSsClear);
-  SetEvmOpcode(217, &OpSsAdd);
-  SetEvmOpcode(218, &OpSsDel);
-  SetEvmOpcode(219, &OpSsMember);
-  SetEvmOpcode(220, &OpSsLength);
-  SetEvmOpcode(225, &OpModeAtr);
-  SetEvmOpcode(227, &OpSsDelAll);
-  SetEvmOpcode(237, &OpModeLyrlocked);
-  RegisterEvmBuiltin(1, 2, &BuiltinMovemode);
-  RegisterEvmBuiltin(1, 140, &BuiltinSsGetName);
-  RegisterEvmBuiltin(1, 141, &BuiltinSsSetName);
-  RegisterEvmBuiltin(1, 160, &BuiltinDrawMode);
-  RegisterEvmBuiltin(1, 171, &BuiltinModeFence);
-  RegisterEvmBuiltin(1, 224, &BuiltinModeIgnore);
-  RegisterEvmBuiltin(1, 229, &BuiltinExtentsMode);
-  RegisterEvmBuiltin(2, 152, &BuiltinSsActivate);
-  RegisterEvmBuiltin(2, 153, &BuiltinSsDeactivate);
-  RegisterEvmBuiltin(2, 160, &BuiltinSsActive);
+  RegisterEvmEntries({
+      {kEvmOpcodeTable, 185, &OpEntFirst},
+      {kEvmOpcodeTable, 186, &OpEntNext},
+      {kEvmOpcodeTable, 188, &OpModeInit},
+      {kEvmOpcodeTable, 189, &OpModeInit1},
+      {kEvmOpcodeTable, 190, &OpModeLyr},
+      {kEvmOpcodeTable, 191, &OpModeStp},
+      {kEvmOpcodeTable, 192, &OpMode1lyr},
+      {kEvmOpcodeTable, 193, &OpModeBox},
+      {kEvmOpcodeTable, 194, &OpModeEnttype},
+      {kEvmOpcodeTable, 195, &OpModeEnts},
+      {kEvmOpcodeTable, 196, &OpModeGroup},
+      {kEvmOpcodeTable, 197, &OpModeSs},
+      {kEvmOpcodeTable, 198, &OpModeSym},
+      {kEvmOpcodeTable, 216, &OpSsClear},
+      {kEvmOpcodeTable, 217, &OpSsAdd},
+      {kEvmOpcodeTable, 218, &OpSsDel},
+      {kEvmOpcodeTable, 219, &OpSsMember},
+      {kEvmOpcodeTable, 220, &OpSsLength},
+      {kEvmOpcodeTable, 225, &OpModeAtr},
+      {kEvmOpcodeTable, 227, &OpSsDelAll},
+      {kEvmOpcodeTable, 237, &OpModeLyrlocked},
+      {1, 2, &BuiltinMovemode},
+      {1, 140, &BuiltinSsGetName},
+      {1, 141, &BuiltinSsSetName},
+      {1, 160, &BuiltinDrawMode},
+      {1, 171, &BuiltinModeFence},
+      {1, 224, &BuiltinModeIgnore},
+      {1, 229, &BuiltinExtentsMode},
+      {2, 152, &BuiltinSsActivate},
+      {2, 153, &BuiltinSsDeactivate},
+      {2, 160, &BuiltinSsActive},
+  });
 }
 
 }  // namespace krvn
