@@ -711,7 +711,7 @@ TEST_F(MacroBuiltinFamiliesTest, MirrorFillAndTextWeightThroughTheMacro) {
     if (e.kind == kEntLine) {
       EXPECT_EQ(+e.aux3, 0);
     }
-    if (e.kind != kEntCircle) weights.push_back(e.weight);
+    if (e.kind != kEntCircle) weights.push_back(int32_t{e.weight});
   }
   EXPECT_EQ(weights, (std::vector<int32_t>{2, 7}));
 }
