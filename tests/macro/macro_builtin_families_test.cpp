@@ -12,17 +12,27 @@
 #include <string>
 #include <vector>
 
+#include "core/dimension_settings.h"
+#include "core/distances.h"
 #include "core/drawing_state.h"
 #include "core/messages.h"
+#include "core/preferences.h"
 #include "core/text_files.h"
 #include "database/entity_init.h"
+#include "database/entity_record.h"
 #include "database/entity_store.h"
+#include "database/entity_text.h"
 #include "database/iteration_modes.h"
+#include "database/layer_names.h"
 #include "database/layers.h"
+#include "database/stored_entity.h"
+#include "geometry/matrix.h"
+#include "layers_symbols/symbol_table.h"
 #include "macro/builtins/macro_builtins.h"
 #include "macro/machine/host_bridge.h"
 #include "macro/machine/record_transfers.h"
 #include "macro/macro_drawing_test.h"
+#include "text/dimensions/dim_entity.h"
 
 namespace krvn::test {
 namespace {
@@ -534,6 +544,235 @@ TEST_F(MacroBuiltinFamiliesTest, ActiveSelectionSetsAndTheirNames) {
   EXPECT_EQ(SavevarSelSetBits(), 0);
   EXPECT_EQ(SavevarSelSetName(4), "doors   ");
   EXPECT_EQ(Str(kStrB), "doors");
+}
+
+// ---- annotations ----
+
+// Fields of the macro's entity record.
+constexpr int32_t kEntP1 = 86;
+constexpr int32_t kEntP2 = 98;
+constexpr int32_t kEntP3 = 110;
+constexpr int32_t kEntDimUnits = 204;
+constexpr int32_t kEntTextSize = 98;
+constexpr int32_t kEntTextString = 116;
+// Two more entity variables, clear of the first two.
+constexpr int32_t kEnt3 = 0x2800;
+constexpr int32_t kEnt4 = 0x2C00;
+
+EntRecord MacroEnt(int32_t address) {
+  EntRecord e;
+  ent_clear(e);
+  evm_rdent(e, address);
+  return e;
+}
+
+TEST_F(MacroBuiltinFamiliesTest, ADimensionIsComputedShownAndReadAsItsText) {
+  SetSavevarDimOrientation(3);  // along the rotation angle
+  SetSavevarDimtxtsz(8);
+  SetSavevarUnitSystem(kUnitDecimalInch);
+  SetSavevarDecimalPlaces(2);
+  // The line's angle below 1e-5 is rounding noise and becomes 0.
+  const struct {
+    double rotation;
+    double angle;
+  } cases[] = {{0.000005, 0.0}, {0.2, 0.2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rotation);
+    SetSavevarDimRotateAngle(c.rotation);
+    MacroAssembler a;
+    a.PushA(kEnt);
+    PushPoint(a, kPnt1, {0, 0, 0});
+    PushPoint(a, kPnt2, {64, 0, 0});
+    PushPoint(a, kPnt3, {32, 10, 0});
+    a.Builtin(1, 238);
+    a.Op("op_halt");
+    Run(a);
+    ASSERT_EQ(ErrorLine(), "");
+    const EntRecord dim = MacroEnt(kEnt);
+    EXPECT_EQ(+dim.kind, kEntDimension);
+    if (c.angle == 0.0) {
+      EXPECT_EQ(+dim.dim.txtangle, 0.0);
+    } else {
+      EXPECT_NEAR(+dim.dim.txtangle, c.angle, 1e-6);
+    }
+    evm_close();
+  }
+  // Shown, not stored.
+  EXPECT_TRUE(StoredEntities().empty());
+
+  SetSavevarDimRotateAngle(0);
+  MacroAssembler a;
+  a.PushA(kEnt);
+  PushPoint(a, kPnt1, {0, 0, 0});
+  PushPoint(a, kPnt2, {64, 0, 0});
+  PushPoint(a, kPnt3, {32, 10, 0});
+  a.Builtin(1, 238);
+  a.PushA(kEnt).PushA(kStrA).Builtin(2, 128);
+  // Millimetres of its own: the drawing's units come back afterwards.
+  a.PushI(107).PushA(kEnt + kEntDimUnits).StInd(2);
+  a.PushA(kEnt).PushA(kStrB).Builtin(2, 128);
+  // Not a dimension: the string stays.
+  InitLine(a, kEnt2);
+  a.StrAt(kOut, "keep").PushA(kEnt2).PushA(kOut).Builtin(2, 128);
+  a.Op("op_halt");
+  Run(a);
+  ASSERT_EQ(ErrorLine(), "");
+  EXPECT_EQ(Str(kStrA), "2.00\"");
+  EXPECT_EQ(Str(kStrB), "50.80 mm");
+  EXPECT_EQ(SavevarUnitSystem(), kUnitDecimalInch);
+  EXPECT_EQ(SavevarDecimalPlaces(), 2);
+  EXPECT_EQ(Str(kOut), "keep");
+}
+
+TEST_F(MacroBuiltinFamiliesTest, PaperSizesConvertOnceAndEachKindKeepsItsFlag) {
+  SetSavevarPlotScaleIndex(3);
+  const double keptFactor = ScaleTable.paperFactors[2];
+  ScaleTable.paperFactors[2] = 8.0;
+  const double paperSize = cvpaperdis(false, true, 10.0);
+  ASSERT_NE(paperSize, 10.0);
+  EntRecord text;
+  ent_init(text, kEntText);
+  text.text.size = 10;
+  AddEntity(text, layer.addr);
+  EntRecord dim;
+  SetSavevarDimOrientation(0);
+  SetSavevarDimtxtsz(10);
+  DimEntInit(dim, {0, 0, 0}, {64, 0, 0}, {32, 10, 0});
+  AddEntity(dim, layer.addr);
+  MacroAssembler a;
+  a.PushA(kEnt).PushL(EvmPackAddr(text.addr)).Op(kEntGet).AdjSp(-1);
+  a.PushA(kEnt2).PushL(EvmPackAddr(dim.addr)).Op(kEntGet).AdjSp(-1);
+  // The line point of the dimension in drawing units: the first arrow tip.
+  a.PushA(kEnt2).PushA(kPnt1).Builtin(2, 156);
+  a.PushB(1).PushA(kEnt).Builtin(2, 154);
+  a.PushB(1).PushA(kEnt).Builtin(2, 154);
+  a.PushA(kEnt).Builtin(2, 155).StAbs(1, kOut);
+  a.PushB(1).PushA(kEnt2).Builtin(2, 154);
+  a.PushA(kEnt2).Builtin(2, 155).StAbs(1, kOut + 1);
+  // A line has no such point.
+  InitLine(a, kEnt3);
+  a.PushA(kEnt3);
+  PushPoint(a, kPnt2, {7, 7, 7}).Builtin(2, 156);
+  a.Op("op_halt");
+  Run(a);
+  ASSERT_EQ(ErrorLine(), "");
+  const point line = PointAt(kPnt1);
+  EXPECT_NEAR(line.x, 0, 1e-6);
+  EXPECT_NEAR(line.y, 10, 1e-6);
+  EXPECT_EQ(PointAt(kPnt2).x, 7.0);
+  const EntRecord t = ReadEntity(text.addr), d = ReadEntity(dim.addr);
+  EXPECT_NEAR(+t.text.size, paperSize, 1e-9);
+  EXPECT_EQ(t.scaledep & 1, 1);
+  EXPECT_EQ(Value<uint8_t>(kOut), 1);
+  // A dimension keeps its flag in its display flags.
+  EXPECT_EQ(d.dispflags & 1, 1);
+  EXPECT_EQ(+d.scaledep, 0);
+  EXPECT_NEAR(+d.dim.dimtxtsz, paperSize, 1e-9);
+  EXPECT_EQ(Value<uint8_t>(kOut + 1), 1);
+  ScaleTable.paperFactors[2] = keptFactor;
+}
+
+TEST_F(MacroBuiltinFamiliesTest, MirrorFillAndTextWeightThroughTheMacro) {
+  Savevar.Set<int32_t>(text_settings::kTextWeight, 7);
+  StateRec.props.weight = 2;
+  EntRecord circle;
+  ent_init(circle, kEntCircle);
+  circle.circle.radius = 5;
+  AddEntity(circle, layer.addr);
+  MacroAssembler a;
+  // A line mirrored about y = 5, and one about two equal points (no line).
+  InitLine(a, kEnt);
+  a.PushA(kEnt);
+  PushPoint(a, kPnt1, {0, 5, 0});
+  PushPoint(a, kPnt2, {10, 5, 0}).PushB(0).Builtin(2, 163);
+  InitLine(a, kEnt2);
+  a.PushA(kEnt2).PushA(kPnt1).PushA(kPnt1).PushB(0).Builtin(2, 163);
+  // Fills: a circle takes one, a line cannot.
+  a.PushA(kEnt3).PushL(EvmPackAddr(circle.addr)).Op(kEntGet).AdjSp(-1);
+  a.PushA(kEnt3).PushB(1).Builtin(2, 166);
+  a.PushA(kEnt2).Op(kEntAdd);
+  a.PushA(kEnt2).PushB(1).Builtin(2, 166);
+  // A text added takes the text weight, a line the current one.
+  a.PushA(kEnt4).PushI(kEntText).Builtin(1, 56);
+  a.PushR(8).PushA(kEnt4 + kEntTextSize).StInd(4).StrAt(kEnt4 + kEntTextString, "A").PushA(kEnt4).Op(kEntAdd);
+  a.Op("op_halt");
+  Run(a);
+  ASSERT_EQ(ErrorLine(), "");
+  const EntRecord mirrored = MacroEnt(kEnt), same = MacroEnt(kEnt2);
+  const point m1 = mirrored.line.p1, m2 = mirrored.line.p2, s2 = same.line.p2;
+  EXPECT_NEAR(m1.y, 10, 1e-9);
+  EXPECT_NEAR(m2.x, 10, 1e-9);
+  EXPECT_NEAR(m2.y, 10, 1e-9);
+  EXPECT_EQ(s2.x, 10.0);
+  EXPECT_EQ(s2.y, 0.0);
+  EXPECT_EQ(+ReadEntity(circle.addr).aux3, 1);
+  std::vector<int32_t> weights;
+  for (const EntRecord& e : StoredEntities()) {
+    if (e.kind == kEntLine) {
+      EXPECT_EQ(+e.aux3, 0);
+    }
+    if (e.kind != kEntCircle) weights.push_back(int32_t{e.weight});
+  }
+  EXPECT_EQ(weights, (std::vector<int32_t>{2, 7}));
+}
+
+TEST_F(MacroBuiltinFamiliesTest, ASymbolInstanceExplodesOntoTheCurrentLayer) {
+  lgl_addr at;
+  ASSERT_TRUE(sym_appendCur(at));
+  SymRec def;
+  sym_mustget(def, at);
+  SetSymName(def, "DOOR");
+  sym_update(def);
+  const LyrRecord defLayer = NewLayer();
+  lgl_addr first = def.entfirst, last = def.entlast, added;
+  int32_t count = 0;
+  EntRecord member = Line({0, 0, 0}, {4, 0, 0});
+  ASSERT_TRUE(WriteNewEntity(&space, member, StateRec.props, defLayer.addr, added, count, nullptr, nullptr, false,
+                             last, first, true));
+  def.entfirst = first;
+  def.entlast = last;
+  sym_update(def);
+  const LyrRecord instLayer = NewLayer();
+  EntRecord inst;
+  ent_init(inst, kEntSymbol);
+  inst.sym.symname.set("DOOR");
+  inst.sym.symaddr = def.addr;
+  mat4 m;
+  setident(m);
+  cattran(m, 10, 20, 0);
+  inst.matrix = m;
+  AddEntity(inst, instLayer.addr);
+  MacroAssembler a;
+  a.PushA(kEnt).PushL(EvmPackAddr(inst.addr)).Op(kEntGet).AdjSp(-1);
+  a.PushA(kEnt).PushI(0).Builtin(2, 165);
+  // A line is no instance: nothing is copied.
+  InitLine(a, kEnt2);
+  a.PushA(kEnt2).PushI(0).Builtin(2, 165);
+  a.Op("op_halt");
+  Run(a);
+  ASSERT_EQ(ErrorLine(), "");
+  std::vector<EntRecord> copies;
+  for (const EntRecord& e : StoredEntities())
+    if (eq_lgl_addr(e.layer, layer.addr)) copies.push_back(e);
+  ASSERT_EQ(copies.size(), 1u);
+  const point c1 = copies[0].line.p1, c2 = copies[0].line.p2;
+  EXPECT_NEAR(c1.x, 10, 1e-9);
+  EXPECT_NEAR(c1.y, 20, 1e-9);
+  EXPECT_NEAR(c2.x, 14, 1e-9);
+  // The instance stays.
+  EXPECT_EQ(+ReadEntity(inst.addr).kind, kEntSymbol);
+}
+
+TEST_F(MacroBuiltinFamiliesTest, DrawModeDrawsEveryEntityOfItsMode) {
+  EntRecord e = Line({0, 0, 0}, {4, 0, 0});
+  AddEntity(e, layer.addr);
+  MacroAssembler a;
+  a.PushA(kMode).Op(kModeInit);
+  a.PushA(kMode).PushB(0).PushB(0).PushB(0).PushI(1).Builtin(1, 160).StAbs(2, kOut);
+  a.Op("op_halt");
+  Run(a);
+  ASSERT_EQ(ErrorLine(), "");
+  EXPECT_EQ(Value<int16_t>(kOut), 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/global_state.h"
 #include "macro/builtins/builtin_tables.h"
 #include "macro/machine/macro_machine.h"
+#include "macro/machine/opcodes.h"
 #include "platform/dialogs.h"
 
 namespace krvn {
@@ -86,6 +87,16 @@ bool RegisterEvmBuiltin(int32_t table, int32_t n, EvmBuiltin fn) {
   if (EvmBuiltinRow(table, n).kind != BuiltinKind::Routine) return false;
   BuiltinIndex()[static_cast<size_t>(table - 1)].routines[static_cast<size_t>(n)] = fn;
   return true;
+}
+
+void RegisterEvmEntries(std::initializer_list<EvmEntry> rows) {
+  for (const EvmEntry& row : rows) {
+    if (row.table == kEvmOpcodeTable) {
+      SetEvmOpcode(row.entry, row.fn);
+    } else {
+      RegisterEvmBuiltin(row.table, row.entry, row.fn);
+    }
+  }
 }
 
 void evm_builtin_proc(int32_t& result, int32_t n) { DispatchBuiltin(1, result, n); }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace krvn {
 
@@ -43,6 +44,16 @@ BuiltinRow EvmBuiltinRow(int32_t table, int32_t n);
 // Enters a family's routine for an entry of kind Routine; false (nothing
 // entered) for any other entry.
 bool RegisterEvmBuiltin(int32_t table, int32_t n, EvmBuiltin fn);
+
+// A family's entries as one table: table 0 names an opcode of the
+// machine, 1 to 3 an entry of the built-in tables.
+inline constexpr uint8_t kEvmOpcodeTable = 0;
+struct EvmEntry {
+  uint8_t table;
+  uint8_t entry;
+  EvmBuiltin fn;
+};
+void RegisterEvmEntries(std::initializer_list<EvmEntry> rows);
 
 void evm_builtin_proc(int32_t& result, int32_t n);
 void evm_builtin_func(int32_t& result, int32_t n);

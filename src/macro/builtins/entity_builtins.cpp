@@ -4,6 +4,7 @@
 // display, and writes a "var" record back so the macro sees the address,
 // links and values the store gave it. A locked layer makes the store refuse
 // with its own message; the built-ins pass that on and go on.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -22,13 +23,16 @@
 #include "database/entity_transform.h"
 #include "database/extents.h"
 #include "database/iteration_modes.h"
+#include "database/symbol_explode.h"
 #include "dialogs/entity_highlight.h"
+#include "edit2d/mirror_transform.h"
 #include "styles/linetypes/line_type_table.h"
 #include "display/entity_extent.h"
 #include "display/entity_inside.h"
 #include "display/entity_pick.h"
 #include "display/redraw.h"
 #include "macro/builtins/builtin_dispatch.h"
+#include "macro/builtins/builtin_operands.h"
 #include "macro/builtins/macro_builtins.h"
 #include "macro/machine/host_bridge.h"
 #include "macro/machine/macro_machine.h"
@@ -56,15 +60,7 @@ bool OldEntNear() {
   return old;
 }
 
-bool Failed() { return EvmRegs.evm_errorshown; }
-int32_t PopAddr() { return evm_poplong(); }
-
-EntRecord ReadEnt(int32_t address) {
-  EntRecord e;
-  ent_clear(e);
-  evm_rdent(e, address);
-  return e;
-}
+using namespace evm_operands;
 
 void OpEntGet(int32_t&) {
   const lgl_addr a = evm_popaddr();
@@ -78,23 +74,23 @@ void OpEntGet(int32_t&) {
 }
 
 void OpEntAdd(int32_t&) {
-  const int32_t address = PopAddr();
-  if (Failed()) return;
-  EntRecord e = ReadEnt(address);
-  if (Failed()) return;
-  if (e.kind < 1 || e.kind > kLastKind) return evm_error(kErrBadKind);
-  ent_add(e);
-  evm_wrent(e, address);
+  ChangeEnt(PopAddr(), [](EntRecord& e) {
+    if (e.kind < 1 || e.kind > kLastKind) {
+      evm_error(kErrBadKind);
+      return false;
+    }
+    // A text takes the line weight of the text settings, as texts the text
+    // command places do.
+    EntProps props = StateRec.props;
+    if (e.kind == kEntText) props.weight = std::clamp(Savevar.Get<int32_t>(text_settings::kTextWeight), 0, 255);
+    ent_add2lyr(e, props, SavevarCurrentLayer());
+    return true;
+  });
 }
 
 template <bool (*Store)(EntRecord&)>
 void StoreEnt(int32_t&) {
-  const int32_t address = PopAddr();
-  if (Failed()) return;
-  EntRecord e = ReadEnt(address);
-  if (Failed()) return;
-  Store(e);
-  evm_wrent(e, address);
+  ChangeEnt(PopAddr(), [](EntRecord& e) { Store(e); });
 }
 
 void BuiltinEntInit(int32_t&) {
@@ -159,23 +155,17 @@ void OpEntMove(int32_t&) {
   const double dz = evm_popreal();
   const double dy = evm_popreal();
   const double dx = evm_popreal();
-  const int32_t address = PopAddr();
-  if (Failed()) return;
-  EntRecord e = ReadEnt(address);
-  if (Failed()) return;
-  if (ent_move(e, point{dx, dy, dz})) ObjectUpdate(e);
-  evm_wrent(e, address);
+  ChangeEnt(PopAddr(), [&](EntRecord& e) {
+    if (ent_move(e, point{dx, dy, dz})) ObjectUpdate(e);
+  });
 }
 
 void BuiltinEntRotate(int32_t&) {
   const double a = evm_popreal();
   const point centre = evm_rdpnt(PopAddr());
-  const int32_t address = PopAddr();
-  if (Failed()) return;
-  EntRecord e = ReadEnt(address);
-  if (Failed()) return;
-  if (ent_rotate(e, centre, a)) ObjectUpdate(e);
-  evm_wrent(e, address);
+  ChangeEnt(PopAddr(), [&](EntRecord& e) {
+    if (ent_rotate(e, centre, a)) ObjectUpdate(e);
+  });
 }
 
 void BuiltinEntEnlarge(int32_t&) {
@@ -183,12 +173,9 @@ void BuiltinEntEnlarge(int32_t&) {
   const double sy = evm_popreal();
   const double sx = evm_popreal();
   const point base = evm_rdpnt(PopAddr());
-  const int32_t address = PopAddr();
-  if (Failed()) return;
-  EntRecord e = ReadEnt(address);
-  if (Failed()) return;
-  if (ent_enlarge(e, base, point{sx, sy, sz})) ObjectUpdate(e);
-  evm_wrent(e, address);
+  ChangeEnt(PopAddr(), [&](EntRecord& e) {
+    if (ent_enlarge(e, base, point{sx, sy, sz})) ObjectUpdate(e);
+  });
 }
 
 void BuiltinEntTran(int32_t&) {
@@ -197,14 +184,8 @@ void BuiltinEntTran(int32_t&) {
   const int32_t m = PopAddr();
   const int32_t address = PopAddr();
   if (Failed()) return;
-  double v[16];
-  evm_rdmat(m, v);
-  mat4 M;
-  for (int i = 0; i < 16; ++i) M.m[i / 4][i % 4] = v[i];
-  EntRecord e = ReadEnt(address);
-  if (Failed()) return;
-  ent_tran(e, M, b1, b2);
-  evm_wrent(e, address);
+  const mat4 M = ReadMat(m);
+  ChangeEnt(address, [&](EntRecord& e) { ent_tran(e, M, b1, b2); });
 }
 
 void BuiltinEntTranok(int32_t&) {
@@ -242,12 +223,7 @@ void BuiltinTxtbox(int32_t&) {
 }
 
 void OpEntGroup(int32_t&) {
-  const int32_t address = PopAddr();
-  if (Failed()) return;
-  EntRecord e = ReadEnt(address);
-  if (Failed()) return;
-  ent_group(e);
-  evm_wrent(e, address);
+  ChangeEnt(PopAddr(), [](EntRecord& e) { ent_group(e); });
 }
 
 void OpStopgroup(int32_t&) { stopgroup(); }
@@ -277,22 +253,12 @@ void OpEntNear(int32_t&) {
 
 void BuiltinEntSetunused(int32_t&) {
   const bool unused = evm_popbool();
-  const int32_t address = PopAddr();
-  if (Failed()) return;
-  EntRecord e = ReadEnt(address);
-  if (Failed()) return;
-  ent_setunused(e, unused);
-  evm_wrent(e, address);
+  ChangeEnt(PopAddr(), [unused](EntRecord& e) { ent_setunused(e, unused); });
 }
 
 void BuiltinCalctext(int32_t&) {
   const int32_t style = evm_popint();
-  const int32_t address = PopAddr();
-  if (Failed()) return;
-  EntRecord e = ReadEnt(address);
-  if (Failed()) return;
-  calctext(e, style);
-  evm_wrent(e, address);
+  ChangeEnt(PopAddr(), [style](EntRecord& e) { calctext(e, style); });
 }
 
 void BuiltinEntRelink(int32_t&) {
@@ -311,14 +277,8 @@ void BuiltinEntTranany(int32_t&) {
   const int32_t m = PopAddr();
   const int32_t address = PopAddr();
   if (Failed()) return;
-  double v[16];
-  evm_rdmat(m, v);
-  mat4 M;
-  for (int i = 0; i < 16; ++i) M.m[i / 4][i % 4] = v[i];
-  EntRecord e = ReadEnt(address);
-  if (Failed()) return;
-  ent_tranany(e, M, true, true, 0);
-  evm_wrent(e, address);
+  const mat4 M = ReadMat(m);
+  ChangeEnt(address, [&](EntRecord& e) { ent_tranany(e, M, true, true, 0); });
 }
 
 void BuiltinHiLite(int32_t&) {
@@ -358,13 +318,13 @@ void BuiltinLtypeSetcurr(int32_t&) {
 // Erases the entity, changes it, stores it and draws it again.
 template <typename F>
 void RedrawnChange(int32_t address, F change) {
-  EntRecord e = ReadEnt(address);
-  if (Failed()) return;
-  if (!change(e)) return;
-  ent_draw_dl(e, 0, true);
-  ent_update(e);
-  ent_draw_dl(e, 1, true);
-  evm_wrent(e, address);
+  ChangeEnt(address, [&change](EntRecord& e) {
+    if (!change(e)) return false;
+    ent_draw_dl(e, 0, true);
+    ent_update(e);
+    ent_draw_dl(e, 1, true);
+    return true;
+  });
 }
 
 void BuiltinEntSetltype(int32_t&) {
@@ -390,19 +350,53 @@ void BuiltinEntSetltfactor(int32_t&) {
 
 void BuiltinPlineSetflag(int32_t&) {
   const bool on = evm_popbool();
-  const int32_t address = PopAddr();
-  if (Failed()) return;
-  EntRecord e = ReadEnt(address);
-  if (Failed() || e.kind != kEntPolyline) return;
-  e.pline.plflag2 = on ? 1 : 0;
-  if (on && !e.pline.closed) e.pline.closed = 1;
-  ent_update(e);
-  evm_wrent(e, address);
+  ChangeEnt(PopAddr(), [on](EntRecord& e) {
+    if (e.kind != kEntPolyline) return false;
+    e.pline.plflag2 = on ? 1 : 0;
+    if (on && !e.pline.closed) e.pline.closed = 1;
+    ent_update(e);
+    return true;
+  });
 }
 
 void BuiltinLtfactorSetcurr(int32_t&) {
   const double factor = evm_popreal();
   if (!Failed()) StateRec.props.factor = factor;
+}
+
+void BuiltinEntMirror(int32_t&) {
+  const bool option = evm_popbool();
+  const point p2 = evm_rdpnt(PopAddr());
+  const point p1 = evm_rdpnt(PopAddr());
+  const int32_t address = PopAddr();
+  if (Failed()) return;
+  MirrorRec r;
+  // Two points that coincide in plan give no line: e stays as it was.
+  if (!mirror_rec_init(p1, p2, option ? 1 : 0, r)) return;
+  ChangeEnt(address, [&r](EntRecord& e) { mirror_ent(e, r); });
+}
+
+// The copies go where the option's layer mode puts them; every entity of
+// the definition is copied, whatever the symbol-layer display shows.
+void BuiltinSymExplode(int32_t&) {
+  const int32_t option = evm_popint();
+  ChangeEnt(PopAddr(), [option](EntRecord& e) {
+    if (e.kind != kEntSymbol) return false;
+    mat4 identity;
+    setident(identity);
+    sym_explode(e, identity, option, false, false, false);
+    return true;
+  });
+}
+
+void BuiltinEntSetfill(int32_t&) {
+  const bool on = evm_popbool();
+  ChangeEnt(PopAddr(), [on](EntRecord& e) {
+    if (!ent_canfill(e)) return false;
+    e.aux3 = on ? 1 : 0;  // the fill mode: solid or none
+    ent_update(e);
+    return true;
+  });
 }
 
 // ---- drawing addresses ----
@@ -432,42 +426,47 @@ void OpAddr2ints(int32_t&) {
 
 void RegisterEntityBuiltins() {
   using namespace evm_entities;
-  SetEvmOpcode(129, &StoreEnt<ent_update>);
-  SetEvmOpcode(130, &OpEntDraw);
-  SetEvmOpcode(131, &StoreEnt<ent_del>);
-  SetEvmOpcode(166, &OpEntNear);
-  SetEvmOpcode(168, &OpStopgroup);
-  SetEvmOpcode(178, &OpEntAdd);
-  SetEvmOpcode(182, &OpEntMove);
-  SetEvmOpcode(183, &OpAddr2ints);
-  SetEvmOpcode(187, &OpEntGet);
-  SetEvmOpcode(199, &OpIsnil);
-  SetEvmOpcode(202, &OpSetnil);
-  SetEvmOpcode(213, &OpEntGroup);
-  SetEvmOpcode(228, &OpEntIncirc);
-  RegisterEvmBuiltin(1, 56, &BuiltinEntInit);
-  RegisterEvmBuiltin(1, 57, &BuiltinEntCopy);
-  RegisterEvmBuiltin(1, 73, &BuiltinEntExtent);
-  RegisterEvmBuiltin(1, 74, &BuiltinEntRotate);
-  RegisterEvmBuiltin(1, 75, &BuiltinEntEnlarge);
-  RegisterEvmBuiltin(1, 81, &BuiltinTxtbox);
-  RegisterEvmBuiltin(1, 145, &BuiltinEntTran);
-  RegisterEvmBuiltin(1, 219, &BuiltinEntTranok);
-  RegisterEvmBuiltin(1, 220, &BuiltinEntDrawDl);
-  RegisterEvmBuiltin(1, 221, &BuiltinEntDraw2d);
-  RegisterEvmBuiltin(1, 222, &BuiltinEntSetunused);
-  RegisterEvmBuiltin(1, 237, &BuiltinCalctext);
-  RegisterEvmBuiltin(1, 223, &BuiltinEntRelink);
-  RegisterEvmBuiltin(1, 247, &BuiltinHiLite);
-  RegisterEvmBuiltin(1, 248, &BuiltinUnhiliteAll);
-  RegisterEvmBuiltin(2, 54, &StoreEnt<ent_updates>);
-  RegisterEvmBuiltin(2, 141, &BuiltinLtypeLoad);
-  RegisterEvmBuiltin(2, 147, &BuiltinLtypeSetcurr);
-  RegisterEvmBuiltin(2, 148, &BuiltinLtfactorSetcurr);
-  RegisterEvmBuiltin(2, 149, &BuiltinEntSetltype);
-  RegisterEvmBuiltin(2, 150, &BuiltinEntSetltfactor);
-  RegisterEvmBuiltin(2, 162, &BuiltinPlineSetflag);
-  RegisterEvmBuiltin(2, 164, &BuiltinEntTranany);
+  RegisterEvmEntries({
+      {kEvmOpcodeTable, 129, &StoreEnt<ent_update>},
+      {kEvmOpcodeTable, 130, &OpEntDraw},
+      {kEvmOpcodeTable, 131, &StoreEnt<ent_del>},
+      {kEvmOpcodeTable, 166, &OpEntNear},
+      {kEvmOpcodeTable, 168, &OpStopgroup},
+      {kEvmOpcodeTable, 178, &OpEntAdd},
+      {kEvmOpcodeTable, 182, &OpEntMove},
+      {kEvmOpcodeTable, 183, &OpAddr2ints},
+      {kEvmOpcodeTable, 187, &OpEntGet},
+      {kEvmOpcodeTable, 199, &OpIsnil},
+      {kEvmOpcodeTable, 202, &OpSetnil},
+      {kEvmOpcodeTable, 213, &OpEntGroup},
+      {kEvmOpcodeTable, 228, &OpEntIncirc},
+      {1, 56, &BuiltinEntInit},
+      {1, 57, &BuiltinEntCopy},
+      {1, 73, &BuiltinEntExtent},
+      {1, 74, &BuiltinEntRotate},
+      {1, 75, &BuiltinEntEnlarge},
+      {1, 81, &BuiltinTxtbox},
+      {1, 145, &BuiltinEntTran},
+      {1, 219, &BuiltinEntTranok},
+      {1, 220, &BuiltinEntDrawDl},
+      {1, 221, &BuiltinEntDraw2d},
+      {1, 222, &BuiltinEntSetunused},
+      {1, 237, &BuiltinCalctext},
+      {1, 223, &BuiltinEntRelink},
+      {1, 247, &BuiltinHiLite},
+      {1, 248, &BuiltinUnhiliteAll},
+      {2, 54, &StoreEnt<ent_updates>},
+      {2, 141, &BuiltinLtypeLoad},
+      {2, 147, &BuiltinLtypeSetcurr},
+      {2, 148, &BuiltinLtfactorSetcurr},
+      {2, 149, &BuiltinEntSetltype},
+      {2, 150, &BuiltinEntSetltfactor},
+      {2, 162, &BuiltinPlineSetflag},
+      {2, 163, &BuiltinEntMirror},
+      {2, 164, &BuiltinEntTranany},
+      {2, 165, &BuiltinSymExplode},
+      {2, 166, &BuiltinEntSetfill},
+  });
 }
 
 }  // namespace krvn

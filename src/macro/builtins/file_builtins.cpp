@@ -20,6 +20,7 @@
 #include "core/text_files.h"
 #include "database/export_registry.h"
 #include "macro/builtins/builtin_dispatch.h"
+#include "macro/builtins/builtin_operands.h"
 #include "macro/builtins/macro_builtins.h"
 #include "macro/machine/host_bridge.h"
 #include "macro/machine/macro_machine.h"
@@ -48,8 +49,7 @@ constexpr uint8_t kMessageEnd = 0xAA;
 constexpr size_t kSearchPattern = kEvmRec80Size - 4;
 
 
-bool Failed() { return EvmRegs.evm_errorshown; }
-int32_t PopAddr() { return evm_poplong(); }
+using namespace evm_operands;
 
 // The record at address, and whether the macro may use it.
 struct MacroFile {
@@ -429,37 +429,39 @@ void RegisterFileExports() {
 
 void RegisterFileBuiltins() {
   using namespace evm_files;
-  SetEvmOpcode(150, &OpFOpen);
-  SetEvmOpcode(151, &OpFCreate);
-  SetEvmOpcode(152, &OpFClose);
-  SetEvmOpcode(153, &OpFRdint);
-  SetEvmOpcode(154, &OpFRdreal);
-  SetEvmOpcode(155, &OpFRdstr);
-  SetEvmOpcode(156, &OpFRdchar);
-  SetEvmOpcode(157, &OpFRdln);
-  SetEvmOpcode(158, &OpFWrint);
-  SetEvmOpcode(159, &OpFWrreal);
-  SetEvmOpcode(160, &OpFWrstr);
-  SetEvmOpcode(161, &OpFWrchar);
-  SetEvmOpcode(162, &OpFWrln);
-  SetEvmOpcode(163, &OpFErr);
-  SetEvmOpcode(176, &OpFSeek);
-  SetEvmOpcode(177, &OpFSetrec);
-  SetEvmOpcode(221, &OpDwgTitle);
-  RegisterEvmBuiltin(1, 21, &BuiltinGetpath);
-  RegisterEvmBuiltin(1, 22, &BuiltinSetpath);
-  RegisterEvmBuiltin(1, 25, &BuiltinMkdir);
-  RegisterEvmBuiltin(1, 26, &BuiltinChdir);
-  RegisterEvmBuiltin(1, 27, &BuiltinRmdir);
-  RegisterEvmBuiltin(1, 46, &BuiltinMsgSetLen);
-  RegisterEvmBuiltin(1, 47, &BuiltinMsgget);
-  RegisterEvmBuiltin(1, 103, &BuiltinFFindinit);
-  RegisterEvmBuiltin(1, 104, &BuiltinFFindnext);
-  RegisterEvmBuiltin(1, 105, &BuiltinFDelete);
-  RegisterEvmBuiltin(1, 106, &BuiltinFCopy);
-  RegisterEvmBuiltin(1, 107, &BuiltinFRename);
-  RegisterEvmBuiltin(1, 108, &BuiltinFExists);
-  RegisterEvmBuiltin(2, 80, &BuiltinGetlangpath);
+  RegisterEvmEntries({
+      {kEvmOpcodeTable, 150, &OpFOpen},
+      {kEvmOpcodeTable, 151, &OpFCreate},
+      {kEvmOpcodeTable, 152, &OpFClose},
+      {kEvmOpcodeTable, 153, &OpFRdint},
+      {kEvmOpcodeTable, 154, &OpFRdreal},
+      {kEvmOpcodeTable, 155, &OpFRdstr},
+      {kEvmOpcodeTable, 156, &OpFRdchar},
+      {kEvmOpcodeTable, 157, &OpFRdln},
+      {kEvmOpcodeTable, 158, &OpFWrint},
+      {kEvmOpcodeTable, 159, &OpFWrreal},
+      {kEvmOpcodeTable, 160, &OpFWrstr},
+      {kEvmOpcodeTable, 161, &OpFWrchar},
+      {kEvmOpcodeTable, 162, &OpFWrln},
+      {kEvmOpcodeTable, 163, &OpFErr},
+      {kEvmOpcodeTable, 176, &OpFSeek},
+      {kEvmOpcodeTable, 177, &OpFSetrec},
+      {kEvmOpcodeTable, 221, &OpDwgTitle},
+      {1, 21, &BuiltinGetpath},
+      {1, 22, &BuiltinSetpath},
+      {1, 25, &BuiltinMkdir},
+      {1, 26, &BuiltinChdir},
+      {1, 27, &BuiltinRmdir},
+      {1, 46, &BuiltinMsgSetLen},
+      {1, 47, &BuiltinMsgget},
+      {1, 103, &BuiltinFFindinit},
+      {1, 104, &BuiltinFFindnext},
+      {1, 105, &BuiltinFDelete},
+      {1, 106, &BuiltinFCopy},
+      {1, 107, &BuiltinFRename},
+      {1, 108, &BuiltinFExists},
+      {2, 80, &BuiltinGetlangpath},
+  });
 }
 
 }  // namespace krvn

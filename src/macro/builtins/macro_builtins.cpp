@@ -11,6 +11,7 @@ void RegisterMacroBuiltins() {
   RegisterMathBuiltins();
   RegisterFileBuiltins();
   RegisterEntityBuiltins();
+  RegisterAnnotationBuiltins();
   RegisterModeBuiltins();
 }
 

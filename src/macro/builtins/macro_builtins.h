@@ -25,6 +25,7 @@ void RegisterStringBuiltins();
 void RegisterMathBuiltins();
 void RegisterFileBuiltins();
 void RegisterEntityBuiltins();
+void RegisterAnnotationBuiltins();
 void RegisterModeBuiltins();
 
 // Writes a string result into a macro variable of the given room: the

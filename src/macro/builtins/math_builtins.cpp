@@ -20,6 +20,7 @@
 #include "geometry/poly_location.h"
 #include "geometry/vectors.h"
 #include "macro/builtins/builtin_dispatch.h"
+#include "macro/builtins/builtin_operands.h"
 #include "macro/builtins/macro_builtins.h"
 #include "macro/machine/host_bridge.h"
 #include "macro/machine/macro_machine.h"
@@ -36,22 +37,7 @@ constexpr int32_t kErrTanPole = 1539;
 // The points of a macro's point array.
 constexpr int32_t kMacroPoints = 36;
 
-bool Failed() { return EvmRegs.evm_errorshown; }
-int32_t PopAddr() { return evm_poplong(); }
-point PopPnt() { return evm_rdpnt(PopAddr()); }
-
-mat4 ReadMat(int32_t address) {
-  double v[16];
-  evm_rdmat(address, v);
-  mat4 m;
-  for (int i = 0; i < 16; ++i) m.m[i / 4][i % 4] = v[i];
-  return m;
-}
-void WriteMat(int32_t address, const mat4& m) {
-  double v[16];
-  for (int i = 0; i < 16; ++i) v[i] = m.m[i / 4][i % 4];
-  evm_wrmat(address, v);
-}
+using namespace evm_operands;
 
 // ---- real functions ----
 
@@ -61,10 +47,7 @@ void OpSqrt(int32_t&) {
   if (x < 0) return evm_error(kErrSqrtNegative);
   evm_pushreal(std::sqrt(x));
 }
-void OpSqr(int32_t&) {
-  const double x = evm_popreal();
-  if (!Failed()) evm_pushreal(x * x);
-}
+double Sqr(double x) { return x * x; }
 void OpPower(int32_t&) {
   const double n = evm_popreal();
   const double base = evm_popreal();
@@ -72,10 +55,7 @@ void OpPower(int32_t&) {
   if (base <= 0) return evm_error(kErrLogNotPositive);
   evm_pushreal(std::exp(n * std::log(base)));
 }
-void OpExp(int32_t&) {
-  const double x = evm_popreal();
-  if (!Failed()) evm_pushreal(std::exp(x));
-}
+double Exp(double x) { return std::exp(x); }
 void OpLn(int32_t&) {
   const double x = evm_popreal();
   if (Failed()) return;
@@ -89,29 +69,9 @@ void BuiltinTan(int32_t&) {
   if (c == 0.0) return evm_error(kErrTanPole);
   evm_pushreal(std::sin(a) / c);
 }
-void OpArcsin(int32_t&) {
-  const double x = evm_popreal();
-  if (!Failed()) evm_pushreal(arcsin_clamp(x));
-}
-void OpArccos(int32_t&) {
-  const double x = evm_popreal();
-  if (!Failed()) evm_pushreal(std::numbers::pi / 2 - arcsin_clamp(x));
-}
-void OpAtan2xy(int32_t&) {
-  const double dy = evm_popreal();
-  const double dx = evm_popreal();
-  if (!Failed()) evm_pushreal(atan2_snap(dx, dy));
-}
-void OpAngle(int32_t&) {
-  const point p2 = PopPnt();
-  const point p1 = PopPnt();
-  if (!Failed()) evm_pushreal(atan2_snap(p2.x - p1.x, p2.y - p1.y));
-}
-void OpDistance2d(int32_t&) {
-  const point p2 = PopPnt();
-  const point p1 = PopPnt();
-  if (!Failed()) evm_pushreal(std::hypot(p2.x - p1.x, p2.y - p1.y));
-}
+double Arccos(double x) { return std::numbers::pi / 2 - arcsin_clamp(x); }
+double PlanAngle(point p1, point p2) { return atan2_snap(p2.x - p1.x, p2.y - p1.y); }
+double Distance2d(point p1, point p2) { return std::hypot(p2.x - p1.x, p2.y - p1.y); }
 void OpPolar(int32_t&) {
   const int32_t q = PopAddr();
   const double dist = evm_popreal();
@@ -144,18 +104,7 @@ void BuiltinSetpoint(int32_t&) {
   const int32_t p = PopAddr();
   if (!Failed()) evm_wrpnt(p, point{v, v, v});
 }
-void BuiltinBetweenang(int32_t&) {
-  const double a2 = evm_popreal();
-  const double a1 = evm_popreal();
-  const double a = evm_popreal();
-  if (!Failed()) evm_pushbool(betweenang(a, a1, a2));
-}
-void BuiltinBetween(int32_t&) {
-  const point p3 = PopPnt();
-  const point p2 = PopPnt();
-  const point p1 = PopPnt();
-  if (!Failed()) evm_pushint(static_cast<int16_t>(between(p1, p2, p3, 0.0)));
-}
+int16_t BetweenSide(point p1, point p2, point p3) { return static_cast<int16_t>(between(p1, p2, p3, 0.0)); }
 void BuiltinCirc3pt(int32_t&) {
   const int32_t radius = PopAddr();
   const int32_t centre = PopAddr();
@@ -172,14 +121,10 @@ void BuiltinCirc3pt(int32_t&) {
   }
   if (!Failed()) evm_pushbool(ok);
 }
-void BuiltinProject(int32_t&) {
-  const int32_t out = PopAddr();
-  const point q = PopPnt();
-  const point p = PopPnt();
-  if (Failed()) return;
+point ProjectOnto(point p, point q) {
   point r{};
   project(p, q, r);
-  evm_wrpnt(out, r);
+  return r;
 }
 
 // Three reals in, three variables out.
@@ -199,76 +144,20 @@ void BuiltinConvert3(int32_t&) {
   evm_wrreal(o3, r3);
 }
 
-void BuiltinDisFromLine(int32_t&) {
-  const point p = PopPnt();
-  const point b = PopPnt();
-  const point a = PopPnt();
-  if (!Failed()) evm_pushreal(dis_from_line(a, b, p));
+double DisFromArc(point centre, double radius, double start, double end, point p) {
+  return dis_from_arc(p, centre, radius, start, end);
 }
-void BuiltinDisFromSeg(int32_t&) {
-  const point p = PopPnt();
-  const point b = PopPnt();
-  const point a = PopPnt();
-  if (!Failed()) evm_pushreal(dis_from_seg(a, b, p));
-}
-void BuiltinDisFromArc(int32_t&) {
-  const point p = PopPnt();
-  const double end = evm_popreal();
-  const double start = evm_popreal();
-  const double radius = evm_popreal();
-  const point centre = PopPnt();
-  if (!Failed()) evm_pushreal(dis_from_arc(p, centre, radius, start, end));
-}
-void BuiltinCrossprod(int32_t&) {
-  const int32_t out = PopAddr();
-  const point c = PopPnt();
-  const point b = PopPnt();
-  const point a = PopPnt();
-  if (Failed()) return;
+point Crossprod(point a, point b, point c) {
   point n{};
   crossprod(a, b, c, n);
-  evm_wrpnt(out, n);
+  return n;
 }
-void BuiltinCrossz(int32_t&) {
-  const point c = PopPnt();
-  const point b = PopPnt();
-  const point a = PopPnt();
-  if (!Failed()) evm_pushreal(crossz(a, b, c));
-}
-void BuiltinDotprod(int32_t&) {
-  const point c = PopPnt();
-  const point b = PopPnt();
-  const point a = PopPnt();
-  if (!Failed()) evm_pushreal(dotprod(a, b, c));
-}
-void BuiltinLinelen3(int32_t&) {
-  const point b = PopPnt();
-  const point a = PopPnt();
-  if (!Failed()) evm_pushreal(linelen3(a.x, a.y, a.z, b.x, b.y, b.z));
-}
+double Linelen3(point a, point b) { return linelen3(a.x, a.y, a.z, b.x, b.y, b.z); }
 
-template <typename F>
-void PointPair(F f) {
-  const int32_t out = PopAddr();
-  const point b = PopPnt();
-  const point a = PopPnt();
-  if (!Failed()) evm_wrpnt(out, f(a, b));
-}
-void BuiltinAddpnt(int32_t&) {
-  PointPair([](point a, point b) { return point{a.x + b.x, a.y + b.y, a.z + b.z}; });
-}
-void BuiltinSubpnt(int32_t&) {
-  PointPair([](point a, point b) { return point{a.x - b.x, a.y - b.y, a.z - b.z}; });
-}
-void BuiltinMeanpnt(int32_t&) {
-  PointPair([](point a, point b) { return point{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2}; });
-}
-void BuiltinMulpnt(int32_t&) {
-  const int32_t out = PopAddr();
-  const double s = evm_popreal();
-  const point p = PopPnt();
-  if (!Failed()) evm_wrpnt(out, point{p.x * s, p.y * s, p.z * s});
-}
+point Addpnt(point a, point b) { return point{a.x + b.x, a.y + b.y, a.z + b.z}; }
+point Subpnt(point a, point b) { return point{a.x - b.x, a.y - b.y, a.z - b.z}; }
+point Meanpnt(point a, point b) { return point{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2}; }
+point Mulpnt(point p, double s) { return point{p.x * s, p.y * s, p.z * s}; }
 void BuiltinSwapPnt(int32_t&) {
   const int32_t b = PopAddr();
   const int32_t a = PopAddr();
@@ -299,13 +188,7 @@ void BuiltinAngnormalize(int32_t&) {
   while (v >= kTwoPi) v -= kTwoPi;
   evm_wrreal(a, v);
 }
-void BuiltinPntscolinear(int32_t&) {
-  const double tol = evm_popreal();
-  const point p3 = PopPnt();
-  const point p2 = PopPnt();
-  const point p1 = PopPnt();
-  if (!Failed()) evm_pushbool(std::fabs(crossz(p1, p2, p3)) < tol);
-}
+bool Pntscolinear(point p1, point p2, point p3, double tol) { return std::fabs(crossz(p1, p2, p3)) < tol; }
 
 // ---- polygons and clipping ----
 
@@ -455,21 +338,13 @@ void MatrixThreeReals(int32_t&) {
   const double z = evm_popreal();
   const double y = evm_popreal();
   const double x = evm_popreal();
-  const int32_t address = PopAddr();
-  if (Failed()) return;
-  mat4 m = ReadMat(address);
-  F(m, x, y, z);
-  WriteMat(address, m);
+  ChangeMat(PopAddr(), [&](mat4& m) { F(m, x, y, z); });
 }
 template <void (*F)(mat4&, double, int)>
 void MatrixRotation(int32_t&) {
   const int32_t axis = evm_popint();
   const double a = evm_popreal();
-  const int32_t address = PopAddr();
-  if (Failed()) return;
-  mat4 m = ReadMat(address);
-  F(m, a, axis);
-  WriteMat(address, m);
+  ChangeMat(PopAddr(), [&](mat4& m) { F(m, a, axis); });
 }
 template <bool Cat>
 void MatrixScaleAbout(int32_t&) {
@@ -477,38 +352,30 @@ void MatrixScaleAbout(int32_t&) {
   const double sz = evm_popreal();
   const double sy = evm_popreal();
   const double sx = evm_popreal();
-  const int32_t address = PopAddr();
-  if (Failed()) return;
-  mat4 m = ReadMat(address);
-  if (Cat) {
-    mat_catscaleabout(m, base, sx, sy, sz);
-  } else {
-    mat_setscaleabout(m, base, sx, sy, sz);
-  }
-  WriteMat(address, m);
+  ChangeMat(PopAddr(), [&](mat4& m) {
+    if (Cat) {
+      mat_catscaleabout(m, base, sx, sy, sz);
+    } else {
+      mat_setscaleabout(m, base, sx, sy, sz);
+    }
+  });
 }
 template <bool Cat>
 void MatrixRotateAbout(int32_t&) {
   const point centre = PopPnt();
   const int32_t axis = evm_popint();
   const double a = evm_popreal();
-  const int32_t address = PopAddr();
-  if (Failed()) return;
-  mat4 m = ReadMat(address);
-  if (Cat) {
-    catrotabout(m, centre, axis, a);
-  } else {
-    setrotabout(m, centre, axis, a);
-  }
-  WriteMat(address, m);
+  ChangeMat(PopAddr(), [&](mat4& m) {
+    if (Cat) {
+      catrotabout(m, centre, axis, a);
+    } else {
+      setrotabout(m, centre, axis, a);
+    }
+  });
 }
 void BuiltinCatmat(int32_t&) {
   const int32_t b = PopAddr();
-  const int32_t a = PopAddr();
-  if (Failed()) return;
-  mat4 m = ReadMat(a);
-  catmat(m, ReadMat(b));
-  WriteMat(a, m);
+  ChangeMat(PopAddr(), [b](mat4& m) { catmat(m, ReadMat(b)); });
 }
 void BuiltinMatmmat(int32_t&) {
   const int32_t c = PopAddr();
@@ -520,11 +387,7 @@ void BuiltinMatmmat(int32_t&) {
   WriteMat(c, out);
 }
 void BuiltinTranspose(int32_t&) {
-  const int32_t a = PopAddr();
-  if (Failed()) return;
-  mat4 m = ReadMat(a);
-  transpose(m);
-  WriteMat(a, m);
+  ChangeMat(PopAddr(), [](mat4& m) { transpose(m); });
 }
 void BuiltinInvert(int32_t&) {
   const int32_t det = PopAddr();
@@ -552,119 +415,95 @@ void BuiltinXformpt(int32_t&) {
 
 // ---- bits ----
 
-template <typename F>
-void IntBinary(F f) {
-  const int16_t b = evm_popint();
-  const int16_t a = evm_popint();
-  if (!Failed()) evm_pushint(static_cast<int16_t>(f(a, b)));
-}
-void BuiltinAnd(int32_t&) { IntBinary([](int16_t a, int16_t b) { return a & b; }); }
-void BuiltinOr(int32_t&) { IntBinary([](int16_t a, int16_t b) { return a | b; }); }
-void BuiltinXor(int32_t&) { IntBinary([](int16_t a, int16_t b) { return a ^ b; }); }
-void BuiltinOdd(int32_t&) {
-  const int16_t n = evm_popint();
-  if (!Failed()) evm_pushbool((n & 1) != 0);
-}
+int16_t And(int16_t a, int16_t b) { return static_cast<int16_t>(a & b); }
+int16_t Or(int16_t a, int16_t b) { return static_cast<int16_t>(a | b); }
+int16_t Xor(int16_t a, int16_t b) { return static_cast<int16_t>(a ^ b); }
+bool Odd(int16_t n) { return (n & 1) != 0; }
 // A macro integer is 16 bits wide, sign-extended to the 32 bits the bit
 // numbers count; a bit number outside 0..31 names no bit.
 uint32_t BitMask(int32_t bit) { return bit >= 0 && bit <= 31 ? (1u << bit) : 0u; }
-void BuiltinBittest(int32_t&) {
-  const int32_t bit = evm_popint();
-  const int32_t value = evm_popint();
-  if (!Failed()) evm_pushbool((static_cast<uint32_t>(value) & BitMask(bit)) != 0);
-}
-void BuiltinBitset(int32_t&) {
-  const int32_t bit = evm_popint();
-  const int32_t value = evm_popint();
-  if (!Failed()) evm_pushint(static_cast<int16_t>(static_cast<uint32_t>(value) | BitMask(bit)));
-}
-void BuiltinBitclear(int32_t&) {
-  const int32_t bit = evm_popint();
-  const int32_t value = evm_popint();
-  if (!Failed()) evm_pushint(static_cast<int16_t>(static_cast<uint32_t>(value) & ~BitMask(bit)));
-}
+uint32_t Bits(int16_t value) { return static_cast<uint32_t>(int32_t{value}); }
+bool Bittest(int16_t value, int16_t bit) { return (Bits(value) & BitMask(bit)) != 0; }
+int16_t Bitset(int16_t value, int16_t bit) { return static_cast<int16_t>(Bits(value) | BitMask(bit)); }
+int16_t Bitclear(int16_t value, int16_t bit) { return static_cast<int16_t>(Bits(value) & ~BitMask(bit)); }
 
 }  // namespace evm_math
 }  // namespace
 
 void RegisterMathBuiltins() {
   using namespace evm_math;
-  SetEvmOpcode(78, &OpSqrt);
-  SetEvmOpcode(79, &OpSqr);
-  SetEvmOpcode(80, &OpPower);
-  SetEvmOpcode(81, &OpExp);
-  SetEvmOpcode(82, &OpLn);
-  SetEvmOpcode(89, &OpAngle);
-  SetEvmOpcode(90, &OpDistance2d);
-  SetEvmOpcode(91, &OpPolar);
-  SetEvmOpcode(170, &OpArcsin);
-  SetEvmOpcode(171, &OpArccos);
-  SetEvmOpcode(175, &OpAtan2xy);
-  SetEvmOpcode(181, &OpOrder);
-  SetEvmOpcode(184, &OpSwapstk);
-  const struct {
-    uint8_t entry;
-    EvmBuiltin fn;
-  } table1[] = {
-      {0, &BuiltinSetpoint},
-      {13, &BuiltinBetweenang},
-      {14, &BuiltinCirc3pt},
-      {33, &BuiltinSetident},
-      {34, &MatrixThreeReals<settran>},
-      {35, &MatrixRotation<setrotate>},
-      {36, &MatrixThreeReals<setscale>},
-      {37, &BuiltinCatmat},
-      {38, &BuiltinMatmmat},
-      {39, &BuiltinXformpt},
-      {49, &BuiltinAnd},
-      {50, &BuiltinOr},
-      {51, &BuiltinXor},
-      {52, &BuiltinBittest},
-      {53, &BuiltinBitset},
-      {54, &BuiltinBitclear},
-      {60, &MatrixThreeReals<cattran>},
-      {61, &MatrixRotation<catrotate>},
-      {62, &MatrixThreeReals<catscale>},
-      {63, &MatrixScaleAbout<true>},
-      {64, &MatrixRotateAbout<true>},
-      {65, &BuiltinTranspose},
-      {66, &BuiltinInvert},
-      {67, &MatrixScaleAbout<false>},
-      {68, &MatrixRotateAbout<false>},
-      {69, &BuiltinIntrLinlin},
-      {70, &BuiltinIntrLinarc},
-      {71, &BuiltinIntrLincrc},
-      {86, &BuiltinProject},
-      {90, &BuiltinConvert3<cart_cylind>},
-      {91, &BuiltinConvert3<cylind_cart>},
-      {92, &BuiltinConvert3<cart_sphere>},
-      {93, &BuiltinConvert3<sphere_cart>},
-      {94, &BuiltinDisFromLine},
-      {95, &BuiltinDisFromSeg},
-      {109, &BuiltinCrossprod},
-      {110, &BuiltinCrossz},
-      {111, &BuiltinDotprod},
-      {112, &BuiltinLinelen3},
-      {113, &BuiltinOdd},
-      {114, &BuiltinAddpnt},
-      {115, &BuiltinSubpnt},
-      {116, &BuiltinMulpnt},
-      {117, &BuiltinTan},
-      {155, &BuiltinBetween},
-      {156, &BuiltinIntrCrccrc},
-      {157, &BuiltinIntrCrcarc},
-      {158, &BuiltinIntrArcarc},
-      {169, &BuiltinPolyFix},
-      {170, &BuiltinPntInPoly},
-      {215, &BuiltinDisFromArc},
-      {218, &BuiltinClip},
-      {232, &BuiltinFixangs},
-      {233, &BuiltinMeanpnt},
-      {234, &BuiltinSwapPnt},
-      {235, &BuiltinAngnormalize},
-      {236, &BuiltinPntscolinear},
-  };
-  for (const auto& row : table1) RegisterEvmBuiltin(1, row.entry, row.fn);
+  RegisterEvmEntries({
+      {kEvmOpcodeTable, 78, &OpSqrt},
+      {kEvmOpcodeTable, 79, &ValueBuiltin<&Sqr>},
+      {kEvmOpcodeTable, 80, &OpPower},
+      {kEvmOpcodeTable, 81, &ValueBuiltin<&Exp>},
+      {kEvmOpcodeTable, 82, &OpLn},
+      {kEvmOpcodeTable, 89, &ValueBuiltin<&PlanAngle>},
+      {kEvmOpcodeTable, 90, &ValueBuiltin<&Distance2d>},
+      {kEvmOpcodeTable, 91, &OpPolar},
+      {kEvmOpcodeTable, 170, &ValueBuiltin<&arcsin_clamp>},
+      {kEvmOpcodeTable, 171, &ValueBuiltin<&Arccos>},
+      {kEvmOpcodeTable, 175, &ValueBuiltin<&atan2_snap>},
+      {kEvmOpcodeTable, 181, &OpOrder},
+      {kEvmOpcodeTable, 184, &OpSwapstk},
+      {1, 0, &BuiltinSetpoint},
+      {1, 13, &ValueBuiltin<&betweenang>},
+      {1, 14, &BuiltinCirc3pt},
+      {1, 33, &BuiltinSetident},
+      {1, 34, &MatrixThreeReals<settran>},
+      {1, 35, &MatrixRotation<setrotate>},
+      {1, 36, &MatrixThreeReals<setscale>},
+      {1, 37, &BuiltinCatmat},
+      {1, 38, &BuiltinMatmmat},
+      {1, 39, &BuiltinXformpt},
+      {1, 49, &ValueBuiltin<&And>},
+      {1, 50, &ValueBuiltin<&Or>},
+      {1, 51, &ValueBuiltin<&Xor>},
+      {1, 52, &ValueBuiltin<&Bittest>},
+      {1, 53, &ValueBuiltin<&Bitset>},
+      {1, 54, &ValueBuiltin<&Bitclear>},
+      {1, 60, &MatrixThreeReals<cattran>},
+      {1, 61, &MatrixRotation<catrotate>},
+      {1, 62, &MatrixThreeReals<catscale>},
+      {1, 63, &MatrixScaleAbout<true>},
+      {1, 64, &MatrixRotateAbout<true>},
+      {1, 65, &BuiltinTranspose},
+      {1, 66, &BuiltinInvert},
+      {1, 67, &MatrixScaleAbout<false>},
+      {1, 68, &MatrixRotateAbout<false>},
+      {1, 69, &BuiltinIntrLinlin},
+      {1, 70, &BuiltinIntrLinarc},
+      {1, 71, &BuiltinIntrLincrc},
+      {1, 86, &PointBuiltin<&ProjectOnto>},
+      {1, 90, &BuiltinConvert3<cart_cylind>},
+      {1, 91, &BuiltinConvert3<cylind_cart>},
+      {1, 92, &BuiltinConvert3<cart_sphere>},
+      {1, 93, &BuiltinConvert3<sphere_cart>},
+      {1, 94, &ValueBuiltin<&dis_from_line>},
+      {1, 95, &ValueBuiltin<&dis_from_seg>},
+      {1, 109, &PointBuiltin<&Crossprod>},
+      {1, 110, &ValueBuiltin<&crossz>},
+      {1, 111, &ValueBuiltin<&dotprod>},
+      {1, 112, &ValueBuiltin<&Linelen3>},
+      {1, 113, &ValueBuiltin<&Odd>},
+      {1, 114, &PointBuiltin<&Addpnt>},
+      {1, 115, &PointBuiltin<&Subpnt>},
+      {1, 116, &PointBuiltin<&Mulpnt>},
+      {1, 117, &BuiltinTan},
+      {1, 155, &ValueBuiltin<&BetweenSide>},
+      {1, 156, &BuiltinIntrCrccrc},
+      {1, 157, &BuiltinIntrCrcarc},
+      {1, 158, &BuiltinIntrArcarc},
+      {1, 169, &BuiltinPolyFix},
+      {1, 170, &BuiltinPntInPoly},
+      {1, 215, &ValueBuiltin<&DisFromArc>},
+      {1, 218, &BuiltinClip},
+      {1, 232, &BuiltinFixangs},
+      {1, 233, &PointBuiltin<&Meanpnt>},
+      {1, 234, &BuiltinSwapPnt},
+      {1, 235, &BuiltinAngnormalize},
+      {1, 236, &ValueBuiltin<&Pntscolinear>},
+  });
 }
 
 }  // namespace krvn

@@ -19,9 +19,11 @@
 #include "database/extents.h"
 #include "database/iteration_modes.h"
 #include "database/selection_sets.h"
+#include "display/pipeline.h"
 #include "display/redraw.h"
 #include "layers_symbols/symbol_table.h"
 #include "macro/builtins/builtin_dispatch.h"
+#include "macro/builtins/builtin_operands.h"
 #include "macro/builtins/macro_builtins.h"
 #include "macro/machine/host_bridge.h"
 #include "macro/machine/legacy_records.h"
@@ -42,15 +44,7 @@ constexpr int32_t kAtrNameWidth = 12;
 constexpr int32_t kSsNameWidth = 8;
 constexpr int32_t kSsBitJoin = 0x8000;
 
-bool Failed() { return EvmRegs.evm_errorshown; }
-int32_t PopAddr() { return evm_poplong(); }
-
-EntRecord ReadEnt(int32_t address) {
-  EntRecord e;
-  ent_clear(e);
-  evm_rdent(e, address);
-  return e;
-}
+using namespace evm_operands;
 
 // Reads the mode at address, changes it and writes it back.
 template <typename F>
@@ -214,6 +208,25 @@ void BuiltinMovemode(int32_t&) {
   evm_pushint(static_cast<int16_t>(movemode(m, delta.x, delta.y, delta.z)));
 }
 
+// Every entity of the mode through a fresh pipeline: b1 sets the view up
+// and clears the display list first, b2 and b3 go to the drawing of each
+// entity (display list, counting), option is the draw mode. The answer is
+// the pipeline's break code.
+void BuiltinDrawMode(int32_t&) {
+  const int32_t option = evm_popint();
+  const bool b3 = evm_popbool();
+  const bool b2 = evm_popbool();
+  const bool b1 = evm_popbool();
+  const int32_t address = PopAddr();
+  int32_t answer = 0;
+  ChangeMode(address, [&](ModeRecord& m) {
+    PipeCtx c;
+    pipe_draw(c);
+    answer = ent_pipe_scan(c, m, b1, option, b2, b3);
+  });
+  if (!Failed()) evm_pushint(static_cast<int16_t>(answer));
+}
+
 void BuiltinExtentsMode(int32_t&) {
   const int32_t hi = PopAddr();
   const int32_t lo = PopAddr();
@@ -245,11 +258,8 @@ void OpSsAdd(int32_t&) {
 void OpSsDel(int32_t&) {
   const int32_t e = PopAddr();
   const int32_t set = evm_popint();
-  if (Failed()) return;
-  EntRecord ent = ReadEnt(e);
-  if (Failed()) return;
-  const bool removed = ssDel(set, ent);
-  evm_wrent(ent, e);
+  bool removed = false;
+  ChangeEnt(e, [&](EntRecord& ent) { removed = ssDel(set, ent); });
   if (!Failed()) evm_pushbool(removed);
 }
 void OpSsMember(int32_t&) {
@@ -264,12 +274,7 @@ void OpSsLength(int32_t&) {
   if (!Failed()) evm_pushint(static_cast<int16_t>(set >= 0 && set <= 15 ? ssLength(set) : 0));
 }
 void OpSsDelAll(int32_t&) {
-  const int32_t e = PopAddr();
-  if (Failed()) return;
-  EntRecord ent = ReadEnt(e);
-  if (Failed()) return;
-  ssDelAll(ent);
-  evm_wrent(ent, e);
+  ChangeEnt(PopAddr(), [](EntRecord& ent) { ssDelAll(ent); });
 }
 
 void BuiltinSsActivate(int32_t&) {
@@ -343,36 +348,39 @@ void RegisterModeExports() {
 
 void RegisterModeBuiltins() {
   using namespace evm_modes;
-  SetEvmOpcode(185, &OpEntFirst);
-  SetEvmOpcode(186, &OpEntNext);
-  SetEvmOpcode(188, &OpModeInit);
-  SetEvmOpcode(189, &OpModeInit1);
-  SetEvmOpcode(190, &OpModeLyr);
-  SetEvmOpcode(191, &OpModeStp);
-  SetEvmOpcode(192, &OpMode1lyr);
-  SetEvmOpcode(193, &OpModeBox);
-  SetEvmOpcode(194, &OpModeEnttype);
-  SetEvmOpcode(195, &OpModeEnts);
-  SetEvmOpcode(196, &OpModeGroup);
-  SetEvmOpcode(197, &OpModeSs);
-  SetEvmOpcode(198, &OpModeSym);
-  SetEvmOpcode(216, &OpSsClear);
-  SetEvmOpcode(217, &OpSsAdd);
-  SetEvmOpcode(218, &OpSsDel);
-  SetEvmOpcode(219, &OpSsMember);
-  SetEvmOpcode(220, &OpSsLength);
-  SetEvmOpcode(225, &OpModeAtr);
-  SetEvmOpcode(227, &OpSsDelAll);
-  SetEvmOpcode(237, &OpModeLyrlocked);
-  RegisterEvmBuiltin(1, 2, &BuiltinMovemode);
-  RegisterEvmBuiltin(1, 140, &BuiltinSsGetName);
-  RegisterEvmBuiltin(1, 141, &BuiltinSsSetName);
-  RegisterEvmBuiltin(1, 171, &BuiltinModeFence);
-  RegisterEvmBuiltin(1, 224, &BuiltinModeIgnore);
-  RegisterEvmBuiltin(1, 229, &BuiltinExtentsMode);
-  RegisterEvmBuiltin(2, 152, &BuiltinSsActivate);
-  RegisterEvmBuiltin(2, 153, &BuiltinSsDeactivate);
-  RegisterEvmBuiltin(2, 160, &BuiltinSsActive);
+  RegisterEvmEntries({
+      {kEvmOpcodeTable, 185, &OpEntFirst},
+      {kEvmOpcodeTable, 186, &OpEntNext},
+      {kEvmOpcodeTable, 188, &OpModeInit},
+      {kEvmOpcodeTable, 189, &OpModeInit1},
+      {kEvmOpcodeTable, 190, &OpModeLyr},
+      {kEvmOpcodeTable, 191, &OpModeStp},
+      {kEvmOpcodeTable, 192, &OpMode1lyr},
+      {kEvmOpcodeTable, 193, &OpModeBox},
+      {kEvmOpcodeTable, 194, &OpModeEnttype},
+      {kEvmOpcodeTable, 195, &OpModeEnts},
+      {kEvmOpcodeTable, 196, &OpModeGroup},
+      {kEvmOpcodeTable, 197, &OpModeSs},
+      {kEvmOpcodeTable, 198, &OpModeSym},
+      {kEvmOpcodeTable, 216, &OpSsClear},
+      {kEvmOpcodeTable, 217, &OpSsAdd},
+      {kEvmOpcodeTable, 218, &OpSsDel},
+      {kEvmOpcodeTable, 219, &OpSsMember},
+      {kEvmOpcodeTable, 220, &OpSsLength},
+      {kEvmOpcodeTable, 225, &OpModeAtr},
+      {kEvmOpcodeTable, 227, &OpSsDelAll},
+      {kEvmOpcodeTable, 237, &OpModeLyrlocked},
+      {1, 2, &BuiltinMovemode},
+      {1, 140, &BuiltinSsGetName},
+      {1, 141, &BuiltinSsSetName},
+      {1, 160, &BuiltinDrawMode},
+      {1, 171, &BuiltinModeFence},
+      {1, 224, &BuiltinModeIgnore},
+      {1, 229, &BuiltinExtentsMode},
+      {2, 152, &BuiltinSsActivate},
+      {2, 153, &BuiltinSsDeactivate},
+      {2, 160, &BuiltinSsActive},
+  });
 }
 
 }  // namespace krvn

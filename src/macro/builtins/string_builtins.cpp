@@ -13,6 +13,7 @@
 #include "core/short_strings.h"
 #include "core/text_helpers.h"
 #include "macro/builtins/builtin_dispatch.h"
+#include "macro/builtins/builtin_operands.h"
 #include "macro/builtins/macro_builtins.h"
 #include "macro/machine/host_bridge.h"
 #include "macro/machine/macro_machine.h"
@@ -32,7 +33,7 @@ constexpr int32_t kErrStrNullRoom = 1454;
 constexpr int32_t kNumberText = 81;
 constexpr int32_t kUnitText = 255;
 
-bool Failed() { return EvmRegs.evm_errorshown; }
+using namespace evm_operands;
 std::string ReadStr(const EvmStringArg& s) { return evm_rdstr(s.address, 255); }
 void StoreStr(const EvmStringArg& s, const std::string& text, int32_t limit = 255) {
   EvmStoreString(s.address, text, s.capacity(), limit);
@@ -299,32 +300,34 @@ void BuiltinTrunc(int32_t&) {
 
 void RegisterStringBuiltins() {
   using namespace evm_strings;
-  SetEvmOpcode(100, &OpStrcat);
-  SetEvmOpcode(101, &OpStrlen);
-  SetEvmOpcode(102, &OpStrupcase);
-  SetEvmOpcode(103, &OpStrsub);
-  SetEvmOpcode(104, &OpStrDel);
-  SetEvmOpcode(105, &OpStrIns);
-  SetEvmOpcode(106, &OpStrassign);
-  SetEvmOpcode(107, &OpStrequal);
-  SetEvmOpcode(108, &OpStrpos);
-  SetEvmOpcode(109, &OpStrpad);
-  SetEvmOpcode(110, &OpStrinc);
-  SetEvmOpcode(111, &OpCvintst);
-  SetEvmOpcode(112, &OpCvdisst);
-  SetEvmOpcode(113, &OpCvrllst);
-  SetEvmOpcode(114, &OpCvangst);
-  SetEvmOpcode(122, &OpUpcase);
-  SetEvmOpcode(123, &OpLocase);
-  SetEvmOpcode(124, &OpIsupper);
-  SetEvmOpcode(125, &OpIslower);
-  SetEvmOpcode(200, &OpCvstint);
-  SetEvmOpcode(201, &OpCvstrll);
-  RegisterEvmBuiltin(1, 48, &BuiltinStrnull);
-  RegisterEvmBuiltin(1, 120, &BuiltinRound);
-  RegisterEvmBuiltin(1, 121, &BuiltinTrunc);
-  RegisterEvmBuiltin(1, 122, &BuiltinCvlntst);
-  RegisterEvmBuiltin(1, 123, &BuiltinCvstlnt);
+  RegisterEvmEntries({
+      {kEvmOpcodeTable, 100, &OpStrcat},
+      {kEvmOpcodeTable, 101, &OpStrlen},
+      {kEvmOpcodeTable, 102, &OpStrupcase},
+      {kEvmOpcodeTable, 103, &OpStrsub},
+      {kEvmOpcodeTable, 104, &OpStrDel},
+      {kEvmOpcodeTable, 105, &OpStrIns},
+      {kEvmOpcodeTable, 106, &OpStrassign},
+      {kEvmOpcodeTable, 107, &OpStrequal},
+      {kEvmOpcodeTable, 108, &OpStrpos},
+      {kEvmOpcodeTable, 109, &OpStrpad},
+      {kEvmOpcodeTable, 110, &OpStrinc},
+      {kEvmOpcodeTable, 111, &OpCvintst},
+      {kEvmOpcodeTable, 112, &OpCvdisst},
+      {kEvmOpcodeTable, 113, &OpCvrllst},
+      {kEvmOpcodeTable, 114, &OpCvangst},
+      {kEvmOpcodeTable, 122, &OpUpcase},
+      {kEvmOpcodeTable, 123, &OpLocase},
+      {kEvmOpcodeTable, 124, &OpIsupper},
+      {kEvmOpcodeTable, 125, &OpIslower},
+      {kEvmOpcodeTable, 200, &OpCvstint},
+      {kEvmOpcodeTable, 201, &OpCvstrll},
+      {1, 48, &BuiltinStrnull},
+      {1, 120, &BuiltinRound},
+      {1, 121, &BuiltinTrunc},
+      {1, 122, &BuiltinCvlntst},
+      {1, 123, &BuiltinCvstlnt},
+  });
 }
 
 }  // namespace krvn

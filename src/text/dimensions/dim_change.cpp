@@ -23,6 +23,7 @@
 #include "geometry/vectors.h"
 #include "text/dimensions/dim_commands.h"
 #include "text/dimensions/dim_entity.h"
+#include "text/dimensions/dim_shown_text.h"
 #include "text/dimensions/dim_regen.h"
 #include "text/dimensions/dim_style_file.h"
 #include "text/dimensions/dim_text.h"
@@ -432,15 +433,7 @@ void SaveUnits(DimTextMoving& m, const EntDimension& d) {
   m.fixed = SavevarFixedDecimals() ? 1 : 0;
   m.places = SavevarDecimalPlaces();
   m.unitsSaved = 1;
-  if (d.dimint2 >= 100 && d.dimint2 <= 110) {
-    SetSavevarUnitSystem(d.dimint2 - 100);
-    SetSavevarNoUnitMarks(d.dimflag4 != 0);
-    SetSavevarStackedFractions(d.dimflag5 != 0);
-    const double f = d.dimreal;
-    SetSavevarFractionFactor(f >= 1.0 && f <= 8.0 ? f : 1.0);
-    SetSavevarFixedDecimals(d.dimflag6 != 0);
-    SetSavevarDecimalPlaces(std::clamp(int32_t{d.dimint3}, 0, 12));
-  }
+  if (d.dimint2 >= 100 && d.dimint2 <= 110) DimApplyOwnUnits(d);
 }
 
 // The outline the text is dragged against while its dimension is erased:

@@ -8,6 +8,7 @@
 #include "core/dimension_settings.h"
 #include "database/entity_init.h"
 #include "database/export_registry.h"
+#include "display/redraw.h"
 #include "geometry/vectors.h"
 
 namespace krvn {
@@ -152,7 +153,12 @@ void DimEntInit(EntRecord& e, point p1, point p2, point p3) {
   e.dim = d;
 }
 
-void calcdim(EntRecord& e, point p1, point p2, point p3) { DimEntInit(e, p1, p2, p3); }
+// The dimension is shown where it would stand but not stored: nothing
+// enters the display list, a redraw takes it away.
+void calcdim(EntRecord& e, point p1, point p2, point p3) {
+  DimEntInit(e, p1, p2, p3);
+  ent_draw_dl(e, 1, false);
+}
 
 void RegisterDimensionExports() {
   KRVN_REGISTER_EXPORT("calcdim", &calcdim, "void calcdim(EntRecord& e, point p1, point p2, point p3)");

@@ -31,6 +31,7 @@
 #include "display/pipeline.h"
 #include "display/redraw.h"
 #include "text/dimensions/dim_entity.h"
+#include "text/dimensions/dim_shown_text.h"
 #include "text/dimensions/dim_regen.h"
 #include "text/dimensions/dim_style_file.h"
 #include "text/dimensions/dim_text.h"
@@ -149,30 +150,13 @@ bool Measure(DimLinearState& r) {
 // The value text of the dimension in its own units, with the drawing's
 // format settings put back afterwards.
 DimValueText ValueText(const EntDimension& d, double shown) {
-  const int32_t unit0 = SavevarUnitSystem();
-  const bool marks0 = SavevarNoUnitMarks(), stacked0 = SavevarStackedFractions(), fixed0 = SavevarFixedDecimals();
-  const double fraction0 = SavevarFractionFactor();
-  const int32_t places0 = SavevarDecimalPlaces();
-  int32_t unit = unit0;
-  if (d.dimint2 >= 100 && d.dimint2 <= 110 && SavevarDimAssociative()) {
-    unit = d.dimint2 - 100;
-    SetSavevarUnitSystem(unit);
-    SetSavevarNoUnitMarks(d.dimflag4 != 0);
-    SetSavevarStackedFractions(d.dimflag5 != 0);
-    const double fr = d.dimreal;
-    SetSavevarFractionFactor(fr >= 1.0 && fr <= 8.0 ? fr : 1.0);
-    SetSavevarFixedDecimals(d.dimflag6 != 0);
-    SetSavevarDecimalPlaces(std::clamp(int32_t{d.dimint3}, 0, 12));
-  }
+  const DimFormatSettings saved = DimFormatSettings::Save();
+  int32_t unit = saved.unit;
+  if (d.dimint2 >= 100 && d.dimint2 <= 110 && SavevarDimAssociative()) unit = DimApplyOwnUnits(d);
   const std::string prefix = SavevarDimPrefix() ? SavevarDimPrefixText() : std::string();
   const std::string suffix = SavevarDimSuffix() ? SavevarDimSuffixText() : std::string();
   DimValueText v = DimFormatValue(shown, unit, SavevarDimSupressText(), prefix, suffix);
-  SetSavevarUnitSystem(unit0);
-  SetSavevarNoUnitMarks(marks0);
-  SetSavevarStackedFractions(stacked0);
-  SetSavevarFractionFactor(fraction0);
-  SetSavevarFixedDecimals(fixed0);
-  SetSavevarDecimalPlaces(places0);
+  saved.Restore();
   return v;
 }
 

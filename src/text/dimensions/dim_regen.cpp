@@ -31,6 +31,7 @@
 #include "geometry/vectors.h"
 #include "styles/fills/fill_attributes.h"
 #include "text/dimensions/dim_entity.h"
+#include "text/dimensions/dim_shown_text.h"
 #include "text/dimensions/dim_text.h"
 #include "text/fonts/font_cache.h"
 
@@ -117,28 +118,6 @@ std::deque<QueuePair>& QueuePool() {
   return pool;
 }
 int g_depth = 0;
-
-// The drawing's distance-formatting settings, kept over a run.
-struct FormatSettings {
-  int32_t unit;
-  bool noMarks;
-  bool stacked;
-  double fraction;
-  bool fixed;
-  int32_t places;
-  static FormatSettings Save() {
-    return {SavevarUnitSystem(), SavevarNoUnitMarks(),  SavevarStackedFractions(),
-            SavevarFractionFactor(), SavevarFixedDecimals(), SavevarDecimalPlaces()};
-  }
-  void Restore() const {
-    SetSavevarUnitSystem(unit);
-    SetSavevarNoUnitMarks(noMarks);
-    SetSavevarStackedFractions(stacked);
-    SetSavevarFractionFactor(fraction);
-    SetSavevarFixedDecimals(fixed);
-    SetSavevarDecimalPlaces(places);
-  }
-};
 
 struct Run {
   PipeCtx& c;
@@ -1178,16 +1157,7 @@ namespace {
   pool.back().lines.reserve(kQueueReserve);
   pool.back().texts.reserve(kQueueReserve);
 }
-[[gnu::noinline, gnu::cold]] void OwnUnits(Run& r) {
-  r.unit = std::clamp(r.d.dimint2 - 100, 0, static_cast<int32_t>(kUnitGroupedMillimetres));
-  SetSavevarUnitSystem(r.unit);
-  SetSavevarNoUnitMarks(r.d.dimflag4 != 0);
-  SetSavevarStackedFractions(r.d.dimflag5 != 0);
-  const double fr = r.d.dimreal;
-  SetSavevarFractionFactor(fr >= 1.0 && fr <= 8.0 ? fr : 1.0);
-  SetSavevarFixedDecimals(r.d.dimflag6 != 0);
-  SetSavevarDecimalPlaces(std::clamp(int32_t{r.d.dimint3}, 0, 12));
-}
+[[gnu::noinline, gnu::cold]] void OwnUnits(Run& r) { r.unit = DimApplyOwnUnits(r.d); }
 
 // The regeneration of dim; results (when given) receives the five stored
 // results. Drawing passes none: copying the whole record for results
@@ -1214,7 +1184,7 @@ void RegenerateRecord(PipeCtx& c, const EntRecord& dim, EntRecord* results, int3
   ++g_depth;
   q.lines.clear();
   q.texts.clear();
-  const FormatSettings saved = FormatSettings::Save();
+  const DimFormatSettings saved = DimFormatSettings::Save();
   EntProps props = StateRec.props;
   props.ltype = 1;
   props.weight = 1;
