@@ -162,7 +162,9 @@ bool PlainFace(const EntRecord& poly) {
       return false;  // a reflex or off-plane corner
     }
   }
-  return n == 3 || !PolyInfoQuadCrosses(poly);
+  // A face turned away from the plan plane projects to a convex outline,
+  // which no two of its edges cross; only a face on edge in plan is asked.
+  return n == 3 || std::fabs(ref.z) > 0.05 || !PolyInfoQuadCrosses(poly);
 }
 
 // A plain face straight to the scene, its edge bytes as the builder
@@ -482,6 +484,11 @@ void TShadeGL::Gather(int32_t kind) {
     if (!lyr_get(at, l)) break;
     at = l.next;
     if (l.on) {
+      // One scene entity per entity at least: the list grows at most once
+      // per layer rather than by moving every entity gathered so far.
+      const int64_t count = l.entcount;
+      const size_t needed = entities.size() + static_cast<size_t>(std::clamp<int64_t>(count, 0, 10000000));
+      if (needed > entities.capacity()) entities.reserve(std::max(needed, 2 * entities.capacity()));
       ModeRecord m;
       mode_init(m);
       mode_1lyr(m, l.addr);
