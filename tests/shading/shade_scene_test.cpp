@@ -14,6 +14,7 @@
 #include "database/layers.h"
 #include "database/entity_voids.h"
 #include "database/undo_buffer.h"
+#include "exchange/mesh/poly_info_mesh.h"
 #include "processing3d/tessellation/tess_contract.h"
 #include "shading/glshade/shade_gl.h"
 #include "support/drawing_test.h"
@@ -260,6 +261,45 @@ int32_t LayerCount() {
     at = l.next;
   }
   return n;
+}
+
+TEST_F(ShadeSceneTest, SolidsFacesAreTheFacetsTheMeshBuilderWouldGive) {
+  // A box and a tilted one: faces taken as they are must match the faces
+  // the mesh builder makes of them (forced here by its coplanar switch).
+  EntRecord box;
+  ent_init(box, kEntBox);
+  EntBox b{};
+  b.corners[0] = point{0, 0, 0};
+  b.corners[1] = point{96, 0, 0};
+  b.corners[2] = point{0, 48, 0};
+  b.corners[3] = point{0, 0, 120};
+  box.box = b;
+  Add(box);
+  b.corners[1] = point{96, 0, 30};
+  b.corners[2] = point{-10, 48, 5};
+  box.box = b;
+  Add(box);
+  const auto plain = Gathered();
+  const MeshSettingsRec keep = MeshSettings;
+  MeshSettings.coplanarCheck = true;
+  const auto built = Gathered();
+  MeshSettings = keep;
+  ASSERT_EQ(plain.size(), 2u);
+  ASSERT_EQ(built.size(), 2u);
+  for (size_t e = 0; e < 2; ++e) {
+    ASSERT_EQ(plain[e].facets.size(), built[e].facets.size()) << e;
+    EXPECT_EQ(plain[e].facets.size(), 6u);
+    for (size_t k = 0; k < plain[e].facets.size(); ++k) {
+      const GlFacet& p = plain[e].facets[k];
+      const GlFacet& q = built[e].facets[k];
+      ASSERT_EQ(p.count, q.count);
+      for (int v = 0; v < p.count; ++v) {
+        ExpectPoint(p.vertices[v], q.vertices[v].x, q.vertices[v].y, q.vertices[v].z);
+        EXPECT_EQ(p.edgeVisible[v], q.edgeVisible[v]);
+      }
+      ExpectPoint(p.normal, q.normal.x, q.normal.y, q.normal.z);
+    }
+  }
 }
 
 TEST_F(ShadeSceneTest, ATrueTypeTextIsItsFilledGlyphsAndLeavesTheDrawingAsItWas) {
