@@ -187,4 +187,19 @@ void BM_ShadeScene(benchmark::State& state) {
 }
 BENCHMARK(BM_ShadeScene)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Gathering alone, repeated, for a profile of it (no OpenGL at all).
+void BM_ShadeGather(benchmark::State& state) {
+  ShadeBenchDrawing d;
+  if (!d.ok) {
+    state.SkipWithError("drawing not built");
+    return;
+  }
+  for (auto _ : state) {
+    TShadeGL s(0, 0, 0);
+    s.Gather(1);
+    benchmark::DoNotOptimize(s.entities.data());
+  }
+}
+BENCHMARK(BM_ShadeGather)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "database/entity_init.h"
 #include "database/layers.h"
 #include "database/views.h"
+#include "display/redraw.h"
 #include "display/view_window.h"
 #include "shading/glshade/shade_gl.h"
 #include "shading/settings/shade_settings.h"
@@ -150,6 +151,27 @@ TEST_F(ShadeRenderTest, AntiAliasingMixesTheOutlinePixels) {
     }
   EXPECT_EQ(plainMixed, 0);
   EXPECT_GT(smoothMixed, 30);
+}
+
+TEST_F(ShadeRenderTest, TheClipCubeCutsAtItsHeightsUnlessTheViewIgnoresThem) {
+  // The cube ends at z 20, below the box's top face at 50; seen from above
+  // only that face covers the box's middle.
+  SetSvClipCubeOn(true);
+  SetSvClipCubeMin(point{-1000, -1000, 0});
+  SetSvClipCubeMax(point{1000, 1000, 20});
+  for (bool ignoreHeights : {false, true}) {
+    SetSvViewDisplay(ignoreHeights);
+    const QImage img = Shade();
+    ASSERT_FALSE(img.isNull());
+    if (ignoreHeights)
+      EXPECT_TRUE(Reddish(img.pixel(100, 100))) << std::hex << img.pixel(100, 100);
+    else
+      EXPECT_TRUE(Background(img.pixel(100, 100))) << std::hex << img.pixel(100, 100);
+    // The cube keeps its heights; the busy cursor is gone.
+    EXPECT_EQ(SvClipCubeMin().z, 0);
+    EXPECT_EQ(SvClipCubeMax().z, 20);
+    EXPECT_TRUE(IsDefaultCursor());
+  }
 }
 
 TEST_F(ShadeRenderTest, ThePaletteIsPutBackWhenTheContextIsReleased) {

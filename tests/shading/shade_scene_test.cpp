@@ -6,13 +6,22 @@
 #include <cmath>
 #include <vector>
 
+#include "core/dimension_settings.h"
 #include "core/drawing_state.h"
 #include "core/palette.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
+#include "database/entity_voids.h"
+#include "database/undo_buffer.h"
+#include "exchange/mesh/poly_info_mesh.h"
+#include "processing3d/tessellation/tess_contract.h"
 #include "shading/glshade/shade_gl.h"
 #include "support/drawing_test.h"
+#include "text/dimensions/dim_entity.h"
+#include "text/dimensions/dim_regen.h"
+#include "text/fonts/font_cache.h"
+#include "text/truetype/ttf_fonts.h"
 
 namespace krvn::test {
 namespace {
@@ -35,7 +44,7 @@ class ShadeSceneTest : public DrawingTest {
   static std::vector<TGlEntity> Gathered(int32_t kind = 1) {
     TShadeGL s(0, 0, 0);
     s.Gather(kind);
-    std::vector<TGlEntity> out = std::move(s.entities);
+    std::vector<TGlEntity> out = s.entities;  // copies outlive the scene's memory
     return out;
   }
   LyrRecord layer;
@@ -217,6 +226,210 @@ TEST_F(ShadeSceneTest, NormalsOfCollinearFacetsFollowTheOrientSetting) {
   FacetCompleteNormal(f);
   ExpectPoint(f.normal, 0, 0, 1);
   ActiveShadeGL = nullptr;
+}
+
+
+// The area of the facets in plan, and whether any of them covers a point.
+double PlanArea(const std::vector<GlFacet>& facets) {
+  double area = 0;
+  for (const GlFacet& f : facets)
+    for (int k = 0; k < f.count; ++k) {
+      const point p = f.vertices[k], q = f.vertices[(k + 1) % f.count];
+      area += (p.x * q.y - q.x * p.y) / 2;
+    }
+  return std::fabs(area);
+}
+bool Covers(const GlFacet& f, double x, double y) {
+  int sign = 0;
+  for (int k = 0; k < f.count; ++k) {
+    const point p = f.vertices[k], q = f.vertices[(k + 1) % f.count];
+    const double c = (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x);
+    const int s = c > 0 ? 1 : c < 0 ? -1 : 0;
+    if (s != 0 && sign != 0 && s != sign) return false;
+    if (s != 0) sign = s;
+  }
+  return true;
+}
+
+int32_t LayerCount() {
+  int32_t n = 0;
+  lgl_addr at;
+  lyr_firstadr(at);
+  LyrRecord l;
+  while (!isnil(at) && n < 1000 && lyr_get(at, l)) {
+    ++n;
+    at = l.next;
+  }
+  return n;
+}
+
+TEST_F(ShadeSceneTest, SolidsFacesAreTheFacetsTheMeshBuilderWouldGive) {
+  // A box and a tilted one: faces taken as they are must match the faces
+  // the mesh builder makes of them (forced here by its coplanar switch).
+  EntRecord box;
+  ent_init(box, kEntBox);
+  EntBox b{};
+  b.corners[0] = point{0, 0, 0};
+  b.corners[1] = point{96, 0, 0};
+  b.corners[2] = point{0, 48, 0};
+  b.corners[3] = point{0, 0, 120};
+  box.box = b;
+  Add(box);
+  b.corners[1] = point{96, 0, 30};
+  b.corners[2] = point{-10, 48, 5};
+  box.box = b;
+  Add(box);
+  const auto plain = Gathered();
+  const MeshSettingsRec keep = MeshSettings;
+  MeshSettings.coplanarCheck = true;
+  const auto built = Gathered();
+  MeshSettings = keep;
+  ASSERT_EQ(plain.size(), 2u);
+  ASSERT_EQ(built.size(), 2u);
+  for (size_t e = 0; e < 2; ++e) {
+    ASSERT_EQ(plain[e].facets.size(), built[e].facets.size()) << e;
+    EXPECT_EQ(plain[e].facets.size(), 6u);
+    for (size_t k = 0; k < plain[e].facets.size(); ++k) {
+      const GlFacet& p = plain[e].facets[k];
+      const GlFacet& q = built[e].facets[k];
+      ASSERT_EQ(p.count, q.count);
+      for (int v = 0; v < p.count; ++v) {
+        ExpectPoint(p.vertices[v], q.vertices[v].x, q.vertices[v].y, q.vertices[v].z);
+        EXPECT_EQ(p.edgeVisible[v], q.edgeVisible[v]);
+      }
+      ExpectPoint(p.normal, q.normal.x, q.normal.y, q.normal.z);
+    }
+  }
+}
+
+TEST_F(ShadeSceneTest, ATrueTypeTextIsItsFilledGlyphsAndLeavesTheDrawingAsItWas) {
+  TFontLogMetric metric;
+  if (!TrueTypeFamilyFind("DejaVu Sans", metric)) GTEST_SKIP() << "DejaVu Sans is not installed";
+  EntRecord e;
+  ent_init(e, kEntText);
+  e.text.p1 = point{0, 0, 0};
+  e.text.p2 = point{0, 0, 0};
+  e.text.size = 40;
+  e.text.aspect = 1;
+  e.text.valign = 1;
+  e.text.font.set("DejaVu Sans");
+  e.text.fontkind = kFontKindTrueType;
+  e.text.text.set("o");
+  Add(e);
+  const int32_t layers = LayerCount();
+  const size_t stored = StoredEntities().size();
+  const int32_t undoRecords = GetCurrentUndoBuf()->Count();
+
+  const auto s = Gathered();
+  std::vector<GlFacet> facets;
+  for (const TGlEntity& g : s) facets.insert(facets.end(), g.facets.begin(), g.facets.end());
+  ASSERT_FALSE(facets.empty());
+  double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+  for (const GlFacet& f : facets)
+    for (int k = 0; k < f.count; ++k) {
+      x0 = std::min(x0, f.vertices[k].x);
+      x1 = std::max(x1, f.vertices[k].x);
+      y0 = std::min(y0, f.vertices[k].y);
+      y1 = std::max(y1, f.vertices[k].y);
+    }
+  EXPECT_GT(y1 - y0, 15);
+  // A ring: its hole stays open.
+  const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+  for (const GlFacet& f : facets) EXPECT_FALSE(Covers(f, cx, cy));
+  EXPECT_LT(PlanArea(facets), 0.9 * (x1 - x0) * (y1 - y0));
+
+  // No scratch layer, entity or undo record is left behind.
+  EXPECT_EQ(LayerCount(), layers);
+  EXPECT_EQ(StoredEntities().size(), stored);
+  EXPECT_EQ(GetCurrentUndoBuf()->Count(), undoRecords);
+}
+
+TEST_F(ShadeSceneTest, DimensionPiecesComeBackAsEntitiesOnlyWhileDimensionsShow) {
+  RegisterDimensionDrawRoutine();  // as the program's start does
+  SetSavevarDimtic(kDimTick);
+  SetSavevarDimtxtsz(10);
+  SetSavevarDmtxtoff(4);
+  SetSavevarDmaspct(1);
+  SetSavevarDimexo1(2);
+  SetSavevarDimexo2(2);
+  SetSavevarDimexe(5);
+  SetSavevarDimOrientation(0);
+  SetSavevarDimAssociative(true);
+  SetSavevarDimPieceOutput(kDimOutDraw);
+  EntRecord d;
+  DimEntInit(d, point{0, 0, 0}, point{100, 0, 0}, point{50, 40, 0});
+  Add(d);
+  const size_t stored = StoredEntities().size();
+  for (bool shown : {true, false}) {
+    SetSavevarDimensionsShown(shown);
+    const auto s = Gathered();
+    size_t facets = 0, lines = 0;
+    for (const TGlEntity& g : s) {
+      facets += g.facets.size();
+      lines += g.lines.size();
+    }
+    if (shown) {
+      // The dimension, then a scene entity per piece (drawn as strokes,
+      // every line would be the dimension's own).
+      EXPECT_GT(s.size(), 3u);
+      EXPECT_TRUE(s[0].lines.empty());
+      EXPECT_GE(lines, 3u);
+    } else {
+      EXPECT_EQ(s.size(), 1u);
+      EXPECT_EQ(facets + lines, 0u);
+    }
+    EXPECT_EQ(SavevarDimPieceOutput(), kDimOutDraw);
+    EXPECT_EQ(StoredEntities().size(), stored);
+  }
+}
+
+TEST_F(ShadeSceneTest, VoidsOfATessellatedFaceStayOpen) {
+  EntRecord slab;
+  ent_init(slab, kEntSlab);
+  EntPolygon p = slab.poly;
+  const point outline[4] = {{0, 0, 0}, {10, 0, 0}, {10, 6, 0}, {0, 6, 0}};
+  p.nverts = 4;
+  for (int k = 0; k < 4; ++k) {
+    p.verts[k] = outline[k];
+    p.edgeflags[k] = 1;
+  }
+  p.top = point{0, 0, 3};
+  p.isslab = 1;
+  slab.poly = p;
+  slab = Add(slab);
+  EntRecord hole;
+  std::memset(&hole, 0, sizeof hole);
+  const point inner[4] = {{2, 2, 0}, {4, 2, 0}, {4, 4, 0}, {2, 4, 0}};
+  hole.poly.nverts = 4;
+  for (int k = 0; k < 4; ++k) {
+    hole.poly.verts[k] = inner[k];
+    hole.poly.edgeflags[k] = 1;
+  }
+  ASSERT_TRUE(void_add(slab, hole));
+  slab = ReadEntity(slab.addr);
+  // The culling tessellator hands the cap's void over as a cut-out.
+  const uint8_t keepTess = ViewDependentTess;
+  const bool keepCull = CullBackFaces();
+  ViewDependentTess = 1;
+  SetCullBackFaces(true);
+  TShadeGL s(0, 0, 0);
+  ActiveShadeGL = &s;
+  s.BeginEntity(slab);
+  GatherTessRoute(slab);
+  ActiveShadeGL = nullptr;
+  ViewDependentTess = keepTess;
+  SetCullBackFaces(keepCull);
+
+  ASSERT_EQ(s.entities.size(), 1u);
+  std::vector<GlFacet> cap;
+  for (const GlFacet& f : s.entities[0].facets) {
+    bool flat = true;
+    for (int k = 1; k < f.count; ++k) flat = flat && std::fabs(f.vertices[k].z - f.vertices[0].z) < 1e-9;
+    if (flat) cap.push_back(f);
+  }
+  ASSERT_FALSE(cap.empty());
+  EXPECT_NEAR(PlanArea(cap), 60 - 4, 1e-6);
+  for (const GlFacet& f : cap) EXPECT_FALSE(Covers(f, 3, 3));
 }
 
 }  // namespace

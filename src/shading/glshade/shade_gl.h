@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 #include <QtGui/QImage>
@@ -50,11 +51,16 @@ struct TGlLine {
   point end;
 };
 
+// The lists of a gathered entity live in their scene's memory (freed
+// with the scene, none of them on its own); a copy of an entity lives in
+// ordinary memory.
 struct TGlEntity {
+  TGlEntity() = default;
+  explicit TGlEntity(std::pmr::memory_resource* memory) : facets(memory), lines(memory) {}
   int32_t colour = 0;
   bool receivesShadows = false;
-  std::vector<GlFacet> facets;
-  std::vector<TGlLine> lines;
+  std::pmr::vector<GlFacet> facets;
+  std::pmr::vector<TGlLine> lines;
 };
 
 struct ShadeEdgeStyle {
@@ -65,7 +71,16 @@ struct ShadeEdgeStyle {
   uint8_t red = 0, green = 0, blue = 0;
 };
 
+// Where scenes take their memory from: blocks a scene gave back are kept
+// for the next one (up to a bound), so that a scene gathered again, as a
+// shaded pane is on each redraw, does not fault its pages in afresh.
+std::pmr::memory_resource* ShadeSceneBlocks();
+
 class TShadeGL {
+  // Before every member that holds scene entities: it outlives them.
+  std::unique_ptr<std::pmr::monotonic_buffer_resource> sceneMemory_ =
+      std::make_unique<std::pmr::monotonic_buffer_resource>(ShadeSceneBlocks());
+
  public:
   TShadeGL(int32_t width, uint8_t sceneMode, int32_t height);
   ~TShadeGL();
@@ -131,6 +146,15 @@ class TShadeGL {
   void DrawEntityEdges(const TGlEntity& e);
   void RenderPasses();
 
+  // While Gather runs, the facets and lines of the last scene entity wait
+  // here and move into it, sized once, when the next one begins or the
+  // walk ends: lists grown per facet, each in a heap block of its own,
+  // cost more in the allocator than the whole tessellation.
+  void CloseEntity();
+  bool collecting_ = false;
+  std::vector<GlFacet> openFacets_;
+  std::vector<TGlLine> openLines_;
+
   std::unique_ptr<platform::OffscreenGL> gl_;
   bool paletteChanged_ = false;
 };
@@ -151,6 +175,9 @@ void PopSceneMatrix();
 // ---- gathering steps ----
 void GatherEntity(const EntRecord& e, PipeCtx& c);
 void GatherFacet(const EntRecord& polygon);
+// A facet of one to four corners (edge byte k: the edge from corner k to
+// the next), as GatherFacet takes a polygon record's.
+void GatherFacetPoints(const point* v, const uint8_t* edges, int32_t n);
 void GatherSegment(point a, point b, int32_t colour, int32_t style);
 void GatherPolygonEntity(const EntRecord& polygon);
 // False when the segment lies wholly before the near plane; else both

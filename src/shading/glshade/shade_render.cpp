@@ -18,6 +18,7 @@
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "database/address_space.h"
+#include "display/redraw.h"
 #include "o2c/materials/material_table.h"
 #include "platform/offscreen_gl.h"
 #include "shading/glshade/shade_gl.h"
@@ -211,6 +212,7 @@ void TShadeGL::ReleaseContext() {
   }
   contextReady = false;
   entities.clear();
+  sceneMemory_->release();
 }
 
 TShadeGL::~TShadeGL() {
@@ -487,6 +489,23 @@ void TShadeGL::Render(const GLLights& lights, const GLShadeSettings& header) {
       }
     }
   } guard{this};
+  // The busy cursor and the clip cube's heights come back however the run
+  // ends. The view's switch that makes the clip cube ignore heights lifts
+  // its z limits for the run.
+  struct RunState {
+    bool cursor = IsDefaultCursor();
+    point cubeMin = SvClipCubeMin(), cubeMax = SvClipCubeMax();
+    ~RunState() {
+      SetSvClipCubeMin(cubeMin);
+      SetSvClipCubeMax(cubeMax);
+      if (cursor) ShowBusyCursor(false);
+    }
+  } run;
+  if (run.cursor) ShowBusyCursor(true);
+  if (SvClipCubeOn() && SvViewDisplay()) {
+    SetSvClipCubeMin(point{run.cubeMin.x, run.cubeMin.y, -2147483647.0});
+    SetSvClipCubeMax(point{run.cubeMax.x, run.cubeMax.y, 2147483647.0});
+  }
   ReadGLMisc(misc);
   SetProjection();
   errno = 0;

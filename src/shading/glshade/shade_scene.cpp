@@ -5,26 +5,96 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/dimension_settings.h"
 #include "core/drawing_state.h"
 #include "core/key_queue.h"
+#include "database/entity_copy.h"
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
+#include "database/layer_erase.h"
 #include "database/layers.h"
 #include "database/undo_buffer.h"
 #include "display/entity_draw.h"
+#include "exchange/mesh/poly_info_data.h"
 #include "exchange/mesh/poly_info_mesh.h"
 #include "geometry/planes.h"
 #include "geometry/vectors.h"
 #include "platform/offscreen_gl.h"
+#include "shading/d3d_scene_export.h"
 #include "processing3d/tessellation/poly3_ent.h"
 #include "shading/glshade/shade_gl.h"
 #include "styles/hatch/hatch_generator.h"
 #include "styles/hatch/hatch_records.h"
+#include "text/fonts/font_cache.h"
+#include "text/commands/ttf_text_to_polys.h"
+#include "text/dimensions/dim_regen.h"
+#include "views3d/zoom_window.h"
 #include "views3d/view_state_matrices.h"
 
 namespace krvn {
 
 TShadeGL* ActiveShadeGL = nullptr;
+
+namespace {
+
+// Blocks by size class (powers of two from 1 KiB), kept after their scene
+// is gone; at most 64 MiB are kept, the rest goes back to the heap.
+class SceneBlockCache final : public std::pmr::memory_resource {
+ public:
+  ~SceneBlockCache() override {
+    for (auto& list : free_)
+      for (void* p : list.blocks) ::operator delete(p);
+  }
+
+ private:
+  static constexpr size_t kMinShift = 10;
+  static constexpr size_t kClasses = 40;
+  static constexpr size_t kKeepBytes = size_t{64} << 20;
+  struct FreeList {
+    std::vector<void*> blocks;
+  };
+  static size_t ClassOf(size_t bytes) {
+    size_t c = 0;
+    while (c + 1 < kClasses && (size_t{1} << (c + kMinShift)) < bytes) ++c;
+    return c;
+  }
+  void* do_allocate(size_t bytes, size_t align) override {
+    if (align > alignof(std::max_align_t)) return ::operator new(bytes, std::align_val_t(align));
+    const size_t c = ClassOf(bytes);
+    if (!free_[c].blocks.empty()) {
+      void* p = free_[c].blocks.back();
+      free_[c].blocks.pop_back();
+      kept_ -= size_t{1} << (c + kMinShift);
+      return p;
+    }
+    return ::operator new(std::max(bytes, size_t{1} << (c + kMinShift)));
+  }
+  void do_deallocate(void* p, size_t bytes, size_t align) override {
+    if (align > alignof(std::max_align_t)) {
+      ::operator delete(p, std::align_val_t(align));
+      return;
+    }
+    const size_t c = ClassOf(bytes);
+    const size_t size = size_t{1} << (c + kMinShift);
+    if (size < bytes || kept_ + size > kKeepBytes) {
+      ::operator delete(p);
+      return;
+    }
+    free_[c].blocks.push_back(p);
+    kept_ += size;
+  }
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+  FreeList free_[kClasses];
+  size_t kept_ = 0;
+};
+
+}  // namespace
+
+std::pmr::memory_resource* ShadeSceneBlocks() {
+  static SceneBlockCache cache;
+  return &cache;
+}
 mat4 SceneMatrix = [] {
   mat4 m;
   setident(m);
@@ -62,11 +132,16 @@ void GatherPieceCallback(PipeCtx& /*c*/, const EntRecord& face, const EntRecord&
 }
 
 // A face the mesh builder would hand back unchanged: three or four
-// corners, no voids, convex and not folded. Solids' faces are nearly all
-// such; taking them as they are spares the builder's tessellator.
+// corners more than 0.01 apart (the builder merges closer ones), no voids,
+// convex, flat and not crossed in plan; and the builder leaves a lone
+// face's turn as it is (orientation by reference point, no coplanar
+// correction, no scene export writing the faces itself). Solids' faces are
+// nearly all such; taking them as they are spares the builder, its three
+// face records and its heap block per face.
 bool PlainFace(const EntRecord& poly) {
   const int32_t n = poly.poly.nverts;
   if (n < 3 || n > 4 || !isnil(poly.poly.voidfirst)) return false;
+  if (!MeshSettings.polygonNormalsGLFix || MeshSettings.coplanarCheck || D3DExportActive()) return false;
   point v[4];
   for (int32_t k = 0; k < n; ++k) {
     const point p = poly.poly.verts[k];  // by value: the record is packed
@@ -76,24 +151,119 @@ bool PlainFace(const EntRecord& poly) {
   for (int32_t k = 0; k < n; ++k) {
     const point a = v[k], b = v[(k + 1) % n], c = v[(k + 2) % n];
     const point u{b.x - a.x, b.y - a.y, b.z - a.z}, w{c.x - b.x, c.y - b.y, c.z - b.z};
+    if (!(u.x * u.x + u.y * u.y + u.z * u.z > 1e-4)) return false;
     const point x{u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+    // The builder takes a face's first turn with a component above 1e-6.
+    if (!(std::max({std::fabs(x.x), std::fabs(x.y), std::fabs(x.z)}) > 1e-6)) return false;
     const double len = std::sqrt(x.x * x.x + x.y * x.y + x.z * x.z);
-    if (!(len > 1e-9)) return false;
     if (k == 0) {
       ref = point{x.x / len, x.y / len, x.z / len};
     } else if ((x.x * ref.x + x.y * ref.y + x.z * ref.z) / len < 0.9999) {
       return false;  // a reflex or off-plane corner
     }
   }
-  return true;
+  // A face turned away from the plan plane projects to a convex outline,
+  // which no two of its edges cross; only a face on edge in plan is asked.
+  return n == 3 || std::fabs(ref.z) > 0.05 || !PolyInfoQuadCrosses(poly);
 }
 
-void GatherTessCallback(PipeCtx& /*c*/, const EntRecord& poly, const EntRecord& /*normals*/, uint8_t solid, uint8_t,
+// A plain face straight to the scene, its edge bytes as the builder
+// gives them (0 or 1).
+void GatherPlainFace(const EntRecord& poly) {
+  const int32_t n = poly.poly.nverts;
+  point v[4];
+  uint8_t edges[4];
+  for (int32_t k = 0; k < n; ++k) {
+    const point p = poly.poly.verts[k];  // by value: the record is packed
+    v[k] = p;
+    edges[k] = poly.poly.edgeflags[k] != 0 ? 1 : 0;
+  }
+  GatherFacetPoints(v, edges, n);
+}
+
+// The outlines of a face's voids, which the tessellators hand over just
+// before the face itself.
+struct PendingCut {
+  std::vector<point> points;
+  std::vector<uint8_t> edges;
+};
+std::vector<PendingCut> g_pendingCuts;
+
+void KeepCutOut(const EntRecord& poly) {
+  PendingCut cut;
+  const int32_t n = std::clamp(VertexCount(poly), 0, kPolyMaxVerts);
+  for (int32_t k = 0; k < n; ++k) {
+    const point p = poly.poly.verts[k];  // by value: the record is packed
+    cut.points.push_back(p);
+    cut.edges.push_back(poly.poly.edgeflags[k]);
+  }
+  if (n >= 3) g_pendingCuts.push_back(std::move(cut));
+}
+
+// A face with voids goes through the mesh builder's tessellator (odd
+// winding: the voids stay open); each triangle keeps the turn of the face.
+void GatherFaceWithVoids(const EntRecord& face) {
+  TPolyInfoData source, triangles;
+  const int32_t n = std::clamp(VertexCount(face), 0, kPolyMaxVerts);
+  point outline[kPolyMaxVerts];
+  uint8_t outlineEdges[kPolyMaxVerts];
+  for (int32_t k = 0; k < n; ++k) {
+    const point p = face.poly.verts[k];  // by value: the record is packed
+    outline[k] = p;
+    outlineEdges[k] = face.poly.edgeflags[k];
+    source.AddVertex(p, outlineEdges[k] != 0);
+  }
+  source.EndPoly(kPrimTriangles);
+  for (const PendingCut& cut : g_pendingCuts) {
+    for (size_t k = 0; k < cut.points.size(); ++k) source.AddVertex(cut.points[k], cut.edges[k] != 0);
+    source.EndPoly(kPrimTriangles);
+  }
+  g_pendingCuts.clear();
+  if (source.ContourCount() < 1) return;
+  point turn{0, 0, 0};
+  for (int32_t k = 0; k < n; ++k) {
+    const point p = outline[k], q = outline[(k + 1) % n];
+    turn.x += (p.y - q.y) * (p.z + q.z);
+    turn.y += (p.z - q.z) * (p.x + q.x);
+    turn.z += (p.x - q.x) * (p.y + q.y);
+  }
+  source.Tessellate(triangles, kTessWindingOdd);
+  int32_t at = 0;
+  for (int32_t c = 0; c < triangles.ContourCount(); ++c) {
+    const int32_t count = triangles.Contour(c).count;
+    for (int32_t k = 0; k + 2 < count; k += 3) {
+      point v[3] = {triangles.GetVertex(at + k), triangles.GetVertex(at + k + 1), triangles.GetVertex(at + k + 2)};
+      uint8_t e[3] = {triangles.EdgeFlag(at + k), triangles.EdgeFlag(at + k + 1), triangles.EdgeFlag(at + k + 2)};
+      const point u{v[1].x - v[0].x, v[1].y - v[0].y, v[1].z - v[0].z};
+      const point w{v[2].x - v[0].x, v[2].y - v[0].y, v[2].z - v[0].z};
+      const point x{u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+      if (x.x * turn.x + x.y * turn.y + x.z * turn.z < 0) {
+        // Turned round: vertex 0 stays, the edge from 0 now runs to 2.
+        std::swap(v[1], v[2]);
+        const uint8_t e01 = e[0], e12 = e[1], e20 = e[2];
+        e[0] = e20;
+        e[1] = e12;
+        e[2] = e01;
+      }
+      GatherFacetPoints(v, e, 3);
+    }
+    at += count;
+  }
+}
+
+void GatherTessCallback(PipeCtx& /*c*/, const EntRecord& poly, const EntRecord& /*normals*/, uint8_t /*solid*/, uint8_t,
                         uint8_t, const mat4* transform) {
-  PushSceneMatrix(transform ? *transform : Identity());
   const int32_t role = PolyRole(poly);
-  if (role == kPolyRoleFace && solid && !ent_ispspace(poly, false) && PlainFace(poly)) {
-    GatherFacet(poly);
+  if (role == kPolyRoleCutOut) {
+    KeepCutOut(poly);
+    return;
+  }
+  PushSceneMatrix(transform ? *transform : Identity());
+  if (role == kPolyRoleFace && !g_pendingCuts.empty()) {
+    if (!ent_ispspace(poly, false)) GatherFaceWithVoids(poly);
+    g_pendingCuts.clear();
+  } else if (role == kPolyRoleFace && !ent_ispspace(poly, false) && PlainFace(poly)) {
+    GatherPlainFace(poly);
   } else if (role == kPolyRoleFace) {
     GatherPolygonEntity(poly);
   } else if (role == kPolyRoleOutline) {
@@ -123,6 +293,59 @@ void AppendVertex(GlFacet& f, const point& p) {
   ++f.count;
 }
 
+// Strokes of plan drawing go to the callback, never straight to the
+// window's list (the contexts of gathering draw nothing themselves).
+void GatherRouteOptions(PipeCtx& c) { c.builtin_lt_switch = 0; }
+
+// A TrueType text is gathered as the filled outlines of its glyphs: a copy
+// of it on a scratch layer, which never joins the layer chain, is turned
+// into polylines there. The layer goes on every way out; the undo buffer
+// records none of it (it would hold a step that changes nothing each time
+// a scene is gathered).
+void GatherTrueTypeText(const EntRecord& text, PipeCtx& c) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space) return;
+  struct Scratch {
+    TKVUndoBuf* undo = GetCurrentUndoBuf();
+    int32_t token = 0;
+    LyrRecord layer{};
+    bool made = false;
+    Scratch() { UndoSuspend(undo, token); }
+    ~Scratch() {
+      try {
+        if (made && !isnil(layer.addr)) {
+          lyr_fetch(layer.addr, layer);
+          lyr_clear(layer);
+          lyr_erase(layer);
+        }
+      } catch (...) {
+        // Nothing more can be done for a layer that cannot be read.
+      }
+      UndoResume(undo, token);
+    }
+  } scratch;
+  if (!lyr_allocin(scratch.layer, space)) return;
+  scratch.made = true;
+  EntRecord copy;
+  if (!ent_copyto(space, text, copy, false, false, true, scratch.layer)) return;
+  lyr_put(scratch.layer);
+  if (!TTFTextToPolys(copy, true, false, 0, false)) return;
+  lyr_fetch(scratch.layer.addr, scratch.layer);
+  ModeRecord m;
+  mode_init(m);
+  mode_1lyr(m, scratch.layer.addr);
+  lgl_addr at;
+  EntRecord piece;
+  int32_t guard = 0;
+  for (ent_first(at, m); guard++ < 100000 && ent_get(piece, at, true);) {
+    ent_next(at, piece, m);
+    if (ent_ispspace(piece, false)) continue;
+    // The glyphs are surfaces, as the text is drawn filled.
+    if (piece.kind == kEntPolyline) piece.pline.plflag2 = 1;
+    GatherEntity(piece, c);
+  }
+}
+
 }  // namespace
 
 void PushSceneMatrix(const mat4& m) {
@@ -141,8 +364,11 @@ TShadeGL::TShadeGL(int32_t w, uint8_t mode, int32_t h) : sceneMode(mode), width(
   if (sceneMode == 2) {
     receiverTracking = true;
     receiverStack.assign(1, 0);
-    glPerspective = perspective;
-    clipPerspective = false;
+    // A perspective that may be zoomed has a window OpenGL's frustum does
+    // not know: its vertices are projected here instead.
+    const bool zoomed = perspective && ZoomInPerspective();
+    glPerspective = perspective && !zoomed;
+    clipPerspective = zoomed;
   } else {
     receiverTracking = false;
     glPerspective = false;
@@ -152,8 +378,18 @@ TShadeGL::TShadeGL(int32_t w, uint8_t mode, int32_t h) : sceneMode(mode), width(
   CreateContext();
 }
 
+void TShadeGL::CloseEntity() {
+  if (entities.empty()) return;
+  TGlEntity& last = entities.back();
+  if (!openFacets_.empty()) last.facets.insert(last.facets.end(), openFacets_.begin(), openFacets_.end());
+  if (!openLines_.empty()) last.lines.insert(last.lines.end(), openLines_.begin(), openLines_.end());
+  openFacets_.clear();
+  openLines_.clear();
+}
+
 void TShadeGL::BeginEntity(const EntRecord& e) {
-  TGlEntity s;
+  CloseEntity();
+  TGlEntity s(sceneMemory_.get());
   s.colour = colourOverride ? overrideColour : e.color;
   if (receiverTracking)
     s.receivesShadows = EntReceivesShadows(e) || (!receiverStack.empty() && receiverStack.back() != 0);
@@ -182,15 +418,31 @@ void TShadeGL::AddFacet(const GlFacet& f) {
     if (p.y < boundsMin.y) boundsMin.y = p.y; else if (p.y > boundsMax.y) boundsMax.y = p.y;
     if (p.z < boundsMin.z) boundsMin.z = p.z; else if (p.z > boundsMax.z) boundsMax.z = p.z;
   }
-  if (f.count == 2)
-    entities.back().lines.push_back(TGlLine{f.vertices[0], f.vertices[1]});
-  else
+  if (f.count == 2) {
+    const TGlLine l{f.vertices[0], f.vertices[1]};
+    if (collecting_) openLines_.push_back(l); else entities.back().lines.push_back(l);
+  } else if (collecting_) {
+    openFacets_.push_back(f);
+  } else {
     entities.back().facets.push_back(f);
+  }
 }
 
 void TShadeGL::Gather(int32_t kind) {
   TShadeGL* previous = ActiveShadeGL;
   ActiveShadeGL = this;
+  // The last entity's lists are complete however the walk ends.
+  struct Collecting {
+    TShadeGL& s;
+    explicit Collecting(TShadeGL& shade) : s(shade) {
+      s.CloseEntity();
+      s.collecting_ = true;
+    }
+    ~Collecting() {
+      s.CloseEntity();
+      s.collecting_ = false;
+    }
+  } collecting{*this};
   if (sceneMode == 0) {
     twoSided = false;
     orientNormals = true;
@@ -232,6 +484,11 @@ void TShadeGL::Gather(int32_t kind) {
     if (!lyr_get(at, l)) break;
     at = l.next;
     if (l.on) {
+      // One scene entity per entity at least: the list grows at most once
+      // per layer rather than by moving every entity gathered so far.
+      const int64_t count = l.entcount;
+      const size_t needed = entities.size() + static_cast<size_t>(std::clamp<int64_t>(count, 0, 10000000));
+      if (needed > entities.capacity()) entities.reserve(std::max(needed, 2 * entities.capacity()));
       ModeRecord m;
       mode_init(m);
       mode_1lyr(m, l.addr);
@@ -310,28 +567,52 @@ void GatherEntity(const EntRecord& source, PipeCtx& c) {
 }
 
 void GatherStrokeRoute(const EntRecord& e) {
-  TKVUndoBuf* undo = GetCurrentUndoBuf();
-  int32_t token = 0;
-  UndoBeginNested(undo, token);
+  // The group closes and the drawing's switches come back however the
+  // route ends.
+  struct Restore {
+    TKVUndoBuf* undo = GetCurrentUndoBuf();
+    int32_t token = 0;
+    int32_t viewMode = SvViewMode();
+    int32_t dimOutput = SavevarDimPieceOutput();
+    Restore() { UndoBeginNested(undo, token); }
+    ~Restore() {
+      SetSavevarDimPieceOutput(dimOutput);
+      SetSvViewMode(viewMode);
+      UndoEndNested(undo, token);
+    }
+  } restore;
   PipeCtx c;
   pipe_draw(c);
+  GatherRouteOptions(c);
   const mat4 I = Identity();
   if (e.kind == kEntPolygon || e.kind == kEntPolyline) {
     GenEntHatch(c, e, 1, false, I, &GatherStrokeCallback, &NoPoint);
-  } else if (e.kind == kEntDimension && !SavevarDimensionsShown()) {
-    // dimensions switched off contribute nothing
+  } else if (e.kind == kEntDimension) {
+    // Each piece comes back to the dispatch as an entity of its own kind:
+    // filled arrow heads become faces, texts take the text routes.
+    if (!SavevarDimensionsShown()) return;
+    SetSavevarDimPieceOutput(kDimOutGather);
+    draw_ent(c, e, 1, false, I, &GatherStrokeCallback, &NoPoint);
+  } else if (e.kind == kEntText) {
+    SetSvViewMode(0);
+    c.view_mode = 0;
+    if (e.text.fontkind == kFontKindTrueType)
+      GatherTrueTypeText(e, c);
+    else
+      draw_ent(c, e, 1, false, I, &GatherStrokeCallback, &NoPoint);
   } else {
-    if (e.kind == kEntText) c.view_mode = 0;
     draw_ent(c, e, 1, false, I, &GatherStrokeCallback, &NoPoint);
   }
-  UndoEndNested(undo, token);
 }
 
 void GatherTessRoute(const EntRecord& e) {
   if (ent_ispspace(e, false)) return;
   PipeCtx t;
   pipe_init(t);
+  GatherRouteOptions(t);
+  g_pendingCuts.clear();
   poly3_ent(t, e, Identity(), &GatherTessCallback, 0);
+  g_pendingCuts.clear();
 }
 
 void GatherPolygonEntity(const EntRecord& polygon) {
@@ -397,32 +678,39 @@ void FacetCompleteNormal(GlFacet& f) {
 }
 
 void GatherFacet(const EntRecord& polygon) {
-  TShadeGL* s = ActiveShadeGL;
-  if (!s) return;
   const int32_t n = polygon.poly.nverts;
   if (n > 4) {
     GatherPolygonEntity(polygon);
     return;
   }
   if (n < 1) return;
+  point v[4];
+  uint8_t edges[4];
+  for (int32_t i = 0; i < n; ++i) {
+    const point p = polygon.poly.verts[i];  // by value: the record is packed
+    v[i] = p;
+    edges[i] = polygon.poly.edgeflags[i];
+  }
+  GatherFacetPoints(v, edges, n);
+}
+
+void GatherFacetPoints(const point* v, const uint8_t* edges, int32_t n) {
+  TShadeGL* s = ActiveShadeGL;
+  if (!s || n < 1 || n > 4) return;
+  for (int32_t i = 0; i < n; ++i)
+    if (!Finite(v[i])) return;
   GlFacet f{};
   for (int32_t i = 0; i < n; ++i) {
-    const point v = polygon.poly.verts[i];  // by value: the record is packed
-    if (!Finite(v)) return;
-  }
-  for (int32_t i = 0; i < n; ++i) {
-    const point v = polygon.poly.verts[i];
-    const uint8_t edge = polygon.poly.edgeflags[i];
     if (!s->clipPerspective) {
-      pnt_xform(v, f.vertices[f.count], SceneMatrix);
-      f.edgeVisible[f.count] = edge;
+      pnt_xform(v[i], f.vertices[f.count], SceneMatrix);
+      f.edgeVisible[f.count] = edges[i];
       ++f.count;
     } else {
-      point a = v;
-      point b = polygon.poly.verts[(i + 1) % n];
+      point a = v[i];
+      point b = v[(i + 1) % n];
       if (!SegProjectClip(a, b)) continue;
       AppendVertex(f, a);
-      if (f.count > 0) f.edgeVisible[f.count - 1] = edge;
+      if (f.count > 0) f.edgeVisible[f.count - 1] = edges[i];
       AppendVertex(f, b);
     }
   }

@@ -29,6 +29,7 @@
 #include "display/redraw.h"
 #include "geometry/intersections.h"
 #include "geometry/vectors.h"
+#include "shading/glshade/shade_gl.h"
 #include "styles/fills/fill_attributes.h"
 #include "text/dimensions/dim_entity.h"
 #include "text/dimensions/dim_shown_text.h"
@@ -164,9 +165,8 @@ struct Run {
 void ExportPiece(const EntRecord& /*piece*/, int32_t /*value*/, const mat4& /*m*/) {
   // The DWG/DXF writer takes pieces here once the exchange formats land.
 }
-void GatherPiece(const EntRecord& /*piece*/, int32_t /*value*/, const mat4& /*m*/) {
-  // The shading window gathers pieces here once the 3D gathering lands.
-}
+// The shade scene takes each piece as an entity of its own kind.
+void GatherPiece(PipeCtx& c, const EntRecord& piece) { GatherEntity(piece, c); }
 
 }  // namespace
 
@@ -209,7 +209,7 @@ void DimOutputPiece(PipeCtx& c, EntRecord& piece, int32_t value, const mat4& m, 
       return;
     }
     case kDimOutExport: ExportPiece(piece, value, m); return;
-    case kDimOutGather: GatherPiece(piece, value, m); return;
+    case kDimOutGather: GatherPiece(c, piece); return;
     default:
       if (!SavevarDimensionsShown()) return;
       // The pen of a piece is resolved as the dimension's, on its layer.
