@@ -49,6 +49,22 @@ int64_t RoundEven(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
 
 bool InClosed(double v, double lo, double hi) { return v >= lo && v <= hi; }
 
+// Sorts (key, place) pairs by key, stably, a byte of the key at a time from
+// the lowest; bytes that all keys share take no pass.
+void RadixSortPairs(std::vector<std::pair<uint64_t, int32_t>>& a) {
+  uint64_t same = ~uint64_t{0}, first = a.empty() ? 0 : a[0].first;
+  for (const auto& e : a) same &= ~(e.first ^ first);
+  std::vector<std::pair<uint64_t, int32_t>> b(a.size());
+  for (int shift = 0; shift < 64; shift += 8) {
+    if (((same >> shift) & 0xff) == 0xff) continue;
+    size_t count[257] = {};
+    for (const auto& e : a) ++count[((e.first >> shift) & 0xff) + 1];
+    for (int d = 0; d < 256; ++d) count[d + 1] += count[d];
+    for (const auto& e : a) b[count[(e.first >> shift) & 0xff]++] = e;
+    a.swap(b);
+  }
+}
+
 // The pair order of the elimination: i < j in gathering order, each point
 // meeting only the later points within the duplicate distance. The pairs
 // come from one sweep over the points sorted by their plan grid cell (cells
@@ -70,8 +86,27 @@ void EliminateDuplicates(std::vector<TinPlanPoint>& pts, double d) {
   };
   const int32_t n = static_cast<int32_t>(pts.size());
   std::vector<GridEntry> grid(pts.size());
-  for (int32_t i = 0; i < n; ++i) grid[static_cast<size_t>(i)] = {cellOf(pts[i].x), cellOf(pts[i].y), i};
-  std::sort(grid.begin(), grid.end(), before);
+  int64_t lox = INT64_MAX, hix = INT64_MIN, loy = INT64_MAX, hiy = INT64_MIN;
+  for (int32_t i = 0; i < n; ++i) {
+    GridEntry& g = grid[static_cast<size_t>(i)];
+    g = {cellOf(pts[i].x), cellOf(pts[i].y), i};
+    lox = std::min(lox, g.cx), hix = std::max(hix, g.cx), loy = std::min(loy, g.cy), hiy = std::max(hiy, g.cy);
+  }
+  // The sweep needs the cells in order, not the points within one: where
+  // the cells span less than 2^32 a side, one integer per cell sorts them.
+  if (hix - lox < (int64_t{1} << 32) && hiy - loy < (int64_t{1} << 32)) {
+    std::vector<std::pair<uint64_t, int32_t>> packed(grid.size());
+    for (size_t q = 0; q < grid.size(); ++q)
+      packed[q] = {static_cast<uint64_t>(grid[q].cx - lox) << 32 | static_cast<uint64_t>(grid[q].cy - loy), grid[q].i};
+    RadixSortPairs(packed);
+    for (size_t q = 0; q < grid.size(); ++q) {
+      const int32_t i = packed[q].second;
+      grid[q] = {static_cast<int64_t>(packed[q].first >> 32) + lox,
+                 static_cast<int64_t>(packed[q].first & 0xffffffffu) + loy, i};
+    }
+  } else {
+    std::sort(grid.begin(), grid.end(), before);
+  }
 
   const double d2 = d * d;
   auto near = [&pts, d, d2](int32_t i, int32_t j) {
@@ -485,9 +520,35 @@ class TinFrontBooks {
 };
 
 // The squared plan distances from the corner, the points sorted by them.
+// The sort moves keys with their places only, then gathers the points: the
+// same comparisons on the same sequence, so points of equal keys end in the
+// same order as sorting the points themselves.
+// Keys that are all different (and not NaN) have one sorted order, which
+// the radix sort of their bits finds (a non-negative double's bits order as
+// the number does); where two keys are equal, only the comparison sort
+// gives that sort's order of them.
 void SortByKey(std::vector<TinPlanPoint>& pts, TinCorner r) {
-  for (TinPlanPoint& p : pts) p.key = (p.x - r.x) * (p.x - r.x) + (p.y - r.y) * (p.y - r.y);
-  std::sort(pts.begin(), pts.end(), [](const TinPlanPoint& a, const TinPlanPoint& b) { return a.key < b.key; });
+  std::vector<std::pair<uint64_t, int32_t>> bits(pts.size());
+  bool plain = true;
+  for (size_t q = 0; q < pts.size(); ++q) {
+    TinPlanPoint& p = pts[q];
+    p.key = (p.x - r.x) * (p.x - r.x) + (p.y - r.y) * (p.y - r.y);
+    plain = plain && p.key >= 0 && !std::signbit(p.key);
+    bits[q] = {std::bit_cast<uint64_t>(p.key), static_cast<int32_t>(q)};
+  }
+  if (plain) {
+    RadixSortPairs(bits);
+    for (size_t q = 1; q < bits.size() && plain; ++q) plain = bits[q].first != bits[q - 1].first;
+  }
+  if (!plain) {
+    std::vector<std::pair<double, int32_t>> keys(pts.size());
+    for (size_t q = 0; q < pts.size(); ++q) keys[q] = {pts[q].key, static_cast<int32_t>(q)};
+    std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t q = 0; q < keys.size(); ++q) bits[q].second = keys[q].second;
+  }
+  std::vector<TinPlanPoint> sorted(pts.size());
+  for (size_t q = 0; q < bits.size(); ++q) sorted[q] = pts[static_cast<size_t>(bits[q].second)];
+  pts.swap(sorted);
 }
 
 }  // namespace
@@ -606,10 +667,17 @@ void BuildTin(bool listMode, const ModeRecord& selection, int32_t& /*errorCode*/
   if (T > 0) {
     int64_t E = std::clamp<int64_t>(RoundEven(T / 100.0), 1, 5);
     while (E > 1 && 1.5 * t[E - 1] > t[E - 2]) --E;
-    std::sort(tris.begin(), tris.end(), [](const TinTriangle& a, const TinTriangle& b) { return a.value < b.value; });
+    // By value, moving values with their places as sorting the triangles
+    // would (equal values keep that sort's order).
+    std::vector<std::pair<double, int32_t>> order(tris.size());
+    for (size_t q = 0; q < tris.size(); ++q) order[q] = {tris[q].value, static_cast<int32_t>(q)};
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto sorted = [&tris, &order](int64_t q) -> const TinTriangle& {
+      return tris[static_cast<size_t>(order[static_cast<size_t>(q)].second)];
+    };
     const int64_t from = RoundEven(0.1 * (T - 1)), to = RoundEven(0.9 * (T - 1));
     double sum = 0;
-    for (int64_t q = from; q <= to && q < T; ++q) sum += tris[static_cast<size_t>(q)].value;
+    for (int64_t q = from; q <= to && q < T; ++q) sum += sorted(q).value;
     const int64_t divisor = RoundEven(0.8 * T);
     const double avg = divisor != 0 ? sum / static_cast<double>(divisor) : 0;
     double c = F - 0.5;
@@ -619,7 +687,14 @@ void BuildTin(bool listMode, const ModeRecord& selection, int32_t& /*errorCode*/
     if (listMode) output.reserve(output.size() + static_cast<size_t>(T));
     bool accepted = false;
     for (int64_t q = T - 1; q >= 0; --q) {
-      const TinTriangle& tr = tris[static_cast<size_t>(q)];
+      // The triangles come in value order, scattered over the list and the
+      // points: fetch those a few steps ahead.
+      if (q >= 16) __builtin_prefetch(&sorted(q - 16));
+      if (q >= 8) {
+        const TinTriangle& ahead = sorted(q - 8);
+        for (int32_t v : {ahead.i, ahead.j, ahead.k}) __builtin_prefetch(&pts[static_cast<size_t>(v)]);
+      }
+      const TinTriangle& tr = sorted(q);
       if (!accepted) {
         accepted = tr.value < limit || (ends[tr.i].closed && ends[tr.j].closed) || q < to;
         if (!accepted) {
