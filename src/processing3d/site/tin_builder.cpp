@@ -410,7 +410,7 @@ constexpr int EdgeSlot(int q, int t) { return 2 * q + (t > q ? t - 1 : t); }
 // Lays the Delaunay faces in their order (that of the triple search), each
 // with the bookkeeping of a found triangle. A directed edge's angle is
 // computed once and taken over by the face across it, which holds the same
-// edge in both directions, while that face is among the last few thousand
+// edge in both directions, while that face is among the last two thousand
 // laid (a neighbour further back computes it again, to the same value).
 // at(i) gives a point's plan position; books.Take(i) its bookkeeping, and
 // books.Done(i) says no further triangle reaches point i.
@@ -418,7 +418,7 @@ template <class PointAt, class Books>
 bool LayPlanFaces(int32_t n, const std::vector<TinPlanFace>& faces, PointAt at, Books& books,
                   std::vector<TinTriangle>& out, bool pollBreak = true) {
   const int32_t poll = PollInterval(n);
-  const size_t ring = std::bit_ceil(std::clamp<size_t>(faces.size(), 1, 8192));
+  const size_t ring = std::bit_ceil(std::clamp<size_t>(faces.size(), 1, 2048));
   std::vector<std::array<double, 6>> angles(ring);
   std::vector<int32_t> laid(ring, -1);  // the face whose angles a slot holds
   size_t t = 0;
@@ -677,7 +677,7 @@ void BuildTin(bool listMode, const ModeRecord& selection, int32_t& /*errorCode*/
     };
     const int64_t from = RoundEven(0.1 * (T - 1)), to = RoundEven(0.9 * (T - 1));
     double sum = 0;
-    for (int64_t q = from; q <= to && q < T; ++q) sum += sorted(q).value;
+    for (int64_t q = from; q <= to && q < T; ++q) sum += order[static_cast<size_t>(q)].first;
     const int64_t divisor = RoundEven(0.8 * T);
     const double avg = divisor != 0 ? sum / static_cast<double>(divisor) : 0;
     double c = F - 0.5;

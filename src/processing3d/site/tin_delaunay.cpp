@@ -30,17 +30,20 @@ using TinDelaunay = CGAL::Delaunay_triangulation_2<TinKernel, TinDataStructure>;
 using TinSite = std::pair<TinKernel::Point_2, int32_t>;
 
 // Sorts a face's corners ascending, each neighbour staying with the corner
-// it faces.
+// it faces. The order is looked up from the three comparisons: the faces
+// come in no order of their corners, so branches on them would be guesses.
 void SortCorners(TinPlanFace& f) {
-  auto order = [&f](int a, int b) {
-    if (f.v[b] < f.v[a]) {
-      std::swap(f.v[a], f.v[b]);
-      std::swap(f.adj[a], f.adj[b]);
-    }
-  };
-  order(0, 1);
-  order(1, 2);
-  order(0, 1);
+  // By (v0 > v1) + 2 (v0 > v2) + 4 (v1 > v2): the corners smallest first;
+  // codes 2 and 5 cannot occur.
+  static constexpr int8_t kOrder[8][3] = {{0, 1, 2}, {1, 0, 2}, {0, 1, 2}, {1, 2, 0},
+                                          {0, 2, 1}, {0, 1, 2}, {2, 0, 1}, {2, 1, 0}};
+  const int code = int{f.v[0] > f.v[1]} | int{f.v[0] > f.v[2]} << 1 | int{f.v[1] > f.v[2]} << 2;
+  const int8_t* o = kOrder[code];
+  const TinPlanFace g = f;
+  for (int q = 0; q < 3; ++q) {
+    f.v[q] = g.v[o[q]];
+    f.adj[q] = g.adj[o[q]];
+  }
 }
 
 }  // namespace
