@@ -600,8 +600,8 @@ void BuildTin(bool listMode, const ModeRecord& selection, int32_t& /*errorCode*/
   wrterri(-974, false);
   const double F = EdgeMultiplier(s.EdgeFactor);
 
-  // The run keeps the points lean and their bookkeeping apart, so that the
-  // sorts move 32 bytes a point.
+  // The run keeps the points lean and their bookkeeping apart, and that only
+  // for the points on the search's front.
   std::vector<TinPlanPoint> pts;
   TinCorner r;
   if (listMode) {

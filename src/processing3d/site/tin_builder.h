@@ -159,8 +159,8 @@ bool TinExhaustiveSearch(std::vector<TinPoint>& pts, TinCorner r, std::vector<Ti
 // The same triangles taken from the Delaunay triangulation, fed to the same
 // bookkeeping in the search's order.
 bool TinDelaunaySearch(std::vector<TinPoint>& pts, TinCorner r, std::vector<TinTriangle>& out);
-// A point of a run without its bookkeeping, which a run keeps apart: the
-// sorts and the triangulation move only these.
+// A point of a run without its bookkeeping, which a run keeps apart: 32
+// bytes a point for the gathering, the sorts and the triangulation.
 struct TinPlanPoint {
   double x, y, z;
   double key;
