@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -93,6 +95,63 @@ TEST_F(TinBuilderTest, DuplicatesKeepTheLowerPointAndOfEqualHeightsTheEarlier) {
     if (c.dupZ == c.cornerZ) {
       EXPECT_EQ(tris[0].verts[0].x == 0.03 || tris[0].verts[1].x == 0.03 || tris[0].verts[2].x == 0.03, false) << "the one gathered earlier stays";
     }
+  }
+}
+
+// A checksum of the triangles' corners in their output order.
+uint64_t TrianglesChecksum(const std::vector<TinTriangleBuffer>& tris) {
+  uint64_t h = 1469598103934665603ull;
+  for (const TinTriangleBuffer& b : tris) {
+    unsigned char bytes[sizeof b.verts];
+    std::memcpy(bytes, b.verts, sizeof bytes);
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    h = (h ^ static_cast<unsigned char>(b.count)) * 1099511628211ull;
+  }
+  return h;
+}
+
+TEST_F(TinBuilderTest, LargerSetsGiveTheTrianglesTheyAlwaysGave) {
+  // Recorded from the builder as it stood before its points and books were
+  // kept apart: near and exact duplicates, a grid whose points share keys
+  // and circles, and more faces than the builder keeps angles for.
+  std::vector<point> dups;
+  {
+    std::mt19937 gen(1);
+    std::uniform_real_distribution<double> u(0, 1000);
+    std::uniform_int_distribution<int> z(0, 3);
+    dups.resize(3000);
+    for (point& p : dups) p = point{u(gen), u(gen), double(z(gen))};
+    for (int k = 0; k < 500; ++k) {
+      point q = dups[k * 3];
+      q.x += 0.5;
+      q.z = z(gen);
+      dups.push_back(q);
+      dups.push_back(dups[k * 5]);
+    }
+  }
+  std::vector<point> grid;
+  for (int i = 0; i < 60; ++i)
+    for (int j = 0; j < 60; ++j) grid.push_back({i * 10.0, j * 10.0, double((i * j) % 7)});
+  for (int k = 0; k < 300; ++k) grid.push_back(grid[k * 7]);
+  struct Case {
+    const char* name;
+    const std::vector<point>* pts;
+    int32_t edgeFactor;
+    bool elim;
+    double dup;
+    size_t count;
+    uint64_t checksum;
+  } cases[] = {
+      {"duplicates eliminated", &dups, 15, true, 2, 5797, 0x7cc6bc10f992cc1cull},
+      {"duplicates kept", &dups, 15, false, 2, 6897, 0xadb485641c5b5980ull},
+      {"edge factor 0", &dups, 0, true, 10, 3968, 0x87d143599f57b09cull},
+      {"grid with repeated points", &grid, 15, false, 0, 6962, 0xb6e69cb90bc5f14dull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto tris = Build(*c.pts, c.edgeFactor, c.elim, c.dup);
+    EXPECT_EQ(tris.size(), c.count);
+    EXPECT_EQ(TrianglesChecksum(tris), c.checksum);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "processing3d/site/tin_builder.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -31,13 +32,15 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr double kFreeTol = 1.1e-6;
 constexpr double kJoinTol = 2.2e-6;
 
-double PlanAngle(const TinPoint& from, const TinPoint& to) {
+template <class P>
+double PlanAngle(const P& from, const P& to) {
   double a = angle(point{from.x, from.y, 0}, point{to.x, to.y, 0});
   if (a < 0) a += kTwoPi;
   return a;
 }
 
-double PlanDist2(const TinPoint& a, const TinPoint& b) {
+template <class P>
+double PlanDist2(const P& a, const P& b) {
   const double dx = a.x - b.x, dy = a.y - b.y;
   return dx * dx + dy * dy;
 }
@@ -46,12 +49,28 @@ int64_t RoundEven(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
 
 bool InClosed(double v, double lo, double hi) { return v >= lo && v <= hi; }
 
+// Sorts (key, place) pairs by key, stably, a byte of the key at a time from
+// the lowest; bytes that all keys share take no pass.
+void RadixSortPairs(std::vector<std::pair<uint64_t, int32_t>>& a) {
+  uint64_t same = ~uint64_t{0}, first = a.empty() ? 0 : a[0].first;
+  for (const auto& e : a) same &= ~(e.first ^ first);
+  std::vector<std::pair<uint64_t, int32_t>> b(a.size());
+  for (int shift = 0; shift < 64; shift += 8) {
+    if (((same >> shift) & 0xff) == 0xff) continue;
+    size_t count[257] = {};
+    for (const auto& e : a) ++count[((e.first >> shift) & 0xff) + 1];
+    for (int d = 0; d < 256; ++d) count[d + 1] += count[d];
+    for (const auto& e : a) b[count[(e.first >> shift) & 0xff]++] = e;
+    a.swap(b);
+  }
+}
+
 // The pair order of the elimination: i < j in gathering order, each point
 // meeting only the later points within the duplicate distance. The pairs
 // come from one sweep over the points sorted by their plan grid cell (cells
 // of the duplicate distance, so a pair lies in the same or neighbouring
 // cells), then run in the gathering order the rule needs.
-void EliminateDuplicates(std::vector<TinPoint>& pts, double d) {
+void EliminateDuplicates(std::vector<TinPlanPoint>& pts, double d) {
   if (!(d >= 0) || pts.size() < 2) return;
   const double cell = d > 0 ? d : 1.0;
   auto cellOf = [cell](double v) {
@@ -67,13 +86,32 @@ void EliminateDuplicates(std::vector<TinPoint>& pts, double d) {
   };
   const int32_t n = static_cast<int32_t>(pts.size());
   std::vector<GridEntry> grid(pts.size());
-  for (int32_t i = 0; i < n; ++i) grid[static_cast<size_t>(i)] = {cellOf(pts[i].x), cellOf(pts[i].y), i};
-  std::sort(grid.begin(), grid.end(), before);
+  int64_t lox = INT64_MAX, hix = INT64_MIN, loy = INT64_MAX, hiy = INT64_MIN;
+  for (int32_t i = 0; i < n; ++i) {
+    GridEntry& g = grid[static_cast<size_t>(i)];
+    g = {cellOf(pts[i].x), cellOf(pts[i].y), i};
+    lox = std::min(lox, g.cx), hix = std::max(hix, g.cx), loy = std::min(loy, g.cy), hiy = std::max(hiy, g.cy);
+  }
+  // The sweep needs the cells in order, not the points within one: where
+  // the cells span less than 2^32 a side, one integer per cell sorts them.
+  if (hix - lox < (int64_t{1} << 32) && hiy - loy < (int64_t{1} << 32)) {
+    std::vector<std::pair<uint64_t, int32_t>> packed(grid.size());
+    for (size_t q = 0; q < grid.size(); ++q)
+      packed[q] = {static_cast<uint64_t>(grid[q].cx - lox) << 32 | static_cast<uint64_t>(grid[q].cy - loy), grid[q].i};
+    RadixSortPairs(packed);
+    for (size_t q = 0; q < grid.size(); ++q) {
+      const int32_t i = packed[q].second;
+      grid[q] = {static_cast<int64_t>(packed[q].first >> 32) + lox,
+                 static_cast<int64_t>(packed[q].first & 0xffffffffu) + loy, i};
+    }
+  } else {
+    std::sort(grid.begin(), grid.end(), before);
+  }
 
   const double d2 = d * d;
   auto near = [&pts, d, d2](int32_t i, int32_t j) {
-    const TinPoint& a = pts[i];
-    const TinPoint& b = pts[j];
+    const TinPlanPoint& a = pts[i];
+    const TinPlanPoint& b = pts[j];
     return !(std::fabs(a.x - b.x) > d || std::fabs(a.y - b.y) > d || PlanDist2(a, b) > d2);
   };
   std::vector<std::pair<int32_t, int32_t>> pairs;
@@ -91,24 +129,29 @@ void EliminateDuplicates(std::vector<TinPoint>& pts, double d) {
     while (row < m && (grid[row].cx < g.cx + 1 || (grid[row].cx == g.cx + 1 && grid[row].cy < g.cy - 1))) ++row;
     for (size_t f = row; f < m && grid[f].cx == g.cx + 1 && grid[f].cy <= g.cy + 1; ++f) take(grid[f]);
   }
+  if (pairs.empty()) return;
   std::sort(pairs.begin(), pairs.end());
 
+  std::vector<uint8_t> deleted(pts.size(), 0);
   for (size_t q = 0; q < pairs.size();) {
     const int32_t i = pairs[q].first;
     size_t end = q;
     while (end < pairs.size() && pairs[end].first == i) ++end;
-    for (; q < end && !pts[i].deleted; ++q) {
+    for (; q < end && !deleted[i]; ++q) {
       const int32_t j = pairs[q].second;
-      if (pts[j].deleted) continue;
+      if (deleted[j]) continue;
       if (pts[j].z >= pts[i].z) {
-        pts[j].deleted = 1;
+        deleted[j] = 1;
       } else {
-        pts[i].deleted = 1;
+        deleted[i] = 1;
       }
     }
     q = end;
   }
-  pts.erase(std::remove_if(pts.begin(), pts.end(), [](const TinPoint& p) { return p.deleted != 0; }), pts.end());
+  size_t kept = 0;
+  for (size_t q = 0; q < pts.size(); ++q)
+    if (!deleted[q]) pts[kept++] = pts[q];
+  pts.resize(kept);
 }
 
 // The five largest second-smallest values, largest first.
@@ -173,14 +216,78 @@ TinRunSettings TinRunFrom(const TinParams& p) {
 
 // ---- the building blocks -------------------------------------------------------------
 
+namespace {
+
+// Lays one triangle's wedge at a point: the directions al and be of its two
+// edges from the point, m the triangle's longest squared plan edge.
+void LayWedge(TinPointBook& p, double al, double be, double m) {
+  if (p.s1 == 0 || m < p.s1) {
+    p.s3 = p.s2;
+    p.s2 = p.s1;
+    p.s1 = m;
+  } else if (p.s2 == 0 || m < p.s2) {
+    p.s3 = p.s2;
+    p.s2 = m;
+  } else if (p.s3 == 0 || m < p.s3) {
+    p.s3 = m;
+  }
+  const double ga = be >= al ? be : be + kTwoPi;
+  if (ga - al > std::numbers::pi) std::swap(al, be);
+  std::pair<double, double> pieces[2];
+  int count = 0;
+  if (al > be) {
+    pieces[count++] = {al, kTwoPi};
+    pieces[count++] = {0, be};
+  } else {
+    pieces[count++] = {al, be};
+  }
+  p.covered = true;
+  for (int q = 0; q < count; ++q) {
+    double s = pieces[q].first, e = pieces[q].second;
+    for (auto& iv : p.cover) {
+      if (std::fabs(iv.first - e) < kJoinTol) {
+        iv.first = s;
+        s = e;
+      } else if (std::fabs(iv.second - s) < kJoinTol) {
+        iv.second = e;
+        s = e;
+      }
+    }
+    if (s != e) p.cover.emplace_back(s, e);
+  }
+  if (p.cover.size() > 1) {
+    for (size_t x = 0; x < p.cover.size(); ++x) {
+      auto& A = p.cover[x];
+      if (A.first == A.second) continue;
+      for (size_t y = x + 1; y < p.cover.size(); ++y) {
+        auto& B = p.cover[y];
+        if (B.first == B.second) continue;
+        if (std::fabs(A.second - B.first) < kJoinTol) {
+          A.second = B.second;
+          B.first = B.second;
+        } else if (std::fabs(A.first - B.second) < kJoinTol) {
+          A.first = B.first;
+          B.first = B.second;
+        }
+      }
+    }
+  }
+  p.cover.erase(std::remove_if(p.cover.begin(), p.cover.end(), [](const auto& iv) { return iv.first == iv.second; }),
+                p.cover.end());
+}
+
+bool CoverIsClosed(const TinPointBook& p) {
+  return p.cover.size() == 1 && p.cover[0].first <= 1e-12 && p.cover[0].second >= kTwoPi - 1e-12;
+}
+
+}  // namespace
+
+
 double TinSearch::LongestEdge(int32_t i, int32_t j, int32_t k) const {
   return std::max({PlanDist2(p_[i], p_[j]), PlanDist2(p_[i], p_[k]), PlanDist2(p_[j], p_[k])});
 }
 
-bool TinSearch::VertexIsClosed(int32_t v) const {
-  const TinPoint& p = p_[v];
-  return p.cover.size() == 1 && p.cover[0].first <= 1e-12 && p.cover[0].second >= kTwoPi - 1e-12;
-}
+bool TinSearch::VertexIsClosed(int32_t v) const { return CoverIsClosed(p_[v]); }
 
 bool TinSearch::DirectionIsFree(int32_t i, int32_t j) const {
   const TinPoint& p = p_[i];
@@ -260,62 +367,7 @@ bool TinSearch::CircleIsEmpty(int32_t i, int32_t j, int32_t k) const {
 }
 
 void TinSearch::CoverWedge(int32_t v, int32_t a, int32_t b, double m) {
-  TinPoint& p = p_[v];
-  if (p.s1 == 0 || m < p.s1) {
-    p.s3 = p.s2;
-    p.s2 = p.s1;
-    p.s1 = m;
-  } else if (p.s2 == 0 || m < p.s2) {
-    p.s3 = p.s2;
-    p.s2 = m;
-  } else if (p.s3 == 0 || m < p.s3) {
-    p.s3 = m;
-  }
-  double al = PlanAngle(p, p_[a]);
-  double be = PlanAngle(p, p_[b]);
-  const double ga = be >= al ? be : be + kTwoPi;
-  if (ga - al > std::numbers::pi) std::swap(al, be);
-  std::pair<double, double> pieces[2];
-  int count = 0;
-  if (al > be) {
-    pieces[count++] = {al, kTwoPi};
-    pieces[count++] = {0, be};
-  } else {
-    pieces[count++] = {al, be};
-  }
-  p.covered = true;
-  for (int q = 0; q < count; ++q) {
-    double s = pieces[q].first, e = pieces[q].second;
-    for (auto& iv : p.cover) {
-      if (std::fabs(iv.first - e) < kJoinTol) {
-        iv.first = s;
-        s = e;
-      } else if (std::fabs(iv.second - s) < kJoinTol) {
-        iv.second = e;
-        s = e;
-      }
-    }
-    if (s != e) p.cover.emplace_back(s, e);
-  }
-  if (p.cover.size() > 1) {
-    for (size_t x = 0; x < p.cover.size(); ++x) {
-      auto& A = p.cover[x];
-      if (A.first == A.second) continue;
-      for (size_t y = x + 1; y < p.cover.size(); ++y) {
-        auto& B = p.cover[y];
-        if (B.first == B.second) continue;
-        if (std::fabs(A.second - B.first) < kJoinTol) {
-          A.second = B.second;
-          B.first = B.second;
-        } else if (std::fabs(A.first - B.second) < kJoinTol) {
-          A.first = B.first;
-          B.first = B.second;
-        }
-      }
-    }
-  }
-  p.cover.erase(std::remove_if(p.cover.begin(), p.cover.end(), [](const auto& iv) { return iv.first == iv.second; }),
-                p.cover.end());
+  LayWedge(p_[v], PlanAngle(p_[v], p_[a]), PlanAngle(p_[v], p_[b]), m);
 }
 
 // ---- the two searches ----------------------------------------------------------------
@@ -350,31 +402,166 @@ bool TinExhaustiveSearch(std::vector<TinPoint>& pts, TinCorner r, std::vector<Ti
   return true;
 }
 
-bool TinDelaunaySearch(std::vector<TinPoint>& pts, TinCorner r, std::vector<TinTriangle>& out) {
-  TinSearch s(pts, r);
-  const int32_t n = static_cast<int32_t>(pts.size());
-  if (n < 3) return true;
-  std::vector<std::pair<double, double>> xy(pts.size());
-  for (size_t q = 0; q < pts.size(); ++q) xy[q] = {pts[q].x, pts[q].y};
-  const std::vector<std::array<int32_t, 3>> tris = PlanDelaunayTriangles(xy);
+namespace {
+
+// A directed edge's slot among a face's six: from corner q towards corner t.
+constexpr int EdgeSlot(int q, int t) { return 2 * q + (t > q ? t - 1 : t); }
+
+// Lays the Delaunay faces in their order (that of the triple search), each
+// with the bookkeeping of a found triangle. A directed edge's angle is
+// computed once and taken over by the face across it, which holds the same
+// edge in both directions, while that face is among the last two thousand
+// laid (a neighbour further back computes it again, to the same value).
+// at(i) gives a point's plan position; books.Take(i) its bookkeeping, and
+// books.Done(i) says no further triangle reaches point i.
+template <class PointAt, class Books>
+bool LayPlanFaces(int32_t n, const std::vector<TinPlanFace>& faces, PointAt at, Books& books,
+                  std::vector<TinTriangle>& out, bool pollBreak = true) {
   const int32_t poll = PollInterval(n);
+  const size_t ring = std::bit_ceil(std::clamp<size_t>(faces.size(), 1, 2048));
+  std::vector<std::array<double, 6>> angles(ring);
+  std::vector<int32_t> laid(ring, -1);  // the face whose angles a slot holds
   size_t t = 0;
   for (int32_t i = 0; i <= n - 3; ++i) {
-    if (i % poll == 0 && brkchk() == -1) return false;
-    for (; t < tris.size() && tris[t][0] == i; ++t) {
-      const auto& [a, b, c] = tris[t];
+    if (pollBreak && i % poll == 0 && brkchk() == -1) return false;
+    for (; t < faces.size() && faces[t].v[0] == i; ++t) {
+      const TinPlanFace& f = faces[t];
+      const auto& pa = at(f.v[0]);
+      const auto& pb = at(f.v[1]);
+      const auto& pc = at(f.v[2]);
       point centre{};
       double radius = 0;
       // The search takes no triangle whose circle is nearly a line.
-      if (!circ3pt(point{pts[a].x, pts[a].y, 0}, point{pts[b].x, pts[b].y, 0}, point{pts[c].x, pts[c].y, 0}, centre,
-                   radius) ||
+      if (!circ3pt(point{pa.x, pa.y, 0}, point{pb.x, pb.y, 0}, point{pc.x, pc.y, 0}, centre, radius) ||
           !(radius <= 1e8))
         continue;
-      FoundTriangle(s, a, b, c, out);
+      const double m = std::max({PlanDist2(pa, pb), PlanDist2(pa, pc), PlanDist2(pb, pc)});
+      out.push_back(TinTriangle{m, f.v[0], f.v[1], f.v[2]});
+      std::array<double, 6>& a = angles[t & (ring - 1)];
+      for (int q = 0; q < 3; ++q) {
+        // The edge facing corner q runs between corners u and w.
+        const int u = (q + 1) % 3, w = (q + 2) % 3;
+        const int32_t g = f.adj[q];
+        if (g >= 0 && static_cast<size_t>(g) < t && laid[static_cast<size_t>(g) & (ring - 1)] == g) {
+          const TinPlanFace& h = faces[static_cast<size_t>(g)];
+          const std::array<double, 6>& ha = angles[static_cast<size_t>(g) & (ring - 1)];
+          const int hu = h.v[0] == f.v[u] ? 0 : h.v[1] == f.v[u] ? 1 : 2;
+          const int hw = h.v[0] == f.v[w] ? 0 : h.v[1] == f.v[w] ? 1 : 2;
+          a[EdgeSlot(u, w)] = ha[EdgeSlot(hu, hw)];
+          a[EdgeSlot(w, u)] = ha[EdgeSlot(hw, hu)];
+        } else {
+          a[EdgeSlot(u, w)] = PlanAngle(at(f.v[u]), at(f.v[w]));
+          a[EdgeSlot(w, u)] = PlanAngle(at(f.v[w]), at(f.v[u]));
+        }
+      }
+      laid[t & (ring - 1)] = static_cast<int32_t>(t);
+      LayWedge(books.Take(f.v[0]), a[EdgeSlot(0, 1)], a[EdgeSlot(0, 2)], m);
+      LayWedge(books.Take(f.v[1]), a[EdgeSlot(1, 0)], a[EdgeSlot(1, 2)], m);
+      LayWedge(books.Take(f.v[2]), a[EdgeSlot(2, 0)], a[EdgeSlot(2, 1)], m);
     }
-    // unused: the s-values of i are final once its triangles are laid.
+    books.Done(i);
   }
+  for (int32_t i = std::max(n - 2, 0); i < n; ++i) books.Done(i);
   return true;
+}
+
+// The bookkeeping kept in the points themselves.
+struct TinInlineBooks {
+  std::vector<TinPoint>& pts;
+  TinPointBook& Take(int32_t i) { return pts[static_cast<size_t>(i)]; }
+  void Done(int32_t) {}
+};
+
+// What the pruning reads of a point once its triangles are all laid.
+struct TinPointEnd {
+  double s2 = 0;
+  bool closed = false;  // its covers are one full turn
+  bool single = false;  // it has one cover interval
+};
+
+// The bookkeeping of the points on the search's front only: a point takes a
+// book when its first triangle reaches it and hands it back, reduced to
+// what the pruning reads, once its own triangles are laid. The front is a
+// band of a few hundred points, so the books stay in cache.
+class TinFrontBooks {
+ public:
+  explicit TinFrontBooks(size_t n) : slot_(n, -1), end_(n) {}
+  TinPointBook& Take(int32_t i) {
+    int32_t& s = slot_[static_cast<size_t>(i)];
+    if (s < 0) {
+      if (free_.empty()) {
+        s = static_cast<int32_t>(pool_.size());
+        pool_.emplace_back();
+      } else {
+        s = free_.back();
+        free_.pop_back();
+      }
+    }
+    return pool_[static_cast<size_t>(s)];
+  }
+  void Done(int32_t i) {
+    int32_t& s = slot_[static_cast<size_t>(i)];
+    if (s < 0) return;
+    TinPointBook& b = pool_[static_cast<size_t>(s)];
+    end_[static_cast<size_t>(i)] = {b.s2, CoverIsClosed(b), b.cover.size() == 1};
+    b.cover.clear();
+    b.covered = false;
+    b.s1 = b.s2 = b.s3 = 0;
+    free_.push_back(s);
+    s = -1;
+  }
+  std::vector<TinPointEnd>& Ends() { return end_; }
+
+ private:
+  std::vector<int32_t> slot_;
+  std::vector<TinPointEnd> end_;
+  std::vector<TinPointBook> pool_;
+  std::vector<int32_t> free_;
+};
+
+// The squared plan distances from the corner, the points sorted by them.
+// The sort moves keys with their places only, then gathers the points: the
+// same comparisons on the same sequence, so points of equal keys end in the
+// same order as sorting the points themselves.
+// Keys that are all different (and not NaN) have one sorted order, which
+// the radix sort of their bits finds (a non-negative double's bits order as
+// the number does); where two keys are equal, only the comparison sort
+// gives that sort's order of them.
+void SortByKey(std::vector<TinPlanPoint>& pts, TinCorner r) {
+  std::vector<std::pair<uint64_t, int32_t>> bits(pts.size());
+  bool plain = true;
+  for (size_t q = 0; q < pts.size(); ++q) {
+    TinPlanPoint& p = pts[q];
+    p.key = (p.x - r.x) * (p.x - r.x) + (p.y - r.y) * (p.y - r.y);
+    plain = plain && p.key >= 0 && !std::signbit(p.key);
+    bits[q] = {std::bit_cast<uint64_t>(p.key), static_cast<int32_t>(q)};
+  }
+  if (plain) {
+    RadixSortPairs(bits);
+    for (size_t q = 1; q < bits.size() && plain; ++q) plain = bits[q].first != bits[q - 1].first;
+  }
+  if (!plain) {
+    std::vector<std::pair<double, int32_t>> keys(pts.size());
+    for (size_t q = 0; q < pts.size(); ++q) keys[q] = {pts[q].key, static_cast<int32_t>(q)};
+    std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t q = 0; q < keys.size(); ++q) bits[q].second = keys[q].second;
+  }
+  std::vector<TinPlanPoint> sorted(pts.size());
+  for (size_t q = 0; q < bits.size(); ++q) sorted[q] = pts[static_cast<size_t>(bits[q].second)];
+  pts.swap(sorted);
+}
+
+}  // namespace
+
+bool TinDelaunaySearch(std::vector<TinPoint>& pts, TinCorner /*r*/, std::vector<TinTriangle>& out) {
+  const int32_t n = static_cast<int32_t>(pts.size());
+  if (n < 3) return true;
+  std::vector<TinPlanPoint> plan(pts.size());
+  for (size_t q = 0; q < pts.size(); ++q) plan[q] = {pts[q].x, pts[q].y, pts[q].z, pts[q].key};
+  TinInlineBooks books{pts};
+  return LayPlanFaces(
+      n, PlanDelaunayFaces(plan), [&pts](int32_t i) -> const TinPoint& { return pts[static_cast<size_t>(i)]; }, books,
+      out);
 }
 
 int32_t EstimateTinMinutes(int64_t n) {
@@ -384,20 +571,19 @@ int32_t EstimateTinMinutes(int64_t n) {
     constexpr int kSample = 4000;
     std::mt19937 gen(7);
     std::uniform_real_distribution<double> u(0, 1e5);
-    std::vector<TinPoint> pts(kSample);
+    std::vector<TinPlanPoint> pts(kSample);
     TinCorner r;
-    for (TinPoint& p : pts) {
-      p.x = u(gen), p.y = u(gen);
+    for (TinPlanPoint& p : pts) {
+      p = {u(gen), u(gen), 0, 0};
       r.Raise(p.x, p.y);
     }
-    for (TinPoint& p : pts) p.key = (p.x - r.x) * (p.x - r.x) + (p.y - r.y) * (p.y - r.y);
-    std::sort(pts.begin(), pts.end(), [](const TinPoint& a, const TinPoint& b) { return a.key < b.key; });
-    std::vector<TinTriangle> out;
     const auto t0 = std::chrono::steady_clock::now();
-    std::vector<std::pair<double, double>> xy(pts.size());
-    for (size_t q = 0; q < pts.size(); ++q) xy[q] = {pts[q].x, pts[q].y};
-    TinSearch s(pts, r);
-    for (const auto& t : PlanDelaunayTriangles(xy)) FoundTriangle(s, t[0], t[1], t[2], out);
+    SortByKey(pts, r);
+    TinFrontBooks books(pts.size());
+    std::vector<TinTriangle> out;
+    LayPlanFaces(
+        kSample, PlanDelaunayFaces(pts), [&pts](int32_t i) -> const TinPlanPoint& { return pts[static_cast<size_t>(i)]; },
+        books, out, false);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     return std::max(ms, 1e-3) / kSample;
   }();
@@ -414,7 +600,9 @@ void BuildTin(bool listMode, const ModeRecord& selection, int32_t& /*errorCode*/
   wrterri(-974, false);
   const double F = EdgeMultiplier(s.EdgeFactor);
 
-  std::vector<TinPoint> pts;
+  // The run keeps the points lean and their bookkeeping apart, and that only
+  // for the points on the search's front.
+  std::vector<TinPlanPoint> pts;
   TinCorner r;
   if (listMode) {
     pts.reserve(input.size());
@@ -422,13 +610,14 @@ void BuildTin(bool listMode, const ModeRecord& selection, int32_t& /*errorCode*/
       if (!item) continue;
       double xyz[3];
       std::memcpy(xyz, item, sizeof xyz);
-      TinPoint p;
-      p.x = xyz[0], p.y = xyz[1], p.z = xyz[2];
-      r.Raise(p.x, p.y);
-      pts.push_back(std::move(p));
+      r.Raise(xyz[0], xyz[1]);
+      pts.push_back(TinPlanPoint{xyz[0], xyz[1], xyz[2], 0});
     }
   } else {
-    GatherTinPoints(selection, s, pts, r);
+    std::vector<TinPoint> gathered;
+    GatherTinPoints(selection, s, gathered, r);
+    pts.reserve(gathered.size());
+    for (const TinPoint& p : gathered) pts.push_back(TinPlanPoint{p.x, p.y, p.z, 0});
   }
 
   auto finish = [] {
@@ -452,60 +641,79 @@ void BuildTin(bool listMode, const ModeRecord& selection, int32_t& /*errorCode*/
 
   if (s.ColourSliceOn && s.AutoCalc && pts.size() > 1) {
     double zmin = pts[0].z, zmax = pts[0].z;
-    for (const TinPoint& p : pts) zmin = std::min(zmin, p.z), zmax = std::max(zmax, p.z);
+    for (const TinPlanPoint& p : pts) zmin = std::min(zmin, p.z), zmax = std::max(zmax, p.z);
     if (zmax - zmin > 1e-12) {
       s.SliceBase = zmin;
       s.SliceSize = (zmax - zmin) / s.NumSliceClrs + 1e-12;
     }
   }
 
-  for (TinPoint& p : pts) {
-    p.key = (p.x - r.x) * (p.x - r.x) + (p.y - r.y) * (p.y - r.y);
-    p.s1 = p.s2 = p.s3 = 0;
-  }
-  std::sort(pts.begin(), pts.end(), [](const TinPoint& a, const TinPoint& b) { return a.key < b.key; });
-
+  SortByKey(pts, r);
+  const int32_t n = static_cast<int32_t>(pts.size());
   std::vector<TinTriangle> tris;
-  if (!TinDelaunaySearch(pts, r, tris)) return finish();
+  TinFrontBooks front(pts.size());
+  if (n >= 3) {
+    const std::vector<TinPlanFace> faces = PlanDelaunayFaces(pts);
+    tris.reserve(faces.size());
+    if (!LayPlanFaces(
+            n, faces, [&pts](int32_t i) -> const TinPlanPoint& { return pts[static_cast<size_t>(i)]; }, front, tris))
+      return finish();
+  }
+  std::vector<TinPointEnd>& ends = front.Ends();
   double t[5] = {};
-  for (int32_t i = 0; i + 3 <= static_cast<int32_t>(pts.size()); ++i) EnterTopFive(pts[i].s2, t);
+  for (int32_t i = 0; i + 3 <= n; ++i) EnterTopFive(ends[static_cast<size_t>(i)].s2, t);
 
   const int64_t T = static_cast<int64_t>(tris.size());
   if (T > 0) {
     int64_t E = std::clamp<int64_t>(RoundEven(T / 100.0), 1, 5);
     while (E > 1 && 1.5 * t[E - 1] > t[E - 2]) --E;
-    std::sort(tris.begin(), tris.end(), [](const TinTriangle& a, const TinTriangle& b) { return a.value < b.value; });
+    // By value, moving values with their places as sorting the triangles
+    // would (equal values keep that sort's order).
+    std::vector<std::pair<double, int32_t>> order(tris.size());
+    for (size_t q = 0; q < tris.size(); ++q) order[q] = {tris[q].value, static_cast<int32_t>(q)};
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto sorted = [&tris, &order](int64_t q) -> const TinTriangle& {
+      return tris[static_cast<size_t>(order[static_cast<size_t>(q)].second)];
+    };
     const int64_t from = RoundEven(0.1 * (T - 1)), to = RoundEven(0.9 * (T - 1));
     double sum = 0;
-    for (int64_t q = from; q <= to && q < T; ++q) sum += tris[static_cast<size_t>(q)].value;
+    for (int64_t q = from; q <= to && q < T; ++q) sum += order[static_cast<size_t>(q)].first;
     const int64_t divisor = RoundEven(0.8 * T);
     const double avg = divisor != 0 ? sum / static_cast<double>(divisor) : 0;
     double c = F - 0.5;
     c = c >= 1 ? std::sqrt(c) : 1;
     const double limit = std::max(F * avg, c * t[E - 1]);
 
-    TinSearch search(pts, r);
     if (listMode) output.reserve(output.size() + static_cast<size_t>(T));
     bool accepted = false;
     for (int64_t q = T - 1; q >= 0; --q) {
-      const TinTriangle& tr = tris[static_cast<size_t>(q)];
+      // The triangles come in value order, scattered over the list and the
+      // points: fetch those a few steps ahead.
+      if (q >= 16) __builtin_prefetch(&sorted(q - 16));
+      if (q >= 8) {
+        const TinTriangle& ahead = sorted(q - 8);
+        for (int32_t v : {ahead.i, ahead.j, ahead.k}) __builtin_prefetch(&pts[static_cast<size_t>(v)]);
+      }
+      const TinTriangle& tr = sorted(q);
       if (!accepted) {
-        accepted = tr.value < limit || (search.VertexIsClosed(tr.i) && search.VertexIsClosed(tr.j)) || q < to;
+        accepted = tr.value < limit || (ends[tr.i].closed && ends[tr.j].closed) || q < to;
         if (!accepted) {
+          // A point of one cover interval loses it, and with it its closing.
           for (int32_t v : {tr.i, tr.j, tr.k})
-            if (pts[v].cover.size() == 1) pts[v].cover.clear();
+            if (ends[v].single) ends[v] = {ends[v].s2, false, false};
           continue;
         }
       }
-      const point v[3] = {{pts[tr.i].x, pts[tr.i].y, pts[tr.i].z},
-                          {pts[tr.j].x, pts[tr.j].y, pts[tr.j].z},
-                          {pts[tr.k].x, pts[tr.k].y, pts[tr.k].z}};
+      const TinPlanPoint& a = pts[tr.i];
+      const TinPlanPoint& b = pts[tr.j];
+      const TinPlanPoint& c3 = pts[tr.k];
+      const point v[3] = {{a.x, a.y, a.z}, {b.x, b.y, b.z}, {c3.x, c3.y, c3.z}};
       if (listMode) {
-        TinTriangleBuffer& b = output.emplace_back();
+        TinTriangleBuffer& buf = output.emplace_back();
         point mn{}, mx{};
-        std::copy(v, v + 3, b.verts);
-        poly_fix(b.verts, 3, mn, mx);
-        b.count = 3;
+        std::copy(v, v + 3, buf.verts);
+        poly_fix(buf.verts, 3, mn, mx);
+        buf.count = 3;
       } else {
         StoreTinTriangle(v, s);
       }

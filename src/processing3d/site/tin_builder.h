@@ -72,13 +72,18 @@ class TinCoverList {
   std::vector<Interval> spill_;
 };
 
-struct TinPoint {
+// The bookkeeping of one point during the search: its covers and the three
+// smallest longest-edge values of its triangles, 0 unset.
+struct TinPointBook {
+  bool covered = false;  // the cover list exists
+  TinCoverList cover;    // angular intervals taken by found triangles
+  double s1 = 0, s2 = 0, s3 = 0;
+};
+
+struct TinPoint : TinPointBook {
   double x = 0, y = 0, z = 0;
   double key = 0;  // squared plan distance from the reference corner
   uint8_t deleted = 0;
-  bool covered = false;                           // the cover list exists
-  TinCoverList cover;                             // angular intervals taken by found triangles
-  double s1 = 0, s2 = 0, s3 = 0;                  // the smallest longest-edge values, 0 unset
 };
 
 struct TinTriangle {
@@ -154,9 +159,22 @@ bool TinExhaustiveSearch(std::vector<TinPoint>& pts, TinCorner r, std::vector<Ti
 // The same triangles taken from the Delaunay triangulation, fed to the same
 // bookkeeping in the search's order.
 bool TinDelaunaySearch(std::vector<TinPoint>& pts, TinCorner r, std::vector<TinTriangle>& out);
-// The plan Delaunay triangles of points, corners as indices i < j < k, in
-// that lexicographic order (one source file includes CGAL).
-std::vector<std::array<int32_t, 3>> PlanDelaunayTriangles(const std::vector<std::pair<double, double>>& xy);
+// A point of a run without its bookkeeping, which a run keeps apart: 32
+// bytes a point for the gathering, the sorts and the triangulation.
+struct TinPlanPoint {
+  double x, y, z;
+  double key;
+};
+// One plan Delaunay triangle: its corners as indices v[0] < v[1] < v[2], and
+// for each corner the index of the triangle across the edge facing it, -1
+// on the hull.
+struct TinPlanFace {
+  std::array<int32_t, 3> v;
+  std::array<int32_t, 3> adj;
+};
+// The plan Delaunay triangles of points in their corners' lexicographic
+// order (one source file includes CGAL).
+std::vector<TinPlanFace> PlanDelaunayFaces(const std::vector<TinPlanPoint>& pts);
 
 // Minutes a run over n points is expected to take, plus one.
 int32_t EstimateTinMinutes(int64_t n);
