@@ -153,9 +153,9 @@ TEST_F(SectionUpdateTest, AMovedSectionIsRegeneratedWhereItLiesNow) {
   ExpectPoints(Markers(), {{995, 1000, 0}, {1005, 1000, 0}});
   // The section is moved by (500, 200) after it was made.
   for (EntRecord e : OfKind(kEntPoint)) {
-    const point p = e.marker.p1;
-    e.marker.p1 = point{p.x + 500, p.y + 200, 0};
-    e.marker.p2 = e.marker.p1;
+    const point p = e.marker.p1, moved{p.x + 500, p.y + 200, 0};
+    e.marker.p1 = moved;
+    e.marker.p2 = moved;
     ASSERT_TRUE(ent_update(e));
   }
   FnKey(kShiftF9);
