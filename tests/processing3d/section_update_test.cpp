@@ -28,6 +28,7 @@
 #include "processing3d/hidden_line/hide_settings.h"
 #include "processing3d/section/section_bg_place.h"
 #include "processing3d/section/section_command.h"
+#include "processing3d/section/section_files.h"
 #include "processing3d/section/section_place.h"
 #include "processing3d/section/section_settings.h"
 #include "processing3d/section/section_update.h"
@@ -158,6 +159,10 @@ TEST_F(SectionUpdateTest, AMovedSectionIsRegeneratedWhereItLiesNow) {
     e.marker.p2 = moved;
     ASSERT_TRUE(ent_update(e));
   }
+  // A view stored with the section that cannot be inverted is not taken.
+  const mat4 zero{};
+  AtrRecord r{};
+  ASSERT_TRUE(Hdr_AddPut_AtrStruct(r, "SnUmat0", &zero, sizeof zero));
   FnKey(kShiftF9);
   EXPECT_EQ(Prompts().back(), -1060);
   FnKey(1);
@@ -174,44 +179,56 @@ TEST_F(SectionUpdateTest, AMovedSectionIsRegeneratedWhereItLiesNow) {
 }
 
 TEST_F(SectionUpdateTest, ASectionThatCannotBeFoundOrLiesOnALockedLayerIsLeftAlone) {
+  Line(kEntLine3D, {40, 30, 5}, {60, 30, 5});
   LinesAndSection(false);
+  const std::vector<EntRecord> markers = OfKind(kEntPoint);
+  ASSERT_EQ(markers.size(), 3u);
+  auto click = [&](const EntRecord& m) { Click(Copy(m.marker.p1).x, Copy(m.marker.p1).y); };
+  auto notFound = [&] {
+    const std::vector<int> shown = Errors();
+    return std::count(shown.begin(), shown.end(), -1059);
+  };
+  auto data = [](const EntRecord& m, AtrRecord& a) {
+    EXPECT_TRUE(atr_findin(ActiveAddrSpace(), m.atrfirst, "~|SecLn0", a));
+    return AtrStructData(a);
+  };
   const std::string before = Drawing();
   // A locked layer: nothing is deleted, -841 says why.
   lyr_lock(SavevarCurrentLayer(), true);
   FnKey(kShiftF9);
   FnKey(1);
-  Click(1005, 1000);
+  click(markers[0]);
   lyr_lock(SavevarCurrentLayer(), false);
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(Drawing(), before);
 
-  // A data value of the older layout (its link set) is renamed and not
-  // used; the search reports -1059.
-  EntRecord m = OfKind(kEntPoint)[0];
+  // A value of the older layout (its link set) is renamed and not used.
   AtrRecord a{};
-  ASSERT_TRUE(atr_findin(ActiveAddrSpace(), m.atrfirst, "~|SecLn0", a));
-  std::vector<uint8_t> data = AtrStructData(a);
+  std::vector<uint8_t> value = data(markers[0], a);
   const int32_t link[2] = {3, 64};
-  std::memcpy(data.data() + 8, link, sizeof link);
-  SetAtrStructData(a, data.data(), static_cast<int32_t>(data.size()));
+  std::memcpy(value.data() + 8, link, sizeof link);
+  SetAtrStructData(a, value.data(), static_cast<int32_t>(value.size()));
   ASSERT_TRUE(atr_update(a));
-  Click(Copy(m.marker.p1).x, Copy(m.marker.p1).y);
-  const std::vector<int> shown = Errors();
-  EXPECT_NE(std::find(shown.begin(), shown.end(), -1059), shown.end());
-  m = ReadEntity(m.addr);
-  EXPECT_TRUE(Has(m, kSecOldDataName));
-  EXPECT_FALSE(Has(m, "~|SecLn0"));
+  click(markers[0]);
+  EXPECT_EQ(notFound(), 1);
+  const EntRecord old = ReadEntity(markers[0].addr);
+  EXPECT_TRUE(Has(old, kSecOldDataName));
+  EXPECT_FALSE(Has(old, "~|SecLn0"));
 
-  // The cut line deleted: the other marker's section is not found either.
+  // A value cut short is not read past its end.
+  value = data(markers[1], a);
+  SetAtrStructData(a, value.data(), 100);
+  ASSERT_TRUE(atr_update(a));
+  click(markers[1]);
+  EXPECT_EQ(notFound(), 2);
+
+  // The cut line deleted: the section is not found either.
   EntRecord c = ReadEntity(cut);
   ASSERT_TRUE(ent_del(c));
-  const std::vector<int> seen = Errors();
-  const auto errors = std::count(seen.begin(), seen.end(), -1059);
-  const EntRecord other = OfKind(kEntPoint)[1];
-  Click(Copy(other.marker.p1).x, Copy(other.marker.p1).y);
-  const std::vector<int> after = Errors();
-  EXPECT_EQ(std::count(after.begin(), after.end(), -1059), errors + 1);
-  EXPECT_EQ(OfKind(kEntPoint).size(), 2u);
+  click(markers[2]);
+  EXPECT_EQ(notFound(), 3);
+  EXPECT_EQ(dialogs.size(), 4u);
+  EXPECT_EQ(OfKind(kEntPoint).size(), 3u);
   Exit();
   Exit();
   Exit();
@@ -317,6 +334,42 @@ TEST_F(SectionUpdateTest, TheBackgroundViewShowsTheVisibleOutlineBeyondTheCut) {
   for (const PvertRecord& v : polyvert_readchain(ActiveAddrSpace(), Copy(faces[0].pline.vfirst)))
     fx0 = std::min(fx0, Copy(v.pnt).x);
   EXPECT_NEAR(x0 - fx0, 100, 1e-6);
+  Exit();
+  Exit();
+}
+
+TEST_F(SectionUpdateTest, ARegeneratedBackgroundComesBackOnceAndTheUpdateMenuWithIt) {
+  StoreSettings([](SectnParms& p) { p.Background = 1; });
+  Slab({200, 0, 0}, {300, 50, 0}, 0, 20);
+  Slab({0, 100, 0}, {100, 150, 0}, 0, 20);
+  Line(kEntLine, {50, -10, 0}, {50, 160, 0});
+  const int32_t layers = numlayer();
+  OpenSection();
+  Click(50, 0);
+  Click(60, 0);
+  FnKey(1);
+  Click(1000, 1000);
+  auto background = [&] {
+    std::vector<EntRecord> out;
+    for (const EntRecord& e : OfKind(kEntLine))
+      if (Has(e, "~|SecLn0") && Data(e).backgroundEntity) out.push_back(e);
+    return out;
+  };
+  const std::vector<EntRecord> first = background();
+  ASSERT_FALSE(first.empty());
+  const point a = Copy(first[0].line.p1), b = Copy(first[0].line.p2);
+
+  FnKey(kShiftF9);
+  FnKey(1);
+  Click((a.x + b.x) / 2, (a.y + b.y) / 2);
+  // The state as it was before the background step is back: the update
+  // menu, regenerating; nothing of it went to a file.
+  EXPECT_EQ(Prompts().back(), -1058);
+  EXPECT_FALSE(std::filesystem::exists(SectionTempPath(kSectLFile)));
+  EXPECT_EQ(background().size(), first.size());
+  EXPECT_EQ(numlayer(), layers);
+  Exit();
+  EXPECT_EQ(Prompts().back(), -1045);
   Exit();
   Exit();
 }
