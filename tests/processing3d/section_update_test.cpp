@@ -54,7 +54,7 @@ class SectionUpdateTest : public ModellingTest {
       dialogs.push_back(text);
       return 1;
     });
-    setMessageTexts("KrvnWin3.Msg", {{1036, "Place"}, {1038, "Pick the cut line"}, {1045, "Section menu"},
+    setMessageTexts("KrvnWin3.Msg", {{1036, "Place"}, {1038, "Pick the cut line"}, {1088, "Refresh"}, {1045, "Section menu"},
                                      {1048, "Side"}, {1058, "Regenerate"}, {1059, "Not found"}, {1060, "Re-cut"},
                                      {1061, "Select"}, {1087, "Add"}, {1094, "Remove"}, {1095, "Select"},
                                      {841, "Locked"}, {842, "Locked"}});
@@ -244,12 +244,28 @@ TEST_F(SectionUpdateTest, EntitiesAreAddedToAndRemovedFromASection) {
   Click(30, 0);
   Click(70, 40);
   ExpectPoints(Markers(), {{985, 1000, 0}, {995, 1000, 0}, {1005, 1000, 0}});
+  // The line at y 10 moves to y 12; a refresh of all three re-cuts the
+  // two the section held before (the third is its own already).
+  EntRecord moved;
+  for (const EntRecord& e : OfKind(kEntLine3D))
+    if (std::fabs(Copy(e.line.p1).y - 10) < 1e-9) moved = e;
+  const point p1{40, 12, 5}, p2{60, 12, 5};
+  moved.line.p1 = p1;
+  moved.line.p2 = p2;
+  ASSERT_TRUE(ent_update(moved));
   Exit();  // back to the update menu
+  FnKey(4);  // refresh
+  EXPECT_EQ(Prompts().back(), -1088);
+  Click(995, 1000);
+  Click(30, 0);
+  Click(70, 40);
+  ExpectPoints(Markers(), {{985, 1000, 0}, {995, 1000, 0}, {1003, 1000, 0}});
+  Exit();
   FnKey(10);  // remove
   EXPECT_EQ(Prompts().back(), -1094);
-  Click(1005, 1000);
+  Click(1003, 1000);
   Click(30, 5);
-  Click(70, 15);  // the line at y 10 alone
+  Click(70, 15);  // the line now at y 12 alone
   ExpectPoints(Markers(), {{985, 1000, 0}, {995, 1000, 0}});
   Exit();
   Exit();
