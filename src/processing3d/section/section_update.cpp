@@ -299,6 +299,7 @@ void SectionRegenerate(const EntRecord& picked, SectionStateRecord& s) {
 }
 
 void SectionUpdateEntities(SectionStateRecord& s, const ModeRecord& selection) {
+  const platform::BusyCursor busy;
   wrterr("", false);
   wrtmsgi(kMsgUpdating, true);
   const auto kept = std::make_unique<SectionStateRecord>(s);
