@@ -682,6 +682,35 @@ int32_t WaitKey(SectionStateRecord& s) {
   return next;
 }
 
+// The update menu: the five modes on F1..F4 and F10, each shown on when
+// chosen, and a pick of a section's entity.
+int32_t ShowUpdateMenu(SectionStateRecord& s) {
+  unhilite_all(true, true, false);
+  Lblsinit();
+  const int32_t labels[4] = {-447, -448, -459, -460};
+  for (int32_t k = 0; k < 4; ++k) {
+    lblsetti(k + 1, labels[k], s.UpdateMode == k + 1);
+    lbl_hint_msg(k + 1, -1089 - k);
+  }
+  lblsetti(10, -461, s.UpdateMode == 5);
+  Lblseti(20, 233);
+  lblson1();
+  wrtlvli(kLevelUpdate);
+  const int32_t prompts[5] = {-1058, -1060, -1087, -1088, -1094};
+  wrtmsgi(prompts[std::clamp<int32_t>(s.UpdateMode, 1, 5) - 1], true);
+  return Pick(s);
+}
+
+// The model entities an update of the found section works on.
+int32_t ShowUpdateSelect(SectionStateRecord& s) {
+  int32_t next = kResultDone;
+  wrterri(-(1088 + s.UpdateMode), false);
+  s.Request.select = SelEntsMsgRec{};
+  callSelEntsMsg(s.UpdateMode == 5 ? kMsgSelectRemove : kMsgSelectModel, &s.UpdMode, s.Fence, &s.Request.select,
+                 &next);
+  return next;
+}
+
 int32_t Show(SectionStateRecord& s) {
   const SectnParms p = s.Settings.parms;
   const bool polyline = s.CutLine.kind == kEntPolyline;
@@ -791,29 +820,11 @@ int32_t Show(SectionStateRecord& s) {
       return next;
     }
     case kSecUpdateFirst:
-    case kSecUpdateFromLine: {
-      unhilite_all(true, true, false);
-      Lblsinit();
-      const int32_t labels[4] = {-447, -448, -459, -460};
-      for (int32_t k = 0; k < 4; ++k) {
-        lblsetti(k + 1, labels[k], s.UpdateMode == k + 1);
-        lbl_hint_msg(k + 1, -1089 - k);
-      }
-      lblsetti(10, -461, s.UpdateMode == 5);
-      Lblseti(20, 233);
-      lblson1();
-      wrtlvli(kLevelUpdate);
-      const int32_t prompts[5] = {-1058, -1060, -1087, -1088, -1094};
-      wrtmsgi(prompts[std::clamp<int32_t>(s.UpdateMode, 1, 5) - 1], true);
-      return Pick(s);
-    }
+    case kSecUpdateFromLine:
+      return ShowUpdateMenu(s);
     case kSecUpdateSelect:
     case kSecUpdateSelectFromLine:
-      wrterri(-(1088 + s.UpdateMode), false);
-      s.Request.select = SelEntsMsgRec{};
-      callSelEntsMsg(s.UpdateMode == 5 ? kMsgSelectRemove : kMsgSelectModel, &s.UpdMode, s.Fence, &s.Request.select,
-                     &next);
-      return next;
+      return ShowUpdateSelect(s);
     case kSecBackground:
     case kSecBackgroundUpdate:
     case kSecBackgroundUpdateFromLine:
