@@ -197,7 +197,10 @@ TEST_F(SectionDialogTest, TextsThatAreNoNumbersKeepTheirValuesAndAMissingSymbolK
   dlg.SectionDialogStore(q, g);
   EXPECT_EQ(+q.SectLineBulgeDivs, 24);
   EXPECT_EQ(+q.FoldLineWeight, 3);
-  EXPECT_EQ(std::memcmp(q.ArrowSymbolFile, p.ArrowSymbolFile, sizeof p.ArrowSymbolFile), 0);
+  uint8_t stored[sizeof p.ArrowSymbolFile], kept[sizeof p.ArrowSymbolFile];
+  std::memcpy(stored, q.ArrowSymbolFile, sizeof stored);
+  std::memcpy(kept, p.ArrowSymbolFile, sizeof kept);
+  EXPECT_EQ(std::memcmp(stored, kept, sizeof kept), 0);
 }
 
 TEST_F(SectionDialogTest, EnterConfirmsAndARightClickCancels) {
