@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "commands/command_state.h"
 #include "commands/function_labels.h"
@@ -17,6 +18,7 @@
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layer_names.h"
+#include "database/layer_erase.h"
 #include "database/layers.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
@@ -25,18 +27,21 @@
 #include "display/redraw.h"
 #include "display/entity_pick.h"
 #include "platform/dialogs.h"
+#include "processing3d/section/section_bg_place.h"
+#include "processing3d/section/section_dialog.h"
 #include "processing3d/section/section_files.h"
 #include "processing3d/section/section_numbers.h"
 #include "processing3d/section/section_pieces.h"
 #include "processing3d/section/section_place.h"
 #include "processing3d/section/section_run.h"
+#include "processing3d/section/section_update.h"
 
 namespace krvn {
 
 namespace {
 
 constexpr int32_t kKeyF1 = 315, kKeyF2 = 316, kKeyF3 = 317, kKeyF4 = 318, kKeyF6 = 320, kKeyF8 = 322,
-                  kKeyF9 = 323, kKeyShiftF9 = 348, kKeyExit = 349;
+                  kKeyF9 = 323, kKeyF10 = 324, kKeyShiftF9 = 348, kKeyExit = 349;
 constexpr int32_t kCutLineSet = 14;
 constexpr double kSame = 1e-12;
 
@@ -65,6 +70,8 @@ constexpr int32_t kMsgDrawPolyline = -1028;
 constexpr int32_t kMsgLayerLocked = 4695;
 constexpr int32_t kMsgNewLayer = 2819;
 constexpr int32_t kMsgLayerSearchOn = 542, kMsgLayerSearchOff = 543;
+constexpr int32_t kLevelUpdate = -446;
+constexpr int32_t kMsgSelectRemove = -1095, kMsgSelectModel = -1061;
 constexpr int32_t kLayerNamePrefix = 4591, kLayerNamePart = 4589, kLayerNameLimit = 4590;
 
 SectionStateRecord& Own(void** record) { return *static_cast<SectionStateRecord*>(*record); }
@@ -91,6 +98,16 @@ void CloseNested(SectionStateRecord& s) {
 }
 
 void Store(SectionStateRecord& s) { SectionSettingsStore(s.Settings); }
+
+// F8: the settings dialog; OK stores the records in the drawing.
+void SettingsDialog(SectionStateRecord& s) {
+  SectnParms p = s.Settings.parms;
+  SecHtchPrm h = s.Settings.hatch;
+  if (!SectionSettingsDialog(p, h)) return;
+  s.Settings.parms = p;
+  s.Settings.hatch = h;
+  Store(s);
+}
 
 // The cut line becomes the current one: set 14, the view it was chosen in.
 void TakeCutLine(SectionStateRecord& s, EntRecord& e) {
@@ -278,11 +295,16 @@ void Place(SectionStateRecord& s, point q) {
   SectionNumberUpdate(s, s.CutLine, p.SectionNumber);
   q.z = 0;
   const point c = s.ExtCentre;
-  SectionPlace(s, point{q.x - c.x, q.y - c.y, 0});
+  const point offset{q.x - c.x, q.y - c.y, 0};
+  if (!s.BackgroundOnly) SectionPlace(s, offset);
   p.SectionNumber = static_cast<int16_t>(p.SectionNumber + 1);
   s.CutLineNumbered = 1;
   Store(s);
   s.Substate = kSecMenu;
+  if (s.BackgroundOnly)
+    SectionBgPlaceOnly(offset, s);
+  else if (p.Background && SectionBgToLayer(offset, s))
+    s.Substate = kSecBackground;
 }
 
 void NewLayer(SectionStateRecord& s) {
@@ -306,6 +328,10 @@ void ReleaseDrawnChain(SectionStateRecord& s) {
 
 void Exit(SectionStateRecord& s) {
   ReleaseDrawnChain(s);
+  // Left in the middle of the background step: its layer goes.
+  if (!isnil(s.BgLayer)) lyr_unlinkerase(s.BgLayer, true);
+  s.BgLayer = NilAddr();
+  SectionStateForget();
   unhilite_all(true, true, false);
   for (int8_t n : {-14, -10}) UndoSetStepFlag(GetCurrentUndoBuf(), n);
   ssClear(kCutLineSet);
@@ -343,6 +369,9 @@ void Enter(SectionStateRecord& s) {
   setident(s.WorldToView);
   s.Settings.parms.CutLineAddr = NilAddr();
   s.PlFirst = s.PlLast = NilAddr();
+  s.BgLayer = NilAddr();
+  s.UpdateMode = 2;
+  SectionStateForget();
 }
 
 // ---- input ---------------------------------------------------------------------------------
@@ -353,7 +382,16 @@ void OnMenu(SectionStateRecord& s) {
   SectnParms& p = s.Settings.parms;
   switch (q.key) {
     case kKeyF1:
-      Run(s, false);
+    case kKeyF2:
+      if (q.key == kKeyF2 && p.Unfold) break;
+      Run(s, q.key == kKeyF2);
+      break;
+    case kKeyF8:
+      SettingsDialog(s);
+      break;
+    case kKeyShiftF9:
+      s.UpdateMode = 2;
+      s.Substate = kSecUpdateFirst;
       break;
     case kKeyF3:
       s.ExitState = kSecMenu;
@@ -411,6 +449,11 @@ void OnChooseLine(SectionStateRecord& s) {
   const PointRequest q = s.Request.point;
   if (q.kind == 2) {
     if (q.key == kKeyF1) s.Substate = kSecDraw3DFirst;
+    if (q.key == kKeyF8) SettingsDialog(s);
+    if (q.key == kKeyShiftF9) {
+      s.UpdateMode = 2;
+      s.Substate = kSecUpdateFromLine;
+    }
     if (q.key == kKeyExit) s.Substate = s.ExitState;
     return;
   }
@@ -467,6 +510,8 @@ void OnDraw3D(SectionStateRecord& s, bool second) {
       } else {
         s.Substate = kSecDrawPolyline;
       }
+    } else if (q.key == kKeyF8) {
+      SettingsDialog(s);
     } else if (q.key == kKeyExit) {
       s.Substate = second ? kSecDraw3DFirst : kSecChooseLine;
     }
@@ -494,6 +539,7 @@ void OnDraw3D(SectionStateRecord& s, bool second) {
 void OnDrawPolyline(SectionStateRecord& s) {
   const PlineRequest r = s.Request.pline;
   if (r.result == 2) {
+    if (r.key_code == kKeyF8) SettingsDialog(s);
     if (r.key_code == kKeyExit) {
       ReleaseDrawnChain(s);
       s.Substate = kSecDraw3DFirst;
@@ -531,6 +577,76 @@ void OnViewingSide(SectionStateRecord& s) {
   ViewingSide(s, point{q.point[0], q.point[1], q.point[2]});
 }
 
+bool FromCutLine(const SectionStateRecord& s) {
+  return s.Substate == kSecUpdateFromLine || s.Substate == kSecUpdateSelectFromLine;
+}
+
+void OnUpdateMenu(SectionStateRecord& s) {
+  const PointRequest q = s.Request.point;
+  const bool fromLine = FromCutLine(s);
+  if (q.kind == 2) {
+    if (q.key >= kKeyF1 && q.key <= kKeyF4) s.UpdateMode = static_cast<uint8_t>(q.key - kKeyF1 + 1);
+    if (q.key == kKeyF10) s.UpdateMode = 5;
+    if (q.key == kKeyExit) s.Substate = fromLine ? kSecChooseLine : kSecMenu;
+    return;
+  }
+  ModeRecord m;
+  mode_init1(m);
+  mode_allkinds(m);
+  EntRecord e;
+  if (!ent_pick_near(e, point{q.point[0], q.point[1], q.point[2]}, m, 0, false)) {
+    platform::Beep(0);
+    return;
+  }
+  s.WorkEntity = e;
+  if (s.UpdateMode == 1) {
+    SectionRegenerate(s.WorkEntity, s);
+    return;
+  }
+  auto copy = std::make_unique<SectionStateRecord>(s);
+  std::string name;
+  point placement;
+  if (!SectionFind(s.WorkEntity, *copy, name, placement)) {
+    s.ErrorMsg = copy->ErrorMsg;
+    return;
+  }
+  SectionFound f;
+  std::memset(&f, 0, sizeof f);
+  f.name[0] = static_cast<uint8_t>(std::min<size_t>(name.size(), sizeof f.name - 1));
+  std::memcpy(f.name + 1, name.data(), f.name[0]);
+  f.placement = placement;
+  f.settings = copy->Settings;
+  f.target = copy->TargetLayer;
+  f.cutLine = copy->CutLine;
+  f.viewToWorld = copy->ViewToWorld;
+  f.worldToView = copy->WorldToView;
+  f.number = copy->UpdateNumber;
+  s.Found = f;
+  s.Substate = fromLine ? kSecUpdateSelectFromLine : kSecUpdateSelect;
+}
+
+void OnUpdateSelect(SectionStateRecord& s) {
+  const SelEntsMsgRec r = s.Request.select;
+  if (r.result == 0) {
+    SectionUpdateEntities(s, s.UpdMode);
+    return;
+  }
+  if (r.result == 2 && r.key == kKeyExit)
+    s.Substate = s.Substate == kSecUpdateSelectFromLine ? kSecUpdateFromLine : kSecUpdateFirst;
+}
+
+// After hidden-line removal: the background finished; an update puts its
+// state back as it was before the regeneration.
+void OnBackgroundDone(SectionStateRecord& s) {
+  SectionBgFinish(s);
+  if (s.Substate == kSecBackground) {
+    s.Substate = kSecMenu;
+    return;
+  }
+  const int32_t from = s.Substate;
+  if (!SectionStateRestore(s)) s.Substate = from == kSecBackgroundUpdateFromLine ? kSecUpdateFromLine : kSecUpdateFirst;
+}
+
 // ---- labels and requests -------------------------------------------------------------------
 
 void ShowMessages(SectionStateRecord& s) {
@@ -563,6 +679,35 @@ int32_t Pick(SectionStateRecord& s) {
 int32_t WaitKey(SectionStateRecord& s) {
   int32_t next = kResultDone;
   callGetpoint(4, &s.Request.point, 0, &next);
+  return next;
+}
+
+// The update menu: the five modes on F1..F4 and F10, each shown on when
+// chosen, and a pick of a section's entity.
+int32_t ShowUpdateMenu(SectionStateRecord& s) {
+  unhilite_all(true, true, false);
+  Lblsinit();
+  const int32_t labels[4] = {-447, -448, -459, -460};
+  for (int32_t k = 0; k < 4; ++k) {
+    lblsetti(k + 1, labels[k], s.UpdateMode == k + 1);
+    lbl_hint_msg(k + 1, -1089 - k);
+  }
+  lblsetti(10, -461, s.UpdateMode == 5);
+  Lblseti(20, 233);
+  lblson1();
+  wrtlvli(kLevelUpdate);
+  const int32_t prompts[5] = {-1058, -1060, -1087, -1088, -1094};
+  wrtmsgi(prompts[std::clamp<int32_t>(s.UpdateMode, 1, 5) - 1], true);
+  return Pick(s);
+}
+
+// The model entities an update of the found section works on.
+int32_t ShowUpdateSelect(SectionStateRecord& s) {
+  int32_t next = kResultDone;
+  wrterri(-(1088 + s.UpdateMode), false);
+  s.Request.select = SelEntsMsgRec{};
+  callSelEntsMsg(s.UpdateMode == 5 ? kMsgSelectRemove : kMsgSelectModel, &s.UpdMode, s.Fence, &s.Request.select,
+                 &next);
   return next;
 }
 
@@ -674,6 +819,16 @@ int32_t Show(SectionStateRecord& s) {
                   &s.Request.pline, &next);
       return next;
     }
+    case kSecUpdateFirst:
+    case kSecUpdateFromLine:
+      return ShowUpdateMenu(s);
+    case kSecUpdateSelect:
+    case kSecUpdateSelectFromLine:
+      return ShowUpdateSelect(s);
+    case kSecBackground:
+    case kSecBackgroundUpdate:
+    case kSecBackgroundUpdateFromLine:
+      return SectionBgHide(s);
     case kSecViewingSide:
       Lblsinit();
       Lblseti(1, -429);
@@ -735,6 +890,19 @@ void Continue(SectionStateRecord& s) {
       break;
     case kSecViewingSide:
       OnViewingSide(s);
+      break;
+    case kSecUpdateFirst:
+    case kSecUpdateFromLine:
+      OnUpdateMenu(s);
+      break;
+    case kSecUpdateSelect:
+    case kSecUpdateSelectFromLine:
+      OnUpdateSelect(s);
+      break;
+    case kSecBackground:
+    case kSecBackgroundUpdate:
+    case kSecBackgroundUpdateFromLine:
+      OnBackgroundDone(s);
       break;
     default:
       s.Substate = kSecDone;

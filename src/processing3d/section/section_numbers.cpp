@@ -139,7 +139,8 @@ bool SectionReadNum(const EntRecord& cutLine, SectionNumData& d) {
 }
 
 bool SectionNumberOf(const SectionStateRecord& s, const EntRecord& cutLine, int32_t& number) {
-  if (s.Substate >= kSecUpdateFirst && s.Substate <= kSecUpdateLast) {
+  if ((s.Substate >= kSecUpdateFirst && s.Substate <= kSecUpdateLast) || s.Substate == kSecBackgroundUpdate ||
+      s.Substate == kSecBackgroundUpdateFromLine) {
     number = s.UpdateNumber;
     return true;
   }

@@ -28,6 +28,7 @@
 #include "layers_symbols/symbol_table.h"
 #include "processing3d/section/section_cutter.h"
 #include "processing3d/section/section_pieces.h"
+#include "processing3d/section/section_update.h"
 #include "processing3d/tessellation/poly3_ent.h"
 #include "processing3d/tessellation/tess_contract.h"
 
@@ -360,6 +361,13 @@ bool SectionSkip(const SectionPass& pass, const EntRecord& e) {
 }
 
 void SectionTopEntity(SectionPass& pass, EntRecord& e) {
+  // In an update, mode 3 cuts only entities new to the section and mode 4
+  // only those whose section entities it removed.
+  if (const std::vector<lgl_addr>* listed = SectionUpdateList()) {
+    const bool onList =
+        std::any_of(listed->begin(), listed->end(), [&](lgl_addr a) { return eq_lgl_addr(a, e.addr); });
+    if ((pass.s.UpdateMode == 3 && onList) || (pass.s.UpdateMode == 4 && !onList)) return;
+  }
   pass.topKind = e.kind;
   pass.colour = e.color;
   AtrRecord a{};

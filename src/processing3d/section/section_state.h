@@ -36,8 +36,29 @@ enum SectionStep : int32_t {
   kSecViewingSide = 26,
   kSecTypeDirection2 = 27,
   kSecUpdateFirst = 90,
+  kSecUpdateFromLine = 91,
+  kSecUpdateSelect = 95,
+  kSecUpdateSelectFromLine = 96,
   kSecUpdateLast = 99,
   kSecEscape = 100,
+  kSecBackground = 200,
+  kSecBackgroundUpdate = 201,
+  kSecBackgroundUpdateFromLine = 202,
+};
+
+// Room for the fence of the update menu's selection.
+inline constexpr int32_t kSectionFenceRoom = 515;
+
+// The section an update works on, found when one of its entities is
+// picked in the update menu (modes 2 to 5).
+struct SectionFound {
+  uint8_t name[13];  // the section-data attribute's name: length byte + 12
+  point placement;   // where the section lies now
+  SectionSettings settings;
+  lgl_addr target;
+  EntRecord cutLine;
+  mat4 viewToWorld, worldToView;
+  int32_t number;
 };
 
 struct SectionStateRecord {
@@ -82,6 +103,12 @@ struct SectionStateRecord {
   // The polyline input's chain while a cut line is drawn.
   uint8_t PlStart, PlClosed, PlFilled, PlMode;
   lgl_addr PlFirst, PlLast;
+  SectionFound Found;
+  // The background step: its temporary layer and the offset the section
+  // was placed with.
+  lgl_addr BgLayer;
+  point BgOffset;
+  point Fence[kSectionFenceRoom];
   union {
     PointRequest point;
     DisRequest angle;
@@ -89,6 +116,8 @@ struct SectionStateRecord {
     FieldRequest field;
     ValueRequest value;
     PlineRequest pline;
+    SelEntsMsgRec select;
+    Hide1034Request hide;
   } Request;
 };
 
