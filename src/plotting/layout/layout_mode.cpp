@@ -1,0 +1,241 @@
+#include "plotting/layout/layout_mode.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "commands/command_state.h"
+#include "commands/function_labels.h"
+#include "commands/input_delivery.h"
+#include "core/drawing_state.h"
+#include "core/message_lines.h"
+#include "core/messages.h"
+#include "core/short_strings.h"
+#include "database/views.h"
+#include "display/view_window.h"
+#include "layers_symbols/layer_sets.h"
+#include "plotting/layout/layout_placement.h"
+#include "core/plot_settings.h"
+#include "core/sheet_preview_settings.h"
+#include "plotting/layout/layout_settings.h"
+#include "plotting/layout/layout_view_undo.h"
+#include "database/undo_scopes.h"
+#include "plotting/layout/layout_views.h"
+#include "plotting/layout_view_frames.h"
+#include "plotting/plotter/plot_settings_file.h"
+
+namespace krvn {
+
+namespace {
+
+constexpr int32_t kSubPlotMenu = 1;
+constexpr int32_t kLayoutKeys = 10;
+constexpr int32_t kCaptionLayout = 931;
+constexpr int32_t kPromptLayout = 2485;
+constexpr int32_t kPromptLayoutName = 2483;
+constexpr int32_t kLayoutNameWidth = 80;
+constexpr int32_t kPickLeaveView = 5;
+constexpr int32_t kViewWalkGuard = 100'000;
+
+constexpr int32_t Fn(int32_t n) { return n <= 10 ? kKeyF1 + n - 1 : kKeyShiftF1 + n - 11; }
+
+int32_t Sheet() { return SavevarLayoutSheet(); }
+
+// The typed name: a length byte, then the characters.
+std::string NameOf(const uint8_t* text, int32_t width) {
+  const int32_t n = std::min<int32_t>(text[0], width);
+  return std::string(reinterpret_cast<const char*>(text + 1), static_cast<size_t>(n));
+}
+
+void SetName(uint8_t* text, int32_t width, const std::string& s) {
+  const size_t n = std::min<size_t>(s.size(), static_cast<size_t>(width));
+  text[0] = static_cast<uint8_t>(n);
+  std::memcpy(text + 1, s.data(), n);
+}
+
+// The layout views of the current sheet on keys 1..10, from the first.
+void ListViews(PlotterState& s) {
+  for (lgl_addr& a : s.layoutKeys) a = NilAddr();
+  ViewRecord v;
+  int32_t key = 0, guard = 0;
+  for (lgl_addr at = view_first(); !isnil(at) && key < kLayoutKeys && guard < kViewWalkGuard; ++guard) {
+    if (!view_get(v, at)) break;
+    at = v.next;
+    if (!IsLayoutViewOf(v, Sheet())) continue;
+    const std::string name = TrimBlanks(ViewName(v));
+    const std::string hint = "\"" + name + "\"" + msg_get(4855) + ScaleEntryName(v.scaleIndex);
+    Lblset(key + 1, name, hint);
+    s.layoutKeys[key++] = v.addr;
+  }
+}
+
+// A view address from a key or a frame, still a layout view of the sheet.
+bool LiveLayoutView(lgl_addr addr) {
+  ViewRecord v;
+  return !isnil(addr) && view_get(v, addr) && IsLayoutViewOf(v, Sheet());
+}
+
+void Request(PlotterState& s, lgl_addr view, int32_t mode, int32_t& next) {
+  const uint8_t shown = s.sheetShown;
+  menuSub346(shown, shown ? 0 : 1, view, 0, 0, mode, Sheet(), &s.layout, &next);
+}
+
+void MenuInput(PlotterState& s) {
+  lgl_addr picked = NilAddr();
+  if (s.pick.kind == 0) {
+    detailrectype frame;
+    if (LayoutFrameAt(point{s.pick.point[0], s.pick.point[1], 0}, frame)) picked = frame.view;
+  } else {
+    const int32_t n = FnKeyConv(s.pick.key);
+    const int32_t key = s.pick.key;
+    if (n >= 1 && n <= kLayoutKeys) {
+      picked = s.layoutKeys[n - 1];
+    } else if (key == Fn(13)) {
+      s.resume = kSubLayoutMenu;
+      s.sub = kSubLayoutNew;
+      return;
+    } else if (key == Fn(19)) {
+      SetSavevarLayoutFrames(!SavevarLayoutFrames());
+      wrtmsgi(SavevarLayoutFrames() ? kMsgFramesOn : kMsgFramesOff, true);
+      s.sheetShown = 0;
+      s.resume = kSubLayoutMenu;
+      s.sub = kSubLayoutSheet;
+      return;
+    } else if (key == kKeyExitCode) {
+      SetSavevarLayoutMode(false);
+      s.sheetShown = 0;
+      s.sub = kSubPlotMenu;
+      return;
+    }
+  }
+  // A view deleted since it was listed or framed: nothing happens.
+  if (!LiveLayoutView(picked)) return;
+  s.layoutView = picked;
+  s.sub = kSubLayoutEdit;
+}
+
+}  // namespace
+
+bool CreateLayoutView(const std::string& name, lgl_addr& addr) {
+  ViewRecord v;
+  view_getcurr(v);
+  // The new view takes the layers that are on now as it is added.
+  v.addr = NilAddr();
+  v.next = v.prev = NilAddr();
+  v.lyrFirst = v.lyrLast = NilAddr();
+  v.atrFirst = v.atrLast = NilAddr();
+  SetViewName(v, name.substr(0, kLayoutNameWidth));
+  v.isSheet = kLayoutViewKind;
+  v.sheetFlag = static_cast<uint8_t>(Sheet());
+  v.scaleIndex = ScaleTable.currentIndex;
+  v.scaleFactor = ScaleTable.currentFactor;
+  v.winX = ScaleTable.cornerX;
+  v.winY = ScaleTable.cornerY;
+  {
+    // One record takes the view back with its attributes: theirs would
+    // outlive it.
+    QuietUndo quiet;
+    if (!view_add(v)) return false;
+    view_put_real_attr(v, kAtrPlotWidth, draw_rects.width);
+    view_put_real_attr(v, kAtrPlotHeight, draw_rects.height);
+    view_put_point_attr(v, kAtrPlotInsertion, LayoutPlacement);
+    if (PlotPlacement.rotated) {
+      view_put_real_attr(v, kAtrPlotAngle, PlotPlacement.angle);
+      view_put_point_attr(v, kAtrPlotCentre, PlotPlacement.rotationCentre);
+    }
+  }
+  RecordLayoutViewAdded(v.addr);
+  ++SheetViewCount;
+  wrterr(msg_get(kMsgLayoutCreated) + name + msg_get(kMsgLayoutCreated2), false);
+  addr = v.addr;
+  return true;
+}
+
+void LayoutModeEnter(PlotterState& s) {
+  SetSavevarLayoutMode(true);
+  s.sheetShown = 0;
+  s.resume = kSubLayoutMenu;
+  s.sub = kSubLayoutSheet;
+}
+
+bool LayoutModeContinue(PlotterState& s) {
+  switch (s.sub) {
+    case kSubLayoutMenu: MenuInput(s); return true;
+    case kSubLayoutSheet:
+      s.sheetShown = 1;
+      s.sub = s.resume;
+      return true;
+    case kSubLayoutNew:
+      s.sheetShown = 0;
+      s.sub = s.layout.zero ? kSubLayoutName : s.resume;
+      return true;
+    case kSubLayoutName: {
+      if (s.nameRequest.answerKind != 0) {
+        s.sub = kSubLayoutSheet;
+        return true;
+      }
+      const std::string name = TrimBlanks(NameOf(s.layoutName, kLayoutNameWidth));
+      lgl_addr addr = NilAddr();
+      if (!name.empty() && CreateLayoutView(name, addr)) {
+        s.layoutView = addr;
+        s.sub = kSubLayoutShowNew;
+      } else {
+        s.sub = kSubLayoutSheet;
+      }
+      s.resume = kSubLayoutMenu;
+      return true;
+    }
+    case kSubLayoutShowNew:
+    case kSubLayoutEdit:
+      s.sheetShown = 0;
+      s.resume = kSubLayoutMenu;
+      s.sub = kSubLayoutSheet;
+      return true;
+    default: return false;
+  }
+}
+
+bool LayoutModePrompt(PlotterState& s, int32_t& next) {
+  next = kResultDone;
+  switch (s.sub) {
+    case kSubLayoutSheet:
+      Request(s, NilAddr(), kLayoutShowSheet, next);
+      return true;
+    case kSubLayoutMenu:
+      Lblsinit();
+      ListViews(s);
+      Lblseti(13, 153);
+      Lblseti(14, 531);
+      Lblseti(15, 1365);
+      Lblseti(16, 985);
+      Lblseti(17, 36);
+      Lblseti(18, 941);
+      lblsetti(19, 935, SavevarLayoutFrames());
+      lblson1();
+      wrtlvli(kCaptionLayout);
+      wrtmsgi(kPromptLayout, true);
+      s.pick.kind = 0;
+      callGetpoint(kPickLeaveView, &s.pick, 0, &next);
+      return true;
+    case kSubLayoutNew:
+      Request(s, NilAddr(), kLayoutPlaceNew, next);
+      return true;
+    case kSubLayoutName: {
+      lblsinit1();
+      wrtlvli(kCaptionLayout);
+      wrtmsgi(kPromptLayoutName, true);
+      const std::string proposal = msg_get(kMsgNewLayoutName) + std::to_string(SheetViewCount + 1);
+      SetName(s.layoutName, kLayoutNameWidth, proposal);
+      callDgetstr132(s.layoutName, kLayoutNameWidth, &s.nameRequest, &next);
+      return true;
+    }
+    case kSubLayoutEdit:
+      Request(s, s.layoutView, kLayoutShowSheet, next);
+      return true;
+    case kSubLayoutShowNew:
+      Request(s, s.layoutView, kLayoutDrawView, next);
+      return true;
+    default: return false;
+  }
+}
+
+}  // namespace krvn
