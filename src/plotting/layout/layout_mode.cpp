@@ -101,7 +101,7 @@ void MenuInput(PlotterState& s) {
       s.sub = kSubLayoutSheet;
       return;
     } else if (key == kKeyExitCode) {
-      SetSavevarLayoutMode(false);
+      // The plot menu's F1 now plots the sheet's layout views.
       s.sheetShown = 0;
       s.sub = kSubPlotMenu;
       return;

@@ -82,7 +82,7 @@ struct PlotterMenuLabel {
   int32_t label;
 };
 constexpr PlotterMenuLabel kPlotterMenuLabels[] = {{1, 143},  {2, 994},  {3, 219},  {4, 145},  {5, 1324}, {6, 987},
-                                     {7, 148},  {8, 1140}, {10, 940}, {11, 931}, {13, 1289}, {14, 1286},
+                                     {7, 148},  {8, 1140}, {10, 940}, {13, 1289}, {14, 1286},
                                      {17, 941}, {18, 938}, {19, 18}};
 
 int32_t PlotterNow() {
@@ -198,6 +198,7 @@ void PlotterLabelMenu(const PlotterState&) {
   Lblsinit();
   for (const PlotterMenuLabel& l : kPlotterMenuLabels) Lblseti(l.key, l.label);
   lblsetti(9, 1507, !PlotterSinglePass());
+  lblsetti(11, 931, SavevarLayoutMode());
   lblsetti(12, 1331, PlotPlacement.rotated != 0);
   lblsetti(15, 1004, false);
   if (PlotterSinglePass()) lblsetti(16, 1524, PlotterLayerOrder());
