@@ -71,6 +71,7 @@ class LayoutPlacementTest : public CommandTest {
     SetSavevarPlotScaleIndex(1);
     Write_Ini_Bool("Plot Preview", "DoPreview", false);
     SetSavevarLayoutAutoExtents(true);
+    SheetViewCount = 0;  // the count of a fresh drawing
     Line(0, 0, 4, 0);
     Line(4, 0, 4, 2);
   }
@@ -132,7 +133,6 @@ TEST_F(LayoutPlacementTest, ANewLayoutViewIsPlacedNamedAndUndoable) {
   EXPECT_EQ(TrimBlanks(ViewName(v)), "Plan");
   EXPECT_EQ(+v.sheetFlag, 0);
   EXPECT_EQ(+v.scaleIndex, 1);
-  EXPECT_EQ(SheetViewCount, 1);
   point ins{};
   ASSERT_TRUE(view_point_attr(v, kAtrPlotInsertion, ins));
   EXPECT_EQ(ins.x, kAlignCentreH);
@@ -359,6 +359,50 @@ TEST_F(LayoutPlacementTest, AClickOnTheFrameOfADeletedViewDoesNothing) {
   Click(0, 0);
   EXPECT_FALSE(StateOnStack(kMenuLayoutPlacement));
   EXPECT_TRUE(StateOnStack(kMenuPlotter));
+}
+
+}  // namespace
+}  // namespace krvn::test
+
+namespace krvn::test {
+namespace {
+
+// The edit menu (Shift+F6): rename a view picked by its frame, then delete
+// it; the sheet loses its frame, the count drops, and undo brings the
+// deleted view back with its attributes.
+TEST_F(LayoutPlacementTest, TheEditMenuRenamesAndDeletesAndUndoBringsTheViewBack) {
+  const int32_t count = SheetViewCount;
+  menu_enter(kMenuPlotter);
+  FnKey(11);
+  NewLayoutView(0, 0, "Plan");
+  ASSERT_EQ(SheetViewCount, count + 1);
+  FnKey(16);  // edit menu
+  FnKey(13);  // rename
+  Click(0, 0);
+  TypeInField("Ground floor");
+  std::vector<ViewRecord> views = LayoutViews();
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_EQ(TrimBlanks(ViewName(views[0])), "Ground floor");
+  ASSERT_EQ(LayoutFrames().size(), 1u);
+  EXPECT_EQ(LayoutFrames()[0].name, "Ground floor");
+  Exit();     // back to the edit menu
+  TKVUndoBuf* buf = GetCurrentUndoBuf();
+  ASSERT_NE(buf, nullptr);
+  FnKey(15);  // delete
+  Click(0, 0);
+  EXPECT_TRUE(LayoutViews().empty());
+  EXPECT_EQ(SheetViewCount, count);
+  EXPECT_EQ(LayoutFrameCount(), 0);
+  Exit();
+  Exit();
+  Exit();
+  ASSERT_FALSE(StateOnStack(kMenuPlotter));
+  buf->UndoStep();
+  views = LayoutViews();
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_EQ(TrimBlanks(ViewName(views[0])), "Ground floor");
+  point ins{};
+  EXPECT_TRUE(view_point_attr(views[0], kAtrPlotInsertion, ins));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/short_strings.h"
 #include "database/views.h"
 #include "display/view_window.h"
+#include "files/xref_layer_states.h"
 #include "layers_symbols/layer_sets.h"
 #include "plotting/layout/layout_placement.h"
 #include "core/plot_settings.h"
@@ -35,6 +36,13 @@ constexpr int32_t kPromptLayoutName = 2483;
 constexpr int32_t kLayoutNameWidth = 80;
 constexpr int32_t kPickLeaveView = 5;
 constexpr int32_t kViewWalkGuard = 100'000;
+constexpr int32_t kLabelEditMenu = 985;
+constexpr int32_t kLabelRename = 1172;
+constexpr int32_t kLabelDelete = 933;
+constexpr int32_t kPromptDelete = 2484;
+constexpr int32_t kPromptRename = 4237;
+constexpr int32_t kCaptionRenameName = 1332;
+constexpr int32_t kPromptRenameName = 4238;
 
 constexpr int32_t Fn(int32_t n) { return n <= 10 ? kKeyF1 + n - 1 : kKeyShiftF1 + n - 11; }
 
@@ -79,16 +87,86 @@ void Request(PlotterState& s, lgl_addr view, int32_t mode, int32_t& next) {
   menuSub346(shown, shown ? 0 : 1, view, 0, 0, mode, Sheet(), &s.layout, &next);
 }
 
-void MenuInput(PlotterState& s) {
+// The view a click inside a frame or a listed key picks; nil for anything
+// else, and for a view deleted since it was listed or framed.
+lgl_addr PickedView(const PlotterState& s) {
   lgl_addr picked = NilAddr();
   if (s.pick.kind == 0) {
     detailrectype frame;
     if (LayoutFrameAt(point{s.pick.point[0], s.pick.point[1], 0}, frame)) picked = frame.view;
   } else {
     const int32_t n = FnKeyConv(s.pick.key);
+    if (n >= 1 && n <= kLayoutKeys) picked = s.layoutKeys[n - 1];
+  }
+  return LiveLayoutView(picked) ? picked : NilAddr();
+}
+
+void EditView(PlotterState& s, lgl_addr view) {
+  s.layoutView = view;
+  s.sub = kSubLayoutEdit;
+}
+
+void DeleteLayoutView(lgl_addr addr) {
+  ViewRecord v;
+  if (!view_get(v, addr)) return;
+  RecordLayoutViewRemoval(addr);
+  QuietUndo quiet;
+  RegisterLayoutFrame(false, point{}, point{}, 0, std::string(), addr);
+  if (!view_del(v)) return;
+  if (--SheetViewCount <= 0) SheetViewCount = 0;
+}
+
+void EditMenuInput(PlotterState& s) {
+  const lgl_addr picked = PickedView(s);
+  const int32_t key = s.pick.kind == 0 ? 0 : s.pick.key;
+  switch (s.sub) {
+    case kSubLayoutEditMenu:
+      if (!isnil(picked)) EditView(s, picked);
+      else if (key == Fn(13) && SheetViewCount > 0) s.sub = kSubLayoutRename;
+      else if (key == Fn(15) && SheetViewCount > 0) s.sub = kSubLayoutDelete;
+      else if (key == kKeyExitCode) s.sub = kSubLayoutMenu;
+      break;
+    case kSubLayoutDelete:
+      if (!isnil(picked)) {
+        DeleteLayoutView(picked);
+        s.sheetShown = 0;
+        s.resume = SheetViewCount > 0 ? kSubLayoutDelete : kSubLayoutEditMenu;
+        s.sub = kSubLayoutSheet;
+      } else if (key == kKeyExitCode) {
+        s.sub = kSubLayoutEditMenu;
+      }
+      break;
+    case kSubLayoutRename:
+      if (!isnil(picked)) {
+        s.layoutView = picked;
+        s.sub = kSubLayoutRenameName;
+      } else if (key == kKeyExitCode) {
+        s.sub = kSubLayoutEditMenu;
+      }
+      break;
+    default: break;
+  }
+}
+
+void RenameLayoutView(PlotterState& s) {
+  ViewRecord v;
+  if (s.nameRequest.answerKind != 0 || !view_get(v, s.layoutView)) return;
+  const std::string name = TrimBlanks(NameOf(s.layoutName, kLayoutNameWidth));
+  const std::string old = TrimBlanks(ViewName(v));
+  if (name.empty() || name == old) return;
+  xref_view_rename(old, name);
+  SetViewName(v, name);
+  view_update(v, true);
+  RenameLayoutFrame(v.addr, name);
+}
+
+void MenuInput(PlotterState& s) {
+  lgl_addr picked = PickedView(s);
+  if (s.pick.kind != 0) {
     const int32_t key = s.pick.key;
-    if (n >= 1 && n <= kLayoutKeys) {
-      picked = s.layoutKeys[n - 1];
+    if (key == Fn(16)) {
+      s.sub = kSubLayoutEditMenu;
+      return;
     } else if (key == Fn(13)) {
       s.resume = kSubLayoutMenu;
       s.sub = kSubLayoutNew;
@@ -108,9 +186,7 @@ void MenuInput(PlotterState& s) {
     }
   }
   // A view deleted since it was listed or framed: nothing happens.
-  if (!LiveLayoutView(picked)) return;
-  s.layoutView = picked;
-  s.sub = kSubLayoutEdit;
+  if (!isnil(picked)) EditView(s, picked);
 }
 
 }  // namespace
@@ -160,6 +236,13 @@ void LayoutModeEnter(PlotterState& s) {
 bool LayoutModeContinue(PlotterState& s) {
   switch (s.sub) {
     case kSubLayoutMenu: MenuInput(s); return true;
+    case kSubLayoutEditMenu:
+    case kSubLayoutDelete:
+    case kSubLayoutRename: EditMenuInput(s); return true;
+    case kSubLayoutRenameName:
+      RenameLayoutView(s);
+      s.sub = kSubLayoutRename;
+      return true;
     case kSubLayoutSheet:
       s.sheetShown = 1;
       s.sub = s.resume;
@@ -219,6 +302,38 @@ bool LayoutModePrompt(PlotterState& s, int32_t& next) {
     case kSubLayoutNew:
       Request(s, NilAddr(), kLayoutPlaceNew, next);
       return true;
+    case kSubLayoutEditMenu:
+    case kSubLayoutDelete:
+    case kSubLayoutRename: {
+      Lblsinit();
+      ListViews(s);
+      int32_t caption = kLabelEditMenu, prompt = kPromptLayout;
+      if (s.sub == kSubLayoutEditMenu && SheetViewCount > 0) {
+        Lblseti(13, kLabelRename);
+        Lblseti(15, kLabelDelete);
+      } else if (s.sub == kSubLayoutDelete) {
+        caption = kCaptionLayout;
+        prompt = kPromptDelete;
+      } else if (s.sub == kSubLayoutRename) {
+        caption = kLabelRename;
+        prompt = kPromptRename;
+      }
+      lblson1();
+      wrtlvli(caption);
+      wrtmsgi(prompt, true);
+      s.pick.kind = 0;
+      callGetpoint(kPickLeaveView, &s.pick, 0, &next);
+      return true;
+    }
+    case kSubLayoutRenameName: {
+      lblsinit1();
+      wrtlvli(kCaptionRenameName);
+      wrtmsgi(kPromptRenameName, true);
+      ViewRecord v;
+      SetName(s.layoutName, kLayoutNameWidth, view_get(v, s.layoutView) ? TrimBlanks(ViewName(v)) : std::string());
+      callDgetstr132(s.layoutName, kLayoutNameWidth, &s.nameRequest, &next);
+      return true;
+    }
     case kSubLayoutName: {
       lblsinit1();
       wrtlvli(kCaptionLayout);

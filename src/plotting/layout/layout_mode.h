@@ -1,8 +1,9 @@
 // The plotter's layout mode: the layout menu (Shift+F1 of the plot menu)
 // lists the layout views of the current sheet on the function keys, makes
 // a new layout view (Shift+F3: place it with the layout placement, then
-// name it) and edits a view picked from a key or by a click inside its
-// frame on the sheet. Its sub-states belong to the plotter's procedure and
+// name it), edits a view picked from a key or by a click inside its frame
+// on the sheet, and from its edit menu (Shift+F6) renames and deletes
+// layout views. Its sub-states belong to the plotter's procedure and
 // use the plotter's record.
 #pragma once
 
@@ -18,6 +19,10 @@ inline constexpr int32_t kSubLayoutName = 61;
 inline constexpr int32_t kSubLayoutEdit = 66;
 inline constexpr int32_t kSubLayoutSheet = 68;
 inline constexpr int32_t kSubLayoutShowNew = 108;
+inline constexpr int32_t kSubLayoutEditMenu = 76;
+inline constexpr int32_t kSubLayoutDelete = 62;
+inline constexpr int32_t kSubLayoutRename = 92;
+inline constexpr int32_t kSubLayoutRenameName = 93;
 
 inline constexpr int32_t kMsgNewLayoutName = 2489;
 inline constexpr int32_t kMsgLayoutCreated = 2490;

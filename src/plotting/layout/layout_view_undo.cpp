@@ -20,11 +20,14 @@ constexpr int32_t kChainGuard = 100'000;
 
 class TKVUndoRecLayoutView : public TKVUndoRecBase {
  public:
-  TKVUndoRecLayoutView(TKVUndoBuf* owner, lgl_addr view) : TKVUndoRecBase(owner), addr(view) { Take(); }
+  TKVUndoRecLayoutView(TKVUndoBuf* owner, lgl_addr view, bool removal)
+      : TKVUndoRecBase(owner), addr(view), removed(removal) {
+    Take();
+  }
 
   void Apply(bool redo) override {
     QuietUndo quiet;
-    if (redo) Add();
+    if (redo != removed) Add();
     else Remove();
   }
   std::string Describe() const override { return "Layout view " + AddrText(addr); }
@@ -81,6 +84,7 @@ class TKVUndoRecLayoutView : public TKVUndoRecBase {
   }
 
   lgl_addr addr;
+  bool removed;
   ViewRecord record{};
   std::vector<AtrRecord> attributes;
   std::vector<lgl_addr> layers;
@@ -91,7 +95,13 @@ class TKVUndoRecLayoutView : public TKVUndoRecBase {
 void RecordLayoutViewAdded(lgl_addr view) {
   TKVUndoBuf* buf = GetCurrentUndoBuf();
   if (!buf) return;
-  buf->Offer(std::make_unique<TKVUndoRecLayoutView>(buf, view));
+  buf->Offer(std::make_unique<TKVUndoRecLayoutView>(buf, view, false));
+}
+
+void RecordLayoutViewRemoval(lgl_addr view) {
+  TKVUndoBuf* buf = GetCurrentUndoBuf();
+  if (!buf) return;
+  buf->Offer(std::make_unique<TKVUndoRecLayoutView>(buf, view, true));
 }
 
 }  // namespace krvn
