@@ -407,3 +407,36 @@ TEST_F(LayoutPlacementTest, TheEditMenuRenamesAndDeletesAndUndoBringsTheViewBack
 
 }  // namespace
 }  // namespace krvn::test
+
+namespace krvn::test {
+namespace {
+
+// A layout view with a scale index past the table is drawn at the
+// drawing's plot scale with a frame of finite size; a stored current sheet
+// past 255 is sheet 0.
+TEST_F(LayoutPlacementTest, ScaleIndexAndSheetPastTheirRangesAreReadSafely) {
+  menu_enter(kMenuPlotter);
+  FnKey(11);
+  NewLayoutView(0, 0, "Plan");
+  Exit();
+  Exit();
+  ViewRecord v = LayoutViews().at(0);
+  v.scaleIndex = 99;
+  ASSERT_TRUE(view_update(v, false));
+  ClearLayoutFrames();
+  double hw = 0, hh = 0;
+  point c{};
+  layout_view_draw(v, hw, hh, c, 1.0, true, draw_rects.height, draw_rects.width, 1);
+  ASSERT_EQ(LayoutFrameCount(), 1);
+  const detailrectype f = LayoutFrames()[0];
+  EXPECT_TRUE(std::isfinite(f.corner1.x) && std::isfinite(f.corner2.y));
+  EXPECT_GE(ScaleTable.currentIndex, 1);
+  EXPECT_LE(ScaleTable.currentIndex, kScaleEntries);
+  SetSavevarLayoutSheetStored(300);
+  EXPECT_EQ(SavevarLayoutSheet(), 0);
+  SetSavevarLayoutSheetStored(-4);
+  EXPECT_EQ(SavevarLayoutSheet(), 0);
+}
+
+}  // namespace
+}  // namespace krvn::test

@@ -52,6 +52,14 @@ double LayoutScaleFactor(int32_t index) {
   return std::isfinite(s) && s > 0 ? s : 1.0;
 }
 
+// A view's scale index past the scale table (a damaged view) is read as
+// the drawing's plot scale.
+int32_t UsableScaleIndex(int32_t index) {
+  if (index >= 1 && index <= kScaleEntries) return index;
+  const int32_t own = SavevarPlotScaleIndex();
+  return own >= 1 && own <= kScaleEntries ? own : 1;
+}
+
 void PaperSize(double& w, double& h) {
   PaperSizeByIndex(SavevarPlotPaperIndex(), w, h, true, SavevarPlotCustomWidth(), SavevarPlotCustomLength());
 }
@@ -79,7 +87,7 @@ bool HeaderUseX(bool tall) {
 void MakeViewCurrent(const ViewRecord& v, double zoomFactor) {
   view_setcurr(v, false, false);
   view_setlayers(v, false, false);
-  ScaleTable.currentIndex = v.scaleIndex;
+  ScaleTable.currentIndex = UsableScaleIndex(v.scaleIndex);
   ScaleTable.cornerX = v.winX;
   ScaleTable.cornerY = v.winY;
   const double zoom = v.scaleFactor * zoomFactor;
@@ -419,7 +427,9 @@ void layout_view_layer_toggle(ViewRecord& v, lgl_addr layer, double percent, boo
 void layout_restore_view(const ViewRecord& v) {
   view_setcurr(v, false, false);
   view_setlayers(v, false, false);
-  ScaleTable.currentIndex = v.scaleIndex;
+  // A free scale (index 0) stays free.
+  const int32_t index = v.scaleIndex;
+  ScaleTable.currentIndex = index >= 1 && index <= kScaleEntries ? index : 0;
   ScaleTable.cornerX = v.winX;
   ScaleTable.cornerY = v.winY;
   if (std::isfinite(v.scaleFactor) && v.scaleFactor > 0) ScaleTable.currentFactor = v.scaleFactor;
@@ -560,7 +570,7 @@ void layout_setup(PlotLayoutState& s, LayoutRequest& q) {
       point centre{0, 0, 0};
       view_plotrot_get(v, s.angle, centre);
       PlotPlacement.rotationCentre = centre;
-      s.scaleIndex = v.scaleIndex;
+      s.scaleIndex = UsableScaleIndex(v.scaleIndex);
     }
   } else if (!hasView || (mode != kLayoutShowSheet && mode < kLayoutStoreLayers)) {
     if (rotated) s.angle = PlotPlacement.angle;
@@ -578,7 +588,7 @@ void layout_setup(PlotLayoutState& s, LayoutRequest& q) {
       view_plotrot_get(v, s.angle, centre);
       PlotPlacement.rotationCentre = centre;
       MakeViewCurrent(v, 1.0);
-      s.scaleIndex = v.scaleIndex;
+      s.scaleIndex = UsableScaleIndex(v.scaleIndex);
     }
   }
 
