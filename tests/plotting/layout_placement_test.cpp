@@ -440,3 +440,37 @@ TEST_F(LayoutPlacementTest, ScaleIndexAndSheetPastTheirRangesAreReadSafely) {
 
 }  // namespace
 }  // namespace krvn::test
+
+namespace krvn::test {
+namespace {
+
+// The sheet menu (Shift+F8): a sheet key makes that sheet current, so a new
+// layout view goes onto it and the sheet shows only its views; renaming a
+// sheet stores its name in the drawing's header, and the name is shown.
+TEST_F(LayoutPlacementTest, TheSheetMenuChoosesAndNamesSheets) {
+  menu_enter(kMenuPlotter);
+  FnKey(11);
+  NewLayoutView(0, 0, "First");
+  const std::string unnamed = SheetDisplayName(1);
+  FnKey(18);  // sheet menu
+  FnKey(2);   // sheet 1
+  EXPECT_EQ(SavevarLayoutSheet(), 1);
+  Exit();     // back to the layout menu
+  EXPECT_EQ(LayoutFrameCount(), 0);  // sheet 1 holds no view yet
+  NewLayoutView(0, 0, "Second");
+  std::vector<ViewRecord> views = LayoutViews();
+  ASSERT_EQ(views.size(), 2u);
+  EXPECT_EQ(+views[0].sheetFlag, 0);
+  EXPECT_EQ(+views[1].sheetFlag, 1);
+  EXPECT_EQ(LayoutFrameCount(), 1);
+  FnKey(18);
+  FnKey(15);  // rename a sheet
+  FnKey(2);
+  TypeInField("East");
+  EXPECT_EQ(SheetDisplayName(1), "East");
+  AtrRecord a;
+  EXPECT_TRUE(atr_find(SavevarHeaderAtrFirst(), unnamed, a));
+}
+
+}  // namespace
+}  // namespace krvn::test

@@ -10,6 +10,7 @@
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/short_strings.h"
+#include "database/attributes.h"
 #include "database/views.h"
 #include "display/view_window.h"
 #include "files/xref_layer_states.h"
@@ -43,6 +44,17 @@ constexpr int32_t kPromptDelete = 2484;
 constexpr int32_t kPromptRename = 4237;
 constexpr int32_t kCaptionRenameName = 1332;
 constexpr int32_t kPromptRenameName = 4238;
+constexpr int32_t kLabelSheets = 941;
+constexpr int32_t kLabelSheetRename = 1332;
+constexpr int32_t kPromptSheets = 2540;
+constexpr int32_t kMsgSheetShown = 2541;
+constexpr int32_t kMsgSheetShown2 = 678;
+constexpr int32_t kPromptSheetRename = 2613;
+constexpr int32_t kCaptionSheetName = 132;
+constexpr int32_t kPromptSheetName = 305;
+constexpr int32_t kSheetCount = 256;
+constexpr int32_t kSheetNameWidth = 80;
+constexpr int32_t kStyleCurrent = 3;
 
 constexpr int32_t Fn(int32_t n) { return n <= 10 ? kKeyF1 + n - 1 : kKeyShiftF1 + n - 11; }
 
@@ -160,12 +172,85 @@ void RenameLayoutView(PlotterState& s) {
   RenameLayoutFrame(v.addr, name);
 }
 
+std::string SheetAtrName(int32_t sheet) {
+  std::string name = TrimBlanks(lbl_caption(kLabelSheets)) + std::to_string(sheet + 1);
+  if (name.size() > static_cast<size_t>(kAtrNameWidth)) name.resize(kAtrNameWidth);
+  return name;
+}
+
+void MarkUsedSheets(PlotterState& s) {
+  std::memset(s.usedSheets, 0, sizeof s.usedSheets);
+  ViewRecord v;
+  int32_t guard = 0;
+  for (lgl_addr at = view_first(); !isnil(at) && guard < kViewWalkGuard && view_get(v, at); ++guard) {
+    at = v.next;
+    if (v.isSheet == kLayoutViewKind) s.usedSheets[v.sheetFlag] = 1;
+  }
+}
+
+// Sheets of the current page on keys 1..10; keys 11 and 12 page.
+void ListSheets(PlotterState& s) {
+  MarkUsedSheets(s);
+  const int32_t first = s.sheetPage * kLayoutKeys;
+  for (int32_t k = 0; k < kLayoutKeys && first + k < kSheetCount; ++k) {
+    const int32_t sheet = first + k;
+    const std::string name = SheetDisplayName(sheet);
+    if (sheet == Sheet()) lblsettf(k + 1, name, kStyleCurrent, name);
+    else Lblsett(k + 1, name, s.usedSheets[sheet] != 0, name);
+  }
+  if (s.sheetPage > 0) Lblseti(11, 53);
+  if ((s.sheetPage + 1) * kLayoutKeys < kSheetCount) Lblseti(12, 52);
+}
+
+// A sheet key of the list, or -1; the page keys turn the page.
+int32_t PickedSheet(PlotterState& s) {
+  if (s.pick.kind == 0) return -1;
+  const int32_t key = s.pick.key;
+  const int32_t n = FnKeyConv(key);
+  if (n >= 1 && n <= kLayoutKeys) {
+    const int32_t sheet = s.sheetPage * kLayoutKeys + n - 1;
+    return sheet < kSheetCount ? sheet : -1;
+  }
+  if ((n == 11 || key == kKeyPageUp) && s.sheetPage > 0) --s.sheetPage;
+  else if ((n == 12 || key == kKeyPageDown) && (s.sheetPage + 1) * kLayoutKeys < kSheetCount) ++s.sheetPage;
+  return -1;
+}
+
+void SheetMenuInput(PlotterState& s) {
+  const int32_t sheet = PickedSheet(s);
+  const int32_t key = s.pick.kind == 0 ? 0 : s.pick.key;
+  if (s.sub == kSubSheetMenu) {
+    if (sheet >= 0) {
+      if (sheet == Sheet()) return;
+      SetSavevarLayoutSheet(sheet);
+      s.sheetShown = 0;
+      s.resume = kSubSheetMenu;
+      s.sub = kSubLayoutSheet;
+    } else if (key == Fn(15)) {
+      s.sub = kSubSheetRename;
+    } else if (key == kKeyExitCode) {
+      s.sub = kSubLayoutMenu;
+    }
+  } else if (s.sub == kSubSheetRename) {
+    if (sheet >= 0) {
+      s.sheetRenamed = sheet;
+      s.sub = kSubSheetRenameName;
+    } else if (key == kKeyExitCode) {
+      s.sub = kSubSheetMenu;
+    }
+  }
+}
+
 void MenuInput(PlotterState& s) {
   lgl_addr picked = PickedView(s);
   if (s.pick.kind != 0) {
     const int32_t key = s.pick.key;
     if (key == Fn(16)) {
       s.sub = kSubLayoutEditMenu;
+      return;
+    } else if (key == Fn(18)) {
+      s.sheetPage = Sheet() / kLayoutKeys;
+      s.sub = kSubSheetMenu;
       return;
     } else if (key == Fn(13)) {
       s.resume = kSubLayoutMenu;
@@ -190,6 +275,27 @@ void MenuInput(PlotterState& s) {
 }
 
 }  // namespace
+
+std::string SheetDisplayName(int32_t sheet) {
+  const std::string key = SheetAtrName(sheet);
+  AtrRecord a;
+  if (atr_find(SavevarHeaderAtrFirst(), key, a) && (a.atrtype == kAtrString || a.atrtype == kAtrLongString)) {
+    std::string text = TrimBlanks(AtrString(a));
+    if (text.size() > static_cast<size_t>(kSheetNameWidth)) text.resize(kSheetNameWidth);
+    if (!text.empty()) return text;
+  }
+  return key;
+}
+
+void SetSheetDisplayName(int32_t sheet, const std::string& name) {
+  const std::string key = SheetAtrName(sheet);
+  AtrRecord a;
+  for (int guard = 0; guard < 256 && atr_find(SavevarHeaderAtrFirst(), key, a); ++guard) atr_delsys(a);
+  atr_init(a, kAtrString);
+  SetAtrName(a, key);
+  SetAtrString(a, name.substr(0, kSheetNameWidth));
+  atr_add2sys(a);
+}
 
 bool CreateLayoutView(const std::string& name, lgl_addr& addr) {
   ViewRecord v;
@@ -242,6 +348,15 @@ bool LayoutModeContinue(PlotterState& s) {
     case kSubLayoutRenameName:
       RenameLayoutView(s);
       s.sub = kSubLayoutRename;
+      return true;
+    case kSubSheetMenu:
+    case kSubSheetRename: SheetMenuInput(s); return true;
+    case kSubSheetRenameName:
+      if (s.nameRequest.answerKind == 0) {
+        const std::string name = TrimBlanks(NameOf(s.layoutName, kSheetNameWidth));
+        if (!name.empty()) SetSheetDisplayName(s.sheetRenamed, name);
+      }
+      s.sub = kSubSheetMenu;
       return true;
     case kSubLayoutSheet:
       s.sheetShown = 1;
@@ -325,6 +440,25 @@ bool LayoutModePrompt(PlotterState& s, int32_t& next) {
       callGetpoint(kPickLeaveView, &s.pick, 0, &next);
       return true;
     }
+    case kSubSheetMenu:
+    case kSubSheetRename:
+      Lblsinit();
+      ListSheets(s);
+      if (s.sub == kSubSheetMenu) Lblseti(15, kLabelSheetRename);
+      lblson1();
+      wrtlvli(kLabelSheets);
+      wrtmsgi(s.sub == kSubSheetMenu ? kPromptSheets : kPromptSheetRename, true);
+      wrterr(msg_get(kMsgSheetShown) + SheetDisplayName(Sheet()) + msg_get(kMsgSheetShown2), false);
+      s.pick.kind = 0;
+      callGetpoint(kPickLeaveView, &s.pick, 0, &next);
+      return true;
+    case kSubSheetRenameName:
+      lblsinit1();
+      wrtlvli(kCaptionSheetName);
+      wrtmsgi(kPromptSheetName, true);
+      SetName(s.layoutName, kSheetNameWidth, SheetDisplayName(s.sheetRenamed));
+      callDgetstr132(s.layoutName, kSheetNameWidth, &s.nameRequest, &next);
+      return true;
     case kSubLayoutRenameName: {
       lblsinit1();
       wrtlvli(kCaptionRenameName);

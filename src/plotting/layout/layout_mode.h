@@ -3,11 +3,12 @@
 // a new layout view (Shift+F3: place it with the layout placement, then
 // name it), edits a view picked from a key or by a click inside its frame
 // on the sheet, and from its edit menu (Shift+F6) renames and deletes
-// layout views. Its sub-states belong to the plotter's procedure and
+// layout views. Its sheet menu (Shift+F8) chooses and names the sheets. Its sub-states belong to the plotter's procedure and
 // use the plotter's record.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "plotting/plotter/plotter_command.h"
 
@@ -23,6 +24,9 @@ inline constexpr int32_t kSubLayoutEditMenu = 76;
 inline constexpr int32_t kSubLayoutDelete = 62;
 inline constexpr int32_t kSubLayoutRename = 92;
 inline constexpr int32_t kSubLayoutRenameName = 93;
+inline constexpr int32_t kSubSheetMenu = 69;
+inline constexpr int32_t kSubSheetRename = 81;
+inline constexpr int32_t kSubSheetRenameName = 82;
 
 inline constexpr int32_t kMsgNewLayoutName = 2489;
 inline constexpr int32_t kMsgLayoutCreated = 2490;
@@ -36,6 +40,12 @@ void LayoutModeEnter(PlotterState& s);
 // not one of them.
 bool LayoutModeContinue(PlotterState& s);
 bool LayoutModePrompt(PlotterState& s, int32_t& next);
+
+// The display name of a sheet: the text of the drawing's header attribute
+// named by label 941's text and the sheet number + 1, else that name.
+std::string SheetDisplayName(int32_t sheet);
+// Replaces the sheet's header attribute by one holding the name.
+void SetSheetDisplayName(int32_t sheet, const std::string& name);
 
 // A new layout view of the current display with that name on the current
 // sheet; false when the view cannot be stored.

@@ -120,6 +120,11 @@ struct PlotterState {
   // The plot run's layout view plotted last, while views are left.
   lgl_addr layoutPlottedView;
   uint8_t layoutPlotted;
+  // The sheet menu: the page of sheets on the keys, the sheet being
+  // renamed and which sheets hold layout views.
+  int32_t sheetPage;
+  int32_t sheetRenamed;
+  uint8_t usedSheets[256];
 };
 static_assert(std::is_trivially_copyable_v<PlotterState>);
 
