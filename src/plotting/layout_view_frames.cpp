@@ -5,6 +5,8 @@
 
 #include "commands/input_delivery.h"
 #include "core/global_state.h"
+#include "core/drawing_state.h"
+#include "core/messages.h"
 #include "core/short_strings.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
@@ -21,6 +23,9 @@
 namespace krvn {
 
 namespace {
+
+constexpr int32_t kMsgFrameScale = 4855;
+constexpr int32_t kMsgFrameLinked = 5515;
 
 using FrameList = std::vector<detailrectype>;
 
@@ -127,6 +132,11 @@ int32_t LayoutFrameCount() {
   return frames ? static_cast<int32_t>(frames->size()) : 0;
 }
 
+std::vector<detailrectype> LayoutFrames() {
+  const FrameList* frames = ActiveFrames(false);
+  return frames ? *frames : std::vector<detailrectype>();
+}
+
 bool LayoutFrameAt(const point& drawing, detailrectype& frame) {
   const FrameList* frames = ActiveFrames(false);
   if (!frames) return false;
@@ -145,6 +155,44 @@ bool LayoutFrameAt(const point& drawing, detailrectype& frame) {
   if (!best) return false;
   frame = *best;
   return true;
+}
+
+void RenameLayoutFrame(lgl_addr view, const std::string& name) {
+  FrameList* frames = ActiveFrames(false);
+  if (!frames) return;
+  for (detailrectype& f : *frames)
+    if (eq_lgl_addr(f.view, view)) {
+      f.name = Cut(name);
+      return;
+    }
+}
+
+bool LayoutFrameHoverAt(const point& drawing, std::string& hint, lgl_addr& view, point corners[4]) {
+  detailrectype f;
+  if (!LayoutFrameAt(drawing, f)) return false;
+  std::string text = f.name + msg_get(kMsgFrameScale) + TrimBlanks(ScaleEntryName(f.scaleIndex));
+  if (f.linked) text += msg_get(kMsgFrameLinked) + "\"" + f.linkedName + "\"";
+  hint = Cut(text);
+  view = f.view;
+  if (corners) {
+    constexpr double kGrow = 3.0;
+    const double x1 = std::min(f.corner1.x, f.corner2.x) - kGrow, x2 = std::max(f.corner1.x, f.corner2.x) + kGrow;
+    const double y1 = std::min(f.corner1.y, f.corner2.y) - kGrow, y2 = std::max(f.corner1.y, f.corner2.y) + kGrow;
+    corners[0] = DrawingPointOf(point{x1, y1, 0});
+    corners[1] = DrawingPointOf(point{x2, y1, 0});
+    corners[2] = DrawingPointOf(point{x2, y2, 0});
+    corners[3] = DrawingPointOf(point{x1, y2, 0});
+  }
+  return true;
+}
+
+bool LayoutFrameHoverAtCursor(std::string& hint, lgl_addr& view) {
+  return LayoutFrameHoverAt(cursor_point_raw, hint, view, nullptr);
+}
+
+bool IsLayoutViewUnderPoint(const point& drawing, lgl_addr view) {
+  detailrectype f;
+  return LayoutFrameAt(drawing, f) && eq_lgl_addr(f.view, view);
 }
 
 bool PlotLayoutAtCursor(std::string& name, lgl_addr& view) {

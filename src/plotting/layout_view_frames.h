@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/lgl_addr.h"
 #include "core/point.h"
@@ -44,11 +45,26 @@ void RegisterLayoutFrame(bool add, const point& corner1, const point& corner2, i
 // The sheet is shown anew: the drawing's frames are dropped.
 void ClearLayoutFrames();
 int32_t LayoutFrameCount();
+// The active drawing's frames in registration order.
+std::vector<detailrectype> LayoutFrames();
 
 // The frame under a drawing point: among the frames that contain it
 // strictly, the first found, replaced by a later one only when that one's
 // centre is strictly nearer in plan. False when none contains it.
 bool LayoutFrameAt(const point& drawing, detailrectype& frame);
+
+// A dialog gave the view a new name: its first frame takes it.
+void RenameLayoutFrame(lgl_addr view, const std::string& name);
+
+// The hint for the frame under a drawing point: its name, message 4855 and
+// its scale's name, for a linked view message 5515 and the linked name in
+// quotes (at most 80 characters); the corners of its rectangle grown by 3
+// pixels, in drawing units, for the highlight.
+bool LayoutFrameHoverAt(const point& drawing, std::string& hint, lgl_addr& view, point corners[4]);
+// The same under the drawing window's cursor, without the corners.
+bool LayoutFrameHoverAtCursor(std::string& hint, lgl_addr& view);
+// The nearest frame that contains the point shows that view.
+bool IsLayoutViewUnderPoint(const point& drawing, lgl_addr view);
 
 // The plot layout under the drawing window's cursor: its name and the
 // address of its saved view.

@@ -31,6 +31,10 @@
 #include "shell/drawing_mouse.h"
 #include "shell/symbol_browser_frame.h"
 #include "views3d/view_steps.h"
+#include "plotting/layout/layout_mode.h"
+#include "plotting/layout/layout_placement.h"
+#include "plotting/layout/layout_settings.h"
+#include "plotting/layout/layout_views.h"
 #include "plotting/plotter/batch_source.h"
 #include "plotting/plotter/plot_settings_file.h"
 #include "plotting/plotter/plotter_settings.h"
@@ -78,7 +82,7 @@ struct PlotterMenuLabel {
   int32_t label;
 };
 constexpr PlotterMenuLabel kPlotterMenuLabels[] = {{1, 143},  {2, 994},  {3, 219},  {4, 145},  {5, 1324}, {6, 987},
-                                     {7, 148},  {8, 1140}, {10, 940}, {11, 931}, {13, 1289}, {14, 1286},
+                                     {7, 148},  {8, 1140}, {10, 940}, {13, 1289}, {14, 1286},
                                      {17, 941}, {18, 938}, {19, 18}};
 
 int32_t PlotterNow() {
@@ -194,6 +198,7 @@ void PlotterLabelMenu(const PlotterState&) {
   Lblsinit();
   for (const PlotterMenuLabel& l : kPlotterMenuLabels) Lblseti(l.key, l.label);
   lblsetti(9, 1507, !PlotterSinglePass());
+  lblsetti(11, 931, SavevarLayoutMode());
   lblsetti(12, 1331, PlotPlacement.rotated != 0);
   lblsetti(15, 1004, false);
   if (PlotterSinglePass()) lblsetti(16, 1524, PlotterLayerOrder());
@@ -313,6 +318,8 @@ void PlotterLeave(PlotterState& s, bool cancelled) {
   SetSavevarAutosaveInterval(s.savedAutosave);
 }
 
+int32_t PlotterNextLayoutView(PlotterState& s);
+
 // The plot window outside layout mode, the plot matrix and the request of
 // the print pass; false when the window cannot be had.
 int32_t PlotterPlotNow(PlotterState& s) {
@@ -331,6 +338,10 @@ int32_t PlotterPlotNow(PlotterState& s) {
     return kResultAgain;
   }
   s.jobStarted = 1;
+  if (SavevarLayoutMode()) {
+    s.layoutPlottedView = NilAddr();
+    return PlotterNextLayoutView(s);
+  }
   const int32_t scale = SavevarPlotScaleIndex();
   PenTableForScale(scale);
   MacroPlotRequest macro;
@@ -359,6 +370,66 @@ int32_t PlotterPlotNow(PlotterState& s) {
   if ((PrintSetup.layoutRotated != 0) != IsRotated()) {
     const point mid{(s.windowLow.x + s.windowHigh.x) / 2, (s.windowLow.y + s.windowHigh.y) / 2, 0};
     setrotabout(m, mid, 3, -M_PI / 2);
+    point t;
+    pnt_xform_xy(rc, t, m);
+    rc = point{t.x, t.y, rc.z};
+    catrotabout(m, rc, 3, angle);
+  } else {
+    setrotabout(m, rc, 3, angle);
+  }
+  mat4 inverse;
+  mat_invert(m, inverse);
+  PlotMatrixInForce() = inverse;
+  const int32_t selection = s.selectionMade ? PlotSelectionHandle(&s.selection) : 0;
+  int32_t next = kResultDone;
+  menuSub342(selection, s.origin, point{s.paperPlot[0], s.paperPlot[1], 0}, s.windowLow, s.windowHigh, rc, 0, 0,
+             &s.print, &next);
+  return next;
+}
+
+// Layout mode: the next layout view of the current sheet after the one
+// plotted last goes to the print pass with its own window on the
+// drawing, pen table and rotation; with none left the entry view comes
+// back.
+int32_t PlotterNextLayoutView(PlotterState& s) {
+  ViewRecord v;
+  bool found = false;
+  lgl_addr at = isnil(s.layoutPlottedView) ? view_first() : NilAddr();
+  if (!isnil(s.layoutPlottedView) && view_get(v, s.layoutPlottedView)) at = v.next;
+  for (int32_t guard = 0; !isnil(at) && guard < 100'000 && view_get(v, at); ++guard) {
+    at = v.next;
+    if (IsLayoutViewOf(v, SavevarLayoutSheet())) {
+      found = true;
+      break;
+    }
+  }
+  if (!found) {
+    s.layoutPlotted = 0;
+    s.layoutPlottedView = NilAddr();
+    layout_restore_view(s.entryView);
+    return kResultAgain;
+  }
+  s.layoutPlotted = 1;
+  s.layoutPlottedView = v.addr;
+  const int32_t scale = v.scaleIndex;
+  const std::string pens = PlotPenTableFor(true, v.addr, scale);
+  LoadColorAssignments(pens);
+  LoadPenTable(pens);
+  layout_restore_view(v);
+  const double w = PlotterAtScale(s.paperPlot[0], scale);
+  const double h = PlotterAtScale(s.paperPlot[1], scale);
+  const double mainH = PlotterAtScale(s.paperMain[1], scale);
+  s.windowLow = point{v.winX, v.winY, 0};
+  s.windowHigh = point{s.windowLow.x + w, s.windowLow.y + h, 0};
+  s.origin = point{0, 0, 0};
+  double angle = 0;
+  point rc{0, 0, 0};
+  view_plotrot_get(v, angle, rc);
+  mat4 m;
+  if ((PrintSetup.layoutRotated != 0) != IsRotated()) {
+    settran(m, 0, mainH, 0);
+    catrotabout(m, point{s.windowLow.x, s.windowLow.y + mainH, 0}, 3, -M_PI / 2);
+    cattran(m, 0, h - mainH, 0);
     point t;
     pnt_xform_xy(rc, t, m);
     rc = point{t.x, t.y, rc.z};
@@ -513,8 +584,10 @@ void PlotterMenuKey(PlotterState& s, int32_t key) {
     if (PlotterSinglePass()) SetSavevarPlotLayerOrder(!SavevarPlotLayerOrder());
   } else if (key == kKeyShiftF1 + 7) {
     PlotterPrinterSetupKey(s);
-  } else if (key == kKeyShiftF1 || key == kKeyShiftF1 + 6) {
-    // The layout mode and its sheets end the command until they are built.
+  } else if (key == kKeyShiftF1) {
+    LayoutModeEnter(s);
+  } else if (key == kKeyShiftF1 + 6) {
+    // The sheets from saved views come with the rest of the layout mode.
     s.sub = kSubExit;
   } else if (key == kKeyShiftF1 + 8) {
     s.sub = kSubViewMenu;
@@ -535,7 +608,7 @@ void PlotterContinueHalf(PlotterState& s) {
       }
       break;
     case kSubPlot:
-    case kSubLayoutNext: s.sub = kSubFinish; break;
+    case kSubLayoutNext: s.sub = s.layoutPlotted ? kSubLayoutNext : kSubFinish; break;
     case kSubFinish: PlotterFinish(s, true); break;
     case kSubFinishQuiet: PlotterFinish(s, false); break;
     case kSubScale:
@@ -600,7 +673,9 @@ void PlotterContinueHalf(PlotterState& s) {
       break;
     case kSubEscapeDisplay:
     case kSubEscape: s.sub = s.resume; break;
-    default: s.sub = kSubExit; break;
+    default:
+      if (!LayoutModeContinue(s)) s.sub = kSubExit;
+      break;
   }
 }
 
@@ -633,6 +708,7 @@ int32_t PlotterPromptHalf(PlotterState& s) {
       return next;
     }
     case kSubPlot: return PlotterPlotNow(s);
+    case kSubLayoutNext: return PlotterNextLayoutView(s);
     case kSubFinish:
     case kSubFinishQuiet: return kResultAgain;
     case kSubScale:
@@ -687,6 +763,7 @@ int32_t PlotterPromptHalf(PlotterState& s) {
       return next;
     case kSubEscapeBack: return kResultAgain;
     default:
+      if (int32_t next = 0; LayoutModePrompt(s, next)) return next;
       PlotterLeave(s, false);
       return kResultDone;
   }
@@ -733,6 +810,7 @@ int32_t PlotterCommandState(int32_t /*menu*/, uint8_t action, void** record, voi
 void RegisterPlotterStates() {
   RegisterStateProc(kMenuPlotter, &PlotterCommandState);
   RegisterPrintPassState();
+  RegisterLayoutPlacementState();
 }
 
 }  // namespace krvn

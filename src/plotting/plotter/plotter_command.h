@@ -7,8 +7,8 @@
 // with the paper's quarter turn, the pen table of the scale, the print job
 // around the print pass (menu 342), and the elapsed time at the end.
 //
-// The layout mode's sub-states end the command until the layout mode is
-// built; F2 (project batch plotting) does nothing until then.
+// Shift+F1 enters the layout mode (plotting/layout/layout_mode.h); F2
+// (project batch plotting) does nothing until the batch forms come.
 #pragma once
 
 #include <cstdint>
@@ -109,6 +109,22 @@ struct PlotterState {
   uint8_t refStatesTaken;
   int32_t undoToken;
   int32_t scaleAtEntry;
+  // The layout mode: the view listed on each key, the view worked on, the
+  // placement request and the name typed for a new layout view.
+  lgl_addr layoutKeys[12];
+  lgl_addr layoutView;
+  Sub346Request layout;
+  FieldRequest nameRequest;
+  uint8_t layoutName[134];
+  uint8_t sheetShown;
+  // The plot run's layout view plotted last, while views are left.
+  lgl_addr layoutPlottedView;
+  uint8_t layoutPlotted;
+  // The sheet menu: the page of sheets on the keys, the sheet being
+  // renamed and which sheets hold layout views.
+  int32_t sheetPage;
+  int32_t sheetRenamed;
+  uint8_t usedSheets[256];
 };
 static_assert(std::is_trivially_copyable_v<PlotterState>);
 

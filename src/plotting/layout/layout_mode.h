@@ -1,0 +1,54 @@
+// The plotter's layout mode: the layout menu (Shift+F1 of the plot menu)
+// lists the layout views of the current sheet on the function keys, makes
+// a new layout view (Shift+F3: place it with the layout placement, then
+// name it), edits a view picked from a key or by a click inside its frame
+// on the sheet, and from its edit menu (Shift+F6) renames and deletes
+// layout views. Its sheet menu (Shift+F8) chooses and names the sheets. Its sub-states belong to the plotter's procedure and
+// use the plotter's record.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "plotting/plotter/plotter_command.h"
+
+namespace krvn {
+
+inline constexpr int32_t kSubLayoutMenu = 60;
+inline constexpr int32_t kSubLayoutNew = 8;
+inline constexpr int32_t kSubLayoutName = 61;
+inline constexpr int32_t kSubLayoutEdit = 66;
+inline constexpr int32_t kSubLayoutSheet = 68;
+inline constexpr int32_t kSubLayoutShowNew = 108;
+inline constexpr int32_t kSubLayoutEditMenu = 76;
+inline constexpr int32_t kSubLayoutDelete = 62;
+inline constexpr int32_t kSubLayoutRename = 92;
+inline constexpr int32_t kSubLayoutRenameName = 93;
+inline constexpr int32_t kSubSheetMenu = 69;
+inline constexpr int32_t kSubSheetRename = 81;
+inline constexpr int32_t kSubSheetRenameName = 82;
+
+inline constexpr int32_t kMsgNewLayoutName = 2489;
+inline constexpr int32_t kMsgLayoutCreated = 2490;
+inline constexpr int32_t kMsgLayoutCreated2 = 2491;
+inline constexpr int32_t kMsgFramesOn = 2486;
+inline constexpr int32_t kMsgFramesOff = 2487;
+
+// Shift+F1 of the plot menu.
+void LayoutModeEnter(PlotterState& s);
+// The two halves for the layout sub-states; false for a sub-state that is
+// not one of them.
+bool LayoutModeContinue(PlotterState& s);
+bool LayoutModePrompt(PlotterState& s, int32_t& next);
+
+// The display name of a sheet: the text of the drawing's header attribute
+// named by label 941's text and the sheet number + 1, else that name.
+std::string SheetDisplayName(int32_t sheet);
+// Replaces the sheet's header attribute by one holding the name.
+void SetSheetDisplayName(int32_t sheet, const std::string& name);
+
+// A new layout view of the current display with that name on the current
+// sheet; false when the view cannot be stored.
+bool CreateLayoutView(const std::string& name, lgl_addr& addr);
+
+}  // namespace krvn

@@ -1,0 +1,107 @@
+#include "plotting/layout/layout_view_undo.h"
+
+#include <memory>
+#include <vector>
+
+#include "core/drawing_state.h"
+#include "database/address_space.h"
+#include "database/attributes.h"
+#include "database/undo_buffer.h"
+#include "database/undo_record_base.h"
+#include "database/undo_scopes.h"
+#include "database/views.h"
+#include "layers_symbols/layer_sets.h"
+
+namespace krvn {
+
+namespace {
+
+constexpr int32_t kChainGuard = 100'000;
+
+class TKVUndoRecLayoutView : public TKVUndoRecBase {
+ public:
+  TKVUndoRecLayoutView(TKVUndoBuf* owner, lgl_addr view, bool removal)
+      : TKVUndoRecBase(owner), addr(view), removed(removal) {
+    Take();
+  }
+
+  void Apply(bool redo) override {
+    QuietUndo quiet;
+    if (redo != removed) Add();
+    else Remove();
+  }
+  std::string Describe() const override { return "Layout view " + AddrText(addr); }
+  const char* ClassName() const override { return "TKVUndoRecLayoutView"; }
+
+ private:
+  void Take() {
+    if (!view_get(record, addr)) return;
+    ViewRecord v = record;
+    AtrRecord a;
+    lgl_addr at = atr_viewfirst(v);
+    for (int32_t guard = 0; !isnil(at) && guard < kChainGuard && atr_get(a, at); ++guard) {
+      attributes.push_back(a);
+      at = a.next;
+    }
+    ListRecord node;
+    at = v.lyrFirst;
+    for (int32_t guard = 0; !isnil(at) && guard < kChainGuard && list_get(node, at); ++guard) {
+      for (int i = 0; i < kListEntries; ++i) {
+        const lgl_addr layer = node.entries[i];
+        if (!isnil(layer)) layers.push_back(layer);
+      }
+      at = node.next;
+    }
+  }
+
+  void Remove() {
+    ViewRecord v;
+    if (!view_get(v, addr) || !view_del(v)) return;
+    if (--SheetViewCount < 0) SheetViewCount = 0;
+  }
+
+  void Add() {
+    ViewRecord v = view_unlinked_copy(record);
+    v.lyrFirst = v.lyrLast = NilAddr();
+    lgl_addr first = SvFirstView(), last = SvLastView();
+    const bool ok = view_new(v, first, last, false);
+    SetSvFirstView(first);
+    SetSvLastView(last);
+    if (!ok) return;
+    TKVAddrSpace* space = AddrSpaceFromId(v.addrSpace);
+    lgl_addr lf = NilAddr(), ll = NilAddr();
+    for (lgl_addr layer : layers) list_addin(space, lf, ll, true, layer);
+    v.lyrFirst = lf;
+    v.lyrLast = ll;
+    view_update(v, false);
+    for (AtrRecord a : attributes) {
+      a.addr = a.next = a.prev = NilAddr();
+      atr_link2view(a, v, space);
+    }
+    view_update(v, true);
+    addr = v.addr;
+    ++SheetViewCount;
+  }
+
+  lgl_addr addr;
+  bool removed;
+  ViewRecord record{};
+  std::vector<AtrRecord> attributes;
+  std::vector<lgl_addr> layers;
+};
+
+}  // namespace
+
+void RecordLayoutViewAdded(lgl_addr view) {
+  TKVUndoBuf* buf = GetCurrentUndoBuf();
+  if (!buf) return;
+  buf->Offer(std::make_unique<TKVUndoRecLayoutView>(buf, view, false));
+}
+
+void RecordLayoutViewRemoval(lgl_addr view) {
+  TKVUndoBuf* buf = GetCurrentUndoBuf();
+  if (!buf) return;
+  buf->Offer(std::make_unique<TKVUndoRecLayoutView>(buf, view, true));
+}
+
+}  // namespace krvn

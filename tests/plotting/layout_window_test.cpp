@@ -1,0 +1,192 @@
+// The layout mode in the real window: File > Print, Shift+F1 (layout
+// mode), Shift+F3 (new layout view), a click on the sheet and a typed name;
+// the sheet then shows the view's lines inside its frame.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/drawing_state.h"
+#include "core/plot_settings.h"
+#include "core/short_strings.h"
+#include "core/settings.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/views.h"
+#include "platform/printers/printer_service.h"
+#include "plotting/layout/layout_placement.h"
+#include "plotting/layout/layout_settings.h"
+#include "plotting/layout/layout_views.h"
+#include "plotting/layout_view_frames.h"
+#include "core/plot_settings.h"
+#include "core/short_strings.h"
+#include "plotting/print_fixture.h"
+#include "plotting/setup/print_setup.h"
+#include "plotting/setup/printer_attrs.h"
+#include "plotting/setup/printer_routines.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+class LayoutWindowTest : public RealWindowTest {
+ protected:
+  void SetUp() override {
+    RealWindowTest::SetUp();
+    std::filesystem::create_directories(nativePath("printed"));
+    platform::FilePrinterSpec a4;
+    a4.name = "Layout A4";
+    a4.folder = nativePath("printed");
+    a4.papers = {{9, "A4", 2100, 2970}};
+    a4.resolution = 300;
+    platform::RegisterFilePrinter(a4);
+    platform::RefreshPrinterList();
+    Write_Ini_Bool("Plot Preview", "DoPreview", false);
+  }
+  void TearDown() override {
+    platform::ClearFilePrinters();
+    RealWindowTest::TearDown();
+  }
+};
+
+TEST_F(LayoutWindowTest, ShiftF3PlacesANamedLayoutViewOnTheSheet) {
+  ASSERT_NE(newDrawing("Sheet.kvd"), nullptr);
+  int32_t index = -1;
+  ASSERT_TRUE(FindPrinter("Layout A4", index));
+  SetSetupPrinterName("Layout A4");
+  PrintSetup.paperIndex = 0;
+  printer_attrs_store();
+  SetSavevarPlotPaperIndex(7);  // A4
+  ScaleTable.factors[0] = 1.0;
+  SetSavevarPlotScaleIndex(1);
+  SetSavevarLayoutAutoExtents(true);
+  for (const auto& [a, b] : {std::pair{point{0, 0, 0}, point{4, 0, 0}}, std::pair{point{4, 0, 0}, point{4, 2, 0}}}) {
+    EntRecord e;
+    ent_init(e, kEntLine);
+    e.line.p1 = a;
+    e.line.p2 = b;
+    ASSERT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
+  }
+
+  menu("mPrint");
+  settle();
+  key(Qt::Key_F1, Qt::ShiftModifier);
+  settle();
+  key(Qt::Key_F3, Qt::ShiftModifier);
+  settle();
+  click(pixelOf(point{0, 0, 0}));
+  settle();
+  type("Plan");
+  key(Qt::Key_Return);
+  settle();
+
+  ViewRecord v;
+  lgl_addr found = NilAddr();
+  for (lgl_addr at = view_first(); !isnil(at) && view_get(v, at); at = v.next)
+    if (v.isSheet == kLayoutViewKind) found = v.addr;
+  ASSERT_FALSE(isnil(found));
+  ASSERT_TRUE(view_get(v, found));
+  EXPECT_EQ(TrimBlanks(ViewName(v)), "Plan");
+  ASSERT_EQ(LayoutFrameCount(), 1);
+  // The sheet is shown again: the extents centre (2, 1) lies on the
+  // clicked origin, so the bottom line runs from (-2, -1) to (2, -1).
+  const QImage shot = screen();
+  EXPECT_GT(inkAlong(shot, pixelOf(point{-1.8, -1, 0}), pixelOf(point{1.8, -1, 0}), 2), 0.8);
+  EXPECT_GT(inkAlong(shot, pixelOf(point{2, -0.8, 0}), pixelOf(point{2, 0.8, 0}), 2), 0.8);
+}
+
+}  // namespace
+}  // namespace krvn::test
+
+namespace krvn::test {
+namespace {
+
+// Two layout views, the second at twice the scale, then back to the plot
+// menu and F1: one page holds the lines of both views where their frames
+// put them on the paper.
+TEST_F(LayoutWindowTest, F1InLayoutModePlotsEveryViewOfTheSheetOnOnePage) {
+  ASSERT_NE(newDrawing("Sheets.kvd"), nullptr);
+  gridSnapOff();
+  int32_t index = -1;
+  ASSERT_TRUE(FindPrinter("Layout A4", index));
+  SetSetupPrinterName("Layout A4");
+  PrintSetup.paperIndex = 0;
+  printer_attrs_store();
+  SetSavevarPlotPaperIndex(7);  // A4 portrait: 8.27 by 11.69 inches
+  SetSavevarScaleCount(2);
+  ScaleTable.factors[0] = 1.0;  // one drawing unit an inch
+  ScaleTable.factors[1] = 2.0;
+  SetSavevarPlotScaleIndex(1);
+  SetSavevarLayoutAutoExtents(true);
+  EntRecord e;
+  ent_init(e, kEntLine);
+  e.line.p1 = point{0, 0, 0};
+  e.line.p2 = point{4, 0, 0};
+  ASSERT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
+  ent_init(e, kEntLine);
+  e.line.p1 = point{0, 2, 0};
+  e.line.p2 = point{4, 2, 0};
+  ASSERT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
+
+  menu("mPrint");
+  settle();
+  key(Qt::Key_F1, Qt::ShiftModifier);
+  settle();
+  // The first view at 1 inch a unit, its centre 3 inches above the paper's.
+  key(Qt::Key_F3, Qt::ShiftModifier);
+  settle();
+  click(pixelOf(point{0, 3, 0}));
+  settle();
+  type("Upper");
+  key(Qt::Key_Return);
+  settle();
+  // The second at 2 units an inch, its centre 3 inches below.
+  key(Qt::Key_F3, Qt::ShiftModifier);
+  settle();
+  key(Qt::Key_PageUp);
+  settle();
+  ASSERT_EQ(SavevarPlotScaleIndex(), 2);
+  click(pixelOf(point{0, -6, 0}));
+  settle();
+  type("Lower");
+  key(Qt::Key_Return);
+  settle();
+  ASSERT_EQ(LayoutFrameCount(), 2);
+  key(Qt::Key_F10, Qt::ShiftModifier);  // back to the plot menu
+  settle();
+  key(Qt::Key_F1);
+  settle();
+
+  std::string pdf;
+  for (const auto& f : std::filesystem::directory_iterator(nativePath("printed")))
+    if (f.path().extension() == ".pdf") pdf = f.path().string();
+  ASSERT_FALSE(pdf.empty());
+  const PdfPage info = PdfInfo(pdf);
+  EXPECT_EQ(info.pages, 1);
+  const QImage page = RenderPdf(pdf, 40);
+  ASSERT_FALSE(page.isNull());
+  // Dark pixels along a row of the page between two x positions (inches
+  // from the left, inches from the top).
+  const auto inkOnRow = [&](double x1, double x2, double yTop) {
+    const double dpi = page.width() / 8.27;
+    int ink = 0, all = 0;
+    for (int x = int(x1 * dpi); x <= int(x2 * dpi); ++x, ++all)
+      for (int dy = -1; dy <= 1; ++dy)
+        if (qGray(page.pixel(x, int(yTop * dpi) + dy)) < 128) {
+          ++ink;
+          break;
+        }
+    return all ? double(ink) / all : 0.0;
+  };
+  // Upper: 4 by 2 inches about (0, 3): lines 1.845 and 3.845 inches from
+  // the top, from 2.135 to 6.135 inches.
+  EXPECT_GT(inkOnRow(2.4, 5.9, 11.69 / 2 - 4), 0.8);
+  EXPECT_GT(inkOnRow(2.4, 5.9, 11.69 / 2 - 2), 0.8);
+  // Lower: 2 by 1 inches about (0, -3).
+  EXPECT_GT(inkOnRow(3.3, 4.9, 11.69 / 2 + 2.5), 0.8);
+  EXPECT_GT(inkOnRow(3.3, 4.9, 11.69 / 2 + 3.5), 0.8);
+  // Nothing between them.
+  EXPECT_LT(inkOnRow(2.4, 5.9, 11.69 / 2), 0.05);
+}
+
+}  // namespace
+}  // namespace krvn::test
