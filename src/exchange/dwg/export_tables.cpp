@@ -20,6 +20,7 @@
 #include "database/layer_names.h"
 #include "database/layers.h"
 #include "exchange/dwg/dxf_options.h"
+#include "exchange/dwg/export_annotation.h"
 #include "exchange/dwg/export_entities.h"
 #include "exchange/dwg/export_settings.h"
 #include "layers_symbols/symbol_table.h"
@@ -419,6 +420,7 @@ bool ExportSymbolBlock(TKVAddrSpace* space, const SymRec& symbol, int32_t scope)
 bool ExportBlocks(TKVAddrSpace* space, int32_t scope) {
   const DwgExportSettingsRec& settings = DwgExportSettings();
   ExportShapeTableReset(settings.explodeLineTypes || settings.releaseCode == kRelease12, Tables().shapeFileName);
+  ExportDimensionReset();
   wrtmsg(msg_get(kMsgExportBlocks), false);
   std::vector<lgl_addr> chain;
   {
