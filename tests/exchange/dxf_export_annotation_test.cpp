@@ -262,6 +262,22 @@ TEST_F(DxfAnnotationExportTest, InstanceOfARefusedBlockIsLeftOut) {
   EXPECT_TRUE(EntityOrder("refused.dxf").empty());
 }
 
+// A reference to a drawing that is not there writes nothing, and the
+// export still succeeds with the rest of the drawing.
+TEST_F(DxfAnnotationExportTest, ReferenceToAMissingDrawingWritesNothing) {
+  EntRecord x;
+  ent_init(x, kEntXRef);
+  EntXRef r = x.xref;
+  r.xrefpath.set("C:\\NOWHERE\\GONE.KVD");
+  r.xrefidx = -1;
+  x.xref = r;
+  AddEntity(x, layer);
+  EntRecord t = Text("After", {0, 0, 0});
+  AddEntity(t, layer);
+  ASSERT_TRUE(Export("xref.dxf", kRelease2000));
+  EXPECT_EQ(EntityOrder("xref.dxf"), (std::vector<std::string>{"TEXT"}));
+}
+
 // Dimensions: DIMENSION names its own "*D" block and a shared style; a
 // user-placed text gives flags 160 horizontal and 161 aligned; the block
 // holds the drawn pieces, the three DEFPOINTS points and the arrow inserts,

@@ -775,6 +775,11 @@ bool ExportEntityRecord(const EntRecord& e, ExportEntityRec& rec) {
     case kEntConstLine:
       rec.type = kExpNone;
       return true;
+    case kEntXRef:
+      // A reference is written as the lines of the drawing it shows; one
+      // whose drawing is not loaded shows nothing and writes nothing.
+      DrawAsLines(e);
+      return false;
     case kEntBezier:
     case kEntBSpline:
     case kEntSpline:
