@@ -340,6 +340,20 @@ TEST_F(DxfAnnotationExportTest, DimensionsWriteTheirBlocksStylesAndFlags) {
   EXPECT_NE(FileText("dims.dxf").find("KVDIM1\n"), std::string::npos);
 }
 
+// Without a file to take its style and block (the writer refuses both),
+// a dimension gives no DIMENSION record either.
+TEST_F(DxfAnnotationExportTest, ADimensionWithoutItsStyleAndBlockIsLeftOut) {
+  SetSavevarDimtxtsz(16);
+  EntRecord d;
+  DimEntInit(d, point{0, 0, 0}, point{320, 0, 0}, point{160, 160, 0});
+  AddEntity(d, layer);
+  std::string error;
+  CloseAllW(error);
+  ExportEntityRec rec;
+  EXPECT_FALSE(ExportDimension(d, rec));
+  EXPECT_EQ(rec.type, kExpNone);
+}
+
 // A hatched circle in 2000: the CIRCLE, then a HATCH of one circular edge
 // with the pattern's lines; a solid-filled polygon: the 3DFACE, then a solid
 // HATCH of one polyline path in the fill's colour. R12 writes no HATCH.

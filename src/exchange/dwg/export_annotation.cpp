@@ -699,11 +699,54 @@ bool ExportHasKnockOut(const EntRecord& e) {
     case kEntPolygon:
     case kEntSlab:
     case kEntPolyline:
+    case kEntPlainText:
+    case kEntRtfText:
       return ent_knockout(e) != 0;
     default:
       return false;
   }
 }
+
+namespace {
+
+// The knock-out of paragraph text: the frame's extent in the text's own
+// direction, its base lowered by 2 % of its height, then widened 1.2 times
+// and heightened 1.35 times from its lower-left corner, turned back.
+bool AnnParagraphOutline(const EntRecord& src, std::vector<point>& outline) {
+  EntRecord e = src;
+  TKVRTFText* obj = ParaTextOf(e);
+  if (!obj && !isnil(e.addr) && ent_getin(e, AnnSpace(e), e.addr, true)) obj = ParaTextOf(e);
+  if (!obj) return false;
+  const double angle = obj->Block1.Angle;
+  point c[4];
+  point lo{0, 0, 0}, hi{0, 0, 0};
+  auto extent = [&]() {
+    ParaFrameCorners(*obj, c);
+    const double ca = std::cos(-angle), sa = std::sin(-angle);
+    for (int i = 0; i < 4; ++i) {
+      const double x = c[i].x - c[0].x, y = c[i].y - c[0].y;
+      const point q{x * ca - y * sa, x * sa + y * ca, 0};
+      if (i == 0) lo = hi = q;
+      lo = point{std::min(lo.x, q.x), std::min(lo.y, q.y), 0};
+      hi = point{std::max(hi.x, q.x), std::max(hi.y, q.y), 0};
+    }
+  };
+  extent();
+  if (lo.x == hi.x && lo.y == hi.y) {
+    obj->Build(nullptr);
+    extent();
+  }
+  if (!(hi.x > lo.x) || !(hi.y > lo.y)) return false;
+  lo.y -= 0.02 * (hi.y - lo.y);
+  hi.x = lo.x + 1.2 * (hi.x - lo.x);
+  hi.y = lo.y + 1.35 * (hi.y - lo.y);
+  const double ca = std::cos(angle), sa = std::sin(angle);
+  for (const point q : {lo, point{hi.x, lo.y, 0}, hi, point{lo.x, hi.y, 0}})
+    outline.push_back(point{c[0].x + q.x * ca - q.y * sa, c[0].y + q.x * sa + q.y * ca, c[0].z});
+  return true;
+}
+
+}  // namespace
 
 bool ExportKnockOut(ExportEntityRec& rec, const EntRecord& e) {
   std::vector<point> outline;
@@ -715,6 +758,8 @@ bool ExportKnockOut(ExportEntityRec& rec, const EntRecord& e) {
     std::array<point, 4> box;
     txt_extent(copy, box, false, true);
     outline.assign(box.begin(), box.end());
+  } else if (e.kind == kEntPlainText || e.kind == kEntRtfText) {
+    if (!AnnParagraphOutline(e, outline)) return false;
   } else {
     EntRecord poly;
     std::memset(&poly, 0, sizeof poly);

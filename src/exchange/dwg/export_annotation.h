@@ -2,7 +2,8 @@
 // TEXT, ATTDEF and ATTRIB with their text styles, symbol instances as
 // INSERT followed by their attributes, dimensions as DIMENSION with a
 // dimension style and an anonymous "*D" block holding the drawn pieces,
-// and the knock-out of a text or closed entity as a WIPEOUT before it.
+// paragraph text as MTEXT, and the knock-out of a text, paragraph text or
+// closed entity as a WIPEOUT before it.
 #pragma once
 
 #include <cstdint>
@@ -58,7 +59,7 @@ double ExportArrowSize(const EntRecord& dim);
 void ExportDimPiece(const EntRecord& piece, const mat4& m);
 
 // Whether the entity asks for a knock-out (texts with their knock-out byte,
-// closed entities and dimensions with theirs).
+// paragraph text, closed entities and dimensions with theirs).
 bool ExportHasKnockOut(const EntRecord& e);
 // rec (holding the entity's common part) becomes a WIPEOUT of the entity's
 // knock-out outline; false when no outline can be made.
