@@ -338,6 +338,18 @@ TEST_F(DxfAnnotationExportTest, DimensionsWriteTheirBlocksStylesAndFlags) {
   EXPECT_NE(std::find(r.blocks.begin(), r.blocks.end(), "_ARROWS_1"), r.blocks.end());
   EXPECT_EQ(GroupOf("dims.dxf", "DIMSTYLE", "2"), "STANDARD");
   EXPECT_NE(FileText("dims.dxf").find("KVDIM1\n"), std::string::npos);
+
+  // R12 has the same records, without the subclass markers.
+  ASSERT_TRUE(Export("dims12.dxf", kRelease12));
+  test::DxfReadBack r12;
+  ASSERT_TRUE(r12.Read(Native("dims12.dxf")));
+  EXPECT_EQ(r12.Count("DIMENSION"), 3);
+  EXPECT_EQ(r12.Count("POINT", "*D3"), 3);
+  DxfDrawing d12;
+  ASSERT_FALSE(DxfReadFile(Native("dims12.dxf"), d12));
+  int dims12 = 0;
+  for (const DxfEntity& e : d12.modelSpace) dims12 += e.kind == kDxfDimension && e.block ? 1 : 0;
+  EXPECT_EQ(dims12, 3);
 }
 
 // Without a file to take its style and block (the writer refuses both),
