@@ -61,6 +61,7 @@ enum : uint32_t {
 
 struct Block {
   std::string name;
+  std::string path;  // of a reference block
   int32_t flags = 0;
   uint32_t record = 0;
   uint32_t begin = 0;
@@ -1052,7 +1053,7 @@ void TablesSection(std::string& s) {
 }
 
 void BlockFrame(std::string& s, std::string_view name, int32_t flags, uint32_t begin, uint32_t end, uint32_t record,
-                const std::string& body) {
+                const std::string& body, std::string_view path) {
   Out o(s);
   Start(o, "BLOCK", begin, record);
   if (R2000()) o.Str(100, "AcDbEntity");
@@ -1062,7 +1063,7 @@ void BlockFrame(std::string& s, std::string_view name, int32_t flags, uint32_t b
   o.Int(70, flags);
   o.Pt(10, point{0, 0, 0});
   o.Str(3, name);
-  o.Str(1, "");
+  o.Str(1, path);
   s += body;
   Start(o, "ENDBLK", end, record);
   if (R2000()) o.Str(100, "AcDbEntity");
@@ -1075,10 +1076,10 @@ void BlocksSection(std::string& s) {
   o.Str(0, "SECTION");
   o.Str(2, "BLOCKS");
   if (R2000()) {
-    BlockFrame(s, "*Model_Space", 0, kHModelBlock, kHModelEnd, kHModelRecord, "");
-    BlockFrame(s, "*Paper_Space", 0, kHPaperBlock, kHPaperEnd, kHPaperRecord, "");
+    BlockFrame(s, "*Model_Space", 0, kHModelBlock, kHModelEnd, kHModelRecord, "", "");
+    BlockFrame(s, "*Paper_Space", 0, kHPaperBlock, kHPaperEnd, kHPaperRecord, "", "");
   }
-  for (const Block& b : Wr().blocks) BlockFrame(s, b.name, b.flags, b.begin, b.end, b.record, b.text);
+  for (const Block& b : Wr().blocks) BlockFrame(s, b.name, b.flags, b.begin, b.end, b.record, b.text, b.path);
   o.Str(0, "ENDSEC");
 }
 
@@ -1309,6 +1310,31 @@ void AddKrvnEntity(const ExportEntityRec& rec) {
   if (!w.open || rec.type == kExpNone) return;
   if (!RecordFinite(rec)) {
     ++w.skipped;
+    return;
+  }
+  if (rec.type == kExpXref) {
+    // The reference's block, made once, and its layers; then its insert.
+    const std::string name = Cut(rec.blockName, kExpNameMax);
+    if (name.empty()) return;
+    if (!BlockAlreadyExists(name)) {
+      Block b;
+      b.name = name;
+      b.path = rec.text;
+      b.flags = 4;
+      b.record = NewHandle();
+      b.begin = NewHandle();
+      b.end = NewHandle();
+      w.blocks.push_back(std::move(b));
+      for (const ExportLayerNode& l : rec.xrefLayers) {
+        ExportLayerNode n = l;
+        n.name = rec.tag + "|" + l.name;
+        AddLayer(n);
+      }
+    }
+    ExportEntityRec insert = rec;
+    insert.type = kExpInsert;
+    insert.xrefLayers.clear();
+    AddKrvnEntity(insert);
     return;
   }
   std::string& target = w.openBlock >= 0 ? w.blocks[static_cast<size_t>(w.openBlock)].text : w.model;

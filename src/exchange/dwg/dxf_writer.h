@@ -31,6 +31,7 @@ enum ExportType : int32_t {
   kExpAttdef = 15,
   kExpAttrib = 16,
   kExpSeqend = 17,
+  kExpXref = 37,
   kExpPolyline = 19,
   kExpVertex = 20,
   kExp3dFace = 22,
@@ -60,6 +61,17 @@ struct ExportVertex {
   double bulge = 0;
   double startWidth = 0;
   double endWidth = 0;
+};
+
+// One layer of the export's layer list.
+struct ExportLayerNode {
+  lgl_addr layer = NilAddr();  // the program's layer; bookkeeping only
+  int32_t colour = 7;
+  bool on = true;
+  bool locked = false;
+  bool used = false;
+  bool xref = false;
+  std::string name;  // at most 88 characters
 };
 
 // How a text is written: the STYLE entry it names and its own sizes.
@@ -171,18 +183,14 @@ struct ExportEntityRec {
   // hook line), annotation offset p[0], horizontal direction p[1], block
   // offset p[2], the vertices. WIPEOUT: the outline in points.
   int32_t leader[4]{};
+
+  // XREF: an INSERT of the reference block blockName (flag 4), which the
+  // writer makes on first use with the path in text and the layers of
+  // xrefLayers named "tag|LAYER", tag being the reference's name.
+  std::vector<ExportLayerNode> xrefLayers;
 };
 
-// One layer of the export's layer list.
-struct ExportLayerNode {
-  lgl_addr layer = NilAddr();  // the program's layer; bookkeeping only
-  int32_t colour = 7;
-  bool on = true;
-  bool locked = false;
-  bool used = false;
-  bool xref = false;
-  std::string name;  // at most 88 characters
-};
+
 
 struct ExportHeaderRec {
   int32_t unitFormat = 2;  // 4 architectural, 3 engineering, 2 decimal

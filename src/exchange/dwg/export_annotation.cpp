@@ -25,9 +25,12 @@
 #include "exchange/dwg/dxf_geometry.h"
 #include "geometry/matrix.h"
 #include "exchange/dwg/dxf_options.h"
+#include "exchange/dwg/export_driver.h"
 #include "exchange/dwg/export_entities.h"
 #include "exchange/dwg/export_settings.h"
 #include "exchange/dwg/export_tables.h"
+#include "database/layers.h"
+#include "files/xref_instances.h"
 #include "layers_symbols/stored_texts.h"
 #include "layers_symbols/symbol_table.h"
 #include "platform/dialogs.h"
@@ -144,6 +147,7 @@ void AnnApplyPlacement(const AnnPlacement& pl, ExportEntityRec& rec) {
 // ---- dimensions ----
 
 struct AnnDimState {
+  int32_t xrefNumber = 0;  // per file, as the dimension counters
   std::vector<std::pair<DimStyleRec, int32_t>> styles;
   int32_t lastStyle = 0;
   int32_t blockNumber = 0;
@@ -446,6 +450,74 @@ bool ExportInsert(const EntRecord& e, ExportEntityRec& rec) {
   ExportCommonPart(e, end);
   end.type = kExpSeqend;
   rec = end;
+  return true;
+}
+
+// ---- references ----
+
+namespace {
+
+// The file name without folder and extension.
+std::string AnnBaseName(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/:");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.resize(dot);
+  return name;
+}
+
+}  // namespace
+
+std::vector<ExportLayerNode> ExportXrefLayers(const EntRecord& e, TKVAddrSpace* drawing) {
+  std::vector<ExportLayerNode> out;
+  if (!drawing) return out;
+  ChainWalkGuard guard;
+  LyrRecord l;
+  for (lgl_addr a = drawing->firstLayer; !isnil(a) && guard.Visit(a) && ReadLayerRecord(drawing, a, l); a = l.next) {
+    ExportLayerNode n;
+    n.layer = a;
+    n.xref = true;
+    n.colour = DxfMapColour(DxfColorMapCurrent(), l.color);
+    AtrRecord found;
+    n.on = xref_findlyr(e, xref_layername(l), found);
+    n.name = ExportLayerName(l, "");
+    out.push_back(std::move(n));
+  }
+  return out;
+}
+
+bool ExportXref(const EntRecord& e, ExportEntityRec& rec) {
+  const DwgExportSettingsRec& settings = DwgExportSettings();
+  const bool self = xref_isself(e);
+  TKVAddrSpace* drawing = xref_space(e);
+  const bool asked = (settings.bindXrefs && settings.selfXrefsOnly && !self) ||
+                     (settings.exportXrefs && drawing != nullptr && !self);
+  if (!asked) return false;
+  std::string path;
+  if (!xref_refname(e, path)) path = e.xref.xrefpath.str();
+  const std::string name = AnnBaseName(path);
+  if (name.empty() || AnsiUpperCase(name) == AnsiUpperCase(AnnBaseName(settings.fileName))) return false;
+  ExportPendingXrefs().push_back(PendingXref{name, drawing});
+  const int32_t number = ++DimState().xrefNumber;
+  const mat4 m = e.matrix;
+  point normal, insertion, scales;
+  double rotation = 0;
+  InsertDecompose(m, normal, insertion, scales, rotation);
+  rec.type = kExpXref;
+  rec.tag = name;
+  rec.blockName = name + std::to_string(number);
+  // The file Process XREFs writes for it, beside this one.
+  const std::string& out = settings.fileName;
+  const size_t slash = out.find_last_of("\\/");
+  const size_t dot = out.rfind('.');
+  const std::string extension = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : out.substr(dot);
+  rec.text = (slash == std::string::npos ? std::string() : out.substr(0, slash + 1)) + name + extension;
+  rec.p[0] = ExportPoint(insertion);
+  rec.hasExtrusion = true;
+  rec.extrusion = normal;
+  rec.scale = scales;
+  rec.rotation = rotation;
+  rec.xrefLayers = ExportXrefLayers(e, drawing);
   return true;
 }
 

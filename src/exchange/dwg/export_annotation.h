@@ -8,10 +8,15 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/point.h"
 #include "database/entity_record.h"
 #include "exchange/dwg/dxf_writer.h"
+
+namespace krvn {
+struct TKVAddrSpace;
+}
 
 namespace krvn::dxf {
 
@@ -32,6 +37,13 @@ bool ExportAttribute(const EntRecord& e, ExportEntityRec& rec);
 // Kind 11: INSERT with its ATTRIB records and SEQEND, or the wrapped entity
 // itself. False when the symbol has no block.
 bool ExportInsert(const EntRecord& e, ExportEntityRec& rec);
+// Kind 12 as XREF when the settings ask for references and its drawing is
+// loaded (not the drawing itself, nor one named as the output file); its
+// drawing joins the pending list. False: the caller draws it as lines.
+bool ExportXref(const EntRecord& e, ExportEntityRec& rec);
+// The layers of a reference's drawing, on as the instance shows them.
+std::vector<ExportLayerNode> ExportXrefLayers(const EntRecord& e, TKVAddrSpace* drawing);
+
 // Kind 10: the style, the "*D" block, then DIMENSION. False when any of
 // them could not be written.
 bool ExportDimension(const EntRecord& e, ExportEntityRec& rec);

@@ -776,8 +776,9 @@ bool ExportEntityRecord(const EntRecord& e, ExportEntityRec& rec) {
       rec.type = kExpNone;
       return true;
     case kEntXRef:
-      // A reference is written as the lines of the drawing it shows; one
-      // whose drawing is not loaded shows nothing and writes nothing.
+      if (ExportXref(e, rec)) return true;
+      // Otherwise the lines of the drawing it shows; one whose drawing is
+      // not loaded shows nothing and writes nothing.
       DrawAsLines(e);
       return false;
     case kEntBezier:
