@@ -425,7 +425,10 @@ bool ExportBlocks(TKVAddrSpace* space, int32_t scope) {
   std::vector<lgl_addr> chain;
   {
     lgl_addr a;
-    sym_first(a);
+    // The chain of the drawing written, which for a referenced drawing is
+    // not the active one.
+    a = SymAnchorOf(space).first;
+    if (isnil(a)) setnil(a);
     ChainWalkGuard guard;
     SymRec r;
     while (!isnil(a) && guard.Visit(a) && sym_getin(space, r, a, false)) {
