@@ -20,6 +20,10 @@ struct ReadEntity {
   int colour = 256;
   std::vector<double> v;  // the data's numbers in dxflib's order
   int flags = 0;
+  std::string text;  // TEXT, ATTRIB, MTEXT: the text; INSERT, DIMENSION: the block; HATCH: the pattern
+  std::string tag;   // ATTRIB; TEXT, MTEXT, DIMENSION: the style
+  // HATCH: per loop its edge types (0 a polyline path, 1 line, 2 arc, 3 ellipse).
+  std::vector<std::vector<int>> loops;
 };
 
 class DxfReadBack : public DL_CreationAdapter {
@@ -29,6 +33,7 @@ class DxfReadBack : public DL_CreationAdapter {
     return dxf.in(file, this);
   }
   std::map<std::string, int> layers;  // name -> colour (negative: off)
+  std::map<std::string, std::string> styles;  // text style -> font file
   std::vector<std::string> blocks;
   std::vector<ReadEntity> entities;
   std::string version;
@@ -47,6 +52,51 @@ class DxfReadBack : public DL_CreationAdapter {
 
   void setVariableString(const std::string& key, const std::string& value, int) override {
     if (key == "$ACADVER") version = value;
+  }
+  void addTextStyle(const DL_StyleData& d) override { styles[d.name] = d.primaryFontFile; }
+  void addText(const DL_TextData& d) override {
+    Add("TEXT", {d.ipx, d.ipy, d.ipz, d.apx, d.apy, d.apz, d.height, d.xScaleFactor, d.angle});
+    entities.back().text = d.text;
+    entities.back().tag = d.style;
+    entities.back().flags = d.hJustification;
+  }
+  void addAttribute(const DL_AttributeData& d) override {
+    Add("ATTRIB", {d.ipx, d.ipy, d.ipz, d.height, d.angle});
+    entities.back().text = d.text;
+    entities.back().tag = d.tag;
+  }
+  void addInsert(const DL_InsertData& d) override {
+    Add("INSERT", {d.ipx, d.ipy, d.ipz, d.sx, d.sy, d.sz, d.angle});
+    entities.back().text = d.name;
+  }
+  void addMText(const DL_MTextData& d) override {
+    Add("MTEXT", {d.ipx, d.ipy, d.ipz, d.height, d.width});
+    entities.back().text = d.text;
+    entities.back().tag = d.style;
+  }
+  void addDimLinear(const DL_DimensionData& d, const DL_DimLinearData& l) override {
+    Dimension(d, {l.dpx1, l.dpy1, l.dpx2, l.dpy2, l.angle});
+  }
+  void addDimAlign(const DL_DimensionData& d, const DL_DimAlignedData& a) override {
+    Dimension(d, {a.epx1, a.epy1, a.epx2, a.epy2});
+  }
+  void addLeader(const DL_LeaderData& d) override {
+    Add("LEADER", {});
+    entities.back().flags = d.number;
+  }
+  void addLeaderVertex(const DL_LeaderVertexData& d) override {
+    for (double c : {d.x, d.y, d.z}) entities.back().v.push_back(c);
+  }
+  void addHatch(const DL_HatchData& d) override {
+    Add("HATCH", {d.solid ? 1.0 : 0.0, d.scale, d.angle});
+    entities.back().text = d.pattern;
+  }
+  void addHatchLoop(const DL_HatchLoopData&) override {
+    if (!entities.empty() && entities.back().type == "HATCH") entities.back().loops.emplace_back();
+  }
+  void addHatchEdge(const DL_HatchEdgeData& d) override {
+    if (entities.empty() || entities.back().type != "HATCH" || entities.back().loops.empty()) return;
+    entities.back().loops.back().push_back(d.vertices.empty() ? d.type : 0);
   }
   void addLayer(const DL_LayerData& d) override { layers[d.name] = attributes.getColor(); }
   void addBlock(const DL_BlockData& d) override {
@@ -82,6 +132,13 @@ class DxfReadBack : public DL_CreationAdapter {
   }
 
  private:
+  void Dimension(const DL_DimensionData& d, std::vector<double> own) {
+    std::vector<double> v{d.dpx, d.dpy, d.dpz, d.mpx, d.mpy, d.mpz};
+    v.insert(v.end(), own.begin(), own.end());
+    Add("DIMENSION", v);
+    entities.back().flags = d.type;
+    entities.back().tag = d.style;
+  }
   void Add(const char* type, std::vector<double> v) {
     ReadEntity e;
     e.type = type;

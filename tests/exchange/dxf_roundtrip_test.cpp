@@ -171,5 +171,47 @@ TEST_F(DxfRoundTripTest, MarkedEntitiesSurviveImportExportAndImport) {
   }
 }
 
+// A leader and a text imported and exported again: the
+// written file holds the same entities, and importing it gives the leader's
+// polyline its "KV_LEADER" group once more.
+TEST_F(DxfRoundTripTest, LeadersAndTextsComeBackAsTheyWere) {
+  writeFile("notes.dxf",
+            "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$INSUNITS\n70\n1\n0\nENDSEC\n"
+            "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n1\n0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n"
+            "0\nENDTAB\n0\nENDSEC\n"
+            "0\nSECTION\n2\nENTITIES\n"
+            "0\nLEADER\n8\n0\n3\nSTANDARD\n71\n1\n72\n0\n73\n3\n74\n0\n75\n0\n76\n3\n"
+            "10\n0\n20\n0\n30\n0\n10\n4\n20\n4\n30\n0\n10\n8\n20\n4\n30\n0\n"
+            "0\nTEXT\n8\n0\n10\n1\n20\n2\n30\n0\n40\n0.5\n1\nNote\n"
+            "0\nENDSEC\n0\nEOF\n");
+  ASSERT_EQ(platform::WriteWholeFile(AssignSettingsFilePath(), "[DEFAULTS]\r\nBASE UNIT=1\r\nENLARGEMENT=1\r\n"), 0);
+  ASSERT_TRUE(ImportDwgFile(path("notes.dxf")));
+  auto leaders = [this] {
+    int n = 0;
+    for (const EntRecord& e : Entities()) {
+      AtrRecord a;
+      n += e.kind == kEntPolyline && atr_findin(&space, e.atrfirst, "KV_LEADER", a) ? 1 : 0;
+    }
+    return n;
+  };
+  ASSERT_EQ(leaders(), 1);
+  ASSERT_TRUE(DwgExportRun(path("notes_out.dxf"), kRelease2000, kLayerScopeAll));
+  DxfDrawing a, b;
+  ASSERT_FALSE(DxfReadFile(nativePath("notes.dxf"), a));
+  ASSERT_FALSE(DxfReadFile(nativePath("notes_out.dxf"), b));
+  auto kinds = [](const DxfDrawing& d) {
+    std::vector<int> out;
+    for (const DxfEntity& e : d.modelSpace) out.push_back(e.kind);
+    return out;
+  };
+  EXPECT_EQ(kinds(b), kinds(a));
+  ASSERT_EQ(b.modelSpace.size(), 2u);
+  EXPECT_EQ(b.modelSpace[0].vertices.size(), 3u);
+  ASSERT_FALSE(b.modelSpace[1].pieces.empty());
+  EXPECT_EQ(b.modelSpace[1].pieces[0], "Note");
+  ASSERT_TRUE(ImportDwgFile(path("notes_out.dxf")));
+  EXPECT_EQ(leaders(), 2);
+}
+
 }  // namespace
 }  // namespace krvn::dxf

@@ -9,8 +9,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 #include <string>
 
+#include "commands/state_machine.h"
+#include "core/dimension_settings.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/settings.h"
@@ -19,6 +22,8 @@
 #include "exchange/dwg/export_driver.h"
 #include "platform/message_sink.h"
 #include "support/real_window.h"
+#include "text/dimensions/dim_linear.h"
+#include "text/dimensions/dim_regen.h"
 
 namespace krvn::test {
 namespace {
@@ -112,6 +117,47 @@ TEST_F(DxfExportGuiTest, ClickedPolylineExportsAsR12AndAs2000) {
   const std::string refusal = msg_get(dxf::kMsgDwgNotWritten);
   ASSERT_FALSE(refusal.empty());
   EXPECT_NE(platform::CurrentMessageSink().panelText(platform::Panel::Error).find(refusal), std::string::npos);
+}
+
+// A dimension placed by three clicks goes out through File > Export > DXF as
+// DIMENSION with its own "*D" block and style; the block holds the drawn
+// lines, the DEFPOINTS points and the arrow inserts.
+TEST_F(DxfExportGuiTest, ClickedDimensionExportsWithItsBlock) {
+  const double u = drawingAt(QPoint(101, 100)).x - drawingAt(QPoint(1, 100)).x;
+  SetSavevarDimOrientation(0);
+  SetSavevarDimPieceOutput(kDimOutDraw);
+  SetSavevarDimtxtsz(0.14 * u);
+  mstate_result(kMenuDimLinear);
+  settle();
+  click(QPoint(150, 300));
+  click(QPoint(450, 300));
+  click(QPoint(300, 200));
+  Exit();
+
+  const std::string out = drawingFile("PlanDim.dxf");
+  asked = false;
+  answer(6, out, nullptr);
+  menu("mDxfAll");
+  ASSERT_TRUE(asked);
+  dxf::DxfDrawing d;
+  ASSERT_FALSE(dxf::DxfReadFile(out, d));
+  std::vector<const dxf::DxfEntity*> dims;
+  for (const dxf::DxfEntity& e : d.modelSpace)
+    if (e.kind == dxf::kDxfDimension) dims.push_back(&e);
+  ASSERT_EQ(dims.size(), 1u);
+  EXPECT_EQ(dims[0]->blockName, "*D1");
+  EXPECT_EQ(dims[0]->dimensionStyle, "KVDIM1");
+  const dxf::DxfBlock* block = d.FindBlock("*D1");
+  ASSERT_NE(block, nullptr);
+  int lines = 0, defPoints = 0, arrows = 0;
+  for (const dxf::DxfEntity& e : block->entities) {
+    lines += e.kind == dxf::kDxfLine ? 1 : 0;
+    defPoints += e.kind == dxf::kDxfPoint && e.layer == "DEFPOINTS" ? 1 : 0;
+    arrows += e.kind == dxf::kDxfInsert ? 1 : 0;
+  }
+  EXPECT_GE(lines, 3);
+  EXPECT_EQ(defPoints, 3);
+  EXPECT_EQ(arrows, 2);
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 // the fixed objects of a 2000 file take the low handles.
 #include "exchange/dwg/dxf_writer.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -58,6 +61,7 @@ enum : uint32_t {
 
 struct Block {
   std::string name;
+  std::string path;  // of a reference block
   int32_t flags = 0;
   uint32_t record = 0;
   uint32_t begin = 0;
@@ -73,6 +77,36 @@ struct Linetype {
 struct ShapeStyle {
   std::string file;
   uint32_t handle = 0;
+};
+
+struct TextStyle {
+  std::string name;
+  std::string file;
+  bool trueType = false;
+  uint32_t handle = 0;
+};
+
+struct DimStyle {
+  int32_t number = 0;
+  DimStyleRec rec;
+  std::string textStyle;
+  uint32_t handle = 0;
+};
+
+// One path of the HATCH being gathered.
+struct HatchEdge {
+  int32_t type = 1;  // 1 line, 2 circular arc, 3 elliptic arc
+  point a{0, 0, 0};  // line start, centre
+  point b{0, 0, 0};  // line end, major-axis end (relative)
+  double radius = 0;  // arc radius, ellipse ratio
+  double start = 0;   // degrees
+  double end = 360;
+};
+struct HatchPath {
+  bool polyline = true;
+  bool closed = true;
+  std::vector<ExportVertex> vertices;
+  std::vector<HatchEdge> edges;
 };
 
 struct Writer {
@@ -92,6 +126,13 @@ struct Writer {
   uint32_t sequenceOwner = 0;  // the POLYLINE its VERTEX and SEQEND records belong to
   int32_t sequenceFlags = 0;
   int32_t skipped = 0;
+  std::vector<TextStyle> textStyles;
+  std::vector<DimStyle> dimStyles;
+  bool gatheringHatch = false;
+  std::vector<HatchPath> hatchPaths;
+  bool wipeouts = false;
+  std::vector<int32_t> outerBlocks;  // blocks left open while a nested one is filled
+  std::vector<std::string> inserted;  // block names the inserts name
 };
 
 Writer& Wr() {
@@ -194,6 +235,15 @@ bool RecordFinite(const ExportEntityRec& r) {
   if (!FiniteP(r.startTangent) || !FiniteP(r.endTangent)) return false;
   for (const ExportVertex& v : r.vertices)
     if (!FiniteP(v.p) || !Finite(v.bulge) || !Finite(v.startWidth) || !Finite(v.endWidth)) return false;
+  const ExportTextStyleInfo& t = r.style;
+  if (!Finite(t.height) || !Finite(t.rotation) || !Finite(t.slant) || !Finite(t.widthFactor)) return false;
+  if (!FiniteP(r.scale) || !Finite(r.rotation) || !Finite(r.lineSpacing) || !Finite(r.referenceWidth)) return false;
+  if (!Finite(r.patternScale) || !Finite(r.patternAngle)) return false;
+  for (const ExportPatternLine& l : r.patternLines) {
+    if (!Finite(l.angle) || !FiniteP(l.base) || !FiniteP(l.offset)) return false;
+    for (double d : l.dashes)
+      if (!Finite(d)) return false;
+  }
   return true;
 }
 
@@ -233,11 +283,94 @@ void VertexSubclasses(Out& o, int32_t flags) {
   }
 }
 
+constexpr double kDegPerRad = 180.0 / 3.14159265358979323846;
+
+// The STYLE entry of a text: one per font and TrueType, bold and italic
+// choice, made when a text first names it.
+std::string TextStyleName(const ExportTextStyleInfo& info) {
+  if (info.font.empty()) return "STANDARD";
+  std::string name = Cut(info.font, 200);
+  if (info.bold) name += "_BOLD";
+  if (info.italic) name += "_ITALIC";
+  Writer& w = Wr();
+  for (const TextStyle& t : w.textStyles)
+    if (t.name == name) return name;
+  TextStyle t;
+  t.name = name;
+  t.trueType = info.trueType;
+  std::string file = info.font;
+  for (char& c : file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  t.file = file + (info.trueType ? ".ttf" : ".shx");
+  t.handle = NewHandle();
+  w.textStyles.push_back(t);
+  return name;
+}
+
+// A record sent between kExpHatchBegin and kExpHatch is also a path of the
+// hatch: light-weight polylines as polyline paths, circles, arcs and
+// ellipses as edges (arcs closed by their chord), faces by their corners.
+void GatherHatchPath(const ExportEntityRec& r) {
+  Writer& w = Wr();
+  HatchPath p;
+  switch (r.type) {
+    case kExpLwPolyline:
+      if (r.vertices.size() < 2) return;
+      p.vertices = r.vertices;
+      break;
+    case kExp3dFace: {
+      const bool triangle = r.p[2].x == r.p[3].x && r.p[2].y == r.p[3].y && r.p[2].z == r.p[3].z;
+      for (int i = 0; i < (triangle ? 3 : 4); ++i) p.vertices.push_back(ExportVertex{r.p[i]});
+      break;
+    }
+    case kExpCircle:
+    case kExpArc:
+    case kExpEllipse: {
+      p.polyline = false;
+      HatchEdge e;
+      e.a = r.p[0];
+      if (r.type == kExpEllipse) {
+        e.type = 3;
+        e.b = r.p[1];
+        e.radius = r.ratio;
+        e.start = r.startAngle * kDegPerRad;
+        e.end = r.endAngle * kDegPerRad;
+      } else {
+        e.type = 2;
+        e.radius = r.radius;
+        e.start = r.type == kExpArc ? r.startAngle * kDegPerRad : 0;
+        e.end = r.type == kExpArc ? r.endAngle * kDegPerRad : 360;
+      }
+      p.edges.push_back(e);
+      if (std::fabs(e.end - e.start - 360) > 1e-9) {
+        // The chord closes the arc's boundary.
+        auto at = [&](double deg) {
+          const double t = deg / kDegPerRad;
+          if (e.type == 2) return point{e.a.x + e.radius * std::cos(t), e.a.y + e.radius * std::sin(t), 0};
+          const point major = e.b;
+          const point minor{-major.y * e.radius, major.x * e.radius, 0};
+          return point{e.a.x + major.x * std::cos(t) + minor.x * std::sin(t),
+                       e.a.y + major.y * std::cos(t) + minor.y * std::sin(t), 0};
+        };
+        HatchEdge chord;
+        chord.type = 1;
+        chord.a = at(e.end);
+        chord.b = at(e.start);
+        p.edges.push_back(chord);
+      }
+      break;
+    }
+    default:
+      return;
+  }
+  w.hatchPaths.push_back(std::move(p));
+}
+
 void WriteEntity(std::string& s, const ExportEntityRec& r) {
   Writer& w = Wr();
   Out o(s);
   const bool r2000 = R2000();
   const uint32_t owner = CurrentOwner();
+  if (w.gatheringHatch && r.type != kExpHatch && r.type != kExpHatchBegin) GatherHatchPath(r);
   switch (r.type) {
     case kExpLine: {
       Common(o, r, "LINE", NewHandle(), owner);
@@ -393,6 +526,223 @@ void WriteEntity(std::string& s, const ExportEntityRec& r) {
       Extrusion(o, r);
       break;
     }
+    case kExpText:
+    case kExpAttdef:
+    case kExpAttrib: {
+      const char* name = r.type == kExpText ? "TEXT" : r.type == kExpAttdef ? "ATTDEF" : "ATTRIB";
+      const uint32_t parent = r.type == kExpAttrib && w.sequenceOwner ? w.sequenceOwner : owner;
+      Common(o, r, name, NewHandle(), parent);
+      if (r2000) o.Str(100, "AcDbText");
+      Thickness(o, r);
+      o.Pt(10, r.p[0]);
+      o.Real(40, r.style.height);
+      o.Str(1, Cut(r.type == kExpAttdef ? r.text : r.text, 255));
+      if (r.style.rotation != 0) o.Real(50, r.style.rotation * kDegPerRad);
+      if (r.style.widthFactor != 1) o.Real(41, r.style.widthFactor);
+      if (r.style.slant != 0) o.Real(51, r.style.slant * kDegPerRad);
+      o.Str(7, TextStyleName(r.style));
+      if (r.halign != 0) o.Int(72, r.halign);
+      if (r.halign != 0 || r.valign != 0) o.Pt(11, r.p[1]);
+      Extrusion(o, r);
+      if (r.type == kExpText) {
+        if (r2000) o.Str(100, "AcDbText");
+        if (r.valign != 0) o.Int(73, r.valign);
+        break;
+      }
+      if (r2000) o.Str(100, r.type == kExpAttdef ? "AcDbAttributeDefinition" : "AcDbAttribute");
+      if (r.type == kExpAttdef) o.Str(3, Cut(r.prompt, 255));
+      o.Str(2, Cut(r.tag, 255));
+      o.Int(70, r.flags);
+      if (r.valign != 0) o.Int(74, r.valign);
+      break;
+    }
+    case kExpInsert: {
+      const uint32_t h = NewHandle();
+      Common(o, r, "INSERT", h, owner);
+      if (r2000) o.Str(100, "AcDbBlockReference");
+      if (r.attribsFollow) {
+        o.Int(66, 1);
+        w.sequenceOwner = h;
+      }
+      o.Str(2, Cut(r.blockName, kExpNameMax));
+      if (std::find(w.inserted.begin(), w.inserted.end(), r.blockName) == w.inserted.end())
+        w.inserted.push_back(r.blockName);
+      o.Pt(10, r.p[0]);
+      if (r.scale.x != 1) o.Real(41, r.scale.x);
+      if (r.scale.y != 1) o.Real(42, r.scale.y);
+      if (r.scale.z != 1) o.Real(43, r.scale.z);
+      if (r.rotation != 0) o.Real(50, r.rotation * kDegPerRad);
+      Extrusion(o, r);
+      break;
+    }
+    case kExpDimension: {
+      Common(o, r, "DIMENSION", NewHandle(), owner);
+      const bool aligned = (r.flags & 7) == 1;
+      if (r2000) o.Str(100, "AcDbDimension");
+      o.Str(2, Cut(r.blockName, kExpNameMax));
+      o.Pt(10, r.p[2]);
+      o.Pt(11, r.p[3]);
+      o.Int(70, r.flags);
+      o.Str(1, "");
+      o.Str(3, DimStyleName(r.dimStyle));
+      if (r2000) o.Str(100, "AcDbAlignedDimension");
+      o.Pt(13, r.p[0]);
+      o.Pt(14, r.p[1]);
+      if (!aligned) {
+        o.Real(50, r.rotation * kDegPerRad);
+        if (r2000) o.Str(100, "AcDbRotatedDimension");
+      }
+      break;
+    }
+    case kExpMtext: {
+      if (!r2000) return;  // R12 has no paragraph text
+      Common(o, r, "MTEXT", NewHandle(), owner);
+      o.Str(100, "AcDbMText");
+      o.Pt(10, r.p[0]);
+      o.Real(40, r.style.height);
+      o.Real(41, r.referenceWidth);
+      o.Int(71, 1);
+      o.Int(72, 1);
+      // Pieces of 250 characters, the last one in group 1.
+      size_t at = 0;
+      while (r.text.size() - at > 250) {
+        o.Str(3, std::string_view(r.text).substr(at, 250));
+        at += 250;
+      }
+      o.Str(1, std::string_view(r.text).substr(at));
+      o.Str(7, TextStyleName(r.style));
+      Extrusion(o, r);
+      o.Pt(11, r.p[1]);
+      o.Int(73, 1);
+      o.Real(44, r.lineSpacing);
+      break;
+    }
+    case kExpLeader: {
+      if (!r2000 || r.vertices.size() < 2) return;
+      Common(o, r, "LEADER", NewHandle(), owner);
+      o.Str(100, "AcDbLeader");
+      o.Str(3, "STANDARD");
+      o.Int(71, r.leader[1]);
+      o.Int(72, r.leader[0]);
+      o.Int(73, 3);
+      o.Int(74, r.leader[2]);
+      o.Int(75, r.leader[3]);
+      o.Real(40, 0.0);
+      o.Real(41, 0.0);
+      o.Int(76, static_cast<int64_t>(r.vertices.size()));
+      for (const ExportVertex& v : r.vertices) o.Pt(10, v.p);
+      Extrusion(o, r);
+      o.Pt(211, r.p[1]);
+      o.Pt(212, r.p[2]);
+      o.Pt(213, r.p[0]);
+      break;
+    }
+    case kExpWipeout: {
+      if (!r2000 || r.points.size() < 3) return;  // R12 has no wipeout
+      double x0 = r.points[0].x, y0 = r.points[0].y, x1 = x0, y1 = y0;
+      for (const point& q : r.points) {
+        x0 = std::min(x0, q.x);
+        y0 = std::min(y0, q.y);
+        x1 = std::max(x1, q.x);
+        y1 = std::max(y1, q.y);
+      }
+      const double wd = x1 - x0, ht = y1 - y0;
+      if (!(wd > 0) || !(ht > 0)) return;
+      w.wipeouts = true;
+      Common(o, r, "WIPEOUT", NewHandle(), owner);
+      o.Str(100, "AcDbWipeout");
+      o.Int(90, 0);
+      o.Pt(10, point{x0, y0, r.points[0].z});
+      o.Pt(11, point{wd, 0, 0});
+      o.Pt(12, point{0, ht, 0});
+      o.Pt2(13, point{1, 1, 0});
+      o.Handle(340, 0);
+      o.Int(70, 7);
+      o.Int(280, 1);
+      o.Int(281, 50);
+      o.Int(282, 50);
+      o.Int(283, 0);
+      o.Handle(360, 0);
+      o.Int(71, 2);
+      o.Int(91, static_cast<int64_t>(r.points.size() + 1));
+      // The clip lies in the frame's unit square, centred, y down; closed.
+      for (size_t i = 0; i <= r.points.size(); ++i) {
+        const point q = r.points[i % r.points.size()];
+        o.Pt2(14, point{(q.x - x0) / wd - 0.5, 0.5 - (q.y - y0) / ht, 0});
+      }
+      break;
+    }
+    case kExpHatchBegin:
+      w.gatheringHatch = true;
+      w.hatchPaths.clear();
+      return;
+    case kExpHatch: {
+      const bool had = w.gatheringHatch;
+      w.gatheringHatch = false;
+      if (!r2000 || !had || w.hatchPaths.empty()) {
+        w.hatchPaths.clear();
+        return;
+      }
+      Common(o, r, "HATCH", NewHandle(), owner);
+      o.Str(100, "AcDbHatch");
+      o.Pt(10, point{0, 0, r.elevation});
+      o.Pt(210, r.hasExtrusion ? r.extrusion : point{0, 0, 1});
+      o.Str(2, r.solid ? std::string("SOLID") : Cut(r.patternName.empty() ? std::string("_USER") : r.patternName, kExpNameMax));
+      o.Int(70, r.solid ? 1 : 0);
+      o.Int(71, 0);
+      o.Int(91, static_cast<int64_t>(w.hatchPaths.size()));
+      for (size_t i = 0; i < w.hatchPaths.size(); ++i) {
+        const HatchPath& p = w.hatchPaths[i];
+        if (p.polyline) {
+          bool bulges = false;
+          for (const ExportVertex& v : p.vertices) bulges = bulges || v.bulge != 0;
+          o.Int(92, i == 0 ? 3 : 2);
+          o.Int(72, bulges ? 1 : 0);
+          o.Int(73, 1);
+          o.Int(93, static_cast<int64_t>(p.vertices.size()));
+          for (const ExportVertex& v : p.vertices) {
+            o.Pt2(10, v.p);
+            if (bulges) o.Real(42, v.bulge);
+          }
+        } else {
+          o.Int(92, i == 0 ? 1 : 0);
+          o.Int(93, static_cast<int64_t>(p.edges.size()));
+          for (const HatchEdge& e : p.edges) {
+            o.Int(72, e.type);
+            if (e.type == 1) {
+              o.Pt2(10, e.a);
+              o.Pt2(11, e.b);
+            } else {
+              o.Pt2(10, e.a);
+              if (e.type == 3) o.Pt2(11, e.b);
+              o.Real(40, e.radius);
+              o.Real(50, e.start);
+              o.Real(51, e.end);
+              o.Int(73, 1);
+            }
+          }
+        }
+        o.Int(97, 0);
+      }
+      w.hatchPaths.clear();
+      o.Int(75, 0);
+      o.Int(76, 1);
+      if (!r.solid) {
+        o.Real(52, r.patternAngle * kDegPerRad);
+        o.Real(41, r.patternScale);
+        o.Int(77, 0);
+        o.Int(78, static_cast<int64_t>(r.patternLines.size()));
+        for (const ExportPatternLine& l : r.patternLines) {
+          o.Real(53, l.angle * kDegPerRad);
+          o.Pt2(43, l.base);
+          o.Pt2(45, l.offset);
+          o.Int(79, static_cast<int64_t>(l.dashes.size()));
+          for (double d : l.dashes) o.Real(49, d);
+        }
+      }
+      o.Int(98, 0);
+      break;
+    }
     default:
       break;  // type 0 and types this writer does not know: nothing
   }
@@ -445,6 +795,15 @@ void ClassesSection(std::string& s) {
   Out o(s);
   o.Str(0, "SECTION");
   o.Str(2, "CLASSES");
+  if (Wr().wipeouts) {
+    o.Str(0, "CLASS");
+    o.Str(1, "WIPEOUT");
+    o.Str(2, "AcDbWipeout");
+    o.Str(3, "WipeOut");
+    o.Int(90, 127);
+    o.Int(280, 0);
+    o.Int(281, 1);
+  }
   o.Str(0, "ENDSEC");
 }
 
@@ -498,6 +857,61 @@ uint32_t ShapeStyleHandle(const std::string& file) {
   for (const ShapeStyle& st : Wr().shapeStyles)
     if (st.file == file) return st.handle;
   return 0;
+}
+
+// The fields of a dimension style and the DIMSTYLE variables they fill.
+//
+//   field                         group  variable
+//   value 1 (first offset)          42   DIMEXO
+//   value 2 (second offset)        147   DIMGAP
+//   value 3 (extension)             44   DIMEXE
+//   value 4 (baseline step)         43   DIMDLI
+//   value 5                         47   DIMTP  (0 without tolerance or limits)
+//   value 6                         48   DIMTM
+//   value 7                        140   DIMTXT
+//   value 8 (unscaled)              40   DIMSCALE (1 when 0)
+//   arrow size                      41   DIMASZ
+//   colour, second colour      176, 177  DIMCLRD, DIMCLRE
+//   text colour                    178   DIMCLRT
+//   flag 0 (tolerance)              71   DIMTOL
+//   flag 1 (limits)                 72   DIMLIM
+//   flag 2, flag 3             73, 74    DIMTIH, DIMTOH
+//   flags 7, 8 (arrows drawn)   76, 75   DIMSE2, DIMSE1 (negated)
+//   flag 9                          77   DIMTAD
+//   unit format (2000)             277   DIMLUNIT
+//   text style (2000)              340   DIMTXSTY
+void DimStyleEntry(Out& o, const DimStyle& d) {
+  const DimStyleRec& r = d.rec;
+  TableEntry(o, "DIMSTYLE", d.handle, kHDimstyleTable, "AcDbDimStyleTableRecord");
+  o.Str(2, DimStyleName(d.number));
+  o.Int(70, 0);
+  o.Real(40, r.values[7] != 0 ? r.values[7] : 1.0);
+  o.Real(41, r.arrowSize);
+  o.Real(42, r.values[0]);
+  o.Real(43, r.values[3]);
+  o.Real(44, r.values[2]);
+  o.Real(47, r.values[4]);
+  o.Real(48, r.values[5]);
+  o.Real(140, r.values[6]);
+  o.Real(147, r.values[1]);
+  o.Int(71, r.flags[0] ? 1 : 0);
+  o.Int(72, r.flags[1] ? 1 : 0);
+  o.Int(73, r.flags[2] ? 1 : 0);
+  o.Int(74, r.flags[3] ? 1 : 0);
+  o.Int(75, r.flags[8] ? 0 : 1);
+  o.Int(76, r.flags[7] ? 0 : 1);
+  o.Int(77, r.flags[9] ? 1 : 0);
+  auto colour = [](int32_t c) { return c >= 0 && c <= 256 ? c : 0; };
+  o.Int(176, colour(r.colour));
+  o.Int(177, colour(r.colour2));
+  o.Int(178, colour(r.text.colour));
+  if (R2000()) {
+    o.Int(277, r.unitFormat);
+    uint32_t style = kHStyleStandard;
+    for (const TextStyle& t : Wr().textStyles)
+      if (t.name == d.textStyle) style = t.handle;
+    o.Handle(340, style);
+  }
 }
 
 void TablesSection(std::string& s) {
@@ -563,7 +977,8 @@ void TablesSection(std::string& s) {
   }
   o.Str(0, "ENDTAB");
 
-  TableStart(o, "STYLE", kHStyleTable, 1 + static_cast<int64_t>(w.shapeStyles.size()));
+  TableStart(o, "STYLE", kHStyleTable,
+             1 + static_cast<int64_t>(w.shapeStyles.size() + w.textStyles.size()));
   TableEntry(o, "STYLE", kHStyleStandard, kHStyleTable, "AcDbTextStyleTableRecord");
   o.Str(2, "STANDARD");
   o.Int(70, 0);
@@ -586,6 +1001,18 @@ void TablesSection(std::string& s) {
     o.Str(3, st.file);
     o.Str(4, "");
   }
+  for (const TextStyle& st : w.textStyles) {
+    TableEntry(o, "STYLE", st.handle, kHStyleTable, "AcDbTextStyleTableRecord");
+    o.Str(2, st.name);
+    o.Int(70, 0);
+    o.Real(40, 0.0);
+    o.Real(41, 1.0);
+    o.Real(50, 0.0);
+    o.Int(71, 0);
+    o.Real(42, 0.2);
+    o.Str(3, st.file);
+    o.Str(4, "");
+  }
   o.Str(0, "ENDTAB");
 
   TableStart(o, "VIEW", kHViewTable, 0);
@@ -599,11 +1026,12 @@ void TablesSection(std::string& s) {
   o.Int(70, 0);
   o.Str(0, "ENDTAB");
 
-  TableStart(o, "DIMSTYLE", kHDimstyleTable, 1);
+  TableStart(o, "DIMSTYLE", kHDimstyleTable, 1 + static_cast<int64_t>(w.dimStyles.size()));
   if (r2000) o.Str(100, "AcDbDimStyleTable");
   TableEntry(o, "DIMSTYLE", kHDimStandard, kHDimstyleTable, "AcDbDimStyleTableRecord");
   o.Str(2, "STANDARD");
   o.Int(70, 0);
+  for (const DimStyle& d : w.dimStyles) DimStyleEntry(o, d);
   o.Str(0, "ENDTAB");
 
   if (r2000) {
@@ -625,7 +1053,7 @@ void TablesSection(std::string& s) {
 }
 
 void BlockFrame(std::string& s, std::string_view name, int32_t flags, uint32_t begin, uint32_t end, uint32_t record,
-                const std::string& body) {
+                const std::string& body, std::string_view path) {
   Out o(s);
   Start(o, "BLOCK", begin, record);
   if (R2000()) o.Str(100, "AcDbEntity");
@@ -635,7 +1063,7 @@ void BlockFrame(std::string& s, std::string_view name, int32_t flags, uint32_t b
   o.Int(70, flags);
   o.Pt(10, point{0, 0, 0});
   o.Str(3, name);
-  o.Str(1, "");
+  o.Str(1, path);
   s += body;
   Start(o, "ENDBLK", end, record);
   if (R2000()) o.Str(100, "AcDbEntity");
@@ -648,10 +1076,10 @@ void BlocksSection(std::string& s) {
   o.Str(0, "SECTION");
   o.Str(2, "BLOCKS");
   if (R2000()) {
-    BlockFrame(s, "*Model_Space", 0, kHModelBlock, kHModelEnd, kHModelRecord, "");
-    BlockFrame(s, "*Paper_Space", 0, kHPaperBlock, kHPaperEnd, kHPaperRecord, "");
+    BlockFrame(s, "*Model_Space", 0, kHModelBlock, kHModelEnd, kHModelRecord, "", "");
+    BlockFrame(s, "*Paper_Space", 0, kHPaperBlock, kHPaperEnd, kHPaperRecord, "", "");
   }
-  for (const Block& b : Wr().blocks) BlockFrame(s, b.name, b.flags, b.begin, b.end, b.record, b.text);
+  for (const Block& b : Wr().blocks) BlockFrame(s, b.name, b.flags, b.begin, b.end, b.record, b.text, b.path);
   o.Str(0, "ENDSEC");
 }
 
@@ -772,6 +1200,51 @@ void EnsureLayerZero() {
   AddLayer(zero);
 }
 
+// The arrow blocks dimensions insert, at unit size, each defined once when
+// an insert names it and nothing else has: "_ARROWS_" a closed head with
+// its tip at the origin pointing along x, "_TICKMARKS_" and "_DOTS_" (their
+// number the colour) a slash and a dot, "_UNKNOWN_" a short bar.
+void DefineArrowBlocks() {
+  const std::vector<std::string> names = Wr().inserted;
+  for (const std::string& name : names) {
+    if (BlockAlreadyExists(name)) continue;
+    auto startsWith = [&name](std::string_view p) { return name.compare(0, p.size(), p) == 0; };
+    const bool arrows = startsWith("_ARROWS_"), ticks = startsWith("_TICKMARKS_"), dots = startsWith("_DOTS_");
+    if (!arrows && !ticks && !dots && name != "_UNKNOWN_") continue;
+    int32_t colour = 0;  // by block
+    if (ticks || dots) {
+      const std::string number = name.substr(ticks ? 11 : 6);
+      const int value = std::atoi(number.c_str());
+      if (value >= 1 && value <= 255) colour = value;
+    }
+    if (!CreateNewBlock(name, "")) continue;
+    ExportEntityRec r;
+    r.colour = colour;
+    r.type = kExpLine;
+    auto line = [&r](point a, point b) {
+      r.p[0] = a;
+      r.p[1] = b;
+      AddKrvnEntity(r);
+    };
+    if (arrows) {
+      const double h = 1.0 / 6;
+      line({0, 0, 0}, {-1, h, 0});
+      line({-1, h, 0}, {-1, -h, 0});
+      line({-1, -h, 0}, {0, 0, 0});
+    } else if (ticks) {
+      line({-0.5, -0.5, 0}, {0.5, 0.5, 0});
+    } else if (dots) {
+      r.type = kExpCircle;
+      r.p[0] = point{0, 0, 0};
+      r.radius = 0.5;
+      AddKrvnEntity(r);
+    } else {
+      line({0, -0.5, 0}, {0, 0.5, 0});
+    }
+    EndBlock(0);
+  }
+}
+
 }  // namespace
 
 bool InitAcadW(const std::string&, std::string& errorText) {
@@ -819,7 +1292,9 @@ bool CreateNewBlock(const std::string& name, const std::string&) {
   Writer& w = Wr();
   const std::string cut = Cut(name, kExpNameMax);
   if (!w.open || cut.empty() || BlockAlreadyExists(cut)) return false;
-  if (w.openBlock >= 0) EndBlock(0);
+  // A block written on demand while another is filled (a nested instance,
+  // a dimension inside a symbol): the outer one continues after it.
+  if (w.openBlock >= 0) w.outerBlocks.push_back(w.openBlock);
   Block b;
   b.name = cut;
   b.record = NewHandle();
@@ -837,6 +1312,31 @@ void AddKrvnEntity(const ExportEntityRec& rec) {
     ++w.skipped;
     return;
   }
+  if (rec.type == kExpXref) {
+    // The reference's block, made once, and its layers; then its insert.
+    const std::string name = Cut(rec.blockName, kExpNameMax);
+    if (name.empty()) return;
+    if (!BlockAlreadyExists(name)) {
+      Block b;
+      b.name = name;
+      b.path = rec.text;
+      b.flags = 4;
+      b.record = NewHandle();
+      b.begin = NewHandle();
+      b.end = NewHandle();
+      w.blocks.push_back(std::move(b));
+      for (const ExportLayerNode& l : rec.xrefLayers) {
+        ExportLayerNode n = l;
+        n.name = rec.tag + "|" + l.name;
+        AddLayer(n);
+      }
+    }
+    ExportEntityRec insert = rec;
+    insert.type = kExpInsert;
+    insert.xrefLayers.clear();
+    AddKrvnEntity(insert);
+    return;
+  }
   std::string& target = w.openBlock >= 0 ? w.blocks[static_cast<size_t>(w.openBlock)].text : w.model;
   if (LayerIndex(Cut(rec.layer, kExpLayerNameMax)) < 0) {
     ExportLayerNode n;
@@ -851,6 +1351,10 @@ void EndBlock(int32_t flags) {
   if (w.openBlock < 0) return;
   w.blocks[static_cast<size_t>(w.openBlock)].flags = flags;
   w.openBlock = -1;
+  if (!w.outerBlocks.empty()) {
+    w.openBlock = w.outerBlocks.back();
+    w.outerBlocks.pop_back();
+  }
   w.sequenceOwner = 0;
 }
 
@@ -861,12 +1365,33 @@ bool BlockAlreadyExists(const std::string& name) {
   return false;
 }
 
-bool AddKrvnDimStyle(const DimStyleRec&, int32_t, std::string& errorText) {
-  // Dimension styles are not written yet; the refusal keeps the caller from
-  // inserting a block it would need.
-  errorText = "Dimension styles are not written to DXF files yet.";
-  return false;
+bool AddKrvnDimStyle(const DimStyleRec& rec, int32_t number, std::string& errorText) {
+  Writer& w = Wr();
+  if (!w.open) {
+    errorText = "No DXF file is open.";
+    return false;
+  }
+  bool finite = FiniteP(rec.direction) && Finite(rec.arrowSize) && Finite(rec.text.height);
+  for (double v : rec.values) finite = finite && Finite(v);
+  if (!finite) {
+    errorText = "The dimension style " + DimStyleName(number) + " holds a value that is not a number.";
+    return false;
+  }
+  for (const DimStyle& d : w.dimStyles)
+    if (d.number == number) {
+      errorText = "The dimension style " + DimStyleName(number) + " exists already.";
+      return false;
+    }
+  DimStyle d;
+  d.number = number;
+  d.rec = rec;
+  d.textStyle = TextStyleName(rec.text);
+  d.handle = NewHandle();
+  w.dimStyles.push_back(std::move(d));
+  return true;
 }
+
+std::string DimStyleName(int32_t number) { return "KVDIM" + std::to_string(number); }
 
 void AddComplexLinetype(const ComplexLinetypeRec& rec) {
   Writer& w = Wr();
@@ -892,7 +1417,8 @@ bool TestCreateLayer(const std::string& name) {
 
 void SettoModelSpace() {
   Writer& w = Wr();
-  if (w.openBlock >= 0) EndBlock(0);
+  while (w.openBlock >= 0) EndBlock(0);
+  w.outerBlocks.clear();
   w.openBlock = -1;
 }
 
@@ -922,7 +1448,8 @@ bool SaveFile(const std::string& fileName, std::string& errorText) {
     errorText = "No DXF file is open.";
     return false;
   }
-  if (w.openBlock >= 0) EndBlock(0);
+  while (w.openBlock >= 0) EndBlock(0);
+  DefineArrowBlocks();
   EnsureLayerZero();
   std::string head, tail;
   DocumentAround(head, tail);

@@ -25,13 +25,23 @@ enum ExportType : int32_t {
   kExpCircle = 3,
   kExpEllipse = 5,
   kExpSpline = 6,
+  kExpText = 7,
   kExpArc = 8,
   kExpInsert = 14,
+  kExpAttdef = 15,
+  kExpAttrib = 16,
   kExpSeqend = 17,
+  kExpXref = 37,
   kExpPolyline = 19,
   kExpVertex = 20,
   kExp3dFace = 22,
+  kExpDimension = 23,
+  kExpMtext = 28,
+  kExpLeader = 29,
   kExpLwPolyline = 1500,
+  kExpHatch = 1501,
+  kExpHatchBegin = 1503,  // the records up to the next HATCH are its boundary
+  kExpWipeout = 1504,
 };
 
 // POLYLINE flags and VERTEX flags.
@@ -51,6 +61,40 @@ struct ExportVertex {
   double bulge = 0;
   double startWidth = 0;
   double endWidth = 0;
+};
+
+// One layer of the export's layer list.
+struct ExportLayerNode {
+  lgl_addr layer = NilAddr();  // the program's layer; bookkeeping only
+  int32_t colour = 7;
+  bool on = true;
+  bool locked = false;
+  bool used = false;
+  bool xref = false;
+  std::string name;  // at most 88 characters
+};
+
+// How a text is written: the STYLE entry it names and its own sizes.
+struct ExportTextStyleInfo {
+  uint8_t knockOut[4]{0, 0, 0, 1};  // the text's knock-out options, copied
+  int32_t colour = 7;
+  double height = 0;
+  double rotation = 0;  // radians
+  double slant = 0;     // radians
+  double widthFactor = 1;
+  std::string font;  // upper case; empty: the STANDARD style
+  bool trueType = false;
+  bool bold = false;
+  bool italic = false;
+};
+
+// One line family of a hatch pattern in file units: every dash is kept,
+// gaps negative.
+struct ExportPatternLine {
+  double angle = 0;  // radians
+  point base{0, 0, 0};
+  point offset{0, 0, 0};
+  std::vector<double> dashes;
 };
 
 // One entity for the writer. Points are converted already; the common part
@@ -102,18 +146,51 @@ struct ExportEntityRec {
   int32_t widthType = 0;  // 0, 1, 2, plus 10 when a segment is an arc
   double constantWidth = 0;
   std::vector<ExportVertex> vertices;
+
+  // TEXT, ATTDEF, ATTRIB: insertion p[0], alignment p[1]; flags the
+  // attribute's flag word. MTEXT: insertion p[0], direction p[1].
+  std::string text;
+  std::string tag;
+  std::string prompt;
+  ExportTextStyleInfo style;
+  int32_t halign = 0;
+  int32_t valign = 0;
+  double lineSpacing = 1;
+  double referenceWidth = 0;
+
+  // INSERT: block name, insertion p[0], scales, rotation (radians), and
+  // whether ATTRIB records and a SEQEND follow.
+  std::string blockName;
+  point scale{1, 1, 1};
+  double rotation = 0;
+  bool attribsFollow = false;
+
+  // DIMENSION: the style number and the "*D" block in blockName; defining
+  // points p[0], p[1]; a point of the text outline p[2]; the text position
+  // p[3]; rotation; flags (1 aligned, 32, 128 user-placed text).
+  int32_t dimStyle = 0;
+
+  // HATCH: solid or the pattern's lines; the boundary records sent since
+  // the last kExpHatchBegin become its paths.
+  bool solid = false;
+  std::string patternName;
+  double patternScale = 1;
+  double patternAngle = 0;
+  std::vector<ExportPatternLine> patternLines;
+  int32_t fillSetting = 0;
+
+  // LEADER: the four integers ("KV_LEADER", arrowhead, hook direction,
+  // hook line), annotation offset p[0], horizontal direction p[1], block
+  // offset p[2], the vertices. WIPEOUT: the outline in points.
+  int32_t leader[4]{};
+
+  // XREF: an INSERT of the reference block blockName (flag 4), which the
+  // writer makes on first use with the path in text and the layers of
+  // xrefLayers named "tag|LAYER", tag being the reference's name.
+  std::vector<ExportLayerNode> xrefLayers;
 };
 
-// One layer of the export's layer list.
-struct ExportLayerNode {
-  lgl_addr layer = NilAddr();  // the program's layer; bookkeeping only
-  int32_t colour = 7;
-  bool on = true;
-  bool locked = false;
-  bool used = false;
-  bool xref = false;
-  std::string name;  // at most 88 characters
-};
+
 
 struct ExportHeaderRec {
   int32_t unitFormat = 2;  // 4 architectural, 3 engineering, 2 decimal
@@ -135,10 +212,24 @@ struct ComplexLinetypeRec {
   std::string name;
 };
 
-// Written by a later export step; kept so the operations stay whole.
+// A dimension style. values are the dimension record's first eight reals in
+// order (1 to 7 in file units, 8 as stored); flags ten of its flag bytes,
+// 7 and 8 being whether the second and the first arrow are drawn. The
+// writer names the entry "KVDIM" and the style number and maps the fields
+// to DIMSTYLE variables by the table in dxf_writer.cpp.
 struct DimStyleRec {
-  std::string name;
+  point direction{0, 0, 0};
+  double values[8]{};
+  double arrowSize = 0;
+  int32_t textDirection = 0;
+  int32_t colour = 7;
+  int32_t colour2 = 7;
+  int32_t unitFormat = 2;
+  uint8_t flags[10]{};
+  ExportTextStyleInfo text;
 };
+// The name of style number n in the file.
+std::string DimStyleName(int32_t number);
 
 bool InitAcadW(const std::string& programFolder, std::string& errorText);
 // Release 12 writes R12; 15 writes 2000; any other code is written as 2000

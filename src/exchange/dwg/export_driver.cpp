@@ -1,6 +1,7 @@
 // The DXF export run and the writing of one drawing.
 #include "exchange/dwg/export_driver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "core/key_queue.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
+#include "core/settings.h"
 #include "core/short_strings.h"
 #include "database/address_space.h"
 #include "database/blocks.h"
@@ -31,6 +33,13 @@ std::string ExtensionUpper(const std::string& name) {
   const size_t dot = name.rfind('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
   return AnsiUpperCase(name.substr(dot));
+}
+
+// The extension with its dot, as given ("" without one).
+std::string ExtensionOf(const std::string& name) {
+  const size_t slash = name.find_last_of("\\/");
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? std::string() : name.substr(dot);
 }
 
 std::string FolderOf(const std::string& name) {
@@ -59,6 +68,11 @@ int32_t& LastSkipped() {
 bool BodyLayerTakesPart(const LyrRecord& l, int32_t scope) { return scope != kLayerScopeOn || l.on != 0; }
 
 }  // namespace
+
+std::vector<PendingXref>& ExportPendingXrefs() {
+  static std::vector<PendingXref> pending;
+  return pending;
+}
 
 int32_t DwgExportRefusal(const std::string& fileName, int32_t releaseCode) {
   const std::string ext = ExtensionUpper(fileName);
@@ -168,7 +182,23 @@ bool DwgExportRun(const std::string& fileName, int32_t releaseCode, int32_t laye
     // for is written as 2000 and said so, never silently older.
     const int32_t writtenAs = releaseCode == kRelease12 ? kRelease12 : kRelease2000;
     if (writtenAs != releaseCode) settings.releaseCode = kRelease2000;
+    ExportPendingXrefs().clear();
     ok = DwgExportFile(layerScope, space);
+    // Process XREFs: the drawing of each reference written as such, each
+    // output name once; references met in them join the list.
+    std::vector<std::string> done{AnsiUpperCase(fileName)};
+    while (ok && !ExportPendingXrefs().empty() && Read_Ini_Bool(kDxfSection, "Process XREFs", true)) {
+      const PendingXref next = ExportPendingXrefs().front();
+      ExportPendingXrefs().erase(ExportPendingXrefs().begin());
+      const std::string file = FolderOf(fileName) + next.name + ExtensionOf(fileName);
+      const std::string key = AnsiUpperCase(file);
+      if (!next.drawing || std::find(done.begin(), done.end(), key) != done.end()) continue;
+      done.push_back(key);
+      settings.fileName = file;
+      DwgExportFile(kLayerScopeAll, next.drawing);
+    }
+    settings.fileName = fileName;
+    ExportPendingXrefs().clear();
     settings.releaseCode = releaseCode;
     wrtmsgi(kMsgExportDone, false);
     olderRelease = ok && writtenAs != releaseCode;

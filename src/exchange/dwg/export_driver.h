@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace krvn {
 struct TKVAddrSpace;
@@ -37,5 +38,14 @@ void DwgExportViewerFile();
 
 // DWG and DWF: the refusal message for a file name, 0 for a DXF file.
 int32_t DwgExportRefusal(const std::string& fileName, int32_t releaseCode);
+
+// The references written as such, whose drawings "Process XREFs" writes
+// next to the file: the reference's name (no folder, no extension) and its
+// drawing. Emptied at the start and the end of a run.
+struct PendingXref {
+  std::string name;
+  TKVAddrSpace* drawing = nullptr;
+};
+std::vector<PendingXref>& ExportPendingXrefs();
 
 }  // namespace krvn::dxf

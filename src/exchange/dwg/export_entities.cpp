@@ -14,6 +14,8 @@
 #include "display/entity_draw.h"
 #include "exchange/dwg/dxf_geometry.h"
 #include "exchange/dwg/dxf_options.h"
+#include "exchange/dwg/export_annotation.h"
+#include "exchange/dwg/export_hatch.h"
 #include "exchange/dwg/export_polyface.h"
 #include "exchange/dwg/export_settings.h"
 #include "exchange/dwg/export_tables.h"
@@ -523,32 +525,74 @@ bool ExportClosedEntity(const EntRecord& e, bool plan, const mat4& m, ExportEnti
   // Releases without HATCH entities get the hatch as lines; a solid fill
   // has no such form.
   if (older && hatched) HatchAsLines(e);
+  // Newer releases: the records between the begin mark and the HATCH are
+  // the hatch's boundary.
+  const bool withHatch = !older && (hatched || filled);
+  if (withHatch) {
+    ExportEntityRec begin;
+    CommonPart(e, begin);
+    begin.type = kExpHatchBegin;
+    AddKrvnEntity(begin);
+  }
+  const double s = ExpScale();
+  bool have = false;
+  double elevation = 0;
   switch (outline.kind) {
-    case kEntPolyline:
+    case kEntPolyline: {
       if (older) ExportPolylineR12(e, rec, m);
       else ExportPolyline(e, rec, m);
       ExportRecordsFree(rec);
-      return false;
-    case kEntPolygon:
+      const point base = XformPt(point{0, 0, e.pline.z1}, m);
+      elevation = base.z / s;
+      break;
+    }
+    case kEntPolygon: {
       if (older && e.kind == kEntSlab) return false;
-      return Face(outline, rec);
+      have = Face(outline, rec);
+      const point first = outline.poly.verts[0];
+      elevation = first.z / s;
+      break;
+    }
     case kEntCircle:
     case kEntArc:
       CircleRecord(e, plan, m, rec);
-      return true;
+      have = true;
+      elevation = rec.p[0].z;
+      break;
     case kEntEllipse:
       if (Release() == kRelease12) {
         EllipseAsLines(e);
         return false;
       }
       Ellipse(e, rec);
-      return true;
+      have = true;
+      elevation = rec.p[0].z;
+      break;
     default:
       return false;
   }
+  if (!withHatch) return have;
+  ExportEntityRec hatch;
+  CommonPart(e, hatch);
+  if (have && rec.type != kExpNone) {
+    hatch.hasExtrusion = rec.hasExtrusion;
+    hatch.extrusion = rec.extrusion;
+    ExportAdd(rec);
+  }
+  ExportRecordsFree(rec);
+  if (filled) {
+    const TKVFillData data = TKVFillData::FromText(AtrString(fill));
+    hatch.fillSetting = data.patternStyle;
+    if (data.fillColour >= 1 && data.fillColour <= 999) hatch.colour = data.fillColour;
+  }
+  ExportHatch(hatch, e, filled, Flatten() ? 0 : elevation);
+  rec = hatch;
+  return true;
 }
 
 void ExportSetCurrentLayer(lgl_addr layer) { EntState().currentLayer = layer; }
+lgl_addr ExportCurrentLayer() { return EntState().currentLayer; }
+void ExportCommonPart(const EntRecord& e, ExportEntityRec& rec) { CommonPart(e, rec); }
 
 void ExportAdd(ExportEntityRec& rec) {
   rec.colour = DxfMapColour(DxfColorMapCurrent(), rec.colour);
@@ -575,6 +619,13 @@ std::vector<ExportVertex> ExportDropDuplicates(const std::vector<ExportVertex>& 
 }
 
 void ExportPolyline(const EntRecord& e, const ExportEntityRec& common, const mat4& m) {
+  {
+    ExportEntityRec leader = common;
+    if (ExportLeader(e, leader)) {
+      ExportAdd(leader);
+      return;
+    }
+  }
   const bool plan = PolylinePlan(e);
   point normal, insertion, scales;
   double rotation = 0;
@@ -724,6 +775,12 @@ bool ExportEntityRecord(const EntRecord& e, ExportEntityRec& rec) {
     case kEntConstLine:
       rec.type = kExpNone;
       return true;
+    case kEntXRef:
+      if (ExportXref(e, rec)) return true;
+      // Otherwise the lines of the drawing it shows; one whose drawing is
+      // not loaded shows nothing and writes nothing.
+      DrawAsLines(e);
+      return false;
     case kEntBezier:
     case kEntBSpline:
     case kEntSpline:
@@ -738,8 +795,19 @@ bool ExportEntityRecord(const EntRecord& e, ExportEntityRec& rec) {
     case kEntRevolution:
       Solid(e);
       return false;
+    case kEntText:
+      return ExportText(e, rec);
+    case kEntAtrText:
+      return ExportAttribute(e, rec);
+    case kEntSymbol:
+      return ExportInsert(e, rec);
+    case kEntDimension:
+      return ExportDimension(e, rec);
+    case kEntPlainText:
+    case kEntRtfText:
+      return ExportObject(e, rec);
     default:
-      return false;  // texts, instances, dimensions and objects are written by a later export step
+      return false;  // references and objects have no form in the file yet
   }
 }
 
@@ -784,6 +852,12 @@ void PolylineTessellated(const EntRecord& e) {
 
 void ExportEntity(const EntRecord& e) {
   if (ent_ispspace(e, false)) return;
+  // The knock-out goes first, so a reader draws the entity over it.
+  if (ExportHasKnockOut(e)) {
+    ExportEntityRec wipe;
+    CommonPart(e, wipe);
+    if (ExportKnockOut(wipe, e)) ExportAdd(wipe);
+  }
   ExportEntityRec rec;
   if (ExportEntityRecord(e, rec) && rec.type != kExpNone) ExportAdd(rec);
   ExportRecordsFree(rec);

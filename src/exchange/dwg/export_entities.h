@@ -44,6 +44,11 @@ bool ExportClosedEntity(const EntRecord& e, bool plan, const mat4& m, ExportEnti
 
 // The layer of the entity being exported (nil: layer "0").
 void ExportSetCurrentLayer(lgl_addr layer);
+lgl_addr ExportCurrentLayer();
+
+// The common part of an entity's record: layer, line type and its scale,
+// colour (not yet translated).
+void ExportCommonPart(const EntRecord& e, ExportEntityRec& rec);
 
 // Polylines (kind 25): one light-weight polyline per boundary, or for
 // releases before 14 a POLYLINE/VERTEX/SEQEND group per boundary.

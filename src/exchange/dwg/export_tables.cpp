@@ -20,6 +20,7 @@
 #include "database/layer_names.h"
 #include "database/layers.h"
 #include "exchange/dwg/dxf_options.h"
+#include "exchange/dwg/export_annotation.h"
 #include "exchange/dwg/export_entities.h"
 #include "exchange/dwg/export_settings.h"
 #include "layers_symbols/symbol_table.h"
@@ -419,11 +420,15 @@ bool ExportSymbolBlock(TKVAddrSpace* space, const SymRec& symbol, int32_t scope)
 bool ExportBlocks(TKVAddrSpace* space, int32_t scope) {
   const DwgExportSettingsRec& settings = DwgExportSettings();
   ExportShapeTableReset(settings.explodeLineTypes || settings.releaseCode == kRelease12, Tables().shapeFileName);
+  ExportDimensionReset();
   wrtmsg(msg_get(kMsgExportBlocks), false);
   std::vector<lgl_addr> chain;
   {
     lgl_addr a;
-    sym_first(a);
+    // The chain of the drawing written, which for a referenced drawing is
+    // not the active one.
+    a = SymAnchorOf(space).first;
+    if (isnil(a)) setnil(a);
     ChainWalkGuard guard;
     SymRec r;
     while (!isnil(a) && guard.Visit(a) && sym_getin(space, r, a, false)) {

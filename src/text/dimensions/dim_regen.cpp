@@ -27,6 +27,7 @@
 #include "display/fill_draw.h"
 #include "display/knockout_masks.h"
 #include "display/redraw.h"
+#include "exchange/dwg/export_annotation.h"
 #include "geometry/intersections.h"
 #include "geometry/vectors.h"
 #include "shading/glshade/shade_gl.h"
@@ -162,9 +163,7 @@ struct Run {
 
 // ---- output ----
 
-void ExportPiece(const EntRecord& /*piece*/, int32_t /*value*/, const mat4& /*m*/) {
-  // The DWG/DXF writer takes pieces here once the exchange formats land.
-}
+void ExportPiece(const EntRecord& piece, int32_t /*value*/, const mat4& m) { dxf::ExportDimPiece(piece, m); }
 // The shade scene takes each piece as an entity of its own kind.
 void GatherPiece(PipeCtx& c, const EntRecord& piece) { GatherEntity(piece, c); }
 
@@ -1111,6 +1110,9 @@ void Regenerate(Run& r, EntRecord* caller) {
     if (r.arrowsFit && r.out != kDimOutExport) {
       if (first) Arrow(r, g.tip1, true, g.L, d.dimticclr, d.filledarrow, false);
       if (second) Arrow(r, g.tip2, false, g.L, d.dimticclr, d.filledarrow, false);
+    } else if (r.arrowsFit) {
+      // The file inserts arrow blocks in place of the drawn heads.
+      dxf::ExportDimArrow(r.src, g.tip1, g.tip2, d.dimticclr, g.L);
     }
     // 20. Extension lines.
     if (!d.dinstd) {

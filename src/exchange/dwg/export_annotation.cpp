@@ -1,0 +1,853 @@
+// Texts, attribute texts, instances, dimensions and knock-outs of the DXF
+// export.
+#include "exchange/dwg/export_annotation.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/dimension_settings.h"
+#include "core/distances.h"
+#include "core/math_constants.h"
+#include "core/messages.h"
+#include "core/short_strings.h"
+#include "database/address_space.h"
+#include "database/attributes.h"
+#include "database/blocks.h"
+#include "database/entity_store.h"
+#include "database/extents.h"
+#include "database/stored_entity.h"
+#include "display/entity_draw.h"
+#include "display/entity_flags.h"
+#include "display/knockout_masks.h"
+#include "exchange/dwg/dxf_geometry.h"
+#include "geometry/matrix.h"
+#include "exchange/dwg/dxf_options.h"
+#include "exchange/dwg/export_driver.h"
+#include "exchange/dwg/export_entities.h"
+#include "exchange/dwg/export_settings.h"
+#include "exchange/dwg/export_tables.h"
+#include "database/layers.h"
+#include "files/xref_instances.h"
+#include "layers_symbols/stored_texts.h"
+#include "layers_symbols/symbol_table.h"
+#include "platform/dialogs.h"
+#include "plotting/stamps/plot_stamper.h"
+#include "text/dimensions/dim_regen.h"
+#include "text/fonts/font_cache.h"
+#include "text/paragraph/para_text.h"
+
+namespace krvn::dxf {
+
+namespace {
+
+TKVAddrSpace* AnnSpace(const EntRecord& e) {
+  TKVAddrSpace* space = AddrSpaceFromId(e.space);
+  return space ? space : ActiveAddrSpace();
+}
+
+bool AnnAtr(const EntRecord& e, std::string_view name, AtrRecord& a) {
+  return atr_findin(AnnSpace(e), e.atrfirst, name, a);
+}
+
+bool AnnIntMarker(lgl_addr first, TKVAddrSpace* space, std::string_view name) {
+  AtrRecord a;
+  return atr_findin(space, first, name, a) && a.atrtype == kAtrInteger && a.value.intVal == 1;
+}
+
+point AnnXform(point p, const mat4& m) {
+  point r;
+  pnt_xform(p, r, m);
+  return r;
+}
+
+std::string AnnTrim(const std::string& s) {
+  const size_t a = s.find_first_not_of(" \t");
+  if (a == std::string::npos) return {};
+  const size_t b = s.find_last_not_of(" \t");
+  return s.substr(a, b - a + 1);
+}
+
+// The character a message holds as a number (1317 diameter, 1318 degree,
+// 5136 plus-minus), as the import reads them.
+int AnnSpecialChar(int message) {
+  const int code = std::atoi(msg_get(message).c_str());
+  return code > 0 && code < 256 ? code : -1;
+}
+
+// Where a text lies in the file: insertion and alignment points, the
+// extrusion and the rotation and scale its matrix adds.
+struct AnnPlacement {
+  point insertion{0, 0, 0};
+  point alignment{0, 0, 0};
+  bool extruded = false;
+  point normal{0, 0, 1};
+  point scalePair{1, 1, 1};
+  double rotation = 0;
+};
+
+// The text's box gives the insertion point, its second point the alignment
+// point of aligned and fit texts; a matrix other than the identity is
+// decomposed into the plane, rotation and scale it stands for.
+AnnPlacement AnnTextPlacement(EntRecord& e) {
+  AnnPlacement pl;
+  const mat4 m = e.matrix;
+  std::array<point, 4> box;
+  txt_extent(e, box, false, false);
+  const uint8_t h = e.text.halign;
+  const point first = e.text.p1;
+  const point second = e.text.p2;
+  const point along = h == 3 || h == 5 ? second : first;
+  point corner = box[0];
+  corner.z = first.z;
+  if (mat_isident(m)) {
+    pl.insertion = ExportPoint(h == 0 ? first : corner);
+    pl.alignment = ExportPoint(along);
+    return pl;
+  }
+  point normal, origin, scales;
+  double rotation = 0;
+  InsertDecompose(m, normal, origin, scales, rotation);
+  pl.scalePair = point{std::fabs(scales.x), std::fabs(scales.y), 1};
+  pl.rotation = rotation;
+  const point a = AnnXform(h == 0 ? first : corner, m);
+  const point b = AnnXform(along, m);
+  if (std::fabs(normal.x) < 1e-9 && std::fabs(normal.y) < 1e-9 && normal.z > 0) {
+    pl.insertion = ExportPoint(a);
+    pl.alignment = ExportPoint(b);
+    return pl;
+  }
+  pl.extruded = true;
+  pl.normal = normal;
+  mat4 ocs;
+  setident(ocs);
+  point n = normal;
+  OcsFromNormal(n, ocs);
+  mat4 inv;
+  double det = 0;
+  bool singular = false;
+  mat_invert_det(ocs, inv, det, singular);
+  if (singular) setident(inv);
+  pl.insertion = ExportPoint(AnnXform(a, inv));
+  pl.alignment = ExportPoint(AnnXform(b, inv));
+  return pl;
+}
+
+void AnnApplyPlacement(const AnnPlacement& pl, ExportEntityRec& rec) {
+  rec.p[0] = pl.insertion;
+  rec.p[1] = pl.alignment;
+  if (pl.extruded) {
+    rec.hasExtrusion = true;
+    rec.extrusion = pl.normal;
+  }
+}
+
+// ---- dimensions ----
+
+struct AnnDimState {
+  int32_t xrefNumber = 0;  // per file, as the dimension counters
+  std::vector<std::pair<DimStyleRec, int32_t>> styles;
+  int32_t lastStyle = 0;
+  int32_t blockNumber = 0;
+  int32_t usedStyle = 0;
+  int32_t usedBlock = 0;
+  const EntRecord* drawing = nullptr;  // the dimension whose block is being drawn
+  int32_t drawingStyle = 0;
+};
+
+AnnDimState& DimState() {
+  static AnnDimState s;
+  return s;
+}
+
+bool AnnSameText(const ExportTextStyleInfo& a, const ExportTextStyleInfo& b) {
+  return std::memcmp(a.knockOut, b.knockOut, 4) == 0 && a.colour == b.colour && a.height == b.height &&
+         a.rotation == b.rotation && a.slant == b.slant && a.widthFactor == b.widthFactor && a.font == b.font &&
+         a.trueType == b.trueType && a.bold == b.bold && a.italic == b.italic;
+}
+
+// Equal for sharing one style: the direction and the unit format take no
+// part; the arrow size and the text size compare within 1e-6.
+bool AnnSameStyle(const DimStyleRec& a, const DimStyleRec& b) {
+  if (!AnnSameText(a.text, b.text)) return false;
+  if (a.textDirection != b.textDirection || a.colour != b.colour || a.colour2 != b.colour2) return false;
+  for (int i : {0, 1, 2, 3, 4, 5, 7})
+    if (a.values[i] != b.values[i]) return false;
+  if (std::fabs(a.arrowSize - b.arrowSize) > 1e-6 || std::fabs(a.values[6] - b.values[6]) > 1e-6) return false;
+  return std::memcmp(a.flags, b.flags, sizeof a.flags) == 0;
+}
+
+bool AnnDimFinite(const EntRecord& e) {
+  const EntDimension d = e.dim;
+  return pnt_finite(point{d.p1}) && pnt_finite(point{d.p2}) && pnt_finite(point{d.p3}) && pnt_finite(point{d.p4}) &&
+         std::isfinite(d.txtangle) && std::isfinite(d.txtangle2) && std::isfinite(d.dimtxtsz) &&
+         std::isfinite(d.dimasz) && std::isfinite(d.arratio);
+}
+
+DimStyleRec AnnDimStyleRec(const EntRecord& e) {
+  const EntDimension d = e.dim;
+  const double s = ExportScale();
+  DimStyleRec r;
+  // The dimension record's first eight reals, by position.
+  const double raw[8] = {d.dimexo1, d.dimexo2, d.dimexe, d.dimdli, d.txtangle, d.measlen, d.txtfixang, d.dimmovr};
+  for (int i = 0; i < 7; ++i) r.values[i] = raw[i] / s;
+  r.values[7] = raw[7];
+  r.flags[0] = d.dimtol;
+  r.flags[1] = d.dimlim;
+  r.flags[2] = d.dimtih;
+  r.flags[3] = d.dimtoh;
+  r.flags[4] = d.dinstd;
+  r.flags[5] = d.filledarrow;
+  r.flags[6] = d.dimtad;
+  r.flags[7] = d.dimflag2 ? 0 : 1;
+  r.flags[8] = d.dimflag1 ? 0 : 1;
+  r.flags[9] = d.dimtad;
+  if (!r.flags[0] && !r.flags[3]) r.values[3] = r.values[4] = 0;
+  r.arrowSize = ExportArrowSize(e);
+  r.textDirection = d.txtmode;
+  if (r.textDirection == 0) r.direction = point{std::cos(d.txtangle2), std::sin(d.txtangle2), 0};
+  const DxfColorMap& map = DxfColorMapCurrent();
+  r.colour = DxfMapColour(map, e.color);
+  r.colour2 = DxfMapColour(map, d.dimticclr);
+  r.unitFormat = ExportUnitsSetup(false);
+  r.text = ExportTextStyle(e, point{1, 1, 1}, 0);
+  return r;
+}
+
+}  // namespace
+
+std::string ExportTextCodes(const std::string& text) {
+  const int diameter = AnnSpecialChar(1317), degree = AnnSpecialChar(1318), plusMinus = AnnSpecialChar(5136);
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    const int c = static_cast<unsigned char>(ch);
+    if (c == diameter) out += "%%c";
+    else if (c == degree) out += "%%d";
+    else if (c == plusMinus) out += "%%p";
+    else out += ch;
+  }
+  return out;
+}
+
+ExportTextStyleInfo ExportTextStyle(const EntRecord& e, point scalePair, double angle) {
+  ExportTextStyleInfo t;
+  const double s = ExportScale();
+  const int32_t release = DwgExportSettings().releaseCode;
+  std::string font;
+  uint8_t kind = kFontKindVector;
+  TTFFillRec fill{};
+  double height = 0, aspect = 1, slant = 0, own = 0;
+  if (e.kind == kEntDimension) {
+    const EntDimension d = e.dim;
+    font = d.dimfont.str();
+    kind = d.fontkind;
+    fill = d.ttf;
+    height = d.dimtxtsz;
+    aspect = d.dmaspct;
+    slant = d.dmslant;
+    t.colour = d.dimtxtclr;
+  } else {
+    const EntText x = e.text;
+    t.knockOut[0] = x.knockout;
+    t.knockOut[1] = x.knockborder;
+    t.knockOut[2] = x.halign;
+    t.knockOut[3] = x.valign;
+    font = x.font.str();
+    kind = x.fontkind;
+    fill = x.ttf;
+    height = x.size;
+    aspect = x.aspect;
+    slant = x.slant;
+    own = x.angle;
+    t.colour = e.color;
+    std::string full;
+    uint8_t fullKind = kind;
+    TTFFillRec fullFill = fill;
+    full = font;
+    ent_getfontnames(e, full, fullKind, fullFill);
+    if (!full.empty()) {
+      font = full;
+      kind = fullKind;
+      fill = fullFill;
+    }
+  }
+  t.font = AnsiUpperCase(AnnTrim(font)).substr(0, 80);
+  const bool trueType = kind == kFontKindTrueType;
+  t.trueType = trueType && release > kRelease12;
+  t.bold = t.trueType && e.weight > 2;
+  t.italic = t.trueType && slant > 0;
+  t.rotation = angle + own;
+  t.slant = slant;
+  double width = aspect == 0 || !std::isfinite(aspect) ? 1 : aspect;
+  if (t.trueType) {
+    width = 1 / width;
+  } else if (!trueType) {
+    height = DxfTextSizeAdjust(t.font, false, width, height);
+  }
+  if (std::fabs(scalePair.x) < 1e-12 && std::fabs(scalePair.y) < 1e-12 && std::fabs(scalePair.z) < 1e-12)
+    scalePair = point{1, 1, 1};
+  const double y = scalePair.y != 0 ? scalePair.y : 1;
+  t.height = height * y / s;
+  t.widthFactor = width * scalePair.x / y;
+  if (trueType) {
+    // A colour number below 1 stands for the text's own colour.
+    const DxfColorMap& map = DxfColorMapCurrent();
+    if (fill.flag1 != 0 && fill.fillColor >= 1) t.colour = fill.fillColor;
+    else if (fill.flag1 == 0 && fill.outlineColor >= 1 && fill.outlineColor < 256) t.colour = fill.outlineColor;
+    t.colour = DxfMapColour(map, t.colour);
+  }
+  return t;
+}
+
+bool ExportText(const EntRecord& src, ExportEntityRec& rec) {
+  EntRecord e = src;
+  const EntText x = e.text;
+  if (x.size == 0) return false;
+  std::string text = x.text.str();
+  if (AnnTrim(text).empty()) return false;
+  text = GetPlotStamper().Expanded(text, kStampDwgExport, false);
+  text = ExportTextCodes(text);
+  const AnnPlacement pl = AnnTextPlacement(e);
+  AnnApplyPlacement(pl, rec);
+  rec.halign = x.halign;
+  rec.valign = x.valign;
+  rec.thickness = DwgExportSettings().flatten ? 0 : (x.z2 - x.z1) / ExportScale();
+  rec.style = ExportTextStyle(e, pl.scalePair, pl.rotation);
+  AtrRecord a;
+  if (AnnAtr(e, "KV_ATTDEF", a) && a.atrtype == kAtrInteger) {
+    AtrRecord tagAtr;
+    const bool hasTag = AnnAtr(e, "KV_TAG", tagAtr) && tagAtr.atrtype == kAtrString;
+    const std::string other = hasTag ? AtrString(tagAtr) : std::string();
+    rec.type = kExpAttdef;
+    rec.flags = 2;  // constant, no prompt
+    if (a.value.intVal == 1) {
+      rec.text = text;
+      rec.tag = hasTag ? other : text;
+    } else {
+      rec.tag = text;
+      rec.text = other;
+    }
+    return true;
+  }
+  rec.type = kExpText;
+  rec.text = text;
+  return true;
+}
+
+bool ExportAttribute(const EntRecord& src, ExportEntityRec& rec) {
+  EntRecord e = src;
+  const EntAtrText x = e.atext;
+  if (x.size == 0) return false;
+  const int32_t keep = SavevarDimPieceOutput();
+  SetSavevarDimPieceOutput(kDimOutExport);
+  const AnnPlacement pl = AnnTextPlacement(e);
+  AnnApplyPlacement(pl, rec);
+  rec.hasExtrusion = false;
+  rec.halign = x.halign;
+  rec.valign = x.valign;
+  rec.style = ExportTextStyle(e, pl.scalePair, pl.rotation);
+  rec.type = kExpAttdef;
+  rec.flags = x.atflags;
+  TKVAddrSpace* space = AnnSpace(e);
+  rec.tag = ReadStoredStr(space, x.atown);
+  if (x.linked == 0) {
+    rec.prompt = ReadStoredStr(space, x.atblob2);
+    rec.text = ReadStoredStr(space, x.atshared);
+  } else {
+    rec.text = GetAttTextShown(e);
+  }
+  rec.text = ExportTextCodes(rec.text);
+  SetSavevarDimPieceOutput(keep);
+  return true;
+}
+
+bool ExportInsert(const EntRecord& e, ExportEntityRec& rec) {
+  TKVAddrSpace* space = AnnSpace(e);
+  SymRec sym;
+  const lgl_addr symAddr = e.sym.symaddr;
+  if (isnil(symAddr) || !sym_getin(space, sym, symAddr, false)) return false;
+  const mat4 m = e.matrix;
+  // 1. An entity the import wrapped in a symbol of its own goes back as
+  // itself.
+  struct Wrap {
+    const char* marker;
+    int32_t kind;
+  };
+  for (const Wrap w : {Wrap{"KV_ARC", kEntArc}, Wrap{"KV_CIRCLE", kEntCircle}, Wrap{"KV_POLYLINE", kEntPolyline}}) {
+    if (!AnnIntMarker(e.atrfirst, space, w.marker)) continue;
+    EntRecord inner;
+    const lgl_addr first = sym.entfirst;
+    if (isnil(first) || !ent_getin(inner, space, first, false) || !isnil(inner.next) || inner.kind != w.kind) break;
+    inner.layer = e.layer;
+    inner.spacing = 12 * ExportScale();
+    ExportEntityRec own;
+    ExportCommonPart(inner, own);
+    rec = own;
+    return ExportClosedEntity(inner, false, m, rec);
+  }
+  // 2. The block, written now when it is not yet.
+  const std::string symbolName = sym.name.str();
+  std::string block = ExportBlockNameOf(symbolName);
+  if (block.empty()) {
+    ExportSymbolBlock(space, sym, DwgExportSettings().layerScope);
+    block = ExportBlockNameOf(symbolName);
+  }
+  if (block.empty()) return false;
+  // 3. The matrix as a block insert.
+  point normal, insertion, scales;
+  double rotation = 0;
+  InsertDecompose(m, normal, insertion, scales, rotation);
+  rec.type = kExpInsert;
+  rec.blockName = block;
+  rec.p[0] = ExportPoint(insertion);
+  rec.hasExtrusion = true;
+  rec.extrusion = normal;
+  rec.scale = scales;
+  rec.rotation = rotation;
+  // 4. The attributes that take a value per instance.
+  std::vector<ExportEntityRec> chain;
+  {
+    ChainWalkGuard guard;
+    EntRecord a;
+    for (lgl_addr at = sym.entfirst; !isnil(at) && guard.Visit(at) && ent_getin(a, space, at, false); at = a.next) {
+      if (a.kind != kEntAtrText || AttIsConstant(a.atext.atflags)) continue;
+      // The texts live in the space the records were read from.
+      if (!AddrSpaceFromId(a.space)) a.space = AddrSpaceIdOf(space);
+      EntRecord instance = e;
+      if (!AddrSpaceFromId(instance.space)) instance.space = AddrSpaceIdOf(space);
+      std::string tag, value, prompt;
+      AttTextFields(a, instance, tag, value, prompt);
+      EntRecord bound = a;
+      EntAtrText t = bound.atext;
+      t.linked = 1;
+      bound.atext = t;
+      const mat4 own = a.matrix;
+      mat4 both;
+      matmmat(own, m, both);
+      bound.matrix = both;
+      ExportEntityRec att;
+      ExportCommonPart(bound, att);
+      if (!ExportAttribute(bound, att)) continue;
+      att.type = kExpAttrib;
+      att.tag = ExportTextCodes(tag);
+      att.text = ExportTextCodes(value);
+      att.prompt.clear();
+      chain.push_back(std::move(att));
+    }
+  }
+  // 5. INSERT, then its ATTRIB records and SEQEND.
+  rec.attribsFollow = !chain.empty();
+  if (chain.empty()) return true;
+  ExportAdd(rec);
+  for (ExportEntityRec& att : chain) {
+    att.colour = att.style.colour;
+    ExportAdd(att);
+  }
+  ExportEntityRec end;
+  ExportCommonPart(e, end);
+  end.type = kExpSeqend;
+  rec = end;
+  return true;
+}
+
+// ---- references ----
+
+namespace {
+
+// The file name without folder and extension.
+std::string AnnBaseName(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/:");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.resize(dot);
+  return name;
+}
+
+}  // namespace
+
+std::vector<ExportLayerNode> ExportXrefLayers(const EntRecord& e, TKVAddrSpace* drawing) {
+  std::vector<ExportLayerNode> out;
+  if (!drawing) return out;
+  ChainWalkGuard guard;
+  LyrRecord l;
+  for (lgl_addr a = drawing->firstLayer; !isnil(a) && guard.Visit(a) && ReadLayerRecord(drawing, a, l); a = l.next) {
+    ExportLayerNode n;
+    n.layer = a;
+    n.xref = true;
+    n.colour = DxfMapColour(DxfColorMapCurrent(), l.color);
+    AtrRecord found;
+    n.on = xref_findlyr(e, xref_layername(l), found);
+    n.name = ExportLayerName(l, "");
+    out.push_back(std::move(n));
+  }
+  return out;
+}
+
+bool ExportXref(const EntRecord& e, ExportEntityRec& rec) {
+  const DwgExportSettingsRec& settings = DwgExportSettings();
+  const bool self = xref_isself(e);
+  TKVAddrSpace* drawing = xref_space(e);
+  const bool asked = (settings.bindXrefs && settings.selfXrefsOnly && !self) ||
+                     (settings.exportXrefs && drawing != nullptr && !self);
+  if (!asked) return false;
+  std::string path;
+  if (!xref_refname(e, path)) path = e.xref.xrefpath.str();
+  const std::string name = AnnBaseName(path);
+  if (name.empty() || AnsiUpperCase(name) == AnsiUpperCase(AnnBaseName(settings.fileName))) return false;
+  ExportPendingXrefs().push_back(PendingXref{name, drawing});
+  const int32_t number = ++DimState().xrefNumber;
+  const mat4 m = e.matrix;
+  point normal, insertion, scales;
+  double rotation = 0;
+  InsertDecompose(m, normal, insertion, scales, rotation);
+  rec.type = kExpXref;
+  rec.tag = name;
+  rec.blockName = name + std::to_string(number);
+  // The file Process XREFs writes for it, beside this one.
+  const std::string& out = settings.fileName;
+  const size_t slash = out.find_last_of("\\/");
+  const size_t dot = out.rfind('.');
+  const std::string extension = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : out.substr(dot);
+  rec.text = (slash == std::string::npos ? std::string() : out.substr(0, slash + 1)) + name + extension;
+  rec.p[0] = ExportPoint(insertion);
+  rec.hasExtrusion = true;
+  rec.extrusion = normal;
+  rec.scale = scales;
+  rec.rotation = rotation;
+  rec.xrefLayers = ExportXrefLayers(e, drawing);
+  return true;
+}
+
+// ---- dimensions ----
+
+double ExportArrowSize(const EntRecord& dim) {
+  const EntDimension d = dim.dim;
+  // The regeneration draws an arrow dimasz x arratio long at text scale 1.
+  return d.dimasz * d.arratio / (2 * ExportScale());
+}
+
+void ExportDimensionReset() { DimState() = AnnDimState{}; }
+
+void ExportDimensionNumbers(int32_t& style, int32_t& block) {
+  style = DimState().usedStyle;
+  block = DimState().usedBlock;
+}
+
+bool ExportDimensionBlock(const EntRecord& e) {
+  AnnDimState& st = DimState();
+  if (!TestCreateLayer("DEFPOINTS")) return false;
+  const DimStyleRec style = AnnDimStyleRec(e);
+  int32_t number = 0;
+  for (const auto& [known, n] : st.styles)
+    if (AnnSameStyle(known, style)) {
+      number = n;
+      break;
+    }
+  if (number == 0) {
+    number = st.lastStyle + 1;
+    std::string error;
+    if (!AddKrvnDimStyle(style, number, error)) {
+      if (!error.empty()) platform::ShowMessageDialog(error, platform::kMtError, platform::kMbOK);
+      return false;
+    }
+    st.lastStyle = number;
+    st.styles.emplace_back(style, number);
+  }
+  st.usedStyle = number;
+  std::string name;
+  do {
+    ++st.blockNumber;
+    name = "*D" + std::to_string(st.blockNumber);
+  } while (BlockAlreadyExists(name));
+  if (!CreateNewBlock(name, "")) return false;
+  st.usedBlock = st.blockNumber;
+  // The pieces of the dimension become the block's entities on layer "0".
+  const lgl_addr keepLayer = ExportCurrentLayer();
+  ExportSetCurrentLayer(NilAddr());
+  const EntRecord* keepDrawing = st.drawing;
+  const int32_t keepStyle = st.drawingStyle;
+  st.drawing = &e;
+  st.drawingStyle = number;
+  const int32_t keepOut = SavevarDimPieceOutput();
+  SetSavevarDimPieceOutput(kDimOutExport);
+  PipeCtx c;
+  pipe_ctx_init(c);
+  if (!(std::fabs(c.pixel) > 1e-12)) c.pixel = 1.0;
+  c.clip_cube = 0;
+  c.dim_ext_points = 0;  // the DEFPOINTS points follow
+  mat4 ident;
+  setident(ident);
+  EntRecord drawn = e;
+  DimRegenerate(c, drawn, -2, ExportLine, ExportNoPolygon, ident);
+  SetSavevarDimPieceOutput(keepOut);
+  st.drawing = keepDrawing;
+  st.drawingStyle = keepStyle;
+  ExportSetCurrentLayer(keepLayer);
+  const EntDimension d = e.dim;
+  ExportDefPoint(d.p1, e);
+  ExportDefPoint(d.p2, e);
+  ExportDefPoint(d.p3, e);
+  EndBlock(1);
+  return true;
+}
+
+void ExportDefPoint(point p, const EntRecord& dim) {
+  ExportEntityRec rec;
+  rec.layer = "DEFPOINTS";
+  rec.lineType = ExportLinetypeName(dim.ltype);
+  rec.lineTypeScale = dim.spacing / ExportScale();
+  rec.colour = dim.color;
+  rec.type = kExpPoint;
+  rec.p[0] = ExportPoint(p);
+  ExportAdd(rec);
+}
+
+void ExportDimArrow(const EntRecord& dim, point p1, point p2, int32_t colour, double angle) {
+  const EntDimension d = dim.dim;
+  const int32_t translated = DxfMapColour(DxfColorMapCurrent(), colour);
+  ExportEntityRec rec;
+  rec.type = kExpInsert;
+  rec.layer = "0";
+  rec.lineType = "CONTINUOUS";
+  rec.lineTypeScale = dim.spacing / ExportScale();
+  rec.colour = colour;
+  switch (d.dimtic) {
+    case 0: rec.blockName = "_ARROWS_" + std::to_string(DimState().drawingStyle); break;
+    case 1: rec.blockName = "_TICKMARKS_" + std::to_string(translated); break;
+    case 2: rec.blockName = "_DOTS_" + std::to_string(translated); break;
+    default: rec.blockName = "_UNKNOWN_"; break;
+  }
+  const double size = d.dimtic == 0 ? 1 : ExportArrowSize(dim);
+  rec.scale = point{size, size, size};
+  if (!d.dimflag1) {
+    ExportEntityRec a = rec;
+    a.p[0] = ExportPoint(p1);
+    a.rotation = angle + kPi;
+    ExportAdd(a);
+  }
+  if (!d.dimflag2) {
+    ExportEntityRec b = rec;
+    b.p[0] = ExportPoint(p2);
+    b.rotation = angle;
+    ExportAdd(b);
+  }
+}
+
+void ExportDimPiece(const EntRecord& piece, const mat4& m) {
+  EntRecord p = piece;
+  if (!mat_isident(m)) {
+    if (p.kind == kEntLine || p.kind == kEntLine3D) {
+      p.line.p1 = AnnXform(point{p.line.p1}, m);
+      p.line.p2 = AnnXform(point{p.line.p2}, m);
+    } else {
+      const mat4 own = p.matrix;
+      mat4 both;
+      matmmat(own, m, both);
+      p.matrix = both;
+    }
+  }
+  mtxSave(p);
+}
+
+bool ExportDimension(const EntRecord& e, ExportEntityRec& rec) {
+  // Points that are not numbers give neither a record nor a block.
+  if (!AnnDimFinite(e)) return false;
+  const int32_t keep = SavevarDimPieceOutput();
+  SetSavevarDimPieceOutput(kDimOutExport);
+  const bool written = ExportDimensionBlock(e);
+  SetSavevarDimPieceOutput(keep);
+  // A DIMENSION never names a style or block the file lacks.
+  if (!written) return false;
+  const EntDimension d = e.dim;
+  std::array<point, 10> pts{};
+  txt_box_pts(e, pts, true, false);
+  rec.type = kExpDimension;
+  rec.dimStyle = DimState().usedStyle;
+  rec.blockName = "*D" + std::to_string(DimState().usedBlock);
+  rec.p[0] = ExportPoint(d.p1);
+  rec.p[1] = ExportPoint(d.p2);
+  rec.p[2] = ExportPoint(pts[2]);
+  const bool placed = d.txtplaced != 0;
+  if (placed) {
+    const point a = d.p1, b = d.p2;
+    const double distance = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+    const std::string shown = cvdisst(distance);
+    const int32_t font = GetFontIndex(d.dimfont.str(), d.fontkind);
+    const double width = txt_width(shown, font, d.dimtxtsz, d.dmaspct == 0 ? 1 : d.dmaspct, 0);
+    const double along = std::atan2(pts[3].y - pts[2].y, pts[3].x - pts[2].x) + d.txtangle2;
+    const point t = d.p4;
+    rec.p[3] = ExportPoint(point{t.x + width / 2 * std::cos(along), t.y + width / 2 * std::sin(along), t.z});
+  } else {
+    rec.p[3] = ExportPoint(pts[5]);
+  }
+  rec.flags = (d.txtmode == 2 ? 1 : 0) + 32 + (placed ? 128 : 0);
+  rec.rotation = d.txtmode == 1 ? kPi / 2 : d.txtmode == 3 ? d.txtangle : 0;
+  return true;
+}
+
+// ---- paragraph text ----
+
+std::string ExportMTextCodes(const std::string& text) {
+  std::string out;
+  const std::string coded = ExportTextCodes(text);
+  for (size_t i = 0; i < coded.size(); ++i) {
+    const char c = coded[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < coded.size() && coded[i + 1] == '\n') ++i;
+      out += "\\P";
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+bool ExportObject(const EntRecord& src, ExportEntityRec& rec) {
+  EntRecord e = src;
+  if (e.kind != kEntPlainText && e.kind != kEntRtfText) return false;
+  TKVRTFText* obj = ParaTextOf(e);
+  if (!obj && !isnil(e.addr) && ent_getin(e, AnnSpace(e), e.addr, true)) obj = ParaTextOf(e);
+  point first;
+  if (!obj || obj->GetText().empty() || !obj->points.GetPoint(0, first)) return false;
+  std::string text = obj->GetText();
+  obj->ConvertCodes(1, text);
+  const ParaBlock1 b1 = obj->Block1;
+  const ParaBlock2 b2 = obj->Block2;
+  const mat4 m = obj->header.matrix;
+  const double s = ExportScale();
+  // The insertion point moves by the margin along x, against it for
+  // right-aligned text, and down for text hung from its top.
+  const double margin = b1.Margin;
+  if (b1.HAlign == 0) first.x += margin;
+  else if (b1.HAlign == 2) first.x -= margin;
+  if (b1.VAlign == 3) first.y -= margin;
+  point scales;
+  mat_scales(m, scales);
+  point angles;
+  mat_rotangs(m, angles);
+  const double scale = (std::fabs(scales.x) + std::fabs(scales.y)) / 2;
+  rec.type = kExpMtext;
+  rec.p[0] = ExportPoint(AnnXform(first, m));
+  const double direction = angles.z + b1.Angle;
+  rec.p[1] = point{std::cos(direction), std::sin(direction), 0};
+  rec.lineSpacing = b1.LineSpacing > 0 ? b1.LineSpacing : 1;
+  rec.referenceWidth = std::fabs(scales.x) * obj->WrapWidth / s * (b1.HAlign == 1 ? 2 : 1);
+  // The style from the object's own font, height and proportions.
+  EntRecord shape;
+  std::memset(&shape, 0, sizeof shape);
+  shape.kind = kEntText;
+  shape.color = e.color;
+  shape.weight = static_cast<uint8_t>(std::clamp(b2.Weight, 0, 255));
+  shape.space = e.space;
+  EntText t = shape.text;
+  t.size = b2.TextHeight;
+  t.aspect = b2.Aspect;
+  t.slant = b2.Slant;
+  t.font.set(obj->GetFontName().substr(0, 80));
+  t.fontkind = b2.FontKind;
+  t.ttf = b2.TTFFill;
+  shape.text = t;
+  rec.style = ExportTextStyle(shape, point{scale, scale, 1}, 0);
+  rec.text = ExportMTextCodes(text);
+  return true;
+}
+
+// ---- knock-outs ----
+
+bool ExportHasKnockOut(const EntRecord& e) {
+  switch (e.kind) {
+    case kEntText:
+    case kEntAtrText:
+      return e.text.knockout != 0;
+    case kEntCircle:
+    case kEntArc:
+    case kEntEllipse:
+    case kEntDimension:
+    case kEntPolygon:
+    case kEntSlab:
+    case kEntPolyline:
+    case kEntPlainText:
+    case kEntRtfText:
+      return ent_knockout(e) != 0;
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+// The knock-out of paragraph text: the frame's extent in the text's own
+// direction, its base lowered by 2 % of its height, then widened 1.2 times
+// and heightened 1.35 times from its lower-left corner, turned back.
+bool AnnParagraphOutline(const EntRecord& src, std::vector<point>& outline) {
+  EntRecord e = src;
+  TKVRTFText* obj = ParaTextOf(e);
+  if (!obj && !isnil(e.addr) && ent_getin(e, AnnSpace(e), e.addr, true)) obj = ParaTextOf(e);
+  if (!obj) return false;
+  const double angle = obj->Block1.Angle;
+  point c[4];
+  point lo{0, 0, 0}, hi{0, 0, 0};
+  auto extent = [&]() {
+    ParaFrameCorners(*obj, c);
+    const double ca = std::cos(-angle), sa = std::sin(-angle);
+    for (int i = 0; i < 4; ++i) {
+      const double x = c[i].x - c[0].x, y = c[i].y - c[0].y;
+      const point q{x * ca - y * sa, x * sa + y * ca, 0};
+      if (i == 0) lo = hi = q;
+      lo = point{std::min(lo.x, q.x), std::min(lo.y, q.y), 0};
+      hi = point{std::max(hi.x, q.x), std::max(hi.y, q.y), 0};
+    }
+  };
+  extent();
+  if (lo.x == hi.x && lo.y == hi.y) {
+    obj->Build(nullptr);
+    extent();
+  }
+  if (!(hi.x > lo.x) || !(hi.y > lo.y)) return false;
+  lo.y -= 0.02 * (hi.y - lo.y);
+  hi.x = lo.x + 1.2 * (hi.x - lo.x);
+  hi.y = lo.y + 1.35 * (hi.y - lo.y);
+  const double ca = std::cos(angle), sa = std::sin(angle);
+  for (const point q : {lo, point{hi.x, lo.y, 0}, hi, point{lo.x, hi.y, 0}})
+    outline.push_back(point{c[0].x + q.x * ca - q.y * sa, c[0].y + q.x * sa + q.y * ca, c[0].z});
+  return true;
+}
+
+}  // namespace
+
+bool ExportKnockOut(ExportEntityRec& rec, const EntRecord& e) {
+  std::vector<point> outline;
+  if (e.kind == kEntText || e.kind == kEntAtrText) {
+    EntRecord copy = e;
+    EntText t = copy.text;
+    t.size *= 1.25;
+    copy.text = t;
+    std::array<point, 4> box;
+    txt_extent(copy, box, false, true);
+    outline.assign(box.begin(), box.end());
+  } else if (e.kind == kEntPlainText || e.kind == kEntRtfText) {
+    if (!AnnParagraphOutline(e, outline)) return false;
+  } else {
+    EntRecord poly;
+    std::memset(&poly, 0, sizeof poly);
+    ent_to_polygon(e, poly);
+    if (poly.kind != kEntPolygon) return false;
+    const int32_t n = poly.poly.nverts;
+    for (int32_t i = 0; i < n && i < kPolyMaxVerts; ++i) {
+      const point p = poly.poly.verts[i];
+      outline.push_back(p);
+    }
+  }
+  if (outline.size() < 3) return false;
+  rec.type = kExpWipeout;
+  rec.points.clear();
+  for (const point& p : outline) rec.points.push_back(ExportPoint(p));
+  return true;
+}
+
+}  // namespace krvn::dxf

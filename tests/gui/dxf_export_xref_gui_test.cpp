@@ -1,0 +1,96 @@
+// File > Export > DXF with "Xref Export" in the real main window: a drawing
+// that references another twice writes two reference inserts of their own
+// blocks, and the referenced drawing once, beside the file.
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QRadioButton>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "database/entity_store.h"
+#include "exchange/dwg/dwg_exchange.h"
+#include "exchange/dwg/dxf_reader.h"
+#include "gui/xref_gui_fixture.h"
+#include "support/drawing_test.h"
+
+namespace krvn::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DxfExportXrefGuiTest : public XrefGuiFixture {
+ protected:
+  void SetUp() override {
+    XrefGuiFixture::SetUp();
+    if (HasFatalFailure()) return;
+    dxf::InstallDwgExchangeServices();
+  }
+};
+
+TEST_F(DxfExportXrefGuiTest, ADrawingReferencedTwiceIsWrittenOnce) {
+  SaveLineDrawing(QPoint(200, 300), QPoint(400, 300));
+  const QPoint at = PlaceReferenceOfB();
+  if (HasFailure()) return;
+  key(Qt::Key_F10, Qt::ShiftModifier);  // the placement ends
+  settle();
+  // B placed a second time, from the menu again.
+  answerFileDialog(drawingFile("B.kvd"));
+  menu("mInsXRef");
+  settle();
+  click(at + QPoint(150, 0));
+  settle();
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  int references = 0;
+  for (const EntRecord& e : StoredEntities()) references += e.kind == kEntXRef ? 1 : 0;
+  ASSERT_EQ(references, 2);
+
+  const std::string out = drawingFile("APlan.dxf");
+  bool asked = false;
+  whenModalShows([&asked, out](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    asked = true;
+    dialog->selectNameFilter(dialog->nameFilters()[5]);  // 2000
+    auto* asReferences = dialog->findChild<QRadioButton*>("RBXref1");
+    ASSERT_NE(asReferences, nullptr);
+    asReferences->setChecked(true);
+    dialog->selectFile(QString::fromStdString(out));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  menu("mDxfAll");
+  ASSERT_TRUE(asked);
+
+  dxf::DxfDrawing a;
+  ASSERT_FALSE(dxf::DxfReadFile(out, a));
+  std::vector<std::string> inserted;
+  for (const dxf::DxfEntity& e : a.modelSpace)
+    if (e.kind == dxf::kDxfInsert || e.kind == dxf::kDxfXrefInsert) inserted.push_back(e.blockName);
+  EXPECT_EQ(inserted, (std::vector<std::string>{"B1", "B2"}));
+  for (const char* name : {"B1", "B2"}) {
+    const dxf::DxfBlock* b = a.FindBlock(name);
+    ASSERT_NE(b, nullptr) << name;
+    EXPECT_TRUE(b->isXref());
+    // The path in the program's own form, beside the file.
+    const std::string path = b->xrefPath;
+    EXPECT_EQ(path.substr(path.find_last_of("\\/") + 1), "B.dxf");
+  }
+  // The referenced drawing once, with its line.
+  std::vector<std::string> files;
+  for (const auto& f : fs::directory_iterator(drawingFile("")))
+    if (f.path().extension() == ".dxf") files.push_back(f.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"APlan.dxf", "B.dxf"}));
+  dxf::DxfDrawing b;
+  ASSERT_FALSE(dxf::DxfReadFile(drawingFile("B.dxf"), b));
+  int lines = 0;
+  for (const dxf::DxfEntity& e : b.modelSpace) lines += e.kind == dxf::kDxfLine ? 1 : 0;
+  EXPECT_EQ(lines, 1);
+}
+
+}  // namespace
+}  // namespace krvn::test
