@@ -205,6 +205,25 @@ TEST_F(ConfigPagesTest, DrawingPageKeysAndRunningSwitches) {
   EXPECT_EQ(Read_Ini_String("General", "TXTSCALE"), "FALSE");
 }
 
+TEST_F(ConfigPagesTest, OnlyAPlausibleCalibrationIsWritten) {
+  TfConfig dialog;
+  TDrawingPage& page = *dialog.DrawingPage;
+  ScreenCalibrationRecord rec;
+  rec.Calibrated = true;
+  rec.CalLineWidth = 5.0;
+  rec.CalLineHeight = 4.0;
+  rec.CalLineWidthPixels = 0;  // nothing measured across
+  rec.CalLineHeightPixels = 400;
+  page.CalibrationRecord = rec;
+  dialog.BtnApplyClick();
+  EXPECT_FALSE(Ini_SectionExists("Screen Calibration"));
+  rec.CalLineWidthPixels = 500;
+  page.CalibrationRecord = rec;
+  dialog.BtnApplyClick();
+  EXPECT_EQ(Read_Ini_Integer("Screen Calibration", "CalLineWidthPixels", 0), 500);
+  EXPECT_EQ(Read_Ini_String("Screen Calibration", "Calibrated"), "TRUE");
+}
+
 TEST_F(ConfigPagesTest, DrawingResetChangesNothingBeforeOkOrApply) {
   SetXrefDisplayNesting(true);
   Write_Ini_String("XRefs", "Display Nesting", "TRUE");

@@ -13,7 +13,6 @@
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QVBoxLayout>
 #include <algorithm>
-#include <sstream>
 #include <vector>
 
 #include "core/drawing_state.h"
@@ -147,20 +146,17 @@ void DwgRebindReferences(bool nestingBefore, bool nestingAfter) {
   SetXrefDisplayNesting(nestingAfter);
 }
 
+// What the screen configuration accepts; used where none exists yet.
+bool DwgCalibrationPlausible(const ScreenCalibrationRecord& rec) {
+  return rec.CalLineWidthPixels > 0 && rec.CalLineHeightPixels > 0 && rec.CalLineWidth >= 0.1 &&
+         rec.CalLineHeight >= 0.1;
+}
+
 }  // namespace
 
 std::string ColorRefToIniText(uint32_t color) {
   return std::to_string(color & 0xFF) + " " + std::to_string((color >> 8) & 0xFF) + " " +
          std::to_string((color >> 16) & 0xFF);
-}
-
-bool IniTextToColorRef(const std::string& text, uint32_t& color) {
-  std::istringstream in(text);
-  int r = 0, g = 0, b = 0;
-  if (!(in >> r >> g >> b)) return false;
-  if (r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255) return false;
-  color = static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b) << 16;
-  return true;
 }
 
 TDrawingPage::TDrawingPage(TfConfig& owner, QWidget* parent) : QWidget(parent), owner_(owner) {
@@ -268,6 +264,9 @@ QCheckBox* TDrawingPage::Check(const std::string& name) const {
 
 void TDrawingPage::LoadDrawingPage() {
   const TKVIniFile& ini = owner_.IniFile();
+  QFont font = ReadFontSection(ini, "DrawingArea", QFont(QStringLiteral("Courier New"), 10));
+  owner_.DrawingFontSize = font.pointSize();
+  ShowFontCaption(font, *FrDwgFont->PColor(), *FrDwgFont->LCap(), true);
   FrDwgClr->SetColorMessage(window_background() & 0xFFFFFF, 3117);
   FrTipClr->SetColorMessage(DwgColorRef(GuiColorSettings().hintColor), 3720);
   for (const DwgPrefRow& r : kDwgPrefRows) Check(r.control)->setChecked(r.boxInverse ? !(Prefs.*r.field) : Prefs.*r.field);
@@ -375,6 +374,7 @@ void TDrawingPage::StoreDrawingPage(bool reset) {
   for (const DwgKeyRow& r : kDwgKeyRows) ini.WriteString(r.section, r.key, BoolToIniStr(Check(r.control)->isChecked()));
 
   if (ScreenConfig()) ApplyScreenCalibration(*ScreenConfig(), CalibrationRecord);
+  else if (!DwgCalibrationPlausible(CalibrationRecord)) CalibrationRecord.Calibrated = false;
   if (CalibrationRecord.Calibrated) SaveScreenCalibration(CalibrationRecord, ini);
 
   const bool absZero = AbsZeroChk->isChecked();

@@ -27,10 +27,8 @@ class TfConfig;
 class TFrameColorCaption;
 
 // The colour text of the settings files: red, green and blue as three
-// decimal numbers separated by blanks; and back (false for fewer than three
-// numbers or a number outside 0..255).
+// decimal numbers separated by blanks.
 std::string ColorRefToIniText(uint32_t color);
-bool IniTextToColorRef(const std::string& text, uint32_t& color);
 
 class TDrawingPage : public QWidget {
  public:

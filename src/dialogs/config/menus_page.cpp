@@ -239,6 +239,9 @@ QCheckBox* TMenusPage::Check(const std::string& name) const {
 void TMenusPage::LoadMenusPage() {
   const TKVIniFile& ini = owner_.IniFile();
   GuiColors& g = GuiColorSettings();
+  QFont font = gui_font_load("MenuBtn");
+  owner_.MenuFontSize = font.pointSize();
+  ShowFontCaption(font, *FrMenuFont->PColor(), *FrMenuFont->LCap(), true);
   FrFnKeyClr->SetColorMessage(MnColorRef(g.functionKey), 3939);
   FrHintClr->SetColorMessage(MnColorRef(g.hintColor), 3720);
   for (const MenuColorRow& r : kMenuColorRows) Frame(r.frame)->SetColorMessage(MnColorRef(r.running(g)), r.caption);
