@@ -314,10 +314,13 @@ void xref_ent_draw(PipeCtx& c, const EntRecord& inst, EntRecord child, bool& dra
 
 namespace {
 
-bool DisplayNesting() {
-  static const bool on = Read_Ini_Bool("XREFS", "Display Nesting", false);
-  return on;
-}
+// -1 until first asked: then the key's value, until the configuration
+// dialog switches it.
+int g_displayNesting = -1;
+void ResetDisplayNesting() { g_displayNesting = -1; }
+KRVN_GLOBAL_RESET(&ResetDisplayNesting);
+
+bool DisplayNesting() { return XrefDisplayNesting(); }
 
 }  // namespace
 
@@ -513,6 +516,12 @@ bool ExtentBounds(const PipeCtx& c, const EntRecord& e) {
 }
 
 }  // namespace
+
+bool XrefDisplayNesting() {
+  if (g_displayNesting < 0) g_displayNesting = Read_Ini_Bool("XREFS", "Display Nesting", false) ? 1 : 0;
+  return g_displayNesting == 1;
+}
+void SetXrefDisplayNesting(bool on) { g_displayNesting = on ? 1 : 0; }
 
 void SetInstanceCulling(bool on) { g_culling = on; }
 bool InstanceCulling() { return g_culling; }

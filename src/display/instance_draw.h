@@ -64,6 +64,11 @@ void WalkReference(PipeCtx& c, const EntRecord& inst, TKVAddrSpace* drawing, boo
 void SetInstanceCulling(bool on);
 bool InstanceCulling();
 
+// Whether nested references are drawn: XRefs/"Display Nesting" (default
+// false) as read at first use, then as the configuration dialog sets it.
+bool XrefDisplayNesting();
+void SetXrefDisplayNesting(bool on);
+
 // Copies the context into saved and sets up the instance's clip in c;
 // false when the instance is clipped away entirely. The caller frees
 // c.clip_poly and copies saved back.

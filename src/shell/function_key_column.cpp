@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "commands/shell_services.h"
+#include "core/drawing_state.h"
 #include "core/global_state.h"
 #include "core/settings.h"
 #include "database/upcalls.h"
@@ -161,6 +162,10 @@ void gui_colors_load() {
   }
   g.slowFade = Read_Ini_Bool(s, "SlowFade", false);
   g.drawingArea = gui_color_read("BackGroundColor", "DrawingAreaColor", g.drawingArea);
+  // A colour chosen in the configuration dialog paints the drawing windows.
+  const QColor chosen = gui_color_read("BackGroundColor", "DrawingAreaColor", QColor());
+  if (chosen.isValid())
+    SetSessionBackgroundColor(static_cast<int32_t>(chosen.red() | chosen.green() << 8 | chosen.blue() << 16));
   g.hintDelay = Read_Ini_Integer("Hints", "Delay", 800);
   g.hintColor = gui_color_read("Hints", "Color", g.hintColor);
   g.hintHideDelay = Read_Ini_Integer("Hints", "Hide Delay", 2500);

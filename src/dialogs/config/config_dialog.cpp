@@ -25,7 +25,11 @@
 #include "core/program_folder.h"
 #include "core/settings.h"
 #include "dialogs/config/config_routines.h"
+#include "dialogs/config/drawing_page.h"
+#include "dialogs/config/dxf_page.h"
 #include "dialogs/config/interface_page.h"
+#include "dialogs/config/menus_page.h"
+#include "dialogs/config/misc_page.h"
 #include "dialogs/config/paths_page.h"
 #include "dialogs/config/testing_page.h"
 #include "dialogs/config/toolbox_page.h"
@@ -155,6 +159,10 @@ void TfConfig::FormCreate() {
   ToolboxPage = new TToolboxPage(*this, PageControl);
   PathsPage = new TPathsPage(*this, PageControl);
   TestingPage = new TTestingPage(*this, PageControl);
+  MiscPage = new TMiscPage(*this, PageControl);
+  MenusPage = new TMenusPage(*this, PageControl);
+  DrawingPage = new TDrawingPage(*this, PageControl);
+  DxfPage = new TDxfPage(*this, PageControl);
   for (int i = 0; i < kConfigPages; ++i) {
     QWidget* page = nullptr;
     switch (i) {
@@ -163,6 +171,10 @@ void TfConfig::FormCreate() {
       case kTabToolbox: page = ToolboxPage; break;
       case kTabPaths: page = PathsPage; break;
       case kTabTesting: page = TestingPage; break;
+      case kTabMisc: page = MiscPage; break;
+      case kTabMenus: page = MenusPage; break;
+      case kTabDrawing: page = DrawingPage; break;
+      case kTabDxf: page = DxfPage; break;
       default: page = new QWidget(PageControl); break;
     }
     page->setObjectName(QString::fromLatin1(kCfgSheetNames[i]));
@@ -170,30 +182,20 @@ void TfConfig::FormCreate() {
     PageControl->addTab(page, i == kTabTesting ? QStringLiteral("*Testing*") : ConfigText(kCfgPageCaptions[i]));
   }
   // The Menus and Drawing pages' frames: the font samples follow them.
-  auto* menus = new QVBoxLayout(TabSheet[kTabMenus]);
-  FrMenuFont = new TFrameColorCaption(TabSheet[kTabMenus]);
-  FrMenuFont->setObjectName(QStringLiteral("FrMenuFont"));
-  menus->addWidget(FrMenuFont);
-  const char* const sampleNames[4] = {"CSBtnN", "CSBtnAL", "CSBtnON", "CSBtnOFF"};
-  for (int i = 0; i < 4; ++i) {
-    CSBtn[i] = new QToolButton(TabSheet[kTabMenus]);
-    CSBtn[i]->setObjectName(QString::fromLatin1(sampleNames[i]));
-    menus->addWidget(CSBtn[i]);
-  }
-  FrHintClr = new TFrameColorCaption(TabSheet[kTabMenus]);
-  FrHintClr->setObjectName(QStringLiteral("FrHintClr"));
-  menus->addWidget(FrHintClr);
-  menus->addStretch();
-  auto* drawing = new QVBoxLayout(TabSheet[kTabDrawing]);
-  FrDwgFont = new TFrameColorCaption(TabSheet[kTabDrawing]);
-  FrDwgFont->setObjectName(QStringLiteral("FrDwgFont"));
-  drawing->addWidget(FrDwgFont);
-  FrTipClr = new TFrameColorCaption(TabSheet[kTabDrawing]);
-  FrTipClr->setObjectName(QStringLiteral("FrTipClr"));
-  drawing->addWidget(FrTipClr);
-  drawing->addStretch();
-  for (TFrameColorCaption* f : {FrHintClr, FrTipClr})
+  FrMenuFont = MenusPage->FrMenuFont;
+  FrHintClr = MenusPage->FrHintClr;
+  CSBtn[0] = MenusPage->CSBtnN;
+  CSBtn[1] = MenusPage->CSBtnAL;
+  CSBtn[2] = MenusPage->CSBtnON;
+  CSBtn[3] = MenusPage->CSBtnOFF;
+  for (TFrameColorCaption* f : MenusPage->ColourFrames())
+    if (f != FrHintClr) OnPanelClick(f->PColor(), [this, f] { FramePanelColorClick(f); });
+  OnPanelClick(FrMenuFont->PColor(), [this] { FrMenuFontPColorClick(); });
+  FrDwgFont = DrawingPage->FrDwgFont;
+  FrTipClr = DrawingPage->FrTipClr;
+  for (TFrameColorCaption* f : {FrHintClr, FrTipClr, DrawingPage->FrDwgClr})
     OnPanelClick(f->PColor(), [this, f] { FramePanelColorClick(f); });
+  OnPanelClick(FrDwgFont->PColor(), [this] { FrDwgFontPColorClick(); });
   if (QPushButton* browse = ToolboxPage->BtnMacroBrowse) BrowseGlyphSize(*browse);
 
   installDir_ = ini_->ReadString(kPathsSection, "INSTALL_DIR", "");
@@ -209,10 +211,15 @@ void TfConfig::FormCreate() {
   InterfacePage->DialogSizeMin->setText(QString::number(100) + percent);
   InterfacePage->DialogSizeMax->setText(QString::number(InterfacePage->DialogSizeBar->maximum()) + percent);
 
+  MenusPage->LoadMenusPage();
   // The Toolbars page loaded itself when it was made.
   InterfacePage->LoadInterfacePage();
+  DrawingPage->LoadDrawingPage();
+  MiscPage->LoadMiscPage();
   ToolboxPage->LoadToolboxPage();
+  DxfPage->LoadDxfPage();
   PathsPage->LoadPathsPage();
+  PathsPage->SessionFolderFollows = [this](const std::string& v) { MiscPage->SessionRowFollows(v); };
   TestingPage->LoadTestingPage();
   DialogScale = InterfacePage->DialogSizeBar->value();
   InterfacePage->DialogSizeCur->setText(QString::number(DialogScale) + percent);
@@ -252,8 +259,12 @@ void TfConfig::BuildButtons() {
 bool TfConfig::RunStores(bool withTesting) {
   try {
     ToolbarsPage->StoreToolbarsPage(false);
+    MenusPage->StoreMenusPage(false);
     InterfacePage->StoreInterfacePage(false);
+    DrawingPage->StoreDrawingPage(false);
+    MiscPage->StoreMiscPage();
     ToolboxPage->StoreToolboxPage();
+    DxfPage->StoreDxfPage();
     PathsPage->StorePathsPage(false);
     if (withTesting) TestingPage->StoreTestingPage();
   } catch (const EIniFileError& e) {
@@ -308,9 +319,13 @@ void TfConfig::BtnResetClick() {
   const std::string text = msg_get(2695) + "\n" + msg_get(2696) + "\n\n" + msg_get(1442);
   if (platform::ShowMessageDialog(text, platform::kMtConfirmation, platform::kMbYesNo) == platform::kMrNo) return;
   switch (PageControl->currentIndex()) {
+    case kTabMenus: MenusPage->StoreMenusPage(true); break;
     case kTabToolbars: ToolbarsPage->StoreToolbarsPage(true); break;
     case kTabInterface: InterfacePage->StoreInterfacePage(true); break;
+    case kTabDrawing: DrawingPage->StoreDrawingPage(true); break;
+    case kTabMisc: MiscPage->ResetMiscPage(); break;
     case kTabToolbox: ToolboxPage->ResetToolboxPage(); break;
+    case kTabDxf: DxfPage->ResetDxfPage(); break;
     case kTabPaths: PathsPage->StorePathsPage(true); break;
     case kTabTesting:
       try {
@@ -413,6 +428,23 @@ void TfConfig::FrLMListFontPColorClick() {
   if (!PickFont || !PickFont(f, false)) return;
   InterfacePage->ListFont = f;
   InterfacePage->ShowListFont();
+}
+
+void TfConfig::FrMenuFontPColorClick() {
+  QFont f = FrMenuFont->PColor()->font();
+  if (MenuFontSize > 0) f.setPointSize(MenuFontSize);
+  if (!PickFont || !PickFont(f, true)) return;
+  MenuFontSize = f.pointSize();
+  ShowFontCaption(f, *FrMenuFont->PColor(), *FrMenuFont->LCap(), true);
+  for (QToolButton* b : CSBtn) MenusPage->ApplySampleFont(*b);
+}
+
+void TfConfig::FrDwgFontPColorClick() {
+  QFont f = FrDwgFont->PColor()->font();
+  f.setPointSize(DrawingFontSize);
+  if (!PickFont || !PickFont(f, true)) return;
+  DrawingFontSize = f.pointSize();
+  ShowFontCaption(f, *FrDwgFont->PColor(), *FrDwgFont->LCap(), true);
 }
 
 void TfConfig::FramePanelColorClick(TFrameColorCaption* frame) {

@@ -35,6 +35,10 @@ class TInterfacePage;
 class TToolboxPage;
 class TPathsPage;
 class TTestingPage;
+class TMiscPage;
+class TDxfPage;
+class TMenusPage;
+class TDrawingPage;
 
 // Page indices, in tab order.
 enum ConfigPage : int {
@@ -98,6 +102,8 @@ class TfConfig : public TConfirmCancelDialog {
   void DialogSizeBarChange(int position);
   // Font frames: the Interface page's list font.
   void FrLMListFontPColorClick();
+  void FrDwgFontPColorClick();
+  void FrMenuFontPColorClick();
   // A colour frame's panel; the tooltip and snap-tip frames are one setting.
   void FramePanelColorClick(TFrameColorCaption* frame);
   // The font frames and the sample buttons follow the program's fonts.
@@ -120,6 +126,10 @@ class TfConfig : public TConfirmCancelDialog {
   TToolboxPage* ToolboxPage = nullptr;
   TPathsPage* PathsPage = nullptr;
   TTestingPage* TestingPage = nullptr;
+  TMiscPage* MiscPage = nullptr;
+  TDxfPage* DxfPage = nullptr;
+  TMenusPage* MenusPage = nullptr;
+  TDrawingPage* DrawingPage = nullptr;
   // The Menus and Drawing pages' font frames and the menu-button samples.
   TFrameColorCaption* FrMenuFont = nullptr;
   TFrameColorCaption* FrDwgFont = nullptr;
