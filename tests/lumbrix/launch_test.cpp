@@ -87,7 +87,12 @@ TEST_F(LumbrixPluginTest, AHostWithoutTheCalledExportsIsRefusedWithTheNamesLogge
 }
 
 TEST_F(LumbrixPluginTest, TheWindowStateComesBackOnTheNextRun) {
-  EXPECT_EQ(launch({}), 0);
+  // The user leaves the window at a size of their own before closing it.
+  EXPECT_EQ(launch({}, {[](QMainWindow* w) {
+                     w->showNormal();
+                     w->setGeometry(40, 50, 640, 480);
+                   }}),
+            0);
   EXPECT_TRUE(windowMaximized);
   std::string log = logText();
   EXPECT_NE(log.find("\nRestoring MainWindow Geometry: Failed - Non fatal error. Safe to continue."), std::string::npos)
@@ -100,7 +105,10 @@ TEST_F(LumbrixPluginTest, TheWindowStateComesBackOnTheNextRun) {
   }
 
   windowShown = false;
-  EXPECT_EQ(launch({}), 0);
+  QRect restored;
+  EXPECT_EQ(launch({}, {[&restored](QMainWindow* w) { restored = w->geometry(); }}), 0);
+  EXPECT_FALSE(windowMaximized);
+  EXPECT_EQ(restored.size(), QSize(640, 480));
   log = logText();
   EXPECT_NE(log.find("\nRestoring MainWindow Geometry: Successful"), std::string::npos) << log;
   EXPECT_NE(log.find("\nRestoring MainWindow State: Successful"), std::string::npos) << log;

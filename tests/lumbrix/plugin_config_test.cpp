@@ -8,6 +8,7 @@
 
 #include "lumbrix/core/angle_time.h"
 #include "support/krvn_test.h"
+#include "support/real_window.h"
 
 namespace lumbrix {
 namespace {
@@ -122,6 +123,18 @@ TEST_F(PluginConfigTest, FoldersAndTheModelFolder) {
   // Support files are found whatever the case of the names asked for.
   writeFile("Lumbrix/NX/Support Files/Images/Icon.png", "x");
   EXPECT_TRUE(QFileInfo::exists(config.supportFile("images/icon.PNG")));
+}
+
+TEST_F(PluginConfigTest, AMissingTranslationIsLoggedAndTheBuiltInTextsStay) {
+  krvn::test::EnsureApplication();
+  writeMessages("0|zero|\n");
+  PluginConfig config(root());
+  EXPECT_FALSE(config.loadTranslation("Qt_Translation_Klingon.qm"));
+  EXPECT_EQ(config.translationFile(), "Qt_Translation_Klingon.qm");
+  const std::string log = readFile("Lumbrix/NX/Lumbrix_LogB.log");
+  const std::string expected = "Qt_Translation_Klingon.qmFailed to load translation file. Dafaulting to English.";
+  EXPECT_EQ(log.substr(log.size() - expected.size()), expected) << log;
+  EXPECT_NE(log.find("\nLoading Translation file: "), std::string::npos);
 }
 
 TEST_F(PluginConfigTest, OnlyTheConstructionEmptiesTheLog) {

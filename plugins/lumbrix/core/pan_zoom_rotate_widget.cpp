@@ -150,7 +150,8 @@ void PanZoomRotateWidget::paintEvent(QPaintEvent*) {
   p.translate(hw, hh);
   p.fillRect(QRect(QPoint(-hw - 10, -hh - 10), QPoint(controlSize_ - hw - 1, controlSize_ - hh - 1)), Qt::white);
   if (const PluginConfig* config = state().config) {
-    const QPixmap gradient(config->rootDir().path() + QStringLiteral("/Lumbrix/Support Files/Images/gradient.png"));
+    const QPixmap gradient(
+        resolveNoCase(config->rootDir().path(), QStringLiteral("Lumbrix/Support Files/Images/gradient.png")));
     if (!gradient.isNull())
       p.drawPixmap(QRect(QPoint(-hw - 2, -hh - 2), QPoint(controlSize_ - hw + 1, controlSize_ - hh + 1)), gradient);
   }

@@ -28,9 +28,8 @@ int32_t leadingNumber(const QString& s) {
   return static_cast<int32_t>(negative ? -v : v);
 }
 
-// A file below a folder whose names may differ in case from the ones asked
-// for (the support files were named on a file system that ignores case).
-// The exact name when it exists or nothing matches.
+}  // namespace
+
 QString resolveNoCase(const QString& folder, const QString& relative) {
   const QString exact = folder + QLatin1Char('/') + relative;
   if (QFileInfo::exists(exact)) return exact;
@@ -49,8 +48,6 @@ QString resolveNoCase(const QString& folder, const QString& relative) {
   }
   return path;
 }
-
-}  // namespace
 
 MessageEntry parseMessageLine(const QString& line) {
   const qsizetype bar1 = line.indexOf(u'|');

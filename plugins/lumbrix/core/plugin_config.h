@@ -28,6 +28,11 @@ class MessageEntry {
   QString note_;
 };
 
+// A file below a folder whose names may differ in case from the ones asked
+// for (the support files were named on a file system that ignores case):
+// the exact name when it exists or when nothing matches.
+QString resolveNoCase(const QString& folder, const QString& relative);
+
 // "number|text|note##comment", the line end already removed.
 MessageEntry parseMessageLine(const QString& line);
 

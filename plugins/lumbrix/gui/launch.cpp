@@ -70,8 +70,8 @@ namespace {
 int runLumbrix(const char* fileName) {
   PluginState& s = state();
   const QString pluginFolder = s.rootFolder + QStringLiteral("/Lumbrix/NX");
-  const QPixmap splashPicture(pluginFolder + QStringLiteral("/Support Files/Images/LumbrixNXSplash.png"));
-  s.splash = new SplashScreen(splashPicture, pluginFolder + QStringLiteral("/Support Files/Images/"));
+  const QPixmap splashPicture(resolveNoCase(pluginFolder, QStringLiteral("Support Files/Images/LumbrixNXSplash.png")));
+  s.splash = new SplashScreen(splashPicture, resolveNoCase(pluginFolder, QStringLiteral("Support Files/Images")));
   s.splash->setCursor(Qt::WaitCursor);
   s.splash->show();
 
