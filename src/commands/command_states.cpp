@@ -70,6 +70,8 @@
 #include "edit2d/copy.h"
 #include "edit2d/corner_picks.h"
 #include "edit2d/cleanup_menu.h"
+#include "exchange/clipboard/kv_clipboard.h"
+#include "exchange/clipboard/text_in_state.h"
 #include "files/xref_place_state.h"
 #include "files/password_menu.h"
 #include "o2c/export/texture_origin_command.h"
@@ -198,6 +200,8 @@ void RegisterCommandStates() {
   RegisterArchMenu();
   RegisterLineWallCutStates();
   RegisterSymbolMakeStates();
+  RegisterClipboardStates();
+  RegisterTextInStates();
   RegisterXlsPlaceStates();
 }
 

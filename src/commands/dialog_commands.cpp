@@ -19,6 +19,8 @@
 #include "database/upcalls.h"
 #include "dialogs/command_aliases.h"
 #include "dialogs/layer_manager_dialog.h"
+#include "exchange/clipboard/kv_clipboard.h"
+#include "layers_symbols/symbol_table.h"
 #include "display/cached_drawing.h"
 #include "display/drawing_surface.h"
 #include "display/redraw.h"
@@ -46,6 +48,11 @@ void ResetDialogCommands() {
 KRVN_GLOBAL_RESET(&ResetDialogCommands);
 
 using K = DialogCommandKind;
+
+// Command 197's clip and placement request: the placement keeps pointers to
+// them while it runs, and one placement runs at a time.
+SymRec g_clipSymbol{};
+SymPlaceRequest g_clipPlace{};
 
 // The object-snap distance and the three reals of commands 3000 to 3003.
 constexpr size_t kSavevarObjSnapDistance = 1847;
@@ -121,18 +128,19 @@ constexpr DialogCommandRow kRows[] = {
     {120, 120, K::Redo, 0, 0, 0},
     {121, 121, K::EnterMode, 596, 0, 0},
     {122, 122, K::EnterMode, 597, 1, 0},
-    {123, 124, K::Unbuilt, 0, 0, 0},  // paste states of the clipboard
+    {123, 123, K::EnterMode, 598, 1, 0},  // cut
+    {124, 124, K::EnterMode, 598, 0, 0},  // copy
     {125, 125, K::EnterMode, 561, 1, 0},
-    {126, 126, K::Unbuilt, 0, 0, 0},  // clipboard state 599
+    {126, 126, K::EnterMode, 599, 1, 996},  // Text In of the clipboard's text
     {127, 127, K::Done, 0, 0, 0},
     {128, 129, K::LeaveRequest, 0, 0, 0},
     {130, 130, K::Done, 0, 0, 0},
-    {131, 131, K::Unbuilt, 0, 0, 0},  // clip file choice
+    {131, 131, K::EnterMode, 597, 0, 0},  // a metafile file chosen, then pasted
     Menu(132, 601),
     {133, 134, K::LeaveRequest, 0, 0, 0},
     {135, 137, K::Done, 0, 0, 0},
     {138, 138, K::More, 0, 0, 0},     // image insertion (dialog_commands_more.cpp)
-    {139, 139, K::Unbuilt, 0, 0, 0},  // the clipboard's picture
+    {139, 139, K::EnterMode, 5013, 0, 0},  // the clipboard's picture saved, then inserted
     {140, 140, K::More, 0, 0, 0},
     {141, 141, K::LayerManager, 0, 0, 0},
     {142, 142, K::WallTypes, 0, 0, 0},
@@ -158,7 +166,8 @@ constexpr DialogCommandRow kRows[] = {
     {192, 192, K::AskObjSnap, 0, 0, 0},
     {193, 193, K::Chain, 194, 0, 0},
     Menu(194, 539), Menu(195, 4004), Menu(196, 4015),
-    {197, 198, K::Unbuilt, 0, 0, 0},  // symbol placement and paste from the record
+    {197, 197, K::EnterMode, 416, 1, 0},  // the stored clips on the function keys
+    {198, 198, K::EnterMode, 597, 1, 1},  // paste, the clip kept as a symbol
     Menu(199, 4034),
     {200, 200, K::EnterMode, 596, 0, 0},
     {1000, 1001, K::SavevarByte, 1186, 1, 0},
@@ -295,8 +304,35 @@ int32_t EnterWithMode(DialogCommandRecord& r, const DialogCommandRow& row, int32
         r.xref.name.set(pending_text.substr(0, 255));
       }
       return next;
-    case 597:
-      callPaste(b, 0, std::string(), &r.paste, &next);
+    case 597: {
+      std::string file;
+      if (command == kCmdPasteMetafileFile) {
+        file = ChooseMetafileFile();
+        if (file.empty()) return kResultDone;
+      }
+      callPaste(b, 0, file, &r.paste, &next);
+      r.paste.zero = static_cast<uint8_t>(row.c);
+      return next;
+    }
+    case 598:
+      r.request.first = b;
+      callCopy(b, &r.request.first, &next);
+      return next;
+    case 599:
+      callMenu599(b, std::string(), 0, row.c, r.more.textIn, &next);
+      return next;
+    case 5013: {
+      const std::string file = SaveClipboardBitmap();
+      if (file.empty()) return kResultDone;
+      callMenu5013(file, &r.more.image, &next);
+      return next;
+    }
+    case 416:
+      // No clip yet: the placement offers the stored clips.
+      std::memset(static_cast<void*>(&g_clipSymbol), 0, sizeof g_clipSymbol);
+      g_clipSymbol.addr = NilAddr();
+      menuSymPlace(&g_clipSymbol, point{0, 0, 0}, &g_clipPlace, &next);
+      g_clipPlace.zero1 = 1;
       return next;
     case 602: {
       // Mode 1 picks the entity itself; mode 0 works on the one handed over.

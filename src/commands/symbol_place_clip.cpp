@@ -2,7 +2,15 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
+#include "commands/function_labels.h"
+#include "commands/input_delivery.h"
+#include "core/drawing_state.h"
+#include "core/settings.h"
 #include "core/short_strings.h"
+#include "exchange/clipboard/kv_clipboard.h"
+#include "platform/clipboard.h"
 #include "layers_symbols/symbol_files.h"
 #include "platform/paths.h"
 
@@ -60,6 +68,71 @@ ClipSymbolResult SymbolFromClipboard(const SymRec& clip, const std::string& type
   // Made by this program a moment ago, under a name nobody else chose.
   platform::DeleteFile(temp);
   return result == kSymFileOk ? ClipSymbolResult::Made : ClipSymbolResult::Failed;
+}
+
+std::vector<std::string> ClipListNames() { return GetKVClipBoard().ClipList(false, false); }
+
+void ClipListLabels(int32_t page, bool& more) {
+  const std::vector<std::string> names = ClipListNames();
+  const size_t first = static_cast<size_t>(std::max(page, 0)) * kClipListPage;
+  Lblsinit();
+  for (int32_t k = 0; k < kClipListPage && first + static_cast<size_t>(k) < names.size(); ++k)
+    Lblset(k + 1, names[first + static_cast<size_t>(k)], names[first + static_cast<size_t>(k)]);
+  more = first + kClipListPage < names.size();
+  if (page > 0) Lblseti(16, 53);
+  if (more) Lblseti(17, 52);
+  Lblseti(19, -519);
+  Lblseti(20, 233);
+  lblson1();
+}
+
+ClipListAction ClipListKey(int32_t key, const std::string& typed, int32_t& page, std::string& name) {
+  const std::vector<std::string> names = ClipListNames();
+  if (key == 0) {
+    const std::string wanted = TrimBlanks(typed);
+    for (const std::string& n : names)
+      if (SameTextIgnoringCase(n, wanted)) {
+        name = n;
+        return ClipListAction::Load;
+      }
+    return ClipListAction::Stay;
+  }
+  const int32_t fn = key >= kKeyF1 && key < kKeyF1 + 10 ? key - kKeyF1 + 1
+                     : key >= kKeyShiftF1 && key < kKeyShiftF1 + 10 ? key - kKeyShiftF1 + 11
+                                                                     : 0;
+  const size_t first = static_cast<size_t>(std::max(page, 0)) * kClipListPage;
+  if (fn >= 1 && fn <= kClipListPage) {
+    const size_t i = first + static_cast<size_t>(fn - 1);
+    if (i >= names.size()) return ClipListAction::Stay;
+    name = names[i];
+    return ClipListAction::Load;
+  }
+  if (fn == 16 && page > 0) --page;
+  else if (fn == 17 && first + kClipListPage < names.size()) ++page;
+  else if (fn == 19) return ClipListAction::DeleteAll;
+  else if (fn == 20) return ClipListAction::Back;
+  return ClipListAction::Stay;
+}
+
+bool LoadClipInto(SymRec& sym, const std::string& name) { return GetKVClipBoard().LoadClip(sym, name); }
+
+void ReleaseClip(SymRec& sym) { ClipRelease(sym); }
+
+void DeleteStoredClips() { GetKVClipBoard().DeleteClips(); }
+
+bool ClipboardPasteable() {
+  const TKVClipBoard& clip = GetKVClipBoard();
+  for (uint32_t f : {clip.PrivateFormat(), platform::kCfText, platform::kCfMetafilePict, platform::kCfBitmap})
+    if (platform::ClipboardHasFormat(f)) return true;
+  return false;
+}
+
+point ClipBasePoint() { return GetKVClipBoard().BasePoint(); }
+
+void ApplyPasteKeepsGroups() {
+  const std::string v = Read_Ini_String(kClipboardSection, "Paste Keeps Groups");
+  if (v.size() < 2) return;
+  SetSavevarPasteKeepsGroups(SameTextIgnoringCase(v, "TRUE") || SameTextIgnoringCase(v, "DEFAULT"));
 }
 
 }  // namespace krvn

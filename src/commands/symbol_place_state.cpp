@@ -59,8 +59,13 @@ enum PlaceStep : int32_t {
   kStepHeight = 11,
   kStepDragLimit = 13,
   kStepScaleList = 14,
+  kStepClipList = 12,
   kStepClipboard = 15,
 };
+
+constexpr int32_t kLevelClip = 996;
+constexpr int32_t kPromptClip = 3011;
+constexpr int32_t kLevelClipList = -517;
 
 constexpr int32_t FnSymbolPlaceState(int32_t n) { return n <= 10 ? kKeyF1 + n - 1 : kKeyShiftF1 + n - 11; }
 
@@ -100,8 +105,9 @@ void ToggleSymbolPlaceState(bool (*get)(), void (*set)(bool), int32_t on, int32_
 }
 
 // The symbol's point that goes onto the picked point.
-point ReferencePoint(const SymPlaceStateRec& s, const SymRec& sym) {
-  if (!SavevarSymInsertAtCentre()) return s.savedRef;
+point ReferencePoint(const SymPlaceStateRec& s, const SymRec& sym, bool clipMode) {
+  if (clipMode && SvPasteAtOrigin()) return point{0, 0, 0};
+  if (!clipMode && !SavevarSymInsertAtCentre()) return s.savedRef;
   const point lo = point{sym.extmin.x, sym.extmin.y, sym.extmin.z};
   const point hi = point{sym.extmax.x, sym.extmax.y, sym.extmax.z};
   return point{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, 0};
@@ -111,6 +117,24 @@ void RestoreExtents(const SymPlaceStateRec& s, SymRec* sym) {
   if (!sym) return;
   sym->extmin = s.savedExtMin;
   sym->extmax = s.savedExtMax;
+}
+
+void LabelsClipMode() {
+  Lblsinit();
+  Lblseti(1, -96);
+  Lblseti(2, -97);
+  Lblseti(3, -98);
+  Lblseti(4, 340);
+  lblsetti(5, 642, SavevarSymRotate());
+  lblsetti(6, 1005, !SvPasteAtOrigin());
+  Lblseti(7, 1354);
+  lblsetti(8, 999, SavevarPasteOwnLayers());
+  lblsetti(9, -66, !SavevarPasteOwnLayers());
+  lblsetti(15, 1426, SavevarPasteKeepsGroups());
+  if (SavevarPasteOwnLayers()) lblsetti(18, 1390, SavevarPasteLayersOn());
+  Lblseti(19, -517);
+  Lblseti(20, 233);
+  lblson(false);
 }
 
 void LabelsSymbolPlaceState() {
@@ -161,16 +185,26 @@ int32_t AskRealSymbolPlaceState(SymPlaceStateRec& s, int32_t prompt, double curr
   return next;
 }
 
+// Leaving a clip placement: the clip's rotation switch is kept for the
+// next paste and the placement's own settings come back.
+void LeaveClipMode(SymPlaceStateRec& s, SymRec* sym) {
+  SetSavevarPasteRotate(SavevarSymRotate());
+  SetSavevarSymRotate(s.savedRotate != 0);
+  SetSymScaleFlag(s.savedScaleFlag != 0);
+  if (sym) ReleaseClip(*sym);
+}
+
 int32_t ShowSymbolPlaceState(SymPlaceStateRec& s, SymPlaceRequest& req) {
   SymRec* sym = Placed(s, req);
   int32_t next = kResultDone;
   switch (s.step) {
     case kSymbolPlaceStateStepPick: {
       setcallflag(0);
-      LabelsSymbolPlaceState();
-      wrtlvli(kLevelPlaceSymbol);
-      wrtmsgi(kPromptPlaceSymbol, true);
-      req.pt = ReferencePoint(s, *sym);
+      if (req.zero1) LabelsClipMode();
+      else LabelsSymbolPlaceState();
+      wrtlvli(req.zero1 ? kLevelClip : kLevelPlaceSymbol);
+      wrtmsgi(req.zero1 ? kPromptClip : kPromptPlaceSymbol, true);
+      req.pt = ReferencePoint(s, *sym, req.zero1 != 0);
       dragSymbol(*sym, req.pt, point{0, 0, 0}, req.zero1, 0);
       callGetpoint(0, &s.request.pick, 0, &next);
       return next;
@@ -208,6 +242,15 @@ int32_t ShowSymbolPlaceState(SymPlaceStateRec& s, SymPlaceRequest& req) {
       s.dragLimit = SavevarSymDragLimit();
       callGetint_r(1255, &s.dragLimit, 10, 0, &next, &s.request.count);
       return next;
+    case kStepClipList: {
+      bool more = false;
+      ClipListLabels(s.clipPage, more);
+      s.clipListMore = more ? 1 : 0;
+      wrtlvli(kLevelClipList);
+      s.clipName[0] = 0;
+      callDGetstr255(s.clipName, 255, &s.request.text, &next);
+      return next;
+    }
     case kStepClipboard:
       wrtmsgi(kMsgClipSymbolName, true);
       std::memcpy(s.enteredName, s.defaultName, sizeof s.enteredName);
@@ -217,6 +260,7 @@ int32_t ShowSymbolPlaceState(SymPlaceStateRec& s, SymPlaceRequest& req) {
       RestoreExtents(s, sym);
       setcallflag(s.savedCallFlag);
       drag_mode = 0;
+      if (req.zero1) LeaveClipMode(s, sym);
       return kResultDone;
   }
 }
@@ -340,6 +384,68 @@ bool NonZero(double v) {
   return false;
 }
 
+// A function key at the placement point while a clip is placed.
+void ClipModeKey(SymPlaceStateRec& s, SymPlaceRequest& req, int32_t key) {
+  switch (key) {
+    case FnSymbolPlaceState(1): s.step = kStepScaleX; break;
+    case FnSymbolPlaceState(2): s.step = kStepScaleY; break;
+    case FnSymbolPlaceState(3): s.step = kStepScaleZ; break;
+    case FnSymbolPlaceState(4): s.step = kStepUniform; break;
+    case FnSymbolPlaceState(6): ToggleSymbolPlaceState(SvPasteAtOrigin, SetSvPasteAtOrigin, 3135, 3134); break;
+    case FnSymbolPlaceState(7): {
+      // In place: every entity goes back to where it was copied from.
+      const point base = ClipBasePoint();
+      req.pt = point{-base.x, -base.y, -base.z};
+      PlaceSymbolAt(s, req, point{0, 0, 0}, true, SavevarSymRotate() ? 0.0 : SavevarSymFixedAngle());
+      break;
+    }
+    case FnSymbolPlaceState(8):
+      SetSavevarPasteOwnLayers(true);
+      wrterri(3022, false);
+      break;
+    case FnSymbolPlaceState(9):
+      SetSavevarPasteOwnLayers(false);
+      wrterri(3023, false);
+      break;
+    case FnSymbolPlaceState(15): ToggleSymbolPlaceState(SavevarPasteKeepsGroups, SetSavevarPasteKeepsGroups, 5130, 5131); break;
+    case FnSymbolPlaceState(18):
+      if (SavevarPasteOwnLayers()) ToggleSymbolPlaceState(SavevarPasteLayersOn, SetSavevarPasteLayersOn, 5013, 5014);
+      break;
+    case FnSymbolPlaceState(19):
+      s.clipPage = 0;
+      s.step = kStepClipList;
+      break;
+    default: PickKey(s, req, key); break;
+  }
+}
+
+// The clip list's answer: a clip picked or typed is loaded and placed.
+void ClipListAnswer(SymPlaceStateRec& s, SymPlaceRequest& req) {
+  const FieldRequest& f = s.request.text;
+  std::string name;
+  const int32_t key = f.answerKind != 0 ? f.key : 0;
+  SymRec* sym = PlaceRequestSymbol(req);
+  switch (ClipListKey(key, ShortSymbolPlaceState(s.clipName), s.clipPage, name)) {
+    case ClipListAction::Stay: return;
+    case ClipListAction::DeleteAll:
+      DeleteStoredClips();
+      s.step = kSymbolPlaceStateStepEnd;
+      return;
+    case ClipListAction::Back:
+      s.step = (sym && !SymName(*sym).empty() && ClipboardPasteable()) ? kSymbolPlaceStateStepPick : kSymbolPlaceStateStepEnd;
+      return;
+    case ClipListAction::Load:
+      if (!sym || !LoadClipInto(*sym, name)) {
+        s.step = kSymbolPlaceStateStepEnd;
+        return;
+      }
+      s.savedExtMin = point{sym->extmin.x, sym->extmin.y, sym->extmin.z};
+      s.savedExtMax = point{sym->extmax.x, sym->extmax.y, sym->extmax.z};
+      s.step = kSymbolPlaceStateStepPick;
+      return;
+  }
+}
+
 // The name typed for the clipboard's symbol: made, asked again when the
 // drawing has it, the command ended when it cannot be made.
 void ClipboardName(SymPlaceStateRec& s, SymPlaceRequest& req) {
@@ -377,7 +483,8 @@ void ContinueSymbolPlaceState(SymPlaceStateRec& s, SymPlaceRequest& req) {
           PlaceSymbolAt(s, req, at, false, SavevarSymFixedAngle());
         }
       } else if (IsFunctionKey(p.key)) {
-        PickKey(s, req, p.key);
+        if (req.zero1) ClipModeKey(s, req, p.key);
+        else PickKey(s, req, p.key);
       } else if (!PlotScaleKey(p.key)) {
         OtherKey(s, p.key);
       }
@@ -441,6 +548,7 @@ void ContinueSymbolPlaceState(SymPlaceStateRec& s, SymPlaceRequest& req) {
       s.step = kSymbolPlaceStateStepPick;
       break;
     case kStepClipboard: ClipboardName(s, req); break;
+    case kStepClipList: ClipListAnswer(s, req); break;
     default: s.step = kSymbolPlaceStateStepEnd; break;
   }
 }
@@ -472,9 +580,15 @@ void EnterSymbolPlaceState(SymPlaceStateRec& s, SymPlaceRequest& req) {
   }
   s.clipAfter = 0;
   if (req.zero1 != 0) {
-    // Pasting a clip of the program's clipboard comes with the clipboard's
-    // own store; nothing is placed from here until then.
-    s.step = kSymbolPlaceStateStepEnd;
+    // A clip: its own rotation switch, never the symbol scale.
+    SetSavevarSymRotate(SavevarPasteRotate());
+    s.savedScaleFlag = SymScaleFlag() ? 1 : 0;
+    SetSymScaleFlag(false);
+    ApplyPasteKeepsGroups();
+    if (SymName(*sym).empty()) {
+      s.clipPage = 0;
+      s.step = kStepClipList;
+    }
   }
 }
 

@@ -57,6 +57,8 @@ struct SymPlaceStateRec {
   uint8_t attrDialog;
   uint8_t clipAfter;
   int32_t dragLimit;
+  int32_t clipPage;          // the clip list's page
+  uint8_t clipListMore;      // names remain after the page
   union {
     PointRequest pick;
     RealRequest real;

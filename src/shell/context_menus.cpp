@@ -1063,8 +1063,6 @@ void TMenuItemClass::BuildNoEntityMenu() {
   QMenu* menu = owner_->CrcMenu();
   if (!menu) return;
   Builder b(*this, menu);
-  // The clipboard has no Linux form yet: without a handler these show
-  // disabled.
   b.ItemLine(b.Root(), "crcPasteMenuItemName", 5, 26);
   b.ItemLine(b.Root(), "crcPasteSpecialMenuItemName", 6, 27);
   b.ItemLine(b.Root(), "crcPasteAsSymbolMenuItemName", 8, 322);

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "exchange/clipboard/kv_clipboard.h"
 #include "attributes/properties/object_properties_form.h"
 #include "commands/cursor_ink.h"
 #include "commands/cursor_snap.h"
@@ -471,6 +472,7 @@ void TDrawform::FormActivate() {
     SyncViewMenuWithDrawing();
   }
   SyncSymLayerMenu();
+  GetKVClipBoard().UpdateMenus();
   surface_->vector_count = 1;
   platform::MessageSink& sink = platform::CurrentMessageSink();
   sink.setPanelText(platform::Panel::Message, messageText_, 0);

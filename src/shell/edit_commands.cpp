@@ -15,6 +15,7 @@
 #include "database/undo_buffer.h"
 #include "dialogs/colour_palette_dialog.h"
 #include "dialogs/colour_table_dialog.h"
+#include "exchange/clipboard/kv_clipboard.h"
 #include "platform/qt_text.h"
 #include "shell/drawform.h"
 #include "shell/file_commands.h"
@@ -251,6 +252,14 @@ MenuHandler EditCommandHandler(TfTalvex* /*owner*/, const std::string& name) {
       // The keys that show these switches show their new state.
       lbl_refresh_toggles();
     };
+  if (name == "mEditCut") return [](QAction*) { GetKVClipBoard().MenuCut(); };
+  if (name == "mEditCopy") return [](QAction*) { GetKVClipBoard().MenuCopy(); };
+  if (name == "mEditPaste" || name == "crcPasteMenuItemName") return [](QAction*) { GetKVClipBoard().Paste(); };
+  if (name == "mEditPasteSpecial" || name == "crcPasteSpecialMenuItemName")
+    return [](QAction*) { GetKVClipBoard().PasteSpecial(); };
+  if (name == "mEditPasteAsMenu" || name == "crcPasteAsSymbolMenuItemName")
+    return [](QAction*) { GetKVClipBoard().PasteAsSymbol(); };
+  if (name == "mEditSelect" || name == "crcSelectMenuItemName") return [](QAction*) { GetKVClipBoard().MenuSelect(); };
   if (name == "mEditUndo") return [](QAction*) { UndoOrRedo(false); };
   if (name == "mEditRedo") return [](QAction*) { UndoOrRedo(true); };
   if (name == "mEditShowUndoHistory")
@@ -301,6 +310,7 @@ void RefreshMenuItems(QAction* menu) {
   // The Undo and Redo items show the active drawing's buffer as it is now.
   if (menu->objectName() == QLatin1String("mEdit") && ActiveDrawingWindow())
     if (TKVUndoBuf* buf = GetCurrentUndoBuf()) buf->UpdateMenus();
+  if (menu->objectName() == QLatin1String("mEdit") && ActiveDrawingWindow()) GetKVClipBoard().UpdateMenus();
   ForEachItem(menu, [](QAction* item) {
     const QVariant via = item->property("viaKey");
     if (via.isValid()) item->setEnabled(MenuKeyBuilt(via.toInt()));

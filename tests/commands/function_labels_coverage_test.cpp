@@ -95,6 +95,7 @@ constexpr Skip kSkips[] = {
     {425, "symbol from a file: asks for the file at once (menu 504, a modal dialog); then the placement's keys"},
     {596, "reference placement: asks for the drawing at once (a file dialog); then the placement's keys"},
     {5013, "image placement: asks for the image file at once (a file dialog); then the corner keys"},
+    {252, "Text In from a file: asks for the file at once (menu 504, a modal dialog); then Text In's keys"},
     {4031, "style replace: asks its dialog at once (modal); then the selection's keys"},
     {1043, "3D point request: asked by the 3D commands, which have not landed"},
     {3003, "dialog command: runs the pending dialog command, no keys"},

@@ -116,9 +116,9 @@ class ContextMenuTest : public RealWindowTest {
   }
 };
 
-// With nothing under the cursor: the clipboard items (disabled until the
-// clipboard lands), the symbols save, the transparency and the two clip
-// toggles ticked from the drawing's settings.
+// With nothing under the cursor: the clipboard items, the symbols save,
+// the transparency and the two clip toggles ticked from the drawing's
+// settings.
 TEST_F(ContextMenuTest, NothingUnderTheCursorGivesTheShortMenu) {
   SetSavevarXrefClipIgnored(true);
   SetSavevarSymbolClipIgnored(false);
@@ -128,8 +128,9 @@ TEST_F(ContextMenuTest, NothingUnderTheCursorGivesTheShortMenu) {
                                           "crcSaveInstancedSymbols", "-", "crcAlphaBlendAEC", "-",
                                           "crcToggleXClips", "crcToggleSClips"};
   EXPECT_EQ(Names(Crc()), expected);
+  // The clipboard's items run the clipboard's commands.
   for (const char* n : {"crcPasteMenuItemName", "crcPasteSpecialMenuItemName", "crcPasteAsSymbolMenuItemName"})
-    EXPECT_FALSE(Find(Crc(), n)->isEnabled()) << n;
+    EXPECT_TRUE(Find(Crc(), n)->isEnabled()) << n;
   EXPECT_EQ(MenuTag(Find(Crc(), "crcPasteMenuItemName")), 5);
   EXPECT_EQ(MenuTag(Find(Crc(), "crcSelectMenuItemName")), 7);
   EXPECT_EQ(MenuTag(Find(Crc(), "crcToggleSClips")), 1);

@@ -39,7 +39,7 @@ TKVClipBoard::TKVClipBoard()
   fileStem_ = Read_Ini_String(kClipboardSection, "Filename");
   if (fileStem_.empty()) GetLanCalls().GetUserName(fileStem_);
   if (fileStem_.empty()) GetLanCalls().GetComputerName(fileStem_);
-  std::replace(fileStem_.begin(), fileStem_.end(), '.', ' ');
+  fileStem_ = CleanClipFileStem(fileStem_);
   if (Read_Ini_String(kClipboardSection, "CopyInColor").empty()) {
     for (const char* key : {"CopyInColor", "CopyBitmap", "MultiStroke"})
       Write_Ini_String(kClipboardSection, key, "TRUE");
