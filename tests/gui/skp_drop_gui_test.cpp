@@ -126,7 +126,8 @@ TEST_F(SkpDropGuiTest, AFileOfSketchUpItselfIsRefusedAndNothingChanges) {
 
 // The reference menu's model item: the model chosen in the file dialog is
 // placed where the user clicks as a reference that shows the model's face;
-// the drawing takes no symbol of it, and Undo takes the reference back.
+// the drawing takes no symbol of it; Undo takes the reference back and Redo
+// places it again.
 TEST_F(SkpDropGuiTest, AModelIsPlacedAsAReferenceFromTheMenu) {
   ASSERT_NE(newDrawing("Site.kvd"), nullptr);
   gridSnapOff();
@@ -158,11 +159,18 @@ TEST_F(SkpDropGuiTest, AModelIsPlacedAsAReferenceFromTheMenu) {
   EXPECT_FALSE(FindSymbolByName(ActiveAddrSpace(), "box", none));
   EXPECT_FALSE(FindSymbolByName(ActiveAddrSpace(), "box_Group#0_Lid", none));
 
+  const auto references = [] {
+    int n = 0;
+    for (const EntRecord& e : StoredEntities()) n += e.kind == kEntXRef;
+    return n;
+  };
   menu("mEditUndo");
   settle();
-  int left = 0;
-  for (const EntRecord& e : StoredEntities()) left += e.kind == kEntXRef;
-  EXPECT_EQ(left, 0);
+  EXPECT_EQ(references(), 0);
+  menu("mEditRedo");
+  settle();
+  EXPECT_EQ(references(), 1);
+  EXPECT_FALSE(FindSymbolByName(ActiveAddrSpace(), "box", none));
 }
 
 }  // namespace
