@@ -158,8 +158,8 @@ void Outline(const XrefPlaceStateRec& s) {
 void ChooseFile(XrefPlaceStateRec& s, const XrefMenuRequest& req) {
   std::string file;
   s.self = req.mode != 0 ? 1 : 0;
-  if (req.option > 1) {
-    // Models come through a converter this program does not have yet.
+  if (req.option > 2) {
+    // Drawings, workbooks and models are the kinds a reference can show.
     wrterri(kMsgXrefKindWaits, true);
     s.step = kStepEnd;
     return;
@@ -407,10 +407,12 @@ void Continue(XrefPlaceStateRec& s) {
 
 bool DialogPicker(int32_t kind, std::string& file) {
   TFileSelectOpenDialog dialog;
-  // Kind 1: workbooks, which the reference load converts into drawings.
-  const int32_t folder = kind == 1 ? PATH_EXCELFILES : PATH_XREF;
+  // Kinds 1 and 2: workbooks and models, which the reference load converts
+  // into drawings.
+  const int32_t folder = kind == 0 ? PATH_XREF : kind == 1 ? PATH_EXCELFILES : PATH_SKETCHUP;
+  const std::string filter = kind == 0 ? "*." + DwgExtension(false, false) : kind == 1 ? "*.xls" : "*.skp";
   dialog.setDirectory(platform::Cp1252ToQString(platform::ToNativePath(GetPathFolder(folder, false))));
-  dialog.setNameFilter(platform::Cp1252ToQString(kind == 1 ? std::string("*.xls") : "*." + DwgExtension(false, false)));
+  dialog.setNameFilter(platform::Cp1252ToQString(filter));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   file = platform::FromNativePath(platform::QStringToCp1252(dialog.selectedFiles().first()));
   return true;

@@ -19,6 +19,7 @@
 #include "files/version_probe.h"
 #include "files/xls_convert.h"
 #include "platform/paths.h"
+#include "shell/exchange_services.h"
 
 namespace krvn {
 
@@ -169,16 +170,18 @@ int32_t TXRefAddrSpcList::LoadAddrSpc(std::string path, int32_t mode) {
     wrtxreflog("{LoadAddrSpc} Swap File Name: " + swap);
     int32_t version = 0;
     bool made = false;
+    const bool model = Exchange().IsModelFile(path);
     if (ProbeDrawingVersion(path, version, kDrawingSignatureOffset)) {
       made = CopyToWorkFile(path, swap);
-    } else {
+    } else if (!model) {
       int32_t code = 0;
       made = GetFileCompressor().Extract(path, swap, code);
     }
-    // Neither a drawing nor a compressed one: a workbook converts into one.
+    // Neither a drawing nor a compressed one: a model is imported and its
+    // symbol written as one, a workbook converts into one.
     if (!made) {
       platform::DeleteFile(swap);
-      made = XlsToDrawing(path, swap);
+      made = model ? Exchange().ModelToDrawingFile(path, swap) : XlsToDrawing(path, swap);
     }
     if (made && !LoadSwapFile(index, swap)) platform::DeleteFile(swap);
   }

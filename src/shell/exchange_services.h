@@ -73,6 +73,11 @@ class ExchangeServices {
   // A 3D model file imported as a symbol of the active drawing, with the
   // model import's settings; false when no symbol resulted.
   virtual bool ImportModelSymbol(const std::string& fileName, SymRec& symbol);
+  // Whether the file is a 3D model that ModelToDrawingFile takes; the
+  // reference loader asks before it tries any other form.
+  virtual bool IsModelFile(const std::string&) { return false; }
+  // The model written as a drawing file, the active drawing left as it was.
+  virtual bool ModelToDrawingFile(const std::string&, const std::string&) { return false; }
   // A 3D model file of the given version (2019 ... 2013, 8, 7).
   virtual bool ExportModel(const std::string& fileName, bool xrefsAsSymbols, int32_t version);
   // The object-viewer scene exporter: 0 an object-viewer scene, 1 a 3DS

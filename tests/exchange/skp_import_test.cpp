@@ -16,12 +16,15 @@
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/selection_sets.h"
+#include "database/undo_buffer.h"
 #include "exchange/dwg/dwg_exchange.h"
 #include "exchange/sketchup/skp_import_bridge.h"
+#include "files/drawing_names.h"
 #include "layers_symbols/symbol_table.h"
 #include "macro/api/api_exports.h"
 #include "macro/api/krvn_host.h"
 #include "platform/paths.h"
+#include "o2c/materials/material_record.h"
 #include "o2c/materials/material_table.h"
 #include "shell/exchange_services.h"
 #include "su_api.h"
@@ -453,6 +456,86 @@ TEST_F(SkpImportTest, AFileWithSketchUpsOwnSignatureIsRefusedAndNothingChanges) 
   for (const PanelWrite& w : sink.writes) shown |= w.number == kMsgSkpCannotRead;
   EXPECT_TRUE(shown);
   EXPECT_FALSE(fs::exists(logFile()));
+}
+
+// Imported beside the drawing: the symbol and those nested in it are in the
+// scratch space, and the drawing's symbols and materials are what they
+// were (a material of its own that the model names too stays).
+TEST_F(SkpImportTest, AScratchImportKeepsTheSymbolBesideTheDrawing) {
+  const std::string file = platform::FromNativePath(BuildHouse());
+  MaterialRec own;
+  MatDefaultOfColour("", 1, own);
+  SetMatName(own, "Red");
+  matTableGet(ActiveAddrSpace(), own, false);
+  std::vector<std::string> symbolsBefore, symbolsAfter;
+  SymNameList(symbolsBefore);
+  const std::vector<std::string> materialsBefore = GetLoadedMaterials(false, false);
+  SkpImportSettings settings;
+  SkpImportOptions(kSkpModeSketchUp, settings);
+
+  SkpScratchSpace scratch;
+  SymRec sym;
+  ASSERT_TRUE(SkpImportFile(file, settings, sym, scratch));
+  ASSERT_TRUE(scratch.Used());
+  const AddrSpaceId in = sym.space;
+  EXPECT_EQ(in, AddrSpaceIdOf(scratch.Space()));
+  EXPECT_EQ(SymName(sym), "house");
+  int count = 0;
+  EntRecord e;
+  for (lgl_addr a = sym.entfirst; count < 100 && ent_getin(e, scratch.Space(), a, false); a = e.next) ++count;
+  EXPECT_EQ(count, 9);  // three instances, three faces, three lines
+  for (const char* nested : {"house_Window", "house_Group#0_Door"}) {
+    SymRec r;
+    EXPECT_TRUE(FindSymbolByName(scratch.Space(), nested, r)) << nested;
+    EXPECT_FALSE(FindSymbolByName(ActiveAddrSpace(), nested, r)) << nested;
+  }
+  SymNameList(symbolsAfter);
+  EXPECT_EQ(symbolsAfter, symbolsBefore);
+  EXPECT_EQ(GetLoadedMaterials(false, false), materialsBefore);
+  EXPECT_TRUE(Stored().empty());
+
+  // Taking back the step brings none of it into the drawing.
+  undo->UndoStep();
+  SymNameList(symbolsAfter);
+  EXPECT_EQ(symbolsAfter, symbolsBefore);
+  EXPECT_EQ(GetLoadedMaterials(false, false), materialsBefore);
+}
+
+// A symbol of the name the drawing has is returned without the plug-in; a
+// file the plug-in refuses leaves no scratch space and a cleared record.
+TEST_F(SkpImportTest, AScratchImportReturnsAnExistingSymbolAtOnceAndAFailureLeavesNothing) {
+  fs::remove(nativePath("SketchUp/Import-Export") + "/" + kSkpImporterLibrary);
+  const std::string file = platform::FromNativePath(BuildHouse());
+  lgl_addr at;
+  ASSERT_TRUE(sym_appendCur(at));
+  SymRec existing;
+  sym_mustget(existing, at);
+  SetSymName(existing, ChangeFileExt(file, ""));
+  sym_update(existing);
+  SkpImportSettings settings;
+  SkpImportOptions(kSkpModeSketchUp, settings);
+
+  SkpScratchSpace scratch;
+  SymRec sym;
+  ASSERT_TRUE(SkpImportFile(file, settings, sym, scratch));
+  EXPECT_FALSE(scratch.Used());
+  EXPECT_EQ(scratch.Space(), nullptr);
+  EXPECT_TRUE(eq_lgl_addr(sym.addr, at));
+  EXPECT_TRUE(dialogs.empty()) << "the plug-in is not looked for";
+
+  InstallPlugin(true);
+  std::string sig = "\xff\xfe\xff\x0e";
+  for (char c : std::string("SketchUp Model")) sig += std::string{c, '\0'};
+  writeFile("theirs.skp", sig + std::string(64, '\0'));
+  std::vector<std::string> before, after;
+  SymNameList(before);
+  ASSERT_FALSE(SkpImportFile(path("theirs.skp"), settings, sym, scratch));
+  EXPECT_FALSE(scratch.Used());
+  EXPECT_EQ(scratch.Space(), nullptr);
+  EXPECT_EQ(SymName(sym), "");
+  SymNameList(after);
+  EXPECT_EQ(after, before);
+  EXPECT_TRUE(Stored().empty());
 }
 
 TEST_F(SkpImportTest, AMissingPluginGivesItsMessageBox) {

@@ -12,6 +12,9 @@
 #include "commands/state_machine.h"
 #include "database/address_space.h"
 #include "database/entity_store.h"
+#include "database/layers.h"
+#include "files/xref_instances.h"
+#include "support/drawing_test.h"
 #include "exchange/sketchup/skp_import_bridge.h"
 #include "layers_symbols/symbol_table.h"
 #include "shell/drawform.h"
@@ -119,6 +122,55 @@ TEST_F(SkpDropGuiTest, AFileOfSketchUpItselfIsRefusedAndNothingChanges) {
   EXPECT_EQ(Instances("theirs"), 0);
   SymRec none;
   EXPECT_FALSE(FindSymbolByName(ActiveAddrSpace(), "theirs", none));
+}
+
+// The reference menu's model item: the model chosen in the file dialog is
+// placed where the user clicks as a reference that shows the model's face;
+// the drawing takes no symbol of it; Undo takes the reference back and Redo
+// places it again.
+TEST_F(SkpDropGuiTest, AModelIsPlacedAsAReferenceFromTheMenu) {
+  ASSERT_NE(newDrawing("Site.kvd"), nullptr);
+  gridSnapOff();
+  const std::string file = WriteBox();
+  answerFileDialog(file);
+  menu("mInsertXRefSKP");
+  settle();
+  click(canvas()->rect().center());
+  settle();
+
+  std::vector<EntRecord> refs;
+  for (const EntRecord& e : StoredEntities())
+    if (e.kind == kEntXRef) refs.push_back(e);
+  ASSERT_EQ(refs.size(), 1u);
+  TKVAddrSpace* shown = xref_space(refs[0]);
+  ASSERT_NE(shown, nullptr);
+  int instances = 0;
+  for (lgl_addr l = shown->firstLayer; !isnil(l);) {
+    LyrRecord r;
+    if (!ReadLayerRecord(shown, l, r)) break;
+    EntRecord e;
+    lgl_addr a = r.entfirst;
+    for (int32_t i = 0; i < r.entcount && ent_getin(e, shown, a, false); ++i, a = e.next)
+      instances += e.kind == kEntSymbol && e.sym.symname.str() == "box_Group#0_Lid";
+    l = r.next;
+  }
+  EXPECT_EQ(instances, 1);
+  SymRec none;
+  EXPECT_FALSE(FindSymbolByName(ActiveAddrSpace(), "box", none));
+  EXPECT_FALSE(FindSymbolByName(ActiveAddrSpace(), "box_Group#0_Lid", none));
+
+  const auto references = [] {
+    int n = 0;
+    for (const EntRecord& e : StoredEntities()) n += e.kind == kEntXRef;
+    return n;
+  };
+  menu("mEditUndo");
+  settle();
+  EXPECT_EQ(references(), 0);
+  menu("mEditRedo");
+  settle();
+  EXPECT_EQ(references(), 1);
+  EXPECT_FALSE(FindSymbolByName(ActiveAddrSpace(), "box", none));
 }
 
 }  // namespace

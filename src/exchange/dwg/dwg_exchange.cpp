@@ -49,6 +49,10 @@ class DwgExchangeServices : public ExchangeServices {
     SkpImportOptions(kSkpModeSketchUp, settings);
     return SkpImportFile(fileName, settings, symbol);
   }
+  bool IsModelFile(const std::string& fileName) override { return SkpFileIsModel(fileName, false); }
+  bool ModelToDrawingFile(const std::string& fileName, const std::string& drawingFile) override {
+    return SkpModelToDrawingFile(fileName, drawingFile);
+  }
 };
 
 // The macro built-in's export: the file name comes as a short string.

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "core/folders.h"
 #include "core/message_lines.h"
@@ -17,8 +19,11 @@
 #include "database/export_registry.h"
 #include "database/layers.h"
 #include "database/undo_scopes.h"
+#include "exchange/dwg/symbol_xref_convert.h"
 #include "files/drawing_names.h"
 #include "layers_symbols/symbol_create.h"
+#include "layers_symbols/symbol_files.h"
+#include "layers_symbols/symbol_table.h"
 #include "macro/api/krvn_host.h"
 #include "o2c/materials/material_table.h"
 #include "platform/dialogs.h"
@@ -176,11 +181,11 @@ bool SkpFileIsModel(const std::string& fileName, bool report) {
 
 std::string SkpPluginFolder() { return GetPathFolder(INSTALL_DIR, false) + kSkpPluginSubFolder; }
 
-bool SkpImportFile(const std::string& fileName, const SkpImportSettings& settings, SymRec& symbol) {
-  const std::string name = ChangeFileExt(fileName, "");
-  if (FindSymbolByName(ActiveAddrSpace(), name, symbol)) return true;
-  std::unique_ptr<NestedStep> step;
-  if (Read_Ini_Bool("Undo", "Disable During Import", true)) step = std::make_unique<NestedStep>();
+namespace {
+
+// The plug-in's run into the active drawing, after the existing-symbol test
+// and inside the caller's undo bracket.
+bool SkpImportRun(const std::string& fileName, const SkpImportSettings& settings, SymRec& symbol) {
   const std::string path = platform::ToNativePath(fileName);
   if (!SkpPluginSaysCompatible(path)) {
     // A newer model would go through SketchUp's converter, which has no
@@ -204,6 +209,107 @@ bool SkpImportFile(const std::string& fileName, const SkpImportSettings& setting
     return false;
   }
   return true;
+}
+
+std::unique_ptr<NestedStep> SkpImportUndoBracket() {
+  if (!Read_Ini_Bool("Undo", "Disable During Import", true)) return nullptr;
+  return std::make_unique<NestedStep>();
+}
+
+std::set<std::string> SkpUpperNames(const std::vector<std::string>& names) {
+  std::set<std::string> out;
+  for (const std::string& n : names) out.insert(SkpUpperCase(n));
+  return out;
+}
+
+std::set<std::string> SkpSymbolNames() {
+  std::vector<std::string> names;
+  SymNameList(names);
+  return SkpUpperNames(names);
+}
+
+// The names of after that before lacks, as after spells them.
+std::vector<std::string> SkpAddedNames(const std::set<std::string>& before, const std::vector<std::string>& after) {
+  std::vector<std::string> added;
+  for (const std::string& n : after)
+    if (!before.count(SkpUpperCase(n))) added.push_back(n);
+  return added;
+}
+
+}  // namespace
+
+bool SkpImportFile(const std::string& fileName, const SkpImportSettings& settings, SymRec& symbol) {
+  const std::string name = ChangeFileExt(fileName, "");
+  if (FindSymbolByName(ActiveAddrSpace(), name, symbol)) return true;
+  const std::unique_ptr<NestedStep> step = SkpImportUndoBracket();
+  return SkpImportRun(fileName, settings, symbol);
+}
+
+SkpScratchSpace::SkpScratchSpace() = default;
+SkpScratchSpace::~SkpScratchSpace() { Close(); }
+
+bool SkpScratchSpace::Open() {
+  Close();
+  stream_ = std::make_unique<TKVMemoryStream>();
+  space_ = std::make_unique<TKVAddrSpace>();
+  addrSpcInit(space_.get(), "");
+  if (addrSpcCreate("SketchUpImport", space_.get(), stream_.get())) return true;
+  Close();
+  return false;
+}
+
+void SkpScratchSpace::Close() {
+  if (space_ && space_->isSetUp) addrSpcClose(space_.get(), false, false);
+  space_.reset();
+  stream_.reset();
+  used_ = false;
+}
+
+bool SkpImportFile(const std::string& fileName, const SkpImportSettings& settings, SymRec& symbol,
+                   SkpScratchSpace& scratch, const std::function<bool(const SymRec&)>& inDrawing) {
+  const std::string name = ChangeFileExt(fileName, "");
+  TKVAddrSpace* active = ActiveAddrSpace();
+  if (FindSymbolByName(active, name, symbol)) return !inDrawing || inDrawing(symbol);
+  const std::unique_ptr<NestedStep> step = SkpImportUndoBracket();
+  const std::set<std::string> symbolsBefore = SkpSymbolNames();
+  const std::set<std::string> materialsBefore = SkpUpperNames(GetLoadedMaterials(false, false));
+  if (!scratch.Open() || !SkpImportRun(fileName, settings, symbol)) {
+    scratch.Close();
+    sym_init(symbol);
+    return false;
+  }
+  bool ok = !inDrawing || inDrawing(symbol);
+  SymRec copied;
+  if (ok) ok = CopySymbolDef(symbol, copied, scratch.Space(), false, true);
+  if (ok) ok = FindSymbolByName(scratch.Space(), SymName(symbol), copied);
+  // Whatever the import made leaves the drawing, whether or not it reached
+  // the scratch space (a failed copy is removed again there): the symbol, the others it added that nothing uses
+  // (those nested in it), its materials. Layers stay, as the drawing's own.
+  SymRec made;
+  if (FindSymbolByName(active, SymName(symbol), made)) sym_delete(made);
+  std::vector<std::string> symbolsAfter;
+  SymNameList(symbolsAfter);
+  PurgeNamedSymbols(SkpAddedNames(symbolsBefore, symbolsAfter));
+  matDeleteNamed(SkpAddedNames(materialsBefore, GetLoadedMaterials(false, false)));
+  if (!ok) {
+    scratch.Close();
+    sym_init(symbol);
+    return false;
+  }
+  symbol = copied;
+  scratch.SetUsed();
+  return true;
+}
+
+bool SkpModelToDrawingFile(const std::string& modelFile, const std::string& drawingFile) {
+  if (!SkpFileIsModel(modelFile, false)) return false;
+  SkpImportSettings settings;
+  SkpImportOptions(kSkpModeSketchUp, settings);
+  SkpScratchSpace scratch;
+  SymRec symbol;
+  return SkpImportFile(modelFile, settings, symbol, scratch, [&](const SymRec& inDrawing) {
+    return dxf::SymbolToDrawingFile(inDrawing, drawingFile);
+  });
 }
 
 int32_t AddSkpMaterial(SkpMaterialRec rec) {

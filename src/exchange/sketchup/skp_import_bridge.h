@@ -11,11 +11,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "exchange/sketchup/skp_records.h"
 
 namespace krvn {
+
+struct TKVAddrSpace;
+class TKVMemoryStream;
 
 inline constexpr int32_t kMsgSkpNotAModel = 2538;
 inline constexpr int32_t kMsgSkpCannotRead = 7580;
@@ -42,6 +47,47 @@ bool SkpFileIsModel(const std::string& fileName, bool report);
 // existing symbol of the name (the file's path without extension) is
 // returned at once.
 bool SkpImportFile(const std::string& fileName, const SkpImportSettings& settings, SymRec& symbol);
+
+// The space of a model imported beside the drawing: a store on a memory
+// stream that its owner keeps while it reads the symbol, closed (its memory
+// freed) when the owner lets it go.
+class SkpScratchSpace {
+ public:
+  SkpScratchSpace();
+  ~SkpScratchSpace();
+  SkpScratchSpace(const SkpScratchSpace&) = delete;
+  SkpScratchSpace& operator=(const SkpScratchSpace&) = delete;
+
+  // Whether an import left its symbol here.
+  bool Used() const { return used_; }
+  TKVAddrSpace* Space() const { return space_.get(); }
+  bool Open();
+  void Close();
+  void SetUsed() { used_ = true; }
+
+ private:
+  std::unique_ptr<TKVMemoryStream> stream_;
+  std::unique_ptr<TKVAddrSpace> space_;
+  bool used_ = false;
+};
+
+// Imports the model into the scratch space: the plug-in builds it in the
+// active drawing, from where the symbol and those nested in it are copied
+// across; then the symbol, the other symbols the import added that nothing
+// uses, and the materials it added leave the drawing again. The record is
+// the scratch space's symbol, or the active drawing's existing symbol of
+// the name (scratch not used). inDrawing runs while the symbol is still a
+// symbol of the active drawing (for an existing one too); its false fails
+// the import. On failure the scratch space is closed and the record
+// cleared.
+bool SkpImportFile(const std::string& fileName, const SkpImportSettings& settings, SymRec& symbol,
+                   SkpScratchSpace& scratch, const std::function<bool(const SymRec&)>& inDrawing = {});
+
+// A model file written as a drawing file (the reference loader's swap
+// file), through a scratch import with the "SketchUp" settings; the active
+// drawing keeps no symbol or material of it. False for a file that is no
+// model or cannot be imported or written.
+bool SkpModelToDrawingFile(const std::string& modelFile, const std::string& drawingFile);
 
 // The plug-in's folder and library file.
 std::string SkpPluginFolder();
