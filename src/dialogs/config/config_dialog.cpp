@@ -400,7 +400,12 @@ void TfConfig::SizeSamples(const QFont& font) {
 void TfConfig::FormActivate() {
   QFont menuFont = font();
   if (TfTalvex* main = MainWindow())
-    if (TBKorvaneMenu* keys = main->FunctionKeys()) menuFont = keys->MenuFont();
+    if (TBKorvaneMenu* keys = main->FunctionKeys()) {
+      menuFont = keys->MenuFont();
+      // The column sizes its font in pixels for the monitor; the page
+      // shows and stores it in points, as it is kept.
+      if (menuFont.pointSize() <= 0) menuFont.setPointSize(gui_font_load("MenuBtn").pointSize());
+    }
   MenuFontSize = menuFont.pointSize();
   ShowFontCaption(menuFont, *FrMenuFont->PColor(), *FrMenuFont->LCap(), true);
   QFont dwgFont = ReadFontSection(*ini_, "DrawingArea", QFont(QStringLiteral("Courier New"), 10));

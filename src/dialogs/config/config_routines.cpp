@@ -1,5 +1,10 @@
 #include "dialogs/config/config_routines.h"
 
+#include <QtWidgets/QVBoxLayout>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
 #include <QtGui/QMouseEvent>
@@ -112,6 +117,33 @@ QFont ReadFontSection(const TKVIniFile& ini, const std::string& section, const Q
   if (size > 0) f.setPointSize(size);
   if (ini.ValueExists(section, "STYLE")) SetFontStyleText(f, ini.ReadString(section, "STYLE", ""));
   return f;
+}
+
+QGridLayout* ScrollingPageGrid(QWidget* page, QWidget*& body) {
+  auto* outer = new QVBoxLayout(page);
+  auto* scroll = new QScrollArea(page);
+  scroll->setWidgetResizable(true);
+  outer->addWidget(scroll);
+  body = new QWidget(scroll);
+  auto* grid = new QGridLayout(body);
+  scroll->setWidget(body);
+  return grid;
+}
+
+QGroupBox* PageGroup(QWidget* body, QGridLayout* grid, const QString& caption, int row, int col, int span) {
+  auto* g = new QGroupBox(caption, body);
+  grid->addWidget(g, row, col, 1, span);
+  new QVBoxLayout(g);
+  return g;
+}
+
+void ScrollDownOnly(QWidget* body) {
+  QScrollArea* scroll = nullptr;
+  for (QWidget* w = body->parentWidget(); w && !scroll; w = w->parentWidget()) scroll = qobject_cast<QScrollArea*>(w);
+  if (!scroll) return;
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setMinimumWidth(body->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() +
+                          2 * scroll->frameWidth());
 }
 
 }  // namespace krvn

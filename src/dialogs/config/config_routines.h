@@ -5,16 +5,52 @@
 #pragma once
 
 #include <QtGui/QFont>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 class QComboBox;
 class QFrame;
+class QGridLayout;
+class QGroupBox;
 class QLabel;
+class QString;
 class QWidget;
 
 namespace krvn {
+
+struct Preferences;
+
+// A page's check box over an INI key that is read where it is used: the
+// page only shows the key and writes it.
+struct IniCheckRow {
+  const char* control;
+  int32_t caption;
+  const char* section;
+  const char* key;
+  bool def;
+  bool reset;  // the box's reset state
+};
+// A page's check box over a switch of the running program, written with
+// its key (section General).
+struct PrefCheckRow {
+  const char* control;
+  int32_t caption;
+  const char* key;
+  bool Preferences::*field;
+  bool reset;
+};
+
+// A page's body: a grid in an area that scrolls when the page is smaller
+// than its controls. body receives the grid's widget.
+QGridLayout* ScrollingPageGrid(QWidget* page, QWidget*& body);
+// A captioned group box in the grid's cell (spanning span columns), its
+// controls stacked.
+QGroupBox* PageGroup(QWidget* body, QGridLayout* grid, const QString& caption, int row, int col, int span = 1);
+// The page scrolls down, never across: it asks for the width of its
+// widest row, so that the dialog opens wide enough to show it.
+void ScrollDownOnly(QWidget* body);
 
 class TKVIniFile;
 

@@ -90,14 +90,7 @@ constexpr DwgPrefRow kDwgPrefRows[] = {
 };
 
 // Keys read where they are used.
-struct DwgKeyRow {
-  const char* control;
-  int32_t caption;
-  const char* section;
-  const char* key;
-  bool def;
-  bool reset;
-};
+using DwgKeyRow = IniCheckRow;
 constexpr DwgKeyRow kDwgKeyRows[] = {
     {"ChkPanZoomBox", 6332, "Display List", "UseBoxOnScroll", true, true},
     {"ChkHKWeight", 6195, "General", "Disable Line Weight Hot Key", false, false},
@@ -160,18 +153,10 @@ std::string ColorRefToIniText(uint32_t color) {
 }
 
 TDrawingPage::TDrawingPage(TfConfig& owner, QWidget* parent) : QWidget(parent), owner_(owner) {
-  auto* outer = new QVBoxLayout(this);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  outer->addWidget(scroll);
-  auto* body = new QWidget(scroll);
-  auto* grid = new QGridLayout(body);
-  scroll->setWidget(body);
-  const auto group = [&](int32_t caption, int row, int col) {
-    auto* g = new QGroupBox(DwgText(caption), body);
-    grid->addWidget(g, row, col);
-    new QVBoxLayout(g);
-    return g;
+  QWidget* body = nullptr;
+  QGridLayout* grid = ScrollingPageGrid(this, body);
+  const auto group = [&](int32_t caption, int row, int col, int span = 1) {
+    return PageGroup(body, grid, DwgText(caption), row, col, span);
   };
   const auto frame = [&](QWidget* parent, const char* name) {
     auto* f = new TFrameColorCaption(parent);
@@ -238,9 +223,7 @@ TDrawingPage::TDrawingPage(TfConfig& owner, QWidget* parent) : QWidget(parent), 
     if (!Check(r.control)) AddCheck(homes.at(r.control), r.control, r.caption);
   for (const DwgKeyRow& r : kDwgKeyRows) AddCheck(homes.at(r.control), r.control, r.caption);
   ChkRevWheel = Check("ChkRevWheel");
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setMinimumWidth(body->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() +
-                          2 * scroll->frameWidth());
+  ScrollDownOnly(body);
 
   for (QCheckBox* b : {DynamicSnapCheck, DynamicSnapHintCheck, InferenceCheck})
     connect(b, &QCheckBox::toggled, this, [this] { DynamicSnapCheckClick(); });

@@ -62,13 +62,7 @@ constexpr DxfBoolRow kDxfBoolRows[] = {
     {"ChkDoDAT", 6374, kDxfSect, "Adjust Text Sizing", false, false, false},
 };
 
-struct DxfPrefRow {
-  const char* control;
-  int32_t caption;
-  const char* key;  // section General
-  bool Preferences::*field;
-  bool reset;
-};
+using DxfPrefRow = PrefCheckRow;
 constexpr DxfPrefRow kDxfPrefRows[] = {
     {"Extract2DChk", 5188, "Auto Extract 2D", &Preferences::AutoExtract2D, true},
     {"Extract3DChk", 5189, "Auto Extract 3D", &Preferences::AutoExtract3D, false},
@@ -105,18 +99,10 @@ std::string PositiveRealText(double value) {
 }
 
 TDxfPage::TDxfPage(TfConfig& owner, QWidget* parent) : QWidget(parent), owner_(owner) {
-  auto* outer = new QVBoxLayout(this);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  outer->addWidget(scroll);
-  auto* body = new QWidget(scroll);
-  auto* grid = new QGridLayout(body);
-  scroll->setWidget(body);
-  const auto group = [&](int32_t caption, int row, int col) {
-    auto* g = new QGroupBox(DxfText(caption), body);
-    grid->addWidget(g, row, col);
-    new QVBoxLayout(g);
-    return g;
+  QWidget* body = nullptr;
+  QGridLayout* grid = ScrollingPageGrid(this, body);
+  const auto group = [&](int32_t caption, int row, int col, int span = 1) {
+    return PageGroup(body, grid, DxfText(caption), row, col, span);
   };
   QGroupBox* method = group(2797, 0, 0);
   RInteractive = new QRadioButton(DxfText(2798), method);
@@ -169,9 +155,7 @@ TDxfPage::TDxfPage(TfConfig& owner, QWidget* parent) : QWidget(parent), owner_(o
   UndoRedoGroupBox->setVisible(false);
   AddCheck(UndoRedoGroupBox, "SuspendUndoChk", 6113);
   AddCheck(group(6373, 5, 1), "ChkDoDAT", 6374);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setMinimumWidth(body->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() +
-                          2 * scroll->frameWidth());
+  ScrollDownOnly(body);
 
   connect(CDxfIni, qOverload<int>(&QComboBox::activated), this, [this](int i) { CDxfIniChange(i); });
   EDxfMult->installEventFilter(this);

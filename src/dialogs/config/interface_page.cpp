@@ -98,13 +98,8 @@ void StoreListFont(TKVIniFile& ini, const std::string& section, const QFont& fon
 
 TInterfacePage::TInterfacePage(TfConfig& owner, QWidget* parent) : QWidget(parent), owner_(owner) {
   setObjectName(QStringLiteral("InterfacePage"));
-  auto* outer = new QVBoxLayout(this);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  outer->addWidget(scroll);
-  auto* body = new QWidget(scroll);
-  auto* grid = new QGridLayout(body);
-  scroll->setWidget(body);
+  QWidget* body = nullptr;
+  QGridLayout* grid = ScrollingPageGrid(this, body);
   int n = 0;
   const auto place = [&](QWidget* w, int32_t caption) {
     const int col = (n % 2) * 2, row = n / 2;
@@ -173,11 +168,7 @@ TInterfacePage::TInterfacePage(TfConfig& owner, QWidget* parent) : QWidget(paren
   sizeLayout->addWidget(DialogSizeCur);
   sizeLayout->addWidget(DialogSizeMax);
   grid->addWidget(GBDialogSize, n / 2 + 2, 0, 1, 4);
-  // The two columns scroll down, never across: the page asks for the width
-  // of its widest row so the dialog opens wide enough to show both.
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setMinimumWidth(body->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() +
-                          2 * scroll->frameWidth());
+  ScrollDownOnly(body);
 }
 
 QWidget* TInterfacePage::Control(const std::string& name) const {

@@ -65,14 +65,7 @@ const MenuColorRow kMenuColorRows[] = {
 };
 
 // Keys the column or the commands read themselves.
-struct MenuKeyRow {
-  const char* control;
-  int32_t caption;
-  const char* section;
-  const char* key;
-  bool def;
-  bool reset;
-};
+using MenuKeyRow = IniCheckRow;
 constexpr MenuKeyRow kMenuKeyRows[] = {
     {"ChkShowFKeys", 6182, "MenuBtn", "SuppressLabels", false, false},
     {"ChkClassicStyle", 4256, "MenuBtn", "Classic", false, false},
@@ -126,18 +119,10 @@ QSlider* MnBar(QWidget* parent, const char* name) {
 }  // namespace
 
 TMenusPage::TMenusPage(TfConfig& owner, QWidget* parent) : QWidget(parent), owner_(owner) {
-  auto* outer = new QVBoxLayout(this);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  outer->addWidget(scroll);
-  auto* body = new QWidget(scroll);
-  auto* grid = new QGridLayout(body);
-  scroll->setWidget(body);
-  const auto group = [&](int32_t caption, int row, int col) {
-    auto* g = new QGroupBox(MnText(caption), body);
-    grid->addWidget(g, row, col);
-    new QVBoxLayout(g);
-    return g;
+  QWidget* body = nullptr;
+  QGridLayout* grid = ScrollingPageGrid(this, body);
+  const auto group = [&](int32_t caption, int row, int col, int span = 1) {
+    return PageGroup(body, grid, MnText(caption), row, col, span);
   };
   const auto frame = [&](QWidget* parent, const char* name) {
     auto* f = new TFrameColorCaption(parent);
@@ -212,9 +197,7 @@ TMenusPage::TMenusPage(TfConfig& owner, QWidget* parent) : QWidget(parent), owne
   check(view, "ViewDependant3D", 4638);
   QGroupBox* multi = group(6233, 6, 1);
   check(multi, "ChkMultiRemember", 6181);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setMinimumWidth(body->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() +
-                          2 * scroll->frameWidth());
+  ScrollDownOnly(body);
   for (QSlider* bar : {HintDelayBar, HintHideDelayBar})
     connect(bar, &QSlider::valueChanged, this, [this, bar] { HintBarChange(bar); });
 }

@@ -1,3 +1,4 @@
+#include "dialogs/config/config_routines.h"
 #include "dialogs/config/misc_page.h"
 
 #include <QtWidgets/QButtonGroup>
@@ -41,14 +42,7 @@ namespace krvn {
 namespace {
 
 // Keys read where they are used: the page only shows and writes them.
-struct MiscBoolRow {
-  const char* control;
-  int32_t caption;
-  const char* section;
-  const char* key;
-  bool def;
-  bool reset;
-};
+using MiscBoolRow = IniCheckRow;
 constexpr MiscBoolRow kMiscAtUseRows[] = {
     {"ChkClpBdColor", 2879, "Clipboard", "CopyInColor", true, true},
     {"ChkMultistroke", 2880, "Clipboard", "MultiStroke", true, true},
@@ -63,13 +57,7 @@ constexpr MiscBoolRow kMiscAtUseRows[] = {
 };
 
 // Switches of the running program that the store sets with their keys.
-struct MiscRunningRow {
-  const char* control;
-  int32_t caption;
-  const char* key;  // section General
-  bool Preferences::*field;
-  bool reset;
-};
+using MiscRunningRow = PrefCheckRow;
 constexpr MiscRunningRow kMiscRunningRows[] = {
     {"ChkNoTimerPause", 6165, "No Timer Pause", &Preferences::NoTimerPause, false},
     {"ChkCapsLock", 6161, "CapsLock", &Preferences::CapsLock, false},
@@ -122,18 +110,10 @@ void MiscShowFont(QComboBox& combo, const QString& name) {
 }  // namespace
 
 TMiscPage::TMiscPage(TfConfig& owner, QWidget* parent) : QWidget(parent), owner_(owner) {
-  auto* outer = new QVBoxLayout(this);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  outer->addWidget(scroll);
-  auto* body = new QWidget(scroll);
-  auto* grid = new QGridLayout(body);
-  scroll->setWidget(body);
+  QWidget* body = nullptr;
+  QGridLayout* grid = ScrollingPageGrid(this, body);
   const auto group = [&](int32_t caption, int row, int col, int span = 1) {
-    auto* g = new QGroupBox(MiscText(caption), body);
-    grid->addWidget(g, row, col, 1, span);
-    new QVBoxLayout(g);
-    return g;
+    return PageGroup(body, grid, MiscText(caption), row, col, span);
   };
 
   QGroupBox* dwg = group(2646, 0, 0);
@@ -232,9 +212,7 @@ TMiscPage::TMiscPage(TfConfig& owner, QWidget* parent) : QWidget(parent), owner_
   PltScaleWithView = Check("PltScaleWithView");
   ChkShiftImpMatch = Check("ChkShiftImpMatch");
   ChkShiftImpDeSel = Check("ChkShiftImpDeSel");
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setMinimumWidth(body->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() +
-                          2 * scroll->frameWidth());
+  ScrollDownOnly(body);
 
   connect(SessionsCheckBox, &QCheckBox::clicked, this, [this] { SessionsCheckBoxClick(); });
   connect(SessionBaseCheck, &QCheckBox::clicked, this, [this] { SessionBaseCheckClick(); });
