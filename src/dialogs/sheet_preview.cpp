@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "commands/command_state.h"
@@ -441,7 +442,9 @@ int32_t ScaleListState(int32_t /*menu*/, uint8_t action, void** record, void** a
     r.stage = 0;
   } else {
     if (r.stage == 1 && !r.choice.cancelled && r.chosen != SavevarPlotScaleIndex()) {
-      uint8_t* changed = args && *args ? *static_cast<uint8_t**>(*args) : nullptr;
+      // The caller's flag pointer may lie unaligned in its request record.
+      uint8_t* changed = nullptr;
+      if (args && *args) std::memcpy(&changed, *args, sizeof changed);
       if (changed) *changed = 1;
       scale_setcurr(r.chosen, true);
     }

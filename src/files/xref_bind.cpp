@@ -572,7 +572,10 @@ int32_t xref_to_symbol(const EntRecord& given, lgl_addr* madeAt) {
   XrefSymbolAttributes(inst, base, sym);
   EntRecord stored;
   if (ent_get(stored, e.addr, false)) Draw(stored);
-  if (madeAt) *madeAt = e.addr;
+  if (madeAt) {
+    const auto addrCopy = e.addr;
+    *madeAt = addrCopy;
+  }
   LayerSymbolWindows().SymbolBrowserRefresh();
   wrtmsg(savedMessage, true);
   return 0;

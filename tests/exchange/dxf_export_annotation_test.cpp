@@ -186,7 +186,10 @@ TEST_F(DxfAnnotationExportTest, InstanceWritesItsVariableAttributes) {
     ent_init(a, kEntAtrText);
     EntAtrText t = a.atext;
     t.p1 = point{0, 32.0 * (i + 1), 0};
-    t.p2 = t.p1;
+    {
+      const auto p1Copy = t.p1;
+      t.p2 = p1Copy;
+    }
     t.size = 16;
     t.aspect = 1;
     t.font.set("RomanS");

@@ -86,7 +86,10 @@ class SkpReferenceTest : public XrefTest {
       EntRecord e;
       lgl_addr a = r.entfirst;
       for (int32_t i = 0; i < r.entcount && ent_getin(e, space, a, false); ++i, a = e.next) n += e.kind == kind;
-      l = r.next;
+      {
+        const auto nextCopy = r.next;
+        l = nextCopy;
+      }
     }
     return n;
   }

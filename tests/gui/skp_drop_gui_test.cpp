@@ -152,7 +152,10 @@ TEST_F(SkpDropGuiTest, AModelIsPlacedAsAReferenceFromTheMenu) {
     lgl_addr a = r.entfirst;
     for (int32_t i = 0; i < r.entcount && ent_getin(e, shown, a, false); ++i, a = e.next)
       instances += e.kind == kEntSymbol && e.sym.symname.str() == "box_Group#0_Lid";
-    l = r.next;
+    {
+      const auto nextCopy = r.next;
+      l = nextCopy;
+    }
   }
   EXPECT_EQ(instances, 1);
   SymRec none;

@@ -736,7 +736,10 @@ TEST_F(MacroBuiltinFamiliesTest, ASymbolInstanceExplodesOntoTheCurrentLayer) {
   EntRecord inst;
   ent_init(inst, kEntSymbol);
   inst.sym.symname.set("DOOR");
-  inst.sym.symaddr = def.addr;
+  {
+    const auto addrCopy = def.addr;
+    inst.sym.symaddr = addrCopy;
+  }
   mat4 m;
   setident(m);
   cattran(m, 10, 20, 0);

@@ -82,7 +82,10 @@ TEST_F(LayoutWindowTest, ShiftF3PlacesANamedLayoutViewOnTheSheet) {
   ViewRecord v;
   lgl_addr found = NilAddr();
   for (lgl_addr at = view_first(); !isnil(at) && view_get(v, at); at = v.next)
-    if (v.isSheet == kLayoutViewKind) found = v.addr;
+    if (v.isSheet == kLayoutViewKind) {
+      const auto addrCopy = v.addr;
+      found = addrCopy;
+    }
   ASSERT_FALSE(isnil(found));
   ASSERT_TRUE(view_get(v, found));
   EXPECT_EQ(TrimBlanks(ViewName(v)), "Plan");

@@ -258,7 +258,10 @@ int32_t LayerCount() {
   LyrRecord l;
   while (!isnil(at) && n < 1000 && lyr_get(at, l)) {
     ++n;
-    at = l.next;
+    {
+      const auto nextCopy = l.next;
+      at = nextCopy;
+    }
   }
   return n;
 }

@@ -102,7 +102,10 @@ class ContextXrefActionsTest : public XrefTest {
       // An instance brought back by Undo may keep its name in another block
       // and find its definition at another address: it is compared by its
       // symbol's name (and checked to find it).
-      if (kind == kEntSymbol) e.sym.symaddr = e.sym.nameblob = NilAddr();
+      if (kind == kEntSymbol) {
+        e.sym.symaddr = NilAddr();
+        e.sym.nameblob = NilAddr();
+      }
       out << Hex(reinterpret_cast<const uint8_t*>(&e), kEntHeaderSize + part);
       std::vector<std::string> atrs;
       for (const AtrRecord& a : XrefAtrChain(stored)) {

@@ -381,7 +381,10 @@ bool ExportInsert(const EntRecord& e, ExportEntityRec& rec) {
     EntRecord inner;
     const lgl_addr first = sym.entfirst;
     if (isnil(first) || !ent_getin(inner, space, first, false) || !isnil(inner.next) || inner.kind != w.kind) break;
-    inner.layer = e.layer;
+    {
+      const auto layerCopy = e.layer;
+      inner.layer = layerCopy;
+    }
     inner.spacing = 12 * ExportScale();
     ExportEntityRec own;
     ExportCommonPart(inner, own);
@@ -412,7 +415,10 @@ bool ExportInsert(const EntRecord& e, ExportEntityRec& rec) {
   {
     ChainWalkGuard guard;
     EntRecord a;
-    for (lgl_addr at = sym.entfirst; !isnil(at) && guard.Visit(at) && ent_getin(a, space, at, false); at = a.next) {
+    const lgl_addr firstEnt = sym.entfirst;
+    for (lgl_addr at = firstEnt; !isnil(at) && guard.Visit(at) && ent_getin(a, space, at, false);) {
+      const lgl_addr nextEnt = a.next;
+      at = nextEnt;
       if (a.kind != kEntAtrText || AttIsConstant(a.atext.atflags)) continue;
       // The texts live in the space the records were read from.
       if (!AddrSpaceFromId(a.space)) a.space = AddrSpaceIdOf(space);

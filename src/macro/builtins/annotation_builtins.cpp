@@ -127,9 +127,11 @@ void BuiltinEntRefpnt(int32_t&) {
   point r{};
   if (!EntScaleDependent(e)) {
     DimRecompute(e);
-    r = e.dim.p3;
+    const point p3 = e.dim.p3;
+    r = p3;
   } else {
-    r = e.dim.p3;
+    const point p3 = e.dim.p3;
+    r = p3;
     if (Prefs.ScaleDependentDimPt3 && e.scaledep != 0) r = ent_scalepoint(r, e, false, false);
   }
   evm_wrpnt(p, r);

@@ -79,12 +79,18 @@ void ListViews(PlotterState& s) {
   int32_t key = 0, guard = 0;
   for (lgl_addr at = view_first(); !isnil(at) && key < kLayoutKeys && guard < kViewWalkGuard; ++guard) {
     if (!view_get(v, at)) break;
-    at = v.next;
+    {
+      const auto nextCopy = v.next;
+      at = nextCopy;
+    }
     if (!IsLayoutViewOf(v, Sheet())) continue;
     const std::string name = TrimBlanks(ViewName(v));
     const std::string hint = "\"" + name + "\"" + msg_get(4855) + ScaleEntryName(v.scaleIndex);
     Lblset(key + 1, name, hint);
-    s.layoutKeys[key++] = v.addr;
+    {
+      const auto addrCopy = v.addr;
+      s.layoutKeys[key++] = addrCopy;
+    }
   }
 }
 
@@ -183,7 +189,10 @@ void MarkUsedSheets(PlotterState& s) {
   ViewRecord v;
   int32_t guard = 0;
   for (lgl_addr at = view_first(); !isnil(at) && guard < kViewWalkGuard && view_get(v, at); ++guard) {
-    at = v.next;
+    {
+      const auto nextCopy = v.next;
+      at = nextCopy;
+    }
     if (v.isSheet == kLayoutViewKind) s.usedSheets[v.sheetFlag] = 1;
   }
 }
@@ -302,9 +311,12 @@ bool CreateLayoutView(const std::string& name, lgl_addr& addr) {
   view_getcurr(v);
   // The new view takes the layers that are on now as it is added.
   v.addr = NilAddr();
-  v.next = v.prev = NilAddr();
-  v.lyrFirst = v.lyrLast = NilAddr();
-  v.atrFirst = v.atrLast = NilAddr();
+  v.next = NilAddr();
+  v.prev = NilAddr();
+  v.lyrFirst = NilAddr();
+  v.lyrLast = NilAddr();
+  v.atrFirst = NilAddr();
+  v.atrLast = NilAddr();
   SetViewName(v, name.substr(0, kLayoutNameWidth));
   v.isSheet = kLayoutViewKind;
   v.sheetFlag = static_cast<uint8_t>(Sheet());
@@ -328,7 +340,10 @@ bool CreateLayoutView(const std::string& name, lgl_addr& addr) {
   RecordLayoutViewAdded(v.addr);
   ++SheetViewCount;
   wrterr(msg_get(kMsgLayoutCreated) + name + msg_get(kMsgLayoutCreated2), false);
-  addr = v.addr;
+  {
+    const auto addrCopy = v.addr;
+    addr = addrCopy;
+  }
   return true;
 }
 

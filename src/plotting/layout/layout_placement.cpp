@@ -119,8 +119,9 @@ void Labels(const PlotLayoutState& s) {
 void SaveSnap(PlotLayoutState& s) {
   LyrRecord l;
   if (!lyr_get(SavevarCurrentLayer(), l)) return;
-  s.savedSnapOrigin = l.settingA;
-  s.savedSnapIncrement = l.settingB;
+  const point origin = l.settingA, increment = l.settingB;
+  s.savedSnapOrigin = origin;
+  s.savedSnapIncrement = increment;
   s.savedSnapFlag = l.sflag1;
   s.snapSaved = 1;
 }

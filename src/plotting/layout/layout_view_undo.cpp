@@ -41,16 +41,25 @@ class TKVUndoRecLayoutView : public TKVUndoRecBase {
     lgl_addr at = atr_viewfirst(v);
     for (int32_t guard = 0; !isnil(at) && guard < kChainGuard && atr_get(a, at); ++guard) {
       attributes.push_back(a);
-      at = a.next;
+      {
+        const auto nextCopy = a.next;
+        at = nextCopy;
+      }
     }
     ListRecord node;
-    at = v.lyrFirst;
+    {
+      const auto lyrFirstCopy = v.lyrFirst;
+      at = lyrFirstCopy;
+    }
     for (int32_t guard = 0; !isnil(at) && guard < kChainGuard && list_get(node, at); ++guard) {
       for (int i = 0; i < kListEntries; ++i) {
         const lgl_addr layer = node.entries[i];
         if (!isnil(layer)) layers.push_back(layer);
       }
-      at = node.next;
+      {
+        const auto nextCopy = node.next;
+        at = nextCopy;
+      }
     }
   }
 
@@ -62,7 +71,8 @@ class TKVUndoRecLayoutView : public TKVUndoRecBase {
 
   void Add() {
     ViewRecord v = view_unlinked_copy(record);
-    v.lyrFirst = v.lyrLast = NilAddr();
+    v.lyrFirst = NilAddr();
+    v.lyrLast = NilAddr();
     lgl_addr first = SvFirstView(), last = SvLastView();
     const bool ok = view_new(v, first, last, false);
     SetSvFirstView(first);
@@ -75,11 +85,16 @@ class TKVUndoRecLayoutView : public TKVUndoRecBase {
     v.lyrLast = ll;
     view_update(v, false);
     for (AtrRecord a : attributes) {
-      a.addr = a.next = a.prev = NilAddr();
+      a.addr = NilAddr();
+      a.next = NilAddr();
+      a.prev = NilAddr();
       atr_link2view(a, v, space);
     }
     view_update(v, true);
-    addr = v.addr;
+    {
+      const auto addrCopy = v.addr;
+      addr = addrCopy;
+    }
     ++SheetViewCount;
   }
 

@@ -256,7 +256,10 @@ bool lyr_draw_deferred(LayoutDrawContext& ctx, const LyrRecord& layer, int32_t m
   EntRecord e;
   lgl_addr at = layer.entfirst;
   for (int32_t guard = 0; !isnil(at) && guard < kChainGuard && ent_get(e, at, false); ++guard) {
-    at = e.next;
+    {
+      const auto nextCopy = e.next;
+      at = nextCopy;
+    }
     if (HeldBack(ctx, e)) {
       ssAdd(kSelSetHeldBack, e);
     } else {
@@ -486,7 +489,10 @@ void DrawSheetViews(PlotLayoutState& s, const LayoutRequest& q) {
   int32_t guard = 0;
   for (lgl_addr at = view_first(); !isnil(at) && guard < kViewWalkGuard; ++guard) {
     if (!view_get(v, at)) break;
-    at = v.next;
+    {
+      const auto nextCopy = v.next;
+      at = nextCopy;
+    }
     if (!IsLayoutViewOf(v, sheet) || eq_lgl_addr(v.addr, own)) continue;
     double hw = 0, hh = 0;
     point c{0, 0, 0};
@@ -605,8 +611,14 @@ void layout_setup(PlotLayoutState& s, LayoutRequest& q) {
     if (view_get(v, q.addr)) {
       view_copylayers(current, v);
       v.clipOn = current.clipOn;
-      v.clipMin = current.clipMin;
-      v.clipMax = current.clipMax;
+      {
+        const auto clipMinCopy = current.clipMin;
+        v.clipMin = clipMinCopy;
+      }
+      {
+        const auto clipMaxCopy = current.clipMax;
+        v.clipMax = clipMaxCopy;
+      }
       view_update(v, false);
       xref_lyrstate_to_view(ViewName(v), kXrefKeyModelSpace);
       wrterr(msg_get(kMsgViewStoredBefore) + TrimBlanks(ViewName(v)) + msg_get(kMsgViewStoredAfter), false);

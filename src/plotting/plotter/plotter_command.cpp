@@ -395,9 +395,15 @@ int32_t PlotterNextLayoutView(PlotterState& s) {
   ViewRecord v;
   bool found = false;
   lgl_addr at = isnil(s.layoutPlottedView) ? view_first() : NilAddr();
-  if (!isnil(s.layoutPlottedView) && view_get(v, s.layoutPlottedView)) at = v.next;
+  if (!isnil(s.layoutPlottedView) && view_get(v, s.layoutPlottedView)) {
+    const auto nextCopy = v.next;
+    at = nextCopy;
+  }
   for (int32_t guard = 0; !isnil(at) && guard < 100'000 && view_get(v, at); ++guard) {
-    at = v.next;
+    {
+      const auto nextCopy = v.next;
+      at = nextCopy;
+    }
     if (IsLayoutViewOf(v, SavevarLayoutSheet())) {
       found = true;
       break;
@@ -410,7 +416,10 @@ int32_t PlotterNextLayoutView(PlotterState& s) {
     return kResultAgain;
   }
   s.layoutPlotted = 1;
-  s.layoutPlottedView = v.addr;
+  {
+    const auto addrCopy = v.addr;
+    s.layoutPlottedView = addrCopy;
+  }
   const int32_t scale = v.scaleIndex;
   const std::string pens = PlotPenTableFor(true, v.addr, scale);
   LoadColorAssignments(pens);

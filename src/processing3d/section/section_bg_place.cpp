@@ -51,7 +51,8 @@ void PlacePolygons(point offset, lgl_addr layer, bool ownColours, uint8_t colour
         p.verts[i] = point{v.x + offset.x, v.y + offset.y, v.z + offset.z};
         p.edgeflags[i] = r->edges[i] != 0 ? 1 : 0;
       }
-      p.top = p.verts[0];
+      const point first = p.verts[0];
+      p.top = first;
       p.isslab = 0;
       e->poly = p;
       if (r->isVoid) {
@@ -136,7 +137,10 @@ bool SectionBgToLayer(point offset, SectionStateRecord& s) {
   lyr_setdefaults(l);
   l.on = 1;
   lyr_put(l);
-  s.BgLayer = l.addr;
+  {
+    const auto addrCopy = l.addr;
+    s.BgLayer = addrCopy;
+  }
   s.BgOffset = offset;
   const SectnParms p = s.Settings.parms;
   PlacePolygons(offset, l.addr, p.BackgroundOrigColours != 0, p.BackgroundColour);

@@ -235,11 +235,17 @@ bool SectionFind(const EntRecord& picked, SectionStateRecord& copy, std::string&
     p.FoldLineOvershoot = d.foldLineOvershoot;
     p.Background = d.background;
     p.BackgroundOrigColours = d.backgroundOrigColours;
-    p.CutLineAddr = cut.addr;
+    {
+      const auto addrCopy = cut.addr;
+      p.CutLineAddr = addrCopy;
+    }
     copy.Settings.parms = p;
     copy.CutLine = cut;
     copy.CutLineNumbered = 1;
-    copy.TargetLayer = picked.layer;
+    {
+      const auto layerCopy = picked.layer;
+      copy.TargetLayer = layerCopy;
+    }
     copy.UpdateNumber = NumberOf(n);
     // The views the section was made in; a pair that cannot be one
     // another's inverse is not taken.

@@ -28,7 +28,8 @@ bool VisitSymbolEntities(TKVAddrSpace* space, lgl_addr firstSymbol, const Entity
   while (!isnil(a) && addrSpcValid(space, a) && guard.Visit(a)) {
     if (!sym_getin(space, sym, a, false)) break;
     if (!VisitEntityChain(space, sym.entfirst, visit)) return false;
-    a = sym.next;
+    const lgl_addr next = sym.next;
+    a = next;
   }
   return true;
 }
@@ -42,7 +43,8 @@ bool VisitLayerEntities(TKVAddrSpace* space, lgl_addr firstLayer, const EntityVi
   while (!isnil(a) && addrSpcValid(space, a) && guard.Visit(a)) {
     if (!ReadLayerRecord(space, a, layer)) break;
     if (!VisitEntityChain(space, layer.entfirst, visit)) return false;
-    a = layer.next;
+    const lgl_addr next = layer.next;
+    a = next;
   }
   return true;
 }
