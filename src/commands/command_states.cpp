@@ -72,6 +72,7 @@
 #include "edit2d/cleanup_menu.h"
 #include "exchange/clipboard/kv_clipboard.h"
 #include "exchange/clipboard/text_in_state.h"
+#include "exchange/clipboard/text_settings_list.h"
 #include "files/xref_place_state.h"
 #include "files/password_menu.h"
 #include "o2c/export/texture_origin_command.h"
@@ -202,6 +203,7 @@ void RegisterCommandStates() {
   RegisterSymbolMakeStates();
   RegisterClipboardStates();
   RegisterTextInStates();
+  text_sets::RegisterTextSettingsListState();
   RegisterXlsPlaceStates();
 }
 

@@ -254,4 +254,21 @@ void StrComplement(std::string_view s, std::string& out) {
   for (char& c : out) c = static_cast<char>(255 - static_cast<unsigned char>(c));
 }
 
+std::vector<std::string> SplitTextLines(std::string_view text, size_t maxWidth) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(std::move(line));
+      line.clear();
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else if (line.size() < maxWidth) {
+      line.push_back(c);
+    }
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
 }  // namespace krvn

@@ -1,7 +1,8 @@
 // Short-string helpers used across the program beside those of
 // short_strings.h: substrings, the counter at the end of a name, fixed-width
 // fields, the token search-and-replace engine, colour texts, CRC-16 steps,
-// string-list union and difference, file-name checks and extensions.
+// string-list union and difference, file-name checks and extensions, and
+// the lines of a text.
 //
 // Short strings are std::string holding at most 255 characters; a routine
 // that writes one takes its maximum and cuts to it (a maximum outside 0..255
@@ -80,5 +81,9 @@ bool strcopymax(std::string& dest, int32_t max1, std::string_view s, int32_t max
 void replaceext(std::string_view name, std::string_view ext, std::string& out);
 // Every character replaced by 255 minus its code.
 void StrComplement(std::string_view s, std::string& out);
+
+// The lines of a text split at CR, LF or CR LF, each cut to maxWidth
+// characters; a last line without its end counts when it is not empty.
+std::vector<std::string> SplitTextLines(std::string_view text, size_t maxWidth = std::string::npos);
 
 }  // namespace krvn

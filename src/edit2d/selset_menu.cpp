@@ -16,6 +16,7 @@
 #include "database/selection_sets.h"
 #include "dialogs/entity_highlight.h"
 #include "display/redraw.h"
+#include "exchange/clipboard/kv_clipboard.h"
 
 namespace krvn {
 
@@ -41,7 +42,9 @@ enum : int32_t {
   kSsConfirmEmpty = 12,
   kSsMask = 13,
   kSsClipEntry = 22,
+  kSsClipBase = 23,
   kSsSelectView = 24,
+  kSsClipRun = 25,
   kSsAdd = 44,
   kSsRemove = 46,
   kSsClipEvery = 50,
@@ -82,6 +85,45 @@ int32_t ShowSetChoice(SelSetMenuState& r, int32_t caption, int32_t prompt, bool 
   wrtlvli(caption);
   LabelSetKeys(markActive);
   return AskKeySelsetMenu(r, prompt);
+}
+
+constexpr int32_t kMsgClipBasePoint = 3132;
+
+// The keys clipboard mode adds to the add selection.
+void ClipboardLabels() {
+  const TKVClipBoard& clip = GetKVClipBoard();
+  lblsetti(11, -518, SavevarKeepLayerMaterial());
+  lblsetti(12, 1008, clip.PickBasePoint());
+  if (clip.PickBasePoint()) lblsetti(13, 1466, clip.CentreAsBase());
+  if (clip.HasSelection()) {
+    Lblseti(14, 997);
+    Lblseti(15, 998);
+  }
+}
+
+// A key of those; false for any other key.
+bool ClipboardKey(SelSetMenuState& r, int32_t key) {
+  TKVClipBoard& clip = GetKVClipBoard();
+  if (KeySelsetMenu(key, 11)) {
+    bool on = SavevarKeepLayerMaterial();
+    msgtoggle(on, -1640, -1641);
+    SetSavevarKeepLayerMaterial(on);
+  } else if (KeySelsetMenu(key, 12)) {
+    bool on = clip.PickBasePoint();
+    msgtoggle(on, 3146, 3133);
+    clip.SetPickBasePoint(on);
+    r.savedPick = on ? 1 : 0;
+  } else if (KeySelsetMenu(key, 13) && clip.PickBasePoint()) {
+    bool on = clip.CentreAsBase();
+    msgtoggle(on, 5309, 5310);
+    clip.SetCentreAsBase(on);
+  } else if ((KeySelsetMenu(key, 14) || KeySelsetMenu(key, 15)) && clip.HasSelection()) {
+    r.command = KeySelsetMenu(key, 14) ? kCmdCut : kCmdCopy;
+    r.step = !clip.PickBasePoint() || clip.CentreAsBase() ? kSsClipRun : kSsClipBase;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 int32_t ShowSelsetMenu(SelSetMenuState& r) {
@@ -127,6 +169,7 @@ int32_t ShowSelsetMenu(SelSetMenuState& r) {
       Lblsinit();
       Lblseti(8, adding ? 619 : 618);
       if (!FilterEnabled()) lblsetti(10, 629, r.ownMask.active != 0);
+      if (r.step == kSsClipAdd) ClipboardLabels();
       Lblseti(20, kLabelExit);
       lblson1();
       const int32_t prompt = r.clipboard ? 3147 : adding ? 1374 : 1375;
@@ -138,6 +181,21 @@ int32_t ShowSelsetMenu(SelSetMenuState& r) {
     case kSsMask:
       callMask(&r.ownMask, &r.request.mask, &next);
       return next;
+    case kSsClipBase:
+      wrterri(kMsgClipBasePoint, true);
+      Lblsinit();
+      Lblseti(20, kLabelExit);
+      lblson1();
+      setcallflag(0);
+      callGetpoint(0, &r.request.pick, 0, &next);
+      return next;
+    case kSsClipRun: {
+      TKVClipBoard& clip = GetKVClipBoard();
+      clip.SetBaseAtCentre();
+      clip.SetPickBasePoint(false);
+      callMenuCmd(r.command, r.commandRecord, &next);
+      return next;
+    }
     case kSsActivateView:
     case kSsSelectView:
       callGlobalesc(r.pendingKey, &r.request.global, &next);
@@ -293,6 +351,7 @@ void LeaveSelection(SelSetMenuState& r) {
 }
 
 void OnSelectKeySelsetMenu(SelSetMenuState& r, int32_t key) {
+  if (r.step == kSsClipAdd && ClipboardKey(r, key)) return;
   if (KeySelsetMenu(key, 8)) {
     switch (r.step) {
       case kSsAdd: r.step = kSsRemove; break;
@@ -373,6 +432,27 @@ void ContinueSelsetMenu(SelSetMenuState& r) {
       r.step = r.maskReturn;
       break;
     case kSsSelectView: AfterSelectView(r); break;
+    case kSsClipBase:
+      setcallflag(r.savedInput);
+      if (p.kind == 0) {
+        GetKVClipBoard().SetBasePoint(point{p.point[0], p.point[1], 0});
+        GetKVClipBoard().SetPickBasePoint(false);
+        r.step = kSsClipRun;
+      } else if (key == kKeyExitCode) {
+        r.step = kSsClipAdd;
+      } else {
+        r.maskReturn = r.step;
+        r.pendingKey = key;
+        r.step = kSsSelectView;
+      }
+      break;
+    case kSsClipRun:
+      // The command has run: the switch as the user left it, the set back
+      // to normal, and the menu ends.
+      GetKVClipBoard().SetPickBasePoint(r.savedPick != 0);
+      HiliteSet(kSelSetHighlight, false, r.shown);
+      r.step = kSsDone;
+      break;
     default: r.step = kSsDone; break;
   }
 }
@@ -440,6 +520,8 @@ int32_t SelSetMenu(int32_t /*menu*/, uint8_t action, void** record, void** args)
     r.firstStep = r.clipboard ? kSsClipEntry : kSsMain;
     r.step = r.firstStep;
     if (r.clipboard) {
+      GetKVClipBoard().SetBasePoint(point{0, 0, 0});
+      r.savedPick = GetKVClipBoard().PickBasePoint() ? 1 : 0;
       r.adding = 1;
       r.current = kSelSetHighlight;
       HiliteSet(kSelSetHighlight, true, r.shown);

@@ -44,6 +44,9 @@ struct SelSetMenuState {
   EntFilter ownMask;  // used while the program-wide mask is off
   uint8_t clipboard;
   uint8_t everyEntity;
+  uint8_t savedPick;          // the clipboard's ask-for-base-point switch
+  int32_t command;            // the clipboard command to run (123 or 124)
+  uint8_t commandRecord[32];  // its argument record
   union {
     PointRequest pick;
     SelEntsMsgRec sel;

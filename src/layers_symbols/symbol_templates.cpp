@@ -10,6 +10,7 @@
 #include "core/global_state.h"
 #include "core/messages.h"
 #include "core/short_strings.h"
+#include "core/text_helpers.h"
 #include "database/attributes.h"
 #include "platform/paths.h"
 
@@ -46,22 +47,7 @@ int32_t ReadLines(const std::string& path, std::vector<std::string>& lines) {
 
 }  // namespace
 
-std::vector<std::string> TemplateLines(const std::string& text) {
-  std::vector<std::string> out;
-  std::string line;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      out.push_back(line);
-      line.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else if (line.size() < kTemplateLineWidth) {
-      line.push_back(c);
-    }
-  }
-  if (!line.empty()) out.push_back(line);
-  return out;
-}
+std::vector<std::string> TemplateLines(const std::string& text) { return SplitTextLines(text, kTemplateLineWidth); }
 
 int32_t ReadTemplateFile(const std::string& path, TemplateContents& out) {
   out = TemplateContents{};

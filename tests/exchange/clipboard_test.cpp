@@ -313,5 +313,79 @@ TEST_F(ClipboardCommandTest, PasteWithOnlyTextRunsTextInAsATable) {
   EXPECT_LT(bolt.y, item.y) << "rows go down";
 }
 
+TEST_F(ClipboardCommandTest, TextInKeysSetKnockOutLockAndThePlotScale) {
+  Savevar.Set<double>(text_settings::kTextSize, 8.0);
+  scale_setentry(ScaleTable, 1, 48.0);
+  scale_setentry(ScaleTable, 2, 96.0);
+  SetSavevarScaleCount(2);
+  SetSavevarPlotScaleIndex(1);
+  SetSavevarTextScale(true);
+  SetSavevarTextKnockOut(false);
+  SetSavevarTextLockSize(false);
+  {
+    platform::ClipboardWriter w;
+    w.SetText("abc");
+  }
+  GetKVClipBoard().Paste();
+  ASSERT_TRUE(test::StateOnStack(kMenuTextIn));
+  FnKey(9);  // the knock-out menu: its yes key switches knock-out on
+  FnKey(5);
+  Exit();
+  EXPECT_TRUE(SavevarTextKnockOut());
+  EXPECT_TRUE(test::StateOnStack(kMenuTextIn)) << "its exit key returns to Text In";
+  FnKey(16);  // lock size, offered while texts follow the plot scale
+  EXPECT_TRUE(SavevarTextLockSize());
+  Key(kKeyPageUp);
+  EXPECT_EQ(SavevarPlotScaleIndex(), 2);
+  Key(kKeyPageUp);
+  EXPECT_EQ(SavevarPlotScaleIndex(), 2) << "no higher scale";
+  Key(kKeyPageDown);
+  EXPECT_EQ(SavevarPlotScaleIndex(), 1);
+  EXPECT_TRUE(test::StateOnStack(kMenuTextIn));
+  Pick(0, 0);
+  Exit();
+  const std::vector<EntRecord> stored = Stored();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_NE(+stored[0].text.knockout, 0) << "the placed text knocks out";
+}
+
+TEST_F(ClipboardCommandTest, TheSelectionStatePicksTheClipsBasePointOrTakesItsCentre) {
+  const lgl_addr a = Line(point{0, 0, 0}, point{100, 0, 0});
+  TKVClipBoard& clip = GetKVClipBoard();
+  clip.SetPickBasePoint(false);
+  clip.SetCentreAsBase(false);
+  menu_cmd_run(kCmdSelect);
+  ASSERT_TRUE(test::StateOnStack(561));
+  Select(a);
+  FnKey(12);  // ask for the base point
+  EXPECT_TRUE(clip.PickBasePoint());
+  FnKey(15);  // copy
+  EXPECT_EQ(Errors().back(), 3132);
+  Pick(100, 0);
+  EXPECT_FALSE(test::StateOnStack(561)) << "the command has run and the menu ended";
+  EXPECT_TRUE(platform::FileExists(clip.ClipFileName(0)));
+  EXPECT_EQ(clip.BasePoint().x, 100.0);
+  EXPECT_TRUE(clip.PickBasePoint()) << "the switch as the user left it";
+  // Edit > Copy does nothing while the base point is to be picked.
+  platform::DeleteFile(clip.ClipFileName(0));
+  clip.MenuCopy();
+  EXPECT_FALSE(platform::FileExists(clip.ClipFileName(0)));
+
+  // With the centre as the base point nothing is asked.
+  SetSavevarZBase(5);
+  menu_cmd_run(kCmdSelect);
+  Select(a);
+  FnKey(13);
+  EXPECT_TRUE(clip.CentreAsBase());
+  FnKey(15);
+  EXPECT_FALSE(test::StateOnStack(561));
+  EXPECT_TRUE(platform::FileExists(clip.ClipFileName(0)));
+  const point base = clip.BasePoint();
+  EXPECT_EQ(base.x, 50.0);
+  EXPECT_EQ(base.z, 5.0);
+  clip.SetPickBasePoint(false);
+  clip.SetCentreAsBase(false);
+}
+
 }  // namespace
 }  // namespace krvn

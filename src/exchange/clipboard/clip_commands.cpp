@@ -24,6 +24,7 @@
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "core/text_helpers.h"
 #include "database/entity_store.h"
 #include "database/entity_text.h"
 #include "database/extents.h"
@@ -96,11 +97,6 @@ struct PasteStateRecord {
 
 bool FnKey(int32_t key, int32_t n) { return key == (n <= 10 ? kKeyF1 + n - 1 : kKeyShiftF1 + n - 11); }
 
-// The pick-base-point switch of the selection state's clipboard mode. The
-// selection state picks no base point here: the switch stays off, so the
-// base point is the one last set.
-bool g_pickBasePoint = false;
-
 std::string SymbolNameFree() {
   TKVAddrSpace* space = ActiveAddrSpace();
   for (int i = 0; i < 10000; ++i) {
@@ -137,18 +133,7 @@ bool TKVClipBoard::GetClipboardText(std::vector<std::string>& lines) const {
   lines.clear();
   std::string text;
   if (!platform::ClipboardHasFormat(platform::kCfText) || !platform::ClipboardGetText(text)) return false;
-  std::string line;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(line);
-      line.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
+  lines = SplitTextLines(text);
   return !lines.empty();
 }
 
@@ -184,6 +169,7 @@ std::vector<std::string> TKVClipBoard::WriteClip(point base, int32_t& count, boo
   mode_ss(mode, kClipSelectionSet);
   SymCreateOptions options;
   options.trackExtents = true;
+  options.layerOption = SavevarKeepLayerMaterial() ? 1 : 0;
   SymRec sym;
   if (!symCreateFromMode(sym, mode, base, options, symName)) return lines;
   count = sym.entcount;  // packed: read by value
@@ -286,28 +272,28 @@ void TKVClipBoard::PasteSpecial() {
 // ---- menus ------------------------------------------------------------------------------
 
 void TKVClipBoard::SetBaseAtCentre() {
-  if (!g_pickBasePoint) return;
+  if (!pickBasePoint_ || !centreAsBase_) return;
   ModeRecord mode;
   mode_init(mode);
   mode_ss(mode, kClipSelectionSet);
   point lo{}, hi{};
   extents_mode(mode, lo, hi);
   basePoint_ = point{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, SavevarZBase()};
-  g_pickBasePoint = false;
+  pickBasePoint_ = false;
 }
 
 void TKVClipBoard::MenuCut() {
-  const bool saved = g_pickBasePoint;
+  const bool saved = pickBasePoint_;
   SetBaseAtCentre();
   menu_cmd_run(kCmdCut);
-  g_pickBasePoint = saved;
+  pickBasePoint_ = saved;
 }
 
 void TKVClipBoard::MenuCopy() {
-  const bool saved = g_pickBasePoint;
+  const bool saved = pickBasePoint_;
   SetBaseAtCentre();
   menu_cmd_run(kCmdCopy);
-  g_pickBasePoint = saved;
+  pickBasePoint_ = saved;
 }
 
 void TKVClipBoard::MenuSelect() { menu_cmd_run(kCmdSelect); }
@@ -359,6 +345,9 @@ int32_t CopyState(int32_t /*menu*/, uint8_t action, void** record, void** args) 
   auto& r = *static_cast<CopyStateRecord*>(*record);
   switch (action) {
     case kActionEnter:
+      // While the selection state is to ask for the base point, cut and
+      // copy wait for it there.
+      if (GetKVClipBoard().PickBasePoint()) return kResultDone;
       r.cut = (args && *args) ? *static_cast<uint8_t*>(*args) : 0;
       r.pending = 1;
       wrterr(std::string(), false);

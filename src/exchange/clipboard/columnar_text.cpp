@@ -5,6 +5,7 @@
 #include "database/entity_record.h"
 #include "database/entity_store.h"
 #include "database/extents.h"
+#include "text/paragraph/para_text.h"
 
 namespace krvn {
 
@@ -68,7 +69,24 @@ TColumnarText TColumnarText::CreateFromEntities(ModeRecord& mode) {
   int32_t row = 0;
   for (ent_first(a, mode); ent_get(e, a, false);) {
     ent_next(a, e, mode);
-    if (e.kind == kEntText) t.SetCell(row++, 0, e.text.text.str());
+    if (e.kind == kEntText) {
+      t.SetCell(row++, 0, e.text.text.str());
+    } else if (e.kind == kEntPlainText) {
+      // One row per line, leaving out lines that begin with a carriage
+      // return.
+      const TKVRTFText* obj = ParaTextOf(e);
+      if (!obj) continue;
+      const std::string& text = obj->GetText();
+      size_t at = 0;
+      while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] != '\r') t.SetCell(row++, 0, line);
+        at = end + 1;
+      }
+    }
   }
   return t;
 }

@@ -94,6 +94,12 @@ class TKVClipBoard {
   const std::array<TKVClipboardMenuItem, 5>& MenuItems() const { return items_; }
   point BasePoint() const { return basePoint_; }
   void SetBasePoint(point p) { basePoint_ = p; }
+  // The selection state's switches in clipboard mode: ask for the base
+  // point, and with it take the selection's centre instead.
+  bool PickBasePoint() const { return pickBasePoint_; }
+  void SetPickBasePoint(bool on) { pickBasePoint_ = on; }
+  bool CentreAsBase() const { return centreAsBase_; }
+  void SetCentreAsBase(bool on) { centreAsBase_ = on; }
   bool Copying() const { return copying_; }
   TKVMetafileClip& MetafileRenderer() { return *renderer_; }
 
@@ -187,6 +193,8 @@ class TKVClipBoard {
   std::unique_ptr<TKVMetafileClip> renderer_;
   int32_t strokeWidth_ = 1;
   point basePoint_{0, 0, 0};
+  bool pickBasePoint_ = false;
+  bool centreAsBase_ = false;
   point pasteScale_{1, 1, 1};
   std::string WithClipFolder(const std::string& name) const;
   // The clip file and the texts of the set (step 1 of a copy).

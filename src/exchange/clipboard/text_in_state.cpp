@@ -11,6 +11,7 @@
 #include "commands/input_delivery.h"
 #include "commands/menu_entries.h"
 #include "commands/request_functions.h"
+#include "commands/status_readouts.h"
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
 #include "core/folders.h"
@@ -19,6 +20,7 @@
 #include "core/messages.h"
 #include "core/preferences.h"
 #include "core/settings.h"
+#include "core/text_helpers.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/entity_text.h"
@@ -30,7 +32,9 @@
 #include "exchange/clipboard/kv_clipboard.h"
 #include "platform/paths.h"
 #include "plotting/stamps/plot_stamper.h"
+#include "text/commands/text_command.h"
 #include "text/fonts/font_cache.h"
+#include "text/styles/font_dialog.h"
 
 namespace krvn {
 
@@ -45,6 +49,10 @@ constexpr int32_t kMsgTrueTypeOff = 1680;
 constexpr int32_t kLevelTextInFile = 279;
 constexpr int32_t kLevelJustify = 1183;
 constexpr int32_t kPromptJustify = 4350;
+constexpr int32_t kMsgPrefixOn = 3846, kMsgPrefixOff = 3847;
+constexpr int32_t kLevelKnockOut = 1503, kPromptKnockOut = 5648;
+constexpr int32_t kMsgKnockOutOn = 5639, kMsgKnockOutOff = 5640;
+constexpr int32_t kMsgLockSizeOn = 5311, kMsgLockSizeOff = 5312;
 
 enum TextInStep : int32_t {
   kTiEnd = 0,
@@ -59,6 +67,8 @@ enum TextInStep : int32_t {
   kTiEscape,
   kTiJustify,
   kTiPaste,
+  kTiKnockOut,
+  kTiKnockOutCommand,
 };
 
 // The argument of menu 599 as callMenu599 fills it.
@@ -81,14 +91,20 @@ struct TextInRecord {
   double value;
   int32_t count;
   int32_t savedKey;
+  uint8_t prefix;        // the plot-stamp line with its prefix
+  uint8_t savedCallFlag;
+  uint8_t scaleKeysOff;  // General/TxtScale is "FALSE"
+  int32_t command;       // the knock-out menu's command
   uint8_t fileName[256];
   PasteRequest paste;
+  uint8_t commandRecord[64];
   union {
     PointRequest pick;
     RealRequest real;
     DisRequest angle;
     IntRequest integer;
     ValueRequest escape;
+    TxtSizRequest size;
   } request;
 };
 
@@ -105,18 +121,7 @@ bool TrueTypeOn() { return SavevarTextScale(); }
 bool ReadTextFile(const std::string& name, std::vector<std::string>& lines) {
   std::string bytes;
   if (platform::ReadWholeFile(name, bytes) != 0) return false;
-  std::string line;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(line.substr(0, kTextInMaxLine));
-      line.clear();
-      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line.substr(0, kTextInMaxLine));
+  lines = SplitTextLines(bytes, kTextInMaxLine);
   return true;
 }
 
@@ -131,10 +136,11 @@ bool FillLines(TextInRecord& r) {
     case kTextInFile: ReadTextFile(ShortOf(r.fileName), *r.lines); break;
     case kTextInStamp: {
       TPlotStamper& stamper = GetPlotStamper();
-      const std::string line = stamper.CurrentToken() ? stamper.CurrentToken()->word : std::string();
+      const std::vector<std::string>& words = stamper.GetSelectedWord(r.prefix != 0);
+      const std::string line = words.empty() ? std::string() : words.front();
       if (!line.empty()) {
         r.lines->push_back(line.substr(0, kTextInMaxLine));
-        wrterr(stamper.Expanded(line, kStampMenu, false), true);
+        wrterr(msg_get(r.prefix ? kMsgPrefixOn : kMsgPrefixOff) + stamper.Expanded(line, kStampMenu, false), true);
       }
       break;
     }
@@ -208,6 +214,9 @@ void PlaceText(TextInRecord& r, point at) {
   UndoSetStopPoint(undo);
 }
 
+// Locking the size on paper is offered while texts follow the plot scale.
+bool LockSizeOffered() { return TrueTypeOn() && !Read_Ini_Bool("General", "No LockSize", false); }
+
 void Labels(const TextInRecord& r) {
   Lblsinit();
   Lblseti(1, 181);
@@ -215,12 +224,16 @@ void Labels(const TextInRecord& r) {
   Lblseti(3, 183);
   Lblseti(4, 283);
   Lblseti(5, 284);
+  if (r.source == kTextInStamp) lblsetti(6, 1014, r.prefix != 0);
   if (r.source != kTextInStamp) lblsetti(8, 535, r.alignment == kColumnsNumbersRight);
+  lblsetti(9, 1506, SavevarTextKnockOut());
   if (!Read_Ini_Bool("General", "No Text Scale", false)) lblsetti(10, 495, TrueTypeOn());
   if (r.source != kTextInStamp) Lblseti(13, 1000);
   if (r.alignment == kColumnsLeft) Lblseti(15, 1183);
+  if (LockSizeOffered()) lblsetti(16, 1467, SavevarTextLockSize());
   if (r.source == kTextInClipboard && GetKVClipBoard().HasClipFile()) Lblseti(17, -520);
   Lblseti(18, 576);
+  Lblseti(19, 609);
   Lblseti(20, 233);
   lblson(false);
 }
@@ -257,9 +270,16 @@ int32_t Show(TextInRecord& r) {
       Labels(r);
       wrtlvli(r.caption);
       wrtmsgi(kPromptTextIn, true);
+      // Every key comes here (PgUp and PgDn step the plot scale); those
+      // without a meaning go to the global keys from here.
+      r.savedCallFlag = MState().call_flag;
+      setcallflag(0);
       callGetpoint(0, &r.request.pick, 0, &next);
       return next;
-    case kTiSize: return AskReal(r, 365, TextSizeSetting());
+    case kTiSize:
+      r.value = TextSizeSetting();
+      callGetTxtSiz(365, &r.value, TrueTypeOn() ? 1 : 0, &r.request.size, &next);
+      return next;
     case kTiAngle:
       r.value = TextAngleSetting();
       callGetang_r(366, &r.value, 0, &next, &r.request.angle);
@@ -288,6 +308,15 @@ int32_t Show(TextInRecord& r) {
     case kTiPaste:
       callPaste(1, 1, std::string(), &r.paste, &next);
       return next;
+    case kTiKnockOut:
+      TxtScaleLabels(true, true, SavevarTextKnockOut(), SavevarTextKnockBorder());
+      wrtlvli(kLevelKnockOut);
+      wrtmsgi(kPromptKnockOut, true);
+      callGetpoint(0, &r.request.pick, 0, &next);
+      return next;
+    case kTiKnockOutCommand:
+      callMenuCmd(r.command, r.commandRecord, &next);
+      return next;
     default:
       delete r.lines;
       r.lines = nullptr;
@@ -301,19 +330,31 @@ void MainKey(TextInRecord& r, int32_t key) {
   else if (Fn(key, 3)) r.step = kTiWeight;
   else if (Fn(key, 4)) r.step = kTiSlant;
   else if (Fn(key, 5)) r.step = kTiAspect;
-  else if (Fn(key, 8) && r.source != kTextInStamp) {
+  else if (Fn(key, 6) && r.source == kTextInStamp) {
+    r.prefix = r.prefix ? 0 : 1;
+    if (!FillLines(r)) r.step = kTiEnd;
+  } else if (Fn(key, 8) && r.source != kTextInStamp) {
     r.alignment = r.alignment == kColumnsLeft ? kColumnsNumbersRight : kColumnsLeft;
     if (r.alignment == kColumnsNumbersRight) wrterri(kMsgNumbersRight, false);
+  } else if (Fn(key, 9)) {
+    r.step = kTiKnockOut;
   } else if (Fn(key, 10) && !Read_Ini_Bool("General", "No Text Scale", false)) {
     bool on = TrueTypeOn();
     msgtoggle(on, kMsgTrueTypeOn, kMsgTrueTypeOff);
     SetSavevarTextScale(on);
   } else if (Fn(key, 13) && r.source != kTextInStamp) r.step = kTiWrap;
   else if (Fn(key, 15) && r.alignment == kColumnsLeft) r.step = kTiJustify;
-  else if (Fn(key, 17) && r.source == kTextInClipboard && GetKVClipBoard().HasClipFile()) r.step = kTiPaste;
+  else if (Fn(key, 16) && LockSizeOffered()) {
+    bool on = SavevarTextLockSize();
+    msgtoggle(on, kMsgLockSizeOn, kMsgLockSizeOff);
+    SetSavevarTextLockSize(on);
+  } else if (Fn(key, 17) && r.source == kTextInClipboard && GetKVClipBoard().HasClipFile()) r.step = kTiPaste;
   else if (Fn(key, 18)) r.step = kTiSpacing;
+  else if (Fn(key, 19)) RunTextStyleDialog(kFontDlgText);
   else if (key == kKeyExitCode) r.step = kTiEnd;
-  else {
+  else if (!(TrueTypeOn() && !r.scaleKeysOff && TextPlotScaleKey(key))) {
+    // PgUp and PgDn step the plot scale while texts follow it; any other
+    // key is the global keys'.
     r.savedKey = key;
     r.step = kTiEscape;
   }
@@ -339,6 +380,7 @@ void JustifyKey(int32_t key) {
 void Continue(TextInRecord& r) {
   switch (r.step) {
     case kTiMain: {
+      setcallflag(r.savedCallFlag);
       const PointRequest& p = r.request.pick;
       if (p.kind == 0) PlaceText(r, point{p.point[0], p.point[1], p.point[2]});
       else MainKey(r, p.key);
@@ -375,6 +417,22 @@ void Continue(TextInRecord& r) {
       JustifyKey(p.key);
       return;
     }
+    case kTiKnockOut: {
+      const PointRequest& p = r.request.pick;
+      if (p.kind != 2) return;
+      bool on = SavevarTextKnockOut(), border = SavevarTextKnockBorder();
+      const int32_t chosen =
+          TxtScaleKey(FnKeyConv(p.key), kMsgKnockOutOn, kMsgKnockOutOff, border, on, true, false, true);
+      SetSavevarTextKnockOut(on);
+      SetSavevarTextKnockBorder(border);
+      if (chosen == 1) break;
+      if (chosen > 1) {
+        r.command = chosen;
+        r.step = kTiKnockOutCommand;
+      }
+      return;
+    }
+    case kTiKnockOutCommand: r.step = kTiKnockOut; return;
     case kTiPaste:
       // A paste that loaded nothing comes back here; one that placed a clip
       // ends Text In.
@@ -397,6 +455,7 @@ int32_t TextInState(int32_t /*menu*/, uint8_t action, void** record, void** args
   }
   auto& r = *static_cast<TextInRecord*>(*record);
   if (action == kActionCancel) {
+    if (r.step == kTiMain) setcallflag(r.savedCallFlag);
     r.step = kTiEnd;
     return Show(r);
   }
@@ -408,6 +467,8 @@ int32_t TextInState(int32_t /*menu*/, uint8_t action, void** record, void** args
     std::memcpy(r.fileName, q.fileName, sizeof r.fileName);
     r.lines = new std::vector<std::string>();
     r.alignment = kColumnsLeft;
+    r.prefix = 0;
+    r.scaleKeysOff = AnsiUpperCase(TrimBlanks(Read_Ini_String("General", "TxtScale"))) == "FALSE" ? 1 : 0;
     r.wrap = r.source == kTextInStamp ? kTextInMaxLine
                                       : Read_Ini_Integer("TextIn", "WrapLength", kTextInDefaultWrap);
     r.step = FillLines(r) ? kTiMain : kTiEnd;

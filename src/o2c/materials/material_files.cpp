@@ -21,6 +21,7 @@
 #include "core/program_folder.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
+#include "core/text_helpers.h"
 #include "database/attributes.h"
 #include "database/object_lists.h"
 #include "database/upcalls.h"
@@ -228,23 +229,6 @@ void SetIntField(MaterialRec& m, int block, int32_t v) {
   }
 }
 
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(line);
-      line.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 std::string TextureFromLine(std::string line) {
   line = TrimBlanks(line);
   if (line.empty()) return std::string();
@@ -266,7 +250,7 @@ std::string TextureFromLine(std::string line) {
 // The whole file into the 255 materials; false with nothing changed in
 // them when a line is missing or a header differs.
 bool ParseColourFile(const std::string& text, std::array<MaterialRec, kColours>& mats) {
-  const std::vector<std::string> lines = SplitLines(text);
+  const std::vector<std::string> lines = SplitTextLines(text);
   size_t at = 0;
   auto next = [&](std::string& out) {
     if (at >= lines.size()) return false;

@@ -715,14 +715,6 @@ int32_t Ask(TextCommandState& r) {
   }
 }
 
-// The text style dialog on the text settings; OK stores them.
-void RunStyleDialog(uint8_t mode) {
-  TextAttrRec rec;
-  InitTextAttr(rec, 1, 1, true);
-  TTFFillRec fill = TextFontProps;
-  FontDlg().Execute(mode, rec, fill);
-}
-
 void ToggleSetting(bool on, void (*set)(bool), int32_t msgOn, int32_t msgOff) {
   set(!on);
   wrterri(!on ? msgOn : msgOff, false);
@@ -738,7 +730,7 @@ void MainKey(TextCommandState& r, int32_t key) {
     case 5: r.sub = kAspect; return;
     case 6: r.sub = kLineSpacing; return;
     case 7:
-      RunStyleDialog(kFontDlgText);
+      RunTextStyleDialog(kFontDlgText);
       ShowTextSettings(true);
       return;
     case 8: r.sub = kTextKnockOut; return;
@@ -777,17 +769,7 @@ void MainKey(TextCommandState& r, int32_t key) {
     case kExitKey: r.sub = kEnd; return;
     default: break;
   }
-  const bool scaleKeys = SavevarTextScale() && !r.scaleKeysFree;
-  if (scaleKeys && key == kKeyPageUp) {
-    if (SavevarPlotScaleIndex() < SavevarScaleCount()) SetSavevarPlotScaleIndex(SavevarPlotScaleIndex() + 1);
-    ShowTextScale(SavevarPlotScaleIndex());
-    return;
-  }
-  if (scaleKeys && key == kKeyPageDown) {
-    if (SavevarPlotScaleIndex() >= 2) SetSavevarPlotScaleIndex(SavevarPlotScaleIndex() - 1);
-    ShowTextScale(SavevarPlotScaleIndex());
-    return;
-  }
+  if (SavevarTextScale() && !r.scaleKeysFree && TextPlotScaleKey(key)) return;
   // Keys without a meaning here go to the global keys.
   r.key = key;
   r.sub = kEscape;
@@ -1009,7 +991,7 @@ int32_t AskSettingsMenu(TextSettingsState& r) {
 // has it edit the third font, which stands in the text font meanwhile.
 void SettingsStyleDialog(uint8_t callerMode) {
   if (callerMode != 2) {
-    RunStyleDialog(callerMode == 1 ? kFontDlgDimension : kFontDlgText);
+    RunTextStyleDialog(callerMode == 1 ? kFontDlgDimension : kFontDlgText);
     return;
   }
   const std::string font = SavevarFontName();
@@ -1077,6 +1059,25 @@ void ShowTextSettings(bool withAngle) {
   s += msg_get(kMsgAspect) + aspect;
   s += msg_get(kMsgFont) + SavevarFontName() + (TextFontKind() == kFontKindTrueType ? ".ttf" : ".shx");
   wrterr(s, true);
+}
+
+void RunTextStyleDialog(uint8_t mode) {
+  TextAttrRec rec;
+  InitTextAttr(rec, 1, 1, true);
+  TTFFillRec fill = TextFontProps;
+  FontDlg().Execute(mode, rec, fill);
+}
+
+bool TextPlotScaleKey(int32_t key) {
+  if (key == kKeyPageUp) {
+    if (SavevarPlotScaleIndex() < SavevarScaleCount()) SetSavevarPlotScaleIndex(SavevarPlotScaleIndex() + 1);
+  } else if (key == kKeyPageDown) {
+    if (SavevarPlotScaleIndex() >= 2) SetSavevarPlotScaleIndex(SavevarPlotScaleIndex() - 1);
+  } else {
+    return false;
+  }
+  ShowTextScale(SavevarPlotScaleIndex());
+  return true;
 }
 
 void ShowTextScale(int32_t index) {

@@ -93,6 +93,13 @@ struct TextSettingsState {
 void ShowTextSettings(bool withAngle);
 // The error line: the text size and the name of plot scale index.
 void ShowTextScale(int32_t index);
+// PgUp and PgDn: the drawing's plot scale one step up (while a higher one
+// exists) or down (while above the first), then the text size at the scale
+// on the error line; false for any other key.
+bool TextPlotScaleKey(int32_t key);
+// The text style dialog (of the font dialog's mode) on the current text
+// settings; OK stores them.
+void RunTextStyleDialog(uint8_t mode);
 
 int32_t TextCommand(int32_t menu, uint8_t action, void** record, void** args);
 // Menu 251: the font chooser on the argument's font.

@@ -1,7 +1,6 @@
 #include "text/dimensions/dim_style_list.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -9,6 +8,7 @@
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
 #include "commands/request_functions.h"
+#include "commands/settings_list_file.h"
 #include "commands/state_machine.h"
 #include "core/dimension_settings.h"
 #include "core/folders.h"
@@ -72,35 +72,7 @@ const IntField kInts[] = {
 };
 static_assert(2 + std::size(kBools) + std::size(kReals) + std::size(kInts) + 1 == kDimStyleEntryLines);
 
-std::string RealTextDimStyleList(double v) {
-  char buf[40];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
-  return std::string(buf, r.ptr);
-}
-bool ReadRealDimStyleList(std::string s, double& v) {
-  std::replace(s.begin(), s.end(), ',', '.');
-  const size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return false;
-  const char* first = s.data() + b;
-  const char* last = s.data() + s.find_last_not_of(' ') + 1;
-  if (*first == '+') ++first;
-  const auto r = std::from_chars(first, last, v);
-  return r.ec == std::errc() && r.ptr == last && std::isfinite(v);
-}
-bool ReadIntDimStyleList(const std::string& s, int32_t& v) {
-  const size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return false;
-  const char* last = s.data() + s.find_last_not_of(' ') + 1;
-  const auto r = std::from_chars(s.data() + b, last, v);
-  return r.ec == std::errc() && r.ptr == last;
-}
-
 std::string UpperDimStyleList(std::string s) { return AnsiUpperCase(s); }
-std::string TrimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 // The name of an entry's first line: after the "*" up to the first comma.
 std::string EntryName(const std::string& line) {
   std::string n = line.substr(1);
@@ -109,22 +81,7 @@ std::string EntryName(const std::string& line) {
   return UpperDimStyleList(n);
 }
 
-int ReadLines(std::vector<std::string>& lines) {
-  std::string data;
-  const int rc = platform::ReadWholeFile(DimStyleListPath(), data);
-  if (rc != 0) return rc;
-  lines.clear();
-  size_t at = 0;
-  while (at < data.size()) {
-    size_t end = data.find('\n', at);
-    if (end == std::string::npos) end = data.size();
-    std::string line = data.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    at = end + 1;
-  }
-  return 0;
-}
+int ReadLines(std::vector<std::string>& lines) { return ReadSettingsListLines(DimStyleListPath(), lines); }
 
 // The line index of the entry of that name; -1 when there is none.
 int FindEntry(const std::vector<std::string>& lines, const std::string& name) {
@@ -141,39 +98,20 @@ std::vector<std::string> CurrentEntry(const std::string& name, const std::string
   e.push_back(description.substr(0, 80));
   e.push_back(SavevarDimfont());
   for (const BoolField& f : kBools) e.push_back(f.get() ? "1" : "0");
-  for (const RealField& f : kReals) e.push_back(RealTextDimStyleList(f.get()));
+  for (const RealField& f : kReals) e.push_back(SettingsListReal(f.get()));
   for (const IntField& f : kInts) e.push_back(std::to_string(f.get()));
   return e;
 }
 
 // Writes the lines through the temporary file, which then replaces the list.
 bool WriteLines(const std::vector<std::string>& lines) {
-  std::string data;
-  for (const std::string& l : lines) data += l + "\r\n";
-  const std::string folder = GetPathFolder(PATH_SUPPORT, true);
-  const std::string temp = folder + msg_get(kMsgTempFile);
-  int rc = platform::WriteWholeFile(temp, data);
-  if (rc == 0) {
-    platform::DeleteFile(DimStyleListPath());
-    rc = platform::RenameFile(temp, DimStyleListPath());
-  }
-  if (rc != 0) wrtioerr(rc, DimStyleListPath());
-  return rc == 0;
+  return WriteSettingsListLines(DimStyleListPath(), kMsgTempFile, lines);
 }
 
-// The entries of the file: each from a "*" line, its 40 lines (short
-// entries at the end are padded so that every entry has its lines).
+// The entries of the file: each from a "*" line, its 40 lines.
 std::vector<std::vector<std::string>> Entries(const std::vector<std::string>& lines) {
-  std::vector<std::vector<std::string>> out;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].empty() || lines[i][0] != '*') continue;
-    std::vector<std::string> e(lines.begin() + static_cast<long>(i),
-                               lines.begin() + static_cast<long>(std::min(lines.size(), i + kDimStyleEntryLines)));
-    e[0] = e[0].substr(0, 9);
-    e.resize(kDimStyleEntryLines);
-    out.push_back(std::move(e));
-    i += kDimStyleEntryLines - 1;
-  }
+  std::vector<std::vector<std::string>> out = SettingsListEntries(lines, "*", kDimStyleEntryLines);
+  for (auto& e : out) e[0] = e[0].substr(0, 9);
   return out;
 }
 
@@ -224,17 +162,17 @@ bool DimStyleListLoad(const std::string& name) {
   SetSavevarDimfont(s.substr(0, 80));
   for (const BoolField& f : kBools) {
     int32_t v = 0;
-    if (!next(s) || !ReadIntDimStyleList(s, v)) return true;
+    if (!next(s) || !ReadSettingsListInt(s, v)) return true;
     f.set(v % 2 != 0);
   }
   for (const RealField& f : kReals) {
     double v = 0;
-    if (!next(s) || !ReadRealDimStyleList(s, v)) return true;
+    if (!next(s) || !ReadSettingsListReal(s, v)) return true;
     f.set(v);
   }
   for (const IntField& f : kInts) {
     int32_t v = 0;
-    if (!next(s) || !ReadIntDimStyleList(s, v)) return true;
+    if (!next(s) || !ReadSettingsListInt(s, v)) return true;
     // Colours are palette numbers or values from 1000 on.
     if (f.colour && !((v >= 0 && v <= 255) || v >= 1000)) return true;
     f.set(v);
@@ -301,12 +239,12 @@ enum : int32_t { kModeLoad = 0, kModeDelete = 1, kModeLoadStay = 2 };
 struct DimStyleListState {
   int32_t step;
   int32_t mode;
-  char names[kDimStyleListShown][9];
+  SettingsListName names[kDimStyleListShown];
   int32_t count;
   int32_t offset;
   uint8_t text[81];      // the string input (length byte first)
-  char name[9];
-  char lastName[9];
+  SettingsListName name;
+  SettingsListName lastName;
   union {
     PointRequest key;
     FieldRequest field;
@@ -322,11 +260,6 @@ void SetShortDimStyleList(uint8_t* s, const std::string& text) {
   s[0] = static_cast<uint8_t>(n);
   std::memcpy(s + 1, text.data(), n);
 }
-void SetName(char (&to)[9], const std::string& from) {
-  std::memset(to, 0, sizeof to);
-  std::memcpy(to, from.data(), std::min<size_t>(from.size(), 8));
-}
-
 bool ReadNames(DimStyleListState& r) {
   std::vector<std::string> names;
   const int rc = DimStyleListNames(names);
@@ -335,45 +268,21 @@ bool ReadNames(DimStyleListState& r) {
     return false;
   }
   r.count = static_cast<int32_t>(names.size());
-  for (int32_t i = 0; i < r.count; ++i) SetName(r.names[i], names[static_cast<size_t>(i)]);
+  for (int32_t i = 0; i < r.count; ++i) SetSettingsListName(r.names[i], names[static_cast<size_t>(i)]);
   return true;
 }
 
-void NameLabels(DimStyleListState& r) {
-  Lblsinit();
-  if (r.offset < 0) r.offset = 0;
-  for (int32_t k = 1; k <= 15 && r.offset + k - 1 < r.count; ++k) {
-    const std::string n = TrimRight(r.names[r.offset + k - 1]);
-    Lblset(k, n, n);
-  }
-  if (r.offset > 0) Lblseti(16, 53);
-  if (r.offset + 15 < r.count) Lblseti(17, 52);
-  Lblseti(20, kDimStyleListLabelExit);
-  lblson1();
-}
+void NameLabels(DimStyleListState& r) { ShowSettingsListNames(r.names, r.count, r.offset, kDimStyleListLabelExit); }
 
-// A name key: the name of the entry on that key, if there is one.
 bool KeyName(const DimStyleListState& r, int32_t f, std::string& name) {
-  if (f < 1 || f > 15 || r.offset + f - 1 >= r.count) return false;
-  name = TrimRight(r.names[r.offset + f - 1]);
-  return true;
+  return SettingsListNameOnKey(r.names, r.count, r.offset, f, name);
 }
 
-bool Paging(DimStyleListState& r, int32_t f) {
-  if (f == 16 && r.offset > 0) {
-    r.offset = std::max(0, r.offset - 15);
-    return true;
-  }
-  if (f == 17 && r.offset + 15 < r.count) {
-    r.offset += 15;
-    return true;
-  }
-  return f == 16 || f == 17;
-}
+bool Paging(DimStyleListState& r, int32_t f) { return PageSettingsListNames(r.count, r.offset, f); }
 
 void CarryOut(DimStyleListState& r, const std::string& name) {
   if (!DimStyleListHas(name)) return;
-  SetName(r.lastName, UpperDimStyleList(name));
+  SetSettingsListName(r.lastName, UpperDimStyleList(name));
   if (r.mode == kModeDelete) {
     DimStyleListDelete(name);
     ReadNames(r);
@@ -432,7 +341,7 @@ void ContinueDimStyleList(DimStyleListState& r) {
         if (q.key == kKeyExitCode) {
           r.step = kKeys;
         } else if (KeyName(r, f, name)) {
-          SetName(r.name, UpperDimStyleList(name));
+          SetSettingsListName(r.name, UpperDimStyleList(name));
           r.step = kOverwrite;
         } else {
           Paging(r, f);
@@ -441,7 +350,7 @@ void ContinueDimStyleList(DimStyleListState& r) {
       }
       const std::string typed = UpperDimStyleList(ShortDimStyleList(r.text));
       if (typed.empty()) return;
-      SetName(r.name, typed);
+      SetSettingsListName(r.name, typed);
       r.step = DimStyleListHas(typed) ? kOverwrite : kDescription;
       return;
     }

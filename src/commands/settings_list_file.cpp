@@ -1,0 +1,116 @@
+#include "commands/settings_list_file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "commands/function_labels.h"
+#include "core/message_lines.h"
+#include "core/messages.h"
+#include "core/text_helpers.h"
+#include "platform/paths.h"
+
+namespace krvn {
+
+int ReadSettingsListLines(const std::string& path, std::vector<std::string>& lines) {
+  std::string data;
+  const int rc = platform::ReadWholeFile(path, data);
+  if (rc != 0) return rc;
+  lines = SplitTextLines(data);
+  return 0;
+}
+
+bool WriteSettingsListLines(const std::string& path, int32_t tempMessage, const std::vector<std::string>& lines) {
+  std::string data;
+  for (const std::string& l : lines) data += l + "\r\n";
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string temp = folder + msg_get(tempMessage);
+  int rc = platform::WriteWholeFile(temp, data);
+  if (rc == 0) {
+    platform::DeleteFile(path);
+    rc = platform::RenameFile(temp, path);
+  }
+  if (rc != 0) wrtioerr(rc, path);
+  return rc == 0;
+}
+
+std::vector<std::vector<std::string>> SettingsListEntries(const std::vector<std::string>& lines,
+                                                          std::string_view markers, size_t entryLines) {
+  std::vector<std::vector<std::string>> out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty() || markers.find(lines[i][0]) == std::string_view::npos) continue;
+    const size_t end = std::min(lines.size(), i + entryLines);
+    std::vector<std::string> e(lines.begin() + static_cast<std::ptrdiff_t>(i),
+                               lines.begin() + static_cast<std::ptrdiff_t>(end));
+    e.resize(entryLines);
+    out.push_back(std::move(e));
+    i = end - 1;
+  }
+  return out;
+}
+
+std::string SettingsListReal(double v) {
+  char buf[40];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+  return std::string(buf, r.ptr);
+}
+
+bool ReadSettingsListReal(std::string text, double& v) {
+  std::replace(text.begin(), text.end(), ',', '.');
+  const size_t b = text.find_first_not_of(' ');
+  if (b == std::string::npos) return false;
+  const char* first = text.data() + b;
+  const char* last = text.data() + text.find_last_not_of(' ') + 1;
+  if (*first == '+') ++first;
+  const auto r = std::from_chars(first, last, v);
+  return r.ec == std::errc() && r.ptr == last && std::isfinite(v);
+}
+
+bool ReadSettingsListInt(const std::string& text, int32_t& v) {
+  const size_t b = text.find_first_not_of(' ');
+  if (b == std::string::npos) return false;
+  const char* last = text.data() + text.find_last_not_of(' ') + 1;
+  const auto r = std::from_chars(text.data() + b, last, v);
+  return r.ec == std::errc() && r.ptr == last;
+}
+
+std::string TrimRightBlanks(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+void ShowSettingsListNames(const SettingsListName* names, int32_t count, int32_t& offset, int32_t exitLabel) {
+  Lblsinit();
+  if (offset < 0 || offset >= std::max(count, 1)) offset = 0;
+  for (int32_t k = 1; k <= 15 && offset + k - 1 < count; ++k) {
+    const std::string n = TrimRightBlanks(std::string(names[offset + k - 1], strnlen(names[offset + k - 1], 8)));
+    Lblset(k, n, n);
+  }
+  if (offset > 0) Lblseti(16, 53);
+  if (offset + 15 < count) Lblseti(17, 52);
+  Lblseti(20, exitLabel);
+  lblson1();
+}
+
+bool SettingsListNameOnKey(const SettingsListName* names, int32_t count, int32_t offset, int32_t f,
+                           std::string& name) {
+  if (f < 1 || f > 15 || offset + f - 1 >= count) return false;
+  name = TrimRightBlanks(std::string(names[offset + f - 1], strnlen(names[offset + f - 1], 8)));
+  return true;
+}
+
+bool PageSettingsListNames(int32_t count, int32_t& offset, int32_t f) {
+  if (f == 16 && offset > 0) offset = std::max(0, offset - 15);
+  else if (f == 17 && offset + 15 < count) offset += 15;
+  return f == 16 || f == 17;
+}
+
+void SetSettingsListName(SettingsListName& to, const std::string& from) {
+  std::memset(to, 0, sizeof to);
+  std::memcpy(to, from.data(), std::min<size_t>(from.size(), 8));
+}
+
+}  // namespace krvn

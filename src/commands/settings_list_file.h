@@ -1,0 +1,52 @@
+// Named sets of settings kept as entries of lines in one plain text file of
+// the support folder (the dimension style list, the saved text settings):
+// reading the lines, rewriting the file through a temporary file beside it,
+// the text form of the values, and the names offered on the function keys,
+// fifteen to a page.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace krvn {
+
+// The file's lines (CR, LF or CR LF ends); 0 or the file code (2 when the
+// file does not exist).
+int ReadSettingsListLines(const std::string& path, std::vector<std::string>& lines);
+// Writes the lines, CR LF ended, to the temporary file (named by message
+// tempMessage, in the file's folder), then replaces the file by it; a file
+// error is reported on the error line and gives false.
+bool WriteSettingsListLines(const std::string& path, int32_t tempMessage, const std::vector<std::string>& lines);
+
+// The entries of the lines: each from a line beginning with one of the
+// markers, with the lines after it to entryLines in all (an entry cut short
+// by the end of the file is padded with empty lines); lines before an entry
+// start are skipped.
+std::vector<std::vector<std::string>> SettingsListEntries(const std::vector<std::string>& lines,
+                                                          std::string_view markers, size_t entryLines);
+
+// Reals in general format with 15 digits; reading takes a comma for the
+// decimal point and surrounding blanks, and refuses anything else.
+std::string SettingsListReal(double v);
+bool ReadSettingsListReal(std::string text, double& v);
+bool ReadSettingsListInt(const std::string& text, int32_t& v);
+
+std::string TrimRightBlanks(std::string s);
+
+// Names of up to 8 characters on the keys: keys 1 to 15 carry the names from
+// the offset on, key 16 pages back (label 53) while the first name shown is
+// not the first, key 17 forward (label 52) while names remain, key 20 carries
+// the exit label.
+using SettingsListName = char[9];
+void ShowSettingsListNames(const SettingsListName* names, int32_t count, int32_t& offset, int32_t exitLabel);
+// The name on key f (1 to 15), trailing blanks removed; false for a key
+// without a name.
+bool SettingsListNameOnKey(const SettingsListName* names, int32_t count, int32_t offset, int32_t f,
+                           std::string& name);
+// Keys 16 and 17 page by fifteen where they may; true for either key.
+bool PageSettingsListNames(int32_t count, int32_t& offset, int32_t f);
+void SetSettingsListName(SettingsListName& to, const std::string& from);
+
+}  // namespace krvn
