@@ -7,6 +7,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
@@ -14,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "o2c/materials/material_files.h"
+#include "o2c/materials/material_record.h"
 #include "support/krvn_test.h"
 #include "support/real_window.h"
 
@@ -87,6 +90,13 @@ TEST_F(O2CPlayerTest, DisplayModesMaterialsAndLights) {
   QImage image = player->RenderImage(0, kW, kH);
   ASSERT_FALSE(image.isNull());
   EXPECT_EQ(QColor(image.pixel(2, 2)), QColor(0xC0, 0xC0, 0xC0)) << "BackColor around the scene";
+  for (int32_t mode : {1, 2}) {
+    player->SetBackPictureURL(texture);
+    player->SetBackPicMode(mode);
+    const QColor corner(player->RenderImage(0, kW, kH).pixel(2, 2));
+    EXPECT_EQ(corner, QColor(0, 200, 0)) << "the background picture, mode " << mode;
+  }
+  player->SetBackPicMode(0);
   QColor cube = Pixel(image, cubeFace), quad = Pixel(image, quadFace);
   EXPECT_GT(cube.red(), 2 * std::max(cube.green(), cube.blue())) << "the cube is red";
   EXPECT_GT(quad.green(), 2 * std::max(quad.red(), quad.blue())) << "the quad shows its texture";
@@ -103,6 +113,11 @@ TEST_F(O2CPlayerTest, DisplayModesMaterialsAndLights) {
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) lines += QColor(image.pixel(x, y)) == QColor(Qt::black);
   EXPECT_GT(lines, 100) << "the edges are drawn";
+
+  player->SetDisplayMode(5);
+  image = player->RenderImage(0, kW, kH);
+  EXPECT_EQ(Pixel(image, cubeFace), QColor(0xC0, 0xC0, 0xC0)) << "hidden lines fill with the background";
+  EXPECT_EQ(Pixel(image, {0.5, 1, 0.5}), QColor(0xC0, 0xC0, 0xC0)) << "the back face is hidden";
 
   player->SetDisplayMode(3);
   ASSERT_TRUE(player->ReplaceMaterial(0, 0xFF0000, 0xFFFFFF, 0, 0.8, 0.5, 0, 0));
@@ -121,6 +136,76 @@ TEST_F(O2CPlayerTest, DisplayModesMaterialsAndLights) {
   player->SetLights(0);
   const QColor dark = Pixel(player->RenderImage(0, kW, kH), cubeFace);
   EXPECT_LT(dark.blue() + 20, lit.blue()) << "no lights is darker than all lights";
+}
+
+// The player's own mouse, as a user drags on it.
+TEST_F(O2CPlayerTest, DraggingOrbitsPansAndZooms) {
+  auto drag = [&](Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint from, QPoint to) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), player->mapToGlobal(QPointF(from)), button, button,
+                      mods);
+    QApplication::sendEvent(player.get(), &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), player->mapToGlobal(QPointF(to)), Qt::NoButton, button, mods);
+    QApplication::sendEvent(player.get(), &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), player->mapToGlobal(QPointF(to)), button,
+                        Qt::NoButton, mods);
+    QApplication::sendEvent(player.get(), &release);
+  };
+  struct Case {
+    const char* what;
+    int32_t disabled;
+    Qt::MouseButton button;
+    Qt::KeyboardModifiers mods;
+    bool phi, pan, zoom;
+  };
+  for (const Case& c : {Case{"left drag orbits", 0, Qt::LeftButton, Qt::NoModifier, true, false, false},
+                        Case{"right drag pans", 0, Qt::RightButton, Qt::NoModifier, false, true, false},
+                        Case{"Ctrl+left zooms", 0, Qt::LeftButton, Qt::ControlModifier, false, false, true},
+                        Case{"rotation disabled", 1, Qt::LeftButton, Qt::NoModifier, false, false, false},
+                        Case{"panning disabled", 2, Qt::RightButton, Qt::NoModifier, false, false, false},
+                        Case{"zooming disabled", 4, Qt::LeftButton, Qt::ControlModifier, false, false, false}}) {
+    SCOPED_TRACE(c.what);
+    player->DisableUserMovements(c.disabled);
+    const double phi = player->Phi(), panX = player->PanX(), zoom = player->Zoom();
+    drag(c.button, c.mods, QPoint(100, 100), QPoint(140, 60));
+    EXPECT_EQ(std::abs(player->Phi() - phi) > 1, c.phi);
+    EXPECT_EQ(std::abs(player->PanX() - panX) > 1e-6, c.pan);
+    EXPECT_EQ(std::abs(player->Zoom() - zoom) > 1e-6, c.zoom);
+  }
+  // The scroll bars turn the view.
+  player->DisableUserMovements(0);
+  player->SetHideControls(false);
+  const QList<QScrollBar*> bars = player->findChildren<QScrollBar*>();
+  ASSERT_EQ(bars.size(), 2);
+  QScrollBar* phiBar = bars[0]->orientation() == Qt::Horizontal ? bars[0] : bars[1];
+  phiBar->setValue(40);
+  EXPECT_NEAR(player->Phi(), 40, 1e-6);
+}
+
+TEST_F(O2CPlayerTest, SaveObjectKeepsTheCurrentMaterials) {
+  ASSERT_TRUE(player->ReplaceMaterial(0, 0xFF0000, 0xFFFFFF, 0.5, 0.8, 0.5, 0, kSceneMatTwoSided));
+  ASSERT_TRUE(player->SaveObject(nativePath("saved.o2c")));
+  Scene s;
+  std::string error;
+  ASSERT_TRUE(ReadSceneFile(nativePath("saved.o2c"), s, error)) << error;
+  ASSERT_EQ(s.materials.size(), 2u);
+  EXPECT_EQ(s.materials[0].block.diffuse[2], 1);
+  EXPECT_EQ(s.materials[0].block.diffuse[0], 0);
+  EXPECT_EQ(s.materials[0].block.opacity, 0.5f);
+  EXPECT_EQ(s.materials[0].block.options & 0x7F, kSceneMatTwoSided);
+  EXPECT_EQ(s.materials[1].block.texture, 1);
+  ASSERT_EQ(s.objects.size(), 2u);
+  EXPECT_EQ(s.objects[0].hard.size(), 24u);
+  EXPECT_EQ(s.lamps.size(), 1u);
+  // A material file read into a material.
+  writeFile("steel.ini", "[Material]\r\nName=steel\r\n[steel]\r\nkdiffus=0.45\r\nRGBDiffus=1,0.5\r\n");
+  ASSERT_TRUE(player->LoadMaterial(1, path("steel.ini")));
+  uint32_t diffuse = 0, specular = 0;
+  double alpha = 0, d = 0, a = 0, sp = 0;
+  int32_t flags = 0;
+  ASSERT_TRUE(player->GetMaterial(1, diffuse, specular, alpha, d, a, sp, flags));
+  EXPECT_EQ(diffuse, 0x0080FFu);
+  EXPECT_NEAR(d, 0.45, 1e-6);
+  EXPECT_FALSE(player->LoadMaterial(1, path("missing.ini")));
 }
 
 // Shown in a window: Qt's offscreen platform has no OpenGL widgets, so
