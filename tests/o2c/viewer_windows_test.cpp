@@ -4,6 +4,8 @@
 
 #include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -75,6 +77,22 @@ TEST_F(QuickViewerOnScreenTest, KeepsItsViewWhenResized) {
   QTest::qWait(20);
   form->ObjViewer()->GetViewing3DEx(f2, e2, t2, p2);
   EXPECT_EQ(e2, eye);
+
+  // The wheel over the scene zooms: forward divides by 1.1, with Shift 1.2.
+  struct Wheel {
+    int delta;
+    Qt::KeyboardModifiers mods;
+    double factor;
+  };
+  for (const Wheel& w : {Wheel{120, Qt::NoModifier, 1 / 1.1}, Wheel{-120, Qt::NoModifier, 1.1},
+                         Wheel{120, Qt::ShiftModifier, 1 / 1.2}, Wheel{-120, Qt::ControlModifier, 1.05}}) {
+    const double zoom = form->ObjViewer()->Zoom();
+    const QPointF at(50, 50);
+    QWheelEvent wheel(at, form->ObjViewer()->mapToGlobal(at), QPoint(), QPoint(0, w.delta), Qt::NoButton, w.mods,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form->ObjViewer(), &wheel);
+    EXPECT_NEAR(form->ObjViewer()->Zoom(), zoom * w.factor, 1e-9) << w.delta;
+  }
 
   form->LoadFile(programDir() + "missing.o2c");
   EXPECT_FALSE(form->ObjViewer()->ObjectIsLoaded(0)) << "a missing file unloads the scene";
