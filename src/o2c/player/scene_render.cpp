@@ -77,8 +77,13 @@ void SetColour(float* out, const float* rgb, float factor, float alpha) {
 
 void AppendToDrawData(PlayerDrawData& data, const SceneObject& object, const std::array<float, 16>& extra,
                       int32_t materialBase) {
-  const std::array<float, 16> m = MatMul(object.matrix, extra);
+  // An object put together in memory by hand is checked as the reader checks
+  // a file: a polygon outside its points draws nothing of the object.
   const size_t np = object.points.size();
+  if (object.hard.size() != np) return;
+  for (const ScenePolygon& p : object.polygons)
+    if (p.count < kScenePolygonMin || static_cast<size_t>(p.first) + p.count > np) return;
+  const std::array<float, 16> m = MatMul(object.matrix, extra);
   std::vector<Vec3> world(np);
   for (size_t k = 0; k < np; ++k) {
     const ScenePoint p = object.points[k];
