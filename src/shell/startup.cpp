@@ -35,6 +35,7 @@
 #include "platform/single_instance.h"
 #include "macro/api/api_exports.h"
 #include "macro/machine/run_macro_command.h"
+#include "o2c/player/player_available.h"
 #include "plotting/layout_view_frames.h"
 #include "plotting/setup/printer_routines.h"
 #include "processing3d/hidden_line/hide_run.h"
@@ -173,6 +174,7 @@ int RunProgram(int argc, char** argv) {
   }
   InstallMessageDialogs();
   InstallDesktopLauncher();
+  DetectPlayerAvailable();
   if (std::string failed; !SettleProgramFolder(failed)) return ReportMissing(failed);
   if (std::string missing; !PrepareSession(missing)) return ReportMissing(missing);
   ReadLayerManagerSettings();

@@ -1,0 +1,406 @@
+// The scene file: header, then tagged chunks; see scene_file.md.
+#include "o2c/player/scene_file.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace krvn {
+
+namespace {
+
+constexpr char kSceneSignature[8] = {'K', 'V', 'S', 'C', 'E', 'N', 'E', 0x1A};
+constexpr uint32_t kSceneVersion = 1;
+constexpr size_t kSceneHeaderSize = 12;
+constexpr size_t kSceneOptionsSize = 48;
+constexpr size_t kSceneObjectHeadSize = 4 + 64 + 4;
+constexpr size_t kScenePolygonHeadSize = 8;
+constexpr size_t kSceneLampSize = 24;
+
+uint32_t Tag(const char (&t)[5]) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(t[0])) | (static_cast<uint32_t>(static_cast<uint8_t>(t[1])) << 8) |
+         (static_cast<uint32_t>(static_cast<uint8_t>(t[2])) << 16) |
+         (static_cast<uint32_t>(static_cast<uint8_t>(t[3])) << 24);
+}
+
+class SceneBytesOut {
+ public:
+  std::vector<uint8_t> bytes;
+  template <typename T>
+  void Put(const T& v) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&v);
+    bytes.insert(bytes.end(), p, p + sizeof(T));
+  }
+  void PutBytes(const void* p, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    bytes.insert(bytes.end(), b, b + n);
+  }
+  void PutString(const std::string& s) {
+    Put(static_cast<uint32_t>(s.size()));
+    PutBytes(s.data(), s.size());
+  }
+  size_t BeginChunk(uint32_t tag) {
+    Put(tag);
+    Put(uint32_t{0});
+    return bytes.size();
+  }
+  void EndChunk(size_t start) {
+    const auto length = static_cast<uint32_t>(bytes.size() - start);
+    std::memcpy(bytes.data() + start - 4, &length, 4);
+  }
+};
+
+// A cursor over one chunk that never reads past it.
+class SceneBytesIn {
+ public:
+  SceneBytesIn(const uint8_t* p, size_t n) : p_(p), n_(n) {}
+  size_t left() const { return n_ - at_; }
+  template <typename T>
+  bool Get(T& v) {
+    if (left() < sizeof(T)) return false;
+    std::memcpy(&v, p_ + at_, sizeof(T));
+    at_ += sizeof(T);
+    return true;
+  }
+  bool GetBytes(void* out, size_t n) {
+    if (left() < n) return false;
+    if (n) std::memcpy(out, p_ + at_, n);
+    at_ += n;
+    return true;
+  }
+  bool GetString(std::string& s, size_t max) {
+    uint32_t n = 0;
+    if (!Get(n) || n > max || n > left()) return false;
+    s.assign(reinterpret_cast<const char*>(p_ + at_), n);
+    at_ += n;
+    return true;
+  }
+  bool GetBlob(std::vector<uint8_t>& b) {
+    uint32_t n = 0;
+    if (!Get(n) || n > left()) return false;
+    b.assign(p_ + at_, p_ + at_ + n);
+    at_ += n;
+    return true;
+  }
+
+ private:
+  const uint8_t* p_;
+  size_t n_;
+  size_t at_ = 0;
+};
+
+bool SameBlock(const SceneMaterialBlock& a, const SceneMaterialBlock& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void WriteObject(SceneBytesOut& out, const SceneObject& o) {
+  const size_t chunk = out.BeginChunk(Tag("OBJT"));
+  out.Put(o.smoothing);
+  out.PutBytes(o.matrix.data(), 64);
+  out.Put(static_cast<uint32_t>(o.polygons.size()));
+  for (const ScenePolygon& p : o.polygons) {
+    out.Put(p.count);
+    out.Put(uint16_t{0});
+    out.Put(p.material);
+    out.PutBytes(o.points.data() + p.first, sizeof(ScenePoint) * p.count);
+    uint8_t bits[kScenePolygonMax / 8] = {};
+    for (uint32_t k = 0; k < p.count; ++k)
+      if (o.hard[p.first + k]) bits[k / 8] = static_cast<uint8_t>(bits[k / 8] | (1u << (k % 8)));
+    out.PutBytes(bits, (p.count + 7u) / 8u);
+  }
+  out.EndChunk(chunk);
+}
+
+bool ReadOptions(SceneBytesIn in, SceneOptions& o) {
+  uint8_t merged = 0, pad[3];
+  const bool ok = in.Get(o.background) && in.Get(o.psi) && in.Get(o.phi) && in.Get(o.zoom) &&
+                  in.Get(o.textureQuality) && in.Get(merged) && in.GetBytes(pad, 3) && in.Get(o.origin[0]) &&
+                  in.Get(o.origin[1]) && in.Get(o.origin[2]);
+  o.merged = merged != 0;
+  return ok;
+}
+
+bool ReadObject(SceneBytesIn in, SceneObject& o, size_t materials, std::string& error) {
+  uint32_t count = 0;
+  if (!in.Get(o.smoothing) || !in.GetBytes(o.matrix.data(), 64) || !in.Get(count)) return false;
+  // Every polygon takes at least its head and three points.
+  if (count > in.left() / (kScenePolygonHeadSize + 3 * sizeof(ScenePoint))) {
+    error = "polygon count beyond the object's length";
+    return false;
+  }
+  o.polygons.reserve(count);
+  o.points.reserve(static_cast<size_t>(count) * 3);
+  o.hard.reserve(static_cast<size_t>(count) * 3);
+  for (uint32_t i = 0; i < count; ++i) {
+    uint16_t n = 0, reserved = 0;
+    int32_t material = 0;
+    if (!in.Get(n) || !in.Get(reserved) || !in.Get(material)) return false;
+    if (n < kScenePolygonMin || n > kScenePolygonMax) {
+      error = "polygon of " + std::to_string(n) + " points";
+      return false;
+    }
+    if (material < 0 || static_cast<size_t>(material) >= materials) {
+      error = "material " + std::to_string(material) + " unknown";
+      return false;
+    }
+    const size_t first = o.points.size();
+    if (in.left() < n * sizeof(ScenePoint)) return false;
+    o.points.resize(first + n);
+    in.GetBytes(o.points.data() + first, n * sizeof(ScenePoint));
+    uint8_t bits[kScenePolygonMax / 8];
+    if (!in.GetBytes(bits, (n + 7u) / 8u)) return false;
+    for (uint32_t k = 0; k < n; ++k) o.hard.push_back((bits[k / 8] >> (k % 8)) & 1u);
+    o.polygons.push_back(ScenePolygon{static_cast<uint32_t>(first), n, material});
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---- writer ---------------------------------------------------------------------------
+
+void SceneWriter::BeginObject(float smoothingDegrees) {
+  current_ = SceneObject{};
+  current_.smoothing = smoothingDegrees;
+  open_ = true;
+}
+
+int32_t SceneWriter::Texture(const std::string& path) {
+  for (size_t k = 0; k < scene_.textures.size(); ++k)
+    if (scene_.textures[k].path == path) return static_cast<int32_t>(k + 1);
+  scene_.textures.push_back(SceneTexture{path, {}});
+  return static_cast<int32_t>(scene_.textures.size());
+}
+
+int32_t SceneWriter::MaterialIndex(const SceneMaterialBlock& material, const std::string& texture) {
+  SceneMaterialBlock block = material;
+  block.texture = texture.empty() ? 0 : Texture(texture);
+  for (size_t k = 0; k < scene_.materials.size(); ++k)
+    if (SameBlock(scene_.materials[k].block, block) && scene_.materials[k].texture == texture)
+      return static_cast<int32_t>(k);
+  scene_.materials.push_back(SceneMaterial{block, texture});
+  return static_cast<int32_t>(scene_.materials.size() - 1);
+}
+
+bool SceneWriter::AddPolygon(const ScenePoint* points, int32_t count, uint32_t edgeBits, bool allHard,
+                             const SceneMaterialBlock& material, const std::string& texture) {
+  if (!open_ || count < kScenePolygonMin || count > kScenePolygonMax) return false;
+  const int32_t index = MaterialIndex(material, texture);
+  const auto first = static_cast<uint32_t>(current_.points.size());
+  for (int32_t k = 0; k < count; ++k) {
+    current_.points.push_back(points[k]);
+    current_.hard.push_back(allHard || (k < 32 && ((edgeBits >> k) & 1u)) ? 1 : 0);
+  }
+  current_.polygons.push_back(ScenePolygon{first, static_cast<uint16_t>(count), index});
+  return true;
+}
+
+void SceneWriter::Triangle(const ScenePoint& a, const ScenePoint& b, const ScenePoint& c, uint32_t edges,
+                           const SceneMaterialBlock& material, const std::string& texture) {
+  const ScenePoint p[3] = {a, b, c};
+  AddPolygon(p, 3, edges, false, material, texture);
+}
+
+void SceneWriter::Quad(const ScenePoint& a, const ScenePoint& b, const ScenePoint& c, const ScenePoint& d,
+                       uint32_t edges, const SceneMaterialBlock& material, const std::string& texture) {
+  const ScenePoint p[4] = {a, b, c, d};
+  AddPolygon(p, 4, edges, false, material, texture);
+}
+
+bool SceneWriter::Polygon(const std::vector<ScenePoint>& points, int32_t edges, const SceneMaterialBlock& material,
+                          const std::string& texture) {
+  if (points.size() > static_cast<size_t>(kScenePolygonMax)) return false;
+  return AddPolygon(points.data(), static_cast<int32_t>(points.size()), static_cast<uint32_t>(edges), edges == -1,
+                    material, texture);
+}
+
+void SceneWriter::Lamp(const float position[3], const float colour[3]) {
+  SceneLamp lamp;
+  std::memcpy(lamp.position, position, sizeof lamp.position);
+  std::memcpy(lamp.colour, colour, sizeof lamp.colour);
+  scene_.lamps.push_back(lamp);
+}
+
+int32_t SceneWriter::EndObject() {
+  if (!open_) return 0;
+  open_ = false;
+  const auto stored = static_cast<int32_t>(current_.polygons.size());
+  ended_.push_back(std::move(current_));
+  current_ = SceneObject{};
+  return stored;
+}
+
+bool SceneWriter::Instance(int32_t object, const std::array<float, 16>& matrix) {
+  if (object < 0 || static_cast<size_t>(object) >= ended_.size()) return false;
+  placedObjects_.push_back(object);
+  placedMatrices_.push_back(matrix);
+  return true;
+}
+
+bool SceneWriter::Write(const std::string& path, std::string& error) {
+  Scene out;
+  out.options = scene_.options;
+  out.materials = scene_.materials;
+  out.lamps = scene_.lamps;
+  out.textures = scene_.textures;
+  if (out.options.merged) {
+    for (SceneTexture& t : out.textures) {
+      std::ifstream f(t.path, std::ios::binary);
+      if (f) t.bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    }
+  }
+  for (size_t k = 0; k < placedObjects_.size(); ++k) {
+    out.objects.push_back(ended_[static_cast<size_t>(placedObjects_[k])]);
+    out.objects.back().matrix = placedMatrices_[k];
+  }
+  return WriteSceneFile(path, out, error);
+}
+
+bool WriteSceneFile(const std::string& path, const Scene& scene, std::string& error) {
+  const std::vector<uint8_t> bytes = SceneToBytes(scene);
+  const std::string temporary = path + ".tmp";
+  {
+    std::ofstream f(temporary, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!f) {
+      error = "cannot write " + temporary;
+      f.close();
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, path, ec);
+  if (ec) {
+    error = "cannot write " + path + ": " + ec.message();
+    std::filesystem::remove(temporary, ec);
+    return false;
+  }
+  return true;
+}
+
+// ---- bytes ----------------------------------------------------------------------------
+
+std::vector<uint8_t> SceneToBytes(const Scene& scene) {
+  SceneBytesOut out;
+  out.PutBytes(kSceneSignature, sizeof kSceneSignature);
+  out.Put(kSceneVersion);
+  size_t chunk = out.BeginChunk(Tag("OPTS"));
+  const SceneOptions& o = scene.options;
+  out.Put(o.background);
+  out.Put(o.psi);
+  out.Put(o.phi);
+  out.Put(o.zoom);
+  out.Put(o.textureQuality);
+  out.Put(static_cast<uint8_t>(o.merged ? 1 : 0));
+  out.PutBytes("\0\0\0", 3);
+  for (double d : o.origin) out.Put(d);
+  out.EndChunk(chunk);
+  for (const SceneTexture& t : scene.textures) {
+    chunk = out.BeginChunk(Tag("TEXR"));
+    out.PutString(t.path);
+    out.Put(static_cast<uint32_t>(t.bytes.size()));
+    out.PutBytes(t.bytes.data(), t.bytes.size());
+    out.EndChunk(chunk);
+  }
+  for (const SceneMaterial& m : scene.materials) {
+    chunk = out.BeginChunk(Tag("MATL"));
+    out.Put(m.block);
+    out.PutString(m.texture);
+    out.EndChunk(chunk);
+  }
+  for (const SceneObject& obj : scene.objects) WriteObject(out, obj);
+  for (const SceneLamp& l : scene.lamps) {
+    chunk = out.BeginChunk(Tag("LAMP"));
+    out.PutBytes(l.position, 12);
+    out.PutBytes(l.colour, 12);
+    out.EndChunk(chunk);
+  }
+  // The closing chunk tells a whole file from one cut between chunks.
+  out.EndChunk(out.BeginChunk(Tag("END ")));
+  return std::move(out.bytes);
+}
+
+bool SceneFromBytes(const uint8_t* data, size_t size, Scene& scene, std::string& error) {
+  scene = Scene{};
+  Scene read;
+  uint32_t version = 0;
+  if (size < kSceneHeaderSize || std::memcmp(data, kSceneSignature, sizeof kSceneSignature) != 0) {
+    error = "not an object-viewer scene of this program";
+    return false;
+  }
+  std::memcpy(&version, data + 8, 4);
+  if (version != kSceneVersion) {
+    error = "scene version " + std::to_string(version) + " unknown";
+    return false;
+  }
+  size_t at = kSceneHeaderSize;
+  bool ended = false;
+  while (at < size && !ended) {
+    uint32_t tag = 0, length = 0;
+    if (size - at < 8) {
+      error = "truncated chunk head";
+      return false;
+    }
+    std::memcpy(&tag, data + at, 4);
+    std::memcpy(&length, data + at + 4, 4);
+    at += 8;
+    if (length > size - at) {
+      error = "chunk beyond the end of the file";
+      return false;
+    }
+    SceneBytesIn in(data + at, length);
+    bool ok = true;
+    if (tag == Tag("OPTS")) {
+      ok = length >= kSceneOptionsSize && ReadOptions(in, read.options);
+    } else if (tag == Tag("TEXR")) {
+      SceneTexture t;
+      ok = in.GetString(t.path, 4096) && in.GetBlob(t.bytes);
+      read.textures.push_back(std::move(t));
+    } else if (tag == Tag("MATL")) {
+      SceneMaterial m;
+      ok = in.Get(m.block) && in.GetString(m.texture, 4096);
+      if (ok && (m.block.texture < 0 || static_cast<size_t>(m.block.texture) > read.textures.size())) {
+        error = "texture " + std::to_string(m.block.texture) + " unknown";
+        return false;
+      }
+      read.materials.push_back(std::move(m));
+    } else if (tag == Tag("OBJT")) {
+      SceneObject obj;
+      ok = length >= kSceneObjectHeadSize && ReadObject(in, obj, read.materials.size(), error);
+      if (!ok && !error.empty()) return false;
+      read.objects.push_back(std::move(obj));
+    } else if (tag == Tag("END ")) {
+      ended = true;
+    } else if (tag == Tag("LAMP")) {
+      SceneLamp l;
+      ok = length >= kSceneLampSize && in.GetBytes(l.position, 12) && in.GetBytes(l.colour, 12);
+      read.lamps.push_back(l);
+    }
+    // Chunks of later versions' kinds are passed over.
+    if (!ok) {
+      error = "damaged chunk";
+      return false;
+    }
+    at += length;
+  }
+  if (!ended) {
+    error = "the scene ends early";
+    return false;
+  }
+  scene = std::move(read);
+  return true;
+}
+
+bool ReadSceneFile(const std::string& path, Scene& scene, std::string& error) {
+  scene = Scene{};
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    error = "cannot open " + path;
+    return false;
+  }
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  return SceneFromBytes(bytes.data(), bytes.size(), scene, error);
+}
+
+}  // namespace krvn
