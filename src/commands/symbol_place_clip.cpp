@@ -43,8 +43,19 @@ bool FreshTempName(const std::string& folder, std::string& out) {
 
 }  // namespace
 
+namespace {
+
+// A clip of the program's clipboard is a symbol file already: the newest
+// clip file, which stays where it is.
+bool FromClipFile(const SymRec& clip) {
+  return !platform::FileExists(StoreOf(clip)) && GetKVClipBoard().HasClipFile();
+}
+
+}  // namespace
+
 bool ClipboardSymbolPending(const SymRec& clip) {
-  return !SymName(clip).empty() && platform::FileExists(StoreOf(clip));
+  if (SymName(clip).empty()) return false;
+  return platform::FileExists(StoreOf(clip)) || (ClipboardPasteable() && GetKVClipBoard().HasClipFile());
 }
 
 std::string ClipSymbolDefaultName() {
@@ -57,6 +68,11 @@ ClipSymbolResult SymbolFromClipboard(const SymRec& clip, const std::string& type
   if (name.empty()) return ClipSymbolResult::Failed;
   SymRec existing;
   if (FindSymbolByName(ActiveAddrSpace(), name, existing)) return ClipSymbolResult::NameTaken;
+  if (FromClipFile(clip)) {
+    const int32_t result = InsertSymbolFile(out, GetKVClipBoard().ClipFileName(0), name, false, 1);
+    SymFileSpaceClose(false);
+    return result == kSymFileOk ? ClipSymbolResult::Made : ClipSymbolResult::Failed;
+  }
   std::string temp;
   if (!FreshTempName(FolderOf(StoreOf(clip)), temp)) return ClipSymbolResult::Failed;
   if (!ClipToSymbolFile(clip, temp)) {

@@ -1,7 +1,8 @@
 // The clipboard's content as a new named symbol of the drawing, for the
-// placement command. The clip's own store (the clip symbol's name +
-// ".clipbook") is copied into a symbol file that the program names itself,
-// beside the store, and loaded from there under the name the user typed;
+// placement command. A clip of the program's clipboard is loaded from the
+// newest clip file under the name the user typed. A clip with a store of its
+// own (the clip symbol's name + ".clipbook") is copied into a symbol file
+// that the program names itself, beside the store, and loaded from there;
 // that file, and only that file, is deleted afterwards. A file the user has
 // under the typed name is never written or deleted.
 #pragma once
@@ -20,8 +21,8 @@ inline constexpr int32_t kMsgClipSymbolNameTaken = 5512;
 
 enum class ClipSymbolResult { Made, NameTaken, Failed };
 
-// Whether the clip's store is there to be made into a symbol. (The program
-// has no clipboard of its own yet: the store is the clip's whole content.)
+// Whether the clip can be made into a symbol: its store is there, or the
+// clipboard holds something to paste and the newest clip file is there.
 bool ClipboardSymbolPending(const SymRec& clip);
 // The name proposed for the new symbol: the date and time as
 // "ddmmyyhhmmsszzz".

@@ -732,7 +732,8 @@ int32_t SaveSymbolFile(const SymRec& r, const std::string& fileName, bool altern
   return attrs ? kSymFileOk : kSymFileAttrsFailed;
 }
 
-int32_t InsertSymbolFile(SymRec& out, const std::string& fileName, const std::string& symName, bool replace) {
+int32_t InsertSymbolFile(SymRec& out, const std::string& fileName, const std::string& symName, bool replace,
+                         int32_t clipMode) {
   TKVAddrSpace* active = ActiveAddrSpace();
   if (!active) return kSymFileRefused;
   if (active->symbolEditor) {
@@ -747,7 +748,7 @@ int32_t InsertSymbolFile(SymRec& out, const std::string& fileName, const std::st
   NestedStep step;
   SymRec s;
   bool opened = false;
-  if (!LoadSymbolFile(fileName, s, opened, 0)) return kSymFileRefused;
+  if (!LoadSymbolFile(fileName, s, opened, clipMode)) return kSymFileRefused;
   if (!symName.empty()) SetSymName(s, symName);
   int32_t result = kSymFileOk;
   if (!replace && FindSymbolByName(active, SymName(s), out)) {

@@ -114,8 +114,10 @@ int32_t SaveSymbolFile(const SymRec& r, const std::string& fileName, bool altern
 // Inserts the symbol of a file into the active drawing (or, without
 // replace, finds the one already there). 0, kSymFileRefused or
 // kSymFileCopyFailed (message 1654); a failed insert leaves the drawing
-// without the half-made definition.
-int32_t InsertSymbolFile(SymRec& out, const std::string& fileName, const std::string& symName, bool replace);
+// without the half-made definition. In clip mode the file is a clip of the
+// program's clipboard (its own signature).
+int32_t InsertSymbolFile(SymRec& out, const std::string& fileName, const std::string& symName, bool replace,
+                         int32_t clipMode = 0);
 
 // Copies the definition source into the target space under its name,
 // refilling a definition of that name in place when there is one. With

@@ -5,6 +5,7 @@
 // special list, and the table and wrapping of Text In.
 #include "exchange/clipboard/kv_clipboard.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -16,13 +17,16 @@
 #include <QtWidgets/QListWidget>
 
 #include "commands/dialog_commands.h"
+#include "commands/symbol_place_clip.h"
 #include "core/drawing_state.h"
 #include "core/settings.h"
+#include "database/address_space.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/entity_text.h"
 #include "database/extents.h"
 #include "database/selection_sets.h"
+#include "layers_symbols/symbol_table.h"
 #include "exchange/clipboard/columnar_text.h"
 #include "text/fonts/font_cache.h"
 #include "exchange/clipboard/paste_special_dialog.h"
@@ -385,6 +389,33 @@ TEST_F(ClipboardCommandTest, TheSelectionStatePicksTheClipsBasePointOrTakesItsCe
   EXPECT_EQ(base.z, 5.0);
   clip.SetPickBasePoint(false);
   clip.SetCentreAsBase(false);
+}
+
+TEST_F(ClipboardCommandTest, PasteAsSymbolKeepsTheClipAsASymbolOfTheTypedName) {
+  MessageTexts({{kMsgClipSymbolName, "name"}});
+  Select(Line(point{0, 0, 0}, point{100, 0, 0}));
+  menu_cmd_run(kCmdCopy);
+  menu_cmd_run(kCmdPasteAsSymbol);
+  ASSERT_TRUE(test::StateOnStack(416));
+  const std::vector<int> prompts = Prompts();
+  EXPECT_NE(std::find(prompts.begin(), prompts.end(), kMsgClipSymbolName), prompts.end())
+      << "a name is asked, the date and time proposed";
+  TypeInField("door");
+  SymRec sym;
+  ASSERT_TRUE(FindSymbolByName(ActiveAddrSpace(), "door", sym));
+  Pick(300, 200);
+  Exit();
+  EXPECT_FALSE(test::StateOnStack(416));
+  const std::vector<EntRecord> stored = Stored();
+  ASSERT_EQ(stored.size(), 2u) << Whole();
+  EXPECT_EQ(+stored[1].kind, kEntSymbol) << "an instance of the new symbol";
+  EXPECT_TRUE(platform::FileExists(GetKVClipBoard().ClipFileName(0))) << "the clip stays";
+  // The same name again is refused and asked again.
+  menu_cmd_run(kCmdPasteAsSymbol);
+  TypeInField("door");
+  EXPECT_EQ(Errors().back(), kMsgClipSymbolNameTaken);
+  EXPECT_TRUE(test::StateOnStack(416));
+  Exit();
 }
 
 }  // namespace
