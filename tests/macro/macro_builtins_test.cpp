@@ -35,7 +35,7 @@ TEST_F(MacroBuiltinsTest, EscapesFollowTheirTablesRows) {
       {1, 240, 0, 0, "evm 240 not found"},
       {1, 3, 0, kEvmErrNoOpcode, ""},
       {1, 255, 0, kEvmErrNoOpcode, ""},
-      {1, 4, 0, kEvmErrNoOpcode, ""},  // a routine of a family not entered yet
+      {1, 44, 0, kEvmErrNoOpcode, ""},  // a routine of a family not entered yet
       {2, 8, 2021, 0, ""},
       {2, 133, 2035, 0, ""},
       {2, 60, 0, kEvmErrNoOpcode, "Unknown op in opcode 2 : 60"},

@@ -18,6 +18,7 @@
 #include "layers_symbols/layer_files.h"
 #include "macro/api/api_exports.h"
 #include "macro/api/export_form.h"
+#include "macro/api/view_exports.h"
 #include "shell/drawform.h"
 #include "shell/drawing_windows.h"
 #include "views3d/global_keys.h"

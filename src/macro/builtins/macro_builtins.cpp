@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "macro/builtins/fences.h"
+#include "macro/builtins/program_runs.h"
+#include "macro/builtins/view_files.h"
 #include "macro/machine/host_bridge.h"
 
 namespace krvn {
@@ -13,11 +16,23 @@ void RegisterMacroBuiltins() {
   RegisterEntityBuiltins();
   RegisterAnnotationBuiltins();
   RegisterModeBuiltins();
+  RegisterLayerBuiltins();
+  RegisterAttributeBuiltins();
+  RegisterViewBuiltins();
+  RegisterProgramBuiltins();
+  RegisterFenceBuiltins();
+  RegisterVertexBuiltins();
+  RegisterScreenBuiltins();
 }
 
 void RegisterMacroBuiltinExports() {
   RegisterModeExports();
   RegisterFileExports();
+  RegisterViewFileExports();
+  RegisterProgramRunExports();
+  RegisterFenceExports();
+  RegisterScreenExports();
+  RegisterMaterialExports();
 }
 
 void EvmStoreString(int32_t address, const std::string& text, int32_t room, int32_t limit) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/point.h"
 #include "core/text_files.h"
 #include "database/iteration_modes.h"
 
@@ -27,6 +28,15 @@ void RegisterFileBuiltins();
 void RegisterEntityBuiltins();
 void RegisterAnnotationBuiltins();
 void RegisterModeBuiltins();
+void RegisterLayerBuiltins();
+void RegisterAttributeBuiltins();
+void RegisterViewBuiltins();
+void RegisterProgramBuiltins();
+void RegisterFenceBuiltins();
+void RegisterVertexBuiltins();
+void RegisterScreenBuiltins();
+void RegisterScreenExports();
+void RegisterMaterialExports();
 
 // Writes a string result into a macro variable of the given room: the
 // text is cut to the built-in's own limit and to the variable's room
@@ -51,5 +61,11 @@ void MsgGetText(TFileCtlRec& f, int32_t n, std::string& text);
 // each and writing it back; the number moved. The walk steps on before an
 // entity moves, so a move cannot change what it visits next.
 int32_t movemode(ModeRecord m, double dx, double dy, double dz);
+
+// Plan segments from point start to point end (1-based) of an array of 256
+// points, and back to start when closed, through the display's line
+// routine; nothing unless 1 <= start and end <= 256.
+inline constexpr int32_t kDrawlinesPoints = 256;
+void drawlines(int32_t start, int32_t end, bool closed, const point* points, int32_t colour, int32_t style);
 
 }  // namespace krvn
