@@ -202,4 +202,31 @@ void BM_ShadeGather(benchmark::State& state) {
 }
 BENCHMARK(BM_ShadeGather)->Unit(benchmark::kMillisecond);
 
+// The tessellation of the same boxes into a counting callback alone, for a
+// profile of what gathering and its baseline share.
+void BM_ShadeTessBaseline(benchmark::State& state) {
+  ShadeBenchDrawing d;
+  if (!d.ok) {
+    state.SkipWithError("drawing not built");
+    return;
+  }
+  for (auto _ : state) {
+    g_counted = 0;
+    ModeRecord m;
+    mode_init(m);
+    lgl_addr a;
+    EntRecord e;
+    mat4 I;
+    setident(I);
+    for (ent_first(a, m); ent_get(e, a, true);) {
+      ent_next(a, e, m);
+      PipeCtx c;
+      pipe_init(c);
+      poly3_ent(c, e, I, &CountPolygons, 0);
+    }
+    benchmark::DoNotOptimize(g_counted);
+  }
+}
+BENCHMARK(BM_ShadeTessBaseline)->Unit(benchmark::kMillisecond);
+
 }  // namespace
