@@ -169,7 +169,26 @@ bool PlainFace(const EntRecord& poly) {
     const point p = poly.poly.verts[k];  // by value: the record is packed
     v[k] = p;
   }
+  // Each corner's turn must lie within 0.9999 (as a cosine) of the first
+  // one's, and the first one's height component above 0.05 of its length
+  // spares the crossing test. Both are decided on squares, without a root
+  // or a quotient, wherever that is certain: beyond 1e-9 of the bound (the
+  // rounding of either way is below 1e-14) and with squares in a range
+  // where their products neither overflow nor underflow. Nearer the bound
+  // the quotients are taken as ever.
+  point first{0, 0, 0};
+  double firstSquare = 0;
   point ref{0, 0, 0};
+  bool refMade = false;
+  const auto makeRef = [&] {
+    if (refMade) return;
+    const double len = std::sqrt(firstSquare);
+    ref = point{first.x / len, first.y / len, first.z / len};
+    refMade = true;
+  };
+  constexpr double kTurnBound = 0.9999, kBand = 1e-9;
+  constexpr double kTurnAbove = (kTurnBound + kBand) * (kTurnBound + kBand);
+  constexpr double kTurnBelow = (kTurnBound - kBand) * (kTurnBound - kBand);
   for (int32_t k = 0; k < n; ++k) {
     const int32_t k1 = k + 1 < n ? k + 1 : k + 1 - n, k2 = k + 2 < n ? k + 2 : k + 2 - n;
     const point a = v[k], b = v[k1], c = v[k2];
@@ -178,16 +197,40 @@ bool PlainFace(const EntRecord& poly) {
     const point x{u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
     // The builder takes a face's first turn with a component above 1e-6.
     if (!(std::max({std::fabs(x.x), std::fabs(x.y), std::fabs(x.z)}) > 1e-6)) return false;
-    const double len = std::sqrt(x.x * x.x + x.y * x.y + x.z * x.z);
+    const double square = x.x * x.x + x.y * x.y + x.z * x.z;
     if (k == 0) {
-      ref = point{x.x / len, x.y / len, x.z / len};
-    } else if ((x.x * ref.x + x.y * ref.y + x.z * ref.z) / len < 0.9999) {
-      return false;  // a reflex or off-plane corner
+      first = x;
+      firstSquare = square;
+      continue;
     }
+    if (square < 1e140 && firstSquare < 1e140) {
+      const double dot = x.x * first.x + x.y * first.y + x.z * first.z;
+      const double both = square * firstSquare;
+      if (!(dot > 0)) return false;  // a reflex or off-plane corner
+      if (dot * dot >= kTurnAbove * both) continue;
+      if (dot * dot <= kTurnBelow * both) return false;
+    }
+    makeRef();
+    if ((x.x * ref.x + x.y * ref.y + x.z * ref.z) / std::sqrt(square) < kTurnBound) return false;
   }
+  if (n == 3) return true;
   // A face turned away from the plan plane projects to a convex outline,
   // which no two of its edges cross; only a face on edge in plan is asked.
-  return n == 3 || std::fabs(ref.z) > 0.05 || !QuadLinesMayMeet(v) || !PolyInfoQuadCrosses(poly);
+  constexpr double kTiltBound = 0.05;
+  bool tilted = false;
+  if (firstSquare < 1e140) {
+    const double z2 = first.z * first.z;
+    if (z2 >= (kTiltBound + kBand) * (kTiltBound + kBand) * firstSquare) {
+      tilted = true;
+    } else if (z2 > (kTiltBound - kBand) * (kTiltBound - kBand) * firstSquare) {
+      makeRef();
+      tilted = std::fabs(ref.z) > kTiltBound;
+    }
+  } else {
+    makeRef();
+    tilted = std::fabs(ref.z) > kTiltBound;
+  }
+  return tilted || !QuadLinesMayMeet(v) || !PolyInfoQuadCrosses(poly);
 }
 
 // A plain face straight to the scene, its edge bytes as the builder
