@@ -160,15 +160,8 @@ bool QuadLinesMayMeet(const point (&v)[4]) {
 // correction, no scene export writing the faces itself). Solids' faces are
 // nearly all such; taking them as they are spares the builder, its three
 // face records and its heap block per face.
-bool PlainFace(const EntRecord& poly) {
-  const int32_t n = poly.poly.nverts;
-  if (n < 3 || n > 4 || !isnil(poly.poly.voidfirst)) return false;
-  if (!MeshSettings.polygonNormalsGLFix || MeshSettings.coplanarCheck || D3DExportActive()) return false;
-  point v[4];
-  for (int32_t k = 0; k < n; ++k) {
-    const point p = poly.poly.verts[k];  // by value: the record is packed
-    v[k] = p;
-  }
+// The corners come read out of the face already (v, n of them).
+bool PlainFace(const EntRecord& poly, const point (&v)[4], int32_t n) {
   // Each corner's turn must lie within 0.9999 (as a cosine) of the first
   // one's, and the first one's height component above 0.05 of its length
   // spares the crossing test. Both are decided on squares, without a root
@@ -189,10 +182,15 @@ bool PlainFace(const EntRecord& poly) {
   constexpr double kTurnBound = 0.9999, kBand = 1e-9;
   constexpr double kTurnAbove = (kTurnBound + kBand) * (kTurnBound + kBand);
   constexpr double kTurnBelow = (kTurnBound - kBand) * (kTurnBound - kBand);
+  // Edge k runs from corner k to the next; corner k turns from edge k to
+  // edge k + 1.
+  point edge[4];
   for (int32_t k = 0; k < n; ++k) {
-    const int32_t k1 = k + 1 < n ? k + 1 : k + 1 - n, k2 = k + 2 < n ? k + 2 : k + 2 - n;
-    const point a = v[k], b = v[k1], c = v[k2];
-    const point u{b.x - a.x, b.y - a.y, b.z - a.z}, w{c.x - b.x, c.y - b.y, c.z - b.z};
+    const point a = v[k], b = v[k + 1 < n ? k + 1 : 0];
+    edge[k] = point{b.x - a.x, b.y - a.y, b.z - a.z};
+  }
+  for (int32_t k = 0; k < n; ++k) {
+    const point u = edge[k], w = edge[k + 1 < n ? k + 1 : 0];
     if (!(u.x * u.x + u.y * u.y + u.z * u.z > 1e-4)) return false;
     const point x{u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
     // The builder takes a face's first turn with a component above 1e-6.
@@ -234,9 +232,12 @@ bool PlainFace(const EntRecord& poly) {
 }
 
 // A plain face straight to the scene, its edge bytes as the builder
-// gives them (0 or 1).
-void GatherPlainFace(const EntRecord& poly, bool sceneIsIdentity) {
+// gives them (0 or 1); false, and nothing gathered, for any other face.
+// The corners are read out of the record once for the checks and the facet.
+bool GatherIfPlainFace(const EntRecord& poly, bool sceneIsIdentity) {
   const int32_t n = poly.poly.nverts;
+  if (n < 3 || n > 4 || !isnil(poly.poly.voidfirst)) return false;
+  if (!MeshSettings.polygonNormalsGLFix || MeshSettings.coplanarCheck || D3DExportActive()) return false;
   point v[4];
   uint8_t edges[4];
   for (int32_t k = 0; k < n; ++k) {
@@ -244,7 +245,9 @@ void GatherPlainFace(const EntRecord& poly, bool sceneIsIdentity) {
     v[k] = p;
     edges[k] = poly.poly.edgeflags[k] != 0 ? 1 : 0;
   }
+  if (!PlainFace(poly, v, n)) return false;
   GatherFacetUnder(v, edges, n, sceneIsIdentity);
+  return true;
 }
 
 // The outlines of a face's voids, which the tessellators hand over just
@@ -360,8 +363,8 @@ void GatherTessCallback(PipeCtx& /*c*/, const EntRecord& poly, const EntRecord& 
   if (role == kPolyRoleFace && !g_pendingCuts.empty()) {
     if (!ent_ispspace(poly, false)) GatherFaceWithVoids(poly);
     g_pendingCuts.clear();
-  } else if (role == kPolyRoleFace && !ent_ispspace(poly, false) && PlainFace(poly)) {
-    GatherPlainFace(poly, sceneIsIdentity);
+  } else if (role == kPolyRoleFace && !ent_ispspace(poly, false) && GatherIfPlainFace(poly, sceneIsIdentity)) {
+    // Gathered as it is.
   } else if (role == kPolyRoleFace) {
     GatherPolygonEntity(poly);
   } else if (role == kPolyRoleOutline) {
