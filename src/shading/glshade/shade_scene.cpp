@@ -480,6 +480,14 @@ TShadeGL::TShadeGL(int32_t w, uint8_t mode, int32_t h) : sceneMode(mode), width(
 }
 
 void TShadeGL::CloseEntity() {
+  if (!openToComplete_.empty()) {
+    // Under this scene's settings, whichever scene is active by now.
+    TShadeGL* const active = ActiveShadeGL;
+    ActiveShadeGL = this;
+    for (const uint32_t k : openToComplete_) FacetCompleteNormal(openFacets_[k]);
+    ActiveShadeGL = active;
+    openToComplete_.clear();
+  }
   if (entities.empty()) return;
   TGlEntity& last = entities.back();
   if (!openFacets_.empty()) last.facets.insert(last.facets.end(), openFacets_.begin(), openFacets_.end());
@@ -505,6 +513,16 @@ void TShadeGL::PushReceiverFlag(const EntRecord& instance) {
 
 void TShadeGL::PopReceiverFlag() {
   if (receiverTracking && receiverStack.size() > 1) receiverStack.pop_back();
+}
+
+void TShadeGL::AddFacetToComplete(GlFacet& f) {
+  if (!collecting_ || f.count < 3 || entities.empty()) {
+    FacetCompleteNormal(f);
+    AddFacet(f);
+    return;
+  }
+  openToComplete_.push_back(static_cast<uint32_t>(openFacets_.size()));
+  AddFacet(f);
 }
 
 void TShadeGL::AddFacet(const GlFacet& f) {
@@ -830,8 +848,7 @@ void GatherFacetUnder(const point* v, const uint8_t* edges, int32_t n, bool scen
       AppendVertex(f, b);
     }
   }
-  FacetCompleteNormal(f);
-  s->AddFacet(f);
+  s->AddFacetToComplete(f);
 }
 
 }  // namespace
