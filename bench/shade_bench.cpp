@@ -5,7 +5,10 @@
 // facets with their normals into the same framebuffer and reads it back as
 // Render does (the target: at most 1.5 times). Each figure is the shortest
 // of three runs, in wall time (the GL driver works on other threads).
-// Reports facets per second and both ratios.
+// Reports facets per second and both ratios; gathering and its baseline
+// also in the processor time of their thread (both run on it alone), which
+// a loaded machine's preemption does not add to, as it does to the wall
+// time of the longer run.
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QGuiApplication>
@@ -17,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -92,12 +96,25 @@ struct ShadeBenchDrawing {
   }
 };
 
-double Shortest(const std::function<void()>& run) {
-  double best = 1e300;
+double ThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+struct ShortestRun {
+  double wall = 1e300;
+  double thread = 1e300;
+};
+
+ShortestRun Shortest(const std::function<void()>& run) {
+  ShortestRun best;
   for (int k = 0; k < 3; ++k) {
+    const double c0 = ThreadSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     run();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    best.wall = std::min(best.wall, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    best.thread = std::min(best.thread, ThreadSeconds() - c0);
   }
   return best;
 }
@@ -127,13 +144,13 @@ void BM_ShadeScene(benchmark::State& state) {
 
   for (auto _ : state) {
     size_t facets = 0;
-    const double gather = Shortest([&] {
+    const ShortestRun gather = Shortest([&] {
       TShadeGL s(0, 0, 0);
       s.Gather(1);
       facets = 0;
       for (const TGlEntity& e : s.entities) facets += e.facets.size();
     });
-    const double tess = Shortest([&] {
+    const ShortestRun tess = Shortest([&] {
       g_counted = 0;
       ModeRecord m;
       mode_init(m);
@@ -155,7 +172,7 @@ void BM_ShadeScene(benchmark::State& state) {
       return;
     }
     s.Gather(1);
-    const double render = Shortest([&] { s.Render(lights, settings); });
+    const double render = Shortest([&] { s.Render(lights, settings); }).wall;
     // The bare loop in the same context and framebuffer, left current by Render.
     auto* gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_2_1>(QOpenGLContext::currentContext());
     std::vector<uint8_t> pixels(1024 * 768 * 4);
@@ -173,14 +190,17 @@ void BM_ShadeScene(benchmark::State& state) {
         }
       }
       gl->glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    });
+    }).wall;
     s.ReleaseContext();
     state.counters["facets"] = static_cast<double>(facets);
     state.counters["render_facets_per_s"] = static_cast<double>(facets) / render;
     state.counters["render_ratio"] = render / bare;
-    state.counters["gather_ratio"] = gather / tess;
-    state.counters["gather_s"] = gather;
-    state.counters["poly3_s"] = tess;
+    state.counters["gather_ratio"] = gather.wall / tess.wall;
+    state.counters["gather_s"] = gather.wall;
+    state.counters["poly3_s"] = tess.wall;
+    state.counters["gather_cpu_ratio"] = gather.thread / tess.thread;
+    state.counters["gather_cpu_s"] = gather.thread;
+    state.counters["poly3_cpu_s"] = tess.thread;
     state.counters["render_s"] = render;
     state.counters["bare_s"] = bare;
   }
@@ -201,5 +221,32 @@ void BM_ShadeGather(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ShadeGather)->Unit(benchmark::kMillisecond);
+
+// The tessellation of the same boxes into a counting callback alone, for a
+// profile of what gathering and its baseline share.
+void BM_ShadeTessBaseline(benchmark::State& state) {
+  ShadeBenchDrawing d;
+  if (!d.ok) {
+    state.SkipWithError("drawing not built");
+    return;
+  }
+  for (auto _ : state) {
+    g_counted = 0;
+    ModeRecord m;
+    mode_init(m);
+    lgl_addr a;
+    EntRecord e;
+    mat4 I;
+    setident(I);
+    for (ent_first(a, m); ent_get(e, a, true);) {
+      ent_next(a, e, m);
+      PipeCtx c;
+      pipe_init(c);
+      poly3_ent(c, e, I, &CountPolygons, 0);
+    }
+    benchmark::DoNotOptimize(g_counted);
+  }
+}
+BENCHMARK(BM_ShadeTessBaseline)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -16,8 +16,10 @@
 #include "database/undo_buffer.h"
 #include "exchange/mesh/poly_info_mesh.h"
 #include "processing3d/tessellation/tess_contract.h"
+#include "layers_symbols/symbol_table.h"
 #include "shading/glshade/shade_gl.h"
 #include "support/drawing_test.h"
+#include "support/symbol_definition.h"
 #include "text/dimensions/dim_entity.h"
 #include "text/dimensions/dim_regen.h"
 #include "text/fonts/font_cache.h"
@@ -301,6 +303,67 @@ TEST_F(ShadeSceneTest, SolidsFacesAreTheFacetsTheMeshBuilderWouldGive) {
         EXPECT_EQ(p.edgeVisible[v], q.edgeVisible[v]);
       }
       ExpectPoint(p.normal, q.normal.x, q.normal.y, q.normal.z);
+    }
+  }
+}
+
+TEST_F(ShadeSceneTest, SolidsInSymbolsTakeTheirOwnInstancesPlacement) {
+  // The same box on its own, then in two instances placed differently, then
+  // on its own again: each instance's faces are the lone box's under its
+  // own matrix, and the last box is where the first one is.
+  EntRecord box;
+  ent_init(box, kEntBox);
+  EntBox b{};
+  b.corners[0] = point{0, 0, 0};
+  b.corners[1] = point{96, 0, 0};
+  b.corners[2] = point{0, 48, 0};
+  b.corners[3] = point{0, 0, 120};
+  box.box = b;
+  Add(box);
+  lgl_addr at;
+  ASSERT_TRUE(sym_appendCur(at));
+  SymRec def;
+  sym_mustget(def, at);
+  SetSymName(def, "BOXES");
+  sym_update(def);
+  EntRecord member = box;
+  AppendToSymbol(def, member, layer.addr);
+  std::vector<mat4> placements(2);
+  setident(placements[0]);
+  cattran(placements[0], 500, 0, 0);
+  setident(placements[1]);
+  catrotate(placements[1], 0.5, 2);
+  catrotate(placements[1], 0.25, 0);
+  cattran(placements[1], -300, 200, 40);
+  for (const mat4& m : placements) {
+    EntRecord instance;
+    ent_init(instance, kEntSymbol);
+    instance.sym.symname.set("BOXES");
+    instance.sym.symaddr = def.addr;
+    instance.matrix = m;
+    ASSERT_TRUE(ent_add2lyr(instance, StateRec.props, layer.addr));
+  }
+  Add(box);
+  const auto s = Gathered();
+  // The lone boxes, and each instance with its member.
+  ASSERT_EQ(s.size(), 6u);
+  const std::vector<GlFacet> lone(s[0].facets.begin(), s[0].facets.end());
+  ASSERT_EQ(lone.size(), 6u);
+  const struct {
+    size_t entity;
+    const mat4* placement;
+  } cases[] = {{2, &placements[0]}, {4, &placements[1]}, {5, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entity);
+    ASSERT_EQ(s[c.entity].facets.size(), lone.size());
+    for (size_t k = 0; k < lone.size(); ++k) {
+      const GlFacet& f = s[c.entity].facets[k];
+      ASSERT_EQ(f.count, lone[k].count);
+      for (int v = 0; v < f.count; ++v) {
+        point want = lone[k].vertices[v];
+        if (c.placement) pnt_xform(lone[k].vertices[v], want, *c.placement);
+        ExpectPoint(f.vertices[v], want.x, want.y, want.z);
+      }
     }
   }
 }

@@ -96,6 +96,11 @@ class TShadeGL {
   void PushReceiverFlag(const EntRecord& instance);
   void PopReceiverFlag();
   void AddFacet(const GlFacet& f);
+  // AddFacet for a facet whose normal and plane FacetCompleteNormal has
+  // still to make: while Gather runs, that is done when its entity closes,
+  // for all its facets in one loop, where one facet's roots and quotients
+  // overlap the next one's instead of holding up the gathering.
+  void AddFacetToComplete(GlFacet& f);
 
   // ---- rendering ----
   void Render(const GLLights& lights, const GLShadeSettings& header);
@@ -153,6 +158,8 @@ class TShadeGL {
   void CloseEntity();
   bool collecting_ = false;
   std::vector<GlFacet> openFacets_;
+  // The places in openFacets_ of those still without normal and plane.
+  std::vector<uint32_t> openToComplete_;
   std::vector<TGlLine> openLines_;
 
   std::unique_ptr<platform::OffscreenGL> gl_;

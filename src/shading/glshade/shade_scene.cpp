@@ -105,6 +105,10 @@ namespace {
 
 mat4 g_savedScene = SceneMatrix;
 
+// GatherFacetPoints with what is known of the scene matrix: whether it is
+// the identity.
+void GatherFacetUnder(const point* v, const uint8_t* edges, int32_t n, bool sceneIsIdentity);
+
 mat4 Identity() {
   mat4 m;
   setident(m);
@@ -131,6 +135,24 @@ void GatherPieceCallback(PipeCtx& /*c*/, const EntRecord& face, const EntRecord&
   if (!ent_ispspace(face, false)) GatherFacet(face);
 }
 
+// PolyInfoQuadCrosses reports a crossing only where the lines of two
+// edges meet, which it rules out for a determinant below 1e-24 in
+// magnitude. Computed here as it computes it, all six below that (as they
+// are, at zero, for an upright face with edges along the axes) answer for
+// it without its calls.
+bool QuadLinesMayMeet(const point (&v)[4]) {
+  double A[4], B[4];
+  for (int32_t k = 0; k < 4; ++k) {
+    const point p = v[k], q = v[(k + 1) & 3];
+    A[k] = p.y - q.y;
+    B[k] = q.x - p.x;
+  }
+  for (int32_t i = 0; i < 4; ++i)
+    for (int32_t j = i + 1; j < 4; ++j)
+      if (!(std::abs(A[i] * B[j] - B[i] * A[j]) < 1e-24)) return true;
+  return false;
+}
+
 // A face the mesh builder would hand back unchanged: three or four
 // corners more than 0.01 apart (the builder merges closer ones), no voids,
 // convex, flat and not crossed in plan; and the builder leaves a lone
@@ -138,39 +160,84 @@ void GatherPieceCallback(PipeCtx& /*c*/, const EntRecord& face, const EntRecord&
 // correction, no scene export writing the faces itself). Solids' faces are
 // nearly all such; taking them as they are spares the builder, its three
 // face records and its heap block per face.
-bool PlainFace(const EntRecord& poly) {
-  const int32_t n = poly.poly.nverts;
-  if (n < 3 || n > 4 || !isnil(poly.poly.voidfirst)) return false;
-  if (!MeshSettings.polygonNormalsGLFix || MeshSettings.coplanarCheck || D3DExportActive()) return false;
-  point v[4];
-  for (int32_t k = 0; k < n; ++k) {
-    const point p = poly.poly.verts[k];  // by value: the record is packed
-    v[k] = p;
-  }
+// The corners come read out of the face already (v, n of them).
+bool PlainFace(const EntRecord& poly, const point (&v)[4], int32_t n) {
+  // Each corner's turn must lie within 0.9999 (as a cosine) of the first
+  // one's, and the first one's height component above 0.05 of its length
+  // spares the crossing test. Both are decided on squares, without a root
+  // or a quotient, wherever that is certain: beyond 1e-9 of the bound (the
+  // rounding of either way is below 1e-14) and with squares in a range
+  // where their products neither overflow nor underflow. Nearer the bound
+  // the quotients are taken as ever.
+  point first{0, 0, 0};
+  double firstSquare = 0;
   point ref{0, 0, 0};
+  bool refMade = false;
+  const auto makeRef = [&] {
+    if (refMade) return;
+    const double len = std::sqrt(firstSquare);
+    ref = point{first.x / len, first.y / len, first.z / len};
+    refMade = true;
+  };
+  constexpr double kTurnBound = 0.9999, kBand = 1e-9;
+  constexpr double kTurnAbove = (kTurnBound + kBand) * (kTurnBound + kBand);
+  constexpr double kTurnBelow = (kTurnBound - kBand) * (kTurnBound - kBand);
+  // Edge k runs from corner k to the next; corner k turns from edge k to
+  // edge k + 1.
+  point edge[4];
   for (int32_t k = 0; k < n; ++k) {
-    const point a = v[k], b = v[(k + 1) % n], c = v[(k + 2) % n];
-    const point u{b.x - a.x, b.y - a.y, b.z - a.z}, w{c.x - b.x, c.y - b.y, c.z - b.z};
+    const point a = v[k], b = v[k + 1 < n ? k + 1 : 0];
+    edge[k] = point{b.x - a.x, b.y - a.y, b.z - a.z};
+  }
+  for (int32_t k = 0; k < n; ++k) {
+    const point u = edge[k], w = edge[k + 1 < n ? k + 1 : 0];
     if (!(u.x * u.x + u.y * u.y + u.z * u.z > 1e-4)) return false;
     const point x{u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
     // The builder takes a face's first turn with a component above 1e-6.
     if (!(std::max({std::fabs(x.x), std::fabs(x.y), std::fabs(x.z)}) > 1e-6)) return false;
-    const double len = std::sqrt(x.x * x.x + x.y * x.y + x.z * x.z);
+    const double square = x.x * x.x + x.y * x.y + x.z * x.z;
     if (k == 0) {
-      ref = point{x.x / len, x.y / len, x.z / len};
-    } else if ((x.x * ref.x + x.y * ref.y + x.z * ref.z) / len < 0.9999) {
-      return false;  // a reflex or off-plane corner
+      first = x;
+      firstSquare = square;
+      continue;
     }
+    if (square < 1e140 && firstSquare < 1e140) {
+      const double dot = x.x * first.x + x.y * first.y + x.z * first.z;
+      const double both = square * firstSquare;
+      if (!(dot > 0)) return false;  // a reflex or off-plane corner
+      if (dot * dot >= kTurnAbove * both) continue;
+      if (dot * dot <= kTurnBelow * both) return false;
+    }
+    makeRef();
+    if ((x.x * ref.x + x.y * ref.y + x.z * ref.z) / std::sqrt(square) < kTurnBound) return false;
   }
+  if (n == 3) return true;
   // A face turned away from the plan plane projects to a convex outline,
   // which no two of its edges cross; only a face on edge in plan is asked.
-  return n == 3 || std::fabs(ref.z) > 0.05 || !PolyInfoQuadCrosses(poly);
+  constexpr double kTiltBound = 0.05;
+  bool tilted = false;
+  if (firstSquare < 1e140) {
+    const double z2 = first.z * first.z;
+    if (z2 >= (kTiltBound + kBand) * (kTiltBound + kBand) * firstSquare) {
+      tilted = true;
+    } else if (z2 > (kTiltBound - kBand) * (kTiltBound - kBand) * firstSquare) {
+      makeRef();
+      tilted = std::fabs(ref.z) > kTiltBound;
+    }
+  } else {
+    makeRef();
+    tilted = std::fabs(ref.z) > kTiltBound;
+  }
+  return tilted || !QuadLinesMayMeet(v) || !PolyInfoQuadCrosses(poly);
 }
 
 // A plain face straight to the scene, its edge bytes as the builder
-// gives them (0 or 1).
-void GatherPlainFace(const EntRecord& poly) {
+// gives them (0 or 1); false, and nothing gathered, for any other face.
+// The corners are read out of the record once for the checks and the facet.
+bool GatherIfPlainFace(const EntRecord& poly, bool sceneIsIdentity) {
   const int32_t n = poly.poly.nverts;
+  if (n < 3 || n > 4 || !isnil(poly.poly.voidfirst)) return false;
+  if (!MeshSettings.polygonNormalsGLFix || MeshSettings.coplanarCheck || D3DExportActive()) return false;
   point v[4];
   uint8_t edges[4];
   for (int32_t k = 0; k < n; ++k) {
@@ -178,7 +245,9 @@ void GatherPlainFace(const EntRecord& poly) {
     v[k] = p;
     edges[k] = poly.poly.edgeflags[k] != 0 ? 1 : 0;
   }
-  GatherFacetPoints(v, edges, n);
+  if (!PlainFace(poly, v, n)) return false;
+  GatherFacetUnder(v, edges, n, sceneIsIdentity);
+  return true;
 }
 
 // The outlines of a face's voids, which the tessellators hand over just
@@ -251,6 +320,34 @@ void GatherFaceWithVoids(const EntRecord& face) {
   }
 }
 
+// The scene matrix a tessellated face is gathered under: its placement
+// times the scene matrix. A solid hands every face the same placement, so
+// the product is kept until either matrix changes (compared bit for bit:
+// the kept product is the one the multiplication would give again).
+const mat4 kIdentityMatrix = Identity();
+
+struct RouteMatrix {
+  mat4 placement;
+  mat4 scene;
+  mat4 product;
+  bool identity = false;
+  bool valid = false;
+};
+RouteMatrix g_routeMatrix;
+
+const RouteMatrix& RouteProduct(const mat4& placement) {
+  RouteMatrix& r = g_routeMatrix;
+  if (!r.valid || std::memcmp(&r.placement, &placement, sizeof(mat4)) != 0 ||
+      std::memcmp(&r.scene, &SceneMatrix, sizeof(mat4)) != 0) {
+    r.placement = placement;
+    r.scene = SceneMatrix;
+    matmmat(placement, SceneMatrix, r.product);
+    r.identity = std::memcmp(&r.product, &kIdentityMatrix, sizeof(mat4)) == 0;
+    r.valid = true;
+  }
+  return r;
+}
+
 void GatherTessCallback(PipeCtx& /*c*/, const EntRecord& poly, const EntRecord& /*normals*/, uint8_t /*solid*/, uint8_t,
                         uint8_t, const mat4* transform) {
   const int32_t role = PolyRole(poly);
@@ -258,12 +355,16 @@ void GatherTessCallback(PipeCtx& /*c*/, const EntRecord& poly, const EntRecord& 
     KeepCutOut(poly);
     return;
   }
-  PushSceneMatrix(transform ? *transform : Identity());
+  // As PushSceneMatrix, without multiplying again for each face.
+  const RouteMatrix& route = RouteProduct(transform ? *transform : kIdentityMatrix);
+  const bool sceneIsIdentity = route.identity;
+  g_savedScene = SceneMatrix;
+  SceneMatrix = route.product;
   if (role == kPolyRoleFace && !g_pendingCuts.empty()) {
     if (!ent_ispspace(poly, false)) GatherFaceWithVoids(poly);
     g_pendingCuts.clear();
-  } else if (role == kPolyRoleFace && !ent_ispspace(poly, false) && PlainFace(poly)) {
-    GatherPlainFace(poly);
+  } else if (role == kPolyRoleFace && !ent_ispspace(poly, false) && GatherIfPlainFace(poly, sceneIsIdentity)) {
+    // Gathered as it is.
   } else if (role == kPolyRoleFace) {
     GatherPolygonEntity(poly);
   } else if (role == kPolyRoleOutline) {
@@ -379,6 +480,14 @@ TShadeGL::TShadeGL(int32_t w, uint8_t mode, int32_t h) : sceneMode(mode), width(
 }
 
 void TShadeGL::CloseEntity() {
+  if (!openToComplete_.empty()) {
+    // Under this scene's settings, whichever scene is active by now.
+    TShadeGL* const active = ActiveShadeGL;
+    ActiveShadeGL = this;
+    for (const uint32_t k : openToComplete_) FacetCompleteNormal(openFacets_[k]);
+    ActiveShadeGL = active;
+    openToComplete_.clear();
+  }
   if (entities.empty()) return;
   TGlEntity& last = entities.back();
   if (!openFacets_.empty()) last.facets.insert(last.facets.end(), openFacets_.begin(), openFacets_.end());
@@ -404,6 +513,16 @@ void TShadeGL::PushReceiverFlag(const EntRecord& instance) {
 
 void TShadeGL::PopReceiverFlag() {
   if (receiverTracking && receiverStack.size() > 1) receiverStack.pop_back();
+}
+
+void TShadeGL::AddFacetToComplete(GlFacet& f) {
+  if (!collecting_ || f.count < 3 || entities.empty()) {
+    FacetCompleteNormal(f);
+    AddFacet(f);
+    return;
+  }
+  openToComplete_.push_back(static_cast<uint32_t>(openFacets_.size()));
+  AddFacet(f);
 }
 
 void TShadeGL::AddFacet(const GlFacet& f) {
@@ -510,10 +629,11 @@ void TShadeGL::Gather(int32_t kind) {
 
 // ---- dispatch ----
 
-void GatherEntity(const EntRecord& source, PipeCtx& c) {
+void GatherEntity(const EntRecord& e, PipeCtx& c) {
   TShadeGL* s = ActiveShadeGL;
   if (!s) return;
-  const EntRecord e = source;
+  // Every caller hands a record of its own that nothing in the routes
+  // writes to: no copy of its 6.7 KB is needed.
   if (ent_ispspace(e, false)) return;
   s->BeginEntity(e);
   switch (e.kind) {
@@ -644,7 +764,7 @@ void FacetCompleteNormal(GlFacet& f) {
   double nx = 0, ny = 0, nz = 0;
   for (int32_t k = 0; k < f.count; ++k) {
     const point p = f.vertices[k];
-    const point q = f.vertices[(k + 1) % f.count];
+    const point q = f.vertices[k + 1 < f.count ? k + 1 : 0];
     nx += (p.y - q.y) * (p.z + q.z);
     ny += (p.z - q.z) * (p.x + q.x);
     nz += (p.x - q.x) * (p.y + q.y);
@@ -695,13 +815,27 @@ void GatherFacet(const EntRecord& polygon) {
 }
 
 void GatherFacetPoints(const point* v, const uint8_t* edges, int32_t n) {
+  GatherFacetUnder(v, edges, n, std::memcmp(&SceneMatrix, &kIdentityMatrix, sizeof(mat4)) == 0);
+}
+
+namespace {
+
+void GatherFacetUnder(const point* v, const uint8_t* edges, int32_t n, bool sceneIsIdentity) {
   TShadeGL* s = ActiveShadeGL;
   if (!s || n < 1 || n > 4) return;
   for (int32_t i = 0; i < n; ++i)
     if (!Finite(v[i])) return;
   GlFacet f{};
+  // Under the identity (the gather-only mode's scene matrix) the transform
+  // gives each coordinate back, a zero of either sign as +0: adding +0
+  // does just that, at a fraction of the cost.
+  const bool identity = sceneIsIdentity && !s->clipPerspective;
   for (int32_t i = 0; i < n; ++i) {
-    if (!s->clipPerspective) {
+    if (identity) {
+      f.vertices[f.count] = point{v[i].x + 0.0, v[i].y + 0.0, v[i].z + 0.0};
+      f.edgeVisible[f.count] = edges[i];
+      ++f.count;
+    } else if (!s->clipPerspective) {
       pnt_xform(v[i], f.vertices[f.count], SceneMatrix);
       f.edgeVisible[f.count] = edges[i];
       ++f.count;
@@ -714,9 +848,10 @@ void GatherFacetPoints(const point* v, const uint8_t* edges, int32_t n) {
       AppendVertex(f, b);
     }
   }
-  FacetCompleteNormal(f);
-  s->AddFacet(f);
+  s->AddFacetToComplete(f);
 }
+
+}  // namespace
 
 void GatherSegment(point a, point b, int32_t /*colour*/, int32_t /*style*/) {
   TShadeGL* s = ActiveShadeGL;
