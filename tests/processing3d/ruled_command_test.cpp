@@ -388,5 +388,23 @@ TEST_F(RuledCommandTest, TheIndexOfRowSegmentsFindsTheCrossingsThePlainTestFinds
   EXPECT_GT(crossing, 100);
 }
 
+TEST_F(RuledCommandTest, ADiagonalFromARowPointDoesNotCrossTheRowAtThatPoint) {
+  // Far from the origin the crossing computed at the shared point misses
+  // it by more than rounding at unit size would.
+  for (double x0 : {0.0, 1e4, 3e5}) {
+    SCOPED_TRACE(x0);
+    PointRow row;
+    for (int i = 0; i < 400; ++i) row.push_back(point{x0 + i * 10.0, 30 * std::sin(i / 50.0), 0});
+    const RowSegmentIndex index(row);
+    int crossings = 0;
+    for (size_t i = 0; i < row.size(); ++i) {
+      const point far{row[i].x + 3 + 7.0 * static_cast<double>(i % 5), 430, 0};
+      crossings += SegmentCrossesRow(row[i], far, row) + SegmentCrossesRow(far, row[i], row);
+      crossings += index.Crosses(row[i], far);
+    }
+    EXPECT_EQ(crossings, 0);
+  }
+}
+
 }  // namespace
 }  // namespace krvn::test

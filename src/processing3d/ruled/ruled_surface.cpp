@@ -47,9 +47,15 @@ bool RuledRowOpen(const PointRow& r) {
   return std::fabs(f.x - l.x) > kRuledOpenGap || std::fabs(f.y - l.y) > kRuledOpenGap;
 }
 
+bool RuledSamePlan(point a, point b) { return a.x == b.x && a.y == b.y; }
+
 // Whether the segment p-q meets the segment a-b at a point that is neither
-// p nor q.
+// p nor q. A segment that ends at p or q meets the line p-q there and
+// nowhere else (or lies along it, which is no crossing either); the
+// crossing computed for it misses that end by rounding that grows with the
+// coordinates, so it is not computed at all.
 bool RuledCrossesSegment(point p, point q, point a, point b) {
+  if (RuledSamePlan(a, p) || RuledSamePlan(a, q) || RuledSamePlan(b, p) || RuledSamePlan(b, q)) return false;
   point x{};
   if (!intr_segs(p, q, a, b, x, 0)) return false;
   const bool atP = std::fabs(x.x - p.x) <= kRuledSamePoint && std::fabs(x.y - p.y) <= kRuledSamePoint;
@@ -296,11 +302,23 @@ RowSegmentIndex::RowSegmentIndex(const PointRow& row) : row_(row) {
   margin_ = 1e-9 * (1 + extent);
   x0_ = x1;
   y0_ = y1;
-  const int32_t side = std::clamp(static_cast<int32_t>(std::ceil(std::sqrt(static_cast<double>(segs)))), 1,
-                                  kRuledMaxCellsPerSide);
-  nx_ = ny_ = side;
-  cellW_ = xmax > x1 ? (xmax - x1) / nx_ : 1.0;
-  cellH_ = ymax > y1 ? (ymax - y1) / ny_ : 1.0;
+  // Cells of about equal sides, about one segment each: rows are often
+  // long and narrow, and square cells keep a short diagonal's query to a
+  // few segments.
+  const double w = xmax - x1, h = ymax - y1;
+  auto cells = [&](double length, double side) {
+    return static_cast<int32_t>(std::clamp(std::ceil(length / side), 1.0, double{kRuledMaxCellsPerSide}));
+  };
+  if (w > 0 && h > 0) {
+    const double side = std::sqrt(w * h / segs);
+    nx_ = cells(w, side);
+    ny_ = cells(h, side);
+  } else {
+    nx_ = w > 0 ? std::min(segs, kRuledMaxCellsPerSide) : 1;
+    ny_ = h > 0 ? std::min(segs, kRuledMaxCellsPerSide) : 1;
+  }
+  cellW_ = w > 0 ? w / nx_ : 1.0;
+  cellH_ = h > 0 ? h / ny_ : 1.0;
   std::vector<int32_t> count(static_cast<size_t>(nx_) * static_cast<size_t>(ny_) + 1, 0);
   auto visit = [&](int32_t s, auto&& fn) {
     const point a = row[static_cast<size_t>(s)], b = row[static_cast<size_t>(s) + 1];
