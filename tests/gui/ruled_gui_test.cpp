@@ -6,6 +6,7 @@
 
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
+#include <string>
 #include <vector>
 
 #include "commands/state_machine.h"
@@ -76,6 +77,11 @@ TEST_F(RuledGuiTest, F9MakesTheSurfaceBetweenTwoPickedPolylinesAndUndoRemovesIt)
   PolygonMenuKey(9);
   ASSERT_TRUE(StateOnStack(kMenuRuledSurface));
   click(QPoint(300, 350));
+  const std::vector<std::string> keys = keyCaptions();
+  ASSERT_EQ(keys.size(), 20u);
+  EXPECT_FALSE(keys[0].empty()) << "F1: the apex point, once a curve is picked";
+  EXPECT_FALSE(keys[9].empty()) << "F10: even tracking";
+  EXPECT_FALSE(keys[12].empty()) << "Shift+F3: the division size";
   click(QPoint(300, 100));
   settle();
   ASSERT_EQ(Polygons(), 2u) << "two triangles between two straight segments";
