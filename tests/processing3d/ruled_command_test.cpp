@@ -406,5 +406,40 @@ TEST_F(RuledCommandTest, ADiagonalFromARowPointDoesNotCrossTheRowAtThatPoint) {
   }
 }
 
+TEST_F(RuledCommandTest, RowsAreAlignedBeforeTheyAreJoined) {
+  RuledSurfSettings s{};
+  s.DivSize = 10;
+  s.EvenTracking = 1;
+  auto build = [&](const EntRecord& a, const EntRecord& b) {
+    std::vector<Triangle> ts;
+    BuildRuledSurface(a, b, s, [&](point p, point q, point r) { ts.push_back({p, q, r}); });
+    return ts;
+  };
+  const EntRecord along = AddPolyline(Row(4, 0, 100), false, 0);
+  // Opposite directions: the second row is turned round, so that every
+  // triangle joins points across, not along, the strip.
+  std::vector<Vertex> back = Row(4, 100, 100);
+  std::reverse(back.begin(), back.end());
+  double widest = 0;
+  for (const Triangle& t : build(along, AddPolyline(back, false, 0))) {
+    const auto [lo, hi] = std::minmax({t[0].x, t[1].x, t[2].x});
+    widest = std::max(widest, hi - lo);
+  }
+  EXPECT_DOUBLE_EQ(widest, 100);
+  // A quarter turn between the end-to-end directions is not turned round.
+  const std::vector<Triangle> square =
+      build(along, AddPolyline({{{400, 0, 0}}, {{400, 100, 0}}, {{400, 200, 0}}, {{400, 300, 0}}}, false, 0));
+  EXPECT_EQ(CountWith(square, {point{400, 0, 0}, point{0, 0, 0}, point{100, 0, 0}}), 1u);
+  // Two closed rows start at their closest pair and run the same way: the
+  // inner square runs clockwise from another corner.
+  const EntRecord outer = AddPolyline({{{0, 0, 0}}, {{400, 0, 0}}, {{400, 400, 0}}, {{0, 400, 0}}}, true, 0);
+  const EntRecord inner = AddPolyline({{{100, 300, 0}}, {{300, 300, 0}}, {{300, 100, 0}}, {{100, 100, 0}}}, true, 0);
+  const std::vector<Triangle> ring = build(outer, inner);
+  ASSERT_EQ(ring.size(), 8u);
+  EXPECT_EQ(CountWith(ring, {point{100, 100, 0}, point{0, 0, 0}, point{400, 0, 0}}), 1u);
+  EXPECT_EQ(CountWith(ring, {point{100, 100, 0}, point{400, 0, 0}, point{300, 100, 0}}), 1u);
+  EXPECT_EQ(CountWith(ring, {point{300, 300, 0}, point{400, 400, 0}}), 2u);
+}
+
 }  // namespace
 }  // namespace krvn::test
