@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/distances.h"
 #include "core/drawing_state.h"
 #include "core/ini_file.h"
 #include "database/attributes.h"
@@ -24,6 +25,7 @@
 #include "processing3d/ruled/ruled_surface.h"
 #include "processing3d/support_settings.h"
 #include "views3d/modelling_fixture.h"
+#include "views3d/point3d_entry.h"
 
 namespace krvn::test {
 namespace {
@@ -214,6 +216,20 @@ TEST_F(RuledCommandTest, AnApexMakesAFanAtTheElevationOfItsMode) {
       EXPECT_EQ(Copy(StoredSettings().ApexMode), c.modeKey) << "the mode is the drawing's";
     }
   }
+  // F6: the apex comes from the 3D point entry, as typed.
+  SetSavevarUnitSystem(kUnitDecimalInch);
+  SetSvInputStyle3D(1);
+  SetSavevarFixedRefPoint(point{0, 0, 0});
+  const size_t had = Triangles().size();
+  Click(100, 0);
+  FnKey(kF1);
+  FnKey(6);
+  EXPECT_EQ(Copy(StoredSettings().ApexMode), kApex3DEntry);
+  Key(kKeyTypedEntry);
+  for (const char* v : {"2", "3", "4"}) TypeInField(v);
+  const std::vector<Triangle> ts = Triangles();
+  ASSERT_EQ(ts.size(), had + 4);
+  for (size_t i = had; i < ts.size(); ++i) EXPECT_TRUE(Has(ts[i], point{64, 96, 128}));
 }
 
 TEST_F(RuledCommandTest, ADrawingWithoutSettingsTakesTheFileDefaultsAndStoresThemAtOnce) {
