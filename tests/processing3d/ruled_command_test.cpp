@@ -402,6 +402,12 @@ TEST_F(RuledCommandTest, TheIndexOfRowSegmentsFindsTheCrossingsThePlainTestFinds
     ASSERT_EQ(index.Crosses(p, q), plain) << k;
   }
   EXPECT_GT(crossing, 100);
+  // A damaged point far out of range leaves the index as the plain test.
+  PointRow damaged = {{0, 0, 0}, {100, 0, 0}, {1e308 * 10, 5, 0}, {200, 50, 0}, {0, 50, 0}};
+  const RowSegmentIndex far(damaged);
+  for (const auto& [p, q] : std::vector<std::pair<point, point>>{
+           {{50, -10, 0}, {50, 10, 0}}, {{50, 40, 0}, {50, 60, 0}}, {{-10, 20, 0}, {-5, 25, 0}}})
+    EXPECT_EQ(far.Crosses(p, q), SegmentCrossesRow(p, q, damaged));
 }
 
 TEST_F(RuledCommandTest, ADiagonalFromARowPointDoesNotCrossTheRowAtThatPoint) {

@@ -306,10 +306,16 @@ RowSegmentIndex::RowSegmentIndex(const PointRow& row) : row_(row) {
   // long and narrow, and square cells keep a short diagonal's query to a
   // few segments.
   const double w = xmax - x1, h = ymax - y1;
+  // A damaged point (not finite) leaves one cell: every query then tries
+  // every segment, as the plain test does.
   auto cells = [&](double length, double side) {
-    return static_cast<int32_t>(std::clamp(std::ceil(length / side), 1.0, double{kRuledMaxCellsPerSide}));
+    const double n = std::ceil(length / side);
+    if (!(n >= 1)) return 1;
+    return static_cast<int32_t>(std::min(n, double{kRuledMaxCellsPerSide}));
   };
-  if (w > 0 && h > 0) {
+  if (!std::isfinite(w) || !std::isfinite(h)) {
+    nx_ = ny_ = 1;
+  } else if (w > 0 && h > 0) {
     const double side = std::sqrt(w * h / segs);
     nx_ = cells(w, side);
     ny_ = cells(h, side);
@@ -317,8 +323,8 @@ RowSegmentIndex::RowSegmentIndex(const PointRow& row) : row_(row) {
     nx_ = w > 0 ? std::min(segs, kRuledMaxCellsPerSide) : 1;
     ny_ = h > 0 ? std::min(segs, kRuledMaxCellsPerSide) : 1;
   }
-  cellW_ = w > 0 ? w / nx_ : 1.0;
-  cellH_ = h > 0 ? h / ny_ : 1.0;
+  cellW_ = w > 0 && std::isfinite(w) ? w / nx_ : 1.0;
+  cellH_ = h > 0 && std::isfinite(h) ? h / ny_ : 1.0;
   std::vector<int32_t> count(static_cast<size_t>(nx_) * static_cast<size_t>(ny_) + 1, 0);
   auto visit = [&](int32_t s, auto&& fn) {
     const point a = row[static_cast<size_t>(s)], b = row[static_cast<size_t>(s) + 1];
