@@ -223,6 +223,15 @@ TEST_F(RuledCommandTest, AnApexMakesAFanAtTheElevationOfItsMode) {
   const size_t had = Triangles().size();
   Click(100, 0);
   FnKey(kF1);
+  // Shift+F4 and Shift+F5 set the user elevations, and the apex is asked
+  // for again.
+  FnKey(14);
+  TypeInField("2");
+  FnKey(15);
+  TypeInField("-1");
+  EXPECT_DOUBLE_EQ(SvSymElevation1(), 64);
+  EXPECT_DOUBLE_EQ(SvSymElevation2(), -32);
+  EXPECT_EQ(Triangles().size(), had);
   FnKey(6);
   EXPECT_EQ(Copy(StoredSettings().ApexMode), kApex3DEntry);
   Key(kKeyTypedEntry);
