@@ -85,6 +85,7 @@
 #include "text/paragraph/spell_check.h"
 #include "views3d/modelling_states.h"
 #include "processing3d/polycut/cut_command.h"
+#include "processing3d/ruled/ruled_command.h"
 #include "processing3d/section/section_command.h"
 #include "processing3d/site/tin_command.h"
 #include "views3d/global_keys.h"
@@ -133,6 +134,7 @@ void RegisterCommandStates() {
   RegisterBooleanStates();
   RegisterSectionStates();
   RegisterSiteStates();
+  RegisterRuledStates();
   RegisterZoomWindowStates();
   RegisterViewCommandStates();
   RegisterScaleChoiceStates();
