@@ -87,23 +87,41 @@ point EntMarkerPoint(const EntRecord& e) {
   return p;
 }
 
-// The point entering the octant slots, already transformed.
-void OfferNode(NearPointsRec& r, point q) {
+// OctantOf without a branch that the points' positions decide: every node
+// meets all points in every direction, so each such branch would be missed
+// half the time. Points on an axis take the rule's own path.
+inline int32_t NodeOctant(point node, point q, double dx, double dy) {
+  const double ax = std::fabs(dx), ay = std::fabs(dy);
+  if (ax <= kMeshOctantEps || ay <= kMeshOctantEps) [[unlikely]]
+    return OctantOf(node, q);
+  static constexpr int8_t kOctants[4][2] = {{5, 6}, {4, 3}, {8, 7}, {1, 2}};
+  const int idx = (dx > 0 ? 2 : 0) + (dy > 0 ? 1 : 0);
+  // Quadrants 1 and 3 give the diagonal to their upper octant, 2 and 4 to
+  // their lower one.
+  const bool diagonalUp = idx == 0 || idx == 3;
+  const bool steep = (ay > ax) | (diagonalUp & (ay == ax));
+  return kOctants[idx][steep ? 1 : 0];
+}
+
+// The point entering the octant slots, already transformed. Distances are
+// compared squared: the weight rises with the distance, so slots compare
+// distances, and only a point that enters one pays for its root and power.
+[[gnu::always_inline]] inline void OfferNode(NearPointsRec& r, point q) {
   const double dx = q.x - r.node.x, dy = q.y - r.node.y;
-  const double D = std::sqrt(dx * dx + dy * dy);
-  if (D > r.radius) return;
-  const int32_t k = OctantOf(r.node, q) - 1;
-  const double d = std::max(D, 0.1);
+  const double d2 = dx * dx + dy * dy;
+  if (d2 > r.radius * r.radius) return;
+  const int32_t k = NodeOctant(r.node, q, dx, dy) - 1;
+  const double dsq = std::max(d2, 0.01);  // at least 0.1 apart
   int32_t& used = r.used[k];
   MeshSlot* s = r.slots[k];
-  // The weight rises with the distance: slots compare distances and only a
-  // point that enters one pays for its power.
-  if (used == 3 && d >= s[2].dist) return;
+  if (used == 3 && dsq >= s[2].distSq) return;
   int32_t i = 0;
-  while (i < used && d >= s[i].dist) ++i;
+  while (i < used && dsq >= s[i].distSq) ++i;
   if (used < 3) ++used;
   for (int32_t j = used - 1; j > i; --j) s[j] = s[j - 1];
-  s[i] = MeshSlot{q, std::pow(d, r.p), d, r.phase};
+  // The weight (the distance raised to p) is taken when the node's height
+  // is, for the points that kept their slot.
+  s[i] = MeshSlot{q, dsq, r.phase};
 }
 
 void AddSaved(NearPointsRec& r, point q, bool connected) {
@@ -187,7 +205,8 @@ double NodeHeight(const NearPointsRec& r) {
   for (int32_t k = 0; k < 8; ++k)
     for (int32_t i = 0; i < r.used[k]; ++i) {
       const MeshSlot& s = r.slots[k][i];
-      const double v = std::pow(std::max(s.weight, 1.0), r.p);
+      const double weight = std::pow(std::sqrt(s.distSq), r.p);
+      const double v = std::pow(std::max(weight, 1.0), r.p);
       if (v <= 1 && !s.phase) return s.p.z;
       sum += 1 / v;
       total += s.p.z / v;
@@ -244,10 +263,8 @@ bool GatherMeshPoints(NearPointsRec& r, DropMeshParams& params) {
     default: {
       // The saved points are read back while nothing is saved.
       const std::vector<MeshPoint>& pts = r.saved.pts;
-      for (const MeshPoint& q : pts) {
-        ++r.seen;
-        OfferNode(r, point{q.x, q.y, q.z});
-      }
+      for (const MeshPoint& q : pts) OfferNode(r, point{q.x, q.y, q.z});
+      r.seen += static_cast<int32_t>(pts.size());
       break;
     }
   }

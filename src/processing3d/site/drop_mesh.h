@@ -42,8 +42,7 @@ struct VariantPoints {
 
 struct MeshSlot {
   point p;
-  double weight;
-  double dist;  // the plan distance the weight was raised from (at least 0.1)
+  double distSq;  // the square of the plan distance (at least 0.1); its weight is the distance raised to p
   bool phase;
 };
 
