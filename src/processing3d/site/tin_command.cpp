@@ -14,6 +14,8 @@
 #include "database/entity_store.h"
 #include "database/undo_buffer.h"
 #include "display/redraw.h"
+#include "processing3d/site/contour_command.h"
+#include "processing3d/site/drop_mesh_command.h"
 #include "processing3d/site/points_dialog.h"
 #include "processing3d/site/terrain_edit.h"
 #include "processing3d/site/tin_builder.h"
@@ -223,6 +225,7 @@ void RemoveDuplicatePoints(TinStateRecord& s) {
 
 void SetTinDialogRunner(TinDialogRunner runner) { g_tinDialog = runner ? runner : &TinSettingsExecute; }
 void SetPointsDialogRunner(PointsDialogRunner runner) { g_pointsDialog = runner ? runner : &RunPointsFileDialog; }
+bool RunPointsFileDialogHook(PointsFileParams& p, std::string& fileName) { return g_pointsDialog(p, fileName); }
 
 int32_t TinCommandState(int32_t, uint8_t action, void** record, void**) {
   if (action == kActionSize) {
@@ -260,6 +263,8 @@ int32_t TinCommandState(int32_t, uint8_t action, void** record, void**) {
 void RegisterSiteStates() {
   RegisterStateProc(kMenuTin, &TinCommandState);
   RegisterTerrainEditStates();
+  RegisterContourStates();
+  RegisterDropMeshStates();
 }
 
 }  // namespace krvn

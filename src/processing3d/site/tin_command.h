@@ -50,6 +50,8 @@ using TinDialogRunner = bool (*)(TinParams& p);
 using PointsDialogRunner = bool (*)(PointsFileParams& p, std::string& fileName);
 void SetTinDialogRunner(TinDialogRunner runner);
 void SetPointsDialogRunner(PointsDialogRunner runner);
+// The points dialog in use (the drop mesh asks it too).
+bool RunPointsFileDialogHook(PointsFileParams& p, std::string& fileName);
 
 void RegisterSiteStates();
 
