@@ -1,0 +1,319 @@
+// Sheet composition through the plotter's layout mode: the sheet scale
+// (Shift+F5 of the layout menu) composes the current sheet at a view's
+// scale; the sheet menu's Shift+F4 composes every used sheet at a chosen
+// scale. The sheet's layer then holds one symbol instance per view, scaled
+// by the view's scale against the sheet's.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "commands/input_delivery.h"
+#include "core/drawing_state.h"
+#include "core/settings.h"
+#include "core/short_strings.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/iteration_modes.h"
+#include "database/layers.h"
+#include "database/selection_sets.h"
+#include "database/undo_buffer.h"
+#include "database/views.h"
+#include "layers_symbols/layer_sets.h"
+#include "layers_symbols/symbol_create.h"
+#include "layers_symbols/symbol_table.h"
+#include "platform/printers/printer_service.h"
+#include "plotting/layout/layout_mode.h"
+#include "plotting/layout/layout_placement.h"
+#include "plotting/layout/layout_settings.h"
+#include "plotting/layout/layout_views.h"
+#include "plotting/layout/sheet_compose.h"
+#include "plotting/plotter/plotter_command.h"
+#include "plotting/setup/print_setup.h"
+#include "plotting/setup/printer_attrs.h"
+#include "plotting/setup/printer_routines.h"
+#include "support/command_driver.h"
+
+namespace krvn::test {
+namespace {
+
+class SheetComposeTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    EnsureApplication();
+    std::filesystem::create_directories(nativePath("printed"));
+    platform::FilePrinterSpec a4;
+    a4.name = "Compose A4";
+    a4.folder = nativePath("printed");
+    a4.papers = {{9, "A4", 2100, 2970}};
+    a4.resolution = 300;
+    platform::RegisterFilePrinter(a4);
+    platform::RefreshPrinterList();
+    RegisterPlotterStates();
+    int32_t index = -1;
+    ASSERT_TRUE(FindPrinter("Compose A4", index));
+    SetSetupPrinterName("Compose A4");
+    PrintSetup.paperIndex = 0;
+    printer_attrs_store();
+    SetSavevarPlotPaperIndex(7);
+    SetSavevarScaleCount(3);
+    ScaleTable.factors[0] = 1.0;  // drawing units a paper inch
+    ScaleTable.factors[1] = 2.0;
+    ScaleTable.factors[2] = 4.0;
+    SetSavevarPlotScaleIndex(1);
+    Write_Ini_Bool("Plot Preview", "DoPreview", false);
+    SetSavevarLayoutAutoExtents(true);
+    SheetViewCount = 0;
+    Line(0, 0, 4, 0);
+    Line(4, 0, 4, 2);
+  }
+  void TearDown() override {
+    platform::ClearFilePrinters();
+    CommandTest::TearDown();
+  }
+  lgl_addr Line(double x1, double y1, double x2, double y2) {
+    EntRecord e;
+    ent_init(e, kEntLine);
+    e.line.p1 = point{x1, y1, 0};
+    e.line.p2 = point{x2, y2, 0};
+    AddEntity(e, layer.addr);
+    const lgl_addr a = e.addr;
+    return a;
+  }
+  void NewLayoutView(double x, double y, const std::string& name, int scaleSteps = 0) {
+    FnKey(13);  // Shift+F3
+    ASSERT_TRUE(StateOnStack(kMenuLayoutPlacement));
+    for (int i = 0; i < scaleSteps; ++i) Key(kKeyPageUp);
+    Pick(x, y);
+    TypeInField(name);
+  }
+  // The entities on the sheet's layer; empty when it has none or no layer.
+  static std::vector<EntRecord> OnSheetLayer(int32_t sheet) {
+    std::vector<EntRecord> out;
+    lgl_addr l;
+    if (!lyr_find(SheetLayerName(sheet), l)) {
+      LyrRecord r;
+      if (!FindLayerByFullName(ActiveAddrSpace(), lyr_first(), SheetLayerName(sheet), r)) return out;
+      l = r.addr;
+    }
+    ModeRecord m;
+    mode_init(m);
+    mode_1lyr(m, l);
+    lgl_addr a;
+    EntRecord e;
+    for (ent_first(a, m); !isnil(a) && ent_get(e, a, false);) {
+      ent_next(a, e, m);
+      out.push_back(e);
+    }
+    return out;
+  }
+  static std::string SymbolOf(const EntRecord& e) { return TrimBlanks(e.sym.symname.str()); }
+  static std::string ViewSymbol(const std::string& view, const std::string& n, int32_t sheet) {
+    return msg_get(kMsgViewSymbol) + view + n + " " + msg_get(kMsgViewSymbolSheet) + SheetDisplayName(sheet);
+  }
+};
+
+// Two views, the second at twice the scale factor: composed at the first
+// view's scale, the sheet holds two instances, the second at f = 0.5.
+// Composed again, it is emptied and rebuilt with new symbol names; Undo
+// takes each composition back whole.
+TEST_F(SheetComposeTest, ASheetIsComposedAtAViewsScaleAndRebuiltNotDoubled) {
+  menu_enter(kMenuPlotter);
+  FnKey(11);  // layout mode
+  NewLayoutView(-2, 0, "A");
+  NewLayoutView(2, 0, "B", 1);
+  Exit();
+  Exit();
+  ASSERT_FALSE(StateOnStack(kMenuPlotter));
+  TKVUndoBuf* buf = GetCurrentUndoBuf();
+  ASSERT_NE(buf, nullptr);
+  UndoSetStopPoint(buf);
+  const size_t before = Stored().size();
+
+  menu_enter(kMenuPlotter);
+  FnKey(11);
+  FnKey(15);  // sheet scale
+  FnKey(1);   // at view A's scale
+  std::vector<EntRecord> placed = OnSheetLayer(0);
+  ASSERT_EQ(placed.size(), 2u);
+  EXPECT_EQ(+placed[0].kind, kEntSymbol);
+  EXPECT_EQ(SymbolOf(placed[0]), ViewSymbol("A", "", 0));
+  EXPECT_EQ(SymbolOf(placed[1]), ViewSymbol("B", "", 0));
+  const mat4 m0 = placed[0].matrix, m1 = placed[1].matrix;
+  EXPECT_NEAR(mat_xscale(m0), 1.0, 1e-9);
+  EXPECT_NEAR(mat_xscale(m1), 0.5, 1e-9);
+  SymRec sym;
+  ASSERT_TRUE(FindSymbolByName(ActiveAddrSpace(), ViewSymbol("A", "", 0), sym));
+  EXPECT_EQ(+sym.entcount, 2);
+  // The sheet's layer is made switched off; the drawing's layer is on.
+  LyrRecord sheetLayer;
+  ASSERT_TRUE(FindLayerByFullName(ActiveAddrSpace(), lyr_first(), SheetLayerName(0), sheetLayer));
+  EXPECT_EQ(+sheetLayer.on, 0);
+  EXPECT_TRUE(lyr_ison(layer.addr));
+  EXPECT_TRUE(StateOnStack(kMenuPlotter));
+
+  FnKey(15);
+  FnKey(1);
+  placed = OnSheetLayer(0);
+  ASSERT_EQ(placed.size(), 2u);
+  EXPECT_EQ(SymbolOf(placed[0]), ViewSymbol("A", "(1)", 0));
+  EXPECT_EQ(SymbolOf(placed[1]), ViewSymbol("B", "(1)", 0));
+  Exit();
+  Exit();
+  ASSERT_FALSE(StateOnStack(kMenuPlotter));
+  const std::vector<EntRecord> composed = Stored();
+
+  buf->UndoStep();
+  EXPECT_TRUE(OnSheetLayer(0).empty());
+  EXPECT_FALSE(FindSymbolByName(ActiveAddrSpace(), ViewSymbol("A", "(1)", 0), sym));
+  EXPECT_EQ(Stored().size(), before);
+  buf->RedoStep();
+  const std::vector<EntRecord> again = Stored();
+  ASSERT_EQ(again.size(), composed.size());
+  for (size_t i = 0; i < again.size(); ++i) EXPECT_EQ(std::memcmp(&again[i], &composed[i], sizeof(EntRecord)), 0) << i;
+}
+
+// The scale list (Shift+F5 of the sheet scale) composes at a listed scale:
+// a view at the sheet's scale gets f = 1, one at half its factor f = 2.
+TEST_F(SheetComposeTest, TheScaleListComposesAtTheChosenScale) {
+  menu_enter(kMenuPlotter);
+  FnKey(11);
+  NewLayoutView(-2, 0, "A");
+  NewLayoutView(2, 0, "B", 1);
+  FnKey(15);
+  FnKey(15);  // the scale list
+  FnKey(2);   // scale 2
+  const std::vector<EntRecord> placed = OnSheetLayer(0);
+  ASSERT_EQ(placed.size(), 2u);
+  const mat4 m0 = placed[0].matrix, m1 = placed[1].matrix;
+  EXPECT_NEAR(mat_xscale(m0), 2.0, 1e-9);
+  EXPECT_NEAR(mat_xscale(m1), 1.0, 1e-9);
+  // An escape from the list composes nothing more.
+  FnKey(15);
+  FnKey(15);
+  Exit();
+  EXPECT_EQ(OnSheetLayer(0).size(), 2u);
+}
+
+// The scale choices of composing all sheets, over the layout views of one
+// sheet: the views' scale indices and the index each choice gives (0: no
+// view qualifies, ratio 1).
+TEST_F(SheetComposeTest, SheetScaleChoices) {
+  ScaleTable.factors[0] = 4.0;
+  ScaleTable.factors[1] = 2.0;
+  ScaleTable.factors[2] = 1.0;
+  struct Case {
+    std::vector<int32_t> views;
+    SheetScaleChoice choice;
+    int32_t index;
+  };
+  const Case cases[] = {
+      {{}, SheetScaleChoice::MostUsed, 0},
+      {{1, 1, 1, 3}, SheetScaleChoice::MostUsed, 3},
+      {{1, 1}, SheetScaleChoice::MostUsed, 1},
+      {{2, 3, 3, 2}, SheetScaleChoice::MostUsed, 2},
+      {{2, 3}, SheetScaleChoice::Smallest, 3},
+      {{1}, SheetScaleChoice::Smallest, 0},
+      {{2, 1}, SheetScaleChoice::Largest, 1},
+      {{3}, SheetScaleChoice::Largest, 0},
+  };
+  for (const Case& c : cases) {
+    for (ViewRecord v; !isnil(view_first()) && view_get(v, view_first());) ASSERT_TRUE(view_del(v));
+    for (size_t i = 0; i < c.views.size(); ++i) {
+      ScaleTable.currentIndex = c.views[i];
+      lgl_addr a;
+      ASSERT_TRUE(CreateLayoutView("V" + std::to_string(i), a));
+    }
+    const double expected = c.index ? 32.0 / ScaleTable.factors[c.index - 1] : 1.0;
+    EXPECT_DOUBLE_EQ(SheetScaleFor(0, c.choice), expected) << c.views.size() << " views, choice "
+                                                          << static_cast<int>(c.choice);
+  }
+}
+
+// The sheet menu's Shift+F4 composes every used sheet: two sheets, each
+// with its own layer; with no layout views nothing is composed.
+TEST_F(SheetComposeTest, ComposeAllMakesALayerPerUsedSheet) {
+  menu_enter(kMenuPlotter);
+  FnKey(11);
+  FnKey(18);  // sheet menu
+  FnKey(14);  // compose all
+  FnKey(3);   // most used scale
+  EXPECT_TRUE(OnSheetLayer(0).empty());
+  lgl_addr none;
+  EXPECT_FALSE(lyr_find(SheetLayerName(0), none));
+  Exit();
+  Exit();
+  NewLayoutView(0, 0, "First");
+  FnKey(18);
+  FnKey(2);  // sheet 1
+  Exit();
+  NewLayoutView(0, 0, "Second", 1);
+  FnKey(18);
+  FnKey(14);
+  FnKey(3);
+  const std::vector<EntRecord> first = OnSheetLayer(0), second = OnSheetLayer(1);
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(SymbolOf(first[0]), ViewSymbol("First", "", 0));
+  EXPECT_EQ(SymbolOf(second[0]), ViewSymbol("Second", "", 1));
+  const mat4 m = second[0].matrix;
+  EXPECT_NEAR(mat_xscale(m), 1.0, 1e-9);  // its own scale is the sheet's
+}
+
+// A hatched symbol instance is exploded onto the sheet and left out of the
+// view's symbol; afterwards it carries no skip mark and set 13 is empty, so
+// later walks meet it again.
+TEST_F(SheetComposeTest, ExplodedInstancesAreUnmarkedAfterwards) {
+  const lgl_addr source = Line(10, 10, 11, 10);
+  EntRecord src;
+  ASSERT_TRUE(ent_get(src, source, false));
+  ModeRecord from;
+  mode_init(from);
+  mode_1ent(from, src);
+  ASSERT_TRUE(sym_create("Hatched", from, point{0, 0, 0}));
+  ASSERT_TRUE(ent_get(src, source, false));
+  ASSERT_TRUE(ent_del(src));
+  SymRec sym;
+  ASSERT_TRUE(FindSymbolByName(ActiveAddrSpace(), "Hatched", sym));
+  EntRecord inst;
+  EntInitDefault(inst, kEntSymbol, 0);
+  inst.sym.symname.set("Hatched");
+  const lgl_addr symAddr = sym.addr;
+  inst.sym.symaddr = symAddr;
+  setident(inst.matrix);
+  inst.hatched = 1;
+  AddEntity(inst, layer.addr);
+  const lgl_addr instAddr = inst.addr;
+
+  menu_enter(kMenuPlotter);
+  FnKey(11);
+  NewLayoutView(0, 0, "Plan");
+  FnKey(15);
+  FnKey(1);
+  std::vector<EntRecord> placed = OnSheetLayer(0);
+  ASSERT_EQ(placed.size(), 2u);
+  EXPECT_EQ(+placed[0].kind, kEntLine);  // the exploded line
+  EXPECT_EQ(+placed[1].kind, kEntSymbol);
+  SymRec view;
+  ASSERT_TRUE(FindSymbolByName(ActiveAddrSpace(), ViewSymbol("Plan", "", 0), view));
+  EXPECT_EQ(+view.entcount, 2);  // the two lines, not the hatched instance
+  EXPECT_EQ(ssLength(kSelSetUnused), 0);
+  ModeRecord m;
+  mode_init(m);
+  mode_1lyr(m, layer.addr);
+  mode_ignore(m);
+  bool met = false;
+  lgl_addr a;
+  EntRecord e;
+  for (ent_first(a, m); !isnil(a) && ent_get(e, a, false);) {
+    ent_next(a, e, m);
+    const lgl_addr at = e.addr;
+    met = met || eq_lgl_addr(at, instAddr);
+  }
+  EXPECT_TRUE(met);
+}
+
+}  // namespace
+}  // namespace krvn::test
