@@ -9,9 +9,14 @@
 #include <cstring>
 #include <filesystem>
 
+#include "commands/function_labels.h"
 #include "commands/input_delivery.h"
+#include "commands/input_field.h"
+#include "commands/yes_no.h"
 #include "core/drawing_state.h"
+#include "database/attributes.h"
 #include "core/settings.h"
+#include "core/sheet_preview_settings.h"
 #include "core/short_strings.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
@@ -23,6 +28,7 @@
 #include "layers_symbols/layer_sets.h"
 #include "layers_symbols/symbol_create.h"
 #include "layers_symbols/symbol_table.h"
+#include "platform/dialogs.h"
 #include "platform/printers/printer_service.h"
 #include "plotting/layout/layout_mode.h"
 #include "plotting/layout/layout_placement.h"
@@ -313,6 +319,212 @@ TEST_F(SheetComposeTest, ExplodedInstancesAreUnmarkedAfterwards) {
     met = met || eq_lgl_addr(at, instAddr);
   }
   EXPECT_TRUE(met);
+}
+
+}  // namespace
+}  // namespace krvn::test
+
+// The layout menus through their keys: paging the view lists, moving and
+// copying views between sheets, clearing a sheet, the layers of a view,
+// views made from saved views and the plot options.
+namespace krvn::test {
+namespace {
+
+class LayoutMenusTest : public SheetComposeTest {
+ protected:
+  static std::vector<ViewRecord> LayoutViews() {
+    std::vector<ViewRecord> out;
+    ViewRecord v;
+    for (lgl_addr at = view_first(); !isnil(at) && view_get(v, at); at = v.next)
+      if (v.isSheet == kLayoutViewKind) out.push_back(v);
+    return out;
+  }
+  static lgl_addr Made(const std::string& name) {
+    lgl_addr a = NilAddr();
+    EXPECT_TRUE(CreateLayoutView(name, a));
+    return a;
+  }
+};
+
+// Fourteen views: a page holds ten (keys 11 and 12 page) or, with "No
+// Scroll Keys", twelve (only PgUp and PgDn page).
+TEST_F(LayoutMenusTest, ViewListsPageByTenOrTwelve) {
+  for (int i = 1; i <= 14; ++i) Made("V" + std::to_string(i));
+  for (const bool noScroll : {false, true}) {
+    Write_Ini_Bool("General", "No Scroll Keys", noScroll);
+    menu_enter(kMenuPlotter);
+    FnKey(11);
+    EXPECT_EQ(lbl_caption_get(1), "V1");
+    EXPECT_EQ(lbl_caption_get(12), noScroll ? "V12" : lbl_caption(52));
+    if (noScroll) Key(kKeyPageDown);
+    else FnKey(12);
+    EXPECT_EQ(lbl_caption_get(1), noScroll ? "V13" : "V11");
+    if (noScroll) Key(kKeyPageUp);
+    else FnKey(11);
+    EXPECT_EQ(lbl_caption_get(1), "V1");
+    Exit();
+    Exit();
+    ASSERT_FALSE(StateOnStack(kMenuPlotter));
+  }
+}
+
+// The edit menu moves a view to sheet 1 and copies another to sheet 2 with
+// its attributes; the current sheet as target is refused in the message
+// dialog. Undo takes both back.
+TEST_F(LayoutMenusTest, ViewsAreMovedAndCopiedToOtherSheets) {
+  Made("Moved");
+  Made("Copied");
+  int refusals = 0;
+  platform::SetMessageDialogHandler([&](const std::string&, int, int) {
+    ++refusals;
+    return 1;
+  });
+  TKVUndoBuf* buf = GetCurrentUndoBuf();
+  ASSERT_NE(buf, nullptr);
+  UndoSetStopPoint(buf);
+  const int32_t count = SheetViewCount;
+  menu_enter(kMenuPlotter);
+  FnKey(11);
+  FnKey(16);  // edit menu
+  FnKey(18);  // move
+  FnKey(1);   // "Moved"
+  FnKey(1);   // sheet 0, the current one: refused
+  EXPECT_EQ(refusals, 1);
+  FnKey(2);   // sheet 1
+  Exit();     // back to the edit menu
+  FnKey(19);  // copy
+  FnKey(1);   // "Copied", now first on sheet 0
+  FnKey(3);   // sheet 2
+  for (int i = 0; i < 5; ++i) Exit();
+  ASSERT_FALSE(StateOnStack(kMenuPlotter));
+  platform::SetMessageDialogHandler(nullptr);
+  std::vector<ViewRecord> views = LayoutViews();
+  ASSERT_EQ(views.size(), 3u);
+  EXPECT_EQ(TrimBlanks(ViewName(views[0])), "Moved");
+  EXPECT_EQ(+views[0].sheetFlag, 1);
+  EXPECT_EQ(+views[1].sheetFlag, 0);
+  EXPECT_EQ(TrimBlanks(ViewName(views[2])), "Copied");
+  EXPECT_EQ(+views[2].sheetFlag, 2);
+  point ins{};
+  EXPECT_TRUE(view_point_attr(views[2], kAtrPlotInsertion, ins));
+  EXPECT_EQ(SheetViewCount, count + 1);
+  buf->UndoStep();
+  views = LayoutViews();
+  ASSERT_EQ(views.size(), 2u);
+  EXPECT_EQ(+views[0].sheetFlag, 0);
+  EXPECT_EQ(+views[1].sheetFlag, 0);
+}
+
+// The sheet menu copies sheet 0 onto sheet 1, then clears sheet 0 after
+// the question; the answer no leaves it.
+TEST_F(LayoutMenusTest, ASheetIsCopiedThenClearedAfterTheQuestion) {
+  Made("One");
+  Made("Two");
+  int32_t yes = 0, no = 0;
+  yesno_keys_get(yes, no);
+  menu_enter(kMenuPlotter);
+  FnKey(11);
+  FnKey(18);  // sheet menu
+  FnKey(17);  // copy a sheet
+  FnKey(1);   // from sheet 0
+  FnKey(2);   // onto sheet 1
+  Exit();
+  Exit();
+  FnKey(18);  // clear a sheet
+  FnKey(1);
+  FnKey(no);
+  EXPECT_EQ(LayoutViews().size(), 4u);
+  FnKey(1);
+  FnKey(yes);
+  const std::vector<ViewRecord> views = LayoutViews();
+  ASSERT_EQ(views.size(), 2u);
+  EXPECT_EQ(+views[0].sheetFlag, 1);
+  EXPECT_EQ(+views[1].sheetFlag, 1);
+}
+
+// The layers of a view: a layer key switches the layer in the view's list
+// and back; a typed name picks the layer of that name.
+TEST_F(LayoutMenusTest, ALayerKeyOrNameSwitchesTheLayerInTheView) {
+  const lgl_addr view = Made("Plan");
+  ASSERT_TRUE(lyr_create("Walls"));
+  lgl_addr walls;
+  ASSERT_TRUE(lyr_find("Walls", walls));
+  menu_enter(kMenuPlotter);
+  FnKey(11);
+  FnKey(16);
+  FnKey(17);  // layers of a view
+  FnKey(1);   // "Plan"
+  ViewRecord v;
+  ASSERT_TRUE(view_get(v, view));
+  ASSERT_EQ(view_haslayer(v, walls), 0);  // made after the view
+  TypeInField("walls");
+  ASSERT_TRUE(view_get(v, view));
+  EXPECT_NE(view_haslayer(v, walls), 0);
+  TypeInField("Walls");
+  ASSERT_TRUE(view_get(v, view));
+  EXPECT_EQ(view_haslayer(v, walls), 0);
+  // The view's own layer, current in it, hands the current layer over.
+  const lgl_addr own = layer.addr;
+  ASSERT_NE(view_haslayer(v, own), 0);
+  TypeInField("walls");
+  TypeInField(TrimBlanks(LyrFullName(layer)));
+  ASSERT_TRUE(view_get(v, view));
+  EXPECT_EQ(view_haslayer(v, own), 0);
+  const lgl_addr current = v.curLayer;
+  EXPECT_TRUE(eq_lgl_addr(current, walls));
+}
+
+// A layout view from a saved view with the link option on: the proposed
+// name is the saved view's, and the new view carries the link.
+TEST_F(LayoutMenusTest, ALayoutViewFromASavedViewKeepsTheLink) {
+  ViewRecord base;
+  view_getcurr(base);
+  base.addr = NilAddr();
+  base.next = NilAddr();
+  base.prev = NilAddr();
+  base.lyrFirst = NilAddr();
+  base.lyrLast = NilAddr();
+  base.atrFirst = NilAddr();
+  base.atrLast = NilAddr();
+  SetViewName(base, "Base");
+  base.isSheet = 0;
+  ASSERT_TRUE(view_add(base));
+  menu_enter(kMenuPlotter);
+  FnKey(11);
+  FnKey(17);  // from a saved view
+  FnKey(18);  // link option on
+  EXPECT_TRUE(SavevarLayoutLinkOption());
+  FnKey(1);   // "Base"
+  ASSERT_TRUE(StateOnStack(kMenuLayoutPlacement));
+  Pick(0, 0);
+  EXPECT_EQ(TheInputField().Text(), "Base");  // the proposed name
+  TypeInField(TheInputField().Text());
+  const std::vector<ViewRecord> views = LayoutViews();
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_EQ(TrimBlanks(ViewName(views[0])), "Base");
+  AtrRecord a;
+  ASSERT_TRUE(atr_viewfind(views[0], "DetailLinked", a));
+  EXPECT_EQ(TrimBlanks(AtrString(a)), "Base");
+  EXPECT_TRUE(atr_viewfind(views[0], crc16str("Base"), a));
+  EXPECT_TRUE(StateOnStack(kMenuPlotter));
+}
+
+// The plot options (Shift+F4): F2 switches the automatic extents, F1 asks
+// for the tile columns and rows.
+TEST_F(LayoutMenusTest, PlotOptionsSwitchAndAskForTiles) {
+  menu_enter(kMenuPlotter);
+  FnKey(11);
+  FnKey(14);
+  const bool extents = SavevarLayoutAutoExtents();
+  FnKey(2);
+  EXPECT_NE(SavevarLayoutAutoExtents(), extents);
+  FnKey(1);
+  TypeInField("2");
+  TypeInField("3");
+  EXPECT_EQ(SavevarSheetTileColumns(), 2);
+  EXPECT_EQ(SavevarSheetTileRows(), 3);
+  Exit();
+  EXPECT_TRUE(StateOnStack(kMenuPlotter));
 }
 
 }  // namespace

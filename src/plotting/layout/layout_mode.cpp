@@ -209,6 +209,14 @@ bool LiveView(lgl_addr addr, ViewList which) {
   return !isnil(addr) && view_get(v, addr) && Listed(v, which);
 }
 
+// A key or a click for a list on the keys: PgUp and PgDn come back as
+// keys rather than moving the view.
+void PickFromList(PlotterState& s, int32_t& next) {
+  s.pick.kind = 0;
+  callGetpoint(kPickLeaveView, &s.pick, 0, &next);
+  s.pick.callFlag = 0;
+}
+
 void Request(PlotterState& s, lgl_addr view, int32_t mode, int32_t& next) {
   const uint8_t shown = s.sheetShown;
   menuSub346(shown, shown ? 0 : 1, view, 0, 0, mode, Sheet(), &s.layout, &next);
@@ -1182,8 +1190,7 @@ bool LayoutModePrompt(PlotterState& s, int32_t& next) {
       lblson1();
       wrtlvli(kCaptionLayout);
       wrtmsgi(kPromptLayout, true);
-      s.pick.kind = 0;
-      callGetpoint(kPickLeaveView, &s.pick, 0, &next);
+      PickFromList(s, next);
       return true;
     case kSubLayoutNew:
       Request(s, NilAddr(), kLayoutPlaceNew, next);
@@ -1212,8 +1219,7 @@ bool LayoutModePrompt(PlotterState& s, int32_t& next) {
       lblson1();
       wrtlvli(caption);
       wrtmsgi(prompt, true);
-      s.pick.kind = 0;
-      callGetpoint(kPickLeaveView, &s.pick, 0, &next);
+      PickFromList(s, next);
       return true;
     }
     case kSubSheetMenu:
@@ -1232,8 +1238,7 @@ bool LayoutModePrompt(PlotterState& s, int32_t& next) {
       wrtlvli(kLabelSheets);
       wrtmsgi(s.sub == kSubSheetMenu ? kPromptSheets : kPromptSheetRename, true);
       wrterr(msg_get(kMsgSheetShown) + SheetDisplayName(Sheet()) + msg_get(kMsgSheetShown2), false);
-      s.pick.kind = 0;
-      callGetpoint(kPickLeaveView, &s.pick, 0, &next);
+      PickFromList(s, next);
       return true;
     case kSubSavedViews:
       Lblsinit();
@@ -1242,8 +1247,7 @@ bool LayoutModePrompt(PlotterState& s, int32_t& next) {
       lblson1();
       wrtlvli(kLabelSavedViews);
       wrtmsgi(kPromptSavedViews, true);
-      s.pick.kind = 0;
-      callGetpoint(kPickLeaveView, &s.pick, 0, &next);
+      PickFromList(s, next);
       return true;
     case kSubLayoutUpdate:
     case kSubLayoutModelArea:
@@ -1265,8 +1269,7 @@ bool LayoutModePrompt(PlotterState& s, int32_t& next) {
       }
       wrtlvli(caption);
       wrtmsgi(prompt, true);
-      s.pick.kind = 0;
-      callGetpoint(kPickLeaveView, &s.pick, 0, &next);
+      PickFromList(s, next);
       return true;
     }
     case kSubLayoutModelZoom:
@@ -1295,8 +1298,7 @@ bool LayoutModePrompt(PlotterState& s, int32_t& next) {
       if (s.sub == kSubSheetMoveSource || s.sub == kSubSheetMoveTarget) caption = s.moveViews ? 1171 : 1170;
       wrtlvli(caption);
       wrtmsgi(prompt, true);
-      s.pick.kind = 0;
-      callGetpoint(kPickLeaveView, &s.pick, 0, &next);
+      PickFromList(s, next);
       return true;
     }
     case kSubSheetClearAsk:
@@ -1307,8 +1309,7 @@ bool LayoutModePrompt(PlotterState& s, int32_t& next) {
       return true;
     case kSubPlotOptions:
       PlotOptionsLabels();
-      s.pick.kind = 0;
-      callGetpoint(kPickLeaveView, &s.pick, 0, &next);
+      PickFromList(s, next);
       return true;
     case kSubTileColumns:
     case kSubTileRows:
@@ -1330,8 +1331,7 @@ bool LayoutModePrompt(PlotterState& s, int32_t& next) {
       lblson1();
       wrtlvli(kLabelSheets);
       wrtmsgi(kPromptComposeSheet, true);
-      s.pick.kind = 0;
-      callGetpoint(kPickLeaveView, &s.pick, 0, &next);
+      PickFromList(s, next);
       return true;
     case kSubComposeAll:
       Lblsinit();
@@ -1341,8 +1341,7 @@ bool LayoutModePrompt(PlotterState& s, int32_t& next) {
       lblson1();
       wrtlvli(kLabelSheets);
       wrtmsgi(kPromptComposeAll, true);
-      s.pick.kind = 0;
-      callGetpoint(kPickLeaveView, &s.pick, 0, &next);
+      PickFromList(s, next);
       return true;
     case kSubSheetScale:
       Lblsinit();
@@ -1351,8 +1350,7 @@ bool LayoutModePrompt(PlotterState& s, int32_t& next) {
       lblson1();
       wrtmsgi(kPromptSheetScale, true);
       wrterri(kMsgSheetScale, false);
-      s.pick.kind = 0;
-      callGetpoint(kPickLeaveView, &s.pick, 0, &next);
+      PickFromList(s, next);
       return true;
     case kSubSheetScaleList: {
       Lblsinit();
@@ -1364,8 +1362,7 @@ bool LayoutModePrompt(PlotterState& s, int32_t& next) {
       lblson1();
       wrtlvli(kCaptionScaleList);
       wrterr(msg_get(kMsgCurrentScale) + TrimBlanks(ScaleEntryName(SavevarPlotScaleIndex())), false);
-      s.pick.kind = 0;
-      callGetpoint(kPickLeaveView, &s.pick, 0, &next);
+      PickFromList(s, next);
       return true;
     }
     case kSubSheetRenameName:
