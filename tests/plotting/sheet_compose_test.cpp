@@ -35,6 +35,8 @@
 #include "plotting/layout/layout_settings.h"
 #include "plotting/layout/layout_views.h"
 #include "plotting/layout/sheet_compose.h"
+#include "plotting/layout_view_frames.h"
+#include "plotting/plotter/plot_settings_file.h"
 #include "plotting/plotter/plotter_command.h"
 #include "plotting/setup/print_setup.h"
 #include "plotting/setup/printer_attrs.h"
@@ -525,6 +527,65 @@ TEST_F(LayoutMenusTest, PlotOptionsSwitchAndAskForTiles) {
   EXPECT_EQ(SavevarSheetTileRows(), 3);
   Exit();
   EXPECT_TRUE(StateOnStack(kMenuPlotter));
+}
+
+// Update (Shift+F4 of the edit menu) gives a view the layers the drawing
+// showed when the plotter started; Undo takes them back.
+TEST_F(LayoutMenusTest, UpdateTakesTheEntryLayersAndIsUndoable) {
+  const lgl_addr view = Made("Plan");
+  ASSERT_TRUE(lyr_create("Walls"));
+  lgl_addr walls;
+  ASSERT_TRUE(lyr_find("Walls", walls));
+  TKVUndoBuf* buf = GetCurrentUndoBuf();
+  ASSERT_NE(buf, nullptr);
+  UndoSetStopPoint(buf);
+  menu_enter(kMenuPlotter);
+  FnKey(11);
+  FnKey(16);
+  FnKey(14);  // update
+  FnKey(1);
+  ViewRecord v;
+  ASSERT_TRUE(view_get(v, view));
+  EXPECT_NE(view_haslayer(v, walls), 0);
+  for (int i = 0; i < 4; ++i) Exit();
+  ASSERT_FALSE(StateOnStack(kMenuPlotter));
+  buf->UndoStep();
+  ASSERT_TRUE(view_get(v, view));
+  EXPECT_EQ(view_haslayer(v, walls), 0);
+}
+
+// Go to the model area (Shift+F5 of the edit menu): the view's scale
+// becomes current and the plotter ends.
+TEST_F(LayoutMenusTest, TheModelAreaOfAViewEndsThePlotter) {
+  ScaleTable.currentIndex = 2;
+  Made("Detail");
+  ScaleTable.currentIndex = 1;
+  menu_enter(kMenuPlotter);
+  FnKey(11);
+  FnKey(16);
+  FnKey(16);  // model area
+  FnKey(1);
+  EXPECT_FALSE(StateOnStack(kMenuPlotter));
+  EXPECT_EQ(ScaleTable.currentIndex, 2);
+}
+
+// A view made with the plot rotation on is framed turned: a quarter turn
+// makes the frame of a wide drawing tall.
+TEST_F(LayoutMenusTest, ATurnedViewHasATurnedFrame) {
+  PlotPlacement.rotated = 1;
+  PlotPlacement.angle = M_PI / 2;
+  PlotPlacement.rotationCentre = point{0, 0, 0};
+  menu_enter(kMenuPlotter);
+  FnKey(11);
+  NewLayoutView(0, 0, "Turned");
+  PlotPlacement.rotated = 0;
+  PlotPlacement.angle = 0;
+  const std::vector<detailrectype> frames = LayoutFrames();
+  ASSERT_EQ(frames.size(), 1u);
+  const double w = std::fabs(frames[0].corner2.x - frames[0].corner1.x);
+  const double h = std::fabs(frames[0].corner2.y - frames[0].corner1.y);
+  EXPECT_GT(w, 1.0);
+  EXPECT_GT(h, 1.5 * w);
 }
 
 }  // namespace
