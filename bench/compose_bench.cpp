@@ -65,7 +65,8 @@ Drawing& Model() {
     if (lyr_new(r) != 0) return d;
     r.on = 1;
     lyr_put(r);
-    layers.push_back(r.addr);
+    const lgl_addr made = r.addr;
+    layers.push_back(made);
   }
   SetSavevarCurrentLayer(layers[0]);
   std::mt19937 rng(20261218);
