@@ -1,10 +1,14 @@
 // The plotter's layout mode: the layout menu (Shift+F1 of the plot menu)
-// lists the layout views of the current sheet on the function keys, makes
-// a new layout view (Shift+F3: place it with the layout placement, then
-// name it), edits a view picked from a key or by a click inside its frame
-// on the sheet, and from its edit menu (Shift+F6) renames and deletes
-// layout views. Its sheet menu (Shift+F8) chooses and names the sheets. Its sub-states belong to the plotter's procedure and
-// use the plotter's record.
+// lists the layout views of the current sheet on the function keys, a page
+// at a time, makes a new layout view (Shift+F3: place it with the layout
+// placement, then name it) or one from a saved view (Shift+F7), edits a view
+// picked from a key or by a click inside its frame on the sheet, and sets
+// the plot options (Shift+F4). Its edit menu (Shift+F6) renames, updates,
+// deletes, moves and copies layout views, switches their layers and shows
+// their model area; its sheet menu (Shift+F8) chooses, names, moves, copies,
+// clears and composes sheets, and Shift+F5 composes the current sheet at a
+// chosen scale. Its sub-states belong to the plotter's procedure and use
+// the plotter's record.
 #pragma once
 
 #include <cstdint>
