@@ -16,6 +16,10 @@
 #include "plotting/layout/layout_placement.h"
 #include "plotting/layout/layout_settings.h"
 #include "plotting/layout/layout_views.h"
+#include "plotting/layout/sheet_compose.h"
+#include "database/iteration_modes.h"
+#include "layers_symbols/symbol_table.h"
+#include "database/layers.h"
 #include "plotting/layout_view_frames.h"
 #include "core/plot_settings.h"
 #include "core/short_strings.h"
@@ -189,6 +193,61 @@ TEST_F(LayoutWindowTest, F1InLayoutModePlotsEveryViewOfTheSheetOnOnePage) {
   EXPECT_GT(inkOnRow(3.3, 4.9, 11.69 / 2 + 3.5), 0.8);
   // Nothing between them.
   EXPECT_LT(inkOnRow(2.4, 5.9, 11.69 / 2), 0.05);
+}
+
+}  // namespace
+}  // namespace krvn::test
+
+namespace krvn::test {
+namespace {
+
+// The layout menu's Shift+F5 and a view's key compose the sheet: its layer
+// holds the view's symbol instance.
+TEST_F(LayoutWindowTest, ShiftF5ComposesTheSheetAtAViewsScale) {
+  ASSERT_NE(newDrawing("Compose.kvd"), nullptr);
+  int32_t index = -1;
+  ASSERT_TRUE(FindPrinter("Layout A4", index));
+  SetSetupPrinterName("Layout A4");
+  PrintSetup.paperIndex = 0;
+  printer_attrs_store();
+  SetSavevarPlotPaperIndex(7);
+  ScaleTable.factors[0] = 1.0;
+  SetSavevarPlotScaleIndex(1);
+  SetSavevarLayoutAutoExtents(true);
+  EntRecord e;
+  ent_init(e, kEntLine);
+  e.line.p1 = point{0, 0, 0};
+  e.line.p2 = point{4, 0, 0};
+  ASSERT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
+
+  menu("mPrint");
+  settle();
+  key(Qt::Key_F1, Qt::ShiftModifier);
+  settle();
+  key(Qt::Key_F3, Qt::ShiftModifier);
+  settle();
+  click(pixelOf(point{0, 0, 0}));
+  settle();
+  type("Plan");
+  key(Qt::Key_Return);
+  settle();
+  key(Qt::Key_F5, Qt::ShiftModifier);  // sheet scale
+  settle();
+  key(Qt::Key_F1);  // at the scale of "Plan"
+  settle();
+
+  LyrRecord sheet;
+  ASSERT_TRUE(FindLayerByFullName(ActiveAddrSpace(), lyr_first(), SheetLayerName(0), sheet));
+  ModeRecord m;
+  mode_init(m);
+  mode_1lyr(m, sheet.addr);
+  lgl_addr a;
+  std::vector<int> kinds;
+  for (ent_first(a, m); !isnil(a) && ent_get(e, a, false);) {
+    ent_next(a, e, m);
+    kinds.push_back(+e.kind);
+  }
+  EXPECT_EQ(kinds, std::vector<int>{kEntSymbol});
 }
 
 }  // namespace

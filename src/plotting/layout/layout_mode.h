@@ -1,10 +1,14 @@
 // The plotter's layout mode: the layout menu (Shift+F1 of the plot menu)
-// lists the layout views of the current sheet on the function keys, makes
-// a new layout view (Shift+F3: place it with the layout placement, then
-// name it), edits a view picked from a key or by a click inside its frame
-// on the sheet, and from its edit menu (Shift+F6) renames and deletes
-// layout views. Its sheet menu (Shift+F8) chooses and names the sheets. Its sub-states belong to the plotter's procedure and
-// use the plotter's record.
+// lists the layout views of the current sheet on the function keys, a page
+// at a time, makes a new layout view (Shift+F3: place it with the layout
+// placement, then name it) or one from a saved view (Shift+F7), edits a view
+// picked from a key or by a click inside its frame on the sheet, and sets
+// the plot options (Shift+F4). Its edit menu (Shift+F6) renames, updates,
+// deletes, moves and copies layout views, switches their layers and shows
+// their model area; its sheet menu (Shift+F8) chooses, names, moves, copies,
+// clears and composes sheets, and Shift+F5 composes the current sheet at a
+// chosen scale. Its sub-states belong to the plotter's procedure and use
+// the plotter's record.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +31,27 @@ inline constexpr int32_t kSubLayoutRenameName = 93;
 inline constexpr int32_t kSubSheetMenu = 69;
 inline constexpr int32_t kSubSheetRename = 81;
 inline constexpr int32_t kSubSheetRenameName = 82;
+inline constexpr int32_t kSubPlotOptions = 36;
+inline constexpr int32_t kSubTileColumns = 10;
+inline constexpr int32_t kSubTileRows = 11;
+inline constexpr int32_t kSubMultiPercent = 101;
+inline constexpr int32_t kSubSheetClear = 71;
+inline constexpr int32_t kSubSheetClearAsk = 72;
+inline constexpr int32_t kSubLayoutUpdate = 73;
+inline constexpr int32_t kSubLayoutModelArea = 77;
+inline constexpr int32_t kSubLayoutModelZoom = 80;
+inline constexpr int32_t kSubSavedViews = 78;
+inline constexpr int32_t kSubSavedViewBack = 79;
+inline constexpr int32_t kSubLayoutLayers = 83;
+inline constexpr int32_t kSubLayoutLayerList = 84;
+inline constexpr int32_t kSubSheetMoveSource = 90;
+inline constexpr int32_t kSubSheetMoveTarget = 91;
+inline constexpr int32_t kSubLayoutMoveView = 94;
+inline constexpr int32_t kSubLayoutMoveTarget = 95;
+inline constexpr int32_t kSubComposeSheet = 102;
+inline constexpr int32_t kSubComposeAll = 103;
+inline constexpr int32_t kSubSheetScale = 105;
+inline constexpr int32_t kSubSheetScaleList = 106;
 
 inline constexpr int32_t kMsgNewLayoutName = 2489;
 inline constexpr int32_t kMsgLayoutCreated = 2490;

@@ -134,7 +134,7 @@ void layout_drag_draw(const point& p, uint8_t) {
     if (!(full && r->above == 0.0)) DragSide(x2, y2, x1, y2, colour);
     if (!(full && r->left == 0.0)) DragSide(x1, y2, x1, y1, colour);
   } else {
-    setrotabout(r->rotation, p, 3, r->angle);
+    setrotabout(r->rotation, p, 2, r->angle);
     const mat4 m = r->rotation;
     outline_line_draw(kDrawOnWindowImage, colour, m, false, true, x1, y1, x2, y1);
     outline_line_draw(kDrawOnWindowImage, colour, m, false, true, x2, y1, x2, y2);

@@ -105,7 +105,35 @@ class TKVUndoRecLayoutView : public TKVUndoRecBase {
   std::vector<lgl_addr> layers;
 };
 
+// A layout view moved to another sheet: its sheet byte before and after.
+class TKVUndoRecLayoutSheet : public TKVUndoRecBase {
+ public:
+  TKVUndoRecLayoutSheet(TKVUndoBuf* owner, lgl_addr view, uint8_t from, uint8_t to)
+      : TKVUndoRecBase(owner), addr(view), before(from), after(to) {}
+
+  void Apply(bool redo) override {
+    QuietUndo quiet;
+    ViewRecord v;
+    if (!view_get(v, addr)) return;
+    v.sheetFlag = redo ? after : before;
+    view_update(v, true);
+  }
+  std::string Describe() const override { return "Layout view sheet " + AddrText(addr); }
+  const char* ClassName() const override { return "TKVUndoRecLayoutSheet"; }
+
+ private:
+  lgl_addr addr;
+  uint8_t before;
+  uint8_t after;
+};
+
 }  // namespace
+
+void RecordLayoutViewSheet(lgl_addr view, uint8_t from, uint8_t to) {
+  TKVUndoBuf* buf = GetCurrentUndoBuf();
+  if (!buf) return;
+  buf->Offer(std::make_unique<TKVUndoRecLayoutSheet>(buf, view, from, to));
+}
 
 void RecordLayoutViewAdded(lgl_addr view) {
   TKVUndoBuf* buf = GetCurrentUndoBuf();

@@ -3,6 +3,8 @@
 // deletion adds the view anew with the same record, attributes and layers.
 #pragma once
 
+#include <cstdint>
+
 #include "core/lgl_addr.h"
 
 namespace krvn {
@@ -11,5 +13,7 @@ namespace krvn {
 void RecordLayoutViewAdded(lgl_addr view);
 // Offers the record for the view about to be deleted: undo adds it again.
 void RecordLayoutViewRemoval(lgl_addr view);
+// Offers the record for a view moved from one sheet to another.
+void RecordLayoutViewSheet(lgl_addr view, uint8_t from, uint8_t to);
 
 }  // namespace krvn

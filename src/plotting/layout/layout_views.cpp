@@ -97,7 +97,7 @@ void MakeViewCurrent(const ViewRecord& v, double zoomFactor) {
 
 // The plot rotation of a view or of the drawing, its inverse beside it.
 void SetPlotRotation(const point& centre, double angle) {
-  setrotabout(PlotRotationMatrix(), centre, 3, angle);
+  setrotabout(PlotRotationMatrix(), centre, 2, angle);
   mat_invert(PlotRotationMatrix(), PlotRotationInverse());
 }
 
@@ -319,7 +319,7 @@ void layout_view_frame(const ViewRecord& v, bool add) {
   point rc{0, 0, 0};
   if (view_plotrot_get(v, angle, rc)) {
     mat4 m;
-    setrotabout(m, rc, 3, angle);
+    setrotabout(m, rc, 2, angle);
     for (point& p : corners) {
       point t;
       pnt_xform_xy(p, t, m);
@@ -349,7 +349,7 @@ bool layout_view_draw(const ViewRecord& v, double& halfWidth, double& halfHeight
     bool recompute = true;
     dwg_halfext(halfWidth, halfHeight, centre, true, recompute);
     mat4 m;
-    setrotabout(m, rc, 3, angle);
+    setrotabout(m, rc, 2, angle);
     layout_outline_draw(centre, mode, StateRec.props.color, false, m, halfHeight, halfWidth);
     return false;
   }
@@ -653,7 +653,7 @@ void layout_setup(PlotLayoutState& s, LayoutRequest& q) {
 void layout_place(const point& p, PlotLayoutState& s, LayoutRequest& q) {
   const point offset{s.extCentre.x - p.x, s.extCentre.y - p.y, 0};
   mat4 r;
-  setrotabout(r, s.paperCentre, 3, s.angle);
+  setrotabout(r, s.paperCentre, 2, s.angle);
   point align{s.alignOffsetX, s.alignOffsetY, 0}, turned;
   pnt_xform_xy(align, turned, r);
   ScaleTable.cornerX += offset.x - turned.x;

@@ -369,13 +369,13 @@ int32_t PlotterPlotNow(PlotterState& s) {
   mat4 m;
   if ((PrintSetup.layoutRotated != 0) != IsRotated()) {
     const point mid{(s.windowLow.x + s.windowHigh.x) / 2, (s.windowLow.y + s.windowHigh.y) / 2, 0};
-    setrotabout(m, mid, 3, -M_PI / 2);
+    setrotabout(m, mid, 2, -M_PI / 2);
     point t;
     pnt_xform_xy(rc, t, m);
     rc = point{t.x, t.y, rc.z};
-    catrotabout(m, rc, 3, angle);
+    catrotabout(m, rc, 2, angle);
   } else {
-    setrotabout(m, rc, 3, angle);
+    setrotabout(m, rc, 2, angle);
   }
   mat4 inverse;
   mat_invert(m, inverse);
@@ -437,14 +437,14 @@ int32_t PlotterNextLayoutView(PlotterState& s) {
   mat4 m;
   if ((PrintSetup.layoutRotated != 0) != IsRotated()) {
     settran(m, 0, mainH, 0);
-    catrotabout(m, point{s.windowLow.x, s.windowLow.y + mainH, 0}, 3, -M_PI / 2);
+    catrotabout(m, point{s.windowLow.x, s.windowLow.y + mainH, 0}, 2, -M_PI / 2);
     cattran(m, 0, h - mainH, 0);
     point t;
     pnt_xform_xy(rc, t, m);
     rc = point{t.x, t.y, rc.z};
-    catrotabout(m, rc, 3, angle);
+    catrotabout(m, rc, 2, angle);
   } else {
-    setrotabout(m, rc, 3, angle);
+    setrotabout(m, rc, 2, angle);
   }
   mat4 inverse;
   mat_invert(m, inverse);

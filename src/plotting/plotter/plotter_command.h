@@ -125,6 +125,35 @@ struct PlotterState {
   int32_t sheetPage;
   int32_t sheetRenamed;
   uint8_t usedSheets[256];
+  // The sheet scale's caller (the layout menu or the sheet list of
+  // composition) and the scales listed for a chosen one.
+  int32_t scaleCaller;
+  // The view lists on the keys: the first view of the page (shared by the
+  // layout views and the saved views), whether views lie before and after
+  // it, and the saved views on the keys.
+  lgl_addr pageStart;
+  uint8_t pageEarlier;
+  uint8_t pageLater;
+  lgl_addr savedKeys[12];
+  // The layers of a layout view on the keys, from the layer page offset.
+  lgl_addr layerKeys[17];
+  int32_t layerPage;
+  uint8_t layerEarlier;
+  uint8_t layerLater;
+  FieldRequest layerRequest;
+  uint8_t layerName[257];
+  // Moving (1) or copying (0) views and sheets, and the source sheet.
+  uint8_t moveViews;
+  int32_t sheetSource;
+  // The sheet being cleared and the question's answer.
+  int32_t sheetCleared;
+  AnswerRequest answer;
+  // The saved view a new layout view is made from, and the display noted
+  // before it was applied.
+  lgl_addr fromSaved;
+  ViewRecord notedView;
+  // The plot options' number inputs.
+  int32_t optionValue;
 };
 static_assert(std::is_trivially_copyable_v<PlotterState>);
 
