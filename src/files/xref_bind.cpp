@@ -223,6 +223,7 @@ void PlaceSymbolInstance(const EntRecord& inst, const SymRec& sym, const mat4& M
   e.matrix = M;
   e.readable = inst.readable;
   e.optbytes[6] = inst.optbytes[6];  // the no-clip flag
+  e.optbytes[kSymTempMarkOpt] = o.tempMark;
   EntProps props = StateRec.props;
   props.spacing = (std::fabs(mat_xscale(M)) + std::fabs(mat_yscale(M))) / 2 * kDefaultSpacing;
   const lgl_addr layer = inst.layer;

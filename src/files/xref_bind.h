@@ -37,6 +37,7 @@ struct XrefBindOptions {
   bool asSymbol = false;          // else exploded onto layers
   bool replace = false;           // erase before, delete after
   int32_t symbolMode = 0;         // 1: place the instance anyway, 2: also no password question
+  uint8_t tempMark = 0;           // the placed instance's temporary mark (DeleteTempSymbols)
 
   static mat4 IdentityMatrix() {
     mat4 m;

@@ -28,7 +28,7 @@ namespace {
 
 // The instance's temporary mark: the option byte stored at offset 57 of the
 // entity's second block.
-constexpr int kTempMarkOpt = 3;
+constexpr int kTempMarkOpt = kSymTempMarkOpt;
 
 // Definitions being descended into by the reference scan: a definition that
 // (through damage) nests itself is not entered a second time on one path.

@@ -36,6 +36,9 @@ inline constexpr int32_t kMsgDefaultLayerName = 4305;
 inline constexpr int32_t kMsgDeletingTempSymbols = 5542;
 
 inline constexpr int32_t kSymBlocks = 3;
+// The option byte of an instance that holds its temporary mark (1: made
+// for one operation, deleted by DeleteTempSymbols after it).
+inline constexpr int kSymTempMarkOpt = 3;
 // Type of a symbol whose cell extents the template view computes from its
 // entities.
 inline constexpr uint8_t kSymTypeTemplateExtents = 10;

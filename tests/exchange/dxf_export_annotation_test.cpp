@@ -12,14 +12,18 @@
 
 #include <gtest/gtest.h>
 
+#include "architecture/walls.h"
 #include "core/dimension_settings.h"
 #include "core/drawing_state.h"
 #include "core/messages.h"
+#include "core/settings.h"
+#include "core/short_strings.h"
 #include "database/attributes.h"
 #include "database/entity_attributes.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/extents.h"
+#include "database/layer_names.h"
 #include "database/poly_vertices.h"
 #include "exchange/dwg/dxf_reader.h"
 #include "exchange/dwg/export_annotation.h"
@@ -437,6 +441,36 @@ TEST_F(DxfAnnotationExportTest, HatchesFollowTheirBoundaries) {
   EXPECT_EQ(r12.Count("CIRCLE"), 1);
 }
 
+// A hatch whose scale is kept relative to the paper is written at its
+// drawing size: a pattern of drawing size 3 inches is stored as 1/16 inch on
+// the paper at 1/4" = 1', and either way the file has 3.
+TEST_F(DxfAnnotationExportTest, PaperRelativeHatchScaleIsWrittenAtDrawingSize) {
+  ScaleTable.paperFactors[0] = 32.0 * 48;
+  SetSavevarPlotScaleIndex(1);
+  for (const bool plotRelative : {false, true}) {
+    SCOPED_TRACE(plotRelative);
+    EntRecord circle;
+    ent_init(circle, kEntCircle);
+    circle.circle.centre = point{640, 640, 0};
+    circle.circle.radius = 64;
+    circle.circle.startang = 0;
+    circle.circle.endang = kTwoPiTest;
+    AddEntity(circle, layer);
+    HatchRec h;
+    HatchRecDefaults(h);
+    SetHatchRecName(h, "Dashes");
+    h.fillRule = 1;
+    h.scale = 96;
+    WriteEntHatch(circle, h, 0, plotRelative);
+    HatchRec stored;
+    ASSERT_TRUE(GetEntHatchDef(circle, stored));
+    EXPECT_DOUBLE_EQ(+stored.scale, plotRelative ? 2.0 : 96.0);
+    ASSERT_TRUE(Export("paper.dxf", kRelease2000));
+    EXPECT_NEAR(std::stod(GroupOf("paper.dxf", "HATCH", "41")), 3.0, 1e-9);
+    ASSERT_TRUE(ent_del(circle));
+  }
+}
+
 // A text with its knock-out flag: a WIPEOUT before the TEXT whose box is
 // 1.25 times the text's height; R12 has no wipeout.
 TEST_F(DxfAnnotationExportTest, KnockOutOfATextIsAWipeoutBeforeIt) {
@@ -508,6 +542,50 @@ TEST_F(DxfAnnotationExportTest, LeaderPolylinesBecomeLeaders) {
   EXPECT_EQ(d.modelSpace[0].kind, kDxfLeader);
   EXPECT_EQ(d.modelSpace[0].vertices.size(), 3u);
   EXPECT_EQ(d.modelSpace[0].leaderFlags[1], 1);
+}
+
+// Walls have no form of their own in the file: they are written only as
+// the entities they show, on the drawing's extraction layer named like
+// theirs plus "_2d" (locked or not, and left as it was) when "Auto Extract
+// 2D" is on; with neither setting on, or without a layer for the form
+// asked, nothing is written.
+TEST_F(DxfAnnotationExportTest, WallsAreWrittenOnlyThroughTheirExtractionLayers) {
+  InstallArchitecture();
+  SetSavevarZBase(0.0);
+  SetSavevarWallStyle(msg_get(4734));
+  LyrRecord own = ReadLayer(layer);
+  ASSERT_TRUE(SetFullLayerName(own, true, "WALLS", false));
+  LyrRecord plan = NewLayer();
+  ASSERT_TRUE(SetFullLayerName(plan, true, "WALLS_2d", false));
+  plan = ReadLayer(plan.addr);
+  plan.lock = 1;
+  WriteLayerRecord(plan, true);
+  TKVWalls made(nullptr, kEntWall);
+  made.AddPointEx(point{0, 320, 0}, true, 8, false, true);
+  made.AddPointEx(point{960, 320, 0}, true, 8, false, true);
+  made.SetHeight(96.0);
+  EntRecord wall;
+  EntInitDefault(wall, kEntWall, made.Id());
+  AddEntity(wall, layer);
+
+  struct Case {
+    bool plan2D;
+    bool model3D;
+    bool written;
+  };
+  for (const Case c : {Case{true, false, true}, Case{false, false, false}, Case{false, true, false}}) {
+    SCOPED_TRACE(testing::Message() << c.plan2D << c.model3D);
+    Write_Ini_Bool("General", "Auto Extract 2D", c.plan2D);
+    Write_Ini_Bool("General", "Auto Extract 3D", c.model3D);
+    ASSERT_TRUE(Export("walls.dxf", kRelease2000));
+    DxfDrawing d;
+    ASSERT_FALSE(DxfReadFile(Native("walls.dxf"), d));
+    int onPlan = 0;
+    for (const DxfEntity& e : d.modelSpace) onPlan += AnsiUpperCase(e.layer) == "WALLS_2D" ? 1 : 0;
+    EXPECT_EQ(onPlan, static_cast<int>(d.modelSpace.size()));
+    EXPECT_EQ(!d.modelSpace.empty(), c.written);
+    EXPECT_EQ(+ReadLayer(plan.addr).lock, 1);
+  }
 }
 
 // Paragraph text becomes one MTEXT whose lines are joined by "\P"; R12 has

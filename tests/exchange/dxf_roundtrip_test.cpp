@@ -1,6 +1,7 @@
 // Import, export and import again: the entities the import keeps with
 // "KV_" attributes (a spline on a point, a line, a point and an arc with
 // thickness) come back as the file had them, and import again equal.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -16,9 +17,16 @@
 #include "exchange/dwg/export_driver.h"
 #include "exchange/dwg/export_settings.h"
 #include "exchange/dwg/import_dwg_file.h"
+#include "files/xref_attributes.h"
+#include "files/xref_place_state.h"
+#include "geometry/matrix.h"
+#include "geometry/polygon_set.h"
+#include "layers_symbols/symbol_table.h"
+#include "layers_symbols/xref_clip_boundary.h"
 #include "platform/input_pump.h"
 #include "platform/paths.h"
 #include "support/drawing_test.h"
+#include "support/symbol_definition.h"
 
 namespace krvn::dxf {
 namespace {
@@ -211,6 +219,97 @@ TEST_F(DxfRoundTripTest, LeadersAndTextsComeBackAsTheyWere) {
   EXPECT_EQ(b.modelSpace[1].pieces[0], "Note");
   ASSERT_TRUE(ImportDwgFile(path("notes_out.dxf")));
   EXPECT_EQ(leaders(), 2);
+}
+
+// Clipped instances exported and imported again keep their clips: a
+// boundary of five points comes back as those points, a clip box as its
+// rectangle, a plan-only clip as plan-only, through an instance that is
+// moved, turned and scaled; an instance whose clip is off is not clipped.
+TEST_F(DxfRoundTripTest, InstanceClipsComeBackAsTheyWere) {
+  ASSERT_EQ(platform::WriteWholeFile(AssignSettingsFilePath(), "[DEFAULTS]\r\nBASE UNIT=1\r\nENLARGEMENT=1\r\n"), 0);
+  const lgl_addr layer = space.firstLayer;
+  lgl_addr symAddr;
+  ASSERT_TRUE(sym_appendCur(symAddr));
+  SymRec sym;
+  sym_mustget(sym, symAddr);
+  SetSymName(sym, "Plan");
+  sym_update(sym);
+  EntRecord line;
+  ent_init(line, kEntLine);
+  line.line.p1 = point{0, 0, 0};
+  line.line.p2 = point{640, 320, 0};
+  test::AppendToSymbol(sym, line, layer);
+
+  struct Case {
+    std::vector<point> boundary;  // empty: the clip box only
+    bool planOnly;
+    bool on;
+    std::vector<point> expected;  // empty: not clipped
+  };
+  const std::vector<point> five{{320, 320, 0}, {960, 320, 0}, {1120, 640, 0}, {640, 960, 0}, {320, 640, 0}};
+  const std::vector<point> box{{320, 320, 0}, {960, 320, 0}, {960, 640, 0}, {320, 640, 0}};
+  const Case cases[] = {{five, true, true, five}, {{}, false, true, box}, {five, false, false, {}}};
+  std::vector<lgl_addr> placed;
+  for (const Case& c : cases) {
+    EntRecord inst;
+    ent_init(inst, kEntSymbol);
+    EntSymbol sy = inst.sym;
+    sy.symaddr = symAddr;
+    sy.symname.set("Plan");
+    inst.sym = sy;
+    mat4 m, r, t;
+    setscale(m, 2, 2, 1);
+    setrotate(r, 0.5, 2);
+    catmat(m, r);
+    settran(t, 3200 + 3200.0 * static_cast<double>(placed.size()), 640, 0);
+    catmat(m, t);
+    inst.matrix = m;
+    AddEntity(inst, layer);
+    if (!c.boundary.empty()) {
+      Tgpc_polygon poly;
+      poly.NewContour();
+      for (const point& p : c.boundary) poly.AddPoint(p);
+      poly.CloseContour(false, 3);
+      ASSERT_TRUE(xclipPolyPut(inst, poly));
+    }
+    xref_new_clip_attrs(inst, point{320, 320, 0}, point{960, 640, 0}, c.on);
+    if (c.planOnly) {
+      ASSERT_TRUE(XrefAtrAddText(inst, "KV-XCLIP_NOZ", "", kAtrString));
+    }
+    const lgl_addr at = inst.addr;
+    placed.push_back(at);
+  }
+
+  ASSERT_TRUE(DwgExportRun(path("clips.dxf"), kRelease2000, kLayerScopeAll));
+  ASSERT_TRUE(ImportDwgFile(path("clips.dxf")));
+  std::vector<EntRecord> imported;
+  for (const EntRecord& e : Entities())
+    if (e.kind == kEntSymbol &&
+        std::none_of(placed.begin(), placed.end(), [&](lgl_addr a) { return eq_lgl_addr(a, lgl_addr{e.addr}); }))
+      imported.push_back(e);
+  ASSERT_EQ(imported.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const Case& c = cases[i];
+    AtrRecord a;
+    const bool clipped = atr_findin(&space, imported[i].atrfirst, "KV-XCLIP_ON", a) && (a.value.intVal & 1) != 0;
+    ASSERT_EQ(clipped, !c.expected.empty());
+    if (!clipped) continue;
+    EXPECT_EQ(atr_findin(&space, imported[i].atrfirst, "KV-XCLIP_NOZ", a), c.planOnly);
+    Tgpc_polygon poly;
+    point lo{0, 0, 0}, hi{0, 0, 0};
+    mat4 id;
+    setident(id);
+    xclipPolyGet(lo, hi, imported[i], true, poly, id);
+    ASSERT_EQ(poly.ContourCount(), 1);
+    ASSERT_EQ(poly.VertexCount(0), static_cast<int32_t>(c.expected.size()));
+    for (int32_t k = 0; k < poly.VertexCount(0); ++k) {
+      point p;
+      poly.GetPoint(0, k, p, 0);
+      EXPECT_NEAR(p.x, c.expected[static_cast<size_t>(k)].x, 1e-6) << k;
+      EXPECT_NEAR(p.y, c.expected[static_cast<size_t>(k)].y, 1e-6) << k;
+    }
+  }
 }
 
 }  // namespace

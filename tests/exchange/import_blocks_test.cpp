@@ -302,7 +302,7 @@ TEST_F(ImportBlocksTest, ClipBoundaryThroughTheInstanceMatrix) {
   r.p[0] = point{100, 0, 0};
   r.scale[0] = r.scale[1] = r.scale[2] = 2.0;
   r.clip = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}};
-  r.clipZ = true;
+  r.clipPlanOnly = true;
   ASSERT_TRUE(Import(r));
   DxfEntity unclipped = r;
   unclipped.clip = {{0, 0, 0}, {2, 0, 0}};

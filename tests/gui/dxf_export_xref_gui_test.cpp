@@ -7,11 +7,14 @@
 #include <QtWidgets/QRadioButton>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "database/entity_store.h"
+#include "database/layers.h"
+#include "layers_symbols/symbol_table.h"
 #include "exchange/dwg/dwg_exchange.h"
 #include "exchange/dwg/dxf_reader.h"
 #include "gui/xref_gui_fixture.h"
@@ -28,6 +31,49 @@ class DxfExportXrefGuiTest : public XrefGuiFixture {
     XrefGuiFixture::SetUp();
     if (HasFatalFailure()) return;
     dxf::InstallDwgExchangeServices();
+  }
+  // File > Export > DXF, release 2000, with the reference choice given.
+  void ExportDxf(const std::string& out, const char* xrefChoice) {
+    bool asked = false;
+    whenModalShows([&asked, out, xrefChoice](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      ASSERT_NE(dialog, nullptr);
+      asked = true;
+      dialog->selectNameFilter(dialog->nameFilters()[5]);  // 2000
+      auto* choice = dialog->findChild<QRadioButton*>(xrefChoice);
+      ASSERT_NE(choice, nullptr);
+      choice->setChecked(true);
+      dialog->selectFile(QString::fromStdString(out));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    menu("mDxfAll");
+    EXPECT_TRUE(asked);
+  }
+  // The whole active drawing as bytes: every layer record with its
+  // entities' records, then the symbol definitions by name and size.
+  static std::string Drawing() {
+    std::string out;
+    TKVAddrSpace* space = ActiveAddrSpace();
+    LyrRecord l;
+    int layers = 0;
+    for (lgl_addr a = space->firstLayer; !isnil(a) && layers < 100; ++layers) {
+      std::memset(&l, 0, sizeof l);
+      if (!ReadLayerRecord(space, a, l)) break;
+      out.append(reinterpret_cast<const char*>(&l), sizeof l);
+      EntRecord e;
+      int n = 0;
+      for (lgl_addr x = l.entfirst; !isnil(x) && n < 1000; ++n) {
+        std::memset(&e, 0, sizeof e);
+        if (!ent_getin(e, space, x, false)) break;
+        out.append(reinterpret_cast<const char*>(&e), sizeof e);
+        x = e.next;
+      }
+      a = l.next;
+    }
+    std::vector<std::string> symbols;
+    SymNameList(symbols);
+    for (const std::string& n : symbols) out += "symbol " + n + "\n";
+    return out;
   }
 };
 
@@ -90,6 +136,46 @@ TEST_F(DxfExportXrefGuiTest, ADrawingReferencedTwiceIsWrittenOnce) {
   int lines = 0;
   for (const dxf::DxfEntity& e : b.modelSpace) lines += e.kind == dxf::kDxfLine ? 1 : 0;
   EXPECT_EQ(lines, 1);
+}
+
+// "Bind XRefs to Symbols": the reference goes into the file as an INSERT
+// of a block holding its drawing's line, and not also as lines of its own;
+// afterwards the drawing is exactly as it was before the export.
+TEST_F(DxfExportXrefGuiTest, BoundReferenceIsOneInsertAndTheDrawingStaysAsItWas) {
+  SaveLineDrawing(QPoint(200, 300), QPoint(400, 300));
+  PlaceReferenceOfB();
+  if (HasFailure()) return;
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  const std::string before = Drawing();
+  std::vector<std::string> symbolsBefore;
+  SymNameList(symbolsBefore);
+
+  const std::string out = drawingFile("Bound.dxf");
+  ExportDxf(out, "RBXref2");
+  dxf::DxfDrawing a;
+  ASSERT_FALSE(dxf::DxfReadFile(out, a));
+  std::vector<std::string> inserted;
+  int lines = 0;
+  for (const dxf::DxfEntity& e : a.modelSpace) {
+    if (e.kind == dxf::kDxfInsert || e.kind == dxf::kDxfXrefInsert) inserted.push_back(e.blockName);
+    lines += e.kind == dxf::kDxfLine ? 1 : 0;
+  }
+  ASSERT_EQ(inserted.size(), 1u);
+  EXPECT_EQ(lines, 0);
+  const dxf::DxfBlock* b = a.FindBlock(inserted[0]);
+  ASSERT_NE(b, nullptr);
+  EXPECT_FALSE(b->isXref());
+  int blockLines = 0;
+  for (const dxf::DxfEntity& e : b->entities) blockLines += e.kind == dxf::kDxfLine ? 1 : 0;
+  EXPECT_EQ(blockLines, 1);
+  // No reference file beside it: the reference was bound, not exported.
+  EXPECT_FALSE(fs::exists(drawingFile("B.dxf")));
+
+  EXPECT_TRUE(Drawing() == before) << "the export changed the drawing";
+  std::vector<std::string> symbolsAfter;
+  SymNameList(symbolsAfter);
+  EXPECT_EQ(symbolsAfter, symbolsBefore);
 }
 
 }  // namespace

@@ -888,12 +888,15 @@ void DxfReaderObjects(DxfReadState& st) {
     } else if (raw.type == "SPATIAL_FILTER") {
       auto& f = st.spatialFilters[DxfReaderHandle(raw)];
       bool inPoints = true;
+      // Without a front or a back clipping plane the clip is in plan only.
+      bool planes = false;
       for (const DxfGroup& q : raw.groups) {
         if (q.code == 10 && inPoints) f.first.push_back({st.in.Double(q), 0, 0});
         else if (q.code == 20 && inPoints && !f.first.empty()) f.first.back().y = st.in.Double(q);
         else if (q.code == 11) inPoints = false;
-        else if ((q.code == 72 || q.code == 73) && st.in.Int(q) != 0) f.second = true;
+        else if ((q.code == 72 || q.code == 73) && st.in.Int(q) != 0) planes = true;
       }
+      f.second = !planes;
     } else if (raw.type == "LAYOUT") {
       DxfLayout l;
       bool inLayout = false;
@@ -1171,7 +1174,7 @@ DxfError DxfRead(std::string_view bytes, DxfDrawing& drawing, bool deferEntities
       const point a = insert.clip[0], b = insert.clip[1];
       insert.clip = {a, {b.x, a.y, 0}, b, {a.x, b.y, 0}};
     }
-    insert.clipZ = filter->second.second;
+    insert.clipPlanOnly = filter->second.second;
   }
 
   // For deferred entities: every extension dictionary that leads to a filter.
@@ -1350,7 +1353,7 @@ DxfEntity* DxfEntityStream::Next() {
       const auto clip = s.drawing.insertClips.find(xdict);
       if (clip != s.drawing.insertClips.end()) {
         e.clip = clip->second.first;
-        e.clipZ = clip->second.second;
+        e.clipPlanOnly = clip->second.second;
       }
     }
     if (s.factor != 1.0) DxfScaleEntity(e, s.factor);

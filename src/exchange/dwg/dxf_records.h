@@ -176,7 +176,7 @@ struct DxfEntity {
   double rowSpacing = 0;
   std::vector<DxfEntity> attribs;  // the ATTRIB records of an INSERT
   std::vector<point> clip;          // clip boundary of the insert's filter
-  bool clipZ = false;
+  bool clipPlanOnly = false;       // the filter has neither a front nor a back plane
 
   // DIMENSION.
   int32_t dimensionType = 0;

@@ -109,6 +109,20 @@ struct HatchPath {
   std::vector<HatchEdge> edges;
 };
 
+// The spatial filter of a clipped insert, with the two dictionaries that tie
+// it to the insert: the boundary and the clip planes in block coordinates.
+struct InsertClip {
+  uint32_t insert = 0;
+  uint32_t xdict = 0;
+  uint32_t filterDict = 0;
+  uint32_t filter = 0;
+  std::vector<point> points;
+  bool planOnly = false;
+  double front = 0;
+  double back = 0;
+  double inverse[12]{};
+};
+
 struct Writer {
   bool initialised = false;
   bool open = false;
@@ -133,6 +147,7 @@ struct Writer {
   bool wipeouts = false;
   std::vector<int32_t> outerBlocks;  // blocks left open while a nested one is filled
   std::vector<std::string> inserted;  // block names the inserts name
+  std::vector<InsertClip> clips;
 };
 
 Writer& Wr() {
@@ -206,10 +221,15 @@ class Out {
 std::string Cut(std::string_view s, size_t max) { return std::string(s.substr(0, max)); }
 
 // An object's start: its type, and in a 2000 file its handle and owner.
-void Start(Out& o, std::string_view type, uint32_t handle, uint32_t owner) {
+void Start(Out& o, std::string_view type, uint32_t handle, uint32_t owner, uint32_t xdict = 0) {
   o.Str(0, type);
   if (!R2000()) return;
   o.Handle(handle == kHDimStandard ? 105 : 5, handle);
+  if (xdict != 0) {
+    o.Str(102, "{ACAD_XDICTIONARY");
+    o.Handle(360, xdict);
+    o.Str(102, "}");
+  }
   o.Handle(330, owner);
 }
 
@@ -239,6 +259,13 @@ bool RecordFinite(const ExportEntityRec& r) {
   if (!Finite(t.height) || !Finite(t.rotation) || !Finite(t.slant) || !Finite(t.widthFactor)) return false;
   if (!FiniteP(r.scale) || !Finite(r.rotation) || !Finite(r.lineSpacing) || !Finite(r.referenceWidth)) return false;
   if (!Finite(r.patternScale) || !Finite(r.patternAngle)) return false;
+  if (r.clipped) {
+    for (const point& p : r.clipPoints)
+      if (!FiniteP(p)) return false;
+    if (!Finite(r.clipFront) || !Finite(r.clipBack) || !FiniteP(r.clipTranslation)) return false;
+    for (double v : r.clipInverse)
+      if (!Finite(v)) return false;
+  }
   for (const ExportPatternLine& l : r.patternLines) {
     if (!Finite(l.angle) || !FiniteP(l.base) || !FiniteP(l.offset)) return false;
     for (double d : l.dashes)
@@ -253,8 +280,9 @@ uint32_t CurrentOwner() {
 }
 
 // The common groups; subclass is the entity's own marker for 2000.
-void Common(Out& o, const ExportEntityRec& r, std::string_view type, uint32_t handle, uint32_t owner) {
-  Start(o, type, handle, owner);
+void Common(Out& o, const ExportEntityRec& r, std::string_view type, uint32_t handle, uint32_t owner,
+            uint32_t xdict = 0) {
+  Start(o, type, handle, owner, xdict);
   if (R2000()) o.Str(100, "AcDbEntity");
   o.Str(8, r.layer.empty() ? std::string("0") : Cut(r.layer, kExpLayerNameMax));
   if (!r.lineType.empty() && r.lineType != "BYLAYER") o.Str(6, Cut(r.lineType, kExpNameMax));
@@ -363,6 +391,46 @@ void GatherHatchPath(const ExportEntityRec& r) {
       return;
   }
   w.hatchPaths.push_back(std::move(p));
+}
+
+// The clip of an insert for the objects section; the handle of the
+// insert's extension dictionary. The boundary goes from drawing into block
+// coordinates by the instance's inverse; the front plane is the upper one.
+uint32_t AddInsertClip(uint32_t insert, const ExportEntityRec& r) {
+  Writer& w = Wr();
+  InsertClip c;
+  c.insert = insert;
+  c.xdict = NewHandle();
+  c.filterDict = NewHandle();
+  c.filter = NewHandle();
+  const double* m = r.clipInverse;
+  const point t = r.clipTranslation;
+  auto toBlock = [&](point p) {
+    const double x = p.x - t.x, y = p.y - t.y, z = p.z - t.z;
+    return point{x * m[0] + y * m[3] + z * m[6], x * m[1] + y * m[4] + z * m[7], x * m[2] + y * m[5] + z * m[8]};
+  };
+  // A box goes as its four corners: its sides need not follow the block's.
+  std::vector<point> boundary = r.clipPoints;
+  if (boundary.size() == 2) {
+    const point lo = boundary[0], hi = boundary[1];
+    boundary = {lo, point{hi.x, lo.y, lo.z}, hi, point{lo.x, hi.y, lo.z}};
+  }
+  for (const point& p : boundary) {
+    point b = toBlock(p);
+    b.z = 0;
+    c.points.push_back(b);
+  }
+  c.planOnly = r.clipPlanOnly;
+  const double a = toBlock(point{t.x, t.y, r.clipFront}).z;
+  const double b = toBlock(point{t.x, t.y, r.clipBack}).z;
+  c.front = std::max(a, b);
+  c.back = std::min(a, b);
+  // The inverse as DXF lists a 4 x 3 matrix for column vectors, column by
+  // column: our rows, then the translation it adds.
+  for (int i = 0; i < 9; ++i) c.inverse[i] = m[i];
+  for (int j = 0; j < 3; ++j) c.inverse[9 + j] = -(t.x * m[j] + t.y * m[3 + j] + t.z * m[6 + j]);
+  w.clips.push_back(std::move(c));
+  return w.clips.back().xdict;
 }
 
 void WriteEntity(std::string& s, const ExportEntityRec& r) {
@@ -558,7 +626,8 @@ void WriteEntity(std::string& s, const ExportEntityRec& r) {
     }
     case kExpInsert: {
       const uint32_t h = NewHandle();
-      Common(o, r, "INSERT", h, owner);
+      const uint32_t xdict = r2000 && r.clipped && r.clipPoints.size() >= 2 ? AddInsertClip(h, r) : 0;
+      Common(o, r, "INSERT", h, owner, xdict);
       if (r2000) o.Str(100, "AcDbBlockReference");
       if (r.attribsFollow) {
         o.Int(66, 1);
@@ -795,6 +864,15 @@ void ClassesSection(std::string& s) {
   Out o(s);
   o.Str(0, "SECTION");
   o.Str(2, "CLASSES");
+  if (!Wr().clips.empty()) {
+    o.Str(0, "CLASS");
+    o.Str(1, "SPATIAL_FILTER");
+    o.Str(2, "AcDbSpatialFilter");
+    o.Str(3, "ObjectDBX Classes");
+    o.Int(90, 0);
+    o.Int(280, 0);
+    o.Int(281, 0);
+  }
   if (Wr().wipeouts) {
     o.Str(0, "CLASS");
     o.Str(1, "WIPEOUT");
@@ -1156,6 +1234,35 @@ void ObjectsSection(std::string& s) {
   Start(o, "ACDBPLACEHOLDER", kHPlaceholder, kHPlotStyleDict);
   Layout(o, kHModelLayout, "Model", 0, kHModelRecord);
   Layout(o, kHPaperLayout, "Layout1", 1, kHPaperRecord);
+  for (const InsertClip& c : Wr().clips) {
+    Start(o, "DICTIONARY", c.xdict, c.insert);
+    o.Str(100, "AcDbDictionary");
+    o.Int(280, 1);
+    o.Int(281, 1);
+    o.Str(3, "ACAD_FILTER");
+    o.Handle(360, c.filterDict);
+    Start(o, "DICTIONARY", c.filterDict, c.xdict);
+    o.Str(100, "AcDbDictionary");
+    o.Int(280, 1);
+    o.Int(281, 1);
+    o.Str(3, "SPATIAL");
+    o.Handle(360, c.filter);
+    Start(o, "SPATIAL_FILTER", c.filter, c.filterDict);
+    o.Str(100, "AcDbFilter");
+    o.Str(100, "AcDbSpatialFilter");
+    o.Int(70, static_cast<int64_t>(c.points.size()));
+    for (const point& p : c.points) o.Pt2(10, p);
+    o.Pt(210, point{0, 0, 1});
+    o.Pt(11, point{0, 0, 0});
+    o.Int(71, 1);
+    // A plan-only clip has no front or back plane.
+    o.Int(72, c.planOnly ? 0 : 1);
+    if (!c.planOnly) o.Real(40, c.front);
+    o.Int(73, c.planOnly ? 0 : 1);
+    if (!c.planOnly) o.Real(41, c.back);
+    for (double v : c.inverse) o.Real(40, v);
+    for (double v : {1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0}) o.Real(40, v);
+  }
   o.Str(0, "ENDSEC");
 }
 

@@ -184,6 +184,20 @@ struct ExportEntityRec {
   // offset p[2], the vertices. WIPEOUT: the outline in points.
   int32_t leader[4]{};
 
+  // INSERT and XREF clip: when clipped, the boundary in drawing coordinates
+  // (converted; two points: the corners of a box), the front and back z,
+  // the instance matrix's translation / s and the upper-left 3 x 3 of its
+  // inverse row by row; plan only when the instance clips no z. Written in
+  // 2000 as the insert's spatial filter, which holds the boundary in the
+  // block's own coordinates.
+  bool clipped = false;
+  bool clipPlanOnly = false;
+  std::vector<point> clipPoints;
+  double clipFront = 0;
+  double clipBack = 0;
+  double clipInverse[9]{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  point clipTranslation{0, 0, 0};
+
   // XREF: an INSERT of the reference block blockName (flag 4), which the
   // writer makes on first use with the path in text and the layers of
   // xrefLayers named "tag|LAYER", tag being the reference's name.

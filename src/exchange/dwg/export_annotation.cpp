@@ -25,8 +25,10 @@
 #include "exchange/dwg/dxf_geometry.h"
 #include "geometry/matrix.h"
 #include "exchange/dwg/dxf_options.h"
+#include "exchange/dwg/export_clip.h"
 #include "exchange/dwg/export_driver.h"
 #include "exchange/dwg/export_entities.h"
+#include "exchange/dwg/export_objects.h"
 #include "exchange/dwg/export_settings.h"
 #include "exchange/dwg/export_tables.h"
 #include "database/layers.h"
@@ -410,6 +412,7 @@ bool ExportInsert(const EntRecord& e, ExportEntityRec& rec) {
   rec.extrusion = normal;
   rec.scale = scales;
   rec.rotation = rotation;
+  ExportClip(e, rec);
   // 4. The attributes that take a value per instance.
   std::vector<ExportEntityRec> chain;
   {
@@ -524,6 +527,7 @@ bool ExportXref(const EntRecord& e, ExportEntityRec& rec) {
   rec.scale = scales;
   rec.rotation = rotation;
   rec.xrefLayers = ExportXrefLayers(e, drawing);
+  ExportClip(e, rec);
   return true;
 }
 
@@ -713,9 +717,11 @@ std::string ExportMTextCodes(const std::string& text) {
   return out;
 }
 
-bool ExportObject(const EntRecord& src, ExportEntityRec& rec) {
+namespace {
+
+// Paragraph text as MTEXT; false for an empty text.
+bool AnnParagraphText(const EntRecord& src, ExportEntityRec& rec) {
   EntRecord e = src;
-  if (e.kind != kEntPlainText && e.kind != kEntRtfText) return false;
   TKVRTFText* obj = ParaTextOf(e);
   if (!obj && !isnil(e.addr) && ent_getin(e, AnnSpace(e), e.addr, true)) obj = ParaTextOf(e);
   point first;
@@ -761,6 +767,16 @@ bool ExportObject(const EntRecord& src, ExportEntityRec& rec) {
   rec.style = ExportTextStyle(shape, point{scale, scale, 1}, 0);
   rec.text = ExportMTextCodes(text);
   return true;
+}
+
+}  // namespace
+
+bool ExportObject(const EntRecord& e, ExportEntityRec& rec) {
+  if ((e.kind == kEntPlainText || e.kind == kEntRtfText) && AnnParagraphText(e, rec)) return true;
+  // Everything else (and an empty paragraph text) only as the entities it
+  // shows, on its extraction layers.
+  ExportExtractedObject(e);
+  return false;
 }
 
 // ---- knock-outs ----

@@ -48,8 +48,9 @@ std::vector<ExportLayerNode> ExportXrefLayers(const EntRecord& e, TKVAddrSpace* 
 // them could not be written.
 bool ExportDimension(const EntRecord& e, ExportEntityRec& rec);
 
-// Objects (kinds 30 to 45): paragraph text as MTEXT. False when nothing is
-// written.
+// Objects (kinds 30 to 45): paragraph text as MTEXT; any other object (and
+// an empty paragraph text) as its plain entities on its extraction layers,
+// written at once. False when no record is left for the caller.
 bool ExportObject(const EntRecord& e, ExportEntityRec& rec);
 // A paragraph text's codes in MTEXT form: line ends as "\P", a backslash
 // doubled, the special symbols in their file form.

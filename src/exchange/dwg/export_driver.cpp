@@ -21,6 +21,7 @@
 #include "exchange/dwg/export_entities.h"
 #include "exchange/dwg/export_settings.h"
 #include "exchange/dwg/export_tables.h"
+#include "exchange/dwg/export_xref_bind.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 
@@ -129,6 +130,10 @@ bool DwgExportFile(int32_t scope, TKVAddrSpace* space) {
     if (!error.empty()) wrterr(error, true);
     return false;
   }
+  // References bound as symbols for this file go again after it, whatever
+  // its result.
+  ExportXrefBind bind;
+  if (settings.bindXrefs && space == ActiveAddrSpace()) bind = BindXrefsForExport(scope);
   const lgl_addr current = ExportLayerList(space, scope);
   wrterri(kMsgExportReading, true);
   ExportShapeTableReset(settings.explodeLineTypes || settings.releaseCode == kRelease12,
@@ -157,6 +162,7 @@ bool DwgExportFile(int32_t scope, TKVAddrSpace* space) {
     wrterr(error, true);
   }
   LastSkipped() = result ? skipped : 0;
+  UnbindXrefsAfterExport(bind);
   return result;
 }
 

@@ -19,6 +19,7 @@
 #include "exchange/dwg/export_polyface.h"
 #include "exchange/dwg/export_settings.h"
 #include "exchange/dwg/export_tables.h"
+#include "exchange/dwg/export_xref_bind.h"
 #include "exchange/dwg/kv_names.h"
 #include "exchange/mesh/poly_info_mesh.h"
 #include "processing3d/tessellation/poly3_ent.h"
@@ -776,6 +777,8 @@ bool ExportEntityRecord(const EntRecord& e, ExportEntityRec& rec) {
       rec.type = kExpNone;
       return true;
     case kEntXRef:
+      // A reference bound for the file is written as its symbol's instance.
+      if (ExportXrefWasBound(e)) return false;
       if (ExportXref(e, rec)) return true;
       // Otherwise the lines of the drawing it shows; one whose drawing is
       // not loaded shows nothing and writes nothing.
@@ -803,11 +806,9 @@ bool ExportEntityRecord(const EntRecord& e, ExportEntityRec& rec) {
       return ExportInsert(e, rec);
     case kEntDimension:
       return ExportDimension(e, rec);
-    case kEntPlainText:
-    case kEntRtfText:
-      return ExportObject(e, rec);
     default:
-      return false;  // references and objects have no form in the file yet
+      if (e.kind >= kEntObject && e.kind <= kEntLastObject) return ExportObject(e, rec);
+      return false;
   }
 }
 

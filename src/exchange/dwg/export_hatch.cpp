@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/preferences.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
 #include "database/poly_vertices.h"
@@ -62,7 +63,9 @@ void ExportHatch(ExportEntityRec& rec, const EntRecord& e, bool solid, double el
   rec.patternName = name;
   rec.fillSetting = def.fillRule;
   const double angle = def.angle;
-  double scale = def.scale / ExportScale();
+  // A scale kept relative to the paper is brought to drawing size first.
+  const double drawingScale = e.scaledep != 0 ? cvpaperdis(false, false, def.scale) : def.scale;
+  double scale = drawingScale / ExportScale();
   if (scale == 0 || !std::isfinite(scale)) scale = 0.01;
   rec.patternAngle = angle;
   rec.patternScale = scale;

@@ -259,7 +259,7 @@ std::string InstanceValueText(TKVAddrSpace* space, lgl_addr symAddr, const std::
 
 // The boundary's points through the instance's matrix as its clip polygon,
 // with the clip attributes of its plan box.
-void ApplyInsertClip(EntRecord& e, const std::vector<point>& clip, bool clipZ) {
+void ApplyInsertClip(EntRecord& e, const std::vector<point>& clip, bool planOnly) {
   if (clip.size() < 3) return;
   const mat4 m = e.matrix;
   Tgpc_polygon poly;
@@ -274,7 +274,7 @@ void ApplyInsertClip(EntRecord& e, const std::vector<point>& clip, bool clipZ) {
   if (poly.ContourCount() == 0 || !poly.GetExtents(lo, hi, true)) return;
   if (!xclipPolyPut(e, poly)) return;
   xref_new_clip_attrs(e, point{lo.x, lo.y, 0}, point{hi.x, hi.y, 0}, true);
-  if (clipZ) XrefAtrAddText(e, "KV-XCLIP_NOZ", "", kAtrString);
+  if (planOnly) XrefAtrAddText(e, "KV-XCLIP_NOZ", "", kAtrString);
 }
 
 std::string XrefFolderOf(const std::string& path) {
@@ -363,7 +363,7 @@ void ImportInsert(const DxfEntity& r, int cls, const mat4& ocs) {
       ImportUpdateEntity(e, true);
     }
   }
-  ApplyInsertClip(e, r.clip, r.clipZ);
+  ApplyInsertClip(e, r.clip, r.clipPlanOnly);
   // A placeholder for a reference of the drawing itself becomes one when
   // the drawing has a file; its definition goes.
   if (isnil(DxfImport().symbol) && isSelfXrefSymbol(e)) {
@@ -422,7 +422,7 @@ void ImportXrefInsert(const DxfEntity& r, int cls, const mat4& ocs) {
     if (layer.size() > prefix.size() && layer.compare(0, prefix.size(), prefix) == 0)
       XrefAtrAddText(e, kXrefLayerAtr, layer.substr(prefix.size(), 80), kAtrString);
   if (loaded) xref_extents(e, true);
-  ApplyInsertClip(e, r.clip, r.clipZ);
+  ApplyInsertClip(e, r.clip, r.clipPlanOnly);
 }
 
 void ImportDimension(const DxfEntity& r) {
