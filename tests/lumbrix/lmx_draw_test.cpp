@@ -1,0 +1,156 @@
+// The core library drawing off screen, seen from above: materials on a lit
+// box, render options, transparency, stencil shadows on the ground plane,
+// and what the driver reports.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+
+#include "lmx_scene.h"
+#include "lumbrix/corelib/hardware_support.h"
+
+namespace {
+
+using lmxtest::near;
+
+class LmxDraw : public lmxtest::LmxView {};
+
+TEST_F(LmxDraw, TheLitTopOfABoxShowsItsDiffuseColourByRenderOption) {
+  LMX::Model model;
+  LMX::Part& box = lmxtest::addPart(model, lmxtest::boxPart({-400, -400, 0}, {400, 400, 400}), LMX::Color(0.8f, 0.2f, 0.4f));
+  box.setEdgeColor(LMX::Color(0, 1, 0));
+  box.setEdgeWidth(3);
+  light(0, 0, 0, 1);
+  const struct {
+    int32_t option;
+    bool faceFilled;  // a point of the top face off its diagonal
+    bool diagonalFilled;
+  } cases[] = {{LMX::Shaded, true, true}, {LMX::ShadedWithEdges, true, true}, {LMX::Wireframe, false, true}};
+  for (const auto& c : cases) {
+    box.setRenderOptions(c.option);
+    clear();
+    model.draw(true, true);
+    const Frame img = frame();
+    const QColor face = at(img, 200, -200), diagonal = at(img, 100, 100), outline = at(img, 0, 400);
+    EXPECT_EQ(near(face, 204, 51, 102), c.faceFilled) << c.option << " " << face.name().toStdString();
+    // Wireframe draws every triangle's sides, the hidden diagonal too, in
+    // the material's colour; with edges on, the diagonal's edge flags are
+    // off and only the face shows there.
+    EXPECT_EQ(near(diagonal, 204, 51, 102), c.diagonalFilled) << c.option << " " << diagonal.name().toStdString();
+    // The outline is a visible edge, drawn in the edge colour with edges on.
+    EXPECT_EQ(outline == QColor(0, 255, 0), c.option == LMX::ShadedWithEdges) << c.option;
+  }
+}
+
+TEST_F(LmxDraw, FacesOutsideTheVertexListAreNeverDrawn) {
+  LMX::Model model;
+  LMX::Part bad;
+  bad.setVertices({{0, {-500, -500, 0}}, {1, {500, -500, 0}}, {2, {500, 500, 0}}});
+  bad.setFaces({LMX::Face(0, 0, 1, 3), LMX::Face(1, 0, -2, 2), LMX::Face(2, 0, 1, 1 << 30)});
+  lmxtest::addPart(model, bad, LMX::Color(1, 1, 1));
+  lmxtest::addPart(model, LMX::Part(), LMX::Color(1, 1, 1));  // no vertices, no faces
+  light(0, 0, 0, 1);
+  model.draw(true, true);
+  const Frame img = frame();
+  for (size_t i = 0; i < img.rgba.size(); i += 4)
+    ASSERT_TRUE(img.rgba[i] == 0 && img.rgba[i + 1] == 0 && img.rgba[i + 2] == 0) << "pixel " << i / 4;
+}
+
+TEST_F(LmxDraw, AHalfTransparentPartInFrontBlendsWhateverTheListOrder) {
+  for (bool transparentFirst : {false, true}) {
+    LMX::Model model;
+    const LMX::Part front = lmxtest::quadPart(-500, -500, 500, 500, 100, true);
+    const LMX::Part back = lmxtest::quadPart(-500, -500, 500, 500, 0, true);
+    if (transparentFirst) lmxtest::addPart(model, front, LMX::Color(0, 0, 1, 0.5f), 50);
+    lmxtest::addPart(model, back, LMX::Color(1, 0, 0));
+    if (!transparentFirst) lmxtest::addPart(model, front, LMX::Color(0, 0, 1, 0.5f), 50);
+    model.transparencyHandler()->initialize();
+    light(0, 0, 0, 1);
+    clear();
+    model.draw(true, true);
+    const QColor c = at(frame(), 0, 0);
+    EXPECT_TRUE(near(c, 128, 0, 128)) << transparentFirst << " " << c.name().toStdString();
+  }
+}
+
+// A 320-unit box (or a lone square at its top) on a ground plane, the sun
+// in the south at 45 degrees: the ground 160 units north of the box lies in
+// its shadow, the ground 160 units south does not.
+TEST_F(LmxDraw, ClosedAndOpenCastersShadowTheGroundNorthOfThem) {
+  const LMX::Vector4Df sun(0, -1, 1, 0);
+  const struct {
+    const char* caster;
+    bool depthClamp, stencilWrap, twoSide;
+  } cases[] = {
+      {"box", true, true, true},        {"box", false, false, false}, {"box", true, true, false},
+      {"square up", true, true, true},  {"square down", true, true, true}, {"square down", false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.caster) + (c.depthClamp ? " clamp" : "") + (c.stencilWrap ? " wrap" : "") +
+                 (c.twoSide ? " two-sided" : ""));
+    LMX::Model model;
+    if (std::strcmp(c.caster, "box") == 0)
+      lmxtest::addPart(model, lmxtest::boxPart({-160, -160, 0}, {160, 160, 320}), LMX::Color(0.5f, 0.5f, 0.5f));
+    else
+      lmxtest::addPart(model, lmxtest::quadPart(-160, -160, 160, 160, 320, c.caster[7] == 'u'),
+                       LMX::Color(0.5f, 0.5f, 0.5f));
+    LMX::GroundPlane* ground = model.groundPlane();
+    ground->setVisible(true);
+    ground->setSide(1800);
+    ground->setCenter({0, 0, 0});
+    const float ambient[4] = {0.2f, 0.2f, 0.2f, 1};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    light(1, sun.x, sun.y, sun.z);
+
+    clear();
+    model.draw(true, true);
+    Frame img = frame();
+    EXPECT_EQ(at(img, 0, 320), at(img, 0, -320)) << "without shadows";
+    const QColor lit = at(img, 0, -320);
+
+    clear();
+    LMX::ShadowHandler* shadows = model.shadowHandler();
+    shadows->draw({sun}, true, true, c.depthClamp, c.stencilWrap, c.twoSide, false);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    img = frame();
+    const QColor north = at(img, 0, 320), south = at(img, 0, -320);
+    EXPECT_LT(north.red() + 20, south.red()) << north.name().toStdString() << " " << south.name().toStdString();
+    EXPECT_EQ(south, lit) << "the lit ground is drawn as without shadows";
+    // Outside the shadow on the far sides, and on the caster's own top.
+    EXPECT_EQ(at(img, -600, 320), lit);
+    EXPECT_EQ(at(img, 600, 320), lit);
+
+    // The volumes are kept from frame to frame until asked for again.
+    const int32_t built = shadows->rebuildCount();
+    clear();
+    shadows->draw({sun}, false, true, c.depthClamp, c.stencilWrap, c.twoSide, false);
+    EXPECT_EQ(shadows->rebuildCount(), built);
+    EXPECT_TRUE(frame() == img);
+    shadows->draw({sun}, true, true, c.depthClamp, c.stencilWrap, c.twoSide, false);
+    EXPECT_EQ(shadows->rebuildCount(), built + 1);
+  }
+}
+
+TEST_F(LmxDraw, TheDriverReportsItselfAndItsLimits) {
+  EXPECT_STRNE(LMX::HardwareSupport::openGLVersion(), "");
+  EXPECT_STRNE(LMX::HardwareSupport::openGLRenderer(), "");
+  EXPECT_STRNE(LMX::HardwareSupport::openGLVender(), "");
+  const std::string list = LMX::HardwareSupport::supportedExtensions();
+  const struct {
+    const char* name;
+    bool supported;
+  } cases[] = {
+      {"GL_NV_depth_clamp", true},  // Mesa lists the ARB form only
+      {"GL_EXT_stencil_wrap", true},
+      {"GL_EXT_stencil", false},    // a prefix of a listed name is not that name
+      {"GL_no_such_thing", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LMX::HardwareSupport::checkGLExtensionSupport(c.name), c.supported) << c.name;
+  EXPECT_FALSE(LMX::HardwareSupport::auxiliaryBufferSupport());
+  EXPECT_EQ(LMX::HardwareSupport::maxAuxiliaryBuffers(), 0);
+  EXPECT_GE(LMX::HardwareSupport::maxSupportedTextureSizeEstimate(), 512);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
