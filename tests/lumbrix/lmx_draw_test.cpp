@@ -131,6 +131,29 @@ TEST_F(LmxDraw, ClosedAndOpenCastersShadowTheGroundNorthOfThem) {
   }
 }
 
+TEST_F(LmxDraw, WindingsAndLineWorksForTheDiagnosticView) {
+  LMX::Model model;
+  lmxtest::addPart(model, lmxtest::quadPart(-800, -800, -100, 800, 0, true), LMX::Color(1, 1, 1));
+  lmxtest::addPart(model, lmxtest::quadPart(100, -800, 800, 800, 0, false), LMX::Color(1, 1, 1));
+  for (const LMX::Part& p : model.parts()) p.drawFaceWindings();
+  LMX::LineWork lw;
+  *lw.getVerticesPtr() = {{0, {-900, 900, 10}}, {1, {900, 900, 10}}, {2, {-900, -900, 10}}, {3, {900, -900, 10}}};
+  *lw.getLinesPtr() = {LMX::Line(0, 0, 1), LMX::Line(1, 2, 3), LMX::Line(2, 3, 99)};
+  lw.setColor(LMX::Color(1, 1, 0));
+  lw.setWeight(3);
+  lw.draw(false);
+  glColor3f(0, 1, 1);
+  // A diagram keeps the colour its caller chose; only its own lines show.
+  LMX::LineWork diagram = lw;
+  diagram.getLinesPtr()->erase(diagram.getLinesPtr()->begin());
+  model.shadowHandler()->draw2DShadowDiagram(diagram);
+  const Frame img = frame();
+  EXPECT_EQ(at(img, -400, 0), QColor(0, 0, 255)) << "front faces blue";
+  EXPECT_EQ(at(img, 400, 0), QColor(255, 0, 0)) << "back faces red";
+  EXPECT_EQ(at(img, 0, 900), QColor(255, 255, 0));
+  EXPECT_EQ(at(img, 0, -900), QColor(0, 255, 255));
+}
+
 TEST_F(LmxDraw, TheDriverReportsItselfAndItsLimits) {
   EXPECT_STRNE(LMX::HardwareSupport::openGLVersion(), "");
   EXPECT_STRNE(LMX::HardwareSupport::openGLRenderer(), "");

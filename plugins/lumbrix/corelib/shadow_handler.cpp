@@ -71,6 +71,10 @@ void ShadowHandler::buildVolumes(const std::vector<Vector4Df>& lightPoints) {
   }
   if (!(lo.x <= hi.x)) return;
   const float reach = (hi - lo).length() * 2 + 1;
+  // Nothing receives a shadow below the scene's lowest point: a volume
+  // falling from a light above ends just under it, which keeps its area on
+  // the screen (and the stencil fill) to the shadow it casts.
+  const float floor = lo.z - (hi - lo).length() * 0.01f - 1;
 
   std::vector<int8_t> state;
   for (const Vector4Df& light : lightPoints) {
@@ -92,7 +96,11 @@ void ShadowHandler::buildVolumes(const std::vector<Vector4Df>& lightPoints) {
           state[k] = -1;
       }
       auto corner = [&](int32_t id) { return p.vertices()[static_cast<size_t>(id)].coords(); };
-      auto away = [&](const Vector3Df& v) { return v - towardsLight(light, v) * reach; };
+      auto away = [&](const Vector3Df& v) {
+        const Vector3Df d = towardsLight(light, v) * -1.0f;
+        const float t = d.z < -1e-3f ? std::fmin(reach, (v.z - floor) / -d.z) : reach;
+        return v + d * t;
+      };
       for (size_t k = 0; k < n; ++k) {
         if (!state[k]) continue;
         const Face& f = p.faces()[static_cast<size_t>(p.usedFaces()[k])];
