@@ -47,6 +47,7 @@ using StencilOpSeparate = void (*)(GLenum, GLenum, GLenum, GLenum);
 
 void ShadowHandler::buildVolumes(const std::vector<Vector4Df>& lightPoints) {
   volumes_.clear();
+  indices_.clear();
   builtFor_ = lightPoints;
   ++rebuilds_;
   // Receivers lie within a sphere about the scene: a volume that runs on
@@ -77,6 +78,8 @@ void ShadowHandler::buildVolumes(const std::vector<Vector4Df>& lightPoints) {
   const float floor = lo.z - (hi - lo).length() * 0.01f - 1;
 
   std::vector<int8_t> state;
+  constexpr uint32_t kNone = ~0u;
+  std::vector<uint32_t> nearIndex, farIndex;
   for (const Vector4Df& light : lightPoints) {
     if (!std::isfinite(light.x) || !std::isfinite(light.y) || !std::isfinite(light.z) || !std::isfinite(light.w) ||
         light.xyz().length() == 0)
@@ -95,20 +98,36 @@ void ShadowHandler::buildVolumes(const std::vector<Vector4Df>& lightPoints) {
         else if (s < 0 && !p.isClosed())
           state[k] = -1;
       }
-      auto corner = [&](int32_t id) { return p.vertices()[static_cast<size_t>(id)].coords(); };
-      auto away = [&](const Vector3Df& v) {
-        const Vector3Df d = towardsLight(light, v) * -1.0f;
-        const float t = d.z < -1e-3f ? std::fmin(reach, (v.z - floor) / -d.z) : reach;
-        return v + d * t;
+      // Corners are shared through indices: each vertex of the part and its
+      // far copy go into the array once.
+      nearIndex.assign(p.vertices().size(), kNone);
+      farIndex.assign(p.vertices().size(), kNone);
+      auto corner = [&](int32_t id) {
+        uint32_t& i = nearIndex[static_cast<size_t>(id)];
+        if (i == kNone) {
+          i = static_cast<uint32_t>(volumes_.size() / 3);
+          pushCorner(volumes_, p.vertices()[static_cast<size_t>(id)].coords());
+        }
+        return i;
+      };
+      auto away = [&](int32_t id) {
+        uint32_t& i = farIndex[static_cast<size_t>(id)];
+        if (i == kNone) {
+          const Vector3Df& v = p.vertices()[static_cast<size_t>(id)].coords();
+          const Vector3Df d = towardsLight(light, v) * -1.0f;
+          const float t = d.z < -1e-3f ? std::fmin(reach, (v.z - floor) / -d.z) : reach;
+          i = static_cast<uint32_t>(volumes_.size() / 3);
+          pushCorner(volumes_, v + d * t);
+        }
+        return i;
       };
       for (size_t k = 0; k < n; ++k) {
         if (!state[k]) continue;
         const Face& f = p.faces()[static_cast<size_t>(p.usedFaces()[k])];
-        Vector3Df a = corner(f.vertexID(0)), b = corner(f.vertexID(1)), c = corner(f.vertexID(2));
+        int32_t a = f.vertexID(0), b = f.vertexID(1), c = f.vertexID(2);
         if (state[k] < 0) std::swap(b, c);
         // Front cap on the face, back cap beyond the scene, facing away.
-        pushCorner(volumes_, a), pushCorner(volumes_, b), pushCorner(volumes_, c);
-        pushCorner(volumes_, away(c)), pushCorner(volumes_, away(b)), pushCorner(volumes_, away(a));
+        indices_.insert(indices_.end(), {corner(a), corner(b), corner(c), away(c), away(b), away(a)});
         for (int e = 0; e < 3; ++e) {
           const Edge& edge = p.edges()[static_cast<size_t>(p.faceEdges(k)[static_cast<size_t>(e)])];
           const int32_t other = edge.f0 == static_cast<int32_t>(k) ? edge.f1 : edge.f0;
@@ -119,10 +138,8 @@ void ShadowHandler::buildVolumes(const std::vector<Vector4Df>& lightPoints) {
             silhouette = mine == theirs;  // both run it one way: a fold seen from the light
           }
           if (!silhouette) continue;
-          const Vector3Df s0 = corner(mine ? edge.v0 : edge.v1), s1 = corner(mine ? edge.v1 : edge.v0);
-          const Vector3Df t0 = away(s0), t1 = away(s1);
-          pushCorner(volumes_, s0), pushCorner(volumes_, t0), pushCorner(volumes_, t1);
-          pushCorner(volumes_, s0), pushCorner(volumes_, t1), pushCorner(volumes_, s1);
+          const int32_t s0 = mine ? edge.v0 : edge.v1, s1 = mine ? edge.v1 : edge.v0;
+          indices_.insert(indices_.end(), {corner(s0), away(s0), away(s1), corner(s0), away(s1), corner(s1)});
         }
       }
     }
@@ -132,7 +149,7 @@ void ShadowHandler::buildVolumes(const std::vector<Vector4Df>& lightPoints) {
 void ShadowHandler::countVolumes(bool stencilWrap, bool stencilTwoSide, bool zPass) const {
   const GLenum incr = stencilWrap ? GL_INCR_WRAP : GL_INCR;
   const GLenum decr = stencilWrap ? GL_DECR_WRAP : GL_DECR;
-  const auto count = static_cast<GLsizei>(volumes_.size() / 3);
+  const auto count = static_cast<GLsizei>(indices_.size());
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(3, GL_FLOAT, 0, volumes_.data());
   StencilOpSeparate separate = nullptr;
@@ -147,7 +164,7 @@ void ShadowHandler::countVolumes(bool stencilWrap, bool stencilTwoSide, bool zPa
       separate(GL_BACK, GL_KEEP, incr, GL_KEEP);
       separate(GL_FRONT, GL_KEEP, decr, GL_KEEP);
     }
-    glDrawArrays(GL_TRIANGLES, 0, count);
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, indices_.data());
   } else {
     // Increments first: a saturating stencil never goes below 0 on the way.
     glEnable(GL_CULL_FACE);
@@ -156,13 +173,13 @@ void ShadowHandler::countVolumes(bool stencilWrap, bool stencilTwoSide, bool zPa
       glStencilOp(GL_KEEP, GL_KEEP, incr);
     else
       glStencilOp(GL_KEEP, incr, GL_KEEP);
-    glDrawArrays(GL_TRIANGLES, 0, count);
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, indices_.data());
     glCullFace(zPass ? GL_FRONT : GL_BACK);
     if (zPass)
       glStencilOp(GL_KEEP, GL_KEEP, decr);
     else
       glStencilOp(GL_KEEP, decr, GL_KEEP);
-    glDrawArrays(GL_TRIANGLES, 0, count);
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, indices_.data());
   }
   glDisableClientState(GL_VERTEX_ARRAY);
 }
@@ -238,7 +255,7 @@ void ShadowHandler::draw(const std::vector<Vector4Df>& lightPoints, bool recompu
     glColor4f(1, 1, 0, 0.2f);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, volumes_.data());
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(volumes_.size() / 3));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_INT, indices_.data());
     glDisableClientState(GL_VERTEX_ARRAY);
     glPopAttrib();
   }

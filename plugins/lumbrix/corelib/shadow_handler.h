@@ -35,8 +35,10 @@ class ShadowHandler {
   // A diagram's lines in the current colour.
   void draw2DShadowDiagram(const LineWork& lineWork) const;
 
-  // Triangles of the volumes last built, three floats a corner.
-  const std::vector<float>& volumeTriangles() const { return volumes_; }
+  // The volumes last built: corners (three floats each) and the triangles'
+  // indices into them.
+  const std::vector<float>& volumeCorners() const { return volumes_; }
+  const std::vector<uint32_t>& volumeIndices() const { return indices_; }
   int32_t rebuildCount() const { return rebuilds_; }
 
  private:
@@ -45,6 +47,7 @@ class ShadowHandler {
 
   Model* model_;
   std::vector<float> volumes_;
+  std::vector<uint32_t> indices_;
   std::vector<Vector4Df> builtFor_;
   int32_t rebuilds_ = 0;
 };
