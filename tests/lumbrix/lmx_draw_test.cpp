@@ -154,6 +154,79 @@ TEST_F(LmxDraw, WindingsAndLineWorksForTheDiagnosticView) {
   EXPECT_EQ(at(img, 0, -900), QColor(0, 255, 255));
 }
 
+TEST_F(LmxDraw, NormalsShowAlongAndAgainstTheirDirection) {
+  // A wall facing +x: seen from above its normals run along the x axis.
+  LMX::Part wall;
+  // Corners and centroids fall on pixel centres, away from their edges.
+  wall.setVertices({{0, {0, -295, 0}}, {1, {0, 295, 0}}, {2, {0, 295, 300}}, {3, {0, -295, 300}}});
+  wall.setFaces({LMX::Face(0, 0, 1, 2), LMX::Face(1, 0, 2, 3)});
+  lmxtest::prepare(wall);
+  const struct {
+    bool positive, negative, atVertices;
+    QColor east, west;  // 200 units either side, on a normal's line
+  } cases[] = {
+      {true, false, false, QColor(0, 255, 0), QColor(0, 0, 0)},
+      {false, true, false, QColor(0, 0, 0), QColor(255, 0, 0)},
+      {true, true, true, QColor(0, 255, 0), QColor(255, 0, 0)},
+  };
+  for (const auto& c : cases) {
+    clear();
+    wall.setDrawPositiveNormals(c.positive);
+    wall.setDrawNegativeNormals(c.negative);
+    wall.setDrawFaceNormals(!c.atVertices);
+    wall.setDrawVertexNormals(c.atVertices);
+    wall.drawFaceNormals(400);
+    wall.drawVertexNormals(400);
+    // Face normals start at the centroids, vertex normals at the corners.
+    const float y = c.atVertices ? 295.0f : 295.0f / 3;
+    const Frame img = frame();
+    EXPECT_EQ(at(img, 200, y), c.east) << c.positive << c.negative << c.atVertices;
+    EXPECT_EQ(at(img, -200, y), c.west) << c.positive << c.negative << c.atVertices;
+  }
+}
+
+TEST_F(LmxDraw, TexturesFollowTheFaceCoordinatesAndTheMixSwitch) {
+  // Two by two texels: red, green in the bottom row; blue, white above.
+  const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+  LMX::Part quad = lmxtest::quadPart(-800, -800, 800, 800, 0, true);
+  std::vector<LMX::Face>& faces = *quad.getFacesPtr();
+  faces[0].setTexCoords({0, 0}, {1, 0}, {1, 1});
+  faces[1].setTexCoords({0, 0}, {1, 1}, {0, 1});
+  light(0, 0, 0, 1);
+  const struct {
+    bool useTexture, mix;
+    QColor bottomLeft, bottomRight, topLeft;
+  } cases[] = {
+      {true, false, QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255)},
+      {true, true, QColor(128, 0, 0), QColor(0, 128, 0), QColor(0, 0, 128)},  // times the grey diffuse
+      {false, false, QColor(128, 128, 128), QColor(128, 128, 128), QColor(128, 128, 128)},
+  };
+  for (const auto& c : cases) {
+    LMX::Model model;
+    lmxtest::addPart(model, quad, LMX::Color(0.5f, 0.5f, 0.5f));
+    LMX::Material& m = (*model.getMaterialsPtr())[0];
+    m.setGLTextureName(name);
+    m.setUseTexture(c.useTexture);
+    m.setMixTextureWithColor(c.mix);
+    clear();
+    model.draw(true, true);
+    const Frame img = frame();
+    EXPECT_TRUE(near(at(img, -400, -400), c.bottomLeft.red(), c.bottomLeft.green(), c.bottomLeft.blue(), 2))
+        << c.useTexture << c.mix << " " << at(img, -400, -400).name().toStdString();
+    EXPECT_TRUE(near(at(img, 400, -400), c.bottomRight.red(), c.bottomRight.green(), c.bottomRight.blue(), 2))
+        << c.useTexture << c.mix;
+    EXPECT_TRUE(near(at(img, -400, 400), c.topLeft.red(), c.topLeft.green(), c.topLeft.blue(), 2))
+        << c.useTexture << c.mix;
+  }
+  glDeleteTextures(1, &name);
+}
+
 TEST_F(LmxDraw, TheDriverReportsItselfAndItsLimits) {
   EXPECT_STRNE(LMX::HardwareSupport::openGLVersion(), "");
   EXPECT_STRNE(LMX::HardwareSupport::openGLRenderer(), "");
