@@ -7,6 +7,7 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QImage>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -139,8 +140,8 @@ bool loadMaterialFile(const std::string& fileName, LMX::Material& m) {
   m.setAmbient(LMX::Color(f(kAmbient * rgb[0]), f(kAmbient * rgb[1]), f(kAmbient * rgb[2]), 1));
   m.setDiffuse(LMX::Color(f(kDiffuse * rgb[0]), f(kDiffuse * rgb[1]), f(kDiffuse * rgb[2]), f(1 - alpha)));
   m.setSpecular(LMX::Color(f(kSpecular * spec[0]), f(kSpecular * spec[1]), f(kSpecular * spec[2]), 1));
-  // alpha is clamped to its range first so that the truncation stays an int.
-  auto opacity = static_cast<int32_t>(std::clamp(alpha, -1.0, 2.0) * 100);
+  // Held within an int's range so that the truncation is defined.
+  auto opacity = static_cast<int32_t>(std::clamp(alpha * 100, -2147483648.0, 2147483647.0));
   if (opacity == 0)
     opacity = 99;
   else if (opacity == 100)

@@ -27,7 +27,8 @@ class ShadowHandler {
   // the light). The volumes are rebuilt on recompute (or when none were
   // built for these points), kept otherwise. Depth clamping and the
   // wrapping stencil operations are used when the caller says the driver
-  // has them; two-sided stencil counts both faces in one pass; zPass
+  // has them; two-sided stencil (with wrapping, where the order of the
+  // counts does not matter) counts both faces in one pass; zPass
   // counts in front of the surface (valid only while the eye is outside
   // every volume).
   void draw(const std::vector<Vector4Df>& lightPoints, bool recompute, bool orthographic, bool depthClamp,
