@@ -4,14 +4,7 @@
 
 #include <cstdint>
 
-namespace LMX {
-// The core library's single-precision vector, as far as these helpers need it.
-struct Vector3Df {
-  float x = 0.0f;
-  float y = 0.0f;
-  float z = 0.0f;
-};
-}  // namespace LMX
+#include "lumbrix/corelib/values.h"
 
 namespace lumbrix {
 
