@@ -792,12 +792,15 @@ void view_fromcurr(ViewRecord& v) {
 
 void view_apply(const ViewRecord& v, bool applyPlotScale) {
   SetSvViewMode(v.mode);
-  CurViewMat = v.viewMat;
-  CurClipMat = v.clipMat;
+  // Copied out first: the record is packed.
+  const mat4 viewMat = v.viewMat;
+  const mat4 clipMat = v.clipMat;
+  CurViewMat = viewMat;
+  CurClipMat = clipMat;
   // In perspective the second matrix is the projection onto the picture
   // plane, never a clip cube's combined matrix: the viewing matrix stays in
   // force and the display projects with the clip matrix.
-  CurMat = v.clipOn && v.mode != kViewPerspective ? v.clipMat : v.viewMat;
+  CurMat = v.clipOn && v.mode != kViewPerspective ? clipMat : viewMat;
   double det = 0.0;
   bool singular = false;
   mat_invert_det(CurMat, CurInvMat, det, singular);

@@ -66,9 +66,15 @@ class DxfExportXrefGuiTest : public XrefGuiFixture {
         std::memset(&e, 0, sizeof e);
         if (!ent_getin(e, space, x, false)) break;
         out.append(reinterpret_cast<const char*>(&e), sizeof e);
-        x = e.next;
+        {
+          const auto nextCopy = e.next;
+          x = nextCopy;
+        }
       }
-      a = l.next;
+      {
+        const auto nextCopy = l.next;
+        a = nextCopy;
+      }
     }
     std::vector<std::string> symbols;
     SymNameList(symbols);

@@ -87,7 +87,10 @@ class MacroLayerSymbolBuiltinsTest : public MacroDrawingTest {
     EntRecord e;
     ent_init(e, kEntSymbol);
     e.sym.symname.set(SymName(def));
-    e.sym.symaddr = def.addr;
+    {
+      const auto addrCopy = def.addr;
+      e.sym.symaddr = addrCopy;
+    }
     return e;
   }
   EntRecord Line() {

@@ -104,7 +104,10 @@ class SheetComposeTest : public CommandTest {
     if (!lyr_find(SheetLayerName(sheet), l)) {
       LyrRecord r;
       if (!FindLayerByFullName(ActiveAddrSpace(), lyr_first(), SheetLayerName(sheet), r)) return out;
-      l = r.addr;
+      {
+        const auto addrCopy = r.addr;
+        l = addrCopy;
+      }
     }
     ModeRecord m;
     mode_init(m);
@@ -290,7 +293,9 @@ TEST_F(SheetComposeTest, ExplodedInstancesAreUnmarkedAfterwards) {
   inst.sym.symname.set("Hatched");
   const lgl_addr symAddr = sym.addr;
   inst.sym.symaddr = symAddr;
-  setident(inst.matrix);
+  mat4 identity;
+  setident(identity);
+  inst.matrix = identity;
   inst.hatched = 1;
   AddEntity(inst, layer.addr);
   const lgl_addr instAddr = inst.addr;

@@ -339,7 +339,10 @@ TEST_F(ShadeSceneTest, SolidsInSymbolsTakeTheirOwnInstancesPlacement) {
     EntRecord instance;
     ent_init(instance, kEntSymbol);
     instance.sym.symname.set("BOXES");
-    instance.sym.symaddr = def.addr;
+    {
+      const auto addrCopy = def.addr;
+      instance.sym.symaddr = addrCopy;
+    }
     instance.matrix = m;
     ASSERT_TRUE(ent_add2lyr(instance, StateRec.props, layer.addr));
   }

@@ -378,7 +378,10 @@ void TO2CPlayer::ShowAll() {
   const double half = std::atan(camera_.tanHalf);
   const double dist = data_.radius / std::max(1e-6, std::sin(half));
   const double phi = Phi(), psi = Psi();
-  camera_.focal = data_.centre;
+  {
+    const auto centreCopy = data_.centre;
+    camera_.focal = centreCopy;
+  }
   camera_.eye = {data_.centre[0] + 1, data_.centre[1], data_.centre[2]};
   camera_.zoom = 1;
   camera_.panX = camera_.panY = 0;

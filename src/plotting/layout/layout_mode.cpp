@@ -769,8 +769,14 @@ void ZoomToModelArea(PlotterState& s) {
   ViewRecord v;
   point mn{}, mx{}, c{};
   if (view_get(v, s.layoutView) && v.clipOn) {
-    mn = v.clipMin;
-    mx = v.clipMax;
+    {
+      const auto clipMinCopy = v.clipMin;
+      mn = clipMinCopy;
+    }
+    {
+      const auto clipMaxCopy = v.clipMax;
+      mx = clipMaxCopy;
+    }
   } else {
     dwg_extents(mn, mx, c, false);
   }

@@ -103,10 +103,17 @@ struct ExplodedMarksCleared {
 // gets its own back on every way out.
 class MatrixHeldAtIdentity {
  public:
-  explicit MatrixHeldAtIdentity(const EntRecord& inst) : addr_(inst.addr), matrix_(inst.matrix) {
+  explicit MatrixHeldAtIdentity(const EntRecord& inst) {
+    // Copied out first: the record is packed.
+    const lgl_addr addr = inst.addr;
+    const mat4 matrix = inst.matrix;
+    addr_ = addr;
+    matrix_ = matrix;
     EntRecord e;
     if (!ent_get(e, addr_, false)) return;
-    setident(e.matrix);
+    mat4 identity;
+    setident(identity);
+    e.matrix = identity;
     held_ = ent_update(e);
   }
   ~MatrixHeldAtIdentity() {
@@ -365,7 +372,10 @@ void ComposeOtherReferences(const SheetContext& c, const ViewRecord& v, const ma
 bool SheetLayer(const std::string& name, lgl_addr& layer) {
   LyrRecord l;
   if (FindLayerByFullName(ActiveAddrSpace(), lyr_first(), name, l)) {
-    layer = l.addr;
+    {
+      const auto addrCopy = l.addr;
+      layer = addrCopy;
+    }
     ModeRecord m;
     mode_init(m);
     mode_1lyr(m, layer);
@@ -385,7 +395,10 @@ bool SheetLayer(const std::string& name, lgl_addr& layer) {
   r.on = 0;
   r.lock = -1;
   WriteLayerRecord(r, false);
-  layer = r.addr;
+  {
+    const auto addrCopy = r.addr;
+    layer = addrCopy;
+  }
   return SetFullLayerNameAt(layer, true, name, false);
 }
 
