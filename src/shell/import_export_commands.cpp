@@ -14,6 +14,7 @@
 #include "database/address_space.h"
 #include "dialogs/file_name_input.h"
 #include "dialogs/file_select_dialogs.h"
+#include "exchange/sketchup/skp_export_bridge.h"
 #include "files/drawing_names.h"
 #include "files/file_crunch.h"
 #include "platform/dialogs.h"
@@ -251,8 +252,7 @@ void SceneExportCommand(int32_t tag) {
 
 void ModelExportCommand() {
   if (!ActiveAddrSpace()) return;
-  OptionFrame asSymbols("CBXRefsAsSymbols", kMsgExportXRefsAsSymbols,
-                        Read_Ini_Bool("SketchUp", "Export XRefs as Symbols", false));
+  TSkpExportDialog asSymbols;
   ExchangeDialog d;
   d.title = msg_get(kMsgModelTitle);
   d.filter = ExchangeFilter({6712, 6711, 6710, 6709, 5836, 5831, 5832, 5654, 5655});
@@ -260,11 +260,11 @@ void ModelExportCommand() {
   d.folder = GetPathFolder(PATH_SKETCHUP, true);
   d.filterIndex = Read_Ini_Integer("SketchUp", "Last Export", 1);
   d.fileName = DrawingTitle();
-  d.options = asSymbols.frame.get();
+  d.options = asSymbols.Frame();
   std::string file;
   if (!RunExchangeDialog(d, file)) return;
   const int32_t version = ModelExportVersion(d.filterIndex);
-  const bool xrefsAsSymbols = asSymbols.box->isChecked();
+  const bool xrefsAsSymbols = asSymbols.SkpExportXrefsAsSymbols();
   if (!FileWritable(file, true)) return;
   if (Exchange().ExportModel(file, xrefsAsSymbols, version)) SetPathFolder(file, PATH_SKETCHUP, false);
   Write_Ini_Bool("SketchUp", "Export XRefs as Symbols", xrefsAsSymbols);

@@ -11,6 +11,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 #include <QtTest/QTest>
 
 #include <filesystem>
@@ -387,7 +388,7 @@ TEST_F(ImportExportGuiTest, SceneAndModelExportsUseTheirOwnFoldersAndTheModelVer
     exchange.calls.clear();
     Shown shown;
     answer(shown, c.entry, drawingFile("Out/" + c.file), [](QFileDialog* d) {
-      if (auto* box = d->findChild<QCheckBox*>("CBXRefsAsSymbols")) box->setChecked(true);
+      if (auto* item = d->findChild<QRadioButton*>("RBSkpXrefs1")) item->setChecked(true);
     });
     menu(c.item);
     ASSERT_EQ(exchange.calls.size(), 1u);
@@ -404,7 +405,7 @@ TEST_F(ImportExportGuiTest, SceneAndModelExportsUseTheirOwnFoldersAndTheModelVer
   exchange.result = false;
   Shown shown;
   answer(shown, 1, drawingFile("Out/B.skp"), [](QFileDialog* d) {
-    d->findChild<QCheckBox*>("CBXRefsAsSymbols")->setChecked(false);
+    d->findChild<QRadioButton*>("RBSkpXrefs0")->setChecked(true);
   });
   menu("mExportskp");
   EXPECT_EQ(shown.offered, 8);

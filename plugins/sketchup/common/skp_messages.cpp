@@ -83,7 +83,12 @@ std::string InstallFolder() {
   char buf[256] = {};
   if (Host().getpath_C) Host().getpath_C(buf, 30);
   buf[255] = '\0';
-  std::string path = buf;
+  std::string out = ProgramPathToNative(buf);
+  if (!out.empty() && out[0] == '/' && out.back() != '/') out += '/';
+  return out;
+}
+
+std::string ProgramPathToNative(std::string path) {
   if (path.size() >= 2 && path[1] == ':') path.erase(0, 2);
   for (char& c : path)
     if (c == '\\') c = '/';
@@ -108,24 +113,19 @@ std::string InstallFolder() {
       }
     resolved /= part;
   }
-  std::string out = resolved.string();
-  if (out.back() != '/') out += '/';
-  return out;
+  return resolved.string();
 }
 
 void WriteLog(StatusLog& log, const std::string& text) {
   std::string line = text;
   for (bool retried = false;;) {
-    if (Host().wrtmsg_C) Host().wrtmsg_C(CopyToShortString(line).c_str(), true);
+    if (Host().wrtmsg_C)
+      Host().wrtmsg_C((log.cutForMessageLine ? line.substr(0, 255) : CopyToShortString(line)).c_str(), true);
     std::cout << "\n " << line;
     log.logText += line + "\n";
     if (!log.failed || retried) return;
-    log.logText += "\n" + LookupMessage("Generated on", 73).text + ": " + NowText();
-    log.logText += LookupMessage(
-                       "Please send the SketchUp file which fails to import along with this log file to "
-                       "support@korvane.example for troubleshooting.",
-                       74)
-                       .text;
+    log.logText += "\n" + LookupMessage("Generated on", log.dateMessage).text + ": " + NowText();
+    log.logText += LookupMessage(log.closingDefault, log.closingMessage).text;
     // Without the program's folder there is nowhere the log may go.
     const std::string folder = InstallFolder();
     if (!folder.empty()) {
@@ -136,7 +136,7 @@ void WriteLog(StatusLog& log, const std::string& text) {
     SkpMessage m = LookupMessage(
         "Failed to create log file. Korvane installation directory might be write-protected or there is not "
         "enough space on the disk.",
-        75);
+        log.logFailedMessage);
     if (log.current) *log.current = m;
     line = m.text;
     retried = true;

@@ -35,10 +35,25 @@ struct StatusLog {
   bool failed = false;
   SkpMessage* current = nullptr;  // the run's current message
   std::string logFileName = "SketchUp/Import-Export/Import Log.txt";
+  // The date line, the closing request and the log-file failure: their
+  // message numbers and the closing request's default (the importer's
+  // unless a plug-in sets its own).
+  int32_t dateMessage = 73;
+  int32_t closingMessage = 74;
+  std::string closingDefault =
+      "Please send the SketchUp file which fails to import along with this log file to "
+      "support@korvane.example for troubleshooting.";
+  int32_t logFailedMessage = 75;
+  // The message line gets a zero-terminated copy of at most 255 characters
+  // instead of the short-string copy ("INVALID" from 255 characters on).
+  bool cutForMessageLine = false;
 };
 
 // The program's folder 30, with its separator.
 std::string InstallFolder();
+// A path in the program's form as the system names it: separators turned,
+// a drive letter dropped, existing components found without regard to case.
+std::string ProgramPathToNative(std::string path);
 // Shows, echoes and logs the line; a failed run also writes the log file.
 void WriteLog(StatusLog& log, const std::string& text);
 // Reads the file once per load: a missing file leaves the table empty so

@@ -129,6 +129,7 @@ SUResult SUModelGetCamera(SUModelRef model, SUCameraRef* camera);
 SUResult SUModelGetOptionsManager(SUModelRef model, SUOptionsManagerRef* manager);
 
 // ---- camera and options ------------------------------------------------------------------
+// Refuses an eye on its target.
 SUResult SUCameraSetOrientation(SUCameraRef camera, const SUPoint3D* eye, const SUPoint3D* target,
                                 const SUVector3D* up);
 SUResult SUCameraGetOrientation(SUCameraRef camera, SUPoint3D* eye, SUPoint3D* target, SUVector3D* up);
@@ -195,7 +196,8 @@ SUResult SUEntitiesGetGroups(SUEntitiesRef entities, size_t length, SUGroupRef* 
 SUResult SUEntitiesGetNumInstances(SUEntitiesRef entities, size_t* count);
 SUResult SUEntitiesGetInstances(SUEntitiesRef entities, size_t length, SUComponentInstanceRef* instances,
                                 size_t* count);
-// Adds the input's faces; vertices closer than 1/1000 inch are welded into one.
+// Adds the input's faces; vertices closer than 1/1000 inch are welded into
+// one. An input without vertices is refused.
 SUResult SUEntitiesFill(SUEntitiesRef entities, SUGeometryInputRef input, bool weld);
 SUResult SUEntitiesAddGroup(SUEntitiesRef entities, SUGroupRef group);
 SUResult SUEntitiesAddInstance(SUEntitiesRef entities, SUComponentInstanceRef instance, SUStringRef* name);

@@ -247,6 +247,8 @@ SUResult SUModelGetOptionsManager(SUModelRef model, SUOptionsManagerRef* manager
 SUResult SUCameraSetOrientation(SUCameraRef camera, const SUPoint3D* eye, const SUPoint3D* target,
                                 const SUVector3D* up) {
   if (SUIsInvalid(camera) || !eye || !target || !up) return SU_ERROR_INVALID_INPUT;
+  // An eye on its target looks nowhere.
+  if (eye->x == target->x && eye->y == target->y && eye->z == target->z) return SU_ERROR_INVALID_INPUT;
   *Obj<Camera>(camera) = Camera{*eye, *target, *up};
   return SU_ERROR_NONE;
 }
@@ -568,6 +570,7 @@ bool FillLoop(const GeometryInput& in, const std::vector<SUPoint3D>& welded, con
 SUResult SUEntitiesFill(SUEntitiesRef entities, SUGeometryInputRef input, bool weld) {
   if (SUIsInvalid(entities) || SUIsInvalid(input)) return SU_ERROR_INVALID_INPUT;
   const GeometryInput& in = *Obj<GeometryInput>(input);
+  if (in.vertices.empty()) return SU_ERROR_INVALID_INPUT;
   std::vector<SUPoint3D> welded = in.vertices;
   if (weld)
     for (size_t i = 1; i < welded.size(); ++i)

@@ -9,6 +9,7 @@
 #include "exchange/dwg/export_settings.h"
 #include "exchange/dwg/import_dwg_file.h"
 #include "exchange/dwg/symbol_xref_convert.h"
+#include "exchange/sketchup/skp_export_bridge.h"
 #include "exchange/sketchup/skp_import_bridge.h"
 #include "files/file_crunch.h"
 #include "macro/api/export_form.h"
@@ -52,6 +53,9 @@ class DwgExchangeServices : public ExchangeServices {
   bool IsModelFile(const std::string& fileName) override { return SkpFileIsModel(fileName, false); }
   bool ModelToDrawingFile(const std::string& fileName, const std::string& drawingFile) override {
     return SkpModelToDrawingFile(fileName, drawingFile);
+  }
+  bool ExportModel(const std::string& fileName, bool xrefsAsSymbols, int32_t version) override {
+    return SkpExportFile(fileName, xrefsAsSymbols, version);
   }
 };
 
