@@ -10,41 +10,28 @@
 //            error stream.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cmath>
-#include <cstdio>
-#include <random>
+#include <cstdlib>
 #include <string>
-#include <vector>
 
-#include "core/drawing_state.h"
-#include "database/address_space.h"
-#include "database/entity_init.h"
-#include "database/entity_store.h"
 #include "database/iteration_modes.h"
-#include "database/layers.h"
-#include "database/settings_defaults.h"
 #include "database/views.h"
 #include "display/display_hooks.h"
 #include "layers_symbols/symbol_create.h"
 #include "plotting/layout/layout_settings.h"
 #include "plotting/layout/layout_views.h"
 #include "plotting/layout/sheet_compose.h"
+#include "random_line_drawing.h"
 
 namespace {
 
 using namespace krvn;
+using namespace krvn::bench;
 
 constexpr int kLines = 100000;
 constexpr int kLayers = 10;
 constexpr int kViews = 10;
 
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-struct Drawing {
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
+struct Drawing : RandomLineDrawing {
   bool ok = false;
 };
 
@@ -54,31 +41,9 @@ Drawing& Model() {
   if (ready) return d;
   ready = true;
   InstallDisplayHooks();
-  if (!addrSpcCreate("composebench", &d.space, &d.stream)) return d;
-  SetActiveAddrSpace(&d.space);
-  SavevarApplyDefaults(Savevar, ScaleTable);
-  SvApplyDefaults(Sv, Savevar);
-  entprops_init(StateRec.props);
-  std::vector<lgl_addr> layers;
-  for (int i = 0; i < kLayers; ++i) {
-    LyrRecord r;
-    if (lyr_new(r) != 0) return d;
-    r.on = 1;
-    lyr_put(r);
-    const lgl_addr made = r.addr;
-    layers.push_back(made);
-  }
-  SetSavevarCurrentLayer(layers[0]);
-  std::mt19937 rng(20261218);
-  std::uniform_real_distribution<double> x(0, 2000), y(0, 1000), len(2, 40), dir(0, 6.283185307179586);
-  EntRecord e;
-  for (int i = 0; i < kLines; ++i) {
-    ent_init(e, kEntLine);
-    const double a = dir(rng), l = len(rng);
-    e.line.p1 = point{x(rng), y(rng), 0};
-    e.line.p2 = point{e.line.p1.x + l * std::cos(a), e.line.p1.y + l * std::sin(a), 0};
-    if (!ent_add2lyr(e, StateRec.props, layers[static_cast<size_t>(i / (kLines / kLayers))])) return d;
-  }
+  if (!OpenRandomLineDrawing(d, "composebench")) return d;
+  if (!AddRandomLineLayers(d, kLayers, [](LyrRecord& r) { r.on = 1; })) return d;
+  if (!AddRandomLines(d, kLines, 2000, 1000, 20261218)) return d;
   SetSavevarScaleCount(2);
   ScaleTable.factors[0] = 1.0;
   ScaleTable.factors[1] = 2.0;
@@ -131,15 +96,8 @@ void BM_Compose(benchmark::State& state) {
     if (!ComposeSheet(0, SheetScaleRatio(1))) std::abort();
     compose += Seconds(t0, Clock::now());
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["compose_ms"] = compose / n * 1000;
-  state.counters["bare_ms"] = bare / n * 1000;
-  state.counters["views_per_second"] = n * kViews / compose;
-  const double ratio = compose / bare;
-  state.counters["ratio_to_bare"] = ratio;
-  if (ratio > 1.5)
-    std::fprintf(stderr, "target missed: compose / bare = %.3f (<= 1.50); %.1f ms against %.1f ms\n", ratio,
-                 compose / n * 1000, bare / n * 1000);
+  state.counters["views_per_second"] = static_cast<double>(state.iterations()) * kViews / compose;
+  ReportRatio(state, "compose", compose, "bare", bare, 1.5);
 }
 BENCHMARK(BM_Compose)->Unit(benchmark::kMillisecond)->Iterations(3);
 

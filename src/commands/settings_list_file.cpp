@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "commands/function_labels.h"
+#include "commands/input_delivery.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/text_helpers.h"
@@ -111,6 +112,26 @@ bool PageSettingsListNames(int32_t count, int32_t& offset, int32_t f) {
 void SetSettingsListName(SettingsListName& to, const std::string& from) {
   std::memset(to, 0, sizeof to);
   std::memcpy(to, from.data(), std::min<size_t>(from.size(), 8));
+}
+
+void ContinueSettingsListKeys(const PointRequest& request, const SettingsListKeySteps& steps,
+                              const std::function<bool()>& readNames, int32_t& step, int32_t& action,
+                              int32_t& offset) {
+  if (request.kind != 2) return;
+  const int32_t key = request.key;
+  const int32_t f = FnKeyConv(key);
+  if (key == kKeyExitCode) {
+    step = steps.done;
+  } else if (f >= 1 && f <= 4) {
+    if (!readNames()) return;
+    offset = 0;
+    if (f == 2) {
+      step = steps.saveName;
+    } else {
+      action = f == 1 ? steps.load : f == 3 ? steps.remove : steps.fourth;
+      step = steps.choose;
+    }
+  }
 }
 
 }  // namespace krvn

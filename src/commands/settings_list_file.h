@@ -6,9 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "commands/request_functions.h"
 
 namespace krvn {
 
@@ -48,5 +51,22 @@ bool SettingsListNameOnKey(const SettingsListName* names, int32_t count, int32_t
 // Keys 16 and 17 page by fifteen where they may; true for either key.
 bool PageSettingsListNames(int32_t count, int32_t& offset, int32_t f);
 void SetSettingsListName(SettingsListName& to, const std::string& from);
+
+// The steps and actions a list command gives its main keys.
+struct SettingsListKeySteps {
+  int32_t done;      // after the exit key
+  int32_t choose;    // after keys 1, 3 and 4: a name to act on
+  int32_t saveName;  // after key 2: the name to save under
+  int32_t load;      // the action of key 1
+  int32_t remove;    // the action of key 3
+  int32_t fourth;    // the action of key 4
+};
+// The answer to the main keys: the exit key ends the command; keys 1 to 4
+// read the names afresh (a failed read leaves everything as it was), show
+// them from the first page and go on to the next step with the key's action.
+// Points and other keys change nothing.
+void ContinueSettingsListKeys(const PointRequest& request, const SettingsListKeySteps& steps,
+                              const std::function<bool()>& readNames, int32_t& step, int32_t& action,
+                              int32_t& offset);
 
 }  // namespace krvn

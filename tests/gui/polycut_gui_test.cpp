@@ -23,31 +23,16 @@
 #include "processing3d/polycut/polycut_settings.h"
 #include "shell/main_window.h"
 #include "support/drawing_test.h"
-#include "support/real_window.h"
+#include "support/polygon_menu_window.h"
 #include "support/command_driver.h"
 
 namespace krvn::test {
 namespace {
 
 
-class PolyCutGuiTest : public RealWindowTest {
+class PolyCutGuiTest : public PolygonMenuWindowTest {
  protected:
-  void SetUp() override {
-    RealWindowTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_NE(newDrawing("PolyCut.kvd"), nullptr);
-    ASSERT_NE(canvas(), nullptr);
-    gridSnapOff();
-    setMessageTexts("KrvnWin3.Msg", {{1235, "KrvnTools.ini"}});
-  }
-  void Exit() { key(Qt::Key_F10, Qt::ShiftModifier); }
-  void Fn(int n) { key(Qt::Key_F1 + (n - 1) % 10, n > 10 ? Qt::ShiftModifier : Qt::NoModifier); }
-  void PolygonMenuKey(int n) {
-    Fn(18);
-    Fn(20);
-    Fn(2);
-    Fn(n);
-  }
+  PolyCutGuiTest() : PolygonMenuWindowTest("PolyCut.kvd") {}
   static std::vector<EntRecord> Polygons() {
     std::vector<EntRecord> out;
     for (const EntRecord& e : StoredEntities())

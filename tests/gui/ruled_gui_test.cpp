@@ -19,29 +19,14 @@
 #include "processing3d/ruled/ruled_command.h"
 #include "support/command_driver.h"
 #include "support/drawing_test.h"
-#include "support/real_window.h"
+#include "support/polygon_menu_window.h"
 
 namespace krvn::test {
 namespace {
 
-class RuledGuiTest : public RealWindowTest {
+class RuledGuiTest : public PolygonMenuWindowTest {
  protected:
-  void SetUp() override {
-    RealWindowTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_NE(newDrawing("Ruled.kvd"), nullptr);
-    ASSERT_NE(canvas(), nullptr);
-    gridSnapOff();
-    setMessageTexts("KrvnWin3.Msg", {{1235, "KrvnTools.ini"}});
-  }
-  void Exit() { key(Qt::Key_F10, Qt::ShiftModifier); }
-  void Fn(int n) { key(Qt::Key_F1 + (n - 1) % 10, n > 10 ? Qt::ShiftModifier : Qt::NoModifier); }
-  void PolygonMenuKey(int n) {
-    Fn(18);
-    Fn(20);
-    Fn(2);
-    Fn(n);
-  }
+  RuledGuiTest() : PolygonMenuWindowTest("Ruled.kvd") {}
   void PolylineAt(const std::vector<QPoint>& pixels) {
     EntRecord e;
     EntInitDefault(e, kEntPolyline, 0);

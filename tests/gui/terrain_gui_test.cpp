@@ -26,29 +26,14 @@
 #include "shell/main_window.h"
 #include "support/command_driver.h"
 #include "support/drawing_test.h"
-#include "support/real_window.h"
+#include "support/polygon_menu_window.h"
 
 namespace krvn::test {
 namespace {
 
-class TerrainGuiTest : public RealWindowTest {
+class TerrainGuiTest : public PolygonMenuWindowTest {
  protected:
-  void SetUp() override {
-    RealWindowTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_NE(newDrawing("Terrain.kvd"), nullptr);
-    ASSERT_NE(canvas(), nullptr);
-    gridSnapOff();
-    setMessageTexts("KrvnWin3.Msg", {{1235, "KrvnTools.ini"}});
-  }
-  void Exit() { key(Qt::Key_F10, Qt::ShiftModifier); }
-  void Fn(int n) { key(Qt::Key_F1 + (n - 1) % 10, n > 10 ? Qt::ShiftModifier : Qt::NoModifier); }
-  void PolygonMenuKey(int n) {
-    Fn(18);
-    Fn(20);
-    Fn(2);
-    Fn(n);
-  }
+  TerrainGuiTest() : PolygonMenuWindowTest("Terrain.kvd") {}
   void PointAtPixel(QPoint px, double z) {
     point p = drawingAt(px);
     p.z = z;

@@ -65,16 +65,16 @@ void Material::apply() const {
   const bool textured = useTexture_ && textureName_ != 0;
   if (textured && !mixTexture_) {
     // The texture shows its own colours under the light.
-    const float white[4] = {1, 1, 1, diffuse_.a};
+    const float white[4] = {1, 1, 1, diffuse().a};
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, white);
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
   } else {
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient_.data());
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse_.data());
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient().data());
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse().data());
   }
-  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular_.data());
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular().data());
   glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, shininess_ < 0 ? 0 : (shininess_ > 128 ? 128 : shininess_));
-  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, selfLit_ ? diffuse_.data() : black);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, selfLit_ ? diffuse().data() : black);
   if (bothFaces_) {
     glDisable(GL_CULL_FACE);
   } else {
@@ -109,9 +109,9 @@ void Material::apply() const {
 void Light::apply(int index) const {
   if (index < 0 || index > 7 || !hasCurrentContext()) return;
   const GLenum light = GL_LIGHT0 + static_cast<GLenum>(index);
-  glLightfv(light, GL_AMBIENT, ambient_.data());
-  glLightfv(light, GL_DIFFUSE, diffuse_.data());
-  glLightfv(light, GL_SPECULAR, specular_.data());
+  glLightfv(light, GL_AMBIENT, ambient().data());
+  glLightfv(light, GL_DIFFUSE, diffuse().data());
+  glLightfv(light, GL_SPECULAR, specular().data());
   const float p[4] = {position_.x, position_.y, position_.z, position_.w};
   glLightfv(light, GL_POSITION, p);
   if (on_)

@@ -15,29 +15,80 @@ class Model;
 class Part;
 class LineWork;
 
-class Vertex {
+// Accessor blocks the element classes share, each under the names their
+// callers use.
+
+// The element's position in its list in the model.
+class Identified {
  public:
-  Vertex() = default;
-  Vertex(int32_t id, const Vector3Df& c) : id_(id), coords_(c) {}
+  Identified() = default;
+  explicit Identified(int32_t id) : id_(id) {}
   int32_t id() const { return id_; }
   void setID(int32_t id) { id_ = id; }
+
+ private:
+  int32_t id_ = 0;
+};
+
+class Named {
+ public:
+  const std::string& name() const { return name_; }
+  void setName(const std::string& n) { name_ = n; }
+
+ private:
+  std::string name_;
+};
+
+// The three colours that meet the light, of materials and of lights.
+class LightingColors {
+ public:
+  LightingColors(const Color& ambient, const Color& diffuse, const Color& specular)
+      : ambient_(ambient), diffuse_(diffuse), specular_(specular) {}
+  const Color& ambient() const { return ambient_; }
+  void setAmbient(const Color& c) { ambient_ = c; }
+  const Color& diffuse() const { return diffuse_; }
+  void setDiffuse(const Color& c) { diffuse_ = c; }
+  const Color& specular() const { return specular_; }
+  void setSpecular(const Color& c) { specular_ = c; }
+
+ private:
+  Color ambient_, diffuse_, specular_;
+};
+
+// What line works and parts hold of their place in the model: the model
+// itself, their id and their layer.
+class ModelMember : public Identified {
+ public:
+  ModelMember() = default;
+  explicit ModelMember(Model* parent) : parent_(parent) {}
+  void setParent(Model* m) { parent_ = m; }
+  Model* parent() const { return parent_; }
+  int32_t layerID() const { return layerID_; }
+  void setLayerID(int32_t id) { layerID_ = id; }
+
+ private:
+  Model* parent_ = nullptr;
+  int32_t layerID_ = 0;
+};
+
+class Vertex : public Identified {
+ public:
+  Vertex() = default;
+  Vertex(int32_t id, const Vector3Df& c) : Identified(id), coords_(c) {}
   const Vector3Df& coords() const { return coords_; }
   void setCoords(const Vector3Df& c) { coords_ = c; }
   const Vector3Df& normal() const { return normal_; }
   void setNormal(const Vector3Df& n) { normal_ = n; }
 
  private:
-  int32_t id_ = 0;
   Vector3Df coords_;
   Vector3Df normal_;
 };
 
-class Face {
+class Face : public Identified {
  public:
   Face() = default;
-  Face(int32_t id, int32_t a, int32_t b, int32_t c) : id_(id), v_{a, b, c} {}
-  int32_t id() const { return id_; }
-  void setID(int32_t id) { id_ = id; }
+  Face(int32_t id, int32_t a, int32_t b, int32_t c) : Identified(id), v_{a, b, c} {}
   int32_t vertexID(int k) const { return v_[k]; }
   void setVertexIDs(int32_t a, int32_t b, int32_t c) { v_[0] = a, v_[1] = b, v_[2] = c; }
   // Flag k: the edge from vertex k to vertex k + 1 is drawn.
@@ -54,7 +105,6 @@ class Face {
 
  private:
   friend class Part;
-  int32_t id_ = 0;
   int32_t v_[3] = {0, 0, 0};
   bool edge_[3] = {true, true, true};
   Vector2Df tex_[3];
@@ -80,15 +130,9 @@ class Line {
 
 // Lines of two vertex ids each, for entities without a surface and for
 // shadow diagrams.
-class LineWork {
+class LineWork : public ModelMember {
  public:
   LineWork() = default;
-  void setParent(Model* m) { parent_ = m; }
-  Model* parent() const { return parent_; }
-  int32_t id() const { return id_; }
-  void setID(int32_t id) { id_ = id; }
-  int32_t layerID() const { return layerID_; }
-  void setLayerID(int32_t id) { layerID_ = id; }
   const Color& color() const { return color_; }
   void setColor(const Color& c) { color_ = c; }
   uint8_t weight() const { return weight_; }
@@ -104,21 +148,14 @@ class LineWork {
   void draw(bool useCurrentColor) const;
 
  private:
-  Model* parent_ = nullptr;
-  int32_t id_ = 0;
-  int32_t layerID_ = 0;
   Color color_;
   uint8_t weight_ = 1;
   std::vector<Vertex> vertices_;
   std::vector<Line> lines_;
 };
 
-class Layer {
+class Layer : public Identified, public Named {
  public:
-  int32_t id() const { return id_; }
-  void setID(int32_t id) { id_ = id; }
-  const std::string& name() const { return name_; }
-  void setName(const std::string& n) { name_ = n; }
   bool isOn() const { return on_; }
   void setOn(bool on) { on_ = on; }
   const Color& color() const { return color_; }
@@ -131,8 +168,6 @@ class Layer {
   void setBoundingBox(const BoundingBox& b) { box_ = b; }
 
  private:
-  int32_t id_ = 0;
-  std::string name_;
   bool on_ = true;
   Color color_;
   int32_t materialID_ = 0;
@@ -140,18 +175,9 @@ class Layer {
   BoundingBox box_;
 };
 
-class Material {
+class Material : public Identified, public Named, public LightingColors {
  public:
-  int32_t id() const { return id_; }
-  void setID(int32_t id) { id_ = id; }
-  const std::string& name() const { return name_; }
-  void setName(const std::string& n) { name_ = n; }
-  const Color& ambient() const { return ambient_; }
-  void setAmbient(const Color& c) { ambient_ = c; }
-  const Color& diffuse() const { return diffuse_; }
-  void setDiffuse(const Color& c) { diffuse_ = c; }
-  const Color& specular() const { return specular_; }
-  void setSpecular(const Color& c) { specular_ = c; }
+  Material() : LightingColors({0.2f, 0.2f, 0.2f, 1}, {0.8f, 0.8f, 0.8f, 1}, {0, 0, 0, 1}) {}
   float shininess() const { return shininess_; }
   void setShininess(float s) { shininess_ = s; }
   // Percent; below 100 the model draws the part with the transparent ones.
@@ -182,11 +208,6 @@ class Material {
   void apply() const;
 
  private:
-  int32_t id_ = 0;
-  std::string name_;
-  Color ambient_{0.2f, 0.2f, 0.2f, 1};
-  Color diffuse_{0.8f, 0.8f, 0.8f, 1};
-  Color specular_{0, 0, 0, 1};
   float shininess_ = 0;
   int32_t opacity_ = 100;
   std::string texturePath_;
@@ -196,19 +217,15 @@ class Material {
   uint32_t textureName_ = 0;
 };
 
-class Light {
+class Light : public Named, public LightingColors {
  public:
-  const std::string& name() const { return name_; }
-  void setName(const std::string& n) { name_ = n; }
-  void setName(const char* text, int32_t length) { name_.assign(text, length > 0 ? static_cast<size_t>(length) : 0); }
+  Light() : LightingColors({0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}) {}
+  using Named::setName;
+  void setName(const char* text, int32_t length) {
+    setName(std::string(text, length > 0 ? static_cast<size_t>(length) : 0));
+  }
   bool isOn() const { return on_; }
   void setOn(bool on) { on_ = on; }
-  const Color& ambient() const { return ambient_; }
-  void setAmbient(const Color& c) { ambient_ = c; }
-  const Color& diffuse() const { return diffuse_; }
-  void setDiffuse(const Color& c) { diffuse_ = c; }
-  const Color& specular() const { return specular_; }
-  void setSpecular(const Color& c) { specular_ = c; }
   // w = 0: a direction towards the light.
   const Vector4Df& position() const { return position_; }
   void setPosition(const Vector4Df& p) { position_ = p; }
@@ -217,9 +234,7 @@ class Light {
   void apply(int index) const;
 
  private:
-  std::string name_;
   bool on_ = false;
-  Color ambient_{0, 0, 0, 1}, diffuse_{0, 0, 0, 1}, specular_{0, 0, 0, 1};
   Vector4Df position_{0, 0, 1, 0};
 };
 

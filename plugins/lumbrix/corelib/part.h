@@ -21,17 +21,11 @@ struct Edge {
 
 enum RenderOption : int32_t { Shaded = 1, Wireframe = 2, ShadedWithEdges = 3 };
 
-class Part {
+class Part : public ModelMember {
  public:
   Part() = default;
-  explicit Part(Model* parent) : parent_(parent) {}
+  explicit Part(Model* parent) : ModelMember(parent) {}
 
-  void setParent(Model* m) { parent_ = m; }
-  Model* parent() const { return parent_; }
-  int32_t id() const { return id_; }
-  void setID(int32_t id) { id_ = id; }
-  int32_t layerID() const { return layerID_; }
-  void setLayerID(int32_t id) { layerID_ = id; }
   int32_t materialID() const { return materialID_; }
   void setMaterialID(int32_t id) { materialID_ = id; }
   void setVertices(const std::vector<Vertex>& v);
@@ -87,8 +81,7 @@ class Part {
   void buildArrays() const;
   void drawNormals(bool atVertices, float length) const;
 
-  Model* parent_ = nullptr;
-  int32_t id_ = 0, layerID_ = 0, materialID_ = 0;
+  int32_t materialID_ = 0;
   std::vector<Vertex> vertices_;
   std::vector<Face> faces_;
   std::vector<int32_t> used_;

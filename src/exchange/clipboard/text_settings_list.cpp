@@ -297,24 +297,16 @@ void CarryOut(TextSetsRecord& r, const std::string& name) {
 void Continue(TextSetsRecord& r) {
   switch (r.step) {
     case kMain:
-    case kMainAfterCreate: {
-      if (r.request.key.kind != 2) return;
-      const int32_t key = r.request.key.key;
-      const int32_t f = FnKeyConv(key);
-      if (key == kKeyExitCode) {
-        r.step = kEnd;
-      } else if (f >= 1 && f <= 4) {
-        if (!ReadNames(r)) return;
-        r.offset = 0;
-        if (f == 2) {
-          r.step = kSaveName;
-        } else {
-          r.action = f == 1 ? kLoad : f == 3 ? kDelete : kShow;
-          r.step = kChoose;
-        }
-      }
+    case kMainAfterCreate:
+      ContinueSettingsListKeys(r.request.key,
+                               {.done = kEnd,
+                                .choose = kChoose,
+                                .saveName = kSaveName,
+                                .load = kLoad,
+                                .remove = kDelete,
+                                .fourth = kShow},
+                               [&r] { return ReadNames(r); }, r.step, r.action, r.offset);
       return;
-    }
     case kChoose:
     case kSaveName: {
       const FieldRequest& q = r.request.field;

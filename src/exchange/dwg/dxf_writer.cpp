@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 #include <fcntl.h>
@@ -992,6 +993,20 @@ void DimStyleEntry(Out& o, const DimStyle& d) {
   }
 }
 
+// A text style at free height, unit width, upright.
+void StyleEntry(Out& o, uint32_t handle, std::string_view name, int32_t flags, std::string_view file) {
+  TableEntry(o, "STYLE", handle, kHStyleTable, "AcDbTextStyleTableRecord");
+  o.Str(2, name);
+  o.Int(70, flags);
+  o.Real(40, 0.0);
+  o.Real(41, 1.0);
+  o.Real(50, 0.0);
+  o.Int(71, 0);
+  o.Real(42, 0.2);
+  o.Str(3, file);
+  o.Str(4, "");
+}
+
 void TablesSection(std::string& s) {
   Writer& w = Wr();
   Out o(s);
@@ -1057,40 +1072,9 @@ void TablesSection(std::string& s) {
 
   TableStart(o, "STYLE", kHStyleTable,
              1 + static_cast<int64_t>(w.shapeStyles.size() + w.textStyles.size()));
-  TableEntry(o, "STYLE", kHStyleStandard, kHStyleTable, "AcDbTextStyleTableRecord");
-  o.Str(2, "STANDARD");
-  o.Int(70, 0);
-  o.Real(40, 0.0);
-  o.Real(41, 1.0);
-  o.Real(50, 0.0);
-  o.Int(71, 0);
-  o.Real(42, 0.2);
-  o.Str(3, "txt");
-  o.Str(4, "");
-  for (const ShapeStyle& st : w.shapeStyles) {
-    TableEntry(o, "STYLE", st.handle, kHStyleTable, "AcDbTextStyleTableRecord");
-    o.Str(2, "");
-    o.Int(70, 1);  // a shape file
-    o.Real(40, 0.0);
-    o.Real(41, 1.0);
-    o.Real(50, 0.0);
-    o.Int(71, 0);
-    o.Real(42, 0.2);
-    o.Str(3, st.file);
-    o.Str(4, "");
-  }
-  for (const TextStyle& st : w.textStyles) {
-    TableEntry(o, "STYLE", st.handle, kHStyleTable, "AcDbTextStyleTableRecord");
-    o.Str(2, st.name);
-    o.Int(70, 0);
-    o.Real(40, 0.0);
-    o.Real(41, 1.0);
-    o.Real(50, 0.0);
-    o.Int(71, 0);
-    o.Real(42, 0.2);
-    o.Str(3, st.file);
-    o.Str(4, "");
-  }
+  StyleEntry(o, kHStyleStandard, "STANDARD", 0, "txt");
+  for (const ShapeStyle& st : w.shapeStyles) StyleEntry(o, st.handle, "", 1, st.file);  // flag 1: a shape file
+  for (const TextStyle& st : w.textStyles) StyleEntry(o, st.handle, st.name, 0, st.file);
   o.Str(0, "ENDTAB");
 
   TableStart(o, "VIEW", kHViewTable, 0);
@@ -1200,53 +1184,44 @@ void Layout(Out& o, uint32_t handle, std::string_view name, int32_t tab, uint32_
   o.Handle(330, record);
 }
 
+struct DictionaryEntry {
+  std::string_view name;
+  uint32_t handle;
+};
+
+// A dictionary object and its entries. The extension dictionaries of
+// inserts own their entries hard (280 and 360); the others point at
+// theirs (350).
+void Dictionary(Out& o, std::string_view type, uint32_t handle, uint32_t owner,
+                std::initializer_list<DictionaryEntry> entries, bool hardOwner = false) {
+  Start(o, type, handle, owner);
+  o.Str(100, "AcDbDictionary");
+  if (hardOwner) o.Int(280, 1);
+  o.Int(281, 1);
+  for (const DictionaryEntry& e : entries) {
+    o.Str(3, e.name);
+    o.Handle(hardOwner ? 360 : 350, e.handle);
+  }
+}
+
 void ObjectsSection(std::string& s) {
   if (!R2000()) return;
   Out o(s);
   o.Str(0, "SECTION");
   o.Str(2, "OBJECTS");
-  Start(o, "DICTIONARY", kHRootDict, 0);
-  o.Str(100, "AcDbDictionary");
-  o.Int(281, 1);
-  o.Str(3, "ACAD_GROUP");
-  o.Handle(350, kHGroupDict);
-  o.Str(3, "ACAD_LAYOUT");
-  o.Handle(350, kHLayoutDict);
-  o.Str(3, "ACAD_PLOTSTYLENAME");
-  o.Handle(350, kHPlotStyleDict);
-  Start(o, "DICTIONARY", kHGroupDict, kHRootDict);
-  o.Str(100, "AcDbDictionary");
-  o.Int(281, 1);
-  Start(o, "DICTIONARY", kHLayoutDict, kHRootDict);
-  o.Str(100, "AcDbDictionary");
-  o.Int(281, 1);
-  o.Str(3, "Layout1");
-  o.Handle(350, kHPaperLayout);
-  o.Str(3, "Model");
-  o.Handle(350, kHModelLayout);
-  Start(o, "ACDBDICTIONARYWDFLT", kHPlotStyleDict, kHRootDict);
-  o.Str(100, "AcDbDictionary");
-  o.Int(281, 1);
-  o.Str(3, "Normal");
-  o.Handle(350, kHPlaceholder);
+  Dictionary(o, "DICTIONARY", kHRootDict, 0,
+             {{"ACAD_GROUP", kHGroupDict}, {"ACAD_LAYOUT", kHLayoutDict}, {"ACAD_PLOTSTYLENAME", kHPlotStyleDict}});
+  Dictionary(o, "DICTIONARY", kHGroupDict, kHRootDict, {});
+  Dictionary(o, "DICTIONARY", kHLayoutDict, kHRootDict, {{"Layout1", kHPaperLayout}, {"Model", kHModelLayout}});
+  Dictionary(o, "ACDBDICTIONARYWDFLT", kHPlotStyleDict, kHRootDict, {{"Normal", kHPlaceholder}});
   o.Str(100, "AcDbDictionaryWithDefault");
   o.Handle(340, kHPlaceholder);
   Start(o, "ACDBPLACEHOLDER", kHPlaceholder, kHPlotStyleDict);
   Layout(o, kHModelLayout, "Model", 0, kHModelRecord);
   Layout(o, kHPaperLayout, "Layout1", 1, kHPaperRecord);
   for (const InsertClip& c : Wr().clips) {
-    Start(o, "DICTIONARY", c.xdict, c.insert);
-    o.Str(100, "AcDbDictionary");
-    o.Int(280, 1);
-    o.Int(281, 1);
-    o.Str(3, "ACAD_FILTER");
-    o.Handle(360, c.filterDict);
-    Start(o, "DICTIONARY", c.filterDict, c.xdict);
-    o.Str(100, "AcDbDictionary");
-    o.Int(280, 1);
-    o.Int(281, 1);
-    o.Str(3, "SPATIAL");
-    o.Handle(360, c.filter);
+    Dictionary(o, "DICTIONARY", c.xdict, c.insert, {{"ACAD_FILTER", c.filterDict}}, true);
+    Dictionary(o, "DICTIONARY", c.filterDict, c.xdict, {{"SPATIAL", c.filter}}, true);
     Start(o, "SPATIAL_FILTER", c.filter, c.filterDict);
     o.Str(100, "AcDbFilter");
     o.Str(100, "AcDbSpatialFilter");

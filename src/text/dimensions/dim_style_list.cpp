@@ -296,24 +296,16 @@ void CarryOut(DimStyleListState& r, const std::string& name) {
 void ContinueDimStyleList(DimStyleListState& r) {
   switch (r.step) {
     case kKeys:
-    case kKeysAfterCreate: {
-      if (r.request.key.kind != 2) return;
-      const int32_t key = r.request.key.key;
-      const int32_t f = FnKeyConv(key);
-      if (key == kKeyExitCode) {
-        r.step = kDimStyleListDone;
-      } else if (f >= 1 && f <= 4) {
-        if (!ReadNames(r)) return;
-        r.offset = 0;
-        if (f == 2) {
-          r.step = kSaveName;
-        } else {
-          r.mode = f == 1 ? kModeLoad : f == 3 ? kModeDelete : kModeLoadStay;
-          r.step = kName;
-        }
-      }
+    case kKeysAfterCreate:
+      ContinueSettingsListKeys(r.request.key,
+                               {.done = kDimStyleListDone,
+                                .choose = kName,
+                                .saveName = kSaveName,
+                                .load = kModeLoad,
+                                .remove = kModeDelete,
+                                .fourth = kModeLoadStay},
+                               [&r] { return ReadNames(r); }, r.step, r.mode, r.offset);
       return;
-    }
     case kName: {
       const FieldRequest& q = r.request.field;
       if (q.answerKind == 2) {
