@@ -10,6 +10,7 @@
 #include <QtCore/QUrl>
 #include <QtGui/QAction>
 #include <QtGui/QDropEvent>
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -20,6 +21,7 @@
 #include <QtTest/QTest>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,9 +30,13 @@
 #include "core/folders.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
+#include "shell/key_input.h"
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QPushButton>
 #include "database/attributes.h"
 #include "database/undo_buffer.h"
 #include "o2c/player/o2c_player.h"
+#include "o2c/viewer/background_dialog.h"
 #include "o2c/viewer/o2c_view.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -266,6 +272,51 @@ TEST_F(ObjectViewerTest, TextsAndChecksComeFromTheDrawingThePlayerSettingsAndThe
   EXPECT_NE(lock.find("Locked=False"), std::string::npos);
   viewer = std::make_unique<TfObjViewer>();  // the layout written at destruction opens again
   EXPECT_FALSE(viewer->Item("mTLockToolbars")->isChecked());
+}
+
+TEST_F(ObjectViewerTest, AllLightsAndDayNight) {
+  PlayerAvailable = false;
+  viewer = std::make_unique<TfObjViewer>();
+  struct Case {
+    int32_t before;
+    bool dayNight;  // else All lights
+    int32_t after;
+  };
+  for (const Case& c : {Case{16, true, 15}, Case{1, true, 16}, Case{31, true, 16}, Case{0, true, 15},
+                        Case{31, false, 0}, Case{0, false, 31}, Case{5, false, 31}}) {
+    viewer->SetLights(c.before, false);
+    if (c.dayNight) QTest::mouseClick(Button("BtnDayNight"), Qt::LeftButton);
+    else viewer->SBLtAllToggleClick(true);
+    EXPECT_EQ(viewer->LightsMask(), c.after) << c.before << (c.dayNight ? " day/night" : " all");
+    for (int bit = 0; bit < 5; ++bit) {
+      const std::string name = "BtnLt" + std::to_string(bit + 1);
+      EXPECT_EQ(viewer->Item(name.c_str())->isChecked(), ((c.after >> bit) & 1) != 0) << name;
+    }
+  }
+}
+
+TEST_F(ObjectViewerTest, TheSceneAreaKeepsItsSizeLimitsAndTheKeyHandlingIsGivenBack) {
+  PlayerAvailable = false;
+  struct Case {
+    int32_t maxWidth, minWidth;
+    int expectMax, expectMin;
+  };
+  for (const Case& c : {Case{-100, 100, 256, 256}, Case{0, 0, QWIDGETSIZE_MAX, 256}, Case{-1000, -300, 1000, 300}}) {
+    Write_Ini_Integer("o2cViewer", "o2c Max Width", c.maxWidth);
+    Write_Ini_Integer("o2cViewer", "o2c Min Width", c.minWidth);
+    viewer = std::make_unique<TfObjViewer>();
+    EXPECT_EQ(viewer->PanelO2CContainer->maximumWidth(), c.expectMax) << c.maxWidth;
+    EXPECT_EQ(viewer->PanelO2CContainer->minimumWidth(), c.expectMin) << c.minWidth;
+    EXPECT_EQ(viewer->PanelO2CContainer->maximumHeight(), QWIDGETSIZE_MAX);
+    viewer.reset();
+  }
+  // The window's key handling replaces the program's while it lives.
+  SetAppMessageHook(true);
+  viewer = std::make_unique<TfObjViewer>();
+  EXPECT_EQ(AppMessageHookMode(), 0);
+  viewer.reset();
+  EXPECT_EQ(AppMessageHookMode(), 1);
+  RemoveAppMessageHook();
 }
 
 // ---- on the X server, with the player ------------------------------------------------------
@@ -554,6 +605,146 @@ TEST_F(ObjectViewerOnScreenTest, DroppedFilesAddScenesAndBadDropsAreIgnored) {
   EXPECT_TRUE(viewer->Player()->ObjectIsLoaded(1));
   EXPECT_EQ(viewer->Player()->CurrentObject(), 1);
   (void)second;
+}
+
+
+TEST_F(ObjectViewerOnScreenTest, TheViewRecordAppliesWhatItMayAndRestoresEverything) {
+  TO2CPlayer player;
+  player.resize(200, 150);
+  To2cView view;
+  view.ReadFromPlayer(player);
+  EXPECT_FALSE(view.valid) << "no scene, no view";
+  ASSERT_TRUE(player.LoadObject(nativePath("scene.o2c")));
+  view.ApplyToPlayer(player);  // still invalid: nothing happens
+  EXPECT_EQ(player.Lights(), 31);
+
+  player.SetLights(5);
+  player.SetBackColor(0x112233);
+  player.SetBackPicMode(0);
+  view.ReadFromPlayer(player);
+  ASSERT_TRUE(view.valid);
+  O2cViewBlock b = view.block;
+  EXPECT_EQ(b.lights, 5);
+  EXPECT_EQ(b.backColor, 0x112233);
+  EXPECT_EQ(b.pictureAtr[0], 0) << "the colour mode names no picture";
+  b.backPicMode = 1;
+  b.backColor = 0x445566;
+  view.block = b;
+  player.SetLights(31);
+  view.ApplyToPlayer(player);
+  EXPECT_EQ(player.Lights(), 5);
+  EXPECT_EQ(player.BackColor(), 0x112233u) << "applying leaves colour and single picture alone";
+  EXPECT_EQ(player.BackPicMode(), 0);
+
+  player.SetBackPictureURL(nativePath("missing.png"));
+  b.backPicMode = 0;
+  view.block = b;
+  view.RestoreToPlayer(player);
+  EXPECT_EQ(player.BackColor(), 0x445566u);
+  EXPECT_EQ(player.BackPictureURL(), "") << "restoring the colour mode clears the picture";
+
+  // Non-finite values of a damaged block leave those parts of the view.
+  std::array<double, 3> focal{}, eye{};
+  double tanHalf = 0;
+  player.GetViewing3D(focal, eye, tanHalf);
+  b.eye[1] = std::numeric_limits<float>::quiet_NaN();
+  b.phi = std::numeric_limits<float>::infinity();
+  b.zoom = std::numeric_limits<float>::quiet_NaN();
+  view.block = b;
+  view.RestoreToPlayer(player);
+  std::array<double, 3> f2{}, e2{};
+  player.GetViewing3D(f2, e2, tanHalf);
+  for (double v : e2) EXPECT_TRUE(std::isfinite(v));
+  EXPECT_TRUE(std::isfinite(player.Phi()));
+  EXPECT_TRUE(std::isfinite(player.Zoom()));
+}
+
+TEST_F(ObjectViewerOnScreenTest, FixedDistanceZoomsAndIsKeptWithUndo) {
+  TKVUndoBuf& undo = UseUndo();
+  undo.AddStop();
+  Open(false, scene);
+  viewer->Item("mpFixedDistance")->trigger();
+  undo.AddStop();
+  EXPECT_TRUE(viewer->Item("mFixedDistance")->isChecked());
+  EXPECT_TRUE(HeaderSwitch("KV_o2cFixDis"));
+  const Camera before = View();
+  const double zoom = viewer->Player()->Zoom();
+  Key(Qt::Key_PageDown);
+  EXPECT_NEAR(viewer->Player()->Zoom(), zoom / 1.1, 1e-12) << "nearer by the walk buttons' factor";
+  Key(Qt::Key_Minus, Qt::KeypadModifier);
+  EXPECT_NEAR(viewer->Player()->Zoom(), zoom, 1e-12);
+  EXPECT_EQ(View().eye, before.eye) << "with a fixed distance the eye stays";
+  undo.UndoStep();
+  EXPECT_TRUE(Named("KV_o2cFixDis").empty());
+
+  // The wheel: forward divides the zoom, with Ctrl and Shift by 1.5.
+  const double z = viewer->Player()->Zoom();
+  const QPointF at(40, 40);
+  QWheelEvent wheel(at, viewer->Player()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::ControlModifier | Qt::ShiftModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(viewer->Player(), &wheel);
+  EXPECT_NEAR(viewer->Player()->Zoom(), z / 1.5, 1e-12);
+}
+
+TEST_F(ObjectViewerOnScreenTest, BackgroundAndUpdateViewAndSaveScreenFromTheirItems) {
+  QImage sky(4, 4, QImage::Format_RGB32);
+  sky.fill(Qt::blue);
+  ASSERT_TRUE(sky.save(QString::fromStdString(nativePath("sky.jpg"))));
+  Open(false, scene);
+  TO2CPlayer& player = *viewer->Player();
+  player.SetBackPictureURL(nativePath("sky.jpg"));
+  player.SetBackPicMode(1);
+
+  // Background: the dialog shows the player's state; OK sets both.
+  test::WhenModalShows([](QWidget* w) {
+    auto* dialog = qobject_cast<TfO2cBackground*>(w);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->RadioBitmap->isChecked());
+    QTest::mouseClick(dialog->RadioTiled, Qt::LeftButton, {}, QPoint(6, dialog->RadioTiled->height() / 2));
+    dialog->EditX->setText("7");
+    dialog->EditY->setText("-2");
+    QTest::mouseClick(dialog->BtnOK, Qt::LeftButton);
+  });
+  viewer->Item("mpBackground")->trigger();
+  EXPECT_EQ(player.BackPicMode(), 2);
+  EXPECT_EQ(player.BackPicOffsetX(), 7);
+  EXPECT_EQ(player.BackPicOffsetY(), -2);
+  EXPECT_FALSE(SavevarViewerBackgroundBitmap().empty()) << "the picture becomes the program-wide one";
+  EXPECT_EQ(static_cast<uint32_t>(SvViewerBackgroundColor()), player.BackColor());
+
+  // Update View over a view of that name, after a confirmation.
+  test::WhenModalShows([](QWidget* w) {
+    auto* edit = w->findChild<QLineEdit*>("Edit");
+    ASSERT_NE(edit, nullptr);
+    edit->setText("North");
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  viewer->Item("mAddView")->trigger();
+  for (int i = 0; i < 30; ++i) Key(Qt::Key_Left);
+  const double phi = player.Phi();
+  viewer->CBo2cViews->setCurrentIndex(0);
+  dialogAnswers.push_back(platform::kMrOk);
+  ClickButton("UpdateView");
+  ASSERT_EQ(Named(kNamedViewAtrName).size(), 1u) << "updated, not added";
+  To2cView stored;
+  ASSERT_TRUE(ReadViewAttribute(Named(kNamedViewAtrName)[0], stored));
+  EXPECT_EQ(stored.Name(), "North");
+  EXPECT_NEAR(Copy(stored.block.phi), phi, 1e-3);
+
+  // Save Screen: the player's picture through the image save dialog.
+  const std::string shot = nativePath("shot.png");
+  test::WhenModalShows([shot](QWidget* w) {
+    QTest::qWait(50);  // the dialog finishes showing first
+    auto* name = w->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->selectAll();
+    QTest::keyClicks(name, QString::fromStdString(shot));
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  viewer->Item("mSaveScreen")->trigger();
+  const QImage written(QString::fromStdString(shot));
+  EXPECT_EQ(written.size(), player.size());
+  EXPECT_TRUE(SameTextIgnoringCase(GetPathFolder(PATH_SHADER, false), programDir())) << "the folder is remembered";
 }
 
 }  // namespace

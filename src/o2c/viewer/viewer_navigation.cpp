@@ -537,6 +537,11 @@ bool TfObjViewer::ViewerKeyHook(QObject* watched, QEvent* e) {
       }
       return false;
     }
+    case QEvent::Wheel:
+      // The scene's wheel is the window's: it zooms.
+      if (watched != FPlayer) return false;
+      ZoomWheel(static_cast<QWheelEvent*>(e)->angleDelta().y(), static_cast<QWheelEvent*>(e)->modifiers());
+      return true;
     case QEvent::MouseButtonRelease: {
       auto* m = static_cast<QMouseEvent*>(e);
       if (watched == FPlayer && (m->button() == Qt::LeftButton || m->button() == Qt::RightButton)) UpdateViewStats();
