@@ -95,11 +95,15 @@ class ObjectViewerTest : public test::DrawingTest {
   // A viewer shown on the scene, as the scene export opens it (but not
   // modally: the test drives it).
   TfObjViewer& Open(bool remember, const std::string& scene) {
+    SetSvViewerRememberLastView(remember);
     viewer = std::make_unique<TfObjViewer>();
     viewer->SetRememberView(remember);
+    EXPECT_EQ(viewer->RememberView(), remember);
     viewer->resize(900, 700);
     viewer->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(viewer.get()));
+    viewer->activateWindow();
+    QTest::qWaitForWindowActive(viewer.get(), 1000);  // shortcuts serve the active window
     viewer->LoadObjectFile(scene, false);
     if (viewer->Player()) viewer->Player()->setFocus();
     return *viewer;
@@ -270,6 +274,11 @@ TEST_F(ObjectViewerTest, TextsAndChecksComeFromTheDrawingThePlayerSettingsAndThe
   std::string lock;
   ASSERT_EQ(platform::ReadWholeFile(gui + "ObjectViewer.ini", lock), 0);
   EXPECT_NE(lock.find("Locked=False"), std::string::npos);
+  std::string layout;
+  ASSERT_EQ(platform::ReadWholeFile(gui + "ObjectViewer.GUI", layout), 0);
+  for (const char* section : {"[ObjectViewer]", "[TBPan]", "[TBEditMaterial]"})
+    EXPECT_NE(layout.find(section), std::string::npos) << section;
+  EXPECT_NE(layout.find("PPI=96"), std::string::npos) << "each bar's PPI";
   viewer = std::make_unique<TfObjViewer>();  // the layout written at destruction opens again
   EXPECT_FALSE(viewer->Item("mTLockToolbars")->isChecked());
 }
@@ -381,9 +390,12 @@ TEST_F(ObjectViewerOnScreenTest, WithoutRememberLastViewNothingIsWrittenAndTheLi
   ClickButton("BtnLt5");
   EXPECT_EQ(viewer->LightsMask(), 14);
   Key(Qt::Key_Left);
+  viewer->Item("mpScrollbars")->trigger();  // scroll bars hidden
   Close();
   EXPECT_TRUE(Named(kLastViewAtrName).empty());
   EXPECT_EQ(SvViewerLights(), 14);
+  EXPECT_EQ(Read_Ini_String("o2cViewer", "Scroll Bars"), "FALSE");
+  EXPECT_EQ(Read_Ini_String("o2cViewer", "Filter"), "FALSE");
 }
 
 TEST_F(ObjectViewerOnScreenTest, ViewsBarAddsSelectsAndDeletesViewsWithTheirPictureWithUndo) {
@@ -508,6 +520,20 @@ TEST_F(ObjectViewerOnScreenTest, LightKeysOfBothRowsAndShowAllEdges) {
     EXPECT_EQ(viewer->Player()->Lights(), 31);
   }
 
+  // S switches selection mode; F2 leaves Walkthrough off while it is on.
+  Key(Qt::Key_S);
+  EXPECT_TRUE(viewer->Item("BtnSelection")->isChecked());
+  viewer->Player()->SetWalkthrough(true);
+  Key(Qt::Key_F2);
+  EXPECT_FALSE(viewer->Player()->Walkthrough());
+  EXPECT_FALSE(viewer->Item("mWalkthrough")->isChecked());
+  Key(Qt::Key_S);
+  EXPECT_FALSE(viewer->Item("BtnSelection")->isChecked());
+  Key(Qt::Key_F2);
+  EXPECT_TRUE(viewer->Player()->Walkthrough()) << "F2 is Walkthrough's key";
+  EXPECT_TRUE(viewer->Item("BtnWalkthrough")->isChecked());
+  EXPECT_FALSE(viewer->Item("BtnOrbit")->isChecked());
+
   struct Mode {
     const char* item;
     int32_t displayMode;
@@ -604,7 +630,12 @@ TEST_F(ObjectViewerOnScreenTest, DroppedFilesAddScenesAndBadDropsAreIgnored) {
   drop({"second.o2c"});
   EXPECT_TRUE(viewer->Player()->ObjectIsLoaded(1));
   EXPECT_EQ(viewer->Player()->CurrentObject(), 1);
-  (void)second;
+
+  // The scene export's next file replaces the shown one and deletes it.
+  viewer->LoadObjectFile(second, true);
+  EXPECT_FALSE(platform::FileExists(scene));
+  EXPECT_TRUE(viewer->Player()->ObjectIsLoaded(0));
+  EXPECT_FALSE(viewer->Player()->ObjectIsLoaded(1));
 }
 
 

@@ -611,9 +611,8 @@ void TfObjViewer::CreatePlayer() {
 // ---- the scene export's calls ---------------------------------------------------------------
 
 void TfObjViewer::SetRememberView(bool flag) {
-  FRememberView = flag;
-  SetSvViewerRememberLastView(flag);
-  Write_Ini_Bool("o2cViewer", "Remember Last View", flag);
+  // The caller's wish holds only while the program-wide setting is on.
+  FRememberView = flag && SvViewerRememberLastView();
 }
 
 void TfObjViewer::LoadObjectFile(const std::string& file, bool deletePrevious) {
@@ -745,9 +744,8 @@ void TfObjViewer::showEvent(QShowEvent* e) {
   if (QAction* a = Item("mShowAll")) a->setShortcut(QKeySequence(Qt::Key_Home));
   if (QAction* a = Item("mWalkthrough")) a->setShortcut(QKeySequence(Qt::Key_F2));
   if (QAction* a = Item("mFullScreenMode")) a->setShortcut(QKeySequence(Qt::Key_F11));
-  // F2 and F11 are served by the key handler on their release.
-  for (const char* n : {"mWalkthrough", "mFullScreenMode"})
-    if (QAction* a = Item(n)) a->setShortcutContext(Qt::WidgetShortcut);
+  // F11 is served by the key handler on its release; the item only shows it.
+  if (QAction* a = Item("mFullScreenMode")) a->setShortcutContext(Qt::WidgetShortcut);
   for (const auto& [item, bar] : kToolbarItems) {
     const bool on = Bar(bar) && !Bar(bar)->isHidden();
     SetChecked(item, on);
