@@ -616,10 +616,9 @@ void TfObjViewer::SetRememberView(bool flag) {
 }
 
 void TfObjViewer::LoadObjectFile(const std::string& file, bool deletePrevious) {
-  if (!FPlayer) return;
   try {
-    if (FPlayer->ObjectIsLoaded(0)) FPlayer->ObjectDelete(0);
-    if (platform::FileExists(file)) {
+    if (FPlayer && FPlayer->ObjectIsLoaded(0)) FPlayer->ObjectDelete(0);
+    if (FPlayer && platform::FileExists(file)) {
       FObjectFile = file;
       FPlayer->SetObjectURL(platform::ToNativePath(file));
     }
