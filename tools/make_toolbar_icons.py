@@ -105,6 +105,14 @@ ICONS = {
     'Roof': (ARCH, 'RF'), 'Stair': (ARCH, 'STR'), 'Symbol': (ARCH, 'SYM'), 'Text': (NOTE, 'T'),
     'ParaText': (NOTE, 'PT'), 'Dimension': (NOTE, 'DIM'), 'Leader': (NOTE, 'LDR'), 'Label': (NOTE, 'LBL'),
     'Toolbars': (STAT, 'KTB'),
+    # the object viewer's tool bars
+    'orbit': (NAV, 'ORB'), 'walkthrough': (NAV, 'WLK'), 'Lens_plus': (NAV, '+'), 'lens_minus': (NAV, '-'),
+    'walkfwdlft': (NAV, '<^'), 'walkfwdrht': (NAV, '^>'), 'walkbcklft': (NAV, '<v'), 'walkbckrht': (NAV, 'v>'),
+    'Delete': (EDIT, 'DEL'), 'Hidden': (VIEW, 'HID'), 'raytrace': (REND, 'RT'), 'aero_link': (EDIT, 'SEL'),
+    'glyphrevert': (EDIT, 'REV'), 'glyphmaterial': (REND, 'TX'), 'KV_Material_Folder': (FILE, 'MF'),
+    'KV_Texture_Folder': (FILE, 'TF'), 'Browse': (FILE, '...'), '_Blank': (STAT, ''),
+    'SunLight': (REND, 'SUN'), 'AmbientTwo': (REND, 'A2'), 'AmbientThree': (REND, 'A3'),
+    'AmbientFour': (REND, 'A4'), 'Lamps_On': (REND, 'L'), 'DayNight': (REND, 'D/N'),
 }
 GLYPHS['!'] = ['010', '010', '010', '000', '010']
 

@@ -42,7 +42,7 @@ enum : int32_t {
   kMsgBgCancel = 3729,
 };
 // The number conversion error of a text that is no integer.
-constexpr int32_t kMsgBgNotInteger = 5464;
+constexpr int32_t kMsgBgNotInteger = 5466;
 
 QString MsgText(int32_t n) { return QString::fromLocal8Bit(msg_get(n).c_str()); }
 
