@@ -722,6 +722,10 @@ TEST_F(ShownSheetTest, UpdateAndALayerSwitchRedrawTheViewOnTheSheet) {
   const int drawn = InkInFrame(0.62, 0.65, 0.72, 0.85);
   EXPECT_GT(drawn, 0);
   EXPECT_EQ(LayoutFrameCount(), 1);
+  // The window still maps the sheet: a click on the view's frame edits it.
+  Exit();
+  Click(0, 0);
+  EXPECT_TRUE(StateOnStack(kMenuLayoutPlacement));
   LeavePlotter();
 
   TKVUndoBuf* buf = GetCurrentUndoBuf();

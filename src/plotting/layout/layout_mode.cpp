@@ -219,6 +219,21 @@ void PickFromList(PlotterState& s, int32_t& next) {
   LayoutHoverMode() = s.sheetShown != 0;
 }
 
+// The placement's work on one view of the shown sheet leaves the window
+// on that view's mapping: the sheet's is put back after it.
+void KeepSheetWindow(PlotterState& s) {
+  s.sheetWindow = PlotterViewWindow{ScaleTable.currentIndex, ScaleTable.cornerX, ScaleTable.cornerY,
+                                    ScaleTable.currentFactor};
+}
+
+void RestoreSheetWindow(const PlotterState& s) {
+  ScaleTable.currentIndex = s.sheetWindow.scaleIndex;
+  ScaleTable.cornerX = s.sheetWindow.cornerX;
+  ScaleTable.cornerY = s.sheetWindow.cornerY;
+  ScaleTable.currentFactor = s.sheetWindow.factor;
+  ApplyScaleTableView();
+}
+
 void Request(PlotterState& s, lgl_addr view, int32_t mode, int32_t& next) {
   const uint8_t shown = s.sheetShown;
   menuSub346(shown, shown ? 0 : 1, view, 0, 0, mode, Sheet(), &s.layout, &next);
@@ -1122,16 +1137,20 @@ bool LayoutMenuTakesOtherKeys(int32_t sub) {
 bool LayoutModeContinue(PlotterState& s) {
   switch (s.sub) {
     case kSubLayoutDeleteShown:
+      RestoreSheetWindow(s);
       DeleteListedView(s, s.layoutView);
       return true;
     case kSubLayoutUpdateErase:
       UpdateLayoutView(s, s.layoutView);
+      RestoreSheetWindow(s);
       s.sub = kSubLayoutUpdateDraw;
       return true;
     case kSubLayoutUpdateDraw:
+      RestoreSheetWindow(s);
       s.sub = SheetViewCount > 0 ? kSubLayoutUpdate : kSubLayoutEditMenu;
       return true;
     case kSubLayoutLayerShown:
+      RestoreSheetWindow(s);
       RecordViewLayerChange(LayersBeforeSwitch());
       LayersBeforeSwitch().clear();
       s.sub = kSubLayoutLayerList;
@@ -1254,12 +1273,15 @@ bool LayoutModePrompt(PlotterState& s, int32_t& next) {
   switch (s.sub) {
     case kSubLayoutDeleteShown:
     case kSubLayoutUpdateErase:
+      KeepSheetWindow(s);
       Request(s, s.layoutView, kLayoutPlaceNew, next);
       return true;
     case kSubLayoutUpdateDraw:
+      KeepSheetWindow(s);
       Request(s, s.layoutView, kLayoutDrawView, next);
       return true;
     case kSubLayoutLayerShown:
+      KeepSheetWindow(s);
       LayersBeforeSwitch() = ViewLayerStates();
       Request(s, s.layoutView, kLayoutShowSheet, next);
       s.layout.nil = s.layerPicked;

@@ -113,6 +113,8 @@ struct PlotterState {
   // placement request and the name typed for a new layout view.
   lgl_addr layoutKeys[12];
   lgl_addr layoutView;
+  // The shown sheet's window, kept across the placement's work on one view.
+  PlotterViewWindow sheetWindow;
   Sub346Request layout;
   FieldRequest nameRequest;
   uint8_t layoutName[134];
