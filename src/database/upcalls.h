@@ -392,6 +392,15 @@ class PlotHooks {
   // The plot layout under the drawing window's cursor: its name and the
   // address of its saved view; false when none lies there.
   virtual bool PlotLayoutAtCursor(std::string& /*name*/, lgl_addr& /*view*/) { return false; }
+  // The plot-layout hover mode: on while the plotter shows a sheet and waits
+  // for a key or a click.
+  virtual bool LayoutHoverMode() { return false; }
+  // The layout view under the point: the four corners of its highlight, a
+  // number telling the views apart (never 0) and its hint.
+  virtual bool LayoutDetailAt(const point& /*at*/, point* /*corners4*/, int64_t& /*address*/,
+                              std::string& /*hint*/) {
+    return false;
+  }
   // The text with its plot-stamp fields expanded as the drawing shows them,
   // so that a text's box is measured on what is drawn.
   virtual std::string PlotStampsExpanded(const std::string& text) { return text; }

@@ -19,6 +19,8 @@
 #include "plotting/plotter/plotter_settings.h"
 #include "plotting/setup/print_setup.h"
 #include "plotting/stamps/plot_stamper.h"
+#include "shell/drawform.h"
+#include "shell/drawing_mouse.h"
 
 namespace krvn {
 
@@ -37,7 +39,10 @@ std::map<AddrSpaceId, FrameList>& AllFrames() {
   return frames;
 }
 
-void ResetLayoutViewFrames() { AllFrames().clear(); }
+void ResetLayoutViewFrames() {
+  AllFrames().clear();
+  LayoutHoverMode() = false;
+}
 KRVN_GLOBAL_RESET(&ResetLayoutViewFrames);
 
 // The active drawing's frames; null without an active drawing.
@@ -81,6 +86,10 @@ class PlottingHooks : public PlotHooks {
  public:
   bool PlotLayoutAtCursor(std::string& name, lgl_addr& view) override {
     return krvn::PlotLayoutAtCursor(name, view);
+  }
+  bool LayoutHoverMode() override { return krvn::LayoutHoverMode(); }
+  bool LayoutDetailAt(const point& at, point corners[4], int64_t& address, std::string& hint) override {
+    return krvn::LayoutDetailAt(at, corners, address, hint);
   }
   std::string PlotStampsExpanded(const std::string& text) override {
     return GetPlotStamper().Expanded(text, kStampDrawing, false);
@@ -200,6 +209,25 @@ bool PlotLayoutAtCursor(std::string& name, lgl_addr& view) {
   if (!LayoutFrameAt(cursor_point_raw, f)) return false;
   name = f.name;
   view = f.view;
+  return true;
+}
+
+bool& LayoutHoverMode() {
+  static bool on = false;
+  return on;
+}
+
+void LayoutHoverOff() {
+  // Taken off while the mode still says what the window shows.
+  if (LayoutHoverMode())
+    if (TDrawform* d = ActiveDrawingWindow()) d->Mouse().CMMouseLeave();
+  LayoutHoverMode() = false;
+}
+
+bool LayoutDetailAt(const point& at, point corners[4], int64_t& address, std::string& hint) {
+  lgl_addr view = NilAddr();
+  if (!LayoutFrameHoverAt(at, hint, view, corners)) return false;
+  address = static_cast<int64_t>(lgl_addr_key(view)) + 1;
   return true;
 }
 

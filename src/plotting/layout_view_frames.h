@@ -70,6 +70,17 @@ bool IsLayoutViewUnderPoint(const point& drawing, lgl_addr view);
 // address of its saved view.
 bool PlotLayoutAtCursor(std::string& name, lgl_addr& view);
 
+// The plot-layout hover mode: on while the plotter shows a sheet and waits
+// in one of its layout menus. The drawing window then outlines the layout
+// view under the resting cursor and shows its hint.
+bool& LayoutHoverMode();
+// The mode ends; the drawing window's outline and hint go with it.
+void LayoutHoverOff();
+// The drawing window's hover over a layout view: its frame grown by 3
+// pixels (four corners in drawing units), a number telling the views apart
+// (never 0) and the hint.
+bool LayoutDetailAt(const point& at, point corners[4], int64_t& address, std::string& hint);
+
 // Makes the plotting services the program's (start-up and test fixtures).
 void InstallPlottingHooks();
 

@@ -209,6 +209,19 @@ class DrawformMouseWindow final : public DrawingMouseWindow {
   }
   void ClearReadouts() override { coord_fields_clear(false); }
   void ShowHoverHint(const point& at, const std::string& text) override { form_->DoShowHint(at, text); }
+  bool PlotLayoutHover() override { return Plotting().LayoutHoverMode(); }
+  bool FindPlotDetail(const point& at, point* corners4, int64_t& address, std::string& hint) override {
+    return Plotting().LayoutDetailAt(at, corners4, address, hint);
+  }
+  // The highlight is drawn in XOR on the window image: drawn again, it goes.
+  void DrawHighlightBox(const point* corners4, const std::string& hint) override {
+    XorHighlightBox(corners4);
+    const point mid{(corners4[0].x + corners4[2].x) / 2, (corners4[0].y + corners4[2].y) / 2, 0.0};
+    form_->ShowHintBelow(mid, hint);
+  }
+  void EraseHighlightBox() override {
+    if (form_->mouse_->HighlightShown()) XorHighlightBox(form_->mouse_->HighlightCorners());
+  }
   void HideHint() override { QToolTip::hideText(); }
   void ShowEntityProperties(lgl_addr entity, const point& pick) override {
     ShowObjectProperties(MainWindow(), entity, &pick);
@@ -622,8 +635,9 @@ void TDrawform::RebuildView() {
 
 void TDrawform::RedrawCrossHair() {
   cursor_restored(mouse_->LastCursor());
-  // The copy wiped the hover's XOR marker too.
-  if (mouse_->HoverShown()) DrawHoverMarker(mouse_->HoverPoint());
+  // The copy wiped the hover's XOR marker or highlight too.
+  if (mouse_->HighlightShown()) XorHighlightBox(mouse_->HighlightCorners());
+  else if (mouse_->HoverShown()) DrawHoverMarker(mouse_->HoverPoint());
 }
 
 void TDrawform::OpenSnapMenu(int32_t x, int32_t y) {
@@ -641,7 +655,12 @@ void TDrawform::OpenSnapMenu(int32_t x, int32_t y) {
 }
 
 void TDrawform::DoShowHint(const point& at, const std::string& text) {
-  if (!Prefs.DynamicSnapHint || text.empty() || !canvas_) return;
+  if (!Prefs.DynamicSnapHint) return;
+  ShowHintBelow(at, text);
+}
+
+void TDrawform::ShowHintBelow(const point& at, const std::string& text) {
+  if (text.empty() || !canvas_) return;
   double px = 0.0, py = 0.0;
   view_dwg_to_pix(px, py, at.x, at.y);
   const int32_t height = std::max(1, canvas_->height());
@@ -652,6 +671,8 @@ void TDrawform::DoShowHint(const point& at, const std::string& text) {
     if (c == '\r') c = '\n';
   QToolTip::showText(canvas_->mapToGlobal(below), platform::Cp1252ToQString(shown), canvas_);
 }
+
+void XorHighlightBox(const point* corners4) { ShowSnapOutline(corners4, nullptr); }
 
 void DrawHoverMarker(const point& at) {
   const double h = kHoverMarkerPixels * std::fabs(ScreenBox.pixel);

@@ -71,6 +71,8 @@ class SnapPopup;
 // drawing it twice takes it off again.
 inline constexpr double kHoverMarkerPixels = 5.0;
 void DrawHoverMarker(const point& at);
+// The plot-layout highlight of four corners, XOR on the window image.
+void XorHighlightBox(const point* corners4);
 
 class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarget {
  public:
@@ -129,6 +131,8 @@ class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarg
   SnapPopup* SnapMenu() const { return snapPopup_; }
   // DoShowHint: the hover hint 12 pixels below the hovered point.
   void DoShowHint(const point& at, const std::string& text);
+  // The same whatever the dynamic-snap hint setting says.
+  void ShowHintBelow(const point& at, const std::string& text);
 
   // SurfaceOwner
   void Repaint(const DevRect& part) override;

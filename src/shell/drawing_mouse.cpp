@@ -376,7 +376,9 @@ void DrawingMouse::SnapTimerTimer() {
   }
   if (g_normalInput || w_.PlotLayoutHover()) {
     if (w_.PlotLayoutHover()) {
-      if (Prefs.DetailHighlight && w_.RunningCommand() == 0) PlotDetailHover(probe);
+      // The mode is raised only while the plotter shows its sheet and waits
+      // for a key or a click: its running command asks for the hover.
+      if (Prefs.DetailHighlight) PlotDetailHover(probe);
     } else if (Prefs.DynamicSnap || Prefs.DynamicSnapHint) {
       // Shift with inference snapping waits for the next tick.
       if (Prefs.InferenceSnapping && IsShiftDown() && w_.RunningCommand() != kCommandInferenceExempt) return;

@@ -163,6 +163,9 @@ class DrawingMouse {
   const point& ClickPoint() const { return clickPoint_; }
   const point& PanStart() const { return panStart_; }
   bool HoverShown() const { return hoverShown_; }
+  // The plot-layout highlight is on the window: its four corners.
+  bool HighlightShown() const { return hoverShown_ && boxAddress_ != 0; }
+  const point* HighlightCorners() const { return boxCorners_; }
   const point& HoverPoint() const { return hoverPoint_; }
   // The angle of the last readout, for relative input.
   double RelativeAngle() const { return relativeAngle_; }

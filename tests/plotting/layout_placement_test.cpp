@@ -385,9 +385,14 @@ TEST_F(LayoutPlacementTest, TheEditMenuRenamesAndDeletesAndUndoBringsTheViewBack
   EXPECT_EQ(TrimBlanks(ViewName(views[0])), "Ground floor");
   ASSERT_EQ(LayoutFrames().size(), 1u);
   EXPECT_EQ(LayoutFrames()[0].name, "Ground floor");
-  Exit();     // back to the edit menu
+  // A run of the plotter undoes as one step: the deletion gets its own.
+  for (int i = 0; i < 4; ++i) Exit();
+  ASSERT_FALSE(StateOnStack(kMenuPlotter));
   TKVUndoBuf* buf = GetCurrentUndoBuf();
   ASSERT_NE(buf, nullptr);
+  menu_enter(kMenuPlotter);
+  FnKey(11);
+  FnKey(16);
   FnKey(15);  // delete
   Click(0, 0);
   EXPECT_TRUE(LayoutViews().empty());

@@ -3,6 +3,8 @@
 // the sheet then shows the view's lines inside its frame.
 #include <gtest/gtest.h>
 
+#include <QtTest/QTest>
+#include <QtWidgets/QToolTip>
 #include <filesystem>
 
 #include "core/drawing_state.h"
@@ -248,6 +250,99 @@ TEST_F(LayoutWindowTest, ShiftF5ComposesTheSheetAtAViewsScale) {
     kinds.push_back(+e.kind);
   }
   EXPECT_EQ(kinds, std::vector<int>{kEntSymbol});
+}
+
+}  // namespace
+}  // namespace krvn::test
+
+namespace krvn::test {
+namespace {
+
+// The shown sheet in the layout menu: the mouse resting over a layout
+// view's frame outlines the frame and hints at the view's name and scale;
+// moved off it, the outline goes.
+TEST_F(LayoutWindowTest, TheLayoutViewUnderTheRestingCursorIsOutlinedAndHinted) {
+  ASSERT_NE(newDrawing("Hover.kvd"), nullptr);
+  gridSnapOff();
+  int32_t index = -1;
+  ASSERT_TRUE(FindPrinter("Layout A4", index));
+  SetSetupPrinterName("Layout A4");
+  PrintSetup.paperIndex = 0;
+  printer_attrs_store();
+  SetSavevarPlotPaperIndex(7);
+  ScaleTable.factors[0] = 1.0;
+  SetSavevarPlotScaleIndex(1);
+  SetSavevarLayoutAutoExtents(true);
+  for (const auto& [a, b] : {std::pair{point{0, 0, 0}, point{4, 0, 0}}, std::pair{point{4, 0, 0}, point{4, 2, 0}}}) {
+    EntRecord e;
+    ent_init(e, kEntLine);
+    e.line.p1 = a;
+    e.line.p2 = b;
+    ASSERT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
+  }
+
+  menu("mPrint");
+  settle();
+  key(Qt::Key_F1, Qt::ShiftModifier);
+  settle();
+  key(Qt::Key_F3, Qt::ShiftModifier);
+  settle();
+  click(pixelOf(point{0, 0, 0}));
+  settle();
+  type("Plan");
+  key(Qt::Key_Return);
+  settle();
+  ASSERT_EQ(LayoutFrameCount(), 1);
+
+  // The highlight the window should draw: the frame grown by 3 pixels.
+  std::string hint;
+  lgl_addr view = NilAddr();
+  point corners[4];
+  ASSERT_TRUE(LayoutFrameHoverAt(point{0, 0, 0}, hint, view, corners));
+  const QPoint topLeft = pixelOf(corners[3]), topRight = pixelOf(corners[2]), bottomLeft = pixelOf(corners[0]);
+  const QPoint inset(6, 0);
+  // The share of pixels along a row or column, one pixel either side, that
+  // differ from the empty sheet (the window's corner holds the paper's
+  // outline).
+  const QPoint empty = pixelOf(point{3, -4, 0});
+  const auto inkOn = [&](const QImage& shot, QPoint from, QPoint to) {
+    const QRgb paper = shot.pixel(empty) & 0xFFFFFF;
+    const int n = std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y()));
+    int ink = 0;
+    for (int i = 0; i <= n; ++i) {
+      const QPoint at = from + (to - from) * i / std::max(n, 1);
+      bool found = false;
+      for (int d = -1; d <= 1 && !found; ++d) {
+        const QPoint p = at + (from.y() == to.y() ? QPoint(0, d) : QPoint(d, 0));
+        found = shot.rect().contains(p) && (shot.pixel(p) & 0xFFFFFF) != paper;
+      }
+      ink += found;
+    }
+    return double(ink) / (n + 1);
+  };
+  const auto rest = [&](QPoint at) {
+    moveTo(at);
+    for (int i = 0; i < 15; ++i) {
+      QTest::qWait(50);
+      settle();
+    }
+  };
+  const QPoint outside = pixelOf(point{-3.5, 4, 0});  // on the sheet, outside every frame
+  rest(outside);
+  ASSERT_LT(inkOn(screen(), topLeft + inset, topRight - inset), 0.1);
+
+  rest(pixelOf(point{-0.5, 0.3, 0}));
+  QImage shot = screen();
+  EXPECT_GT(inkOn(shot, topLeft + inset, topRight - inset), 0.8);
+  EXPECT_GT(inkOn(shot, topLeft + QPoint(0, 6), bottomLeft - QPoint(0, 6)), 0.8);
+  const std::string shown = QToolTip::text().toStdString();
+  EXPECT_EQ(shown.rfind("Plan", 0), 0u) << shown;
+  EXPECT_NE(shown.find(TrimBlanks(ScaleEntryName(1))), std::string::npos) << shown;
+
+  rest(outside);
+  shot = screen();
+  EXPECT_LT(inkOn(shot, topLeft + inset, topRight - inset), 0.1);
+  EXPECT_TRUE(QToolTip::text().isEmpty());
 }
 
 }  // namespace

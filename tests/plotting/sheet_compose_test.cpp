@@ -5,6 +5,7 @@
 // by the view's scale against the sheet's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,11 @@
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "database/views.h"
+#include "display/drawing_surface.h"
+#include "display/view_routines.h"
+#include "display/view_window.h"
+#include "platform/draw_device.h"
+#include "views3d/view_steps.h"
 #include "layers_symbols/layer_sets.h"
 #include "layers_symbols/symbol_create.h"
 #include "layers_symbols/symbol_table.h"
@@ -591,6 +597,206 @@ TEST_F(LayoutMenusTest, ATurnedViewHasATurnedFrame) {
   const double h = std::fabs(frames[0].corner2.y - frames[0].corner1.y);
   EXPECT_GT(w, 1.0);
   EXPECT_GT(h, 1.5 * w);
+}
+
+}  // namespace
+}  // namespace krvn::test
+
+// The layout menus while the sheet is shown: delete, update and a view's
+// layers act on the sheet at once, the sheet menu goes back where it was
+// called from, and the drawing window's refresh shows the sheet anew.
+namespace krvn::test {
+namespace {
+
+class ShownSheetTest : public LayoutMenusTest {
+ protected:
+  static std::vector<std::string> Names() {
+    std::vector<std::string> out;
+    for (const ViewRecord& v : LayoutViews()) out.push_back(TrimBlanks(ViewName(v)));
+    return out;
+  }
+  // Pixels other than the background on the window inside a box of the
+  // drawing window's current mapping (device pixels, y up).
+  int InkIn(double x1, double y1, double x2, double y2) const {
+    const QImage& image = surface->WindowImage();
+    double px1 = 0, py1 = 0, px2 = 0, py2 = 0;
+    view_dwg_to_pix(px1, py1, x1, y1);
+    view_dwg_to_pix(px2, py2, x2, y2);
+    const uint32_t background = window_background();
+    int n = 0;
+    for (int y = int(std::min(py1, py2)); y <= int(std::max(py1, py2)); ++y)
+      for (int x = int(std::min(px1, px2)); x <= int(std::max(px1, px2)); ++x)
+        if (x >= 0 && y >= 0 && x < image.width() && y < image.height())
+          n += platform::DevicePixel(image, x, y) != background;
+    return n;
+  }
+  // The same for a part of the first frame, given as shares of its width
+  // and height from its lower-left corner.
+  int InkInFrame(double x1, double y1, double x2, double y2) const {
+    const std::vector<detailrectype> frames = LayoutFrames();
+    if (frames.empty()) return -1;
+    const detailrectype& f = frames[0];
+    const double left = std::min(f.corner1.x, f.corner2.x), width = std::fabs(f.corner2.x - f.corner1.x);
+    const double bottom = std::min(f.corner1.y, f.corner2.y) * screen_aspect();
+    const double height = std::fabs(f.corner2.y - f.corner1.y) * screen_aspect();
+    const QImage& image = surface->WindowImage();
+    const uint32_t background = window_background();
+    int n = 0;
+    for (int y = int(bottom + y1 * height); y <= int(bottom + y2 * height); ++y)
+      for (int x = int(left + x1 * width); x <= int(left + x2 * width); ++x)
+        if (x >= 0 && y >= 0 && x < image.width() && y < image.height())
+          n += platform::DevicePixel(image, x, y) != background;
+    return n;
+  }
+  static bool ShowsLayoutMenu() { return lbl_caption_get(13) == lbl_caption(153); }
+  static bool ShowsPlotMenu() { return lbl_caption_get(17) == lbl_caption(941); }
+  void LeavePlotter() {
+    for (int i = 0; i < 12 && StateOnStack(kMenuPlotter); ++i) Exit();
+    ASSERT_FALSE(StateOnStack(kMenuPlotter));
+  }
+};
+
+// Two views on the shown sheet, the upper one deleted from the edit menu:
+// its lines leave the sheet, the lower one stays drawn and framed, and the
+// delete menu stays. Undo brings the view back, Redo takes it again.
+TEST_F(ShownSheetTest, ADeletedViewLeavesTheShownSheet) {
+  menu_enter(kMenuPlotter);
+  FnKey(11);
+  NewLayoutView(0, 3, "Upper");  // its bottom line runs from (-2, 2) to (2, 2)
+  NewLayoutView(0, -3, "Lower");  // and this one's from (-2, -4) to (2, -4)
+  LeavePlotter();
+  TKVUndoBuf* buf = GetCurrentUndoBuf();
+  ASSERT_NE(buf, nullptr);
+  UndoSetStopPoint(buf);
+  menu_enter(kMenuPlotter);
+  FnKey(11);
+  ASSERT_EQ(LayoutFrameCount(), 2);
+  ASSERT_GT(InkIn(-1.5, 1.95, 1.5, 2.05), 0);
+  FnKey(16);  // edit menu
+  FnKey(15);  // delete
+  FnKey(1);   // "Upper"
+  EXPECT_FALSE(StateOnStack(kMenuLayoutPlacement));
+  EXPECT_EQ(Names(), std::vector<std::string>{"Lower"});
+  EXPECT_EQ(InkIn(-1.5, 1.95, 1.5, 2.05), 0);
+  EXPECT_GT(InkIn(-1.5, -4.05, 1.5, -3.95), 0);
+  const std::vector<detailrectype> frames = LayoutFrames();
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_TRUE(eq_lgl_addr(frames[0].view, LayoutViews()[0].addr));
+  LeavePlotter();
+  buf->UndoStep();
+  std::vector<std::string> names = Names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Lower", "Upper"}));
+  buf->RedoStep();
+  EXPECT_EQ(Names(), std::vector<std::string>{"Lower"});
+}
+
+// A layer made after the view: updating the view on the shown sheet gives
+// it the layer and draws the layer's line in its frame; switching the
+// layer from the view's layer list erases it again. Undo takes the
+// switch back.
+TEST_F(ShownSheetTest, UpdateAndALayerSwitchRedrawTheViewOnTheSheet) {
+  menu_enter(kMenuPlotter);
+  FnKey(11);
+  NewLayoutView(0, 0, "Plan");  // the extents centre (2, 1) on the origin
+  LeavePlotter();
+  ASSERT_TRUE(lyr_create("Walls"));
+  lgl_addr walls;
+  ASSERT_TRUE(lyr_find("Walls", walls));
+  EntRecord e;
+  ent_init(e, kEntLine);
+  e.line.p1 = point{1, 1.5, 0};
+  e.line.p2 = point{3, 1.5, 0};
+  AddEntity(e, walls);  // across the middle half of the frame, 3/4 up
+  const lgl_addr view = LayoutViews()[0].addr;
+
+  menu_enter(kMenuPlotter);
+  FnKey(11);
+  ASSERT_EQ(InkInFrame(0.62, 0.65, 0.72, 0.85), 0);
+  FnKey(16);
+  FnKey(14);  // update
+  FnKey(1);
+  ViewRecord v;
+  ASSERT_TRUE(view_get(v, view));
+  EXPECT_NE(view_haslayer(v, walls), 0);
+  const int drawn = InkInFrame(0.62, 0.65, 0.72, 0.85);
+  EXPECT_GT(drawn, 0);
+  EXPECT_EQ(LayoutFrameCount(), 1);
+  // The window still maps the sheet: a click on the view's frame edits it.
+  Exit();
+  Click(0, 0);
+  EXPECT_TRUE(StateOnStack(kMenuLayoutPlacement));
+  LeavePlotter();
+
+  TKVUndoBuf* buf = GetCurrentUndoBuf();
+  ASSERT_NE(buf, nullptr);
+  UndoSetStopPoint(buf);
+  menu_enter(kMenuPlotter);
+  FnKey(11);
+  ASSERT_GT(InkInFrame(0.62, 0.65, 0.72, 0.85), 0);
+  FnKey(16);
+  FnKey(17);  // layers of a view
+  FnKey(1);
+  TypeInField("walls");
+  ASSERT_TRUE(view_get(v, view));
+  EXPECT_EQ(view_haslayer(v, walls), 0);
+  EXPECT_LT(InkInFrame(0.62, 0.65, 0.72, 0.85), drawn / 4);  // erased but for stray edge pixels
+  EXPECT_EQ(LayoutFrameCount(), 1);
+  LeavePlotter();
+  buf->UndoStep();
+  ASSERT_TRUE(view_get(v, view));
+  EXPECT_NE(view_haslayer(v, walls), 0);
+  buf->RedoStep();
+  ASSERT_TRUE(view_get(v, view));
+  EXPECT_EQ(view_haslayer(v, walls), 0);
+}
+
+// Shift+F10 of the sheet menu goes back to where it was called from: the
+// layout menu's Shift+F8 comes back to the layout menu, the plot menu's
+// Shift+F7 and the sheet list of composition (Shift+F3) to the plot menu.
+TEST_F(ShownSheetTest, TheSheetMenuGoesBackToItsCaller) {
+  struct Case {
+    const char* what;
+    std::vector<int32_t> keys;  // function keys before the last Shift+F10
+    bool layoutMenu;
+  };
+  const Case cases[] = {
+      {"layout menu", {11, 18}, true},
+      {"plot menu", {17}, false},
+      {"composition's sheet list", {11, 18, 13, 20}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    menu_enter(kMenuPlotter);
+    for (const int32_t k : c.keys) FnKey(k);
+    ASSERT_EQ(lbl_caption_get(13), lbl_caption(1291));  // the sheet menu
+    Exit();
+    ASSERT_TRUE(StateOnStack(kMenuPlotter));
+    EXPECT_EQ(ShowsLayoutMenu(), c.layoutMenu);
+    EXPECT_EQ(ShowsPlotMenu(), !c.layoutMenu);
+    LeavePlotter();
+  }
+}
+
+// The view moved from outside while the sheet is shown: the frames no
+// longer lie under the views until the drawing window's refresh shows the
+// sheet anew, back in the layout menu.
+TEST_F(ShownSheetTest, TheRefreshShowsTheSheetAnew) {
+  menu_enter(kMenuPlotter);
+  FnKey(11);
+  NewLayoutView(0, 0, "Plan");
+  detailrectype f;
+  ASSERT_TRUE(LayoutFrameAt(point{0, 0, 0}, f));
+  ScaleTable.cornerX += 3;
+  ApplyScaleTableView();
+  ASSERT_FALSE(LayoutFrameAt(point{-1.5, 0, 0}, f));
+  Key(kCodeRefresh);
+  ASSERT_TRUE(StateOnStack(kMenuPlotter));
+  EXPECT_TRUE(ShowsLayoutMenu());
+  ASSERT_TRUE(LayoutFrameAt(point{-1.5, 0, 0}, f));
+  EXPECT_TRUE(LayoutFrameAt(point{1.5, 0, 0}, f));
+  EXPECT_EQ(TrimBlanks(f.name), "Plan");
+  EXPECT_GT(InkIn(-1.8, -1.05, 1.8, -0.95), 0);  // the bottom line again
 }
 
 }  // namespace

@@ -210,11 +210,28 @@ bool LiveView(lgl_addr addr, ViewList which) {
 }
 
 // A key or a click for a list on the keys: PgUp and PgDn come back as
-// keys rather than moving the view.
+// keys rather than moving the view. While the sheet is shown, the drawing
+// window hints at the layout view under the resting cursor.
 void PickFromList(PlotterState& s, int32_t& next) {
   s.pick.kind = 0;
   callGetpoint(kPickLeaveView, &s.pick, 0, &next);
   s.pick.callFlag = 0;
+  LayoutHoverMode() = s.sheetShown != 0;
+}
+
+// The placement's work on one view of the shown sheet leaves the window
+// on that view's mapping: the sheet's is put back after it.
+void KeepSheetWindow(PlotterState& s) {
+  s.sheetWindow = PlotterViewWindow{ScaleTable.currentIndex, ScaleTable.cornerX, ScaleTable.cornerY,
+                                    ScaleTable.currentFactor};
+}
+
+void RestoreSheetWindow(const PlotterState& s) {
+  ScaleTable.currentIndex = s.sheetWindow.scaleIndex;
+  ScaleTable.cornerX = s.sheetWindow.cornerX;
+  ScaleTable.cornerY = s.sheetWindow.cornerY;
+  ScaleTable.currentFactor = s.sheetWindow.factor;
+  ApplyScaleTableView();
 }
 
 void Request(PlotterState& s, lgl_addr view, int32_t mode, int32_t& next) {
@@ -228,7 +245,9 @@ lgl_addr PickedView(PlotterState& s, ViewList which = ViewList::Layout) {
   lgl_addr picked = NilAddr();
   if (s.pick.kind == 0) {
     detailrectype frame;
-    if (which == ViewList::Layout && LayoutFrameAt(point{s.pick.point[0], s.pick.point[1], 0}, frame))
+    // The frames are where the sheet put them only while it is shown.
+    if (which == ViewList::Layout && s.sheetShown &&
+        LayoutFrameAt(point{s.pick.point[0], s.pick.point[1], 0}, frame))
       picked = frame.view;
   } else {
     const int32_t n = FnKeyConv(s.pick.key);
@@ -265,6 +284,13 @@ void PageStartLeaves(PlotterState& s, lgl_addr view) {
     }
 }
 
+// Deletes the view and stays in the delete menu while views are left.
+void DeleteListedView(PlotterState& s, lgl_addr view) {
+  PageStartLeaves(s, view);
+  DeleteLayoutView(view);
+  s.sub = SheetViewCount > 0 ? kSubLayoutDelete : kSubLayoutEditMenu;
+}
+
 void EditMenuInput(PlotterState& s) {
   if (PageViews(s, ViewList::Layout)) return;
   const lgl_addr picked = PickedView(s);
@@ -286,12 +312,12 @@ void EditMenuInput(PlotterState& s) {
       }
       break;
     case kSubLayoutDelete:
-      if (!isnil(picked)) {
-        PageStartLeaves(s, picked);
-        DeleteLayoutView(picked);
-        s.sheetShown = 0;
-        s.resume = SheetViewCount > 0 ? kSubLayoutDelete : kSubLayoutEditMenu;
-        s.sub = kSubLayoutSheet;
+      if (!isnil(picked) && s.sheetShown) {
+        // The sheet stays: the placement takes the view off it, then it goes.
+        s.layoutView = picked;
+        s.sub = kSubLayoutDeleteShown;
+      } else if (!isnil(picked)) {
+        DeleteListedView(s, picked);
       } else if (key == kKeyExitCode) {
         s.sub = kSubLayoutEditMenu;
       }
@@ -383,7 +409,7 @@ void SheetMenuInput(PlotterState& s) {
       SetSavevarLayoutSheet(sheet);
       s.sheetShown = 0;
       s.resume = kSubSheetMenu;
-      s.sub = kSubLayoutSheet;
+      s.sub = kSubShowSheet;
     } else if (key == Fn(13)) {
       s.sub = kSubComposeSheet;
     } else if (key == Fn(14)) {
@@ -396,7 +422,12 @@ void SheetMenuInput(PlotterState& s) {
     } else if (key == Fn(18)) {
       s.sub = kSubSheetClear;
     } else if (key == kKeyExitCode) {
-      s.sub = kSubLayoutMenu;
+      if (s.layoutCaller == kSubPlotMenu) {
+        s.sheetShown = 0;
+        s.sub = kSubPlotMenu;
+      } else {
+        s.sub = kSubLayoutMenu;
+      }
     }
   } else if (s.sub == kSubSheetRename) {
     if (sheet >= 0) {
@@ -408,15 +439,13 @@ void SheetMenuInput(PlotterState& s) {
   }
 }
 
-// The sheet scale of the current sheet for the caller; the sheet is shown
-// first when it is not.
-void ShowSheetThen(PlotterState& s, int32_t sub, int32_t caller) {
-  s.scaleCaller = caller;
+// The sub-state, after showing the sheet when it is not shown.
+void ShowSheetThen(PlotterState& s, int32_t sub) {
   if (s.sheetShown) {
     s.sub = sub;
   } else {
     s.resume = sub;
-    s.sub = kSubLayoutSheet;
+    s.sub = kSubShowSheet;
   }
 }
 
@@ -438,9 +467,10 @@ void ComposeInput(PlotterState& s) {
           SetSavevarLayoutSheet(sheet);
           s.sheetShown = 0;
         }
-        ShowSheetThen(s, kSubSheetScale, kSubComposeSheet);
+        s.layoutCaller = kSubComposeSheet;
+        ShowSheetThen(s, kSubSheetScale);
       } else if (key == kKeyExitCode) {
-        s.scaleCaller = kSubPlotMenu;
+        s.layoutCaller = kSubPlotMenu;
         s.sub = kSubSheetMenu;
       }
       break;
@@ -456,11 +486,11 @@ void ComposeInput(PlotterState& s) {
       ViewRecord v;
       if (!isnil(picked) && view_get(v, picked)) {
         ComposeCurrentSheet(SheetScaleRatio(v.scaleIndex));
-        s.sub = s.scaleCaller;
+        s.sub = s.layoutCaller;
       } else if (key == Fn(15)) {
         s.sub = kSubSheetScaleList;
       } else if (key == kKeyExitCode) {
-        s.sub = s.scaleCaller;
+        s.sub = s.layoutCaller;
       }
       break;
     }
@@ -468,9 +498,9 @@ void ComposeInput(PlotterState& s) {
       const int32_t n = s.pick.kind == 0 ? 0 : FnKeyConv(key);
       if (n >= 1 && n <= std::clamp(SavevarScaleCount(), 1, kScaleEntries)) {
         ComposeCurrentSheet(SheetScaleRatio(n));
-        s.sub = s.scaleCaller;
+        s.sub = s.layoutCaller;
       } else if (key == kKeyExitCode) {
-        s.sub = s.scaleCaller;
+        s.sub = s.layoutCaller;
       }
       break;
     }
@@ -663,7 +693,20 @@ void LayerListInput(PlotterState& s) {
   }
   LyrRecord l;
   if (isnil(picked) || !lyr_get(picked, l)) return;
+  if (s.sheetShown) {
+    // The placement switches it and draws or erases the layer in the frame.
+    s.layerPicked = picked;
+    s.sub = kSubLayoutLayerShown;
+    return;
+  }
   ToggleViewLayer(s.layoutView, picked);
+}
+
+// The views' layer lists before the placement switches a layer, for the
+// undo record of the switch.
+std::vector<ViewLayerState>& LayersBeforeSwitch() {
+  static std::vector<ViewLayerState> before;
+  return before;
 }
 
 // ---- the plot options -------------------------------------------------------------
@@ -700,7 +743,7 @@ void PlotOptionsInput(PlotterState& s) {
       s.changed = 0;
       s.sheetShown = 0;
       s.resume = kSubLayoutMenu;
-      s.sub = kSubLayoutSheet;
+      s.sub = kSubShowSheet;
     } else {
       s.sub = kSubLayoutMenu;
     }
@@ -730,11 +773,13 @@ void PlotOptionsLabels() {
 void UpdateInput(PlotterState& s) {
   const lgl_addr picked = PickedView(s);
   const int32_t key = s.pick.kind == 0 ? 0 : s.pick.key;
-  if (!isnil(picked)) {
+  if (!isnil(picked) && s.sheetShown) {
+    // The placement takes the view off the sheet, and puts it back updated.
+    s.layoutView = picked;
+    s.sub = kSubLayoutUpdateErase;
+  } else if (!isnil(picked)) {
     UpdateLayoutView(s, picked);
-    s.sheetShown = 0;
-    s.resume = SheetViewCount > 0 ? kSubLayoutUpdate : kSubLayoutEditMenu;
-    s.sub = kSubLayoutSheet;
+    s.sub = SheetViewCount > 0 ? kSubLayoutUpdate : kSubLayoutEditMenu;
   } else if (key == kKeyExitCode) {
     s.sub = kSubLayoutEditMenu;
   }
@@ -835,7 +880,7 @@ void MoveTargetInput(PlotterState& s) {
   if (move && s.sheetShown) {
     s.sheetShown = 0;
     s.resume = kSubLayoutMoveView;
-    s.sub = kSubLayoutSheet;
+    s.sub = kSubShowSheet;
   } else {
     s.sub = move ? kSubLayoutMoveView : kSubLayoutMoveTarget;
   }
@@ -868,7 +913,7 @@ void SheetMoveInput(PlotterState& s) {
   if (refresh) {
     s.sheetShown = 0;
     s.resume = move ? kSubSheetMoveSource : kSubSheetMoveTarget;
-    s.sub = kSubLayoutSheet;
+    s.sub = kSubShowSheet;
   } else {
     s.sub = move ? kSubSheetMoveSource : kSubSheetMoveTarget;
   }
@@ -896,7 +941,7 @@ void SheetClearInput(PlotterState& s) {
   if (sheet == Sheet()) {
     s.sheetShown = 0;
     s.resume = kSubSheetClear;
-    s.sub = kSubLayoutSheet;
+    s.sub = kSubShowSheet;
   }
 }
 
@@ -963,11 +1008,13 @@ void MenuInput(PlotterState& s) {
       s.sub = kSubLayoutEditMenu;
       return;
     } else if (key == Fn(15)) {
-      ShowSheetThen(s, kSubSheetScale, kSubLayoutMenu);
+      s.layoutCaller = kSubLayoutMenu;
+      ShowSheetThen(s, kSubSheetScale);
       return;
     } else if (key == Fn(18)) {
       s.sheetPage = Sheet() / ListKeys();
-      s.sub = kSubSheetMenu;
+      s.layoutCaller = kSubLayoutMenu;
+      ShowSheetThen(s, kSubSheetMenu);
       return;
     } else if (key == Fn(13)) {
       s.resume = kSubLayoutMenu;
@@ -978,7 +1025,7 @@ void MenuInput(PlotterState& s) {
       wrtmsgi(SavevarLayoutFrames() ? kMsgFramesOn : kMsgFramesOff, true);
       s.sheetShown = 0;
       s.resume = kSubLayoutMenu;
-      s.sub = kSubLayoutSheet;
+      s.sub = kSubShowSheet;
       return;
     } else if (key == kKeyExitCode) {
       // The plot menu's F1 now plots the sheet's layout views.
@@ -1059,11 +1106,55 @@ void LayoutModeEnter(PlotterState& s) {
   SetSavevarLayoutMode(true);
   s.sheetShown = 0;
   s.resume = kSubLayoutMenu;
-  s.sub = kSubLayoutSheet;
+  s.sub = kSubShowSheet;
+}
+
+void LayoutSheetsEnter(PlotterState& s) {
+  s.layoutCaller = kSubPlotMenu;
+  s.sheetPage = Sheet() / ListKeys();
+  ShowSheetThen(s, kSubSheetMenu);
+}
+
+bool LayoutMenuTakesOtherKeys(int32_t sub) {
+  switch (sub) {
+    case kSubPlotOptions:
+    case kSubLayoutMenu:
+    case kSubSheetMenu:
+    case kSubSheetClear:
+    case kSubLayoutEditMenu:
+    case kSubSheetRename:
+    case kSubSheetMoveSource:
+    case kSubSheetMoveTarget:
+    case kSubLayoutRename:
+    case kSubLayoutMoveView:
+    case kSubLayoutMoveTarget:
+    case kSubComposeSheet:
+    case kSubSheetScale: return true;
+    default: return false;
+  }
 }
 
 bool LayoutModeContinue(PlotterState& s) {
   switch (s.sub) {
+    case kSubLayoutDeleteShown:
+      RestoreSheetWindow(s);
+      DeleteListedView(s, s.layoutView);
+      return true;
+    case kSubLayoutUpdateErase:
+      UpdateLayoutView(s, s.layoutView);
+      RestoreSheetWindow(s);
+      s.sub = kSubLayoutUpdateDraw;
+      return true;
+    case kSubLayoutUpdateDraw:
+      RestoreSheetWindow(s);
+      s.sub = SheetViewCount > 0 ? kSubLayoutUpdate : kSubLayoutEditMenu;
+      return true;
+    case kSubLayoutLayerShown:
+      RestoreSheetWindow(s);
+      RecordViewLayerChange(LayersBeforeSwitch());
+      LayersBeforeSwitch().clear();
+      s.sub = kSubLayoutLayerList;
+      return true;
     case kSubLayoutMenu: MenuInput(s); return true;
     case kSubLayoutEditMenu:
     case kSubLayoutDelete:
@@ -1085,7 +1176,7 @@ bool LayoutModeContinue(PlotterState& s) {
       }
       s.sub = kSubSheetMenu;
       return true;
-    case kSubLayoutSheet:
+    case kSubShowSheet:
       s.sheetShown = 1;
       s.sub = s.resume;
       return true;
@@ -1096,7 +1187,7 @@ bool LayoutModeContinue(PlotterState& s) {
     case kSubLayoutName: {
       const bool fromSaved = s.resume == kSubSavedViewBack;
       if (s.nameRequest.answerKind != 0) {
-        s.sub = fromSaved ? kSubSavedViewBack : kSubLayoutSheet;
+        s.sub = fromSaved ? kSubSavedViewBack : kSubShowSheet;
         return true;
       }
       const std::string name = TrimBlanks(NameOf(s.layoutName, kLayoutNameWidth));
@@ -1107,7 +1198,7 @@ bool LayoutModeContinue(PlotterState& s) {
         s.layoutView = addr;
         s.sub = kSubLayoutShowNew;
       } else {
-        s.sub = fromSaved ? kSubSavedViewBack : kSubLayoutSheet;
+        s.sub = fromSaved ? kSubSavedViewBack : kSubShowSheet;
       }
       if (!fromSaved) s.resume = kSubLayoutMenu;
       return true;
@@ -1119,12 +1210,12 @@ bool LayoutModeContinue(PlotterState& s) {
         return true;
       }
       s.resume = kSubLayoutMenu;
-      s.sub = kSubLayoutSheet;
+      s.sub = kSubShowSheet;
       return true;
     case kSubLayoutEdit:
       s.sheetShown = 0;
       s.resume = kSubLayoutMenu;
-      s.sub = kSubLayoutSheet;
+      s.sub = kSubShowSheet;
       return true;
     case kSubSavedViewBack:
       layout_restore_view(s.notedView);
@@ -1167,7 +1258,7 @@ bool LayoutModeContinue(PlotterState& s) {
         if (s.sheetShown) {
           s.sheetShown = 0;
           s.resume = kSubPlotOptions;
-          s.sub = kSubLayoutSheet;
+          s.sub = kSubShowSheet;
           return true;
         }
       }
@@ -1180,7 +1271,22 @@ bool LayoutModeContinue(PlotterState& s) {
 bool LayoutModePrompt(PlotterState& s, int32_t& next) {
   next = kResultDone;
   switch (s.sub) {
-    case kSubLayoutSheet:
+    case kSubLayoutDeleteShown:
+    case kSubLayoutUpdateErase:
+      KeepSheetWindow(s);
+      Request(s, s.layoutView, kLayoutPlaceNew, next);
+      return true;
+    case kSubLayoutUpdateDraw:
+      KeepSheetWindow(s);
+      Request(s, s.layoutView, kLayoutDrawView, next);
+      return true;
+    case kSubLayoutLayerShown:
+      KeepSheetWindow(s);
+      LayersBeforeSwitch() = ViewLayerStates();
+      Request(s, s.layoutView, kLayoutShowSheet, next);
+      s.layout.nil = s.layerPicked;
+      return true;
+    case kSubShowSheet:
       Request(s, NilAddr(), kLayoutShowSheet, next);
       return true;
     case kSubLayoutMenu:

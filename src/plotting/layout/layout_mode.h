@@ -22,10 +22,12 @@ inline constexpr int32_t kSubLayoutMenu = 60;
 inline constexpr int32_t kSubLayoutNew = 8;
 inline constexpr int32_t kSubLayoutName = 61;
 inline constexpr int32_t kSubLayoutEdit = 66;
-inline constexpr int32_t kSubLayoutSheet = 68;
+// Shows the sheet (anew), then goes on with the resume sub-state.
+inline constexpr int32_t kSubShowSheet = 70;
 inline constexpr int32_t kSubLayoutShowNew = 108;
 inline constexpr int32_t kSubLayoutEditMenu = 76;
 inline constexpr int32_t kSubLayoutDelete = 62;
+inline constexpr int32_t kSubLayoutDeleteShown = 65;
 inline constexpr int32_t kSubLayoutRename = 92;
 inline constexpr int32_t kSubLayoutRenameName = 93;
 inline constexpr int32_t kSubSheetMenu = 69;
@@ -38,12 +40,15 @@ inline constexpr int32_t kSubMultiPercent = 101;
 inline constexpr int32_t kSubSheetClear = 71;
 inline constexpr int32_t kSubSheetClearAsk = 72;
 inline constexpr int32_t kSubLayoutUpdate = 73;
+inline constexpr int32_t kSubLayoutUpdateErase = 74;
+inline constexpr int32_t kSubLayoutUpdateDraw = 75;
 inline constexpr int32_t kSubLayoutModelArea = 77;
 inline constexpr int32_t kSubLayoutModelZoom = 80;
 inline constexpr int32_t kSubSavedViews = 78;
 inline constexpr int32_t kSubSavedViewBack = 79;
 inline constexpr int32_t kSubLayoutLayers = 83;
 inline constexpr int32_t kSubLayoutLayerList = 84;
+inline constexpr int32_t kSubLayoutLayerShown = 85;
 inline constexpr int32_t kSubSheetMoveSource = 90;
 inline constexpr int32_t kSubSheetMoveTarget = 91;
 inline constexpr int32_t kSubLayoutMoveView = 94;
@@ -61,6 +66,12 @@ inline constexpr int32_t kMsgFramesOff = 2487;
 
 // Shift+F1 of the plot menu.
 void LayoutModeEnter(PlotterState& s);
+// Shift+F7 of the plot menu: the sheet menu, whose Shift+F10 comes back to
+// the plot menu.
+void LayoutSheetsEnter(PlotterState& s);
+// The sub-states whose keys the plot menu's rules for other keys serve,
+// each coming back to itself.
+bool LayoutMenuTakesOtherKeys(int32_t sub);
 // The two halves for the layout sub-states; false for a sub-state that is
 // not one of them.
 bool LayoutModeContinue(PlotterState& s);

@@ -394,21 +394,10 @@ void layout_view_layer_toggle(ViewRecord& v, lgl_addr layer, double percent, boo
     v.lyrLast = last;
     view_update(v, false);
     lyr_draw_deferred(ctx, l, 0);
-  } else {
-    // The view's current layer goes only when another listed layer can
-    // take its place.
-    lgl_addr first = v.lyrFirst, last = v.lyrLast;
-    list_removein(SpaceOf(v), first, last, layer);
-    ViewRecord trial = v;
-    trial.lyrFirst = first;
-    trial.lyrLast = last;
-    if (view_fixcurlayer(trial) && !eq_lgl_addr(trial.curLayer, layer)) {
-      v = trial;
-      view_update(v, false);
-      lyr_draw_deferred(ctx, l, 0);
-    } else {
-      list_addin(SpaceOf(v), first, last, true, layer);
-    }
+  } else if (view_fixcurlayer(v)) {
+    // The view's current layer went from the list, as another listed layer
+    // took its place; without one it stays.
+    lyr_draw_deferred(ctx, l, 0);
   }
   layout_view_frame(v, true);
   ctx.defer = false;
@@ -611,6 +600,7 @@ void layout_setup(PlotLayoutState& s, LayoutRequest& q) {
     if (view_get(v, q.addr)) {
       view_copylayers(current, v);
       v.clipOn = current.clipOn;
+      v.dispFlag = current.dispFlag;
       {
         const auto clipMinCopy = current.clipMin;
         v.clipMin = clipMinCopy;

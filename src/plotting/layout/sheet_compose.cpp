@@ -213,8 +213,11 @@ void WriteClipAttributes(EntRecord& e, const ViewRecord& v, const mat4& M) {
     atr_add2ent(a, e);
   }
   ent_addintatr("KV-XCLIP_ON", 1, e);
-  // The view record keeps no z switch of its own: its clip cube bounds z.
-  ent_addintatr("KV-XCLIP_NOZ", 0, e);
+  // Every reader takes the attribute's presence for a clip in plan only,
+  // whatever its value: it goes on only for a view whose clip cube has no
+  // height limits.
+  const uint8_t noHeight = v.dispFlag;
+  if (noHeight != 0) ent_addintatr("KV-XCLIP_NOZ", noHeight, e);
 }
 
 bool PlaceInstance(const SymRec& sym, const mat4& M, const EntProps& props, lgl_addr layer, EntRecord& placed) {

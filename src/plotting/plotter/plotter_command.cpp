@@ -35,6 +35,7 @@
 #include "plotting/layout/layout_placement.h"
 #include "plotting/layout/layout_settings.h"
 #include "plotting/layout/layout_views.h"
+#include "plotting/layout_view_frames.h"
 #include "plotting/plotter/batch_source.h"
 #include "plotting/plotter/plot_settings_file.h"
 #include "plotting/plotter/plotter_settings.h"
@@ -54,6 +55,9 @@ namespace krvn {
 namespace {
 
 constexpr int32_t kPlotterPickLeaveView = 5;
+// The wheel's codes while the preview is shown, which the menus ignore.
+constexpr int32_t kKeyWheelPreviewDown = 7106;
+constexpr int32_t kKeyWheelPreviewUp = 7107;
 
 enum PlotterSub : int32_t {
   kSubExit = 0,
@@ -596,8 +600,7 @@ void PlotterMenuKey(PlotterState& s, int32_t key) {
   } else if (key == kKeyShiftF1) {
     LayoutModeEnter(s);
   } else if (key == kKeyShiftF1 + 6) {
-    // The sheets from saved views come with the rest of the layout mode.
-    s.sub = kSubExit;
+    LayoutSheetsEnter(s);
   } else if (key == kKeyShiftF1 + 8) {
     s.sub = kSubViewMenu;
   } else if (key == kKeyExit) {
@@ -605,6 +608,36 @@ void PlotterMenuKey(PlotterState& s, int32_t key) {
   } else {
     PlotterOtherKey(s, key);
   }
+}
+
+// A key of a layout menu that is none of its own: the drawing window's
+// refresh shows the sheet anew, a display key and any other key go as in
+// the plot menu; each comes back to the menu it left. False for the
+// menu's own keys.
+bool LayoutOtherKey(PlotterState& s) {
+  if (!LayoutMenuTakesOtherKeys(s.sub) || s.pick.kind != 2) return false;
+  const int32_t key = s.pick.key;
+  const int32_t n = FnKeyConv(key);
+  const bool wheelPages = key == kKeyWheelPreviewDown || key == kKeyWheelPreviewUp;
+  if ((n >= 1 && n <= 20) || key == kKeyPageUp || key == kKeyPageDown || wheelPages || (key >= 384 && key <= 390))
+    return false;
+  s.resume = s.sub;
+  if (key == kCodeRefresh) {
+    if (!s.sheetShown) return true;
+    s.changed = 1;
+    s.sheetShown = 0;
+    s.sub = kSubShowSheet;
+    return true;
+  }
+  s.escape.value = key;
+  if (IsDisplayKey(key)) {
+    RestoreSavedWindow(s);
+    s.sheetShown = 0;
+    s.sub = kSubEscapeDisplay;
+  } else {
+    s.sub = kSubEscape;
+  }
+  return true;
 }
 
 void PlotterContinueHalf(PlotterState& s) {
@@ -683,6 +716,7 @@ void PlotterContinueHalf(PlotterState& s) {
     case kSubEscapeDisplay:
     case kSubEscape: s.sub = s.resume; break;
     default:
+      if (LayoutOtherKey(s)) break;
       if (!LayoutModeContinue(s)) s.sub = kSubExit;
       break;
   }
@@ -796,6 +830,8 @@ int32_t PlotterCommandState(int32_t /*menu*/, uint8_t action, void** record, voi
     return kResultDone;
   }
   auto& s = *static_cast<PlotterState*>(*record);
+  // Whatever the input was, the sheet's menu is left: its hover goes.
+  LayoutHoverOff();
   try {
     if (action == kActionCancel) {
       s.sub = kSubExit;

@@ -113,6 +113,8 @@ struct PlotterState {
   // placement request and the name typed for a new layout view.
   lgl_addr layoutKeys[12];
   lgl_addr layoutView;
+  // The shown sheet's window, kept across the placement's work on one view.
+  PlotterViewWindow sheetWindow;
   Sub346Request layout;
   FieldRequest nameRequest;
   uint8_t layoutName[134];
@@ -125,9 +127,9 @@ struct PlotterState {
   int32_t sheetPage;
   int32_t sheetRenamed;
   uint8_t usedSheets[256];
-  // The sheet scale's caller (the layout menu or the sheet list of
-  // composition) and the scales listed for a chosen one.
-  int32_t scaleCaller;
+  // Where the sheet menu and the sheet scale go back to: the plot menu,
+  // the layout menu or the sheet list of composition.
+  int32_t layoutCaller;
   // The view lists on the keys: the first view of the page (shared by the
   // layout views and the saved views), whether views lie before and after
   // it, and the saved views on the keys.
@@ -137,6 +139,7 @@ struct PlotterState {
   lgl_addr savedKeys[12];
   // The layers of a layout view on the keys, from the layer page offset.
   lgl_addr layerKeys[17];
+  lgl_addr layerPicked;  // the layer the placement switches in the view
   int32_t layerPage;
   uint8_t layerEarlier;
   uint8_t layerLater;
