@@ -160,8 +160,10 @@ bool QuadLinesMayMeet(const point (&v)[4]) {
 // correction, no scene export writing the faces itself). Solids' faces are
 // nearly all such; taking them as they are spares the builder, its three
 // face records and its heap block per face.
-// The corners come read out of the face already (v, n of them).
-bool PlainFace(const EntRecord& poly, const point (&v)[4], int32_t n) {
+// The corners come read out of the face already (v, n of them); with n
+// fixed, each loop is laid out corner by corner, its values in registers.
+template <int32_t n>
+bool PlainFace(const EntRecord& poly, const point (&v)[4]) {
   // Each corner's turn must lie within 0.9999 (as a cosine) of the first
   // one's, and the first one's height component above 0.05 of its length
   // spares the crossing test. Both are decided on squares, without a root
@@ -245,7 +247,7 @@ bool GatherIfPlainFace(const EntRecord& poly, bool sceneIsIdentity) {
     v[k] = p;
     edges[k] = poly.poly.edgeflags[k] != 0 ? 1 : 0;
   }
-  if (!PlainFace(poly, v, n)) return false;
+  if (!(n == 3 ? PlainFace<3>(poly, v) : PlainFace<4>(poly, v))) return false;
   GatherFacetUnder(v, edges, n, sceneIsIdentity);
   return true;
 }
