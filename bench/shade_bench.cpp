@@ -4,7 +4,8 @@
 // lights, no edges, with a bare immediate-mode loop that draws the same
 // facets with their normals into the same framebuffer and reads it back as
 // Render does (the target: at most 1.5 times). Each figure is the shortest
-// of three runs, in wall time (the GL driver works on other threads).
+// of nine runs taken in turn with those of its baseline, in wall time (the
+// GL driver works on other threads).
 // Reports facets per second and both ratios; gathering and its baseline
 // also in the processor time of their thread (both run on it alone), which
 // a loaded machine's preemption does not add to, as it does to the wall
@@ -107,21 +108,60 @@ struct ShortestRun {
   double thread = 1e300;
 };
 
-ShortestRun Shortest(const std::function<void()>& run) {
-  ShortestRun best;
-  for (int k = 0; k < 3; ++k) {
-    const double c0 = ThreadSeconds();
-    const auto t0 = std::chrono::steady_clock::now();
-    run();
-    best.wall = std::min(best.wall, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    best.thread = std::min(best.thread, ThreadSeconds() - c0);
-  }
-  return best;
+// The wall time of one run.
+double WallSeconds(const std::function<void()>& run) {
+  const auto t0 = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 int64_t g_counted = 0;
 void CountPolygons(PipeCtx&, const EntRecord&, const EntRecord&, uint8_t, uint8_t, uint8_t, const mat4*) {
   ++g_counted;
+}
+
+// poly3_ent of every box of the drawing into the counting callback.
+void TessellateAll() {
+  g_counted = 0;
+  ModeRecord m;
+  mode_init(m);
+  lgl_addr a;
+  EntRecord e;
+  mat4 I;
+  setident(I);
+  for (ent_first(a, m); ent_get(e, a, true);) {
+    ent_next(a, e, m);
+    PipeCtx c;
+    pipe_init(c);
+    poly3_ent(c, e, I, &CountPolygons, 0);
+  }
+}
+
+size_t GatherAll() {
+  TShadeGL s(0, 0, 0);
+  s.Gather(1);
+  size_t facets = 0;
+  for (const TGlEntity& e : s.entities) facets += e.facets.size();
+  return facets;
+}
+
+// A gathering and a baseline run taken in turn, pairs times, each figure
+// the shortest of its runs: on a shared machine the load changes over
+// seconds, and runs taken in turn meet the same load, where a block of
+// one kind of run followed by a block of the other would not.
+constexpr int kPairs = 9;
+void GatherAgainstBaseline(int pairs, size_t& facets, ShortestRun& gather, ShortestRun& tess) {
+  auto timed = [](ShortestRun& best, const std::function<void()>& run) {
+    const double c0 = ThreadSeconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    run();
+    best.wall = std::min(best.wall, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    best.thread = std::min(best.thread, ThreadSeconds() - c0);
+  };
+  for (int k = 0; k < pairs; ++k) {
+    timed(gather, [&] { facets = GatherAll(); });
+    timed(tess, [] { TessellateAll(); });
+  }
 }
 
 void BM_ShadeScene(benchmark::State& state) {
@@ -144,27 +184,8 @@ void BM_ShadeScene(benchmark::State& state) {
 
   for (auto _ : state) {
     size_t facets = 0;
-    const ShortestRun gather = Shortest([&] {
-      TShadeGL s(0, 0, 0);
-      s.Gather(1);
-      facets = 0;
-      for (const TGlEntity& e : s.entities) facets += e.facets.size();
-    });
-    const ShortestRun tess = Shortest([&] {
-      g_counted = 0;
-      ModeRecord m;
-      mode_init(m);
-      lgl_addr a;
-      EntRecord e;
-      mat4 I;
-      setident(I);
-      for (ent_first(a, m); ent_get(e, a, true);) {
-        ent_next(a, e, m);
-        PipeCtx c;
-        pipe_init(c);
-        poly3_ent(c, e, I, &CountPolygons, 0);
-      }
-    });
+    ShortestRun gather, tess;
+    GatherAgainstBaseline(kPairs, facets, gather, tess);
 
     TShadeGL s(1024, 1, 768);
     if (!s.contextReady) {
@@ -172,25 +193,32 @@ void BM_ShadeScene(benchmark::State& state) {
       return;
     }
     s.Gather(1);
-    const double render = Shortest([&] { s.Render(lights, settings); }).wall;
     // The bare loop in the same context and framebuffer, left current by Render.
+    s.Render(lights, settings);
     auto* gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_2_1>(QOpenGLContext::currentContext());
     std::vector<uint8_t> pixels(1024 * 768 * 4);
-    const double bare = Shortest([&] {
+    const auto bareLoop = [&] {
       gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       for (const TGlEntity& e : s.entities) {
         gl->glColor3ub(200, 0, 0);
-        for (const GlFacet& f : e.facets) {
-          gl->glNormal3f(static_cast<float>(f.normal.x), static_cast<float>(f.normal.y), static_cast<float>(f.normal.z));
+        for (size_t i = 0; i < e.facets.size(); ++i) {
+          const point n = e.facets.Normal(i);
+          const point* v = e.facets.Corners(i);
+          gl->glNormal3f(static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z));
           gl->glBegin(GL_POLYGON);
-          for (int k = 0; k < f.count; ++k)
-            gl->glVertex3f(static_cast<float>(f.vertices[k].x), static_cast<float>(f.vertices[k].y),
-                           static_cast<float>(f.vertices[k].z));
+          for (int k = 0; k < e.facets.Count(i); ++k)
+            gl->glVertex3f(static_cast<float>(v[k].x), static_cast<float>(v[k].y), static_cast<float>(v[k].z));
           gl->glEnd();
         }
       }
       gl->glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    }).wall;
+    };
+    // In turn, as gathering and its baseline.
+    double render = 1e300, bare = 1e300;
+    for (int k = 0; k < kPairs; ++k) {
+      render = std::min(render, WallSeconds([&] { s.Render(lights, settings); }));
+      bare = std::min(bare, WallSeconds(bareLoop));
+    }
     s.ReleaseContext();
     state.counters["facets"] = static_cast<double>(facets);
     state.counters["render_facets_per_s"] = static_cast<double>(facets) / render;
@@ -231,22 +259,31 @@ void BM_ShadeTessBaseline(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    g_counted = 0;
-    ModeRecord m;
-    mode_init(m);
-    lgl_addr a;
-    EntRecord e;
-    mat4 I;
-    setident(I);
-    for (ent_first(a, m); ent_get(e, a, true);) {
-      ent_next(a, e, m);
-      PipeCtx c;
-      pipe_init(c);
-      poly3_ent(c, e, I, &CountPolygons, 0);
-    }
+    TessellateAll();
     benchmark::DoNotOptimize(g_counted);
   }
 }
 BENCHMARK(BM_ShadeTessBaseline)->Unit(benchmark::kMillisecond);
+
+// Gathering against its baseline alone, runs taken in turn (no OpenGL):
+// the ratio to watch while changing the gathering.
+void BM_ShadeGatherRatio(benchmark::State& state) {
+  ShadeBenchDrawing d;
+  if (!d.ok) {
+    state.SkipWithError("drawing not built");
+    return;
+  }
+  for (auto _ : state) {
+    size_t facets = 0;
+    ShortestRun gather, tess;
+    GatherAgainstBaseline(3 * kPairs, facets, gather, tess);
+    state.counters["gather_ratio"] = gather.wall / tess.wall;
+    state.counters["gather_cpu_ratio"] = gather.thread / tess.thread;
+    state.counters["gather_s"] = gather.wall;
+    state.counters["poly3_s"] = tess.wall;
+    state.counters["facets"] = static_cast<double>(facets);
+  }
+}
+BENCHMARK(BM_ShadeGatherRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -124,7 +124,8 @@ QOpenGLFunctions_2_1* OffscreenGL::gl() const { return Ready() ? d_->functions :
 
 QImage OffscreenGL::ReadBack() const {
   if (!Ready()) return QImage();
-  return d_->fbo->toImage(false).convertToFormat(QImage::Format_RGB32);
+  // Flipped: OpenGL keeps the bottom row first, an image the top row.
+  return d_->fbo->toImage(true).convertToFormat(QImage::Format_RGB32);
 }
 
 bool OffscreenGL::ReadPixels(std::vector<uint8_t>& rgba) const {

@@ -153,6 +153,20 @@ TEST_F(ShadeRenderTest, AntiAliasingMixesTheOutlinePixels) {
   EXPECT_GT(smoothMixed, 30);
 }
 
+TEST_F(ShadeRenderTest, TheImageHasItsTopRowFirstWithAndWithoutAntiAliasing) {
+  // A square near the top left corner of the view, nothing at its mirror
+  // image below.
+  AddFace({{5, 75, 60}, {25, 75, 60}, {25, 95, 60}, {5, 95, 60}}, 1);
+  for (const bool smooth : {false, true}) {
+    SCOPED_TRACE(smooth ? "anti-aliased" : "plain");
+    SetMisc(smooth ? [](GLMiscRec& m) { m.antiAlias = 1; } : [](GLMiscRec& m) { m.antiAlias = 0; });
+    const QImage img = Shade();
+    ASSERT_FALSE(img.isNull());
+    EXPECT_TRUE(Reddish(img.pixel(30, 30))) << std::hex << img.pixel(30, 30);
+    EXPECT_TRUE(Background(img.pixel(30, 170))) << std::hex << img.pixel(30, 170);
+  }
+}
+
 TEST_F(ShadeRenderTest, TheClipCubeCutsAtItsHeightsUnlessTheViewIgnoresThem) {
   // The cube ends at z 20, below the box's top face at 50; seen from above
   // only that face covers the box's middle.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "core/dimension_settings.h"
@@ -230,6 +231,51 @@ TEST_F(ShadeSceneTest, NormalsOfCollinearFacetsFollowTheOrientSetting) {
   ActiveShadeGL = nullptr;
 }
 
+
+TEST_F(ShadeSceneTest, AFacetKeepsTheNormalAndPlaneItsScenesSettingsGaveItWhenGathered) {
+  // Faces turned down, gathered while normals turn towards an eye point
+  // above them, then towards positive z, then not at all; read back after
+  // the settings and the eye have changed.
+  struct Case {
+    bool orient;
+    bool perspective;
+  };
+  for (const Case c : {Case{true, true}, Case{true, false}, Case{false, false}}) {
+    SCOPED_TRACE(testing::Message() << c.orient << c.perspective);
+    SetSvEyePoint(point{5, 5, 100});
+    TShadeGL s(0, 0, 0);
+    s.orientNormals = c.orient;
+    s.glPerspective = c.perspective;
+    ActiveShadeGL = &s;
+    const EntRecord face = Polygon({{0, 0, 3}, {0, 10, 3}, {10, 10, 3}, {10, 0, 3}});
+    s.BeginEntity(face);
+    GatherFacet(face);
+    GlFacet want{};
+    want.count = 4;
+    for (int k = 0; k < 4; ++k) {
+      const point p = face.poly.verts[k];
+      want.vertices[k] = p;
+    }
+    FacetCompleteNormal(want);
+    SetSvEyePoint(point{5, 5, -100});
+    s.orientNormals = !c.orient;
+    s.glPerspective = !c.perspective;
+    ActiveShadeGL = nullptr;
+
+    ASSERT_EQ(s.entities.size(), 1u);
+    ASSERT_EQ(s.entities[0].facets.size(), 1u);
+    const GlFacet f = s.entities[0].facets[0];
+    EXPECT_EQ(f.normal.z, c.orient ? 1.0 : -1.0);
+    EXPECT_EQ(std::memcmp(&f.normal, &want.normal, sizeof f.normal), 0);
+    EXPECT_EQ(std::memcmp(f.plane, want.plane, sizeof f.plane), 0);
+    const point drawn = s.entities[0].facets.Normal(0);
+    EXPECT_EQ(std::memcmp(&drawn, &want.normal, sizeof drawn), 0);
+    // A copy of the entity keeps them too.
+    const TGlEntity copy = s.entities[0];
+    EXPECT_EQ(copy.facets[0].normal.z, f.normal.z);
+  }
+  SetSvEyePoint(point{0, 0, 0});
+}
 
 // The area of the facets in plan, and whether any of them covers a point.
 double PlanArea(const std::vector<GlFacet>& facets) {
@@ -500,6 +546,7 @@ TEST_F(ShadeSceneTest, VoidsOfATessellatedFaceStayOpen) {
   EXPECT_NEAR(PlanArea(cap), 60 - 4, 1e-6);
   for (const GlFacet& f : cap) EXPECT_FALSE(Covers(f, 3, 3));
 }
+
 
 }  // namespace
 }  // namespace krvn::test

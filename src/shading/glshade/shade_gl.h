@@ -7,7 +7,9 @@
 // shaded pane of a multi-view window, 2 the shade window's image.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <memory_resource>
 #include <vector>
@@ -51,6 +53,100 @@ struct TGlLine {
   point end;
 };
 
+// How a facet's normal is turned: as FacetCompleteNormal turns it under
+// the settings of the scene the facet was gathered into.
+enum class GlNormalTurn : uint8_t {
+  None = 0,   // as the order of the corners gives it (normals not oriented)
+  Up = 1,     // towards positive z, the viewer of a projected view
+  ToEye = 2,  // towards the eye point of a perspective that OpenGL projects
+};
+
+// The unit normal of n >= 3 corners (their Newell sum), turned as asked;
+// eye is read for GlNormalTurn::ToEye only. FacetCompleteNormal gives the
+// same, bit for bit.
+point FacetNormal(const point* v, int32_t n, GlNormalTurn turn, const point& eye);
+// A, B, C, D of the plane through corners 0, 1 and 2 (calcplane).
+void FacetPlane(const point* v, double (&plane)[4]);
+
+// The facets of one scene entity. A facet keeps its corners, edge bytes
+// and the turn of its normal; its normal and plane are made from them when
+// it is read, the same values, bit for bit, that FacetCompleteNormal would
+// have stored. The corners of all facets lie in one list. This holds a
+// quad in 108 bytes instead of the whole record's 216, and spares gathering
+// the roots and quotients of every normal: gathering writes less and does
+// less, and the renderer makes a facet's normal as it draws it.
+class GlFacetList {
+ public:
+  struct Head {
+    uint32_t first;  // the facet's first corner in the list of corners
+    uint8_t count;   // 3 to kGlFacetMax
+    GlNormalTurn turn;
+    uint8_t edges[kGlFacetMax];
+  };
+
+  // Reads whole facets (by value: they are made as they are read).
+  class const_iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = GlFacet;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = GlFacet;
+    const_iterator() = default;
+    const_iterator(const GlFacetList* list, size_t at) : list_(list), at_(at) {}
+    GlFacet operator*() const { return (*list_)[at_]; }
+    const_iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator was = *this;
+      ++at_;
+      return was;
+    }
+    difference_type operator-(const const_iterator& o) const {
+      return static_cast<difference_type>(at_) - static_cast<difference_type>(o.at_);
+    }
+    bool operator==(const const_iterator& o) const { return at_ == o.at_ && list_ == o.list_; }
+    bool operator!=(const const_iterator& o) const { return !(*this == o); }
+
+   private:
+    const GlFacetList* list_ = nullptr;
+    size_t at_ = 0;
+  };
+
+  GlFacetList() = default;
+  explicit GlFacetList(std::pmr::memory_resource* memory) : heads_(memory), corners_(memory) {}
+
+  size_t size() const { return heads_.size(); }
+  bool empty() const { return heads_.empty(); }
+  // Facet k whole, its normal and plane made.
+  GlFacet operator[](size_t k) const;
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, heads_.size()); }
+
+  // What drawing facet k needs, without making the whole record.
+  int32_t Count(size_t k) const { return heads_[k].count; }
+  const point* Corners(size_t k) const { return corners_.data() + heads_[k].first; }
+  const uint8_t* Edges(size_t k) const { return heads_[k].edges; }
+  point Normal(size_t k) const;
+
+  // A facet of 3 to kGlFacetMax corners; eye is kept for
+  // GlNormalTurn::ToEye only.
+  void Append(const point* v, const uint8_t* edges, int32_t n, GlNormalTurn turn, const point& eye);
+  // Every facet of another list, after those of this one.
+  void Append(const GlFacetList& other);
+  void clear() {
+    heads_.clear();
+    corners_.clear();
+  }
+
+ private:
+  std::pmr::vector<Head> heads_;
+  // A facet's corners, then for GlNormalTurn::ToEye the eye point.
+  std::pmr::vector<point> corners_;
+};
+
 // The lists of a gathered entity live in their scene's memory (freed
 // with the scene, none of them on its own); a copy of an entity lives in
 // ordinary memory.
@@ -59,7 +155,7 @@ struct TGlEntity {
   explicit TGlEntity(std::pmr::memory_resource* memory) : facets(memory), lines(memory) {}
   int32_t colour = 0;
   bool receivesShadows = false;
-  std::pmr::vector<GlFacet> facets;
+  GlFacetList facets;
   std::pmr::vector<TGlLine> lines;
 };
 
@@ -95,12 +191,14 @@ class TShadeGL {
   void BeginEntity(const EntRecord& e);
   void PushReceiverFlag(const EntRecord& instance);
   void PopReceiverFlag();
+  // Keeps the facet's corners and edge bytes (two corners make a line);
+  // its normal and plane are those FacetCompleteNormal makes of them
+  // under this scene's settings (the ones it brings are not read).
   void AddFacet(const GlFacet& f);
-  // AddFacet for a facet whose normal and plane FacetCompleteNormal has
-  // still to make: while Gather runs, that is done when its entity closes,
-  // for all its facets in one loop, where one facet's roots and quotients
-  // overlap the next one's instead of holding up the gathering.
-  void AddFacetToComplete(GlFacet& f);
+  // AddFacet of n corners already in scene coordinates.
+  void AddCorners(const point* v, const uint8_t* edges, int32_t n);
+  // How this scene's settings turn the normals of its facets.
+  GlNormalTurn NormalTurn() const;
 
   // ---- rendering ----
   void Render(const GLLights& lights, const GLShadeSettings& header);
@@ -157,9 +255,7 @@ class TShadeGL {
   // cost more in the allocator than the whole tessellation.
   void CloseEntity();
   bool collecting_ = false;
-  std::vector<GlFacet> openFacets_;
-  // The places in openFacets_ of those still without normal and plane.
-  std::vector<uint32_t> openToComplete_;
+  GlFacetList openFacets_;
   std::vector<TGlLine> openLines_;
 
   std::unique_ptr<platform::OffscreenGL> gl_;

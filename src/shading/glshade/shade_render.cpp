@@ -90,28 +90,35 @@ void GlDrawSubTriangle(point a, point b, point c, int32_t level) {
   g_gl->glEnd();
 }
 
-void GlDrawFacet(const GlFacet& f) {
-  g_gl->glNormal3f(static_cast<float>(f.normal.x), static_cast<float>(f.normal.y), static_cast<float>(f.normal.z));
+// Facet i of a list (its normal is made here, from its corners).
+void GlDrawFacet(const GlFacetList& facets, size_t i) {
+  const int32_t count = facets.Count(i);
+  const point* v = facets.Corners(i);
+  const uint8_t* edges = facets.Edges(i);
+  const point normal = facets.Normal(i);
+  g_gl->glNormal3f(static_cast<float>(normal.x), static_cast<float>(normal.y), static_cast<float>(normal.z));
   if (ShadeSubdivision <= 0) {
     g_gl->glBegin(GL_POLYGON);
-    for (int32_t k = 0; k < f.count; ++k) {
-      g_gl->glEdgeFlag(f.edgeVisible[k] ? GL_TRUE : GL_FALSE);
-      g_gl->glVertex3f(static_cast<float>(f.vertices[k].x), static_cast<float>(f.vertices[k].y),
-                       static_cast<float>(f.vertices[k].z));
+    for (int32_t k = 0; k < count; ++k) {
+      g_gl->glEdgeFlag(edges[k] ? GL_TRUE : GL_FALSE);
+      g_gl->glVertex3f(static_cast<float>(v[k].x), static_cast<float>(v[k].y), static_cast<float>(v[k].z));
     }
     g_gl->glEnd();
     return;
   }
-  for (int32_t k = 2; k < f.count; ++k) GlDrawSubTriangle(f.vertices[0], f.vertices[k - 1], f.vertices[k], 1);
+  for (int32_t k = 2; k < count; ++k) GlDrawSubTriangle(v[0], v[k - 1], v[k], 1);
 }
 
-void GlDrawFacetEdges(const GlFacet& f, double overshoot) {
+void GlDrawFacetEdges(const GlFacetList& facets, size_t i, double overshoot) {
   if (overshoot < 0) return;
+  const int32_t count = facets.Count(i);
+  const point* corners = facets.Corners(i);
+  const uint8_t* edges = facets.Edges(i);
   g_gl->glBegin(GL_LINES);
-  for (int32_t k = 0; k < f.count; ++k) {
-    if (!f.edgeVisible[k]) continue;
-    const point v = f.vertices[k];
-    const point n = f.vertices[(k + 1) % f.count];
+  for (int32_t k = 0; k < count; ++k) {
+    if (!edges[k]) continue;
+    const point v = corners[k];
+    const point n = corners[(k + 1) % count];
     point u{v.x - n.x, v.y - n.y, v.z - n.z};
     const double len = std::sqrt(u.x * u.x + u.y * u.y + u.z * u.z);
     u = len > 0 ? point{u.x / len * overshoot, u.y / len * overshoot, u.z / len * overshoot} : point{0, 0, 0};
@@ -316,7 +323,7 @@ void TShadeGL::DrawEntityFacets(const TGlEntity& e) {
   uint8_t r, g, b;
   ShadeColourRGB(e.colour, r, g, b);
   g_gl->glColor3ub(r, g, b);
-  for (const GlFacet& f : e.facets) GlDrawFacet(f);
+  for (size_t k = 0; k < e.facets.size(); ++k) GlDrawFacet(e.facets, k);
 }
 
 void TShadeGL::DrawEntityLines(const TGlEntity& e) {
@@ -341,7 +348,7 @@ void TShadeGL::DrawEntityEdges(const TGlEntity& e) {
     g_gl->glColor3ub(edgeStyle.red, edgeStyle.green, edgeStyle.blue);
   }
   g_gl->glLineWidth(static_cast<float>(edgeStyle.width));
-  for (const GlFacet& f : e.facets) GlDrawFacetEdges(f, edgeStyle.overshoot);
+  for (size_t k = 0; k < e.facets.size(); ++k) GlDrawFacetEdges(e.facets, k, edgeStyle.overshoot);
   g_gl->glLineWidth(1);
 }
 

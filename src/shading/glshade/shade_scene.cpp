@@ -160,8 +160,10 @@ bool QuadLinesMayMeet(const point (&v)[4]) {
 // correction, no scene export writing the faces itself). Solids' faces are
 // nearly all such; taking them as they are spares the builder, its three
 // face records and its heap block per face.
-// The corners come read out of the face already (v, n of them).
-bool PlainFace(const EntRecord& poly, const point (&v)[4], int32_t n) {
+// The corners come read out of the face already (v, n of them); with n
+// fixed, each loop is laid out corner by corner, its values in registers.
+template <int32_t n>
+bool PlainFace(const EntRecord& poly, const point (&v)[4]) {
   // Each corner's turn must lie within 0.9999 (as a cosine) of the first
   // one's, and the first one's height component above 0.05 of its length
   // spares the crossing test. Both are decided on squares, without a root
@@ -245,7 +247,7 @@ bool GatherIfPlainFace(const EntRecord& poly, bool sceneIsIdentity) {
     v[k] = p;
     edges[k] = poly.poly.edgeflags[k] != 0 ? 1 : 0;
   }
-  if (!PlainFace(poly, v, n)) return false;
+  if (!(n == 3 ? PlainFace<3>(poly, v) : PlainFace<4>(poly, v))) return false;
   GatherFacetUnder(v, edges, n, sceneIsIdentity);
   return true;
 }
@@ -334,11 +336,16 @@ struct RouteMatrix {
   bool valid = false;
 };
 RouteMatrix g_routeMatrix;
+// Within one tessellation route every face finds the scene matrix the
+// route began with (a face that sets it puts it back): the kept one is
+// compared with it at the route's first face only.
+bool g_routeSceneCompared = false;
 
 const RouteMatrix& RouteProduct(const mat4& placement) {
   RouteMatrix& r = g_routeMatrix;
-  if (!r.valid || std::memcmp(&r.placement, &placement, sizeof(mat4)) != 0 ||
-      std::memcmp(&r.scene, &SceneMatrix, sizeof(mat4)) != 0) {
+  const bool sceneChanged = !g_routeSceneCompared && std::memcmp(&r.scene, &SceneMatrix, sizeof(mat4)) != 0;
+  g_routeSceneCompared = true;
+  if (!r.valid || sceneChanged || std::memcmp(&r.placement, &placement, sizeof(mat4)) != 0) {
     r.placement = placement;
     r.scene = SceneMatrix;
     matmmat(placement, SceneMatrix, r.product);
@@ -357,16 +364,24 @@ void GatherTessCallback(PipeCtx& /*c*/, const EntRecord& poly, const EntRecord& 
   }
   // As PushSceneMatrix, without multiplying again for each face.
   const RouteMatrix& route = RouteProduct(transform ? *transform : kIdentityMatrix);
-  const bool sceneIsIdentity = route.identity;
+  if (role == kPolyRoleFace && g_pendingCuts.empty()) {
+    if (ent_ispspace(poly, false)) return;
+    // A plain face under the identity outside a projected perspective reads
+    // no scene matrix: it is gathered without the matrix set for it.
+    const TShadeGL* s = ActiveShadeGL;
+    const bool bare = route.identity && s && !s->clipPerspective;
+    if (bare && GatherIfPlainFace(poly, true)) return;
+    g_savedScene = SceneMatrix;
+    SceneMatrix = route.product;
+    if (bare || !GatherIfPlainFace(poly, route.identity)) GatherPolygonEntity(poly);
+    PopSceneMatrix();
+    return;
+  }
   g_savedScene = SceneMatrix;
   SceneMatrix = route.product;
-  if (role == kPolyRoleFace && !g_pendingCuts.empty()) {
+  if (role == kPolyRoleFace) {
     if (!ent_ispspace(poly, false)) GatherFaceWithVoids(poly);
     g_pendingCuts.clear();
-  } else if (role == kPolyRoleFace && !ent_ispspace(poly, false) && GatherIfPlainFace(poly, sceneIsIdentity)) {
-    // Gathered as it is.
-  } else if (role == kPolyRoleFace) {
-    GatherPolygonEntity(poly);
   } else if (role == kPolyRoleOutline) {
     // An outline of the tessellators is edges, not a surface.
     const int32_t n = std::clamp(VertexCount(poly), 0, kPolyMaxVerts);
@@ -480,17 +495,9 @@ TShadeGL::TShadeGL(int32_t w, uint8_t mode, int32_t h) : sceneMode(mode), width(
 }
 
 void TShadeGL::CloseEntity() {
-  if (!openToComplete_.empty()) {
-    // Under this scene's settings, whichever scene is active by now.
-    TShadeGL* const active = ActiveShadeGL;
-    ActiveShadeGL = this;
-    for (const uint32_t k : openToComplete_) FacetCompleteNormal(openFacets_[k]);
-    ActiveShadeGL = active;
-    openToComplete_.clear();
-  }
   if (entities.empty()) return;
   TGlEntity& last = entities.back();
-  if (!openFacets_.empty()) last.facets.insert(last.facets.end(), openFacets_.begin(), openFacets_.end());
+  if (!openFacets_.empty()) last.facets.Append(openFacets_);
   if (!openLines_.empty()) last.lines.insert(last.lines.end(), openLines_.begin(), openLines_.end());
   openFacets_.clear();
   openLines_.clear();
@@ -515,36 +522,91 @@ void TShadeGL::PopReceiverFlag() {
   if (receiverTracking && receiverStack.size() > 1) receiverStack.pop_back();
 }
 
-void TShadeGL::AddFacetToComplete(GlFacet& f) {
-  if (!collecting_ || f.count < 3 || entities.empty()) {
-    FacetCompleteNormal(f);
-    AddFacet(f);
-    return;
-  }
-  openToComplete_.push_back(static_cast<uint32_t>(openFacets_.size()));
-  AddFacet(f);
+GlNormalTurn TShadeGL::NormalTurn() const {
+  if (!orientNormals) return GlNormalTurn::None;
+  return glPerspective ? GlNormalTurn::ToEye : GlNormalTurn::Up;
 }
 
-void TShadeGL::AddFacet(const GlFacet& f) {
-  if (f.count < 2 || entities.empty()) return;
-  for (int32_t k = 0; k < f.count; ++k) {
-    const point p = f.vertices[k];
-    if (!boundsSet) {
-      boundsMin = boundsMax = p;
-      boundsSet = true;
-    }
-    if (p.x < boundsMin.x) boundsMin.x = p.x; else if (p.x > boundsMax.x) boundsMax.x = p.x;
-    if (p.y < boundsMin.y) boundsMin.y = p.y; else if (p.y > boundsMax.y) boundsMax.y = p.y;
-    if (p.z < boundsMin.z) boundsMin.z = p.z; else if (p.z > boundsMax.z) boundsMax.z = p.z;
+void TShadeGL::AddFacet(const GlFacet& f) { AddCorners(f.vertices, f.edgeVisible, std::min(f.count, kGlFacetMax)); }
+
+void TShadeGL::AddCorners(const point* v, const uint8_t* edges, int32_t n) {
+  if (n < 2 || entities.empty()) return;
+  if (!boundsSet) {
+    boundsMin = boundsMax = v[0];
+    boundsSet = true;
   }
-  if (f.count == 2) {
-    const TGlLine l{f.vertices[0], f.vertices[1]};
+  // The bounds hold min <= max (or NaN on both sides, which no comparison
+  // changes), so no point is below the one and above the other: both are
+  // taken without a branch.
+  point lo = boundsMin, hi = boundsMax;
+  for (int32_t k = 0; k < n; ++k) {
+    const point p = v[k];
+    lo.x = p.x < lo.x ? p.x : lo.x;
+    lo.y = p.y < lo.y ? p.y : lo.y;
+    lo.z = p.z < lo.z ? p.z : lo.z;
+    hi.x = p.x > hi.x ? p.x : hi.x;
+    hi.y = p.y > hi.y ? p.y : hi.y;
+    hi.z = p.z > hi.z ? p.z : hi.z;
+  }
+  boundsMin = lo;
+  boundsMax = hi;
+  if (n == 2) {
+    const TGlLine l{v[0], v[1]};
     if (collecting_) openLines_.push_back(l); else entities.back().lines.push_back(l);
-  } else if (collecting_) {
-    openFacets_.push_back(f);
-  } else {
-    entities.back().facets.push_back(f);
+    return;
   }
+  const GlNormalTurn turn = NormalTurn();
+  const point eye = turn == GlNormalTurn::ToEye ? SvEyePoint() : point{0, 0, 0};
+  (collecting_ ? openFacets_ : entities.back().facets).Append(v, edges, n, turn, eye);
+}
+
+// ---- the facet list ----
+
+void GlFacetList::Append(const point* v, const uint8_t* edges, int32_t n, GlNormalTurn turn, const point& eye) {
+  Head h{};
+  h.first = static_cast<uint32_t>(corners_.size());
+  h.count = static_cast<uint8_t>(n);
+  h.turn = turn;
+  for (int32_t k = 0; k < n; ++k) h.edges[k] = edges[k];
+  heads_.push_back(h);
+  for (int32_t k = 0; k < n; ++k) corners_.push_back(v[k]);
+  if (turn == GlNormalTurn::ToEye) corners_.push_back(eye);
+}
+
+void GlFacetList::Append(const GlFacetList& other) {
+  if (heads_.empty()) {
+    heads_.assign(other.heads_.begin(), other.heads_.end());
+    corners_.assign(other.corners_.begin(), other.corners_.end());
+    return;
+  }
+  const uint32_t base = static_cast<uint32_t>(corners_.size());
+  heads_.reserve(heads_.size() + other.heads_.size());
+  for (Head h : other.heads_) {
+    h.first += base;
+    heads_.push_back(h);
+  }
+  corners_.reserve(corners_.size() + other.corners_.size());
+  corners_.insert(corners_.end(), other.corners_.begin(), other.corners_.end());
+}
+
+point GlFacetList::Normal(size_t k) const {
+  const Head& h = heads_[k];
+  const point* v = corners_.data() + h.first;
+  return FacetNormal(v, h.count, h.turn, h.turn == GlNormalTurn::ToEye ? v[h.count] : point{0, 0, 0});
+}
+
+GlFacet GlFacetList::operator[](size_t k) const {
+  const Head& h = heads_[k];
+  const point* v = corners_.data() + h.first;
+  GlFacet f{};
+  f.count = h.count;
+  for (int32_t i = 0; i < h.count; ++i) {
+    f.vertices[i] = v[i];
+    f.edgeVisible[i] = h.edges[i];
+  }
+  f.normal = Normal(k);
+  FacetPlane(v, f.plane);
+  return f;
 }
 
 void TShadeGL::Gather(int32_t kind) {
@@ -731,7 +793,9 @@ void GatherTessRoute(const EntRecord& e) {
   pipe_init(t);
   GatherRouteOptions(t);
   g_pendingCuts.clear();
+  g_routeSceneCompared = false;
   poly3_ent(t, e, Identity(), &GatherTessCallback, 0);
+  g_routeSceneCompared = false;
   g_pendingCuts.clear();
 }
 
@@ -759,12 +823,11 @@ bool SegProjectClip(point& a, point& b) {
   return true;
 }
 
-void FacetCompleteNormal(GlFacet& f) {
-  if (f.count < 3) return;
+point FacetNormal(const point* v, int32_t count, GlNormalTurn turn, const point& eye) {
   double nx = 0, ny = 0, nz = 0;
-  for (int32_t k = 0; k < f.count; ++k) {
-    const point p = f.vertices[k];
-    const point q = f.vertices[k + 1 < f.count ? k + 1 : 0];
+  for (int32_t k = 0; k < count; ++k) {
+    const point p = v[k];
+    const point q = v[k + 1 < count ? k + 1 : 0];
     nx += (p.y - q.y) * (p.z + q.z);
     ny += (p.z - q.z) * (p.x + q.x);
     nz += (p.x - q.x) * (p.y + q.y);
@@ -772,29 +835,39 @@ void FacetCompleteNormal(GlFacet& f) {
   double len = std::sqrt(nx * nx + ny * ny + nz * nz);
   if (len == 0) len = 1;
   point n{nx / len, ny / len, nz / len};
-  const TShadeGL* s = ActiveShadeGL;
-  if (s && s->orientNormals) {
+  if (turn != GlNormalTurn::None) {
     if (n.x == 0 && n.y == 0 && n.z == 0) n = point{0, 0, 1};
     double t = n.z;
-    if (s->glPerspective) {
-      const point eye = SvEyePoint();
-      const point v = f.vertices[0];
+    if (turn == GlNormalTurn::ToEye) {
+      const point w = v[0];
       auto d2 = [&eye](point p) {
         return (p.x - eye.x) * (p.x - eye.x) + (p.y - eye.y) * (p.y - eye.y) + (p.z - eye.z) * (p.z - eye.z);
       };
-      t = d2(point{v.x + 2 * n.x, v.y + 2 * n.y, v.z + 2 * n.z}) > d2(point{v.x - 2 * n.x, v.y - 2 * n.y, v.z - 2 * n.z})
+      t = d2(point{w.x + 2 * n.x, w.y + 2 * n.y, w.z + 2 * n.z}) > d2(point{w.x - 2 * n.x, w.y - 2 * n.y, w.z - 2 * n.z})
               ? -0.1
               : 0.1;
     }
     if (!(t >= 0)) n = point{-n.x, -n.y, -n.z};
   }
-  f.normal = n;
+  return n;
+}
+
+void FacetPlane(const point* v, double (&plane)[4]) {
   Plane pl;
-  calcplane(f.vertices[0], f.vertices[1], f.vertices[2], pl);
-  f.plane[0] = pl.A;
-  f.plane[1] = pl.B;
-  f.plane[2] = pl.C;
-  f.plane[3] = pl.D;
+  calcplane(v[0], v[1], v[2], pl);
+  plane[0] = pl.A;
+  plane[1] = pl.B;
+  plane[2] = pl.C;
+  plane[3] = pl.D;
+}
+
+void FacetCompleteNormal(GlFacet& f) {
+  if (f.count < 3) return;
+  const TShadeGL* s = ActiveShadeGL;
+  const GlNormalTurn turn = s ? s->NormalTurn() : GlNormalTurn::None;
+  f.normal = FacetNormal(f.vertices, std::min(f.count, kGlFacetMax), turn,
+                         turn == GlNormalTurn::ToEye ? SvEyePoint() : point{0, 0, 0});
+  FacetPlane(f.vertices, f.plane);
 }
 
 void GatherFacet(const EntRecord& polygon) {
@@ -825,30 +898,29 @@ void GatherFacetUnder(const point* v, const uint8_t* edges, int32_t n, bool scen
   if (!s || n < 1 || n > 4) return;
   for (int32_t i = 0; i < n; ++i)
     if (!Finite(v[i])) return;
-  GlFacet f{};
-  // Under the identity (the gather-only mode's scene matrix) the transform
-  // gives each coordinate back, a zero of either sign as +0: adding +0
-  // does just that, at a fraction of the cost.
-  const bool identity = sceneIsIdentity && !s->clipPerspective;
-  for (int32_t i = 0; i < n; ++i) {
-    if (identity) {
-      f.vertices[f.count] = point{v[i].x + 0.0, v[i].y + 0.0, v[i].z + 0.0};
-      f.edgeVisible[f.count] = edges[i];
-      ++f.count;
-    } else if (!s->clipPerspective) {
-      pnt_xform(v[i], f.vertices[f.count], SceneMatrix);
-      f.edgeVisible[f.count] = edges[i];
-      ++f.count;
+  if (!s->clipPerspective) {
+    point w[4];
+    if (sceneIsIdentity) {
+      // Under the identity (the gather-only mode's scene matrix) the
+      // transform gives each coordinate back, a zero of either sign as +0:
+      // adding +0 does just that, at a fraction of the cost.
+      for (int32_t i = 0; i < n; ++i) w[i] = point{v[i].x + 0.0, v[i].y + 0.0, v[i].z + 0.0};
     } else {
-      point a = v[i];
-      point b = v[(i + 1) % n];
-      if (!SegProjectClip(a, b)) continue;
-      AppendVertex(f, a);
-      if (f.count > 0) f.edgeVisible[f.count - 1] = edges[i];
-      AppendVertex(f, b);
+      for (int32_t i = 0; i < n; ++i) pnt_xform(v[i], w[i], SceneMatrix);
     }
+    s->AddCorners(w, edges, n);
+    return;
   }
-  s->AddFacetToComplete(f);
+  GlFacet f{};
+  for (int32_t i = 0; i < n; ++i) {
+    point a = v[i];
+    point b = v[(i + 1) % n];
+    if (!SegProjectClip(a, b)) continue;
+    AppendVertex(f, a);
+    if (f.count > 0) f.edgeVisible[f.count - 1] = edges[i];
+    AppendVertex(f, b);
+  }
+  s->AddFacet(f);
 }
 
 }  // namespace
@@ -866,7 +938,7 @@ void GatherSegment(point a, point b, int32_t /*colour*/, int32_t /*style*/) {
     pnt_xform(b, f.vertices[1], SceneMatrix);
   }
   f.count = 2;
-  s->AddFacet(f);
+  s->AddCorners(f.vertices, f.edgeVisible, 2);
 }
 
 }  // namespace krvn
