@@ -861,6 +861,14 @@ KRVN_RECORD_FLAG(Savevar, TextEditing, 2233)
 KRVN_RECORD_VALUE(Savevar, DimKnockOutEnlX, double, 2234)
 KRVN_RECORD_VALUE(Savevar, DimKnockOutEnlY, double, 2242)
 // ---- end of the text-command fields ----
+// ---- Fields of the macros' dimension scale ----
+// The dimension scale value and the dimension-scaling switch that macros
+// and macro libraries read (dodimscale) have no offset in any Part: they
+// take the Sv default rows whose only users are the macros, the int32 at
+// 947 and the byte at 951 (both 0 in a new drawing). They never move.
+KRVN_RECORD_VALUE(Sv, DimScaleValue, int32_t, 947)
+KRVN_RECORD_FLAG(Sv, DimScaling, 951)
+// ---- end of the macros' dimension scale fields ----
 // ---- Fields of the drawing information ----
 // No default row names these; they take stored bytes no row or accessor
 // held, and never move. An older drawing reads them as zero: no project,

@@ -4,11 +4,15 @@
 // the tables' own rules.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "macro/builtins/builtin_dispatch.h"
+#include "macro/builtins/macro_builtins.h"
+#include "macro/machine/opcodes.h"
 #include "macro/machine/host_bridge.h"
 #include "macro/macro_test.h"
 
@@ -35,7 +39,7 @@ TEST_F(MacroBuiltinsTest, EscapesFollowTheirTablesRows) {
       {1, 240, 0, 0, "evm 240 not found"},
       {1, 3, 0, kEvmErrNoOpcode, ""},
       {1, 255, 0, kEvmErrNoOpcode, ""},
-      {1, 44, 0, kEvmErrNoOpcode, ""},  // a routine of a family not entered yet
+      {1, 44, 0, kEvmErrNoOpcode, ""},  // a routine taken out below
       {2, 8, 2021, 0, ""},
       {2, 133, 2035, 0, ""},
       {2, 60, 0, kEvmErrNoOpcode, "Unknown op in opcode 2 : 60"},
@@ -47,6 +51,9 @@ TEST_F(MacroBuiltinsTest, EscapesFollowTheirTablesRows) {
       {3, 181, 0, 0, ""},  // nop
       {3, 107, 0, kEvmErrNoOpcode, "unknown op in opcode3 : 107"},
   };
+  // Routines stay entered for the whole run: a named one without its
+  // routine is made by taking it out.
+  RegisterEvmBuiltin(1, 44, nullptr);
   for (const BuiltinCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.table) + "." + std::to_string(c.entry));
     ClearErrorLine();
@@ -96,6 +103,67 @@ TEST_F(MacroBuiltinsTest, AFamilyEntersItsRoutinesByEntry) {
   RegisterEvmBuiltin(2, 6, nullptr);
   EXPECT_EQ(ErrorLine(), "");
   EXPECT_EQ(ImageValue<int16_t>(0x800), 12);
+}
+
+// Entry numbers written as "a-b c ...".
+std::set<int32_t> Entries(const std::string& ranges) {
+  std::set<int32_t> out;
+  std::istringstream in(ranges);
+  for (std::string r; in >> r;) {
+    const size_t dash = r.find('-');
+    const int32_t from = std::stoi(r.substr(0, dash));
+    const int32_t to = dash == std::string::npos ? from : std::stoi(r.substr(dash + 1));
+    for (int32_t n = from; n <= to; ++n) out.insert(n);
+  }
+  return out;
+}
+
+TEST_F(MacroBuiltinsTest, EveryOpcodeButOneAndEveryListedBuiltInHasItsRoutine) {
+  RegisterMacroBuiltins();
+  const EvmOpcode* ops = EvmOpcodeTable();
+  const EvmOpcode none = ops[229];
+  for (int op = 0; op < 256; ++op)
+    if (op != 229) {
+      EXPECT_NE(ops[op], none) << "opcode " << op;
+    }
+
+  // The lists of the three tables, transcribed: the entries that name a
+  // built-in routine, and those that store a state, show their "not found"
+  // box or do nothing.
+  struct TableList {
+    int32_t table;
+    const char* routines;
+    const char* others;
+  };
+  const TableList lists[] = {
+      {1,
+       "0-2 4-9 12-19 21-27 33-44 46-57 59-81 84-117 120-145 148-149 151-153 155-160 165-166 168-176 180 186 "
+       "189-197 199-209 211-215 217-230 232-239 241 243-244 246-248 250 252",
+       "10-11 20 28-32 45 58 146-147 150 154 161-164 167 177-179 184-185 187-188 198 210 216 231 240 242 245 249 "
+       "251 253"},
+      {2, "0-7 9-11 15-55 70-73 80 110-132 135-142 144-166", "8 12-13 133-134"},
+      {3, "130 140-143 146-148 180 182-189 206 211 213", "0-106 181"},
+  };
+  // The plotting built-ins come with the plotter's macro support.
+  const std::set<int32_t> plotting = Entries("129-138");
+  for (const TableList& list : lists) {
+    const std::set<int32_t> routines = Entries(list.routines), others = Entries(list.others);
+    for (int32_t n = 0; n < 256; ++n) {
+      SCOPED_TRACE(std::to_string(list.table) + "." + std::to_string(n));
+      const BuiltinKind kind = EvmBuiltinRow(list.table, n).kind;
+      if (routines.count(n)) {
+        EXPECT_EQ(kind, BuiltinKind::Routine);
+        if (!(list.table == 2 && plotting.count(n))) {
+          EXPECT_TRUE(EvmBuiltinEntered(list.table, n));
+        }
+      } else if (others.count(n)) {
+        EXPECT_NE(kind, BuiltinKind::None);
+        EXPECT_NE(kind, BuiltinKind::Routine);
+      } else {
+        EXPECT_EQ(kind, BuiltinKind::None);
+      }
+    }
+  }
 }
 
 }  // namespace

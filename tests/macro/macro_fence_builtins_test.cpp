@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/drawing_state.h"
 #include "database/entity_init.h"
+#include "database/entity_store.h"
 #include "database/poly_vertices.h"
+#include "geometry/view_pixel.h"
 #include "macro/builtins/fences.h"
 #include "macro/builtins/macro_builtins.h"
 #include "macro/machine/host_bridge.h"
@@ -42,6 +45,11 @@ class MacroFenceBuiltinsTest : public MacroDrawingTest {
     float v[3];
     std::memcpy(v, EvmRegs.evm_memory + address, sizeof v);
     return point{v[0], v[1], v[2]};
+  }
+  static int32_t LongAt(int32_t address) {
+    int32_t v = 0;
+    std::memcpy(&v, EvmRegs.evm_memory + address, sizeof v);
+    return v;
   }
   static int16_t IntAt(int32_t address) {
     int16_t v = 0;
@@ -136,6 +144,105 @@ TEST_F(MacroFenceBuiltinsTest, AStraightWallDropsCornersCloserThanTheRootOfTen) 
     EXPECT_NEAR(first.y, -kFenceMargin, 1e-3);
     evm_close();
   }
+}
+
+// ---- boundaries ----
+
+class MacroBoundaryPlineTest : public MacroFenceBuiltinsTest {
+ protected:
+  static constexpr int32_t kEnt = 0x3000;
+  static constexpr int32_t kOk = 0x2F00;
+  void SetUp() override {
+    MacroFenceBuiltinsTest::SetUp();
+    SetPixSize(0.5);
+  }
+  void Line(double x1, double y1, double x2, double y2) {
+    EntRecord e;
+    ent_init(e, kEntLine);
+    e.line.p1 = point{x1, y1, 0};
+    e.line.p2 = point{x2, y2, 0};
+    AddEntity(e, layer.addr);
+  }
+  // boundary_pline(seed, offset, colour, e) over a record of the macro that
+  // holds something else.
+  bool Trace(point seed, float offset, int16_t colour) {
+    MacroAssembler a;
+    PutPoints(a, kPnt, {seed});
+    a.LongAt(kEnt, 0x7777);
+    a.PushA(kPnt).PushR(offset).PushI(colour).PushA(kEnt).Builtin(2, 146).StAbs(1, kOk);
+    a.Op("op_halt");
+    Run(a);
+    EXPECT_EQ(ErrorLine(), "");
+    return EvmRegs.evm_memory[kOk] != 0;
+  }
+  static std::vector<EntRecord> Polylines() {
+    std::vector<EntRecord> found;
+    for (const EntRecord& e : StoredEntities())
+      if (e.kind == kEntPolyline) found.push_back(e);
+    return found;
+  }
+  std::vector<PvertRecord> Vertices(const EntRecord& e) {
+    const lgl_addr first = e.pline.vfirst;
+    return polyvert_readchain(&space, first);
+  }
+};
+
+TEST_F(MacroBoundaryPlineTest, TheBoundaryBecomesAClosedPolylineOffsetInward) {
+  Line(0, 0, 100, 0);
+  Line(100, 0, 100, 100);
+  Line(100, 100, 0, 100);
+  Line(0, 100, 0, 0);
+  // A base height is no bulge: every side stays straight.
+  SetSavevarZBase(5);
+  SetSavevarZHeight(30);
+  ASSERT_TRUE(Trace(point{40, 60, 0}, 2, 3));
+  const std::vector<EntRecord> plines = Polylines();
+  ASSERT_EQ(plines.size(), 1u);
+  const EntRecord pl = plines[0];
+  EXPECT_EQ(+pl.pline.closed, 1);
+  EXPECT_EQ(+pl.color, 3);
+  EXPECT_EQ(double{pl.pline.z1}, 5);
+  EXPECT_EQ(double{pl.pline.z2}, 30);
+  const std::vector<PvertRecord> v = Vertices(pl);
+  ASSERT_EQ(v.size(), 4u);
+  const point expected[] = {{2, 2, 0}, {98, 2, 0}, {98, 98, 0}, {2, 98, 0}};
+  for (size_t i = 0; i < 4; ++i) {
+    const point p = v[i].pnt;
+    EXPECT_NEAR(p.x, expected[i].x, 1e-6) << i;
+    EXPECT_NEAR(p.y, expected[i].y, 1e-6) << i;
+    EXPECT_EQ(+v[i].shape, kPvertStraight) << i;
+  }
+  // The macro's record is the stored polyline; the four lines stay.
+  const lgl_addr own = pl.addr;
+  EXPECT_TRUE(eq_lgl_addr(EvmUnpackAddr(LongAt(kEnt + 22)), own));
+  EXPECT_EQ(StoredEntities().size(), 5u);
+}
+
+TEST_F(MacroBoundaryPlineTest, ArcsOfTheBoundaryStayArcsAndNothingNearGivesACleanRecord) {
+  Line(-50, 0, 50, 0);
+  EntRecord arc;
+  ent_init(arc, kEntArc);
+  arc.circle.centre = point{0, 0, 0};
+  arc.circle.radius = 50;
+  arc.circle.startang = 0;
+  arc.circle.endang = std::numbers::pi;
+  AddEntity(arc, layer.addr);
+  ASSERT_TRUE(Trace(point{0, 20, 0}, 1, 1));
+  std::vector<EntRecord> plines = Polylines();
+  ASSERT_EQ(plines.size(), 1u);
+  const std::vector<PvertRecord> v = Vertices(plines[0]);
+  ASSERT_EQ(v.size(), 2u);
+  // The straight side runs left to right, the arc back over the top.
+  const point start = v[0].pnt;
+  EXPECT_LT(start.x, 0);
+  EXPECT_EQ(+v[0].shape, kPvertStraight);
+  EXPECT_EQ(+v[1].shape, kPvertArc);
+  EXPECT_GT(double{v[1].bulge}, 0.5);
+  evm_close();
+
+  EXPECT_FALSE(Trace(point{5000, 5000, 0}, 1, 1));
+  EXPECT_EQ(LongAt(kEnt), 0);
+  EXPECT_EQ(Polylines().size(), 1u);
 }
 
 // ---- vertex chains ----

@@ -8,6 +8,9 @@
 
 #include "core/drawing_state.h"
 #include "core/messages.h"
+#include "database/export_registry.h"
+#include "dialogs/file_name_input.h"
+#include "macro/api/api_exports.h"
 #include "macro/builtins/macro_builtins.h"
 #include "macro/builtins/program_runs.h"
 #include "macro/machine/host_bridge.h"
@@ -167,6 +170,52 @@ TEST_F(MacroProgramBuiltinsTest, CompatibilityEntriesTakeTheirOperandsAndAnswerF
   EXPECT_NE(Value<int16_t>(kOut + 0x24), 0);
   EXPECT_EQ(Value<int16_t>(kOut + 0x44), 0);
   EXPECT_EQ(Value<float>(kOut + 10), 210308.0f);
+}
+
+TEST_F(MacroProgramBuiltinsTest, SessionSwitchesAreHandedBackAndSet) {
+  SetSvClipCubeOn(false);
+  SetSvDimScaleValue(96);
+  SetSvDimScaling(true);
+  SetFileDialogMode(0);
+  MacroAssembler a;
+  // setclipactive(true) twice: false, then true; the file-dialog context
+  // set; dodimscale.
+  a.PushB(1).Builtin(1, 252).StAbs(1, kOut);
+  a.PushB(1).Builtin(1, 252).StAbs(1, kOut + 1);
+  a.Builtin(2, 110);
+  a.PushA(kOut + 4).Builtin(1, 246).StAbs(1, kOut + 2);
+  a.Op("op_halt");
+  Run(a);
+  EXPECT_EQ(ErrorLine(), "");
+  EXPECT_EQ(Value<uint8_t>(kOut), 0);
+  EXPECT_EQ(Value<uint8_t>(kOut + 1), 1);
+  EXPECT_TRUE(SvClipCubeOn());
+  EXPECT_EQ(FileDialogMode(), 1);
+  EXPECT_EQ(Value<uint8_t>(kOut + 2), 1);
+  EXPECT_EQ(Value<int16_t>(kOut + 4), 96);
+  evm_close();
+
+  MacroAssembler b;
+  b.Builtin(2, 111).Op("op_halt");
+  Run(b);
+  EXPECT_EQ(FileDialogMode(), 0);
+
+  // The exported forms: the same switch, the same values.
+  RegisterViewSessionExports();
+  const auto setclip = FindExportAs<void (*)(bool, bool&)>("setclipactive");
+  const auto dimscale = FindExportAs<bool (*)(int32_t&)>("dodimscale");
+  ASSERT_NE(setclip, nullptr);
+  ASSERT_NE(dimscale, nullptr);
+  bool previous = false;
+  setclip(false, previous);
+  EXPECT_TRUE(previous);
+  setclip(false, previous);
+  EXPECT_FALSE(previous);
+  EXPECT_FALSE(SvClipCubeOn());
+  SetSvDimScaling(false);
+  int32_t value = 0;
+  EXPECT_FALSE(dimscale(value));
+  EXPECT_EQ(value, 96);
 }
 
 }  // namespace

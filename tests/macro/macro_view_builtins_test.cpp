@@ -10,6 +10,7 @@
 
 #include "core/text_files.h"
 #include "database/views.h"
+#include "display/text_cells.h"
 #include "layers_symbols/layer_sets.h"
 #include "macro/builtins/macro_builtins.h"
 #include "macro/builtins/view_files.h"
@@ -333,6 +334,14 @@ TEST_F(MacroScreenGuiTest, AMacroDrawsASquareThenDragsABoxUntilTheClick) {
   EXPECT_TRUE(EvmRegs.evm_tempdrawn);
   QImage shown = screen();
   for (int i = 0; i < 4; ++i) EXPECT_GT(inkAlong(shown, corners[i], corners[(i + 1) % 4]), 0.8) << i;
+  // The button: a box of the pen colour, 83 by 14 pixels, at its cell.
+  int32_t bx = 0, by = 0;
+  textcell_origin(10, 2, bx, by);
+  const QRgb background = shown.pixel(2, shown.height() - 3);
+  int boxInk = 0;
+  for (int y = by; y < by + 14; ++y)
+    for (int x = bx; x < bx + 83; ++x) boxInk += shown.valid(x, y) && shown.pixel(x, y) != background ? 1 : 0;
+  EXPECT_GT(boxInk, 83 * 14 / 2);
   click(QPoint(w / 10, h / 10));
   settle();
   EXPECT_FALSE(MacroActive());

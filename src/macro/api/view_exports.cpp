@@ -163,6 +163,18 @@ void GetCurrLbl(int32_t key, uint8_t* out, int32_t max) {
   ShortOut(out, max, key >= 1 && key <= 20 ? lbl_caption_get(key) : std::string());
 }
 
+// The drawing pipeline clips to the clip cube while the session's switch is
+// on; the commands read the same byte.
+void setclipactive(bool on, bool& previous) {
+  previous = SvClipCubeOn();
+  SetSvClipCubeOn(on);
+}
+
+bool dodimscale(int32_t& value) {
+  value = SvDimScaleValue();
+  return SvDimScaling();
+}
+
 void dwgname(uint8_t* out) { api::ShortOut255(out, DwgFileTitle()); }
 void dwgpath(uint8_t* out) { api::ShortOut255(out, DwgFolder()); }
 
@@ -201,6 +213,8 @@ void RegisterViewSessionExports() {
   KRVN_SAME(CurrentState, "StateRecord* CurrentState()");
   KRVN_SAME(setworklyr, "void setworklyr(int32_t value)");
   KRVN_SAME(setgesclvl, "void setgesclvl(int32_t level)");
+  KRVN_FORM(setclipactive, "void setclipactive(bool on, bool& previous)");
+  KRVN_FORM(dodimscale, "bool dodimscale(int32_t& value)");
   KRVN_FORM(getrefpnt, "void getrefpnt(point& p)");
   KRVN_SAME(setrefpnt, "void setrefpnt(point p)");
   KRVN_FORM(getrubpnt, "void getrubpnt(point& p)");

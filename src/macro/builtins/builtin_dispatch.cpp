@@ -89,6 +89,11 @@ bool RegisterEvmBuiltin(int32_t table, int32_t n, EvmBuiltin fn) {
   return true;
 }
 
+bool EvmBuiltinEntered(int32_t table, int32_t n) {
+  if (EvmBuiltinRow(table, n).kind != BuiltinKind::Routine) return false;
+  return BuiltinIndex()[static_cast<size_t>(table - 1)].routines[static_cast<size_t>(n)] != nullptr;
+}
+
 void RegisterEvmEntries(std::initializer_list<EvmEntry> rows) {
   for (const EvmEntry& row : rows) {
     if (row.table == kEvmOpcodeTable) {

@@ -44,6 +44,8 @@ BuiltinRow EvmBuiltinRow(int32_t table, int32_t n);
 // Enters a family's routine for an entry of kind Routine; false (nothing
 // entered) for any other entry.
 bool RegisterEvmBuiltin(int32_t table, int32_t n, EvmBuiltin fn);
+// Whether a family has entered the routine of entry n of table 1, 2 or 3.
+bool EvmBuiltinEntered(int32_t table, int32_t n);
 
 // A family's entries as one table: table 0 names an opcode of the
 // machine, 1 to 3 an entry of the built-in tables.

@@ -8,17 +8,23 @@
 #include <array>
 #include <cstdint>
 
-#include "core/point.h"
+#include "core/drawing_state.h"
 #include "core/lgl_addr.h"
+#include "core/point.h"
+#include "database/entity_copy.h"
+#include "database/entity_init.h"
 #include "database/entity_measures.h"
 #include "database/entity_record.h"
+#include "database/entity_store.h"
 #include "database/entity_voids.h"
 #include "database/poly_vertices.h"
+#include "database/polyline_voids.h"
 #include "database/undo_buffer.h"
 #include "macro/builtins/builtin_dispatch.h"
 #include "macro/builtins/builtin_operands.h"
 #include "macro/builtins/fences.h"
 #include "macro/builtins/macro_builtins.h"
+#include "draw2d/parallel.h"
 #include "draw2d/polyline_voids.h"
 #include "macro/machine/host_bridge.h"
 #include "macro/machine/record_transfers.h"
@@ -89,12 +95,14 @@ void BuiltinRoundWallFence(int32_t&) {
 }
 
 // The traced boundary's vertices, taken out of the drawing (at most 36; the
-// rest stay in the chain).
-int32_t TakeBoundary(lgl_addr first, lgl_addr last, MacroPoints& points) {
+// rest stay in the chain). With bulges, a point's z is the bulge of the
+// segment it starts (0 for a straight one) in place of its height.
+int32_t TakeBoundary(lgl_addr first, lgl_addr last, MacroPoints& points, bool bulges = false) {
   int32_t n = 0;
   PvertRecord v;
   while (n < kMacroFencePoints && !isnil(first) && polyvert_get(v, first, first)) {
-    const point p = v.pnt;
+    point p = v.pnt;
+    if (bulges) p.z = v.shape == kPvertArc ? double{v.bulge} : 0.0;
     points[static_cast<size_t>(n++)] = p;
     const lgl_addr next = v.next;
     if (!polyvert_del(v, first, last)) break;
@@ -134,6 +142,86 @@ void BuiltinBoundaryPts(int32_t&) {
   evm_wrpnts36(out, fence.data());
   evm_pushint(static_cast<int16_t>(n));
   UndoEndNested(buf, token);
+}
+
+// The boundary as a closed polyline on the current layer, its straight and
+// arc segments as traced. The store takes no polyline without vertices:
+// the chain is made first and released again when the polyline cannot be
+// stored.
+bool StoreBoundaryPolyline(const MacroPoints& points, int32_t n, EntRecord& e) {
+  ent_init(e, kEntPolyline);
+  e.pline.closed = 1;
+  e.pline.z1 = SavevarZBase();
+  e.pline.z2 = SavevarZHeight();
+  lgl_addr first = NilAddr(), last = NilAddr();
+  for (int32_t i = 0; i < n; ++i) {
+    const point p = points[static_cast<size_t>(i)];
+    PvertRecord v;
+    polyvert_init(v);
+    v.pnt = point{p.x, p.y, 0};
+    v.shape = p.z != 0 ? kPvertArc : kPvertStraight;
+    v.bulge = p.z;
+    if (!polyvert_add(v, first, last)) break;
+  }
+  e.pline.vfirst = first;
+  e.pline.vlast = last;
+  if (ent_add2lyr(e, StateRec.props, SavevarCurrentLayer())) return true;
+  polyvert_delall(ActiveAddrSpace(), first, last);
+  return false;
+}
+
+void BuiltinBoundaryPline(int32_t&) {
+  const int32_t address = PopAddr();
+  const int16_t colour = evm_popint();
+  const double offset = evm_popreal();
+  const point seed = PopPnt();
+  if (Failed()) return;
+  TKVUndoBuf* buf = GetCurrentUndoBuf();
+  int32_t token = 0;
+  UndoBeginNested(buf, token);
+  EntRecord e = ReadEnt(address);
+  if (Failed()) return UndoEndNested(buf, token);
+  lgl_addr first = NilAddr(), last = NilAddr();
+  if (boundary_search(seed, first, last) <= 0) {
+    UndoEndNested(buf, token);
+    ent_clear(e);
+    evm_wrent(e, address);
+    evm_pushbool(false);
+    return;
+  }
+  MacroPoints traced{}, outline{};
+  const int32_t n = TakeBoundary(first, last, traced, true);
+  MakeFence(traced.data(), n, outline.data(), 0);
+  StartAtLowest(outline, n);
+  UndoEndNested(buf, token);
+
+  if (!StoreBoundaryPolyline(outline, n, e)) {
+    evm_wrent(e, address);
+    evm_pushbool(false);
+    return;
+  }
+  e.color = colour;
+  ent_update(e);
+  // The offset outline replaces the copy's vertices; the traced polyline
+  // itself goes.
+  EntRecord copy;
+  ent_clear(copy);
+  if (!ent_copy(e, copy, false, false)) {
+    evm_wrent(e, address);
+    evm_pushbool(false);
+    return;
+  }
+  if (!isnil(copy.pline.voidfirst)) plvoid_delall(copy);
+  TKVAddrSpace* space = ActiveAddrSpace();
+  lgl_addr copyFirst = copy.pline.vfirst, copyLast = copy.pline.vlast;
+  const lgl_addr source = e.pline.vfirst;
+  pline_offset(true, source, space, false, true, space, copyFirst, copyLast, offset);
+  copy.pline.vfirst = copyFirst;
+  copy.pline.vlast = copyLast;
+  ent_update(copy);
+  ent_del(e);
+  evm_wrent(copy, address);
+  evm_pushbool(true);
 }
 
 }  // namespace evm_fences
@@ -427,6 +515,7 @@ void RegisterFenceBuiltins() {
       {3, 147, &BuiltinPlaneWallFence},
       {3, 148, &BuiltinRoundWallFence},
       {2, 145, &BuiltinBoundaryPts},
+      {2, 146, &BuiltinBoundaryPline},
   });
 }
 

@@ -21,6 +21,7 @@
 #include "core/palette.h"
 #include "core/settings.h"
 #include "database/undo_buffer.h"
+#include "dialogs/file_name_input.h"
 #include "exchange/dwg/import_dwg_file.h"
 #include "layers_symbols/layer_files.h"
 #include "macro/api/view_exports.h"
@@ -378,6 +379,26 @@ void BuiltinSysOnes(int32_t&) {
 
 bool VersionLe(double v) { return v <= 7.01; }
 int16_t SysTrue() { return 1; }
+
+bool SetClipActive(bool on) {
+  bool previous = false;
+  exports::setclipactive(on, previous);
+  return previous;
+}
+
+// The scale is a macro integer: its low 16 bits.
+void BuiltinDodimscale(int32_t&) {
+  const int32_t address = PopAddr();
+  if (Failed()) return;
+  int32_t value = 0;
+  const bool on = exports::dodimscale(value);
+  evm_wrint(address, static_cast<int16_t>(value));
+  evm_pushbool(on);
+}
+
+// The program's file dialogs open a file while the context is 1.
+void BuiltinFiledlgCtxSet(int32_t&) { SetFileDialogMode(1); }
+void BuiltinFiledlgCtxClear(int32_t&) { SetFileDialogMode(0); }
 int16_t SysFalse() { return 0; }
 bool IntIsZero(int16_t n) { return n == 0; }
 
@@ -444,6 +465,10 @@ void RegisterProgramBuiltins() {
       {1, 239, &BuiltinReadclock},
       {1, 244, &BuiltinSetgesclvl},
       {1, 250, &BuiltinSetworklyr},
+      {1, 246, &BuiltinDodimscale},
+      {1, 252, &ValueBuiltin<&SetClipActive>},
+      {2, 110, &BuiltinFiledlgCtxSet},
+      {2, 111, &BuiltinFiledlgCtxClear},
       {2, 139, &BuiltinShowhints},
       {2, 140, &BuiltinDwgImport},
       {3, 182, &BuiltinScreenSize},
