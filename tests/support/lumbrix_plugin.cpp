@@ -10,6 +10,7 @@
 #include "database/export_registry.h"
 #include "lumbrix/core/host_api.h"
 #include "macro/api/api_exports.h"
+#include "shading/lumbrix_parameters.h"
 #include "real_window.h"
 
 namespace krvn::test {
@@ -64,10 +65,8 @@ int32_t LumbrixPluginTest::launch(const LaunchSetup& setup, std::vector<Step> st
   pluginEntry<void (*)(uint8_t)>(module_, "exposeShadowDiagramInterface")(0);
   pluginEntry<TextFn>(module_, "setSymbolFileName")("");
   pluginEntry<IntFn>(module_, "setLaunchMode")(setup.launchMode);
-  struct Parameters {
-    uint8_t bytes[28];
-  } parameters{};
-  pluginEntry<void (*)(Parameters)>(module_, "setNXParameters")(parameters);
+  const lumbrix::ILumbrixNXParameters parameters;
+  pluginEntry<void (*)(lumbrix::ILumbrixNXParameters)>(module_, "setNXParameters")(parameters);
 
   // Boxes are answered OK as they come; the steps run once the window shows.
   QTimer driver;
