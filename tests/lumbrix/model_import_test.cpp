@@ -450,7 +450,7 @@ class PolygonFacesTest : public ModelImportTest {
 TEST_F(PolygonFacesTest, AQuadSplitsFromCornerZeroToTwoWithAnInvisibleDiagonal) {
   mat4 moved;
   krvn::settran(moved, 2000, 0, 0);
-  importer.setTextureFrame({0, 0, 0}, 1.0);
+  importer.setTextureFrame({0, 0, 0}, 1.0, true);
   const std::vector<point> corners = {{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}};
   importer.polygonToFaces(pipe, Polygon(corners, {1, 1, 0, 1}), moved);
   ASSERT_EQ(importer.partFaces().size(), 2u);

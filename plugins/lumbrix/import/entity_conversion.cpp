@@ -280,8 +280,7 @@ void ModelImporter::convertExploded(LMX::Model& model, int32_t layerID, const En
   const HostApi& api = hostApi();
   point origin{0, 0, 0};
   host::GetEntityTextureOrigin(e, origin, m, kMetresPerUnit);
-  krvn::MaterialRec material{};
-  host::GetEntityMaterial(e, materialByEntity_, materialsByLayer_, material);
+  const krvn::MaterialRec material = entityMaterial(e);
   lgl_addr temporary{-1, 0};
   api.lyr_init(temporary);
   if (krvn::isnil(temporary)) return;
@@ -343,12 +342,11 @@ void ModelImporter::convertSurface(LMX::Model& model, int32_t layerID, const Ent
     record = capturedMaterial_;
   } else {
     host::GetEntityTextureOrigin(e, origin, m, kMetresPerUnit);
-    host::GetEntityMaterial(e, materialByEntity_, materialsByLayer_, record);
+    record = entityMaterial(e);
   }
   LMX::Material material;
   convertMaterial(record, material);
-  textureOrigin_ = origin;
-  textureScale_ = record.textureScale;
+  setTextureFrame(origin, record.textureScale, material.useTexture());
 
   int32_t materialID;
   if (auto it = materialMap_.find(material.name()); it != materialMap_.end()) {
@@ -369,6 +367,20 @@ void ModelImporter::convertSurface(LMX::Model& model, int32_t layerID, const Ent
   part.setVertices(vertices_);
   part.setFaces(faces_);
   model.getPartsPtr()->push_back(std::move(part));
+}
+
+const krvn::MaterialRec& ModelImporter::entityMaterial(const EntRecord& e) {
+  const lgl_addr layer = e.layer;
+  const auto key = std::make_tuple(materialByEntity_ ? int32_t{e.material} : -1,
+                                   materialsByLayer_ ? krvn::lgl_addr_key(layer) : 0, e.color,
+                                   static_cast<uint32_t>(e.space));
+  auto it = hostMaterials_.find(key);
+  if (it == hostMaterials_.end()) {
+    krvn::MaterialRec record{};
+    host::GetEntityMaterial(e, materialByEntity_, materialsByLayer_, record);
+    it = hostMaterials_.emplace(key, record).first;
+  }
+  return it->second;
 }
 
 void ModelImporter::countTriangles(const EntRecord& e, PipeCtx& pipe, const mat4& m) {

@@ -89,6 +89,7 @@ void ModelImporter::resetImportState() {
   capturedMaterial_ = krvn::MaterialRec{};
   depth_ = 0;
   materialMap_.clear();
+  hostMaterials_.clear();
   lineWork_ = LMX::LineWork();
   clearPart();
   triangleCount_ = 0;

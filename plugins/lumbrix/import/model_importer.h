@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "display/pipeline.h"
@@ -98,9 +99,11 @@ class ModelImporter {
   const std::vector<LMX::Face>& partFaces() const { return faces_; }
   int32_t triangleCount() const { return triangleCount_; }
   void clearPart();
-  void setTextureFrame(const krvn::point& originMetres, double scale) {
+  // Texture coordinates are made only for a material that shows a texture.
+  void setTextureFrame(const krvn::point& originMetres, double scale, bool textured) {
     textureOrigin_ = originMetres;
     textureScale_ = scale;
+    textured_ = textured;
   }
 
  private:
@@ -118,6 +121,7 @@ class ModelImporter {
   void convertSurface(LMX::Model& model, int32_t layerID, const krvn::EntRecord& e, krvn::PipeCtx& pipe,
                       const krvn::mat4& m);
   void showProgress(const char* text, int percent) const;
+  const krvn::MaterialRec& entityMaterial(const krvn::EntRecord& e);
 
   friend void smartEntityPart(krvn::EntRecord e, krvn::PipeCtx* pipe, uint8_t* context);
   friend void segmentToLine(krvn::PipeCtx& pipe, krvn::point p1, krvn::point p2, const krvn::mat4& m,
@@ -141,6 +145,10 @@ class ModelImporter {
   krvn::MaterialRec capturedMaterial_{};
   int32_t depth_ = 0;
   std::map<std::string, int32_t, LengthThenNoCaseLess> materialMap_;
+  // The host's answer for each (own material, layer, colour, drawing) met
+  // in this import: the drawing does not change while it runs, and the
+  // host reads its settings file for every answer.
+  std::map<std::tuple<int32_t, uint64_t, int32_t, uint32_t>, krvn::MaterialRec> hostMaterials_;
   LMX::LineWork lineWork_;
 
   // The part under construction.
@@ -151,6 +159,7 @@ class ModelImporter {
   int32_t triangleCount_ = 0;
   krvn::point textureOrigin_{0, 0, 0};
   double textureScale_ = 1.0;
+  bool textured_ = false;
 };
 
 }  // namespace lumbrix

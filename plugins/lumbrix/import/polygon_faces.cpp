@@ -90,13 +90,11 @@ void ModelImporter::clearPart() {
 void ModelImporter::countPolygon(PipeCtx& pipe, const EntRecord& poly, const mat4& m) {
   int32_t n = 0;
   if (!usable(poly, n)) return;
-  if (n == 3) {
-    triangleCount_ += 1;
-  } else if (n == 4) {
-    triangleCount_ += 2;
-  } else {
-    host::poly3_ent(pipe, poly, m, &countPolygonCallback, 1);
-  }
+  (void)pipe;
+  (void)m;
+  // The count only reserves room: a polygon of n corners splits into n - 2
+  // triangles, so the larger ones need not be split twice.
+  triangleCount_ += n - 2;
 }
 
 void ModelImporter::computeTextureCoords(const point* points, int32_t n, LMX::Vector2Df* out) const {
@@ -123,8 +121,10 @@ void ModelImporter::polygonToFaces(PipeCtx& pipe, const EntRecord& poly, const m
     corners[i] = p;
     edges[i] = poly.poly.edgeflags[i];
   }
+  // The host's plane mapping reads its settings for every level polygon: it
+  // is asked only where a texture will be drawn.
   LMX::Vector2Df tex[4];
-  computeTextureCoords(corners, n, tex);
+  if (textured_) computeTextureCoords(corners, n, tex);
 
   const HostApi& api = hostApi();
   polygonIDs_.clear();
