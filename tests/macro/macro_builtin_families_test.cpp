@@ -28,6 +28,7 @@
 #include "database/stored_entity.h"
 #include "geometry/matrix.h"
 #include "layers_symbols/symbol_table.h"
+#include "macro/builtins/entity_explode.h"
 #include "macro/builtins/macro_builtins.h"
 #include "macro/machine/host_bridge.h"
 #include "macro/machine/record_transfers.h"
@@ -764,6 +765,151 @@ TEST_F(MacroBuiltinFamiliesTest, ASymbolInstanceExplodesOntoTheCurrentLayer) {
   EXPECT_NEAR(c2.x, 14, 1e-9);
   // The instance stays.
   EXPECT_EQ(+ReadEntity(inst.addr).kind, kEntSymbol);
+}
+
+// ent_explode(e, layer, mode) as a macro calls it: the entity fetched into
+// kEnt, the result stored at kOut.
+void Explode(MacroAssembler& a, lgl_addr entity, lgl_addr layer, int16_t mode) {
+  a.PushA(kEnt).PushL(EvmPackAddr(entity)).Op(kEntGet).AdjSp(-1);
+  a.PushA(kEnt).PushL(EvmPackAddr(layer)).PushI(mode).Builtin(1, 44).StAbs(1, kOut);
+}
+
+std::vector<EntRecord> EntitiesOn(lgl_addr layer) {
+  std::vector<EntRecord> on;
+  ModeRecord m;
+  mode_init(m);
+  mode_1lyr(m, layer);
+  lgl_addr a;
+  ent_first(a, m);
+  for (EntRecord e{}; on.size() < 1000 && ent_get(e, a, false); e = EntRecord{}) {
+    ent_next(a, e, m);
+    on.push_back(e);
+  }
+  return on;
+}
+
+TEST_F(MacroBuiltinFamiliesTest, ExplodingDrawsTheEntityAsLinesOntoTheEmptiedLayer) {
+  const LyrRecord target = NewLayer();
+  EntRecord old = Line({0, 5, 0}, {1, 5, 0});
+  AddEntity(old, target.addr);
+  EntRecord slanted;
+  ent_init(slanted, kEntLine3D);
+  slanted.line.p1 = point{1, 2, 3};
+  slanted.line.p2 = point{11, 2, 8};
+  AddEntity(slanted, layer.addr);
+  EntRecord circle;
+  ent_init(circle, kEntCircle);
+  circle.circle.centre = point{50, 0, 0};
+  circle.circle.radius = 20;
+  circle.circle.endang = 2 * std::numbers::pi;
+  AddEntity(circle, layer.addr);
+
+  MacroAssembler a;
+  Explode(a, slanted.addr, target.addr, 0);
+  a.Op("op_halt");
+  Run(a);
+  ASSERT_EQ(ErrorLine(), "");
+  EXPECT_EQ(Value<uint8_t>(kOut), 1);
+  std::vector<EntRecord> pieces = EntitiesOn(target.addr);
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_EQ(+pieces[0].kind, kEntLine3D);
+  const point p1 = pieces[0].line.p1, p2 = pieces[0].line.p2;
+  EXPECT_EQ(p1.x, 1);
+  EXPECT_EQ(p1.z, 3);
+  EXPECT_EQ(p2.x, 11);
+  EXPECT_EQ(p2.z, 8);
+  evm_close();
+
+  // A circle becomes its chords, as many as a new drawing gives a curve,
+  // each end on the circle; the line exploded before is gone, the source
+  // stays.
+  SetSvSegCount(36);
+  MacroAssembler b;
+  Explode(b, circle.addr, target.addr, 0);
+  b.Op("op_halt");
+  Run(b);
+  ASSERT_EQ(ErrorLine(), "");
+  pieces = EntitiesOn(target.addr);
+  ASSERT_EQ(pieces.size(), 36u);
+  for (const EntRecord& piece : pieces) {
+    ASSERT_EQ(+piece.kind, kEntLine3D);
+    const point q1 = piece.line.p1, q2 = piece.line.p2;
+    EXPECT_NEAR(std::hypot(q1.x - 50, q1.y), 20, 1e-6);
+    EXPECT_NEAR(std::hypot(q2.x - 50, q2.y), 20, 1e-6);
+  }
+  EXPECT_EQ(EntitiesOn(layer.addr).size(), 2u);
+}
+
+TEST_F(MacroBuiltinFamiliesTest, ExplodingInModeOneStoresTheTessellatedPolygons) {
+  const LyrRecord target = NewLayer();
+  EntRecord box;
+  ent_init(box, kEntBox);
+  box.box.corners[0] = point{0, 0, 0};
+  box.box.corners[1] = point{10, 0, 0};
+  box.box.corners[2] = point{0, 10, 0};
+  box.box.corners[3] = point{0, 0, 10};
+  AddEntity(box, layer.addr);
+  box.color = 5;
+  ASSERT_TRUE(ent_update(box));
+  MacroAssembler a;
+  Explode(a, box.addr, target.addr, 1);
+  a.Op("op_halt");
+  Run(a);
+  ASSERT_EQ(ErrorLine(), "");
+  EXPECT_EQ(Value<uint8_t>(kOut), 1);
+  const std::vector<EntRecord> faces = EntitiesOn(target.addr);
+  ASSERT_EQ(faces.size(), 6u);
+  int32_t visibleEdges = 0;
+  for (const EntRecord& f : faces) {
+    ASSERT_EQ(+f.kind, kEntPolygon);
+    ASSERT_EQ(+f.poly.nverts, 4);
+    EXPECT_EQ(+f.color, 5);
+    for (int32_t k = 0; k < 4; ++k) {
+      const point v = f.poly.verts[k];
+      for (double c : {v.x, v.y, v.z}) EXPECT_TRUE(c == 0 || c == 10) << c;
+      visibleEdges += f.poly.edgeflags[k] != 0;
+    }
+  }
+  // Two faces show all four edges, the other four one each.
+  EXPECT_EQ(visibleEdges, 12);
+}
+
+TEST_F(MacroBuiltinFamiliesTest, ExplodingOntoAnUnreadableOrLockedLayerEndsTheMacro) {
+  EntRecord e = Line({0, 0, 0}, {4, 0, 0});
+  AddEntity(e, layer.addr);
+  MacroAssembler a;
+  a.Line(3);
+  Explode(a, e.addr, lgl_addr{-1, 0}, 0);
+  a.Op("op_halt");
+  Run(a);
+  EXPECT_EQ(ErrorLine(), ErrorText(1412, 3));
+  EXPECT_EQ(Value<uint8_t>(kOut), 0);
+  EXPECT_EQ(StoredEntities().size(), 1u);
+  evm_close();
+
+  // The locked layer keeps what it held: the store refuses every change.
+  const LyrRecord locked = NewLayer();
+  EntRecord kept = Line({0, 9, 0}, {4, 9, 0});
+  AddEntity(kept, locked.addr);
+  lyr_lock(locked.addr, true);
+  MacroAssembler b;
+  b.Line(4);
+  Explode(b, e.addr, locked.addr, 0);
+  b.Op("op_halt");
+  Run(b);
+  EXPECT_EQ(ErrorLine(), ErrorText(1411, 4));
+  EXPECT_EQ(Value<uint8_t>(kOut), 0);
+  ASSERT_EQ(EntitiesOn(locked.addr).size(), 1u);
+  EXPECT_TRUE(eq_lgl_addr(EntitiesOn(locked.addr)[0].addr, kept.addr));
+
+  // The exported form answers false for both and true once the layer is
+  // open again.
+  EXPECT_FALSE(ent_explode(e, lgl_addr{-1, 0}, 1));
+  EXPECT_FALSE(ent_explode(e, locked.addr, 0));
+  lyr_lock(locked.addr, false);
+  EXPECT_TRUE(ent_explode(e, locked.addr, 0));
+  EXPECT_EQ(EntitiesOn(locked.addr).size(), 1u);
+  EXPECT_EQ(+EntitiesOn(locked.addr)[0].kind, kEntLine3D);
 }
 
 TEST_F(MacroBuiltinFamiliesTest, DrawModeDrawsEveryEntityOfItsMode) {

@@ -35,7 +35,7 @@ TEST_F(MacroBuiltinsTest, EscapesFollowTheirTablesRows) {
       {1, 240, 0, 0, "evm 240 not found"},
       {1, 3, 0, kEvmErrNoOpcode, ""},
       {1, 255, 0, kEvmErrNoOpcode, ""},
-      {1, 44, 0, kEvmErrNoOpcode, ""},  // a routine of a family not entered yet
+      {1, 44, 0, kEvmErrNoOpcode, ""},  // a routine taken out below
       {2, 8, 2021, 0, ""},
       {2, 133, 2035, 0, ""},
       {2, 60, 0, kEvmErrNoOpcode, "Unknown op in opcode 2 : 60"},
@@ -47,6 +47,9 @@ TEST_F(MacroBuiltinsTest, EscapesFollowTheirTablesRows) {
       {3, 181, 0, 0, ""},  // nop
       {3, 107, 0, kEvmErrNoOpcode, "unknown op in opcode3 : 107"},
   };
+  // Routines stay entered for the whole run: a named one without its
+  // routine is made by taking it out.
+  RegisterEvmBuiltin(1, 44, nullptr);
   for (const BuiltinCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.table) + "." + std::to_string(c.entry));
     ClearErrorLine();

@@ -29,6 +29,7 @@
 #include "attributes/symfields/symbol_fields.h"
 #include "macro/api/api_exports.h"
 #include "macro/api/export_form.h"
+#include "macro/builtins/entity_explode.h"
 
 namespace krvn::exports {
 
@@ -312,6 +313,7 @@ void RegisterLayerEntityExports() {
 
   KRVN_SAME(ent_add, "bool ent_add(EntRecord& e)");
   KRVN_SAME(ent_updates, "bool ent_updates(EntRecord& e)");
+  KRVN_SAME(ent_explode, "bool ent_explode(EntRecord e, lgl_addr layer, int32_t mode)");
   KRVN_FORM(ent_near, "bool ent_near(EntRecord& e, double x, double y, ModeRecord mode, bool report)");
   KRVN_REGISTER_EXPORT_FORM("stopgroup", static_cast<void (*)()>(&krvn::stopgroup), "void stopgroup()");
   KRVN_FORM(txtbox, "void txtbox(EntRecord e, point& p1, point& p2, point& p3, point& p4)");

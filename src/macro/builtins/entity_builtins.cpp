@@ -33,6 +33,7 @@
 #include "display/redraw.h"
 #include "macro/builtins/builtin_dispatch.h"
 #include "macro/builtins/builtin_operands.h"
+#include "macro/builtins/entity_explode.h"
 #include "macro/builtins/macro_builtins.h"
 #include "macro/machine/host_bridge.h"
 #include "macro/machine/macro_machine.h"
@@ -47,6 +48,8 @@ namespace evm_entities {
 constexpr int32_t kErrBadKind = 1276;
 constexpr int32_t kErrCopyFailed = 1469;
 constexpr int32_t kErrNotText = 1476;
+constexpr int32_t kErrExplodeFailed = 1411;
+constexpr int32_t kErrExplodeNoLayer = 1412;
 constexpr int32_t kLastKind = 45;
 
 // INI "KVML" "OldEntNear", read once at its first use: the program's
@@ -399,6 +402,21 @@ void BuiltinEntSetfill(int32_t&) {
   });
 }
 
+void BuiltinEntExplode(int32_t&) {
+  const int32_t mode = evm_popint();
+  const lgl_addr layer = evm_popaddr();
+  const EntRecord e = ReadEnt(PopAddr());
+  if (Failed()) return;
+  switch (EntExplodeOnto(e, layer, mode)) {
+    case kExplodeNoLayer:
+      return evm_error(kErrExplodeNoLayer);
+    case kExplodeAddFailed:
+      return evm_error(kErrExplodeFailed);
+    default:
+      evm_pushbool(true);
+  }
+}
+
 // ---- drawing addresses ----
 
 void OpIsnil(int32_t&) {
@@ -440,6 +458,7 @@ void RegisterEntityBuiltins() {
       {kEvmOpcodeTable, 202, &OpSetnil},
       {kEvmOpcodeTable, 213, &OpEntGroup},
       {kEvmOpcodeTable, 228, &OpEntIncirc},
+      {1, 44, &BuiltinEntExplode},
       {1, 56, &BuiltinEntInit},
       {1, 57, &BuiltinEntCopy},
       {1, 73, &BuiltinEntExtent},
