@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -55,7 +56,7 @@ class ModelImportTest : public krvn::test::DrawingTest {
     krvn::RegisterTextureExports();
     bindHostApi(krvn::TheKrvnHost());
     // The import calls every entry but the picture attribute's.
-    for (const std::string& name : missingCalledExports()) ASSERT_TRUE(name == "InitBitmapAttribute_C" || name == "ent_explode") << name;
+    for (const std::string& name : missingCalledExports()) ASSERT_EQ(name, "InitBitmapAttribute_C");
     std::filesystem::create_directories(nativePath("Lumbrix/NX/Support Files"));
     std::filesystem::copy_file(fixturePath("lumbrix/messages.txt"), nativePath("Lumbrix/NX/Support Files/messages.txt"));
     config = std::make_unique<PluginConfig>(QString::fromStdString(programDirNative()));
@@ -66,6 +67,7 @@ class ModelImportTest : public krvn::test::DrawingTest {
     config.reset();
     krvn::RightClickAddress() = krvn::NilAddr();
     krvn::SetPaperSpaceMarking(false);
+    krvn::SetSvSymbolLayerMode(0);
     bindHostApi(nullptr);
     DrawingTest::TearDown();
   }
@@ -322,6 +324,74 @@ TEST_F(DrawingImportTest, AnInstanceLandsOnItsOwnLayerMovedByItsMatrix) {
   EXPECT_EQ(model.layers()[0].partCount(), 2);
 }
 
+// Which entities of a symbol are taken, by the program's symbol-layer
+// setting: 0 all, 1 not those on layers that are off, 2 those on the layers
+// the outermost instance lists in its "SYM-LAYER+" attributes (in any case).
+TEST_F(ModelImportTest, SymbolLayersByTheLayerSettingAndTheInstanceAttributes) {
+  const lgl_addr outer = Layer("Outer"), shown = Layer("Shown"), hidden = Layer("Hidden", false);
+  SymRec s = Symbol("TWO");
+  EntRecord a = Cylinder({0, 0, 0}, 10, 10), b = Cylinder({100, 0, 0}, 10, 10);
+  krvn::test::AppendToSymbol(s, a, shown);
+  krvn::test::AppendToSymbol(s, b, hidden);
+  EntRecord inst = Instance(s, "TWO", {0, 0, 0});
+  AddEntity(inst, outer);
+  krvn::AtrRecord atr;
+  krvn::atr_init(atr, krvn::kAtrString);
+  krvn::SetAtrName(atr, "SYM-LAYER+");
+  krvn::SetAtrString(atr, "HIDDEN");
+  ASSERT_TRUE(krvn::atr_add2ent(atr, inst));
+
+  const struct {
+    uint8_t control;
+    size_t parts;
+    float x;  // of the first part's box
+  } cases[] = {{0, 2, -10}, {1, 1, -10}, {2, 1, 90}};
+  for (const auto& c : cases) {
+    krvn::SetSvSymbolLayerMode(c.control);
+    LMX::Model m;
+    importer.importModel(m, views, 0, "");
+    ASSERT_EQ(m.parts().size(), c.parts) << +c.control;
+    EXPECT_NEAR(VertexBox(m.parts()[0]).minExtent.x, c.x, 1e-3) << +c.control;
+    EXPECT_EQ(m.parts()[0].layerID(), 0) << +c.control;  // "Outer"
+  }
+}
+
+// A slab is exploded onto a layer made for it; its pieces are parts with
+// the slab's one material, and the layer goes again.
+TEST_F(ModelImportTest, SlabPiecesShareItsMaterialAndTheTemporaryLayerGoes) {
+  const lgl_addr l = Layer("Floor");
+  EntRecord slab;
+  krvn::ent_init(slab, krvn::kEntSlab);
+  krvn::EntPolygon p = slab.poly;
+  const point v[4] = {{0, 0, 0}, {200, 0, 0}, {200, 100, 0}, {0, 100, 0}};
+  p.nverts = 4;
+  for (int k = 0; k < 4; ++k) {
+    p.verts[k] = v[k];
+    p.edgeflags[k] = 1;
+  }
+  p.top = point{0, 0, 30};
+  p.isslab = 1;
+  slab.poly = p;
+  AddEntity(slab, l);
+  const int32_t layersBefore = krvn::numlayer();
+  import(0);
+  EXPECT_EQ(krvn::numlayer(), layersBefore);
+  ASSERT_EQ(model.layers().size(), 1u);
+  ASSERT_GE(model.parts().size(), 6u);  // bottom, top and four sides
+  EXPECT_EQ(model.materials().size(), 1u);
+  LMX::BoundingBox all = VertexBox(model.parts()[0]);
+  for (const LMX::Part& part : model.parts()) {
+    EXPECT_EQ(part.materialID(), 0);
+    EXPECT_EQ(part.layerID(), 0);
+    const LMX::BoundingBox b = VertexBox(part);
+    all.minExtent = {std::min(all.minExtent.x, b.minExtent.x), std::min(all.minExtent.y, b.minExtent.y),
+                     std::min(all.minExtent.z, b.minExtent.z)};
+    all.maxExtent = {std::max(all.maxExtent.x, b.maxExtent.x), std::max(all.maxExtent.y, b.maxExtent.y),
+                     std::max(all.maxExtent.z, b.maxExtent.z)};
+  }
+  ExpectBox(all, {0, 0, 0}, {200, 100, 30});
+}
+
 TEST_F(ModelImportTest, SymbolsHoldingThemselvesStopBelowTheDepthLimit) {
   const lgl_addr l = Layer("L");
   SymRec s = Symbol("SELF");
@@ -395,6 +465,23 @@ TEST_F(DrawingImportTest, NothingPickedGivesAnEmptyModelAndALogLine) {
   EXPECT_TRUE(model.parts().empty());
   EXPECT_TRUE(model.lineWorks().empty());
   EXPECT_NE(log().find("\n No picked entity to import"), std::string::npos) << log();
+}
+
+// A picked reference whose name names no symbol of the drawing: its layer
+// and no geometry, and a log line.
+TEST_F(DrawingImportTest, PickedReferenceWithoutItsSymbolGivesItsLayerAlone) {
+  EntRecord xref;
+  krvn::ent_init(xref, krvn::kEntXRef);
+  krvn::EntXRef x = xref.xref;
+  x.xrefpath.set("house.kvd");
+  xref.xref = x;
+  krvn::RightClickAddress() = Add(xref, plan);
+  import(2);
+  ASSERT_EQ(model.layers().size(), 1u);
+  EXPECT_EQ(model.layers()[0].name(), "Plan");
+  EXPECT_EQ(model.activeLayer(), 0);
+  EXPECT_TRUE(model.parts().empty());
+  EXPECT_NE(log().find("\n Could not find symbol"), std::string::npos) << log();
 }
 
 // ---- a symbol file (mode 1) -------------------------------------------------------------------
@@ -550,6 +637,11 @@ TEST(ModelImportConversion, ColoursMaterialsAndWires) {
   EXPECT_EQ(m.opacity(), 40);
   EXPECT_FALSE(m.useTexture());  // no texture file
   EXPECT_EQ(m.name(), "Brick");
+  // Names fill their field to the end: read by their length, never past it.
+  r.name[0] = 255;
+  std::memset(r.name + 1, 'n', 255);
+  ModelImporter::convertMaterial(r, m);
+  EXPECT_EQ(m.name(), std::string(255, 'n'));
   krvn::SetMatTexture(r, "brick.jpg");
   ModelImporter::convertMaterial(r, m);
   EXPECT_TRUE(m.useTexture());

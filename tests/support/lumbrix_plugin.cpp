@@ -10,6 +10,7 @@
 #include "database/export_registry.h"
 #include "lumbrix/core/host_api.h"
 #include "macro/api/api_exports.h"
+#include "o2c/export/texture_origins.h"
 #include "shading/lumbrix_parameters.h"
 #include "real_window.h"
 
@@ -36,9 +37,10 @@ void LumbrixPluginTest::SetUp() {
   KrvnTest::SetUp();
   EnsureApplication();
   RegisterProgramExports();  // the program's API, as the running program has it
+  RegisterTextureExports();  // the plane mapping of the object viewer's export
   // Entries the plug-in calls that the program does not export yet get a
-  // stand-in, so that a run gets past the plug-in's check of its host; no
-  // code of the plug-in calls them so far.
+  // stand-in, so that a run gets past the plug-in's check of its host; the
+  // runs here import nothing that calls them.
   for (const std::string& name : lumbrix::calledExportNames())
     if (!TheKrvnHost()->lookup(name.c_str()))
       RegisterExport(name, reinterpret_cast<ExportFn>(&pendingExportStandIn), "void pending()");
