@@ -405,6 +405,27 @@ TEST_F(ModelImportTest, SymbolsHoldingThemselvesStopBelowTheDepthLimit) {
   EXPECT_LE(model.parts().size(), static_cast<size_t>(kMaxSymbolDepth));
 }
 
+// A symbol's entity chain that a damaged drawing closes into a loop, or
+// that ends at an address holding no entity, is walked once to where it
+// goes wrong.
+TEST_F(ModelImportTest, ADamagedSymbolChainEndsWhereItGoesWrong) {
+  for (const bool loop : {true, false}) {
+    const lgl_addr l = Layer(loop ? "Loop" : "Lost");
+    SymRec s = Symbol(loop ? "LOOP" : "LOST");
+    EntRecord a = Cylinder({0, 0, 0}, 10, 10), b = Cylinder({100, 0, 0}, 10, 10);
+    krvn::test::AppendToSymbol(s, a, l);
+    krvn::test::AppendToSymbol(s, b, l);
+    SymRec stored;
+    ASSERT_TRUE(krvn::sym_get(stored, s.addr));
+    const lgl_addr first = stored.entfirst, last = stored.entlast;
+    const lgl_addr next = loop ? first : lgl_addr{4000, 64};
+    std::memcpy(Block(last) + 8, &next, sizeof next);  // the stored next link
+    Add(Instance(s, loop ? "LOOP" : "LOST", {0, 0, 0}), l);
+  }
+  import(0);
+  EXPECT_EQ(model.parts().size(), 4u);
+}
+
 TEST_F(ModelImportTest, EmbeddedFiltersFollowTheParametersOfEachImport) {
   const lgl_addr l = Layer("L");
   SymRec s = Symbol("MIX");
