@@ -308,6 +308,16 @@ TEST_F(DrawingImportTest, SelectionSetTenLimitsTheImportAndIgnoresTheSizeFilter)
   krvn::ssClear(10);
 }
 
+TEST_F(DrawingImportTest, TheDrawingsSavedViewsComeWithTheImport) {
+  SavedView front;
+  front.setName("Front");
+  writeSavedViews({front});
+  views.assign(3, SavedView());  // emptied first
+  import(0);
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_EQ(views[0].name(), "Front");
+}
+
 // ---- symbols ---------------------------------------------------------------------------------
 
 TEST_F(DrawingImportTest, AnInstanceLandsOnItsOwnLayerMovedByItsMatrix) {
