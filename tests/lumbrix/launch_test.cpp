@@ -125,7 +125,7 @@ TEST(LumbrixHostApi, EveryNameIsBoundInOrderAndTheCalledOnesAreChecked) {
   EXPECT_EQ(lumbrix::hostApiNameCount(), 572u);
   lumbrix::bindHostApi(nullptr);
   EXPECT_EQ(lumbrix::missingCalledExports(), lumbrix::calledExportNames());
-  EXPECT_EQ(lumbrix::calledExportNames().size(), 57u);
+  EXPECT_EQ(lumbrix::calledExportNames().size(), 58u);
 
   const KrvnHost host{sizeof(KrvnHost), &lookupAllButEntAdd};
   lumbrix::bindHostApi(&host);

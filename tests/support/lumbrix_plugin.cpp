@@ -10,6 +10,8 @@
 #include "database/export_registry.h"
 #include "lumbrix/core/host_api.h"
 #include "macro/api/api_exports.h"
+#include "o2c/export/texture_origins.h"
+#include "shading/lumbrix_parameters.h"
 #include "real_window.h"
 
 namespace krvn::test {
@@ -35,9 +37,10 @@ void LumbrixPluginTest::SetUp() {
   KrvnTest::SetUp();
   EnsureApplication();
   RegisterProgramExports();  // the program's API, as the running program has it
+  RegisterTextureExports();  // the plane mapping of the object viewer's export
   // Entries the plug-in calls that the program does not export yet get a
-  // stand-in, so that a run gets past the plug-in's check of its host; no
-  // code of the plug-in calls them so far.
+  // stand-in, so that a run gets past the plug-in's check of its host; the
+  // runs here import nothing that calls them.
   for (const std::string& name : lumbrix::calledExportNames())
     if (!TheKrvnHost()->lookup(name.c_str()))
       RegisterExport(name, reinterpret_cast<ExportFn>(&pendingExportStandIn), "void pending()");
@@ -64,10 +67,8 @@ int32_t LumbrixPluginTest::launch(const LaunchSetup& setup, std::vector<Step> st
   pluginEntry<void (*)(uint8_t)>(module_, "exposeShadowDiagramInterface")(0);
   pluginEntry<TextFn>(module_, "setSymbolFileName")("");
   pluginEntry<IntFn>(module_, "setLaunchMode")(setup.launchMode);
-  struct Parameters {
-    uint8_t bytes[28];
-  } parameters{};
-  pluginEntry<void (*)(Parameters)>(module_, "setNXParameters")(parameters);
+  const lumbrix::ILumbrixNXParameters parameters;
+  pluginEntry<void (*)(lumbrix::ILumbrixNXParameters)>(module_, "setNXParameters")(parameters);
 
   // Boxes are answered OK as they come; the steps run once the window shows.
   QTimer driver;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "macro/api/krvn_host.h"
+#include "shading/lumbrix_parameters.h"
 
 class QTranslator;
 
@@ -18,12 +19,6 @@ namespace lumbrix {
 class PluginConfig;
 class SplashScreen;
 class MainWindow;
-
-// The host's import settings, stored unchanged and handed to the importer.
-struct ILumbrixNXParameters {
-  uint8_t bytes[28] = {};
-};
-static_assert(sizeof(ILumbrixNXParameters) == 28);
 
 struct PluginState {
   const KrvnHost* hostModule = nullptr;

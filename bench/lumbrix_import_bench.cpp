@@ -1,0 +1,174 @@
+// The sun-shading plug-in's import of a drawing of 2,000 closed cylinders
+// of 36 divisions (layer "Solids") and 2,000 2D lines (layer "Plan"),
+// through the program's exported API as the plug-in binds it: conversion,
+// welding, topology and normals into a new model each run. It is compared
+// with a bare walk of the same layers that hands the same entities to
+// poly3_ent and draw_ent with callbacks that only count. The target is
+// import <= 3 x bare; triangles per second of the import and the ratio are
+// counters, and a missed target is named on the error stream.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "core/drawing_state.h"
+#include "database/address_space.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/export_registry.h"
+#include "database/iteration_modes.h"
+#include "database/layers.h"
+#include "database/settings_defaults.h"
+#include "display/entity_draw.h"
+#include "display/pipeline.h"
+#include "lumbrix/core/host_api.h"
+#include "lumbrix/import/model_importer.h"
+#include "macro/api/api_exports.h"
+#include "o2c/export/texture_origins.h"
+#include "processing3d/tessellation/poly3_ent.h"
+
+namespace {
+
+using namespace krvn;
+
+constexpr int kCylinders = 2000;
+constexpr int kLines = 2000;
+constexpr double kTwoPi = 6.28318530717958647692;
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+struct Drawing {
+  TKVMemoryStream stream;
+  TKVAddrSpace space;
+  bool ok = false;
+};
+
+lgl_addr NewLayer() {
+  LyrRecord r;
+  if (lyr_new(r) != 0) return NilAddr();
+  r.on = 1;
+  lyr_put(r);
+  const lgl_addr made = r.addr;
+  return made;
+}
+
+// Kept to the end of the process: the library's own globals go before the
+// statics of this program, and the drawing must not be closed after them.
+Drawing& Model() {
+  static Drawing& d = *new Drawing;
+  static bool ready = false;
+  if (ready) return d;
+  ready = true;
+  if (!addrSpcCreate("lumbrix import bench", &d.space, &d.stream)) return d;
+  SetActiveAddrSpace(&d.space);
+  SavevarApplyDefaults(Savevar, ScaleTable);
+  SvApplyDefaults(Sv, Savevar);
+  entprops_init(StateRec.props);
+  const lgl_addr solids = NewLayer(), plan = NewLayer();
+  if (isnil(solids) || isnil(plan)) return d;
+  SetSavevarCurrentLayer(solids);
+  EntRecord e;
+  for (int i = 0; i < kCylinders; ++i) {
+    ent_init(e, kEntCylinder);
+    EntCylinder c{};
+    c.divs = 36;
+    c.radius = 40;
+    c.height = 300;
+    c.endang = kTwoPi;
+    c.closed = 1;
+    e.cyl = c;
+    mat4 m;
+    settran(m, (i % 50) * 100.0, (i / 50) * 100.0, 0);
+    e.matrix = m;
+    if (!ent_add2lyr(e, StateRec.props, solids)) return d;
+  }
+  for (int i = 0; i < kLines; ++i) {
+    ent_init(e, kEntLine);
+    e.line.p1 = point{i * 3.0, -500, 0};
+    e.line.p2 = point{i * 3.0 + 200, -900, 0};
+    if (!ent_add2lyr(e, StateRec.props, plan)) return d;
+  }
+  RegisterProgramExports();
+  RegisterTextureExports();
+  lumbrix::bindHostApi(TheKrvnHost());
+  d.ok = true;
+  return d;
+}
+
+struct Counts {
+  int64_t polygons = 0;
+  int64_t segments = 0;
+};
+
+void CountPolygon(PipeCtx& c, const EntRecord&, const EntRecord&, uint8_t, uint8_t, uint8_t, const mat4*) {
+  ++static_cast<Counts*>(c.owner)->polygons;
+}
+void CountSegment(PipeCtx& c, point, point, const mat4&, const PipePen&, int32_t, TKVAddrSpace*) {
+  ++static_cast<Counts*>(c.owner)->segments;
+}
+void IgnorePoint(PipeCtx&, point, int32_t, const mat4&, const PipePen&, int32_t) {}
+
+// Every entity of the layers that are on, surfaces to the tessellation and
+// wires to the drawing pipeline.
+Counts BareWalk() {
+  Counts counts;
+  PipeCtx pipe;
+  pipe_init(pipe);
+  pipe.owner = &counts;
+  mat4 m;
+  setident(m);
+  ModeRecord mode;
+  mode_init(mode);
+  mode_lyr(mode, kWalkLayersOn);
+  EntRecord e;
+  lgl_addr first = NilAddr();
+  for (lgl_addr at = ent_first(first, mode); !isnil(at) && ent_get(e, at, true);) {
+    if (e.kind == kEntLine)
+      draw_ent(pipe, e, -2, false, m, &CountSegment, &IgnorePoint, false);
+    else
+      poly3_ent(pipe, e, m, &CountPolygon, 0);
+    ent_next(at, e, mode);
+  }
+  return counts;
+}
+
+void BM_Import(benchmark::State& state) {
+  Drawing& d = Model();
+  if (!d.ok) {
+    state.SkipWithError("the drawing could not be made");
+    return;
+  }
+  SetActiveAddrSpace(&d.space);
+  lumbrix::ModelImporter importer;
+  double import = 0, bare = 0;
+  int64_t triangles = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const Clock::time_point b0 = Clock::now();
+    const Counts counts = BareWalk();
+    bare += Seconds(b0, Clock::now());
+    if (counts.segments != kLines) std::abort();
+    state.ResumeTiming();
+    const Clock::time_point t0 = Clock::now();
+    LMX::Model model;
+    std::vector<lumbrix::SavedView> views;
+    importer.importModel(model, views, 0, "");
+    import += Seconds(t0, Clock::now());
+    if (model.parts().size() != kCylinders || model.lineWorks().size() != kLines) std::abort();
+    for (const LMX::Part& p : model.parts()) triangles += static_cast<int64_t>(p.faces().size());
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["import_ms"] = import / n * 1000;
+  state.counters["bare_ms"] = bare / n * 1000;
+  state.counters["triangles_per_second"] = static_cast<double>(triangles) / import;
+  const double ratio = import / bare;
+  state.counters["ratio_to_bare"] = ratio;
+  if (ratio > 3.0)
+    std::fprintf(stderr, "target missed: import / bare = %.3f (<= 3.00); %.1f ms against %.1f ms\n", ratio,
+                 import / n * 1000, bare / n * 1000);
+}
+BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
