@@ -53,7 +53,6 @@ class ModelImportTest : public krvn::test::DrawingTest {
     if (HasFatalFailure()) return;
     UseDefaultProps();
     krvn::RegisterProgramExports();
-    krvn::RegisterTextureExports();
     bindHostApi(krvn::TheKrvnHost());
     // The import calls every entry but the picture attribute's.
     for (const std::string& name : missingCalledExports()) ASSERT_EQ(name, "InitBitmapAttribute_C");

@@ -10,7 +10,6 @@
 #include "database/export_registry.h"
 #include "lumbrix/core/host_api.h"
 #include "macro/api/api_exports.h"
-#include "o2c/export/texture_origins.h"
 #include "shading/lumbrix_parameters.h"
 #include "real_window.h"
 
@@ -37,7 +36,6 @@ void LumbrixPluginTest::SetUp() {
   KrvnTest::SetUp();
   EnsureApplication();
   RegisterProgramExports();  // the program's API, as the running program has it
-  RegisterTextureExports();  // the plane mapping of the object viewer's export
   // Entries the plug-in calls that the program does not export yet get a
   // stand-in, so that a run gets past the plug-in's check of its host; the
   // runs here import nothing that calls them.

@@ -22,6 +22,7 @@
 #include "macro/api/api_exports.h"
 #include "macro/api/message_boxes.h"
 #include "macro/builtins/macro_builtins.h"
+#include "o2c/export/texture_origins.h"
 #include "processing3d/hidden_line/hide_run.h"
 #include "processing3d/tessellation/poly3_ent.h"
 #include "shell/context_menus.h"
@@ -71,6 +72,7 @@ void RegisterEverySubsystem() {
   RegisterHighlightExports();
   RegisterMacroBuiltinExports();
   RegisterSkpBridgeExports();
+  RegisterTextureExports();
   // The export forms of this folder come last and hold their names against
   // later registrations of the internal routines.
   RegisterTextGeometryExports();
