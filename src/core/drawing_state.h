@@ -862,10 +862,10 @@ KRVN_RECORD_VALUE(Savevar, DimKnockOutEnlX, double, 2234)
 KRVN_RECORD_VALUE(Savevar, DimKnockOutEnlY, double, 2242)
 // ---- end of the text-command fields ----
 // ---- Fields of the macros' dimension scale ----
-// The dimension scale value and the dimension-scaling switch that macros
-// and macro libraries read (dodimscale) have no offset in any Part: they
-// take the Sv default rows whose only users are the macros, the int32 at
-// 947 and the byte at 951 (both 0 in a new drawing). They never move.
+// The dimension scale value and the dimension-scaling switch read by macros
+// (dodimscale) had no place of their own: they take the Sv default rows
+// whose only users are the macros, the int32 at 947 and the byte at 951
+// (both 0 in a new drawing). They never move.
 KRVN_RECORD_VALUE(Sv, DimScaleValue, int32_t, 947)
 KRVN_RECORD_FLAG(Sv, DimScaling, 951)
 // ---- end of the macros' dimension scale fields ----
