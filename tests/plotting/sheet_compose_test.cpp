@@ -16,6 +16,7 @@
 #include "commands/yes_no.h"
 #include "core/drawing_state.h"
 #include "database/attributes.h"
+#include "database/blocks.h"
 #include "core/settings.h"
 #include "core/sheet_preview_settings.h"
 #include "core/short_strings.h"
@@ -25,8 +26,13 @@
 #include "database/layers.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
+#include "database/undo_record_base.h"
 #include "database/views.h"
 #include "display/drawing_surface.h"
+#include "geometry/matrix.h"
+#include "database/upcalls.h"
+#include "display/display_hooks.h"
+#include "views3d/view_display.h"
 #include "display/view_routines.h"
 #include "display/view_window.h"
 #include "platform/draw_device.h"
@@ -334,6 +340,74 @@ TEST_F(SheetComposeTest, ExplodedInstancesAreUnmarkedAfterwards) {
   EXPECT_TRUE(met);
 }
 
+// A view with a clip cube composes what the cube holds: its model symbol
+// takes the two lines inside and leaves the others, and the instance
+// carries the cube through the placement. The view draws turned a quarter
+// (the matrix of a clipped view), so the cube selects in the view's
+// coordinates, not the model's. A cube without height limits adds the
+// plan-only mark; one with them must not, since every reader takes the
+// mark's presence for a plan-only clip.
+TEST_F(SheetComposeTest, AClipCubeSelectsTheModelAndTravelsWithTheInstance) {
+  // The window walk asks the display whether an entity lies in the box, as
+  // the view applied sets it up.
+  DisplayHooks* display = SetDisplayHooks(nullptr);
+  ViewHooks* views = SetViewHooks(nullptr);
+  InstallDisplayHooks();
+  InstallViewHooks();
+  struct Restore {
+    DisplayHooks* display;
+    ViewHooks* views;
+    ~Restore() {
+      SetDisplayHooks(display);
+      SetViewHooks(views);
+    }
+  } restore{display, views};
+  Line(10, 10, 14, 10);
+  Line(14, 10, 14, 12);
+  Line(50, 50, 60, 50);
+  menu_enter(kMenuPlotter);
+  FnKey(11);
+  NewLayoutView(0, 0, "Clipped");
+  for (const uint8_t noHeight : {uint8_t{0}, uint8_t{1}}) {
+    SCOPED_TRACE(+noHeight);
+    ViewRecord v;
+    lgl_addr at = view_first();
+    ASSERT_TRUE(view_get(v, at));
+    ASSERT_EQ(TrimBlanks(ViewName(v)), "Clipped");
+    v.clipOn = 1;
+    v.clipMin = point{9, 9, -1};
+    v.clipMax = point{15, 13, 1};
+    v.dispFlag = noHeight;
+    mat4 turned;
+    setrotabout(turned, point{0, 0, 0}, 2, M_PI / 2);
+    v.clipMat = turned;
+    ASSERT_TRUE(view_update(v, false));
+    FnKey(15);  // sheet scale
+    FnKey(1);   // at the view's own scale
+    const std::vector<EntRecord> placed = OnSheetLayer(0);
+    ASSERT_EQ(placed.size(), 1u);
+    ASSERT_EQ(+placed[0].kind, kEntSymbol);
+    SymRec sym;
+    ASSERT_TRUE(FindSymbolByName(ActiveAddrSpace(), SymbolOf(placed[0]), sym));
+    EXPECT_EQ(+sym.entcount, 2);
+    double f = 0;
+    const mat4 M = ComposePlacement(v, SheetScaleRatio(v.scaleIndex), f);
+    point lo{}, hi{};
+    pnt_xform(point{9, 9, -1}, lo, M);
+    pnt_xform(point{15, 13, 1}, hi, M);
+    AtrRecord a;
+    ASSERT_TRUE(atr_find(placed[0].atrfirst, "KV-XCLIP_MIN", a));
+    EXPECT_NEAR(a.value.pntVal.x, lo.x, 1e-9);
+    EXPECT_NEAR(a.value.pntVal.y, lo.y, 1e-9);
+    ASSERT_TRUE(atr_find(placed[0].atrfirst, "KV-XCLIP_MAX", a));
+    EXPECT_NEAR(a.value.pntVal.x, hi.x, 1e-9);
+    EXPECT_NEAR(a.value.pntVal.z, hi.z, 1e-9);
+    ASSERT_TRUE(atr_find(placed[0].atrfirst, "KV-XCLIP_ON", a));
+    EXPECT_EQ(a.value.intVal, 1);
+    EXPECT_EQ(atr_find(placed[0].atrfirst, "KV-XCLIP_NOZ", a), noHeight != 0);
+  }
+}
+
 }  // namespace
 }  // namespace krvn::test
 
@@ -350,6 +424,36 @@ class LayoutMenusTest : public SheetComposeTest {
     ViewRecord v;
     for (lgl_addr at = view_first(); !isnil(at) && view_get(v, at); at = v.next)
       if (v.isSheet == kLayoutViewKind) out.push_back(v);
+    return out;
+  }
+  // The entities and every saved view with its attributes and layers,
+  // without the addresses an undo may change.
+  static std::string Image() {
+    std::string out = std::to_string(SheetViewCount) + "\n";
+    for (const EntRecord& e : Stored()) out += Hex(reinterpret_cast<const uint8_t*>(&e), sizeof e) + "\n";
+    ViewRecord v;
+    for (lgl_addr at = view_first(); !isnil(at) && view_get(v, at);) {
+      const lgl_addr next = v.next;
+      at = next;
+      out += TrimBlanks(ViewName(v)) + " kind " + std::to_string(+v.isSheet) + " sheet " +
+             std::to_string(+v.sheetFlag) + "\n";
+      AtrRecord a;
+      for (lgl_addr x = atr_viewfirst(v); !isnil(x) && atr_get(a, x);) {
+        const lgl_addr nextAtr = a.next;
+        x = nextAtr;
+        const auto value = a.value;
+        out += " " + AtrName(a) + " " + Hex(reinterpret_cast<const uint8_t*>(&value), sizeof value) + "\n";
+      }
+      ListRecord node;
+      for (lgl_addr x = v.lyrFirst; !isnil(x) && list_get(node, x);) {
+        const lgl_addr nextNode = node.next;
+        x = nextNode;
+        for (int i = 0; i < kListEntries; ++i) {
+          const lgl_addr l = node.entries[i];
+          if (!isnil(l)) out += " layer " + AddrText(l) + "\n";
+        }
+      }
+    }
     return out;
   }
   static lgl_addr Made(const std::string& name) {
@@ -426,6 +530,62 @@ TEST_F(LayoutMenusTest, ViewsAreMovedAndCopiedToOtherSheets) {
   ASSERT_EQ(views.size(), 2u);
   EXPECT_EQ(+views[0].sheetFlag, 0);
   EXPECT_EQ(+views[1].sheetFlag, 0);
+}
+
+// A view moved to another sheet, then deleted: Undo brings it back at a new
+// address, and the earlier steps still reach it. Each step back and forth
+// gives the drawing exactly as it was, addresses aside.
+TEST_F(LayoutMenusTest, EarlierStepsReachAViewThatUndoBroughtBack) {
+  TKVUndoBuf* buf = GetCurrentUndoBuf();
+  ASSERT_NE(buf, nullptr);
+  UndoSetStopPoint(buf);
+  const auto leave = [this] {
+    for (int i = 0; i < 10 && StateOnStack(kMenuPlotter); ++i) Exit();
+    ASSERT_FALSE(StateOnStack(kMenuPlotter));
+  };
+  const std::string empty = Image();
+  menu_enter(kMenuPlotter);
+  FnKey(11);
+  NewLayoutView(0, 0, "Plan");
+  leave();
+  const std::string made = Image();
+  ASSERT_EQ(LayoutViews().size(), 1u);
+  const lgl_addr address = LayoutViews()[0].addr;
+  menu_enter(kMenuPlotter);
+  FnKey(11);
+  FnKey(16);  // edit menu
+  FnKey(18);  // move
+  FnKey(1);   // "Plan"
+  FnKey(2);   // to sheet 1
+  leave();
+  const std::string moved = Image();
+  ASSERT_NE(moved, made);
+  SetSavevarLayoutSheetStored(1);
+  menu_enter(kMenuPlotter);
+  FnKey(11);
+  FnKey(16);
+  FnKey(15);  // delete
+  FnKey(1);
+  leave();
+  ASSERT_TRUE(LayoutViews().empty());
+  const std::string deleted = Image();
+  // Other data takes the freed blocks: the view comes back elsewhere.
+  lgl_addr taken = NilAddr();
+  ASSERT_TRUE(blk_alloc(ActiveAddrSpace(), taken, kViewBlocks, true));
+
+  buf->UndoStep();
+  EXPECT_EQ(Image(), moved);
+  ASSERT_EQ(LayoutViews().size(), 1u);
+  const lgl_addr back = LayoutViews()[0].addr;
+  EXPECT_FALSE(eq_lgl_addr(back, address));
+  for (const std::string* expected : {&made, &empty}) {
+    buf->UndoStep();
+    EXPECT_EQ(Image(), *expected);
+  }
+  for (const std::string* expected : {&made, &moved, &deleted}) {
+    buf->RedoStep();
+    EXPECT_EQ(Image(), *expected);
+  }
 }
 
 // The sheet menu copies sheet 0 onto sheet 1, then clears sheet 0 after

@@ -27,6 +27,7 @@ class TKVUndoRecLayoutView : public TKVUndoRecBase {
 
   void Apply(bool redo) override {
     QuietUndo quiet;
+    applyingRedo = redo;
     if (redo != removed) Add();
     else Remove();
   }
@@ -63,9 +64,14 @@ class TKVUndoRecLayoutView : public TKVUndoRecBase {
     }
   }
 
+  // The view as the buffer maps it now: an undo that brought it back after
+  // a deletion gave it a new address.
   void Remove() {
     ViewRecord v;
-    if (!view_get(v, addr) || !view_del(v)) return;
+    const lgl_addr at = buf->MapAddr(addr);
+    if (isnil(at) || !view_get(v, at)) return;
+    buf->addrChanges.NoteRemoved(at, static_cast<uint32_t>(buf->position), applyingRedo);
+    if (!view_del(v)) return;
     if (--SheetViewCount < 0) SheetViewCount = 0;
   }
 
@@ -91,15 +97,17 @@ class TKVUndoRecLayoutView : public TKVUndoRecBase {
       atr_link2view(a, v, space);
     }
     view_update(v, true);
-    {
-      const auto addrCopy = v.addr;
-      addr = addrCopy;
-    }
+    // Records made before the deletion name the view by the address it had
+    // then: the buffer's log leads them to the new one. The log keeps one
+    // object per record, so the view's attributes are not logged with it.
+    const lgl_addr now = v.addr;
+    buf->LogAddrChange(addr, now, applyingRedo);
     ++SheetViewCount;
   }
 
-  lgl_addr addr;
+  lgl_addr addr;  // the view's address when the record was made
   bool removed;
+  bool applyingRedo = false;
   ViewRecord record{};
   std::vector<AtrRecord> attributes;
   std::vector<lgl_addr> layers;
@@ -114,7 +122,8 @@ class TKVUndoRecLayoutSheet : public TKVUndoRecBase {
   void Apply(bool redo) override {
     QuietUndo quiet;
     ViewRecord v;
-    if (!view_get(v, addr)) return;
+    const lgl_addr at = buf->MapAddr(addr);
+    if (isnil(at) || !view_get(v, at)) return;
     v.sheetFlag = redo ? after : before;
     view_update(v, true);
   }
@@ -144,7 +153,8 @@ void RecordLayoutViewAdded(lgl_addr view) {
 void RecordLayoutViewRemoval(lgl_addr view) {
   TKVUndoBuf* buf = GetCurrentUndoBuf();
   if (!buf) return;
-  buf->Offer(std::make_unique<TKVUndoRecLayoutView>(buf, view, true));
+  if (!buf->Offer(std::make_unique<TKVUndoRecLayoutView>(buf, view, true))) return;
+  buf->addrChanges.NoteDeleted(view, static_cast<uint32_t>(buf->position));
 }
 
 }  // namespace krvn

@@ -45,6 +45,7 @@ constexpr int32_t kLabelSheet = 941;
 constexpr int32_t kComposeViewGuard = 100'000;
 constexpr int32_t kClipChunkGuard = 1000;
 constexpr double kFullSizeFactor = 32.0;
+constexpr double kNoHeightReach = 1e30;
 
 // The drawing units a paper inch holds at the scale index; the drawing's
 // plot scale for an index past the table, 1 when that is unusable too.
@@ -319,6 +320,32 @@ void ExplodeScaleLimited(const SheetContext& c, const ViewRecord& v, const mat4&
   lyr_setcurr(current, false, false);
 }
 
+// The box walk tests entities as drawn, in view coordinates, while the
+// clip cube is kept in model space: the cube's corners carried by the
+// matrix the applied view draws through bound what it shows. A cube
+// without height limits reaches as far up and down as the drawing can.
+void ClipBoxInView(const ViewRecord& v, point& lo, point& hi) {
+  point cLo = v.clipMin, cHi = v.clipMax;
+  if (v.dispFlag != 0) {
+    cLo.z = -kNoHeightReach;
+    cHi.z = kNoHeightReach;
+  }
+  const mat4 drawn = CurMat;
+  bool first = true;
+  for (int corner = 0; corner < 8; ++corner) {
+    const point p{corner & 1 ? cHi.x : cLo.x, corner & 2 ? cHi.y : cLo.y, corner & 4 ? cHi.z : cLo.z};
+    point q{};
+    pnt_xform(p, q, drawn);
+    if (first) {
+      lo = hi = q;
+      first = false;
+      continue;
+    }
+    lo = point{std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
+    hi = point{std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
+  }
+}
+
 // The model the view shows, but the references and the exploded symbols,
 // as one symbol placed with M.
 void ComposeModel(const SheetContext& c, const ViewRecord& v, const mat4& M) {
@@ -329,7 +356,8 @@ void ComposeModel(const SheetContext& c, const ViewRecord& v, const mat4& M) {
   m.kinds[kEntXRef - 1] = 0;
   mode_ignore(m);
   if (ViewHasClipCube(v)) {
-    const point lo = v.clipMin, hi = v.clipMax;
+    point lo{}, hi{};
+    ClipBoxInView(v, lo, hi);
     mode_box_pt(m, lo, hi);
     m.flags |= kModeFlagCrossing;
   }
