@@ -390,12 +390,17 @@ void dwg_restore_image() {
 
 void dwg_restore_marks() {
   DrawingSurface* s = g_active;
-  if (!s || !s->preview_marks_set) return;
-  // Grown by two pixels: rounding of wide and anti-aliased pens.
-  const DevRect m = s->preview_marks;
-  const DevRect r{m.left - 2, m.top - 2, m.right + 2, m.bottom + 2};
-  s->preview_marks_set = false;
-  MyBitBlast(&r);
+  if (!s) return;
+  if (s->preview_marks_set) {
+    // Grown by two pixels: rounding of wide and anti-aliased pens.
+    const DevRect m = s->preview_marks;
+    const DevRect r{m.left - 2, m.top - 2, m.right + 2, m.bottom + 2};
+    s->preview_marks_set = false;
+    MyBitBlast(&r);
+  }
+  // What a command drew on the back buffer meanwhile (a freehand stroke)
+  // shows now too, as the copy of the whole image showed it.
+  blast_touched();
 }
 
 void draw25(bool dragRunning) {
