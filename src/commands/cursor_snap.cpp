@@ -85,10 +85,11 @@ void Line(const point& a, const point& b, int32_t colour) {
   ent_pipe_line(colour, 1, kPreviewMode, a.x, a.y, b.x, b.y);
 }
 
-// The clean drawing back on the window image, which takes every preview
-// and the reference marker with it.
+// The clean drawing back where the previews and the reference marker
+// were drawn, which takes them off; whatever else is on the window image
+// alone stays.
 void RestoreClean() {
-  draw25(true);
+  dwg_restore_marks();
   Cursor().marker_shown = 0;
 }
 
@@ -398,6 +399,7 @@ void box_corners(const point& a, const point& b, point box[4]) {
 
 void drag_entry(const point& pt, uint8_t draw) {
   const ListPause pause;
+  const PreviewMarking marking;
   const CursorGlobals& g = Cursor();
   if (!draw && g_textCursorShown) {
     // The text cursor was drawn with the settings of that moment, which a
@@ -459,6 +461,7 @@ void ref_marker_draw(uint8_t draw) {
     return;
   }
   const ListPause pause;
+  const PreviewMarking marking;
   const double h = (o.marker_alternative ? 10.0 : 50.0) / 5.0 * Pixel();
   // Taken off where it was drawn, though ref_point may have moved since.
   const point r = draw ? g.ref_point : g.marker_at;

@@ -815,8 +815,9 @@ void preview_clear() {
   drag_mode = 0;
   InputState().text_preview_font1 = 0;
   InputState().text_preview_font2 = 0;
-  // The back buffer never holds a preview: copying it back erases one.
-  if (shown && ActiveSurface()) dwg_restore_image();
+  // The back buffer never holds a preview: copying back the part the
+  // previews drew on erases them.
+  if (shown && ActiveSurface()) dwg_restore_marks();
 }
 
 void preview_clear_keep() {

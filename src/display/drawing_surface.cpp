@@ -33,10 +33,12 @@ bool CutToSurface(const DrawingSurface& s, DevRect& r) {
 
 // The back buffer's device: each call goes on to the painter and adds a
 // rectangle holding every pixel it may change to the surface's touched
-// area, so that the copies during a drawing take only that area.
+// area, so that the copies during a drawing take only that area. On the
+// window image the same rectangles go to the preview marks instead.
 class TouchingDevice final : public platform::DrawDevice {
  public:
-  TouchingDevice(DrawingSurface& surface, platform::DrawDevice& to) : s_(surface), to_(to) {}
+  TouchingDevice(DrawingSurface& surface, platform::DrawDevice& to, bool window = false)
+      : s_(surface), to_(to), window_(window) {}
 
   int32_t Width() const override { return to_.Width(); }
   int32_t Height() const override { return to_.Height(); }
@@ -123,7 +125,7 @@ class TouchingDevice final : public platform::DrawDevice {
   void TextOpaque(platform::DevPoint topLeft, const std::string& text, uint32_t textRgb,
                   uint32_t backRgb) override {
     // Its extent depends on the font: the whole image.
-    s_.Touch(0, 0, s_.Width() - 1, s_.Height() - 1);
+    Add(0, 0, s_.Width() - 1, s_.Height() - 1);
     to_.TextOpaque(topLeft, text, textRgb, backRgb);
   }
 
@@ -143,12 +145,17 @@ class TouchingDevice final : public platform::DrawDevice {
     auto cut = [](int64_t v) {
       return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2));
     };
-    s_.Touch(cut(int64_t{b.x0} - reach), cut(int64_t{b.y0} - reach), cut(int64_t{b.x1} + reach),
-             cut(int64_t{b.y1} + reach));
+    Add(cut(int64_t{b.x0} - reach), cut(int64_t{b.y0} - reach), cut(int64_t{b.x1} + reach),
+        cut(int64_t{b.y1} + reach));
+  }
+  void Add(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    if (window_) s_.MarkPreview(x0, y0, x1, y1);
+    else s_.Touch(x0, y0, x1, y1);
   }
 
   DrawingSurface& s_;
   platform::DrawDevice& to_;
+  const bool window_;
   platform::DevPoint current_{0, 0};
   int32_t reach_ = 1;
 };
@@ -174,6 +181,7 @@ DrawingSurface::~DrawingSurface() {
 }
 
 void DrawingSurface::MakeImages() {
+  windowTracked_.reset();
   windowDevice_.reset();
   backTracked_.reset();
   backDevice_.reset();
@@ -182,6 +190,8 @@ void DrawingSurface::MakeImages() {
   windowDevice_ = std::make_unique<platform::PainterDevice>(&window_);
   backDevice_ = std::make_unique<platform::PainterDevice>(&back_);
   backTracked_ = std::make_unique<TouchingDevice>(*this, *backDevice_);
+  windowTracked_ = std::make_unique<TouchingDevice>(*this, *windowDevice_, true);
+  preview_marks_set = false;
   client = DevRect{0, 0, width_, height_};
   vector_count = 0;
   tiles_x = (width_ + kTouchTile - 1) / kTouchTile;
@@ -208,6 +218,25 @@ void DrawingSurface::Touch(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   }
 }
 
+void DrawingSurface::MarkPreview(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (preview_marking <= 0) return;
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, width_ - 1);
+  y1 = std::min(y1, height_ - 1);
+  if (x0 > x1 || y0 > y1) return;
+  if (!preview_marks_set) {
+    preview_marks = DevRect{x0, y0, x1 + 1, y1 + 1};
+    preview_marks_set = true;
+    return;
+  }
+  DevRect& m = preview_marks;
+  m.left = std::min(m.left, x0);
+  m.top = std::min(m.top, y0);
+  m.right = std::max(m.right, x1 + 1);
+  m.bottom = std::max(m.bottom, y1 + 1);
+}
+
 void DrawingSurface::Resize(int32_t width, int32_t height) {
   width_ = std::max(width, 1);
   height_ = std::max(height, 1);
@@ -217,6 +246,17 @@ void DrawingSurface::Resize(int32_t width, int32_t height) {
 }
 
 platform::DrawDevice& DrawingSurface::BackDevice() { return *backTracked_; }
+platform::DrawDevice& DrawingSurface::WindowDevice() { return *windowTracked_; }
+
+PreviewMarking::PreviewMarking() : s_(g_active) {
+  if (s_) ++s_->preview_marking;
+}
+
+PreviewMarking::~PreviewMarking() {
+  // The surface may have stopped being the active one, never gone: the
+  // drawing window outlives the drag that draws on it.
+  if (s_) --s_->preview_marking;
+}
 
 const QImage& DrawingSurface::WindowImage() {
   windowDevice_->Flush();
@@ -255,6 +295,14 @@ namespace {
 void BlastRect(DrawingSurface* s, DevRect r) {
   s->vector_count = 0;
   if (!CutToSurface(*s, r)) return;
+  // The copy and the cross-hair drawn again after it are no preview, even
+  // when a preview routine asks for the copy.
+  const int32_t marking = s->preview_marking;
+  s->preview_marking = 0;
+  if (s->preview_marks_set) {
+    const DevRect& m = s->preview_marks;
+    if (r.left <= m.left && r.top <= m.top && r.right >= m.right && r.bottom >= m.bottom) s->preview_marks_set = false;
+  }
   // The tiles the copy covers whole are the same on both images now (a
   // tile's part outside the image counts as covered).
   if (s->touched_count > 0) {
@@ -289,6 +337,7 @@ void BlastRect(DrawingSurface* s, DevRect r) {
   } else {
     window_overlay_redraw();
   }
+  s->preview_marking = marking;
 }
 
 }  // namespace
@@ -337,6 +386,21 @@ void dwg_restore_image() {
   if (!s) return;
   const DevRect whole{0, 0, s->Width(), s->Height()};
   MyBitBlast(&whole);
+}
+
+void dwg_restore_marks() {
+  DrawingSurface* s = g_active;
+  if (!s) return;
+  if (s->preview_marks_set) {
+    // Grown by two pixels: rounding of wide and anti-aliased pens.
+    const DevRect m = s->preview_marks;
+    const DevRect r{m.left - 2, m.top - 2, m.right + 2, m.bottom + 2};
+    s->preview_marks_set = false;
+    MyBitBlast(&r);
+  }
+  // What a command drew on the back buffer meanwhile (a freehand stroke)
+  // shows now too, as the copy of the whole image showed it.
+  blast_touched();
 }
 
 void draw25(bool dragRunning) {

@@ -67,7 +67,9 @@ class DrawingSurface {
   // the window, which reads between the painter's calls (each of them is
   // complete when it returns) and so needs no flush.
   QImage& BackPixels() { return back_; }
-  platform::DrawDevice& WindowDevice() { return *windowDevice_; }
+  // Every call on it adds the pixels it may change to the preview marks
+  // while a PreviewMarking is alive.
+  platform::DrawDevice& WindowDevice();
   // Every call on it adds the pixels it may change to the touched area.
   platform::DrawDevice& BackDevice();
   // Null while no preview is shown.
@@ -100,6 +102,16 @@ class DrawingSurface {
   int32_t tiles_x = 0;
   int32_t tiles_y = 0;
   std::vector<uint8_t> touched_tiles;  // row by row from device y 0
+
+  // The window-image pixels drawn by previews since they were last erased
+  // (device units, y up, right and bottom exclusive): erasing a preview
+  // copies back this much alone, so that graphics drawn on the window
+  // image outside any preview (a macro's text buttons) stay until the
+  // display area is really restored.
+  void MarkPreview(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  int32_t preview_marking = 0;  // PreviewMarking scopes alive
+  bool preview_marks_set = false;
+  DevRect preview_marks{0, 0, 0, 0};
 
   // The part MyBitBlast copies; the whole window when not set.
   bool blast_rect_set = false;
@@ -137,9 +149,23 @@ class DrawingSurface {
   QImage window_;
   QImage back_;
   std::unique_ptr<platform::PainterDevice> windowDevice_;
+  std::unique_ptr<platform::DrawDevice> windowTracked_;  // windowDevice_ reporting to MarkPreview
   std::unique_ptr<platform::PainterDevice> backDevice_;
   std::unique_ptr<platform::DrawDevice> backTracked_;  // backDevice_ reporting to Touch
   std::unique_ptr<platform::PainterDevice> previewDevice_;
+};
+
+// While alive, what is drawn on the active surface's window image counts
+// as preview, which dwg_restore_marks erases.
+class PreviewMarking {
+ public:
+  PreviewMarking();
+  ~PreviewMarking();
+  PreviewMarking(const PreviewMarking&) = delete;
+  PreviewMarking& operator=(const PreviewMarking&) = delete;
+
+ private:
+  DrawingSurface* s_;
 };
 
 // The active surface (null when no drawing window is active). Activating a
@@ -158,8 +184,12 @@ void MyBitBlast(const DevRect* part = nullptr);
 // The copy every "Max Vectors" vectors of a drawing: like MyBitBlast, but
 // only the part of the back buffer touched since the last copy.
 void blast_touched();
-// Copies the whole back buffer to the window image, erasing previews.
+// Copies the whole back buffer to the window image, erasing previews and
+// everything else drawn on the window image alone.
 void dwg_restore_image();
+// Erases the previews alone: copies back the part of the window image
+// they drew on since they were last erased, the cross-hair kept.
+void dwg_restore_marks();
 // The erase step of restore-mode drags: dwg_restore_image, then the
 // cross-hair when a drag runs.
 void draw25(bool dragRunning);

@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "commands/cursor_snap.h"
+#include "commands/pick_state.h"
 #include "core/drawing_state.h"
 #include "database/export_registry.h"
 #include "display/line_output.h"
+#include "display/text_cells.h"
 #include "display/view_window.h"
 #include "support/command_driver.h"
+#include "support/real_window.h"
 #include "commands/drag_preview_test.h"
 
 namespace krvn::test {
@@ -124,6 +127,34 @@ TEST_F(DragShapesTest, EveryShapeModeDrawsAndIsTakenOffCleanly) {
     }
     drag_mode = 0;
   }
+}
+
+// Erasing a preview takes off what it drew and leaves what was drawn on the
+// window image alone outside it, such as a macro's text button: only a
+// real restore of the display area wipes that.
+TEST_F(DragShapesTest, ErasingAPreviewKeepsTheWindowOnlyGraphicsBesideIt) {
+  // Column 0, row 0: the window's top left corner, clear of the shapes
+  // drawn round the origin.
+  EnsureApplication();  // the button's text needs the font system
+  const QImage clean = before;
+  textcell_draw(0, 0, "GO", true, 1);
+  ASSERT_GT(Changed(), 100);
+  before = surface->WindowImage().copy();
+  for (const ShapeCase& c : ShapeCases()) {
+    SCOPED_TRACE(c.name);
+    c.setup();
+    Move(c.cursor.x, c.cursor.y);
+    EXPECT_GT(Changed(), 20);
+    drag_preview_hide();
+    EXPECT_EQ(Changed(), 0);
+    // Ending the request erases it as well.
+    Move(c.cursor.x, c.cursor.y);
+    preview_clear();
+    EXPECT_EQ(Changed(), 0);
+    EXPECT_EQ(drag_mode, 0);
+  }
+  dwg_restore_image();
+  EXPECT_EQ(surface->WindowImage(), clean);
 }
 
 TEST_F(DragShapesTest, ShapesLandWhereTheirDefinitionsPutThem) {

@@ -324,37 +324,44 @@ TEST_F(MacroScreenGuiTest, AMacroDrawsASquareThenDragsABoxUntilTheClick) {
     settle();
   };
 
+  // One macro draws the square and the button, then drags the square as a
+  // box from its first corner until the click.
   run("square.kmc", [&](MacroAssembler& a) {
     // drawlines(1, 4, closed, the square, colour 1, style 1)
     a.PushI(1).PushI(4).PushB(1).PushA(kPts).PushI(1).PushI(1).Builtin(1, 190);
     // txtbutton("GO", 10, 2, colour 1, 0, not plain)
     a.StrAt(kText, "GO").PushStr(kText).PushI(10).PushI(2).PushI(1).PushI(0).PushB(0).Builtin(1, 80);
+    a.PushA(kPts).PushA(kPts).PushA(kPts + 24).PushI(1).Builtin(1, 165);
   });
   ASSERT_TRUE(MacroActive());
   EXPECT_TRUE(EvmRegs.evm_tempdrawn);
-  QImage shown = screen();
-  for (int i = 0; i < 4; ++i) EXPECT_GT(inkAlong(shown, corners[i], corners[(i + 1) % 4]), 0.8) << i;
   // The button: a box of the pen colour, 83 by 14 pixels, at its cell.
   int32_t bx = 0, by = 0;
   textcell_origin(10, 2, bx, by);
-  const QRgb background = shown.pixel(2, shown.height() - 3);
-  int boxInk = 0;
-  for (int y = by; y < by + 14; ++y)
-    for (int x = bx; x < bx + 83; ++x) boxInk += shown.valid(x, y) && shown.pixel(x, y) != background ? 1 : 0;
-  EXPECT_GT(boxInk, 83 * 14 / 2);
-  click(QPoint(w / 10, h / 10));
-  settle();
-  EXPECT_FALSE(MacroActive());
+  const auto buttonInk = [&](const QImage& shown) {
+    const QRgb background = shown.pixel(2, shown.height() - 3);
+    int ink = 0;
+    for (int y = by; y < by + 14; ++y)
+      for (int x = bx; x < bx + 83; ++x) ink += shown.valid(x, y) && shown.pixel(x, y) != background ? 1 : 0;
+    return ink;
+  };
+  const auto squareAndButtonShown = [&](const QImage& shown) {
+    for (int i = 0; i < 4; ++i) EXPECT_GT(inkAlong(shown, corners[i], corners[(i + 1) % 4]), 0.8) << i;
+    EXPECT_GT(buttonInk(shown), 83 * 14 / 2);
+  };
+  squareAndButtonShown(screen());
 
-  // The square as a box that follows the cursor from its first corner.
-  run("box.kmc", [&](MacroAssembler& a) { a.PushA(kPts).PushA(kPts).PushA(kPts + 24).PushI(1).Builtin(1, 165); });
-  ASSERT_TRUE(MacroActive());
   const QPoint at(w * 6 / 10, h * 8 / 10);
   const QPoint shift = at - corners[0];
-  moveTo(at);
-  settle();
-  shown = screen();
+  for (const QPoint& to : {at - QPoint(w / 20, 0), at}) {
+    moveTo(to);
+    settle();
+  }
+  QImage shown = screen();
+  squareAndButtonShown(shown);
   EXPECT_GT(inkAlong(shown, corners[0] + shift, corners[1] + shift), 0.8);
+  // The box follows: nothing is left where it was one move before.
+  EXPECT_LT(inkAlong(shown, corners[1] + shift - QPoint(w / 20, 0), corners[2] + shift - QPoint(w / 20, 0)), 0.2);
   click(at);
   settle();
   shown = screen();
