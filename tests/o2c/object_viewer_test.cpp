@@ -655,8 +655,8 @@ TEST_F(ObjectViewerOnScreenTest, TheViewRecordAppliesWhatItMayAndRestoresEveryth
   view.ReadFromPlayer(player);
   ASSERT_TRUE(view.valid);
   O2cViewBlock b = view.block;
-  EXPECT_EQ(b.lights, 5);
-  EXPECT_EQ(b.backColor, 0x112233);
+  EXPECT_EQ(Copy(b.lights), 5);
+  EXPECT_EQ(Copy(b.backColor), 0x112233);
   EXPECT_EQ(b.pictureAtr[0], 0) << "the colour mode names no picture";
   b.backPicMode = 1;
   b.backColor = 0x445566;

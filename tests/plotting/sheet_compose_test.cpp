@@ -403,7 +403,8 @@ TEST_F(SheetComposeTest, AClipCubeSelectsTheModelAndTravelsWithTheInstance) {
     EXPECT_NEAR(a.value.pntVal.x, hi.x, 1e-9);
     EXPECT_NEAR(a.value.pntVal.z, hi.z, 1e-9);
     ASSERT_TRUE(atr_find(placed[0].atrfirst, "KV-XCLIP_ON", a));
-    EXPECT_EQ(a.value.intVal, 1);
+    const int32_t on = a.value.intVal;
+    EXPECT_EQ(on, 1);
     EXPECT_EQ(atr_find(placed[0].atrfirst, "KV-XCLIP_NOZ", a), noHeight != 0);
   }
 }

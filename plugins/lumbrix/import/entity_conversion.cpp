@@ -371,8 +371,9 @@ void ModelImporter::convertSurface(LMX::Model& model, int32_t layerID, const Ent
 
 const krvn::MaterialRec& ModelImporter::entityMaterial(const EntRecord& e) {
   const lgl_addr layer = e.layer;
+  const auto color = e.color;
   const auto key = std::make_tuple(materialByEntity_ ? int32_t{e.material} : -1,
-                                   materialsByLayer_ ? krvn::lgl_addr_key(layer) : 0, e.color,
+                                   materialsByLayer_ ? krvn::lgl_addr_key(layer) : 0, color,
                                    static_cast<uint32_t>(e.space));
   auto it = hostMaterials_.find(key);
   if (it == hostMaterials_.end()) {

@@ -266,7 +266,13 @@ TfObjViewer::TfObjViewer(QWidget* owner) : QMainWindow(owner, Qt::Window) {
   RestoreLayout();
 }
 
-TfObjViewer::~TfObjViewer() { FormDestroy(); }
+TfObjViewer::~TfObjViewer() {
+  // Hiding the bars while the base classes are destroyed would call back
+  // into a window that is already gone.
+  for (QWidget* w : Bars())
+    if (w) w->disconnect(this);
+  FormDestroy();
+}
 
 QAction* TfObjViewer::Item(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
 QMenu* TfObjViewer::Menu(const char* name) const { return findChild<QMenu*>(QString::fromLatin1(name)); }
