@@ -2,9 +2,9 @@
 # The installed program as a user of the desktop meets it: installs the build
 # into a temporary prefix, starts the installed krvnwin with a fresh home
 # (headless, closing once it shows), and checks that the user's program
-# folder is made with its INI, that the installed tree is never written,
-# that a second start keeps the user's settings, and that the desktop entry
-# is valid.
+# folder is made with its INI and plug-ins, that the installed tree is never
+# written, that a second start keeps the user's settings, and that the
+# desktop entry is valid.
 #   tools/install_test.sh BUILD_DIR
 set -euo pipefail
 BUILD="$1"
@@ -43,6 +43,12 @@ start
 [[ -f "$USER_DIR/KRVNWIN.Ini" ]] || fail "no user INI"
 grep -q '^INSTALL_DIR=' "$USER_DIR/KRVNWIN.Ini" || fail "INSTALL_DIR not written to the user INI"
 [[ -f "$USER_DIR/Support Files/Messages and Labels/KrvnWin.Msg" ]] || fail "support tree not copied"
+# The plug-ins the program loads from its own folder, with their message files.
+for f in SketchUp/Import-Export/kvskpimporter.so SketchUp/Import-Export/kvskpexporter.so \
+         "SketchUp/Import-Export/Support Files/KvSkpImporter_Messages.txt" \
+         "SketchUp/Import-Export/Support Files/KvSkpExporter_Messages.txt" Lumbrix/NX/lumbrixnx.so; do
+  [[ -f "$USER_DIR/$f" ]] || fail "no $f in the user's program folder"
+done
 
 # A changed setting survives the next start.
 sed -i 's/^Logging=1/Logging=2/' "$USER_DIR/KRVNWIN.Ini"

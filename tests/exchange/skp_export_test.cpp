@@ -55,6 +55,17 @@ void SkpExportInstallPlugins(const fs::path& folder, bool withMessages) {
     fs::remove(messages);
 }
 
+// What the owner holds of one kind, through the API's pair of count and
+// get functions.
+template <typename O, typename R>
+std::vector<R> ExpRefs(O owner, SUResult (*count)(O, size_t*), SUResult (*get)(O, size_t, R*, size_t*)) {
+  size_t n = 0;
+  count(owner, &n);
+  std::vector<R> out(n, R SU_INVALID);
+  get(owner, n, out.data(), &n);
+  return out;
+}
+
 // A written model, read back through the model layer.
 struct ExpModel {
   SUModelRef model = SU_INVALID;
@@ -80,27 +91,16 @@ struct ExpModel {
     return out;
   }
   std::vector<std::string> LayerNames() const {
-    size_t n = 0;
-    SUModelGetNumLayers(model, &n);
-    std::vector<SULayerRef> ls(n, SULayerRef SU_INVALID);
-    SUModelGetLayers(model, n, ls.data(), &n);
     std::vector<std::string> out;
-    for (SULayerRef l : ls) out.push_back(Name(l, &SULayerGetName));
+    for (SULayerRef l : ExpRefs(model, SUModelGetNumLayers, SUModelGetLayers))
+      out.push_back(Name(l, &SULayerGetName));
     return out;
   }
   std::vector<SUMaterialRef> Materials() const {
-    size_t n = 0;
-    SUModelGetNumMaterials(model, &n);
-    std::vector<SUMaterialRef> ms(n, SUMaterialRef SU_INVALID);
-    SUModelGetMaterials(model, n, ms.data(), &n);
-    return ms;
+    return ExpRefs(model, SUModelGetNumMaterials, SUModelGetMaterials);
   }
   std::vector<SUComponentDefinitionRef> Definitions() const {
-    size_t n = 0;
-    SUModelGetNumComponentDefinitions(model, &n);
-    std::vector<SUComponentDefinitionRef> ds(n, SUComponentDefinitionRef SU_INVALID);
-    SUModelGetComponentDefinitions(model, n, ds.data(), &n);
-    return ds;
+    return ExpRefs(model, SUModelGetNumComponentDefinitions, SUModelGetComponentDefinitions);
   }
   template <typename R, typename F>
   static std::string Name(R r, F getter) {
@@ -117,28 +117,12 @@ struct ExpModel {
   }
 };
 
-std::vector<SUFaceRef> ExpFaces(SUEntitiesRef es) {
-  size_t n = 0;
-  SUEntitiesGetNumFaces(es, &n);
-  std::vector<SUFaceRef> fs(n, SUFaceRef SU_INVALID);
-  SUEntitiesGetFaces(es, n, fs.data(), &n);
-  return fs;
-}
+std::vector<SUFaceRef> ExpFaces(SUEntitiesRef es) { return ExpRefs(es, SUEntitiesGetNumFaces, SUEntitiesGetFaces); }
 
-std::vector<SUGroupRef> ExpGroups(SUEntitiesRef es) {
-  size_t n = 0;
-  SUEntitiesGetNumGroups(es, &n);
-  std::vector<SUGroupRef> gs(n, SUGroupRef SU_INVALID);
-  SUEntitiesGetGroups(es, n, gs.data(), &n);
-  return gs;
-}
+std::vector<SUGroupRef> ExpGroups(SUEntitiesRef es) { return ExpRefs(es, SUEntitiesGetNumGroups, SUEntitiesGetGroups); }
 
 std::vector<SUComponentInstanceRef> ExpInstances(SUEntitiesRef es) {
-  size_t n = 0;
-  SUEntitiesGetNumInstances(es, &n);
-  std::vector<SUComponentInstanceRef> is(n, SUComponentInstanceRef SU_INVALID);
-  SUEntitiesGetInstances(es, n, is.data(), &n);
-  return is;
+  return ExpRefs(es, SUEntitiesGetNumInstances, SUEntitiesGetInstances);
 }
 
 SUEntitiesRef ExpGroupEntities(SUGroupRef g) {
@@ -150,12 +134,8 @@ SUEntitiesRef ExpGroupEntities(SUGroupRef g) {
 std::vector<SUPoint3D> ExpOuter(SUFaceRef f) {
   SULoopRef loop = SU_INVALID;
   SUFaceGetOuterLoop(f, &loop);
-  size_t n = 0;
-  SULoopGetNumVertices(loop, &n);
-  std::vector<SUVertexRef> vs(n, SUVertexRef SU_INVALID);
-  SULoopGetVertices(loop, n, vs.data(), &n);
   std::vector<SUPoint3D> out;
-  for (SUVertexRef v : vs) {
+  for (SUVertexRef v : ExpRefs(loop, SULoopGetNumVertices, SULoopGetVertices)) {
     SUPoint3D p{};
     SUVertexGetPosition(v, &p);
     out.push_back(p);

@@ -6,6 +6,8 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QToolTip>
 #include <filesystem>
+#include <initializer_list>
+#include <utility>
 
 #include "core/drawing_state.h"
 #include "core/plot_settings.h"
@@ -23,8 +25,6 @@
 #include "layers_symbols/symbol_table.h"
 #include "database/layers.h"
 #include "plotting/layout_view_frames.h"
-#include "core/plot_settings.h"
-#include "core/short_strings.h"
 #include "plotting/print_fixture.h"
 #include "plotting/setup/print_setup.h"
 #include "plotting/setup/printer_attrs.h"
@@ -52,38 +52,58 @@ class LayoutWindowTest : public RealWindowTest {
     platform::ClearFilePrinters();
     RealWindowTest::TearDown();
   }
+
+  // The file printer on A4 portrait at one drawing unit an inch (scale 1),
+  // the layout extents taken from the drawing.
+  void useA4AtScaleOne() {
+    int32_t index = -1;
+    ASSERT_TRUE(FindPrinter("Layout A4", index));
+    SetSetupPrinterName("Layout A4");
+    PrintSetup.paperIndex = 0;
+    printer_attrs_store();
+    SetSavevarPlotPaperIndex(7);  // A4 portrait: 8.27 by 11.69 inches
+    ScaleTable.factors[0] = 1.0;
+    SetSavevarPlotScaleIndex(1);
+    SetSavevarLayoutAutoExtents(true);
+  }
+
+  void addLines(std::initializer_list<std::pair<point, point>> lines) {
+    for (const auto& [a, b] : lines) {
+      EntRecord e;
+      ent_init(e, kEntLine);
+      e.line.p1 = a;
+      e.line.p2 = b;
+      ASSERT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
+    }
+  }
+
+  // File > Print, then Shift+F1: the layout menu.
+  void openLayoutMenu() {
+    menu("mPrint");
+    settle();
+    key(Qt::Key_F1, Qt::ShiftModifier);
+    settle();
+  }
+
+  // Shift+F3, a click where the view's centre goes and its typed name.
+  void placeView(point at, const char* name) {
+    key(Qt::Key_F3, Qt::ShiftModifier);
+    settle();
+    click(pixelOf(at));
+    settle();
+    type(name);
+    key(Qt::Key_Return);
+    settle();
+  }
 };
 
 TEST_F(LayoutWindowTest, ShiftF3PlacesANamedLayoutViewOnTheSheet) {
   ASSERT_NE(newDrawing("Sheet.kvd"), nullptr);
-  int32_t index = -1;
-  ASSERT_TRUE(FindPrinter("Layout A4", index));
-  SetSetupPrinterName("Layout A4");
-  PrintSetup.paperIndex = 0;
-  printer_attrs_store();
-  SetSavevarPlotPaperIndex(7);  // A4
-  ScaleTable.factors[0] = 1.0;
-  SetSavevarPlotScaleIndex(1);
-  SetSavevarLayoutAutoExtents(true);
-  for (const auto& [a, b] : {std::pair{point{0, 0, 0}, point{4, 0, 0}}, std::pair{point{4, 0, 0}, point{4, 2, 0}}}) {
-    EntRecord e;
-    ent_init(e, kEntLine);
-    e.line.p1 = a;
-    e.line.p2 = b;
-    ASSERT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
-  }
+  ASSERT_NO_FATAL_FAILURE(useA4AtScaleOne());
+  ASSERT_NO_FATAL_FAILURE(addLines({{point{0, 0, 0}, point{4, 0, 0}}, {point{4, 0, 0}, point{4, 2, 0}}}));
 
-  menu("mPrint");
-  settle();
-  key(Qt::Key_F1, Qt::ShiftModifier);
-  settle();
-  key(Qt::Key_F3, Qt::ShiftModifier);
-  settle();
-  click(pixelOf(point{0, 0, 0}));
-  settle();
-  type("Plan");
-  key(Qt::Key_Return);
-  settle();
+  openLayoutMenu();
+  placeView(point{0, 0, 0}, "Plan");
 
   ViewRecord v;
   lgl_addr found = NilAddr();
@@ -103,51 +123,20 @@ TEST_F(LayoutWindowTest, ShiftF3PlacesANamedLayoutViewOnTheSheet) {
   EXPECT_GT(inkAlong(shot, pixelOf(point{2, -0.8, 0}), pixelOf(point{2, 0.8, 0}), 2), 0.8);
 }
 
-}  // namespace
-}  // namespace krvn::test
-
-namespace krvn::test {
-namespace {
-
 // Two layout views, the second at twice the scale, then back to the plot
 // menu and F1: one page holds the lines of both views where their frames
 // put them on the paper.
 TEST_F(LayoutWindowTest, F1InLayoutModePlotsEveryViewOfTheSheetOnOnePage) {
   ASSERT_NE(newDrawing("Sheets.kvd"), nullptr);
   gridSnapOff();
-  int32_t index = -1;
-  ASSERT_TRUE(FindPrinter("Layout A4", index));
-  SetSetupPrinterName("Layout A4");
-  PrintSetup.paperIndex = 0;
-  printer_attrs_store();
-  SetSavevarPlotPaperIndex(7);  // A4 portrait: 8.27 by 11.69 inches
+  ASSERT_NO_FATAL_FAILURE(useA4AtScaleOne());
   SetSavevarScaleCount(2);
-  ScaleTable.factors[0] = 1.0;  // one drawing unit an inch
   ScaleTable.factors[1] = 2.0;
-  SetSavevarPlotScaleIndex(1);
-  SetSavevarLayoutAutoExtents(true);
-  EntRecord e;
-  ent_init(e, kEntLine);
-  e.line.p1 = point{0, 0, 0};
-  e.line.p2 = point{4, 0, 0};
-  ASSERT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
-  ent_init(e, kEntLine);
-  e.line.p1 = point{0, 2, 0};
-  e.line.p2 = point{4, 2, 0};
-  ASSERT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
+  ASSERT_NO_FATAL_FAILURE(addLines({{point{0, 0, 0}, point{4, 0, 0}}, {point{0, 2, 0}, point{4, 2, 0}}}));
 
-  menu("mPrint");
-  settle();
-  key(Qt::Key_F1, Qt::ShiftModifier);
-  settle();
+  openLayoutMenu();
   // The first view at 1 inch a unit, its centre 3 inches above the paper's.
-  key(Qt::Key_F3, Qt::ShiftModifier);
-  settle();
-  click(pixelOf(point{0, 3, 0}));
-  settle();
-  type("Upper");
-  key(Qt::Key_Return);
-  settle();
+  placeView(point{0, 3, 0}, "Upper");
   // The second at 2 units an inch, its centre 3 inches below.
   key(Qt::Key_F3, Qt::ShiftModifier);
   settle();
@@ -197,42 +186,15 @@ TEST_F(LayoutWindowTest, F1InLayoutModePlotsEveryViewOfTheSheetOnOnePage) {
   EXPECT_LT(inkOnRow(2.4, 5.9, 11.69 / 2), 0.05);
 }
 
-}  // namespace
-}  // namespace krvn::test
-
-namespace krvn::test {
-namespace {
-
 // The layout menu's Shift+F5 and a view's key compose the sheet: its layer
 // holds the view's symbol instance.
 TEST_F(LayoutWindowTest, ShiftF5ComposesTheSheetAtAViewsScale) {
   ASSERT_NE(newDrawing("Compose.kvd"), nullptr);
-  int32_t index = -1;
-  ASSERT_TRUE(FindPrinter("Layout A4", index));
-  SetSetupPrinterName("Layout A4");
-  PrintSetup.paperIndex = 0;
-  printer_attrs_store();
-  SetSavevarPlotPaperIndex(7);
-  ScaleTable.factors[0] = 1.0;
-  SetSavevarPlotScaleIndex(1);
-  SetSavevarLayoutAutoExtents(true);
-  EntRecord e;
-  ent_init(e, kEntLine);
-  e.line.p1 = point{0, 0, 0};
-  e.line.p2 = point{4, 0, 0};
-  ASSERT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
+  ASSERT_NO_FATAL_FAILURE(useA4AtScaleOne());
+  ASSERT_NO_FATAL_FAILURE(addLines({{point{0, 0, 0}, point{4, 0, 0}}}));
 
-  menu("mPrint");
-  settle();
-  key(Qt::Key_F1, Qt::ShiftModifier);
-  settle();
-  key(Qt::Key_F3, Qt::ShiftModifier);
-  settle();
-  click(pixelOf(point{0, 0, 0}));
-  settle();
-  type("Plan");
-  key(Qt::Key_Return);
-  settle();
+  openLayoutMenu();
+  placeView(point{0, 0, 0}, "Plan");
   key(Qt::Key_F5, Qt::ShiftModifier);  // sheet scale
   settle();
   key(Qt::Key_F1);  // at the scale of "Plan"
@@ -244,6 +206,7 @@ TEST_F(LayoutWindowTest, ShiftF5ComposesTheSheetAtAViewsScale) {
   mode_init(m);
   mode_1lyr(m, sheet.addr);
   lgl_addr a;
+  EntRecord e;
   std::vector<int> kinds;
   for (ent_first(a, m); !isnil(a) && ent_get(e, a, false);) {
     ent_next(a, e, m);
@@ -252,46 +215,17 @@ TEST_F(LayoutWindowTest, ShiftF5ComposesTheSheetAtAViewsScale) {
   EXPECT_EQ(kinds, std::vector<int>{kEntSymbol});
 }
 
-}  // namespace
-}  // namespace krvn::test
-
-namespace krvn::test {
-namespace {
-
 // The shown sheet in the layout menu: the mouse resting over a layout
 // view's frame outlines the frame and hints at the view's name and scale;
 // moved off it, the outline goes.
 TEST_F(LayoutWindowTest, TheLayoutViewUnderTheRestingCursorIsOutlinedAndHinted) {
   ASSERT_NE(newDrawing("Hover.kvd"), nullptr);
   gridSnapOff();
-  int32_t index = -1;
-  ASSERT_TRUE(FindPrinter("Layout A4", index));
-  SetSetupPrinterName("Layout A4");
-  PrintSetup.paperIndex = 0;
-  printer_attrs_store();
-  SetSavevarPlotPaperIndex(7);
-  ScaleTable.factors[0] = 1.0;
-  SetSavevarPlotScaleIndex(1);
-  SetSavevarLayoutAutoExtents(true);
-  for (const auto& [a, b] : {std::pair{point{0, 0, 0}, point{4, 0, 0}}, std::pair{point{4, 0, 0}, point{4, 2, 0}}}) {
-    EntRecord e;
-    ent_init(e, kEntLine);
-    e.line.p1 = a;
-    e.line.p2 = b;
-    ASSERT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
-  }
+  ASSERT_NO_FATAL_FAILURE(useA4AtScaleOne());
+  ASSERT_NO_FATAL_FAILURE(addLines({{point{0, 0, 0}, point{4, 0, 0}}, {point{4, 0, 0}, point{4, 2, 0}}}));
 
-  menu("mPrint");
-  settle();
-  key(Qt::Key_F1, Qt::ShiftModifier);
-  settle();
-  key(Qt::Key_F3, Qt::ShiftModifier);
-  settle();
-  click(pixelOf(point{0, 0, 0}));
-  settle();
-  type("Plan");
-  key(Qt::Key_Return);
-  settle();
+  openLayoutMenu();
+  placeView(point{0, 0, 0}, "Plan");
   ASSERT_EQ(LayoutFrameCount(), 1);
 
   // The highlight the window should draw: the frame grown by 3 pixels.

@@ -1,4 +1,4 @@
-// The temporary bind of references around one DXF file.
+// The temporary bind of references around one exported file.
 #include "exchange/dwg/export_xref_bind.h"
 
 #include <algorithm>
@@ -27,24 +27,22 @@ std::vector<lgl_addr>& BoundXrefs() {
   return bound;
 }
 
-bool BindableXref(const EntRecord& e, bool selfOnly) {
-  if (e.kind != kEntXRef || !xref_loaded(e) || ent_ispspace(e, false)) return false;
-  if (!xref_has_content(e)) return false;
-  return xref_isself(e) || !selfOnly;
+// Loaded, in model space and showing something: a reference the bind can
+// give an instance.
+bool BindableXref(const EntRecord& e) {
+  return e.kind == kEntXRef && xref_loaded(e) && !ent_ispspace(e, false) && xref_has_content(e);
 }
 
 }  // namespace
 
-ExportXrefBind BindXrefsForExport(int32_t layerScope) {
+ExportXrefBind BindXrefsTemporarily(int32_t layerScope, const TempXrefFilter& filter, uint8_t mark,
+                                    const TempXrefStep& step) {
   ExportXrefBind bind;
   bind.active = true;
   bind.layerScope = layerScope;
-  BoundXrefs().clear();
   SymNameList(bind.symbolsBefore);
-  wrtmsgi(kMsgExportBindingXrefs, false);
   TKVAddrSpace* space = ActiveAddrSpace();
   if (!space) return bind;
-  const bool selfOnly = DwgExportSettings().selfXrefsOnly;
   std::vector<EntRecord> found;
   {
     ChainWalkGuard layers;
@@ -54,12 +52,11 @@ ExportXrefBind BindXrefsForExport(int32_t layerScope) {
       ChainWalkGuard entities;
       EntRecord e;
       for (lgl_addr at = l.entfirst; !isnil(at) && entities.Visit(at) && ent_getin(e, space, at, false); at = e.next)
-        if (BindableXref(e, selfOnly)) found.push_back(e);
+        if (BindableXref(e) && (!filter || filter(e))) found.push_back(e);
     }
   }
   const auto count = static_cast<int64_t>(found.size());
   int64_t done = 0;
-  int32_t shown = -1;
   for (const EntRecord& inst : found) {
     const lgl_addr layer = inst.layer;
     LyrRecord l;
@@ -81,28 +78,19 @@ ExportXrefBind BindXrefsForExport(int32_t layerScope) {
     // The instance is placed whatever the bind's own settings say; a
     // referenced drawing's password is still asked for.
     o.symbolMode = 1;
-    o.tempMark = kExportBindMark;
-    if (xref_bind(inst, o)) {
-      const lgl_addr at = inst.addr;
-      BoundXrefs().push_back(at);
-    }
+    o.tempMark = mark;
+    const bool bound = xref_bind(inst, o);
     if (ReadLayerRecord(space, layer, l)) {
       l.lock = lock;
       WriteLayerRecord(l, false);
     }
     ++done;
-    const auto percent = static_cast<int32_t>(done * 100 / count);
-    if (percent != shown) {
-      shown = percent;
-      wrtmsg(msg_get(kMsgExportBindProgress) + " " + std::to_string(percent) + " " + msg_get(kMsgExportProgressTail),
-             false);
-    }
+    if (step) step(inst, bound, done, count);
   }
   return bind;
 }
 
-void UnbindXrefsAfterExport(ExportXrefBind& bind) {
-  BoundXrefs().clear();
+void UnbindTemporaryXrefs(ExportXrefBind& bind) {
   if (!bind.active) return;
   bind.active = false;
   DeleteTempSymbols(bind.layerScope);
@@ -126,6 +114,33 @@ void UnbindXrefsAfterExport(ExportXrefBind& bind) {
                      [&](const std::string& b) { return AnsiUpperCase(b) == AnsiUpperCase(n); }))
       added.push_back(n);
   if (!added.empty()) PurgeNamedSymbols(added);
+}
+
+ExportXrefBind BindXrefsForExport(int32_t layerScope) {
+  BoundXrefs().clear();
+  wrtmsgi(kMsgExportBindingXrefs, false);
+  const bool selfOnly = DwgExportSettings().selfXrefsOnly;
+  int32_t shown = -1;
+  return BindXrefsTemporarily(
+      layerScope, [selfOnly](const EntRecord& e) { return xref_isself(e) || !selfOnly; }, kExportBindMark,
+      [&shown](const EntRecord& xref, bool bound, int64_t done, int64_t count) {
+        if (bound) {
+          const lgl_addr at = xref.addr;
+          BoundXrefs().push_back(at);
+        }
+        const auto percent = static_cast<int32_t>(done * 100 / count);
+        if (percent != shown) {
+          shown = percent;
+          wrtmsg(msg_get(kMsgExportBindProgress) + " " + std::to_string(percent) + " " +
+                     msg_get(kMsgExportProgressTail),
+                 false);
+        }
+      });
+}
+
+void UnbindXrefsAfterExport(ExportXrefBind& bind) {
+  BoundXrefs().clear();
+  UnbindTemporaryXrefs(bind);
 }
 
 bool ExportXrefWasBound(const EntRecord& e) {

@@ -3,10 +3,13 @@
 // instance beside it, which the export writes as an INSERT of the bound
 // drawing's block; the reference itself is then left out of the file. After
 // the file, on every path, the temporary instances and the symbols the bind
-// brought in are deleted again, so the drawing is as it was.
+// brought in are deleted again, so the drawing is as it was. The SketchUp
+// export binds its references the same way, through the temporary bind
+// below.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,24 @@ struct ExportXrefBind {
   };
   std::vector<LayerBefore> layersBefore;
 };
+
+// Which of the references that can be bound (loaded, in model space,
+// showing something) the bind takes.
+using TempXrefFilter = std::function<bool(const EntRecord&)>;
+// Called after each reference the bind tried: whether it was bound, and how
+// many of how many are done.
+using TempXrefStep = std::function<void(const EntRecord& xref, bool bound, int64_t done, int64_t count)>;
+
+// Gives every reference on the scope's layers (kLayerScopeOn: the layers
+// that are on; else all) that can be bound and that the filter takes (all,
+// without one) a temporary instance of its symbol beside it, with the
+// mark. Layer locks are kept.
+ExportXrefBind BindXrefsTemporarily(int32_t layerScope, const TempXrefFilter& filter, uint8_t mark,
+                                    const TempXrefStep& step = {});
+// Deletes the temporary instances of the scope's layers and the symbols the
+// bind added that nothing uses any more; the layers take back their extents
+// and group ends. Does nothing for a bind that is not active.
+void UnbindTemporaryXrefs(ExportXrefBind& bind);
 
 // Binds the references on the scope's layers of the active drawing that
 // have their drawing loaded, lie in model space, show something, and are
