@@ -11,6 +11,7 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTreeWidget>
 
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
+#include "database/views.h"
 #include "platform/paths.h"
 #include "platform/printers/printer_service.h"
 #include "plotting/batch/batch_run.h"
@@ -246,6 +248,92 @@ TEST_F(BatchRunTest, ADrawingThatWillNotOpenIsGivenUpAndNothingRunsAgainstNoDraw
   EXPECT_EQ(BatchPlotRun().FailedDrawings(), 2);
   EXPECT_EQ(readFile("Drawings/Broken.kvd"), before) << "the damaged drawing was changed on disk";
   EXPECT_TRUE(DrawingWindows().empty());
+}
+
+TEST_F(BatchRunTest, WithADrawingOpenTheSetupShowsItsItemsAndKeepsTheChoice) {
+  ASSERT_NE(newDrawing("Views.kvd"), nullptr);
+  for (const char* name : {"North", "South"}) {
+    ViewRecord v;
+    view_getcurr(v);
+    v.addr = NilAddr();
+    v.next = NilAddr();
+    v.prev = NilAddr();
+    v.lyrFirst = NilAddr();
+    v.lyrLast = NilAddr();
+    v.atrFirst = NilAddr();
+    v.atrLast = NilAddr();
+    v.isSheet = 0;
+    SetViewName(v, name);
+    ASSERT_TRUE(view_add(v));
+  }
+  bool seen = false;
+  whenModalShows([&](QWidget* w) {
+    auto* setup = dynamic_cast<TBatchPlotSetup*>(w);
+    ASSERT_NE(setup, nullptr);
+    seen = true;
+    EXPECT_TRUE(setup->DrawingMode());
+    EXPECT_FALSE(setup->findChild<QPushButton*>("AddButton")->isVisible());
+    EXPECT_FALSE(setup->findChild<QPushButton*>("LoadFromFileButton")->isVisible());
+    QTreeWidget* tree = setup->Tree();
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    QTreeWidgetItem* current = tree->topLevelItem(0);
+    QTreeWidgetItem* saved = tree->topLevelItem(1);
+    EXPECT_EQ(TBatchPlotSetup::NodeState(current), 3);  // no stored choice: the current view
+    ASSERT_EQ(saved->childCount(), 2);
+    EXPECT_EQ(TBatchPlotSetup::NodeState(saved), 1);
+    // Checking the group checks its items; unchecking one leaves it partly
+    // checked.
+    saved->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(TBatchPlotSetup::NodeState(saved->child(0)), 3);
+    EXPECT_EQ(TBatchPlotSetup::NodeState(saved->child(1)), 3);
+    EXPECT_EQ(setup->SelectedCount(), 3);
+    saved->child(0)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(TBatchPlotSetup::NodeState(saved), 2);
+    current->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(setup->SelectedCount(), 1);
+    QTest::mouseClick(setup->findChild<QPushButton*>("OkButton"), Qt::LeftButton);
+  });
+  menu("mStartBatchPlot");
+  settle();
+  ASSERT_TRUE(seen);
+  batchstates states;
+  LoadBatchStates(states);
+  EXPECT_EQ(states.flags, 0);
+  EXPECT_EQ(states.items, (std::vector<std::string>{"3DV-South"}));
+  std::vector<std::string> names;
+  for (const BatchRow& r : BatchPlotRun().Commands().Rows()) names.push_back(BatchCmdName(r.cmd));
+  EXPECT_EQ(names, (std::vector<std::string>{"PreparePlot", "GetViewsToPlot", "EndOfRun"}));
+  EXPECT_FALSE(BatchPlotRun().isVisible()) << "OK starts no run";
+}
+
+TEST_F(BatchRunTest, SessionFilesLoadTwiceAndAWrongHeaderIsRefused) {
+  writeFile("list.kbp", "Korvane Batch Plot Session File\r\n; a comment\r\n\r\nC:\\a.kvd\r\nC:\\b.kvd\r\n");
+  writeFile("wrong.kbp", "Something else\r\nC:\\a.kvd\r\n");
+  TBatchPlotSetup& setup = BatchPlotSetup();
+  setup.show();
+  settle();
+  ASSERT_FALSE(setup.DrawingMode());
+  ASSERT_TRUE(setup.LoadSessionFile(path("list.kbp")));
+  ASSERT_TRUE(setup.LoadSessionFile(path("list.kbp")));
+  EXPECT_EQ(setup.Tree()->topLevelItemCount(), 4);
+  bool refused = false;
+  whenModalShows([&](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    refused = box->text().contains(QStringLiteral("wrong.kbp"));
+    box->accept();
+  });
+  EXPECT_FALSE(setup.LoadSessionFile(path("wrong.kbp")));
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(setup.Tree()->topLevelItemCount(), 4);
+  // Saved again, the list reads back with its header.
+  ASSERT_TRUE(setup.SaveSessionFile(path("again.kbp")));
+  EXPECT_EQ(readFile("again.kbp").rfind(msg_get(kMsgBatchSessionHeader) + "\r\n", 0), 0u);
+  setup.BuildSession();
+  int32_t opens = 0;
+  for (const BatchRow& r : BatchPlotRun().Commands().Rows()) opens += r.cmd == BatchCmd::OpenDrawing ? 1 : 0;
+  EXPECT_EQ(opens, 4);
+  setup.reject();
 }
 
 TEST_F(BatchRunTest, PrintersAreFoundByTheirLeadingWordsAndBinsInAnyCase) {

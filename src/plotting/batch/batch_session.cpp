@@ -107,6 +107,12 @@ int32_t IntegerOf(const std::string& text) {
   return static_cast<int32_t>(v);
 }
 
+// Stored names are padded with blanks; the selection keeps them without.
+std::string RightTrimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
 // The trimmed first line of the default options file, when there is one.
 std::string ProjectDefaultOptions() {
   const std::string file = PathInFolder(INSTALL_DIR, kProjectOptionsFile);
@@ -422,7 +428,7 @@ std::vector<std::string> ListPlotItems() {
   for (lgl_addr at = view_first(); !isnil(at) && guard < kViewWalkLimit && view_get(v, at); ++guard) {
     const lgl_addr next = v.next;
     if (v.isSheet == kLayoutViewKind) sheets[v.sheetFlag] = true;
-    else items.push_back("3DV-" + ViewName(v).substr(0, 85));
+    else items.push_back("3DV-" + RightTrimmed(ViewName(v)).substr(0, 85));
     at = next;
   }
   for (int32_t s = 0; s < 256; ++s)
