@@ -14,6 +14,8 @@
 #include "database/views.h"
 #include "display/view_routines.h"
 #include "display/view_window.h"
+#include "plotting/batch/batch_run.h"
+#include "plotting/batch/macro_plot.h"
 #include "plotting/plotter/plot_settings_file.h"
 #include "plotting/plotter/plotter_command.h"
 #include "plotting/plotter/plotter_settings.h"
@@ -94,6 +96,7 @@ class PlottingHooks : public PlotHooks {
   std::string PlotStampsExpanded(const std::string& text) override {
     return GetPlotStamper().Expanded(text, kStampDrawing, false);
   }
+  bool MacroPlotRunning() override { return MacroPlot().IsRunning(); }
 };
 
 }  // namespace
@@ -237,6 +240,8 @@ void InstallPlottingHooks() {
   RegisterPrintSetupContext();
   RegisterPlotPlacementContext();
   RegisterPlotterStates();
+  RegisterBatchPlotting();
+  RegisterMacroPlotting();
 }
 
 }  // namespace krvn

@@ -20,6 +20,7 @@
 #include "files/file_crunch.h"
 #include "files/pak_n_go.h"
 #include "platform/qt_text.h"
+#include "plotting/batch/batch_run.h"
 #include "plotting/setup/print_setup_dialog.h"
 #include "plotting/setup/printer_routines.h"
 #include "shell/drawform.h"
@@ -134,6 +135,7 @@ MenuHandler FileCommandHandler(TfTalvex* owner, const std::string& name) {
       if (PrintersPresent() && RegisteredStateProc(kMenuPlot)) menu_enter(kMenuPlot);
     };
   if (name == "mPrintSetup") return [](QAction*) { ShowPrintSetup(); };
+  if (name == "mStartBatchPlot") return [](QAction*) { MenuBatchPlot(); };
   if (name == "mSaveAsBitmap")
     return [](QAction*) {
       if (TDrawform* d = ActiveDrawingWindow()) SaveWindowImage(d->Surface(), "", d->Caption(), d);

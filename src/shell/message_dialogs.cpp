@@ -14,6 +14,7 @@
 #include "core/messages.h"
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
+#include "plotting/batch/batch_run.h"
 
 namespace krvn {
 
@@ -175,6 +176,11 @@ bool InputQueryDialog(const std::string& caption, const std::string& prompt, std
 
 void InstallMessageDialogs() {
   platform::SetMessageDialogHandler([](const std::string& text, int type, int buttons) {
+    // Nobody answers boxes during a batch plot run: the run reports the text.
+    if (BatchPlotRunning()) {
+      BatchPlotRun().SetErrorText(text);
+      return platform::HeadlessAnswer(buttons);
+    }
     return BuildMessageDialog(text, type, buttons, -1, -1, 0);
   });
 }

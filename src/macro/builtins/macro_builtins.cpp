@@ -23,6 +23,7 @@ void RegisterMacroBuiltins() {
   RegisterFenceBuiltins();
   RegisterVertexBuiltins();
   RegisterScreenBuiltins();
+  RegisterPlotBuiltins();
 }
 
 void RegisterMacroBuiltinExports() {

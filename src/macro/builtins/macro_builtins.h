@@ -35,6 +35,7 @@ void RegisterProgramBuiltins();
 void RegisterFenceBuiltins();
 void RegisterVertexBuiltins();
 void RegisterScreenBuiltins();
+void RegisterPlotBuiltins();
 void RegisterScreenExports();
 void RegisterMaterialExports();
 

@@ -134,6 +134,22 @@ void TBatcher::SetErrorText(const std::string& text) {
   }
 }
 
+std::string TBatcher::DrivenFileName(const std::string& title, const std::string& ext) {
+  switch (SourceKind()) {
+    case 1: {
+      std::string folder = Run().OutputFolder();
+      if (!folder.empty() && folder.back() != '\\') folder += '\\';
+      return Cut255(folder + title + Run().NameSuffix() + "." + ext);
+    }
+    case 2: return Cut255(Macro().PlotFileName());
+    default: return {};
+  }
+}
+
+uint8_t TBatcher::PdfLayering() { return SourceKind() == 1 ? Run().PdfLayering() : 1; }
+
+int32_t TBatcher::Copies() { return SourceKind() == 1 ? Run().Copies() : 0; }
+
 void TBatcher::SetPlotFileName(const std::string& name) {
   plotFileName_ = Cut255(name);
   if (SourceKind() == 1) Run().SetPlotFileName(plotFileName_);

@@ -31,6 +31,14 @@ class BatchPlotRunSource {
   virtual bool StopAfterChecks() { return false; }
   virtual void SetErrorText(const std::string& /*text*/) {}
   virtual void SetPlotFileName(const std::string& /*name*/) {}
+  // Where its plot files go (ending in a backslash) and what follows the
+  // drawing's title in their names.
+  virtual std::string OutputFolder() { return {}; }
+  virtual std::string NameSuffix() { return {}; }
+  // The optional-content mode of its PDF files (1 none, 2 layers, 4 views).
+  virtual uint8_t PdfLayering() { return 1; }
+  // The copies of every plot; 0 leaves the print setup's.
+  virtual int32_t Copies() { return 0; }
 };
 
 // What an open macro plot sets for its plot: the window on the drawing
@@ -69,6 +77,8 @@ class MacroPlotSource {
   virtual std::string PenTableName() { return {}; }
   virtual void SetErrorText(const std::string& /*text*/) {}
   virtual MacroPlotRequest PlotRequest() { return {}; }
+  // The plot file the macro named.
+  virtual std::string PlotFileName() { return {}; }
 };
 
 // Installers; nullptr puts back the one that never runs. Each returns the
@@ -97,6 +107,14 @@ class TBatcher {
   void SetPlotFileName(const std::string& name);
   // The open macro plot's request; false when no macro drives the plot.
   bool MacroPlot(MacroPlotRequest& request);
+  // The file a driven plot goes to: the run's output folder, the title,
+  // the run's name suffix and "." ext; the macro's own file name. Empty
+  // when nothing drives.
+  std::string DrivenFileName(const std::string& title, const std::string& ext);
+  // The PDF layering mode of the run (1 otherwise).
+  uint8_t PdfLayering();
+  // The run's copies; 0 when no run drives or it leaves them.
+  int32_t Copies();
   const std::string& PlotFileName() const { return plotFileName_; }
 
  private:

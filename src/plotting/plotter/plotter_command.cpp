@@ -36,6 +36,7 @@
 #include "plotting/layout/layout_settings.h"
 #include "plotting/layout/layout_views.h"
 #include "plotting/layout_view_frames.h"
+#include "plotting/batch/batch_run.h"
 #include "plotting/plotter/batch_source.h"
 #include "plotting/plotter/plot_settings_file.h"
 #include "plotting/plotter/plotter_settings.h"
@@ -559,7 +560,13 @@ void PlotterOtherKey(PlotterState& s, int32_t key) {
 void PlotterMenuKey(PlotterState& s, int32_t key) {
   if (key >= 384 && key <= 390) return;
   if (key == kKeyF1) PlotterStartPlot(s, false);
-  else if (key == kKeyF1 + 1) return;  // project batch plotting comes with the batch plot forms
+  else if (key == kKeyF1 + 1) {
+    // Project batch plotting; its runs leave the preview choice as it was.
+    if (s.batch) return;
+    const uint8_t preview = s.preview;
+    MenuBatchPlot();
+    s.preview = preview;
+  }
   else if (key == kKeyF1 + 2) PlotterStartPlot(s, true);
   else if (key == kKeyF1 + 3) s.sub = kSubScale;
   else if (key == kKeyF1 + 4) {

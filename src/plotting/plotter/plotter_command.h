@@ -8,7 +8,7 @@
 // around the print pass (menu 342), and the elapsed time at the end.
 //
 // Shift+F1 enters the layout mode (plotting/layout/layout_mode.h); F2
-// (project batch plotting) does nothing until the batch forms come.
+// opens project batch plotting (plotting/batch/batch_run.h).
 #pragma once
 
 #include <cstdint>

@@ -25,6 +25,8 @@
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "core/short_strings.h"
+#include "files/drawing_names.h"
 #include "platform/dialogs.h"
 #include "platform/emf_file.h"
 #include "platform/emf_player.h"
@@ -33,6 +35,7 @@
 #include "platform/printers/printer_service.h"
 #include "platform/qt_text.h"
 #include "plotting/pdf/emf_to_pdf.h"
+#include "plotting/plotter/batch_source.h"
 #include "plotting/preview/preview_save_as.h"
 #include "shell/drawform.h"
 
@@ -60,6 +63,7 @@ constexpr int32_t kMsgExit = 3087;
 constexpr int32_t kMsgZoomIn = 3089;
 constexpr int32_t kMsgZoomOut = 3090;
 constexpr int32_t kMsgSaveFailed = 3094;
+constexpr int32_t kMsgBatchPdfExt = 3093;
 constexpr int32_t kMsgViewerItem = 3599;
 // The Edit menu: 3078 already names another dialog's item.
 constexpr int32_t kMsgEditMenu = 4255;
@@ -454,8 +458,33 @@ void TPrintPreviewForm::PlotButtonClick() {
   accept();
 }
 
+bool TPrintPreviewForm::SaveForBatch() {
+  TBatcher& b = Batcher();
+  std::string ext = TrimBlanks(msg_get(kMsgBatchPdfExt));
+  if (ext.empty()) ext = "pdf";
+  const TDrawform* drawing = ActiveDrawingWindow();
+  const std::string file = b.DrivenFileName(drawing ? FileTitleOf(drawing->Caption()) : std::string(), ext);
+  if (file.empty()) return false;
+  b.SetPlotFileName(file);
+  SetStatus(msg_get(kMsgSaving) + file);
+  try {
+    WritePdf(file, b.PdfLayering());
+    SetStatus(msg_get(kMsgSaved));
+    return true;
+  } catch (const std::exception&) {
+    SetStatus(std::string());
+    b.SetErrorText(msg_get(kMsgSaveFailed) + file);
+    return false;
+  }
+}
+
 void ShowPlotPreview(const std::vector<std::string>& recorded, const PreviewPaper& paper) {
   TPrintPreviewForm form(recorded, paper, QApplication::activeWindow());
+  // Nobody watches a batch run: its page is saved as PDF at once.
+  if (Batcher().SourceKind() == 1) {
+    form.SaveForBatch();
+    return;
+  }
   form.exec();
 }
 

@@ -42,6 +42,9 @@ class TPrintPreviewForm : public QDialog {
   void ClipCopyButtonClick();
   void SaveButtonClick();
   void PlotButtonClick();
+  // The batch run's save: the page as PDF under the run's name for the
+  // drawing; a failure becomes the run's error text.
+  bool SaveForBatch();
 
   const std::vector<std::string>& PageImages() const { return pages_; }
   TLayerObjectsList& LayerList() { return layers_; }

@@ -121,9 +121,9 @@ void SetPrinterOrientation(int16_t orientation) {
 }
 
 static int16_t JobCopies() {
-  // The batch plot setup's copies come with "Batch plotting I"; its run
-  // plots the copies of the drawing's setup until then.
-  return static_cast<int16_t>(std::clamp<int32_t>(PrintCopies, 1, 9999));
+  // A batch run plots the copies its setup asked for.
+  const int32_t run = Batcher().Copies();
+  return static_cast<int16_t>(std::clamp<int32_t>(run > 0 ? run : PrintCopies, 1, 9999));
 }
 
 void ApplySetupToPrinter(int32_t paperCount) {
@@ -296,10 +296,11 @@ bool AskPlotFileName(std::string& fileName) {
   if (platform::CurrentPrinterIndex() < 0) return false;
   TBatcher& b = Batcher();
   if (b.IsDriven()) {
-    // The run and the macro name their files; until they exist the name is
-    // the output folder and the drawing's title.
-    if (b.PlotFileName().empty()) fileName = PathInFolder(PATH_OUTPUT, DwgFileTitle() + ".PLT");
-    else fileName = b.PlotFileName();
+    // The run names each drawing's file after the drawing (and its view);
+    // a macro gives its own. A source that names none plots into the plot
+    // files folder under the drawing's title.
+    fileName = b.DrivenFileName(DwgFileTitle(), "PLT");
+    if (fileName.empty()) fileName = PathInFolder(PATH_OUTPUT, DwgFileTitle() + ".PLT");
     b.SetPlotFileName(fileName);
     return !fileName.empty();
   }
