@@ -860,6 +860,13 @@ TDrawform* ActiveDrawingWindow() { return g_active; }
 
 std::vector<TDrawform*> DrawingWindows() { return g_windows; }
 
+void DeactivateDrawingWindows() {
+  if (!g_active) return;
+  TrackInactiveTime(false);
+  g_active->Deactivate(true);
+  g_active = nullptr;
+}
+
 TDrawform* FindDrawingWindow(const std::string& name) {
   const QString n = platform::Cp1252ToQString(name);
   for (TDrawform* w : g_windows)
