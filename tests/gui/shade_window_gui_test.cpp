@@ -50,7 +50,8 @@ class ShadeWindowGuiTest : public RealWindowTest {
   void SetUp() override {
     RealWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_NE(newDrawing("HOUSE.kvd"), nullptr);
+    drawing = newDrawing("HOUSE.kvd");
+    ASSERT_NE(drawing, nullptr);
     gridSnapOff();
     // A red square in the middle of the view, facing the viewer.
     const point lo = drawingAt(QPoint(150, 200)), hi = drawingAt(QPoint(250, 100));
@@ -77,9 +78,10 @@ class ShadeWindowGuiTest : public RealWindowTest {
     return nullptr;
   }
   void BackToDrawing() {
-    mainWindow().MdiArea()->setActiveSubWindow(window());
+    mainWindow().MdiArea()->setActiveSubWindow(drawing);
     settle();
   }
+  TDrawform* drawing = nullptr;
   static int RedPixels(const QImage& img) {
     int red = 0;
     for (int y = 0; y < img.height(); ++y)
@@ -108,7 +110,7 @@ TEST_F(ShadeWindowGuiTest, TheShaderButtonShadesAndTheCommandsKeysWorkUntilShift
   EXPECT_LT(RedPixels(shown), shown.width() * shown.height() / 2) << "and the background around it";
 
   BackToDrawing();
-  EXPECT_EQ(ActiveDrawingWindow(), window());
+  EXPECT_EQ(ActiveDrawingWindow(), drawing);
   EXPECT_TRUE(StateOnStack(kMenuShadeCommand)) << "menu 5011 still waits";
   Fn(2);
   Fn(2);
@@ -196,7 +198,7 @@ TEST_F(ShadeWindowGuiTest, WithoutTheSavePromptARightClickClosesTheWindowAtOnce)
   EXPECT_TRUE(ShadeWindows().empty());
   EXPECT_TRUE(dialogs.empty());
   // The drawing window is the active one again.
-  EXPECT_EQ(ActiveDrawingWindow(), window());
+  EXPECT_EQ(ActiveDrawingWindow(), drawing);
   EXPECT_EQ(mainWindow().MenuMode(), kMenuModeDrawing);
 }
 
@@ -211,11 +213,12 @@ TEST_F(ShadeWindowGuiTest, TheImageIsTheDrawingAreaScaledByTheOutputSize) {
   GLShadeSettings settings;
   ReadGLShadeSettings(lights, settings);
   SetGLShadeInt("glScale", 200);
+  const QSize area = canvas()->size();
   menu("mglShade");
   ASSERT_EQ(ShadeWindows().size(), 1u);
   TShadeFrm* shade = ShadeWindows()[0];
-  EXPECT_EQ(shade->Image().width(), 2 * canvas()->width());
-  EXPECT_EQ(shade->Image().height(), 2 * canvas()->height());
+  EXPECT_EQ(shade->Image().width(), 2 * area.width());
+  EXPECT_EQ(shade->Image().height(), 2 * area.height());
   // The drawing window was maximised: so is the shade window, with bars.
   EXPECT_TRUE(shade->isMaximized());
   EXPECT_TRUE(shade->ScrollBarsShown());

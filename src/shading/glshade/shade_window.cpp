@@ -198,6 +198,7 @@ TShadeFrm* OpenShadeWindow() {
     frm->move(std::max(0, (area.width() - frm->width()) / 2), std::max(0, (area.height() - frm->height()) / 2));
   }
   main->MdiArea()->setActiveSubWindow(frm);
+  if (ActiveShadeWindow() == frm) frm->FormActivate();
   // The window owns the picture now; the renderer's context and scene go.
   g_renderer->ReleaseContext();
   return frm;
@@ -208,7 +209,7 @@ std::vector<TShadeFrm*> ShadeWindows() { return g_shadeWindows; }
 TShadeFrm* ActiveShadeWindow() {
   TfTalvex* main = MainWindow();
   if (!main || !main->MdiArea()) return nullptr;
-  return dynamic_cast<TShadeFrm*>(main->MdiArea()->activeSubWindow());
+  return dynamic_cast<TShadeFrm*>(main->MdiArea()->currentSubWindow());
 }
 
 void InstallShadeHandoff() {
@@ -241,10 +242,10 @@ TShadeFrm::TShadeFrm(QWidget* parent, const QImage& image, const std::string& dr
   }
   SetCaption(UniqueShadeCaption(drawingCaption));
   if (auto* area = qobject_cast<QMdiArea*>(parent)) {
-    area->addSubWindow(this);
     connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
       if (w == this) FormActivate();
     });
+    area->addSubWindow(this);
   }
 }
 
@@ -311,7 +312,7 @@ void TShadeFrm::changeEvent(QEvent* event) {
 }
 
 bool TShadeFrm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == view_->viewport() && event->type() == QEvent::MouseButtonPress) {
+  if (view_ && watched == view_->viewport() && event->type() == QEvent::MouseButtonPress) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::RightButton) {
       if (!popup_) {
@@ -344,12 +345,12 @@ bool TShadeFrm::SaveImage(bool quiet) {
   dialog.SetFileName(name);
   std::string written;
   if (quiet) {
-    dialog.SaveFileName = name;
-    if (!dialog.SaveImage(false, false)) return false;
-    std::string folder = platform::FromNativePath(platform::QStringToCp1252(dialog.directory().absolutePath()));
-    if (folder.empty()) folder = GetPathFolder(PATH_SHADER, false);
-    if (folder.back() != '\\') folder += '\\';
+    // The dialog's first folder, made when it is missing.
+    std::string folder = GetPathFolder(PATH_SHADER, true);
+    if (!folder.empty() && folder.back() != '\\') folder += '\\';
     written = folder + name;
+    dialog.SaveFileName = written;
+    if (!dialog.SaveImage(false, false)) return false;
   } else {
     if (!dialog.Execute() || !dialog.SaveImage(true, true)) return false;
     written = dialog.SaveFileName;
@@ -362,7 +363,7 @@ bool TShadeFrm::SaveImage(bool quiet) {
 
 void TShadeFrm::closeEvent(QCloseEvent* event) {
   QMdiArea* area = mdiArea();
-  if (area && area->activeSubWindow() != this) area->setActiveSubWindow(this);
+  if (area && area->currentSubWindow() != this) area->setActiveSubWindow(this);
   if (!saved_ && !noSavePrompt_) {
     const int hook = AppMessageHookMode();
     RemoveAppMessageHook();
@@ -378,7 +379,10 @@ void TShadeFrm::closeEvent(QCloseEvent* event) {
   event->accept();
   const bool last = area && area->subWindowList().size() == 1;
   QMdiSubWindow::closeEvent(event);
-  if (area) area->removeSubWindow(this);
+  // Gone from the list at once; the object itself goes with the next
+  // deferred deletion.
+  g_shadeWindows.erase(std::remove(g_shadeWindows.begin(), g_shadeWindows.end(), this), g_shadeWindows.end());
+  if (area && area->subWindowList().contains(this)) area->removeSubWindow(this);
   if (TfTalvex* main = MainWindow(); main && last) {
     main->SetMenuMode(kMenuModeStartup);
     QCoreApplication::processEvents();

@@ -70,6 +70,9 @@ class TShadeFrm : public QMdiSubWindow {
   // nothing when saved already; else through the image save dialog.
   bool SaveImage(bool quiet);
 
+  // The shade window became the active child window: no drawing window is
+  // active, the menus are the shade window's, and keys go to no drawing.
+  void FormActivate();
   void sBackSaveClick();
   void sBackDiscardClick();
   void sNextClick();
@@ -91,7 +94,6 @@ class TShadeFrm : public QMdiSubWindow {
 
  private:
   void FormCreate();
-  void FormActivate();
   void UpdateScrollBars();
 
   QImage image_;
