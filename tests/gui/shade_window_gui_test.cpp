@@ -202,6 +202,23 @@ TEST_F(ShadeWindowGuiTest, WithoutTheSavePromptARightClickClosesTheWindowAtOnce)
   EXPECT_EQ(mainWindow().MenuMode(), kMenuModeDrawing);
 }
 
+TEST_F(ShadeWindowGuiTest, TheShaderFileMenuSavesTheActiveShadeWindowAndSaveAllTheOthers) {
+  menu("mglShade");
+  BackToDrawing();
+  menu("mglShade");
+  ASSERT_EQ(ShadeWindows().size(), 2u);
+  EXPECT_EQ(ActiveShadeWindow(), ShadeWindows()[1]);
+  const fs::path folder(ShaderFolderNative());
+  fs::remove(folder / "HOUSE0.png");
+  fs::remove(folder / "HOUSE1.png");
+  menu("mShaderSave");
+  EXPECT_TRUE(fs::exists(folder / "HOUSE1.png"));
+  EXPECT_FALSE(fs::exists(folder / "HOUSE0.png"));
+  menu("mShaderSaveAll");
+  EXPECT_TRUE(fs::exists(folder / "HOUSE0.png"));
+  EXPECT_TRUE(ShadeWindows()[0]->Saved());
+}
+
 TEST_F(ShadeWindowGuiTest, TheImageIsTheDrawingAreaScaledByTheOutputSize) {
   int32_t w = 0, h = 0;
   ShadeImageSize(401, 300, 50, w, h);
