@@ -5,6 +5,7 @@
 
 #include "core/drawing_state.h"
 #include "database/attributes.h"
+#include "database/entity_init.h"
 #include "shading/settings/shade_command.h"
 #include "shading/settings/shade_settings.h"
 #include "support/command_driver.h"
@@ -115,6 +116,29 @@ TEST_F(ShadeCommandTest, APickPlacesTheLightAtTheElevationOfTheZMode) {
   EXPECT_DOUBLE_EQ(p.z, 8);
   FnKey(20);
   FnKey(20);
+  FnKey(20);
+  EXPECT_FALSE(StateOnStack(kMenuShadeCommand));
+}
+
+TEST_F(ShadeCommandTest, PickedEntitiesAreMarkedAsShadowReceiversAndF10UnmarksThem) {
+  EntRecord line;
+  ent_init(line, kEntLine);
+  line.line.p1 = point{0, 0, 0};
+  line.line.p2 = point{100, 0, 0};
+  AddEntity(line, layer.addr);
+  const auto marked = [] {
+    std::vector<EntRecord> all = Stored();
+    return !all.empty() && EntReceivesShadows(all[0]);
+  };
+  Enter();
+  FnKey(9);   // shadow marks
+  Pick(50, 0);
+  EXPECT_TRUE(marked());
+  FnKey(10);  // unmark from now on
+  Pick(50, 0);
+  EXPECT_FALSE(marked());
+  FnKey(20);  // back to the main menu
+  EXPECT_TRUE(StateOnStack(kMenuShadeCommand));
   FnKey(20);
   EXPECT_FALSE(StateOnStack(kMenuShadeCommand));
 }
