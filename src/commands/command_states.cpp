@@ -102,6 +102,7 @@
 #include "architecture/xls_object.h"
 #include "architecture/wall_edit_menu.h"
 #include "architecture/line_wall_cut.h"
+#include "shading/settings/shade_command.h"
 
 namespace krvn {
 
@@ -123,6 +124,7 @@ void RegisterCommandStates() {
   RegisterDragShapes();
   RegisterGlobalKeyState();
   RegisterDialogCommandState();
+  RegisterShadeStates();
   RegisterTextureOriginState();
   RegisterMaterialPickState();
   RegisterDragSets();

@@ -29,6 +29,9 @@
 #include "o2c/materials/material_commands.h"
 #include "shell/exchange_services.h"
 #include "shell/import_export_commands.h"
+#include "shading/glshade/shade_window.h"
+#include "shading/lumbrix_nx/rendering_settings_dialog.h"
+#include "shading/settings/shade_settings.h"
 
 namespace krvn {
 
@@ -117,7 +120,7 @@ constexpr DialogCommandRow kRows[] = {
     {102, 102, K::Enter3D, 1026, 566, 0},
     {103, 103, K::Enter3D, 1045, 563, 0},
     Menu(104, 1031), Menu(105, 1032), Menu(106, 1000), Menu(107, 1008),
-    {108, 108, K::Unbuilt, 0, 0, 0},  // the shading window
+    {108, 108, K::Shading, 0, 0, 0},  // the shading window
     {109, 109, K::Unbuilt, 0, 0, 0},  // linear dimension with default settings
     Menu(110, 522), Menu(111, 525), Menu(112, 557),
     {113, 113, K::Unbuilt, 0, 0, 0},  // import of the main window
@@ -217,7 +220,7 @@ constexpr DialogCommandRow kRows[] = {
     {1087, 1088, K::SavevarByte, 2006, 0, 1},
     {1089, 1090, K::SavevarByte, 2007, 1, 0},
     {1091, 1092, K::SavevarByte, 2008, 1, 0},
-    {1093, 1093, K::Unbuilt, 0, 0, 0},  // rendering settings
+    {1093, 1093, K::Shading, 0, 0, 0},  // rendering settings
     {1094, 1095, K::SvByte, 17, 1, 0},
     {1096, 1099, K::Unbuilt, 0, 0, 0},  // text defaults, symbol purge and reload
     {1100, 1100, K::Done, 0, 0, 0},
@@ -521,6 +524,18 @@ int32_t Step(DialogCommandRecord& r) {
       return MoreDialogStep(r);
     case K::Material:
       return MaterialDialogStep(r);
+    case K::Shading: {
+      r.command = 0;
+      if (command == 1093) {
+        ShowRenderingSettings();
+        return kResultDone;
+      }
+      GLLights lights;
+      GLShadeSettings settings;
+      ReadGLShadeSettings(lights, settings);
+      ShadeModel(lights, settings);
+      return kResultDone;
+    }
   }
   r.command = 0;
   return kResultDone;

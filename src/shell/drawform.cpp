@@ -594,9 +594,19 @@ void TDrawform::AutoSaveTimerTimer() {
   SetAutoSaveTimer(g_active == this);
 }
 
+namespace {
+// Another kind of child window (a shade window) is the current one: a
+// drawing window's paint or resize leaves the activation with it.
+bool OtherChildCurrent(const TDrawform* w) {
+  QMdiArea* area = w->mdiArea();
+  QMdiSubWindow* current = area ? area->currentSubWindow() : nullptr;
+  return current && !dynamic_cast<TDrawform*>(current);
+}
+}  // namespace
+
 void TDrawform::FormResize() {
   if (state_ != kWindowReady) return;
-  if (!g_active) FormActivate();
+  if (!g_active && !OtherChildCurrent(this)) FormActivate();
   const int32_t w = std::max(1, canvas_->width()), h = std::max(1, canvas_->height());
   if (g_active != this) {
     // Rebuilt in its own context; the active window's context is untouched.
@@ -695,7 +705,10 @@ void TDrawform::ShowLater() {
 void TDrawform::CanvasPaint(QPaintEvent* event) {
   // Activation writes to the main window's panels, which repaint at once:
   // it runs right after this paint, not inside it.
-  if (state_ == kWindowReady && !g_active) QTimer::singleShot(0, this, [this] { FormActivate(); });
+  if (state_ == kWindowReady && !g_active)
+    QTimer::singleShot(0, this, [this] {
+      if (!OtherChildCurrent(this)) FormActivate();
+    });
   g_painting = true;
   QPainter p(canvas_);
   if (state_ != kWindowReady || event->rect().isEmpty() || !surface_) {
@@ -859,6 +872,13 @@ void TDrawform::FormDestroy() {
 TDrawform* ActiveDrawingWindow() { return g_active; }
 
 std::vector<TDrawform*> DrawingWindows() { return g_windows; }
+
+void DeactivateDrawingWindows() {
+  if (!g_active) return;
+  TrackInactiveTime(false);
+  g_active->Deactivate(true);
+  g_active = nullptr;
+}
 
 TDrawform* FindDrawingWindow(const std::string& name) {
   const QString n = platform::Cp1252ToQString(name);

@@ -199,6 +199,10 @@ MouseInput CanvasMouseInput(const QWidget* canvas, const QPoint& at, MouseButton
 
 // The window whose context is in the globals; null when none.
 TDrawform* ActiveDrawingWindow();
+// Another kind of child window became the active one: the active drawing
+// window keeps its context and input-field text, and no drawing window is
+// the active one until one is activated again.
+void DeactivateDrawingWindows();
 // Every drawing window of the main window, in creation order.
 std::vector<TDrawform*> DrawingWindows();
 // The drawing window whose caption equals name ignoring case; null if none.

@@ -30,7 +30,7 @@ struct KeyInputState {
   int32_t progress = 0;
   KeyInputTarget* target = nullptr;
   InputFieldHost* host = nullptr;
-  QuickShadeHandoff* quickShade = nullptr;
+  ShadeHandoff* shade = nullptr;
   bool textEntry = false;
   bool shiftHeld = false;
   bool ctrlHeld = false;
@@ -294,16 +294,17 @@ void DispatchKey(int32_t code) {
   if (target->currentMenuNumber() == -100) return;
   g_keys.progress = 0;
   if (target->cursorMarkerShown()) target->redrawCursorAndDrag(true);
-  if (g_keys.quickShade && g_keys.quickShade->Exists()) {
+  if (g_keys.shade && g_keys.shade->Exists()) {
     keyqueue_clear();
     if (QCoreApplication* app = QCoreApplication::instance())
       QMetaObject::invokeMethod(app, [] {
-        if (g_keys.quickShade && g_keys.quickShade->Exists()) g_keys.quickShade->ShowAndFree();
+        if (g_keys.shade && g_keys.shade->Exists()) g_keys.shade->ShowAndFree();
       }, Qt::QueuedConnection);
   }
 }
 
-void SetQuickShadeHandoff(QuickShadeHandoff* handoff) { g_keys.quickShade = handoff; }
+void SetShadeHandoff(ShadeHandoff* handoff) { g_keys.shade = handoff; }
+ShadeHandoff* CurrentShadeHandoff() { return g_keys.shade; }
 
 int32_t key_to_code(int32_t vk, int32_t mods) {
   const bool ctrl = mods & kModCtrl, shift = mods & kModShift;

@@ -72,18 +72,24 @@ KeyInputTarget* CurrentKeyInputTarget();
 // Delivers one code, then the queued codes while the state waits for keys.
 void DispatchKey(int32_t code);
 
-// The shading subsystem's off-screen quick-shade image. A key dispatched
+// The shading subsystem's image of a finished shade run. A key dispatched
 // while it exists ends it: the key queue is emptied and, once the dispatch
-// has returned to the event loop, the image shows in its own window when it
-// still exists, the function-key labels come back and the image is freed.
-class QuickShadeHandoff {
+// has returned to the event loop, the image shows in its own window when a
+// drawing window is active, the function-key labels are cleared and the
+// image is freed. The main window's shader file items reach the shade
+// windows through it too.
+class ShadeHandoff {
  public:
-  virtual ~QuickShadeHandoff() = default;
+  virtual ~ShadeHandoff() = default;
   virtual bool Exists() = 0;
   virtual void ShowAndFree() = 0;
+  // Save (quiet) or Save As on the active shade window; Save on every one.
+  virtual void SaveActive(bool /*quiet*/) {}
+  virtual void SaveAll() {}
 };
 // The caller keeps ownership; null removes it, as the global reset does.
-void SetQuickShadeHandoff(QuickShadeHandoff* handoff);
+void SetShadeHandoff(ShadeHandoff* handoff);
+ShadeHandoff* CurrentShadeHandoff();
 
 // The code of Tab, Page Up, Page Down and F1-F10 with the modifier bits of
 // platform/virtual_keys.h; 0 when the key has none.

@@ -17,6 +17,7 @@
 #include "shell/edit_commands.h"
 #include "shell/file_commands.h"
 #include "shell/import_export_commands.h"
+#include "shell/key_input.h"
 #include "shell/label_file_editor.h"
 #include "shell/main_window.h"
 #include "shell/menu_items.h"
@@ -55,6 +56,15 @@ MenuHandler BuiltHandler(TfTalvex* owner, const std::string& name) {
   if (MenuHandler h = EditCommandHandler(owner, name)) return h;
   if (MenuHandler h = WindowCommandHandler(owner, name)) return h;
   if (name == "mSymbolBrowser") return [](QAction*) { ToggleSymbolBrowser(); };
+  // The shader file items act on the shade windows.
+  if (name == "mShaderSave" || name == "mShaderSaveAs")
+    return [quiet = name == "mShaderSave"](QAction*) {
+      if (ShadeHandoff* shade = CurrentShadeHandoff()) shade->SaveActive(quiet);
+    };
+  if (name == "mShaderSaveAll")
+    return [](QAction*) {
+      if (ShadeHandoff* shade = CurrentShadeHandoff()) shade->SaveAll();
+    };
   if (MenuHandler h = ToolbarCommandHandler(owner, name)) return h;
   if (MenuHandler h = LabelEditorCommandHandler(owner, name)) return h;
   if (MenuHandler h = HelpCommandHandler(owner, name)) return h;

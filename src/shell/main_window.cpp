@@ -252,6 +252,12 @@ void TfTalvex::FormDestroy() {
     SaveRecentLists();
     FreeRecentSubmenus();
   }
+  // Child windows still open (shade windows) go before the toolbars and
+  // menus that their activation updates.
+  if (mdi_) {
+    mdi_->disconnect();
+    for (QMdiSubWindow* w : mdi_->subWindowList()) delete w;
+  }
   toolbars_.reset();
   menus_.reset();
 }

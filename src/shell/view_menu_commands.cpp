@@ -42,6 +42,7 @@ namespace {
 // input key both are started with.
 constexpr int32_t kCmdElevationNew = 63;
 constexpr int32_t kCmdHiddenLines = 73;
+constexpr int32_t kCmdRenderingSettings = 1093;
 constexpr int32_t kKeyViewCommandInput = 315;
 
 constexpr int32_t kMsgKnockOutsOverReferences = 5672;
@@ -229,6 +230,10 @@ MenuHandler ViewMenuCommandHandler(TfTalvex* /*owner*/, const std::string& name)
       };
     }
     case RenderAction::SaveMaterials: return [](QAction*) { MatSaveFile(); };
+    case RenderAction::RenderPreferences:
+      return [](QAction*) {
+        if (ActiveDrawingWindow()) menu_cmd_run(kCmdRenderingSettings);
+      };
     default: break;
   }
   static const std::pair<const char*, const char*> kLinks[] = {

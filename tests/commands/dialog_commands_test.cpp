@@ -94,8 +94,9 @@ TEST_F(DialogCommandTest, EnteringTheCurvesOrPolygonsMenuHandsItsArgument) {
 }
 
 TEST_F(DialogCommandTest, ATargetThatIsNotInTheProgramIsReportedAndEnds) {
-  // 1051 has no state; 108 opens a window the program does not have.
-  for (const int32_t command : {65, 108, 117}) {
+  // 1051 has no state; 1105 switches a pair of settings the program does
+  // not have.
+  for (const int32_t command : {65, 1105, 117}) {
     const size_t from = sink.writes.size();
     Run(command);
     EXPECT_TRUE(AtRoot()) << command;
@@ -216,7 +217,8 @@ TEST_F(DialogCommandTest, ARequestLeftAsArgumentDoesNotOutliveItsFrame) {
 TEST_F(DialogCommandTest, BuiltCommandsFollowTheDispatchTable) {
   EXPECT_TRUE(DialogCommandBuilt(119));
   EXPECT_TRUE(DialogCommandBuilt(1000));
-  EXPECT_FALSE(DialogCommandBuilt(108));
+  EXPECT_FALSE(DialogCommandBuilt(1105));
+  EXPECT_TRUE(DialogCommandBuilt(108));
   // Menu 400 (templates) lights the command up once it has a state.
   EXPECT_EQ(DialogCommandBuilt(24), RegisteredStateProc(400) != nullptr);
   ScriptWaiting(400);

@@ -43,6 +43,7 @@
 #include "shell/menu_items.h"
 #include "shell/toolbars.h"
 #include "shell/window_image.h"
+#include "shading/glshade/shade_window.h"
 #include "support/real_window.h"
 
 namespace krvn::test {
@@ -154,6 +155,9 @@ TEST_F(MainMenuGuiTest, EveryEnabledItemStartsWithoutLeavingTheProgramStuck) {
       const std::string name = item->objectName().toStdString();
       if (Skipped().count(name)) continue;
       item->trigger();
+      settle();
+      // A shade window the item opened is closed like a dialog.
+      for (TShadeFrm* shade : ShadeWindows()) shade->close();
       settle();
       ran.push_back(name);
       if (!BackToRoot(root, rootKeys)) stuck.push_back(name);

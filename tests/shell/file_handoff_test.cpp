@@ -178,7 +178,7 @@ TEST_F(FileHandoffTest, AnActivatedDrawingWindowTakesTheKeysAndRedrawsItsPrompt)
   EXPECT_EQ(link.log, (std::vector<int32_t>{-1, 512}));
 }
 
-class QuickShade : public QuickShadeHandoff {
+class QuickShade : public ShadeHandoff {
  public:
   bool Exists() override { return exists; }
   void ShowAndFree() override {
@@ -191,7 +191,7 @@ class QuickShade : public QuickShadeHandoff {
 
 TEST_F(FileHandoffTest, AKeyEndsTheQuickShadeImageOnceTheDispatchReturns) {
   QuickShade shade;
-  SetQuickShadeHandoff(&shade);
+  SetShadeHandoff(&shade);
   keyqueue_put('a');
   target.menuNumber = 0;  // the queued key stays queued
   DispatchKey(65);
@@ -199,7 +199,7 @@ TEST_F(FileHandoffTest, AKeyEndsTheQuickShadeImageOnceTheDispatchReturns) {
   EXPECT_EQ(shade.shown, 0);
   QCoreApplication::processEvents();
   EXPECT_EQ(shade.shown, 1);
-  SetQuickShadeHandoff(nullptr);
+  SetShadeHandoff(nullptr);
 }
 
 }  // namespace

@@ -247,6 +247,9 @@ class TShadeGL {
   void DrawEntityFacets(const TGlEntity& e);
   void DrawEntityLines(const TGlEntity& e);
   void DrawEntityEdges(const TGlEntity& e);
+  // The planar shadow pass in place of DrawPlain (shade_render.cpp).
+  void DrawWithShadows(bool& interrupted);
+  bool ShadowsWanted() const;
   void RenderPasses();
 
   // While Gather runs, the facets and lines of the last scene entity wait
@@ -300,6 +303,20 @@ void GatherCurve(const EntRecord& e);
 void GatherSymbol(const EntRecord& e, PipeCtx& c);
 void GatherXref(const EntRecord& e, PipeCtx& c);
 void GatherArc3D(const EntRecord& arc);
+
+// ---- planar shadows (shade_shadows.cpp) ----
+// The side of a plane (A, B, C, D) a point lies on, judged along z: +1
+// above, -1 below, 0 within 0.1 of it or for a vertical plane.
+int32_t LightSide(const point& p, const double (&plane)[4]);
+// The point where the line through p and q meets the plane; false when
+// the line runs parallel to it.
+bool SegPlaneIntersect(const point& p, const point& q, const double (&plane)[4], point& out);
+// Cuts the facet down to its part on one side of the plane (side >= 0:
+// above); false when nothing remains. Edge bytes stay as they were.
+bool ClipFacetToSide(int32_t side, const double (&plane)[4], GlFacet& facet);
+// The matrix (OpenGL's column order) that flattens every point onto the
+// plane through firstVertex with that normal, along its ray from light.
+void ShadowMatrix(const point& normal, const point& firstVertex, const point& light, double (&out)[16]);
 
 // The direction of the sun for a position code 0..7.
 point SunDirection(int32_t index);

@@ -90,12 +90,8 @@ void GlDrawSubTriangle(point a, point b, point c, int32_t level) {
   g_gl->glEnd();
 }
 
-// Facet i of a list (its normal is made here, from its corners).
-void GlDrawFacet(const GlFacetList& facets, size_t i) {
-  const int32_t count = facets.Count(i);
-  const point* v = facets.Corners(i);
-  const uint8_t* edges = facets.Edges(i);
-  const point normal = facets.Normal(i);
+// A facet of count corners with its normal.
+void GlDrawCorners(const point* v, const uint8_t* edges, int32_t count, const point& normal) {
   g_gl->glNormal3f(static_cast<float>(normal.x), static_cast<float>(normal.y), static_cast<float>(normal.z));
   if (ShadeSubdivision <= 0) {
     g_gl->glBegin(GL_POLYGON);
@@ -108,6 +104,13 @@ void GlDrawFacet(const GlFacetList& facets, size_t i) {
   }
   for (int32_t k = 2; k < count; ++k) GlDrawSubTriangle(v[0], v[k - 1], v[k], 1);
 }
+
+// Facet i of a list (its normal is made here, from its corners).
+void GlDrawFacet(const GlFacetList& facets, size_t i) {
+  GlDrawCorners(facets.Corners(i), facets.Edges(i), facets.Count(i), facets.Normal(i));
+}
+
+void GlDrawFacet(const GlFacet& f) { GlDrawCorners(f.vertices, f.edgeVisible, f.count, f.normal); }
 
 void GlDrawFacetEdges(const GlFacetList& facets, size_t i, double overshoot) {
   if (overshoot < 0) return;
@@ -368,6 +371,87 @@ void TShadeGL::DrawPlain(bool& interrupted) {
   }
 }
 
+bool TShadeGL::ShadowsWanted() const {
+  if (!misc.shadows) return false;
+  for (const GLLightRec& l : shadeLights)
+    if (l.on && l.castsShadow) return true;
+  return false;
+}
+
+// Every facet of a receiving entity is a plane the other entities are
+// flattened onto from each shadow-casting light. The facet is first drawn
+// unlit, marking its visible pixels 1 in the stencil; the flattened casters
+// then raise the marks they cover to 2 without drawing; the facet drawn lit
+// where the mark is still 1 leaves the shadow in the unlit colour.
+void TShadeGL::DrawWithShadows(bool& interrupted) {
+  g_gl->glEnable(GL_STENCIL_TEST);
+  bool stop = false;
+  const std::string text = msg_get(kMsgShadeProgress);
+  const int32_t n = static_cast<int32_t>(entities.size());
+  int32_t done = 0;
+  for (int32_t i = 1; i <= n && !stop; ++i) {
+    done = i;
+    wrterr((text + std::to_string(i * 100 / n) + "%").substr(0, 81), false);
+    const TGlEntity& r = entities[static_cast<size_t>(i - 1)];
+    if (!r.receivesShadows) continue;
+    uint8_t red, green, blue;
+    ShadeColourRGB(r.colour, red, green, blue);
+    for (size_t k = 0; k < r.facets.size(); ++k) {
+      const GlFacet f = r.facets[k];
+      g_gl->glStencilFunc(GL_ALWAYS, 1, 1);
+      g_gl->glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+      for (GLenum l = 0; l < 8; ++l) g_gl->glDisable(GL_LIGHT0 + l);
+      g_gl->glColor3ub(red, green, blue);
+      GlDrawFacet(f);
+
+      SetLights(false);
+      g_gl->glDisable(GL_DEPTH_TEST);
+      g_gl->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+      g_gl->glStencilFunc(GL_EQUAL, 1, 1);
+      g_gl->glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+      for (int32_t light = 1; light <= kGLLightCount; ++light) {
+        const GLLightRec& l = shadeLights[static_cast<size_t>(light - 1)];
+        const int32_t side = LightSide(l.position, f.plane);
+        if (!l.on || !l.castsShadow || side == 0) continue;
+        double m[16];
+        ShadowMatrix(f.normal, f.vertices[0], l.position, m);
+        g_gl->glPushMatrix();
+        g_gl->glMultMatrixd(m);
+        for (const TGlEntity& c : entities) {
+          if (c.receivesShadows) continue;
+          g_gl->glColor3ub(0, 0, 0);
+          for (size_t g = 0; g < c.facets.size(); ++g) {
+            GlFacet part = c.facets[g];
+            if (ClipFacetToSide(side, f.plane, part)) GlDrawFacet(part);
+          }
+          DrawEntityLines(c);
+          if (brkpoll() == -1) stop = true;
+        }
+        g_gl->glPopMatrix();
+      }
+
+      g_gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      g_gl->glColor3ub(red, green, blue);
+      GlDrawFacet(f);
+      g_gl->glEnable(GL_DEPTH_TEST);
+    }
+  }
+  g_gl->glDisable(GL_STENCIL_TEST);
+  if (stop) interrupted = true;
+  for (int32_t i = 1; i <= n; ++i) {
+    const TGlEntity& e = entities[static_cast<size_t>(i - 1)];
+    if (!e.receivesShadows) {
+      DrawEntityFacets(e);
+      DrawEntityLines(e);
+    } else if (i > done) {
+      // A break ended the receivers early: the ones not reached are drawn
+      // without shadows rather than left out of the picture.
+      DrawEntityFacets(e);
+    }
+    DrawEntityEdges(e);
+  }
+}
+
 void TShadeGL::DrawHiddenLine(bool& interrupted) {
   ShadeSubdivision = 0;
   g_gl->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -444,8 +528,17 @@ void TShadeGL::DrawBackgroundImage() {
 void TShadeGL::RenderPasses() {
   bool interrupted = false;
   const bool hidden = shadingHeader.edgeType == 2;
+  const bool shadows = !hidden && ShadowsWanted();
+  auto draw = [&] {
+    if (hidden)
+      DrawHiddenLine(interrupted);
+    else if (shadows)
+      DrawWithShadows(interrupted);
+    else
+      DrawPlain(interrupted);
+  };
   if (!misc.antiAlias) {
-    if (hidden) DrawHiddenLine(interrupted); else DrawPlain(interrupted);
+    draw();
     image = gl_->ReadBack();
     return;
   }
@@ -462,7 +555,7 @@ void TShadeGL::RenderPasses() {
                        static_cast<float>((box.bottom - box.top) * j[1] / std::max(1, viewport[3])), 0.0f);
     BeginFrame();
     interrupted = false;
-    if (hidden) DrawHiddenLine(interrupted); else DrawPlain(interrupted);
+    draw();
     g_gl->glPopMatrix();
     g_gl->glFinish();
     if (!gl_->ReadPixels(pass)) break;
