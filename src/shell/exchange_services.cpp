@@ -1,6 +1,7 @@
 #include "shell/exchange_services.h"
 
 #include "core/messages.h"
+#include "exchange/mesh/raytrace_export.h"
 #include "exchange/mesh/stl_file.h"
 #include "exchange/mesh/vrml_export.h"
 #include "platform/dialogs.h"
@@ -25,7 +26,7 @@ bool ExchangeServices::ImportFile(const std::string&) { return NotAvailable(); }
 bool ExchangeServices::ExportDrawing(const std::string&, int32_t, int32_t, const DrawingExportOptions&) {
   return NotAvailable();
 }
-bool ExchangeServices::ExportRayTrace(const std::string&) { return NotAvailable(); }
+bool ExchangeServices::ExportRayTrace(const std::string& fileName) { return RayTraceExportFile(fileName); }
 bool ExchangeServices::ExportStl(const std::string& fileName) { return StlExportFile(fileName); }
 void ExchangeServices::ExportVrml() { VrmlExportCommand(); }
 bool ExchangeServices::ImportSymbolFile(const std::string& fileName, SymRec& symbol) {

@@ -40,7 +40,8 @@ class VrmlExportTest : public CommandTest {
       e.poly.verts[i] = pts[i];
       e.poly.edgeflags[i] = 1;
     }
-    e.color = colour;
+    // The stored entity takes the current properties.
+    StateRec.props.color = colour;
     AddEntity(e, SavevarCurrentLayer());
   }
 };
