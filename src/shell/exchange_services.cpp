@@ -1,6 +1,9 @@
 #include "shell/exchange_services.h"
 
 #include "core/messages.h"
+#include "exchange/mesh/raytrace_export.h"
+#include "exchange/mesh/stl_file.h"
+#include "exchange/mesh/vrml_export.h"
 #include "platform/dialogs.h"
 
 namespace krvn {
@@ -23,9 +26,12 @@ bool ExchangeServices::ImportFile(const std::string&) { return NotAvailable(); }
 bool ExchangeServices::ExportDrawing(const std::string&, int32_t, int32_t, const DrawingExportOptions&) {
   return NotAvailable();
 }
-bool ExchangeServices::ExportRayTrace(const std::string&) { return NotAvailable(); }
-bool ExchangeServices::ExportStl(const std::string&) { return NotAvailable(); }
-void ExchangeServices::ExportVrml() { NotAvailable(); }
+bool ExchangeServices::ExportRayTrace(const std::string& fileName) { return RayTraceExportFile(fileName); }
+bool ExchangeServices::ExportStl(const std::string& fileName) { return StlExportFile(fileName); }
+void ExchangeServices::ExportVrml() { VrmlExportCommand(); }
+bool ExchangeServices::ImportSymbolFile(const std::string& fileName, SymRec& symbol) {
+  return StlImportCommand(fileName, symbol);
+}
 bool ExchangeServices::ImportModelSymbol(const std::string&, SymRec&) { return NotAvailable(); }
 bool ExchangeServices::ExportModel(const std::string&, bool, int32_t) { return NotAvailable(); }
 void ExchangeServices::ExportObjectViewer(int32_t) { NotAvailable(); }

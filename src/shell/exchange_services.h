@@ -73,6 +73,9 @@ class ExchangeServices {
   // A 3D model file imported as a symbol of the active drawing, with the
   // model import's settings; false when no symbol resulted.
   virtual bool ImportModelSymbol(const std::string& fileName, SymRec& symbol);
+  // An exchange file (an STL model) imported as a symbol of the active
+  // drawing; an existing symbol of the name it gets is the result as it is.
+  virtual bool ImportSymbolFile(const std::string& fileName, SymRec& symbol);
   // Whether the file is a 3D model that ModelToDrawingFile takes; the
   // reference loader asks before it tries any other form.
   virtual bool IsModelFile(const std::string&) { return false; }

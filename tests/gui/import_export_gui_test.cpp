@@ -247,10 +247,7 @@ TEST_F(ImportExportGuiTest, WithoutTheExchangeServicesEveryFormatReportsItselfUn
   const Case cases[] = {{"mDwgAll", drawingFile("Out/A.dwg")},
                         {"mDxfOn", drawingFile("Out/A.dxf")},
                         {"mDwfAll", drawingFile("Out/A.dwf")},
-                        {"mRay", drawingFile("Out/A.pov")},
-                        {"mExportSTL", drawingFile("Out/A.stl")},
                         {"mExportskp", drawingFile("Out/A.skp")},
-                        {"mVRML", ""},
                         {"mExporto2c", ""},
                         {"mExport3ds", ""}};
   for (const Case& c : cases) {

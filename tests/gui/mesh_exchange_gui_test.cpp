@@ -1,0 +1,107 @@
+// File > Export > STL, VRML and the ray-trace scene from the menu, each
+// through its file dialog to the file it writes, and a ".stl" file dropped
+// on the drawing window placed as a symbol where the user clicks.
+#include <gtest/gtest.h>
+
+#include <QtCore/QMimeData>
+#include <QtCore/QUrl>
+#include <QtGui/QDropEvent>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "database/address_space.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/iteration_modes.h"
+#include "layers_symbols/symbol_table.h"
+#include "shell/main_window.h"
+#include "support/drawing_test.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MeshExchangeGuiTest : public RealWindowTest {
+ protected:
+  static void AddTriangle() {
+    EntRecord e;
+    ent_init(e, kEntPolygon);
+    e.poly.nverts = 3;
+    const point v[3] = {{0, 0, 0}, {200, 0, 0}, {0, 200, 100}};
+    for (int i = 0; i < 3; ++i) {
+      e.poly.verts[i] = v[i];
+      e.poly.edgeflags[i] = 1;
+    }
+    ASSERT_TRUE(ent_add(e));
+  }
+
+  static std::string Slurp(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  void Drop(const std::string& nativeFile) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(nativeFile))});
+    const QPoint at = canvas()->mapTo(&mainWindow(), QPoint(20, 20));
+    // Handed to the window itself: a test cannot start a drag the platform runs.
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject&>(mainWindow()).event(&enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject&>(mainWindow()).event(&drop);
+    settle();
+  }
+};
+
+TEST_F(MeshExchangeGuiTest, TheThreeExportsWriteTheirFilesFromTheMenu) {
+  ASSERT_NE(newDrawing("Model"), nullptr);
+  AddTriangle();
+  fs::create_directories(drawingFile("Out"));
+
+  answerFileDialog(drawingFile("Out/model.stl"));
+  menu("mExportSTL");
+  const std::string stl = Slurp(drawingFile("Out/model.stl"));
+  ASSERT_EQ(stl.size(), 84u + 50);
+  EXPECT_EQ(stl.substr(0, 31), "STL file created using Korvane.");
+
+  answerFileDialog(drawingFile("Out/model.wrl"));
+  menu("mVRML");
+  const std::string wrl = Slurp(drawingFile("Out/model.wrl"));
+  EXPECT_EQ(wrl.rfind("#VRML V1.0 ascii\r\n", 0), 0u);
+  EXPECT_NE(wrl.find("   0,1,2,-1\r\n"), std::string::npos);
+
+  answerFileDialog(drawingFile("Out/model.pov"));
+  menu("mRay");
+  const std::string pov = Slurp(drawingFile("Out/model.pov"));
+  ASSERT_GE(pov.size(), 18u);
+  EXPECT_EQ(pov.substr(8, 10), std::string("GAMMA TGF\0", 10));
+}
+
+TEST_F(MeshExchangeGuiTest, ADroppedStlFileIsPlacedAsASymbolWhereTheUserClicks) {
+  ASSERT_NE(newDrawing("Site"), nullptr);
+  std::string b(80, ' ');
+  const uint32_t count = 1;
+  b.append(reinterpret_cast<const char*>(&count), 4);
+  const float f[12] = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0};
+  b.append(reinterpret_cast<const char*>(f), sizeof f);
+  b.append("  ");
+  writeFile("part.stl", b);
+  Drop(nativePath("part.stl"));
+  click(canvas()->rect().center());
+  settle();
+  int instances = 0;
+  for (const EntRecord& e : StoredEntities()) instances += e.kind == kEntSymbol;
+  EXPECT_EQ(instances, 1);
+  std::vector<std::string> names;
+  SymNameList(names);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].rfind("part_", 0), 0u);
+}
+
+}  // namespace
+}  // namespace krvn::test
