@@ -18,14 +18,10 @@
 #include <numbers>
 #include <vector>
 
-#include "core/drawing_state.h"
+#include "memory_drawing.h"
 #include "core/palette.h"
-#include "database/address_space.h"
-#include "database/entity_init.h"
 #include "database/entity_store.h"
-#include "database/layers.h"
 #include "database/poly_vertices.h"
-#include "database/settings_defaults.h"
 #include "display/display_hooks.h"
 #include "display/display_list.h"
 #include "display/drawing_surface.h"
@@ -45,20 +41,17 @@ constexpr int kPolygonVertices = 10000;
 constexpr double kPolygonRadius = 5000;
 constexpr int kCircles = 1000;
 
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+using bench::Clock;
+using bench::Seconds;
 
 struct Piece {
   point a;
   point b;
 };
 
-struct Drawing {
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
+struct Drawing : bench::MemoryDrawing {
   lgl_addr layer{-1, 0};
   std::unique_ptr<DrawingSurface> surface;
-  bool ok = false;
 };
 
 void Activate(Drawing& d, double units) {
@@ -72,11 +65,7 @@ void Activate(Drawing& d, double units) {
 bool MakeDrawing(Drawing& d, const char* name) {
   PaletteSetRGB(1, 0x0000ff);
   InstallDisplayHooks();
-  if (!addrSpcCreate(name, &d.space, &d.stream)) return false;
-  SetActiveAddrSpace(&d.space);
-  SavevarApplyDefaults(Savevar, ScaleTable);
-  SvApplyDefaults(Sv, Savevar);
-  entprops_init(StateRec.props);
+  if (!bench::OpenMemoryDrawing(d, name)) return false;
   StateRec.props.color = 1;
   LyrRecord r;
   if (lyr_new(r) != 0) return false;

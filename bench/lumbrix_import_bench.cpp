@@ -8,18 +8,13 @@
 // counters, and a missed target is named on the error stream.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
-#include "core/drawing_state.h"
-#include "database/address_space.h"
-#include "database/entity_init.h"
+#include "memory_drawing.h"
 #include "database/entity_store.h"
 #include "database/export_registry.h"
 #include "database/iteration_modes.h"
-#include "database/layers.h"
-#include "database/settings_defaults.h"
 #include "display/entity_draw.h"
 #include "display/pipeline.h"
 #include "lumbrix/core/host_api.h"
@@ -36,37 +31,18 @@ constexpr int kCylinders = 2000;
 constexpr int kLines = 2000;
 constexpr double kTwoPi = 6.28318530717958647692;
 
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-struct Drawing {
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
-  bool ok = false;
-};
-
-lgl_addr NewLayer() {
-  LyrRecord r;
-  if (lyr_new(r) != 0) return NilAddr();
-  r.on = 1;
-  lyr_put(r);
-  const lgl_addr made = r.addr;
-  return made;
-}
+using bench::Clock;
+using bench::Seconds;
 
 // Kept to the end of the process: the library's own globals go before the
 // statics of this program, and the drawing must not be closed after them.
-Drawing& Model() {
-  static Drawing& d = *new Drawing;
+bench::MemoryDrawing& Model() {
+  static bench::MemoryDrawing& d = *new bench::MemoryDrawing;
   static bool ready = false;
   if (ready) return d;
   ready = true;
-  if (!addrSpcCreate("lumbrix import bench", &d.space, &d.stream)) return d;
-  SetActiveAddrSpace(&d.space);
-  SavevarApplyDefaults(Savevar, ScaleTable);
-  SvApplyDefaults(Sv, Savevar);
-  entprops_init(StateRec.props);
-  const lgl_addr solids = NewLayer(), plan = NewLayer();
+  if (!bench::OpenMemoryDrawing(d, "lumbrix import bench")) return d;
+  const lgl_addr solids = bench::AddLayerOn(), plan = bench::AddLayerOn();
   if (isnil(solids) || isnil(plan)) return d;
   SetSavevarCurrentLayer(solids);
   EntRecord e;
@@ -135,7 +111,7 @@ Counts BareWalk() {
 }
 
 void BM_Import(benchmark::State& state) {
-  Drawing& d = Model();
+  bench::MemoryDrawing& d = Model();
   if (!d.ok) {
     state.SkipWithError("the drawing could not be made");
     return;

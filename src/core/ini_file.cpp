@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/main_ini_snapshot.h"
 #include "core/numbers.h"
 #include "core/short_strings.h"
 #include "platform/paths.h"
@@ -246,6 +247,7 @@ const TKVIniFile::Parsed& TKVIniFile::Contents() const {
 // fails: that is what is on disk.
 void TKVIniFile::Commit(std::unique_ptr<Parsed> fresh, const std::vector<std::string_view>& lines) {
   std::string out = IniJoin(lines);
+  NoteIniFileWritten();
   parsed_ = std::move(fresh);
   if (platform::WriteWholeFile(fileName_, out) != 0) throw EIniFileError(fileName_);
   parsed_->bytes = std::move(out);

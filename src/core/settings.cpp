@@ -1,11 +1,15 @@
 #include "core/settings.h"
+#include "core/main_ini_snapshot.h"
 #include "core/texture_base_folder.h"
+
+#include <sys/stat.h>
 
 #include "core/folders.h"
 #include "core/global_state.h"
 #include "core/numbers.h"
 #include "core/program_folder.h"
 #include "core/short_strings.h"
+#include "platform/paths.h"
 
 namespace krvn {
 
@@ -36,6 +40,31 @@ void ResetSettingsState() {
 KRVN_GLOBAL_RESET(&ResetSettingsState);
 
 TKVIniFile MainIni() { return TKVIniFile(GetKrvnwinIniFileName()); }
+
+// The main INI file as MainIniSnapshot last read it, and the file as it
+// was on disk just before that reading.
+struct IniSnapshot {
+  std::shared_ptr<const TKVIniFile> ini;
+  std::string programPath;
+  std::string nativePath;
+  uint64_t writes = 0;
+  bool onDisk = false;
+  struct stat info {};
+};
+
+uint64_t g_iniFilesWritten = 0;
+
+IniSnapshot& Snapshot() {
+  static IniSnapshot s;
+  return s;
+}
+void ResetIniSnapshot() { Snapshot() = IniSnapshot{}; }
+KRVN_GLOBAL_RESET(&ResetIniSnapshot);
+
+bool SameFileState(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
 
 struct ClipFlagKey {
   bool* flag;
@@ -84,6 +113,31 @@ std::string DialogsGuiFileName() { return GetPathFolder(PATH_GUI_FILES, true) + 
 
 std::unique_ptr<TKVIniFile> OpenMainIni() {
   return std::make_unique<TKVIniFile>(GetKrvnwinIniFileName());
+}
+
+void NoteIniFileWritten() { ++g_iniFilesWritten; }
+
+std::shared_ptr<const TKVIniFile> MainIniSnapshot() {
+  IniSnapshot& s = Snapshot();
+  const std::string name = GetKrvnwinIniFileName();
+  if (name != s.programPath) {
+    s.ini.reset();
+    s.programPath = name;
+    s.nativePath = platform::ToNativePath(name);
+  }
+  // The file's state is taken before it is read: a change made while it is
+  // read shows at the next call.
+  struct stat now {};
+  const bool onDisk = ::stat(s.nativePath.c_str(), &now) == 0;
+  if (s.ini && s.writes == g_iniFilesWritten && onDisk == s.onDisk && (!onDisk || SameFileState(now, s.info)))
+    return s.ini;
+  auto fresh = std::make_shared<TKVIniFile>(name);
+  fresh->ValueExists("", "");  // read now, not at the first question
+  s.ini = std::move(fresh);
+  s.writes = g_iniFilesWritten;
+  s.onDisk = onDisk;
+  s.info = now;
+  return s.ini;
 }
 
 std::string Read_Ini_String(const std::string& section, const std::string& key) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/folders.h"
+#include "core/main_ini_snapshot.h"
 #include "core/global_state.h"
 #include "core/numbers.h"
 #include "core/program_folder.h"
@@ -124,6 +125,26 @@ TEST_F(SettingsTest, KeysAndSectionsChangeOnDiskAtOnce) {
   EXPECT_FALSE(Ini_SectionExists("Other"));
   EXPECT_EQ(held->ReadString("Keep", "k", "-"), "1");
   EXPECT_NE(readFile("KRVNWIN.Ini").find("[Keep]\r\n; comment\r\nk=1\r\n"), std::string::npos);
+}
+
+// Readers asked per polygon or per entity keep one reading of the file
+// while it stays as it was, and see every change: a write of this program,
+// a file written by another one, the file gone.
+TEST_F(SettingsTest, TheKeptReadingFollowsEveryChangeOfTheFile) {
+  UseIni("[o2cViewer]\r\nTexture_Z_Angle=90\r\n");
+  const auto first = MainIniSnapshot();
+  EXPECT_EQ(first->ReadString("o2cViewer", "Texture_Z_Angle", "-"), "90");
+  EXPECT_EQ(MainIniSnapshot(), first);
+
+  Write_Ini_String("o2cViewer", "Texture_Z_Angle", "45");
+  const auto second = MainIniSnapshot();
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second->ReadString("o2cViewer", "Texture_Z_Angle", "-"), "45");
+
+  UseIni("[o2cViewer]\r\nTexture_Z_Angle=180.5\r\n");
+  EXPECT_EQ(MainIniSnapshot()->ReadString("o2cViewer", "Texture_Z_Angle", "-"), "180.5");
+  std::filesystem::remove(nativePath("KRVNWIN.Ini"));
+  EXPECT_EQ(MainIniSnapshot()->ReadString("o2cViewer", "Texture_Z_Angle", "-"), "-");
 }
 
 TEST_F(SettingsTest, DialogBooleansAreIntegersInTheDialogsFile) {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
+#include <QLabel>
+#include <QProgressBar>
 #include <QString>
 #include <cmath>
 #include <cstring>
@@ -14,7 +17,12 @@
 #include <memory>
 #include <set>
 
+#include "architecture/walls.h"
 #include "core/drawing_state.h"
+#include "core/messages.h"
+#include "edit2d/explode_layers.h"
+#include "files/xref_attributes.h"
+#include "files/xref_instances.h"
 #include "database/attributes.h"
 #include "database/entity_attributes.h"
 #include "database/entity_init.h"
@@ -28,11 +36,13 @@
 #include "lumbrix/core/host_api.h"
 #include "lumbrix/core/plugin_config.h"
 #include "lumbrix/core/plugin_state.h"
+#include "lumbrix/core/splash_screen.h"
 #include "macro/api/api_exports.h"
 #include "o2c/export/texture_origins.h"
 #include "processing3d/tessellation/poly3_ent.h"
 #include "shell/context_menus.h"
 #include "support/drawing_test.h"
+#include "support/real_window.h"
 #include "support/symbol_definition.h"
 
 namespace lumbrix {
@@ -317,6 +327,40 @@ TEST_F(DrawingImportTest, TheDrawingsSavedViewsComeWithTheImport) {
   EXPECT_EQ(views[0].name(), "Front");
 }
 
+// Progress goes to the splash screen while it is shown: the first message
+// without a bar, the triangulation and the topology with their bars
+// rising, then transparency and the saved views without one.
+TEST_F(DrawingImportTest, ProgressGoesToTheSplashScreen) {
+  krvn::test::EnsureApplication();
+  SplashScreen splash(QPixmap(), QString::fromStdString(nativePath("Images")));
+  splash.show();
+  struct Painted : QObject {
+    SplashScreen* splash = nullptr;
+    std::vector<std::pair<std::string, int>> seen;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() != QEvent::Paint) return false;
+      const QProgressBar* bar = splash->progressBar();
+      const std::pair<std::string, int> now(splash->messageLabel()->text().toStdString(),
+                                            bar->isVisible() ? bar->value() : 0);
+      if (seen.empty() || seen.back() != now) seen.push_back(now);
+      return false;
+    }
+  } painted;
+  painted.splash = &splash;
+  splash.installEventFilter(&painted);
+  state().splash = &splash;
+  Add(Cylinder({1000, 0, 0}, 10, 10), walls);
+  import(0);
+  state().splash = nullptr;
+  splash.removeEventFilter(&painted);
+  const std::vector<std::pair<std::string, int>> expected = {
+      {"Triangulating model. Please wait...", 0},   {"Triangulating model...", 33},
+      {"Triangulating model...", 66},               {"Triangulating model...", 100},
+      {"Generating topology for the entity...", 50}, {"Processing transparent entities...", 0},
+      {"Importing saved views...", 0}};
+  EXPECT_EQ(painted.seen, expected);
+}
+
 // ---- symbols ---------------------------------------------------------------------------------
 
 TEST_F(DrawingImportTest, AnInstanceLandsOnItsOwnLayerMovedByItsMatrix) {
@@ -514,6 +558,78 @@ TEST_F(DrawingImportTest, PickedReferenceWithoutItsSymbolGivesItsLayerAlone) {
   EXPECT_NE(log().find("\n Could not find symbol"), std::string::npos) << log();
 }
 
+// A picked reference finds the symbol its drawing was bound to: the host
+// names that symbol after the file's title, while the reference's name is
+// its whole path. The symbol's instance is imported on the reference's
+// layer.
+TEST_F(DrawingImportTest, PickedReferenceImportsTheInstanceOfTheSymbolNamedAfterItsFile) {
+  const lgl_addr inner = Layer("Inner");
+  SymRec s = Symbol("house");
+  EntRecord c = Cylinder({0, 0, 0}, 100, 600);
+  krvn::test::AppendToSymbol(s, c, inner);
+  Add(Instance(s, "house", {320, 0, 0}), walls);
+  EntRecord xref;
+  krvn::ent_init(xref, krvn::kEntXRef);
+  AddEntity(xref, plan);
+  krvn::RightClickAddress() = xref.addr;
+  const std::string file = "C:\\Projects\\v1.2\\house.kvd";
+  krvn::XrefAtrAddText(xref, krvn::kXrefPathAtr, file, krvn::kAtrLongString);
+  ASSERT_EQ(krvn::xref_name(xref.addr), file);
+  import(2);
+  ASSERT_EQ(model.layers().size(), 1u);
+  EXPECT_EQ(model.layers()[0].name(), "Plan");
+  ASSERT_EQ(model.parts().size(), 1u) << log();
+  EXPECT_EQ(model.parts()[0].layerID(), 0);
+  ExpectBox(VertexBox(model.parts()[0]), {220, -100, 0}, {420, 100, 600});
+  EXPECT_EQ(log().find("Could not find symbol"), std::string::npos) << log();
+}
+
+// A wall reaches the model through the program's split of object entities
+// into regular ones: each entity of the form the parameters ask for is
+// converted by its kind, on the wall's own layer; with neither form asked
+// the wall gives nothing.
+TEST_F(ModelImportTest, AWallIsImportedAsTheEntitiesTheProgramSplitsItInto) {
+  krvn::InstallArchitecture();
+  krvn::SetSavevarZBase(0.0);
+  krvn::SetSavevarWallStyle(krvn::msg_get(4734));
+  Layer("Other");
+  const lgl_addr l = Layer("Walls");
+  krvn::TKVWalls made(nullptr, krvn::kEntWall);
+  made.AddPointEx({0, 10, 0}, true, 8, false, true);
+  made.AddPointEx({300, 10, 0}, true, 8, false, true);
+  made.SetHeight(96.0);
+  EntRecord w;
+  krvn::EntInitDefault(w, krvn::kEntWall, made.Id());
+  AddEntity(w, l);
+
+  static size_t wires, others;
+  wires = others = 0;
+  krvn::SmartEntity2RegularEntities(
+      ReadEntity(w.addr), nullptr, nullptr,
+      [](EntRecord e, krvn::PipeCtx*, uint8_t*) { ++(ModelImporter::isWireEntity(e) ? wires : others); }, true, false);
+  ASSERT_GT(wires, 0u);
+
+  ILumbrixNXParameters p;
+  p.smartEntity2D = 1;
+  p.smartEntity3D = 0;
+  importer.setParameters(p);
+  import(0);
+  EXPECT_EQ(model.lineWorks().size(), wires);
+  EXPECT_EQ(model.parts().size(), others);
+  for (const LMX::LineWork& lw : model.lineWorks()) EXPECT_EQ(lw.layerID(), 1);  // "Walls"
+  for (const LMX::Part& part : model.parts()) EXPECT_EQ(part.layerID(), 1);
+  ASSERT_EQ(model.layers().size(), 2u);
+  EXPECT_EQ(model.layers()[1].partCount(), 1);  // the wall
+
+  p.smartEntity2D = 0;
+  p.smartEntity3D = 0;
+  importer.setParameters(p);
+  LMX::Model none;
+  importer.importModel(none, views, 0, "");
+  EXPECT_TRUE(none.lineWorks().empty());
+  EXPECT_TRUE(none.parts().empty());
+}
+
 // ---- a symbol file (mode 1) -------------------------------------------------------------------
 
 TEST_F(ModelImportTest, SymbolFileLayersDifferingOnlyInCaseShareOneModelLayer) {
@@ -632,6 +748,33 @@ TEST_F(PolygonFacesTest, WeldingKeepsTheFirstIdAndDropsPolygonsThatCollapse) {
   EXPECT_EQ(importer.partFaces()[1].vertexID(0), 1);
   EXPECT_EQ(importer.partFaces()[1].vertexID(2), 2);
   EXPECT_EQ(importer.partVertices()[2].coords(), Vector3Df(0, 10, 0));
+}
+
+// The caps of a cylinder of 36 divisions come back from the host in 34
+// triangles that cover the cap once, turned as the cap, with the cap's
+// edges shown and the diagonals hidden.
+TEST_F(PolygonFacesTest, AConvexCapOfThirtySixCornersBecomesThirtyFourFaces) {
+  std::vector<point> cap;
+  for (int i = 0; i < 36; ++i) {
+    const double a = 2 * 3.141592653589793 * i / 36;
+    cap.push_back({100 * std::cos(a), 100 * std::sin(a), 600});
+  }
+  importer.polygonToFaces(pipe, Polygon(cap), identity);
+  ASSERT_EQ(importer.partFaces().size(), 34u);
+  EXPECT_EQ(importer.partVertices().size(), 36u);
+  double area = 0;
+  int shown = 0;
+  for (const LMX::Face& f : importer.partFaces()) {
+    const Vector3Df a = importer.partVertices()[f.vertexID(0)].coords();
+    const Vector3Df b = importer.partVertices()[f.vertexID(1)].coords();
+    const Vector3Df c = importer.partVertices()[f.vertexID(2)].coords();
+    const float z = (b - a).cross(c - a).z;
+    EXPECT_GT(z, 0);  // counter-clockwise, as the cap
+    area += z / 2;
+    for (int k = 0; k < 3; ++k) shown += f.edgeVisible(k) ? 1 : 0;
+  }
+  EXPECT_NEAR(area, 0.5 * 36 * 100 * 100 * std::sin(2 * 3.141592653589793 / 36), 1.0);
+  EXPECT_EQ(shown, 36);
 }
 
 TEST_F(PolygonFacesTest, CountingGivesOneTrianglePerTriangleAndTwoPerQuad) {

@@ -19,6 +19,7 @@
 #include "macro/api/api_exports.h"
 #include "macro/api/export_form.h"
 #include "macro/api/krvn_host.h"
+#include "styles/fills/fill_attributes.h"
 #include "support/drawing_test.h"
 
 namespace krvn::test {
@@ -288,6 +289,34 @@ TEST_F(ExportWrappersTest, ColourNameVariantTakesAZeroTerminatedText) {
   char out[256];
   Bind<void (*)(int32_t, char*)>("ClrGetName_C")(5, out);
   EXPECT_STREQ(out, "Sky blue");
+}
+
+// The picture insertion of the sun-shading plug-in hands a block of the
+// fill settings' bytes, at any address, and gets the image fill back.
+TEST_F(ExportWrappersTest, BitmapFillVariantBuildsTheImageAttributeFromABlock) {
+  auto init = Bind<void (*)(const uint8_t*, AtrRecord&)>("InitBitmapAttribute_C");
+  uint8_t block[1 + sizeof(FillSettings)] = {};
+  uint8_t* at = block + 1;  // not aligned for the record's fields
+  const int32_t minusOne = -1, imageFill = 0x10000;
+  std::memcpy(at, &minusOne, 4);
+  std::memcpy(at + 4, &minusOne, 4);
+  std::memcpy(at + 8, &imageFill, 4);  // pattern style 0, an image fill
+  const std::string name = "C:\\Pictures\\view.png";
+  for (const uint8_t keepAspect : {1, 0}) {
+    at[13] = keepAspect;
+    at[14] = static_cast<uint8_t>(name.size());
+    std::memcpy(at + 15, name.data(), name.size());
+    AtrRecord rec{};
+    init(at, rec);
+    EXPECT_EQ(rec.atrtype, kAtrLongString);
+    EXPECT_EQ(AtrName(rec), keepAspect ? "KV_IMG_1" : "KV_IMG_2");
+    EXPECT_EQ(AtrString(rec), name);
+  }
+  // No block: the caller's record stays as it was.
+  AtrRecord kept{};
+  SetAtrName(kept, "KEEP");
+  init(nullptr, kept);
+  EXPECT_EQ(AtrName(kept), "KEEP");
 }
 
 // A drawing folder longer than a caller's 256-byte buffer.

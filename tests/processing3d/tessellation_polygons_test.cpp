@@ -344,6 +344,53 @@ TEST_F(TessPolygonsTest, APolygonWithAVoidReachesTheCallbackAsTrianglesWithTheVo
   EXPECT_EQ(hooks.resets, 2);
 }
 
+// A face handed over with the flag that asks for a split: a convex one as
+// the fan from its first corner, turned as the face; any other (concave, a
+// star, a straight corner) through the mesh builder as before. Either way
+// triangles that cover the face once.
+TEST_F(TessPolygonsTest, AFaceAskedToBeSplitComesBackAsTrianglesCoveringIt) {
+  std::vector<point> hexagon;
+  for (int i = 0; i < 6; ++i) hexagon.push_back({10 * std::cos(i * kPolysPi / 3), 10 * std::sin(i * kPolysPi / 3), 5});
+  std::vector<point> star;
+  for (int i = 0; i < 5; ++i) star.push_back({10 * std::cos(i * 4 * kPolysPi / 5), 10 * std::sin(i * 4 * kPolysPi / 5), 0});
+  const struct {
+    const char* what;
+    std::vector<point> pts;
+    double area;
+    bool fan;
+  } cases[] = {
+      {"hexagon", hexagon, 150 * std::sqrt(3.0), true},
+      {"hexagon turned the other way", {hexagon.rbegin(), hexagon.rend()}, 150 * std::sqrt(3.0), true},
+      {"L shape", {{0, 0, 0}, {10, 0, 0}, {10, 4, 0}, {4, 4, 0}, {4, 10, 0}, {0, 10, 0}}, 64, false},
+      {"straight corner", {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, 100, false},
+      {"star", star, -1, false},
+  };
+  for (const auto& c : cases) {
+    const EntRecord e = Polygon(kEntPolygon, c.pts);
+    TessRecorder r;
+    PipeCtx ctx = r.Context();
+    r.Run(ctx, e, 1);
+    ASSERT_FALSE(r.calls.empty()) << c.what;
+    double area = 0;
+    point n{0, 0, 0};  // the face's own normal, by Newell
+    for (size_t i = 0; i < c.pts.size(); ++i) {
+      const point a = c.pts[i], b = c.pts[(i + 1) % c.pts.size()];
+      n.z += (a.x - b.x) * (a.y + b.y);
+    }
+    for (const TessCall& t : r.calls) {
+      EXPECT_EQ(t.Count(), 3) << c.what;
+      EXPECT_EQ(t.Role(), kPolyRoleFace) << c.what;
+      area += std::fabs(t.NewellNormal().z) / 2;
+      if (c.fan) {
+        EXPECT_TRUE(PolysNear(t.Vertex(0), c.pts[0])) << c.what;
+        EXPECT_GT(t.NewellNormal().z * n.z, 0) << c.what;
+      }
+    }
+    if (c.fan) EXPECT_EQ(r.calls.size(), c.pts.size() - 2) << c.what;
+    if (c.area > 0) EXPECT_NEAR(area, c.area, 1e-9) << c.what;
+  }
+}
+
 TEST_F(TessPolygonsTest, DamagedPolygonsAndSlabsYieldNothingOrWhatTheirChainsHold) {
   for (int32_t n : {0, -3, 257, 1 << 20}) {
     for (int32_t kind : {kEntPolygon, kEntSlab}) {

@@ -5,7 +5,7 @@
 
 #include <GL/gl.h>
 
-#include <unordered_map>
+#include <algorithm>
 
 #include "lumbrix/corelib/model.h"
 
@@ -35,6 +35,7 @@ void Part::initializeTopology() {
   edges_.clear();
   arraysValid_ = false;
   const auto n = static_cast<int64_t>(vertices_.size());
+  used_.reserve(faces_.size());
   for (size_t i = 0; i < faces_.size(); ++i) {
     const Face& f = faces_[i];
     bool ok = true;
@@ -46,28 +47,56 @@ void Part::initializeTopology() {
     if (ok) used_.push_back(static_cast<int32_t>(i));
   }
   // An edge takes its second face whatever the direction that face runs it;
-  // a third face of the same two vertices starts an edge of its own.
-  std::unordered_map<uint64_t, int32_t> open;
-  open.reserve(used_.size() * 2);
+  // a third face of the same two vertices starts an edge of its own, which
+  // the next face of those vertices joins. The open edges are found by
+  // their lower vertex: each vertex has a slot per side of a used face that
+  // starts there, sized by one counting pass, so nothing grows while the
+  // faces are walked.
+  const size_t sides = used_.size() * 3;
   faceEdges_.resize(used_.size());
+  // Built in a list kept from part to part, then copied at its final size.
+  static thread_local std::vector<Edge> made;
+  made.clear();
+  made.reserve(sides);
+  struct Open {
+    int32_t upper;
+    int32_t edge;
+  };
+  static thread_local std::vector<uint32_t> first, filled;
+  static thread_local std::vector<Open> slots;
+  first.assign(static_cast<size_t>(n) + 1, 0);
+  filled.assign(static_cast<size_t>(n), 0);
+  slots.resize(sides);
+  auto lowerOf = [&](const Face& f, int e) { return std::min(f.vertexID(e), f.vertexID((e + 1) % 3)); };
+  for (int32_t i : used_)
+    for (int e = 0; e < 3; ++e) ++first[static_cast<size_t>(lowerOf(faces_[static_cast<size_t>(i)], e)) + 1];
+  for (size_t v = 0; v < static_cast<size_t>(n); ++v) first[v + 1] += first[v];
   for (size_t k = 0; k < used_.size(); ++k) {
     const Face& f = faces_[static_cast<size_t>(used_[k])];
     for (int e = 0; e < 3; ++e) {
       const int32_t a = f.vertexID(e), b = f.vertexID((e + 1) % 3);
-      const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(std::min(a, b))) << 32) |
-                           static_cast<uint32_t>(std::max(a, b));
-      auto it = open.find(key);
-      if (it != open.end() && edges_[static_cast<size_t>(it->second)].f1 < 0) {
-        edges_[static_cast<size_t>(it->second)].f1 = static_cast<int32_t>(k);
-        faceEdges_[k][static_cast<size_t>(e)] = it->second;
+      const auto lower = static_cast<size_t>(std::min(a, b));
+      const int32_t upper = std::max(a, b);
+      Open* begin = slots.data() + first[lower];
+      Open* end = begin + filled[lower];
+      Open* at = std::find_if(begin, end, [upper](const Open& o) { return o.upper == upper; });
+      if (at != end && made[static_cast<size_t>(at->edge)].f1 < 0) {
+        made[static_cast<size_t>(at->edge)].f1 = static_cast<int32_t>(k);
+        faceEdges_[k][static_cast<size_t>(e)] = at->edge;
         continue;
       }
-      const auto id = static_cast<int32_t>(edges_.size());
-      edges_.push_back({a, b, static_cast<int32_t>(k), -1});
-      open[key] = id;
+      const auto id = static_cast<int32_t>(made.size());
+      made.push_back({a, b, static_cast<int32_t>(k), -1});
+      if (at == end) {
+        *end = {upper, id};
+        ++filled[lower];
+      } else {
+        at->edge = id;
+      }
       faceEdges_[k][static_cast<size_t>(e)] = id;
     }
   }
+  edges_.assign(made.begin(), made.end());
   closed_ = !edges_.empty();
   for (const Edge& e : edges_)
     if (e.f1 < 0) closed_ = false;

@@ -55,6 +55,51 @@ void eachLayer(Visit visit) {
   }
 }
 
+// What every mode starts from: a pipe context that finds the importer in
+// its user slot, the identity and an empty walk record.
+void startMode(ModelImporter* importer, krvn::PipeCtx& pipe, mat4& matrix, ModeRecord& walk) {
+  const HostApi& api = hostApi();
+  host::pipe_init(pipe);
+  pipe.owner = importer;
+  api.setident(matrix);
+  api.mode_init(walk);
+}
+
+// The model's box: the extents of what the walk reaches, as floats.
+void boxFromWalk(LMX::Model& model, ModeRecord& walk) {
+  point lo{0, 0, 0}, hi{0, 0, 0};
+  hostApi().extents_mode(walk, lo, hi);
+  model.boundingBox().setMinExtent(toFloats(lo));
+  model.boundingBox().setMaxExtent(toFloats(hi));
+}
+
+// A walk over one layer of the drawing.
+ModeRecord layerWalk(lgl_addr layer) {
+  ModeRecord one;
+  hostApi().mode_init(one);
+  hostApi().mode_1lyr(one, layer);
+  return one;
+}
+
+// Adds the layer to the model under the next id, holding one part so far.
+int32_t addModelLayer(LMX::Model& model, LMX::Layer layer) {
+  const auto id = static_cast<int32_t>(model.layers().size());
+  layer.setID(id);
+  layer.setPartCount(1);
+  model.addLayer(layer);
+  return id;
+}
+
+// The name of the symbol that a picked reference's drawing is bound to:
+// the host binds a reference into a symbol named after the file's title,
+// so the reference's name (a path) is taken without its folder and its
+// extension.
+std::string boundSymbolName(std::string name) {
+  if (const size_t slash = name.find_last_of("\\/"); slash != std::string::npos) name.erase(0, slash + 1);
+  if (const size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
+  return name;
+}
+
 }  // namespace
 
 bool LengthThenNoCaseLess::operator()(const std::string& a, const std::string& b) const {
@@ -160,12 +205,9 @@ void ModelImporter::importDrawing(LMX::Model& model) {
   const HostApi& api = hostApi();
   applyFiltersToEmbedded_ = api.Read_Ini_Bool_C("Lumbrix", "Apply Filters To Embedded Entities", true);
   krvn::PipeCtx pipe;
-  host::pipe_init(pipe);
-  pipe.owner = this;
   mat4 matrix;
-  api.setident(matrix);
   ModeRecord walk;
-  api.mode_init(walk);
+  startMode(this, pipe, matrix, walk);
 
   selectionSetOnly_ = api.ssLength(kSelectionSet) != 0;
   if (selectionSetOnly_) {
@@ -174,10 +216,7 @@ void ModelImporter::importDrawing(LMX::Model& model) {
     api.mode_lyr(walk, 1);
     if (parameters_.typeFilterOn) applyTypeFilter(walk);
   }
-  point lo{0, 0, 0}, hi{0, 0, 0};
-  api.extents_mode(walk, lo, hi);
-  model.boundingBox().setMinExtent(toFloats(lo));
-  model.boundingBox().setMaxExtent(toFloats(hi));
+  boxFromWalk(model, walk);
 
   showProgress("Triangulating model. Please wait...", 0);
 
@@ -187,9 +226,7 @@ void ModelImporter::importDrawing(LMX::Model& model) {
   size_t layersWithEntities = 0;
   eachLayer([&](lgl_addr at, const LyrRecord& layer) {
     if (!layer.on) return;
-    ModeRecord one;
-    api.mode_init(one);
-    api.mode_1lyr(one, at);
+    ModeRecord one = layerWalk(at);
     if (parameters_.typeFilterOn && !selectionSetOnly_) applyTypeFilter(one);
     int64_t count = 0;
     host::eachEntity(one, [&](const EntRecord& e) {
@@ -217,9 +254,7 @@ void ModelImporter::importDrawing(LMX::Model& model) {
     converted.setID(id);
     model.addLayer(converted);
     if (converted.name() == currentLayer) model.setActiveLayer(id);
-    ModeRecord one;
-    api.mode_init(one);
-    api.mode_1lyr(one, at);
+    ModeRecord one = layerWalk(at);
     if (parameters_.typeFilterOn && parameters_.excludedTypes) applyTypeFilter(one);
     int32_t count = 0;
     host::eachEntity(one, [&](const EntRecord& e) {
@@ -252,17 +287,11 @@ void ModelImporter::importSymbolFile(const std::string& fileName, LMX::Model& mo
     return;
   }
   krvn::PipeCtx pipe;
-  host::pipe_init(pipe);
-  pipe.owner = this;
   mat4 matrix;
-  api.setident(matrix);
   ModeRecord walk;
-  api.mode_init(walk);
+  startMode(this, pipe, matrix, walk);
   api.mode_sym(walk, symbol);
-  point lo{0, 0, 0}, hi{0, 0, 0};
-  api.extents_mode(walk, lo, hi);
-  model.boundingBox().setMinExtent(toFloats(lo));
-  model.boundingBox().setMaxExtent(toFloats(hi));
+  boxFromWalk(model, walk);
 
   std::map<std::string, int32_t, LengthThenNoCaseLess> layers;
   host::ChainGuard guard;
@@ -275,13 +304,10 @@ void ModelImporter::importSymbolFile(const std::string& fileName, LMX::Model& mo
     LyrRecord layer{};
     const lgl_addr layerAddr = e.layer;
     api.lyr_get(layerAddr, layer);
-    LMX::Layer converted = convertLayer(layer);
+    const LMX::Layer converted = convertLayer(layer);
     int32_t id;
     if (auto it = layers.find(converted.name()); it == layers.end()) {
-      id = static_cast<int32_t>(model.layers().size());
-      converted.setID(id);
-      converted.setPartCount(1);
-      model.addLayer(converted);
+      id = addModelLayer(model, converted);
       layers.emplace(converted.name(), id);
     } else {
       id = it->second;
@@ -295,12 +321,9 @@ void ModelImporter::importSymbolFile(const std::string& fileName, LMX::Model& mo
 void ModelImporter::importPickedEntity(LMX::Model& model) {
   const HostApi& api = hostApi();
   krvn::PipeCtx pipe;
-  host::pipe_init(pipe);
-  pipe.owner = this;
   mat4 matrix;
-  api.setident(matrix);
   ModeRecord walk;
-  api.mode_init(walk);
+  startMode(this, pipe, matrix, walk);
 
   lgl_addr picked{-1, 0};
   api.ctrlRightClickEntAddr(&picked);
@@ -313,17 +336,10 @@ void ModelImporter::importPickedEntity(LMX::Model& model) {
   LyrRecord layer{};
   const lgl_addr layerAddr = e.layer;
   api.lyr_get(layerAddr, layer);
-  LMX::Layer converted = convertLayer(layer);
-  const int32_t id = static_cast<int32_t>(model.layers().size());
-  converted.setID(id);
-  converted.setPartCount(1);
-  model.addLayer(converted);
+  const int32_t id = addModelLayer(model, convertLayer(layer));
   model.setActiveLayer(id);
 
-  point lo{0, 0, 0}, hi{0, 0, 0};
-  api.extents_mode(walk, lo, hi);
-  model.boundingBox().setMinExtent(toFloats(lo));
-  model.boundingBox().setMaxExtent(toFloats(hi));
+  boxFromWalk(model, walk);
   showProgress("Triangulating model. Please wait...", 0);
 
   if (e.kind != kKindXRef) {
@@ -332,8 +348,7 @@ void ModelImporter::importPickedEntity(LMX::Model& model) {
   }
   host::Text xrefName;
   api.xref_name_C(e, xrefName.chars);
-  std::string name = xrefName.str();
-  if (const size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
+  const std::string name = boundSymbolName(xrefName.str());
   lgl_addr symbolAddr{-1, 0};
   if (!api.symfind_C(name.c_str(), symbolAddr)) {
     logLine(" Could not find symbol");

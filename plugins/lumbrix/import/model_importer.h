@@ -22,6 +22,7 @@
 #include "krvn_api.h"
 #include "lumbrix/corelib/model.h"
 #include "lumbrix/import/saved_view.h"
+#include "lumbrix/import/weld_index.h"
 #include "o2c/materials/material_record.h"
 #include "shading/lumbrix_parameters.h"
 
@@ -107,10 +108,6 @@ class ModelImporter {
   }
 
  private:
-  struct VertexLess {
-    bool operator()(const LMX::Vector3Df& a, const LMX::Vector3Df& b) const { return vertexLess(a, b); }
-  };
-
   void resetImportState();
   void rebuildExcludedKinds();
   bool accepted(const krvn::EntRecord& e) const;
@@ -154,7 +151,7 @@ class ModelImporter {
   // The part under construction.
   std::vector<LMX::Vertex> vertices_;
   std::vector<LMX::Face> faces_;
-  std::map<LMX::Vector3Df, int32_t, VertexLess> vertexIndex_;
+  WeldIndex weld_;
   std::vector<int32_t> polygonIDs_;
   int32_t triangleCount_ = 0;
   krvn::point textureOrigin_{0, 0, 0};

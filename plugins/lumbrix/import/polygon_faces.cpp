@@ -67,7 +67,7 @@ void polygonFacesCallback(PipeCtx& pipe, const EntRecord& poly, const EntRecord&
 }
 
 bool ModelImporter::vertexLess(const LMX::Vector3Df& a, const LMX::Vector3Df& b) {
-  const float tolerance = 1e-6f;
+  const float tolerance = WeldIndex::kTolerance;
   if (std::fabs(a.x - b.x) > tolerance) return a.x < b.x;
   if (std::fabs(a.y - b.y) > tolerance) return a.y < b.y;
   if (std::fabs(a.z - b.z) > tolerance) return a.z < b.z;
@@ -75,6 +75,13 @@ bool ModelImporter::vertexLess(const LMX::Vector3Df& a, const LMX::Vector3Df& b)
 }
 
 bool ModelImporter::allDistinct(const std::vector<int32_t>& ids) {
+  // A face's few corners are compared pairwise, without a sorted copy.
+  if (ids.size() <= 8) {
+    for (size_t i = 0; i < ids.size(); ++i)
+      for (size_t j = i + 1; j < ids.size(); ++j)
+        if (ids[i] == ids[j]) return false;
+    return true;
+  }
   std::vector<int32_t> sorted = ids;
   std::sort(sorted.begin(), sorted.end());
   return std::unique(sorted.begin(), sorted.end()) == sorted.end();
@@ -83,7 +90,7 @@ bool ModelImporter::allDistinct(const std::vector<int32_t>& ids) {
 void ModelImporter::clearPart() {
   vertices_.clear();
   faces_.clear();
-  vertexIndex_.clear();
+  weld_.clear();
   polygonIDs_.clear();
 }
 
@@ -134,9 +141,13 @@ void ModelImporter::polygonToFaces(PipeCtx& pipe, const EntRecord& poly, const m
     const LMX::Vector3Df v(static_cast<float>(placed.x), static_cast<float>(placed.y), static_cast<float>(placed.z));
     // The first vertex met keeps its id for every corner within the
     // tolerance of it.
-    auto [it, added] = vertexIndex_.emplace(v, static_cast<int32_t>(vertices_.size()));
-    if (added) vertices_.emplace_back(it->second, v);
-    polygonIDs_.push_back(it->second);
+    int32_t id = weld_.find(v);
+    if (id < 0) {
+      id = static_cast<int32_t>(vertices_.size());
+      weld_.add(v, id);
+      vertices_.emplace_back(id, v);
+    }
+    polygonIDs_.push_back(id);
   }
   if (!allDistinct(polygonIDs_)) return;
 

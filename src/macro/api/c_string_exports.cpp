@@ -424,6 +424,19 @@ void InitSolidFillAttribute_C(int32_t fillColour, int32_t patternStyle, int32_t 
   rec = built;
 }
 
+// The block is the bytes of the fill settings record (the image fill's
+// fields and its file name as a short string); the caller's block may lie
+// anywhere, so it is copied before it is read. No block leaves the record
+// as it was.
+void InitBitmapAttribute_C(const uint8_t* block, AtrRecord& rec) {
+  if (!block) return;
+  FillSettings settings;
+  std::memcpy(&settings, block, sizeof settings);
+  AtrRecord built{};
+  InitBitmapAttribute(built, settings);
+  rec = built;
+}
+
 // A zero-terminated text like every other variant: a C caller's first
 // character is no length.
 void ClrSetName_C(int32_t colour, const char* name) {
@@ -515,6 +528,8 @@ void RegisterCStringExports() {
   KRVN_FORM(Write_Ini_aFloat_C, "void Write_Ini_aFloat_C(const char* section, const char* key, double value)");
   KRVN_FORM(InitSolidFillAttribute_C, "void InitSolidFillAttribute_C(int32_t fillColour, int32_t patternStyle, "
                                       "int32_t patternColour, AtrRecord& rec)");
+  KRVN_FORM(InitBitmapAttribute_C,
+            "void InitBitmapAttribute_C(const uint8_t* block /* 270 bytes: FillSettings */, AtrRecord& rec)");
   KRVN_FORM(ClrSetName_C, "void ClrSetName_C(int32_t colour, const char* name)");
 #undef KRVN_FORM
 }

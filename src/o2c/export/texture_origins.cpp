@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/ini_file.h"
+#include "core/main_ini_snapshot.h"
 #include "core/math_constants.h"
 #include "core/numbers.h"
 #include "core/settings.h"
@@ -34,8 +35,10 @@ bool PointAttribute(const EntRecord& e, const char* name, point& p, bool& isPoin
   return true;
 }
 
+// Asked for every level face of a textured surface: the settings file is
+// read again only when it changed.
 double TextureZAngle() {
-  const std::unique_ptr<TKVIniFile> ini = OpenMainIni();
+  const std::shared_ptr<const TKVIniFile> ini = MainIniSnapshot();
   double degrees = 0;
   if (!MatTextToReal(ini->ReadString("o2cViewer", "Texture_Z_Angle", "0"), degrees)) degrees = 0;
   if (degrees < 0 || degrees > 360) degrees = 0;

@@ -9,6 +9,7 @@
 #include "core/drawing_state.h"
 #include "core/global_state.h"
 #include "core/ini_file.h"
+#include "core/main_ini_snapshot.h"
 #include "core/palette.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
@@ -128,7 +129,10 @@ const MaterialRec& MatNoneDefaults() { return Defaults(); }
 
 void MatDefaultOfColour(std::string_view prefix, int32_t colour, MaterialRec& m) {
   m = Defaults();
-  const std::unique_ptr<TKVIniFile> ini = OpenMainIni();
+  // Asked for every entity without a material of its own or of its layer
+  // (GetEntityMaterial): the settings file is read again only when it
+  // changed.
+  const std::shared_ptr<const TKVIniFile> ini = MainIniSnapshot();
   const bool xorBackground = IniStrToBool(ini->ReadString(kViewerSection, "Material XOR Background", ""), true);
   const int32_t diffuse = ini->ReadInteger(kViewerSection, "MatNone Color Diffuse", colour);
   const int32_t reflect = ini->ReadInteger(kViewerSection, "MatNone Color Reflect", 1);

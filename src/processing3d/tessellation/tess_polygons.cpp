@@ -2,7 +2,10 @@
 // splits faces with voids and builds a slab's walls and caps. During
 // view-dependent tessellation a slab takes the culled variant instead: the
 // cap turned towards the viewer, the walls that face the viewer, and the
-// voids of that cap handed over as cut-outs just before it.
+// voids of that cap handed over as cut-outs just before it. A caller that
+// sets the flag of poly3_ent to have a large face split (the sun-shading
+// import hands every face of more than four corners back that way) gets a
+// plain convex face cut into a fan here, without the mesh builder.
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +17,7 @@
 #include "geometry/vectors.h"
 #include "processing3d/tessellation/tess_contract.h"
 #include "processing3d/tessellation/tessellators.h"
+#include "shading/d3d_scene_export.h"
 
 namespace krvn {
 
@@ -147,9 +151,115 @@ bool SlabTopSeen(const SlabOut& out, const SlabRing& base, point N) {
   return out.Keeps(p, SlabAdd(p, u), SlabAdd(p, w));
 }
 
+// A face of more corners than this goes to the mesh builder: a fan is
+// only worth its checks where the builder's set-up costs more than they do.
+constexpr int32_t kFanMinCorners = 5;
+// Relative tolerances of the convexity test: the sine of the smallest turn
+// at a corner, and how far off its plane a corner may lie per unit of the
+// face's size.
+constexpr double kFanMinTurn = 1e-9;
+constexpr double kFanFlatness = 1e-9;
+
+// Whether the corners form a planar, strictly convex polygon that turns
+// once around its normal: every corner turns the same way by more than the
+// tolerance, and the edge directions, seen in the face's plane, pass a
+// fixed direction exactly once. Repeated corners, straight corners, bow
+// ties, stars and doubly wound outlines all fail and keep the general
+// split.
+bool FanConvex(const point* v, int32_t n) {
+  point N;
+  poly_normal(v, n, N);
+  const double len = std::sqrt(SlabDot(N, N));
+  if (!(len > 0) || !std::isfinite(len)) return false;
+  const point k{N.x / len, N.y / len, N.z / len};
+  // u, w span the plane with u x w = k, so turns to the left are positive.
+  const point axis = std::fabs(k.x) < 0.6 ? point{1, 0, 0} : point{0, 1, 0};
+  point u;
+  vec_cross(axis, k, u);
+  const double ul = std::sqrt(SlabDot(u, u));
+  u = point{u.x / ul, u.y / ul, u.z / ul};
+  point w;
+  vec_cross(k, u, w);
+  double size = 0;
+  for (int32_t i = 1; i < n; ++i) {
+    const point d = SlabSub(v[i], v[0]);
+    size = std::max(size, std::fabs(d.x) + std::fabs(d.y) + std::fabs(d.z));
+  }
+  if (!(size > 0)) return false;
+  int32_t crossings = 0;
+  const point last = SlabSub(v[0], v[n - 1]);
+  double px = SlabDot(last, u), py = SlabDot(last, w);
+  for (int32_t i = 0; i < n; ++i) {
+    const point p = v[i];
+    if (std::fabs(SlabDot(SlabSub(p, v[0]), k)) > kFanFlatness * size) return false;
+    const point d = SlabSub(v[(i + 1) % n], p);
+    const double dx = SlabDot(d, u), dy = SlabDot(d, w);
+    const double turn = px * dy - py * dx;
+    if (!(turn > 0) || turn * turn <= kFanMinTurn * kFanMinTurn * (px * px + py * py) * (dx * dx + dy * dy))
+      return false;
+    // Going left by less than half a turn, the direction passes the +u
+    // direction where it leaves the lower half-plane for the upper one.
+    const bool wasLower = py < 0 || (py == 0 && px < 0);
+    const bool isLower = dy < 0 || (dy == 0 && dx < 0);
+    if (wasLower && !isLower) ++crossings;
+    px = dx;
+    py = dy;
+  }
+  return crossings == 1;
+}
+
+// The split asked for by the caller's flag: a plain polygon (no slab, no
+// voids) of kFanMinCorners or more corners that is planar and strictly
+// convex becomes the fan (0, i, i + 1) in the face's own turn, each
+// triangle showing the face's edges it runs along and hiding the
+// diagonals. The face record is built once and rewritten per triangle.
+// False, with nothing handed over, for a face the fan cannot take.
+bool TessSplitConvex(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb) {
+  const int32_t n = e.poly.nverts;
+  if (e.kind != kEntPolygon || e.poly.isslab != 0 || n < kFanMinCorners || n > kPolyMaxVerts) return false;
+  const lgl_addr firstVoid = e.poly.voidfirst;
+  if (!isnil(firstVoid) || D3DExportActive()) return false;
+  point v[kPolyMaxVerts];
+  uint8_t flag[kPolyMaxVerts];
+  bool anyShown = false;
+  for (int32_t i = 0; i < n; ++i) {
+    const point p = e.poly.verts[i];  // by value: the record is packed
+    if (!TessFinite(p)) return false;
+    v[i] = p;
+    flag[i] = e.poly.edgeflags[i] != 0 ? 1 : 0;
+    anyShown = anyShown || flag[i] != 0;
+  }
+  if (!anyShown) std::fill(flag, flag + n, uint8_t{0});
+  if (!FanConvex(v, n)) return false;
+
+  HideBracket bracket(c, e, true);
+  if (HiddenCollect(c)) HideHooks().hide_face_reset();
+  EntRecord face;
+  TessInitPoly(e, face);
+  const lgl_addr layer = e.layer;
+  face.layer = layer;
+  mat4 ident;
+  setident(ident);
+  face.matrix = ident;
+  face.poly.voidfirst = NilAddr();
+  face.poly.voidlast = NilAddr();
+  face.poly.nverts = 3;
+  for (int32_t i = 1; i + 1 < n && Interrupted(c) == 0; ++i) {
+    face.poly.verts[0] = v[0];
+    face.poly.verts[1] = v[i];
+    face.poly.verts[2] = v[i + 1];
+    face.poly.edgeflags[0] = i == 1 ? flag[0] : 0;
+    face.poly.edgeflags[1] = flag[i];
+    face.poly.edgeflags[2] = i + 2 == n ? flag[n - 1] : 0;
+    cb(c, face, face, 0, 0, 0, &m);
+  }
+  return true;
+}
+
 }  // namespace
 
-void tess_polygon(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t /*normals*/) {
+void tess_polygon(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t split) {
+  if (split && TessSplitConvex(c, e, m, cb)) return;
   // The mesher reads the copy, never the caller's record: it keeps the
   // vertices, edge flags and the void chain of the source.
   EntRecord copy = e;
