@@ -243,6 +243,7 @@ TfObjViewer::TfObjViewer(QWidget* owner) : QMainWindow(owner, Qt::Window) {
   if (Checked("mUse3DHardware")) SetPlayerSettingInt("Use4DVision", 0);
   // 5. and 6. The player, or the text that says why there is none.
   CreatePlayer();
+  ConnectMaterialItems();
   // 8. The window's key handling replaces the program's while it exists.
   FOldHookMode = AppMessageHookMode();
   RemoveAppMessageHook();
@@ -264,6 +265,13 @@ TfObjViewer::TfObjViewer(QWidget* owner) : QMainWindow(owner, Qt::Window) {
   resize(800, 600);
   RestoreDialogPlacement(this, *FDpi, "fTalvex", 0, false);
   RestoreLayout();
+  // The catalogue's settings, folders and palette.
+  LoadCatalogueSettings();
+  FillMaterialFiles(GetPathFolder(PATH_O2C_MAT, false));
+  FillTextureFiles(GetPathFolder(PATH_O2C_TEX, false));
+  LoadPaletteMenu();
+  PageButtonClick("TBItemMo");
+  EnableMaterialEditing(false);
 }
 
 TfObjViewer::~TfObjViewer() {
@@ -515,53 +523,9 @@ void TfObjViewer::BuildBars() {
 
   // The tool windows.
   QDockWidget* material = NewToolWindow("TBEditMaterial", Qt::RightDockWidgetArea);
-  {
-    auto* layout = new QVBoxLayout(material->widget());
-    for (const char* n : {"PanelMaterial1", "PanelMaterial2"}) {
-      auto* panel = new QWidget(material->widget());
-      panel->setObjectName(QString::fromLatin1(n));
-      layout->addWidget(panel);
-    }
-    auto* texName = new QToolButton(material->widget());
-    texName->setObjectName("SBTexName");
-    layout->addWidget(texName);
-    auto* apply = new QToolButton(material->widget());
-    apply->setObjectName("SBtnApplyToAll");
-    layout->addWidget(apply);
-    auto* scheme = new QLabel(material->widget());
-    scheme->setObjectName("LblMatSchemeName");
-    layout->addWidget(scheme);
-  }
   QDockWidget* colour = NewToolWindow("TBMaterialColor", Qt::RightDockWidgetArea);
-  {
-    auto* layout = new QVBoxLayout(colour->widget());
-    auto* cube = new QWidget(colour->widget());
-    cube->setObjectName("PanelColorCube");
-    layout->addWidget(cube);
-    auto* rgb = new QWidget(colour->widget());
-    rgb->setObjectName("PanelRGB2");
-    layout->addWidget(rgb);
-  }
   QDockWidget* materials = NewToolWindow("TBMaterials", Qt::RightDockWidgetArea);
-  {
-    auto* layout = new QVBoxLayout(materials->widget());
-    auto* pages = new QToolBar(materials->widget());
-    pages->setObjectName("TBMaterialPages");
-    layout->addWidget(pages);
-    for (const ButtonRow& r : kButtons)
-      if (std::string(r.bar) == "TBMaterialPages") NewButton(pages, r.name, false);
-    auto* row = new QHBoxLayout;
-    for (const char* n : {"SBMatFolder", "SBRecurseMat", "SBTexFolder", "SBRecurseTex"}) {
-      auto* b = new QToolButton(materials->widget());
-      b->setObjectName(QString::fromLatin1(n));
-      b->setCheckable(std::string(n).rfind("SBRecurse", 0) == 0);
-      row->addWidget(b);
-    }
-    layout->addLayout(row);
-    auto* list = new QWidget(materials->widget());
-    list->setObjectName("LBAvailMat");
-    layout->addWidget(list, 1);
-  }
+  BuildMaterialWindows(material, colour, materials);
   QDockWidget* schemes = NewToolWindow("TBViewScheme", Qt::LeftDockWidgetArea);
   (void)schemes;
   QDockWidget* xRot = NewToolWindow("TBTrackXRot", Qt::RightDockWidgetArea);
@@ -687,13 +651,17 @@ void TfObjViewer::PlayerObjectLoaded() {
   UpdateViewStats();
   UpdateViewModeToggles();
   GetMyViews();
-  FCurMat = FSelMat = FPickedMat = -1;
-  FEditReady = true;
+  FSelMat = FPickedMat = -1;
+  FillMaterialLists();
 }
 
 // ---- closing and destruction --------------------------------------------------------------
 
 void TfObjViewer::closeEvent(QCloseEvent* e) {
+  if (AskSaveScheme(FCurScheme, true) == platform::kMrCancel) {
+    e->ignore();
+    return;
+  }
   if (FRememberView && FPlayer && FObjectLoaded) {
     FView.ReadFromPlayer(*FPlayer);
     if (FView.valid) {
@@ -730,6 +698,7 @@ void TfObjViewer::FormDestroy() {
     if (FOldHookMode != 0) SetAppMessageHook(FOldHookMode == 1);
   }
   SaveLayout();
+  ClearMaterialLists();
 }
 
 // ---- resizing and showing -----------------------------------------------------------------
@@ -1240,7 +1209,7 @@ void TfObjViewer::SetupLayout() {
   }
   if (auto* d = qobject_cast<QDockWidget*>(Bar("TBMaterialColor"))) {
     d->widget()->setMinimumWidth(px(200));
-    if (auto* cube = Control<QWidget>("PanelColorCube")) cube->setMinimumHeight(px(150));
+    if (auto* cube = Control<QWidget>("PanelClrCube")) cube->setMinimumHeight(px(150));
   }
   if (auto* d = qobject_cast<QDockWidget*>(Bar("TBMaterials"))) d->widget()->setMinimumSize(px(120), px(240));
   if (auto* d = qobject_cast<QDockWidget*>(Bar("TBViewScheme"))) d->widget()->setMinimumSize(px(120), px(120));

@@ -444,6 +444,7 @@ void TfObjViewer::wheelEvent(QWheelEvent* e) {
 
 bool TfObjViewer::eventFilter(QObject* watched, QEvent* e) {
   const QEvent::Type type = e->type();
+  if (MaterialControlEvent(watched, e)) return true;
   if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::MouseButtonRelease) {
     auto it = FMovementButtons.find(watched);
     if (it != FMovementButtons.end()) {
@@ -516,7 +517,10 @@ bool TfObjViewer::ViewerKeyHook(QObject* watched, QEvent* e) {
           }
         }
       } else if (key == Qt::Key_S && !(mods & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier))) {
-        if (QAction* a = Item("BtnSelection")) a->setChecked(!a->isChecked());
+        if (QAction* a = Item("BtnSelection")) {
+          a->setChecked(!a->isChecked());
+          BtnSelectionClick();
+        }
       }
       return false;
     }
