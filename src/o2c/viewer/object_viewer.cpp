@@ -255,11 +255,11 @@ TfObjViewer::TfObjViewer(QWidget* owner) : QMainWindow(owner, Qt::Window) {
     t->setInterval(10);
     t->stop();
   }
-  connect(&TimerCone, &QTimer::timeout, this, [this] { DollyStep(); });
-  connect(&TimerRotationZ, &QTimer::timeout, this, [this] { TickRotationZ(); });
-  connect(&TimerRotationX, &QTimer::timeout, this, [this] { TickRotationX(); });
-  connect(&TimerWalk, &QTimer::timeout, this, [this] { TickWalk(); });
-  connect(&TimerPan, &QTimer::timeout, this, [this] { TickPan(); });
+  connect(&TimerCone, &QTimer::timeout, this, [this] { TimerConeTimer(); });
+  connect(&TimerRotationZ, &QTimer::timeout, this, [this] { TimerRotationZTimer(); });
+  connect(&TimerRotationX, &QTimer::timeout, this, [this] { TimerRotationXTimer(); });
+  connect(&TimerWalk, &QTimer::timeout, this, [this] { TimerWalkTimer(); });
+  connect(&TimerPan, &QTimer::timeout, this, [this] { TimerPanTimer(); });
   FDollyPct = 1.0;
   // 11. Placement and the bars' layout.
   resize(800, 600);
@@ -539,7 +539,9 @@ void TfObjViewer::BuildBars() {
     if (orientation == Qt::Vertical) track->setRange(-900000, 900000);
     else track->setRange(0, 3600000);
     layout->addWidget(track);
-    connect(track, &QSlider::valueChanged, this, [this, track] { TrackChange(track); });
+    connect(track, &QSlider::valueChanged, this, [this, x = orientation == Qt::Vertical] {
+      x ? TrackXRotChange() : TrackZRotChange();
+    });
   }
 
   // The client panel that holds the player.
@@ -989,14 +991,21 @@ void TfObjViewer::SBAddViewClick() {
     std::string confirmed = existing.Name();
     const std::string text = msg_get(kMsgViewExists1) + name + msg_get(kMsgViewExists2) + "\n" + msg_get(kMsgViewExists3);
     if (!InputQueryDialog(msg_get(kMsgViewExistsTitle), text, confirmed)) return;
-    FView.CaptureFromPlayer(*FPlayer);
+  }
+  StoreNamedView(name);
+}
+
+void TfObjViewer::StoreNamedView(const std::string& name) {
+  // The player's view under the name: over a view of that name, else as a new one.
+  AtrRecord r;
+  To2cView existing;
+  FView.CaptureFromPlayer(*FPlayer);
+  if (FindNamedView(name, r, existing)) {
     FView.SetName(existing.Name());
     const O2cViewBlock block = FView.block;
     SetAtrStructData(r, &block, static_cast<int32_t>(sizeof block));
     atr_update(r);
-    name = existing.Name();
   } else {
-    FView.CaptureFromPlayer(*FPlayer);
     FView.SetName(name);
     const O2cViewBlock block = FView.block;
     AtrRecord added;
@@ -1015,22 +1024,7 @@ void TfObjViewer::SBViewUpdateClick() {
     return;
   const std::string name = TrimBlanks(platform::QStringToCp1252(CBo2cViews->currentText()));
   if (name.empty()) return;
-  AtrRecord r;
-  To2cView existing;
-  FView.CaptureFromPlayer(*FPlayer);
-  if (FindNamedView(name, r, existing)) {
-    FView.SetName(existing.Name());
-    const O2cViewBlock block = FView.block;
-    SetAtrStructData(r, &block, static_cast<int32_t>(sizeof block));
-    atr_update(r);
-  } else {
-    FView.SetName(name);
-    const O2cViewBlock block = FView.block;
-    AtrRecord added;
-    Sys_Add_AtrStruct(added, kNamedViewAtrName, &block, static_cast<int32_t>(sizeof block));
-  }
-  GetMyViews();
-  CBo2cViews->setCurrentIndex(CBo2cViews->findText(platform::Cp1252ToQString(FView.Name()), Qt::MatchFixedString));
+  StoreNamedView(name);
 }
 
 void TfObjViewer::CBo2cViewsSelect() {

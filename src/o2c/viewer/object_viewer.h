@@ -28,6 +28,7 @@ class QPainter;
 class QAction;
 class QActionGroup;
 class QComboBox;
+class QKeyEvent;
 class QDockWidget;
 class QEventLoop;
 class QLabel;
@@ -80,9 +81,26 @@ class TfObjViewer : public QMainWindow {
 
   // ---- navigation -------------------------------------------------------------------
   void SetStandardView(int32_t code);
+  // The movement bars' handlers, by the name of the button pressed.
+  void TBParallelMouseDown(const std::string& name);
+  void TBWalkThroughMouseDown(const std::string& name, Qt::KeyboardModifiers mods);
+  void TBWalkThroughMouseUp();
+  void TBRotateMouseDown(const std::string& name, Qt::KeyboardModifiers mods);
+  void TBRotateMouseUp();
+  void TBPanMouseDown(const std::string& name, Qt::KeyboardModifiers mods);
+  void TBPanMouseUp();
+  void TimerRotationZTimer();
+  void TimerRotationXTimer();
+  void TimerWalkTimer();
+  void TimerPanTimer();
+  void TrackXRotChange();
+  void TrackZRotChange();
+  void o2cObjMouseWheel(int delta, Qt::KeyboardModifiers mods);
+  // The number fields Zoom, Pan X and Pan Y: true when the key is refused.
+  bool EditDistanceKeyPress(QLineEdit* edit, QKeyEvent* key);
   void UpdateViewStats();
   void UpdateViewModeToggles();
-  void DollyStep();
+  void TimerConeTimer();
   void ParallelViewClick(QAction* item);
   void BtnParallelClick();
   void BtnPerspectiveClick();
@@ -300,16 +318,10 @@ class TfObjViewer : public QMainWindow {
   // Navigation.
   bool ViewerKeyHook(QObject* watched, QEvent* e);
   void StopMovement();
-  void MovementPress(QToolButton* button, Qt::KeyboardModifiers mods);
-  void MovementRelease(QToolButton* button);
+  void MovementButtonEvent(QToolButton* button, bool press, Qt::KeyboardModifiers mods);
   void StartTimer(QTimer& timer);
-  void TickRotationZ();
-  void TickRotationX();
-  void TickWalk();
-  void TickPan();
   void AfterViewChange();
-  void ZoomWheel(int delta, Qt::KeyboardModifiers mods);
-  void TrackChange(QSlider* track);
+  void TrackRotChange(QSlider* track);
   bool ReadOutsVisible() const;
   void SetChecked(const char* mainName, bool on);  // the item and its popup twin
   bool Checked(const char* name) const;
@@ -317,6 +329,7 @@ class TfObjViewer : public QMainWindow {
   // Views.
   bool FindNamedView(const std::string& name, AtrRecord& r, To2cView& view) const;
   void AfterViewRestore();
+  void StoreNamedView(const std::string& name);
 
   // Drops.
   void DropFile(const std::string& file);
