@@ -17,6 +17,8 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QToolButton>
 #include <QtTest/QTest>
 
 #include <memory>
@@ -413,6 +415,81 @@ TEST_F(ViewerMaterialsOnScreenTest, ParameterFiltersSetEveryMaterialAndNoneResto
   v.Item("mFilterNone")->trigger();
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(Same(v.MaterialAt(i), v.OriginalMaterial(i))) << i;
   EXPECT_EQ(v.TextureList()[0], nativePath("grass.png"));
+}
+
+TEST_F(ViewerMaterialsOnScreenTest, EditsOfOneMaterialOrOfAllAndTheColourControls) {
+  TfObjViewer& v = *viewer;
+  Select(0);
+  // With Apply to all down every material changes and no undo entry is noted.
+  v.Control<QCheckBox>("ChkSelfLit")->click();
+  ASSERT_TRUE(v.CurMaterial().flags & 4);
+  v.Control<QToolButton>("SBtnApplyToAll")->click();
+  ASSERT_TRUE(v.ApplyToAll());
+  const size_t undo = v.UndoList().size();
+  v.Control<QCheckBox>("ChkSelfLit")->click();
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(v.MaterialAt(i).flags & 4) << i;
+  Scroll("ScrollAlpha")->setValue(60);
+  Scroll("ScrollRefIdx")->setValue(20);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(v.MaterialAt(i).opacity, 60) << i;
+    EXPECT_EQ((v.MaterialAt(i).flags >> 10) & 0x3F, 19) << i;
+    EXPECT_FLOAT_EQ(static_cast<float>(Player(i).alpha), 0.6f) << "each sent with its own opacity " << i;
+  }
+  EXPECT_EQ(v.UndoList().size(), undo);
+  v.Control<QToolButton>("SBtnApplyToAll")->click();
+
+  // A diffuse colour the panel already shows is not applied again.
+  const size_t before = v.UndoList().size();
+  v.ApplyColour(static_cast<uint32_t>(v.CurMaterial().diffuse));
+  EXPECT_EQ(v.UndoList().size(), before);
+  v.SetRGBSpins(0x00FF00, true);
+  EXPECT_EQ(v.CurMaterial().diffuse, 0x00FF00);
+  EXPECT_EQ(Player(0).diffuse, 0x00FF00u);
+  EXPECT_EQ(v.UndoList().size(), before + 1);
+  // The RGB fields edit the colour being edited.
+  v.Control<QSpinBox>("SpinB")->setValue(200);
+  EXPECT_EQ(v.CurMaterial().diffuse, 0xC8FF00);
+
+  // The gradient's marker: above the top white, below the bottom black.
+  v.ShapeColorGradMove(-10000);
+  EXPECT_EQ(v.CurMaterial().diffuse, 0xFFFFFF);
+  v.ShapeColorGradMove(20000);
+  EXPECT_EQ(v.CurMaterial().diffuse, 0x000000);
+
+  // Backspace in the texture field removes the texture.
+  v.mCopyMaterialClick();
+  Select(2);
+  auto* tex = v.Control<QLineEdit>("EditTexName");
+  ASSERT_TRUE(tex->isEnabled());
+  QTest::keyClick(tex, Qt::Key_Backspace);
+  EXPECT_EQ(v.TextureList()[0], "");
+  EXPECT_EQ(v.Player()->GetTexture(0), "");
+  Item("mUndo")->trigger();
+  EXPECT_EQ(v.TextureList()[0], nativePath("grass.png")) << "undo brings the texture back";
+
+  // Paste keeps the target's texture index and only the source's refraction bits.
+  const int32_t flags = v.CurMaterial().flags;
+  Item("mPasteMaterial")->trigger();
+  EXPECT_EQ(v.CurMaterial().texture, 0);
+  EXPECT_EQ(v.CurMaterial().diffuse, 0x000000);
+  EXPECT_EQ(v.CurMaterial().flags & 1, flags & 1) << "the textured bit stays the target's";
+  EXPECT_EQ((v.CurMaterial().flags >> 10) & 0x3F, 19);
+
+}
+
+TEST_F(ViewerMaterialsOnScreenTest, PalettesChangeOnlyTheColoursTheyHold) {
+  std::array<uint32_t, 256> colours{};
+  colours.fill(0x123456);
+  const std::string file = programDir() + "short.rgb";
+  ASSERT_EQ(platform::WriteWholeFile(file, "255 0 0\r\n0\t255 0\r\n300 x -5\r\n1 2\r\n"), 0);
+  ASSERT_TRUE(TfObjViewer::LoadPalette(colours, file));
+  EXPECT_EQ(colours[0], 0x0000FFu);
+  EXPECT_EQ(colours[1], 0x00FF00u);
+  EXPECT_EQ(colours[2], 0x0000FFu) << "clamped, unreadable values 0";
+  EXPECT_EQ(colours[3], 0x000201u);
+  EXPECT_EQ(colours[4], 0x123456u);
+  EXPECT_FALSE(TfObjViewer::LoadPalette(colours, programDir() + "none.rgb"));
+  EXPECT_EQ(colours[0], 0x0000FFu);
 }
 
 }  // namespace

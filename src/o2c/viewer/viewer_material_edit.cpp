@@ -516,7 +516,6 @@ void TfObjViewer::ShowMaterial() {
     l->setText(platform::Cp1252ToQString(CurMaterialName()));
     l->setToolTip(l->text());
   }
-  const bool ready = FEditReady;
   FEditReady = false;
   SetColourPanels(static_cast<uint32_t>(m.diffuse), static_cast<uint32_t>(m.specular));
   auto set = [this](const char* name, int v) {
@@ -546,7 +545,7 @@ void TfObjViewer::ShowMaterial() {
     e->setText(platform::Cp1252ToQString(TextureName(m.texture)));
   }
   if (auto* b = Control<QToolButton>("SBTexName")) b->setEnabled(textured);
-  FEditReady = ready || FObjectLoaded;
+  FEditReady = true;
 }
 
 static void PanelColour(QLabel* l, uint32_t c) {
