@@ -9,9 +9,11 @@
 #include <QtGui/QAction>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
@@ -29,6 +31,7 @@
 #include "dialogs/name_entry_dialog.h"
 #include "core/messages.h"
 #include "o2c/player/o2c_player.h"
+#include "o2c/player/scene_render.h"
 #include "o2c/viewer/viewer_materials.h"
 #include "platform/paths.h"
 #include "scene_fixture.h"
@@ -329,6 +332,38 @@ TEST_F(ViewerMaterialsOnScreenTest, HoldingTheMouseOnAMaterialHighlightsItUntilR
   EXPECT_EQ(after.flags, before.flags | 64);
   EXPECT_EQ(v.Player()->GetTexture(0), nativePath("grass.png"));
   Item("BtnSelection")->trigger();
+}
+
+TEST_F(ViewerMaterialsOnScreenTest, PressingOnAMaterialInTheSceneInSelectionModeHighlightsAndSelectsIt) {
+  TfObjViewer& v = *viewer;
+  TO2CPlayer& player = *v.Player();
+  player.setFocus();
+  QTest::keyClick(&player, Qt::Key_S);
+  ASSERT_TRUE(Item("BtnSelection")->isChecked()) << "the key S switches selection mode on";
+  // The textured quad's middle, where the player shows it.
+  double x = 0, y = 0;
+  ASSERT_TRUE(PlayerProject(player.camera(), player.width(), player.height(), {2.5, 0, 0.5}, x, y));
+  const QPoint at(static_cast<int>(x), static_cast<int>(y));
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), player.mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(&player, &move);
+  ASSERT_EQ(player.LastPickedMaterial(), 2);
+  EXPECT_NE(v.Control<QLabel>("LabelApplicationHint")->text().indexOf("Mat No.: 3 Texture: grass.png"), -1)
+      << v.Control<QLabel>("LabelApplicationHint")->text().toStdString();
+  const Sent before = Player(2);
+  QTest::mousePress(&player, Qt::LeftButton, {}, at);
+  EXPECT_EQ(Player(2).diffuse, 0x007700u);
+  EXPECT_EQ(player.GetTexture(0), "");
+  QTest::mouseRelease(&player, Qt::LeftButton, {}, at);
+  const Sent after = Player(2);
+  EXPECT_EQ(after.diffuse, before.diffuse);
+  EXPECT_EQ(after.alpha, before.alpha);
+  EXPECT_EQ(after.dif, before.dif);
+  EXPECT_EQ(after.flags, v.MaterialAt(2).flags) << "the record's own values, render reflections included";
+  EXPECT_EQ(player.GetTexture(0), nativePath("grass.png"));
+  EXPECT_EQ(v.CurMat(), 2) << "the click selects the material in the list";
+  QTest::keyClick(&player, Qt::Key_S);
+  EXPECT_FALSE(Item("BtnSelection")->isChecked());
 }
 
 TEST_F(ViewerMaterialsOnScreenTest, SaveMaterialWritesFractionsThatReadBack) {
