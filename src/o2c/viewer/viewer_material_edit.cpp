@@ -323,8 +323,10 @@ void TfObjViewer::BuildMaterialWindows(QDockWidget* material, QDockWidget* colou
     list->renamed = [this] { mEditMatNameClick(); };
     auto* matMenu = Menu("pmMatPopup");
     if (matMenu) {
-      for (const char* n : {"mEditMatName", "mClearMatName", "mSaveMaterial"}) {
-        auto* a = new QAction(matMenu);
+      constexpr std::pair<const char*, int32_t> kNameItems[] = {
+          {"mEditMatName", 6854}, {"mClearMatName", 6852}, {"mSaveMaterial", 6873}};
+      for (const auto& [n, caption] : kNameItems) {
+        auto* a = new QAction(Msg(caption), matMenu);
         a->setObjectName(QString::fromLatin1("pm") + n);
         matMenu->addAction(a);
       }
