@@ -17,6 +17,7 @@
 
 #include "o2c/materials/material_files.h"
 #include "o2c/materials/material_record.h"
+#include "scene_fixture.h"
 #include "support/krvn_test.h"
 #include "support/real_window.h"
 
@@ -37,17 +38,7 @@ class O2CPlayerTest : public test::KrvnTest {
     ASSERT_TRUE(image.save(QString::fromStdString(texture)));
     SceneWriter w;
     w.options().background = 0x00C0C0C0;
-    SceneMaterialBlock red;
-    red.diffuse[1] = red.diffuse[2] = 0;
-    w.BeginObject(30);
-    const float c[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
-    const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
-    for (const auto& f : faces) {
-      ScenePoint p[4];
-      for (int k = 0; k < 4; ++k) p[k] = ScenePoint{c[f[k]][0], c[f[k]][1], c[f[k]][2], 0, 0};
-      w.Quad(p[0], p[1], p[2], p[3], 15, red, "");
-    }
-    w.EndObject();
+    test::AddBox(w, 1, 1, 1, test::SolidMaterial(1, 0, 0));
     w.BeginObject(30);
     SceneMaterialBlock textured;
     textured.options = kSceneMatTextured;

@@ -40,6 +40,7 @@
 #include "o2c/viewer/o2c_view.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "scene_fixture.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 
@@ -75,17 +76,7 @@ class ObjectViewerTest : public test::DrawingTest {
   // A red box, 2 x 1 x 1 metres, as the scene export would write it.
   std::string WriteScene(const std::string& name = "scene.o2c") {
     SceneWriter w;
-    SceneMaterialBlock red;
-    red.diffuse[1] = red.diffuse[2] = 0;
-    w.BeginObject(30);
-    const float c[8][3] = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}, {0, 0, 1}, {2, 0, 1}, {2, 1, 1}, {0, 1, 1}};
-    const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
-    for (const auto& f : faces) {
-      ScenePoint p[4];
-      for (int k = 0; k < 4; ++k) p[k] = ScenePoint{c[f[k]][0], c[f[k]][1], c[f[k]][2], 0, 0};
-      w.Quad(p[0], p[1], p[2], p[3], 15, red, "");
-    }
-    w.EndObject();
+    test::AddBox(w, 2, 1, 1, test::SolidMaterial(1, 0, 0));
     w.Instance(0, SceneObject{}.matrix);
     std::string error;
     EXPECT_TRUE(w.Write(nativePath(name), error)) << error;
@@ -219,7 +210,7 @@ TEST_F(ObjectViewerTest, WithoutAPlayerTheWindowOpensAndItsCommandsDoNothing) {
     QTest::mouseRelease(Button(button), Qt::LeftButton);
   }
   EXPECT_FALSE(v.TimerCone.isActive());
-  v.DollyStep();
+  v.TimerConeTimer();
   v.SetStandardView(8);
   v.UpdateViewStats();
   EXPECT_FALSE(v.IsParallel());

@@ -243,6 +243,7 @@ TfObjViewer::TfObjViewer(QWidget* owner) : QMainWindow(owner, Qt::Window) {
   if (Checked("mUse3DHardware")) SetPlayerSettingInt("Use4DVision", 0);
   // 5. and 6. The player, or the text that says why there is none.
   CreatePlayer();
+  ConnectMaterialItems();
   // 8. The window's key handling replaces the program's while it exists.
   FOldHookMode = AppMessageHookMode();
   RemoveAppMessageHook();
@@ -254,16 +255,23 @@ TfObjViewer::TfObjViewer(QWidget* owner) : QMainWindow(owner, Qt::Window) {
     t->setInterval(10);
     t->stop();
   }
-  connect(&TimerCone, &QTimer::timeout, this, [this] { DollyStep(); });
-  connect(&TimerRotationZ, &QTimer::timeout, this, [this] { TickRotationZ(); });
-  connect(&TimerRotationX, &QTimer::timeout, this, [this] { TickRotationX(); });
-  connect(&TimerWalk, &QTimer::timeout, this, [this] { TickWalk(); });
-  connect(&TimerPan, &QTimer::timeout, this, [this] { TickPan(); });
+  connect(&TimerCone, &QTimer::timeout, this, [this] { TimerConeTimer(); });
+  connect(&TimerRotationZ, &QTimer::timeout, this, [this] { TimerRotationZTimer(); });
+  connect(&TimerRotationX, &QTimer::timeout, this, [this] { TimerRotationXTimer(); });
+  connect(&TimerWalk, &QTimer::timeout, this, [this] { TimerWalkTimer(); });
+  connect(&TimerPan, &QTimer::timeout, this, [this] { TimerPanTimer(); });
   FDollyPct = 1.0;
   // 11. Placement and the bars' layout.
   resize(800, 600);
   RestoreDialogPlacement(this, *FDpi, "fTalvex", 0, false);
   RestoreLayout();
+  // The catalogue's settings, folders and palette.
+  LoadCatalogueSettings();
+  FillMaterialFiles(GetPathFolder(PATH_O2C_MAT, false));
+  FillTextureFiles(GetPathFolder(PATH_O2C_TEX, false));
+  LoadPaletteMenu();
+  PageButtonClick("TBItemMo");
+  EnableMaterialEditing(false);
 }
 
 TfObjViewer::~TfObjViewer() {
@@ -515,53 +523,9 @@ void TfObjViewer::BuildBars() {
 
   // The tool windows.
   QDockWidget* material = NewToolWindow("TBEditMaterial", Qt::RightDockWidgetArea);
-  {
-    auto* layout = new QVBoxLayout(material->widget());
-    for (const char* n : {"PanelMaterial1", "PanelMaterial2"}) {
-      auto* panel = new QWidget(material->widget());
-      panel->setObjectName(QString::fromLatin1(n));
-      layout->addWidget(panel);
-    }
-    auto* texName = new QToolButton(material->widget());
-    texName->setObjectName("SBTexName");
-    layout->addWidget(texName);
-    auto* apply = new QToolButton(material->widget());
-    apply->setObjectName("SBtnApplyToAll");
-    layout->addWidget(apply);
-    auto* scheme = new QLabel(material->widget());
-    scheme->setObjectName("LblMatSchemeName");
-    layout->addWidget(scheme);
-  }
   QDockWidget* colour = NewToolWindow("TBMaterialColor", Qt::RightDockWidgetArea);
-  {
-    auto* layout = new QVBoxLayout(colour->widget());
-    auto* cube = new QWidget(colour->widget());
-    cube->setObjectName("PanelColorCube");
-    layout->addWidget(cube);
-    auto* rgb = new QWidget(colour->widget());
-    rgb->setObjectName("PanelRGB2");
-    layout->addWidget(rgb);
-  }
   QDockWidget* materials = NewToolWindow("TBMaterials", Qt::RightDockWidgetArea);
-  {
-    auto* layout = new QVBoxLayout(materials->widget());
-    auto* pages = new QToolBar(materials->widget());
-    pages->setObjectName("TBMaterialPages");
-    layout->addWidget(pages);
-    for (const ButtonRow& r : kButtons)
-      if (std::string(r.bar) == "TBMaterialPages") NewButton(pages, r.name, false);
-    auto* row = new QHBoxLayout;
-    for (const char* n : {"SBMatFolder", "SBRecurseMat", "SBTexFolder", "SBRecurseTex"}) {
-      auto* b = new QToolButton(materials->widget());
-      b->setObjectName(QString::fromLatin1(n));
-      b->setCheckable(std::string(n).rfind("SBRecurse", 0) == 0);
-      row->addWidget(b);
-    }
-    layout->addLayout(row);
-    auto* list = new QWidget(materials->widget());
-    list->setObjectName("LBAvailMat");
-    layout->addWidget(list, 1);
-  }
+  BuildMaterialWindows(material, colour, materials);
   QDockWidget* schemes = NewToolWindow("TBViewScheme", Qt::LeftDockWidgetArea);
   (void)schemes;
   QDockWidget* xRot = NewToolWindow("TBTrackXRot", Qt::RightDockWidgetArea);
@@ -575,7 +539,9 @@ void TfObjViewer::BuildBars() {
     if (orientation == Qt::Vertical) track->setRange(-900000, 900000);
     else track->setRange(0, 3600000);
     layout->addWidget(track);
-    connect(track, &QSlider::valueChanged, this, [this, track] { TrackChange(track); });
+    connect(track, &QSlider::valueChanged, this, [this, x = orientation == Qt::Vertical] {
+      x ? TrackXRotChange() : TrackZRotChange();
+    });
   }
 
   // The client panel that holds the player.
@@ -687,13 +653,17 @@ void TfObjViewer::PlayerObjectLoaded() {
   UpdateViewStats();
   UpdateViewModeToggles();
   GetMyViews();
-  FCurMat = FSelMat = FPickedMat = -1;
-  FEditReady = true;
+  FSelMat = FPickedMat = -1;
+  FillMaterialLists();
 }
 
 // ---- closing and destruction --------------------------------------------------------------
 
 void TfObjViewer::closeEvent(QCloseEvent* e) {
+  if (AskSaveScheme(FCurScheme, true) == platform::kMrCancel) {
+    e->ignore();
+    return;
+  }
   if (FRememberView && FPlayer && FObjectLoaded) {
     FView.ReadFromPlayer(*FPlayer);
     if (FView.valid) {
@@ -730,6 +700,7 @@ void TfObjViewer::FormDestroy() {
     if (FOldHookMode != 0) SetAppMessageHook(FOldHookMode == 1);
   }
   SaveLayout();
+  ClearMaterialLists();
 }
 
 // ---- resizing and showing -----------------------------------------------------------------
@@ -1020,14 +991,21 @@ void TfObjViewer::SBAddViewClick() {
     std::string confirmed = existing.Name();
     const std::string text = msg_get(kMsgViewExists1) + name + msg_get(kMsgViewExists2) + "\n" + msg_get(kMsgViewExists3);
     if (!InputQueryDialog(msg_get(kMsgViewExistsTitle), text, confirmed)) return;
-    FView.CaptureFromPlayer(*FPlayer);
+  }
+  StoreNamedView(name);
+}
+
+void TfObjViewer::StoreNamedView(const std::string& name) {
+  // The player's view under the name: over a view of that name, else as a new one.
+  AtrRecord r;
+  To2cView existing;
+  FView.CaptureFromPlayer(*FPlayer);
+  if (FindNamedView(name, r, existing)) {
     FView.SetName(existing.Name());
     const O2cViewBlock block = FView.block;
     SetAtrStructData(r, &block, static_cast<int32_t>(sizeof block));
     atr_update(r);
-    name = existing.Name();
   } else {
-    FView.CaptureFromPlayer(*FPlayer);
     FView.SetName(name);
     const O2cViewBlock block = FView.block;
     AtrRecord added;
@@ -1046,22 +1024,7 @@ void TfObjViewer::SBViewUpdateClick() {
     return;
   const std::string name = TrimBlanks(platform::QStringToCp1252(CBo2cViews->currentText()));
   if (name.empty()) return;
-  AtrRecord r;
-  To2cView existing;
-  FView.CaptureFromPlayer(*FPlayer);
-  if (FindNamedView(name, r, existing)) {
-    FView.SetName(existing.Name());
-    const O2cViewBlock block = FView.block;
-    SetAtrStructData(r, &block, static_cast<int32_t>(sizeof block));
-    atr_update(r);
-  } else {
-    FView.SetName(name);
-    const O2cViewBlock block = FView.block;
-    AtrRecord added;
-    Sys_Add_AtrStruct(added, kNamedViewAtrName, &block, static_cast<int32_t>(sizeof block));
-  }
-  GetMyViews();
-  CBo2cViews->setCurrentIndex(CBo2cViews->findText(platform::Cp1252ToQString(FView.Name()), Qt::MatchFixedString));
+  StoreNamedView(name);
 }
 
 void TfObjViewer::CBo2cViewsSelect() {
@@ -1240,7 +1203,7 @@ void TfObjViewer::SetupLayout() {
   }
   if (auto* d = qobject_cast<QDockWidget*>(Bar("TBMaterialColor"))) {
     d->widget()->setMinimumWidth(px(200));
-    if (auto* cube = Control<QWidget>("PanelColorCube")) cube->setMinimumHeight(px(150));
+    if (auto* cube = Control<QWidget>("PanelClrCube")) cube->setMinimumHeight(px(150));
   }
   if (auto* d = qobject_cast<QDockWidget*>(Bar("TBMaterials"))) d->widget()->setMinimumSize(px(120), px(240));
   if (auto* d = qobject_cast<QDockWidget*>(Bar("TBViewScheme"))) d->widget()->setMinimumSize(px(120), px(120));

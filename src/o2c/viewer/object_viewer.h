@@ -11,6 +11,7 @@
 #include <QtWidgets/QMainWindow>
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -18,11 +19,16 @@
 #include <vector>
 
 #include "o2c/viewer/o2c_view.h"
+#include "o2c/viewer/viewer_materials.h"
 
 class QAbstractButton;
+class QCheckBox;
+class QListWidget;
+class QPainter;
 class QAction;
 class QActionGroup;
 class QComboBox;
+class QKeyEvent;
 class QDockWidget;
 class QEventLoop;
 class QLabel;
@@ -75,9 +81,26 @@ class TfObjViewer : public QMainWindow {
 
   // ---- navigation -------------------------------------------------------------------
   void SetStandardView(int32_t code);
+  // The movement bars' handlers, by the name of the button pressed.
+  void TBParallelMouseDown(const std::string& name);
+  void TBWalkThroughMouseDown(const std::string& name, Qt::KeyboardModifiers mods);
+  void TBWalkThroughMouseUp();
+  void TBRotateMouseDown(const std::string& name, Qt::KeyboardModifiers mods);
+  void TBRotateMouseUp();
+  void TBPanMouseDown(const std::string& name, Qt::KeyboardModifiers mods);
+  void TBPanMouseUp();
+  void TimerRotationZTimer();
+  void TimerRotationXTimer();
+  void TimerWalkTimer();
+  void TimerPanTimer();
+  void TrackXRotChange();
+  void TrackZRotChange();
+  void o2cObjMouseWheel(int delta, Qt::KeyboardModifiers mods);
+  // The number fields Zoom, Pan X and Pan Y: true when the key is refused.
+  bool EditDistanceKeyPress(QLineEdit* edit, QKeyEvent* key);
   void UpdateViewStats();
   void UpdateViewModeToggles();
-  void DollyStep();
+  void TimerConeTimer();
   void ParallelViewClick(QAction* item);
   void BtnParallelClick();
   void BtnPerspectiveClick();
@@ -122,6 +145,129 @@ class TfObjViewer : public QMainWindow {
   void AllToolbars(bool visible);
   void LockToolbarsClick();
   void SetToolbarsLocked(bool locked);
+
+  // ---- the object's materials and schemes ---------------------------------------------
+  ViewerMaterialRec CurMaterial() const { return MaterialAt(FCurMat); }
+  ViewerMaterialRec MaterialAt(int32_t index) const;
+  void ApplyMaterial(bool reenable);
+  std::string TextureName(int32_t index) const;
+  void ApplyTexture(int32_t index, const std::string& file);
+  std::string CurMaterialName() const;
+  void EnableMaterialEditing(bool on);
+  std::string CurSchemeName() const;
+  // Yes, No or Cancel (platform::kMrYes, kMrNo, kMrCancel).
+  int AskSaveScheme(int32_t item, bool silent);
+  void SelectScheme(int32_t item);
+  void ClearMaterialLists();
+  void FillSchemeMenu(const std::string& objectFile);
+  bool SaveSchemeAs(bool silent);
+  void mSaveSchemeClick();
+  void RenameScheme(int32_t item);
+  void DeleteScheme(int32_t item);
+  void ToggleSchemeLock(int32_t item);
+  bool WriteSchemeFile(const std::string& file) const;
+  void ReadSchemeFile(const std::string& file);
+  // Selecting a list item as a click does.
+  void LBAvailMatClick(int32_t index);
+  void LBAvailMatMouseDown(Qt::MouseButton button, int32_t item);
+  void LBAvailMatMouseUp(Qt::MouseButton button);
+  void mEditMatNameClick();
+  void mClearMatNameClick();
+  void mCopyMaterialClick();
+  void mPasteMaterialClick();
+  void SBtnApplyToAllClick();
+  bool ApplyToAll() const;
+  int32_t CurMat() const { return FCurMat; }
+  int32_t CurScheme() const { return FCurScheme; }
+  bool SchemeDirty() const { return FSchemeDirty; }
+  int32_t MaterialCount() const { return static_cast<int32_t>(FMatList.size()); }
+  std::string MaterialName(int32_t index) const;
+  const std::vector<std::string>& TextureList() const { return FTexList; }
+  const std::vector<std::string>& TextureOrig() const { return FTexOrig; }
+  ViewerMaterialRec OriginalMaterial(int32_t index) const;
+
+  // ---- undo, reset, filters -------------------------------------------------------------
+  bool PushUndoEntry(std::vector<std::string>& list, bool withTexture);
+  void NoteUndo(bool withTexture);
+  void RestoreUndoEntry(const std::string& entry);
+  void UpdateUndoButtons();
+  void UpdateResetButton();
+  void ClearUndo();
+  void mUndoClick();
+  void mRedoClick();
+  void mResetObjectClick();
+  const std::vector<std::string>& UndoList() const { return FUndoList; }
+  const std::vector<std::string>& RedoList() const { return FRedoList; }
+  int32_t UndoBase() const { return FUndoBase; }
+  // A filter item of the whole-object menus, of the material popup.
+  void FilterObjectClick(QAction* item);
+  void FilterMaterialClick(QAction* item);
+  // The image step of one file; the new file or empty. refused is set
+  // when the filter's question was cancelled.
+  std::string FilterImage(const std::string& file, const std::string& key, int32_t textureIndex, bool& refused);
+  bool AskFilterValue(const ViewerFilterRow& row, int32_t& value);
+  void mFilterNoneClick();
+  void mFilterTransparentClick();
+  void mFilterBrightClick();
+  void mFilterDarkClick();
+  void mFilterMetalClick();
+  void mFilterLitClick();
+  void mFilterMixClick();
+  void pmMatFilterNoneClick();
+
+  // ---- editing and picking --------------------------------------------------------------
+  void ShowMaterial();
+  void SetColourPanels(uint32_t diffuse, uint32_t specular);
+  void SetRGBSpins(uint32_t colour, bool apply);
+  void ApplyColour(uint32_t colour);
+  void ScrollAmbChange();
+  void ScrollDifChange();
+  void ScrollSpecChange();
+  void ScrollAlphaChange();
+  void ScrollRefIdxChange();
+  void CheckBoxClick(QCheckBox* box);
+  void SBTexNameClick();
+  void EditTexNameChange();
+  void EditTexNameKeyUp(int key);
+  void SpinRGBChange();
+  void PanelColDifClick();
+  void PanelColSpecClick();
+  void PanelEyeDropperClick();
+  void ImageColorCubeMouseDown(Qt::MouseButton button, QPoint at);
+  void ImageColorCubeMouseMove(Qt::MouseButtons buttons, QPoint at);
+  void ImageColorCubeMouseUp(Qt::MouseButton button, QPoint at);
+  void ShapeColorGradMove(int dy);
+  void PanelColorGradResize();
+  void RenderColourCube();
+  void BtnSelectionClick();
+  void PlayerSubObjectPicked(int32_t index);
+  void PlayerMouseDown(int32_t button);
+  void PlayerMouseReleased();
+  void PlayerClick();
+  uint32_t GradientBase() const { return FGradBase; }
+  uint32_t EditedColour() const;
+  // Colour of the gradient at a marker position (top limit white, bottom black).
+  uint32_t GradientColourAt(int y) const;
+
+  // ---- the catalogue ----------------------------------------------------------------------
+  void LoadCatalogueSettings();
+  void SetThumbnailSize();
+  int ThumbnailItemHeight() const;
+  void FillMaterialFiles(const std::string& folder);
+  void FillTextureFiles(const std::string& folder);
+  void LoadPaletteMenu();
+  static bool LoadPalette(std::array<uint32_t, 256>& colours, const std::string& name);
+  static int32_t PaletteIndex(int32_t column, int32_t row);
+  static uint32_t PickScreenColour();
+  static bool FolderBrowse(const std::string& title, const std::string& prompt, std::string& folder);
+  static std::string FormatHundredths(int32_t value);
+  void PageButtonClick(const char* name);
+  void LBTexNamesClick(const std::string& file);
+  void LBIniNamesClick(const std::string& file);
+  bool SaveMaterialFile(const std::string& file);
+  void mSaveMaterialClick();
+  void KVColorGridSelect(int32_t column, int32_t row);
+  const std::array<uint32_t, 256>& Palette() const { return FPalette; }
 
   // A named item, menu, bar or control of the window (null when none).
   QAction* Item(const char* name) const;
@@ -172,16 +318,10 @@ class TfObjViewer : public QMainWindow {
   // Navigation.
   bool ViewerKeyHook(QObject* watched, QEvent* e);
   void StopMovement();
-  void MovementPress(QToolButton* button, Qt::KeyboardModifiers mods);
-  void MovementRelease(QToolButton* button);
+  void MovementButtonEvent(QToolButton* button, bool press, Qt::KeyboardModifiers mods);
   void StartTimer(QTimer& timer);
-  void TickRotationZ();
-  void TickRotationX();
-  void TickWalk();
-  void TickPan();
   void AfterViewChange();
-  void ZoomWheel(int delta, Qt::KeyboardModifiers mods);
-  void TrackChange(QSlider* track);
+  void TrackRotChange(QSlider* track);
   bool ReadOutsVisible() const;
   void SetChecked(const char* mainName, bool on);  // the item and its popup twin
   bool Checked(const char* name) const;
@@ -189,9 +329,71 @@ class TfObjViewer : public QMainWindow {
   // Views.
   bool FindNamedView(const std::string& name, AtrRecord& r, To2cView& view) const;
   void AfterViewRestore();
+  void StoreNamedView(const std::string& name);
 
   // Drops.
   void DropFile(const std::string& file);
+
+
+  // Materials.
+  struct MatItem {
+    std::string name;
+    ViewerMaterialRec rec;
+  };
+  void BuildMaterialWindows(QDockWidget* material, QDockWidget* colour, QDockWidget* materials);
+  void ConnectMaterialItems();
+  bool MaterialControlEvent(QObject* watched, QEvent* e);
+  void FillMaterialLists();
+  void SendMaterial(int32_t index, const ViewerMaterialRec& r);
+  void RedrawMatItem(int32_t index);
+  void DrawMatItem(QPainter& p, const QRect& rect, int32_t index, bool selected);
+  void HighlightMaterial(int32_t index);
+  void EndHighlight();
+  void PasteClip(bool noteUndo);
+  QAction* SchemeItem(int32_t item) const;
+  QAction* AddSchemeMenuItem(const std::string& name, const std::string& file, bool checked);
+  std::vector<std::string> SchemeNames() const;
+  void ShowSchemeCaption();
+  void SelectListItemOnly(int32_t index);
+  void EditEveryMaterial(const std::function<void(ViewerMaterialRec&)>& change);
+  void AfterEveryMaterial();
+  void EditCurrentOrAll(const std::function<void(ViewerMaterialRec&)>& change);
+  void EditAll(const std::function<void(ViewerMaterialRec&)>& change);
+  int ScrollValue(const char* name) const;
+  bool EditingDiffuse() const;
+  void PickCubeColour(QPoint at);
+  void FillFileList(const char* listName, const char* button, const char* recurse, int32_t hintMsg,
+                    const std::string& folder, const std::vector<std::string>& extensions);
+  void PaintPalette();
+
+ public:
+  void MixWith(uint32_t colour);
+
+ private:
+  QListWidget* LBAvailMat = nullptr;
+  std::vector<MatItem> FMatList;
+  std::vector<ViewerMaterialRec> FMatOrig;
+  std::vector<std::string> FTexList, FTexOrig;
+  std::vector<std::string> FUndoList, FRedoList;
+  int32_t FUndoBase = 0;
+  bool FEditEnabled = false;
+  bool FSchemeDirty = false;
+  int32_t FCurScheme = 0;
+  ViewerMatClip FMatClip;
+  bool FClipValid = false;
+  ViewerMaterialRec FResetMat;
+  std::string FResetTexture;
+  bool FSelHilite = false;
+  std::string FSelTexture;
+  uint32_t FGradBase = 0xFFFFFF;
+  int FGradTop = 0, FGradBottom = 0;
+  int FCubeRotX = 45, FCubeRotY = 45;
+  QPoint FCubeDragStart;
+  bool FCubeDragging = false;
+  bool FSpinsDetached = false;
+  std::array<uint32_t, 256> FPalette{};
+  std::map<std::string, int32_t> FFilterAnswers;
+  std::string FFilterText;
 
   std::unique_ptr<FormDpi> FDpi;
   To2cView FView;

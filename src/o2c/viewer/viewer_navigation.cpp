@@ -94,86 +94,100 @@ void TfObjViewer::StopMovement() {
   for (QTimer* t : {&TimerCone, &TimerRotationZ, &TimerRotationX, &TimerWalk, &TimerPan}) t->stop();
 }
 
-void TfObjViewer::MovementPress(QToolButton* button, Qt::KeyboardModifiers mods) {
-  const std::string name = FMovementButtons[button];
-  const std::string bar = button->parentWidget() ? platform::QStringToCp1252(button->parentWidget()->objectName()) : "";
+// The bars' buttons have no click handlers: each bar's mouse-down handler
+// serves the button pressed, its mouse-up handler stops its timers.
+void TfObjViewer::TBWalkThroughMouseDown(const std::string& name, Qt::KeyboardModifiers mods) {
   const Steps steps = StepsFor(mods);
-  if (bar == "TBWalkThrough") {
-    if (name == "BtnPerspective") {
-      BtnPerspectiveClick();
-      return;
+  if (name == "BtnPerspective") {
+    BtnPerspectiveClick();
+    return;
+  }
+  if (name == "BtnWalkthrough") {
+    if (FPlayer && !IsParallel()) {
+      FPlayer->SetWalkthrough(!FPlayer->Walkthrough());
+      UpdateViewModeToggles();
     }
-    if (name == "BtnWalkthrough") {
-      if (FPlayer && !IsParallel()) {
-        FPlayer->SetWalkthrough(!FPlayer->Walkthrough());
-        UpdateViewModeToggles();
-      }
-      return;
-    }
-    if (IsParallel()) return;
-    if (name == "BtnGoFwd" || name == "BtnGoBack") {
-      const bool nearer = name == "BtnGoFwd";
-      if (Checked("mFixedDistance")) FFixedZoomFactor = nearer ? 1 / 1.1 : 1.1;
-      else FDollyPct = nearer ? -1.0 : 1.0;
-      StartTimer(TimerCone);
-      return;
-    }
-    constexpr std::pair<const char*, int32_t> kWalks[] = {
-        {"BtnWalkLeft", 0},  {"BtnWalkFwdLft", 1}, {"BtnWalkFwd", 2},    {"BtnWalkFwdRht", 3}, {"BtnWalkRight", 4},
-        {"BtnWalkBckRht", 5}, {"BtnWalkBack", 6},  {"BtnWalkBckLft", 7}, {"BtnWalkUp", 8},     {"BtnWalkDn", 9}};
-    for (const auto& [walk, dir] : kWalks) {
-      if (name != walk) continue;
-      FWalkDir = dir;
-      FWalkStep = dir >= 8 ? steps.walk / 3 : steps.walk;
-      StartTimer(TimerWalk);
-    }
-  } else if (bar == "TBRotate") {
-    FRotStep = (name == "BtnRotRht" || name == "BtnRotBck") ? steps.rotate : -steps.rotate;
-    StartTimer(name == "BtnRotRht" || name == "BtnRotLft" ? TimerRotationZ : TimerRotationX);
-  } else if (bar == "TBPan") {
-    if (name == "BtnShowAll") {
-      mShowAllClick();
-      return;
-    }
-    FPanVertical = name == "BtnPanUp" || name == "BtnPanDn";
-    FPanStep = (name == "BtnPanLeft" || name == "BtnPanDn") ? steps.pan : -steps.pan;
-    StartTimer(TimerPan);
-  } else if (bar == "TBParallel") {
-    if (name == "BtnParallel") {
-      BtnParallelClick();
-      return;
-    }
-    if (name == "BtnOrbit") {
-      QAction* orbit = Item("BtnOrbit");
-      if (orbit->isChecked() && IsParallel()) return;
-      orbit->setChecked(!orbit->isChecked());
-      if (FPlayer) FPlayer->SetWalkthrough(!orbit->isChecked());
-    } else {
-      constexpr std::pair<const char*, int32_t> kButtons[] = {{"BtnPlan", 0}, {"BtnLeft", 6}, {"BtnRight", 5},
-                                                              {"BtnFront", 7}, {"BtnBack", 8}, {"BtnIso", 1}};
-      for (const auto& [b, code] : kButtons)
-        if (name == b) SetStandardView(code);
-    }
-    AfterViewChange();
+    return;
+  }
+  if (IsParallel()) return;
+  if (name == "BtnGoFwd" || name == "BtnGoBack") {
+    const bool nearer = name == "BtnGoFwd";
+    if (Checked("mFixedDistance")) FFixedZoomFactor = nearer ? 1 / 1.1 : 1.1;
+    else FDollyPct = nearer ? -1.0 : 1.0;
+    StartTimer(TimerCone);
+    return;
+  }
+  constexpr std::pair<const char*, int32_t> kWalks[] = {
+      {"BtnWalkLeft", 0},  {"BtnWalkFwdLft", 1}, {"BtnWalkFwd", 2},    {"BtnWalkFwdRht", 3}, {"BtnWalkRight", 4},
+      {"BtnWalkBckRht", 5}, {"BtnWalkBack", 6},  {"BtnWalkBckLft", 7}, {"BtnWalkUp", 8},     {"BtnWalkDn", 9}};
+  for (const auto& [walk, dir] : kWalks) {
+    if (name != walk) continue;
+    FWalkDir = dir;
+    FWalkStep = dir >= 8 ? steps.walk / 3 : steps.walk;
+    StartTimer(TimerWalk);
   }
 }
 
-void TfObjViewer::MovementRelease(QToolButton* button) {
-  const std::string bar = button->parentWidget() ? platform::QStringToCp1252(button->parentWidget()->objectName()) : "";
-  if (bar == "TBWalkThrough") {
-    TimerWalk.stop();
-    TimerCone.stop();
-  } else if (bar == "TBRotate") {
-    TimerRotationZ.stop();
-    TimerRotationX.stop();
-  } else if (bar == "TBPan") {
-    TimerPan.stop();
+void TfObjViewer::TBRotateMouseDown(const std::string& name, Qt::KeyboardModifiers mods) {
+  const Steps steps = StepsFor(mods);
+  FRotStep = (name == "BtnRotRht" || name == "BtnRotBck") ? steps.rotate : -steps.rotate;
+  StartTimer(name == "BtnRotRht" || name == "BtnRotLft" ? TimerRotationZ : TimerRotationX);
+}
+
+void TfObjViewer::TBPanMouseDown(const std::string& name, Qt::KeyboardModifiers mods) {
+  const Steps steps = StepsFor(mods);
+  if (name == "BtnShowAll") {
+    mShowAllClick();
+    return;
   }
+  FPanVertical = name == "BtnPanUp" || name == "BtnPanDn";
+  FPanStep = (name == "BtnPanLeft" || name == "BtnPanDn") ? steps.pan : -steps.pan;
+  StartTimer(TimerPan);
+}
+
+void TfObjViewer::TBParallelMouseDown(const std::string& name) {
+  if (name == "BtnParallel") {
+    BtnParallelClick();
+    return;
+  }
+  if (name == "BtnOrbit") {
+    QAction* orbit = Item("BtnOrbit");
+    if (orbit->isChecked() && IsParallel()) return;
+    orbit->setChecked(!orbit->isChecked());
+    if (FPlayer) FPlayer->SetWalkthrough(!orbit->isChecked());
+  } else {
+    constexpr std::pair<const char*, int32_t> kButtons[] = {{"BtnPlan", 0}, {"BtnLeft", 6}, {"BtnRight", 5},
+                                                            {"BtnFront", 7}, {"BtnBack", 8}, {"BtnIso", 1}};
+    for (const auto& [b, code] : kButtons)
+      if (name == b) SetStandardView(code);
+  }
+  AfterViewChange();
+}
+
+void TfObjViewer::TBWalkThroughMouseUp() {
+  TimerWalk.stop();
+  TimerCone.stop();
+}
+
+void TfObjViewer::TBRotateMouseUp() {
+  TimerRotationZ.stop();
+  TimerRotationX.stop();
+}
+
+void TfObjViewer::TBPanMouseUp() { TimerPan.stop(); }
+
+void TfObjViewer::MovementButtonEvent(QToolButton* button, bool press, Qt::KeyboardModifiers mods) {
+  const std::string name = FMovementButtons[button];
+  const std::string bar = button->parentWidget() ? platform::QStringToCp1252(button->parentWidget()->objectName()) : "";
+  if (bar == "TBWalkThrough") press ? TBWalkThroughMouseDown(name, mods) : TBWalkThroughMouseUp();
+  else if (bar == "TBRotate") press ? TBRotateMouseDown(name, mods) : TBRotateMouseUp();
+  else if (bar == "TBPan") press ? TBPanMouseDown(name, mods) : TBPanMouseUp();
+  else if (bar == "TBParallel" && press) TBParallelMouseDown(name);
 }
 
 // ---- timers -------------------------------------------------------------------------------
 
-void TfObjViewer::DollyStep() {
+void TfObjViewer::TimerConeTimer() {
   if (!FPlayer) return;
   std::array<double, 3> focal{}, eye{};
   double tanHalf = 0;
@@ -198,25 +212,25 @@ void TfObjViewer::DollyStep() {
   UpdateViewStats();
 }
 
-void TfObjViewer::TickRotationZ() {
+void TfObjViewer::TimerRotationZTimer() {
   if (!FPlayer) return;
   FPlayer->SetPhi(FPlayer->Phi() + FRotStep);
   UpdateViewStats();
 }
 
-void TfObjViewer::TickRotationX() {
+void TfObjViewer::TimerRotationXTimer() {
   if (!FPlayer) return;
   FPlayer->SetPsi(FPlayer->Psi() + FRotStep);
   UpdateViewStats();
 }
 
-void TfObjViewer::TickWalk() {
+void TfObjViewer::TimerWalkTimer() {
   if (!FPlayer) return;
   FPlayer->WalkThroughStep(FWalkDir, FWalkStep);
   UpdateViewStats();
 }
 
-void TfObjViewer::TickPan() {
+void TfObjViewer::TimerPanTimer() {
   if (!FPlayer) return;
   if (FPanVertical) FPlayer->SetPanY(FPlayer->PanY() + FPanStep);
   else FPlayer->SetPanX(FPlayer->PanX() + FPanStep);
@@ -414,8 +428,11 @@ void TfObjViewer::SBSetViewClick(QLineEdit* edit) {
   UpdateViewModeToggles();
 }
 
-void TfObjViewer::TrackChange(QSlider* track) {
-  if (!FPlayer || !track->hasFocus()) return;
+void TfObjViewer::TrackXRotChange() { TrackRotChange(Control<QSlider>("TrackXRot")); }
+void TfObjViewer::TrackZRotChange() { TrackRotChange(Control<QSlider>("TrackZRot")); }
+
+void TfObjViewer::TrackRotChange(QSlider* track) {
+  if (!FPlayer || !track || !track->hasFocus()) return;
   const double degrees = track->value() / 10000.0;
   const bool x = track->objectName() == QLatin1String("TrackXRot");
   if (x) FPlayer->SetPsi(degrees);
@@ -426,7 +443,7 @@ void TfObjViewer::TrackChange(QSlider* track) {
 
 // ---- wheel --------------------------------------------------------------------------------
 
-void TfObjViewer::ZoomWheel(int delta, Qt::KeyboardModifiers mods) {
+void TfObjViewer::o2cObjMouseWheel(int delta, Qt::KeyboardModifiers mods) {
   if (!FPlayer || delta == 0) return;
   const bool shift = mods & Qt::ShiftModifier, ctrl = mods & Qt::ControlModifier;
   const double factor = shift && ctrl ? 1.5 : shift ? 1.2 : ctrl ? 1.05 : 1.1;
@@ -436,7 +453,7 @@ void TfObjViewer::ZoomWheel(int delta, Qt::KeyboardModifiers mods) {
 }
 
 void TfObjViewer::wheelEvent(QWheelEvent* e) {
-  ZoomWheel(e->angleDelta().y(), e->modifiers());
+  o2cObjMouseWheel(e->angleDelta().y(), e->modifiers());
   e->accept();
 }
 
@@ -444,6 +461,7 @@ void TfObjViewer::wheelEvent(QWheelEvent* e) {
 
 bool TfObjViewer::eventFilter(QObject* watched, QEvent* e) {
   const QEvent::Type type = e->type();
+  if (MaterialControlEvent(watched, e)) return true;
   if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::MouseButtonRelease) {
     auto it = FMovementButtons.find(watched);
     if (it != FMovementButtons.end()) {
@@ -451,28 +469,28 @@ bool TfObjViewer::eventFilter(QObject* watched, QEvent* e) {
       if (me->button() == Qt::LeftButton) {
         auto* button = static_cast<QToolButton*>(watched);
         if (!button->isEnabled() && type != QEvent::MouseButtonRelease) return true;
-        if (type == QEvent::MouseButtonRelease) MovementRelease(button);
-        else MovementPress(button, me->modifiers());
+        MovementButtonEvent(button, type != QEvent::MouseButtonRelease, me->modifiers());
       }
       return true;
     }
   }
-  // The number fields take digits, one separator and a leading minus.
   if (type == QEvent::KeyPress && watched->isWidgetType()) {
     const QString n = watched->objectName();
-    if (n == QLatin1String("EditZoom") || n == QLatin1String("EditPanX") || n == QLatin1String("EditPanY")) {
-      auto* edit = static_cast<QLineEdit*>(watched);
-      const QString t = static_cast<QKeyEvent*>(e)->text();
-      if (t.size() == 1 && t[0].isPrint()) {
-        const QChar c = t[0];
-        const QString current = edit->text();
-        const bool ok = c.isDigit() || (c == '.' && !current.contains('.')) ||
-                        (c == '-' && !current.contains('-') && edit->cursorPosition() == 0);
-        if (!ok) return true;
-      }
-    }
+    if (n == QLatin1String("EditZoom") || n == QLatin1String("EditPanX") || n == QLatin1String("EditPanY"))
+      if (EditDistanceKeyPress(static_cast<QLineEdit*>(watched), static_cast<QKeyEvent*>(e))) return true;
   }
   return ViewerKeyHook(watched, e);
+}
+
+bool TfObjViewer::EditDistanceKeyPress(QLineEdit* edit, QKeyEvent* key) {
+  // The number fields take digits, one separator and a leading minus.
+  const QString t = key->text();
+  if (t.size() != 1 || !t[0].isPrint()) return false;
+  const QChar c = t[0];
+  const QString current = edit->text();
+  const bool ok = c.isDigit() || (c == '.' && !current.contains('.')) ||
+                  (c == '-' && !current.contains('-') && edit->cursorPosition() == 0);
+  return !ok;
 }
 
 bool TfObjViewer::ViewerKeyHook(QObject* watched, QEvent* e) {
@@ -490,7 +508,7 @@ bool TfObjViewer::ViewerKeyHook(QObject* watched, QEvent* e) {
       auto dolly = [this](double pct) {
         FDollyPct = pct;
         FFixedZoomFactor = pct < 0 ? 1 / 1.1 : 1.1;
-        DollyStep();
+        TimerConeTimer();
       };
       if (key == Qt::Key_PageUp || key == Qt::Key_Comma || key == Qt::Key_Minus) {
         dolly(1.0);
@@ -516,7 +534,10 @@ bool TfObjViewer::ViewerKeyHook(QObject* watched, QEvent* e) {
           }
         }
       } else if (key == Qt::Key_S && !(mods & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier))) {
-        if (QAction* a = Item("BtnSelection")) a->setChecked(!a->isChecked());
+        if (QAction* a = Item("BtnSelection")) {
+          a->setChecked(!a->isChecked());
+          BtnSelectionClick();
+        }
       }
       return false;
     }
@@ -540,7 +561,7 @@ bool TfObjViewer::ViewerKeyHook(QObject* watched, QEvent* e) {
     case QEvent::Wheel:
       // The scene's wheel is the window's: it zooms.
       if (watched != FPlayer) return false;
-      ZoomWheel(static_cast<QWheelEvent*>(e)->angleDelta().y(), static_cast<QWheelEvent*>(e)->modifiers());
+      o2cObjMouseWheel(static_cast<QWheelEvent*>(e)->angleDelta().y(), static_cast<QWheelEvent*>(e)->modifiers());
       return true;
     case QEvent::MouseButtonRelease: {
       auto* m = static_cast<QMouseEvent*>(e);
