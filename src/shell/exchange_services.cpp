@@ -1,6 +1,7 @@
 #include "shell/exchange_services.h"
 
 #include "core/messages.h"
+#include "o2c/export/scene_export_run.h"
 #include "platform/dialogs.h"
 
 namespace krvn {
@@ -28,8 +29,10 @@ bool ExchangeServices::ExportStl(const std::string&) { return NotAvailable(); }
 void ExchangeServices::ExportVrml() { NotAvailable(); }
 bool ExchangeServices::ImportModelSymbol(const std::string&, SymRec&) { return NotAvailable(); }
 bool ExchangeServices::ExportModel(const std::string&, bool, int32_t) { return NotAvailable(); }
-void ExchangeServices::ExportObjectViewer(int32_t) { NotAvailable(); }
-bool ExchangeServices::WriteObjectViewerScene(const std::string&) { return NotAvailable(); }
+void ExchangeServices::ExportObjectViewer(int32_t tag) { ExportObjectViewerScene(tag); }
+bool ExchangeServices::WriteObjectViewerScene(const std::string& fileName) {
+  return WriteObjectViewerSceneFile(fileName);
+}
 void ExchangeServices::ExportForViewer() { NotAvailable(); }
 void ExchangeServices::RunViewer(const std::string&) { NotAvailable(); }
 
