@@ -1,5 +1,6 @@
 // The scene export of 10,000 boxes in 20 materials to a scene file, against
-// the tessellation of the same boxes into a callback that only counts: the
+// the tessellation of the same boxes, read from the drawing as the export
+// reads them, into a callback that only counts: the
 // export may cost at most twice the tessellation. Both report triangles per
 // second (a box's six faces as twelve triangles); the comparison run times
 // both in each iteration and reports their ratio.
@@ -16,6 +17,7 @@
 #include "database/address_space.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
+#include "database/iteration_modes.h"
 #include "database/layers.h"
 #include "display/pipeline.h"
 #include "o2c/export/scene_export.h"
@@ -34,7 +36,6 @@ struct Drawing {
   TKVMemoryStream stream;
   TKVAddrSpace space;
   LyrRecord layer;
-  std::vector<EntRecord> boxes;
   bool Make() {
     if (!addrSpcCreate("boxes", &space, &stream)) return false;
     if (lyr_newin(layer, &space) != 0) return false;
@@ -60,7 +61,6 @@ struct Drawing {
       if (!ent_add2lyr(e, StateRec.props, layer.addr)) return false;
       e.material = static_cast<int16_t>(1 + i % kMaterials);
       if (!ent_update(e)) return false;
-      boxes.push_back(e);
     }
     return true;
   }
@@ -79,12 +79,22 @@ Drawing* TheDrawing() {
 int64_t g_faces = 0;
 void CountFace(PipeCtx&, const EntRecord&, const EntRecord&, uint8_t, uint8_t, uint8_t, const mat4*) { ++g_faces; }
 
+// The boxes read from the drawing as the export reads them, each through
+// poly3_ent into the counter.
 void Tessellate(const Drawing& d) {
   PipeCtx c;
   pipe_draw(c);
   mat4 m;
   setident(m);
-  for (const EntRecord& e : d.boxes) poly3_ent(c, e, m, &CountFace, 0);
+  ModeRecord md;
+  mode_init(md);
+  mode_1lyr(md, d.layer.addr);
+  lgl_addr at;
+  EntRecord e;
+  for (ent_first(at, md); ent_get(e, at, true);) {
+    ent_next(at, e, md);
+    poly3_ent(c, e, m, &CountFace, 0);
+  }
 }
 
 const std::string& SceneFile() {

@@ -43,6 +43,7 @@ namespace {
 
 constexpr const char* kSection = "o2cViewer";
 constexpr int32_t kChainWalkLimit = 10000000;
+constexpr double kCloseVertex = 0.01;
 
 // The export whose walk is under way: the tessellators' callbacks find it here.
 TViewVazez* g_active = nullptr;
@@ -497,9 +498,25 @@ TAreaObj* TViewVazez::NewArea(lgl_addr key, uint64_t space, MaterialRec m, bool 
 
 void TViewVazez::AddPolygon(PipeCtx&, const EntRecord& poly, const mat4* transform) {
   if (PolyRole(poly) != kPolyRoleFace) return;
-  EntRecord copy;
-  PolyInfoDropCloseVertices(poly, copy);
-  const int32_t n = copy.poly.nverts;
+  // Every vertex within 0.01 of its successor is dropped, as
+  // PolyInfoDropCloseVertices drops them; done on the vertices alone, since
+  // a copy of the whole record for each face would cost more than the face.
+  const int32_t n0 = poly.poly.nverts;
+  if (n0 < 3 || n0 > kPolyMaxVerts) return;
+  // Buffers kept between faces: arrays of points would be cleared for every face.
+  static thread_local std::vector<point> src(kPolyMaxVerts), kept(kPolyMaxVerts), v(kPolyMaxVerts);
+  for (int32_t i = 0; i < n0; ++i) {
+    const point p = poly.poly.verts[i];  // by value: the record is packed
+    src[i] = p;
+  }
+  int32_t n = 0;
+  for (int32_t i = 0; i < n0; ++i) {
+    const point& a = src[i];
+    const point& b = src[(i + 1) % n0];
+    const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+    if (std::sqrt(dx * dx + dy * dy + dz * dz) <= kCloseVertex) continue;
+    kept[n++] = a;
+  }
   if (n < 3) return;
   mat4 T;
   if (transform)
@@ -507,30 +524,29 @@ void TViewVazez::AddPolygon(PipeCtx&, const EntRecord& poly, const mat4* transfo
   else
     setident(T);
   const bool reverse = Mirrors(T) && !settings.oldPolygonNormals;
-  std::vector<point> v(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
-    const point p = copy.poly.verts[i];
     point q;
-    pnt_xform(p, q, T);
-    v[static_cast<size_t>(reverse ? n - 1 - i : i)] = q;
+    pnt_xform(kept[i], q, T);
+    v[reverse ? n - 1 - i : i] = q;
   }
   if (!settings.quads && n == 4) {
     // The writer is to get triangles only.
     for (const std::array<int, 3>& t : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
       std::vector<ScenePoint> pts;
       for (int k : t)
-        pts.push_back({static_cast<float>(v[static_cast<size_t>(k)].x * kSceneMetresPerUnit),
-                       static_cast<float>(v[static_cast<size_t>(k)].y * kSceneMetresPerUnit),
-                       static_cast<float>(v[static_cast<size_t>(k)].z * kSceneMetresPerUnit), 0, 0});
+        pts.push_back({static_cast<float>(v[k].x * kSceneMetresPerUnit), static_cast<float>(v[k].y * kSceneMetresPerUnit),
+                       static_cast<float>(v[k].z * kSceneMetresPerUnit), 0, 0});
       AddMetres(std::move(pts));
     }
     return;
   }
   std::vector<ScenePoint> pts;
-  pts.reserve(v.size());
-  for (const point& q : v)
+  pts.reserve(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    const point& q = v[i];
     pts.push_back({static_cast<float>(q.x * kSceneMetresPerUnit), static_cast<float>(q.y * kSceneMetresPerUnit),
                    static_cast<float>(q.z * kSceneMetresPerUnit), 0, 0});
+  }
   AddMetres(std::move(pts));
 }
 

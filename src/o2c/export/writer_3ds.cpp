@@ -113,18 +113,20 @@ bool Write3dsFile(const std::string& file, const uint32_t* instances, int32_t te
     const LmObjectData* obj = inst ? LmObject(inst->object) : nullptr;
     if (!obj) return false;
     std::map<int32_t, size_t> meshOfMaterial;
-    for (const LmPolygonData& p : obj->polygons) {
-      if (p.points.size() < 3) continue;
-      MaterialKey key{p.material, p.texture};
+    for (const ScenePolygon& p : obj->polygons) {
+      if (p.count < 3 || static_cast<size_t>(p.material) >= obj->materials.size()) continue;
+      const SceneMaterial& material = obj->materials[static_cast<size_t>(p.material)];
+      MaterialKey key{material.block, material.texture};
       auto [it, added] = materials.emplace(key, static_cast<int32_t>(materialOrder.size()));
       if (added) materialOrder.push_back(key);
       auto [mit, newMesh] = meshOfMaterial.emplace(it->second, meshes.size());
       if (newMesh) meshes.push_back(MeshBuild{it->second, {}, {}});
       MeshBuild& mesh = meshes[mit->second];
-      for (size_t k = 1; k + 1 < p.points.size(); ++k)
+      const ScenePoint* corners = obj->points.data() + p.first;
+      for (size_t k = 1; k + 1 < p.count; ++k)
         for (size_t c : {size_t{0}, k, k + 1}) {
-          mesh.vertices.push_back(Placed(p.points[c], inst->matrix));
-          mesh.uvs.emplace_back(p.points[c].u, p.points[c].v, 0.0f);
+          mesh.vertices.push_back(Placed(corners[c], inst->matrix));
+          mesh.uvs.emplace_back(corners[c].u, corners[c].v, 0.0f);
         }
     }
   }

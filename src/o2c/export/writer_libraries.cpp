@@ -48,15 +48,33 @@ AreaData* AreaOf(uint32_t area) {
   return it == TheStore().areas.end() ? nullptr : &it->second;
 }
 
+bool SameMaterial(const SceneMaterial& m, const SceneMaterialBlock& block, const char* texture) {
+  return std::memcmp(&m.block, &block, sizeof block) == 0 && std::strcmp(m.texture.c_str(), texture ? texture : "") == 0;
+}
+
+// The corners go to the object's run; edges -1 makes every edge hard, else
+// bit k marks the edge from corner k.
 void AddPolygon(AreaData& a, const ScenePoint* const* p, int32_t n, int32_t edges, const SceneMaterialBlock* material,
                 const char* texture) {
-  LmPolygonData d;
-  d.points.reserve(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) d.points.push_back(*p[i]);
-  d.edges = edges;
-  if (material) d.material = *material;
-  if (texture) d.texture = texture;
-  a.object.polygons.push_back(std::move(d));
+  LmObjectData& o = a.object;
+  const SceneMaterialBlock block = material ? *material : SceneMaterialBlock{};
+  int32_t index = -1;
+  // The polygons of an area come in one material: the last one is tried first.
+  for (size_t k = o.materials.size(); k-- > 0;)
+    if (SameMaterial(o.materials[k], block, texture)) {
+      index = static_cast<int32_t>(k);
+      break;
+    }
+  if (index < 0) {
+    o.materials.push_back(SceneMaterial{block, texture ? texture : ""});
+    index = static_cast<int32_t>(o.materials.size() - 1);
+  }
+  const auto first = static_cast<uint32_t>(o.points.size());
+  for (int32_t i = 0; i < n; ++i) {
+    o.points.push_back(*p[i]);
+    o.hard.push_back(edges == -1 || (i < 32 && ((static_cast<uint32_t>(edges) >> i) & 1u)) ? 1 : 0);
+  }
+  o.polygons.push_back(ScenePolygon{first, static_cast<uint16_t>(n), index});
 }
 
 // ---- the object builder ----------------------------------------------------------------
@@ -209,53 +227,77 @@ bool lmW3DS(const uint8_t*, int32_t, const uint32_t* instances, const char* file
 
 // ---- the scene-file writer -------------------------------------------------------------
 
-ScenePoint Shifted(ScenePoint p, const double origin[3]) {
-  p.x = static_cast<float>(p.x - origin[0]);
-  p.y = static_cast<float>(p.y - origin[1]);
-  p.z = static_cast<float>(p.z - origin[2]);
-  return p;
-}
-
 int32_t WriteScene(const char* file, const uint32_t* instances, const O2cWriteOptions* options) {
   if (!file || !*file || !instances) return 1;
   const O2cWriteOptions o = options ? *options : O2cWriteOptions{};
-  SceneWriter w;
-  w.options().background = o.background;
-  w.options().psi = o.psi;
-  w.options().phi = o.phi;
-  w.options().zoom = o.zoom;
-  w.options().textureQuality = o.textureQuality;
-  w.options().merged = o.mergeTextures != 0;
-  std::copy(o.origin, o.origin + 3, w.options().origin);
-  int32_t placed = 0;
+  Scene scene;
+  scene.options.background = o.background;
+  scene.options.psi = o.psi;
+  scene.options.phi = o.phi;
+  scene.options.zoom = o.zoom;
+  scene.options.textureQuality = o.textureQuality;
+  scene.options.merged = o.mergeTextures != 0;
+  std::copy(o.origin, o.origin + 3, scene.options.origin);
+  std::map<std::string, int32_t> textures;
+  auto textureIndex = [&](const std::string& path) {
+    auto [it, added] = textures.emplace(path, static_cast<int32_t>(scene.textures.size() + 1));
+    if (added) {
+      SceneTexture t{path, {}};
+      // A merged scene carries the image file itself; one that cannot be
+      // read is written without it.
+      if (scene.options.merged) {
+        std::string bytes;
+        if (platform::ReadWholeFile(path, bytes) == 0) t.bytes.assign(bytes.begin(), bytes.end());
+      }
+      scene.textures.push_back(std::move(t));
+    }
+    return it->second;
+  };
+  const float ox = static_cast<float>(o.origin[0]), oy = static_cast<float>(o.origin[1]),
+              oz = static_cast<float>(o.origin[2]);
   for (const uint32_t* i = instances; *i != 0; ++i) {
     const LmInstanceData* inst = LmInstance(*i);
     const LmObjectData* obj = inst ? LmObject(inst->object) : nullptr;
     if (!obj) return 2;
-    w.BeginObject(obj->smoothing);
-    for (const LmPolygonData& p : obj->polygons) {
-      std::vector<ScenePoint> pts;
-      pts.reserve(p.points.size());
-      for (const ScenePoint& q : p.points) pts.push_back(Shifted(q, o.origin));
-      if (pts.size() == 3 && p.edges >= 0)
-        w.Triangle(pts[0], pts[1], pts[2], static_cast<uint32_t>(p.edges), p.material, p.texture);
-      else if (pts.size() == 4 && p.edges >= 0)
-        w.Quad(pts[0], pts[1], pts[2], pts[3], static_cast<uint32_t>(p.edges), p.material, p.texture);
-      else
-        w.Polygon(pts, p.edges, p.material, p.texture);
+    // The object's materials joined to the scene's, each once.
+    std::vector<int32_t> remap(obj->materials.size());
+    for (size_t k = 0; k < obj->materials.size(); ++k) {
+      SceneMaterial m = obj->materials[k];
+      m.block.texture = m.texture.empty() ? 0 : textureIndex(m.texture);
+      int32_t found = -1;
+      for (size_t j = 0; j < scene.materials.size() && found < 0; ++j)
+        if (std::memcmp(&scene.materials[j].block, &m.block, sizeof m.block) == 0 &&
+            scene.materials[j].texture == m.texture)
+          found = static_cast<int32_t>(j);
+      if (found < 0) {
+        scene.materials.push_back(m);
+        found = static_cast<int32_t>(scene.materials.size() - 1);
+      }
+      remap[k] = found;
     }
+    SceneObject out;
+    out.smoothing = obj->smoothing;
+    out.matrix = inst->matrix;
+    out.points = obj->points;
+    for (ScenePoint& p : out.points) {
+      p.x -= ox;
+      p.y -= oy;
+      p.z -= oz;
+    }
+    out.hard = obj->hard;
+    out.polygons = obj->polygons;
+    for (ScenePolygon& p : out.polygons) p.material = remap[static_cast<size_t>(p.material)];
+    scene.objects.push_back(std::move(out));
     for (const SceneLamp& l : obj->lamps) {
-      const float pos[3] = {static_cast<float>(l.position[0] - o.origin[0]),
-                            static_cast<float>(l.position[1] - o.origin[1]),
-                            static_cast<float>(l.position[2] - o.origin[2])};
-      w.Lamp(pos, l.colour);
+      SceneLamp shifted = l;
+      shifted.position[0] -= ox;
+      shifted.position[1] -= oy;
+      shifted.position[2] -= oz;
+      scene.lamps.push_back(shifted);
     }
-    w.EndObject();
-    if (!w.Instance(placed, inst->matrix)) return 2;
-    ++placed;
   }
   std::string error;
-  return w.Write(platform::ToNativePath(file), error) ? 0 : 3;
+  return WriteSceneFile(platform::ToNativePath(file), scene, error) ? 0 : 3;
 }
 
 int32_t o2cWriteIObjListWithAnim(const char* file, const uint32_t* instances, int32_t, int32_t, int32_t, int32_t,

@@ -168,16 +168,15 @@ class TPvDlg : public TDllCase {
 
 // ---- what the store holds, for the 3DS writer and the tests ----------------------------
 
-struct LmPolygonData {
-  std::vector<ScenePoint> points;
-  int32_t edges = 0;  // edge bits; -1 every edge hard
-  SceneMaterialBlock material;
-  std::string texture;
-};
-
+// An area object as the builder keeps it: its polygons as the scene file
+// holds them (corners in one run, hard edges per corner, the material an
+// index into the object's own materials) and its lamps.
 struct LmObjectData {
   float smoothing = 30;
-  std::vector<LmPolygonData> polygons;
+  std::vector<ScenePoint> points;
+  std::vector<uint8_t> hard;
+  std::vector<ScenePolygon> polygons;
+  std::vector<SceneMaterial> materials;
   std::vector<SceneLamp> lamps;
 };
 
