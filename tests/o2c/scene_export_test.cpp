@@ -15,9 +15,14 @@
 
 #include "core/drawing_state.h"
 #include "core/settings.h"
+#include "database/attributes.h"
+#include "database/entity_attributes.h"
 #include "database/entity_init.h"
+#include "database/layer_names.h"
+#include "database/stored_entity.h"
 #include "database/entity_store.h"
 #include "layers_symbols/symbol_layers.h"
+#include "layers_symbols/symbol_table.h"
 #include "o2c/export/scene_export.h"
 #include "o2c/export/texture_origins.h"
 #include "o2c/export/writer_libraries.h"
@@ -259,6 +264,93 @@ TEST_F(SceneExportTest, AFailedWriteLeavesNoFileAndReportsOnTheErrorLine) {
   EXPECT_FALSE(v.Export(file));
   EXPECT_FALSE(platform::FileExists(file));
   EXPECT_EQ(sink.numbers(platform::Panel::Error), std::vector<int>{kMsgSceneWriteFailed});
+  EXPECT_EQ(LmLiveHandles(), 0);
+}
+
+// ---- symbols ---------------------------------------------------------------------------------
+
+class SceneSymbolTest : public SceneExportTest {
+ protected:
+  lgl_addr Named(const std::string& name, bool on) {
+    LyrRecord l = NewLayer();
+    EXPECT_TRUE(SetFullLayerName(l, true, name, false));
+    l = ReadLayer(l.addr);
+    l.on = on ? 1 : 0;
+    WriteLayerRecord(l, true);
+    return l.addr;
+  }
+  SymRec Define(const std::string& name) {
+    lgl_addr at;
+    EXPECT_TRUE(sym_appendCur(at));
+    SymRec r;
+    sym_mustget(r, at);
+    SetSymName(r, name);
+    sym_update(r);
+    return r;
+  }
+  // A triangle (or an instance of nested) at the end of the definition.
+  void Add(SymRec& d, lgl_addr on, double x, const SymRec* nested = nullptr) {
+    sym_mustget(d, d.addr);
+    EntRecord e;
+    if (nested) {
+      ent_init(e, kEntSymbol);
+      e.sym.symname.set(SymName(*nested));
+      e.sym.symaddr = nested->addr;
+    } else {
+      e = Polygon({{x, 0, 0}, {x + 100, 0, 0}, {x, 100, 0}});
+    }
+    lgl_addr first = d.entfirst, last = d.entlast, at;
+    int32_t count = 0;
+    ASSERT_TRUE(WriteNewEntity(&space, e, StateRec.props, on, at, count, nullptr, nullptr, false, last, first, true));
+    d.entfirst = first;
+    d.entlast = last;
+    sym_update(d);
+  }
+  EntRecord Instance(const SymRec& d) {
+    EntRecord e;
+    ent_init(e, kEntSymbol);
+    e.sym.symname.set(SymName(d));
+    e.sym.symaddr = d.addr;
+    AddEntity(e, layer);
+    return ReadEntity(e.addr);
+  }
+  size_t Triangles(const std::string& name) const {
+    const Scene s = Read(name);
+    size_t n = 0;
+    for (const SceneObject& o : s.objects) n += o.polygons.size();
+    return n - s.lamps.size();
+  }
+};
+
+TEST_F(SceneSymbolTest, ALayerNamedByNoSwitchShowsByItsOwnFlagLikeTheDrawing) {
+  const lgl_addr a = Named("A", true), c = Named("C", true), d = Named("D", false);
+  SymRec def = Define("TABLE");
+  Add(def, a, 0);
+  Add(def, c, 200);  // named by no switch, on: shown
+  Add(def, d, 400);  // named by no switch, off: hidden
+  SetSvSymbolLayerMode(2);
+  SetSavevarSymbolLayerFilter(true);
+  EntRecord inst = Instance(def);
+  AtrRecord r;
+  atr_init(r, kAtrLongString);
+  SetAtrName(r, std::string(kSymLayerHiddenAtr));
+  SetAtrString(r, "A");
+  ASSERT_TRUE(atr_add2ent(r, inst));
+  TViewVazez v(false);
+  ASSERT_TRUE(v.Export(File("symlayers.o2c")));
+  EXPECT_EQ(Triangles("symlayers.o2c"), 1u) << "only the triangle on C";
+}
+
+TEST_F(SceneSymbolTest, SymbolsThatHoldThemselvesAreWalkedOnce) {
+  const lgl_addr a = Named("A", true);
+  SymRec def = Define("LOOP");
+  Add(def, a, 0);
+  Add(def, a, 0, &def);
+  Add(def, a, 0, &def);
+  Instance(def);
+  TViewVazez v(false);
+  ASSERT_TRUE(v.Export(File("loop.o2c")));
+  EXPECT_EQ(Triangles("loop.o2c"), 1u);
   EXPECT_EQ(LmLiveHandles(), 0);
 }
 

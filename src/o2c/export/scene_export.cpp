@@ -1,5 +1,13 @@
 #include "o2c/export/scene_export.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,6 +16,8 @@
 #include "core/folders.h"
 #include "core/key_queue.h"
 #include "core/message_lines.h"
+#include "core/messages.h"
+#include "platform/qt_text.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
 #include "database/address_space.h"
@@ -201,6 +211,29 @@ SceneMaterialBlock SceneDefaultBlock() {
   return b;
 }
 
+// ---- the progress form ---------------------------------------------------------------------
+
+TFoStartVazez::TFoStartVazez(bool threeDs, bool* cancelled) : QDialog(nullptr, Qt::WindowStaysOnTopHint) {
+  setObjectName("o2cExport");
+  setWindowTitle(platform::Cp1252ToQString(msg_get(threeDs ? kMsg3dsExportCaption : kMsgSceneExportCaption)));
+  auto* layout = new QVBoxLayout(this);
+  Label1 = new QLabel(platform::Cp1252ToQString(msg_get(kMsgSceneExportLabel)), this);
+  Label1->setObjectName("Label1");
+  ProgressBar = new QProgressBar(this);
+  ProgressBar->setObjectName("ProgressBar");
+  ProgressBar->setRange(0, 100);
+  ProgressBar->setValue(0);
+  BtnCancel = new QPushButton(platform::Cp1252ToQString(msg_get(kMsgSceneExportCancel)), this);
+  BtnCancel->setObjectName("BtnCancel");
+  BtnCancel->hide();
+  QObject::connect(BtnCancel, &QPushButton::clicked, this, [cancelled] { *cancelled = true; });
+  layout->addWidget(Label1);
+  layout->addWidget(ProgressBar);
+  layout->addWidget(BtnCancel);
+  adjustSize();
+  if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
+}
+
 // ---- the area list -----------------------------------------------------------------------
 
 TAreaLIST::~TAreaLIST() {
@@ -292,6 +325,7 @@ void TViewVazez::Finish() {
   instances_.clear();
   objects_.clear();
   areas_.reset();
+  progress_.reset();
   currentList_ = nullptr;
   acVisu_.Unload();
   pvDlg_.Unload();
@@ -316,6 +350,10 @@ bool TViewVazez::Export(const std::string& file, const std::vector<EntRecord>* e
   c.pixel = 0.001;
   c.poll_break = 0;
 
+  if (showProgress_ && QCoreApplication::instance()) {
+    progress_ = std::make_unique<TFoStartVazez>(settings.threeDs, &cancelled);
+    progress_->show();
+  }
   std::vector<EntRecord> chosen;
   if (!entities) {
     ModeRecord m;
@@ -334,18 +372,32 @@ bool TViewVazez::Export(const std::string& file, const std::vector<EntRecord>* e
     }
   }
   if (entities) {
+    if (progress_) progress_->ProgressBar->setRange(0, static_cast<int>(std::min<size_t>(entities->size(), INT32_MAX)));
     for (const EntRecord& e : *entities) {
       if (cancelled) break;
       ExportEntity(e, modelMatrix_, c);
     }
   } else {
+    if (progress_) {
+      int64_t count = 0;
+      lgl_addr la;
+      lyr_firstadr(la);
+      int32_t lg = 0;
+      for (LyrRecord l; !isnil(la) && lg++ < kChainWalkLimit && lyr_get(la, l);) {
+        const lgl_addr following = l.next;
+        la = following;
+        if (l.on) count += std::max<int32_t>(l.entcount, 0);
+      }
+      progress_->ProgressBar->setRange(0, static_cast<int>(std::min<int64_t>(count, INT32_MAX)));
+    }
     lgl_addr la;
     lyr_firstadr(la);
     int32_t lg = 0;
     while (!isnil(la) && !cancelled && lg++ < kChainWalkLimit) {
       LyrRecord l;
       if (!lyr_get(la, l)) break;
-      la = l.next;
+      const lgl_addr following = l.next;  // a packed record: copied out
+      la = following;
       if (!l.on) continue;
       ModeRecord m;
       mode_init(m);
@@ -371,7 +423,11 @@ bool TViewVazez::Export(const std::string& file, const std::vector<EntRecord>* e
   return written;
 }
 
-void TViewVazez::Progress(int32_t) {
+void TViewVazez::Progress(int32_t depth) {
+  if (progress_) {
+    if (depth == 0) progress_->ProgressBar->setValue(progress_->ProgressBar->value() + 1);
+    QCoreApplication::processEvents();
+  }
   // A break key stops the walk as the progress form's Cancel does.
   if (brkchk() == -1) cancelled = true;
 }
@@ -442,7 +498,8 @@ void TViewVazez::ChooseArea(const EntRecord& e) {
     kind = 2;
   } else {
     if (isnil(e.layer)) return;
-    key = e.layer;
+    const lgl_addr layerAddr = e.layer;
+    key = layerAddr;
     kind = 3;
   }
   if (TAreaObj* a = list.Find(key, space)) {
@@ -604,7 +661,8 @@ void TViewVazez::ExportSymbol(const EntRecord& instance, const mat4& m, PipeCtx&
   for (int32_t guard = 0; !isnil(at) && guard < kChainWalkLimit && !cancelled; ++guard) {
     EntRecord member;
     if (!ReadEntityRecord(member, at, space, true)) break;
-    at = member.next;
+    const lgl_addr following = member.next;  // a packed record: copied out
+    at = following;
     // The drawing's own decision for symbol layers, so that the scene
     // shows what the drawing shows.
     if (SavevarSymbolLayerFilter() && !SymLayerShown(c.top_instance, space, member.layer, !c.no_sym_layers))
@@ -641,14 +699,16 @@ void TViewVazez::ExportXref(const EntRecord& instance, const mat4& m, PipeCtx& c
   for (int32_t lg = 0; !isnil(la) && lg < kChainWalkLimit && !cancelled; ++lg) {
     LyrRecord l;
     if (!ReadLayerRecord(space, la, l)) break;
-    la = l.next;
+    const lgl_addr following = l.next;  // a packed record: copied out
+    la = following;
     AtrRecord found;
     if (!xref_findlyr(instance, xref_layername(l), found)) continue;
     lgl_addr at = l.entfirst;
     for (int32_t guard = 0; !isnil(at) && guard < kChainWalkLimit && !cancelled; ++guard) {
       EntRecord member;
       if (!ReadEntityRecord(member, at, space, true)) break;
-      at = member.next;
+      const lgl_addr following = member.next;  // a packed record: copied out
+      at = following;
       if (member.kind == kEntXRef && ((inActive && xref_isself(member)) || instance.xref.xrefopt1 != 0)) continue;
       ExportEntity(member, M, c);
     }
@@ -869,6 +929,7 @@ void TViewVazez::GroundPlane() {
 }
 
 bool TViewVazez::Write(const std::string& file) {
+  progress_.reset();
   if (instances_.empty() || file.empty() || cancelled) return false;
   GroundPlane();
   std::vector<uint32_t> list = instances_;

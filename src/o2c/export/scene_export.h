@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QtGui/QImage>
+#include <QtWidgets/QDialog>
 
 #include <array>
 #include <cstdint>
@@ -24,6 +25,10 @@
 #include "o2c/export/writer_libraries.h"
 #include "o2c/materials/material_record.h"
 #include "o2c/player/scene_file.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
 
 namespace krvn {
 
@@ -74,6 +79,16 @@ struct TAreaObj {
 };
 
 class TViewVazez;
+
+// The progress form of an export: the label, the bar (one step per entity
+// at the outermost level) and a Cancel button, hidden, that stops the walk.
+class TFoStartVazez : public QDialog {
+ public:
+  TFoStartVazez(bool threeDs, bool* cancelled);
+  QLabel* Label1 = nullptr;
+  QProgressBar* ProgressBar = nullptr;
+  QPushButton* BtnCancel = nullptr;
+};
 
 // The areas of one drawing of an export, and those of each external
 // reference's drawing by its identity.
@@ -214,6 +229,7 @@ class TViewVazez {
   std::vector<uint64_t> xrefPath_;
   uint64_t activeSpace_ = 0;
   int32_t textureCounter_ = 0;
+  std::unique_ptr<TFoStartVazez> progress_;
   bool usedSelection_ = false;
   bool ownsRun_ = false;
 };
