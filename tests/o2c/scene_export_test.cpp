@@ -7,7 +7,10 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
 
 #include <cmath>
 #include <string>
@@ -23,7 +26,11 @@
 #include "database/entity_store.h"
 #include "layers_symbols/symbol_layers.h"
 #include "layers_symbols/symbol_table.h"
+#include "o2c/export/preview_frames.h"
 #include "o2c/export/scene_export.h"
+#include "o2c/export/scene_previews.h"
+#include "o2c/player/o2c_player.h"
+#include "o2c/player/player_available.h"
 #include "o2c/export/texture_origins.h"
 #include "o2c/export/writer_libraries.h"
 #include "o2c/materials/material_files.h"
@@ -34,6 +41,7 @@
 #include "platform/paths.h"
 #include "shading/settings/shade_settings.h"
 #include "support/drawing_test.h"
+#include "support/real_window.h"
 
 namespace krvn {
 namespace {
@@ -352,6 +360,82 @@ TEST_F(SceneSymbolTest, SymbolsThatHoldThemselvesAreWalkedOnce) {
   ASSERT_TRUE(v.Export(File("loop.o2c")));
   EXPECT_EQ(Triangles("loop.o2c"), 1u);
   EXPECT_EQ(LmLiveHandles(), 0);
+}
+
+// ---- the material preview frame -------------------------------------------------------------
+
+class PreviewFrameOnScreenTest : public SceneExportTest {
+ protected:
+  void SetUp() override {
+    test::EnsureApplication();
+    SceneExportTest::SetUp();
+    if (HasFatalFailure()) return;
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "the player needs the xcb platform";
+    if (!DetectPlayerAvailable()) GTEST_SKIP() << "no OpenGL context here";
+  }
+  static int Coloured(const QImage& image, bool (*test)(const QColor&)) {
+    int n = 0;
+    for (int y = 0; y < image.height(); y += 2)
+      for (int x = 0; x < image.width(); x += 2) n += test(QColor(image.pixel(x, y)));
+    return n;
+  }
+};
+
+TEST_F(PreviewFrameOnScreenTest, ShowsACylinderInTheMaterialAndRemembersTheChosenShape) {
+  Write_Ini_Integer("o2cViewer", "Last", 5);
+  MaterialRec blue = MatNoneDefaults();
+  blue.diffuseColor = 0xE00000;  // Windows RGB: blue 224
+  std::string first;
+  {
+    TFro2cPreview frame;
+    frame.resize(240, 280);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    EXPECT_EQ(frame.CBPreviewEnt->count(), 9);
+    EXPECT_EQ(frame.CBPreviewEnt->currentIndex(), 5) << "the cylinder, as last chosen";
+    frame.ShowMaterialPreview(&blue);
+    auto* player = frame.PreviewPanel->findChild<TO2CPlayer*>();
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->ObjectIsLoaded(0));
+    first = player->toolTip().toStdString();
+    EXPECT_TRUE(platform::FileExists(first));
+    QTest::qWait(50);
+    const int blueish = Coloured(player->grabFramebuffer(), [](const QColor& c) {
+      return c.blue() > 80 && c.blue() > c.red() + 50 && c.blue() > c.green() + 50;
+    });
+    EXPECT_GT(blueish, 50) << "the cylinder in its material";
+
+    // Choosing the torus, the list's last shape, from the keyboard.
+    frame.CBPreviewEnt->setFocus();
+    QTest::keyClick(frame.CBPreviewEnt, Qt::Key_End);
+    EXPECT_EQ(frame.CBPreviewEnt->currentIndex(), 8);
+    EXPECT_EQ(Read_Ini_Integer("o2cViewer", "Last", 0), 8);
+    // The file shown before went before the new one was named: its name
+    // is taken again.
+    EXPECT_EQ(player->toolTip().toStdString(), first);
+    EXPECT_NE(first.find("Preview01.o2c"), std::string::npos);
+    EXPECT_FALSE(platform::FileExists(first.substr(0, first.size() - 6) + "02.o2c"));
+    EXPECT_TRUE(player->ObjectIsLoaded(0));
+  }
+  EXPECT_FALSE(platform::FileExists(first)) << "the frame deletes its preview when it goes";
+  EXPECT_EQ(LmLiveHandles(), 0);
+}
+
+TEST_F(SceneExportTest, EverySampleShapeOfTheListMakesASceneOfItsMaterial) {
+  MaterialRec m = MatNoneDefaults();
+  m.diffuseColor = 0x00FF00;
+  for (int32_t kind : kPreviewShapeKinds) {
+    EntRecord e;
+    ASSERT_TRUE(PrimitiveSample(kind, e)) << kind;
+    TViewVazez v(false);
+    const std::string name = "shape" + std::to_string(kind) + ".o2c";
+    ASSERT_TRUE(v.ExportPreview(File(name), e, m)) << kind;
+    const Scene s = Read(name);
+    ASSERT_FALSE(s.materials.empty()) << kind;
+    EXPECT_FLOAT_EQ(s.materials[0].block.diffuse[1], 1.0f) << kind;
+  }
+  EntRecord none;
+  EXPECT_FALSE(PrimitiveSample(kEntText, none));
 }
 
 // ---- the loader -----------------------------------------------------------------------------

@@ -423,6 +423,31 @@ bool TViewVazez::Export(const std::string& file, const std::vector<EntRecord>* e
   return written;
 }
 
+bool TViewVazez::ExportPreview(const std::string& file, EntRecord entity, const MaterialRec& material) {
+  if (file.empty() || !readSettings_ || !ActiveAddrSpace()) return false;
+  Start();
+  if (!librariesReady_) {
+    Finish();
+    return false;
+  }
+  TViewVazez* previous = g_active;
+  g_active = this;
+  PipeCtx c;
+  pipe_draw(c);
+  c.pixel = 0.001;
+  currentList_->current = NewArea(NilAddr(), activeSpace_, material, true);
+  // Colour -1 keeps the entity in that area.
+  entity.color = -1;
+  mat4 identity;
+  setident(identity);
+  ExportEntity(entity, identity, c);
+  EmitAreas(*areas_, false);
+  const bool written = Write(file);
+  g_active = previous;
+  Finish();
+  return written;
+}
+
 void TViewVazez::Progress(int32_t depth) {
   if (progress_) {
     if (depth == 0) progress_->ProgressBar->setValue(progress_->ProgressBar->value() + 1);

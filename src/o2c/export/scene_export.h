@@ -168,6 +168,9 @@ class TViewVazez {
   // it holds entities, else every entity on a layer that is on). True when
   // a file was written.
   bool Export(const std::string& file, const std::vector<EntRecord>* entities = nullptr);
+  // The entity alone with the material as a scene file: the preview of a
+  // dialog. True when the file was written.
+  bool ExportPreview(const std::string& file, EntRecord entity, const MaterialRec& material);
   // The export to a save dialog's file (3DS with threeDs).
   bool ExportWithDialog(bool threeDs);
   // The scene of the drawing in the swap folder, shown when open is set;
