@@ -250,9 +250,9 @@ TEST_F(ImportExportGuiTest, WithoutTheExchangeServicesEveryFormatReportsItselfUn
                         {"mRay", drawingFile("Out/A.pov")},
                         {"mExportSTL", drawingFile("Out/A.stl")},
                         {"mExportskp", drawingFile("Out/A.skp")},
-                        {"mVRML", ""},
-                        {"mExporto2c", ""},
-                        {"mExport3ds", ""}};
+                        {"mVRML", ""}};
+  // The scene and 3DS exports are the shell's own: they are no longer
+  // among the formats that report themselves unavailable.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
     dialogs.clear();
