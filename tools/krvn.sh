@@ -28,6 +28,7 @@ PACKAGES=(
   libcups2-dev cups printer-driver-cups-pdf poppler-utils
   libqpdf-dev qpdf libpoppler-qt6-dev
   libdxflib-dev
+  libassimp-dev
   libcgal-dev
 )
 

@@ -4,6 +4,7 @@
 #include "exchange/mesh/raytrace_export.h"
 #include "exchange/mesh/stl_file.h"
 #include "exchange/mesh/vrml_export.h"
+#include "o2c/export/scene_export_run.h"
 #include "platform/dialogs.h"
 
 namespace krvn {
@@ -34,8 +35,10 @@ bool ExchangeServices::ImportSymbolFile(const std::string& fileName, SymRec& sym
 }
 bool ExchangeServices::ImportModelSymbol(const std::string&, SymRec&) { return NotAvailable(); }
 bool ExchangeServices::ExportModel(const std::string&, bool, int32_t) { return NotAvailable(); }
-void ExchangeServices::ExportObjectViewer(int32_t) { NotAvailable(); }
-bool ExchangeServices::WriteObjectViewerScene(const std::string&) { return NotAvailable(); }
+void ExchangeServices::ExportObjectViewer(int32_t tag) { ExportObjectViewerScene(tag); }
+bool ExchangeServices::WriteObjectViewerScene(const std::string& fileName) {
+  return WriteObjectViewerSceneFile(fileName);
+}
 void ExchangeServices::ExportForViewer() { NotAvailable(); }
 void ExchangeServices::RunViewer(const std::string&) { NotAvailable(); }
 

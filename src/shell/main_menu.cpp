@@ -10,6 +10,8 @@
 #include "core/file_names.h"
 #include "core/folders.h"
 #include "core/settings.h"
+#include "o2c/export/scene_export_run.h"
+#include "o2c/player/player_available.h"
 #include "database/undo_buffer.h"
 #include "platform/qt_text.h"
 #include "shell/about_box.h"
@@ -65,6 +67,7 @@ MenuHandler BuiltHandler(TfTalvex* owner, const std::string& name) {
     return [](QAction*) {
       if (ShadeHandoff* shade = CurrentShadeHandoff()) shade->SaveAll();
     };
+  if (name == "mObjViewer" && PlayerAvailable) return [](QAction*) { ObjectViewerMenuCommand(); };
   if (MenuHandler h = ToolbarCommandHandler(owner, name)) return h;
   if (MenuHandler h = LabelEditorCommandHandler(owner, name)) return h;
   if (MenuHandler h = HelpCommandHandler(owner, name)) return h;
@@ -333,7 +336,7 @@ void TMenuItemClass::BuildViewMenu() {
            {0, "mHiddenLineRemoval", K::Handler, 0, 72},
            {0, "mLumbrix", K::Handler, 0, 321},
            {0, "mglShade", K::Command, 108, 73},
-           // mObjViewer needs the O2C Player control, which has no form here.
+           {0, "mObjViewer", K::Handler, 0, 74},
            {0, "", K::Separator, 0, 0},
            {0, "mRender", K::Submenu, 0, 310},
            {1, "mRenderSettings", K::Handler, 3, 243},

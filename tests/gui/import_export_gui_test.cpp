@@ -247,9 +247,10 @@ TEST_F(ImportExportGuiTest, WithoutTheExchangeServicesEveryFormatReportsItselfUn
   const Case cases[] = {{"mDwgAll", drawingFile("Out/A.dwg")},
                         {"mDxfOn", drawingFile("Out/A.dxf")},
                         {"mDwfAll", drawingFile("Out/A.dwf")},
-                        {"mExportskp", drawingFile("Out/A.skp")},
-                        {"mExporto2c", ""},
-                        {"mExport3ds", ""}};
+                        {"mExportskp", drawingFile("Out/A.skp")}};
+  // VRML, STL, the ray-trace scene, the scene and 3DS exports are the
+  // shell's own: they are no longer among the formats that report
+  // themselves unavailable.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
     dialogs.clear();

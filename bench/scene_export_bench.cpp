@@ -1,0 +1,149 @@
+// The scene export of 10,000 boxes in 20 materials to a scene file, against
+// the tessellation of the same boxes, read from the drawing as the export
+// reads them, into a callback that only counts: the
+// export may cost at most twice the tessellation. Both report triangles per
+// second (a box's six faces as twelve triangles); the comparison run times
+// both in each iteration and reports their ratio.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/drawing_state.h"
+#include "database/address_space.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/iteration_modes.h"
+#include "database/layers.h"
+#include "display/pipeline.h"
+#include "o2c/export/scene_export.h"
+#include "o2c/materials/material_table.h"
+#include "processing3d/tessellation/poly3_ent.h"
+
+namespace {
+
+using namespace krvn;
+
+constexpr int kBoxes = 10000;
+constexpr int kMaterials = 20;
+constexpr double kTrianglesPerBox = 12;
+
+struct Drawing {
+  TKVMemoryStream stream;
+  TKVAddrSpace space;
+  LyrRecord layer;
+  bool Make() {
+    if (!addrSpcCreate("boxes", &space, &stream)) return false;
+    if (lyr_newin(layer, &space) != 0) return false;
+    SetActiveAddrSpace(&space);
+    entprops_init(StateRec.props);
+    InstallMaterialTable();
+    for (int m = 0; m < kMaterials; ++m) {
+      MaterialRec r = MatNoneDefaults();
+      SetMatName(r, "Material " + std::to_string(m));
+      r.diffuseColor = 0x101010 * (m % 15);
+      matTableGet(&space, r, false);
+    }
+    for (int i = 0; i < kBoxes; ++i) {
+      EntRecord e;
+      ent_init(e, kEntBox);
+      EntBox b{};
+      const point o{(i % 100) * 2000.0, (i / 100) * 2000.0, 0};
+      b.corners[0] = o;
+      b.corners[1] = point{o.x + 1000, o.y, o.z};
+      b.corners[2] = point{o.x, o.y + 1000, o.z};
+      b.corners[3] = point{o.x, o.y, o.z + 1000};
+      e.box = b;
+      if (!ent_add2lyr(e, StateRec.props, layer.addr)) return false;
+      e.material = static_cast<int16_t>(1 + i % kMaterials);
+      if (!ent_update(e)) return false;
+    }
+    return true;
+  }
+  ~Drawing() { addrSpcClose(&space, false, false); }
+};
+
+Drawing* TheDrawing() {
+  static std::unique_ptr<Drawing> d;
+  if (!d) {
+    d = std::make_unique<Drawing>();
+    if (!d->Make()) d.reset();
+  }
+  return d.get();
+}
+
+int64_t g_faces = 0;
+void CountFace(PipeCtx&, const EntRecord&, const EntRecord&, uint8_t, uint8_t, uint8_t, const mat4*) { ++g_faces; }
+
+// The boxes read from the drawing as the export reads them, each through
+// poly3_ent into the counter.
+void Tessellate(const Drawing& d) {
+  PipeCtx c;
+  pipe_draw(c);
+  mat4 m;
+  setident(m);
+  ModeRecord md;
+  mode_init(md);
+  mode_1lyr(md, d.layer.addr);
+  lgl_addr at;
+  EntRecord e;
+  for (ent_first(at, md); ent_get(e, at, true);) {
+    ent_next(at, e, md);
+    poly3_ent(c, e, m, &CountFace, 0);
+  }
+}
+
+const std::string& SceneFile() {
+  static const std::string f = "/tmp/krvn_scene_export_bench_" + std::to_string(::getpid()) + ".o2c";
+  return f;
+}
+
+bool Export() {
+  TViewVazez v(false);
+  const bool ok = v.Export(SceneFile());
+  std::remove(SceneFile().c_str());
+  return ok;
+}
+
+void BM_TessellateBoxes(benchmark::State& state) {
+  Drawing* d = TheDrawing();
+  if (!d) return state.SkipWithError("no drawing");
+  for (auto _ : state) Tessellate(*d);
+  state.counters["triangles/s"] =
+      benchmark::Counter(kBoxes * kTrianglesPerBox * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TessellateBoxes)->Unit(benchmark::kMillisecond);
+
+void BM_ExportBoxesToSceneFile(benchmark::State& state) {
+  Drawing* d = TheDrawing();
+  if (!d) return state.SkipWithError("no drawing");
+  for (auto _ : state)
+    if (!Export()) return state.SkipWithError("nothing written");
+  state.counters["triangles/s"] =
+      benchmark::Counter(kBoxes * kTrianglesPerBox * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ExportBoxesToSceneFile)->Unit(benchmark::kMillisecond);
+
+// Target: the ratio at most 2.
+void BM_ExportOverTessellation(benchmark::State& state) {
+  Drawing* d = TheDrawing();
+  if (!d) return state.SkipWithError("no drawing");
+  double tess = 0, exp = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    Tessellate(*d);
+    const auto t1 = std::chrono::steady_clock::now();
+    if (!Export()) return state.SkipWithError("nothing written");
+    const auto t2 = std::chrono::steady_clock::now();
+    tess += std::chrono::duration<double>(t1 - t0).count();
+    exp += std::chrono::duration<double>(t2 - t1).count();
+  }
+  state.counters["ratio"] = tess > 0 ? exp / tess : 0;
+}
+BENCHMARK(BM_ExportOverTessellation)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

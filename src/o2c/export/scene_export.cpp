@@ -1,0 +1,1005 @@
+#include "o2c/export/scene_export.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/drawing_state.h"
+#include "core/folders.h"
+#include "core/key_queue.h"
+#include "core/message_lines.h"
+#include "core/messages.h"
+#include "platform/qt_text.h"
+#include "core/settings.h"
+#include "core/short_strings.h"
+#include "database/address_space.h"
+#include "database/entity_copy.h"
+#include "database/entity_store.h"
+#include "database/extents.h"
+#include "database/iteration_modes.h"
+#include "database/layer_erase.h"
+#include "database/layers.h"
+#include "database/object_entities.h"
+#include "database/paper_scale.h"
+#include "database/stored_entity.h"
+#include "database/undo_buffer.h"
+#include "database/upcalls.h"
+#include "display/entity_visibility.h"
+#include "exchange/mesh/poly_info_mesh.h"
+#include "files/xref_instances.h"
+#include "files/xref_spaces.h"
+#include "layers_symbols/symbol_layers.h"
+#include "layers_symbols/symbol_table.h"
+#include "o2c/export/texture_origins.h"
+#include "o2c/materials/material_files.h"
+#include "o2c/materials/material_table.h"
+#include "o2c/viewer/viewer_settings.h"
+#include "platform/paths.h"
+#include "processing3d/tessellation/poly3_ent.h"
+#include "shading/settings/shade_settings.h"
+#include "text/commands/ttf_text_to_polys.h"
+
+namespace krvn {
+
+namespace {
+
+constexpr const char* kSection = "o2cViewer";
+constexpr int32_t kChainWalkLimit = 10000000;
+constexpr double kCloseVertex = 0.01;
+
+// The export whose walk is under way: the tessellators' callbacks find it here.
+TViewVazez* g_active = nullptr;
+
+std::string IniText(const char* key) { return TrimBlanks(Read_Ini_String(kSection, key)); }
+
+// An angle key in degrees: below 0 or above 360 (or no number) counts as 0.
+double AngleKey(const char* key) {
+  double v = 0;
+  if (!MatTextToReal(IniText(key), v) || v < 0 || v > 360) v = 0;
+  return v;
+}
+
+float Byte01(int32_t rgb, int shift) { return static_cast<float>((rgb >> shift) & 0xFF) / 255.0f; }
+
+void Callback(PipeCtx& c, const EntRecord& poly, const EntRecord&, uint8_t, uint8_t, uint8_t, const mat4* transform) {
+  if (g_active) g_active->AddPolygon(c, poly, transform);
+}
+
+bool Mirrors(const mat4& m) {
+  // Exactly one of the plan scale factors negative and the z factor not.
+  const double sx = m.m[0][0] * m.m[1][1] - m.m[0][1] * m.m[1][0];
+  return sx < 0 && m.m[2][2] >= 0;
+}
+
+bool ReadIntKey(const char* key, int32_t lo, int32_t hi, std::optional<int32_t>& out, bool& off) {
+  const std::string t = IniText(key);
+  if (t.empty()) return true;
+  char* end = nullptr;
+  const long v = std::strtol(t.c_str(), &end, 10);
+  if (!end || *end != 0 || v < lo || v > hi) {
+    off = true;
+    return false;
+  }
+  out = static_cast<int32_t>(v);
+  return true;
+}
+
+void ReadBoolKey(const char* key, std::optional<bool>& out, bool& off) {
+  const std::string t = AnsiUpperCase(IniText(key));
+  if (t.empty()) return;
+  if (t == "TRUE")
+    out = true;
+  else if (t == "FALSE")
+    out = false;
+  else
+    off = true;
+}
+
+}  // namespace
+
+// ---- fixed material values ---------------------------------------------------------------
+
+void MatFixedValues::Read() {
+  *this = MatFixedValues{};
+  static const char* const kDiff[3] = {"MatFixed ClrDiff_Red", "MatFixed ClrDiff_Green", "MatFixed ClrDiff_Blue"};
+  static const char* const kRefl[3] = {"MatFixed ClrRefl_Red", "MatFixed ClrRefl_Green", "MatFixed ClrRefl_Blue"};
+  for (int i = 0; i < 3; ++i) {
+    ReadIntKey(kDiff[i], 0, 255, diffuse[i], off);
+    ReadIntKey(kRefl[i], 0, 255, reflect[i], off);
+  }
+  ReadBoolKey("MatFixed Has Texture", texture, off);
+  ReadIntKey("MatFixed Highlight Size", 0, 100, highlight, off);
+  ReadIntKey("MatFixed Opacity", 0, 100, opacity, off);
+  ReadIntKey("MatFixed Reflection Ambient", 0, 100, ambient, off);
+  ReadIntKey("MatFixed Reflection Diffuse", 0, 100, diffusePct, off);
+  ReadIntKey("MatFixed Reflection Specular", 0, 100, specular, off);
+  ReadIntKey("MatFixed Refraction", 0, 100, refraction, off);
+  ReadBoolKey("MatFixed Render Backface", backface, off);
+  ReadBoolKey("MatFixed Self-Illuminate", selfIllum, off);
+  ReadBoolKey("MatFixed Smooth Edges", smooth, off);
+  std::optional<bool> specularReflection;  // read, replaces nothing
+  ReadBoolKey("MatFixed Specular Reflection", specularReflection, off);
+  ReadBoolKey("MatFixed Texture Colorize", colorize, off);
+  ReadBoolKey("MatFixed Texture Mask", mask, off);
+  ReadBoolKey("MatFixed Texture Reflection", reflection, off);
+  const std::string name = IniText("MatFixed Texture Name");
+  if (!name.empty()) {
+    if (platform::FileExists(name))
+      textureName = name;
+    else
+      off = true;
+  }
+  const std::string scale = IniText("MatFixed Texture Scale");
+  double s = 0;
+  if (!scale.empty()) {
+    if (MatTextToReal(scale, s) && s > 1e-6 && s < 999999)
+      textureScale = s;
+    else
+      off = true;
+  }
+}
+
+void MatFixedValues::Apply(MaterialRec& m) const {
+  if (off) return;
+  auto setByte = [](int32_t& rgb, int shift, const std::optional<int32_t>& v) {
+    if (v) rgb = (rgb & ~(0xFF << shift)) | (*v << shift);
+  };
+  int32_t d = m.diffuseColor, r = m.reflectColor;
+  for (int i = 0; i < 3; ++i) {
+    setByte(d, 8 * i, diffuse[i]);
+    setByte(r, 8 * i, reflect[i]);
+  }
+  m.diffuseColor = d;
+  m.reflectColor = r;
+  if (texture) m.textureOn = *texture;
+  if (highlight) m.highlightSize = *highlight;
+  if (opacity) m.opacityPct = *opacity;
+  if (ambient) m.ambientPct = *ambient;
+  if (diffusePct) m.diffusePct = *diffusePct;
+  if (specular) m.specularPct = *specular;
+  if (refraction) m.refraction = *refraction;
+  if (backface) m.bothFaces = *backface;
+  if (selfIllum) m.selfIllum = *selfIllum;
+  if (smooth) m.smoothing = *smooth;
+  if (colorize) m.textureMixed = *colorize;
+  if (mask) m.textureMask = *mask;
+  if (reflection) m.textureReflect = *reflection;
+  if (textureName) SetMatTexture(m, *textureName);
+  if (textureScale) m.textureScale = *textureScale;
+  MatOptionsToWord(m);
+}
+
+SceneMaterialBlock SceneMaterialOf(const MaterialRec& source, int32_t textureIndex) {
+  MaterialRec m = source;
+  MatOptionsToWord(m);
+  SceneMaterialBlock b;
+  const int32_t d = m.diffuseColor, r = m.reflectColor;
+  for (int i = 0; i < 3; ++i) {
+    b.diffuse[i] = Byte01(d, 8 * i);
+    b.reflect[i] = Byte01(r, 8 * i);
+  }
+  b.opacity = static_cast<float>(m.opacityPct) / 100.0f;
+  b.ambient = static_cast<float>(m.ambientPct) / 100.0f;
+  b.diffuseRefl = static_cast<float>(m.diffusePct) / 100.0f;
+  b.specularRefl = static_cast<float>(m.specularPct) / 100.0f;
+  b.highlight = static_cast<float>(m.highlightSize) / 100.0f;
+  b.texture = textureIndex;
+  const int32_t refraction = std::clamp<int32_t>(m.refraction - 1, 0, 63);
+  b.options = (m.options & 0x3FF) | (refraction << 10);
+  return b;
+}
+
+SceneMaterialBlock SceneDefaultBlock() {
+  const MaterialRec& n = MatNoneDefaults();
+  SceneMaterialBlock b;
+  for (int i = 0; i < 3; ++i) b.diffuse[i] = b.reflect[i] = 1.0f;
+  b.opacity = static_cast<float>(n.opacityPct) / 100.0f;
+  b.ambient = static_cast<float>(n.ambientPct) / 100.0f;
+  b.diffuseRefl = static_cast<float>(n.diffusePct) / 100.0f;
+  b.specularRefl = static_cast<float>(n.specularPct) / 100.0f;
+  b.highlight = static_cast<float>(n.highlightSize);
+  b.texture = 0;
+  b.options = 80 | (std::clamp<int32_t>(n.refraction - 1, 0, 63) << 10);
+  return b;
+}
+
+// ---- the progress form ---------------------------------------------------------------------
+
+TFoStartVazez::TFoStartVazez(bool threeDs, bool* cancelled) : QDialog(nullptr, Qt::WindowStaysOnTopHint) {
+  setObjectName("o2cExport");
+  setWindowTitle(platform::Cp1252ToQString(msg_get(threeDs ? kMsg3dsExportCaption : kMsgSceneExportCaption)));
+  auto* layout = new QVBoxLayout(this);
+  Label1 = new QLabel(platform::Cp1252ToQString(msg_get(kMsgSceneExportLabel)), this);
+  Label1->setObjectName("Label1");
+  ProgressBar = new QProgressBar(this);
+  ProgressBar->setObjectName("ProgressBar");
+  ProgressBar->setRange(0, 100);
+  ProgressBar->setValue(0);
+  BtnCancel = new QPushButton(platform::Cp1252ToQString(msg_get(kMsgSceneExportCancel)), this);
+  BtnCancel->setObjectName("BtnCancel");
+  BtnCancel->hide();
+  QObject::connect(BtnCancel, &QPushButton::clicked, this, [cancelled] { *cancelled = true; });
+  layout->addWidget(Label1);
+  layout->addWidget(ProgressBar);
+  layout->addWidget(BtnCancel);
+  adjustSize();
+  if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
+}
+
+// ---- the area list -----------------------------------------------------------------------
+
+TAreaLIST::~TAreaLIST() {
+  if (owner_ && owner_->acVisu_.lmDelTex)
+    for (uint32_t& t : texturesToDelete)
+      if (t != 0) owner_->acVisu_.lmDelTex(&t);
+}
+
+TAreaObj* TAreaLIST::Find(lgl_addr key, uint64_t space) const {
+  for (const auto& a : areas)
+    if (a->space == space && a->key.page == key.page && a->key.offset == key.offset) return a.get();
+  return nullptr;
+}
+
+TAreaLIST& TAreaLIST::Reference(uint64_t space) {
+  const std::string name = std::to_string(space);
+  for (auto& [n, list] : references)
+    if (n == name) return *list;
+  references.emplace_back(name, std::make_unique<TAreaLIST>(owner_));
+  return *references.back().second;
+}
+
+// ---- the export --------------------------------------------------------------------------
+
+TViewVazez::TViewVazez(bool showProgress) : showProgress_(showProgress) {
+  if (Running()) {
+    readSettings_ = false;
+    return;
+  }
+  Settings& s = settings;
+  s.byColour = SvViewerObjectsBy() == 1;
+  s.materialByEntity = IniStrToBool(Read_Ini_String(kSection, "Material by Entity"), true);
+  s.xrefLights = SvViewerUseXRefLights();
+  s.smoothAngle = SvViewerSmoothAngle();
+  s.mergeTextures = IniStrToBool(Read_Ini_String(kSection, "MergeTextures"), false);
+  s.groundPlane = SvViewerGroundPlane();
+  s.groundAtBase = SvViewerGroundPlaneAtBase();
+  s.groundHeight = SvViewerGroundPlaneHeight();
+  s.groundEnlarge = SvViewerGroundPlaneEnlarge();
+  if (!(s.groundEnlarge > 0)) s.groundEnlarge = 1.5;
+  s.groundMaterialFile = SavevarViewerGroundMaterialFile();
+  const int32_t maxPolygons = Read_Ini_Integer(kSection, "MaxPolygonsPerMaterial", 0);
+  s.maxPolygons = maxPolygons <= 0 || maxPolygons > kSceneMaxPolygonsPerObject ? kSceneMaxPolygonsPerObject
+                                                                               : maxPolygons;
+  const int32_t mode = Read_Ini_Integer(kSection, "Texture 3DS", 2);
+  s.textureMode3ds = mode < 0 || mode > 2 ? 2 : mode;
+  s.quads = !IniStrToBool(Read_Ini_String(kSection, "ThreeSidedOnly"), false);
+  s.oldPolygonNormals = Read_Ini_Bool("General", "Old Polygon Normals", false);
+  s.modelZAngle = AngleKey("Model_Z_Angle");
+  s.fixed.Read();
+}
+
+TViewVazez::~TViewVazez() {
+  Finish();
+  EndRun();
+}
+
+void TViewVazez::Start() {
+  librariesReady_ = acVisu_.Load() && acVisu_.Complete() && pvDlg_.Load() && pvDlg_.Complete();
+  areas_ = std::make_unique<TAreaLIST>(this);
+  currentList_ = areas_.get();
+  extMin_ = point{1e30, 1e30, 1e30};
+  extMax_ = point{-1e30, -1e30, -1e30};
+  textureOrigin_ = point{0, 0, 0};
+  setident(modelMatrix_);
+  if (settings.modelZAngle != 0) catrotate(modelMatrix_, settings.modelZAngle * M_PI / 180.0, 3);
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) model_[static_cast<size_t>(i * 4 + j)] = static_cast<float>(modelMatrix_.m[i][j]);
+  TKVAddrSpace* space = ActiveAddrSpace();
+  activeSpace_ = space ? AddrSpaceIdOf(space) : 0;
+  instances_.clear();
+  objects_.clear();
+  lights_.clear();
+  lightRecords_.clear();
+  writerTotal = 0;
+  textureCounter_ = 0;
+  usedSelection_ = false;
+  cancelled = false;
+}
+
+void TViewVazez::Finish() {
+  if (acVisu_.lmDelIObj)
+    for (auto it = instances_.rbegin(); it != instances_.rend(); ++it) {
+      const int32_t zero = 0;
+      acVisu_.lmDelIObj(&*it, &zero);
+    }
+  if (acVisu_.lmDelObj)
+    for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) acVisu_.lmDelObj(&*it);
+  instances_.clear();
+  objects_.clear();
+  areas_.reset();
+  progress_.reset();
+  currentList_ = nullptr;
+  acVisu_.Unload();
+  pvDlg_.Unload();
+}
+
+bool TViewVazez::Export(const std::string& file, const std::vector<EntRecord>* entities) {
+  if (file.empty() || !readSettings_) return false;
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space) return false;
+  Start();
+  StartViewRecord view;
+  GetStartView(view);
+  for (int i = 0; i < 3; ++i) origin[i] = view.centre[i] * kSceneMetresPerUnit;
+  if (!librariesReady_) {
+    Finish();
+    return false;
+  }
+  TViewVazez* previous = g_active;
+  g_active = this;
+  PipeCtx c;
+  pipe_draw(c);
+  c.pixel = 0.001;
+  c.poll_break = 0;
+
+  if (showProgress_ && QCoreApplication::instance()) {
+    progress_ = std::make_unique<TFoStartVazez>(settings.threeDs, &cancelled);
+    progress_->show();
+  }
+  std::vector<EntRecord> chosen;
+  if (!entities) {
+    ModeRecord m;
+    mode_init(m);
+    mode_ss(m, 10);
+    lgl_addr at;
+    EntRecord e;
+    int32_t guard = 0;
+    for (ent_first(at, m); guard++ < kChainWalkLimit && ent_get(e, at, true);) {
+      ent_next(at, e, m);
+      chosen.push_back(e);
+    }
+    if (!chosen.empty()) {
+      entities = &chosen;
+      usedSelection_ = true;
+    }
+  }
+  if (entities) {
+    if (progress_) progress_->ProgressBar->setRange(0, static_cast<int>(std::min<size_t>(entities->size(), INT32_MAX)));
+    for (const EntRecord& e : *entities) {
+      if (cancelled) break;
+      ExportEntity(e, modelMatrix_, c);
+    }
+  } else {
+    if (progress_) {
+      int64_t count = 0;
+      lgl_addr la;
+      lyr_firstadr(la);
+      int32_t lg = 0;
+      for (LyrRecord l; !isnil(la) && lg++ < kChainWalkLimit && lyr_get(la, l);) {
+        const lgl_addr following = l.next;
+        la = following;
+        if (l.on) count += std::max<int32_t>(l.entcount, 0);
+      }
+      progress_->ProgressBar->setRange(0, static_cast<int>(std::min<int64_t>(count, INT32_MAX)));
+    }
+    lgl_addr la;
+    lyr_firstadr(la);
+    int32_t lg = 0;
+    while (!isnil(la) && !cancelled && lg++ < kChainWalkLimit) {
+      LyrRecord l;
+      if (!lyr_get(la, l)) break;
+      const lgl_addr following = l.next;  // a packed record: copied out
+      la = following;
+      if (!l.on) continue;
+      ModeRecord m;
+      mode_init(m);
+      mode_1lyr(m, l.addr);
+      lgl_addr at;
+      EntRecord e;
+      int32_t guard = 0;
+      for (ent_first(at, m); !cancelled && guard++ < kChainWalkLimit && ent_get(e, at, true);) {
+        ent_next(at, e, m);
+        if (ent_ispspace(e, false)) continue;
+        ExportEntity(e, modelMatrix_, c);
+      }
+    }
+  }
+  EmitAreas(*areas_, false);
+  if (!instances_.empty()) {
+    CollectLights(space, modelMatrix_);
+    EmitLights();
+  }
+  const bool written = Write(file);
+  g_active = previous;
+  Finish();
+  return written;
+}
+
+bool TViewVazez::ExportPreview(const std::string& file, EntRecord entity, const MaterialRec& material) {
+  if (file.empty() || !readSettings_ || !ActiveAddrSpace()) return false;
+  Start();
+  if (!librariesReady_) {
+    Finish();
+    return false;
+  }
+  TViewVazez* previous = g_active;
+  g_active = this;
+  PipeCtx c;
+  pipe_draw(c);
+  c.pixel = 0.001;
+  currentList_->current = NewArea(NilAddr(), activeSpace_, material, true);
+  // Colour -1 keeps the entity in that area.
+  entity.color = -1;
+  mat4 identity;
+  setident(identity);
+  ExportEntity(entity, identity, c);
+  EmitAreas(*areas_, false);
+  const bool written = Write(file);
+  g_active = previous;
+  Finish();
+  return written;
+}
+
+void TViewVazez::Progress(int32_t depth) {
+  if (progress_) {
+    if (depth == 0) progress_->ProgressBar->setValue(progress_->ProgressBar->value() + 1);
+    QCoreApplication::processEvents();
+  }
+  // A break key stops the walk as the progress form's Cancel does.
+  if (brkchk() == -1) cancelled = true;
+}
+
+void TViewVazez::ExportEntity(const EntRecord& e, const mat4& m, PipeCtx& c) {
+  if (cancelled) return;
+  if (e.kind != kEntSymbol && e.kind != kEntXRef && !(e.kind >= kEntObject && e.kind <= kEntLastObject) &&
+      !TextureExportable(e))
+    return;
+  TAreaObj* const outerArea = currentList_->current;
+  ChooseArea(e);
+  const point outerOrigin = textureOrigin_;
+  TKVUndoBuf* undo = GetCurrentUndoBuf();
+  int32_t token = 0;
+  UndoSuspend(undo, token);
+  try {
+    if (e.kind == kEntText) {
+      ExportText(e, m, c);
+    } else if (e.kind == kEntSymbol) {
+      ExportSymbol(e, m, c);
+    } else if (e.kind == kEntXRef) {
+      ExportXref(e, m, c);
+    } else if (e.kind >= kEntObject && e.kind <= kEntLastObject) {
+      if (ent_hasobj(e))
+        if (TKVEntityObj* obj = ObjectFromId(e.obj.obj)) {
+          ObjDrawContext ctx;
+          ctx.matrix = m;
+          ctx.callback = [&](const EntRecord& g, ObjDrawContext& oc) { ExportEntity(g, oc.matrix, c); };
+          obj->EnumEntities(&e, ctx);
+        }
+    } else {
+      if (currentList_->current && currentList_->current->texture != 0) {
+        point o{};
+        GetEntityTextureOrigin(e, o, m, kSceneMetresPerUnit);
+        textureOrigin_ = o;
+      }
+      poly3_ent(c, e, m, &Callback, 0);
+    }
+  } catch (...) {
+    UndoResume(undo, token);
+    currentList_->current = outerArea;
+    textureOrigin_ = outerOrigin;
+    throw;
+  }
+  UndoResume(undo, token);
+  if (c.sym_nesting == 0 && c.xref_nesting == 0) Progress(0);
+  currentList_->current = outerArea;
+  textureOrigin_ = outerOrigin;
+}
+
+void TViewVazez::ChooseArea(const EntRecord& e) {
+  if (e.color == -1) return;  // previews keep the area they chose
+  TAreaLIST& list = *currentList_;
+  lgl_addr key;
+  setnil(key);
+  uint64_t space = e.space;
+  MaterialRec m = MatZero();
+  int kind = 0;  // 1 by entity, 2 by colour, 3 by layer
+  const int16_t number = e.material;
+  if (settings.materialByEntity && number != 0) {
+    key.page = -number;
+    key.offset = -1;
+    kind = 1;
+  } else if (settings.byColour) {
+    key.page = -e.color;
+    key.offset = -2;
+    space = activeSpace_;
+    kind = 2;
+  } else {
+    if (isnil(e.layer)) return;
+    const lgl_addr layerAddr = e.layer;
+    key = layerAddr;
+    kind = 3;
+  }
+  if (TAreaObj* a = list.Find(key, space)) {
+    list.current = a;
+    return;
+  }
+  TKVAddrSpace* own = AddrSpaceFromId(e.space);
+  auto byLayer = [&]() {
+    LyrRecord l;
+    if (own && ReadLayerRecord(own, e.layer, l))
+      matOfLayer(l, m, true);
+    else
+      MatDefaultOfColour("", e.color, m);
+  };
+  if (kind == 1) {
+    if (!matOfEntity(e, m, false)) byLayer();
+  } else if (kind == 2) {
+    const int32_t n = Styles().ColourTableEntry(ActiveAddrSpace(), SavevarViewerMaterials(), e.color);
+    if (n == 0 || !matFindNum(ActiveAddrSpace(), n, m)) MatDefaultOfColour("", e.color, m);
+  } else {
+    byLayer();
+  }
+  list.current = NewArea(key, space, m, true);
+}
+
+TAreaObj* TViewVazez::NewArea(lgl_addr key, uint64_t space, MaterialRec m, bool applyFixed) {
+  TAreaLIST& list = *currentList_;
+  if (applyFixed) settings.fixed.Apply(m);
+  auto a = std::make_unique<TAreaObj>();
+  a->key = key;
+  a->space = space;
+  const std::string texture = MatTexture(m);
+  if (m.textureOn && !texture.empty() && platform::FileExists(texture)) {
+    auto it = list.images.find(texture);
+    if (it == list.images.end())
+      it = list.images.emplace(texture, QImage(QString::fromStdString(platform::ToNativePath(texture)))).first;
+    int32_t w = 0, h = 0;
+    uint32_t t = 0;
+    if (acVisu_.lmDIBToTex) acVisu_.lmDIBToTex(texture.c_str(), &it->second, 0, 0, &w, &h, &t, 0);
+    if (t == 0 && !settings.threeDs && acVisu_.lmMakeEmptyTex) acVisu_.lmMakeEmptyTex(&t);
+    if (t != 0) {
+      a->texture = t;
+      a->textureIndex = ++textureCounter_;
+      a->textureFile = texture;
+    }
+  }
+  a->material = SceneMaterialOf(m, a->textureIndex);
+  a->textureScale = m.textureScale > 1e-6 ? m.textureScale : 1.0;
+  a->smoothing = m.smoothing != 0;
+  list.areas.push_back(std::move(a));
+  return list.areas.back().get();
+}
+
+void TViewVazez::AddPolygon(PipeCtx&, const EntRecord& poly, const mat4* transform) {
+  if (PolyRole(poly) != kPolyRoleFace) return;
+  // Every vertex within 0.01 of its successor is dropped, as
+  // PolyInfoDropCloseVertices drops them; done on the vertices alone, since
+  // a copy of the whole record for each face would cost more than the face.
+  const int32_t n0 = poly.poly.nverts;
+  if (n0 < 3 || n0 > kPolyMaxVerts) return;
+  // Buffers kept between faces: arrays of points would be cleared for every face.
+  static thread_local std::vector<point> src(kPolyMaxVerts), kept(kPolyMaxVerts), v(kPolyMaxVerts);
+  for (int32_t i = 0; i < n0; ++i) {
+    const point p = poly.poly.verts[i];  // by value: the record is packed
+    src[i] = p;
+  }
+  int32_t n = 0;
+  for (int32_t i = 0; i < n0; ++i) {
+    const point& a = src[i];
+    const point& b = src[(i + 1) % n0];
+    const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+    if (std::sqrt(dx * dx + dy * dy + dz * dz) <= kCloseVertex) continue;
+    kept[n++] = a;
+  }
+  if (n < 3) return;
+  mat4 T;
+  if (transform)
+    T = *transform;
+  else
+    setident(T);
+  const bool reverse = Mirrors(T) && !settings.oldPolygonNormals;
+  for (int32_t i = 0; i < n; ++i) {
+    point q;
+    pnt_xform(kept[i], q, T);
+    v[reverse ? n - 1 - i : i] = q;
+  }
+  if (!settings.quads && n == 4) {
+    // The writer is to get triangles only.
+    for (const std::array<int, 3>& t : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
+      std::vector<ScenePoint> pts;
+      for (int k : t)
+        pts.push_back({static_cast<float>(v[k].x * kSceneMetresPerUnit), static_cast<float>(v[k].y * kSceneMetresPerUnit),
+                       static_cast<float>(v[k].z * kSceneMetresPerUnit), 0, 0});
+      AddMetres(std::move(pts));
+    }
+    return;
+  }
+  std::vector<ScenePoint> pts;
+  pts.reserve(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    const point& q = v[i];
+    pts.push_back({static_cast<float>(q.x * kSceneMetresPerUnit), static_cast<float>(q.y * kSceneMetresPerUnit),
+                   static_cast<float>(q.z * kSceneMetresPerUnit), 0, 0});
+  }
+  AddMetres(std::move(pts));
+}
+
+void TViewVazez::AddMetres(std::vector<ScenePoint> pts) {
+  TAreaObj* a = currentList_ ? currentList_->current : nullptr;
+  if (!a || pts.size() < 3) return;
+  for (const ScenePoint& p : pts) {
+    extMin_.x = std::min<double>(extMin_.x, p.x);
+    extMin_.y = std::min<double>(extMin_.y, p.y);
+    extMin_.z = std::min<double>(extMin_.z, p.z);
+    extMax_.x = std::max<double>(extMax_.x, p.x);
+    extMax_.y = std::max<double>(extMax_.y, p.y);
+    extMax_.z = std::max<double>(extMax_.z, p.z);
+  }
+  if (a->texture != 0) {
+    std::vector<point> uv(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i) uv[i] = point{pts[i].x, pts[i].y, pts[i].z};
+    if (GetTextureUV(uv.data(), static_cast<int32_t>(uv.size()), a->textureScale, textureOrigin_))
+      for (size_t i = 0; i < pts.size(); ++i) {
+        pts[i].u = static_cast<float>(uv[i].x);
+        pts[i].v = static_cast<float>(uv[i].y);
+      }
+  }
+  TPgonData d;
+  d.count = static_cast<uint16_t>(std::min<size_t>(pts.size(), 65535));
+  d.points = std::move(pts);
+  a->polygons.push_back(std::move(d));
+}
+
+// ---- symbols, references, text -------------------------------------------------------------
+
+void TViewVazez::ExportSymbol(const EntRecord& instance, const mat4& m, PipeCtx& c) {
+  if (c.sym_nesting + c.xref_nesting >= kSceneMaxSymbolDepth) return;
+  EntRecord inst = instance;
+  mat4 im = inst.matrix;
+  if (c.sym_nesting == 0 && c.xref_nesting == 0 && inst.scaledep == 1) matpaperscale(im, false, true);
+  TKVAddrSpace* space = AddrSpaceFromId(inst.space);
+  if (!space) space = ActiveAddrSpace();
+  SymRec sym;
+  if (!space || !sym_getin(space, sym, inst.sym.symaddr, false)) return;
+  // A definition that holds itself is not entered again.
+  const lgl_addr def = inst.sym.symaddr;
+  for (const lgl_addr& a : symbolPath_)
+    if (a.page == def.page && a.offset == def.offset) return;
+  mat4 M;
+  matmmat(im, m, M);
+  const EntRecord outerTop = c.top_instance;
+  if (c.sym_nesting == 0 || (c.sym_nesting == 1 && c.xref_nesting > 0)) c.top_instance = inst;
+  if (c.xref_nesting > 0 && c.sym_nesting == 0) c.top_instance = inst;
+  symbolPath_.push_back(def);
+  c.sym_nesting += 1;
+  const uint8_t inSymbol = c.in_symbol;
+  c.in_symbol = 1;
+  lgl_addr at = sym.entfirst;
+  for (int32_t guard = 0; !isnil(at) && guard < kChainWalkLimit && !cancelled; ++guard) {
+    EntRecord member;
+    if (!ReadEntityRecord(member, at, space, true)) break;
+    const lgl_addr following = member.next;  // a packed record: copied out
+    at = following;
+    // The drawing's own decision for symbol layers, so that the scene
+    // shows what the drawing shows.
+    if (SavevarSymbolLayerFilter() && !SymLayerShown(c.top_instance, space, member.layer, !c.no_sym_layers))
+      continue;
+    if (!ent_vis_check(member, SvViewMode(), 0, true, false)) continue;
+    if ((inst.dispflags & 1) != 0) member.dispflags = inst.dispflags;
+    ExportEntity(member, M, c);
+    Progress(1);
+  }
+  c.in_symbol = inSymbol;
+  c.sym_nesting -= 1;
+  symbolPath_.pop_back();
+  c.top_instance = outerTop;
+}
+
+void TViewVazez::ExportXref(const EntRecord& instance, const mat4& m, PipeCtx& c) {
+  if (!EntInXrefDrawing(instance)) return;
+  if (c.sym_nesting + c.xref_nesting >= kSceneMaxSymbolDepth) return;
+  TKVAddrSpace* space = xref_space(instance);
+  if (!space) return;
+  const uint64_t id = AddrSpaceIdOf(space);
+  // A reference that loops back to a drawing being walked is left out.
+  if (id == activeSpace_ || std::find(xrefPath_.begin(), xrefPath_.end(), id) != xrefPath_.end()) return;
+  mat4 im = instance.matrix;
+  mat4 M;
+  matmmat(im, m, M);
+  c.xref_nesting += 1;
+  xrefPath_.push_back(id);
+  TAreaLIST* outerList = currentList_;
+  if (!settings.byColour) currentList_ = &outerList->Reference(id);
+  TAreaObj* const refCurrent = currentList_->current;
+  const bool inActive = instance.space == activeSpace_;
+  lgl_addr la = space->firstLayer;
+  for (int32_t lg = 0; !isnil(la) && lg < kChainWalkLimit && !cancelled; ++lg) {
+    LyrRecord l;
+    if (!ReadLayerRecord(space, la, l)) break;
+    const lgl_addr following = l.next;  // a packed record: copied out
+    la = following;
+    AtrRecord found;
+    if (!xref_findlyr(instance, xref_layername(l), found)) continue;
+    lgl_addr at = l.entfirst;
+    for (int32_t guard = 0; !isnil(at) && guard < kChainWalkLimit && !cancelled; ++guard) {
+      EntRecord member;
+      if (!ReadEntityRecord(member, at, space, true)) break;
+      const lgl_addr following = member.next;  // a packed record: copied out
+      at = following;
+      if (member.kind == kEntXRef && ((inActive && xref_isself(member)) || instance.xref.xrefopt1 != 0)) continue;
+      ExportEntity(member, M, c);
+    }
+  }
+  if (settings.xrefLights) CollectLights(space, M);
+  currentList_->current = refCurrent;
+  currentList_ = outerList;
+  xrefPath_.pop_back();
+  c.xref_nesting -= 1;
+}
+
+void TViewVazez::ExportText(const EntRecord& text, const mat4& m, PipeCtx& c) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space) return;
+  if (currentList_->current && currentList_->current->texture != 0) {
+    point o{};
+    GetEntityTextureOrigin(text, o, m, kSceneMetresPerUnit);
+    textureOrigin_ = o;
+  }
+  LyrRecord layer{};
+  if (!lyr_allocin(layer, space)) return;
+  struct Scratch {
+    LyrRecord& l;
+    ~Scratch() {
+      try {
+        if (!isnil(l.addr)) {
+          lyr_fetch(l.addr, l);
+          lyr_clear(l);
+          lyr_erase(l);
+        }
+      } catch (...) {
+        // A layer that cannot be read again is left to the undo step.
+      }
+    }
+  } scratch{layer};
+  EntRecord copy;
+  if (!ent_copyto(space, text, copy, false, false, true, layer)) return;
+  lyr_put(layer);
+  if (!TTFTextToPolys(copy, true, false, 0, false)) return;
+  lyr_fetch(layer.addr, layer);
+  ModeRecord md;
+  mode_init(md);
+  mode_1lyr(md, layer.addr);
+  lgl_addr at;
+  EntRecord piece;
+  int32_t guard = 0;
+  for (ent_first(at, md); guard++ < 100000 && ent_get(piece, at, true);) {
+    ent_next(at, piece, md);
+    if (piece.kind == kEntPolyline) piece.pline.plflag2 = 1;
+    PolyInfoMesh(piece, false, &Callback, false, m, c);
+  }
+}
+
+// ---- emitting ------------------------------------------------------------------------------
+
+void TViewVazez::EmitArea(TAreaObj& a, const TLightObj* light) {
+  if (a.polygons.empty()) return;
+  uint32_t area = 0;
+  auto begin = [&]() {
+    area = 0;
+    acVisu_.lmBeginAreaObj(0.0f, static_cast<float>(settings.smoothAngle), &area);
+    if (light) {
+      const float pos[3] = {light->x, light->y, light->z};
+      const float col[3] = {light->r, light->g, light->b};
+      acVisu_.lmAreaObjAddLamp(area, pos, col);
+    }
+  };
+  auto end = [&]() {
+    uint32_t object = 0;
+    uint8_t report[40] = {};
+    acVisu_.lmEndAreaObj(area, &object, report);
+    int32_t stored = 0;
+    std::memcpy(&stored, report + 28, sizeof stored);
+    if (stored > 0 && object != 0) {
+      writerTotal += stored;
+      uint32_t instance = 0;
+      acVisu_.lmMakeIObj(object, 0, &a.texture, 0, 0, -1, -1, model_.data(), &instance);
+      if (instance != 0) instances_.push_back(instance);
+    }
+    if (object != 0) objects_.push_back(object);
+  };
+  begin();
+  int32_t count = 0;
+  const char* texture = a.textureFile.c_str();
+  const int32_t hard = a.smoothing ? 0 : 1;
+  for (TPgonData& p : a.polygons) {
+    const size_t n = p.points.size();
+    if (n == 3) {
+      acVisu_.lmAreaObjAddTri(area, 0, &p.points[0], &p.points[1], &p.points[2], hard * 7, &a.material, texture);
+      count += 1;
+    } else if (n == 4) {
+      acVisu_.lmAreaObjAddQuad(area, 0, &p.points[0], &p.points[1], &p.points[2], &p.points[3], hard * 15,
+                               &a.material, texture);
+      count += 1;
+    } else {
+      ScenePoint* line = p.points.data();
+      int32_t counts = static_cast<int32_t>(n);
+      const LmPolygon pol{1, &line, &counts};
+      acVisu_.lmAreaObjAddPol(area, 0, &pol, -1, &a.material, texture);
+      count += static_cast<int32_t>(std::lround(static_cast<double>(n) * 0.7));
+    }
+    if (count >= settings.maxPolygons) {
+      end();
+      begin();
+      count = 0;
+    }
+  }
+  end();
+}
+
+void TViewVazez::EmitAreas(TAreaLIST& list, bool withLights) {
+  for (auto it = list.references.rbegin(); it != list.references.rend(); ++it) EmitAreas(*it->second, false);
+  size_t index = 0;
+  for (auto& a : list.areas) {
+    const TLightObj* light = withLights && index < lights_.size() ? &lights_[index] : nullptr;
+    EmitArea(*a, light);
+    ++index;
+    if (a->texture != 0) {
+      list.texturesToDelete.push_back(a->texture);
+      a->texture = 0;
+    }
+    if (!a->textureFile.empty() &&
+        std::find(list.texturesHeld.begin(), list.texturesHeld.end(), a->textureFile) == list.texturesHeld.end())
+      list.texturesHeld.push_back(a->textureFile);
+  }
+  // The texture handles stay listed until the list is freed.
+  std::vector<uint32_t> keep = std::move(list.texturesToDelete);
+  list.areas.clear();
+  list.references.clear();
+  list.current = nullptr;
+  list.texturesToDelete = std::move(keep);
+}
+
+void TViewVazez::CollectLights(TKVAddrSpace* space, const mat4& m) {
+  GLLights lights;
+  LightsOfDrawing(space, m, lights);
+  std::vector<TLightObj> record;
+  for (const GLLightRec& l : lights) {
+    if (!l.on) continue;
+    const point p = l.position;
+    TLightObj o;
+    o.x = static_cast<float>(p.x * kSceneMetresPerUnit);
+    o.y = static_cast<float>(p.y * kSceneMetresPerUnit);
+    o.z = static_cast<float>(p.z * kSceneMetresPerUnit);
+    o.r = Byte01(l.colour, 0);
+    o.g = Byte01(l.colour, 8);
+    o.b = Byte01(l.colour, 16);
+    record.push_back(o);
+  }
+  lightRecords_.push_back(std::move(record));
+}
+
+void TViewVazez::EmitLights() {
+  const point keptMin = extMin_, keptMax = extMax_;
+  lights_.clear();
+  TAreaLIST* list = areas_.get();
+  currentList_ = list;
+  for (auto it = lightRecords_.rbegin(); it != lightRecords_.rend(); ++it)
+    for (const TLightObj& o : *it) {
+      lights_.push_back(o);
+      MaterialRec none = MatZero();
+      TAreaObj* a = NewArea(NilAddr(), 0, none, false);
+      a->material = SceneDefaultBlock();
+      a->material.opacity = 0.01f;
+      a->material.highlight = 100.0f;
+      a->material.options = 64;
+      a->smoothing = true;
+      list->current = a;
+      const float d = static_cast<float>(kSceneMetresPerUnit);
+      AddMetres({{o.x, o.y, o.z, 0, 0}, {o.x + d, o.y, o.z, 0, 0}, {o.x, o.y + d, o.z, 0, 0}});
+    }
+  lightRecords_.clear();
+  extMin_ = keptMin;
+  extMax_ = keptMax;
+  EmitAreas(*list, true);
+}
+
+void TViewVazez::GroundPlane() {
+  if (!settings.groundPlane || extMin_.x > extMax_.x) return;
+  MaterialRec m = MatZero();
+  std::string file = settings.groundMaterialFile;
+  if (!file.empty() && !MatPathAbsolute(file)) {
+    if (file[0] == '\\') file.erase(0, 1);
+    file = GetPathFolder(30, false) + file;
+  }
+  TAreaLIST* list = areas_.get();
+  currentList_ = list;
+  TAreaObj* a = nullptr;
+  if (!file.empty() && MatReadIniFile(file, m)) {
+    a = NewArea(NilAddr(), 0, m, true);
+  } else {
+    a = NewArea(NilAddr(), 0, MatZero(), false);
+    a->material = SceneDefaultBlock();
+    a->smoothing = true;
+    a->textureScale = 1.0;
+  }
+  list->current = a;
+  const double k = kSceneUnitsPerMetre;
+  const point lo{extMin_.x * k, extMin_.y * k, extMin_.z * k}, hi{extMax_.x * k, extMax_.y * k, extMax_.z * k};
+  const double dx = hi.x - lo.x, dy = hi.y - lo.y;
+  double dz = 0, z = 0;
+  if (settings.groundAtBase) {
+    dz = hi.z - lo.z;
+    z = lo.z;
+  } else {
+    z = settings.groundHeight;
+    dz = std::max(std::fabs(hi.z - z), std::fabs(lo.z - z));
+  }
+  const double side = std::max({dx, dy, dz}) * settings.groundEnlarge;
+  const double cx = (lo.x + hi.x) / 2, cy = (lo.y + hi.y) / 2, h = side / 2;
+  const float s = static_cast<float>(kSceneMetresPerUnit);
+  auto P = [&](double x, double y) {
+    return ScenePoint{static_cast<float>(x) * s, static_cast<float>(y) * s, static_cast<float>(z) * s, 0, 0};
+  };
+  textureOrigin_ = point{0, 0, 0};
+  AddMetres({P(cx - h, cy - h), P(cx + h, cy - h), P(cx + h, cy + h), P(cx - h, cy + h)});
+  EmitAreas(*list, false);
+}
+
+bool TViewVazez::Write(const std::string& file) {
+  progress_.reset();
+  if (instances_.empty() || file.empty() || cancelled) return false;
+  GroundPlane();
+  std::vector<uint32_t> list = instances_;
+  list.push_back(0);
+  // The writers resolve names beside the file; the program's own current
+  // folder comes back afterwards.
+  struct FolderKept {
+    std::string before = platform::CurrentFolder();
+    ~FolderKept() {
+      if (!before.empty()) platform::ChangeFolder(before);
+    }
+  } kept;
+  const std::string folder = file.substr(0, file.find_last_of("\\/") + 1);
+  if (!folder.empty()) platform::ChangeFolder(folder);
+  bool ok = false;
+  if (settings.threeDs) {
+    static const uint8_t zeros480[480] = {};
+    ok = acVisu_.lmW3DS(zeros480, 0, list.data(), file.c_str(), settings.textureMode3ds);
+    if (!ok) wrterri(kMsg3dsWriteFailed, true);
+  } else {
+    static uint8_t reserved[512];
+    static uint8_t buffer[256];
+    static const uint8_t zeros12[12] = {};
+    std::memset(reserved, 0, sizeof reserved);
+    O2cWriteOptions o;
+    o.reserved512 = reserved;
+    o.background = 150 | (150 << 8) | (150 << 16);
+    o.backgroundQuality = Read_Ini_Integer(kSection, "Background Quality", 50);
+    o.maker = "https://www.korvane.example/";
+    o.textureQuality = Read_Ini_Integer(kSection, "Texture Quality", 10);
+    o.buffer256 = buffer;
+    o.previewQuality = Read_Ini_Integer(kSection, "Preview Quality", 65);
+    o.mergeTextures = settings.mergeTextures ? -1 : 0;
+    for (int i = 0; i < 3; ++i) o.origin[i] = origin[i];
+    int32_t result = 1;
+    try {
+      result = pvDlg_.o2cWriteIObjListWithAnim(file.c_str(), list.data(), 0, 0, 0, 0, zeros12, 12.0f, 0, 0, 0, &o);
+    } catch (...) {
+      result = 1;
+    }
+    const int32_t code = result & 0xFF;
+    ok = code == 0;
+    if (code >= 1 && code <= 3) wrterri(writerTotal == 1 ? kMsgSceneWriteFailedOne : kMsgSceneWriteFailed, true);
+  }
+  return ok && platform::FileExists(file);
+}
+
+}  // namespace krvn

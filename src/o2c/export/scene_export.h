@@ -1,0 +1,240 @@
+// The scene export: the drawing (or a list of entities) tessellated into
+// polygons, grouped into areas of one material in one drawing, handed to
+// the object builder as area objects with their materials, textures and
+// texture coordinates, the drawing's lights as lamp areas and an optional
+// ground plane, then written as a scene file or a 3DS file. The object
+// viewer shows what it writes; the menu entries are in scene_export_run.cpp.
+#pragma once
+
+#include <QtGui/QImage>
+#include <QtWidgets/QDialog>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/lgl_addr.h"
+#include "database/entity_record.h"
+#include "display/pipeline.h"
+#include "geometry/matrix.h"
+#include "o2c/export/writer_libraries.h"
+#include "o2c/materials/material_record.h"
+#include "o2c/player/scene_file.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace krvn {
+
+struct TKVAddrSpace;
+
+inline constexpr double kSceneMetresPerUnit = 0.00079375;
+inline constexpr double kSceneUnitsPerMetre = 1259.8425196850394;
+inline constexpr int32_t kSceneMaxPolygonsPerObject = 16380;
+inline constexpr int32_t kSceneMaxSymbolDepth = 50;
+
+inline constexpr int32_t kMsgSceneExportLabel = 3185;
+inline constexpr int32_t kMsgSceneExportCaption = 3186;
+inline constexpr int32_t kMsgSceneExportCancel = 3187;
+inline constexpr int32_t kMsg3dsExportCaption = 4762;
+inline constexpr int32_t kMsg3dsWriteFailed = 4765;
+inline constexpr int32_t kMsgSceneWriteFailedOne = 4505;
+inline constexpr int32_t kMsgSceneWriteFailed = 4504;
+// The save dialogs: extension, title, filter.
+inline constexpr int32_t kMsg3dsSaveExt = 4760;
+inline constexpr int32_t kMsg3dsSaveTitle = 4761;
+inline constexpr int32_t kMsg3dsSaveFilter = 4073;
+inline constexpr int32_t kMsgSceneSaveExt = 3192;
+inline constexpr int32_t kMsgSceneSaveTitle = 3193;
+inline constexpr int32_t kMsgSceneSaveFilter = 3194;
+
+// One polygon of an area: corners in metres with their texture coordinates.
+struct TPgonData {
+  std::vector<ScenePoint> points;  // POINTARRAY_TYP
+  uint16_t count = 0;
+};
+
+struct TLightObj {
+  float x = 0, y = 0, z = 0;
+  float r = 1, g = 1, b = 1;
+};
+
+// The polygons of one material in one drawing.
+struct TAreaObj {
+  lgl_addr key{};
+  uint64_t space = 0;  // the identity of the drawing the key belongs to
+  SceneMaterialBlock material;
+  uint32_t texture = 0;
+  int32_t textureIndex = 0;
+  std::string textureFile;
+  double textureScale = 1.0;
+  bool smoothing = true;
+  std::vector<TPgonData> polygons;
+};
+
+class TViewVazez;
+
+// The progress form of an export: the label, the bar (one step per entity
+// at the outermost level) and a Cancel button, hidden, that stops the walk.
+class TFoStartVazez : public QDialog {
+ public:
+  TFoStartVazez(bool threeDs, bool* cancelled);
+  QLabel* Label1 = nullptr;
+  QProgressBar* ProgressBar = nullptr;
+  QPushButton* BtnCancel = nullptr;
+};
+
+// The areas of one drawing of an export, and those of each external
+// reference's drawing by its identity.
+class TAreaLIST {
+ public:
+  explicit TAreaLIST(TViewVazez* owner) : owner_(owner) {}
+  ~TAreaLIST();
+  TAreaLIST(const TAreaLIST&) = delete;
+  TAreaLIST& operator=(const TAreaLIST&) = delete;
+
+  std::vector<std::unique_ptr<TAreaObj>> areas;
+  // In order of creation: the identity as decimal text, the list.
+  std::vector<std::pair<std::string, std::unique_ptr<TAreaLIST>>> references;
+  TAreaObj* current = nullptr;
+  std::vector<uint32_t> texturesToDelete;
+  std::vector<std::string> texturesHeld;
+  std::map<std::string, QImage> images;
+
+  TAreaObj* Find(lgl_addr key, uint64_t space) const;
+  TAreaLIST& Reference(uint64_t space);
+
+ private:
+  TViewVazez* owner_;
+};
+
+// Fixed material values of INI section o2cViewer ("MatFixed ..."): each one
+// present and valid replaces that value in every exported material.
+struct MatFixedValues {
+  std::optional<int32_t> diffuse[3], reflect[3];
+  std::optional<bool> texture, backface, selfIllum, smooth, colorize, mask, reflection;
+  std::optional<int32_t> highlight, opacity, ambient, diffusePct, specular, refraction;
+  std::optional<std::string> textureName;
+  std::optional<double> textureScale;
+  bool off = false;  // an invalid value switches the whole override off
+  void Read();
+  void Apply(MaterialRec& m) const;
+};
+
+// The writer's material block of a material.
+SceneMaterialBlock SceneMaterialOf(const MaterialRec& m, int32_t textureIndex);
+// The built-in block of the ground plane without its file and of the lamp
+// areas, from the "MatNone" values.
+SceneMaterialBlock SceneDefaultBlock();
+
+class TViewVazez {
+ public:
+  explicit TViewVazez(bool showProgress);
+  ~TViewVazez();
+  TViewVazez(const TViewVazez&) = delete;
+  TViewVazez& operator=(const TViewVazez&) = delete;
+
+  // Whether a view export is running (the viewer is up): a second one
+  // reads no settings and does nothing.
+  static bool Running();
+
+  // The settings as read by the constructor; tests and callers may adjust
+  // them before exporting.
+  struct Settings {
+    bool threeDs = false;
+    bool byColour = false;
+    bool materialByEntity = true;
+    bool xrefLights = false;
+    double smoothAngle = 30;
+    bool mergeTextures = false;
+    bool groundPlane = false, groundAtBase = true;
+    double groundHeight = 0, groundEnlarge = 1.5;
+    std::string groundMaterialFile;
+    int32_t maxPolygons = kSceneMaxPolygonsPerObject;
+    int32_t textureMode3ds = 2;
+    bool quads = true;
+    bool oldPolygonNormals = false;
+    double modelZAngle = 0;  // degrees
+    MatFixedValues fixed;
+  } settings;
+
+  // Writes the scene (entities: those only, else the selection set 10 when
+  // it holds entities, else every entity on a layer that is on). True when
+  // a file was written.
+  bool Export(const std::string& file, const std::vector<EntRecord>* entities = nullptr);
+  // The entity alone with the material as a scene file: the preview of a
+  // dialog. True when the file was written.
+  bool ExportPreview(const std::string& file, EntRecord entity, const MaterialRec& material);
+  // The export to a save dialog's file (3DS with threeDs).
+  bool ExportWithDialog(bool threeDs);
+  // The scene of the drawing in the swap folder, shown when open is set;
+  // true when the file exists afterwards.
+  bool ViewExport(const std::vector<EntRecord>* entities, bool open, bool quick, bool viewerOption);
+  // The view export with the busy cursor.
+  void Run(bool viewerOption, bool quick);
+  // Shows a scene file in the quick viewer or (modally) the object viewer.
+  static void Show(const std::string& file, const std::string& title, bool quick, bool deleteFile,
+                   bool viewerOption);
+
+  bool cancelled = false;
+  // The scene origin in metres (the centre of the viewer's start view):
+  // the scene file holds every position less this point.
+  double origin[3] = {0, 0, 0};
+  // What the writer reported it stored, over all area objects.
+  int32_t writerTotal = 0;
+  int32_t ObjectCount() const { return static_cast<int32_t>(instances_.size()); }
+
+  // ---- the walk, for the callbacks -----------------------------------------------------
+  void ExportEntity(const EntRecord& e, const mat4& m, PipeCtx& c);
+  void AddPolygon(PipeCtx& c, const EntRecord& poly, const mat4* transform);
+
+ private:
+  friend class TAreaLIST;
+  void Start();
+  void EndRun();
+  void Finish();
+  void ChooseArea(const EntRecord& e);
+  TAreaObj* NewArea(lgl_addr key, uint64_t space, MaterialRec m, bool applyFixed);
+  void ExportSymbol(const EntRecord& inst, const mat4& m, PipeCtx& c);
+  void ExportXref(const EntRecord& inst, const mat4& m, PipeCtx& c);
+  void ExportText(const EntRecord& e, const mat4& m, PipeCtx& c);
+  void AddMetres(std::vector<ScenePoint> pts);
+  void EmitAreas(TAreaLIST& list, bool withLights);
+  void EmitArea(TAreaObj& a, const TLightObj* light);
+  void CollectLights(TKVAddrSpace* space, const mat4& m);
+  void EmitLights();
+  void GroundPlane();
+  bool Write(const std::string& file);
+  void Progress(int32_t depth);
+
+  TAcVisu acVisu_;
+  TPvDlg pvDlg_;
+  bool librariesReady_ = false;
+  bool readSettings_ = true;
+  bool showProgress_ = false;
+  std::unique_ptr<TAreaLIST> areas_;
+  TAreaLIST* currentList_ = nullptr;
+  std::array<float, 16> model_{};
+  mat4 modelMatrix_{};
+  point extMin_{}, extMax_{};
+  point textureOrigin_{};
+  std::vector<uint32_t> instances_;
+  std::vector<uint32_t> objects_;
+  std::vector<TLightObj> lights_;
+  std::vector<std::vector<TLightObj>> lightRecords_;
+  std::vector<lgl_addr> symbolPath_;
+  std::vector<uint64_t> xrefPath_;
+  uint64_t activeSpace_ = 0;
+  int32_t textureCounter_ = 0;
+  std::unique_ptr<TFoStartVazez> progress_;
+  bool usedSelection_ = false;
+  bool ownsRun_ = false;
+};
+
+}  // namespace krvn

@@ -1,0 +1,22 @@
+// The menu entries of the scene export: View > Object Viewer, the dialog
+// commands that show the model, File > Export > O2C and 3DS, and the scene
+// written without a dialog (the DXF folder's hand-over names the whole path).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace krvn {
+
+// Waits "Launch Pause", writes the drawing's scene and shows it: in the
+// object viewer, or in the quick viewer with quick.
+void ObjectViewerCommand(bool quick);
+// View > Object Viewer: the quick viewer while Ctrl is held. False when the
+// player cannot draw here.
+bool ObjectViewerMenuCommand();
+// The export with a save dialog: 0 a scene file, 1 a 3DS file.
+void ExportObjectViewerScene(int32_t tag);
+// The drawing's scene to the file, no dialog; true when it was written.
+bool WriteObjectViewerSceneFile(const std::string& fileName);
+
+}  // namespace krvn

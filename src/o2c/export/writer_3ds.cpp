@@ -1,0 +1,186 @@
+// The 3DS file behind lmW3DS: every placed object becomes meshes (one per
+// material of the object, its polygons fanned into triangles and moved by
+// the instance's matrix), every material block a 3DS material, written by
+// assimp's exporter. Texture maps follow the texture mode: none, the
+// texture files by name, or copies beside the file under 8.3 names.
+#include <assimp/Exporter.hpp>
+#include <assimp/material.h>
+#include <assimp/scene.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "o2c/export/writer_libraries.h"
+#include "platform/paths.h"
+
+namespace krvn {
+
+namespace {
+
+struct MeshBuild {
+  int32_t material = 0;
+  std::vector<aiVector3D> vertices;
+  std::vector<aiVector3D> uvs;
+};
+
+struct MaterialKey {
+  SceneMaterialBlock block;
+  std::string texture;
+  bool operator<(const MaterialKey& o) const {
+    const int c = std::memcmp(&block, &o.block, sizeof block);
+    return c != 0 ? c < 0 : texture < o.texture;
+  }
+};
+
+aiVector3D Placed(const ScenePoint& p, const std::array<float, 16>& m) {
+  // Row vectors: (x, y, z, 1) times the matrix, row by row.
+  return aiVector3D(p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12], p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],
+                    p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14]);
+}
+
+std::string Extension(const std::string& file) {
+  const size_t slash = file.find_last_of("\\/");
+  const size_t dot = file.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  return file.substr(dot + 1, 3);
+}
+
+std::string FolderOf(const std::string& file) {
+  const size_t slash = file.find_last_of("\\/");
+  return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+}
+
+// The map name for the texture file under the mode; empty: no map.
+std::string MapName(const std::string& texture, int32_t mode, const std::string& file,
+                    std::map<std::string, std::string>& copies) {
+  if (texture.empty() || mode == 0) return "";
+  if (mode == 1) return texture;
+  auto it = copies.find(texture);
+  if (it != copies.end()) return it->second;
+  char name[16];
+  std::snprintf(name, sizeof name, "TEX%05d", static_cast<int>(copies.size() + 1) % 100000);
+  std::string shortName = name;
+  const std::string ext = Extension(texture);
+  if (!ext.empty()) shortName += "." + ext;
+  // A texture that cannot be copied keeps its map name: the file still
+  // names what it was meant to show.
+  platform::CopyFile(texture, FolderOf(file) + shortName);
+  copies[texture] = shortName;
+  return shortName;
+}
+
+aiMaterial* MakeMaterial(const MaterialKey& key, int32_t index, int32_t mode, const std::string& file,
+                         std::map<std::string, std::string>& copies) {
+  auto* m = new aiMaterial;
+  const SceneMaterialBlock& b = key.block;
+  const aiString name(("Material" + std::to_string(index + 1)).c_str());
+  m->AddProperty(&name, AI_MATKEY_NAME);
+  const aiColor3D diffuse(b.diffuse[0], b.diffuse[1], b.diffuse[2]);
+  const aiColor3D ambient(b.diffuse[0] * b.ambient, b.diffuse[1] * b.ambient, b.diffuse[2] * b.ambient);
+  const aiColor3D specular(b.reflect[0] * b.specularRefl, b.reflect[1] * b.specularRefl,
+                           b.reflect[2] * b.specularRefl);
+  m->AddProperty(&diffuse, 1, AI_MATKEY_COLOR_DIFFUSE);
+  m->AddProperty(&ambient, 1, AI_MATKEY_COLOR_AMBIENT);
+  m->AddProperty(&specular, 1, AI_MATKEY_COLOR_SPECULAR);
+  const float opacity = b.opacity;
+  m->AddProperty(&opacity, 1, AI_MATKEY_OPACITY);
+  // A small highlight is a sharp one: the shininess grows as it shrinks.
+  const float shininess = std::max(0.0f, 1.0f - b.highlight) * 100.0f;
+  m->AddProperty(&shininess, 1, AI_MATKEY_SHININESS);
+  const int twoSided = (b.options & kSceneMatTwoSided) != 0 ? 1 : 0;
+  m->AddProperty(&twoSided, 1, AI_MATKEY_TWOSIDED);
+  const std::string map = MapName(key.texture, mode, file, copies);
+  if (!map.empty()) {
+    const aiString path(map.c_str());
+    m->AddProperty(&path, AI_MATKEY_TEXTURE_DIFFUSE(0));
+  }
+  return m;
+}
+
+}  // namespace
+
+bool Write3dsFile(const std::string& file, const uint32_t* instances, int32_t textureMode) {
+  if (textureMode < 0 || textureMode > 2) textureMode = 2;
+  std::map<MaterialKey, int32_t> materials;
+  std::vector<MaterialKey> materialOrder;
+  std::vector<MeshBuild> meshes;
+  for (const uint32_t* i = instances; *i != 0; ++i) {
+    const LmInstanceData* inst = LmInstance(*i);
+    const LmObjectData* obj = inst ? LmObject(inst->object) : nullptr;
+    if (!obj) return false;
+    std::map<int32_t, size_t> meshOfMaterial;
+    for (const ScenePolygon& p : obj->polygons) {
+      if (p.count < 3 || static_cast<size_t>(p.material) >= obj->materials.size()) continue;
+      const SceneMaterial& material = obj->materials[static_cast<size_t>(p.material)];
+      MaterialKey key{material.block, material.texture};
+      auto [it, added] = materials.emplace(key, static_cast<int32_t>(materialOrder.size()));
+      if (added) materialOrder.push_back(key);
+      auto [mit, newMesh] = meshOfMaterial.emplace(it->second, meshes.size());
+      if (newMesh) meshes.push_back(MeshBuild{it->second, {}, {}});
+      MeshBuild& mesh = meshes[mit->second];
+      const ScenePoint* corners = obj->points.data() + p.first;
+      for (size_t k = 1; k + 1 < p.count; ++k)
+        for (size_t c : {size_t{0}, k, k + 1}) {
+          mesh.vertices.push_back(Placed(corners[c], inst->matrix));
+          mesh.uvs.emplace_back(corners[c].u, corners[c].v, 0.0f);
+        }
+    }
+  }
+  if (meshes.empty()) return false;
+
+  auto scene = std::make_unique<aiScene>();
+  std::map<std::string, std::string> copies;
+  scene->mNumMaterials = static_cast<unsigned>(materialOrder.size());
+  scene->mMaterials = new aiMaterial*[scene->mNumMaterials];
+  for (size_t k = 0; k < materialOrder.size(); ++k)
+    scene->mMaterials[k] = MakeMaterial(materialOrder[k], static_cast<int32_t>(k), textureMode, file, copies);
+  scene->mNumMeshes = static_cast<unsigned>(meshes.size());
+  scene->mMeshes = new aiMesh*[scene->mNumMeshes];
+  scene->mRootNode = new aiNode("Scene");
+  scene->mRootNode->mNumMeshes = scene->mNumMeshes;
+  scene->mRootNode->mMeshes = new unsigned[scene->mNumMeshes];
+  for (size_t k = 0; k < meshes.size(); ++k) {
+    const MeshBuild& b = meshes[k];
+    auto* mesh = new aiMesh;
+    mesh->mName = aiString(("Object" + std::to_string(k + 1)).c_str());
+    mesh->mMaterialIndex = static_cast<unsigned>(b.material);
+    mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
+    mesh->mNumVertices = static_cast<unsigned>(b.vertices.size());
+    mesh->mVertices = new aiVector3D[mesh->mNumVertices];
+    mesh->mTextureCoords[0] = new aiVector3D[mesh->mNumVertices];
+    mesh->mNumUVComponents[0] = 2;
+    for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
+      mesh->mVertices[v] = b.vertices[v];
+      mesh->mTextureCoords[0][v] = b.uvs[v];
+    }
+    mesh->mNumFaces = mesh->mNumVertices / 3;
+    mesh->mFaces = new aiFace[mesh->mNumFaces];
+    for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+      mesh->mFaces[f].mNumIndices = 3;
+      mesh->mFaces[f].mIndices = new unsigned[3]{3 * f, 3 * f + 1, 3 * f + 2};
+    }
+    scene->mMeshes[k] = mesh;
+    scene->mRootNode->mMeshes[k] = static_cast<unsigned>(k);
+  }
+
+  // The exporter writes in place: a temporary file is renamed over the
+  // target so that a failed write leaves no file and keeps an older one.
+  const std::string native = platform::ToNativePath(file);
+  const std::string temp = native + ".part";
+  Assimp::Exporter exporter;
+  if (exporter.Export(scene.get(), "3ds", temp) != aiReturn_SUCCESS) {
+    std::remove(temp.c_str());
+    return false;
+  }
+  if (std::rename(temp.c_str(), native.c_str()) != 0) {
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace krvn

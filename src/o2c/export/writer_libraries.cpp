@@ -1,0 +1,470 @@
+#include "o2c/export/writer_libraries.h"
+
+#include <QtGui/QImage>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "core/messages.h"
+#include "o2c/viewer/viewer_settings.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+
+namespace krvn {
+
+namespace {
+
+// ---- the store behind the handles ------------------------------------------------------
+
+struct AreaData {
+  LmObjectData object;
+};
+
+struct TextureData {
+  std::string file;
+};
+
+struct Store {
+  uint32_t next = 1;
+  std::map<uint32_t, AreaData> areas;
+  std::map<uint32_t, LmObjectData> objects;
+  std::map<uint32_t, LmInstanceData> instances;
+  std::map<uint32_t, TextureData> textures;
+  uint32_t NewHandle() {
+    if (next == 0) next = 1;  // a wrapped counter never hands out "none"
+    return next++;
+  }
+};
+
+Store& TheStore() {
+  static Store s;
+  return s;
+}
+
+AreaData* AreaOf(uint32_t area) {
+  auto it = TheStore().areas.find(area);
+  return it == TheStore().areas.end() ? nullptr : &it->second;
+}
+
+bool SameMaterial(const SceneMaterial& m, const SceneMaterialBlock& block, const char* texture) {
+  return std::memcmp(&m.block, &block, sizeof block) == 0 && std::strcmp(m.texture.c_str(), texture ? texture : "") == 0;
+}
+
+// The corners go to the object's run; edges -1 makes every edge hard, else
+// bit k marks the edge from corner k.
+void AddPolygon(AreaData& a, const ScenePoint* const* p, int32_t n, int32_t edges, const SceneMaterialBlock* material,
+                const char* texture) {
+  LmObjectData& o = a.object;
+  const SceneMaterialBlock block = material ? *material : SceneMaterialBlock{};
+  int32_t index = -1;
+  // The polygons of an area come in one material: the last one is tried first.
+  for (size_t k = o.materials.size(); k-- > 0;)
+    if (SameMaterial(o.materials[k], block, texture)) {
+      index = static_cast<int32_t>(k);
+      break;
+    }
+  if (index < 0) {
+    o.materials.push_back(SceneMaterial{block, texture ? texture : ""});
+    index = static_cast<int32_t>(o.materials.size() - 1);
+  }
+  const auto first = static_cast<uint32_t>(o.points.size());
+  for (int32_t i = 0; i < n; ++i) {
+    o.points.push_back(*p[i]);
+    o.hard.push_back(edges == -1 || (i < 32 && ((static_cast<uint32_t>(edges) >> i) & 1u)) ? 1 : 0);
+  }
+  o.polygons.push_back(ScenePolygon{first, static_cast<uint16_t>(n), index});
+}
+
+// ---- the object builder ----------------------------------------------------------------
+
+int32_t lmBeginAreaObj(float, float smoothing, uint32_t* area) {
+  if (!area) return 0;
+  const uint32_t h = TheStore().NewHandle();
+  TheStore().areas[h].object.smoothing = smoothing;
+  *area = h;
+  return 1;
+}
+
+int32_t lmAreaObjAddTri(uint32_t area, int32_t, const ScenePoint* p1, const ScenePoint* p2, const ScenePoint* p3,
+                        int32_t edges, const SceneMaterialBlock* material, const char* texture) {
+  AreaData* a = AreaOf(area);
+  if (!a || !p1 || !p2 || !p3) return 0;
+  const ScenePoint* p[3] = {p1, p2, p3};
+  AddPolygon(*a, p, 3, edges, material, texture);
+  return 1;
+}
+
+int32_t lmAreaObjAddQuad(uint32_t area, int32_t, const ScenePoint* p1, const ScenePoint* p2, const ScenePoint* p3,
+                         const ScenePoint* p4, int32_t edges, const SceneMaterialBlock* material,
+                         const char* texture) {
+  AreaData* a = AreaOf(area);
+  if (!a || !p1 || !p2 || !p3 || !p4) return 0;
+  const ScenePoint* p[4] = {p1, p2, p3, p4};
+  AddPolygon(*a, p, 4, edges, material, texture);
+  return 1;
+}
+
+int32_t lmAreaObjAddPol(uint32_t area, int32_t, const LmPolygon* polygon, int32_t edges,
+                        const SceneMaterialBlock* material, const char* texture) {
+  AreaData* a = AreaOf(area);
+  if (!a || !polygon || polygon->lines != 1 || !polygon->points || !polygon->counts || !polygon->points[0])
+    return 0;
+  const int32_t n = polygon->counts[0];
+  // The scene's polygons hold at most 256 corners; a longer outline is no
+  // polygon this writer can store.
+  if (n < kScenePolygonMin || n > kScenePolygonMax) return 0;
+  std::vector<const ScenePoint*> p(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) p[static_cast<size_t>(i)] = &polygon->points[0][i];
+  AddPolygon(*a, p.data(), n, edges, material, texture);
+  return 1;
+}
+
+int32_t lmAreaObjAddLamp(uint32_t area, const float* position, const float* colour) {
+  AreaData* a = AreaOf(area);
+  if (!a || !position || !colour) return 0;
+  SceneLamp l;
+  std::copy(position, position + 3, l.position);
+  std::copy(colour, colour + 3, l.colour);
+  a->object.lamps.push_back(l);
+  return 1;
+}
+
+int32_t lmEndAreaObj(uint32_t area, uint32_t* object, uint8_t* report) {
+  auto it = TheStore().areas.find(area);
+  if (report) std::memset(report, 0, 40);
+  if (object) *object = 0;
+  if (it == TheStore().areas.end()) return 0;
+  LmObjectData data = std::move(it->second.object);
+  TheStore().areas.erase(it);
+  const int32_t stored = static_cast<int32_t>(data.polygons.size());
+  if (report) std::memcpy(report + 28, &stored, sizeof stored);
+  if (stored == 0 && data.lamps.empty()) return 1;
+  const uint32_t h = TheStore().NewHandle();
+  TheStore().objects[h] = std::move(data);
+  if (object) *object = h;
+  return 1;
+}
+
+int32_t lmMakeIObj(uint32_t object, int32_t, const uint32_t* texture, int32_t, int32_t, int32_t, int32_t,
+                   const float* matrix, uint32_t* instance) {
+  if (instance) *instance = 0;
+  if (!instance || !TheStore().objects.count(object)) return 0;
+  LmInstanceData d;
+  d.object = object;
+  d.texture = texture ? *texture : 0;
+  if (matrix)
+    std::copy(matrix, matrix + 16, d.matrix.begin());
+  else
+    d.matrix = SceneObject{}.matrix;
+  const uint32_t h = TheStore().NewHandle();
+  TheStore().instances[h] = d;
+  *instance = h;
+  return 1;
+}
+
+int32_t lmDelIObj(uint32_t* instance, const int32_t*) {
+  if (!instance) return 0;
+  TheStore().instances.erase(*instance);
+  *instance = 0;
+  return 1;
+}
+
+int32_t lmDelObj(uint32_t* object) {
+  if (!object) return 0;
+  TheStore().objects.erase(*object);
+  *object = 0;
+  return 1;
+}
+
+// Textures come from images the export has loaded; loading by file name
+// and general instances are not offered.
+int32_t lmLoadTex(const char*, uint32_t* texture) {
+  if (texture) *texture = 0;
+  return 0;
+}
+
+int32_t lmMakeGeneralIObj(uint32_t, uint32_t* instance) {
+  if (instance) *instance = 0;
+  return 0;
+}
+
+int32_t lmDelTex(uint32_t* texture) {
+  if (!texture) return 0;
+  TheStore().textures.erase(*texture);
+  *texture = 0;
+  return 1;
+}
+
+int32_t lmMakeEmptyTex(uint32_t* texture) {
+  if (!texture) return 0;
+  const uint32_t h = TheStore().NewHandle();
+  TheStore().textures[h] = TextureData{};
+  *texture = h;
+  return 1;
+}
+
+int32_t lmDIBToTex(const char* file, const QImage* image, int32_t, int32_t, int32_t*, int32_t*, uint32_t* texture,
+                   int32_t) {
+  if (!texture) return 0;
+  *texture = 0;
+  if (!image || image->isNull()) return 0;
+  const uint32_t h = TheStore().NewHandle();
+  TheStore().textures[h] = TextureData{file ? file : ""};
+  *texture = h;
+  return 1;
+}
+
+bool lmW3DS(const uint8_t*, int32_t, const uint32_t* instances, const char* file, int32_t mode) {
+  if (!instances || !file || !*file) return false;
+  try {
+    return Write3dsFile(file, instances, mode);
+  } catch (...) {
+    return false;
+  }
+}
+
+// ---- the scene-file writer -------------------------------------------------------------
+
+int32_t WriteScene(const char* file, const uint32_t* instances, const O2cWriteOptions* options) {
+  if (!file || !*file || !instances) return 1;
+  const O2cWriteOptions o = options ? *options : O2cWriteOptions{};
+  Scene scene;
+  scene.options.background = o.background;
+  scene.options.psi = o.psi;
+  scene.options.phi = o.phi;
+  scene.options.zoom = o.zoom;
+  scene.options.textureQuality = o.textureQuality;
+  scene.options.merged = o.mergeTextures != 0;
+  std::copy(o.origin, o.origin + 3, scene.options.origin);
+  std::map<std::string, int32_t> textures;
+  auto textureIndex = [&](const std::string& path) {
+    auto [it, added] = textures.emplace(path, static_cast<int32_t>(scene.textures.size() + 1));
+    if (added) {
+      SceneTexture t{path, {}};
+      // A merged scene carries the image file itself; one that cannot be
+      // read is written without it.
+      if (scene.options.merged) {
+        std::string bytes;
+        if (platform::ReadWholeFile(path, bytes) == 0) t.bytes.assign(bytes.begin(), bytes.end());
+      }
+      scene.textures.push_back(std::move(t));
+    }
+    return it->second;
+  };
+  const float ox = static_cast<float>(o.origin[0]), oy = static_cast<float>(o.origin[1]),
+              oz = static_cast<float>(o.origin[2]);
+  for (const uint32_t* i = instances; *i != 0; ++i) {
+    const LmInstanceData* inst = LmInstance(*i);
+    const LmObjectData* obj = inst ? LmObject(inst->object) : nullptr;
+    if (!obj) return 2;
+    // The object's materials joined to the scene's, each once.
+    std::vector<int32_t> remap(obj->materials.size());
+    for (size_t k = 0; k < obj->materials.size(); ++k) {
+      SceneMaterial m = obj->materials[k];
+      m.block.texture = m.texture.empty() ? 0 : textureIndex(m.texture);
+      int32_t found = -1;
+      for (size_t j = 0; j < scene.materials.size() && found < 0; ++j)
+        if (std::memcmp(&scene.materials[j].block, &m.block, sizeof m.block) == 0 &&
+            scene.materials[j].texture == m.texture)
+          found = static_cast<int32_t>(j);
+      if (found < 0) {
+        scene.materials.push_back(m);
+        found = static_cast<int32_t>(scene.materials.size() - 1);
+      }
+      remap[k] = found;
+    }
+    SceneObject out;
+    out.smoothing = obj->smoothing;
+    out.matrix = inst->matrix;
+    out.points = obj->points;
+    for (ScenePoint& p : out.points) {
+      p.x -= ox;
+      p.y -= oy;
+      p.z -= oz;
+    }
+    out.hard = obj->hard;
+    out.polygons = obj->polygons;
+    for (ScenePolygon& p : out.polygons) p.material = remap[static_cast<size_t>(p.material)];
+    scene.objects.push_back(std::move(out));
+    for (const SceneLamp& l : obj->lamps) {
+      SceneLamp shifted = l;
+      shifted.position[0] -= ox;
+      shifted.position[1] -= oy;
+      shifted.position[2] -= oz;
+      scene.lamps.push_back(shifted);
+    }
+  }
+  std::string error;
+  return WriteSceneFile(platform::ToNativePath(file), scene, error) ? 0 : 3;
+}
+
+int32_t o2cWriteIObjListWithAnim(const char* file, const uint32_t* instances, int32_t, int32_t, int32_t, int32_t,
+                                 const uint8_t*, float, int32_t, int32_t, int32_t, const O2cWriteOptions* options) {
+  try {
+    return WriteScene(file, instances, options);
+  } catch (...) {
+    return 1;
+  }
+}
+
+// ---- the table of names ----------------------------------------------------------------
+
+struct Entry {
+  const char* library;
+  const char* name;
+  void* function;
+};
+
+template <typename F>
+void* Fn(F f) {
+  return reinterpret_cast<void*>(f);
+}
+
+const Entry kEntries[] = {
+    {kObjectBuilderLibrary, "lmBeginAreaObj", Fn(&lmBeginAreaObj)},
+    {kObjectBuilderLibrary, "lmEndAreaObj", Fn(&lmEndAreaObj)},
+    {kObjectBuilderLibrary, "lmAreaObjAddTri", Fn(&lmAreaObjAddTri)},
+    {kObjectBuilderLibrary, "lmAreaObjAddQuad", Fn(&lmAreaObjAddQuad)},
+    {kObjectBuilderLibrary, "lmAreaObjAddPol", Fn(&lmAreaObjAddPol)},
+    {kObjectBuilderLibrary, "lmMakeIObj", Fn(&lmMakeIObj)},
+    {kObjectBuilderLibrary, "lmDelIObj", Fn(&lmDelIObj)},
+    {kObjectBuilderLibrary, "lmLoadTex", Fn(&lmLoadTex)},
+    {kObjectBuilderLibrary, "lmDelObj", Fn(&lmDelObj)},
+    {kObjectBuilderLibrary, "lmAreaObjAddLamp", Fn(&lmAreaObjAddLamp)},
+    {kObjectBuilderLibrary, "lmMakeGeneralIObj", Fn(&lmMakeGeneralIObj)},
+    {kObjectBuilderLibrary, "lmDelTex", Fn(&lmDelTex)},
+    {kObjectBuilderLibrary, "lmMakeEmptyTex", Fn(&lmMakeEmptyTex)},
+    {kObjectBuilderLibrary, "lmDIBToTex", Fn(&lmDIBToTex)},
+    {kObjectBuilderLibrary, "lmW3DS", Fn(&lmW3DS)},
+    {kSceneWriterLibrary, "o2cWriteIObjListWithAnim", Fn(&o2cWriteIObjListWithAnim)},
+};
+
+bool SameName(const std::string& a, const char* b) {
+  const size_t n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+std::string BaseName(const std::string& file) {
+  const size_t at = file.find_last_of("\\/");
+  return at == std::string::npos ? file : file.substr(at + 1);
+}
+
+// The library's position in the table of libraries (1-based), 0 when no
+// function of that name is there.
+uint32_t LibraryHandle(const std::string& file) {
+  const std::string base = BaseName(file);
+  if (SameName(base, kObjectBuilderLibrary)) return 1;
+  if (SameName(base, kSceneWriterLibrary)) return 2;
+  return 0;
+}
+
+// Replaces the first %s by each text in turn and %d by the number.
+std::string Formatted(int32_t message, const std::string& first, const std::string& second, int32_t number) {
+  std::string text = msg_get(message);
+  size_t at = text.find("%s");
+  if (at != std::string::npos) {
+    text.replace(at, 2, first);
+    at = text.find("%s", at + first.size());
+    if (at != std::string::npos) text.replace(at, 2, second);
+  }
+  at = text.find("%d");
+  if (at != std::string::npos) text.replace(at, 2, std::to_string(number));
+  return text;
+}
+
+}  // namespace
+
+// ---- the loader ------------------------------------------------------------------------
+
+TDllCase::TDllCase(const std::string& fileName) {
+  fileName_ = fileName.find_first_of("\\/") != std::string::npos ? fileName : ViewerProgramFolder() + fileName;
+}
+
+TDllCase::~TDllCase() { Unload(); }
+
+bool TDllCase::Load() {
+  Unload();
+  const uint32_t h = LibraryHandle(fileName_);
+  if (h == 0) {
+    // The system's code for a file that is not there.
+    platform::ShowMessageDialog(Formatted(kMsgWriterLibraryNotLoadable, fileName_, "", 2), platform::kMtError,
+                                platform::kMbOK);
+    return false;
+  }
+  handle_ = h;
+  complete_ = true;
+  Bind();
+  return true;
+}
+
+void TDllCase::Unload() { handle_ = 0; }
+
+void* TDllCase::Lookup(const char* name, bool report) {
+  if (handle_ != 0) {
+    const std::string base = BaseName(fileName_);
+    for (const Entry& e : kEntries)
+      if (SameName(base, e.library) && std::strcmp(e.name, name) == 0) return e.function;
+  }
+  complete_ = false;
+  if (report && !missingReported_) {
+    missingReported_ = true;
+    platform::ShowMessageDialog(Formatted(kMsgWriterFunctionMissing, name, fileName_, 0), platform::kMtError,
+                                platform::kMbOK);
+  }
+  return nullptr;
+}
+
+TAcVisu::TAcVisu() : TDllCase(kObjectBuilderLibrary) {}
+TAcVisu::~TAcVisu() = default;
+
+template <typename F>
+static void BindAs(F& target, void* address) {
+  target = reinterpret_cast<F>(address);
+}
+
+void TAcVisu::Bind() {
+  BindAs(lmBeginAreaObj, Lookup("lmBeginAreaObj", true));
+  BindAs(lmEndAreaObj, Lookup("lmEndAreaObj", true));
+  BindAs(lmAreaObjAddTri, Lookup("lmAreaObjAddTri", true));
+  BindAs(lmAreaObjAddQuad, Lookup("lmAreaObjAddQuad", true));
+  BindAs(lmAreaObjAddPol, Lookup("lmAreaObjAddPol", true));
+  BindAs(lmMakeIObj, Lookup("lmMakeIObj", true));
+  BindAs(lmDelIObj, Lookup("lmDelIObj", true));
+  BindAs(lmLoadTex, Lookup("lmLoadTex", true));
+  BindAs(lmDelObj, Lookup("lmDelObj", true));
+  BindAs(lmAreaObjAddLamp, Lookup("lmAreaObjAddLamp", true));
+  BindAs(lmMakeGeneralIObj, Lookup("lmMakeGeneralIObj", true));
+  BindAs(lmDelTex, Lookup("lmDelTex", true));
+  BindAs(lmMakeEmptyTex, Lookup("lmMakeEmptyTex", true));
+  BindAs(lmDIBToTex, Lookup("lmDIBToTex", true));
+  BindAs(lmW3DS, Lookup("lmW3DS", true));
+}
+
+TPvDlg::TPvDlg() : TDllCase(kSceneWriterLibrary) {}
+TPvDlg::~TPvDlg() = default;
+
+void TPvDlg::Bind() { BindAs(o2cWriteIObjListWithAnim, Lookup("o2cWriteIObjListWithAnim", true)); }
+
+// ---- the store, read ---------------------------------------------------------------------
+
+const LmObjectData* LmObject(uint32_t object) {
+  auto it = TheStore().objects.find(object);
+  return it == TheStore().objects.end() ? nullptr : &it->second;
+}
+
+const LmInstanceData* LmInstance(uint32_t instance) {
+  auto it = TheStore().instances.find(instance);
+  return it == TheStore().instances.end() ? nullptr : &it->second;
+}
+
+int32_t LmLiveHandles() {
+  const Store& s = TheStore();
+  return static_cast<int32_t>(s.areas.size() + s.objects.size() + s.instances.size() + s.textures.size());
+}
+
+}  // namespace krvn

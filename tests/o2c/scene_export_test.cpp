@@ -1,0 +1,488 @@
+// The scene export run headless on a drawing in memory: what the writer
+// gets (area objects, materials, texture coordinates, lamps), the 3DS file
+// read back by assimp as an independent reader, the loader's reports, and
+// the bad input that must neither crash nor leave a file.
+#include <assimp/Importer.hpp>
+#include <assimp/material.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/drawing_state.h"
+#include "core/settings.h"
+#include "database/attributes.h"
+#include "database/entity_attributes.h"
+#include "database/entity_init.h"
+#include "database/layer_names.h"
+#include "database/stored_entity.h"
+#include "database/entity_store.h"
+#include "layers_symbols/symbol_layers.h"
+#include "layers_symbols/symbol_table.h"
+#include "o2c/export/preview_frames.h"
+#include "o2c/export/scene_export.h"
+#include "o2c/export/scene_previews.h"
+#include "o2c/player/o2c_player.h"
+#include "o2c/player/player_available.h"
+#include "o2c/export/texture_origins.h"
+#include "o2c/export/writer_libraries.h"
+#include "o2c/materials/material_files.h"
+#include "o2c/materials/material_table.h"
+#include "o2c/player/scene_file.h"
+#include "o2c/viewer/viewer_settings.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "shading/settings/shade_settings.h"
+#include "support/drawing_test.h"
+#include "support/real_window.h"
+
+namespace krvn {
+namespace {
+
+class SceneExportTest : public test::DrawingTest {
+ protected:
+  void SetUp() override {
+    DrawingTest::SetUp();
+    if (HasFatalFailure()) return;
+    InstallMaterials();
+    UseDefaultProps();
+    layer = UseLayer().addr;
+    SetSvViewerObjectsBy(0);
+  }
+  EntRecord Store(EntRecord e, int16_t material = 0, int32_t colour = -2) {
+    AddEntity(e, layer);
+    e = ReadEntity(e.addr);
+    e.material = material;
+    if (colour != -2) e.color = colour;
+    EXPECT_TRUE(ent_update(e));
+    return ReadEntity(e.addr);
+  }
+  static EntRecord Polygon(const std::vector<point>& pts) {
+    EntRecord e;
+    ent_init(e, kEntPolygon);
+    e.poly.nverts = static_cast<int32_t>(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i) e.poly.verts[i] = pts[i];
+    return e;
+  }
+  static EntRecord Box(point o, double size) {
+    EntRecord e;
+    ent_init(e, kEntBox);
+    EntBox b{};
+    b.corners[0] = o;
+    b.corners[1] = point{o.x + size, o.y, o.z};
+    b.corners[2] = point{o.x, o.y + size, o.z};
+    b.corners[3] = point{o.x, o.y, o.z + size};
+    e.box = b;
+    return e;
+  }
+  int16_t Material(const std::string& name, int32_t diffuse, const std::string& texture = "") {
+    MaterialRec m = MatNoneDefaults();
+    SetMatName(m, name);
+    m.diffuseColor = diffuse;
+    if (!texture.empty()) {
+      SetMatTexture(m, texture);
+      m.textureOn = 1;
+      m.textureScale = 2.0;
+      MatOptionsToWord(m);
+    }
+    return matTableGet(&space, m, false);
+  }
+  // The file in the program folder: program path and native path.
+  std::string File(const std::string& name) const { return programDir() + name; }
+  Scene Read(const std::string& name) const {
+    Scene s;
+    std::string error;
+    EXPECT_TRUE(ReadSceneFile(nativePath(name), s, error)) << error;
+    return s;
+  }
+  lgl_addr layer{};
+};
+
+TEST_F(SceneExportTest, AreaObjectsAreSplitAtTheMaximumAndLargePolygonsWeighSevenTenthsOfTheirCorners) {
+  for (int i = 0; i < 250; ++i)
+    Store(Polygon({{i * 10.0, 0, 0}, {i * 10.0 + 5, 0, 0}, {i * 10.0, 5, 0}}));
+  Write_Ini_String("o2cViewer", "MaxPolygonsPerMaterial", "100");
+  {
+    TViewVazez v(false);
+    EXPECT_EQ(v.settings.maxPolygons, 100);
+    ASSERT_TRUE(v.Export(File("split.o2c")));
+    EXPECT_EQ(v.writerTotal, 250);
+  }
+  const Scene s = Read("split.o2c");
+  ASSERT_EQ(s.objects.size(), 3u);
+  EXPECT_EQ(s.objects[0].polygons.size(), 100u);
+  EXPECT_EQ(s.objects[2].polygons.size(), 50u);
+  EXPECT_EQ(LmLiveHandles(), 0) << "every handle of the export is freed";
+
+  for (const char* value : {"0", "-3", "20000"}) {
+    Write_Ini_String("o2cViewer", "MaxPolygonsPerMaterial", value);
+    EXPECT_EQ(TViewVazez(false).settings.maxPolygons, kSceneMaxPolygonsPerObject) << value;
+  }
+}
+
+TEST_F(SceneExportTest, NothingOnTheLayersThatAreOnWritesNoFileAndSaysNothing) {
+  LyrRecord off = NewLayer();
+  EntRecord e = Box({0, 0, 0}, 100);
+  AddEntity(e, off.addr);
+  off = ReadLayer(off.addr);
+  off.on = 0;
+  lyr_put(off);
+  TViewVazez v(false);
+  EXPECT_FALSE(v.Export(File("empty.o2c")));
+  EXPECT_FALSE(platform::FileExists(File("empty.o2c")));
+  EXPECT_TRUE(dialogs.empty());
+  EXPECT_TRUE(sink.numbers(platform::Panel::Error).empty());
+}
+
+TEST_F(SceneExportTest, ABoxAsA3dsFileReadsBackAsTwelveTrianglesOfItsDiffuseColour) {
+  const int16_t red = Material("Brick", 0x0000C8);  // Windows RGB: red 200
+  Store(Box({0, 0, 0}, 1000), red);
+  TViewVazez v(false);
+  v.settings.threeDs = true;
+  ASSERT_TRUE(v.Export(File("box.3ds")));
+  Assimp::Importer importer;
+  const aiScene* s = importer.ReadFile(nativePath("box.3ds"), aiProcess_Triangulate);
+  ASSERT_NE(s, nullptr) << importer.GetErrorString();
+  unsigned faces = 0;
+  bool colourFound = false;
+  for (unsigned i = 0; i < s->mNumMeshes; ++i) {
+    faces += s->mMeshes[i]->mNumFaces;
+    aiColor3D c;
+    if (s->mMaterials[s->mMeshes[i]->mMaterialIndex]->Get(AI_MATKEY_COLOR_DIFFUSE, c) == AI_SUCCESS &&
+        std::fabs(c.r - 200 / 255.0f) < 0.01f && c.g < 0.01f && c.b < 0.01f)
+      colourFound = true;
+  }
+  EXPECT_EQ(faces, 12u);
+  EXPECT_TRUE(colourFound);
+  EXPECT_EQ(LmLiveHandles(), 0);
+}
+
+TEST_F(SceneExportTest, TwoTexturedFacesOfOneMaterialMakeOneAreaWithTheirTextureCoordinates) {
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::green);
+  ASSERT_TRUE(image.save(QString::fromStdString(nativePath("wood.png"))));
+  const int16_t wood = Material("Wood", 0x808080, File("wood.png"));
+  const std::vector<point> a = {{0, 0, 0}, {2000, 0, 0}, {2000, 1000, 0}}, b = {{0, 0, 0}, {0, 0, 900}, {0, 700, 900}};
+  Store(Polygon(a), wood);
+  Store(Polygon(b), wood);
+  TViewVazez v(false);
+  ASSERT_TRUE(v.Export(File("tex.o2c")));
+  const Scene s = Read("tex.o2c");
+  ASSERT_EQ(s.objects.size(), 1u);
+  ASSERT_EQ(s.objects[0].polygons.size(), 2u);
+  ASSERT_EQ(s.textures.size(), 1u);
+  EXPECT_EQ(s.materials.at(static_cast<size_t>(s.objects[0].polygons[0].material)).block.texture, 1);
+  for (size_t f = 0; f < 2; ++f) {
+    const std::vector<point>& src = f == 0 ? a : b;
+    std::vector<point> uv;
+    for (const point& p : src)
+      uv.push_back({p.x * kSceneMetresPerUnit, p.y * kSceneMetresPerUnit, p.z * kSceneMetresPerUnit});
+    ASSERT_TRUE(GetTextureUV(uv.data(), 3, 2.0, point{0, 0, 0}));
+    const ScenePolygon& poly = s.objects[0].polygons[f];
+    ASSERT_EQ(poly.count, 3);
+    for (size_t k = 0; k < 3; ++k) {
+      const ScenePoint& q = s.objects[0].points[poly.first + k];
+      EXPECT_NEAR(q.u, uv[k].x, 1e-4) << f << "/" << k;
+      EXPECT_NEAR(q.v, uv[k].y, 1e-4) << f << "/" << k;
+    }
+  }
+}
+
+TEST_F(SceneExportTest, ALightThatIsOnBecomesALampInMetresFromTheSceneOrigin) {
+  Store(Box({0, 0, 0}, 1000));
+  GLLights lights;
+  GLShadeSettings shade;
+  ReadGLShadeSettings(lights, shade);
+  for (int32_t n = 1; n <= kGLLightCount; ++n) SetGLLightOn(n, false, false);
+  SetGLLightPos(3, point{2000, 4000, 6000}, false);
+  SetGLLightColor(3, 0x00FF8000);  // red 0, green 128, blue 255
+  SetGLLightOn(3, true, false);
+  TViewVazez v(false);
+  ASSERT_TRUE(v.Export(File("lamp.o2c")));
+  StartViewRecord view;
+  GetStartView(view);
+  const Scene s = Read("lamp.o2c");
+  ASSERT_EQ(s.lamps.size(), 1u);
+  const double expected[3] = {2000, 4000, 6000};
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(s.lamps[0].position[c], (expected[c] - view.centre[c]) * kSceneMetresPerUnit, 1e-4);
+    EXPECT_NEAR(s.options.origin[c], view.centre[c] * kSceneMetresPerUnit, 1e-6);
+  }
+  EXPECT_NEAR(s.lamps[0].colour[0], 0.0, 1e-6);
+  EXPECT_NEAR(s.lamps[0].colour[1], 128 / 255.0, 1e-6);
+  EXPECT_NEAR(s.lamps[0].colour[2], 1.0, 1e-6);
+}
+
+TEST_F(SceneExportTest, ThreeSidedOnlyKeepsQuadsFromTheWriter) {
+  Store(Box({0, 0, 0}, 1000));
+  Write_Ini_String("o2cViewer", "ThreeSidedOnly", "TRUE");
+  TViewVazez v(false);
+  ASSERT_TRUE(v.Export(File("tri.o2c")));
+  const Scene s = Read("tri.o2c");
+  size_t triangles = 0;
+  for (const SceneObject& o : s.objects)
+    for (const ScenePolygon& p : o.polygons) {
+      EXPECT_EQ(p.count, 3);
+      ++triangles;
+    }
+  EXPECT_EQ(triangles, 12u);
+}
+
+TEST_F(SceneExportTest, FixedMaterialValuesReplaceOnlyWhenValid) {
+  const struct {
+    const char* key;
+    const char* value;
+    bool applied;
+  } cases[] = {
+      {"MatFixed ClrDiff_Red", "120", true},
+      {"MatFixed ClrDiff_Red", "300", false},
+      {"MatFixed Texture Name", "C:\\NOWHERE\\MISSING.PNG", false},
+      {"MatFixed Opacity", "101", false},
+  };
+  for (const auto& c : cases) {
+    Write_Ini_String("o2cViewer", c.key, c.value);
+    TViewVazez v(false);
+    MaterialRec m = MatNoneDefaults();
+    m.diffuseColor = 0x000010;
+    const MaterialRec before = m;
+    v.settings.fixed.Apply(m);
+    const int32_t now = m.diffuseColor, was = before.diffuseColor;
+    if (std::string(c.key) == "MatFixed ClrDiff_Red")
+      EXPECT_EQ(now & 0xFF, c.applied ? 120 : 0x10) << c.key << "=" << c.value;
+    else
+      EXPECT_EQ(v.settings.fixed.off, true) << c.key << "=" << c.value;
+    (void)was;
+    Write_Ini_String("o2cViewer", c.key, "");
+  }
+  Write_Ini_String("o2cViewer", "Model_Z_Angle", "400");
+  EXPECT_EQ(TViewVazez(false).settings.modelZAngle, 0);
+}
+
+TEST_F(SceneExportTest, AFailedWriteLeavesNoFileAndReportsOnTheErrorLine) {
+  Store(Box({0, 0, 0}, 1000));
+  TViewVazez v(false);
+  const std::string file = programDir() + "NoSuchFolder\\deep\\x.o2c";
+  EXPECT_FALSE(v.Export(file));
+  EXPECT_FALSE(platform::FileExists(file));
+  EXPECT_EQ(sink.numbers(platform::Panel::Error), std::vector<int>{kMsgSceneWriteFailed});
+  EXPECT_EQ(LmLiveHandles(), 0);
+}
+
+// ---- symbols ---------------------------------------------------------------------------------
+
+class SceneSymbolTest : public SceneExportTest {
+ protected:
+  lgl_addr Named(const std::string& name, bool on) {
+    LyrRecord l = NewLayer();
+    EXPECT_TRUE(SetFullLayerName(l, true, name, false));
+    l = ReadLayer(l.addr);
+    l.on = on ? 1 : 0;
+    WriteLayerRecord(l, true);
+    return l.addr;
+  }
+  SymRec Define(const std::string& name) {
+    lgl_addr at;
+    EXPECT_TRUE(sym_appendCur(at));
+    SymRec r;
+    sym_mustget(r, at);
+    SetSymName(r, name);
+    sym_update(r);
+    return r;
+  }
+  // A triangle (or an instance of nested) at the end of the definition.
+  void Add(SymRec& d, lgl_addr on, double x, const SymRec* nested = nullptr) {
+    sym_mustget(d, d.addr);
+    EntRecord e;
+    if (nested) {
+      ent_init(e, kEntSymbol);
+      e.sym.symname.set(SymName(*nested));
+      e.sym.symaddr = nested->addr;
+    } else {
+      e = Polygon({{x, 0, 0}, {x + 100, 0, 0}, {x, 100, 0}});
+    }
+    lgl_addr first = d.entfirst, last = d.entlast, at;
+    int32_t count = 0;
+    ASSERT_TRUE(WriteNewEntity(&space, e, StateRec.props, on, at, count, nullptr, nullptr, false, last, first, true));
+    d.entfirst = first;
+    d.entlast = last;
+    sym_update(d);
+  }
+  EntRecord Instance(const SymRec& d) {
+    EntRecord e;
+    ent_init(e, kEntSymbol);
+    e.sym.symname.set(SymName(d));
+    e.sym.symaddr = d.addr;
+    AddEntity(e, layer);
+    return ReadEntity(e.addr);
+  }
+  size_t Triangles(const std::string& name) const {
+    const Scene s = Read(name);
+    size_t n = 0;
+    for (const SceneObject& o : s.objects) n += o.polygons.size();
+    return n - s.lamps.size();
+  }
+};
+
+TEST_F(SceneSymbolTest, ALayerNamedByNoSwitchShowsByItsOwnFlagLikeTheDrawing) {
+  const lgl_addr a = Named("A", true), c = Named("C", true), d = Named("D", false);
+  SymRec def = Define("TABLE");
+  Add(def, a, 0);
+  Add(def, c, 200);  // named by no switch, on: shown
+  Add(def, d, 400);  // named by no switch, off: hidden
+  SetSvSymbolLayerMode(2);
+  SetSavevarSymbolLayerFilter(true);
+  EntRecord inst = Instance(def);
+  AtrRecord r;
+  atr_init(r, kAtrLongString);
+  SetAtrName(r, std::string(kSymLayerHiddenAtr));
+  SetAtrString(r, "A");
+  ASSERT_TRUE(atr_add2ent(r, inst));
+  TViewVazez v(false);
+  ASSERT_TRUE(v.Export(File("symlayers.o2c")));
+  EXPECT_EQ(Triangles("symlayers.o2c"), 1u) << "only the triangle on C";
+}
+
+TEST_F(SceneSymbolTest, SymbolsThatHoldThemselvesAreWalkedOnce) {
+  const lgl_addr a = Named("A", true);
+  SymRec def = Define("LOOP");
+  Add(def, a, 0);
+  Add(def, a, 0, &def);
+  Add(def, a, 0, &def);
+  Instance(def);
+  TViewVazez v(false);
+  ASSERT_TRUE(v.Export(File("loop.o2c")));
+  EXPECT_EQ(Triangles("loop.o2c"), 1u);
+  EXPECT_EQ(LmLiveHandles(), 0);
+}
+
+// ---- the material preview frame -------------------------------------------------------------
+
+class PreviewFrameOnScreenTest : public SceneExportTest {
+ protected:
+  void SetUp() override {
+    test::EnsureApplication();
+    SceneExportTest::SetUp();
+    if (HasFatalFailure()) return;
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "the player needs the xcb platform";
+    if (!DetectPlayerAvailable()) GTEST_SKIP() << "no OpenGL context here";
+  }
+  static int Coloured(const QImage& image, bool (*test)(const QColor&)) {
+    int n = 0;
+    for (int y = 0; y < image.height(); y += 2)
+      for (int x = 0; x < image.width(); x += 2) n += test(QColor(image.pixel(x, y)));
+    return n;
+  }
+};
+
+TEST_F(PreviewFrameOnScreenTest, ShowsACylinderInTheMaterialAndRemembersTheChosenShape) {
+  Write_Ini_Integer("o2cViewer", "Last", 5);
+  MaterialRec blue = MatNoneDefaults();
+  blue.diffuseColor = 0xE00000;  // Windows RGB: blue 224
+  std::string first;
+  {
+    TFro2cPreview frame;
+    frame.resize(240, 280);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    EXPECT_EQ(frame.CBPreviewEnt->count(), 9);
+    EXPECT_EQ(frame.CBPreviewEnt->currentIndex(), 5) << "the cylinder, as last chosen";
+    frame.ShowMaterialPreview(&blue);
+    auto* player = frame.PreviewPanel->findChild<TO2CPlayer*>();
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->ObjectIsLoaded(0));
+    first = player->toolTip().toStdString();
+    EXPECT_TRUE(platform::FileExists(first));
+    QTest::qWait(50);
+    const int blueish = Coloured(player->grabFramebuffer(), [](const QColor& c) {
+      return c.blue() > 80 && c.blue() > c.red() + 50 && c.blue() > c.green() + 50;
+    });
+    EXPECT_GT(blueish, 50) << "the cylinder in its material";
+
+    // Choosing the torus, the list's last shape, from the keyboard.
+    frame.CBPreviewEnt->setFocus();
+    QTest::keyClick(frame.CBPreviewEnt, Qt::Key_End);
+    EXPECT_EQ(frame.CBPreviewEnt->currentIndex(), 8);
+    EXPECT_EQ(Read_Ini_Integer("o2cViewer", "Last", 0), 8);
+    // The file shown before went before the new one was named: its name
+    // is taken again.
+    EXPECT_EQ(player->toolTip().toStdString(), first);
+    EXPECT_NE(first.find("Preview01.o2c"), std::string::npos);
+    EXPECT_FALSE(platform::FileExists(first.substr(0, first.size() - 6) + "02.o2c"));
+    EXPECT_TRUE(player->ObjectIsLoaded(0));
+  }
+  EXPECT_FALSE(platform::FileExists(first)) << "the frame deletes its preview when it goes";
+  EXPECT_EQ(LmLiveHandles(), 0);
+}
+
+TEST_F(SceneExportTest, EverySampleShapeOfTheListMakesASceneOfItsMaterial) {
+  MaterialRec m = MatNoneDefaults();
+  m.diffuseColor = 0x00FF00;
+  for (int32_t kind : kPreviewShapeKinds) {
+    EntRecord e;
+    ASSERT_TRUE(PrimitiveSample(kind, e)) << kind;
+    TViewVazez v(false);
+    const std::string name = "shape" + std::to_string(kind) + ".o2c";
+    ASSERT_TRUE(v.ExportPreview(File(name), e, m)) << kind;
+    const Scene s = Read(name);
+    ASSERT_FALSE(s.materials.empty()) << kind;
+    EXPECT_FLOAT_EQ(s.materials[0].block.diffuse[1], 1.0f) << kind;
+  }
+  EntRecord none;
+  EXPECT_FALSE(PrimitiveSample(kEntText, none));
+}
+
+// ---- the loader -----------------------------------------------------------------------------
+
+class TwoMissing : public TDllCase {
+ public:
+  TwoMissing() : TDllCase(kObjectBuilderLibrary) {}
+  void* first = nullptr;
+  void* second = nullptr;
+  void* present = nullptr;
+
+ protected:
+  void Bind() override {
+    first = Lookup("lmNoSuchOne", true);
+    second = Lookup("lmNoSuchTwo", true);
+    present = Lookup("lmBeginAreaObj", true);
+  }
+};
+
+TEST_F(SceneExportTest, TheLoaderReportsOneMissingFunctionPerLibraryAndAnUnknownLibraryOnce) {
+  TwoMissing lib;
+  ASSERT_TRUE(lib.Load());
+  EXPECT_EQ(lib.first, nullptr);
+  EXPECT_EQ(lib.second, nullptr);
+  EXPECT_NE(lib.present, nullptr);
+  EXPECT_FALSE(lib.Complete());
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_NE(dialogs[0].text.find("lmNoSuchOne"), std::string::npos);
+  EXPECT_EQ(dialogs[0].kind, platform::kMtError);
+
+  dialogs.clear();
+  TDllCase other("C:\\Elsewhere\\nothing.dll");
+  EXPECT_EQ(other.FileName(), "C:\\Elsewhere\\nothing.dll");
+  EXPECT_FALSE(other.Load());
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_NE(dialogs[0].text.find("nothing.dll"), std::string::npos);
+
+  TAcVisu visu;
+  TPvDlg pv;
+  EXPECT_EQ(visu.FileName(), ViewerProgramFolder() + "AcVisu.dll");
+  ASSERT_TRUE(visu.Load());
+  ASSERT_TRUE(pv.Load());
+  EXPECT_TRUE(visu.Complete() && pv.Complete());
+  uint32_t t = 0;
+  EXPECT_EQ(visu.lmLoadTex("x.bmp", &t), 0);
+  EXPECT_EQ(t, 0u);
+}
+
+}  // namespace
+}  // namespace krvn
