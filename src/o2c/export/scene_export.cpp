@@ -386,7 +386,8 @@ bool TViewVazez::Export(const std::string& file, const std::vector<EntRecord>* e
       for (LyrRecord l; !isnil(la) && lg++ < kChainWalkLimit && lyr_get(la, l);) {
         const lgl_addr following = l.next;
         la = following;
-        if (l.on) count += std::max<int32_t>(l.entcount, 0);
+        const int32_t held = l.entcount;
+        if (l.on) count += std::max<int32_t>(held, 0);
       }
       progress_->ProgressBar->setRange(0, static_cast<int>(std::min<int64_t>(count, INT32_MAX)));
     }
