@@ -157,7 +157,9 @@ TEST_F(BatchRunTest, FileBatchPlotWithoutADrawingPlotsEachDrawingToAPdf) {
         timer->start();
       });
     });
-    QTest::mouseClick(setup->findChild<QPushButton*>("PlotButton"), Qt::LeftButton);
+    auto* plot = setup->findChild<QPushButton*>("PlotButton");
+    EXPECT_EQ(plot->text(), QStringLiteral("Plot"));
+    QTest::mouseClick(plot, Qt::LeftButton);
   });
   menu("mStartBatchPlot");
   settle();
