@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace krvn {
 
@@ -100,6 +101,8 @@ class SceneBytesIn {
 };
 
 bool SameBlock(const SceneMaterialBlock& a, const SceneMaterialBlock& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void WriteScene(SceneBytesOut& out, const Scene& scene);
 
 void WriteObject(SceneBytesOut& out, const SceneObject& o) {
   const size_t chunk = out.BeginChunk(Tag("OBJT"));
@@ -269,11 +272,17 @@ bool SceneWriter::Write(const std::string& path, std::string& error) {
 }
 
 bool WriteSceneFile(const std::string& path, const Scene& scene, std::string& error) {
-  const std::vector<uint8_t> bytes = SceneToBytes(scene);
+  // The buffer is filled whole by the second pass: no zeroing first.
+  SceneBytesOut sizing(nullptr);
+  WriteScene(sizing, scene);
+  const size_t size = sizing.Size();
+  const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(size);
+  SceneBytesOut out(buffer.get());
+  WriteScene(out, scene);
   const std::string temporary = path + ".tmp";
   {
     std::ofstream f(temporary, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.write(reinterpret_cast<const char*>(buffer.get()), static_cast<std::streamsize>(size));
     if (!f) {
       error = "cannot write " + temporary;
       f.close();
