@@ -67,13 +67,16 @@ struct Drawing {
   ~Drawing() { addrSpcClose(&space, false, false); }
 };
 
+// Kept to the end of the process: closed at static destruction it would
+// reach the undo buffers the database has already destroyed.
 Drawing* TheDrawing() {
-  static std::unique_ptr<Drawing> d;
-  if (!d) {
-    d = std::make_unique<Drawing>();
-    if (!d->Make()) d.reset();
-  }
-  return d.get();
+  static Drawing* d = [] {
+    auto* made = new Drawing;
+    if (made->Make()) return made;
+    delete made;
+    return static_cast<Drawing*>(nullptr);
+  }();
+  return d;
 }
 
 int64_t g_faces = 0;

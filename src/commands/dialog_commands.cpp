@@ -1,5 +1,7 @@
 #include "commands/dialog_commands.h"
 
+#include <QtGui/QGuiApplication>
+
 #include <algorithm>
 #include <cstring>
 
@@ -26,6 +28,7 @@
 #include "display/redraw.h"
 #include "files/file_crunch.h"
 #include "files/pak_n_go.h"
+#include "o2c/export/scene_export_run.h"
 #include "o2c/materials/material_commands.h"
 #include "shell/exchange_services.h"
 #include "shell/import_export_commands.h"
@@ -193,7 +196,9 @@ constexpr DialogCommandRow kRows[] = {
     {1031, 1032, K::Material, 0, 0, 0},  // objects by entity or layer (o2c/materials/material_commands.cpp)
     {1033, 1035, K::Unbuilt, 0, 0, 0},   // wall style display values
     {1036, 1036, K::Material, 0, 0, 0},  // material files
-    {1037, 1041, K::Unbuilt, 0, 0, 0},   // material assignment, viewer, marker
+    {1037, 1038, K::Unbuilt, 0, 0, 0},   // material assignment
+    {1039, 1039, K::Done, 0, 0, 0},      // the model in the object viewer (below)
+    {1040, 1041, K::Unbuilt, 0, 0, 0},   // viewer, marker
     {1042, 1043, K::Unbuilt, 0, 0, 0},  // text regeneration
     {1044, 1045, K::SavevarByte, 8, 1, 0},
     {1046, 1047, K::SavevarByte, 9, 1, 0},
@@ -241,6 +246,7 @@ constexpr DialogCommandRow kRows[] = {
     {3017, 3018, K::Done, 0, 0, 0},  // DWG export, all layers and layers on (below)
     {3024, 3024, K::Done, 0, 0, 0},  // File crunch (below)
     {3029, 3032, K::Done, 0, 0, 0},  // Pack-and-Go (below)
+    {3049, 3049, K::Done, 0, 0, 0},  // the model in the quick viewer (below)
     {3033, 3038, K::Material, 0, 0, 0},  // material and per-colour material files
     {5002, 5002, K::EnterMode, 415, 0, 0},  // placement from the symbol browser
     Menu(5003, 1128),                       // the Create menu's Boolean item
@@ -377,6 +383,8 @@ bool RunFileCommand(int32_t command) {
     case 3030: UnpackArchive(true, std::string()); return true;
     case 3031: UnpackArchive(false, std::string()); return true;
     case 3032: ShowPakNGoSettings(); return true;
+    case 1039: ObjectViewerCommand((QGuiApplication::keyboardModifiers() & Qt::ControlModifier) != 0); return true;
+    case 3049: ObjectViewerCommand(true); return true;
     default: return false;
   }
 }

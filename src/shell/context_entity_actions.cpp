@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "attributes/assign/att_def_create_dialog.h"
 #include "attributes/links/entity_links.h"
@@ -38,6 +39,8 @@
 #include "display/entity_extent.h"
 #include "display/redraw.h"
 #include "layers_symbols/symbol_table.h"
+#include "o2c/export/scene_export_run.h"
+#include "o2c/player/player_available.h"
 #include "platform/qt_text.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -601,6 +604,19 @@ void ConvertToPolyline(QAction*) {
   MyBitBlast();
 }
 
+// ---- the object viewer ------------------------------------------------------------------------------
+
+// The entity alone in the viewer; the highlight stays on it while the
+// viewer is up.
+void ShowInObjectViewer(QAction*) {
+  EntRecord e;
+  if (Reread(e)) {
+    const std::vector<EntRecord> one{e};
+    ObjectViewerCommand((QGuiApplication::keyboardModifiers() & Qt::ControlModifier) != 0, &one);
+  }
+  Release();
+}
+
 // ---- the handlers by name ------------------------------------------------------------------------------
 
 MenuHandler EntityContextHandler(const std::string& name) {
@@ -651,6 +667,7 @@ MenuHandler EntityContextHandler(const std::string& name) {
       {"mCrcConvertToPolyline", ConvertToPolyline},
   };
   if (auto it = kHandlers.find(name); it != kHandlers.end()) return it->second;
+  if (name == "mCrco2c" && PlayerAvailable) return ShowInObjectViewer;
   if (name.rfind("mCrcSymbolEntURL", 0) == 0) return [](QAction* item) { OpenLink(item, false); };
   // The text and dimension commands run as dialog commands on the entity;
   // an item whose command the program lacks stays disabled.

@@ -410,8 +410,8 @@ void BlockB(Builder& b, const CrcEntityInfo& info, const EntRecord& e) {
   LinkEditItems(b, file, fileName, info.file, "FILE", 3);
 }
 
-// Viewer and sun shading: their subsystems have no Linux form yet, so the
-// items show disabled by the run-time rule.
+// Viewer and sun shading: each item is enabled by the run-time rule, where
+// the program has its handler (the viewer's where the player can draw).
 void BlockC(Builder& b) {
   b.RootSep();
   b.Item(b.Root(), "mCrco2c", 1, -1710);

@@ -1,5 +1,7 @@
 #include "views3d/global_keys.h"
 
+#include <QtGui/QGuiApplication>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +32,7 @@
 #include "display/redraw.h"
 #include "edit2d/selset_menu.h"
 #include "geometry/vectors.h"
+#include "o2c/export/scene_export_run.h"
 #include "shell/drawform.h"
 #include "shell/multi_view.h"
 #include "styles/linetypes/line_type_command.h"
@@ -195,6 +198,9 @@ void PendingCommand(GlobalKeyRecord& r, int32_t, const KeyRow&) {
 void ViewMode(GlobalKeyRecord&, int32_t, const KeyRow& row) { view_mode_set(row.a); }
 void WalkKeys(GlobalKeyRecord&, int32_t key, const KeyRow&) { WalkStepKey(key); }
 void ClipKeys(GlobalKeyRecord&, int32_t key, const KeyRow&) { ClipCubeKey(key); }
+void ObjectViewerKey(GlobalKeyRecord&, int32_t, const KeyRow&) {
+  ObjectViewerCommand((QGuiApplication::keyboardModifiers() & Qt::ControlModifier) != 0);
+}
 void GotoNth(GlobalKeyRecord&, int32_t key, const KeyRow& row) {
   view_gotonth(key - row.a);
   RedrawScaleTableView();
@@ -454,7 +460,7 @@ constexpr KeyRow kRows[] = {
     {517, 517, Unbuilt, 0, 0, 0},        // regenerate with the references
     {194, 194, Unbuilt, 0, 0, 0},        // multi-view display off
     {7108, 7108, Unbuilt, 0, 0, 0},      // sun shading
-    {243, 243, Unbuilt, 0, 0, 0},        // object viewer
+    {243, 243, ObjectViewerKey, 0, 0, 0},  // object viewer
     {235, 235, IniPreview, 1, 0, 0},
     {236, 236, IniPreview, 0, 0, 0},
     // Sub-states.

@@ -114,6 +114,25 @@ TEST_F(SceneFileTest, WhatTheWriterStoresReadsBack) {
   }
 }
 
+// The bytes of a scene are fixed: a scene read back writes the same bytes,
+// and a scene without temporary paths always hashes to the same value.
+TEST_F(SceneFileTest, AWrittenSceneReadsBackAndWritesTheSameBytes) {
+  std::string error;
+  ASSERT_TRUE(writer.Write(file, error)) << error;
+  const std::vector<uint8_t> whole = Bytes();
+  Scene s;
+  ASSERT_TRUE(SceneFromBytes(whole.data(), whole.size(), s, error)) << error;
+  EXPECT_EQ(SceneToBytes(s), whole);
+  s.textures[0].path = "brick.png";
+  s.materials[1].texture = "brick.png";
+  s.textures[0].bytes = {1, 2, 3};
+  const std::vector<uint8_t> fixed = SceneToBytes(s);
+  uint64_t hash = 1469598103934665603ull;
+  for (uint8_t b : fixed) hash = (hash ^ b) * 1099511628211ull;
+  EXPECT_EQ(fixed.size(), 1080u);
+  EXPECT_EQ(hash, 17689661122190965395ull);
+}
+
 TEST_F(SceneFileTest, DamagedOrForeignFilesLoadNothing) {
   std::string error;
   ASSERT_TRUE(writer.Write(file, error)) << error;

@@ -177,7 +177,7 @@ class TViewVazez {
   // true when the file exists afterwards.
   bool ViewExport(const std::vector<EntRecord>* entities, bool open, bool quick, bool viewerOption);
   // The view export with the busy cursor.
-  void Run(bool viewerOption, bool quick);
+  void Run(bool viewerOption, bool quick, const std::vector<EntRecord>* entities = nullptr);
   // Shows a scene file in the quick viewer or (modally) the object viewer.
   static void Show(const std::string& file, const std::string& title, bool quick, bool deleteFile,
                    bool viewerOption);

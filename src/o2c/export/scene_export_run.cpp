@@ -63,12 +63,12 @@ bool TViewVazez::ViewExport(const std::vector<EntRecord>* entities, bool open, b
   return platform::FileExists(file);
 }
 
-void TViewVazez::Run(bool viewerOption, bool quick) {
+void TViewVazez::Run(bool viewerOption, bool quick, const std::vector<EntRecord>* entities) {
   if (g_viewRunning || !readSettings_) return;
   g_viewRunning = true;
   ownsRun_ = true;
   platform::BusyCursor busy;
-  ViewExport(nullptr, true, quick, viewerOption);
+  ViewExport(entities, true, quick, viewerOption);
 }
 
 bool TViewVazez::Running() { return g_viewRunning; }
@@ -96,12 +96,12 @@ bool TViewVazez::ExportWithDialog(bool threeDs) {
 
 // ---- the entries of the menus ------------------------------------------------------------------
 
-void ObjectViewerCommand(bool quick) {
+void ObjectViewerCommand(bool quick, const std::vector<EntRecord>* entities) {
   if (!ActiveAddrSpace()) return;
   const int32_t pause = Read_Ini_Integer("o2cViewer", "Launch Pause", 750);
   if (pause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(std::min(pause, 10000)));
   TViewVazez v(true);
-  v.Run(SvViewerRememberLastView(), quick);
+  v.Run(SvViewerRememberLastView(), quick, entities);
 }
 
 bool ObjectViewerMenuCommand() {

@@ -5,12 +5,15 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace krvn {
 
-// Waits "Launch Pause", writes the drawing's scene and shows it: in the
-// object viewer, or in the quick viewer with quick.
-void ObjectViewerCommand(bool quick);
+struct EntRecord;
+
+// Waits "Launch Pause", writes the drawing's scene (or the entities' alone)
+// and shows it: in the object viewer, or in the quick viewer with quick.
+void ObjectViewerCommand(bool quick, const std::vector<EntRecord>* entities = nullptr);
 // View > Object Viewer: the quick viewer while Ctrl is held. False when the
 // player cannot draw here.
 bool ObjectViewerMenuCommand();

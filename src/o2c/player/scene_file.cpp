@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace krvn {
 
@@ -24,18 +25,22 @@ uint32_t Tag(const char (&t)[5]) {
          (static_cast<uint32_t>(static_cast<uint8_t>(t[3])) << 24);
 }
 
+// Writes in two passes over the same code: the first only counts, so the
+// second fills a buffer allocated once at its final size.
 class SceneBytesOut {
  public:
-  std::vector<uint8_t> bytes;
+  explicit SceneBytesOut(uint8_t* data) : data_(data) {}
+  bool Sizing() const { return data_ == nullptr; }
+  size_t Size() const { return at_; }
   template <typename T>
   void Put(const T& v) {
-    const auto* p = reinterpret_cast<const uint8_t*>(&v);
-    bytes.insert(bytes.end(), p, p + sizeof(T));
+    PutBytes(&v, sizeof(T));
   }
   void PutBytes(const void* p, size_t n) {
-    const auto* b = static_cast<const uint8_t*>(p);
-    bytes.insert(bytes.end(), b, b + n);
+    if (data_ && n) std::memcpy(data_ + at_, p, n);
+    at_ += n;
   }
+  void Skip(size_t n) { at_ += n; }
   void PutString(const std::string& s) {
     Put(static_cast<uint32_t>(s.size()));
     PutBytes(s.data(), s.size());
@@ -43,12 +48,17 @@ class SceneBytesOut {
   size_t BeginChunk(uint32_t tag) {
     Put(tag);
     Put(uint32_t{0});
-    return bytes.size();
+    return at_;
   }
   void EndChunk(size_t start) {
-    const auto length = static_cast<uint32_t>(bytes.size() - start);
-    std::memcpy(bytes.data() + start - 4, &length, 4);
+    if (!data_) return;
+    const auto length = static_cast<uint32_t>(at_ - start);
+    std::memcpy(data_ + start - 4, &length, 4);
   }
+
+ private:
+  uint8_t* data_;
+  size_t at_ = 0;
 };
 
 // A cursor over one chunk that never reads past it.
@@ -92,6 +102,8 @@ class SceneBytesIn {
 
 bool SameBlock(const SceneMaterialBlock& a, const SceneMaterialBlock& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+void WriteScene(SceneBytesOut& out, const Scene& scene);
+
 void WriteObject(SceneBytesOut& out, const SceneObject& o) {
   const size_t chunk = out.BeginChunk(Tag("OBJT"));
   out.Put(o.smoothing);
@@ -102,6 +114,10 @@ void WriteObject(SceneBytesOut& out, const SceneObject& o) {
     out.Put(uint16_t{0});
     out.Put(p.material);
     out.PutBytes(o.points.data() + p.first, sizeof(ScenePoint) * p.count);
+    if (out.Sizing()) {
+      out.Skip((p.count + 7u) / 8u);
+      continue;
+    }
     uint8_t bits[kScenePolygonMax / 8] = {};
     for (uint32_t k = 0; k < p.count; ++k)
       if (o.hard[p.first + k]) bits[k / 8] = static_cast<uint8_t>(bits[k / 8] | (1u << (k % 8)));
@@ -256,11 +272,17 @@ bool SceneWriter::Write(const std::string& path, std::string& error) {
 }
 
 bool WriteSceneFile(const std::string& path, const Scene& scene, std::string& error) {
-  const std::vector<uint8_t> bytes = SceneToBytes(scene);
+  // The buffer is filled whole by the second pass: no zeroing first.
+  SceneBytesOut sizing(nullptr);
+  WriteScene(sizing, scene);
+  const size_t size = sizing.Size();
+  const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(size);
+  SceneBytesOut out(buffer.get());
+  WriteScene(out, scene);
   const std::string temporary = path + ".tmp";
   {
     std::ofstream f(temporary, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.write(reinterpret_cast<const char*>(buffer.get()), static_cast<std::streamsize>(size));
     if (!f) {
       error = "cannot write " + temporary;
       f.close();
@@ -281,8 +303,9 @@ bool WriteSceneFile(const std::string& path, const Scene& scene, std::string& er
 
 // ---- bytes ----------------------------------------------------------------------------
 
-std::vector<uint8_t> SceneToBytes(const Scene& scene) {
-  SceneBytesOut out;
+namespace {
+
+void WriteScene(SceneBytesOut& out, const Scene& scene) {
   out.PutBytes(kSceneSignature, sizeof kSceneSignature);
   out.Put(kSceneVersion);
   size_t chunk = out.BeginChunk(Tag("OPTS"));
@@ -318,7 +341,17 @@ std::vector<uint8_t> SceneToBytes(const Scene& scene) {
   }
   // The closing chunk tells a whole file from one cut between chunks.
   out.EndChunk(out.BeginChunk(Tag("END ")));
-  return std::move(out.bytes);
+}
+
+}  // namespace
+
+std::vector<uint8_t> SceneToBytes(const Scene& scene) {
+  SceneBytesOut sizing(nullptr);
+  WriteScene(sizing, scene);
+  std::vector<uint8_t> bytes(sizing.Size());
+  SceneBytesOut out(bytes.data());
+  WriteScene(out, scene);
+  return bytes;
 }
 
 bool SceneFromBytes(const uint8_t* data, size_t size, Scene& scene, std::string& error) {
