@@ -40,9 +40,7 @@ class SymbolLayersTest : public test::DrawingTest {
     sym_mustget(d, d.addr);
     EntRecord e;
     if (nested) {
-      ent_init(e, kEntSymbol);
-      e.sym.symname.set(SymName(*nested));
-      e.sym.symaddr = nested->addr;
+      e = test::SymbolInstanceOf(*nested);
     } else {
       ent_init(e, kEntLine);
       e.line.p2 = point{1, 0, 0};
@@ -50,10 +48,7 @@ class SymbolLayersTest : public test::DrawingTest {
     test::AppendToSymbol(d, e, layer);
   }
   EntRecord Instance(const SymRec& d) {
-    EntRecord e;
-    ent_init(e, kEntSymbol);
-    e.sym.symname.set(SymName(d));
-    e.sym.symaddr = d.addr;
+    EntRecord e = test::SymbolInstanceOf(d);
     AddEntity(e, instLayer);
     return e;
   }

@@ -286,19 +286,14 @@ class SceneSymbolTest : public SceneExportTest {
     sym_mustget(d, d.addr);
     EntRecord e;
     if (nested) {
-      ent_init(e, kEntSymbol);
-      e.sym.symname.set(SymName(*nested));
-      e.sym.symaddr = nested->addr;
+      e = test::SymbolInstanceOf(*nested);
     } else {
       e = Polygon({{x, 0, 0}, {x + 100, 0, 0}, {x, 100, 0}});
     }
     test::AppendToSymbol(d, e, on);
   }
   EntRecord Instance(const SymRec& d) {
-    EntRecord e;
-    ent_init(e, kEntSymbol);
-    e.sym.symname.set(SymName(d));
-    e.sym.symaddr = d.addr;
+    EntRecord e = test::SymbolInstanceOf(d);
     AddEntity(e, layer);
     return ReadEntity(e.addr);
   }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "database/entity_init.h"
 #include "database/layer_names.h"
 #include "database/layers.h"
 #include "layers_symbols/symbol_table.h"
@@ -33,6 +34,16 @@ inline SymRec DefineSymbol(const std::string& name) {
   SetSymName(r, name);
   sym_update(r);
   return r;
+}
+
+// An instance of the definition, not yet stored.
+inline EntRecord SymbolInstanceOf(const SymRec& d) {
+  EntRecord e;
+  ent_init(e, kEntSymbol);
+  e.sym.symname.set(SymName(d));
+  const lgl_addr at = d.addr;
+  e.sym.symaddr = at;
+  return e;
 }
 
 }  // namespace krvn::test
