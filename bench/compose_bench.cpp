@@ -31,9 +31,7 @@ constexpr int kLines = 100000;
 constexpr int kLayers = 10;
 constexpr int kViews = 10;
 
-struct Drawing : RandomLineDrawing {
-  bool ok = false;
-};
+using Drawing = RandomLineDrawing;
 
 Drawing& Model() {
   static Drawing& d = *new Drawing;  // left to the end of the process
@@ -41,7 +39,7 @@ Drawing& Model() {
   if (ready) return d;
   ready = true;
   InstallDisplayHooks();
-  if (!OpenRandomLineDrawing(d, "composebench")) return d;
+  if (!OpenMemoryDrawing(d, "composebench")) return d;
   if (!AddRandomLineLayers(d, kLayers, [](LyrRecord& r) { r.on = 1; })) return d;
   if (!AddRandomLines(d, kLines, 2000, 1000, 20261218)) return d;
   SetSavevarScaleCount(2);

@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,35 +14,17 @@
 #include <vector>
 
 #include "core/drawing_state.h"
-#include "database/address_space.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
-#include "database/settings_defaults.h"
+#include "memory_drawing.h"
 
 namespace krvn::bench {
 
-using Clock = std::chrono::steady_clock;
-inline double Seconds(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
-}
-
-struct RandomLineDrawing {
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
+// Opened with OpenMemoryDrawing.
+struct RandomLineDrawing : MemoryDrawing {
   std::vector<lgl_addr> layers;
 };
-
-// Makes d the active drawing, with the default settings and entity
-// properties; false when its address space cannot be made.
-inline bool OpenRandomLineDrawing(RandomLineDrawing& d, const char* name) {
-  if (!addrSpcCreate(name, &d.space, &d.stream)) return false;
-  SetActiveAddrSpace(&d.space);
-  SavevarApplyDefaults(Savevar, ScaleTable);
-  SvApplyDefaults(Sv, Savevar);
-  entprops_init(StateRec.props);
-  return true;
-}
 
 // Adds `count` layers, each record set by set(r) before it is stored, and
 // makes the first current; false when one cannot be made.

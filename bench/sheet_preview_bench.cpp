@@ -33,7 +33,6 @@ constexpr int kHeight = 1080;
 
 struct Drawing : RandomLineDrawing {
   std::unique_ptr<DrawingSurface> surface;
-  bool ok = false;
 };
 
 Drawing& Lines() {
@@ -43,7 +42,7 @@ Drawing& Lines() {
   ready = true;
   PaletteSetRGB(1, 0x0000ff);
   InstallDisplayHooks();
-  if (!OpenRandomLineDrawing(d, "sheetbench")) return d;
+  if (!OpenMemoryDrawing(d, "sheetbench")) return d;
   StateRec.props.color = 1;
   if (!AddRandomLineLayers(d, kLayers, [](LyrRecord& r) { r.sflag2 = r.sflag3 = 0; })) return d;
   if (!AddRandomLines(d, kLines, kWidth - 1, kHeight - 1, 20261217)) return d;

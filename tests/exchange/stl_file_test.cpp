@@ -23,6 +23,7 @@
 #include "platform/paths.h"
 #include "shell/exchange_services.h"
 #include "support/command_driver.h"
+#include "coloured_polygons.h"
 
 namespace krvn::test {
 namespace {
@@ -80,21 +81,8 @@ std::vector<Read> ReadAll(const std::string& bytes, double scale = 1.0) {
   return out;
 }
 
-class StlFileTest : public CommandTest {
+class StlFileTest : public ColouredPolygonTest {
  protected:
-  void AddPolygon(const std::vector<point>& pts, int32_t colour = 3) {
-    EntRecord e;
-    ent_init(e, kEntPolygon);
-    e.poly.nverts = static_cast<int32_t>(pts.size());
-    for (size_t i = 0; i < pts.size(); ++i) {
-      e.poly.verts[i] = pts[i];
-      e.poly.edgeflags[i] = 1;
-    }
-    // The stored entity takes the current properties.
-    StateRec.props.color = colour;
-    AddEntity(e, SavevarCurrentLayer());
-  }
-
   // The six faces of a cube of edge s at the origin, facing out.
   void AddCube(double s) {
     AddPolygon({{0, 0, 0}, {0, s, 0}, {s, s, 0}, {s, 0, 0}});

@@ -14,6 +14,7 @@
 #include "database/entity_store.h"
 #include "exchange/mesh/vrml_export.h"
 #include "support/command_driver.h"
+#include "coloured_polygons.h"
 
 namespace krvn::test {
 namespace {
@@ -30,21 +31,7 @@ size_t Occurrences(const std::string& text, const std::string& what) {
   return n;
 }
 
-class VrmlExportTest : public CommandTest {
- protected:
-  void AddPolygon(const std::vector<point>& pts, int32_t colour) {
-    EntRecord e;
-    ent_init(e, kEntPolygon);
-    e.poly.nverts = static_cast<int32_t>(pts.size());
-    for (size_t i = 0; i < pts.size(); ++i) {
-      e.poly.verts[i] = pts[i];
-      e.poly.edgeflags[i] = 1;
-    }
-    // The stored entity takes the current properties.
-    StateRec.props.color = colour;
-    AddEntity(e, SavevarCurrentLayer());
-  }
-};
+using VrmlExportTest = ColouredPolygonTest;
 
 TEST_F(VrmlExportTest, LinesAndTextAloneGiveTheHeaderAndTheClosingBraceOnly) {
   EntRecord line;

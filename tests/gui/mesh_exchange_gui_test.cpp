@@ -3,9 +3,6 @@
 // on the drawing window placed as a symbol where the user clicks.
 #include <gtest/gtest.h>
 
-#include <QtCore/QMimeData>
-#include <QtCore/QUrl>
-#include <QtGui/QDropEvent>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,13 +16,14 @@
 #include "shell/main_window.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
+#include "file_drop.h"
 
 namespace krvn::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-class MeshExchangeGuiTest : public RealWindowTest {
+class MeshExchangeGuiTest : public FileDropTest {
  protected:
   static void AddTriangle() {
     EntRecord e;
@@ -42,19 +40,6 @@ class MeshExchangeGuiTest : public RealWindowTest {
   static std::string Slurp(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  void Drop(const std::string& nativeFile) {
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(nativeFile))});
-    const QPoint at = canvas()->mapTo(&mainWindow(), QPoint(20, 20));
-    // Handed to the window itself: a test cannot start a drag the platform runs.
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    static_cast<QObject&>(mainWindow()).event(&enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    static_cast<QObject&>(mainWindow()).event(&drop);
-    settle();
   }
 };
 

@@ -5,9 +5,6 @@
 // text with a click, and the canvas shows it.
 #include <gtest/gtest.h>
 
-#include <QtCore/QMimeData>
-#include <QtCore/QUrl>
-#include <QtGui/QDropEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
@@ -21,11 +18,12 @@
 #include "shell/main_window.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
+#include "file_drop.h"
 
 namespace krvn::test {
 namespace {
 
-class ShellFrameGuiTest : public RealWindowTest {
+class ShellFrameGuiTest : public FileDropTest {
  protected:
   void SetUp() override {
     RealWindowTest::SetUp();
@@ -47,19 +45,6 @@ class ShellFrameGuiTest : public RealWindowTest {
           return true;
         }
     return false;
-  }
-  void Drop(const std::string& nativeFile) {
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(nativeFile))});
-    const QPoint at = canvas()->mapTo(&mainWindow(), QPoint(20, 20));
-    // Handed to the window itself: the application routes a drop only to
-    // the target of a drag the platform runs, which a test cannot start.
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    static_cast<QObject&>(mainWindow()).event(&enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    static_cast<QObject&>(mainWindow()).event(&drop);
-    settle();
   }
   int32_t Menu() const { return MState().cur_menu; }
 };

@@ -3,9 +3,6 @@
 // is refused with our message and the drawing stays as it was.
 #include <gtest/gtest.h>
 
-#include <QtCore/QMimeData>
-#include <QtCore/QUrl>
-#include <QtGui/QDropEvent>
 #include <QtTest/QTest>
 #include <filesystem>
 
@@ -21,13 +18,14 @@
 #include "shell/main_window.h"
 #include "su_api.h"
 #include "support/real_window.h"
+#include "file_drop.h"
 
 namespace krvn::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-class SkpDropGuiTest : public RealWindowTest {
+class SkpDropGuiTest : public FileDropTest {
  protected:
   void SetUp() override {
     RealWindowTest::SetUp();
@@ -38,19 +36,6 @@ class SkpDropGuiTest : public RealWindowTest {
                   fs::copy_options::overwrite_existing);
     // The extension the drop recognises a model by.
     setMessageTexts("KrvnWin.Msg", {{4763, "skp"}, {kMsgSkpCannotRead, "cannot be read"}});
-  }
-
-  void Drop(const std::string& nativeFile) {
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(nativeFile))});
-    const QPoint at = canvas()->mapTo(&mainWindow(), QPoint(20, 20));
-    // Handed to the window itself: a test cannot start a drag the platform runs.
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    static_cast<QObject&>(mainWindow()).event(&enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    static_cast<QObject&>(mainWindow()).event(&drop);
-    settle();
   }
 
   // A box of one face in a group, saved by the model layer.

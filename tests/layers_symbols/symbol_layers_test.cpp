@@ -13,6 +13,8 @@
 #include "database/stored_entity.h"
 #include "layers_symbols/symbol_table.h"
 #include "support/drawing_test.h"
+#include "support/named_layers.h"
+#include "support/symbol_definition.h"
 
 namespace krvn {
 namespace {
@@ -26,54 +28,27 @@ class SymbolLayersTest : public test::DrawingTest {
     UseDefaultProps();
     instLayer = UseLayer().addr;
     UseUndo();
-    a = Named("A", true);
-    b = Named("B", false);
-    def = Define("DOOR");
+    a = test::NamedLayer("A", true);
+    b = test::NamedLayer("B", false);
+    def = test::DefineSymbol("DOOR");
     for (lgl_addr l : {a, a, b, a}) AddToDefinition(def, l);
     SetSvSymbolLayerMode(2);
     inst = Instance(def);
   }
 
-  lgl_addr Named(const std::string& name, bool on) {
-    LyrRecord l = NewLayer();
-    EXPECT_TRUE(SetFullLayerName(l, true, name, false));
-    l = ReadLayer(l.addr);
-    l.on = on ? 1 : 0;
-    WriteLayerRecord(l, true);
-    return l.addr;
-  }
-  SymRec Define(const std::string& name) {
-    lgl_addr at;
-    EXPECT_TRUE(sym_appendCur(at));
-    SymRec r;
-    sym_mustget(r, at);
-    SetSymName(r, name);
-    sym_update(r);
-    return r;
-  }
   void AddToDefinition(SymRec& d, lgl_addr layer, const SymRec* nested = nullptr) {
     sym_mustget(d, d.addr);
     EntRecord e;
     if (nested) {
-      ent_init(e, kEntSymbol);
-      e.sym.symname.set(SymName(*nested));
-      e.sym.symaddr = nested->addr;
+      e = test::SymbolInstanceOf(*nested);
     } else {
       ent_init(e, kEntLine);
       e.line.p2 = point{1, 0, 0};
     }
-    lgl_addr first = d.entfirst, last = d.entlast, at;
-    int32_t count = 0;
-    ASSERT_TRUE(WriteNewEntity(&space, e, StateRec.props, layer, at, count, nullptr, nullptr, false, last, first, true));
-    d.entfirst = first;
-    d.entlast = last;
-    sym_update(d);
+    test::AppendToSymbol(d, e, layer);
   }
   EntRecord Instance(const SymRec& d) {
-    EntRecord e;
-    ent_init(e, kEntSymbol);
-    e.sym.symname.set(SymName(d));
-    e.sym.symaddr = d.addr;
+    EntRecord e = test::SymbolInstanceOf(d);
     AddEntity(e, instLayer);
     return e;
   }
@@ -125,9 +100,9 @@ TEST_F(SymbolLayersTest, BuildOutsideModeTwoAddsNothingUnlessAllShown) {
 }
 
 TEST_F(SymbolLayersTest, NestedDefinitionsFollowTheirOwnLayerEntry) {
-  SymRec inner = Define("KNOB");
+  SymRec inner = test::DefineSymbol("KNOB");
   AddToDefinition(inner, b);
-  SymRec outer = Define("FRAME");
+  SymRec outer = test::DefineSymbol("FRAME");
   AddToDefinition(outer, a, &inner);
   EntRecord i = Instance(outer);
   SymLayerAttrBuild(outer, i, false);
@@ -250,7 +225,7 @@ namespace {
 TEST_F(SymbolLayersTest, WholeDrawingPassesStampStripAndReset) {
   EntRecord kept = Instance(def);
   Entry(kept, "SYM-LAYER-", "A");
-  const SymRec other = Define("OTHER");
+  const SymRec other = test::DefineSymbol("OTHER");
   EntRecord foreign = Instance(other);
   const std::vector<std::string> built{"SYM-LAYER+=A", "SYM-LAYER-=B", "SYM-LAYER+=A"};
 
@@ -278,7 +253,7 @@ TEST_F(SymbolLayersTest, WholeDrawingPassesStampStripAndReset) {
 // With every layer of the definition off, stamping shows them all rather
 // than leave an instance that shows nothing.
 TEST_F(SymbolLayersTest, StampingAnInstanceOfOnlyOffLayersShowsThemAll) {
-  const SymRec dark = Define("DARK");
+  const SymRec dark = test::DefineSymbol("DARK");
   SymRec d = dark;
   AddToDefinition(d, b);
   EntRecord i = Instance(d);

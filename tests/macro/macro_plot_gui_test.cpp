@@ -23,6 +23,7 @@
 #include "plotting/setup/printer_attrs.h"
 #include "support/command_driver.h"
 #include "support/macro_assembler.h"
+#include "support/file_printers.h"
 #include "support/real_window.h"
 
 namespace krvn::test {
@@ -46,14 +47,7 @@ class MacroPlotGuiTest : public RealWindowTest {
   void SetUp() override {
     RealWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    fs::create_directories(nativePath("printed"));
-    platform::FilePrinterSpec a4;
-    a4.name = "Macro A4 Printer";
-    a4.folder = nativePath("printed");
-    a4.papers = {{9, "A4", 2100, 2970}};
-    a4.resolution = 150;
-    platform::RegisterFilePrinter(a4);
-    platform::RefreshPrinterList();
+    RegisterA4FilePrinter("Macro A4 Printer", nativePath("printed"));
     ASSERT_NE(newDrawing("MacroPlot.kvd"), nullptr);
     SetSetupPrinterName("Macro A4 Printer");
     PrintSetup.paperIndex = 0;

@@ -41,6 +41,8 @@
 #include "platform/paths.h"
 #include "shading/settings/shade_settings.h"
 #include "support/drawing_test.h"
+#include "support/named_layers.h"
+#include "support/symbol_definition.h"
 #include "support/real_window.h"
 
 namespace krvn {
@@ -279,46 +281,19 @@ TEST_F(SceneExportTest, AFailedWriteLeavesNoFileAndReportsOnTheErrorLine) {
 
 class SceneSymbolTest : public SceneExportTest {
  protected:
-  lgl_addr Named(const std::string& name, bool on) {
-    LyrRecord l = NewLayer();
-    EXPECT_TRUE(SetFullLayerName(l, true, name, false));
-    l = ReadLayer(l.addr);
-    l.on = on ? 1 : 0;
-    WriteLayerRecord(l, true);
-    return l.addr;
-  }
-  SymRec Define(const std::string& name) {
-    lgl_addr at;
-    EXPECT_TRUE(sym_appendCur(at));
-    SymRec r;
-    sym_mustget(r, at);
-    SetSymName(r, name);
-    sym_update(r);
-    return r;
-  }
   // A triangle (or an instance of nested) at the end of the definition.
   void Add(SymRec& d, lgl_addr on, double x, const SymRec* nested = nullptr) {
     sym_mustget(d, d.addr);
     EntRecord e;
     if (nested) {
-      ent_init(e, kEntSymbol);
-      e.sym.symname.set(SymName(*nested));
-      e.sym.symaddr = nested->addr;
+      e = test::SymbolInstanceOf(*nested);
     } else {
       e = Polygon({{x, 0, 0}, {x + 100, 0, 0}, {x, 100, 0}});
     }
-    lgl_addr first = d.entfirst, last = d.entlast, at;
-    int32_t count = 0;
-    ASSERT_TRUE(WriteNewEntity(&space, e, StateRec.props, on, at, count, nullptr, nullptr, false, last, first, true));
-    d.entfirst = first;
-    d.entlast = last;
-    sym_update(d);
+    test::AppendToSymbol(d, e, on);
   }
   EntRecord Instance(const SymRec& d) {
-    EntRecord e;
-    ent_init(e, kEntSymbol);
-    e.sym.symname.set(SymName(d));
-    e.sym.symaddr = d.addr;
+    EntRecord e = test::SymbolInstanceOf(d);
     AddEntity(e, layer);
     return ReadEntity(e.addr);
   }
@@ -331,8 +306,8 @@ class SceneSymbolTest : public SceneExportTest {
 };
 
 TEST_F(SceneSymbolTest, ALayerNamedByNoSwitchShowsByItsOwnFlagLikeTheDrawing) {
-  const lgl_addr a = Named("A", true), c = Named("C", true), d = Named("D", false);
-  SymRec def = Define("TABLE");
+  const lgl_addr a = test::NamedLayer("A", true), c = test::NamedLayer("C", true), d = test::NamedLayer("D", false);
+  SymRec def = test::DefineSymbol("TABLE");
   Add(def, a, 0);
   Add(def, c, 200);  // named by no switch, on: shown
   Add(def, d, 400);  // named by no switch, off: hidden
@@ -350,8 +325,8 @@ TEST_F(SceneSymbolTest, ALayerNamedByNoSwitchShowsByItsOwnFlagLikeTheDrawing) {
 }
 
 TEST_F(SceneSymbolTest, SymbolsThatHoldThemselvesAreWalkedOnce) {
-  const lgl_addr a = Named("A", true);
-  SymRec def = Define("LOOP");
+  const lgl_addr a = test::NamedLayer("A", true);
+  SymRec def = test::DefineSymbol("LOOP");
   Add(def, a, 0);
   Add(def, a, 0, &def);
   Add(def, a, 0, &def);

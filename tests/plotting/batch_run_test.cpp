@@ -41,6 +41,7 @@
 #include "plotting/setup/printer_routines.h"
 #include "shell/drawform.h"
 #include "shell/drawing_windows.h"
+#include "support/file_printers.h"
 #include "support/real_window.h"
 
 namespace krvn::test {
@@ -53,15 +54,7 @@ class BatchRunTest : public RealWindowTest {
   void SetUp() override {
     RealWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    fs::create_directories(nativePath("printed"));
-    platform::FilePrinterSpec a4;
-    a4.name = "Batch A4 Printer";
-    a4.folder = nativePath("printed");
-    a4.papers = {{9, "A4", 2100, 2970}};
-    a4.resolution = 150;
-    a4.bins = {"Upper", "Lower"};
-    platform::RegisterFilePrinter(a4);
-    platform::RefreshPrinterList();
+    RegisterA4FilePrinter("Batch A4 Printer", nativePath("printed"), {"Upper", "Lower"});
   }
   void TearDown() override {
     platform::ClearFilePrinters();
@@ -255,15 +248,9 @@ TEST_F(BatchRunTest, ADrawingThatWillNotOpenIsGivenUpAndNothingRunsAgainstNoDraw
 TEST_F(BatchRunTest, WithADrawingOpenTheSetupShowsItsItemsAndKeepsTheChoice) {
   ASSERT_NE(newDrawing("Views.kvd"), nullptr);
   for (const char* name : {"North", "South"}) {
-    ViewRecord v;
-    view_getcurr(v);
-    v.addr = NilAddr();
-    v.next = NilAddr();
-    v.prev = NilAddr();
-    v.lyrFirst = NilAddr();
-    v.lyrLast = NilAddr();
-    v.atrFirst = NilAddr();
-    v.atrLast = NilAddr();
+    ViewRecord current;
+    view_getcurr(current);
+    ViewRecord v = view_unlinked_copy(current);
     v.isSheet = 0;
     SetViewName(v, name);
     ASSERT_TRUE(view_add(v));

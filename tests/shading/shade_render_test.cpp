@@ -21,66 +21,22 @@
 #include "shading/settings/shade_settings.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
+#include "shade_offscreen.h"
 
 namespace krvn::test {
 namespace {
 
-constexpr int kSize = 200;
-
-class ShadeRenderTest : public DrawingTest {
+class ShadeRenderTest : public ShadeOffscreenTest {
  protected:
   void SetUp() override {
-    EnsureApplication();
-    DrawingTest::SetUp();
+    ShadeOffscreenTest::SetUp();
     if (HasFatalFailure()) return;
-    UseDefaultProps();
-    layer = UseLayer();
-    UseUndo();
-    // A top view of the square 0..100 in both directions.
-    setident(CurMat);
-    ScreenBox.left = 0;
-    ScreenBox.right = 100;
-    ScreenBox.bottom = 0;
-    ScreenBox.top = 100;
-    SetSvViewMode(0);
-    SetSvClipCubeOn(false);
     PaletteSetRGB(1, 0x0000FF);  // palette colour 1 is red
     AddBox(30.2, 70.2, 0, 50, 1);  // edges between pixel centres
     // The settings exist before a case changes them, as after any reader.
     GLLights lights;
     GLShadeSettings settings;
     ReadGLShadeSettings(lights, settings);
-  }
-  void AddFace(std::vector<point> v, int32_t colour) {
-    EntRecord e;
-    ent_init(e, kEntPolygon);
-    e.color = colour;
-    e.poly.nverts = static_cast<int32_t>(v.size());
-    for (size_t k = 0; k < v.size(); ++k) {
-      e.poly.verts[k] = v[k];
-      e.poly.edgeflags[k] = 1;
-    }
-    AddEntity(e, layer.addr);
-  }
-  void AddBox(double lo, double hi, double z0, double z1, int32_t colour) {
-    AddFace({{lo, lo, z1}, {hi, lo, z1}, {hi, hi, z1}, {lo, hi, z1}}, colour);
-    AddFace({{lo, lo, z0}, {hi, lo, z0}, {hi, lo, z1}, {lo, lo, z1}}, colour);
-    AddFace({{hi, lo, z0}, {hi, hi, z0}, {hi, hi, z1}, {hi, lo, z1}}, colour);
-    AddFace({{hi, hi, z0}, {lo, hi, z0}, {lo, hi, z1}, {hi, hi, z1}}, colour);
-    AddFace({{lo, hi, z0}, {lo, lo, z0}, {lo, lo, z1}, {lo, hi, z1}}, colour);
-  }
-  QImage Shade() {
-    GLLights lights;
-    GLShadeSettings settings;
-    ReadGLShadeSettings(lights, settings);
-    TShadeGL s(kSize, 2, kSize);
-    EXPECT_TRUE(s.contextReady) << "no OpenGL context";
-    if (!s.contextReady) return QImage();
-    s.Gather(1);
-    s.Render(lights, settings);
-    QImage out = s.Image();
-    s.ReleaseContext();
-    return out;
   }
   static void SetMisc(void (*change)(GLMiscRec&)) {
     AtrRecord a;
@@ -89,7 +45,6 @@ class ShadeRenderTest : public DrawingTest {
     change(m);
     WriteGLMisc(a, m);
   }
-  LyrRecord layer;
 };
 
 bool Near(QRgb c, int r, int g, int b, int tol) {

@@ -18,6 +18,7 @@
 #include "shading/settings/shade_settings.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
+#include "shade_offscreen.h"
 
 namespace krvn::test {
 namespace {
@@ -122,27 +123,14 @@ TEST(ShadeShadowGeometry, TheShadowMatrixFlattensPointsOntoThePlaneAlongTheLight
   for (int k = 0; k < 16; ++k) EXPECT_DOUBLE_EQ(m[k], want[k]) << k;
 }
 
-constexpr int kSize = 200;
-
 // A top view of the square 0..100: a white floor at z 0 and a red cube
 // 40..60 from z 30 to 50 above it; light 1 at (0, 50, 300) throws the
 // cube's shadow to the floor's part from x 60 to about 72.
-class ShadeShadowRenderTest : public DrawingTest {
+class ShadeShadowRenderTest : public ShadeOffscreenTest {
  protected:
   void SetUp() override {
-    EnsureApplication();
-    DrawingTest::SetUp();
+    ShadeOffscreenTest::SetUp();
     if (HasFatalFailure()) return;
-    UseDefaultProps();
-    layer = UseLayer();
-    UseUndo();
-    setident(CurMat);
-    ScreenBox.left = 0;
-    ScreenBox.right = 100;
-    ScreenBox.bottom = 0;
-    ScreenBox.top = 100;
-    SetSvViewMode(0);
-    SetSvClipCubeOn(false);
     PaletteSetRGB(1, 0x0000FF);
     PaletteSetRGB(2, 0xFFFFFF);
     GLLights lights;
@@ -161,42 +149,9 @@ class ShadeShadowRenderTest : public DrawingTest {
     m.shadows = 1;
     WriteGLMisc(a, m);
   }
-  EntRecord AddFace(std::vector<point> v, int32_t colour) {
-    EntRecord e;
-    ent_init(e, kEntPolygon);
-    e.color = colour;
-    e.poly.nverts = static_cast<int32_t>(v.size());
-    for (size_t k = 0; k < v.size(); ++k) {
-      e.poly.verts[k] = v[k];
-      e.poly.edgeflags[k] = 1;
-    }
-    AddEntity(e, layer.addr);
-    return e;
-  }
-  void AddBox(double lo, double hi, double z0, double z1, int32_t colour) {
-    AddFace({{lo, lo, z1}, {hi, lo, z1}, {hi, hi, z1}, {lo, hi, z1}}, colour);
-    AddFace({{lo, lo, z0}, {hi, lo, z0}, {hi, lo, z1}, {lo, lo, z1}}, colour);
-    AddFace({{hi, lo, z0}, {hi, hi, z0}, {hi, hi, z1}, {hi, lo, z1}}, colour);
-    AddFace({{hi, hi, z0}, {lo, hi, z0}, {lo, hi, z1}, {hi, hi, z1}}, colour);
-    AddFace({{lo, hi, z0}, {lo, lo, z0}, {lo, lo, z1}, {lo, hi, z1}}, colour);
-  }
-  QImage Shade() {
-    GLLights lights;
-    GLShadeSettings settings;
-    ReadGLShadeSettings(lights, settings);
-    TShadeGL s(kSize, 2, kSize);
-    EXPECT_TRUE(s.contextReady) << "no OpenGL context";
-    if (!s.contextReady) return QImage();
-    s.Gather(1);
-    s.Render(lights, settings);
-    QImage out = s.Image();
-    s.ReleaseContext();
-    return out;
-  }
   static int Brightness(QRgb c) { return qRed(c) + qGreen(c) + qBlue(c); }
   // Pixels of drawing points: two pixels to the unit, y up.
   static QPoint At(double x, double y) { return QPoint(static_cast<int>(x * 2), static_cast<int>((100 - y) * 2)); }
-  LyrRecord layer;
   EntRecord floor;
 };
 

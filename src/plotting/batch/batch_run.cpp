@@ -286,15 +286,9 @@ void TBatchPlotRun::StartShown() {
   viewChanged_ = false;
   if (startedWithDrawing_) {
     // The view the user had comes back when the run ends.
-    ViewRecord v;
-    view_getcurr(v);
-    v.addr = NilAddr();
-    v.next = NilAddr();
-    v.prev = NilAddr();
-    v.lyrFirst = NilAddr();
-    v.lyrLast = NilAddr();
-    v.atrFirst = NilAddr();
-    v.atrLast = NilAddr();
+    ViewRecord current;
+    view_getcurr(current);
+    ViewRecord v = view_unlinked_copy(current);
     v.isSheet = 0;
     SetViewName(v, kSavedViewName);
     QuietUndo quiet;

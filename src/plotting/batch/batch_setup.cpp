@@ -624,33 +624,35 @@ bool TBatchPlotSetup::SaveSessionFile(const std::string& file) {
   return platform::WriteWholeFile(file, text) == 0;
 }
 
-void TBatchPlotSetup::LoadClicked() {
+namespace {
+
+// The session file the user picks to load or save; the folder it lies in is
+// where the next pick starts.
+bool AskSessionFile(bool save, const std::string& folder, std::string& file) {
   DrawingFileDialog d;
-  d.folder = SessionFolder();
+  d.save = save;
+  d.folder = folder;
   d.filter = SessionFilter();
   d.defaultExt = TrimBlanks(Msg(kMsgBatchSessionExt));
   std::vector<std::string> names;
   int filterIndex = 1;
-  if (!RunDrawingFileDialog(d, names, filterIndex) || names.empty()) return;
-  Write_Ini_String("BatchPlot", "SessionFilesFolder", std::filesystem::path(platform::ToNativePath(names.front()))
-                                                             .parent_path()
-                                                             .string());
-  LoadSessionFile(names.front());
+  if (!RunDrawingFileDialog(d, names, filterIndex) || names.empty()) return false;
+  file = names.front();
+  Write_Ini_String("BatchPlot", "SessionFilesFolder",
+                   std::filesystem::path(platform::ToNativePath(file)).parent_path().string());
+  return true;
+}
+
+}  // namespace
+
+void TBatchPlotSetup::LoadClicked() {
+  std::string file;
+  if (AskSessionFile(false, SessionFolder(), file)) LoadSessionFile(file);
 }
 
 void TBatchPlotSetup::SaveClicked() {
-  DrawingFileDialog d;
-  d.save = true;
-  d.folder = SessionFolder();
-  d.filter = SessionFilter();
-  d.defaultExt = TrimBlanks(Msg(kMsgBatchSessionExt));
-  std::vector<std::string> names;
-  int filterIndex = 1;
-  if (!RunDrawingFileDialog(d, names, filterIndex) || names.empty()) return;
-  Write_Ini_String("BatchPlot", "SessionFilesFolder", std::filesystem::path(platform::ToNativePath(names.front()))
-                                                             .parent_path()
-                                                             .string());
-  SaveSessionFile(names.front());
+  std::string file;
+  if (AskSessionFile(true, SessionFolder(), file)) SaveSessionFile(file);
 }
 
 void TBatchPlotSetup::FolderClicked() {
