@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,31 @@ class StlFileTest : public ColouredPolygonTest {
     EntRecord e;
     for (lgl_addr a = sym.entfirst; out.size() < 100000 && ent_get(e, a, false); a = e.next) out.push_back(e);
     return out;
+  }
+
+  // The drawing as text: every stored entity's kind, colour and corners,
+  // and every symbol by name with the corners of its entities.
+  static std::string Whole() {
+    std::ostringstream out;
+    const auto corners = [&out](const EntRecord& e) {
+      out << int{e.kind} << " " << int32_t{e.color};
+      if (e.kind == kEntPolygon)
+        for (int32_t i = 0; i < e.poly.nverts && i < kPolyMaxVerts; ++i) {
+          const point p = e.poly.verts[i];
+          out << " (" << p.x << "," << p.y << "," << p.z << ")";
+        }
+      out << "\n";
+    };
+    for (const EntRecord& e : Stored()) corners(e);
+    std::vector<std::string> names;
+    SymNameList(names);
+    for (const std::string& name : names) {
+      out << "symbol " << name << "\n";
+      SymRec sym;
+      if (FindSymbolByName(ActiveAddrSpace(), name, sym))
+        for (const EntRecord& e : SymbolEntities(sym)) corners(e);
+    }
+    return out.str();
   }
 
   std::string Slurp(const std::string& native) const {
@@ -339,18 +365,23 @@ TEST_F(StlFileTest, ABinaryFileIsOneWhoseSizeMatchesItsCountAndALyingCountStopsA
 // redone, the symbol is back with its triangles.
 TEST_F(StlFileTest, TheImportCommandIsOneUndoStep) {
   writeFile("two.stl", BinaryFile({{0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 0, 1, 1, 0, 1, 0, 1, 1}}, 2));
+  AddPolygon({{5, 5, 0}, {6, 5, 0}, {6, 6, 0}});
+  const std::string before = Whole();
   undo->AddStop();
   UndoSetStopPoint(undo.get());
   SymRec sym;
   ASSERT_TRUE(StlImportCommand(path("two.stl"), sym));
   UndoSetStopPoint(undo.get());
+  const std::string after = Whole();
   std::vector<std::string> names;
   SymNameList(names);
   ASSERT_EQ(names.size(), 1u);
   undo->UndoStep();
   SymNameList(names);
   EXPECT_TRUE(names.empty());
+  EXPECT_EQ(Whole(), before);
   undo->RedoStep();
+  EXPECT_EQ(Whole(), after);
   SymNameList(names);
   ASSERT_EQ(names.size(), 1u);
   SymRec back;

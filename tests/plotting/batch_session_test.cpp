@@ -206,6 +206,14 @@ TEST_F(BatchSessionTest, TheSelectionIsKeptInTheHeaderWithUndo) {
   EXPECT_EQ(states.items, (Strings{"3DV-North", "Sheet-Plans"}));
   buf.UndoStep();
   EXPECT_FALSE(atr_find(SavevarHeaderAtrFirst(), "KV-BATCHP000", a));
+  buf.RedoStep();
+  LoadBatchStates(states);
+  EXPECT_EQ(states.flags, 1 | (1 << 3));
+  EXPECT_EQ(states.items, (Strings{"3DV-North", "Sheet-Plans"}));
+  buf.RedoStep();
+  LoadBatchStates(states);
+  EXPECT_EQ(states.items, Strings{"Sheet-Plans"});
+  EXPECT_FALSE(atr_find(SavevarHeaderAtrFirst(), "KV-BATCHP002", a));
 
   // A stored 0 without items plots nothing: the default is only for a
   // drawing that never had a selection.
