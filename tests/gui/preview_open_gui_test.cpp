@@ -28,26 +28,40 @@ TEST_F(PreviewOpenGuiTest, FileOpenPreviewsTheClickedDrawingsImageAndOpensIt) {
     ASSERT_NE(dialog, nullptr) << "File > Open shows the preview dialog";
     auto* list = dialog->findChild<QListView*>("listView");
     ASSERT_NE(list, nullptr);
-    // The folder is read in the background: wait for both drawings to be
-    // listed, so that no late row moves the one clicked.
-    QModelIndex item;
-    bool both = false;
-    for (int i = 0; i < 500 && !both; ++i) {
-      QTest::qWait(10);
-      item = QModelIndex();
-      bool other = false;
+    // The folder is read and sorted in the background, so a row can still
+    // move under the pointer: click C.kvd once both drawings are listed and
+    // the order has held for a while, and click again, as a user would, if
+    // the list changed under the first click.
+    const auto rowOf = [&](const QString& name) {
       for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
         const QModelIndex at = list->model()->index(row, 0, list->rootIndex());
-        if (at.data().toString() == "C.kvd") item = at;
-        if (at.data().toString() == "B.kvd") other = true;
+        if (at.data().toString() == name) return at;
       }
-      both = item.isValid() && other;
+      return QModelIndex();
+    };
+    bool chosen = false;
+    for (int attempt = 0; attempt < 5 && !chosen; ++attempt) {
+      QModelIndex item;
+      int steady = 0;
+      QRect lastRect;
+      for (int i = 0; i < 1000 && steady < 20; ++i) {
+        QTest::qWait(10);
+        item = rowOf("C.kvd");
+        const bool both = item.isValid() && rowOf("B.kvd").isValid();
+        const QRect rect = both ? list->visualRect(item) : QRect();
+        steady = both && !rect.isEmpty() && rect == lastRect ? steady + 1 : 0;
+        lastRect = rect;
+      }
+      ASSERT_TRUE(item.isValid()) << "C.kvd is listed";
+      list->scrollTo(item);
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(item).center());
+      for (int i = 0; i < 100 && !chosen; ++i) {
+        settle();
+        chosen = dialog->selectedFiles().join(";").contains("C.kvd");
+        if (!chosen) QTest::qWait(10);
+      }
     }
-    ASSERT_TRUE(item.isValid()) << "C.kvd is listed";
-    list->scrollTo(item);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(item).center());
-    settle();
-    ASSERT_TRUE(dialog->selectedFiles().join(";").contains("C.kvd")) << "the click selects C.kvd";
+    ASSERT_TRUE(chosen) << "the click selects C.kvd";
     const QImage shown = dialog->FPaintBox->grab().toImage();
     inked = 0;
     for (int y = 0; y < shown.height(); ++y)

@@ -1,5 +1,8 @@
 #include "support/real_window.h"
 
+#include <gtest/gtest.h>
+
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QKeyEvent>
@@ -7,6 +10,7 @@
 #include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMdiArea>
 #include <cmath>
@@ -113,7 +117,16 @@ void WhenModalShows(std::function<void(QWidget*)> fn) {
     if (QWidget* w = QApplication::activeModalWidget()) {
       timer->stop();
       timer->deleteLater();
+      QPointer<QWidget> shown(w);
       fn(w);
+      // A handler stopped by a failed assertion leaves its dialog up; the
+      // modal loop would then wait for ever and hide the failure in a timeout.
+      if (::testing::Test::HasFatalFailure() && shown && shown->isVisible()) {
+        if (auto* dialog = qobject_cast<QDialog*>(shown.data()))
+          dialog->reject();
+        else
+          shown->close();
+      }
     }
   });
   timer->start();
