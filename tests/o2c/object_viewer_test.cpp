@@ -741,7 +741,7 @@ TEST_F(ObjectViewerOnScreenTest, BackgroundAndUpdateViewAndSaveScreenFromTheirIt
     edit->setText("North");
     QTest::keyClick(edit, Qt::Key_Return);
   });
-  viewer->Item("mAddView")->trigger();
+  ClickButton("AddView");
   for (int i = 0; i < 30; ++i) Key(Qt::Key_Left);
   const double phi = player.Phi();
   viewer->CBo2cViews->setCurrentIndex(0);

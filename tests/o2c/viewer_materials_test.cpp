@@ -486,9 +486,10 @@ TEST_F(ViewerMaterialsOnScreenTest, EditsOfOneMaterialOrOfAllAndTheColourControl
   EXPECT_EQ(v.CurMaterial().diffuse, 0xC8FF00);
 
   // The gradient's marker: above the top white, below the bottom black.
-  v.ShapeColorGradMove(-10000);
+  v.ShapeColorGradMouseDown(0);
+  v.ShapeColorGradMouseMove(-10000);
   EXPECT_EQ(v.CurMaterial().diffuse, 0xFFFFFF);
-  v.ShapeColorGradMove(20000);
+  v.ShapeColorGradMouseMove(10000);
   EXPECT_EQ(v.CurMaterial().diffuse, 0x000000);
 
   // Backspace in the texture field removes the texture.

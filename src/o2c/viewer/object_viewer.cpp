@@ -40,6 +40,7 @@
 #include "dialogs/image_save_dialog.h"
 #include "o2c/player/o2c_player.h"
 #include "o2c/viewer/background_dialog.h"
+#include "o2c/viewer/view_manager.h"
 #include "o2c/viewer/viewer_settings.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -233,7 +234,9 @@ TfObjViewer::TfObjViewer(QWidget* owner) : QMainWindow(owner, Qt::Window) {
   BuildBars();
   SetupButtons();
   SetupLayout();
+  FViewMgr = new TFViewMgr(this);
   ConnectMenus();
+  ConnectViewCommands();
   ConnectMovementBars();
   // 3. The texts and the checks kept with the drawing.
   SetViewerTexts(*this);
@@ -402,12 +405,17 @@ void TfObjViewer::BuildMenus() {
   o2cPopMenu->setObjectName("o2cPopMenu");
   viewCommands(o2cPopMenu, "mp");
   o2cPopMenu->addSeparator();
-  for (const char* n : {"mPopUpViewAdd", "mPopUpViewUpdate", "mPopUpViewManager", "mPopUpDeleteView",
-                        "mPopUpRenameView", "mPopUpDeleteScheme", "mPopUpLockScheme", "mPopUpRenameScheme",
-                        "mPopUpUnlockScheme"})
-    NewItem(o2cPopMenu, n);
   // Scroll bars are a popup item only.
   NewItem(o2cPopMenu, "mpScrollbars", true);
+
+  // The views-and-schemes tree's popup.
+  PopupMenuTreeView = new QMenu(this);
+  PopupMenuTreeView->setObjectName("PopupMenuTreeView");
+  for (const char* n : {"mPopUpViewManager", "mPopUpViewAdd", "mPopUpViewUpdate", "mPopUpDeleteView", "mPopUpRenameView"})
+    NewItem(PopupMenuTreeView, n);
+  PopupMenuTreeView->addSeparator();
+  for (const char* n : {"mPopUpLockScheme", "mPopUpUnlockScheme", "mPopUpRenameScheme", "mPopUpDeleteScheme"})
+    NewItem(PopupMenuTreeView, n);
 
   // The material list's popup: its filters and texture commands.
   auto* matPopup = new QMenu(this);
@@ -526,8 +534,7 @@ void TfObjViewer::BuildBars() {
   QDockWidget* colour = NewToolWindow("TBMaterialColor", Qt::RightDockWidgetArea);
   QDockWidget* materials = NewToolWindow("TBMaterials", Qt::RightDockWidgetArea);
   BuildMaterialWindows(material, colour, materials);
-  QDockWidget* schemes = NewToolWindow("TBViewScheme", Qt::LeftDockWidgetArea);
-  (void)schemes;
+  BuildViewTree(NewToolWindow("TBViewScheme", Qt::LeftDockWidgetArea));
   QDockWidget* xRot = NewToolWindow("TBTrackXRot", Qt::RightDockWidgetArea);
   QDockWidget* zRot = NewToolWindow("TBTrackZRot", Qt::BottomDockWidgetArea);
   for (auto [dock, name, orientation] : {std::tuple{xRot, "TrackXRot", Qt::Vertical},
@@ -655,6 +662,14 @@ void TfObjViewer::PlayerObjectLoaded() {
   GetMyViews();
   FSelMat = FPickedMat = -1;
   FillMaterialLists();
+  // The saved views of the model file, and the view it was last closed at.
+  FViewMgr->LoadViews(FObjectFile, Menu("mAvailViews"), [this](QAction* a) { GetSavedView(a); });
+  if (FViewMgr->ApplyViewByName(*FPlayer, std::string(), Menu("mSchemes"))) {
+    SetLights(FPlayer->Lights(), true);
+    AfterViewRestore();
+  }
+  TreeViewCreateItems();
+  EnableDisableViewMenuItems();
 }
 
 // ---- closing and destruction --------------------------------------------------------------
@@ -664,6 +679,7 @@ void TfObjViewer::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
+  if (FPlayer && FObjectLoaded) FViewMgr->SaveLastView(*FPlayer, CurSchemeName());
   if (FRememberView && FPlayer && FObjectLoaded) {
     FView.ReadFromPlayer(*FPlayer);
     if (FView.valid) {
@@ -1122,8 +1138,6 @@ void TfObjViewer::ConnectMenus() {
   both("mFullScreenMode", [this](QAction*) { ToggleFullScreenMode(); });
   both("mSaveScreen", [this](QAction*) { SaveScreen(); });
   on("mExit", [this](QAction*) { close(); });
-  on("mAddView", [this](QAction*) { SBAddViewClick(); });
-  on("mPopUpViewAdd", [this](QAction*) { SBAddViewClick(); });
   on("AddView", [this](QAction*) { SBAddViewClick(); });
   on("UpdateView", [this](QAction*) { SBViewUpdateClick(); });
   on("DeleteView", [this](QAction*) { SBDeleteViewClick(); });

@@ -37,10 +37,13 @@ class QMenu;
 class QSlider;
 class QToolBar;
 class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace krvn {
 
 class FormDpi;
+class TFViewMgr;
 class TO2CPlayer;
 namespace platform {
 class TUserImageList;
@@ -121,6 +124,40 @@ class TfObjViewer : public QMainWindow {
   void CBo2cViewsSelect();
   // The proposal of Add View for a list of names.
   static std::string ProposedViewName(const std::vector<std::string>& names);
+
+  // ---- saved views and the views-and-schemes tree -------------------------------------
+  TFViewMgr& ViewManager() const { return *FViewMgr; }
+  void ClearTreeViewItems();
+  void TreeViewCreateItems();
+  void AddNode2Tree(bool underSchemes, const std::string& caption, int image);
+  void EnableDisableViewMenuItems();
+  void GetSavedView(QAction* item);
+  void TreeViewChange();
+  void TreeViewContextMenu(const QPoint& at);
+  void mAddViewClick();
+  void mUpdateViewClick(bool fromTree);
+  void mPopUpDeleteViewClick();
+  void mPopUpRenameViewClick();
+  void mManageViewsClick();
+  void mPlayAllViewsClick();
+  void mBatchViewsClick();
+  void mWebPublishClick();
+  // Publishing reads scheme files into the lists: they are kept and put back.
+  void KeepMaterialLists();
+  void RestoreMaterialLists();
+  QTreeWidget* TreeView = nullptr;
+  QMenu* PopupMenuTreeView = nullptr;
+  int32_t TreeNodeIndex() const { return FTreeNodeIndex; }
+
+  // ---- image and object output ------------------------------------------------------
+  void mSaveImageClick();
+  void mCopyClick(bool raytrace);
+  void mpCopyHTMLClick();
+  void mSaveObjectClick();
+  void mSaveTexturesClick();
+  void mInfoClick();
+  // The size Save Image and Copy start from: the player's, at most 2048 wide.
+  static void RenderSize(int width, int height, int32_t& w, int32_t& h);
 
   // ---- lights, display modes, background --------------------------------------------
   void SetLights(int32_t mask, bool addDummy);
@@ -225,7 +262,12 @@ class TfObjViewer : public QMainWindow {
   void ScrollSpecChange();
   void ScrollAlphaChange();
   void ScrollRefIdxChange();
-  void CheckBoxClick(QCheckBox* box);
+  void ChkSelfLitClick();
+  void ChkBothFaceClick();
+  void ChkRefIdealClick();
+  void ChkTexMaskClick();
+  void ChkTexColClick();
+  void ChkTexReflClick();
   void SBTexNameClick();
   void EditTexNameChange();
   void EditTexNameKeyUp(int key);
@@ -236,7 +278,13 @@ class TfObjViewer : public QMainWindow {
   void ImageColorCubeMouseDown(Qt::MouseButton button, QPoint at);
   void ImageColorCubeMouseMove(Qt::MouseButtons buttons, QPoint at);
   void ImageColorCubeMouseUp(Qt::MouseButton button, QPoint at);
-  void ShapeColorGradMove(int dy);
+  // The marker and the gradient take screen rows; a press on the gradient
+  // goes to the marker.
+  void ShapeColorGradMouseDown(int y);
+  void ShapeColorGradMouseMove(int y);
+  void ImageColorGradMouseDown(int y);
+  void PanelClrCubeResize();
+  void SpinRGBExit();
   void PanelColorGradResize();
   void RenderColourCube();
   void BtnSelectionClick();
@@ -327,6 +375,9 @@ class TfObjViewer : public QMainWindow {
   bool Checked(const char* name) const;
 
   // Views.
+  void ConnectViewCommands();
+  void BuildViewTree(QDockWidget* dock);
+  int32_t PopupSchemeItem() const;
   bool FindNamedView(const std::string& name, AtrRecord& r, To2cView& view) const;
   void AfterViewRestore();
   void StoreNamedView(const std::string& name);
@@ -361,6 +412,7 @@ class TfObjViewer : public QMainWindow {
   void EditAll(const std::function<void(ViewerMaterialRec&)>& change);
   int ScrollValue(const char* name) const;
   bool EditingDiffuse() const;
+  void FlagBoxClick(const char* box, int32_t bit);
   void PickCubeColour(QPoint at);
   void FillFileList(const char* listName, const char* button, const char* recurse, int32_t hintMsg,
                     const std::string& folder, const std::vector<std::string>& extensions);
@@ -387,6 +439,7 @@ class TfObjViewer : public QMainWindow {
   std::string FSelTexture;
   uint32_t FGradBase = 0xFFFFFF;
   int FGradTop = 0, FGradBottom = 0;
+  int FGradDragY = 0;
   int FCubeRotX = 45, FCubeRotY = 45;
   QPoint FCubeDragStart;
   bool FCubeDragging = false;
@@ -396,6 +449,10 @@ class TfObjViewer : public QMainWindow {
   std::string FFilterText;
 
   std::unique_ptr<FormDpi> FDpi;
+  TFViewMgr* FViewMgr = nullptr;
+  std::vector<MatItem> FKeptMatList;
+  std::vector<std::string> FKeptTexList;
+  int32_t FTreeNodeIndex = -1;
   To2cView FView;
   TO2CPlayer* FPlayer = nullptr;
   std::unique_ptr<platform::TUserImageList> FUserImages;
@@ -434,6 +491,14 @@ class TfObjViewer : public QMainWindow {
   QEventLoop* FLoop = nullptr;
   std::map<QObject*, std::string> FMovementButtons;
 };
+
+// Image type codes of file extensions (upper case, with the dot): ".JPG"
+// 0, ".PNG" 2, ".TIF" 3, ".GIF" 5, ".TGA" 6, ".PCD" 7, ".PCX" 8, ".BMP" 9,
+// ".EPS" 10, ".PDF" 11; any other 0.
+int32_t ImageTypeOfExt(const std::string& extension);
+// Writes the image in the format of the type code; 4344 for a type that
+// cannot be written.
+bool SaveBitmapAs(const QImage& image, const std::string& file, int32_t type, bool busyCursor, int32_t depth);
 
 // Every caption, hint and hidden item of the viewer, the filter scopes,
 // the check states from the drawing, the player's settings and the layout

@@ -42,6 +42,7 @@
 #include "dialogs/preview_open_dialog.h"
 #include "o2c/player/o2c_player.h"
 #include "o2c/viewer/object_viewer.h"
+#include "o2c/viewer/view_manager.h"
 #include "o2c/viewer/viewer_colour_cube.h"
 #include "o2c/viewer/viewer_settings.h"
 #include "platform/dialogs.h"
@@ -116,19 +117,16 @@ class ViewerItemDelegate : public QStyledItemDelegate {
 class GradientMarker : public QFrame {
  public:
   using QFrame::QFrame;
-  std::function<void(int)> moved;
+  std::function<void(int)> pressed, moved;  // screen rows
 
  protected:
-  void mousePressEvent(QMouseEvent* e) override { last_ = e->globalPosition().toPoint().y(); }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (pressed) pressed(e->globalPosition().toPoint().y());
+  }
   void mouseMoveEvent(QMouseEvent* e) override {
     if (!(e->buttons() & Qt::LeftButton)) return;
-    const int y = e->globalPosition().toPoint().y();
-    if (moved) moved(y - last_);
-    last_ = y;
+    if (moved) moved(e->globalPosition().toPoint().y());
   }
-
- private:
-  int last_ = 0;
 };
 
 // A label that reports its mouse.
@@ -207,7 +205,15 @@ void TfObjViewer::BuildMaterialWindows(QDockWidget* material, QDockWidget* colou
       auto* c = Named<QCheckBox>(page, box);
       layout->addWidget(c, row + col / 3, col % 3);
       ++col;
-      connect(c, &QCheckBox::clicked, this, [this, c] { CheckBoxClick(c); });
+      const std::string name = box;
+      connect(c, &QCheckBox::clicked, this, [this, name] {
+        if (name == "ChkSelfLit") ChkSelfLitClick();
+        else if (name == "ChkBothFace") ChkBothFaceClick();
+        else if (name == "ChkRefIdeal") ChkRefIdealClick();
+        else if (name == "ChkTexMask") ChkTexMaskClick();
+        else if (name == "ChkTexCol") ChkTexColClick();
+        else ChkTexReflClick();
+      });
     }
     row += 2;
     auto* tex = Named<QLineEdit>(page, "EditTexName");
@@ -244,9 +250,12 @@ void TfObjViewer::BuildMaterialWindows(QDockWidget* material, QDockWidget* colou
     auto* gradImage = Named<QLabel>(grad, "ImageColorGrad");
     auto* marker = Named<GradientMarker>(grad, "ShapeColorGrad");
     marker->setFrameShape(QFrame::Box);
-    marker->moved = [this](int dy) { ShapeColorGradMove(dy); };
+    marker->pressed = [this](int y) { ShapeColorGradMouseDown(y); };
+    marker->moved = [this](int y) { ShapeColorGradMouseMove(y); };
     layout->addWidget(grad, 0, 3);
-    (void)gradImage;
+    auto* gradLabel = qobject_cast<QLabel*>(gradImage);
+    gradLabel->installEventFilter(this);
+    cubePanel->installEventFilter(this);
     int col = 0;
     for (const char* s : {"SpinR", "SpinG", "SpinB"}) {
       auto* spin = Named<QSpinBox>(page, s);
@@ -256,6 +265,7 @@ void TfObjViewer::BuildMaterialWindows(QDockWidget* material, QDockWidget* colou
       connect(spin, qOverload<int>(&QSpinBox::valueChanged), this, [this] {
         if (!FSpinsDetached) SpinRGBChange();
       });
+      connect(spin, &QSpinBox::editingFinished, this, [this] { SpinRGBExit(); });
     }
     auto panelPair = [&](const char* outer, const char* inner, int column, bool lowered) {
       auto* o = Named<QFrame>(page, outer);
@@ -451,13 +461,30 @@ void TfObjViewer::ConnectMaterialItems() {
   for (const char* n : {"mClearMatName", "pmmClearMatName"}) on(n, [this] { mClearMatNameClick(); });
   for (const char* n : {"mSaveMaterial", "pmmSaveMaterial"}) on(n, [this] { mSaveMaterialClick(); });
   on("mSaveScheme", [this] { mSaveSchemeClick(); });
-  on("mSaveAsScheme", [this] { SaveSchemeAs(false); });
+  on("mSaveAsScheme", [this] {
+    if (SaveSchemeAs(false)) TreeViewCreateItems();
+  });
   on("mSchemeNone", [this] { SelectScheme(0); });
   on("BtnSelection", [this] { BtnSelectionClick(); });
-  on("mPopUpDeleteScheme", [this] { DeleteScheme(FCurScheme); });
-  on("mPopUpRenameScheme", [this] { RenameScheme(FCurScheme); });
-  on("mPopUpLockScheme", [this] { ToggleSchemeLock(FCurScheme); });
-  on("mPopUpUnlockScheme", [this] { ToggleSchemeLock(FCurScheme); });
+  // The tree's popup acts on the scheme under the mouse.
+  on("mPopUpDeleteScheme", [this] {
+    DeleteScheme(PopupSchemeItem());
+    TreeViewCreateItems();
+  });
+  on("mPopUpRenameScheme", [this] {
+    const int32_t item = PopupSchemeItem();
+    QAction* a = SchemeItem(item);
+    const std::string before = a ? platform::QStringToCp1252(a->text()) : std::string();
+    RenameScheme(item);
+    const std::string after = a ? platform::QStringToCp1252(a->text()) : std::string();
+    if (after != before) FViewMgr->RenameSchemeInViews(before, after);
+    TreeViewCreateItems();
+  });
+  for (const char* n : {"mPopUpLockScheme", "mPopUpUnlockScheme"})
+    on(n, [this] {
+      ToggleSchemeLock(PopupSchemeItem());
+      TreeViewCreateItems();
+    });
   // The filters: the material parameter items have their own handlers.
   const std::pair<const char*, void (TfObjViewer::*)()> own[] = {
       {"None", &TfObjViewer::mFilterNoneClick},     {"Transparent", &TfObjViewer::mFilterTransparentClick},
@@ -500,6 +527,22 @@ bool TfObjViewer::MaterialControlEvent(QObject* watched, QEvent* e) {
     return true;
   }
   if (e->type() == QEvent::KeyPress && n == QLatin1String("EditTexName")) return true;
+  if (e->type() == QEvent::Resize && n == QLatin1String("PanelClrCube")) {
+    PanelClrCubeResize();
+    return false;
+  }
+  if (e->type() == QEvent::MouseButtonPress && n == QLatin1String("ImageColorGrad")) {
+    auto* press = static_cast<QMouseEvent*>(e);
+    if (press->button() != Qt::LeftButton) return false;
+    ImageColorGradMouseDown(press->globalPosition().toPoint().y());
+    return true;
+  }
+  if (e->type() == QEvent::MouseMove && n == QLatin1String("ImageColorGrad")) {
+    auto* move = static_cast<QMouseEvent*>(e);
+    if (!(move->buttons() & Qt::LeftButton)) return false;
+    ShapeColorGradMouseMove(move->globalPosition().toPoint().y());
+    return true;
+  }
   if (e->type() == QEvent::MouseButtonPress) {
     if (n == QLatin1String("PanelColDif")) PanelColDifClick();
     else if (n == QLatin1String("PanelColSpec")) PanelColSpecClick();
@@ -660,20 +703,22 @@ void TfObjViewer::ScrollRefIdxChange() {
   });
 }
 
-void TfObjViewer::CheckBoxClick(QCheckBox* box) {
-  const std::string n = platform::QStringToCp1252(box->objectName());
-  constexpr std::pair<const char*, int> kBits[] = {{"ChkTexMask", kVmMask},    {"ChkSelfLit", kVmSelfLit},
-                                                   {"ChkTexCol", kVmMix},      {"ChkBothFace", kVmBothFace},
-                                                   {"ChkTexRefl", kVmTexRefl}, {"ChkRefIdeal", kVmRefIdeal}};
-  for (const auto& [name, bit] : kBits) {
-    if (n != name) continue;
-    const bool on = box->isChecked();
-    EditCurrentOrAll([on, bit = bit](ViewerMaterialRec& r) {
-      r.flags = static_cast<int32_t>(on ? BitSet(static_cast<uint32_t>(r.flags), bit)
-                                        : BitClear(static_cast<uint32_t>(r.flags), bit));
-    });
-  }
+void TfObjViewer::FlagBoxClick(const char* name, int32_t bit) {
+  auto* box = Control<QCheckBox>(name);
+  if (!box) return;
+  const bool on = box->isChecked();
+  EditCurrentOrAll([on, bit](ViewerMaterialRec& r) {
+    r.flags = static_cast<int32_t>(on ? BitSet(static_cast<uint32_t>(r.flags), bit)
+                                      : BitClear(static_cast<uint32_t>(r.flags), bit));
+  });
 }
+
+void TfObjViewer::ChkTexMaskClick() { FlagBoxClick("ChkTexMask", kVmMask); }
+void TfObjViewer::ChkSelfLitClick() { FlagBoxClick("ChkSelfLit", kVmSelfLit); }
+void TfObjViewer::ChkTexColClick() { FlagBoxClick("ChkTexCol", kVmMix); }
+void TfObjViewer::ChkBothFaceClick() { FlagBoxClick("ChkBothFace", kVmBothFace); }
+void TfObjViewer::ChkTexReflClick() { FlagBoxClick("ChkTexRefl", kVmTexRefl); }
+void TfObjViewer::ChkRefIdealClick() { FlagBoxClick("ChkRefIdeal", kVmRefIdeal); }
 
 void TfObjViewer::SBTexNameClick() {
   auto* e = Control<QLineEdit>("EditTexName");
@@ -831,13 +876,30 @@ uint32_t TfObjViewer::GradientColourAt(int y) const {
   return FromQRgb(g.pixel(std::min(2, g.width() - 1), py));
 }
 
-void TfObjViewer::ShapeColorGradMove(int dy) {
+void TfObjViewer::ShapeColorGradMouseDown(int y) { FGradDragY = y; }
+
+void TfObjViewer::ShapeColorGradMouseMove(int y) {
   auto* marker = Control<QFrame>("ShapeColorGrad");
+  const int dy = y - FGradDragY;
+  FGradDragY = y;
   if (!marker) return;
-  const int y = std::clamp(marker->y() + dy, FGradTop, FGradBottom);
-  marker->move(marker->x(), y);
-  SetRGBSpins(GradientColourAt(y), true);
+  const int row = std::clamp(marker->y() + dy, FGradTop, FGradBottom);
+  marker->move(marker->x(), row);
+  SetRGBSpins(GradientColourAt(row), true);
   QApplication::processEvents();
+}
+
+void TfObjViewer::ImageColorGradMouseDown(int y) { ShapeColorGradMouseDown(y); }
+
+void TfObjViewer::PanelClrCubeResize() {
+  // A hidden window draws when it is shown and laid out.
+  auto* panel = Control<QWidget>("PanelClrCube");
+  if (panel && panel->isVisible()) RenderColourCube();
+}
+
+void TfObjViewer::SpinRGBExit() {
+  for (const char* name : {"SpinR", "SpinG", "SpinB"})
+    if (auto* s = Control<QSpinBox>(name); s && s->text().trimmed().isEmpty()) s->setValue(0);
 }
 
 // ---- selection mode and picking ----------------------------------------------------------------
