@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QAction>
+#include <QtGui/QContextMenuEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -428,6 +429,57 @@ TEST_F(SavedViewsOnScreenTest, AViewAddedWithCtrlAReturnsThePictureAndOutlivesTh
   viewer->Menu("mAvailViews")->actions().first()->trigger();
   EXPECT_TRUE(Close(Pixels(), updated));
   EXPECT_FALSE(Close(front, updated));
+}
+
+TEST_F(SavedViewsOnScreenTest, TheTreesPopupOffersWhatItsNodeAllowsAndRebuildsKeepSelectionAndFolding) {
+  writeFile("scene.gtv", "[North]\r\nVrp=0 0 0\r\nEye=5 5 5\r\n[South]\r\nVrp=0 0 0\r\nEye=-5 -5 5\r\n");
+  Open();
+  QTreeWidget* tree = viewer->TreeView;
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  QTreeWidgetItem* views = tree->topLevelItem(0);
+  QTreeWidgetItem* schemes = tree->topLevelItem(1);
+  ASSERT_EQ(views->childCount(), 2);
+  ASSERT_GE(schemes->childCount(), 1) << "<None> first";
+  views->setExpanded(true);
+  schemes->setExpanded(true);
+  QTest::qWait(20);
+  // The popup's enabled items for a right click on a node.
+  auto popup = [&](QTreeWidgetItem* node) {
+    const QPoint at = tree->visualItemRect(node).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &event);
+    std::vector<std::string> on;
+    for (QAction* a : viewer->PopupMenuTreeView->actions())
+      if (!a->isSeparator() && a->isEnabled()) on.push_back(a->objectName().toStdString());
+    viewer->PopupMenuTreeView->hide();
+    return on;
+  };
+  EXPECT_TRUE(popup(schemes->child(0)).empty()) << "<None> offers nothing";
+  EXPECT_TRUE(popup(schemes).empty());
+  EXPECT_EQ(popup(views), (std::vector<std::string>{"mPopUpViewManager", "mPopUpViewAdd"}));
+  EXPECT_EQ(popup(views->child(1)), (std::vector<std::string>{"mPopUpViewManager", "mPopUpViewAdd", "mPopUpViewUpdate",
+                                                             "mPopUpDeleteView", "mPopUpRenameView"}));
+
+  // Rename and delete act on the node the popup was opened on.
+  popup(views->child(1));
+  AnswerName("West");
+  viewer->Item("mPopUpRenameView")->trigger();
+  EXPECT_EQ(views->child(1)->text(0), "West");
+  EXPECT_EQ(Captions(*viewer->Menu("mAvailViews")), (std::vector<std::string>{"North", "West"}));
+  popup(views->child(0));
+  dialogAnswers.push_back(platform::kMrYes);
+  viewer->Item("mPopUpDeleteView")->trigger();
+  ASSERT_EQ(views->childCount(), 1);
+  EXPECT_EQ(views->child(0)->text(0), "West");
+  EXPECT_EQ(TKVIniFile(ViewFile()).ReadSections(), std::vector<std::string>{"West"});
+
+  // A rebuild keeps the selected node and a folded root folded.
+  tree->setCurrentItem(views->child(0));
+  schemes->setExpanded(false);
+  viewer->TreeViewCreateItems();
+  EXPECT_EQ(tree->currentItem()->text(0), "West");
+  EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
+  EXPECT_FALSE(tree->topLevelItem(1)->isExpanded());
 }
 
 TEST_F(SavedViewsOnScreenTest, SaveImageAsPngConvertsTheRenderedBitmapAndRemovesIt) {

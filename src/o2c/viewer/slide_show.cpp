@@ -278,6 +278,8 @@ TFSlideShow::TFSlideShow(TfObjViewer* viewer) : QDialog(viewer), viewer_(viewer)
   }
   publish[2]->setChecked(true);
   ChkResizeAllClick();
+  setFixedSize(sizeHint());
+  RestoreDialogPlacement(this, dpi_, "fTalvex", 0, true);
 }
 
 TFSlideShow::~TFSlideShow() = default;

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "shell/form_dpi.h"
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -61,6 +63,7 @@ class TFSlideShow : public QDialog {
   int PublishItem() const;
   TfObjViewer* viewer_;
   std::string objectPath_;
+  FormDpi dpi_;
 };
 
 // The slide-show dialog's fixed texts.

@@ -211,7 +211,7 @@ void WriteViewSection(TKVIniFile& ini, const std::string& section, const SavedVi
 
 // ---- the form -------------------------------------------------------------------------------
 
-TFViewMgr::TFViewMgr(QWidget* owner) : QDialog(owner) {
+TFViewMgr::TFViewMgr(QWidget* owner) : QDialog(owner), FDpi(std::make_unique<FormDpi>()) {
   setObjectName("FViewMgr");
   setModal(true);
   auto* grid = new QGridLayout(this);
@@ -292,6 +292,7 @@ TFViewMgr::TFViewMgr(QWidget* owner) : QDialog(owner) {
             FWork.insert(FWork.begin() + std::clamp(target, 0, static_cast<int>(FWork.size())), moved);
             FChanged = true;
           });
+  RestoreDialogPlacement(this, *FDpi, "fTalvex", 0, true);
 }
 
 TFViewMgr::~TFViewMgr() = default;
@@ -319,6 +320,7 @@ void TFViewMgr::showEvent(QShowEvent* e) {
 }
 
 void TFViewMgr::closeEvent(QCloseEvent* e) {
+  SaveFormPlacement(this, *FDpi);
   if (FOldHookMode != 0) SetAppMessageHook(FOldHookMode == 1);
   FOldHookMode = 0;
   // Hidden, not freed: the viewer keeps the manager.

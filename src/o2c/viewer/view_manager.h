@@ -7,6 +7,8 @@
 
 #include <QtWidgets/QDialog>
 
+#include <memory>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -24,6 +26,7 @@ class QToolButton;
 
 namespace krvn {
 
+class FormDpi;
 class TO2CPlayer;
 class TKVIniFile;
 
@@ -158,6 +161,7 @@ class TFViewMgr : public QDialog {
   bool FChanged = false, FOk = false, FFirstShow = true;
   int FOldHookMode = 0;
   ViewHandler FHandler;
+  std::unique_ptr<FormDpi> FDpi;
 };
 
 }  // namespace krvn
