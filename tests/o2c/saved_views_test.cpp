@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QAction>
+#include <QtGui/QClipboard>
 #include <QtGui/QContextMenuEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -20,6 +21,7 @@
 #include <QtWidgets/QTreeWidget>
 #include <QtTest/QTest>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -506,6 +508,37 @@ TEST_F(SavedViewsOnScreenTest, SaveImageAsPngConvertsTheRenderedBitmapAndRemoves
   EXPECT_EQ(written.width(), 200);
   EXPECT_EQ(written.height(), static_cast<int>(std::nearbyint(200.0 * h / w)));
   EXPECT_FALSE(std::filesystem::exists(nativePath("shot.bmp"))) << "the rendered bitmap is removed";
+
+  // Copy Bitmap puts the player's picture on the clipboard.
+  viewer->Item("mCopy")->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(w, h));
+
+  // Info: one box with the counts after their messages.
+  setMessageTexts("KrvnWin.Msg", {{5474, "Mats="}, {5475, "Texs="}});
+  viewer->Item("mInfo")->trigger();
+  ASSERT_FALSE(dialogs.empty());
+  EXPECT_NE(dialogs.back().text.find("Mats=1\nTexs=0"), std::string::npos) << dialogs.back().text;
+}
+
+TEST_F(SavedViewsOnScreenTest, ACapturedPictureIsAPathAndAFileUrlBecomesOne) {
+  Open();
+  TO2CPlayer& player = *viewer->Player();
+  QImage sky(4, 4, QImage::Format_RGB32);
+  sky.fill(Qt::blue);
+  ASSERT_TRUE(sky.save(QString::fromStdString(nativePath("sky.png"))));
+  player.SetBackPicMode(2);
+  for (const std::string& url : {nativePath("sky.png"), "file://" + nativePath("sky.png")}) {
+    player.SetBackPictureURL(url);
+    SavedViewRec v;
+    ASSERT_TRUE(viewer->ViewManager().CaptureView(player, "Wood", v));
+    EXPECT_EQ(v.backImage, programDir() + "sky.png") << url;
+    EXPECT_TRUE(v.tiled);
+    EXPECT_EQ(v.scheme, "Wood");
+  }
+  player.SetBackPicMode(0);
+  SavedViewRec v;
+  ASSERT_TRUE(viewer->ViewManager().CaptureView(player, "", v));
+  EXPECT_TRUE(v.backImage.empty()) << "no picture shown, none kept";
 }
 
 TEST_F(SavedViewsOnScreenTest, BatchRenderWritesOneImagePerMarkedViewAndReturnsToTheView) {
@@ -535,6 +568,31 @@ TEST_F(SavedViewsOnScreenTest, BatchRenderWritesOneImagePerMarkedViewAndReturnsT
   EXPECT_FALSE(std::filesystem::exists(nativePath("Out/Far.png"))) << "a name cannot climb out of the folder";
   EXPECT_FALSE(std::filesystem::exists(nativePath("Out/Inner/Near.bmp")));
   EXPECT_TRUE(Close(Pixels(), before)) << "the view shown before the batch";
+
+  // Every target there and the answer No: no file changes.
+  const auto written = std::filesystem::last_write_time(nativePath("Out/Inner/Near.png"));
+  std::filesystem::last_write_time(nativePath("Out/Inner/Near.png"), written - std::chrono::hours(1));
+  dialogAnswers.push_back(platform::kMrNo);
+  test::WhenModalShows([this](QWidget* w) {
+    auto* dialog = dynamic_cast<TFBatchRender*>(w);
+    ASSERT_NE(dialog, nullptr);
+    test::WhenModalShows([this](QWidget* b) {
+      dynamic_cast<TMyFolderBrowse*>(b)->SelectFolder(path("Out/Inner"));
+      QTest::mouseClick(dynamic_cast<TMyFolderBrowse*>(b)->BtnOk, Qt::LeftButton);
+    });
+    QTest::mouseClick(dialog->BtnOk, Qt::LeftButton);
+  });
+  viewer->Item("mBatchViews")->trigger();
+  EXPECT_EQ(std::filesystem::last_write_time(nativePath("Out/Inner/Near.png")), written - std::chrono::hours(1));
+
+  // Slideshow: every view in turn, the last one stays.
+  viewer->ViewManager().PauseMs = 0;
+  dialogAnswers.push_back(platform::kMrYes);
+  viewer->Item("mPlayAllViews")->trigger();
+  const QImage played = Pixels();
+  viewer->Menu("mAvailViews")->actions().last()->trigger();
+  EXPECT_EQ(Pixels(), played);
+  EXPECT_FALSE(Close(played, before));
 }
 
 TEST_F(SavedViewsOnScreenTest, ThePageCallsOneSchemeFunctionPerSchemeAndKeepsUnsavedEdits) {
