@@ -246,6 +246,27 @@ TEST_F(MaterialEditorTest, CancelWritesNothingAndTheNoneEntryIsNeverWritten) {
   EXPECT_EQ(GetLoadedMaterials(false, false), (std::vector<std::string>{"Brick"}));
 }
 
+TEST_F(MaterialEditorTest, UnloadAsksThenActsOnTheDrawingAtOnce) {
+  for (const char* n : {"A", "B", "C"}) Add(n);
+  const EntRecord e = Line(3);
+  WhenModalShows([&](QWidget* w) {
+    auto* editor = dynamic_cast<TFo2cParams*>(w);
+    ASSERT_NE(editor, nullptr);
+    Select(editor->CBMaterial, "B");
+    editor->BtnUnload->click();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].rfind(msg_get(kMsgMatUnloadAsk) + "B\"?", 0), 0u) << asked[0];
+    EXPECT_LT(editor->CBMaterial->findText("B", Qt::MatchFixedString), 0);
+    EXPECT_TRUE(editor->Current()->none);
+    editor->CancelButton->click();
+  });
+  menu_cmd_run(1029);
+  std::vector<std::string> numbered;
+  for (const MaterialRec& r : matList(&space)) numbered.push_back(MatName(r) + "=" + std::to_string(r.number));
+  EXPECT_EQ(numbered, (std::vector<std::string>{"A=1", "C=2"}));
+  EXPECT_EQ(ReadEntity(e.addr).material, 2);
+}
+
 TEST_F(MaterialEditorTest, TheTextureScaleIsALengthInInches) {
   SetSavevarUnitSystem(7);  // millimetres
   EXPECT_EQ(MatScaleText(1.0), tostr(32.0));
