@@ -588,7 +588,13 @@ void TFo2cParams::showEvent(QShowEvent* event) {
   const int32_t dpi = dpi_.ScaledPPI > 0 ? dpi_.ScaledPPI : 96;
   const std::string folder = EdIconFolder();
   auto icon = [&](QPushButton* b, const std::string& base, bool preset) {
-    platform::ButtonIconSet(*b, platform::IconLoad(EdIconName(base, dpi, preset), folder, 0, true, false));
+    const std::string name = EdIconName(base, dpi, preset);
+    // Without its picture a button says what it does in words.
+    if (!platform::BuiltInIconExists(name) && !platform::FileExists(folder + name + ".png")) {
+      b->setText(b->toolTip());
+      return;
+    }
+    platform::ButtonIconSet(*b, platform::IconLoad(name, folder, 0, true, false));
   };
   icon(BtnCopy, "STD_Copy", false);
   icon(BtnPaste, "STD_Paste", false);
