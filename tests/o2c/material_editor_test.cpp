@@ -25,6 +25,7 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "dialogs/name_entry_dialog.h"
+#include "o2c/export/preview_frames.h"
 #include "o2c/materials/material_editor.h"
 #include "o2c/materials/material_files.h"
 #include "o2c/materials/material_table.h"
@@ -237,7 +238,11 @@ TEST_F(MaterialEditorTest, CancelWritesNothingAndTheNoneEntryIsNeverWritten) {
     EXPECT_FALSE(editor->OpaEdit->isEnabled());
     Select(editor->CBMaterial, "Brick");
     editor->BtnMatGlass->click();
-    editor->CancelButton->click();
+    // A right click on the preview leaves the dialog up; anywhere else it cancels.
+    QTest::mouseClick(editor->FrPreview, Qt::RightButton);
+    EXPECT_TRUE(editor->isVisible());
+    QTest::mouseClick(editor->OpacityBar, Qt::RightButton);
+    EXPECT_FALSE(editor->isVisible());
   });
   menu_cmd_run(1029);
   EXPECT_EQ(+Stored("Brick").opacityPct, 100);

@@ -255,8 +255,8 @@ void TFo2cAssign::FormResize() {
 bool TFo2cAssign::OwnEvent(QWidget* target, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
     QWidget* under = QApplication::widgetAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
-    QWidget* w = under ? under : target;
-    if (w && (w == FrPreview || FrPreview->isAncestorOf(w))) return true;
+    for (QWidget* w : {target, under})
+      if (w && (w == FrPreview || FrPreview->isAncestorOf(w))) return true;
   }
   return false;
 }

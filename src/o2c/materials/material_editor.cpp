@@ -619,7 +619,7 @@ bool TFo2cParams::OwnEvent(QWidget* target, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
     QWidget* under = QApplication::widgetAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
     // A right click on the preview belongs to the preview (its shape list).
-    if (PreviewOwns(under ? under : target)) return true;
+    if (PreviewOwns(target) || PreviewOwns(under)) return true;
   }
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
