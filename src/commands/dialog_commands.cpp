@@ -188,15 +188,17 @@ constexpr DialogCommandRow kRows[] = {
     {1018, 1019, K::SavevarByte, 1846, 1, 0},
     {1020, 1020, K::Chain, 191, 0, 0},
     {1021, 1021, K::Chain, 193, 0, 0},
-    {1022, 1023, K::Unbuilt, 0, 0, 0},  // default 3D view, material assignment
+    {1022, 1022, K::Unbuilt, 0, 0, 0},  // default 3D view
+    {1023, 1023, K::Material, 0, 0, 0},  // material assignment
     {1024, 1025, K::SavevarByte, 1814, 1, 0},
     {1026, 1026, K::Unwind, 0, 0, 0},
-    {1027, 1029, K::Unbuilt, 0, 0, 0},  // bitmap fills, material editor
+    {1027, 1028, K::Unbuilt, 0, 0, 0},  // bitmap fills
+    {1029, 1029, K::Material, 0, 0, 0},  // material editor
     {1030, 1030, K::Done, 0, 0, 0},
     {1031, 1032, K::Material, 0, 0, 0},  // objects by entity or layer (o2c/materials/material_commands.cpp)
     {1033, 1035, K::Unbuilt, 0, 0, 0},   // wall style display values
     {1036, 1036, K::Material, 0, 0, 0},  // material files
-    {1037, 1038, K::Unbuilt, 0, 0, 0},   // material assignment
+    {1037, 1038, K::Material, 0, 0, 0},  // material assignment by layer or by colour
     {1039, 1039, K::Done, 0, 0, 0},      // the model in the object viewer (below)
     {1040, 1041, K::Unbuilt, 0, 0, 0},   // viewer, marker
     {1042, 1043, K::Unbuilt, 0, 0, 0},  // text regeneration

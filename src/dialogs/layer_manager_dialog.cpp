@@ -48,6 +48,7 @@
 #include "dialogs/colour_palette_dialog.h"
 #include "core/drawing_state.h"
 #include "dialogs/integer_prompt.h"
+#include "o2c/materials/material_assign.h"
 #include "layers_symbols/layer_select.h"
 #include "layers_symbols/layer_views.h"
 #include "shell/toolbar_user.h"
@@ -201,33 +202,6 @@ void RefreshUiStates() {
 
 void SetNewLayerCountAsker(NewLayerCountAsker asker) { Asker() = std::move(asker); }
 void SetMaterialAssigner(MaterialAssigner assigner) { Assigner() = std::move(assigner); }
-
-TFo2cAssign::TFo2cAssign(const std::string& caption, int32_t material, QWidget* owner) : QDialog(owner) {
-  setObjectName("Fo2cAssign");
-  setWindowTitle(QLayerManagerDialog(caption));
-  auto* layout = new QVBoxLayout(this);
-  List = new QListWidget(this);
-  for (const std::string& n : Materials().LoadedMaterials()) List->addItem(QLayerManagerDialog(n));
-  std::string name;
-  if (material > 0 && Materials().MaterialName(ActiveAddrSpace(), material, name)) {
-    const auto found = List->findItems(QLayerManagerDialog(name), Qt::MatchFixedString);
-    if (!found.isEmpty()) List->setCurrentItem(found.front());
-  }
-  layout->addWidget(List);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  layout->addWidget(buttons);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(List, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
-}
-
-bool TFo2cAssign::Execute(const std::string& caption, int32_t& material, QWidget* owner) {
-  if (Materials().LoadedMaterials().empty()) return false;
-  TFo2cAssign dialog(caption, material, owner);
-  if (dialog.exec() != QDialog::Accepted || !dialog.List->currentItem()) return false;
-  material = dialog.List->currentRow() == 0 ? 0 : Materials().FindName(ActiveAddrSpace(), dialog.List->currentItem()->text().toStdString());
-  return true;
-}
 
 void ComboFitDropWidth(QComboBox* box) {
   if (!box) return;
@@ -1416,12 +1390,13 @@ void TLyrMgr::MaterialsClick() {
   if (chosen == 0) return;
   int32_t one = 0;
   while (!List.Selected(one)) ++one;
-  int32_t material = chosen == 1 ? List.Item(one).Material : 0;
+  int32_t material = chosen == 1 ? List.Item(one).Material : -1;
   const std::string caption = chosen == 1 ? List.Item(one).DisplayName : msg_get(kMsgSeveralLayersMaterial);
-  const bool ok = Assigner() ? Assigner()(caption, material, this) : TFo2cAssign::Execute(caption, material, this);
+  const bool ok = Assigner() ? Assigner()(caption, material, this)
+                             : AssignMaterials(chosen == 1 ? 0 : 1, NilAddr(), caption, &material);
   smart_regen();
   FillMaterialBox(CBLyrMaterial->currentText());
-  if (ok)
+  if (ok && material >= 0)
     for (int32_t i = 0; i < List.Count(); ++i)
       if (List.Selected(i)) List.Item(i).Material = static_cast<int16_t>(material);
   Changed();

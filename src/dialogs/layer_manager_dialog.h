@@ -63,21 +63,10 @@ void SetNewLayerCountAsker(NewLayerCountAsker asker);
 
 // The material assignment of the Materials button: caption the row's name
 // (one row) or message 4771 (several); true with the chosen material's
-// number when the user chose one. Tests replace it; nullptr restores the
-// chooser over the drawing's loaded materials.
+// number when the user chose one (-1 leaves several rows as they are).
+// Tests replace it; nullptr restores the material assignment dialog.
 using MaterialAssigner = std::function<bool(const std::string& caption, int32_t& material, QWidget* owner)>;
 void SetMaterialAssigner(MaterialAssigner assigner);
-
-// The material assignment window: the drawing's loaded materials in a list,
-// one chosen. It stands in for the visualisation's own window, which this
-// system does not have.
-class TFo2cAssign : public QDialog {
- public:
-  TFo2cAssign(const std::string& caption, int32_t material, QWidget* owner);
-  // True with the chosen material's number (0 for the list's first entry).
-  static bool Execute(const std::string& caption, int32_t& material, QWidget* owner);
-  QListWidget* List = nullptr;
-};
 
 class TLyrMgr : public QDialog {
  public:

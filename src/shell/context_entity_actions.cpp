@@ -40,6 +40,7 @@
 #include "display/redraw.h"
 #include "layers_symbols/symbol_table.h"
 #include "o2c/export/scene_export_run.h"
+#include "o2c/materials/material_assign.h"
 #include "o2c/player/player_available.h"
 #include "platform/qt_text.h"
 #include "platform/dialogs.h"
@@ -617,6 +618,15 @@ void ShowInObjectViewer(QAction*) {
   Release();
 }
 
+// The material of the entity, of its colour or of its layer, by the
+// item's tag (the assignment's mode).
+void AssignMaterialOfEntity(QAction* item) {
+  const lgl_addr at = RightClickAddress();
+  const int32_t mode = MenuTag(item);
+  Release();
+  MaterialAssignCommand(mode, at);
+}
+
 // ---- the handlers by name ------------------------------------------------------------------------------
 
 MenuHandler EntityContextHandler(const std::string& name) {
@@ -668,6 +678,8 @@ MenuHandler EntityContextHandler(const std::string& name) {
   };
   if (auto it = kHandlers.find(name); it != kHandlers.end()) return it->second;
   if (name == "mCrco2c" && PlayerAvailable) return ShowInObjectViewer;
+  if (name == "mCrco2cSettingsEntity" || name == "mCrco2cSettingsColor" || name == "mCrco2cSettingsLayer")
+    return AssignMaterialOfEntity;
   if (name.rfind("mCrcSymbolEntURL", 0) == 0) return [](QAction* item) { OpenLink(item, false); };
   // The text and dimension commands run as dialog commands on the entity;
   // an item whose command the program lacks stays disabled.

@@ -416,8 +416,10 @@ void BlockC(Builder& b) {
   b.RootSep();
   b.Item(b.Root(), "mCrco2c", 1, -1710);
   b.Item(b.Root(), "mCrco2cSettingsEntity", 3, 4815);
-  // The viewer's materials follow layers until the viewer says otherwise.
-  b.Item(b.Root(), "mCrco2cSettingsLayer", 5, 4814);
+  if (SvViewerObjectsBy() == 1)
+    b.Item(b.Root(), "mCrco2cSettingsColor", 4, 4813);
+  else
+    b.Item(b.Root(), "mCrco2cSettingsLayer", 5, 4814);
   b.RootSep();
   b.Item(b.Root(), "mCrcLumbrix", 1, -1855);
 }

@@ -22,6 +22,7 @@
 #include "display/entity_visibility.h"
 #include "display/redraw.h"
 #include "files/xref_instances.h"
+#include "o2c/materials/material_assign.h"
 #include "o2c/materials/material_files.h"
 #include "platform/message_sink.h"
 #include "platform/paths.h"
@@ -230,6 +231,8 @@ MenuHandler ViewMenuCommandHandler(TfTalvex* /*owner*/, const std::string& name)
       };
     }
     case RenderAction::SaveMaterials: return [](QAction*) { MatSaveFile(); };
+    case RenderAction::MaterialEditor: return [](QAction*) { MaterialEditorCommand(); };
+    case RenderAction::AssignMaterials: return [](QAction*) { MaterialAssignCommand(7, NilAddr()); };
     case RenderAction::RenderPreferences:
       return [](QAction*) {
         if (ActiveDrawingWindow()) menu_cmd_run(kCmdRenderingSettings);

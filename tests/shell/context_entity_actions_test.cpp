@@ -514,12 +514,12 @@ TEST_F(ContextEntityActionsTest, ItemsWhoseSubsystemIsMissingHaveNoHandler) {
                            "mcrcTextScaleDep", "mcrcDimScaleDep", "mcrcEditPText", "mcrcExplodeText",
                            "mcrcSpellCheck", "mcrcEditAttribute", "mcrcKnockOut", "mcrcKnockOutBorder",
                            "mSmartStyleCountActiveClick", "mSmartStyleCountOnClick", "mSmartStyleCountAllClick",
-                           "crcAlphaBlendAEC", "mCrcGetPlane", "mCrcConvertToPolyline"})
+                           "crcAlphaBlendAEC", "mCrcGetPlane", "mCrcConvertToPolyline", "mCrco2cSettingsEntity",
+                           "mCrco2cSettingsColor", "mCrco2cSettingsLayer"})
     EXPECT_TRUE(EntityContextHandler(name)) << name;
   // The object viewer, the sun-shading plug-in and the PDF pages are not in
   // the program yet.
-  for (const char* name : {"mCrco2c", "mCrco2cSettingsEntity", "mCrco2cSettingsColor", "mCrco2cSettingsLayer",
-                           "mCrcLumbrix", "mcrcPDFScaleDep",
+  for (const char* name : {"mCrco2c", "mCrcLumbrix", "mcrcPDFScaleDep",
                            "mCrcIDLayer", "mcrcIdentify", "unknown"})
     EXPECT_FALSE(EntityContextHandler(name)) << name;
 }

@@ -144,6 +144,7 @@ TEST_F(ContextMenuTest, NothingUnderTheCursorGivesTheShortMenu) {
 // viewer and sun shading disabled until they exist.
 TEST_F(ContextMenuTest, ALineGivesIdentifyLinksAndViewerItemsInOrder) {
   EntRecord line = Line(point{0, 0, 0}, point{10, -10, 0});
+  SetSvViewerObjectsBy(0);  // materials follow layers: the layer's material item
   Popup(&line);
   const std::vector<std::string> root{"mcrcObjectProperties", "-", "mcrcIdentify", "-", "mCrcGetPlane", "-",
                                       "mCrcZoomTo", "-", "mcrcGTV", "mCrcURL", "mCrcFile", "-", "mCrco2c",
@@ -167,6 +168,11 @@ TEST_F(ContextMenuTest, ALineGivesIdentifyLinksAndViewerItemsInOrder) {
   EXPECT_FALSE(Find(Crc(), "mCrcURLName")->isEnabled());
   EXPECT_FALSE(Find(Crc(), "mCrco2c")->isEnabled());
   EXPECT_FALSE(Find(Crc(), "mCrcLumbrix")->isEnabled());
+  // Materials by colour: the colour's material item in the layer's place.
+  SetSvViewerObjectsBy(1);
+  Popup(&line);
+  EXPECT_NE(Find(Crc(), "mCrco2cSettingsColor"), nullptr);
+  EXPECT_EQ(Find(Crc(), "mCrco2cSettingsLayer"), nullptr);
   EXPECT_TRUE(Find(Crc(), "mCrcIDLayer")->isEnabled());
   // The right-click record and its export.
   lgl_addr out{};

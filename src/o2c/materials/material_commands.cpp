@@ -13,6 +13,7 @@
 #include "core/short_strings.h"
 #include "core/numbers.h"
 #include "dialogs/layer_manager_dialog.h"
+#include "o2c/materials/material_assign.h"
 #include "o2c/materials/material_files.h"
 #include "o2c/materials/material_table.h"
 #include "styles/colours/palette_files.h"
@@ -110,6 +111,17 @@ int32_t MaterialDialogStep(DialogCommandRecord& r) {
     case 1032:
       SetSvViewerObjectsBy(r.command == 1031 ? 1 : 0);
       RefreshLayerMgr(true);
+      r.command = 0;
+      return kResultDone;
+    case 1023:
+    case 1037:
+    case 1038:
+      if (r.command != 1023) SetSvViewerObjectsBy(r.command == 1038 ? 1 : 0);
+      MaterialAssignCommand(7, NilAddr());
+      r.command = 0;
+      return kResultDone;
+    case 1029:
+      MaterialEditorCommand();
       r.command = 0;
       return kResultDone;
     case 1036: {

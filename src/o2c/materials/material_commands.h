@@ -1,5 +1,7 @@
-// The dialog commands that load, save and assign materials: the object
-// viewer's "objects by" switch (1031, 1032), loading material files (1036,
+// The dialog commands that load, save, edit and assign materials: the
+// material assignment (1023; 1037 and 1038 set materials by layer or by
+// colour first), the material editor (1029), the object viewer's "objects
+// by" switch (1031, 1032), loading material files (1036,
 // 3035 to 3038) and per-colour material files (3033, 3034). The file names
 // of 3033 to 3038 come from the key queue, so macros and aliases drive them.
 #pragma once

@@ -144,6 +144,8 @@ std::vector<std::string> AskFiles(MatFileDialog kind, const std::string& start) 
         for (const QString& f : dialog.selectedFiles()) out.push_back(platform::FromNativePath(S(f)));
       break;
     }
+    case MatFileDialog::SaveMaterialFile:
+      break;  // AskMaterialSaveFile
   }
   return out;
 }
@@ -321,6 +323,56 @@ std::string ColourFileName(bool automatic, const std::string& path, bool& report
 }  // namespace
 
 void SetMatFileRequest(MatFileRequest request) { Request() = std::move(request); }
+
+std::vector<std::string> AskMaterialFiles() {
+  return AskFiles(MatFileDialog::OpenMaterialFiles, GetPathFolder(PATH_O2C_MAT, false));
+}
+
+std::string AskMaterialSaveFile(const std::string& proposal) {
+  const std::string start = GetPathFolder(PATH_O2C_MAT, false);
+  if (Request()) {
+    const std::vector<std::string> chosen = Request()(MatFileDialog::SaveMaterialFile, start + proposal);
+    return chosen.empty() ? std::string() : chosen.front();
+  }
+  // The overwrite question is the program's own.
+  const QString f = QFileDialog::getSaveFileName(QApplication::activeWindow(), Q(msg_get(kMsgMaterialSaveTitle)),
+                                                 Q(platform::ToNativePath(start + proposal)),
+                                                 Q(msg_get(kMsgMaterialOpenFilter)), nullptr,
+                                                 QFileDialog::DontConfirmOverwrite);
+  if (f.isEmpty()) return std::string();
+  std::string path = platform::FromNativePath(S(f));
+  if (!HasExtension(path)) path += ".INI";
+  return path;
+}
+
+std::string MatFolderStoredForm(const std::string& folder) { return MaterialFolderStored(folder); }
+
+bool MatWriteIniFile(const std::string& path, const std::string& name, const MaterialRec& m) {
+  TKVIniFile ini(path);
+  ini.WriteString(kMaterialSection, "Name", name);
+  auto fraction = [](int32_t percent) { return MatRealText(percent / 100.0); };
+  auto rgb = [](int32_t colour) {
+    const uint32_t c = static_cast<uint32_t>(colour);
+    return MatRealText((c & 0xFF) / 255.0) + "," + MatRealText(((c >> 8) & 0xFF) / 255.0) + "," +
+           MatRealText(((c >> 16) & 0xFF) / 255.0);
+  };
+  ini.WriteString(name, "kdiffus", fraction(m.diffusePct));
+  ini.WriteString(name, "kambient", fraction(m.ambientPct));
+  ini.WriteString(name, "kspiegel", fraction(m.specularPct));
+  ini.WriteString(name, "alpha", fraction(100 - m.opacityPct));
+  ini.WriteInteger(name, "Oe", m.highlightSize);
+  ini.WriteString(name, "RGBDiffus", rgb(m.diffuseColor));
+  ini.WriteString(name, "RGBSpiegel", rgb(m.reflectColor));
+  ini.WriteInteger(name, "Bits", m.options);
+  std::string texture = MatTexture(m);
+  const std::string base = GetPathFolder(PATH_O2CTEXTUREBASEPATH, false);
+  if (!base.empty() && StartsWithIgnoringCase(texture, base)) texture = texture.substr(base.size());
+  ini.WriteString(name, "Testtextur", texture);
+  ini.WriteString(name, "Texture Scale", MatRealText(m.textureScale));
+  ini.WriteString(name, "Smoothing", m.smoothing ? "1" : "0");
+  ini.UpdateFile();
+  return platform::FileExists(path);
+}
 
 bool MatReadIniFile(const std::string& given, MaterialRec& m) {
   std::string path = given;

@@ -27,18 +27,31 @@ inline constexpr int32_t kMsgMaterialFileMissing = 6699;
 inline constexpr int32_t kMsgMaterialOpenTitle = 3871;
 inline constexpr int32_t kMsgMaterialOpenFilter = 3872;
 inline constexpr int32_t kMsgMaterialReplaceAsk = -1639;  // after the name and a blank
+inline constexpr int32_t kMsgMaterialSaveTitle = 3873;
 
 inline constexpr const char* kColourFileSignature = "Korvane Material File";
 inline constexpr const char* kDrawingColourFileAtr = "KV-O2C_KMF";
 
 // The file dialogs of the material files. An empty answer is Cancel;
 // several files may come from the material-file dialog.
-enum class MatFileDialog { OpenColourFile, SaveColourFile, OpenMaterialFiles };
+enum class MatFileDialog { OpenColourFile, SaveColourFile, OpenMaterialFiles, SaveMaterialFile };
 using MatFileRequest = std::function<std::vector<std::string>(MatFileDialog kind, const std::string& startFolder)>;
 // Tests answer the dialogs here; nullptr restores the program's dialogs.
 void SetMatFileRequest(MatFileRequest request);
 
 // ---- one material per file ---------------------------------------------------------------
+
+// The material-file dialog (several existing files, starting in the
+// material folder); empty on Cancel.
+std::vector<std::string> AskMaterialFiles();
+// The save dialog of one material file, proposing the name; the chosen
+// path, empty on Cancel. A test's answer comes with the proposal as path.
+std::string AskMaterialSaveFile(const std::string& proposal);
+// A material file's folder as materials keep it: relative to the material
+// base folder when inside it.
+std::string MatFolderStoredForm(const std::string& folder);
+// Writes the material as a material file whose section is name.
+bool MatWriteIniFile(const std::string& path, const std::string& name, const MaterialRec& m);
 
 // True when the file holds a material; fills the record.
 bool MatReadIniFile(const std::string& path, MaterialRec& m);
