@@ -7,10 +7,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QOpenGLWidget>
+#include <QSlider>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -472,6 +474,69 @@ TEST_F(LumbrixViewWindow, AHeldRotateButtonTurnsOneDegreePerStepUntilItsRelease)
   expectMatrix(view->modelViewMatrix(), after, "released");
 }
 
+TEST_F(LumbrixViewWindow, LightsOffAreDisabledAndOnesOnTakeTheirIntensities) {
+  view->makeCurrent();
+  view->setFillerIntensity(50);
+  view->setKeyIntensity(40);
+  view->applyLights();
+  float diffuse[4], ambient[4];
+  glGetLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+  glGetLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+  EXPECT_FLOAT_EQ(diffuse[0], 0.5f);
+  EXPECT_FLOAT_EQ(ambient[0], 0.25f);
+  glGetLightfv(GL_LIGHT2, GL_DIFFUSE, diffuse);
+  EXPECT_FLOAT_EQ(diffuse[1], 0.4f);
+  EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
+  EXPECT_TRUE(glIsEnabled(GL_LIGHT2));
+  EXPECT_FALSE(glIsEnabled(GL_LIGHT1));  // the sun starts off
+  // The filler switched off goes off like any other light.
+  LMX::Light filler = view->light(0);
+  filler.setOn(false);
+  view->setLight(0, filler);
+  view->applyLights();
+  EXPECT_FALSE(glIsEnabled(GL_LIGHT0));
+  view->doneCurrent();
+  // The defaults again: names from the message file, user lights off.
+  view->setLights();
+  EXPECT_TRUE(view->light(0).isOn());
+  EXPECT_EQ(view->light(0).name(), "Filler light");
+  EXPECT_EQ(view->light(2).name(), "Key light");
+  EXPECT_EQ(view->light(3).name(), "Light 1");
+  EXPECT_FALSE(view->light(7).isOn());
+}
+
+TEST_F(LumbrixViewWindow, TheSunStudyActionSwitchesPaintModeControlsAndStopsTheAnimation) {
+  EXPECT_FALSE(window->playAct->isEnabled());
+  EXPECT_FALSE(window->shadowSlider()->isEnabled());
+  window->shadowStudyAct->trigger();
+  EXPECT_TRUE(view->sunStudyOn());
+  EXPECT_EQ(view->paintMode(), 1);
+  EXPECT_TRUE(window->shadowsAct->isChecked());
+  EXPECT_TRUE(view->shadowsOn());
+  for (QObject* o : std::initializer_list<QObject*>{window->playAct, window->stopAct, window->shadowDiagramAct,
+                                                    window->shadowSlider(), window->instanceCombo})
+    EXPECT_TRUE(o->property("enabled").toBool()) << o->metaObject()->className();
+  // A shadowed frame draws the box as well.
+  EXPECT_FALSE(redArea(frame()).isEmpty());
+
+  view->setAnimating(true);
+  window->playFastAct->setChecked(true);
+  window->shadowStudyAct->trigger();
+  EXPECT_FALSE(view->animating());
+  EXPECT_FALSE(window->playFastAct->isChecked());
+  EXPECT_EQ(view->paintMode(), 0);
+  EXPECT_FALSE(window->playAct->isEnabled());
+
+  // Face windings need the diagnostics mode, which ends the study.
+  window->shadowStudyAct->trigger();
+  window->checkFaceWindingAct->trigger();
+  EXPECT_EQ(view->paintMode(), 2);
+  EXPECT_FALSE(view->sunStudyOn());
+  EXPECT_FALSE(window->shadowStudyAct->isChecked());
+  window->checkFaceWindingAct->trigger();
+  EXPECT_EQ(view->paintMode(), 0);
+}
+
 // Parts without a layer are not shown; a model with nothing shown has no
 // extent and draws the background alone.
 class LumbrixEmptyViewWindow : public LumbrixViewWindow {
@@ -519,6 +584,70 @@ TEST_F(LumbrixPointViewWindow, AModelWithoutExtentDrawsTheBackgroundAndZoomsNowh
   const QImage img = frame();
   EXPECT_TRUE(redArea(img).isEmpty());
   EXPECT_EQ(img.pixel(kWidth / 2, kHeight / 2), img.pixel(0, kHeight / 2));
+}
+
+// ---- the command surface without a frame -----------------------------------------------
+
+class LumbrixSurface : public krvn::test::KrvnTest {
+ protected:
+  void SetUp() override {
+    KrvnTest::SetUp();
+    krvn::test::EnsureApplication();
+    namespace fs = std::filesystem;
+    fs::create_directories(nativePath("Lumbrix/NX/Support Files"));
+    fs::copy_file(fixturePath("lumbrix/messages.txt"), nativePath("Lumbrix/NX/Support Files/messages.txt"));
+    config = std::make_unique<lumbrix::PluginConfig>(QString::fromStdString(programDirNative()));
+    lumbrix::state().config = config.get();
+  }
+  void TearDown() override {
+    lumbrix::state().exposeTranslationTools = false;
+    lumbrix::state().showShadowDiagram = false;
+    lumbrix::state().config = nullptr;
+    config.reset();
+    KrvnTest::TearDown();
+  }
+  static QStringList texts(const QList<QAction*>& actions) {
+    QStringList out;
+    for (QAction* a : actions) out << (a->isSeparator() ? QStringLiteral("|") : a->text());
+    return out;
+  }
+  std::unique_ptr<lumbrix::PluginConfig> config;
+};
+
+TEST_F(LumbrixSurface, TheDebugToolsAndTheDiagramFlagAddTheirItemsAndEdgeWidthsKeepTheirOrder) {
+  for (bool exposed : {false, true}) {
+    lumbrix::state().exposeTranslationTools = exposed;
+    lumbrix::state().showShadowDiagram = exposed;
+    MainWindow w;
+    EXPECT_EQ(w.menuBar()->actions().size(), exposed ? 6 : 5);
+    EXPECT_EQ(w.debugTB != nullptr, exposed);
+    const QList<QAction*> study = w.shadowStudyTB->actions();
+    EXPECT_EQ(study.last() == w.shadowDiagramAct, exposed);
+    EXPECT_TRUE(study.last()->isSeparator() != exposed);
+    EXPECT_EQ(w.shadowStudyMenu->actions().last(), w.shadowDiagramAct);
+    if (exposed) {
+      EXPECT_EQ(w.debugTB->toolTip(), "[Debug] - Internationalization Tools Toolbar");
+      w.retranslate();
+      EXPECT_EQ(w.debugTB->toolTip(), "[Debug] - Internationalization Tools ToolBar");
+    }
+  }
+  MainWindow w;
+  EXPECT_EQ(texts(w.edgeWidthMenu->actions()), QStringList({"1 px", "2 px", "3 px", "5 px", "8 px"}));
+  EXPECT_TRUE(w.edgeWidth1Act->isChecked());
+  EXPECT_EQ(w.edgeWidth3Act->toolTip(), "Edge width: 3 pixels");
+  EXPECT_EQ(texts(w.fileMenu->actions()), QStringList({"Screenshot", "Insert bitmap", w.settingsAct->text(), "|", "Exit"}));
+  // The view menu lists the left view before the right; its toolbar the other way.
+  const QList<QAction*> menu = w.viewMenu->actions(), bar = w.viewTB->actions();
+  EXPECT_LT(menu.indexOf(w.leftViewAct), menu.indexOf(w.rightViewAct));
+  EXPECT_GT(bar.indexOf(w.leftViewAct), bar.indexOf(w.rightViewAct));
+
+  // An edge width no action offers checks the first while the parts keep it.
+  lmxtest::addPart(w.graphicsPanel()->model(), lmxtest::boxPart({0, 0, 0}, {10, 10, 10}), LMX::Color(1, 0, 0));
+  w.edgeWidth5Act->setChecked(true);
+  w.graphicsPanel()->setEdgeWidth(4);
+  w.applyEdgeSettings();
+  EXPECT_TRUE(w.edgeWidth1Act->isChecked());
+  EXPECT_EQ(w.graphicsPanel()->model().parts()[0].edgeWidth(), 4.0f);
 }
 
 // ---- small rules ----------------------------------------------------------------------------

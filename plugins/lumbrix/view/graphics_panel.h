@@ -198,6 +198,65 @@ class GraphicsPanel : public QOpenGLWidget {
   bool diagnosticsNeeded() const;
   void refreshPanZoomRotateWidget();
 
+  // The names the windows around the view use for the same members.
+  float minShadowAltitude() const { return minSunElevation_; }
+  void setMinShadowAltitude(float v) { setMinSunElevation(v); }
+  bool showSunTrajectory() const { return showSunPath_; }
+  void setShowSunTrajectory(bool b) { showSunPath_ = b; }
+  float sunSymbolRadius() const { return sunPathParameter_; }
+  void setSunSymbolRadius(float v) { sunPathParameter_ = v; }
+  float sunSymbolDistance() const { return sunDistance_; }
+  void setSunSymbolDistance(float v) { sunDistance_ = v; }
+  float hostNorthAngle() const { return drawingNorth_; }
+  void setHostNorthAngle(float v) { drawingNorth_ = v; }
+  float northAngle() const { return userNorth_; }
+  void setNorthAngle(float v) { userNorth_ = v; }
+  bool useHostNorth() const { return useDrawingNorth_; }
+  void setUseHostNorth(bool b) { useDrawingNorth_ = b; }
+  bool showCompass() const { return showNorthIndicator_; }
+  void setShowCompass(bool b) { showNorthIndicator_ = b; }
+  int frameDelay() const { return animationDelay_; }
+  void setFrameDelay(int v) { animationDelay_ = v; }
+  bool showResults() const { return showSunInfo_; }
+  void setShowResults(bool b) { showSunInfo_ = b; }
+  QFont resultsFont() const { return overlayFont_; }
+  void setResultsFont(const QFont& f) { overlayFont_ = f; }
+  int wireframeWhileMoving() const { return pzrRenderMode_; }
+  void setWireframeWhileMoving(int m) { pzrRenderMode_ = m; }
+  void setNavigationMode(int mask) { pzrFlags_ = mask; }
+  float groundPlaneHeight() const { return groundElevation_; }
+  void setGroundPlaneHeight(float v) { groundElevation_ = v; }
+  bool groundPlaneAtBase() const { return groundAtBase_; }
+  void setGroundPlaneAtBase(bool b) { groundAtBase_ = b; }
+  float groundPlaneEnlargement() const { return groundEnlargement_; }
+  void setGroundPlaneEnlargement(float v) { groundEnlargement_ = v; }
+  QString groundPlaneMaterialFile() const { return groundMaterial_; }
+  void setGroundPlaneMaterialFile(const QString& m) { groundMaterial_ = m; }
+  int keyLightIntensity() const { return keyIntensity_; }
+  void setKeyLightIntensity(int v) { setKeyIntensity(v); }
+  int keyLightPosition() const { return keyPreset_; }
+  void setKeyLightPosition(int v) { keyPreset_ = v; }
+  QColor defaultBackgroundColour() const { return defaultBackgroundColor_; }
+  QColor backgroundColour() const { return backgroundColor_; }
+  QColor gradientTopColour() const { return gradientTopColor_; }
+  QColor gradientBottomColour() const { return gradientBottomColor_; }
+  void chooseBackgroundColour() { chooseBackgroundColor(); }
+  void chooseGradientTopColour() { chooseGradientTopColor(); }
+  void chooseGradientBottomColour() { chooseGradientBottomColor(); }
+  QString backgroundImageFile() const { return backgroundImagePath_; }
+  void setBackgroundImageFile(const QString& p) { backgroundImagePath_ = p; }
+  void setModelChanged(bool b) { layersChanged_ = b; }
+  void setAnimationRunning(bool b) { animating_ = b; }
+  bool isFixedDistance() const { return fixedDistance_; }
+  bool isOrthographic() const { return orthographic_; }
+  bool isShadowStudyOn() const { return sunStudyOn_; }
+  void updateLights() { applyLights(); }
+  void restoreDefaultLights() { setLights(); }
+  void projectionBox(double& l, double& r, double& b, double& t, double& n, double& f, bool& ortho) const {
+    readProjection(l, r, b, t, n, f, ortho);
+  }
+  LMX::Vector4Df sunVector() const { return sunDirection_; }
+
   // ---- lights, ground, background ----
   void setLights();
   void applyLights();
