@@ -281,6 +281,45 @@ TEST_F(LumbrixViewWindow, DragsTurnAboutTheDrawingsVerticalPanWithShiftAndTheWhe
   EXPECT_NEAR(view->orthoVolume().right - view->orthoVolume().left, 0.99 * (v0.right - v0.left), 1e-6);
 }
 
+TEST_F(LumbrixViewWindow, RightDragsPerspectiveZoomsOddCustomViewsAndTheNorthKey) {
+  // Straight sideways counts as not down: zooms out.
+  const lumbrix::ViewVolume v0 = view->orthoVolume();
+  QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, QPoint(300, 300));
+  QTest::mouseMove(view, QPoint(350, 300));
+  QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, QPoint(350, 300));
+  EXPECT_NEAR(view->orthoVolume().right - view->orthoVolume().left, 1.1 * (v0.right - v0.left), 1e-6);
+
+  // A zoom in perspective carries the parallel volume along.
+  const lumbrix::ViewVolume before = view->orthoVolume();
+  window->perspectiveAct->trigger();
+  EXPECT_FALSE(view->orthographic());
+  wheel(QPoint(kWidth / 2, kHeight / 2), 120);
+  window->orthoAct->trigger();
+  EXPECT_TRUE(view->orthographic());
+  EXPECT_NEAR(view->orthoVolume().right - view->orthoVolume().left, 1.1 * (before.right - before.left), 1e-6);
+  EXPECT_NEAR(view->orthoVolume().top - view->orthoVolume().bottom, 1.1 * (before.top - before.bottom), 1e-6);
+
+  // Sixteen values are a matrix; any other count the isometric view.
+  vm::Matrix iso = vm::multiply(vm::translation(0, 0, -1500), vm::rotation(35.264, 1, 0, 0));
+  iso = vm::multiply(iso, vm::rotation(45, 0, 1, 0));
+  view->customViewSlot(std::vector<float>(16, 2.0f));
+  expectMatrix(view->modelViewMatrix(), vm::Matrix{2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}, "custom");
+  for (size_t n : {15u, 17u, 0u}) {
+    view->customViewSlot(std::vector<float>(n, 2.0f));
+    expectMatrix(view->modelViewMatrix(), iso, "not sixteen");
+  }
+
+  // F5 held with the study on: a notch turns the north by 10 degrees and
+  // does not zoom.
+  window->shadowStudyAct->trigger();
+  const lumbrix::ViewVolume kept = view->orthoVolume();
+  QTest::keyPress(view, Qt::Key_F5);
+  wheel(QPoint(400, 300), 120);
+  QTest::keyRelease(view, Qt::Key_F5);
+  EXPECT_NEAR(view->userNorth(), 10 * 3.14159265358979323846 / 180, 1e-6);
+  EXPECT_DOUBLE_EQ(view->orthoVolume().right - view->orthoVolume().left, kept.right - kept.left);
+}
+
 TEST_F(LumbrixViewWindow, TopViewShowsThePlan) {
   viewAction("Top view")->trigger();
   expectMatrix(view->modelViewMatrix(), vm::multiply(vm::translation(0, 0, -1500), vm::rotation(90, 1, 0, 0)), "top");
