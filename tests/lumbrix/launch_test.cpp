@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSettings>
+#include <QTest>
 #include <cmath>
 #include <filesystem>
 
@@ -87,11 +88,18 @@ TEST_F(LumbrixPluginTest, AHostWithoutTheCalledExportsIsRefusedWithTheNamesLogge
 }
 
 TEST_F(LumbrixPluginTest, TheWindowStateComesBackOnTheNextRun) {
-  // The user leaves the window at a size of their own before closing it.
-  EXPECT_EQ(launch({}, {[](QMainWindow* w) {
-                     w->showNormal();
-                     w->setGeometry(40, 50, 640, 480);
-                   }}),
+  // The user leaves the window at a size of their own before closing it
+  // (no smaller than the view and the toolbars allow).
+  QSize chosen;
+  const Step leaveNormal = [&chosen](QMainWindow* w) {
+    chosen = w->minimumSizeHint().expandedTo(QSize(640, 480)) + QSize(16, 12);
+    w->showNormal();
+    w->setGeometry(QRect(QPoint(40, 50), chosen));
+  };
+  // Twice, a moment apart: the test server has no window manager, and the
+  // maximized state of the first showing comes back once.
+  EXPECT_EQ(launch({}, {leaveNormal, [](QMainWindow*) { QTest::qWait(100); }, leaveNormal,
+                        [](QMainWindow*) { QTest::qWait(100); }}),
             0);
   EXPECT_TRUE(windowMaximized);
   std::string log = logText();
@@ -108,7 +116,7 @@ TEST_F(LumbrixPluginTest, TheWindowStateComesBackOnTheNextRun) {
   QRect restored;
   EXPECT_EQ(launch({}, {[&restored](QMainWindow* w) { restored = w->geometry(); }}), 0);
   EXPECT_FALSE(windowMaximized);
-  EXPECT_EQ(restored.size(), QSize(640, 480));
+  EXPECT_EQ(restored.size(), chosen);
   log = logText();
   EXPECT_NE(log.find("\nRestoring MainWindow Geometry: Successful"), std::string::npos) << log;
   EXPECT_NE(log.find("\nRestoring MainWindow State: Successful"), std::string::npos) << log;

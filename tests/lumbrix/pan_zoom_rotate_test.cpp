@@ -24,6 +24,10 @@ class PanZoomRotateTest : public ::testing::Test {
     const double a = degrees * std::acos(-1.0) / 180.0;
     return QPoint(static_cast<int>(std::lround(50 + r * std::cos(a))), static_cast<int>(std::lround(50 - r * std::sin(a))));
   }
+  // The application exists before the control, whichever case runs first.
+  struct ApplicationFirst {
+    ApplicationFirst() { krvn::test::EnsureApplication(); }
+  } application;
   PanZoomRotateWidget control;
 };
 

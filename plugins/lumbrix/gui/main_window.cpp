@@ -1,30 +1,672 @@
 #include "main_window.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QSettings>
+#include <QShortcut>
+#include <QSlider>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <new>
 
+#include "lumbrix/core/ini_file.h"
 #include "lumbrix/core/plugin_config.h"
 #include "lumbrix/core/plugin_state.h"
+#include "lumbrix/view/graphics_panel.h"
 
 namespace lumbrix {
 namespace {
 
 const char kResultOk[] = "Successful";
 const char kResultFailed[] = "Failed - Non fatal error. Safe to continue.";
+const char kDebugTitle[] = "[Debug] - Internationalization Tools";
+
+MessageEntry message(int n) {
+  const PluginConfig* config = state().config;
+  if (config && config->messageCount() > 0) return config->message(n);
+  return MessageEntry(n, QString(), QString());
+}
+
+// How an action takes its texts: the text of message N, and as tool and
+// status tip either the message's second text or its text again.
+enum class Tip { Second, Text, None };
+
+struct ActionRow {
+  QAction* MainWindow::*member;
+  int messageNumber;
+  Tip tip;
+  const char* iconFile;  // null: no icon
+  bool checkable, checked;
+};
+
+// In the order of creation; the edge-width, shadow-diagram and reload
+// actions build their texts otherwise and follow the table.
+const ActionRow kActions[] = {
+    {&MainWindow::screenshotAct, 13, Tip::Second, "camera.png", false, false},
+    {&MainWindow::insertBitmapAct, 345, Tip::Second, "addImage.png", false, false},
+    {&MainWindow::exitAct, 11, Tip::Second, "exit.png", false, false},
+    {&MainWindow::settingsAct, 35, Tip::Second, "settings.png", false, false},
+    {&MainWindow::aboutAct, 12, Tip::Second, "about.png", false, false},
+    {&MainWindow::frontViewAct, 20, Tip::Second, "front_view.png", false, false},
+    {&MainWindow::backViewAct, 21, Tip::Second, "back_view.png", false, false},
+    {&MainWindow::topViewAct, 22, Tip::Second, "top_view.png", false, false},
+    {&MainWindow::bottomViewAct, 23, Tip::Second, "bottom_view.png", false, false},
+    {&MainWindow::rightViewAct, 24, Tip::Second, "right_view.png", false, false},
+    {&MainWindow::leftViewAct, 25, Tip::Second, "left_view.png", false, false},
+    {&MainWindow::isoViewAct, 26, Tip::Second, "iso_view.png", false, false},
+    {&MainWindow::sunsEyeViewAct, 360, Tip::Second, "Suns_Eye_View.png", false, false},
+    {&MainWindow::orthoAct, 27, Tip::Second, "ortho.png", true, true},
+    {&MainWindow::perspectiveAct, 28, Tip::Second, "perspective.png", true, false},
+    {&MainWindow::fixedDistanceAct, 278, Tip::Second, nullptr, true, false},
+    {&MainWindow::fovPlusAct, 276, Tip::Second, "fovPlus.png", false, false},
+    {&MainWindow::fovMinusAct, 277, Tip::Second, "fovMinus.png", false, false},
+    {&MainWindow::checkFaceWindingAct, 294, Tip::Second, "checkFaceWinding.png", true, false},
+    {&MainWindow::faceNormalsAct, 295, Tip::Second, "faceNormals.png", true, false},
+    {&MainWindow::vertexNormalsAct, 296, Tip::Second, "vertexNormals.png", true, false},
+    {&MainWindow::positiveNormalsAct, 297, Tip::Second, "positiveNormals.png", true, true},
+    {&MainWindow::negativeNormalsAct, 298, Tip::Second, "negativeNormals.png", true, false},
+    {&MainWindow::smoothingAct, 299, Tip::Second, "enableSmoothing.png", true, true},
+    {&MainWindow::shadedAct, 29, Tip::Second, "shadedMode.png", true, true},
+    {&MainWindow::shadedEdgesAct, 30, Tip::Second, "shadedModeWithEdges.png", true, false},
+    {&MainWindow::wireframeAct, 31, Tip::Second, "wireFrameMode.png", true, false},
+    {&MainWindow::pzrWidgetAct, 284, Tip::Second, nullptr, true, false},
+    {&MainWindow::useEdgeColorAct, 288, Tip::Second, "useEdgeColor.png", true, true},
+    {&MainWindow::useEntityColorAct, 289, Tip::Second, "useEntityColor.png", true, false},
+    {&MainWindow::setEdgeColorAct, 37, Tip::Second, "setEdgeColor.png", false, false},
+    {&MainWindow::shadowStudySettingsAct, 306, Tip::Second, "shadowStudySettings.png", false, false},
+    {&MainWindow::resultsAct, 19, Tip::Second, "results.png", false, false},
+    {&MainWindow::shadowStudyAct, 307, Tip::Second, "shadowStudy.png", true, false},
+    {&MainWindow::shadowsAct, 250, Tip::Second, "shadowsStudyOff.png", true, false},
+    {&MainWindow::playAct, 15, Tip::Second, "playanimation.png", true, false},
+    {&MainWindow::playFastAct, 258, Tip::Second, "PlayFast.png", true, false},
+    {&MainWindow::playFastestAct, 259, Tip::Second, "PlayFastFast.png", true, false},
+    {&MainWindow::stopAct, 16, Tip::Second, "stopanimation.png", false, false},
+    {&MainWindow::pauseAct, 17, Tip::Second, "pauseanimation.png", true, false},
+    {&MainWindow::zoomExtentsAct, 309, Tip::Text, "zoomExtents.png", false, false},
+    {&MainWindow::zoomWindowAct, 310, Tip::Text, "zoomWindow.png", true, false},
+    {&MainWindow::addViewAct, 311, Tip::Text, "addView.png", false, false},
+    {&MainWindow::updateViewAct, 314, Tip::Text, "updateView.png", false, false},
+    {&MainWindow::deleteViewAct, 315, Tip::Text, "deleteView.png", false, false},
+    {&MainWindow::layerManagerAct, 328, Tip::Text, "layers.png", false, false},
+};
+
+struct EdgeWidthRow {
+  QAction* MainWindow::*member;
+  int width;
+  const char* iconFile;
+};
+const EdgeWidthRow kEdgeWidths[] = {{&MainWindow::edgeWidth1Act, 1, "edgeWidth_1px.png"},
+                                    {&MainWindow::edgeWidth2Act, 2, "edgeWidth_2px.png"},
+                                    {&MainWindow::edgeWidth3Act, 3, "edgeWidth_3px.png"},
+                                    {&MainWindow::edgeWidth5Act, 5, "edgeWidth_5px.png"},
+                                    {&MainWindow::edgeWidth8Act, 8, "edgeWidth_8px.png"}};
+
+struct ToolBarRow {
+  QToolBar* MainWindow::*member;
+  const char* objectName;
+  int messageNumber;
+  bool statusTip;
+};
+// In creation order.
+const ToolBarRow kToolBars[] = {
+    {&MainWindow::fileTB, "fileTB", 7, true},
+    {&MainWindow::viewTB, "viewTB", 8, true},
+    {&MainWindow::parallelPerstectiveTB, "parallelPerstectiveTB", 275, true},
+    {&MainWindow::rotateTB, "rotateTB", 287, true},
+    {&MainWindow::shadowStudyTB, "shadowStudyTB", 9, true},
+    {&MainWindow::renderModeTB, "renderModeTB", 10, true},
+    {&MainWindow::reviewTB, "reviewTB", 305, true},
+    {&MainWindow::zoomTB, "zoomTB", 325, false},
+    {&MainWindow::savedViewsTB, "savedViewsTB", 326, false},
+    {&MainWindow::layerManagerTB, "layerManagerTB", 328, false},
+};
+
+struct MenuRow {
+  QMenu* MainWindow::*member;
+  int messageNumber;
+};
+// The order in which re-texting sets the titles.
+const MenuRow kMenus[] = {{&MainWindow::fileMenu, 1},        {&MainWindow::edgeWidthMenu, 285},
+                          {&MainWindow::edgeMenu, 286},      {&MainWindow::renderModeMenu, 6},
+                          {&MainWindow::viewMenu, 2},        {&MainWindow::shadowStudyMenu, 4},
+                          {&MainWindow::reviewMenu, 305},    {&MainWindow::helpMenu, 5}};
+
+const char kSliderStyle[] =
+    "QSlider::groove:horizontal { border: 1px solid #999999; height: 8px; "
+    "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #B1B1B1, stop:1 #c4c4c4); margin: 2px 0; }"
+    "QSlider::handle:horizontal { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #b4b4b4, stop:1 #8f8f8f); "
+    "border: 1px solid #5c5c5c; width: 18px; margin: -2px 0; border-radius: 3px; }";
+
+// The toolbars' icon size; the settings reader sets it, 16 until then.
+int configuredIconSize() {
+  const PluginConfig* config = state().config;
+  const int s = config ? config->iconSize() : 16;
+  return s == 16 || s == 24 || s == 32 || s == 48 ? s : 16;
+}
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+bool parseIniBool(const QString& text, bool fallback) {
+  const QString lower = text.toLower();
+  if (lower == QStringLiteral("true")) return true;
+  if (lower == QStringLiteral("false")) return false;
+  bool ok = false;
+  const long long v = text.toLongLong(&ok, 10);
+  if (!ok || v == 0) return false;
+  return v > 0 ? true : fallback;
+}
+
+MainWindow::MainWindow() : QMainWindow(nullptr) {
   setObjectName(QStringLiteral("LumbrixMainWindow"));
-  if (const PluginConfig* config = state().config) {
-    setWindowTitle(QStringLiteral("Lumbrix - [") + config->drawingFileName() + QStringLiteral("]"));
-    setWindowIcon(QIcon(config->supportFile(QStringLiteral("Images/LumbrixNX.png"))));
+  // A view that cannot be made ends the run, never the host: the launch's
+  // guard reports the error and answers -1.
+  try {
+    graphicsPanel_ = new GraphicsPanel(nullptr);
+  } catch (const std::bad_alloc&) {
+    QMessageBox::critical(this, QStringLiteral("Error"), QStringLiteral("Memory could not be allocated. Aborting"),
+                          QMessageBox::Ok);
+    throw MyException("Memory could not be allocated. Aborting");
+  }
+  // The results window is made here once the sun study provides it.
+
+  const PluginConfig* config = state().config;
+  setWindowTitle(QStringLiteral("Lumbrix") + QStringLiteral(" - [") + (config ? config->drawingFileName() : QString()) +
+                 QStringLiteral("]"));
+  setWindowIcon(icon(QStringLiteral("LumbrixNX.png")));
+
+  const struct {
+    QToolButton* MainWindow::*member;
+    int messageNumber;
+    const char* iconFile;
+    void (GraphicsPanel::*slot)();
+  } rotateRows[] = {{&MainWindow::rotateZCcwButton, 300, "rotate_Z_CCW.png", &GraphicsPanel::rotate_Z_CCWSlot},
+                    {&MainWindow::rotateZCwButton, 301, "rotate_Z_CW.png", &GraphicsPanel::rotate_Z_CWSlot},
+                    {&MainWindow::rotateXCcwButton, 302, "rotate_X_CCW.png", &GraphicsPanel::rotate_X_CCWSlot},
+                    {&MainWindow::rotateXCwButton, 303, "rotate_X_CW.png", &GraphicsPanel::rotate_X_CWSlot}};
+  for (const auto& row : rotateRows) {
+    auto* b = new QToolButton(this);
+    b->setToolTip(message(row.messageNumber).text());
+    b->setStatusTip(message(row.messageNumber).text());
+    b->setIcon(icon(QString::fromLatin1(row.iconFile)));
+    connect(b, &QToolButton::pressed, graphicsPanel_, row.slot);
+    this->*row.member = b;
+  }
+  oglDebugShortcut = new QShortcut(QKeySequence(tr("Ctrl+Alt+D")), this);
+  oglDebugShortcut->setContext(Qt::WindowShortcut);
+  connect(oglDebugShortcut, &QShortcut::activated, this, &MainWindow::oglDebugSlot);
+  fpsShortcut = new QShortcut(QKeySequence(tr("Ctrl+Alt+F")), this);
+  fpsShortcut->setContext(Qt::WindowShortcut);
+  connect(fpsShortcut, &QShortcut::activated, graphicsPanel_, &GraphicsPanel::toggleFPSDisplaySlot);
+  boundingBoxShortcut = new QShortcut(QKeySequence(tr("Ctrl+Alt+B")), this);
+  boundingBoxShortcut->setContext(Qt::WindowShortcut);
+  connect(boundingBoxShortcut, &QShortcut::activated, graphicsPanel_, &GraphicsPanel::drawModelBoundingBoxSlot);
+
+  shadowSlider_ = new QSlider(Qt::Horizontal, this);
+  shadowSlider_->setFixedWidth(100);
+  shadowSlider_->setTickPosition(QSlider::TicksBelow);
+  shadowSlider_->setToolTip(message(236).text());
+  shadowSlider_->setStyleSheet(QString::fromLatin1(kSliderStyle));
+  connect(shadowSlider_, &QSlider::valueChanged, this, &MainWindow::shadowSliderValChangedSlot);
+  instanceCombo = new QComboBox(this);
+  instanceCombo->setFixedWidth(100);
+  instanceCombo->setToolTip(message(237).text());
+  connect(instanceCombo, &QComboBox::currentIndexChanged, this, &MainWindow::instanceChangedSlot);
+  savedViewsCombo = new QComboBox(this);
+  savedViewsCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  savedViewsCombo->setToolTip(message(316).text());
+  savedViewsCombo->setStatusTip(message(316).text());
+  savedViewsCombo->setEditable(false);
+  savedViewsCombo->setInsertPolicy(QComboBox::InsertAtBottom);
+  connect(savedViewsCombo, &QComboBox::activated, graphicsPanel_, &GraphicsPanel::displayViewSlot);
+  forceSolidBackground = false;
+
+  createActions();
+  createMenus();
+  // The application settings (icon size among them) are read here once
+  // their reader exists; until then the toolbars take 16 pixels.
+  createToolBars();
+  createStatusBar();
+
+  setCentralWidget(graphicsPanel_);
+  graphicsPanel_->update();
+
+  // The drawing's own settings file: without its reader every drawing
+  // opens with the defaults.
+  if (PluginConfig* c = state().config) {
+    c->writeLog("Applying Lumbrix per file settings: ", false, true);
+    c->writeLog("Required settings not found. Default settings are applied.", false, true);
+  }
+  graphicsPanel_->isometricViewSlot();
+  initialized = false;
+}
+
+MainWindow::~MainWindow() {
+  delete graphicsPanel_;
+  graphicsPanel_ = nullptr;
+}
+
+QIcon MainWindow::icon(const QString& file) const {
+  const PluginConfig* config = state().config;
+  if (!config) return QIcon();
+  const QString folder = config->pluginDir().canonicalPath() + QStringLiteral("/Support Files/Images/");
+  return QFileInfo::exists(folder + file) ? QIcon(folder + file) : QIcon();
+}
+
+// ---- construction stages ---------------------------------------------------------------------
+
+void MainWindow::createActions() {
+  auto make = [this](const ActionRow& row) {
+    auto* a = new QAction(this);
+    if (row.iconFile) a->setIcon(icon(QString::fromLatin1(row.iconFile)));
+    a->setCheckable(row.checkable);
+    if (row.checkable) a->setChecked(row.checked);
+    this->*row.member = a;
+  };
+  for (const ActionRow& row : kActions) {
+    make(row);
+    // Each group right after its set's last member.
+    if (row.member == &MainWindow::perspectiveAct) {
+      projectionGroup = new QActionGroup(this);
+      projectionGroup->addAction(orthoAct);
+      projectionGroup->addAction(perspectiveAct);
+    } else if (row.member == &MainWindow::wireframeAct) {
+      renderModeGroup = new QActionGroup(this);
+      for (QAction* a : {shadedAct, shadedEdgesAct, wireframeAct}) renderModeGroup->addAction(a);
+    } else if (row.member == &MainWindow::useEntityColorAct) {
+      edgeColorGroup = new QActionGroup(this);
+      edgeColorGroup->addAction(useEdgeColorAct);
+      edgeColorGroup->addAction(useEntityColorAct);
+    } else if (row.member == &MainWindow::setEdgeColorAct) {
+      for (const EdgeWidthRow& w : kEdgeWidths) {
+        auto* a = new QAction(this);
+        a->setIcon(icon(QString::fromLatin1(w.iconFile)));
+        a->setCheckable(true);
+        a->setChecked(w.width == 1);
+        this->*w.member = a;
+      }
+      edgeWidthGroup = new QActionGroup(this);
+      for (const EdgeWidthRow& w : kEdgeWidths) edgeWidthGroup->addAction(this->*w.member);
+    } else if (row.member == &MainWindow::playFastestAct) {
+      animationSpeedGroup = new QActionGroup(this);
+      for (QAction* a : {playAct, playFastAct, playFastestAct}) animationSpeedGroup->addAction(a);
+    } else if (row.member == &MainWindow::pauseAct) {
+      shadowDiagramAct = new QAction(this);
+      shadowDiagramAct->setIcon(icon(QStringLiteral("generate2DShadowDiagram.png")));
+    }
+  }
+  reloadMessagesAct = new QAction(this);
+  reloadMessagesAct->setIcon(icon(QStringLiteral("reloadMessageFile.png")));
+  applyActionTexts();
+  connectActions();
+}
+
+void MainWindow::applyActionTexts() {
+  for (const ActionRow& row : kActions) {
+    QAction* a = this->*row.member;
+    const MessageEntry m = message(row.messageNumber);
+    a->setText(m.text());
+    const QString tip = row.tip == Tip::Second ? m.tip() : m.text();
+    a->setToolTip(tip);
+    a->setStatusTip(tip);
+  }
+  const QString unit = message(292).text(), widthTip = message(293).text(), pixels = message(208).text();
+  for (const EdgeWidthRow& w : kEdgeWidths) {
+    QAction* a = this->*w.member;
+    a->setText(QString::number(w.width) + unit);
+    a->setToolTip(widthTip + QString::number(w.width) + QStringLiteral(" ") + pixels);
+    a->setStatusTip(a->toolTip());
+  }
+  shadowDiagramAct->setText(QStringLiteral("*Shadow diagram*"));
+  shadowDiagramAct->setToolTip(QStringLiteral("*Generate shadow diagram*"));
+  shadowDiagramAct->setStatusTip(QStringLiteral("*Genereate shadow diagram*"));
+  reloadMessagesAct->setText(QStringLiteral("Reload messages"));
+  reloadMessagesAct->setToolTip(QStringLiteral("Reload message file"));
+  reloadMessagesAct->setStatusTip(QStringLiteral("Reload message file"));
+}
+
+void MainWindow::connectActions() {
+  GraphicsPanel* v = graphicsPanel_;
+  connect(screenshotAct, &QAction::triggered, this, &MainWindow::saveScreenshotSlot);
+  connect(insertBitmapAct, &QAction::triggered, this, &MainWindow::invokeInsertBitmapDlgSlot);
+  connect(exitAct, &QAction::triggered, this, &QWidget::close);
+  connect(settingsAct, &QAction::triggered, this, &MainWindow::invokeSettingsDlgSlot);
+  connect(aboutAct, &QAction::triggered, this, &MainWindow::aboutSlot);
+  connect(frontViewAct, &QAction::triggered, v, &GraphicsPanel::frontViewSlot);
+  connect(backViewAct, &QAction::triggered, v, &GraphicsPanel::backViewSlot);
+  connect(topViewAct, &QAction::triggered, v, &GraphicsPanel::topViewSlot);
+  connect(bottomViewAct, &QAction::triggered, v, &GraphicsPanel::bottomViewSlot);
+  connect(rightViewAct, &QAction::triggered, v, &GraphicsPanel::rHandViewSlot);
+  connect(leftViewAct, &QAction::triggered, v, &GraphicsPanel::lHandViewSlot);
+  connect(isoViewAct, &QAction::triggered, v, &GraphicsPanel::isometricViewSlot);
+  connect(sunsEyeViewAct, &QAction::triggered, v, &GraphicsPanel::sunsEyeViewSlot);
+  connect(orthoAct, &QAction::triggered, v, &GraphicsPanel::orthoPerspectiveSlot);
+  connect(perspectiveAct, &QAction::triggered, v, &GraphicsPanel::orthoPerspectiveSlot);
+  connect(fixedDistanceAct, &QAction::toggled, v, &GraphicsPanel::fixedDistanceToggleSlot);
+  connect(fovPlusAct, &QAction::triggered, v, &GraphicsPanel::incrementFOVSlot);
+  connect(fovMinusAct, &QAction::triggered, v, &GraphicsPanel::decrementFOVSlot);
+  connect(checkFaceWindingAct, &QAction::toggled, v, &GraphicsPanel::checkFaceWindingSlot);
+  connect(faceNormalsAct, &QAction::toggled, v, &GraphicsPanel::drawFaceNormalsSlot);
+  connect(vertexNormalsAct, &QAction::toggled, v, &GraphicsPanel::drawVertexNormalsSlot);
+  connect(positiveNormalsAct, &QAction::toggled, v, &GraphicsPanel::drawPositiveNormalsSlot);
+  connect(negativeNormalsAct, &QAction::toggled, v, &GraphicsPanel::drawNegativeNormalsSlot);
+  connect(smoothingAct, &QAction::toggled, v, &GraphicsPanel::enableSmoothingSlot);
+  for (QAction* a : {shadedAct, shadedEdgesAct, wireframeAct})
+    connect(a, &QAction::triggered, v, &GraphicsPanel::setRenderModeSlot);
+  connect(pzrWidgetAct, &QAction::toggled, v, &GraphicsPanel::showPanZoomRotateWidgetSlot);
+  connect(useEdgeColorAct, &QAction::triggered, v, &GraphicsPanel::edge_useEdgeColorSlot);
+  connect(useEntityColorAct, &QAction::triggered, v, &GraphicsPanel::edge_useEntityColorSlot);
+  connect(setEdgeColorAct, &QAction::triggered, v, &GraphicsPanel::setEdgeColorSlot);
+  for (const EdgeWidthRow& w : kEdgeWidths) connect(this->*w.member, &QAction::triggered, v, &GraphicsPanel::setEdgeWidthSlot);
+  connect(shadowStudySettingsAct, &QAction::triggered, this, &MainWindow::shadowStudySettingsSlot);
+  connect(resultsAct, &QAction::triggered, this, &MainWindow::shadowStudyResultsDlgSlot);
+  connect(shadowStudyAct, &QAction::toggled, v, &GraphicsPanel::enableShadowStudySlot);
+  connect(shadowsAct, &QAction::toggled, v, &GraphicsPanel::enableShadowsSlot);
+  for (QAction* a : {playAct, playFastAct, playFastestAct})
+    connect(a, &QAction::triggered, this, &MainWindow::animationSpeedToggledSlot);
+  connect(stopAct, &QAction::triggered, this, &MainWindow::stopAnimationSlot);
+  connect(pauseAct, &QAction::toggled, this, &MainWindow::pauseAnimationSlot);
+  connect(shadowDiagramAct, &QAction::triggered, this, &MainWindow::invokeShadowDiagramDlgSlot);
+  connect(zoomExtentsAct, &QAction::triggered, v, &GraphicsPanel::zoomExtentsSlot);
+  connect(zoomWindowAct, &QAction::toggled, v, &GraphicsPanel::zoomWindowSlot);
+  connect(addViewAct, &QAction::triggered, v, &GraphicsPanel::addViewSlot);
+  connect(updateViewAct, &QAction::triggered, v, &GraphicsPanel::updateViewSlot);
+  connect(deleteViewAct, &QAction::triggered, v, &GraphicsPanel::deleteViewSlot);
+  connect(layerManagerAct, &QAction::triggered, this, &MainWindow::invokeLayerManagerDlgSlot);
+  connect(reloadMessagesAct, &QAction::triggered, this, &MainWindow::reloadMessageFileSlot);
+}
+
+void MainWindow::createMenus() {
+  QMenuBar* bar = menuBar();
+  fileMenu = bar->addMenu(message(1).text());
+  fileMenu->addAction(screenshotAct);
+  fileMenu->addAction(insertBitmapAct);
+  fileMenu->addAction(settingsAct);
+  fileMenu->addSeparator();
+  fileMenu->addAction(exitAct);
+
+  edgeWidthMenu = new QMenu(message(285).text(), this);
+  edgeWidthMenu->setIcon(icon(QStringLiteral("edgeWidth.png")));
+  for (const EdgeWidthRow& w : kEdgeWidths) edgeWidthMenu->addAction(this->*w.member);
+  edgeMenu = new QMenu(message(286).text(), this);
+  edgeMenu->setIcon(useEdgeColorAct->icon());
+  edgeMenu->addAction(useEdgeColorAct);
+  edgeMenu->addAction(useEntityColorAct);
+  edgeMenu->addSeparator();
+  edgeMenu->addAction(setEdgeColorAct);
+  edgeMenu->addMenu(edgeWidthMenu);
+  renderModeMenu = new QMenu(message(6).text(), this);
+  renderModeMenu->setIcon(icon(QStringLiteral("renderMode.png")));
+  for (QAction* a : {shadedAct, shadedEdgesAct, wireframeAct}) renderModeMenu->addAction(a);
+  renderModeMenu->addSeparator();
+  renderModeMenu->addAction(smoothingAct);
+  renderModeMenu->addSeparator();
+  renderModeMenu->addMenu(edgeMenu);
+
+  viewMenu = bar->addMenu(message(2).text());
+  for (QAction* a : {frontViewAct, backViewAct, topViewAct, bottomViewAct, leftViewAct, rightViewAct, isoViewAct})
+    viewMenu->addAction(a);
+  viewMenu->addSeparator();
+  viewMenu->addAction(sunsEyeViewAct);
+  viewMenu->addSeparator();
+  viewMenu->addAction(orthoAct);
+  viewMenu->addAction(perspectiveAct);
+  viewMenu->addSeparator();
+  for (QAction* a : {fixedDistanceAct, fovPlusAct, fovMinusAct}) viewMenu->addAction(a);
+  viewMenu->addSeparator();
+  viewMenu->addMenu(renderModeMenu);
+  viewMenu->addSeparator();
+  viewMenu->addAction(layerManagerAct);
+  viewMenu->addSeparator();
+  viewMenu->addAction(zoomExtentsAct);
+  viewMenu->addAction(zoomWindowAct);
+  viewMenu->addSeparator();
+  viewMenu->addAction(pzrWidgetAct);
+
+  shadowStudyMenu = bar->addMenu(message(4).text());
+  shadowStudyMenu->addAction(shadowStudySettingsAct);
+  shadowStudyMenu->addAction(resultsAct);
+  shadowStudyMenu->addSeparator();
+  shadowStudyMenu->addAction(shadowStudyAct);
+  shadowStudyMenu->addAction(shadowsAct);
+  shadowStudyMenu->addSeparator();
+  for (QAction* a : {playAct, playFastAct, playFastestAct, pauseAct, stopAct}) shadowStudyMenu->addAction(a);
+  shadowStudyMenu->addSeparator();
+  shadowStudyMenu->addAction(shadowDiagramAct);
+
+  reviewMenu = bar->addMenu(message(305).text());
+  for (QAction* a : {checkFaceWindingAct, faceNormalsAct, vertexNormalsAct, positiveNormalsAct, negativeNormalsAct})
+    reviewMenu->addAction(a);
+
+  helpMenu = bar->addMenu(message(5).text());
+  helpMenu->addAction(aboutAct);
+
+  if (state().exposeTranslationTools) {
+    debugMenu = bar->addMenu(QString::fromLatin1(kDebugTitle));
+    debugMenu->addAction(reloadMessagesAct);
   }
 }
 
-MainWindow::~MainWindow() = default;
+QToolBar* MainWindow::makeToolBar(const char* objectName) {
+  auto* tb = new QToolBar(this);
+  tb->setObjectName(QString::fromLatin1(objectName));
+  const int s = configuredIconSize();
+  tb->setIconSize(QSize(s, s));
+  return tb;
+}
 
-bool MainWindow::initialize() { return true; }
+void MainWindow::createToolBars() {
+  for (const ToolBarRow& row : kToolBars) this->*row.member = makeToolBar(row.objectName);
+  applyToolBarTexts();
+
+  for (QAction* a : {screenshotAct, insertBitmapAct, settingsAct}) fileTB->addAction(a);
+  fileTB->addSeparator();
+  fileTB->addAction(exitAct);
+  for (QAction* a : {frontViewAct, backViewAct, topViewAct, bottomViewAct, rightViewAct, leftViewAct, isoViewAct,
+                     sunsEyeViewAct})
+    viewTB->addAction(a);
+  viewTB->addSeparator();
+  parallelPerstectiveTB->addAction(orthoAct);
+  parallelPerstectiveTB->addAction(perspectiveAct);
+  parallelPerstectiveTB->addSeparator();
+  parallelPerstectiveTB->addAction(fovPlusAct);
+  parallelPerstectiveTB->addAction(fovMinusAct);
+  for (QToolButton* b : {rotateZCcwButton, rotateZCwButton, rotateXCcwButton, rotateXCwButton}) rotateTB->addWidget(b);
+  shadowStudyTB->addAction(shadowStudySettingsAct);
+  shadowStudyTB->addAction(resultsAct);
+  shadowStudyTB->addSeparator();
+  shadowStudyTB->addAction(shadowStudyAct);
+  shadowStudyTB->addAction(shadowsAct);
+  shadowStudyTB->addSeparator();
+  for (QAction* a : {playAct, playFastAct, playFastestAct, pauseAct, stopAct}) shadowStudyTB->addAction(a);
+  shadowStudyTB->addSeparator();
+  shadowStudyTB->addWidget(shadowSlider_);
+  shadowStudyTB->addSeparator();
+  shadowStudyTB->addWidget(instanceCombo);
+  shadowStudyTB->addSeparator();
+  if (state().showShadowDiagram) shadowStudyTB->addAction(shadowDiagramAct);
+  for (QAction* a : {shadedAct, shadedEdgesAct, wireframeAct}) renderModeTB->addAction(a);
+  renderModeTB->addSeparator();
+  renderModeTB->addAction(smoothingAct);
+  renderModeTB->addSeparator();
+  renderModeTB->addAction(edgeMenu->menuAction());
+  for (QAction* a : {checkFaceWindingAct, faceNormalsAct, vertexNormalsAct, positiveNormalsAct, negativeNormalsAct})
+    reviewTB->addAction(a);
+  zoomTB->addAction(zoomExtentsAct);
+  zoomTB->addAction(zoomWindowAct);
+  for (QAction* a : {addViewAct, updateViewAct, deleteViewAct}) savedViewsTB->addAction(a);
+  savedViewsTB->addWidget(savedViewsCombo);
+  layerManagerTB->addAction(layerManagerAct);
+  if (state().exposeTranslationTools) {
+    debugTB = makeToolBar("debugTB");
+    debugTB->setWindowTitle(QString::fromLatin1(kDebugTitle));
+    debugTB->setToolTip(QString::fromLatin1(kDebugTitle) + QStringLiteral(" Toolbar"));
+    debugTB->addAction(reloadMessagesAct);
+  }
+
+  for (QToolBar* tb : {fileTB, viewTB, parallelPerstectiveTB, renderModeTB, layerManagerTB, shadowStudyTB, savedViewsTB,
+                       zoomTB, rotateTB, reviewTB})
+    addToolBar(tb);
+  if (debugTB) addToolBar(debugTB);
+}
+
+void MainWindow::applyToolBarTexts() {
+  for (const ToolBarRow& row : kToolBars) {
+    QToolBar* tb = this->*row.member;
+    const MessageEntry m = message(row.messageNumber);
+    tb->setWindowTitle(m.text());
+    tb->setToolTip(m.tip());
+    if (row.statusTip) tb->setStatusTip(m.tip());
+  }
+}
+
+void MainWindow::createStatusBar() { statusBar()->showMessage(QStringLiteral("Ready")); }
+
+void MainWindow::retranslate() {
+  applyActionTexts();
+  for (const MenuRow& row : kMenus) (this->*row.member)->setTitle(message(row.messageNumber).text());
+  if (debugMenu) debugMenu->setTitle(QString::fromLatin1(kDebugTitle));
+  applyToolBarTexts();
+  const int s = configuredIconSize();
+  reviewTB->setIconSize(QSize(s, s));
+  zoomTB->setIconSize(QSize(s, s));
+  if (debugTB) debugTB->setToolTip(QString::fromLatin1(kDebugTitle) + QStringLiteral(" ToolBar"));
+}
+
+// ---- second stage and the controls that follow the view ------------------------------------
+
+bool MainWindow::initialize() {
+  // The settings dialog, layer manager, insert-picture and shadow diagram
+  // dialogs are made here as they come.
+  GraphicsPanel* v = graphicsPanel_;
+  fixedDistanceAct->setChecked(v->fixedDistance());
+  QAction* projection = v->orthographic() ? orthoAct : perspectiveAct;
+  projection->setChecked(true);
+  projection->activate(QAction::Trigger);
+  applyEdgeSettings();
+  applyDrawingSettings();
+  fillSavedViewsCombo();
+  initialized = true;
+  return true;
+}
+
+bool MainWindow::applyDrawingSettings() {
+  // The drawing's shadow-study settings, the panel's refresh and the
+  // instance list come with the sun study.
+  updateShadowStudyControls();
+  shadowSlider_->setRange(0, 0);
+  graphicsPanel_->update();
+  return true;
+}
+
+void MainWindow::applyEdgeSettings() {
+  GraphicsPanel* v = graphicsPanel_;
+  const float width = v->edgeWidth();
+  QAction* checked = edgeWidth1Act;
+  for (const EdgeWidthRow& w : kEdgeWidths)
+    if (width == static_cast<float>(w.width)) checked = this->*w.member;
+  checked->setChecked(true);
+  LMX::Model& model = v->model();
+  for (LMX::Part& p : *model.getPartsPtr()) p.setEdgeWidth(width);
+  if (v->edgeColorFromEntity()) {
+    v->setEdgeColorFromEntity(true);
+    for (LMX::Part& p : *model.getPartsPtr()) {
+      LMX::Material m;
+      p.setEdgeColor(model.getMaterial(p.materialID(), m) ? m.diffuse() : LMX::Color(0, 0, 0, 1));
+    }
+  } else {
+    v->setEdgeColorFromEntity(false);
+    const QColor c = v->edgeColor();
+    for (LMX::Part& p : *model.getPartsPtr())
+      p.setEdgeColor(LMX::Color(static_cast<float>(c.redF()), static_cast<float>(c.greenF()), static_cast<float>(c.blueF()), 1));
+  }
+}
+
+void MainWindow::updateShadowStudyControls() {
+  const bool on = graphicsPanel_->sunStudyOn();
+  shadowStudyAct->setChecked(on);
+  shadowsAct->setChecked(on);
+  shadowsAct->setIcon(icon(on ? QStringLiteral("shadowCastingOn.png") : QStringLiteral("shadowCastingOff.png")));
+  for (QAction* a : {shadowsAct, playAct, playFastAct, playFastestAct, pauseAct, stopAct, shadowDiagramAct})
+    a->setEnabled(on);
+  shadowSlider_->setEnabled(on);
+  instanceCombo->setEnabled(on);
+}
+
+void MainWindow::selectInstance(int i) {
+  instanceCombo->setCurrentIndex(i);
+  if (instanceCombo->count() == 4)
+    shadowSlider_->setValue(0);
+  else if (i >= 0 && i < instanceCombo->count() - 3)
+    shadowSlider_->setValue(i);
+}
+
+void MainWindow::fillSavedViewsCombo() {}
+
+bool MainWindow::modelLoaded() const { return graphicsPanel_ && graphicsPanel_->modelImported(); }
+
+void MainWindow::viewResized(int, int) {}
+
+QToolButton* MainWindow::rotateButton(int i) const {
+  switch (i) {
+    case 0:
+      return rotateZCcwButton;
+    case 1:
+      return rotateZCwButton;
+    case 2:
+      return rotateXCcwButton;
+    case 3:
+      return rotateXCwButton;
+  }
+  return nullptr;
+}
+
+void MainWindow::followSunStudy(bool) {}
+
+void MainWindow::refreshSunStudyPanel() {}
+
+void MainWindow::shadowDiagramLabel(size_t, LMX::Color& colour, LMX::Vector3Df& at, QString& text) const {
+  colour = LMX::Color(1, 0, 0, 1);
+  at = LMX::Vector3Df();
+  text.clear();
+}
+
+// ---- slots -----------------------------------------------------------------------------------
+
+void MainWindow::aboutSlot() {
+  const QString title = tr("Lumbrix NX Sun Shading");
+  QMessageBox::about(this, title, QStringLiteral("<h2>") + title + QStringLiteral("</h2><p>Version 02.01.00.09"));
+}
+
+void MainWindow::launchHelpSlot() {}
+
+// The slots below open windows that come with the screenshot, settings,
+// layer, picture, diagram and results windows; until then they do nothing.
+void MainWindow::saveScreenshotSlot() {}
+void MainWindow::invokeSettingsDlgSlot() {}
+void MainWindow::shadowStudySettingsSlot() {}
+void MainWindow::oglDebugSlot() {}
+void MainWindow::shadowStudyResultsDlgSlot() {}
+void MainWindow::invokeLayerManagerDlgSlot() {}
+void MainWindow::invokeInsertBitmapDlgSlot() {}
+void MainWindow::invokeShadowDiagramDlgSlot() {}
+void MainWindow::playAnimationSlot() {}
+void MainWindow::stopAnimationSlot() {}
+void MainWindow::pauseAnimationSlot(bool) {}
+void MainWindow::animationSpeedToggledSlot() {}
+void MainWindow::updateShadowSliderParametersSlot() {}
+void MainWindow::shadowSliderValChangedSlot(int) {}
+void MainWindow::instanceChangedSlot(int) {}
+void MainWindow::reloadMessageFileSlot() {}
+
+// ---- window state ----------------------------------------------------------------------------
 
 QString MainWindow::windowStateFile() {
   const PluginConfig* config = state().config;

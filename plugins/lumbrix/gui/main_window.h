@@ -1,20 +1,55 @@
-// The plug-in's main window: what the launch needs of it so far, its
-// construction, second construction stage, window state and close.
+// The plug-in's main window: the view in its centre and the command
+// surface around it (actions, menus, toolbars, rotate buttons, shortcuts,
+// the shadow slider and the two combo boxes), its second construction
+// stage, window state and close.
 #pragma once
 
 #include <QMainWindow>
+#include <QString>
+
+#include "lumbrix/corelib/values.h"
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QMenu;
+class QShortcut;
+class QSlider;
+class QToolBar;
+class QToolButton;
 
 namespace lumbrix {
+
+class GraphicsPanel;
+class SaveScreenshotDlg;
+class SettingsDlg;
+class OGLDebugDlg;
+class ShadowStudyResultsDlg;
+class LayerManagerDlg;
+class AddViewDlg;
+class InsertBitmapDlg;
+class ShadowDiagramDlg;
+
+// An INI flag: "true" and "false" in any case; otherwise the text's
+// integer: 0 (or no number) false, positive true, negative the fallback.
+bool parseIniBool(const QString& text, bool fallback);
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit MainWindow(QWidget* parent = nullptr);
+  // Raises when the view cannot be made; the launch reports it.
+  MainWindow();
   ~MainWindow() override;
 
   // The second construction stage; false when it could not be completed.
   bool initialize();
+  bool applyDrawingSettings();
+  void applyEdgeSettings();
+  void updateShadowStudyControls();
+  void selectInstance(int i);
+  void fillSavedViewsCombo();
+  void retranslate();
 
   // Geometry and tool-bar state from the window state file; true only when
   // both came back. Each step is logged.
@@ -22,12 +57,111 @@ class MainWindow : public QMainWindow {
   void writeWindowState();
   static QString windowStateFile();
 
+  // What the view asks of the window.
+  bool modelLoaded() const;
+  void viewResized(int width, int height);
+  // Rotate button 0..3 in member order; null for any other number.
+  QToolButton* rotateButton(int i) const;
+  // The sun-study check box of the settings panel follows the view.
+  void followSunStudy(bool on);
+  void refreshSunStudyPanel();
+  // Colour, label place and text of shadow diagram i: red at the origin
+  // without text while no diagram dialog holds them.
+  void shadowDiagramLabel(size_t i, LMX::Color& colour, LMX::Vector3Df& at, QString& text) const;
+
+  // Accessors for the other windows.
+  GraphicsPanel* graphicsPanel() const { return graphicsPanel_; }
+  SettingsDlg* settingsDialog() const { return settingsDlg; }
+  ShadowStudyResultsDlg* shadowStudyResultsDialog() const { return shadowStudyResultsDlg; }
+  QSlider* shadowSlider() const { return shadowSlider_; }
+  bool isInitialized() const { return initialized; }
+  QAction* orthoAction() const { return orthoAct; }
+  QAction* shadowsAction() const { return shadowsAct; }
+
+  // The members other windows use directly.
+  SaveScreenshotDlg* saveScreenshotDlg = nullptr;
+  SettingsDlg* settingsDlg = nullptr;
+  OGLDebugDlg* oglDebugDlg = nullptr;
+  ShadowStudyResultsDlg* shadowStudyResultsDlg = nullptr;
+  LayerManagerDlg* layerManagerDlg = nullptr;
+  AddViewDlg* addViewDlg = nullptr;
+  InsertBitmapDlg* insertBitmapDlg = nullptr;
+  ShadowDiagramDlg* shadowDiagramDlg = nullptr;
+  QToolButton *rotateZCcwButton = nullptr, *rotateZCwButton = nullptr, *rotateXCcwButton = nullptr,
+              *rotateXCwButton = nullptr;
+  QShortcut *boundingBoxShortcut = nullptr, *fpsShortcut = nullptr, *oglDebugShortcut = nullptr;
+  QMenu *fileMenu = nullptr, *viewMenu = nullptr, *helpMenu = nullptr, *edgeMenu = nullptr, *edgeWidthMenu = nullptr,
+        *renderModeMenu = nullptr, *shadowStudyMenu = nullptr, *reviewMenu = nullptr, *debugMenu = nullptr;
+  QAction *screenshotAct = nullptr, *insertBitmapAct = nullptr, *settingsAct = nullptr, *exitAct = nullptr,
+          *orthoAct = nullptr, *perspectiveAct = nullptr;
+  QActionGroup* projectionGroup = nullptr;
+  QAction *fixedDistanceAct = nullptr, *fovPlusAct = nullptr, *fovMinusAct = nullptr, *aboutAct = nullptr,
+          *frontViewAct = nullptr, *backViewAct = nullptr, *topViewAct = nullptr, *bottomViewAct = nullptr,
+          *rightViewAct = nullptr, *leftViewAct = nullptr, *isoViewAct = nullptr, *sunsEyeViewAct = nullptr,
+          *checkFaceWindingAct = nullptr, *faceNormalsAct = nullptr, *vertexNormalsAct = nullptr,
+          *positiveNormalsAct = nullptr, *negativeNormalsAct = nullptr, *pzrWidgetAct = nullptr,
+          *shadedAct = nullptr, *shadedEdgesAct = nullptr, *wireframeAct = nullptr;
+  QActionGroup* renderModeGroup = nullptr;
+  QAction *smoothingAct = nullptr, *useEdgeColorAct = nullptr, *useEntityColorAct = nullptr;
+  QActionGroup* edgeColorGroup = nullptr;
+  QAction *setEdgeColorAct = nullptr, *edgeWidth1Act = nullptr, *edgeWidth2Act = nullptr, *edgeWidth3Act = nullptr,
+          *edgeWidth5Act = nullptr, *edgeWidth8Act = nullptr;
+  QActionGroup* edgeWidthGroup = nullptr;
+  QAction *shadowStudySettingsAct = nullptr, *resultsAct = nullptr, *shadowStudyAct = nullptr, *shadowsAct = nullptr,
+          *playAct = nullptr, *playFastAct = nullptr, *playFastestAct = nullptr;
+  QActionGroup* animationSpeedGroup = nullptr;
+  QAction *stopAct = nullptr, *pauseAct = nullptr, *shadowDiagramAct = nullptr, *zoomWindowAct = nullptr,
+          *zoomExtentsAct = nullptr, *addViewAct = nullptr, *updateViewAct = nullptr, *deleteViewAct = nullptr,
+          *layerManagerAct = nullptr, *reloadMessagesAct = nullptr;
+  QToolBar *fileTB = nullptr, *viewTB = nullptr, *parallelPerstectiveTB = nullptr, *rotateTB = nullptr,
+           *zoomTB = nullptr, *renderModeTB = nullptr, *shadowStudyTB = nullptr, *reviewTB = nullptr,
+           *savedViewsTB = nullptr, *layerManagerTB = nullptr, *debugTB = nullptr;
+  QComboBox *instanceCombo = nullptr, *savedViewsCombo = nullptr;
+  bool initialized = false;
+  bool forceSolidBackground = false;
+
+ public Q_SLOTS:
+  void invokeLayerManagerDlgSlot();
+  void invokeInsertBitmapDlgSlot();
+  void invokeShadowDiagramDlgSlot();
+
+ private Q_SLOTS:
+  void aboutSlot();
+  void launchHelpSlot();
+  void saveScreenshotSlot();
+  void invokeSettingsDlgSlot();
+  void shadowStudySettingsSlot();
+  void oglDebugSlot();
+  void shadowStudyResultsDlgSlot();
+  void playAnimationSlot();
+  void stopAnimationSlot();
+  void pauseAnimationSlot(bool b);
+  void animationSpeedToggledSlot();
+  void updateShadowSliderParametersSlot();
+  void shadowSliderValChangedSlot(int i);
+  void instanceChangedSlot(int i);
+  void reloadMessageFileSlot();
+
  Q_SIGNALS:
   // After the close was accepted: the launch's event loop ends on it.
   void closed();
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void createActions();
+  void createMenus();
+  void createToolBars();
+  void createStatusBar();
+  void connectActions();
+  void applyActionTexts();
+  void applyToolBarTexts();
+  QIcon icon(const QString& file) const;
+  QToolBar* makeToolBar(const char* objectName);
+
+  GraphicsPanel* graphicsPanel_ = nullptr;
+  QSlider* shadowSlider_ = nullptr;
 };
 
 }  // namespace lumbrix
