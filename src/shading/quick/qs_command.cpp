@@ -42,19 +42,21 @@ constexpr int32_t kMsgNoSelSet = 1380;
 constexpr int32_t F(int32_t n) { return 314 + n; }
 constexpr int32_t ShiftF(int32_t n) { return 339 + n; }
 
+// The setting messages are of the second file: ShowErrorMsgNo takes their
+// index there.
 void SetLight(int32_t light, int32_t message) {
   SetSvQuickShadeLight(light);
-  ShowErrorMsgNo(message);
+  ShowErrorMsgNo(-message);
 }
 
 void SetEdges(int32_t edges, int32_t message) {
   SetSvQuickShadeEdges(edges);
-  ShowErrorMsgNo(message);
+  ShowErrorMsgNo(-message);
 }
 
 void SetScope(int32_t scope, int32_t message) {
   SetSvQuickShadeScope(scope);
-  ShowErrorMsgNo(message);
+  ShowErrorMsgNo(-message);
 }
 
 void ChooseBackground(QsCommandRecord& r) {
@@ -157,7 +159,7 @@ void QsKey(QsCommandRecord& r, int32_t key) {
     r.state = kStateAmbient;
   } else if (key == F(5)) {
     uint8_t flag = CullBackFaces() ? 1 : 0;
-    ToggleFlagMsg(flag, -762, -763);
+    ToggleFlagMsg(flag, 762, 763);
     SetCullBackFaces(flag != 0);
   } else if (key >= F(6) && key <= F(8)) {
     SetLight(key - F(6), -782 - (key - F(6)));
@@ -229,7 +231,7 @@ int32_t QuickShadeCommand(int32_t, uint8_t action, void** record, void**) {
     case kStateMenu:
       wrtlvli(kMsgCaption);
       QsLabels();
-      ShowMsgNo(kMsgPrompt);
+      ShowMsgNo(-kMsgPrompt);
       callGetpoint(kKeyMode, &r.request.pick, 0, &next);
       return next;
     case kStateRun: {
