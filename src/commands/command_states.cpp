@@ -102,6 +102,7 @@
 #include "architecture/xls_object.h"
 #include "architecture/wall_edit_menu.h"
 #include "architecture/line_wall_cut.h"
+#include "shading/quick/qs_command.h"
 #include "shading/settings/shade_command.h"
 
 namespace krvn {
@@ -125,6 +126,7 @@ void RegisterCommandStates() {
   RegisterGlobalKeyState();
   RegisterDialogCommandState();
   RegisterShadeStates();
+  RegisterQuickShadeStates();
   RegisterTextureOriginState();
   RegisterMaterialPickState();
   RegisterDragSets();

@@ -1,10 +1,7 @@
 // The quick shader as the 3D view states call it: the rasteriser driver's
 // open, begin-frame and close steps, the run over the entities a mode
-// record selects, and the unshaded draw of one entity.
-//
-// The shader itself is not part of the program yet: the driver steps
-// report failure, so a caller's start query ends with status 2 (start
-// failed), and the run and the entity draw do nothing.
+// record selects, and the unshaded draw of one entity (the shader itself
+// lives in shading/quick/).
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include "display/line_output.h"
 #include "edit2d/selection.h"
 #include "processing3d/tessellation/tess_contract.h"
+#include "shading/quick/qs_settings.h"
 #include "views3d/view_steps.h"
 
 namespace krvn {
@@ -90,6 +91,9 @@ void RegisterDrawingContext() {
   // The tessellation switches kept with the window's view state.
   RegisterContextGlobal(ViewDependentTess);
   RegisterContextGlobal(SilhouetteEdges);
+  // The quick shader's driver flags, likewise.
+  RegisterContextGlobal(QsCanSmooth);
+  RegisterContextGlobal(QsCanSmoothB);
 }
 
 }  // namespace krvn

@@ -336,6 +336,7 @@ void TMenuItemClass::BuildViewMenu() {
            {0, "mHiddenLineRemoval", K::Handler, 0, 72},
            {0, "mLumbrix", K::Handler, 0, 321},
            {0, "mglShade", K::Command, 108, 73},
+           {0, "mQuickShade", K::Key, 6051, 375},
            {0, "mObjViewer", K::Handler, 0, 74},
            {0, "", K::Separator, 0, 0},
            {0, "mRender", K::Submenu, 0, 310},

@@ -163,7 +163,7 @@ TEST_F(ModellingMenusTest, TheSettingsMenuClampsDivisionsAndTogglesSwitches) {
 }
 
 TEST_F(ModellingMenusTest, TheDeferredShadeStateAnswersAtOnceThenStartsTheShader) {
-  SetQsStatus(kQsStarted);
+  SetQsStatus(kQsStartFailed);
   // The caller's block: the request and the busy byte that follows it.
   struct {
     Sub1074Request request;
@@ -182,8 +182,8 @@ TEST_F(ModellingMenusTest, TheDeferredShadeStateAnswersAtOnceThenStartsTheShader
   // The shading states have no key of their own: other subsystems enter
   // them, as this caller does.
   mstate_result(1062);
-  // Without a shader the start fails.
-  EXPECT_EQ(QsStatus(), kQsStartFailed);
+  // The shader's driver opens and takes a frame of the drawing rectangle.
+  EXPECT_EQ(QsStatus(), kQsStarted);
   EXPECT_NE(Menu(), kMenuShadeView);
   EXPECT_EQ(block.busy, 0) << "the caller's busy byte is cleared";
 }
