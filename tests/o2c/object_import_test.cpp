@@ -4,6 +4,7 @@
 // paths a file cannot steer outside the texture folder; the layer a drawing
 // already has; damaged files that change nothing; the texture options frame.
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
@@ -27,6 +28,7 @@
 #include "database/stored_entity.h"
 #include "exchange/sketchup/skp_import_bridge.h"
 #include "layers_symbols/symbol_table.h"
+#include "o2c/export/file_preview_frame.h"
 #include "o2c/export/object_import.h"
 #include "o2c/export/object_import_command.h"
 #include "o2c/export/scene_export.h"
@@ -519,6 +521,41 @@ TEST_F(ObjectImportTest, TheTextureOptionsFollowTheEnableRuleAndSaveAtOnce) {
   frame->ShowFrontOverBack(false);
   EXPECT_LT(frame->height(), tall);
   EXPECT_FALSE(frame->ChkFrontOverBack->isVisible());
+}
+
+// The file preview: an image within 6 pixels of the panel is drawn as it
+// is (centred, its edges cut), one 7 pixels larger is fitted; every change
+// empties the folder of preview files.
+TEST_F(ObjectImportTest, TheFilePreviewFitsImagesByTheSixPixelRuleAndEmptiesItsFolder) {
+  EnsureApplication();
+  TFrFilePreview frame;
+  frame.ChkPreview->setChecked(true);
+  const int side = frame.PaintPanel->width() - 4;
+  for (const int extra : {6, 7}) {
+    QImage image(side + extra, side + extra, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, 3, image.height(), Qt::red);
+    painter.end();
+    const std::string name = "pic" + std::to_string(extra) + ".png";
+    ASSERT_TRUE(image.save(QString::fromStdString(nativePath(name))));
+    const std::string folder = platform::ToNativePath(TFrFilePreview::TempFolder());
+    fs::create_directories(folder);
+    std::ofstream(folder + "/left.o2c") << "x";
+    frame.ShowFilePreview(programDir() + name);
+    EXPECT_FALSE(fs::exists(folder)) << extra;
+    ASSERT_EQ(frame.State(), kFilePreviewImage) << extra;
+    ASSERT_EQ(frame.Picture().width(), side);
+    const bool redAtEdge = frame.Picture().pixelColor(0, side / 2).red() > 200 &&
+                           frame.Picture().pixelColor(0, side / 2).green() < 60;
+    EXPECT_EQ(redAtEdge, extra == 7) << extra;
+  }
+  frame.ShowFilePreview(programDir() + "missing.png");
+  EXPECT_EQ(frame.State(), kFilePreviewNone);
+  EXPECT_EQ(FilePreviewZoomFactor(true, true), 1.5);
+  EXPECT_EQ(FilePreviewZoomFactor(true, false), 1.05);
+  EXPECT_EQ(FilePreviewZoomFactor(false, true), 1.2);
+  EXPECT_EQ(FilePreviewZoomFactor(false, false), 1.1);
 }
 
 }  // namespace
