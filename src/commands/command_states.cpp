@@ -75,6 +75,7 @@
 #include "exchange/clipboard/text_settings_list.h"
 #include "files/xref_place_state.h"
 #include "files/password_menu.h"
+#include "o2c/export/object_import_command.h"
 #include "o2c/export/texture_origin_command.h"
 #include "o2c/materials/material_pick.h"
 #include "styles/hatch/hatch_command.h"
@@ -128,6 +129,7 @@ void RegisterCommandStates() {
   RegisterShadeStates();
   RegisterQuickShadeStates();
   RegisterTextureOriginState();
+  RegisterObjectImportState();
   RegisterMaterialPickState();
   RegisterDragSets();
   RegisterStatusExports();

@@ -261,6 +261,7 @@ constexpr DialogCommandRow kRows[] = {
     {3021, 3023, K::More, 0, 0, 0},
     {3025, 3028, K::More, 0, 0, 0},
     {5004, 5005, K::More, 0, 0, 0},
+    {5006, 5006, K::More, 0, 0, 0},  // a scene or 3DS file as a symbol, placed
     {5007, 5007, K::More, 0, 0, 0},  // an STL file as a symbol, placed
     {5008, 5009, K::More, 0, 0, 0},
     {5010, 5012, K::More, 0, 0, 0},

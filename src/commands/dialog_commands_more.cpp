@@ -72,6 +72,7 @@ constexpr int32_t kCmdSymbolFile = 3027;
 constexpr int32_t kCmdSymbolMenu413 = 3028;
 constexpr int32_t kCmdSymbolByName = 5004;
 constexpr int32_t kCmdModelSymbol = 5005;
+constexpr int32_t kCmdObjectSymbol = 5006;
 constexpr int32_t kCmdExchangeSymbol = 5007;
 constexpr int32_t kCmdReferenceFile = 5008;
 constexpr int32_t kCmdReferenceFile2 = 5009;
@@ -471,6 +472,17 @@ int32_t PlaceModelSymbol(DialogCommandMore& m) {
   return next;
 }
 
+// A scene or 3DS file named by the pending text, imported as a symbol by
+// the object import and placed; nothing to place without a symbol.
+int32_t PlaceObjectSymbol(DialogCommandMore& m) {
+  const std::string file = pending_text;
+  if (file.empty() || file.size() > 255) return kResultDone;
+  if (!Exchange().ImportObjectSymbol(file, m.symbol)) return kResultDone;
+  int32_t next = kResultDone;
+  menuSymPlace(&m.symbol, point{0, 0, 0}, &m.place, &next);
+  return next;
+}
+
 // A file of the exchange import (an STL model) named by the pending text,
 // imported as a symbol and placed; nothing to place without a symbol.
 int32_t PlaceExchangeSymbol(DialogCommandMore& m) {
@@ -588,6 +600,9 @@ int32_t MoreDialogStep(DialogCommandRecord& r) {
     case kCmdModelSymbol:
       Finish(r);
       return PlaceModelSymbol(m);
+    case kCmdObjectSymbol:
+      Finish(r);
+      return PlaceObjectSymbol(m);
     case kCmdExchangeSymbol:
       Finish(r);
       return PlaceExchangeSymbol(m);

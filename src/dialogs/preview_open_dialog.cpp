@@ -7,6 +7,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include <QtGui/QPainter>
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
@@ -26,6 +27,9 @@
 #include "dialogs/file_select_dialogs.h"
 #include "display/drawing_surface.h"
 #include "files/drawing_names.h"
+#include "o2c/export/file_preview_frame.h"
+#include "o2c/player/o2c_player.h"
+#include "o2c/player/player_available.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
@@ -351,6 +355,7 @@ void TPreviewOpenDialog::showEvent(QShowEvent* event) {
 
 void TPreviewOpenDialog::done(int result) {
   CancelLoad = true;
+  FilePreviewClearTemp();
   Write_Ini_Bool(kFileDialogSection, PreviewKey, ChkPreview->isChecked());
   QFileDialog::done(result);
 }
@@ -397,6 +402,30 @@ void TPreviewOpenDialog::ShowMaterial(const std::string& fileName, std::string& 
   PreviewKind = kPreviewImage;
 }
 
+void TPreviewOpenDialog::ShowScene(const std::string& fileName) {
+  // Without a player scenes show nothing.
+  if (!PlayerAvailable || OldStyle) return;
+  if (!FO2c) {
+    FO2c = new TO2CPlayer(FPaintPanel);
+    FO2c->setObjectName("FO2c");
+    FO2c->SetLoadObjectMenuEnabled(false);
+    FO2c->installEventFilter(this);
+    static_cast<QVBoxLayout*>(FPaintPanel->layout())->insertWidget(0, FO2c, 1);
+  }
+  FPaintBox->hide();
+  FO2c->show();
+  // A scene the player cannot read leaves the panel empty.
+  FO2c->LoadObject(platform::ToNativePath(fileName));
+}
+
+bool TPreviewOpenDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (FO2c && watched == FO2c && event->type() == QEvent::Wheel) {
+    FilePreviewWheel(FO2c, static_cast<QWheelEvent*>(event));
+    return true;
+  }
+  return QFileDialog::eventFilter(watched, event);
+}
+
 void TPreviewOpenDialog::DrawMiniature(const std::string& fileName) {
   // Drawings preview only while a drawing window gives the drawing state.
   if (!ActiveSurface()) return;
@@ -410,6 +439,13 @@ void TPreviewOpenDialog::UpdatePreview(const std::string& fileName) {
   auto* paint = static_cast<PreviewPaintBox*>(FPaintBox);
   paint->fill = QColor();
   FPicture = QImage();
+  // The files made for the previous preview go with it.
+  FilePreviewClearTemp();
+  if (FO2c) {
+    FO2c->SetObjectURL("");
+    FO2c->hide();
+    FPaintBox->show();
+  }
   const std::string ext = PreviewExtension(fileName);
   bool drawing = false;
   for (int32_t msg : kPreviewDrawingExtMsgs)
@@ -418,8 +454,12 @@ void TPreviewOpenDialog::UpdatePreview(const std::string& fileName) {
   if (!ChkPreview->isChecked() || !PreviewNameUsable(fileName)) {
     PreviewKind = kPreviewNothing;
   } else if (ext == ".O2C" || ext == ".ACO") {
-    // No scene player on this system: scenes show nothing.
     PreviewKind = kPreviewScene;
+    ShowScene(fileName);
+  } else if (ext == ".SKP" && !OldStyle) {
+    PreviewKind = FilePreviewSketchUp(fileName, std::max(1, FPaintBox->width()), Isometric, FPicture)
+                      ? kPreviewDrawing
+                      : kPreviewNothing;
   } else if (drawing) {
     PreviewKind = kPreviewDrawing;
     DrawMiniature(fileName);

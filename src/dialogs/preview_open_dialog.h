@@ -24,6 +24,8 @@ class QPushButton;
 
 namespace krvn {
 
+class TO2CPlayer;
+
 inline constexpr int32_t kMsgPreviewCheck = 2994;
 inline constexpr int32_t kMsgPreviewIsometric = -939;
 inline constexpr int32_t kMsgImageExtensions = 3959;
@@ -119,6 +121,9 @@ class TPreviewOpenDialog : public QFileDialog {
   QWidget* FPaintBox;
   QCheckBox* ChkPreview;
   QCheckBox* FViewModeCheck;
+  // The scene player of the column, made at the first scene shown (null
+  // where no player can draw).
+  TO2CPlayer* FO2c = nullptr;
   QProgressBar* FProgressBar;
   QPushButton* BtnCancelLoadDIB;
   const bool OldStyle;
@@ -132,6 +137,8 @@ class TPreviewOpenDialog : public QFileDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void done(int result) override;
+  // Wheel turns over the scene player zoom it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // The image shown in the column while the dialog saves; empty here.
   virtual void ShowSavePicture() {}
   void FitIntoPicture(const QImage& image);
@@ -141,6 +148,7 @@ class TPreviewOpenDialog : public QFileDialog {
   void DrawMiniature(const std::string& fileName);
   void ShowDefaultRow();
   void ShowMaterial(const std::string& fileName, std::string& imageFile);
+  void ShowScene(const std::string& fileName);
   std::string current_;
   int savedHook_;
 };

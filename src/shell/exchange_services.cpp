@@ -4,6 +4,8 @@
 #include "exchange/mesh/raytrace_export.h"
 #include "exchange/mesh/stl_file.h"
 #include "exchange/mesh/vrml_export.h"
+#include "exchange/sketchup/skp_import_bridge.h"
+#include "o2c/export/object_import.h"
 #include "o2c/export/scene_export_run.h"
 #include "platform/dialogs.h"
 
@@ -32,6 +34,12 @@ bool ExchangeServices::ExportStl(const std::string& fileName) { return StlExport
 void ExchangeServices::ExportVrml() { VrmlExportCommand(); }
 bool ExchangeServices::ImportSymbolFile(const std::string& fileName, SymRec& symbol) {
   return StlImportCommand(fileName, symbol);
+}
+bool ExchangeServices::ImportObjectSymbol(const std::string& fileName, SymRec& symbol) {
+  SkpImportSettings settings;
+  SkpImportOptions(kSkpModeViewer, settings);
+  bool scratch = false;
+  return ImportO2cSymbol(fileName, settings, symbol, scratch);
 }
 bool ExchangeServices::ImportModelSymbol(const std::string&, SymRec&) { return NotAvailable(); }
 bool ExchangeServices::ExportModel(const std::string&, bool, int32_t) { return NotAvailable(); }

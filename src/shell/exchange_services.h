@@ -76,6 +76,10 @@ class ExchangeServices {
   // An exchange file (an STL model) imported as a symbol of the active
   // drawing; an existing symbol of the name it gets is the result as it is.
   virtual bool ImportSymbolFile(const std::string& fileName, SymRec& symbol);
+  // A scene file or a 3DS file imported as a symbol of the active drawing
+  // by the object import (the scene import's settings); an existing symbol
+  // of the file's path without extension is the result as it is.
+  virtual bool ImportObjectSymbol(const std::string& fileName, SymRec& symbol);
   // Whether the file is a 3D model that ModelToDrawingFile takes; the
   // reference loader asks before it tries any other form.
   virtual bool IsModelFile(const std::string&) { return false; }

@@ -736,6 +736,18 @@ int32_t AskDistance(GlobalKeyRecord& r, int32_t prompt, double initial) {
   return next;
 }
 
+// The argument byte of menu 5016 for an Insert item: STL 0, scene files 1,
+// 3DS files 2, SketchUp models 3.
+uint8_t* InsertKindOf(int32_t key) {
+  static uint8_t kinds[] = {0, 1, 2, 3};
+  switch (key) {
+    case 6507: return &kinds[1];
+    case 6510: return &kinds[2];
+    case 6522: return &kinds[3];
+    default: return &kinds[0];
+  }
+}
+
 int32_t NextMenu(GlobalKeyRecord& r, int32_t menu) {
   // The state ends when the menu returns.
   r.returnState = r.state;
@@ -852,7 +864,12 @@ int32_t Show(GlobalKeyRecord& r) {
     case kMenu252: return NextMenu(r, 252);
     case kMenu258: return NextMenu(r, 258);
     case kMenu1114: return NextMenu(r, 1114);
-    case kMenu5016: return NextMenu(r, 5016);
+    case kMenu5016: {
+      // The Insert items share menu 5016; its argument byte is the file kind.
+      const int32_t menu = NextMenu(r, 5016);
+      MState().next_args = InsertKindOf(r.key);
+      return menu;
+    }
     case kMenu5017: return NextMenu(r, 5017);
     default:
       r.state = kIdle;

@@ -274,7 +274,7 @@ TEST_F(GlobalKeysTest, CodesInNoTableOrWithoutTheirCommandChangeNothing) {
 
 TEST_F(GlobalKeysTest, CodesHandingOverToAnotherMenuComeBackToTheCommand) {
   // Menus the program does not have end at once; the command waits again.
-  for (const int32_t code : {522, 4005, 6507}) {
+  for (const int32_t code : {522, 4005}) {
     Key(code);
     EXPECT_EQ(Menu(), kMenuPick) << code;
     EXPECT_EQ(Depth(), waiting) << code;
@@ -290,6 +290,21 @@ TEST_F(GlobalKeysTest, CodesHandingOverToAnotherMenuComeBackToTheCommand) {
   // waits for its keys on top of the command.
   Key(8011);
   EXPECT_GT(Depth(), waiting);
+}
+
+// The Insert items share menu 5016 and hand it the kind of file they
+// import as its argument byte.
+TEST_F(GlobalKeysTest, TheInsertItemsEnterTheObjectImportWithTheirFileKind) {
+  std::vector<int> kinds;
+  Script(5016, 4, [&kinds](uint8_t action, void*, void* args) {
+    if (action == 0) kinds.push_back(args ? *static_cast<const uint8_t*>(args) : -1);
+    return 0;
+  });
+  for (const int32_t code : {6509, 6507, 6510, 6522}) {
+    Key(code);
+    EXPECT_EQ(Menu(), kMenuPick) << code;
+  }
+  EXPECT_EQ(kinds, (std::vector<int>{0, 1, 2, 3}));
 }
 
 TEST_F(GlobalKeysTest, TheObjectSnapCodesOpenTheSnapMenuAndItsExitReturnsToTheCommand) {

@@ -1,0 +1,284 @@
+#include "o2c/export/file_preview_frame.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QPainter>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "core/folders.h"
+#include "core/messages.h"
+#include "core/preferences.h"
+#include "core/settings.h"
+#include "dialogs/drawing_preview.h"
+#include "dialogs/preview_open_dialog.h"
+#include "dialogs/raster_images.h"
+#include "display/drawing_surface.h"
+#include "exchange/sketchup/skp_import_bridge.h"
+#include "files/drawing_names.h"
+#include "layers_symbols/symbol_table.h"
+#include "o2c/player/o2c_player.h"
+#include "o2c/player/player_available.h"
+#include "platform/paths.h"
+#include "platform/qt_text.h"
+
+namespace krvn {
+
+namespace {
+
+constexpr const char* kFileDialogSection = "File Dialog";
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string ExtensionOf(const std::string& file) {
+  const size_t slash = file.find_last_of("\\/");
+  const size_t dot = file.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return Upper(file.substr(dot));
+}
+
+bool IsDrawingOrSymbol(const std::string& ext) {
+  if (ext.empty()) return false;
+  if (ext == DwgExtension(true, true)) return true;
+  for (const int32_t msg : {4145, 15, 2853})
+    if (Upper(msg_get(msg)) == ext) return true;
+  return false;
+}
+
+// A name the file test passes: none of " * < > ? | and an existing file.
+bool NameUsable(const std::string& file) {
+  return !file.empty() && file.find_first_of("\"*<>?|") == std::string::npos && platform::FileExists(file);
+}
+
+class FilePreviewPaintBox : public QWidget {
+ public:
+  FilePreviewPaintBox(const TFrFilePreview* frame, QWidget* parent) : QWidget(parent), frame_(frame) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const QImage& picture = frame_->Picture();
+    if (picture.isNull() || frame_->State() == kFilePreviewScene) return;
+    QPainter painter(this);
+    painter.drawImage((width() - picture.width()) / 2, (height() - picture.height()) / 2, picture);
+  }
+
+ private:
+  const TFrFilePreview* frame_;
+};
+
+}  // namespace
+
+double FilePreviewZoomFactor(bool ctrl, bool shift) {
+  if (ctrl && shift) return 1.5;
+  if (ctrl) return 1.05;
+  if (shift) return 1.2;
+  return 1.1;
+}
+
+TFrFilePreview::TFrFilePreview(QWidget* parent) : QFrame(parent) {
+  setObjectName("FrFilePreview");
+  const int32_t side = std::max(16, PreviewColumnWidth());
+  PaintPanel = new QFrame(this);
+  PaintPanel->setObjectName("PaintPanel");
+  PaintPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  PaintPanel->setFixedSize(side + 4, side + 4);
+  auto* paintLayout = new QVBoxLayout(PaintPanel);
+  paintLayout->setContentsMargins(2, 2, 2, 2);
+  paintBox_ = new FilePreviewPaintBox(this, PaintPanel);
+  paintLayout->addWidget(paintBox_, 1);
+  ProgressBar = new QProgressBar(PaintPanel);
+  ProgressBar->setObjectName("ProgressBar");
+  ProgressBar->setRange(0, 100);
+  ProgressBar->hide();
+  BitBtnCancelLoad = new QPushButton(platform::Cp1252ToQString(msg_get(kMsgFilePreviewCancel)), PaintPanel);
+  BitBtnCancelLoad->setObjectName("BitBtnCancelLoad");
+  BitBtnCancelLoad->hide();
+  paintLayout->addWidget(ProgressBar);
+  paintLayout->addWidget(BitBtnCancelLoad, 0, Qt::AlignHCenter);
+  if (PlayerAvailable) {
+    FO2c = new TO2CPlayer(PaintPanel);
+    FO2c->setObjectName("FO2c");
+    FO2c->SetLoadObjectMenuEnabled(false);
+    paintLayout->addWidget(FO2c, 1);
+    FO2c->hide();
+    FO2c->installEventFilter(this);
+  }
+
+  ChkPreview = new QCheckBox(platform::Cp1252ToQString(msg_get(kMsgFilePreviewCheck)), this);
+  ChkPreview->setObjectName("ChkPreview");
+  ChkViewMode = new QCheckBox(platform::Cp1252ToQString(msg_get(kMsgFilePreviewIsometric)), this);
+  ChkViewMode->setObjectName("ChkViewMode");
+  Chko2cViewer = new QCheckBox(platform::Cp1252ToQString(msg_get(kMsgFilePreviewQuickView)), this);
+  Chko2cViewer->setObjectName("Chko2cViewer");
+  // No quick viewer is made for this frame: the box stays disabled.
+  Chko2cViewer->setEnabled(false);
+  ChkPreview->setChecked(Read_Ini_Bool(kFileDialogSection, "Preview", true));
+  Chko2cViewer->setChecked(Read_Ini_Bool(kFileDialogSection, "o2c Preview", false));
+  ChkViewMode->setChecked(Read_Ini_Bool("TemplateWindow", "IsometricOn", false));
+  ChkViewMode->setEnabled(false);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 4);
+  column->setSpacing(4);
+  column->addWidget(PaintPanel);
+  for (QCheckBox* box : {ChkPreview, ChkViewMode, Chko2cViewer}) {
+    box->setContentsMargins(4, 0, 0, 0);
+    column->addWidget(box);
+  }
+  column->addStretch(1);
+
+  QObject::connect(ChkPreview, &QCheckBox::clicked, this, [this] { ShowFilePreview(fileName_); });
+  QObject::connect(ChkViewMode, &QCheckBox::clicked, this, [this] {
+    if (ChkPreview->isChecked()) ShowFilePreview(fileName_);
+  });
+  QObject::connect(BitBtnCancelLoad, &QPushButton::clicked, this, [this] { CancelLoad = true; });
+  adjustSize();
+}
+
+TFrFilePreview::~TFrFilePreview() {
+  Write_Ini_Bool(kFileDialogSection, "Preview", ChkPreview->isChecked());
+  Write_Ini_Bool(kFileDialogSection, "o2c Preview", Chko2cViewer->isChecked());
+  Write_Ini_Bool("TemplateWindow", "IsometricOn", ChkViewMode->isChecked());
+  Clear();
+}
+
+std::string TFrFilePreview::TempFolder() { return GetPathFolder(PATH_TEMP, false) + "o2c\\"; }
+
+int32_t TFrFilePreview::Side() const { return std::max(1, PaintPanel->width() - 4); }
+
+void TFrFilePreview::Clear() {
+  if (FO2c) {
+    FO2c->SetObjectURL("");
+    FO2c->hide();
+  }
+  picture_ = QImage();
+  state_ = kFilePreviewNone;
+  FilePreviewClearTemp();
+}
+
+void TFrFilePreview::ShowFilePreview(const std::string& fileName) {
+  fileName_ = fileName;
+  const bool wanted = ChkPreview->isChecked() && NameUsable(fileName);
+  Clear();
+  if (wanted) {
+    const std::string ext = ExtensionOf(fileName);
+    if (ext == ".O2C" || ext == ".ACO") {
+      if (FO2c) {
+        state_ = kFilePreviewScene;
+        FO2c->show();
+        // A scene the player cannot read leaves the panel empty.
+        FO2c->LoadObject(platform::ToNativePath(fileName));
+      }
+    } else if (IsDrawingOrSymbol(ext)) {
+      // Drawings are drawn with the drawing state of a drawing window.
+      if (ActiveSurface() &&
+          PreviewDrawingFile(fileName, 0, picture_, Side(), Side(), false, ChkViewMode->isChecked()))
+        state_ = kFilePreviewSymbol;
+    } else if (ext == ".SKP") {
+      ShowSketchUp(fileName);
+    } else {
+      ShowImage(PreviewImageFor(fileName));
+    }
+  }
+  ChkViewMode->setEnabled(state_ == kFilePreviewSymbol);
+  paintBox_->update();
+}
+
+void TFrFilePreview::ShowSketchUp(const std::string& fileName) {
+  if (FilePreviewSketchUp(fileName, Side(), ChkViewMode->isChecked(), picture_)) state_ = kFilePreviewSymbol;
+}
+
+void TFrFilePreview::ShowImage(const std::string& imageFile) {
+  if (imageFile.empty() || !NameUsable(imageFile)) return;
+  state_ = kFilePreviewImage;
+  CancelLoad = false;
+  ProgressBar->setValue(0);
+  ProgressBar->show();
+  BitBtnCancelLoad->show();
+  DibBlock dib;
+  const bool loaded = LoadRasterFile(imageFile, dib, this, [](int32_t percent, void* owner) {
+    auto* frame = static_cast<TFrFilePreview*>(owner);
+    if (percent != frame->ProgressBar->value() && percent <= 97) {
+      frame->ProgressBar->setValue(percent);
+      QCoreApplication::processEvents();
+    }
+    return !frame->CancelLoad;
+  });
+  ProgressBar->hide();
+  BitBtnCancelLoad->hide();
+  if (!loaded || CancelLoad) {
+    state_ = kFilePreviewNone;
+    return;
+  }
+  QImage image = DibToImage(dib);
+  const int32_t side = Side();
+  // Within 6 pixels of the panel the image is drawn as it is.
+  if (std::abs(image.width() - side) > 6 || std::abs(image.height() - side) > 6) {
+    const bool wide = image.width() >= image.height();
+    const int32_t other = static_cast<int32_t>(
+        std::nearbyint(static_cast<double>(side) * (wide ? image.height() : image.width()) /
+                       std::max(1, wide ? image.width() : image.height())));
+    image = image.scaled(wide ? side : std::max(1, other), wide ? std::max(1, other) : side, Qt::IgnoreAspectRatio,
+                         Qt::SmoothTransformation);
+  }
+  QImage square(side, side, QImage::Format_RGB32);
+  square.fill(palette().color(QPalette::Base));
+  QPainter painter(&square);
+  painter.drawImage((side - image.width()) / 2, (side - image.height()) / 2, image);
+  painter.end();
+  picture_ = square;
+}
+
+bool TFrFilePreview::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FO2c && event->type() == QEvent::Wheel) {
+    wheelEvent(static_cast<QWheelEvent*>(event));
+    return true;
+  }
+  return QFrame::eventFilter(watched, event);
+}
+
+void TFrFilePreview::wheelEvent(QWheelEvent* event) {
+  event->accept();
+  if (state_ == kFilePreviewScene) FilePreviewWheel(FO2c, event);
+}
+
+void FilePreviewWheel(TO2CPlayer* player, const QWheelEvent* event) {
+  const int delta = event->angleDelta().y();
+  if (!player || delta == 0) return;
+  const Qt::KeyboardModifiers mods = event->modifiers();
+  const double factor = FilePreviewZoomFactor(mods & Qt::ControlModifier, mods & Qt::ShiftModifier);
+  bool towardsUser = delta < 0;
+  if (Prefs.WheelDirection < 0) towardsUser = !towardsUser;
+  player->SetZoom(towardsUser ? player->Zoom() * factor : player->Zoom() / factor);
+}
+
+void FilePreviewClearTemp() {
+  std::error_code ec;
+  std::filesystem::remove_all(platform::ToNativePath(TFrFilePreview::TempFolder()), ec);
+}
+
+bool FilePreviewSketchUp(const std::string& fileName, int32_t side, bool isometric, QImage& image) {
+  SkpImportSettings settings;
+  SkpImportOptions(kSkpModeSketchUp, settings);
+  // Textures would only serve the quick viewer.
+  settings.extractTextures = 0;
+  settings.overwriteTextures = 0;
+  std::snprintf(settings.texturePath, sizeof settings.texturePath, "%s",
+                platform::ToNativePath(TFrFilePreview::TempFolder()).c_str());
+  SkpScratchSpace scratch;
+  SymRec symbol;
+  if (!SkpImportFile(fileName, settings, symbol, scratch)) return false;
+  if (DrawDrawingPreview(side, side, image, symbol, isometric)) return true;
+  image = QImage();
+  return false;
+}
+
+}  // namespace krvn
