@@ -69,6 +69,8 @@ ArchHooks& Arch() { return Slot<ArchHooks>::Get(); }
 ArchHooks* SetArchHooks(ArchHooks* hooks) { return Slot<ArchHooks>::Set(hooks); }
 MaterialHooks& Materials() { return Slot<MaterialHooks>::Get(); }
 MaterialHooks* SetMaterialHooks(MaterialHooks* hooks) { return Slot<MaterialHooks>::Set(hooks); }
+ScenePreviewHooks& ScenePreviews() { return Slot<ScenePreviewHooks>::Get(); }
+ScenePreviewHooks* SetScenePreviewHooks(ScenePreviewHooks* hooks) { return Slot<ScenePreviewHooks>::Set(hooks); }
 
 void ResetUpcalls() {
   SetDisplayHooks(nullptr);
@@ -84,6 +86,7 @@ void ResetUpcalls() {
   SetDialogHooks(nullptr);
   SetArchHooks(nullptr);
   SetMaterialHooks(nullptr);
+  SetScenePreviewHooks(nullptr);
 }
 
 }  // namespace krvn

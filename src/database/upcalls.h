@@ -28,6 +28,8 @@
 
 namespace krvn {
 
+struct SymRec;  // layers_symbols/symbol_table.h
+
 // ---- display list and entity drawing ---------------------------------------------------------
 
 // The active drawing window's display list, entity visibility, picking and
@@ -493,6 +495,20 @@ class MaterialHooks {
 };
 MaterialHooks& Materials();
 MaterialHooks* SetMaterialHooks(MaterialHooks* hooks);
+
+// ---- O2C visualisation: scene previews ----------------------------------------------------------
+
+class ScenePreviewHooks {
+ public:
+  virtual ~ScenePreviewHooks() = default;
+
+  // A paged symbol file was loaded into the symbol-file space under its
+  // resolved name: with its switch on, the symbol's scene is written
+  // beside the file.
+  virtual void SymbolFileLoaded(const SymRec& /*sym*/, const std::string& /*file*/) {}
+};
+ScenePreviewHooks& ScenePreviews();
+ScenePreviewHooks* SetScenePreviewHooks(ScenePreviewHooks* hooks);
 
 // Every do-nothing interface back in force (the global reset calls it).
 void ResetUpcalls();

@@ -46,6 +46,7 @@
 #include "database/upcalls.h"
 #include "layers_symbols/symbol_files.h"
 #include "layers_symbols/symbol_table.h"
+#include "o2c/export/scene_previews.h"
 #include "o2c/materials/material_files.h"
 #include "o2c/materials/material_table.h"
 #include "platform/dialogs.h"
@@ -241,6 +242,10 @@ void TStyleDialog::BuildFrame() {
   Panel1 = new TStylePreview(this);
   Panel1->setMinimumSize(160, 160);
   lower->addWidget(Panel1, 1);
+  // The panel's player is there before the dialog shows: an OpenGL widget
+  // added to a window on screen makes the window anew, and a modal one
+  // would lose its modality on the way.
+  PanelPlayer(Panel1, false);
   right->addLayout(lower, 2);
   top->addLayout(right, 3);
 
@@ -503,6 +508,7 @@ void TStyleDialog::reject() {
 void TStyleDialog::FormClose() {
   if (!shown_ || closed_) return;
   closed_ = true;
+  StylePreviewRelease(Panel1, true);
   Write_Ini_Bool("External Types", kind_.externalKey, ChkExternal->isChecked());
   FCurIndex = -1;
   FBound = false;
@@ -709,6 +715,9 @@ void TStyleDialog::RefreshState() {
   const bool differs = WorkingCopyDiffers();
   BtnApply->setEnabled(differs);
   BtnRevert->setEnabled(differs);
+  // The working copy as a scene where the player can draw; the panel's
+  // own plan drawing shows otherwise.
+  StylePreviewEnt(Panel1, FEditStyle.get());
   Panel1->update();
 }
 

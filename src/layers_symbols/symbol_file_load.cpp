@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
+#include "database/upcalls.h"
 #include "layers_symbols/symbol_files.h"
 #include "platform/paths.h"
 
@@ -29,6 +30,7 @@ struct Cache {
   std::vector<CacheEntry> entries;
   int64_t used = 0;
   int64_t budget = 0;  // 0: not read yet
+  int8_t sceneOfLoads = -1;  // INI SymbolBrowser "ConvKSFToo2c"; -1: not read yet
 };
 Cache gCache;
 
@@ -36,6 +38,7 @@ KRVN_GLOBAL_RESET([] {
   gCache.entries.clear();
   gCache.used = 0;
   gCache.budget = 0;
+  gCache.sceneOfLoads = -1;
   SymFileSpaceClose(false);
 });
 
@@ -133,6 +136,8 @@ bool LoadSymbolFile(const std::string& fileName, SymRec& r, bool& closeAfterUse,
   if (symName.size() > 255) symName.resize(255);
   SetSymName(r, symName);
   closeAfterUse = true;
+  if (gCache.sceneOfLoads < 0) gCache.sceneOfLoads = Read_Ini_Bool("SymbolBrowser", "ConvKSFToo2c", false) ? 1 : 0;
+  if (clipMode == 0 && gCache.sceneOfLoads == 1) ScenePreviews().SymbolFileLoaded(r, name);
   return true;
 }
 

@@ -40,6 +40,7 @@
 #include "files/xref_instances.h"
 #include "files/xref_layer_states.h"
 #include "files/xref_spaces.h"
+#include "o2c/player/player_available.h"
 #include "layers_symbols/symbol_create.h"
 #include "layers_symbols/symbol_table.h"
 #include "layers_symbols/symbol_view_states.h"
@@ -550,8 +551,10 @@ void BlockE(Builder& b, const EntRecord& e, bool noLock) {
   b.Sep(sym);
   b.Item(sym, "mOpenBrowser", 0, 4836);
   b.Sep(sym);
-  // The object-viewer preview is left out: the viewer control cannot be
-  // created on this machine.
+  if (PlayerAvailable) {
+    b.Item(sym, "mSymbol2o2c", 0, 4837);
+    b.Sep(sym);
+  }
   Builder::Tick(b.Item(sym, "mCrcSymbolSClipEnable", 2, 5732), !symClipsOff);
   QAction* clip = b.Item(sym, "mCrcSymbolSClip", 0, 4870);
   Builder::Tick(clip, xref_clipon(e, true));

@@ -40,6 +40,7 @@
 #include "layers_symbols/symbol_layers.h"
 #include "layers_symbols/symbol_table.h"
 #include "layers_symbols/symbol_view_states.h"
+#include "o2c/export/scene_previews.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "files/drawing_names.h"
@@ -265,6 +266,15 @@ void OpenBrowserClick(QAction*) {
     browser->Model().SetBrowseType(static_cast<int32_t>(BrowseSource::Drawing));
     browser->RefreshListing();
   }
+}
+
+// The instance's symbol as a scene in the object viewer.
+void SymbolSceneClick(QAction*) {
+  EntRecord e;
+  SymRec def;
+  if (Instance(e) && FindSymbolByName(ActiveAddrSpace(), NameOf(e), def)) ShowSymbolScene(def, NameOf(e));
+  EndContextEntity();
+  MyBitBlast();
 }
 
 // The browser's commands on the instance's symbol: they take it as the
@@ -699,6 +709,7 @@ MenuHandler SymbolContextHandler(const std::string& name) {
       {"crcToggleSClips", ClipsToggleClick},
       {"mCrcSymbolSClipEnable", InstanceClipsToggleClick},
       {"mOpenBrowser", OpenBrowserClick},
+      {"mSymbol2o2c", SymbolSceneClick},
       {"mSymbolAutoReload", AutoReloadClick},
       {"mSymbolReload", ReloadClick},
       {"mSymbolResetZ2Zero", ResetZClick},

@@ -50,6 +50,7 @@
 #include "shell/message_dialogs.h"
 #include "shell/shell_open.h"
 #include "shell/splash_screen.h"
+#include "o2c/export/scene_previews.h"
 #include "o2c/materials/material_table.h"
 #include "shell/startup_check.h"
 #include "shell/version_info.h"
@@ -129,6 +130,7 @@ void InstallProgramServices() {
   InstallFileHandoffTargets();
   InstallArchitecture();
   InstallMaterialTable();
+  InstallScenePreviews();
   InstallPlottingHooks();
   RegisterTessellationExports();
   RegisterHiddenLineExports();

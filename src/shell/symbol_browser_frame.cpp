@@ -49,6 +49,8 @@
 #include "core/settings.h"
 #include "core/short_strings.h"
 #include "layers_symbols/symbol_templates.h"
+#include "o2c/export/scene_previews.h"
+#include "o2c/player/player_available.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "shell/symbol_browser_attr_report_dialog.h"
@@ -512,15 +514,17 @@ void TFrameSymBrowse::EditCellSymbol(const std::string& entry) {
 void TFrameSymBrowse::BuildPopup() {
   popup_ = new QMenu(this);
   popup_->setObjectName(QStringLiteral("SymBrowserPopupMenu"));
-  // The scene viewer and the sun-shading plug-in are not part of the
-  // program: their items stay, disabled.
+  // Items of what the program lacks here stay, disabled: the sun-shading
+  // plug-in, and the scene viewer where the player cannot draw.
   const auto unavailable = [this](const char* name, int32_t caption, const char* fallback) {
     QAction* a = popup_->addAction(Caption(caption, fallback));
     a->setObjectName(QString::fromLatin1(name));
     a->setEnabled(false);
     return a;
   };
-  unavailable("mo2c", 4202, "3D view");
+  QAction* scene = unavailable("mo2c", 4202, "3D view");
+  scene->setEnabled(PlayerAvailable);
+  connect(scene, &QAction::triggered, this, [this] { ShowCellScene(popupEntry_, popupLabel_); });
   unavailable("lumbrixMenuItem", 5767, "Sun shading");
   popup_->addSeparator();
   QAction* edit = popup_->addAction(Caption(5051, "Edit symbol"));
@@ -582,6 +586,17 @@ void TFrameSymBrowse::BuildPopup() {
     const int32_t scope = c.scope;
     connect(a, &QAction::triggered, this, [this, scope] { CountCellSymbol(popupEntry_, scope); });
   }
+}
+
+void TFrameSymBrowse::ShowCellScene(const std::string& name, const std::string& label) {
+  bool fromFile = false, closeAfterUse = false;
+  SymRec r;
+  if (OpenSymbolRecord(name, fromFile, closeAfterUse, r)) {
+    ShowSymbolScene(r, label);
+    if (fromFile && closeAfterUse) SymFileSpaceClose(false);
+  }
+  if (LoadedIndicators) model_->OpenFolder(std::string());
+  HideCursors();
 }
 
 void TFrameSymBrowse::EditCellFields(const std::string& name) {
@@ -887,6 +902,7 @@ void TFrameSymBrowse::PanelMouseUp(int x, int y, Qt::MouseButton button) {
   std::string text, name;
   if (!model_->CellSymbol(x, y, text, name)) return;
   popupEntry_ = name;
+  popupLabel_ = text;
   deleteItem_->setEnabled(model_->Source() == BrowseSource::Folder);
   SymRec loaded;
   const bool inDrawing = FindSymbolByName(ActiveAddrSpace(), SymbolNameOfEntry(name), loaded);

@@ -103,6 +103,9 @@ class TFrameSymBrowse : public QWidget {
   void RedefineCellSymbol(const std::string& name);
   // The popup's fields editor of the cell's symbol (menu 417 on it).
   void EditCellFields(const std::string& name);
+  // The cell's symbol shown as a scene in the object viewer, titled with
+  // the cell's label.
+  void ShowCellScene(const std::string& name, const std::string& label);
   // Its instances counted in the layer scope (mode_lyr's), the report on
   // the error line; empty when the drawing has no such symbol.
   std::string CountCellSymbol(const std::string& name, int32_t scope);
@@ -196,6 +199,7 @@ class TFrameSymBrowse : public QWidget {
   QAction* countSeparator_ = nullptr;
   QMenu* countMenu_ = nullptr;
   std::string popupEntry_;
+  std::string popupLabel_;
   FolderList recent_{RecentFolderKeys()};
   FolderList favorites_{FavoriteFolderKeys()};
   QMenu* recentMenu_ = nullptr;

@@ -266,6 +266,7 @@ TEST_F(UpcallsTest, EveryInterfaceIsInstalledOnceAndResetToDoNothing) {
   ExpectInstalledAndReset(&Plotting, &SetPlotHooks, "plotting");
   ExpectInstalledAndReset(&Macros, &SetMacroHooks, "macros");
   ExpectInstalledAndReset(&Dialogs, &SetDialogHooks, "dialogs");
+  ExpectInstalledAndReset(&ScenePreviews, &SetScenePreviewHooks, "scene previews");
 }
 
 // The do-nothing forms answer as the program does with no window, no

@@ -21,6 +21,7 @@
 #include "geometry/matrix.h"
 #include "layers_symbols/symbol_files.h"
 #include "layers_symbols/symbol_table.h"
+#include "o2c/player/player_available.h"
 #include "platform/message_sink.h"
 #include "platform/paths.h"
 #include "shell/drawform.h"
@@ -133,7 +134,7 @@ TEST_F(SymbolBrowserGuiTest, ACellClickedThenACanvasClickPlacesThatSymbol) {
   EXPECT_FALSE(inkNear(shown, QPoint(midX, midY), 5));
 }
 
-// A cell's popup: the items of what the program lacks are there but
+// A cell's popup: the items of what the program lacks here are there but
 // disabled; Count reports the placed instances, Open folder hands the
 // symbol file's folder to the file manager, Fields opens the editor.
 TEST_F(SymbolBrowserGuiTest, ACellsPopupCountsInstancesAndOpensTheFolder) {
@@ -168,7 +169,8 @@ TEST_F(SymbolBrowserGuiTest, ACellsPopupCountsInstancesAndOpensTheFolder) {
     for (QAction* each : popup->actions())
       if (each->objectName() == QLatin1String(name)) a = each;
     ASSERT_NE(a, nullptr) << name;
-    EXPECT_FALSE(a->isEnabled()) << name;
+    // The 3D view is there where the scene player can draw.
+    EXPECT_EQ(a->isEnabled(), std::string(name) == "mo2c" && PlayerAvailable) << name;
   }
   QAction* count = nullptr;
   QAction* openFolder = nullptr;

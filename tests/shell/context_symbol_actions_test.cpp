@@ -413,8 +413,9 @@ TEST_F(SymbolActionsTest, CountAndSaveAsLeaveTheDrawingAsItWas) {
 // Items whose work waits for a part of the program that is not there have
 // no handler, so the popup shows them disabled.
 TEST_F(SymbolActionsTest, ItemsWithoutTheirSubsystemHaveNoHandler) {
-  for (const char* name : {"mSymbol2o2c", "mNoSuchItem"}) EXPECT_FALSE(SymbolContextHandler(name)) << name;
-  for (const char* name : {"mCrcSymbolSClip", "mSymbolRedefine", "mEditField", "mSymbolReports", "mSymbolReplace",
+  for (const char* name : {"mNoSuchItem"}) EXPECT_FALSE(SymbolContextHandler(name)) << name;
+  // The symbol's 3D view: its item is only there where the player can draw.
+  for (const char* name : {"mSymbol2o2c", "mCrcSymbolSClip", "mSymbolRedefine", "mEditField", "mSymbolReports", "mSymbolReplace",
                            "mcrcEditSymbol", "mSymbolExplode2XRef", "mSymbolExplode2SelfXRef", "mCrcXrefUnHide"})
     EXPECT_TRUE(SymbolContextHandler(name)) << name;
 }

@@ -481,6 +481,8 @@ void TViewVazez::ExportEntity(const EntRecord& e, const mat4& m, PipeCtx& c) {
         if (TKVEntityObj* obj = ObjectFromId(e.obj.obj)) {
           ObjDrawContext ctx;
           ctx.matrix = m;
+          // The model's pieces (a wall's faces), not the plan's lines.
+          ctx.alternate = true;
           ctx.callback = [&](const EntRecord& g, ObjDrawContext& oc) { ExportEntity(g, oc.matrix, c); };
           obj->EnumEntities(&e, ctx);
         }

@@ -1,21 +1,39 @@
 #include "o2c/export/scene_previews.h"
 
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
 #include <cmath>
+#include <vector>
 
+#include "architecture/door.h"
+#include "architecture/walls.h"
+#include "architecture/window.h"
+#include "core/drawing_state.h"
 #include "core/folders.h"
 #include "database/entity_init.h"
+#include "database/object_entities.h"
+#include "database/stored_entity.h"
+#include "database/upcalls.h"
+#include "display/entity_visibility.h"
+#include "files/drawing_names.h"
+#include "layers_symbols/symbol_layers.h"
+#include "layers_symbols/symbol_table.h"
 #include "o2c/export/scene_export.h"
 #include "o2c/player/o2c_player.h"
 #include "o2c/player/player_available.h"
+#include "o2c/viewer/o2c_view.h"
 #include "platform/paths.h"
+#include "styles/arch/style_objects.h"
 
 namespace krvn {
 
 namespace {
 
 constexpr double kFoot = 384.0;
+// A bound on a symbol's entity chain, should it be damaged into a loop.
+constexpr int32_t kSymbolEntityLimit = 10000000;
 constexpr double kTurn = 6.28318530717958647692;
 
 // "Preview.o2c" in the temporary folder with the first free two-digit
@@ -35,10 +53,11 @@ std::string PreviewFile() {
 
 }  // namespace
 
-TO2CPlayer* PanelPlayer(QWidget* panel, bool remove) {
+TO2CPlayer* PanelPlayer(QWidget* panel, bool remove, To2cView* view) {
   if (!panel || !PlayerAvailable) return nullptr;
   TO2CPlayer* player = panel->findChild<TO2CPlayer*>(QString(), Qt::FindDirectChildrenOnly);
   if (player && player->ObjectIsLoaded(0)) {
+    if (view) view->ReadFromPlayer(*player);
     const std::string shown = player->toolTip().toStdString();
     player->ObjectDelete(0);
     if (!shown.empty()) platform::DeleteFile(shown);
@@ -50,7 +69,16 @@ TO2CPlayer* PanelPlayer(QWidget* panel, bool remove) {
   }
   if (!player) {
     player = new TO2CPlayer(panel);
-    player->setGeometry(0, 0, panel->width(), panel->height());
+    // The player fills the panel and follows its size; in a panel its
+    // owner lays out otherwise it is placed once.
+    if (!panel->layout()) {
+      auto* fill = new QVBoxLayout(panel);
+      fill->setContentsMargins(0, 0, 0, 0);
+    }
+    if (panel->layout()->count() == 0)
+      panel->layout()->addWidget(player);
+    else
+      player->setGeometry(0, 0, panel->width(), panel->height());
     player->SetLoadObjectMenuEnabled(false);
     player->SetLocalSaveAllowed(true);
     player->show();
@@ -59,14 +87,18 @@ TO2CPlayer* PanelPlayer(QWidget* panel, bool remove) {
 }
 
 bool EntityPreview(QWidget* panel, const EntRecord& entity, const MaterialRec& material) {
-  TO2CPlayer* player = PanelPlayer(panel, false);
+  To2cView view;
+  TO2CPlayer* player = PanelPlayer(panel, false, &view);
   if (!player) return false;
+  player->setFocusPolicy(panel->focusPolicy());
   const std::string file = PreviewFile();
   TViewVazez v(false);
   if (!v.ExportPreview(file, entity, material)) return false;
   // The hint names the file, so that the next preview deletes it.
   player->setToolTip(QString::fromStdString(file));
-  return player->LoadObject(platform::ToNativePath(file));
+  if (!player->LoadObject(platform::ToNativePath(file))) return false;
+  view.ApplyToPlayer(*player);
+  return true;
 }
 
 bool PrimitiveSample(int32_t kind, EntRecord& e) {
@@ -180,5 +212,122 @@ bool PrimitivePreview(QWidget* panel, int32_t kind, const MaterialRec& material)
   if (!PrimitiveSample(kind, e)) return false;
   return EntityPreview(panel, e, material);
 }
+
+// ---- styles ----------------------------------------------------------------------------------
+
+StyleSampleObject::~StyleSampleObject() {
+  if (obj) objent_free(obj);
+}
+
+bool StyleSample(TStyleStringListObject& style, StyleSampleObject& sample) {
+  const point origin{0, 0, 0};
+  const int32_t kind = StyleKindIndex(style.Kind());
+  if (kind == 0) {
+    auto* wall = new TKVWalls(nullptr, kEntWall);
+    sample.obj = wall;
+    wall->SetPreviewStyle(&style);
+    // No joins: the sample stands alone, whatever walls the drawing has.
+    wall->AddPointEx(origin, true, 8, false, false);
+    wall->AddPointEx(point{10 * kFoot, 0, 0}, true, 8, false, false);
+    wall->SetHeight(8 * kFoot);
+    // Its one edge, linked to nothing: the outline is built along it.
+    wall->Edges = wall->BuildEdges();
+  } else if (kind == 1 || kind == 2) {
+    TKVArchOpening* opening = nullptr;
+    double width = 0;
+    if (kind == 1) {
+      auto* door = new TKVDoor(nullptr, kEntDoor);
+      door->SetPreviewStyle(&style);
+      width = door->GetStyleRecord().fixedWidth;
+      opening = door;
+    } else {
+      auto* window = new TKVWindow(nullptr, kEntWindow);
+      window->SetPreviewStyle(&style);
+      width = window->GetStyleRecord().fixedWidth;
+      opening = window;
+    }
+    sample.obj = opening;
+    // A free opening, placed by its three points.
+    opening->WallHosted() = 0;
+    opening->CutWalls() = 0;
+    opening->AddPoint(origin);
+    opening->AddPoint(point{width, 0, 0});
+    opening->AddPoint(point{0, 6 * kFoot, 0});
+  } else {
+    return false;
+  }
+  static constexpr int32_t kKinds[3] = {kEntWall, kEntDoor, kEntWindow};
+  EntInitDefault(sample.e, kKinds[kind], sample.obj->Id());
+  return true;
+}
+
+bool StylePreviewEnt(QWidget* panel, TStyleStringListObject* style) {
+  if (!style || !PlayerAvailable) return false;
+  StyleSampleObject sample;
+  if (!StyleSample(*style, sample)) return false;
+  MaterialRec m = MatZero();
+  MatDefaultOfColour("", 0, m);
+  return EntityPreview(panel, sample.e, m);
+}
+
+void StylePreviewRelease(QWidget* panel, bool free) { PanelPlayer(panel, free); }
+
+// ---- symbols ---------------------------------------------------------------------------------
+
+bool symPreviewO2c(TViewVazez& exporter, const SymRec& sym, const std::string& fileName, bool changeExt, bool show,
+                   const std::string& title) {
+  if (fileName.empty()) return false;
+  const std::string target = changeExt ? ChangeFileExt(fileName, ".o2c") : fileName;
+  if (!FileWritable(target, false)) return false;
+  if (!platform::FileExists(target)) {
+    // The symbol's entities in its own drawing, as the drawing would show
+    // them: those on its symbol layers that are off and those the view
+    // hides are left out.
+    TKVAddrSpace* space = AddrSpaceFromId(sym.space);
+    if (!space) return false;
+    EntRecord none;
+    ent_init(none, kEntSymbol);
+    const bool layerTest = SavevarSymbolLayerFilter();
+    std::vector<EntRecord> entities;
+    lgl_addr at = sym.entfirst;
+    for (int32_t guard = 0; !isnil(at) && guard < kSymbolEntityLimit; ++guard) {
+      EntRecord e;
+      if (!ReadEntityRecord(e, at, space, true)) break;
+      const lgl_addr following = e.next;  // a packed record: copied out
+      at = following;
+      if (layerTest && !SymLayerShown(none, space, e.layer, false)) continue;
+      if (!ent_vis_check(e, SvViewMode(), 0, true, false)) continue;
+      entities.push_back(e);
+    }
+    if (entities.empty() || !exporter.Export(target, &entities)) return false;
+  }
+  if (show) {
+    const bool quick = (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) != 0;
+    TViewVazez::Show(target, title, quick, true, false);
+  }
+  return true;
+}
+
+bool ShowSymbolScene(const SymRec& sym, const std::string& title) {
+  if (!PlayerAvailable) return false;
+  TViewVazez v(true);
+  return symPreviewO2c(v, sym, GetPathFolder(PATH_TEMP, true) + FileNameOf(SymName(sym)), true, true, title);
+}
+
+namespace {
+
+class SymbolFileScenes : public ScenePreviewHooks {
+ public:
+  void SymbolFileLoaded(const SymRec& sym, const std::string& file) override {
+    if (!PlayerAvailable) return;
+    TViewVazez v(false);
+    symPreviewO2c(v, sym, file, true, false, std::string());
+  }
+};
+SymbolFileScenes g_symbolFileScenes;
+
+}  // namespace
+
+void InstallScenePreviews() { SetScenePreviewHooks(&g_symbolFileScenes); }
 
 }  // namespace krvn
