@@ -26,15 +26,51 @@ struct TextureData {
   std::string file;
 };
 
+// The arrays of a deleted object, emptied, kept for the next area: an
+// area's corners arrive one polygon at a time, and arrays grown from
+// nothing for each export cost more in copies and first touches of memory
+// than the polygons themselves.
+struct SpareArrays {
+  std::vector<ScenePoint> points;
+  std::vector<uint8_t> hard;
+  std::vector<ScenePolygon> polygons;
+  size_t Bytes() const {
+    return points.capacity() * sizeof(ScenePoint) + hard.capacity() + polygons.capacity() * sizeof(ScenePolygon);
+  }
+};
+
+// What the spare arrays may hold between exports.
+constexpr size_t kSpareBytesMax = size_t{64} << 20;
+
 struct Store {
   uint32_t next = 1;
   std::map<uint32_t, AreaData> areas;
   std::map<uint32_t, LmObjectData> objects;
   std::map<uint32_t, LmInstanceData> instances;
   std::map<uint32_t, TextureData> textures;
+  std::vector<SpareArrays> spares;
+  size_t spareBytes = 0;
   uint32_t NewHandle() {
     if (next == 0) next = 1;  // a wrapped counter never hands out "none"
     return next++;
+  }
+  void Keep(LmObjectData& o) {
+    SpareArrays a{std::move(o.points), std::move(o.hard), std::move(o.polygons)};
+    if (spareBytes + a.Bytes() > kSpareBytesMax) return;
+    a.points.clear();
+    a.hard.clear();
+    a.polygons.clear();
+    spareBytes += a.Bytes();
+    spares.push_back(std::move(a));
+  }
+  void Reuse(LmObjectData& o) {
+    if (spares.empty()) return;
+    SpareArrays& a = spares.back();
+    spareBytes -= a.Bytes();
+    o.points = std::move(a.points);
+    o.hard = std::move(a.hard);
+    o.polygons = std::move(a.polygons);
+    spares.pop_back();
   }
 };
 
@@ -82,7 +118,9 @@ void AddPolygon(AreaData& a, const ScenePoint* const* p, int32_t n, int32_t edge
 int32_t lmBeginAreaObj(float, float smoothing, uint32_t* area) {
   if (!area) return 0;
   const uint32_t h = TheStore().NewHandle();
-  TheStore().areas[h].object.smoothing = smoothing;
+  LmObjectData& o = TheStore().areas[h].object;
+  o.smoothing = smoothing;
+  TheStore().Reuse(o);
   *area = h;
   return 1;
 }
@@ -173,7 +211,11 @@ int32_t lmDelIObj(uint32_t* instance, const int32_t*) {
 
 int32_t lmDelObj(uint32_t* object) {
   if (!object) return 0;
-  TheStore().objects.erase(*object);
+  auto it = TheStore().objects.find(*object);
+  if (it != TheStore().objects.end()) {
+    TheStore().Keep(it->second);
+    TheStore().objects.erase(it);
+  }
   *object = 0;
   return 1;
 }
