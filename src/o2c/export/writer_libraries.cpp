@@ -26,15 +26,51 @@ struct TextureData {
   std::string file;
 };
 
+// The arrays of a deleted object, emptied, kept for the next area: an
+// area's corners arrive one polygon at a time, and arrays grown from
+// nothing for each export cost more in copies and first touches of memory
+// than the polygons themselves.
+struct SpareArrays {
+  std::vector<ScenePoint> points;
+  std::vector<uint8_t> hard;
+  std::vector<ScenePolygon> polygons;
+  size_t Bytes() const {
+    return points.capacity() * sizeof(ScenePoint) + hard.capacity() + polygons.capacity() * sizeof(ScenePolygon);
+  }
+};
+
+// What the spare arrays may hold between exports.
+constexpr size_t kSpareBytesMax = size_t{64} << 20;
+
 struct Store {
   uint32_t next = 1;
   std::map<uint32_t, AreaData> areas;
   std::map<uint32_t, LmObjectData> objects;
   std::map<uint32_t, LmInstanceData> instances;
   std::map<uint32_t, TextureData> textures;
+  std::vector<SpareArrays> spares;
+  size_t spareBytes = 0;
   uint32_t NewHandle() {
     if (next == 0) next = 1;  // a wrapped counter never hands out "none"
     return next++;
+  }
+  void Keep(LmObjectData& o) {
+    SpareArrays a{std::move(o.points), std::move(o.hard), std::move(o.polygons)};
+    if (spareBytes + a.Bytes() > kSpareBytesMax) return;
+    a.points.clear();
+    a.hard.clear();
+    a.polygons.clear();
+    spareBytes += a.Bytes();
+    spares.push_back(std::move(a));
+  }
+  void Reuse(LmObjectData& o) {
+    if (spares.empty()) return;
+    SpareArrays& a = spares.back();
+    spareBytes -= a.Bytes();
+    o.points = std::move(a.points);
+    o.hard = std::move(a.hard);
+    o.polygons = std::move(a.polygons);
+    spares.pop_back();
   }
 };
 
@@ -82,7 +118,9 @@ void AddPolygon(AreaData& a, const ScenePoint* const* p, int32_t n, int32_t edge
 int32_t lmBeginAreaObj(float, float smoothing, uint32_t* area) {
   if (!area) return 0;
   const uint32_t h = TheStore().NewHandle();
-  TheStore().areas[h].object.smoothing = smoothing;
+  LmObjectData& o = TheStore().areas[h].object;
+  o.smoothing = smoothing;
+  TheStore().Reuse(o);
   *area = h;
   return 1;
 }
@@ -173,7 +211,11 @@ int32_t lmDelIObj(uint32_t* instance, const int32_t*) {
 
 int32_t lmDelObj(uint32_t* object) {
   if (!object) return 0;
-  TheStore().objects.erase(*object);
+  auto it = TheStore().objects.find(*object);
+  if (it != TheStore().objects.end()) {
+    TheStore().Keep(it->second);
+    TheStore().objects.erase(it);
+  }
   *object = 0;
   return 1;
 }
@@ -230,31 +272,40 @@ bool lmW3DS(const uint8_t*, int32_t, const uint32_t* instances, const char* file
 int32_t WriteScene(const char* file, const uint32_t* instances, const O2cWriteOptions* options) {
   if (!file || !*file || !instances) return 1;
   const O2cWriteOptions o = options ? *options : O2cWriteOptions{};
-  Scene scene;
-  scene.options.background = o.background;
-  scene.options.psi = o.psi;
-  scene.options.phi = o.phi;
-  scene.options.zoom = o.zoom;
-  scene.options.textureQuality = o.textureQuality;
-  scene.options.merged = o.mergeTextures != 0;
-  std::copy(o.origin, o.origin + 3, scene.options.origin);
-  std::map<std::string, int32_t> textures;
+  SceneOptions sceneOptions;
+  sceneOptions.background = o.background;
+  sceneOptions.psi = o.psi;
+  sceneOptions.phi = o.phi;
+  sceneOptions.zoom = o.zoom;
+  sceneOptions.textureQuality = o.textureQuality;
+  sceneOptions.merged = o.mergeTextures != 0;
+  std::copy(o.origin, o.origin + 3, sceneOptions.origin);
+  std::vector<SceneTexture> textures;
+  std::vector<SceneMaterial> materials;
+  std::map<std::string, int32_t> textureNumbers;
   auto textureIndex = [&](const std::string& path) {
-    auto [it, added] = textures.emplace(path, static_cast<int32_t>(scene.textures.size() + 1));
+    auto [it, added] = textureNumbers.emplace(path, static_cast<int32_t>(textures.size() + 1));
     if (added) {
       SceneTexture t{path, {}};
       // A merged scene carries the image file itself; one that cannot be
       // read is written without it.
-      if (scene.options.merged) {
+      if (sceneOptions.merged) {
         std::string bytes;
         if (platform::ReadWholeFile(path, bytes) == 0) t.bytes.assign(bytes.begin(), bytes.end());
       }
-      scene.textures.push_back(std::move(t));
+      textures.push_back(std::move(t));
     }
     return it->second;
   };
-  const float ox = static_cast<float>(o.origin[0]), oy = static_cast<float>(o.origin[1]),
-              oz = static_cast<float>(o.origin[2]);
+  // The materials, textures and lamps go before the objects in the file:
+  // they are gathered first, and the objects are then written straight
+  // from the store, each polygon's material mapped to the scene's.
+  struct Placed {
+    const LmInstanceData* instance;
+    const LmObjectData* object;
+    std::vector<int32_t> remap;
+  };
+  std::vector<Placed> placed;
   for (const uint32_t* i = instances; *i != 0; ++i) {
     const LmInstanceData* inst = LmInstance(*i);
     const LmObjectData* obj = inst ? LmObject(inst->object) : nullptr;
@@ -265,39 +316,37 @@ int32_t WriteScene(const char* file, const uint32_t* instances, const O2cWriteOp
       SceneMaterial m = obj->materials[k];
       m.block.texture = m.texture.empty() ? 0 : textureIndex(m.texture);
       int32_t found = -1;
-      for (size_t j = 0; j < scene.materials.size() && found < 0; ++j)
-        if (std::memcmp(&scene.materials[j].block, &m.block, sizeof m.block) == 0 &&
-            scene.materials[j].texture == m.texture)
+      for (size_t j = 0; j < materials.size() && found < 0; ++j)
+        if (std::memcmp(&materials[j].block, &m.block, sizeof m.block) == 0 && materials[j].texture == m.texture)
           found = static_cast<int32_t>(j);
       if (found < 0) {
-        scene.materials.push_back(m);
-        found = static_cast<int32_t>(scene.materials.size() - 1);
+        materials.push_back(m);
+        found = static_cast<int32_t>(materials.size() - 1);
       }
       remap[k] = found;
     }
-    SceneObject out;
-    out.smoothing = obj->smoothing;
-    out.matrix = inst->matrix;
-    out.points = obj->points;
-    for (ScenePoint& p : out.points) {
-      p.x -= ox;
-      p.y -= oy;
-      p.z -= oz;
-    }
-    out.hard = obj->hard;
-    out.polygons = obj->polygons;
-    for (ScenePolygon& p : out.polygons) p.material = remap[static_cast<size_t>(p.material)];
-    scene.objects.push_back(std::move(out));
-    for (const SceneLamp& l : obj->lamps) {
-      SceneLamp shifted = l;
-      shifted.position[0] -= ox;
-      shifted.position[1] -= oy;
-      shifted.position[2] -= oz;
-      scene.lamps.push_back(shifted);
-    }
+    placed.push_back(Placed{inst, obj, std::move(remap)});
   }
+  const float shift[3] = {static_cast<float>(o.origin[0]), static_cast<float>(o.origin[1]),
+                          static_cast<float>(o.origin[2])};
+  SceneFileStream out(platform::ToNativePath(file), sceneOptions);
+  for (const SceneTexture& t : textures) out.Texture(t);
+  for (const SceneMaterial& m : materials) out.Material(m);
+  for (const Placed& p : placed) {
+    SceneObjectView v;
+    v.smoothing = p.object->smoothing;
+    v.matrix = p.instance->matrix.data();
+    v.points = p.object->points.data();
+    v.hard = p.object->hard.data();
+    v.polygons = p.object->polygons.data();
+    v.polygonCount = p.object->polygons.size();
+    v.remap = p.remap.data();
+    out.Object(v, shift);
+  }
+  for (const Placed& p : placed)
+    for (const SceneLamp& l : p.object->lamps) out.Lamp(l, shift);
   std::string error;
-  return WriteSceneFile(platform::ToNativePath(file), scene, error) ? 0 : 3;
+  return out.Close(error) ? 0 : 3;
 }
 
 int32_t o2cWriteIObjListWithAnim(const char* file, const uint32_t* instances, int32_t, int32_t, int32_t, int32_t,

@@ -1,6 +1,7 @@
 // The scene file: header, then tagged chunks; see scene_file.md.
 #include "o2c/player/scene_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -298,6 +299,156 @@ bool WriteSceneFile(const std::string& path, const Scene& scene, std::string& er
     std::filesystem::remove(temporary, ec);
     return false;
   }
+  return true;
+}
+
+// ---- the stream -----------------------------------------------------------------------
+
+namespace {
+
+// Small enough to stay in the cache between the writes that empty it.
+constexpr size_t kStreamBuffer = 256 * 1024;
+constexpr size_t kPolygonBytesMax = kScenePolygonHeadSize + kScenePolygonMax * sizeof(ScenePoint) + kScenePolygonMax / 8;
+
+}  // namespace
+
+SceneFileStream::SceneFileStream(const std::string& path, const SceneOptions& o)
+    : path_(path), temporary_(path + ".tmp"), buffer_(std::make_unique_for_overwrite<uint8_t[]>(kStreamBuffer)) {
+  file_.open(temporary_, std::ios::binary | std::ios::trunc);
+  Put(kSceneSignature, sizeof kSceneSignature);
+  Put(&kSceneVersion, 4);
+  const uint32_t head[2] = {Tag("OPTS"), static_cast<uint32_t>(kSceneOptionsSize)};
+  Put(head, 8);
+  Put(&o.background, 4);
+  Put(&o.psi, 4);
+  Put(&o.phi, 4);
+  Put(&o.zoom, 4);
+  Put(&o.textureQuality, 4);
+  const uint8_t merged[4] = {static_cast<uint8_t>(o.merged ? 1 : 0), 0, 0, 0};
+  Put(merged, 4);
+  Put(o.origin, sizeof o.origin);
+}
+
+SceneFileStream::~SceneFileStream() {
+  if (done_) return;
+  file_.close();
+  std::error_code ignored;
+  std::filesystem::remove(temporary_, ignored);
+}
+
+void SceneFileStream::Flush() {
+  if (used_ && file_) file_.write(reinterpret_cast<const char*>(buffer_.get()), static_cast<std::streamsize>(used_));
+  used_ = 0;
+}
+
+uint8_t* SceneFileStream::Room(size_t n) {
+  if (kStreamBuffer - used_ < n) Flush();
+  return buffer_.get() + used_;
+}
+
+void SceneFileStream::Put(const void* p, size_t n) {
+  const auto* bytes = static_cast<const uint8_t*>(p);
+  while (n > 0) {
+    const size_t part = std::min(n, kStreamBuffer - used_);
+    if (part == 0) {
+      Flush();
+      continue;
+    }
+    std::memcpy(buffer_.get() + used_, bytes, part);
+    used_ += part;
+    bytes += part;
+    n -= part;
+  }
+}
+
+void SceneFileStream::Texture(const SceneTexture& t) {
+  const uint32_t head[3] = {Tag("TEXR"), static_cast<uint32_t>(8 + t.path.size() + t.bytes.size()),
+                            static_cast<uint32_t>(t.path.size())};
+  Put(head, sizeof head);
+  Put(t.path.data(), t.path.size());
+  const auto n = static_cast<uint32_t>(t.bytes.size());
+  Put(&n, 4);
+  Put(t.bytes.data(), t.bytes.size());
+}
+
+void SceneFileStream::Material(const SceneMaterial& m) {
+  const uint32_t head[2] = {Tag("MATL"), static_cast<uint32_t>(sizeof m.block + 4 + m.texture.size())};
+  Put(head, sizeof head);
+  Put(&m.block, sizeof m.block);
+  const auto n = static_cast<uint32_t>(m.texture.size());
+  Put(&n, 4);
+  Put(m.texture.data(), m.texture.size());
+}
+
+void SceneFileStream::Object(const SceneObjectView& o, const float shift[3]) {
+  // The chunk's length first: the polygons' sizes are known from their counts.
+  size_t length = kSceneObjectHeadSize;
+  for (size_t i = 0; i < o.polygonCount; ++i)
+    length += kScenePolygonHeadSize + o.polygons[i].count * sizeof(ScenePoint) + (o.polygons[i].count + 7u) / 8u;
+  const uint32_t head[3] = {Tag("OBJT"), static_cast<uint32_t>(length), 0};
+  Put(head, 8);
+  Put(&o.smoothing, 4);
+  Put(o.matrix, 64);
+  const auto count = static_cast<uint32_t>(o.polygonCount);
+  Put(&count, 4);
+  const float sx = shift[0], sy = shift[1], sz = shift[2];
+  for (size_t i = 0; i < o.polygonCount; ++i) {
+    const ScenePolygon& p = o.polygons[i];
+    uint8_t* at = Room(kPolygonBytesMax);
+    const uint16_t polyHead[2] = {p.count, 0};
+    const int32_t material = o.remap ? o.remap[static_cast<size_t>(p.material)] : p.material;
+    std::memcpy(at, polyHead, 4);
+    std::memcpy(at + 4, &material, 4);
+    at += kScenePolygonHeadSize;
+    const ScenePoint* src = o.points + p.first;
+    for (uint32_t k = 0; k < p.count; ++k) {
+      ScenePoint q = src[k];
+      q.x -= sx;
+      q.y -= sy;
+      q.z -= sz;
+      std::memcpy(at, &q, sizeof q);
+      at += sizeof q;
+    }
+    const uint8_t* hard = o.hard + p.first;
+    const uint32_t flagBytes = (p.count + 7u) / 8u;
+    for (uint32_t b = 0; b < flagBytes; ++b) {
+      uint8_t bits = 0;
+      for (uint32_t k = b * 8; k < std::min<uint32_t>(p.count, b * 8 + 8); ++k)
+        if (hard[k]) bits = static_cast<uint8_t>(bits | (1u << (k % 8)));
+      at[b] = bits;
+    }
+    used_ += kScenePolygonHeadSize + p.count * sizeof(ScenePoint) + flagBytes;
+  }
+}
+
+void SceneFileStream::Lamp(const SceneLamp& l, const float shift[3]) {
+  const uint32_t head[2] = {Tag("LAMP"), static_cast<uint32_t>(kSceneLampSize)};
+  Put(head, sizeof head);
+  float position[3];
+  for (int i = 0; i < 3; ++i) {
+    position[i] = l.position[i];
+    position[i] -= shift[i];
+  }
+  Put(position, 12);
+  Put(l.colour, 12);
+}
+
+bool SceneFileStream::Close(std::string& error) {
+  const uint32_t end[2] = {Tag("END "), 0};
+  Put(end, sizeof end);
+  Flush();
+  file_.close();
+  if (!file_) {
+    error = "cannot write " + temporary_;
+    return false;  // the destructor removes the temporary file
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary_, path_, ec);
+  if (ec) {
+    error = "cannot write " + path_ + ": " + ec.message();
+    return false;
+  }
+  done_ = true;
   return true;
 }
 

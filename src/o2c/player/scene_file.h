@@ -10,6 +10,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -150,6 +152,50 @@ class SceneWriter {
   std::vector<std::array<float, 16>> placedMatrices_;
   SceneObject current_;
   bool open_ = false;
+};
+
+// One object as the scene-file stream writes it: polygons over a run of
+// points, each polygon's material mapped through remap (null: as stored).
+struct SceneObjectView {
+  float smoothing = 30;
+  const float* matrix = nullptr;  // 16 floats
+  const ScenePoint* points = nullptr;
+  const uint8_t* hard = nullptr;
+  const ScenePolygon* polygons = nullptr;
+  size_t polygonCount = 0;
+  const int32_t* remap = nullptr;
+};
+
+// Writes a scene file chunk by chunk, in the bytes SceneToBytes gives,
+// through a small buffer straight into a temporary file that is renamed
+// over the target when the scene is whole: a scene of many megabytes is
+// never held twice, and a failed write leaves no file. Chunks go in file
+// order: textures, materials, objects, lamps.
+class SceneFileStream {
+ public:
+  SceneFileStream(const std::string& path, const SceneOptions& options);
+  ~SceneFileStream();
+  SceneFileStream(const SceneFileStream&) = delete;
+  SceneFileStream& operator=(const SceneFileStream&) = delete;
+
+  void Texture(const SceneTexture& texture);
+  void Material(const SceneMaterial& material);
+  // Every position is written less shift (metres).
+  void Object(const SceneObjectView& object, const float shift[3]);
+  void Lamp(const SceneLamp& lamp, const float shift[3]);
+  // The closing chunk, then the rename; false with a reason when any write failed.
+  bool Close(std::string& error);
+
+ private:
+  uint8_t* Room(size_t n);
+  void Put(const void* p, size_t n);
+  void Flush();
+
+  std::string path_, temporary_;
+  std::ofstream file_;
+  std::unique_ptr<uint8_t[]> buffer_;
+  size_t used_ = 0;
+  bool done_ = false;
 };
 
 // The bytes of a scene as the writer stores them (textures as given).
