@@ -588,8 +588,9 @@ void TViewVazez::AddPolygon(PipeCtx&, const EntRecord& poly, const mat4* transfo
   // a copy of the whole record for each face would cost more than the face.
   const int32_t n0 = poly.poly.nverts;
   if (n0 < 3 || n0 > kPolyMaxVerts) return;
-  // Buffers kept between faces: arrays of points would be cleared for every face.
-  static thread_local std::vector<point> src(kPolyMaxVerts), kept(kPolyMaxVerts), v(kPolyMaxVerts);
+  std::vector<point>& src = faceIn_;
+  std::vector<point>& kept = faceKept_;
+  std::vector<point>& v = faceTurned_;
   for (int32_t i = 0; i < n0; ++i) {
     const point p = poly.poly.verts[i];  // by value: the record is packed
     src[i] = p;
@@ -614,31 +615,28 @@ void TViewVazez::AddPolygon(PipeCtx&, const EntRecord& poly, const mat4* transfo
     pnt_xform(kept[i], q, T);
     v[reverse ? n - 1 - i : i] = q;
   }
+  const auto metres = [](const point& q) {
+    return ScenePoint{static_cast<float>(q.x * kSceneMetresPerUnit), static_cast<float>(q.y * kSceneMetresPerUnit),
+                      static_cast<float>(q.z * kSceneMetresPerUnit), 0, 0};
+  };
   if (!settings.quads && n == 4) {
     // The writer is to get triangles only.
-    for (const std::array<int, 3>& t : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
-      std::vector<ScenePoint> pts;
-      for (int k : t)
-        pts.push_back({static_cast<float>(v[k].x * kSceneMetresPerUnit), static_cast<float>(v[k].y * kSceneMetresPerUnit),
-                       static_cast<float>(v[k].z * kSceneMetresPerUnit), 0, 0});
-      AddMetres(std::move(pts));
-    }
+    const ScenePoint first[3] = {metres(v[0]), metres(v[1]), metres(v[2])};
+    const ScenePoint second[3] = {metres(v[0]), metres(v[2]), metres(v[3])};
+    AddMetres(first, 3);
+    AddMetres(second, 3);
     return;
   }
-  std::vector<ScenePoint> pts;
-  pts.reserve(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) {
-    const point& q = v[i];
-    pts.push_back({static_cast<float>(q.x * kSceneMetresPerUnit), static_cast<float>(q.y * kSceneMetresPerUnit),
-                   static_cast<float>(q.z * kSceneMetresPerUnit), 0, 0});
-  }
-  AddMetres(std::move(pts));
+  std::vector<ScenePoint>& pts = faceMetres_;
+  for (int32_t i = 0; i < n; ++i) pts[i] = metres(v[i]);
+  AddMetres(pts.data(), n);
 }
 
-void TViewVazez::AddMetres(std::vector<ScenePoint> pts) {
+void TViewVazez::AddMetres(const ScenePoint* corners, int32_t n) {
   TAreaObj* a = currentList_ ? currentList_->current : nullptr;
-  if (!a || pts.size() < 3) return;
-  for (const ScenePoint& p : pts) {
+  if (!a || n < 3) return;
+  for (int32_t i = 0; i < n; ++i) {
+    const ScenePoint& p = corners[i];
     extMin_.x = std::min<double>(extMin_.x, p.x);
     extMin_.y = std::min<double>(extMin_.y, p.y);
     extMin_.z = std::min<double>(extMin_.z, p.z);
@@ -646,19 +644,35 @@ void TViewVazez::AddMetres(std::vector<ScenePoint> pts) {
     extMax_.y = std::max<double>(extMax_.y, p.y);
     extMax_.z = std::max<double>(extMax_.z, p.z);
   }
+  ScenePoint* pts = a->Corners(static_cast<size_t>(n));
+  std::copy(corners, corners + n, pts);
   if (a->texture != 0) {
-    std::vector<point> uv(pts.size());
-    for (size_t i = 0; i < pts.size(); ++i) uv[i] = point{pts[i].x, pts[i].y, pts[i].z};
-    if (GetTextureUV(uv.data(), static_cast<int32_t>(uv.size()), a->textureScale, textureOrigin_))
-      for (size_t i = 0; i < pts.size(); ++i) {
+    std::vector<point>& uv = faceUV_;
+    if (uv.size() < static_cast<size_t>(n)) uv.resize(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) uv[i] = point{pts[i].x, pts[i].y, pts[i].z};
+    if (GetTextureUV(uv.data(), n, a->textureScale, textureOrigin_))
+      for (int32_t i = 0; i < n; ++i) {
         pts[i].u = static_cast<float>(uv[i].x);
         pts[i].v = static_cast<float>(uv[i].y);
       }
   }
-  TPgonData d;
-  d.count = static_cast<uint16_t>(std::min<size_t>(pts.size(), 65535));
-  d.points = std::move(pts);
-  a->polygons.push_back(std::move(d));
+  a->polygons.push_back(TPgonData{pts, static_cast<uint16_t>(std::min<int32_t>(n, 65535))});
+}
+
+ScenePoint* TAreaObj::Corners(size_t n) {
+  // Blocks below the allocator's mapping threshold are reused from its free
+  // lists export after export.
+  constexpr size_t kBlockCorners = 4096;
+  if (n > blockFree) {
+    const size_t size = std::max(n, kBlockCorners);
+    blocks.push_back(std::make_unique_for_overwrite<ScenePoint[]>(size));
+    blockNext = blocks.back().get();
+    blockFree = size;
+  }
+  ScenePoint* at = blockNext;
+  blockNext += n;
+  blockFree -= n;
+  return at;
 }
 
 // ---- symbols, references, text -------------------------------------------------------------
@@ -822,17 +836,17 @@ void TViewVazez::EmitArea(TAreaObj& a, const TLightObj* light) {
   int32_t count = 0;
   const char* texture = a.textureFile.c_str();
   const int32_t hard = a.smoothing ? 0 : 1;
-  for (TPgonData& p : a.polygons) {
-    const size_t n = p.points.size();
+  for (const TPgonData& p : a.polygons) {
+    const size_t n = p.count;
+    ScenePoint* pts = p.points;
     if (n == 3) {
-      acVisu_.lmAreaObjAddTri(area, 0, &p.points[0], &p.points[1], &p.points[2], hard * 7, &a.material, texture);
+      acVisu_.lmAreaObjAddTri(area, 0, &pts[0], &pts[1], &pts[2], hard * 7, &a.material, texture);
       count += 1;
     } else if (n == 4) {
-      acVisu_.lmAreaObjAddQuad(area, 0, &p.points[0], &p.points[1], &p.points[2], &p.points[3], hard * 15,
-                               &a.material, texture);
+      acVisu_.lmAreaObjAddQuad(area, 0, &pts[0], &pts[1], &pts[2], &pts[3], hard * 15, &a.material, texture);
       count += 1;
     } else {
-      ScenePoint* line = p.points.data();
+      ScenePoint* line = pts;
       int32_t counts = static_cast<int32_t>(n);
       const LmPolygon pol{1, &line, &counts};
       acVisu_.lmAreaObjAddPol(area, 0, &pol, -1, &a.material, texture);

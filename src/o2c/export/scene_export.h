@@ -54,9 +54,10 @@ inline constexpr int32_t kMsgSceneSaveExt = 3192;
 inline constexpr int32_t kMsgSceneSaveTitle = 3193;
 inline constexpr int32_t kMsgSceneSaveFilter = 3194;
 
-// One polygon of an area: corners in metres with their texture coordinates.
+// One polygon of an area: `count` corners in metres with their texture
+// coordinates, held in one of the area's blocks.
 struct TPgonData {
-  std::vector<ScenePoint> points;  // POINTARRAY_TYP
+  ScenePoint* points = nullptr;  // POINTARRAY_TYP
   uint16_t count = 0;
 };
 
@@ -76,6 +77,13 @@ struct TAreaObj {
   double textureScale = 1.0;
   bool smoothing = true;
   std::vector<TPgonData> polygons;
+  // The corners of the polygons, in blocks that never move: a vector per
+  // polygon cost an allocation for each face, and one growing array per area
+  // copied itself into fresh pages at every growth.
+  std::vector<std::unique_ptr<ScenePoint[]>> blocks;
+  ScenePoint* blockNext = nullptr;  // the first free corner of the last block
+  size_t blockFree = 0;
+  ScenePoint* Corners(size_t n);
 };
 
 class TViewVazez;
@@ -204,7 +212,10 @@ class TViewVazez {
   void ExportSymbol(const EntRecord& inst, const mat4& m, PipeCtx& c);
   void ExportXref(const EntRecord& inst, const mat4& m, PipeCtx& c);
   void ExportText(const EntRecord& e, const mat4& m, PipeCtx& c);
-  void AddMetres(std::vector<ScenePoint> pts);
+  void AddMetres(const ScenePoint* corners, int32_t n);
+  void AddMetres(std::initializer_list<ScenePoint> corners) {
+    AddMetres(corners.begin(), static_cast<int32_t>(corners.size()));
+  }
   void EmitAreas(TAreaLIST& list, bool withLights);
   void EmitArea(TAreaObj& a, const TLightObj* light);
   void CollectLights(TKVAddrSpace* space, const mat4& m);
@@ -213,6 +224,11 @@ class TViewVazez {
   bool Write(const std::string& file);
   void Progress(int32_t depth);
 
+  // Corner buffers of the polygon callback, kept between faces (a thread's
+  // own buffers in this shared library cost a lookup per face).
+  std::vector<point> faceIn_ = std::vector<point>(kPolyMaxVerts), faceKept_ = std::vector<point>(kPolyMaxVerts),
+                     faceTurned_ = std::vector<point>(kPolyMaxVerts), faceUV_ = std::vector<point>(kPolyMaxVerts);
+  std::vector<ScenePoint> faceMetres_ = std::vector<ScenePoint>(kPolyMaxVerts);
   TAcVisu acVisu_;
   TPvDlg pvDlg_;
   bool librariesReady_ = false;
