@@ -318,15 +318,7 @@ void TFSlideShow::AddSlide(const std::string& file) {
 }
 
 void TFSlideShow::CSBImageAddClick() {
-  // The image filters of the viewer, in Qt's form "d (p p)".
-  QStringList filters;
-  std::string rest = BuildFilter({247, 248});
-  while (!rest.empty()) {
-    std::string description, pattern;
-    SplitFirst('|', rest, description);
-    SplitFirst('|', rest, pattern);
-    filters << platform::Cp1252ToQString(description + " (" + ReplaceAll(pattern, ";", " ") + ")");
-  }
+  const QStringList filters = ViewerImageFilters();
   const QStringList files = QFileDialog::getOpenFileNames(
       this, "Select one or more files...",
       QString::fromStdString(platform::ToNativePath(ViewerIniPath("Paths", "BatchRender", ""))), filters.join(";;"));

@@ -21,6 +21,7 @@
 #include "dialogs/preview_open_dialog.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "platform/qt_text.h"
 #include "platform/program_folder_copy.h"
 
 namespace krvn {
@@ -274,7 +275,7 @@ std::string BuildFilter(const std::vector<int32_t>& entries) {
   return all;
 }
 
-std::string ImageFileDialog(const std::string& file) {
+QStringList ViewerImageFilters() {
   // The Windows filter "d|p|d|p" in Qt's form "d (p p)".
   QStringList filters;
   std::string rest = BuildFilter({247, 248});
@@ -282,8 +283,13 @@ std::string ImageFileDialog(const std::string& file) {
     std::string description, pattern;
     SplitFirst('|', rest, description);
     SplitFirst('|', rest, pattern);
-    filters << QString::fromStdString(description + " (" + ReplaceAll(pattern, ";", " ") + ")");
+    filters << platform::Cp1252ToQString(description + " (" + ReplaceAll(pattern, ";", " ") + ")");
   }
+  return filters;
+}
+
+std::string ImageFileDialog(const std::string& file) {
+  const QStringList filters = ViewerImageFilters();
   std::string start = platform::ToNativePath(file);
   if (file.empty() || file.find('\\') == std::string::npos) start = platform::ToNativePath(ViewerProgramFolder() + file);
   const QString chosen = PreviewOpenFileName(nullptr, QString(), QString::fromStdString(start), filters);

@@ -5,6 +5,8 @@
 // viewer takes from the drawing's current view.
 #pragma once
 
+#include <QtCore/QStringList>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -85,6 +87,8 @@ void SearchFiles(const std::string& folder, const std::vector<std::string>& exte
 bool ViewerFolderDialog(const std::string& prompt, const std::string& caption, std::string& folder);
 // The chosen image file, or the name unchanged on cancel.
 std::string ImageFileDialog(const std::string& file);
+// The viewer's picture filters (messages 247, 248) in the form of Qt's file dialogs.
+QStringList ViewerImageFilters();
 // "All|p1;p2|d1|p1|d2|p2": each entry number is a message holding
 // "description|pattern"; entries without "|" are left out.
 std::string BuildFilter(const std::vector<int32_t>& entries);
