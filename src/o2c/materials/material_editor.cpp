@@ -558,17 +558,17 @@ void TFo2cParams::Build() {
   connect(OKButton, &QPushButton::clicked, this, [this] { ConfirmAction(); });
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(CBMaterial, qOverload<int>(&QComboBox::activated), this, [this] { CBMaterialChange(); });
-  connect(DiffuseColorPanel, &QPushButton::clicked, this, [this] { ColourPanelClick(true); });
-  connect(ReflectionColorPanel, &QPushButton::clicked, this, [this] { ColourPanelClick(false); });
+  connect(DiffuseColorPanel, &QPushButton::clicked, this, [this] { DiffuseColorPanelClick(); });
+  connect(ReflectionColorPanel, &QPushButton::clicked, this, [this] { ReflectionColorPanelClick(); });
   for (QCheckBox* c : {ChkSelfLit, ChkBothFace, ChkSmooth, ChkTexMask, ChkTexCol, ChkTexRefl})
     connect(c, &QCheckBox::clicked, this, [this, c] { OptionClick(c); });
   connect(ChkTextures, &QCheckBox::clicked, this, [this] { ChkTexturesClick(true); });
   connect(TexNameEdit, &QLineEdit::textChanged, this, [this] { TexNameEditChange(); });
   connect(BtnBrowseTex, &QPushButton::clicked, this, [this] { BtnBrowseTexClick(); });
   connect(TexScaleEdit, &QLineEdit::editingFinished, this, [this] { TexScaleEditExit(); });
-  connect(BtnMatMatt, &QPushButton::clicked, this, [this] { Preset(0); });
-  connect(BtnMatGlossy, &QPushButton::clicked, this, [this] { Preset(1); });
-  connect(BtnMatGlass, &QPushButton::clicked, this, [this] { Preset(2); });
+  connect(BtnMatMatt, &QPushButton::clicked, this, [this] { BtnMatMattClick(); });
+  connect(BtnMatGlossy, &QPushButton::clicked, this, [this] { BtnMatGlossyClick(); });
+  connect(BtnMatGlass, &QPushButton::clicked, this, [this] { BtnMatGlassClick(); });
   for (QLineEdit* e : {EditMatNameMulti, EditMatNameSingle})
     connect(e, &QLineEdit::editingFinished, this, [this] {
       if (QApplication::focusWidget() != CancelButton) EditMaterialNameExit();

@@ -120,12 +120,17 @@ class TFo2cParams : public TConfirmCancelDialog {
   void BarChange(int32_t which);
   void EditChange(int32_t which);
   void ColourPanelClick(bool diffuse);
+  void DiffuseColorPanelClick() { ColourPanelClick(true); }
+  void ReflectionColorPanelClick() { ColourPanelClick(false); }
   void OptionClick(QCheckBox* box);
   void ChkTexturesClick(bool mark);
   void TexNameEditChange();
   void BtnBrowseTexClick();
   void TexScaleEditExit();
   void Preset(int32_t which);
+  void BtnMatMattClick() { Preset(0); }
+  void BtnMatGlossyClick() { Preset(1); }
+  void BtnMatGlassClick() { Preset(2); }
   // False when the name was refused (4774).
   bool EditMaterialNameExit();
   void BtnNewMaterialClick();

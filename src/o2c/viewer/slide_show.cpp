@@ -251,8 +251,8 @@ TFSlideShow::TFSlideShow(TfObjViewer* viewer) : QDialog(viewer), viewer_(viewer)
   connect(BtnClose, &QPushButton::clicked, this, &QDialog::close);
   connect(CSBImageAdd, &QToolButton::clicked, this, [this] { CSBImageAddClick(); });
   connect(CSBImageRemove, &QToolButton::clicked, this, [this] { CSBImageRemoveClick(); });
-  connect(CSBImageUp, &QToolButton::clicked, this, [this] { CSBImageMoveClick(-1); });
-  connect(CSBImageDown, &QToolButton::clicked, this, [this] { CSBImageMoveClick(1); });
+  connect(CSBImageUp, &QToolButton::clicked, this, [this] { CSBImageMoveUpClick(); });
+  connect(CSBImageDown, &QToolButton::clicked, this, [this] { CSBImageMoveDownClick(); });
   connect(ChkResizeAll, &QCheckBox::toggled, this, [this] { ChkResizeAllClick(); });
   for (QRadioButton* r : {RBSameWidth, RBSameHeight, RBWidthHeight})
     connect(r, &QRadioButton::toggled, this, [this] { RBResizeWidthHeightClick(); });

@@ -39,6 +39,8 @@ class TFSlideShow : public QDialog {
   void AddSlide(const std::string& file);
   void CSBImageRemoveClick();
   void CSBImageMoveClick(int step);
+  void CSBImageMoveUpClick() { CSBImageMoveClick(-1); }
+  void CSBImageMoveDownClick() { CSBImageMoveClick(1); }
   void RGPublishClick();
   void ChkResizeAllClick();
   void RBResizeWidthHeightClick();
