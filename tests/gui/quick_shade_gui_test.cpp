@@ -1,6 +1,7 @@
 // The quick shader as the user reaches it in the real main window: View >
 // Quick Shade in an isometric view of a box, then F1, paints the box's
-// faces shaded on the picture's background and reports the time taken.
+// faces shaded on the picture's background and reports the time taken,
+// with the faces turned away culled and without.
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
@@ -36,24 +37,34 @@ class QuickShadeGuiTest : public RealWindowTest {
     ASSERT_NE(canvas(), nullptr);
     gridSnapOff();
   }
-  // A cube as a slab of its own height, in colour 3.
-  static void Box(point at, double size) {
+  // A cube in colour 3: a slab of its own height, or a box (a rectangular
+  // block) from its corner and its three edges.
+  static EntRecord Cube(int32_t kind, point at, double size) {
     EntRecord e;
-    ent_init(e, kEntSlab);
-    EntPolygon p = e.poly;
-    const point v[4] = {{at.x, at.y, at.z}, {at.x + size, at.y, at.z}, {at.x + size, at.y + size, at.z},
-                        {at.x, at.y + size, at.z}};
-    p.nverts = 4;
-    for (int k = 0; k < 4; ++k) {
-      p.verts[k] = v[k];
-      p.edgeflags[k] = 1;
+    ent_init(e, kind);
+    if (kind == kEntBox) {
+      EntBox b{};
+      b.corners[0] = at;
+      b.corners[1] = point{at.x + size, at.y, at.z};
+      b.corners[2] = point{at.x, at.y + size, at.z};
+      b.corners[3] = point{at.x, at.y, at.z + size};
+      e.box = b;
+    } else {
+      EntPolygon p = e.poly;
+      const point v[4] = {{at.x, at.y, at.z}, {at.x + size, at.y, at.z}, {at.x + size, at.y + size, at.z},
+                          {at.x, at.y + size, at.z}};
+      p.nverts = 4;
+      for (int k = 0; k < 4; ++k) {
+        p.verts[k] = v[k];
+        p.edgeflags[k] = 1;
+      }
+      p.isslab = 1;
+      p.top = point{at.x, at.y, at.z + size};
+      e.poly = p;
     }
-    p.isslab = 1;
-    p.top = point{at.x, at.y, at.z + size};
-    e.poly = p;
-    e.kind = kEntSlab;
     e.color = 3;
-    ASSERT_TRUE(ent_add(e));
+    EXPECT_TRUE(ent_add(e));
+    return e;
   }
 };
 
@@ -70,7 +81,6 @@ TEST_F(QuickShadeGuiTest, QuickShadeF1PaintsTheBoxFacesInDepthOrderAndShowsTheTi
   const double size = 0.25 * std::min(hi.x - lo.x, hi.y - lo.y);
   point centre;
   pnt_xform(point{mid.x, mid.y, 0}, centre, inverse);
-  Box(point{centre.x - size / 2, centre.y - size / 2, centre.z - size / 2}, size);
   auto seen = [&](point p) {
     point out;
     pnt_xform(p, out, view);
@@ -81,32 +91,41 @@ TEST_F(QuickShadeGuiTest, QuickShadeF1PaintsTheBoxFacesInDepthOrderAndShowsTheTi
   const QPoint bottom = seen(point{centre.x, centre.y, centre.z - size / 2});
   const int side = static_cast<int>(0.15 * std::abs(bottom.y() - top.y()));
 
-  menu("mQuickShade");
-  ASSERT_TRUE(StateOnStack(kMenuQuickShade));
-  // Every face drawn: the picture's depth order alone decides what shows.
-  if (CullBackFaces()) key(Qt::Key_F5);
-  ASSERT_FALSE(CullBackFaces());
-  key(Qt::Key_F1);
-  settle();
-  const QImage shown = screen();
-  auto at = [&](QPoint p, int dx) { return shown.pixel(p.x() + dx, p.y()) & 0xffffffu; };
-  // The picture's background: black, the main INI file holding none.
-  EXPECT_EQ(shown.pixel(3, 3) & 0xffffffu, 0u);
-  // The near top face covers its centre on both sides of the far vertical
-  // edge behind it; at the bottom face's centre the two near walls meet
-  // and show two shades, the bottom face lying behind them.
-  EXPECT_NE(at(top, -side), 0u);
-  EXPECT_EQ(at(top, -side), at(top, side)) << "one face, the top";
-  EXPECT_NE(at(bottom, -side), 0u);
-  EXPECT_NE(at(bottom, side), 0u);
-  EXPECT_NE(at(bottom, -side), at(bottom, side)) << "two walls, not the bottom face";
-  EXPECT_NE(at(top, side), at(bottom, side)) << "each face takes its own shade";
-  // The time taken, after message -776.
-  const std::string error = platform::CurrentMessageSink().panelText(platform::Panel::Error);
-  EXPECT_NE(error.find(msg_get(-776)), std::string::npos) << error;
-  EXPECT_TRUE(std::regex_search(error, std::regex("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]"))) << error;
-  key(Qt::Key_F10, Qt::ShiftModifier);
-  EXPECT_FALSE(StateOnStack(kMenuQuickShade));
+  for (int32_t kind : {kEntSlab, kEntBox}) {
+    SCOPED_TRACE(kind);
+    EntRecord cube = Cube(kind, point{centre.x - size / 2, centre.y - size / 2, centre.z - size / 2}, size);
+    menu("mQuickShade");
+    ASSERT_TRUE(StateOnStack(kMenuQuickShade));
+    // With the faces turned away culled (the default), and with every face
+    // drawn, where the picture's depth order alone decides what shows.
+    for (bool cull : {true, false}) {
+      SCOPED_TRACE(cull ? "culled" : "every face");
+      if (CullBackFaces() != cull) key(Qt::Key_F5);
+      ASSERT_EQ(CullBackFaces(), cull);
+      key(Qt::Key_F1);
+      settle();
+      const QImage shown = screen();
+      auto at = [&](QPoint p, int dx) { return shown.pixel(p.x() + dx, p.y()) & 0xffffffu; };
+      // The picture's background: black, the main INI file holding none.
+      EXPECT_EQ(shown.pixel(3, 3) & 0xffffffu, 0u);
+      // The near top face covers its centre on both sides of the far
+      // vertical edge behind it; at the bottom face's centre the two near
+      // walls meet and show two shades, the bottom face lying behind them.
+      EXPECT_NE(at(top, -side), 0u);
+      EXPECT_EQ(at(top, -side), at(top, side)) << "one face, the top";
+      EXPECT_NE(at(bottom, -side), 0u);
+      EXPECT_NE(at(bottom, side), 0u);
+      EXPECT_NE(at(bottom, -side), at(bottom, side)) << "two walls, not the bottom face";
+      EXPECT_NE(at(top, side), at(bottom, side)) << "each face takes its own shade";
+      // The time taken, after message -776.
+      const std::string error = platform::CurrentMessageSink().panelText(platform::Panel::Error);
+      EXPECT_NE(error.find(msg_get(-776)), std::string::npos) << error;
+      EXPECT_TRUE(std::regex_search(error, std::regex("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]"))) << error;
+    }
+    key(Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_FALSE(StateOnStack(kMenuQuickShade));
+    ent_del(cube);
+  }
 }
 
 }  // namespace

@@ -17,12 +17,15 @@
 #include "database/entity_voids.h"
 #include "database/export_registry.h"
 #include "database/settings_defaults.h"
+#include "database/views.h"
 #include "display/view_window.h"
+#include "geometry/matrix.h"
 #include "processing3d/hidden_line/hide_collect.h"
 #include "processing3d/hidden_line/hide_settings.h"
 #include "processing3d/hidden_line/hide_store.h"
 #include "processing3d/tessellation/tess_contract.h"
 #include "support/command_driver.h"
+#include "views3d/view_menu.h"
 
 namespace krvn {
 namespace {
@@ -359,6 +362,45 @@ TEST_F(HideRunTest, InPerspectiveTheNearPlaneCutsFacesAndDrawsTheCut) {
   const std::vector<EntRecord> lines = Lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_TRUE(Has(lines, {50, -5, -50, -5}, 1e-9));
+}
+
+// Culling drops only faces that other faces of the solid hide: a box seen
+// from an isometric view leaves the same visible edges either way.
+TEST_F(HideRunTest, ABoxShowsTheSameVisibleEdgesWithFacesTurnedAwayCulled) {
+  const mat4 keep = CurMat;
+  SetSvViewMode(kViewParallel);
+  setident(CurMat);
+  catrotate(CurMat, 0.78539816339744831, 2);
+  catrotate(CurMat, -kIsometricTilt, 0);
+  EntRecord box;
+  ent_init(box, kEntBox);
+  EntBox b{};
+  b.corners[0] = point{-60, -60, -60};
+  b.corners[1] = point{60, -60, -60};
+  b.corners[2] = point{-60, 60, -60};
+  b.corners[3] = point{-60, -60, 60};
+  box.box = b;
+  AddEntity(box, layer.addr);
+  std::vector<std::vector<long>> shown[2];
+  SetCullBackFaces(true);
+  for (uint8_t vd : {0, 1}) {
+    for (EntRecord e : Lines()) ent_del(e);
+    ViewDependentTess = vd;
+    const uint8_t ok = Hide(1, 0);
+    ViewDependentTess = 0;
+    ASSERT_EQ(ok, 1);
+    for (const EntRecord& e : Lines()) {
+      const point a = e.line.p1, z = e.line.p2;
+      std::vector<long> s{std::lround(a.x), std::lround(a.y), std::lround(z.x), std::lround(z.y)};
+      if (std::make_pair(s[2], s[3]) < std::make_pair(s[0], s[1])) s = {s[2], s[3], s[0], s[1]};
+      shown[vd].push_back(s);
+    }
+    std::sort(shown[vd].begin(), shown[vd].end());
+  }
+  CurMat = keep;
+  // The three faces at the near corner: six outline edges and three inner.
+  EXPECT_EQ(shown[0].size(), 9u);
+  EXPECT_EQ(shown[1], shown[0]);
 }
 
 int g_collectPolls = 0;

@@ -432,10 +432,11 @@ class TessSlabCullTest : public TessPolygonsTest {
     TessPolygonsTest::SetUp();
     ViewDependentTess = 1;
     SetCullBackFaces(true);
-    // Seen from straight above as the culled solids see it: a closed
-    // cylinder under this view keeps its top cap only (checked below).
-    setrotate(above, kPolysPi, 0);
-    setrotate(below, 0, 0);
+    // Seen from straight above (z towards the viewer) and from straight
+    // below: a closed cylinder seen from above keeps its top cap only
+    // (checked below).
+    setrotate(above, 0, 0);
+    setrotate(below, kPolysPi, 0);
   }
   mat4 above, below;
 };

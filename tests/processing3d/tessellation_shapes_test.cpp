@@ -21,6 +21,7 @@
 #include "support/drawing_test.h"
 #include "support/tess_recorder.h"
 #include "views3d/face_orientation.h"
+#include "views3d/view_menu.h"
 
 namespace krvn {
 namespace {
@@ -204,6 +205,127 @@ TEST_F(TessShapesTest, TheCulledBoxKeepsOneFaceOfEachPairAndOutlinesWhatItDrops)
   std::map<EdgeKey, int> both = shown[0];
   for (const auto& [edge, times] : shown[1]) both[edge] += times;
   EXPECT_EQ(both.size(), 12u);
+}
+
+// ---- culling under the views the hidden-line engine and the quick shader pass ------------------
+
+// The view of View > Isometric about the origin: z towards the viewer.
+mat4 IsometricView() {
+  mat4 m;
+  setident(m);
+  catrotate(m, kShapesPi / 4, 2);
+  catrotate(m, -kIsometricTilt, 0);
+  return m;
+}
+
+// The mean of the faces' centroids in view coordinates: inside a convex
+// solid when every face is there.
+point ViewCentre(const std::vector<TessCall>& calls) {
+  point g{0, 0, 0};
+  for (const TessCall& t : calls) {
+    const point c = t.Centroid(true);
+    g = point{g.x + c.x, g.y + c.y, g.z + c.z};
+  }
+  const double n = static_cast<double>(calls.size());
+  return point{g.x / n, g.y / n, g.z / n};
+}
+
+// Each face's unit normal in view coordinates, turned away from the
+// centre g of the convex solid it bounds.
+std::vector<point> OutwardViewNormals(const std::vector<TessCall>& calls, point g) {
+  std::vector<point> out;
+  for (const TessCall& t : calls) {
+    point v = t.NewellNormal(true);
+    const double len = std::sqrt(Dot(v, v));
+    v = point{v.x / len, v.y / len, v.z / len};
+    const point c = t.Centroid(true);
+    if (Dot(v, point{c.x - g.x, c.y - g.y, c.z - g.z}) < 0) v = point{-v.x, -v.y, -v.z};
+    out.push_back(v);
+  }
+  return out;
+}
+
+TEST_F(TessShapesTest, CulledSolidsKeepExactlyTheFacesTurnedTowardsTheViewer) {
+  EntRecord box = Box({0, 0, 0}, {60, 0, 0}, {0, 40, 0}, {0, 0, 30});
+  EntRecord slab;
+  ent_init(slab, kEntSlab);
+  EntPolygon p = slab.poly;
+  const point base[4] = {{0, 0, 0}, {60, 0, 0}, {60, 40, 0}, {0, 40, 0}};
+  p.nverts = 4;
+  for (int32_t k = 0; k < 4; ++k) {
+    p.verts[k] = base[k];
+    p.edgeflags[k] = 1;
+  }
+  p.isslab = 1;
+  p.top = point{0, 0, 30};
+  slab.poly = p;
+  EntRecord cylinder;
+  ent_init(cylinder, kEntCylinder);
+  EntCylinder cy{};
+  cy.divs = 24;
+  cy.radius = 50;
+  cy.height = 100;
+  cy.endang = 2 * kShapesPi;
+  cy.closed = 1;
+  cylinder.cyl = cy;
+  // Stood on its head by a mirroring placement: its own top cap is then
+  // the bottom the viewer cannot see.
+  EntRecord mirrored = cylinder;
+  mat4 flip;
+  setscale(flip, 1, 1, -1);
+  mirrored.matrix = flip;
+  EntRecord cone;
+  ent_init(cone, kEntCone);
+  EntCone co{};
+  co.divs = 24;
+  co.radius = 50;
+  co.apex = point{0, 0, 100};
+  co.endang = 2 * kShapesPi;
+  co.closed = 1;
+  cone.cone = co;
+  EntRecord tcone;
+  ent_init(tcone, kEntTruncCone);
+  EntTruncCone tc{};
+  tc.divs = 24;
+  tc.radius1 = 50;
+  tc.radius2 = 30;
+  tc.topcentre = point{0, 0, 100};
+  tc.endang = 2 * kShapesPi;
+  tc.closed = 1;
+  tcone.tcone = tc;
+  struct Case {
+    const char* name;
+    EntRecord e;
+    size_t faces;  // 0: not a fixed number
+  } cases[] = {{"box", box, 3},           {"slab", slab, 3}, {"cylinder", cylinder, 0},
+               {"mirrored cylinder", mirrored, 0}, {"cone", cone, 0},  {"truncated cone", tcone, 0}};
+  const mat4 view = IsometricView();
+  SetCullBackFaces(true);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ViewDependentTess = 0;
+    TessRecorder all;
+    PipeCtx c = all.Context();
+    all.Run(c, k.e, view);
+    ViewDependentTess = 1;
+    TessRecorder culled;
+    PipeCtx d = culled.Context();
+    culled.Run(d, k.e, view);
+    ASSERT_FALSE(culled.calls.empty());
+    if (k.faces) {
+      EXPECT_EQ(culled.calls.size(), k.faces);
+    }
+    // Every face the full solid turns towards the viewer is kept, and no
+    // kept face is turned away.
+    const point g = ViewCentre(all.calls);
+    size_t towards = 0, kept = 0;
+    for (const point& n : OutwardViewNormals(all.calls, g)) towards += n.z > 1e-6 ? 1 : 0;
+    for (const point& n : OutwardViewNormals(culled.calls, g)) {
+      EXPECT_GT(n.z, -1e-6);
+      kept += n.z > 1e-6 ? 1 : 0;
+    }
+    EXPECT_EQ(kept, towards);
+  }
 }
 
 // ---- patches --------------------------------------------------------------------------------------

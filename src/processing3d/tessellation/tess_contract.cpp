@@ -153,10 +153,7 @@ bool TessMirrored(const EntRecord& e) {
   return mat_negdet(m) > 0;
 }
 
-uint8_t TessNegate(const EntRecord& e) {
-  const mat4 m = e.matrix;
-  return -mat_negdet(m) > 0 ? 1 : 0;
-}
+uint8_t TessNegate(const EntRecord& e) { return TessMirrored(e) ? 1 : 0; }
 
 mat4 TessPlacement(const EntRecord& e, const mat4& caller) {
   const mat4 own = e.matrix;

@@ -203,8 +203,12 @@ bool TessFinite(const mat4& m);
 // Whether the entity's placement mirrors (the faces of plain solids are
 // then reversed to stay outward).
 bool TessMirrored(const EntRecord& e);
-// The negate flag of the view-dependent variants: 1 when the determinant
-// of the placement is positive.
+// The negate flag of the view-dependent variants: 1 when the placement
+// mirrors. Their test triangles turn into the solid, so that under the view
+// transforms of the hidden-line engine and the quick shader (right-handed,
+// z towards the viewer) a face towards the viewer classes >= 0 as it is; a
+// mirroring placement turns every triangle round, and the flag turns the
+// class back. Negating an unmirrored solid would keep its back faces.
 uint8_t TessNegate(const EntRecord& e);
 
 // The entity's placement times the caller's matrix.
