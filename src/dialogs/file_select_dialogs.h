@@ -9,6 +9,7 @@
 // applies only to systems whose dialogs lack their own memory of it.
 #pragma once
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QFileDialog>
 #include <functional>
 #include <string>
@@ -68,8 +69,9 @@ class TFrameFileDialog : public QFileDialog {
 
   QFrame* rightPanel_;
   QFrame* bottomPanel_;
-  QWidget* rightFrame_ = nullptr;
-  QWidget* bottomFrame_ = nullptr;
+  // Frames belong to the caller, who may free them first.
+  QPointer<QWidget> rightFrame_;
+  QPointer<QWidget> bottomFrame_;
   bool hosted_ = false;
 };
 

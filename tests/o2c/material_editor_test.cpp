@@ -427,8 +427,9 @@ TEST_F(MaterialEditorTest, LayersByTheirListAndTheLayerOfAnEntity) {
   });
   menu_cmd_run(1037);
   EXPECT_EQ(SvViewerObjectsBy(), 0);
-  EXPECT_EQ(ReadLayer(layer).material, brick);
-  EXPECT_EQ(ReadLayer(other.addr).material, 0);
+  const int16_t onLayer = ReadLayer(layer).material, onOther = ReadLayer(other.addr).material;  // packed fields
+  EXPECT_EQ(onLayer, brick);
+  EXPECT_EQ(onOther, 0);
   const std::string done = Drawing();
   undo->UndoStep();
   EXPECT_EQ(Diff(Drawing(), before), "");
@@ -446,7 +447,8 @@ TEST_F(MaterialEditorTest, LayersByTheirListAndTheLayerOfAnEntity) {
     dialog->BtnOk->click();
   });
   MaterialAssignCommand(5, e.addr);
-  EXPECT_EQ(ReadLayer(layer).material, glass);
+  const int16_t layerMaterial = ReadLayer(layer).material;  // a packed field
+  EXPECT_EQ(layerMaterial, glass);
   undo->UndoStep();
   EXPECT_EQ(Diff(Drawing(), done), "");
 }

@@ -247,7 +247,8 @@ TEST_F(MaterialWindowTest, TheLayerManagersMaterialButtonStoresTheLayersMaterial
   ASSERT_TRUE(assigned);
   LyrRecord after;
   ASSERT_TRUE(ReadLayerRecord(ActiveAddrSpace(), current.addr, after));
-  EXPECT_EQ(after.material, glass);
+  const int16_t material = after.material;  // a packed field
+  EXPECT_EQ(material, glass);
 }
 
 }  // namespace

@@ -245,7 +245,8 @@ TEST_F(ObjectImportTest, AnExportedSceneComesBackAsTheSymbolOfItsPathOnMaterialL
             << p.x << "," << p.y << "," << p.z;
       }
     } else {
-      ASSERT_EQ(e.poly.nverts, 3);
+      const int32_t nverts = e.poly.nverts;  // a packed field
+    ASSERT_EQ(nverts, 3);
       triangleBack = true;
       for (int32_t i = 0; i < 3; ++i) {
         const point p = e.poly.verts[i];
@@ -288,7 +289,8 @@ TEST_F(ObjectImportTest, AnExported3dsFileComesBackWithItsTrianglesAndMaterial) 
     for (const double y : {0.0, 1000.0})
       for (const double z : {0.0, 1000.0}) corners.push_back({x, y, z});
   for (const EntRecord& e : faces) {
-    ASSERT_EQ(e.poly.nverts, 3);
+    const int32_t nverts = e.poly.nverts;  // a packed field
+    ASSERT_EQ(nverts, 3);
     for (int32_t i = 0; i < 3; ++i) {
       const point p = e.poly.verts[i];
       EXPECT_TRUE(std::any_of(corners.begin(), corners.end(), [&](const point& c) { return Near(p, c); }))
@@ -331,7 +333,8 @@ TEST_F(ObjectImportTest, MaterialValuesConvertAndLongPolygonsArriveAsTriangles) 
   ASSERT_EQ(faces.size(), 4u);
   std::vector<bool> seen(6, false);
   for (const EntRecord& e : faces) {
-    ASSERT_EQ(e.poly.nverts, 3);
+    const int32_t nverts = e.poly.nverts;  // a packed field
+    ASSERT_EQ(nverts, 3);
     for (int32_t i = 0; i < 3; ++i)
       for (size_t k = 0; k < 6; ++k) {
         // The half turn is undone: the file's metres come back as drawn.

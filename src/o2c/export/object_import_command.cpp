@@ -125,12 +125,13 @@ bool ObjectImportFileDialog(std::string& fileName, size_t maxLength, SkpImportSe
   bool ok = false;
   std::string chosen;
   {
+    // The frames outlive the dialog, which gives them back when it goes.
+    auto frames = std::make_unique<QFrame>();
     TFrameFileDialog dialog(MainWindow());
     dialog.setWindowTitle(Msg(titleMessage));
     dialog.setNameFilters(NameFilters(msg_get(filterMessage)));
     const std::string folder = GetPathFolder(folderEntry, false);
     if (!folder.empty()) dialog.setDirectory(QString::fromStdString(platform::ToNativePath(folder)));
-    auto frames = std::make_unique<QFrame>();
     frames->setObjectName("ImportFrames");
     auto* column = new QVBoxLayout(frames.get());
     column->setContentsMargins(0, 0, 0, 0);
