@@ -339,7 +339,8 @@ TEST_F(ObjectImportTest, MaterialValuesConvertAndLongPolygonsArriveAsTriangles) 
       for (size_t k = 0; k < 6; ++k) {
         // The half turn is undone: the file's metres come back as drawn.
         const point want{six[k].x / kSceneMetresPerUnit, six[k].y / kSceneMetresPerUnit, 0.5 / kSceneMetresPerUnit};
-        if (Near(e.poly.verts[i], want)) seen[k] = true;
+        const point at = e.poly.verts[i];  // by value: the record is packed
+        if (Near(at, want)) seen[k] = true;
       }
   }
   EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 6);
