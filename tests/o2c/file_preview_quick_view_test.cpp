@@ -35,7 +35,16 @@ namespace {
 
 class FilePreviewOnScreenTest : public RealWindowTest {
  protected:
-  void beforeMainWindow() override { DetectPlayerAvailable(); }
+  // The probe's answer goes with the case: the cases after it may run on
+  // a platform without OpenGL widgets.
+  void beforeMainWindow() override {
+    playerBefore_ = PlayerAvailable;
+    if (QGuiApplication::platformName() == "xcb") DetectPlayerAvailable();
+  }
+  void TearDown() override {
+    RealWindowTest::TearDown();
+    PlayerAvailable = playerBefore_;
+  }
   void SetUp() override {
     RealWindowTest::SetUp();
     if (HasFatalFailure()) return;
@@ -88,6 +97,8 @@ class FilePreviewOnScreenTest : public RealWindowTest {
       }
     return std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]}) / kSceneMetresPerUnit;
   }
+
+  bool playerBefore_ = false;
 };
 
 TEST_F(FilePreviewOnScreenTest, ADrawingShowsInTheQuickViewerUntilARasterFileOrClosingHidesIt) {

@@ -1,7 +1,6 @@
 #include "o2c/export/file_preview_frame.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtGui/QCloseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QCheckBox>
@@ -57,13 +56,10 @@ bool IsDrawingOrSymbol(const std::string& ext) {
   return false;
 }
 
-// The name without folder and extension, whichever separator it uses.
-std::string TitleOf(const std::string& file) {
+// The name without folder, whichever separator it uses.
+std::string WithoutFolder(const std::string& file) {
   const size_t slash = file.find_last_of("\\/");
-  std::string title = slash == std::string::npos ? file : file.substr(slash + 1);
-  const size_t dot = title.rfind('.');
-  if (dot != std::string::npos) title.resize(dot);
-  return title;
+  return slash == std::string::npos ? file : file.substr(slash + 1);
 }
 
 // A name the file test passes: none of " * < > ? | and an existing file.
@@ -225,10 +221,10 @@ void TFrFilePreview::UpdateQuickView() {
   if (!quick_) return;
   quick_->LoadFile(std::string());
   quick_->setWindowTitle(QString());
-  std::string scene;
   if (state_ == kFilePreviewSymbol && Chko2cViewer->isChecked() && held_->Held()) {
-    const std::string title = TitleOf(SymName(held_->Symbol()));
-    scene = TempFolder() + title + ".$o2c";
+    // The symbol's name is its file's without extension.
+    const std::string title = WithoutFolder(SymName(held_->Symbol()));
+    const std::string scene = TempFolder() + title + ".$o2c";
     std::error_code ec;
     std::filesystem::create_directories(platform::ToNativePath(TempFolder()), ec);
     TViewVazez exporter(false);
