@@ -136,6 +136,8 @@ bool DrawPreviewChains(int32_t width, int32_t height, QImage& image, TKVAddrSpac
   return drawn;
 }
 
+}  // namespace
+
 // A drawing file opened for its miniature only: a memory copy of the file
 // in a space of its own, so that neither the file nor the open drawing is
 // ever written, with its header read into private records.
@@ -151,6 +153,8 @@ struct PreviewDrawingSpace {
     }
   }
 };
+
+namespace {
 
 bool OpenPreviewDrawing(const std::string& fileName, PreviewDrawingSpace& d) {
   int32_t version = 0;
@@ -213,9 +217,12 @@ bool IsDrawingFileName(const std::string& fileName) {
   return AnsiUpperCase(fileName.substr(dot)) == DwgExtension(true, true);
 }
 
-// False when the file cannot be opened as a drawing.
+// False when the file cannot be opened as a drawing. With kept, the open
+// drawing, its chains and its box are handed over there.
 bool PreviewDrawingOfFile(const std::string& fileName, QImage& image, int32_t height, int32_t width,
-                          bool isometric) {
+                          bool isometric, std::unique_ptr<PreviewDrawingSpace>* kept = nullptr,
+                          std::vector<lgl_addr>* keptChains = nullptr, point* keptLo = nullptr,
+                          point* keptHi = nullptr) {
   auto d = std::make_unique<PreviewDrawingSpace>();
   if (!OpenPreviewDrawing(fileName, *d)) return false;
   std::vector<lgl_addr> chains;
@@ -226,6 +233,12 @@ bool PreviewDrawingOfFile(const std::string& fileName, QImage& image, int32_t he
       drawn = DrawPreviewChains(width, height, image, &d->space, chains, lo, hi, 0, isometric);
   } catch (const EKorvaneInvalidOperation&) {
     drawn = false;
+  }
+  if (kept && drawn) {
+    *kept = std::move(d);
+    *keptChains = std::move(chains);
+    *keptLo = lo;
+    *keptHi = hi;
   }
   // An empty drawing is an empty panel, not a failure.
   if (!drawn) {
@@ -243,12 +256,31 @@ bool DrawDrawingPreview(int32_t width, int32_t height, QImage& image, const SymR
                            isometric);
 }
 
+PreviewFileHold::PreviewFileHold() { sym_init(sym_); }
+PreviewFileHold::~PreviewFileHold() { Close(); }
+
+void PreviewFileHold::Close() {
+  // The symbol-file space is shared: once another load has opened it
+  // afresh (a new handle), it is no longer this preview's to close.
+  if (symbolFileSpace_ && SymFileSpace() && AddrSpaceIdOf(SymFileSpace()) == sym_.space) SymFileSpaceClose(false);
+  symbolFileSpace_ = false;
+  drawing_.reset();
+  chains_.clear();
+  sym_init(sym_);
+  held_ = false;
+}
+
 bool PreviewDrawingFile(const std::string& fileName, int32_t loadMode, QImage& image, int32_t height,
-                        int32_t width, bool report, bool isometric) {
+                        int32_t width, bool report, bool isometric, PreviewFileHold* keep) {
+  if (keep) keep->Close();
   SymRec r;
   bool closeAfterUse = false;
   const bool drawing = IsDrawingFileName(fileName);
-  const bool opened = drawing ? PreviewDrawingOfFile(fileName, image, height, width, isometric)
+  std::unique_ptr<PreviewDrawingSpace> keptDrawing;
+  std::vector<lgl_addr> keptChains;
+  point keptLo{}, keptHi{};
+  const bool opened = drawing ? PreviewDrawingOfFile(fileName, image, height, width, isometric,
+                                                     keep ? &keptDrawing : nullptr, &keptChains, &keptLo, &keptHi)
                               : LoadSymbolFile(fileName, r, closeAfterUse, loadMode);
   if (!opened) {
     image = QImage();
@@ -262,7 +294,27 @@ bool PreviewDrawingFile(const std::string& fileName, int32_t loadMode, QImage& i
   bool drawn = true;
   if (!drawing) {
     drawn = DrawDrawingPreview(width, height, image, r, isometric);
-    if (closeAfterUse) SymFileSpaceClose(false);
+    if (keep && drawn) {
+      keep->sym_ = r;
+      const lgl_addr first = r.entfirst;  // by value: the record is packed
+      keep->chains_ = {first};
+      keep->symbolFileSpace_ = closeAfterUse;
+      keep->held_ = true;
+    } else if (closeAfterUse) {
+      SymFileSpaceClose(false);
+    }
+  } else if (keptDrawing) {
+    SymRec d;
+    sym_init(d);
+    d.space = AddrSpaceIdOf(&keptDrawing->space);
+    SetSymName(d, ChangeFileExt(fileName, ""));
+    d.extmin = keptLo;
+    d.extmax = keptHi;
+    if (!keptChains.empty()) d.entfirst = keptChains.front();
+    keep->sym_ = d;
+    keep->chains_ = std::move(keptChains);
+    keep->drawing_ = std::move(keptDrawing);
+    keep->held_ = true;
   }
   clrerr();
   return drawn;

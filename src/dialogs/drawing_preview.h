@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <QtGui/QImage>
 
@@ -31,6 +33,9 @@ bool FitExtentsToPanel(point& lo, point& hi, double width, double height);
 // around the centre of the extents, and fitted by the turned box.
 bool DrawDrawingPreview(int32_t width, int32_t height, QImage& image, const SymRec& r, bool isometric = false);
 
+struct PreviewDrawingSpace;
+class PreviewFileHold;
+
 // Opens fileName (its extension is found as for symbol files), draws it
 // and closes it. A file that cannot be opened writes message 1152 + name +
 // message 278 on the error line (when report is set) and gives false.
@@ -39,7 +44,37 @@ bool DrawDrawingPreview(int32_t width, int32_t height, QImage& image, const SymR
 // in a space of its own, with its header read into private records; the
 // entities of its layers that are on are drawn, references to other
 // drawings left out.
+// With keep, the file stays open in it when it was drawn (what keep held
+// before is closed first).
 bool PreviewDrawingFile(const std::string& fileName, int32_t loadMode, QImage& image, int32_t height,
-                        int32_t width, bool report = true, bool isometric = false);
+                        int32_t width, bool report = true, bool isometric = false, PreviewFileHold* keep = nullptr);
+
+// A drawing or symbol file that a preview keeps open after drawing it, for
+// a scene of what it shows: the symbol record of the file (its space, its
+// name without extension, its extents) and the entity chains it is made of:
+// a symbol file's one chain, or the chains of a drawing's layers that are
+// on. Closed by Close, by the next preview that keeps into it, or when it
+// goes.
+class PreviewFileHold {
+ public:
+  PreviewFileHold();
+  ~PreviewFileHold();
+  PreviewFileHold(const PreviewFileHold&) = delete;
+  PreviewFileHold& operator=(const PreviewFileHold&) = delete;
+
+  bool Held() const { return held_; }
+  const SymRec& Symbol() const { return sym_; }
+  const std::vector<lgl_addr>& Chains() const { return chains_; }
+  void Close();
+
+ private:
+  friend bool PreviewDrawingFile(const std::string&, int32_t, QImage&, int32_t, int32_t, bool, bool,
+                                 PreviewFileHold*);
+  bool held_ = false;
+  bool symbolFileSpace_ = false;  // the symbol-file space is closed with it
+  SymRec sym_{};
+  std::vector<lgl_addr> chains_;
+  std::unique_ptr<PreviewDrawingSpace> drawing_;
+};
 
 }  // namespace krvn

@@ -22,8 +22,11 @@
 #include "exchange/sketchup/skp_import_bridge.h"
 #include "files/drawing_names.h"
 #include "layers_symbols/symbol_table.h"
+#include "o2c/export/scene_export.h"
+#include "o2c/export/scene_previews.h"
 #include "o2c/player/o2c_player.h"
 #include "o2c/player/player_available.h"
+#include "o2c/viewer/quick_viewer.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 
@@ -51,6 +54,12 @@ bool IsDrawingOrSymbol(const std::string& ext) {
   for (const int32_t msg : {4145, 15, 2853})
     if (Upper(msg_get(msg)) == ext) return true;
   return false;
+}
+
+// The name without folder, whichever separator it uses.
+std::string WithoutFolder(const std::string& file) {
+  const size_t slash = file.find_last_of("\\/");
+  return slash == std::string::npos ? file : file.substr(slash + 1);
 }
 
 // A name the file test passes: none of " * < > ? | and an existing file.
@@ -110,7 +119,13 @@ TFrFilePreview::TFrFilePreview(QWidget* parent) : QFrame(parent) {
     paintLayout->addWidget(FO2c, 1);
     FO2c->hide();
     FO2c->installEventFilter(this);
+    // Kept hidden between previews; closing it only hides it.
+    quick_ = new TFo2cQuickForm(this);
+    quick_->setAttribute(Qt::WA_DeleteOnClose, false);
+    quick_->installEventFilter(this);
+    quick_->hide();
   }
+  held_ = std::make_unique<PreviewFileHold>();
 
   ChkPreview = new QCheckBox(platform::Cp1252ToQString(msg_get(kMsgFilePreviewCheck)), this);
   ChkPreview->setObjectName("ChkPreview");
@@ -118,7 +133,7 @@ TFrFilePreview::TFrFilePreview(QWidget* parent) : QFrame(parent) {
   ChkViewMode->setObjectName("ChkViewMode");
   Chko2cViewer = new QCheckBox(platform::Cp1252ToQString(msg_get(kMsgFilePreviewQuickView)), this);
   Chko2cViewer->setObjectName("Chko2cViewer");
-  // No quick viewer is made for this frame: the box stays disabled.
+  // Enabled only while a drawing or symbol is previewed.
   Chko2cViewer->setEnabled(false);
   ChkPreview->setChecked(Read_Ini_Bool(kFileDialogSection, "Preview", true));
   Chko2cViewer->setChecked(Read_Ini_Bool(kFileDialogSection, "o2c Preview", false));
@@ -139,6 +154,7 @@ TFrFilePreview::TFrFilePreview(QWidget* parent) : QFrame(parent) {
   QObject::connect(ChkViewMode, &QCheckBox::clicked, this, [this] {
     if (ChkPreview->isChecked()) ShowFilePreview(fileName_);
   });
+  QObject::connect(Chko2cViewer, &QCheckBox::clicked, this, [this] { UpdateQuickView(); });
   QObject::connect(BitBtnCancelLoad, &QPushButton::clicked, this, [this] { CancelLoad = true; });
   adjustSize();
 }
@@ -148,6 +164,12 @@ TFrFilePreview::~TFrFilePreview() {
   Write_Ini_Bool(kFileDialogSection, "o2c Preview", Chko2cViewer->isChecked());
   Write_Ini_Bool("TemplateWindow", "IsometricOn", ChkViewMode->isChecked());
   Clear();
+  if (quick_) {
+    quick_->removeEventFilter(this);
+    quick_->close();
+    delete quick_;
+    quick_ = nullptr;
+  }
 }
 
 std::string TFrFilePreview::TempFolder() { return GetPathFolder(PATH_TEMP, false) + "o2c\\"; }
@@ -159,6 +181,7 @@ void TFrFilePreview::Clear() {
     FO2c->SetObjectURL("");
     FO2c->hide();
   }
+  held_->Close();
   picture_ = QImage();
   state_ = kFilePreviewNone;
   FilePreviewClearTemp();
@@ -180,7 +203,7 @@ void TFrFilePreview::ShowFilePreview(const std::string& fileName) {
     } else if (IsDrawingOrSymbol(ext)) {
       // Drawings are drawn with the drawing state of a drawing window.
       if (ActiveSurface() &&
-          PreviewDrawingFile(fileName, 0, picture_, Side(), Side(), false, ChkViewMode->isChecked()))
+          PreviewDrawingFile(fileName, 0, picture_, Side(), Side(), false, ChkViewMode->isChecked(), held_.get()))
         state_ = kFilePreviewSymbol;
     } else if (ext == ".SKP") {
       ShowSketchUp(fileName);
@@ -189,7 +212,31 @@ void TFrFilePreview::ShowFilePreview(const std::string& fileName) {
     }
   }
   ChkViewMode->setEnabled(state_ == kFilePreviewSymbol);
+  Chko2cViewer->setEnabled(quick_ && state_ == kFilePreviewSymbol);
   paintBox_->update();
+  UpdateQuickView();
+}
+
+void TFrFilePreview::UpdateQuickView() {
+  if (!quick_) return;
+  quick_->LoadFile(std::string());
+  quick_->setWindowTitle(QString());
+  if (state_ == kFilePreviewSymbol && Chko2cViewer->isChecked() && held_->Held()) {
+    // The symbol's name is its file's without extension.
+    const std::string title = WithoutFolder(SymName(held_->Symbol()));
+    const std::string scene = TempFolder() + title + ".$o2c";
+    std::error_code ec;
+    std::filesystem::create_directories(platform::ToNativePath(TempFolder()), ec);
+    TViewVazez exporter(false);
+    symPreviewO2c(exporter, held_->Symbol(), held_->Chains(), scene, false, false, std::string());
+    if (platform::FileExists(scene)) {
+      quick_->LoadFile(scene);
+      quick_->setWindowTitle(platform::Cp1252ToQString(title));
+      quick_->show();
+      return;
+    }
+  }
+  quick_->hide();
 }
 
 void TFrFilePreview::ShowSketchUp(const std::string& fileName) {
@@ -238,6 +285,12 @@ void TFrFilePreview::ShowImage(const std::string& imageFile) {
 }
 
 bool TFrFilePreview::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == quick_ && event->type() == QEvent::Close) {
+    event->ignore();
+    quick_->hide();
+    Chko2cViewer->setChecked(false);
+    return true;
+  }
   if (watched == FO2c && event->type() == QEvent::Wheel) {
     wheelEvent(static_cast<QWheelEvent*>(event));
     return true;

@@ -10,6 +10,7 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QFrame>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class QCheckBox;
@@ -20,6 +21,8 @@ class QPushButton;
 namespace krvn {
 
 class TO2CPlayer;
+class TFo2cQuickForm;
+class PreviewFileHold;
 
 inline constexpr int32_t kMsgFilePreviewCheck = 2994;
 inline constexpr int32_t kMsgFilePreviewIsometric = -939;
@@ -45,6 +48,10 @@ class TFrFilePreview : public QFrame {
   static std::string TempFolder();
 
   int32_t State() const { return state_; }
+  // The quick viewer of the frame (null without the player): shows the
+  // drawing or symbol of the preview as a scene while Chko2cViewer is
+  // checked. Closing it only hides it.
+  TFo2cQuickForm* QuickViewer() const { return quick_; }
   const QImage& Picture() const { return picture_; }
 
   QFrame* PaintPanel;
@@ -58,11 +65,15 @@ class TFrFilePreview : public QFrame {
 
  protected:
   void wheelEvent(QWheelEvent* event) override;
-  // The player's wheel turns are the frame's.
+  // The player's wheel turns are the frame's; closing the quick viewer
+  // hides it and unchecks the box.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Clear();
+  // Unloads the quick viewer, then shows the scene of the previewed drawing
+  // or symbol there when the box asks for it, else hides it.
+  void UpdateQuickView();
   void ShowImage(const std::string& imageFile);
   void ShowSketchUp(const std::string& fileName);
   int32_t Side() const;
@@ -71,6 +82,9 @@ class TFrFilePreview : public QFrame {
   std::string fileName_;
   QImage picture_;
   QWidget* paintBox_;
+  TFo2cQuickForm* quick_ = nullptr;
+  // The drawing or symbol file of state 1, open for its scene.
+  std::unique_ptr<PreviewFileHold> held_;
 };
 
 // The wheel's zoom factor for the modifiers held: 1.5 with Ctrl and Shift,

@@ -276,6 +276,12 @@ void StylePreviewRelease(QWidget* panel, bool free) { PanelPlayer(panel, free); 
 
 bool symPreviewO2c(TViewVazez& exporter, const SymRec& sym, const std::string& fileName, bool changeExt, bool show,
                    const std::string& title) {
+  const lgl_addr first = sym.entfirst;  // by value: the record is packed
+  return symPreviewO2c(exporter, sym, {first}, fileName, changeExt, show, title);
+}
+
+bool symPreviewO2c(TViewVazez& exporter, const SymRec& sym, const std::vector<lgl_addr>& chains,
+                   const std::string& fileName, bool changeExt, bool show, const std::string& title) {
   if (fileName.empty()) return false;
   const std::string target = changeExt ? ChangeFileExt(fileName, ".o2c") : fileName;
   if (!FileWritable(target, false)) return false;
@@ -289,15 +295,18 @@ bool symPreviewO2c(TViewVazez& exporter, const SymRec& sym, const std::string& f
     ent_init(none, kEntSymbol);
     const bool layerTest = SavevarSymbolLayerFilter();
     std::vector<EntRecord> entities;
-    lgl_addr at = sym.entfirst;
-    for (int32_t guard = 0; !isnil(at) && guard < kSymbolEntityLimit; ++guard) {
-      EntRecord e;
-      if (!ReadEntityRecord(e, at, space, true)) break;
-      const lgl_addr following = e.next;  // a packed record: copied out
-      at = following;
-      if (layerTest && !SymLayerShown(none, space, e.layer, false)) continue;
-      if (!ent_vis_check(e, SvViewMode(), 0, true, false)) continue;
-      entities.push_back(e);
+    int32_t guard = 0;
+    for (const lgl_addr first : chains) {
+      lgl_addr at = first;
+      for (; !isnil(at) && guard < kSymbolEntityLimit; ++guard) {
+        EntRecord e;
+        if (!ReadEntityRecord(e, at, space, true)) break;
+        const lgl_addr following = e.next;  // a packed record: copied out
+        at = following;
+        if (layerTest && !SymLayerShown(none, space, e.layer, false)) continue;
+        if (!ent_vis_check(e, SvViewMode(), 0, true, false)) continue;
+        entities.push_back(e);
+      }
     }
     if (entities.empty() || !exporter.Export(target, &entities)) return false;
   }

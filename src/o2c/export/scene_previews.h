@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "database/entity_record.h"
 #include "o2c/materials/material_record.h"
@@ -71,6 +72,10 @@ void StylePreviewRelease(QWidget* panel, bool free);
 // the symbol that makes a scene.
 bool symPreviewO2c(TViewVazez& exporter, const SymRec& sym, const std::string& fileName, bool changeExt, bool show,
                    const std::string& title);
+// The same for a symbol made of several entity chains of its space: a
+// drawing loaded for a preview, its layers that are on.
+bool symPreviewO2c(TViewVazez& exporter, const SymRec& sym, const std::vector<lgl_addr>& chains,
+                   const std::string& fileName, bool changeExt, bool show, const std::string& title);
 // The symbol's scene written to the temporary folder under the file-name
 // part of its name and shown: the 3D view of the symbol browser and of the
 // drawing's context menu.
