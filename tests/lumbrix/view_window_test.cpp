@@ -161,8 +161,15 @@ class LumbrixViewWindow : public krvn::test::KrvnTest {
     window->resize(kWindowWidth, kWindowHeight);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // Without a window manager the server can miss a request to activate
+    // while the last test's window goes: ask again, as a user clicks again.
+    bool active = false;
+    for (int attempt = 0; attempt < 5 && !active; ++attempt) {
+      window->raise();
+      window->activateWindow();
+      active = QTest::qWaitForWindowActive(window, 1000);
+    }
+    ASSERT_TRUE(active);
     view->setFocus();
     QTest::qWait(50);
     kWidth = view->width();
