@@ -13,6 +13,7 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -217,6 +218,56 @@ TEST_F(BatchRunTest, AMissingPrinterSkipsItsDrawingAndTheNextDrawingPlots) {
   ASSERT_EQ(pdfs.size(), 1u);
   EXPECT_EQ(AnsiUpperCase(fs::path(pdfs[0]).filename().string()).rfind("SECOND", 0), 0u) << pdfs[0];
   EXPECT_TRUE(DrawingWindows().empty());
+}
+
+// With system commands allowed, the lines after a drawing run once it is
+// closed, and the log names the file started and each line in it; with
+// them off (the default) they never reach the run.
+TEST_F(BatchRunTest, SystemCommandLinesRunAfterTheirDrawingAndTheLogNamesThem) {
+  const std::string a = makeDrawing("Shell.kvd");
+  const std::string marker = nativePath("after.txt");
+  const std::string line = "echo done > '" + marker + "'";
+  const auto runFile = [&] {
+    auto current = std::make_shared<TBPFileOverrides>();
+    current->kind = 2;
+    for (const std::string& l : {"VAVARO \"" + a + "\" /PDF", line}) {
+      std::string drawing;
+      ParseSessionLine(2, l, drawing, current);
+    }
+    BatchCommandList& list = BatchPlotRun().Commands();
+    list.Clear();
+    AppendOverrideCommands(*current, list);
+    list.Add(BatchCmd::EndOfRun);
+    BatchRunOptions options;
+    options.log = true;
+    // The window of the run before goes first: a run starts as it shows.
+    BatchPlotRun().hide();
+    settle();
+    runShown(options);
+  };
+  fs::remove(platform::ToNativePath(TBatchLog::FileName()));
+  runFile();
+  for (const BatchRow& r : BatchPlotRun().Commands().Rows()) EXPECT_NE(r.cmd, BatchCmd::DOSCommand);
+  settle();
+  EXPECT_FALSE(fs::exists(marker)) << "a system command ran with the support off";
+
+  Write_Ini_Bool("BatchPlot", "DOSCommandSupport", true);
+  runFile();
+  const std::vector<BatchRow>& rows = BatchPlotRun().Commands().Rows();
+  const auto rowOf = [&](BatchCmd cmd) {
+    return std::find_if(rows.begin(), rows.end(), [cmd](const BatchRow& r) { return r.cmd == cmd; });
+  };
+  const auto close = rowOf(BatchCmd::CloseDrawing);
+  const auto shell = rowOf(BatchCmd::DOSCommand);
+  ASSERT_NE(shell, rows.end()) << ::testing::PrintToString(results());
+  EXPECT_LT(close - rows.begin(), shell - rows.begin()) << "the line runs after its drawing is closed";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(marker); }, 20000)) << "the system command never ran";
+  std::ifstream log(platform::ToNativePath(TBatchLog::FileName()));
+  ASSERT_TRUE(log.good());
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  const size_t at = text.find(": " + line);
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_NE(text.rfind(kBatchCommandFilePrefix, at), std::string::npos) << "the log names the file started";
 }
 
 TEST_F(BatchRunTest, ADrawingThatWillNotOpenIsGivenUpAndNothingRunsAgainstNoDrawing) {
