@@ -34,6 +34,7 @@
 #include "plotting/batch/batch_services.h"
 #include "plotting/batch/batch_setup.h"
 #include "plotting/plotter/batch_source.h"
+#include "plotting/plotter/plotter_command.h"
 #include "plotting/plotter/plotter_settings.h"
 #include "plotting/print_fixture.h"
 #include "plotting/setup/print_setup.h"
@@ -42,6 +43,7 @@
 #include "plotting/setup/printer_routines.h"
 #include "shell/drawform.h"
 #include "shell/drawing_windows.h"
+#include "support/command_driver.h"
 #include "support/file_printers.h"
 #include "support/real_window.h"
 
@@ -294,6 +296,32 @@ TEST_F(BatchRunTest, ADrawingThatWillNotOpenIsGivenUpAndNothingRunsAgainstNoDraw
   EXPECT_EQ(BatchPlotRun().FailedDrawings(), 2);
   EXPECT_EQ(readFile("Drawings/Broken.kvd"), before) << "the damaged drawing was changed on disk";
   EXPECT_TRUE(DrawingWindows().empty());
+}
+
+// F2 of the plotter's menu is batch plotting: the setup comes for the open
+// drawing, and closing it returns to the plotter.
+TEST_F(BatchRunTest, ThePlottersF2OpensTheSetupForTheOpenDrawing) {
+  ASSERT_NE(newDrawing("Plotter.kvd"), nullptr);
+  SetSetupPrinterName("Batch A4 Printer");
+  PrintSetup.paperIndex = 0;
+  printer_attrs_store();
+  menu("mPrint");
+  settle();
+  ASSERT_TRUE(StateOnStack(kMenuPlotter)) << "File > Print did not start the plotter";
+  bool setupSeen = false;
+  whenModalShows([&](QWidget* w) {
+    if (auto* setup = dynamic_cast<TBatchPlotSetup*>(w)) {
+      setupSeen = true;
+      EXPECT_TRUE(setup->DrawingMode());
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->reject();
+  });
+  key(Qt::Key_F2);
+  settle();
+  EXPECT_TRUE(setupSeen) << "F2 did not show the batch plot setup";
+  EXPECT_TRUE(StateOnStack(kMenuPlotter)) << "the plotter's menu was left";
+  key(Qt::Key_Escape);
+  settle();
 }
 
 TEST_F(BatchRunTest, WithADrawingOpenTheSetupShowsItsItemsAndKeepsTheChoice) {
