@@ -119,13 +119,14 @@ void BM_Import(benchmark::State& state) {
   SetActiveAddrSpace(&d.space);
   lumbrix::ModelImporter importer;
   double import = 0, bare = 0;
-  int64_t triangles = 0;
+  int64_t triangles = 0, barePolygons = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const Clock::time_point b0 = Clock::now();
     const Counts counts = BareWalk();
     bare += Seconds(b0, Clock::now());
     if (counts.segments != kLines) std::abort();
+    barePolygons = counts.polygons;
     state.ResumeTiming();
     const Clock::time_point t0 = Clock::now();
     LMX::Model model;
@@ -138,6 +139,7 @@ void BM_Import(benchmark::State& state) {
   const double n = static_cast<double>(state.iterations());
   state.counters["import_ms"] = import / n * 1000;
   state.counters["bare_ms"] = bare / n * 1000;
+  state.counters["bare_polygons"] = static_cast<double>(barePolygons);
   state.counters["triangles_per_second"] = static_cast<double>(triangles) / import;
   const double ratio = import / bare;
   state.counters["ratio_to_bare"] = ratio;

@@ -13,6 +13,7 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -33,6 +34,7 @@
 #include "plotting/batch/batch_services.h"
 #include "plotting/batch/batch_setup.h"
 #include "plotting/plotter/batch_source.h"
+#include "plotting/plotter/plotter_command.h"
 #include "plotting/plotter/plotter_settings.h"
 #include "plotting/print_fixture.h"
 #include "plotting/setup/print_setup.h"
@@ -41,6 +43,7 @@
 #include "plotting/setup/printer_routines.h"
 #include "shell/drawform.h"
 #include "shell/drawing_windows.h"
+#include "support/command_driver.h"
 #include "support/file_printers.h"
 #include "support/real_window.h"
 
@@ -219,6 +222,56 @@ TEST_F(BatchRunTest, AMissingPrinterSkipsItsDrawingAndTheNextDrawingPlots) {
   EXPECT_TRUE(DrawingWindows().empty());
 }
 
+// With system commands allowed, the lines after a drawing run once it is
+// closed, and the log names the file started and each line in it; with
+// them off (the default) they never reach the run.
+TEST_F(BatchRunTest, SystemCommandLinesRunAfterTheirDrawingAndTheLogNamesThem) {
+  const std::string a = makeDrawing("Shell.kvd");
+  const std::string marker = nativePath("after.txt");
+  const std::string line = "echo done > '" + marker + "'";
+  const auto runFile = [&] {
+    auto current = std::make_shared<TBPFileOverrides>();
+    current->kind = 2;
+    for (const std::string& l : {"VAVARO \"" + a + "\" /PDF", line}) {
+      std::string drawing;
+      ParseSessionLine(2, l, drawing, current);
+    }
+    BatchCommandList& list = BatchPlotRun().Commands();
+    list.Clear();
+    AppendOverrideCommands(*current, list);
+    list.Add(BatchCmd::EndOfRun);
+    BatchRunOptions options;
+    options.log = true;
+    // The window of the run before goes first: a run starts as it shows.
+    BatchPlotRun().hide();
+    settle();
+    runShown(options);
+  };
+  fs::remove(platform::ToNativePath(TBatchLog::FileName()));
+  runFile();
+  for (const BatchRow& r : BatchPlotRun().Commands().Rows()) EXPECT_NE(r.cmd, BatchCmd::DOSCommand);
+  settle();
+  EXPECT_FALSE(fs::exists(marker)) << "a system command ran with the support off";
+
+  Write_Ini_Bool("BatchPlot", "DOSCommandSupport", true);
+  runFile();
+  const std::vector<BatchRow>& rows = BatchPlotRun().Commands().Rows();
+  const auto rowOf = [&](BatchCmd cmd) {
+    return std::find_if(rows.begin(), rows.end(), [cmd](const BatchRow& r) { return r.cmd == cmd; });
+  };
+  const auto close = rowOf(BatchCmd::CloseDrawing);
+  const auto shell = rowOf(BatchCmd::DOSCommand);
+  ASSERT_NE(shell, rows.end()) << ::testing::PrintToString(results());
+  EXPECT_LT(close - rows.begin(), shell - rows.begin()) << "the line runs after its drawing is closed";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(marker); }, 20000)) << "the system command never ran";
+  std::ifstream log(platform::ToNativePath(TBatchLog::FileName()));
+  ASSERT_TRUE(log.good());
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  const size_t at = text.find(": " + line);
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_NE(text.rfind(kBatchCommandFilePrefix, at), std::string::npos) << "the log names the file started";
+}
+
 TEST_F(BatchRunTest, ADrawingThatWillNotOpenIsGivenUpAndNothingRunsAgainstNoDrawing) {
   writeFile("Drawings/Broken.kvd", std::string(300, '\x5a'));
   const std::string broken = path("Drawings/Broken.kvd");
@@ -243,6 +296,32 @@ TEST_F(BatchRunTest, ADrawingThatWillNotOpenIsGivenUpAndNothingRunsAgainstNoDraw
   EXPECT_EQ(BatchPlotRun().FailedDrawings(), 2);
   EXPECT_EQ(readFile("Drawings/Broken.kvd"), before) << "the damaged drawing was changed on disk";
   EXPECT_TRUE(DrawingWindows().empty());
+}
+
+// F2 of the plotter's menu is batch plotting: the setup comes for the open
+// drawing, and closing it returns to the plotter.
+TEST_F(BatchRunTest, ThePlottersF2OpensTheSetupForTheOpenDrawing) {
+  ASSERT_NE(newDrawing("Plotter.kvd"), nullptr);
+  SetSetupPrinterName("Batch A4 Printer");
+  PrintSetup.paperIndex = 0;
+  printer_attrs_store();
+  menu("mPrint");
+  settle();
+  ASSERT_TRUE(StateOnStack(kMenuPlotter)) << "File > Print did not start the plotter";
+  bool setupSeen = false;
+  whenModalShows([&](QWidget* w) {
+    if (auto* setup = dynamic_cast<TBatchPlotSetup*>(w)) {
+      setupSeen = true;
+      EXPECT_TRUE(setup->DrawingMode());
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->reject();
+  });
+  key(Qt::Key_F2);
+  settle();
+  EXPECT_TRUE(setupSeen) << "F2 did not show the batch plot setup";
+  EXPECT_TRUE(StateOnStack(kMenuPlotter)) << "the plotter's menu was left";
+  key(Qt::Key_Escape);
+  settle();
 }
 
 TEST_F(BatchRunTest, WithADrawingOpenTheSetupShowsItsItemsAndKeepsTheChoice) {

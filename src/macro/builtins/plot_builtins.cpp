@@ -3,6 +3,7 @@
 // list of installed printers. plot_open and plot_mode are macro input
 // states of the plotting subsystem (menus 2035 and 2036); their entries
 // store those numbers.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -97,9 +98,11 @@ void BuiltinPlotPrinters(int32_t&) {
   if (Failed()) return;
   const std::vector<std::string> names = MacroPlotPrinterNames();
   const int32_t count = static_cast<int32_t>(names.size());
+  // More printers than slots fill the fifty slots; only those must fit.
+  const int32_t written = std::min(count, kPrinterNameSlots);
   uint8_t probe = 0;
-  if (count > 0 && !evm_read(&probe, namesAddr + count * kPrinterNameSlot - 1, 1)) return;
-  for (int32_t i = 0; i < count && i < kPrinterNameSlots && !Failed(); ++i)
+  if (written > 0 && !evm_read(&probe, namesAddr + written * kPrinterNameSlot - 1, 1)) return;
+  for (int32_t i = 0; i < written && !Failed(); ++i)
     evm_wrstr(namesAddr + i * kPrinterNameSlot, names[static_cast<size_t>(i)], kPrinterNameSlot - 1);
   if (!Failed()) evm_wrint(countAddr, static_cast<int16_t>(count));
 }

@@ -26,6 +26,7 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
+#include "exchange/mesh/vrml_export.h"
 #include "files/drawing_names.h"
 #include "platform/dialogs.h"
 #include "platform/emf_file.h"

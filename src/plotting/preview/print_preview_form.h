@@ -101,7 +101,4 @@ class TPrintPreviewForm : public QDialog {
 // Shows the recorded job in the preview, modally.
 void ShowPlotPreview(const std::vector<std::string>& recorded, const PreviewPaper& paper);
 
-// The outside meeting viewer has no Linux form.
-inline bool ezViewerExists() { return false; }
-
 }  // namespace krvn
