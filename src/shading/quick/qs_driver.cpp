@@ -171,7 +171,10 @@ int32_t BeginFrame(const int32_t* r) {
   if (n > (int64_t{1} << 24)) return -1;
   g_drv.chunks.assign(static_cast<size_t>(n + 1), nullptr);
   for (int64_t k = 0; k <= n; ++k) {
-    auto* c = static_cast<int32_t*>(std::calloc(kQsChunkBytes, 1));
+    // Only the addressed half is cleared: the other is never read, and its
+    // pages are never touched.
+    auto* c = static_cast<int32_t*>(std::malloc(kQsChunkBytes));
+    if (c) std::memset(c, 0, kQsChunkEntries * sizeof(int32_t));
     if (!c) {
       g_drv.chunkCount = static_cast<int32_t>(k) - 1;
       FreeChunks();
