@@ -33,6 +33,7 @@
 #include "shell/exchange_services.h"
 #include "shell/import_export_commands.h"
 #include "shading/glshade/shade_window.h"
+#include "shading/lumbrix_nx/lumbrix_delegate.h"
 #include "shading/lumbrix_nx/rendering_settings_dialog.h"
 #include "shading/settings/shade_settings.h"
 
@@ -209,7 +210,7 @@ constexpr DialogCommandRow kRows[] = {
     {1050, 1050, K::Unbuilt, 0, 0, 0},  // with the drawing window's copy
     {1051, 1051, K::SavevarByte, 540, 0, 0},
     Menu(1052, 5017),
-    {1053, 1053, K::Unbuilt, 0, 0, 0},  // sun shading
+    {1053, 1053, K::Shading, 0, 0, 0},  // sun shading
     {1054, 1055, K::SavevarByte, 1938, 1, 0},
     {1056, 1057, K::SavevarByte, 1945, 1, 0},
     {1058, 1059, K::SavevarByte, 1947, 1, 0},
@@ -540,6 +541,10 @@ int32_t Step(DialogCommandRecord& r) {
       r.command = 0;
       if (command == 1093) {
         ShowRenderingSettings();
+        return kResultDone;
+      }
+      if (command == 1053) {
+        SunShadingCommand();
         return kResultDone;
       }
       GLLights lights;

@@ -96,7 +96,7 @@ enum class DialogCommandKind : uint8_t {
   EditText,    // edits the text of the text entity at pending_addr
   More,        // a command of dialog_commands_more.cpp
   Material,    // a material command (o2c/materials/material_commands.cpp)
-  Shading,     // 108 shades the current view, 1093 shows the rendering settings
+  Shading,     // 108 shades the current view, 1093 shows the rendering settings, 1053 sun shading
 };
 struct DialogCommandRow {
   int32_t first;

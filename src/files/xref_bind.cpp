@@ -464,7 +464,7 @@ bool xref_bind(const EntRecord& given, const XrefBindOptions& o) {
   return true;
 }
 
-bool xref_bind_all_symbols(bool optionA, bool optionB) {
+bool xref_bind_all_symbols(bool optionA, bool optionB, uint8_t tempMark) {
   const bool previous = g_bindAllB;
   const bool savedA = g_bindAllA;
   g_bindAllA = optionA;
@@ -479,6 +479,7 @@ bool xref_bind_all_symbols(bool optionA, bool optionB) {
     o.listedLayersOnly = true;
     o.asSymbol = true;
     o.symbolMode = 2;
+    o.tempMark = tempMark;
     xref_bind(inst, o);
     if (lock == 1) lyr_lock(layer, true);
   }

@@ -61,8 +61,9 @@ void xref_hatch_rescale(const EntRecord& e, const mat4& M, point rotation, doubl
 // ignored, at most 81 characters compared).
 bool lyr_find_full(const std::string& fullName, lgl_addr& addr);
 // Binds every reference on a layer that is on as a symbol beside it; the
-// references stay. Answers the previous value of the second switch.
-bool xref_bind_all_symbols(bool optionA, bool optionB);
+// references stay. Answers the previous value of the second switch. The
+// placed instances carry tempMark (DeleteTempSymbols removes those of 1).
+bool xref_bind_all_symbols(bool optionA, bool optionB, uint8_t tempMark = 0);
 // The two switches symbol creation reads while bind-all runs.
 bool XrefBindAllOptionA();
 bool XrefBindAllOptionB();

@@ -51,6 +51,7 @@
 #include "shell/drawform.h"
 #include "shell/drawing_windows.h"
 #include "shell/shell_open.h"
+#include "shading/lumbrix_nx/lumbrix_delegate.h"
 #include "text/paragraph/para_text.h"
 #include "text/paragraph/spell_check.h"
 #include "views3d/plane_snap.h"
@@ -678,6 +679,11 @@ MenuHandler EntityContextHandler(const std::string& name) {
   };
   if (auto it = kHandlers.find(name); it != kHandlers.end()) return it->second;
   if (name == "mCrco2c" && PlayerAvailable) return ShowInObjectViewer;
+  if (name == "mCrcLumbrix")
+    return [](QAction*) {
+      Release();
+      if (!LumbrixNXLoaded()) LaunchLumbrixNX(kLumbrixModeContext, std::string());
+    };
   if (name == "mCrco2cSettingsEntity" || name == "mCrco2cSettingsColor" || name == "mCrco2cSettingsLayer")
     return AssignMaterialOfEntity;
   if (name.rfind("mCrcSymbolEntURL", 0) == 0) return [](QAction* item) { OpenLink(item, false); };

@@ -49,6 +49,7 @@
 #include "dialogs/symlayer_manager_dialog.h"
 #include "dialogs/xref_manager_dialog.h"
 #include "o2c/materials/material_cleanup.h"
+#include "shading/lumbrix_nx/lumbrix_delegate.h"
 #include "shell/edit_commands.h"
 #include "shell/exchange_services.h"
 #include "database/upcalls.h"
@@ -1031,6 +1032,7 @@ class WindowShellHooks final : public ShellHooks {
 
 class WindowCommandServices final : public CommandShellServices {
  public:
+  bool SunShadingLoaded() override { return LumbrixNXLoaded(); }
   bool CloseMainWindow() override {
     TfTalvex* main = MainWindow();
     return main && main->close();

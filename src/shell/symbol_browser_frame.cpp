@@ -53,6 +53,7 @@
 #include "o2c/player/player_available.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
+#include "shading/lumbrix_nx/lumbrix_delegate.h"
 #include "shell/symbol_browser_attr_report_dialog.h"
 #include "shell/symbol_browser_folders_dialog.h"
 
@@ -514,8 +515,8 @@ void TFrameSymBrowse::EditCellSymbol(const std::string& entry) {
 void TFrameSymBrowse::BuildPopup() {
   popup_ = new QMenu(this);
   popup_->setObjectName(QStringLiteral("SymBrowserPopupMenu"));
-  // Items of what the program lacks here stay, disabled: the sun-shading
-  // plug-in, and the scene viewer where the player cannot draw.
+  // Items of what the program lacks here stay, disabled: the scene viewer
+  // where the player cannot draw.
   const auto unavailable = [this](const char* name, int32_t caption, const char* fallback) {
     QAction* a = popup_->addAction(Caption(caption, fallback));
     a->setObjectName(QString::fromLatin1(name));
@@ -525,7 +526,9 @@ void TFrameSymBrowse::BuildPopup() {
   QAction* scene = unavailable("mo2c", 4202, "3D view");
   scene->setEnabled(PlayerAvailable);
   connect(scene, &QAction::triggered, this, [this] { ShowCellScene(popupEntry_, popupLabel_); });
-  unavailable("lumbrixMenuItem", 5767, "Sun shading");
+  QAction* sunShading = popup_->addAction(Caption(5767, "Sun shading"));
+  sunShading->setObjectName(QStringLiteral("lumbrixMenuItem"));
+  connect(sunShading, &QAction::triggered, this, [this] { SunShadeCellSymbol(popupEntry_); });
   popup_->addSeparator();
   QAction* edit = popup_->addAction(Caption(5051, "Edit symbol"));
   edit->setObjectName(QStringLiteral("mEdit"));
@@ -594,6 +597,23 @@ void TFrameSymBrowse::ShowCellScene(const std::string& name, const std::string& 
   if (OpenSymbolRecord(name, fromFile, closeAfterUse, r)) {
     ShowSymbolScene(r, label);
     if (fromFile && closeAfterUse) SymFileSpaceClose(false);
+  }
+  if (LoadedIndicators) model_->OpenFolder(std::string());
+  HideCursors();
+}
+
+void TFrameSymBrowse::SunShadeCellSymbol(const std::string& entry) {
+  if (!LumbrixNXLoaded()) {
+    // The plug-in opens the symbol's file: the cell's entry without its
+    // extension, in the browsed folder when the entry names no folder.
+    std::string path = entry;
+    const std::string ext = msg_get(kMsgSymFileWriteExt);
+    if (!ext.empty() && path.size() >= ext.size() &&
+        SameTextIgnoringCase(std::string_view(path).substr(path.size() - ext.size()), ext))
+      path.resize(path.size() - ext.size());
+    if (model_->Source() == BrowseSource::Folder && path.find_first_of("\\/") == std::string::npos)
+      path = model_->Folder() + path;
+    LaunchLumbrixNX(kLumbrixModeSymbol, path);
   }
   if (LoadedIndicators) model_->OpenFolder(std::string());
   HideCursors();

@@ -106,6 +106,8 @@ class TFrameSymBrowse : public QWidget {
   // The cell's symbol shown as a scene in the object viewer, titled with
   // the cell's label.
   void ShowCellScene(const std::string& name, const std::string& label);
+  // The sun-shading plug-in on the symbol file of the cell (launch mode 1).
+  void SunShadeCellSymbol(const std::string& entry);
   // Its instances counted in the layer scope (mode_lyr's), the report on
   // the error line; empty when the drawing has no such symbol.
   std::string CountCellSymbol(const std::string& name, int32_t scope);

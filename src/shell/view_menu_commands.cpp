@@ -26,6 +26,7 @@
 #include "o2c/materials/material_files.h"
 #include "platform/message_sink.h"
 #include "platform/paths.h"
+#include "shading/lumbrix_nx/lumbrix_delegate.h"
 #include "shell/drawform.h"
 #include "shell/key_input.h"
 #include "shell/main_window.h"
@@ -219,6 +220,7 @@ MenuHandler ViewMenuCommandHandler(TfTalvex* /*owner*/, const std::string& name)
   if (name == "mKnockOutCompatibilityMode") return [](QAction*) { ToggleKnockOutCompatibility(); };
   if (name == "mViewElevationNew") return ViewDialogCommand(kCmdElevationNew);
   if (name == "mHiddenLineRemoval") return ViewDialogCommand(kCmdHiddenLines);
+  if (name == "mLumbrix") return [](QAction*) { SunShadingCommand(); };
   // Rendering items share tags, so the item's name chooses the action.
   switch (RenderItemAction(name)) {
     case RenderAction::MaterialsByColour: return [](QAction*) { SetViewerMaterials(kMaterialsByColour); };

@@ -33,6 +33,7 @@
 #include "edit2d/selset_menu.h"
 #include "geometry/vectors.h"
 #include "o2c/export/scene_export_run.h"
+#include "shading/lumbrix_nx/lumbrix_delegate.h"
 #include "shell/drawform.h"
 #include "shell/multi_view.h"
 #include "styles/linetypes/line_type_command.h"
@@ -201,6 +202,7 @@ void ClipKeys(GlobalKeyRecord&, int32_t key, const KeyRow&) { ClipCubeKey(key); 
 void ObjectViewerKey(GlobalKeyRecord&, int32_t, const KeyRow&) {
   ObjectViewerCommand((QGuiApplication::keyboardModifiers() & Qt::ControlModifier) != 0);
 }
+void SunShadingKey(GlobalKeyRecord&, int32_t, const KeyRow&) { SunShadingCommand(); }
 void GotoNth(GlobalKeyRecord&, int32_t key, const KeyRow& row) {
   view_gotonth(key - row.a);
   RedrawScaleTableView();
@@ -459,7 +461,7 @@ constexpr KeyRow kRows[] = {
     {213, 214, ClipKeys, 0, 0, 0},       // clip cube
     {517, 517, Unbuilt, 0, 0, 0},        // regenerate with the references
     {194, 194, Unbuilt, 0, 0, 0},        // multi-view display off
-    {7108, 7108, Unbuilt, 0, 0, 0},      // sun shading
+    {7108, 7108, SunShadingKey, 0, 0, 0},  // sun shading
     {243, 243, ObjectViewerKey, 0, 0, 0},  // object viewer
     {235, 235, IniPreview, 1, 0, 0},
     {236, 236, IniPreview, 0, 0, 0},

@@ -169,8 +169,10 @@ TEST_F(SymbolBrowserGuiTest, ACellsPopupCountsInstancesAndOpensTheFolder) {
     for (QAction* each : popup->actions())
       if (each->objectName() == QLatin1String(name)) a = each;
     ASSERT_NE(a, nullptr) << name;
-    // The 3D view is there where the scene player can draw.
-    EXPECT_EQ(a->isEnabled(), std::string(name) == "mo2c" && PlayerAvailable) << name;
+    // The 3D view is there where the scene player can draw; sun shading
+    // always.
+    EXPECT_EQ(a->isEnabled(), (std::string(name) == "mo2c" && PlayerAvailable) || std::string(name) == "lumbrixMenuItem")
+        << name;
   }
   QAction* count = nullptr;
   QAction* openFolder = nullptr;

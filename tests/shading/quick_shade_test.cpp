@@ -210,5 +210,17 @@ TEST_F(QuickShadeTest, TheNearerOfTwoFacesShows) {
   EXPECT_NE(At(-150, -150), nearColour);
 }
 
+// The run closes its frame before it returns; one entity drawn afterwards
+// opens its own over the drawing rectangle, and shows.
+TEST_F(QuickShadeTest, AnEntityAfterTheRunDrawsIntoAFrameOfItsOwn) {
+  Run();
+  EntRecord face = Polygon({{100, 100, 0}, {300, 100, 0}, {300, 300, 0}, {100, 300, 0}});
+  const uint32_t back = surface->Background();
+  ASSERT_EQ(At(200, 200), back);
+  QuickShadeEntity(face, 3, 3);
+  EXPECT_NE(At(200, 200), back);
+  EXPECT_EQ(At(-200, -200), back);
+}
+
 }  // namespace
 }  // namespace krvn::test

@@ -72,7 +72,9 @@ TEST(LumbrixParameters, RowsMapToKindsAndLabels) {
   for (const Case& c : cases) {
     EXPECT_EQ(RowToKind(c.row), c.kind) << c.row;
     EXPECT_EQ(RowLabel(c.row), c.label) << c.row;
-    if (c.kind != 255) EXPECT_EQ(KindToRow(c.kind), c.row);
+    if (c.kind != 255) {
+      EXPECT_EQ(KindToRow(c.kind), c.row);
+    }
   }
   EXPECT_EQ(KindToRow(33), -1);
   EXPECT_EQ(KindToRow(27), -1);

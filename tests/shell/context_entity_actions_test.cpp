@@ -515,11 +515,10 @@ TEST_F(ContextEntityActionsTest, ItemsWhoseSubsystemIsMissingHaveNoHandler) {
                            "mcrcSpellCheck", "mcrcEditAttribute", "mcrcKnockOut", "mcrcKnockOutBorder",
                            "mSmartStyleCountActiveClick", "mSmartStyleCountOnClick", "mSmartStyleCountAllClick",
                            "crcAlphaBlendAEC", "mCrcGetPlane", "mCrcConvertToPolyline", "mCrco2cSettingsEntity",
-                           "mCrco2cSettingsColor", "mCrco2cSettingsLayer"})
+                           "mCrco2cSettingsColor", "mCrco2cSettingsLayer", "mCrcLumbrix"})
     EXPECT_TRUE(EntityContextHandler(name)) << name;
-  // The object viewer, the sun-shading plug-in and the PDF pages are not in
-  // the program yet.
-  for (const char* name : {"mCrco2c", "mCrcLumbrix", "mcrcPDFScaleDep",
+  // The object viewer and the PDF pages are not in the program yet.
+  for (const char* name : {"mCrco2c", "mcrcPDFScaleDep",
                            "mCrcIDLayer", "mcrcIdentify", "unknown"})
     EXPECT_FALSE(EntityContextHandler(name)) << name;
 }

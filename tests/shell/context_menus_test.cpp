@@ -167,7 +167,7 @@ TEST_F(ContextMenuTest, ALineGivesIdentifyLinksAndViewerItemsInOrder) {
   EXPECT_EQ(Text(Find(Crc(), "mCrcURLName")), msg_get(kMsgLinkPlaceholder));
   EXPECT_FALSE(Find(Crc(), "mCrcURLName")->isEnabled());
   EXPECT_FALSE(Find(Crc(), "mCrco2c")->isEnabled());
-  EXPECT_FALSE(Find(Crc(), "mCrcLumbrix")->isEnabled());
+  EXPECT_TRUE(Find(Crc(), "mCrcLumbrix")->isEnabled());
   // Materials by colour: the colour's material item in the layer's place.
   SetSvViewerObjectsBy(1);
   Popup(&line);

@@ -262,7 +262,7 @@ TEST_F(GlobalKeysTest, KeySequencesArePushedUnlessTheEscapeLevelForbids) {
 TEST_F(GlobalKeysTest, CodesInNoTableOrWithoutTheirCommandChangeNothing) {
   const SavevarRecord savevar = Savevar;
   const SvRecord sv = Sv;
-  for (const int32_t code : {0, 5, 99, 2007, 2107, 15100, 6010, 1500, 7108}) {
+  for (const int32_t code : {0, 5, 99, 2007, 2107, 15100, 6010, 1500}) {
     Key(code);
     EXPECT_EQ(Menu(), kMenuPick) << code;
     EXPECT_EQ(Depth(), waiting) << code;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -49,9 +50,71 @@ struct Driver {
   bool firstSpan = true;
   EdgeSlot edges[kQsPacketVerts];
   ActiveSlot active[kQsPacketVerts + 1];
-  std::vector<uint32_t> run;  // the colour of each pixel of the run being built
+  // The run being built: a run is drawn in the colour of its first pixel
+  // when it is one pixel long, else in that of its second.
+  uint32_t run[2] = {0, 0};
+  // The images the polygon's runs go into pixel by pixel (window image,
+  // back buffer), and the device box they touched; none when a target
+  // cannot be written so, and the runs then go through the devices.
+  struct Pixels {
+    uint32_t* bits = nullptr;
+    qsizetype perLine = 0;
+    int32_t width = 0, height = 0;
+  } direct[2];
+  int32_t directCount = 0;
+  int32_t box[4] = {0, 0, -1, -1};
 };
 Driver g_drv;
+
+// 0x00BBGGRR as an RGB32 image pixel.
+uint32_t ImagePixel(uint32_t rgb) {
+  return 0xff000000u | ((rgb & 0xffu) << 16) | (rgb & 0xff00u) | ((rgb >> 16) & 0xffu);
+}
+
+bool DirectPixels(QImage& image, Driver::Pixels& p) {
+  if (image.format() != QImage::Format_RGB32 || !image.isDetached() || image.isNull()) return false;
+  p.width = image.width();
+  p.height = image.height();
+  p.perLine = image.bytesPerLine() / 4;
+  p.bits = reinterpret_cast<uint32_t*>(image.bits());
+  return p.bits != nullptr;
+}
+
+// The runs of one polygon are many and short: written into the images'
+// pixels they cost a fraction of a device call each. Both images are the
+// surface's own, of its size; the window image is complete once flushed,
+// and the back buffer's pixels may be written between its painter's calls.
+void BeginDirect() {
+  g_drv.directCount = 0;
+  g_drv.box[0] = g_drv.box[1] = INT32_MAX;
+  g_drv.box[2] = g_drv.box[3] = INT32_MIN;
+  DrawingSurface* s = ActiveSurface();
+  if (!s) return;
+  Driver::Pixels w, b;
+  if (!DirectPixels(const_cast<QImage&>(s->WindowImage()), w)) return;
+  if (s->has_back_buffer && !DirectPixels(s->BackPixels(), b)) return;
+  g_drv.direct[0] = w;
+  g_drv.direct[1] = b;
+  g_drv.directCount = s->has_back_buffer ? 2 : 1;
+}
+
+// What the devices would have been told of the pixels written.
+void EndDirect() {
+  DrawingSurface* s = ActiveSurface();
+  if (!s || g_drv.directCount == 0 || g_drv.box[0] > g_drv.box[2]) return;
+  s->MarkPreview(g_drv.box[0], g_drv.box[1], g_drv.box[2], g_drv.box[3]);
+  if (g_drv.directCount > 1) s->Touch(g_drv.box[0], g_drv.box[1], g_drv.box[2], g_drv.box[3]);
+  g_drv.directCount = 0;
+}
+
+void PutRow(const Driver::Pixels& p, int32_t y, int32_t x0, int32_t x1, uint32_t pixel) {
+  if (y < 0 || y >= p.height) return;
+  x0 = std::max(x0, 0);
+  x1 = std::min(x1, p.width - 1);
+  if (x0 > x1) return;
+  uint32_t* row = p.bits + static_cast<qsizetype>(p.height - 1 - y) * p.perLine;
+  std::fill(row + x0, row + x1 + 1, pixel);
+}
 
 void FreeChunks() {
   for (int32_t*& c : g_drv.chunks) {
@@ -108,7 +171,10 @@ int32_t BeginFrame(const int32_t* r) {
   if (n > (int64_t{1} << 24)) return -1;
   g_drv.chunks.assign(static_cast<size_t>(n + 1), nullptr);
   for (int64_t k = 0; k <= n; ++k) {
-    auto* c = static_cast<int32_t*>(std::calloc(kQsChunkBytes, 1));
+    // Only the addressed half is cleared: the other is never read, and its
+    // pages are never touched.
+    auto* c = static_cast<int32_t*>(std::malloc(kQsChunkBytes));
+    if (c) std::memset(c, 0, kQsChunkEntries * sizeof(int32_t));
     if (!c) {
       g_drv.chunkCount = static_cast<int32_t>(k) - 1;
       FreeChunks();
@@ -134,6 +200,31 @@ void DrawRun(int32_t x0, int32_t x1, int32_t y) {
   const auto& run = g_drv.run;
   const uint32_t colour = e == 3 ? run[0] : run[x1 > x0 ? 1 : 0];
   const uint32_t back = s->Background();
+  if (g_drv.directCount > 0) {
+    const uint32_t c = ImagePixel(colour), b = ImagePixel(back);
+    for (int32_t k = 0; k < g_drv.directCount; ++k) {
+      const Driver::Pixels& p = g_drv.direct[k];
+      if (e == 3) {
+        PutRow(p, y, x0, x0, c);
+        if (x1 > x0) {
+          PutRow(p, y, x0 + 1, x1 - 1, b);
+          PutRow(p, y, x1, x1, c);
+        }
+        continue;
+      }
+      // A solid line from x0 - 1 up to (not including) x1 + 1.
+      PutRow(p, y, x1 == x0 ? x0 : x0 - 1, x1, c);
+      if (e == 0) {
+        PutRow(p, y, x0, x0, b);
+        PutRow(p, y, x1, x1, b);
+      }
+    }
+    g_drv.box[0] = std::min(g_drv.box[0], x0 - 1);
+    g_drv.box[2] = std::max(g_drv.box[2], x1);
+    g_drv.box[1] = std::min(g_drv.box[1], y);
+    g_drv.box[3] = std::max(g_drv.box[3], y);
+    return;
+  }
   platform::DrawDevice* targets[2] = {&s->WindowDevice(), s->has_back_buffer ? &s->BackDevice() : nullptr};
   for (platform::DrawDevice* dev : targets) {
     if (!dev) continue;
@@ -178,16 +269,33 @@ void Span(int32_t xs, int32_t xe, int32_t y) {
   double z = zs;
   int32_t runStart = -1;
   auto& run = g_drv.run;
+  // The entries of the span's pixels follow one another through the
+  // chunks: found once, then stepped.
+  const bool rowIn = g_drv.chunkCount >= 0 && y >= g_drv.top && y < g_drv.bottom;
+  const int64_t first = (static_cast<int64_t>(y) - g_drv.top) * FrameWidth() + (static_cast<int64_t>(xs) - g_drv.left);
+  const int64_t entries = kQsChunkEntries;
+  int64_t chunk = first / entries;
+  int64_t offset = first % entries;
+  const int64_t lastChunk = g_drv.chunkCount;
+  int32_t* const* chunks = g_drv.chunks.data();
+  int32_t* inChunk = rowIn && first >= 0 && chunk <= lastChunk ? chunks[chunk] : nullptr;
   for (int32_t x = xs; x <= xe; ++x, z += step) {
     const auto dz = static_cast<int32_t>(z);
-    int32_t* p = Entry(x, y);
+    int32_t* p = inChunk ? inChunk + offset : nullptr;
+    if (++offset == entries) {
+      offset = 0;
+      ++chunk;
+      inChunk = rowIn && chunk <= lastChunk ? chunks[chunk] : nullptr;
+    }
     if (p && dz >= *p) {
       *p = dz;
+      const uint32_t colour = outline && (x == xs || x == xe || g_drv.firstSpan) ? g_drv.edgeRgb : g_drv.shadeRgb;
       if (runStart < 0) {
         runStart = x;
-        run.clear();
+        run[0] = colour;
+      } else if (x == runStart + 1) {
+        run[1] = colour;
       }
-      run.push_back(outline && (x == xs || x == xe || g_drv.firstSpan) ? g_drv.edgeRgb : g_drv.shadeRgb);
     } else if (runStart >= 0) {
       DrawRun(runStart, x - 1, y);
       runStart = -1;
@@ -257,6 +365,7 @@ void Polygon(const QsPolygonPacket& pk) {
   if (n > 1) addEdge(n - 1, 0);
   if (count == 0) return;
 
+  BeginDirect();
   int32_t nextEdge = 0, active = 0;
   ActiveSlot* list = g_drv.active;
   for (int32_t y = g_drv.edges[0].lowerY; y < base; ++y) {
@@ -287,6 +396,7 @@ void Polygon(const QsPolygonPacket& pk) {
     for (int32_t i = 1; i < active; ++i)
       for (int32_t j = i; j > 0 && list[j].x < list[j - 1].x; --j) std::swap(list[j], list[j - 1]);
   }
+  EndDirect();
 }
 
 }  // namespace
