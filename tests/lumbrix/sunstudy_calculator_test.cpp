@@ -177,6 +177,23 @@ TEST(SunPositionCalculatorTest, EquinoxEquatorDaylightSavingAndDirections) {
   EXPECT_LT(c.position().azimuth(), 300.0);
 }
 
+TEST(SunPositionCalculatorTest, AzimuthsFromNorthThroughEastAndZeroAtTheZenith) {
+  const double d = kPi / 180;
+  const struct {
+    double hourAngle, declination, latitude, azimuth;
+  } cases[] = {
+      {0, 0, 0, 0},                       // overhead at the equator's equinox noon
+      {0, 23.44 * d, 23.44 * d, 0},       // overhead at the tropic in midsummer
+      {0, -10 * d, 41 * d, 180},          // noon, north of the sun: due south
+      {0, 23 * d, -30 * d, 0},            // noon, south of the sun: due north
+      {-90 * d, 0, 41 * d, 90},           // six hours before noon at an equinox: due east
+      {90 * d, 0, 41 * d, 270},           // and after: due west
+  };
+  for (const auto& c : cases)
+    EXPECT_NEAR(SunPositionCalculator::azimuth(c.hourAngle, c.declination, c.latitude), c.azimuth, 1e-9)
+        << c.hourAngle << " " << c.declination << " " << c.latitude;
+}
+
 TEST(SunStudyInstancesTest, InstanceClockTimesAndHourConversion) {
   const struct {
     int i, perDay;

@@ -352,6 +352,14 @@ TEST_F(SunStudyLocationManagerTest, ApplyChangesAStoredPlaceAndNewModeAsksFirst)
   dlg->selectCity("Boston");
   EXPECT_EQ(dlg->timeZoneOffset(), 5.5);
 
+  // Six significant digits: 123 45 56 is kept as 123.766, read back as 123 45 58.
+  dlg->longitudeField()->setText("1234556");
+  click(dlg->eastButton());
+  click(dlg->applyButton());
+  EXPECT_EQ(locations::readPlace(locations::tableFile(), "Boston").longitude, "123.766");
+  dlg->cityChanged();
+  EXPECT_EQ(Digits(dlg->longitudeField()->displayText()), "1234558");
+
   // New on a stored place: the overwrite question; Cancel shows the stored values again.
   const std::string before = readTable();
   click(dlg->newButton());

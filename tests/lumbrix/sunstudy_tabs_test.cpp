@@ -144,6 +144,20 @@ TEST_F(SunStudyDateTimeTabTest, DatesAndTimesShowInEnglishWhateverTheSystemsLang
   EXPECT_EQ(tab->daylightSavingField()->text(), "01:30");
 }
 
+TEST_F(SunStudyDateTimeTabTest, TheViewsDayPositionsFollowWhatTheTabStored) {
+  tab->dateField()->setDate(QDate(2009, 6, 21));
+  tab->frequencyList()->setCurrentIndex(1);  // every hour
+  Press(tab->userDefinedButton());
+  tab->startField()->setTime(QTime(8, 0));
+  tab->endField()->setTime(QTime(17, 0));
+  view->sunPositions().assign(2, SunPosition());
+  view->refreshSunPositions();
+  const std::vector<SunPosition> expected = computeDaySunPositions(settings());
+  ASSERT_EQ(view->sunPositions().size(), 13u);
+  EXPECT_EQ(view->sunPositions(), expected);
+  EXPECT_NE(view->sunPositions()[0].altitude(), 100.0);
+}
+
 // ---- the miscellaneous tab ------------------------------------------------------------------
 
 class SunStudyMiscTabTest : public SunStudyWidgetTest {

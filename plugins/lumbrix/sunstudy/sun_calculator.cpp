@@ -131,19 +131,21 @@ void SunPositionCalculator::computeSunPosition() {
   const double altitude =
       radToDeg(std::asin(std::sin(delta) * std::sin(phi) + std::cos(delta) * std::cos(phi) * std::cos(h)));
 
+  result_.setAltitude(altitude);
+  result_.setAzimuth(azimuth(h, delta, phi));
+}
+
+double SunPositionCalculator::azimuth(double h, double delta, double phi) {
   const double y = -std::sin(h);
   const double x = std::tan(delta) * std::cos(phi) - std::sin(phi) * std::cos(h);
-  double azimuth = 0.0;  // a sun at the zenith has no direction
-  if (std::abs(x) > 1e-12 || std::abs(y) > 1e-12) {
-    azimuth = radToDeg(std::atan(y / x));
-    if (x < 0)
-      azimuth += 180.0;
-    else if (x > 0 && y < 0)
-      azimuth += 360.0;
-    azimuth = normalizeDegrees(azimuth);
-  }
-  result_.setAltitude(altitude);
-  result_.setAzimuth(azimuth);
+  // A sun at the zenith has no direction: 0 / 0 would give no number.
+  if (std::abs(x) <= 1e-12 && std::abs(y) <= 1e-12) return 0.0;
+  double a = radToDeg(std::atan(y / x));
+  if (x < 0)
+    a += 180.0;
+  else if (x > 0 && y < 0)
+    a += 360.0;
+  return normalizeDegrees(a);
 }
 
 ClockTime instanceClockTime(int i, int perDay) {

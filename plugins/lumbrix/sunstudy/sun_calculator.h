@@ -121,6 +121,9 @@ class SunPositionCalculator {
   // Days since 0000-03-01 shifted so that 2000-01-01 is 730531: the count
   // the sidereal time starts from, by the full Gregorian calendar.
   static int64_t dayCount(int32_t year, int32_t month, int32_t day);
+  // Degrees from north through east of a sun at an hour angle and a
+  // declination seen from a latitude (all radians); 0 at the zenith.
+  static double azimuth(double hourAngle, double declination, double latitude);
 
  private:
   SunStudySettings settings_;
