@@ -79,6 +79,7 @@ TEST_F(SunStudyLocationTableTest, DamagedFilesPairEachCityWithTheCountryInsideIt
   writeTable(
       "country=Nowhere\r\n"
       "[Lost]\r\nlongitude=1\r\n"
+      "[Empty]\r\n"
       "; see [notes]\r\n"
       "a stray line\r\n"
       "[Oslo]\r\ncountry=Norway\r\nlongitude=10.75\r\n"

@@ -101,6 +101,10 @@ TEST_F(SunStudyDateTimeTabTest, TheWindowDaylightSavingAndDateFollowTheirControl
   tab->endField()->setTime(QTime(7, 40, 0));  // shorter than a step: kept here
   EXPECT_EQ(settings().startTime().decimalHours(), 7.5 + 15 / 3600.0);
   EXPECT_EQ(settings().endTime().decimalHours(), 7 + 40 / 60.0);
+  tab->startField()->setTime(QTime(0, 0, 0));
+  tab->endField()->setTime(QTime(23, 59, 59));
+  EXPECT_EQ(settings().startTime().decimalHours(), 0.0);
+  EXPECT_EQ(settings().endTime().decimalHours(), 23 + 59 / 60.0 + 59 / 3600.0);
 
   Press(tab->daylightSavingBox());
   EXPECT_EQ(settings().daylightSaving(), 1);

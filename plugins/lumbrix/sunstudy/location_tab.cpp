@@ -12,6 +12,7 @@
 
 #include "lumbrix/gui/main_window.h"
 #include "lumbrix/sunstudy/manage_locations_dlg.h"
+#include "lumbrix/sunstudy/coordinate_digits.h"
 #include "lumbrix/sunstudy/study_texts.h"
 #include "lumbrix/sunstudy/sun_calculator.h"
 #include "lumbrix/view/graphics_panel.h"

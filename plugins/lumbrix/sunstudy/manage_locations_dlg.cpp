@@ -19,6 +19,7 @@
 #include "lumbrix/core/plugin_state.h"
 #include "lumbrix/gui/main_window.h"
 #include "lumbrix/sunstudy/location_tab.h"
+#include "lumbrix/sunstudy/coordinate_digits.h"
 #include "lumbrix/sunstudy/study_texts.h"
 
 namespace lumbrix {
