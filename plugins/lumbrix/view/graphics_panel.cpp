@@ -21,10 +21,22 @@
 #include "lumbrix/core/plugin_config.h"
 #include "lumbrix/core/plugin_state.h"
 #include "lumbrix/gui/main_window.h"
+#include "lumbrix/sunstudy/sun_calculator.h"
 
 namespace lumbrix {
 
 MainWindow* mainWindowPtr() { return state().mainWindow; }
+
+SunStudySettings& GraphicsPanel::sunStudySettings() {
+  if (!sunStudy_) sunStudy_ = std::make_unique<SunStudyState>();
+  return sunStudy_->settings;
+}
+void GraphicsPanel::setSunStudySettings(const SunStudySettings& s) { sunStudySettings() = s; }
+std::vector<SunPosition>& GraphicsPanel::sunPositions() {
+  sunStudySettings();
+  return sunStudy_->positions;
+}
+void GraphicsPanel::refreshSunPositions() { sunPositions() = computeDaySunPositions(sunStudySettings()); }
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "lumbrix/corelib/hardware_support.h"
@@ -29,6 +30,9 @@ namespace lumbrix {
 
 class PanZoomRotateWidget;
 class MainWindow;
+class SunStudySettings;
+class SunPosition;
+struct SunStudyState;
 
 // A viewing volume: left, right, bottom, top, near, far.
 struct ViewVolume {
@@ -257,6 +261,14 @@ class GraphicsPanel : public QOpenGLWidget {
   }
   LMX::Vector4Df sunVector() const { return sunDirection_; }
 
+  // ---- sun study ----
+  // The settings the study's tabs edit, and the positions of their day.
+  SunStudySettings& sunStudySettings();
+  void setSunStudySettings(const SunStudySettings& s);
+  std::vector<SunPosition>& sunPositions();
+  void refreshSunPositions();
+  void updateDaySunPositions() { refreshSunPositions(); }
+
   // ---- lights, ground, background ----
   void setLights();
   void applyLights();
@@ -467,6 +479,7 @@ class GraphicsPanel : public QOpenGLWidget {
   bool restoreViewAtLaunch_ = false;
 
   std::vector<PendingText> texts_;
+  std::unique_ptr<SunStudyState> sunStudy_;  // made on first use
 };
 
 // The plug-in's main window when it exists (the launch's).

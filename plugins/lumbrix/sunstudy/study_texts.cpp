@@ -1,0 +1,31 @@
+#include "lumbrix/sunstudy/study_texts.h"
+
+#include "lumbrix/core/plugin_state.h"
+#include "lumbrix/gui/main_window.h"
+
+namespace lumbrix::study {
+
+MessageEntry message(int n) {
+  const PluginConfig* config = state().config;
+  if (config && config->messageCount() > 0) return config->message(n);
+  return MessageEntry(n, QString(), QString());
+}
+
+QString text(int n) { return message(n).text(); }
+QString label(int n) { return message(n).text() + QStringLiteral(":"); }
+QString tip(int n) { return message(n).tip(); }
+
+MainWindow* mainWindow() { return state().mainWindow; }
+GraphicsPanel* view() { return state().mainWindow ? state().mainWindow->graphicsPanel() : nullptr; }
+
+QString supportPath(const QString& relative) {
+  const PluginConfig* config = state().config;
+  const QString folder = config ? config->pluginDir().canonicalPath() : QString();
+  return folder + QStringLiteral("/Support Files/") + relative;
+}
+
+QMessageBox::StandardButton warn(const QString& title, const QString& body, QMessageBox::StandardButtons buttons) {
+  return QMessageBox::warning(mainWindow(), title, body, buttons);
+}
+
+}  // namespace lumbrix::study

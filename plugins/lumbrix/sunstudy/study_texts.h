@@ -1,0 +1,40 @@
+// What the sun study's tabs and dialogs share: texts by number from the
+// plug-in's message table, their warning boxes, the view and the main
+// window they write to, and the support files they show.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include "lumbrix/core/plugin_config.h"
+
+namespace lumbrix {
+
+class GraphicsPanel;
+class MainWindow;
+
+namespace study {
+
+// Messages this window code adds to the table.
+constexpr int kMsgBadName = 363;
+constexpr int kMsgCityOfOtherCountry = 364;
+constexpr int kMsgTableNotWritten = 365;
+
+// Entry n, or an empty entry while no message table is read.
+MessageEntry message(int n);
+QString text(int n);
+// The text followed by ":", as labels show it.
+QString label(int n);
+QString tip(int n);
+
+MainWindow* mainWindow();
+GraphicsPanel* view();
+// The canonical plug-in folder + "/Support Files/" + relative.
+QString supportPath(const QString& relative);
+
+// A warning box with the main window as parent; the button pressed.
+QMessageBox::StandardButton warn(const QString& title, const QString& text,
+                                 QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+
+}  // namespace study
+}  // namespace lumbrix
