@@ -328,7 +328,10 @@ bool LayerManagerDlg::eventFilter(QObject* object, QEvent* event) {
 }
 
 void LayerManagerDlg::keyPressEvent(QKeyEvent* event) {
-  modifierHeld = (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) != 0;
+  // The X server reports a modifier key's own press without its modifier:
+  // the key itself counts as held too.
+  const bool modifierKey = event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control;
+  modifierHeld = modifierKey || (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) != 0;
 }
 
 void LayerManagerDlg::keyReleaseEvent(QKeyEvent*) { modifierHeld = false; }
