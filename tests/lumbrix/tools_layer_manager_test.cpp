@@ -77,6 +77,16 @@ class LayerManager : public krvn::test::KrvnTest {
     dialog->fillLayerTable();
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    // Keys and shortcuts go to the active window; a server without a window
+    // manager can miss a request to activate: ask again, as a user clicks
+    // again.
+    bool shown = false;
+    for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+      dialog->raise();
+      dialog->activateWindow();
+      shown = QTest::qWaitForWindowActive(dialog, 1000);
+    }
+    ASSERT_TRUE(shown);
     table = dialog->table;
   }
   void openDefault() {

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -487,6 +488,15 @@ TEST_F(ShadowDiagramDialog, ClearAllEmptiesEveryListAndTheNextDiagramIsNumberZer
   EXPECT_EQ(view->shadowDiagrams().size(), 1u);
   dialog->debugModeCheck->setChecked(true);
   EXPECT_TRUE(view->model().shadowHandler()->debug);
+}
+
+TEST_F(ShadowDiagramDialog, TheAngleFieldIsInTheHostsAngleUnit) {
+  EXPECT_EQ(dialog->angleUnitLabel->text(), config->angleUnitLabel());
+  config->setAngleUnit(2);  // radians
+  lumbrix::ShadowDiagramDlg radians(window.get());
+  EXPECT_EQ(radians.angleEdit->text(), "0.000174533");
+  EXPECT_EQ(radians.distanceEdit->text(), "0.01");
+  EXPECT_EQ(radians.windowTitle(), "Shadow Diagram Settings");
 }
 
 TEST_F(ShadowDiagramDialog, CancelClosesWithoutGenerating) {
