@@ -9,6 +9,8 @@
 
 #include <GL/gl.h>
 
+#include <polyclipping/clipper.hpp>
+
 #include <cmath>
 #include <limits>
 
@@ -43,7 +45,124 @@ void pushCorner(std::vector<float>& out, const Vector3Df& v) { out.insert(out.en
 
 using StencilOpSeparate = void (*)(GLenum, GLenum, GLenum, GLenum);
 
+// ---- shadow diagrams ----
+
+// Projected corners beyond this cannot be joined (the clipper's range is
+// about 4.6e18): a sun that low gives no diagram.
+constexpr double kLargestPlanCoordinate = 1e15;
+
+struct PlanPoint {
+  double x, y;
+};
+
+// Where a point's shadow falls on the plane z = height, the sun in
+// direction d (d.z > 0); false when it lies beyond the clipper's range.
+bool shadowOf(const Vector3Df& p, const Vector3Df& d, double height, ClipperLib::IntPoint& out) {
+  const double t = (p.z - height) / d.z;
+  const double x = std::nearbyint(p.x - d.x * t), y = std::nearbyint(p.y - d.y * t);
+  if (!(std::fabs(x) <= kLargestPlanCoordinate && std::fabs(y) <= kLargestPlanCoordinate)) return false;
+  out = {static_cast<ClipperLib::cInt>(x), static_cast<ClipperLib::cInt>(y)};
+  return true;
+}
+
+// The shadows of the faces that cast one, as counter-clockwise triangles in
+// whole drawing units (those that round to no area are left out); false when
+// one falls out of range.
+bool castTriangles(const Model& model, const Vector3Df& d, double height, ClipperLib::Paths& out) {
+  for (const Part& p : model.parts()) {
+    if (!model.isPartVisible(p)) continue;
+    const bool closed = p.isClosed();
+    for (int32_t i : p.usedFaces()) {
+      const Face& f = p.faces()[static_cast<size_t>(i)];
+      const float s = f.normal().dot(d);
+      if (!(s > 0 || (s < 0 && !closed))) continue;
+      ClipperLib::Path t(3);
+      for (int c = 0; c < 3; ++c)
+        if (!shadowOf(p.vertices()[static_cast<size_t>(f.vertexID(c))].coords(), d, height, t[static_cast<size_t>(c)]))
+          return false;
+      const double area = static_cast<double>(t[1].X - t[0].X) * static_cast<double>(t[2].Y - t[0].Y) -
+                          static_cast<double>(t[2].X - t[0].X) * static_cast<double>(t[1].Y - t[0].Y);
+      if (area == 0) continue;
+      if (area < 0) std::swap(t[1], t[2]);
+      out.push_back(std::move(t));
+    }
+  }
+  return true;
+}
+
+// Vertices nearer than mergeDistance to the last one kept go (the ring's
+// end against its start too); then turns below minTurn radians go, until
+// none is left. Fewer than three vertices: the ring is emptied.
+void thinRing(std::vector<PlanPoint>& ring, double mergeDistance, double minTurn) {
+  auto near = [&](const PlanPoint& a, const PlanPoint& b) { return std::hypot(a.x - b.x, a.y - b.y) < mergeDistance; };
+  std::vector<PlanPoint> kept;
+  for (const PlanPoint& p : ring)
+    if (kept.empty() || !near(kept.back(), p)) kept.push_back(p);
+  while (kept.size() > 1 && near(kept.back(), kept.front())) kept.pop_back();
+  bool dropped = true;
+  while (dropped && kept.size() >= 3) {
+    dropped = false;
+    for (size_t i = 0; i < kept.size() && kept.size() >= 3;) {
+      const PlanPoint& a = kept[(i + kept.size() - 1) % kept.size()];
+      const PlanPoint& b = kept[i];
+      const PlanPoint& c = kept[(i + 1) % kept.size()];
+      const double ux = b.x - a.x, uy = b.y - a.y, vx = c.x - b.x, vy = c.y - b.y;
+      const double turn = std::fabs(std::atan2(ux * vy - uy * vx, ux * vx + uy * vy));
+      if (turn < minTurn) {
+        kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
+        dropped = true;
+      } else {
+        ++i;
+      }
+    }
+  }
+  if (kept.size() < 3) kept.clear();
+  ring.swap(kept);
+}
+
 }  // namespace
+
+bool ShadowHandler::generate2DShadowDiagram(const Vector4Df& sunPoint, bool outline, LineWork& lineWork,
+                                            float distanceFactor, float angleTolerance) {
+  lineWork.getVerticesPtr()->clear();
+  lineWork.getLinesPtr()->clear();
+  if (!model_) return false;
+  const BoundingBox& box = model_->boundingBox();
+  const Vector3Df d = towardsLight(sunPoint, box.minExtent + box.center());
+  if (!d.isFinite() || !(d.z > 0)) return false;
+  const GroundPlane* ground = model_->groundPlane();
+  const double height = ground->side() > 0 && ground->center().isFinite() ? ground->center().z : box.minExtent.z;
+
+  ClipperLib::Paths shadows;
+  if (!castTriangles(*model_, d, height, shadows) || shadows.empty()) return false;
+  ClipperLib::Paths rings;
+  try {
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(shadows, ClipperLib::ptSubject, true);
+    if (!clipper.Execute(ClipperLib::ctUnion, rings, ClipperLib::pftNonZero, ClipperLib::pftNonZero)) return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+
+  const double mergeDistance = static_cast<double>(distanceFactor) * box.maxDim();
+  std::vector<Vertex>& vertices = *lineWork.getVerticesPtr();
+  std::vector<Line>& lines = *lineWork.getLinesPtr();
+  std::vector<PlanPoint> ring;
+  for (const ClipperLib::Path& path : rings) {
+    ring.clear();
+    for (const ClipperLib::IntPoint& p : path) ring.push_back({static_cast<double>(p.X), static_cast<double>(p.Y)});
+    if (outline) thinRing(ring, mergeDistance, angleTolerance);
+    if (ring.size() < 3) continue;
+    const auto first = static_cast<int32_t>(vertices.size());
+    const auto n = static_cast<int32_t>(ring.size());
+    for (int32_t k = 0; k < n; ++k) {
+      const PlanPoint& p = ring[static_cast<size_t>(k)];
+      vertices.emplace_back(first + k, Vector3Df(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(height)));
+      lines.emplace_back(static_cast<int32_t>(lines.size()), first + k, first + (k + 1) % n);
+    }
+  }
+  return !lines.empty();
+}
 
 void ShadowHandler::buildVolumes(const std::vector<Vector4Df>& lightPoints) {
   volumes_.clear();

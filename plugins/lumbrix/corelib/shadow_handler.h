@@ -36,6 +36,20 @@ class ShadowHandler {
   // A diagram's lines in the current colour.
   void draw2DShadowDiagram(const LineWork& lineWork) const;
 
+  // The plan of the shadow the visible parts cast on the level plane under
+  // the sun's target (the ground plane's height once the view has placed
+  // it, else the model's lowest point): the faces turned to the sun (both
+  // sides of an open surface's faces) projected along the sun's direction,
+  // joined, their boundary rings becoming the line work's closed rings of
+  // lines (the line work is emptied first). With the outline switch the
+  // rings are thinned: vertices nearer to the last one kept than
+  // distanceFactor times the model's largest dimension are merged, and
+  // turns below angleTolerance (radians) are dropped. False, with the line
+  // work left empty, when the sun is at or below the horizon or nothing
+  // casts a shadow there.
+  bool generate2DShadowDiagram(const Vector4Df& sunPoint, bool outline, LineWork& lineWork, float distanceFactor,
+                               float angleTolerance);
+
   // The volumes last built: corners (three floats each) and the triangles'
   // indices into them.
   const std::vector<float>& volumeCorners() const { return volumes_; }
