@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -368,6 +369,34 @@ TEST_F(LumbrixWindowSavedViews, AppliedViewsKeepBothExtentsAndTheirProjection) {
   EXPECT_FLOAT_EQ(view->cameraDistance(), 2500);
 }
 
+TEST_F(LumbrixWindowSavedViews, TheComboIsFilledFromTheViewsRecordsSortedWithoutShowingOne) {
+  for (const char* name : {"b", "A", "c", "Plan", "plan"}) {
+    lumbrix::SavedView v;
+    v.setName(name);
+    view->savedViews().push_back(v);
+  }
+  const vm::Matrix camera = view->modelViewMatrix();
+  int shown = 0;
+  QObject::connect(window->savedViewsCombo, &QComboBox::currentIndexChanged, [&] { ++shown; });
+  window->fillSavedViewsCombo();
+  QStringList listed;
+  for (int i = 0; i < window->savedViewsCombo->count(); ++i) listed << window->savedViewsCombo->itemText(i);
+  EXPECT_EQ(listed, QStringList({"A", "b", "c", "plan"}));
+  EXPECT_EQ(shown, 0);
+  EXPECT_TRUE(sameMatrix(view->modelViewMatrix(), camera));
+  // A name of 300 characters is a name like any other.
+  const QString longName(300, QLatin1Char('n'));
+  script->then([&](QWidget* w) {
+    auto* dlg = qobject_cast<lumbrix::AddViewDlg*>(w);
+    ASSERT_NE(dlg, nullptr);
+    dlg->nameEdit->setText(longName);
+    click(acceptButton(dlg));
+  });
+  press(window->addViewAct);
+  EXPECT_EQ(window->savedViewsCombo->currentText(), longName);
+  EXPECT_EQ(view->findView(longName), 5);
+}
+
 // ---- pictures of the view --------------------------------------------------------------------
 
 class LumbrixWindowImageOutput : public OutputWindow {};
@@ -459,6 +488,28 @@ TEST_F(LumbrixWindowScreenshot, ANameEndingInBmpWritesABmpOfTheViewsSizeWhatever
   EXPECT_EQ(reader.format(), QByteArray("bmp"));
   EXPECT_EQ(reader.size(), QSize(W, H));
   EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
+
+  // Compression 20 saves with quality 80.
+  script->then([&](QWidget* w) {
+    auto* dlg = qobject_cast<lumbrix::SaveScreenshotDlg*>(w);
+    ASSERT_NE(dlg, nullptr);
+    dlg->defaultCompressionCheck->setChecked(false);
+    dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("shot.jpg"));
+    click(acceptButton(dlg));
+  });
+  press(window->screenshotAct);
+  QImage frame;
+  view->generateImage(W, H, frame);
+  QByteArray at80, at75;
+  QBuffer b80(&at80), b75(&at75);
+  frame.save(&b80, "jpg", 80);
+  frame.save(&b75, "jpg", -1);
+  QFile jpg(pictures + QStringLiteral("/shot.jpg"));
+  ASSERT_TRUE(jpg.open(QIODevice::ReadOnly));
+  const QByteArray written = jpg.readAll();
+  EXPECT_EQ(written, at80);
+  EXPECT_NE(written, at75);
+  ASSERT_TRUE(QFile::remove(pictures + QStringLiteral("/shot.jpg")));
 
   // Cancelled: nothing written, the cursor as it was.
   view->setCursor(Qt::CrossCursor);
@@ -641,10 +692,34 @@ TEST_F(LumbrixWindowInsertPicture, APictureThatCannotBeWrittenIsNotPlaced) {
   EXPECT_EQ(warning, text(363) + QStringLiteral(": ") + missing);
   EXPECT_TRUE(krvn::test::StoredEntities().empty());
   EXPECT_TRUE(dlg->isVisible());
+  // Re-texting puts the default file name back.
+  dlg->retranslate();
+  EXPECT_EQ(dlg->fileNameEdit->text(), text(212) + QStringLiteral(".png"));
   click(dlg->buttonBox->button(QDialogButtonBox::Cancel));
   EXPECT_FALSE(dlg->isVisible());
   EXPECT_EQ(view->pzrFlags(), 3);
   EXPECT_TRUE(script->unexpected.empty());
+}
+
+TEST_F(LumbrixWindowInsertPicture, ResizingTheViewWhileSuperimposedRefillsTheFields) {
+  lumbrix::InsertBitmapDlg* dlg = open();
+  ASSERT_NE(dlg, nullptr);
+  QTest::mouseClick(dlg->superimposeCheck, Qt::LeftButton);
+  ASSERT_TRUE(dlg->superimposeCheck->isChecked());
+  const double width = field(dlg->widthEdit);
+  window->resize(kWindowWidth + 200, kWindowHeight);
+  QTRY_VERIFY_WITH_TIMEOUT(view->width() > W, 10000);
+  const int w = view->width();
+  QTRY_COMPARE_WITH_TIMEOUT(dlg->saveDialog->width(), w, 10000);
+  // The view keeps its scale per pixel: the plan shown grows with it.
+  QTRY_VERIFY_WITH_TIMEOUT(std::fabs(field(dlg->widthEdit) - width * w / W) < 1e-3 * width, 10000);
+  EXPECT_FALSE(dlg->geometryGroup->isEnabled());
+  // Off again: rotation comes back, the view stays on top.
+  QTest::mouseClick(dlg->superimposeCheck, Qt::LeftButton);
+  EXPECT_EQ(view->pzrFlags(), 3);
+  EXPECT_TRUE(dlg->geometryGroup->isEnabled());
+  EXPECT_TRUE(sameMatrix(view->modelViewMatrix(), topView()));
+  click(dlg->buttonBox->button(QDialogButtonBox::Cancel));
 }
 
 }  // namespace
