@@ -20,10 +20,7 @@
 #include "lumbrix/core/ini_file.h"
 #include "lumbrix/core/plugin_config.h"
 #include "lumbrix/core/plugin_state.h"
-#include "lumbrix/output/add_view_dlg.h"
 #include "lumbrix/output/insert_bitmap_dlg.h"
-#include "lumbrix/output/output_messages.h"
-#include "lumbrix/output/save_screenshot_dlg.h"
 #include "lumbrix/view/graphics_panel.h"
 #include "lumbrix/view/saved_views.h"
 
@@ -669,13 +666,6 @@ void MainWindow::shadowStudySettingsSlot() {}
 void MainWindow::oglDebugSlot() {}
 void MainWindow::shadowStudyResultsDlgSlot() {}
 void MainWindow::invokeLayerManagerDlgSlot() {}
-void MainWindow::invokeInsertBitmapDlgSlot() {
-  if (!insertBitmapDlg) return;
-  insertBitmapDlg->refreshPreviewSlot();
-  insertBitmapDlg->takeFileNameFromSaveDialog();
-  insertBitmapDlg->show();
-  insertBitmapDlg->activateWindow();
-}
 void MainWindow::invokeShadowDiagramDlgSlot() {}
 void MainWindow::playAnimationSlot() {}
 void MainWindow::stopAnimationSlot() {}

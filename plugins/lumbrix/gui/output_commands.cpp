@@ -1,11 +1,14 @@
-// The screenshot command: the user names the picture file and chooses its
-// format, size and compression in the picture save dialog; the view renders
-// the picture at that size and the file's suffix picks the format.
+// The main window's picture commands. The screenshot: the user names the
+// picture file and chooses its format, size and compression in the picture
+// save dialog; the view renders the picture at that size and the file's
+// suffix picks the format. Insert picture: the modeless dialog made by the
+// second construction stage, opened with a fresh preview and a free name.
 #include <QCoreApplication>
 #include <QMessageBox>
 
 #include "lumbrix/core/ini_file.h"
 #include "lumbrix/gui/main_window.h"
+#include "lumbrix/output/insert_bitmap_dlg.h"
 #include "lumbrix/output/output_messages.h"
 #include "lumbrix/output/save_screenshot_dlg.h"
 #include "lumbrix/view/graphics_panel.h"
@@ -57,6 +60,14 @@ void MainWindow::saveScreenshotSlot() {
   if (!saved)
     QMessageBox::warning(this, QStringLiteral("Save Image"), outputText(kMsgPictureNotSaved) + QStringLiteral(": ") + file,
                          QMessageBox::Ok);
+}
+
+void MainWindow::invokeInsertBitmapDlgSlot() {
+  if (!insertBitmapDlg) return;
+  insertBitmapDlg->refreshPreviewSlot();
+  insertBitmapDlg->takeFileNameFromSaveDialog();
+  insertBitmapDlg->show();
+  insertBitmapDlg->activateWindow();
 }
 
 }  // namespace lumbrix
