@@ -518,21 +518,24 @@ TEST_F(LumbrixWindowScreenshot, ANameEndingInBmpWritesABmpOfTheViewsSizeWhatever
   EXPECT_EQ(picturesHeld(), std::vector<std::string>{"shot.bmp"});
   EXPECT_EQ(view->cursor().shape(), Qt::CrossCursor);
 
-  // A folder that is not there: the warning names the file.
-  QString warning;
-  const QString missing = pictures + QStringLiteral("/none/shot.png");
-  script->then([&](QWidget* w) {
-    auto* dlg = qobject_cast<lumbrix::SaveScreenshotDlg*>(w);
-    ASSERT_NE(dlg, nullptr);
-    dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(missing);
-    click(acceptButton(dlg));
-  });
-  script->then([&](QWidget* w) {
-    if (auto* box = qobject_cast<QMessageBox*>(w)) warning = box->text();
-    answer(w, QMessageBox::Ok);
-  });
-  press(window->screenshotAct);
-  EXPECT_EQ(warning, text(363) + QStringLiteral(": ") + missing);
+  // A folder that is not there, a suffix no writer knows: the warning
+  // names the file, and no file is left behind.
+  for (const QString& bad : {pictures + QStringLiteral("/none/shot.png"), pictures + QStringLiteral("/shot.abc")}) {
+    QString warning;
+    script->then([&](QWidget* w) {
+      auto* dlg = qobject_cast<lumbrix::SaveScreenshotDlg*>(w);
+      ASSERT_NE(dlg, nullptr);
+      dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(bad);
+      click(acceptButton(dlg));
+    });
+    script->then([&](QWidget* w) {
+      if (auto* box = qobject_cast<QMessageBox*>(w)) warning = box->text();
+      answer(w, QMessageBox::Ok);
+    });
+    press(window->screenshotAct);
+    EXPECT_EQ(warning, text(363) + QStringLiteral(": ") + bad);
+  }
+  EXPECT_EQ(picturesHeld(), std::vector<std::string>{"shot.bmp"});
   EXPECT_TRUE(script->unexpected.empty()) << script->unexpected.front();
 }
 
