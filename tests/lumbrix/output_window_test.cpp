@@ -444,6 +444,29 @@ TEST_F(LumbrixWindowImageOutput, ATiledPictureMatchesOneRenderingOfTheWholeSize)
   EXPECT_EQ(view->grabFramebuffer().size(), QSize(W, H));
 }
 
+// Overlay text pixels in a picture's top-left corner: the text's blue
+// stands apart from the gradient, whose red and green are equal.
+int textPixels(const QImage& image) {
+  int n = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x) n += std::abs(qRed(image.pixel(x, y)) - qGreen(image.pixel(x, y))) > 20;
+  return n;
+}
+
+TEST_F(LumbrixWindowImageOutput, TilesCarryTheOverlayTextScaledWithThePictureHeight) {
+  view->toggleFPSDisplaySlot();
+  ASSERT_TRUE(view->showStatistics());
+  const int inFrame = textPixels(view->grabFramebuffer());
+  ASSERT_GT(inFrame, 50);
+  // 2048 high in tiles of 512: the text's points grow by 4 x 0.75.
+  QImage picture;
+  view->generateImage(1500, 2048, picture);
+  ASSERT_EQ(picture.size(), QSize(1500, 2048));
+  const int inTile = textPixels(picture);
+  EXPECT_GT(inTile, 4 * inFrame);
+  view->toggleFPSDisplaySlot();
+}
+
 TEST_F(LumbrixWindowImageOutput, APictureBeyondMemoryShowsTheBoxAndIsEmpty) {
   QString title;
   script->then([&](QWidget* w) {
