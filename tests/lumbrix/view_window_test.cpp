@@ -32,6 +32,7 @@
 #include "database/layers.h"
 #include "database/streams.h"
 #include "lmx_scene.h"
+#include "lumbrix/core/pan_zoom_rotate_widget.h"
 #include "lumbrix/core/plugin_config.h"
 #include "lumbrix/core/plugin_state.h"
 #include "lumbrix/gui/main_window.h"

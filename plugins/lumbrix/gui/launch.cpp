@@ -17,6 +17,7 @@
 #include "lumbrix/core/plugin_state.h"
 #include "lumbrix/core/splash_screen.h"
 #include "lumbrix/gui/main_window.h"
+#include "lumbrix/view/graphics_panel.h"
 
 namespace lumbrix {
 
@@ -107,6 +108,8 @@ int runLumbrix(const char* fileName) {
   s.splash->finish(s.mainWindow);
   delete s.splash;
   s.splash = nullptr;
+  GraphicsPanel* view = s.mainWindow->graphicsPanel();
+  if (view && view->restoreViewAtLaunch()) view->applyView(view->currentView());
   if (s.mainWindow->restoreWindowState())
     s.mainWindow->show();
   else

@@ -20,7 +20,9 @@
 #include "lumbrix/core/ini_file.h"
 #include "lumbrix/core/plugin_config.h"
 #include "lumbrix/core/plugin_state.h"
+#include "lumbrix/output/insert_bitmap_dlg.h"
 #include "lumbrix/view/graphics_panel.h"
+#include "lumbrix/view/saved_views.h"
 
 namespace lumbrix {
 namespace {
@@ -545,6 +547,8 @@ void MainWindow::retranslate() {
 bool MainWindow::initialize() {
   // The settings dialog, layer manager, insert-picture and shadow diagram
   // dialogs are made here as they come.
+  insertBitmapDlg = new InsertBitmapDlg(this);
+  insertBitmapDlg->reset();
   GraphicsPanel* v = graphicsPanel_;
   fixedDistanceAct->setChecked(v->fixedDistance());
   QAction* projection = v->orthographic() ? orthoAct : perspectiveAct;
@@ -608,11 +612,19 @@ void MainWindow::selectInstance(int i) {
     shadowSlider_->setValue(i);
 }
 
-void MainWindow::fillSavedViewsCombo() {}
+void MainWindow::fillSavedViewsCombo() {
+  const bool blocked = savedViewsCombo->blockSignals(true);
+  for (const SavedView& view : graphicsPanel_->savedViews())
+    savedViewsCombo->addItem(QIcon(), QString::fromLatin1(view.name()), QVariant());
+  sortSavedViewsCombo(savedViewsCombo);
+  savedViewsCombo->blockSignals(blocked);
+}
 
 bool MainWindow::modelLoaded() const { return graphicsPanel_ && graphicsPanel_->modelImported(); }
 
-void MainWindow::viewResized(int, int) {}
+void MainWindow::viewResized(int width, int height) {
+  if (insertBitmapDlg) insertBitmapDlg->viewResized(width, height);
+}
 
 QToolButton* MainWindow::rotateButton(int i) const {
   switch (i) {
@@ -649,13 +661,11 @@ void MainWindow::launchHelpSlot() {}
 
 // The slots below open windows that come with the screenshot, settings,
 // layer, picture, diagram and results windows; until then they do nothing.
-void MainWindow::saveScreenshotSlot() {}
 void MainWindow::invokeSettingsDlgSlot() {}
 void MainWindow::shadowStudySettingsSlot() {}
 void MainWindow::oglDebugSlot() {}
 void MainWindow::shadowStudyResultsDlgSlot() {}
 void MainWindow::invokeLayerManagerDlgSlot() {}
-void MainWindow::invokeInsertBitmapDlgSlot() {}
 void MainWindow::invokeShadowDiagramDlgSlot() {}
 void MainWindow::playAnimationSlot() {}
 void MainWindow::stopAnimationSlot() {}

@@ -195,29 +195,44 @@ void GraphicsPanel::customViewSlot(std::vector<float> modelViewMatrix) {
 }
 
 void GraphicsPanel::applyView(const SavedView& view) {
+  MainWindow* mw = mainWindowPtr();
+  fixedDistance_ = view.fixedDistance();
+  if (mw) mw->fixedDistanceAct->setChecked(fixedDistance_);
+  if (!fixedDistance_) cameraDistance_ = static_cast<float>(view.cameraDistance());
   double m[16];
   view.modelViewMatrix(m);
   Matrix mv;
   std::copy(m, m + 16, mv.begin());
   setModelView(mv, false);
-  fixedDistance_ = view.fixedDistance();
-  if (!fixedDistance_) cameraDistance_ = static_cast<float>(view.cameraDistance());
-  MainWindow* mw = mainWindowPtr();
-  if (mw) mw->fixedDistanceAct->setChecked(fixedDistance_);
+
+  // The record's volume fitted to the view's shape: both of its extents
+  // are kept and the other grows.
   double l, r, b, t, n, f;
   bool ortho;
   view.projection(l, r, b, t, n, f, ortho);
-  // Widened about its centre to the view's aspect.
-  const double aspect = static_cast<double>(std::max(1, viewport_[2])) / std::max(1, viewport_[3]);
+  const double w = std::fabs(r - l), h = std::fabs(t - b);
+  const double ow = std::fabs(orthoVolume_.right - orthoVolume_.left), oh = std::fabs(orthoVolume_.top - orthoVolume_.bottom);
+  const double aspect = oh > 0 ? ow / oh : 0;
+  double width = w, height = h;
+  if (w > 0 && h > 0 && std::isfinite(aspect) && aspect > 0) {
+    if (w / h >= 1) {
+      height = w / aspect;
+      if (height < h) {
+        width = h * aspect;
+        height = width / aspect;
+      }
+    } else {
+      width = h * aspect;
+      if (width < w) {
+        height = w / aspect;
+        width = height * aspect;
+      }
+    }
+  }
   const double cx = (l + r) / 2, cy = (b + t) / 2;
-  double w = std::fabs(r - l), h = std::fabs(t - b);
-  if (h > 0 && w / h < aspect)
-    w = h * aspect;
-  else
-    h = w / aspect;
   orthographic_ = ortho;
   if (mw) (ortho ? mw->orthoAct : mw->perspectiveAct)->setChecked(true);
-  setProjection(cx - w / 2, cx + w / 2, cy - h / 2, cy + h / 2, n, f, ortho, true, false);
+  setProjection(cx - width / 2, cx + width / 2, cy - height / 2, cy + height / 2, n, f, ortho, true, true);
 }
 
 void GraphicsPanel::rotateAboutVertical(double degrees) {

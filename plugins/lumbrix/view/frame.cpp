@@ -10,8 +10,10 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QMenu>
+#include <QOpenGLPaintDevice>
 #include <QPainter>
 #include <cmath>
+#include <memory>
 
 #include "lumbrix/core/plugin_config.h"
 #include "lumbrix/core/plugin_state.h"
@@ -53,8 +55,11 @@ viewmatrix::Matrix GraphicsPanel::paintTransform() const {
 }
 
 void GraphicsPanel::loadMatrices() {
-  glMatrixMode(GL_PROJECTION);
-  glLoadMatrixd(projection_.data());
+  // A tile's projection is the tile renderer's part of the full volume.
+  if (!tiling_) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixd(projection_.data());
+  }
   glMatrixMode(GL_MODELVIEW);
   glLoadMatrixd(modelView_.data());
 }
@@ -62,7 +67,7 @@ void GraphicsPanel::loadMatrices() {
 void GraphicsPanel::paintGL() {
   texts_.clear();
   const qreal dpr = devicePixelRatioF();
-  glViewport(0, 0, static_cast<GLsizei>(viewport_[2] * dpr), static_cast<GLsizei>(viewport_[3] * dpr));
+  if (!tiling_) glViewport(0, 0, static_cast<GLsizei>(viewport_[2] * dpr), static_cast<GLsizei>(viewport_[3] * dpr));
   // The text pass of the last frame may have left any state behind.
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -331,7 +336,15 @@ void GraphicsPanel::drawTextAt(int x, int y, const QString& text, const QFont& f
 
 void GraphicsPanel::flushTexts() {
   if (texts_.empty()) return;
-  QPainter painter(this);
+  // A tile goes into the image output's own frame buffer, which a painter
+  // on the widget would leave for the widget's.
+  std::unique_ptr<QOpenGLPaintDevice> tileDevice;
+  if (tiling_) tileDevice = std::make_unique<QOpenGLPaintDevice>(viewport_[2], viewport_[3]);
+  QPainter painter;
+  if (tileDevice)
+    painter.begin(tileDevice.get());
+  else
+    painter.begin(this);
   painter.setRenderHint(QPainter::TextAntialiasing);
   for (const PendingText& t : texts_) {
     painter.setPen(t.color);

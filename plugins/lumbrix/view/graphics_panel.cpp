@@ -383,11 +383,5 @@ void GraphicsPanel::rebuildBackground() {
 void GraphicsPanel::sunsEyeViewSlot() {}
 void GraphicsPanel::animateSlot() { animating_ = false; }
 void GraphicsPanel::updateSunPositionSlot() {}
-void GraphicsPanel::addViewSlot() {}
-void GraphicsPanel::addView_OKSlot() {}
-void GraphicsPanel::addView_CancelSlot() {}
-void GraphicsPanel::updateViewSlot() {}
-void GraphicsPanel::deleteViewSlot() {}
-void GraphicsPanel::displayViewSlot() {}
 
 }  // namespace lumbrix

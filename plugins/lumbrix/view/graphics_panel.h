@@ -74,6 +74,26 @@ class GraphicsPanel : public QOpenGLWidget {
   const ViewVolume& perspVolume() const { return perspVolume_; }
   void applyView(const SavedView& view);
 
+  // ---- saved views (the main window's views combo holds their names) ----
+  // Index of the first saved view named `name` in any letter case, or -1.
+  int findView(const QString& name) const;
+  QString defaultViewName() const;
+  void sortViewCombo();
+
+  // ---- image output ----
+  // The view at exactly w x h pixels: the frame buffer at the view's size,
+  // tiles of 512 x 512 when larger in either direction, else the frame
+  // buffer scaled. Empty when the picture cannot be had (the memory box
+  // has then been shown).
+  void generateImage(int w, int h, QImage& image);
+  void renderToImage(int w, int h, QImage& image) { generateImage(w, h, image); }
+  // The tiled rendering with tiles of the given size; false (and an empty
+  // image) when it could not run.
+  bool renderTiles(int w, int h, int tileWidth, int tileHeight, QImage& image);
+  bool tiling() const { return tiling_; }
+  // A four-cornered picture rectangle in the host drawing (drawing units).
+  bool addPictureToDrawing(const QString& fileName, float x, float y, float width, float height, float z);
+
   // ---- properties ----
   QColor defaultBackgroundColor() const { return defaultBackgroundColor_; }
   QColor backgroundColor() const { return backgroundColor_; }
@@ -433,6 +453,7 @@ class GraphicsPanel : public QOpenGLWidget {
 
   bool tiling_ = false;
   double tileScale_ = 1.0;
+  struct TileRenderer* tileContext_ = nullptr;
 
   LMX::Model model_;
   ModelImporter importer_;
