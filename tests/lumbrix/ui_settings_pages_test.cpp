@@ -11,7 +11,9 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QFile>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QMessageBox>
 #include <QPointer>
 #include <QElapsedTimer>
@@ -480,6 +482,11 @@ TEST_F(LumbrixWindowPages, TheGroundPlaneHeightIsShownAndTypedInTheHostUnit) {
   EXPECT_FALSE(view->groundPlaneAtBase());
   EXPECT_TRUE(p->heightEdit()->isEnabled());
   EXPECT_FLOAT_EQ(view->groundPlaneHeight(), 1536);
+
+  // An emptied height goes in as 0 with the next check at base.
+  p->heightEdit()->clear();
+  clickIndicator(p->atBaseCheckBox());
+  EXPECT_FLOAT_EQ(view->groundPlaneHeight(), 0);
 }
 
 TEST_F(LumbrixWindowPages, TheGroundPlaneIsShownEnlargedAndItsFactorTakesTwoDecimals) {
@@ -511,7 +518,6 @@ TEST_F(LumbrixWindowPages, TheGroundPlaneIsShownEnlargedAndItsFactorTakesTwoDeci
 
 TEST_F(LumbrixWindowPages, TheMaterialIsChosenInTheHostsMaterialsFolder) {
   writeFile("Materials/Test/Red.ini", "[Material]\nName=Red\n[Red]\nkdiffus=1\nalpha=0\nRGBDiffus=1,0,0\n");
-  writeFile("Materials/Test/Broken.ini", "no sections here\n");
   auto* p = showPage<GroundPlanePage>();
   const QString kept = view->groundPlaneMaterialFile();
   QString startFolder;
@@ -630,6 +636,91 @@ TEST_F(LumbrixWindowPages, APictureIsChosenForTheBackgroundAndAnUnreadableOneGiv
   clickIndicator(p->pictureRadioButton());
   EXPECT_EQ(view->backgroundMode(), 3);
   EXPECT_FALSE(view->grabFramebuffer().isNull());
+}
+
+// ---- slots and texts -----------------------------------------------------------------------
+
+TEST_F(LumbrixWindowPages, ThePagesOfferTheirSlotsByName) {
+  LightsPage lights(nullptr);
+  GroundPlanePage ground(nullptr);
+  BackgroundPage background(nullptr);
+  const struct {
+    const QObject* object;
+    QStringList slots;
+  } cases[] = {
+      {&lights,
+       {"sunLightOnCBToggleSlot", "sunLtIntensityChangedSlot", "keyLightOnCBToggleSlot", "keyLightPosChangedSlot",
+        "keyLightPosImageClickedSlot", "keyLtIntensityChangedSlot", "globalAmbLightIntensityChangedSlot",
+        "fillerLightIntensityChangedSlot"}},
+      {lights.lightSettingsPanel(),
+       {"lightOnOffClickedSlot", "setLightColSlot", "okSlot", "applySlot", "restoreDefaultSlot", "cancelSlot"}},
+      {&ground,
+       {"toggleGroundPlaneDisplaySlot", "setEnlargementFacSlot", "groundPlaneAtBaseCBToggledSlot",
+        "setGroundPlaneHeightSlot", "materialTBClickedSlot"}},
+      {&background,
+       {"setTopColSlot", "setBottomColSlot", "setBackGroundColSlot", "setBackGroundImageSlot", "toggleBackGroundSlot"}},
+  };
+  for (const auto& c : cases) {
+    const QMetaObject* meta = c.object->metaObject();
+    QStringList found;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+      if (meta->method(i).methodType() == QMetaMethod::Slot) found << QString::fromLatin1(meta->method(i).name());
+    EXPECT_EQ(found, c.slots) << meta->className();
+  }
+}
+
+TEST_F(LumbrixWindowPages, RetranslatingTakesTheReloadedTextsAndTheViewsCurrentValues) {
+  auto* lights = new LightsPage(nullptr);
+  std::unique_ptr<QWidget> keepLights(lights);
+  auto* ground = new GroundPlanePage(nullptr);
+  std::unique_ptr<QWidget> keepGround(ground);
+  auto* background = new BackgroundPage(nullptr);
+  std::unique_ptr<QWidget> keepBackground(background);
+
+  // Every message the three windows show gets a new text and tip.
+  const QString file = QString::fromStdString(nativePath("Lumbrix/NX/Support Files/messages.txt"));
+  QFile in(file);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  QStringList lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'));
+  in.close();
+  for (int n : {45, 46, 47, 49, 51, 52, 53, 54, 55, 56, 57, 162, 163, 164, 165, 166, 168, 169, 170, 171, 172, 173, 174,
+                175, 176, 272, 273, 274})
+    lines[n] = QStringLiteral("%1|New %1|Tip %1").arg(n);
+  writeFile("Lumbrix/NX/Support Files/messages.txt", lines.join(QLatin1Char('\n')).toStdString());
+  ASSERT_TRUE(config->readMessageFile());
+  view->setGroundPlaneHeight(768);
+  view->setGroundPlaneEnlargement(1.5f);
+  view->setGroundPlaneMaterialFile(QStringLiteral("Stone/Grey.ini"));
+
+  LightSettingsPanel* panel = lights->lightSettingsPanel();
+  panel->retranslate();
+  EXPECT_EQ(panel->markerCheckBox()->text(), "New 45");
+  EXPECT_EQ(panel->windowTitle(), "New 47");
+  EXPECT_EQ(panel->lightsGroup()->title(), "New 57");
+  QStringList headers;
+  for (QLabel* l : panel->lightsGroup()->findChildren<QLabel*>())
+    if (l->text().startsWith(QStringLiteral("<b>New"))) headers << l->text();
+  EXPECT_TRUE(headers.contains("<b>New 53</b> " + config->lengthUnitLabel())) << headers.join(",").toStdString();
+  EXPECT_TRUE(headers.contains("<b>New 51</b>")) << headers.join(",").toStdString();
+
+  ground->retranslate();
+  EXPECT_EQ(ground->displayCheckBox()->text(), "New 162");
+  EXPECT_EQ(ground->atBaseCheckBox()->text(), "New 165");
+  EXPECT_EQ(ground->heightGroup()->title(), "New 168");
+  EXPECT_EQ(ground->materialButton()->toolTip(), "Tip 170");
+  EXPECT_EQ(ground->heightEdit()->text(), "2");
+  EXPECT_EQ(ground->enlargementEdit()->text(), "1.5");
+  EXPECT_EQ(ground->materialFileEdit()->text(), "Stone/Grey.ini");
+
+  background->retranslate();
+  EXPECT_EQ(background->gradientRadioButton()->text(), "New 272");
+  EXPECT_EQ(background->plainColourRadioButton()->text(), "New 172");
+  EXPECT_EQ(background->pictureRadioButton()->text(), "New 173");
+  EXPECT_EQ(background->plainColourButton()->toolTip(), "Tip 174");
+  EXPECT_EQ(background->pictureButton()->toolTip(), "Tip 175");
+  bool topLabel = false;
+  for (QLabel* l : background->findChildren<QLabel*>()) topLabel |= l->text() == "\tNew 273:";
+  EXPECT_TRUE(topLabel);
 }
 
 }  // namespace lumbrix_pages_test

@@ -38,12 +38,14 @@ class GroundPlanePage : public QWidget {
   QGroupBox* heightGroup() const { return heightGroup_; }
   QGroupBox* materialGroup() const { return materialGroup_; }
 
+ private Q_SLOTS:
+  void toggleGroundPlaneDisplaySlot();
+
  public Q_SLOTS:
   // Public for the settings dialog, which runs it after clamping the factor.
   void setEnlargementFacSlot();
 
  private Q_SLOTS:
-  void toggleGroundPlaneDisplaySlot();
   void groundPlaneAtBaseCBToggledSlot();
   void setGroundPlaneHeightSlot();
   void materialTBClickedSlot();
