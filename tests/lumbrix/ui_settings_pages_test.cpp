@@ -331,6 +331,24 @@ TEST_F(LumbrixWindowPages, EachClickOnTheCompassTurnsTheKeyLightOneStepClockwise
   EXPECT_TRUE(sameIcon(p->compassButton()->icon(), image("EarthB.png"), QSize(48, 48)));
 }
 
+TEST_F(LumbrixWindowPages, ALightsPageBuiltBeforeTheViewsFirstSetUpShowsDefaultsAndWritesNothing) {
+  // A second main window whose view has never been shown: it has no lights yet.
+  auto unshown = std::make_unique<MainWindow>();
+  lumbrix::state().mainWindow = unshown.get();
+  {
+    LightsPage early(nullptr);
+    EXPECT_FALSE(early.sunCheckBox()->isChecked());
+    EXPECT_FALSE(early.keyCheckBox()->isChecked());
+    QTest::mouseClick(early.lightSettingsPanel()->onOffButton(0), Qt::LeftButton);
+    EXPECT_TRUE(early.lightSettingsPanel()->lights()[0].isOn());
+    early.sunCheckBox()->setChecked(true);
+  }
+  lumbrix::state().mainWindow = window;
+  unshown.reset();
+  EXPECT_FALSE(view->light(1).isOn());
+  EXPECT_FALSE(view->light(3).isOn());
+}
+
 // ---- the table of user lights --------------------------------------------------------------
 
 TEST_F(LumbrixWindowPages, TheOnOffButtonOfRowTwoSwitchesViewLightFourAndAppliesEveryRow) {

@@ -186,6 +186,7 @@ void LightSettingsPanel::showLight(size_t row) {
 
 void LightSettingsPanel::applySlot() {
   GraphicsPanel* view = pageView();
+  if (!viewHasLights(view)) view = nullptr;
   const double factor = pageLengthFactor();
   for (size_t i = 0; i < lights_.size(); ++i) {
     LMX::Light& light = lights_[i];

@@ -47,7 +47,7 @@ QString LightsPage::positionImage(int code) {
 
 LightsPage::LightsPage(QWidget* parent) : QWidget(parent) {
   GraphicsPanel* view = pageView();
-  auto viewLight = [view](int i) { return view ? view->light(i) : LMX::Light(); };
+  auto viewLight = [view](int i) { return viewHasLights(view) ? view->light(i) : LMX::Light(); };
 
   std::vector<LMX::Light> userLights;
   for (int i = GraphicsPanel::firstUserLight(); i < GraphicsPanel::lightCount(); ++i) userLights.push_back(viewLight(i));
@@ -160,7 +160,7 @@ void LightsPage::buildIntensity(QLabel*& label, QSpinBox*& spin, QSlider*& slide
 
 void LightsPage::switchLight(int index, bool on) {
   GraphicsPanel* view = pageView();
-  if (!view) return;
+  if (!viewHasLights(view)) return;
   LMX::Light light = view->light(index);
   light.setOn(on);
   view->setLight(index, light);

@@ -3,6 +3,7 @@
 #include "lumbrix/core/plugin_config.h"
 #include "lumbrix/core/plugin_state.h"
 #include "lumbrix/gui/main_window.h"
+#include "lumbrix/view/graphics_panel.h"
 
 namespace lumbrix {
 
@@ -10,6 +11,8 @@ GraphicsPanel* pageView() {
   MainWindow* mw = state().mainWindow;
   return mw ? mw->graphicsPanel() : nullptr;
 }
+
+bool viewHasLights(const GraphicsPanel* view) { return view && view->modelImported(); }
 
 QWidget* pageDialogParent() { return state().mainWindow; }
 

@@ -15,6 +15,10 @@ class GraphicsPanel;
 
 // The main window's view, or null before the main window exists.
 GraphicsPanel* pageView();
+// The view's eight lights exist once its first GL set-up has run; before
+// that a page shows default lights and writes none.
+bool viewHasLights(const GraphicsPanel* view);
+
 // The main window, as parent of the pages' dialogs; null before it exists.
 QWidget* pageDialogParent();
 
