@@ -36,6 +36,7 @@
 #include "lumbrix/core/plugin_config.h"
 #include "lumbrix/core/plugin_state.h"
 #include "lumbrix/gui/main_window.h"
+#include "lumbrix/core/pan_zoom_rotate_widget.h"
 #include "lumbrix/view/graphics_panel.h"
 #include "lumbrix/view/view_matrix.h"
 #include "support/lumbrix_plugin.h"
