@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QOpenGLWidget>
+#include <QScreen>
 #include <QSlider>
 #include <QTest>
 #include <QToolBar>
@@ -36,7 +37,6 @@
 #include "lumbrix/core/plugin_config.h"
 #include "lumbrix/core/plugin_state.h"
 #include "lumbrix/gui/main_window.h"
-#include "lumbrix/core/pan_zoom_rotate_widget.h"
 #include "lumbrix/view/graphics_panel.h"
 #include "lumbrix/view/view_matrix.h"
 #include "support/lumbrix_plugin.h"
@@ -138,6 +138,32 @@ TEST_F(LumbrixWindowLaunch, TheWindowShowsItsMenusToolbarsAndTheBoxOnTheGradient
   EXPECT_TRUE(reddish(centre)) << QColor(centre).name().toStdString();
   for (int x : {0, frame.width() / 5, frame.width() - 1})
     EXPECT_TRUE(nearColour(frame.pixel(x, frame.height() - 1), 0, 0, 100)) << x;
+}
+
+// What the user sees is the window on the screen, not a frame rendered on
+// request: a view whose first frame is drawn before its window shows stays
+// black there.
+TEST_F(LumbrixWindowLaunch, TheScreenShowsTheBoxOnTheGradient) {
+  QImage shown;
+  QPoint centre, bottom;
+  LaunchSetup setup;
+  const int32_t code = launch(setup, {[&](QMainWindow* w) {
+                                       auto* view = qobject_cast<QOpenGLWidget*>(w->centralWidget());
+                                       if (!view || !w->screen()) return;
+                                       centre = view->mapTo(w, view->rect().center());
+                                       bottom = view->mapTo(w, QPoint(view->width() / 5, view->height() - 2));
+                                       // The server shows the frame a little after Qt composed it.
+                                       for (int i = 0; i < 100; ++i) {
+                                         QTest::qWait(50);
+                                         shown = w->screen()->grabWindow(w->winId()).toImage();
+                                         if (!shown.isNull() && shown.rect().contains(centre) && reddish(shown.pixel(centre))) break;
+                                       }
+                                     }});
+  EXPECT_EQ(code, 0);
+  ASSERT_FALSE(shown.isNull());
+  ASSERT_TRUE(shown.rect().contains(centre) && shown.rect().contains(bottom));
+  EXPECT_TRUE(reddish(shown.pixel(centre))) << QColor(shown.pixel(centre)).name().toStdString();
+  EXPECT_TRUE(nearColour(shown.pixel(bottom), 0, 0, 100, 12)) << QColor(shown.pixel(bottom)).name().toStdString();
 }
 
 // ---- a window of this program's own around a box ------------------------------------------
