@@ -450,7 +450,7 @@ TEST_F(SceneExportTest, TheLoaderReportsOneMissingFunctionPerLibraryAndAnUnknown
 
   TAcVisu visu;
   TPvDlg pv;
-  EXPECT_EQ(visu.FileName(), ViewerProgramFolder() + "AcVisu.dll");
+  EXPECT_EQ(visu.FileName(), ProgramFolder() + "AcVisu.dll");
   ASSERT_TRUE(visu.Load());
   ASSERT_TRUE(pv.Load());
   EXPECT_TRUE(visu.Complete() && pv.Complete());

@@ -431,7 +431,7 @@ std::string Formatted(int32_t message, const std::string& first, const std::stri
 // ---- the loader ------------------------------------------------------------------------
 
 TDllCase::TDllCase(const std::string& fileName) {
-  fileName_ = fileName.find_first_of("\\/") != std::string::npos ? fileName : ViewerProgramFolder() + fileName;
+  fileName_ = fileName.find_first_of("\\/") != std::string::npos ? fileName : ProgramFolder() + fileName;
 }
 
 TDllCase::~TDllCase() { Unload(); }

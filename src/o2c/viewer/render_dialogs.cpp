@@ -218,7 +218,7 @@ TFBatchRender::TFBatchRender(QWidget* owner, TFViewMgr& views)
   ChkRayTrace->setObjectName("ChkRayTrace");
   ComboFiletype = new QComboBox(this);
   ComboFiletype->setObjectName("ComboFiletype");
-  FillImageFormatCombo(ComboFiletype, 0);
+  FillImageTypeCombo(ComboFiletype, 0);
   ComboBatchName = new QComboBox(this);
   ComboBatchName->setObjectName("ComboBatchName");
   ChkLBRender = new QListWidget(this);
@@ -259,11 +259,8 @@ TFBatchRender::TFBatchRender(QWidget* owner, TFViewMgr& views)
   SetText(LblOutputFormat, kMsgOutputType);
   RGBmpQuality->setTitle(Msg(kMsgQuality));
   SetText(ChkRayTrace, kMsgRayTrace);
-  auto markAll = [this](Qt::CheckState state) {
-    for (int i = 0; i < ChkLBRender->count(); ++i) ChkLBRender->item(i)->setCheckState(state);
-  };
-  connect(BtnSelectAll, &QPushButton::clicked, this, [markAll] { markAll(Qt::Checked); });
-  connect(BtnClearAll, &QPushButton::clicked, this, [markAll] { markAll(Qt::Unchecked); });
+  connect(BtnSelectAll, &QPushButton::clicked, this, [this] { BtnSelectAllClick(); });
+  connect(BtnClearAll, &QPushButton::clicked, this, [this] { BtnClearAllClick(); });
   connect(BtnAddUpdateBatchName, &QPushButton::clicked, this, [this] { BtnAddUpdateBatchNameClick(); });
   connect(BtnDeleteBatchName, &QPushButton::clicked, this, [this] { BtnDeleteBatchNameClick(); });
   connect(ComboBatchName, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) { ComboBatchNameChange(); });
@@ -341,7 +338,7 @@ void TFBatchRender::RenderBatch(TO2CPlayer& player, QMenu* schemes) {
   DpiSetAwareness(awareness);
   if (!chosen) return;
   if (!folder.empty() && folder.back() != '\\') folder += '\\';
-  const std::string extension = ImageFormatExtension(ComboFiletype);
+  const std::string extension = ImageTypeExtension(ComboFiletype);
   std::vector<std::pair<std::string, std::string>> targets;  // view name, file
   for (int i = 0; i < ChkLBRender->count(); ++i) {
     if (ChkLBRender->item(i)->checkState() != Qt::Checked) continue;
@@ -364,10 +361,18 @@ void TFBatchRender::RenderBatch(TO2CPlayer& player, QMenu* schemes) {
       continue;
     }
     if (SameTextIgnoringCase(extension, ".bmp")) continue;
-    if (!ConvertRasterFile(bitmap, file, true, 0, 0, false) && platform::FileExists(bitmap))
+    if (!ConvertImageFile(bitmap, file, true, 0, 0, false) && platform::FileExists(bitmap))
       platform::DeleteFile(bitmap);
   }
   QCoreApplication::processEvents();
+}
+
+void TFBatchRender::BtnSelectAllClick() {
+  for (int i = 0; i < ChkLBRender->count(); ++i) ChkLBRender->item(i)->setCheckState(Qt::Checked);
+}
+
+void TFBatchRender::BtnClearAllClick() {
+  for (int i = 0; i < ChkLBRender->count(); ++i) ChkLBRender->item(i)->setCheckState(Qt::Unchecked);
 }
 
 void TFBatchRender::BtnAddUpdateBatchNameClick() {

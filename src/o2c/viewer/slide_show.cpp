@@ -33,6 +33,7 @@
 #include "dialogs/raster_images.h"
 #include "o2c/player/o2c_player.h"
 #include "o2c/viewer/object_viewer.h"
+#include "o2c/viewer/render_dialogs.h"
 #include "o2c/viewer/view_manager.h"
 #include "o2c/viewer/viewer_settings.h"
 #include "platform/dialogs.h"
@@ -124,7 +125,7 @@ void SetSlideShowTexts(TFSlideShow& d) {
   d.LblImgHt->setText("H: ");
   d.LblOutputFormat->setText("Output type: ");
   d.LblDelay->setText("Slide Delay (Sec.): ");
-  FillImageFormatCombo(d.ComboFiletype, 1);
+  FillImageTypeCombo(d.ComboFiletype, 1);
   d.ChkResizeAll->setText("Uniform slide proportions");
   d.GrpImageResize->setTitle("Slide Proportions");
   d.RBSameWidth->setText("Uniform width");
@@ -562,7 +563,7 @@ bool TFSlideShow::PublishHtml(const std::string& pageFile, bool open) {
     }
   }
   if (wantImages) {
-    const std::string ext = ImageFormatExtension(ComboFiletype);
+    const std::string ext = ImageTypeExtension(ComboFiletype);
     const bool resize = ChkResizeAll->isChecked();
     int32_t w = SizeOf(EImgWd, 640), h = SizeOf(EImgHt, 480);
     if (RBSameWidth->isChecked()) h = 0;
@@ -580,8 +581,8 @@ bool TFSlideShow::PublishHtml(const std::string& pageFile, bool open) {
       const std::string label = VLEditor->item(r, 1) ? Text(VLEditor->item(r, 1)->text()) : std::string();
       const std::string name = SlideStem(source) + ext;
       const std::string target = filesFolder + name;
-      if (resize) ConvertRasterFile(source, target, false, w, h, keep);
-      else ConvertRasterFile(source, target, false, 0, 0, true);
+      if (resize) ConvertImageFile(source, target, false, w, h, keep);
+      else ConvertImageFile(source, target, false, 0, 0, true);
       p.Line("<OPTION VALUE=\"" + filesName + "\\" + name + "\">" + Safe(label) + "</OPTION>");
     }
     p.Close("</SELECT>");

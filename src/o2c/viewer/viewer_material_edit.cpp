@@ -1241,7 +1241,7 @@ bool TfObjViewer::SaveMaterialFile(const std::string& file) {
     ini.WriteInteger(name, "Bits", m.flags);
     std::string texture;
     if (auto* e = Control<QLineEdit>("EditTexName")) texture = platform::QStringToCp1252(e->text());
-    const std::string program = ViewerProgramFolder();
+    const std::string program = ProgramFolder();
     if (!program.empty() && AnsiUpperCase(texture).rfind(program, 0) == 0) texture = texture.substr(program.size());
     ini.WriteString(name, "Testtextur", texture);
   } catch (const EIniFileError&) {

@@ -148,7 +148,7 @@ void TfObjViewer::mSaveImageClick() {
     return;
   }
   if (SameTextIgnoringCase(Extension(file), ".bmp")) return;
-  if (!ConvertRasterFile(bitmap, file, true, 0, 0, true)) {
+  if (!ConvertImageFile(bitmap, file, true, 0, 0, true)) {
     // A picture that cannot be converted leaves neither file behind.
     if (platform::FileExists(bitmap)) platform::DeleteFile(bitmap);
     platform::ShowMessageDialog(msg_get(kMsgCannotSave), platform::kMtError, platform::kMbOK);

@@ -94,23 +94,23 @@ TGlobalIni& GlobalIni() {
 
 // ---- paths --------------------------------------------------------------------------------
 
-std::string ViewerProgramFolder() { return TrailingBackslash(ExeFolder(), true); }
+std::string ProgramFolder() { return TrailingBackslash(ExeFolder(), true); }
 
 std::string AbsolutePath(const std::string& path, bool trailingBackslash) {
   std::string p = WithSlashes(path);
-  if (p.empty()) return trailingBackslash ? ViewerProgramFolder() : std::string();
+  if (p.empty()) return trailingBackslash ? ProgramFolder() : std::string();
   p = TrailingBackslash(p, trailingBackslash);
   // A drive, a network path, or (here) a path from the root of the file
   // system is absolute already.
   const bool absolute = (p.size() > 2 && p.compare(1, 2, ":\\") == 0) || p.rfind("\\\\", 0) == 0 ||
                         p.rfind("\\", 0) == 0;
   if (absolute) return p;
-  return ViewerProgramFolder() + p;
+  return ProgramFolder() + p;
 }
 
 std::string RelativePath(const std::string& path, bool trailingBackslash) {
   std::string p = TrailingBackslash(WithSlashes(path), trailingBackslash);
-  const std::string folder = ViewerProgramFolder();
+  const std::string folder = ProgramFolder();
   if (p.size() >= folder.size() && Upper(p.substr(0, folder.size())) == Upper(folder)) p.erase(0, folder.size());
   return p;
 }
@@ -291,7 +291,7 @@ QStringList ViewerImageFilters() {
 std::string ImageFileDialog(const std::string& file) {
   const QStringList filters = ViewerImageFilters();
   std::string start = platform::ToNativePath(file);
-  if (file.empty() || file.find('\\') == std::string::npos) start = platform::ToNativePath(ViewerProgramFolder() + file);
+  if (file.empty() || file.find('\\') == std::string::npos) start = platform::ToNativePath(ProgramFolder() + file);
   const QString chosen = PreviewOpenFileName(nullptr, QString(), QString::fromStdString(start), filters);
   if (chosen.isEmpty()) return file;
   return platform::FromNativePath(chosen.toStdString());

@@ -46,7 +46,7 @@ TGlobalIni& GlobalIni();
 // ---- paths --------------------------------------------------------------------------------
 
 // The program folder in program form with a trailing backslash.
-std::string ViewerProgramFolder();
+std::string ProgramFolder();
 std::string AbsolutePath(const std::string& path, bool trailingBackslash);
 std::string RelativePath(const std::string& path, bool trailingBackslash);
 // "/" to "\" and everything up to a ":\\" removed: a file URL as a path.
