@@ -77,17 +77,9 @@ std::string Safe(std::string s) {
 }
 
 // Up to 15 significant digits with "." whatever the locale.
-std::string Real(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.15g", v);
-  return buf;
-}
+std::string Real(double v) { return ViewerRealText(v); }
 
-std::string Fixed2(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  return buf;
-}
+std::string Fixed2(double v) { return ViewerFixedText(v, 2); }
 
 std::string Label(int n) { return Safe(kLabels[n - 9]); }
 

@@ -72,11 +72,7 @@ float RealOf(const std::string& text, float def) {
 }
 
 // Up to 15 significant digits, always with ".".
-std::string General(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.15g", v);
-  return buf;
-}
+std::string General(double v) { return ViewerRealText(v); }
 
 // Three reals of one key, split at blanks; a part that is missing or no
 // number gives 0.

@@ -1131,6 +1131,14 @@ std::string TfObjViewer::FormatHundredths(int32_t value) {
   return s;
 }
 
+std::string TfObjViewer::FormatRGBFractions(uint32_t colour) {
+  // Always with ".": the three fractions are joined by commas and must
+  // split apart again.
+  std::string out;
+  for (int i = 0; i < 3; ++i) out += (i ? "," : "") + ViewerRealText(((colour >> (8 * i)) & 0xFF) / 255.0);
+  return out;
+}
+
 void TfObjViewer::PasteClip(bool noteUndo) {
   if (FCurMat < 0 || FCurMat >= MaterialCount() || !FClipValid) return;
   if (noteUndo) NoteUndo(true);
@@ -1225,19 +1233,9 @@ bool TfObjViewer::SaveMaterialFile(const std::string& file) {
     ini.WriteString(name, "kambient", FormatHundredths(ScrollValue("ScrollAmb")));
     ini.WriteString(name, "kspiegel", FormatHundredths(ScrollValue("ScrollSpec")));
     ini.WriteString(name, "alpha", FormatHundredths(100 - ScrollValue("ScrollAlpha")));
-    // The fractions always with ".", so that the three values split again.
-    auto fractions = [](int32_t c) {
-      std::string out;
-      for (int i = 0; i < 3; ++i) {
-        char t[40];
-        std::snprintf(t, sizeof t, "%.15g", ((static_cast<uint32_t>(c) >> (8 * i)) & 0xFF) / 255.0);
-        out += (i ? "," : "") + std::string(t);
-      }
-      return out;
-    };
     const ViewerMaterialRec m = CurMaterial();
-    ini.WriteString(name, "RGBDiffus", fractions(m.diffuse));
-    ini.WriteString(name, "RGBSpiegel", fractions(m.specular));
+    ini.WriteString(name, "RGBDiffus", FormatRGBFractions(m.diffuse));
+    ini.WriteString(name, "RGBSpiegel", FormatRGBFractions(m.specular));
     ini.WriteInteger(name, "Bits", m.flags);
     std::string texture;
     if (auto* e = Control<QLineEdit>("EditTexName")) texture = platform::QStringToCp1252(e->text());

@@ -124,11 +124,7 @@ std::vector<std::string> Words(const std::string& line) {
   if (!cur.empty()) out.push_back(cur);
   return out;
 }
-std::string General(double v) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.15g", v);
-  return text;
-}
+std::string General(double v) { return ViewerRealText(v); }
 
 }  // namespace
 

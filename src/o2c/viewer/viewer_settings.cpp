@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -146,6 +147,18 @@ std::string TextFromColor(uint32_t rgb) {
   std::snprintf(buf, sizeof buf, "%d %d %d", static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
                 static_cast<int>((rgb >> 16) & 0xFF));
   return buf;
+}
+
+std::string ViewerRealText(double v) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+  return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("0");
+}
+
+std::string ViewerFixedText(double v, int places) {
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, std::clamp(places, 0, 20));
+  return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("0");
 }
 
 int32_t IntFromText(const std::string& text, int32_t def, int32_t minimum, int32_t maximum) {

@@ -57,6 +57,10 @@ std::string StripScheme(const std::string& text);
 uint32_t ColorFromText(const std::string& text, int32_t defRed, int32_t defGreen, int32_t defBlue);
 std::string TextFromColor(uint32_t rgb);
 int32_t IntFromText(const std::string& text, int32_t def, int32_t minimum, int32_t maximum);
+// Reals for the viewer's files: "%.15g" and a fixed number of places, with
+// "." whatever locale the process runs under (printf would follow it).
+std::string ViewerRealText(double v);
+std::string ViewerFixedText(double v, int places);
 float RealFromText(const std::string& text, float def, float minimum, float maximum);
 // Percentage / 100; 100 gives 0 (opaque is sent as alpha 0).
 float Fraction(int32_t percentage);
