@@ -226,6 +226,8 @@ class TViewVazez {
 
   // Corner buffers of the polygon callback, kept between faces (a thread's
   // own buffers in this shared library cost a lookup per face).
+  mat4 faceMatrix_{};
+  bool faceMatrixKnown_ = false, faceIdentity_ = true, faceMirrors_ = false;
   std::vector<point> faceIn_ = std::vector<point>(kPolyMaxVerts), faceKept_ = std::vector<point>(kPolyMaxVerts),
                      faceTurned_ = std::vector<point>(kPolyMaxVerts), faceUV_ = std::vector<point>(kPolyMaxVerts);
   std::vector<ScenePoint> faceMetres_ = std::vector<ScenePoint>(kPolyMaxVerts);

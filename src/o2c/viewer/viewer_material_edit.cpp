@@ -302,7 +302,7 @@ void TfObjViewer::BuildMaterialWindows(QDockWidget* material, QDockWidget* colou
   {
     QWidget* page = materials->widget();
     auto* layout = new QVBoxLayout(page);
-    auto* pages = Named<QToolBar>(page, "TBMaterialPages");
+    auto* pages = Named<QToolBar>(page, "TBToolbarMatTex");
     layout->addWidget(pages);
     for (const char* n : {"TBItemMo", "TBItemM", "TBItemTx", "TBItemCP"}) {
       QAction* a = NewButton(pages, n, true);
@@ -331,7 +331,7 @@ void TfObjViewer::BuildMaterialWindows(QDockWidget* material, QDockWidget* colou
     };
     list->released = [this](Qt::MouseButton b) { LBAvailMatMouseUp(b); };
     list->renamed = [this] { mEditMatNameClick(); };
-    auto* matMenu = Menu("pmMatPopup");
+    auto* matMenu = Menu("PopupMenuMatNameEdit");
     if (matMenu) {
       constexpr std::pair<const char*, int32_t> kNameItems[] = {
           {"mEditMatName", 6854}, {"mClearMatName", 6852}, {"mSaveMaterial", 6873}};
@@ -342,7 +342,7 @@ void TfObjViewer::BuildMaterialWindows(QDockWidget* material, QDockWidget* colou
       }
     }
     connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
-      if (QMenu* m = Menu("pmMatPopup")) m->popup(list->viewport()->mapToGlobal(at));
+      if (QMenu* m = Menu("PopupMenuMatNameEdit")) m->popup(list->viewport()->mapToGlobal(at));
     });
     layout->addWidget(avail, 1);
     // Material files and textures.
