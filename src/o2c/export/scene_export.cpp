@@ -541,7 +541,6 @@ void TViewVazez::ChooseArea(const EntRecord& e) {
   lgl_addr key;
   setnil(key);
   uint64_t space = e.space;
-  MaterialRec m = MatZero();
   int kind = 0;  // 1 by entity, 2 by colour, 3 by layer
   const int16_t number = e.material;
   if (settings.materialByEntity && number != 0) {
@@ -563,6 +562,7 @@ void TViewVazez::ChooseArea(const EntRecord& e) {
     list.current = a;
     return;
   }
+  MaterialRec m = MatZero();
   TKVAddrSpace* own = AddrSpaceFromId(e.space);
   auto byLayer = [&]() {
     LyrRecord l;
