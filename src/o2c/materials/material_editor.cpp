@@ -20,6 +20,7 @@
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QVBoxLayout>
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 
@@ -148,6 +149,21 @@ class EdKeyValidator : public QValidator {
 
  private:
   bool (*accepts_)(QChar);
+};
+
+// The row under the preview whose two buttons the editor places itself.
+class EdButtonRow : public QWidget {
+ public:
+  EdButtonRow(std::function<void()> placed, QWidget* parent) : QWidget(parent), placed_(std::move(placed)) {}
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    placed_();
+  }
+
+ private:
+  std::function<void()> placed_;
 };
 
 void EdSetPanelColour(QPushButton* panel, int32_t colour) {
@@ -570,15 +586,14 @@ void TFo2cParams::Build() {
   FrPreview = new TFro2cPreview(this);
   FrPreview->setObjectName("FrPreview");
   right->addWidget(FrPreview, 1);
-  auto* buttons = new QHBoxLayout();
-  OKButton = button(this, "OKButton", EdM(kMsgMatOk));
-  CancelButton = button(this, "CancelButton", EdM(kMsgMatCancel));
-  buttons->addStretch(1);
-  buttons->addWidget(OKButton);
-  buttons->addSpacing(8);
-  buttons->addWidget(CancelButton);
-  buttons->addStretch(1);
-  right->addLayout(buttons);
+  auto* buttons = new EdButtonRow([this] { FormResize(); }, this);
+  buttons->setObjectName("PButtons");
+  buttonRow_ = buttons;
+  OKButton = button(buttons, "OKButton", EdM(kMsgMatOk));
+  CancelButton = button(buttons, "CancelButton", EdM(kMsgMatCancel));
+  buttons->setMinimumHeight(std::max(OKButton->sizeHint().height(), CancelButton->sizeHint().height()));
+  buttons->setMinimumWidth(OKButton->sizeHint().width() + CancelButton->sizeHint().width() + 16);
+  right->addWidget(buttons);
 
   connect(OKButton, &QPushButton::clicked, this, [this] { ConfirmAction(); });
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -634,12 +649,24 @@ void TFo2cParams::showEvent(QShowEvent* event) {
   previewOn_ = PlayerAvailable;
   ShowEditedMaterial();
   TConfirmCancelDialog::showEvent(event);
+  FormResize();  // the icons change the buttons' sizes
   OKButton->setFocus();
 }
 
 void TFo2cParams::hideEvent(QHideEvent* event) {
   SaveFormPlacement(this, dpi_);
   TConfirmCancelDialog::hideEvent(event);
+}
+
+void TFo2cParams::FormResize() {
+  if (!buttonRow_ || !FrPreview || !OKButton || !CancelButton) return;
+  const int32_t dpi = dpi_.ScaledPPI > 0 ? dpi_.ScaledPPI : 96;
+  const int gap = (4 * dpi + 48) / 96;
+  const int mid = buttonRow_->mapFrom(this, FrPreview->mapTo(this, QPoint(FrPreview->width() / 2, 0))).x();
+  const QSize ok = OKButton->sizeHint(), cancel = CancelButton->sizeHint();
+  const int h = buttonRow_->height();
+  OKButton->setGeometry(mid - gap - ok.width(), (h - ok.height()) / 2, ok.width(), ok.height());
+  CancelButton->setGeometry(mid + gap, (h - cancel.height()) / 2, cancel.width(), cancel.height());
 }
 
 bool TFo2cParams::PreviewOwns(QWidget* w) const { return w && FrPreview && (w == FrPreview || FrPreview->isAncestorOf(w)); }

@@ -171,6 +171,8 @@ class TFo2cParams : public TConfirmCancelDialog {
   void BtnMaterialPurgeClick(bool unused);
   void BtnUnloadClick();
   void BtnReloadClick();
+  // OK ends and Cancel begins 4 pixels (at 96 dpi) from the preview's middle.
+  void FormResize();
 
   QComboBox* CBMaterial = nullptr;
   QWidget *PMultiEdit = nullptr, *PSingleEdit = nullptr;
@@ -212,6 +214,7 @@ class TFo2cParams : public TConfirmCancelDialog {
   MatObjectList own_;
   MatObjectList* items_ = &own_;
   TMatObject* current_ = nullptr;
+  QWidget* buttonRow_ = nullptr;
   bool single_ = false;
   bool previewOn_ = false;
   bool filling_ = false;

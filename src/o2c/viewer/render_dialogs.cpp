@@ -134,12 +134,8 @@ Tfo2cRenderImage::Tfo2cRenderImage(QWidget* owner) : QDialog(owner) {
   grid->addWidget(BtnOK, 4, 0);
   grid->addWidget(BtnCancel, 4, 1);
   connect(editWidth, &QLineEdit::editingFinished, this, [this] { editXYExit(); });
-  connect(BtnOK, &QPushButton::clicked, this, [this] {
-    editXYExit();
-    ResultFlag = true;
-    accept();
-  });
-  connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
+  connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
   RestoreDialogPlacement(this, dpi_, "fObjViewer", 0, true);
   setWindowTitle(Msg(kMsgRenderCaption));
   SetText(lblWidth, kMsgWidth);
@@ -155,6 +151,14 @@ Tfo2cRenderImage::~Tfo2cRenderImage() = default;
 
 int32_t Tfo2cRenderImage::QualityIndex() const { return CheckedIndex(quality); }
 void Tfo2cRenderImage::SetQualityIndex(int32_t index) { quality[std::clamp(index, 0, 2)]->setChecked(true); }
+
+void Tfo2cRenderImage::BtnOKClick() {
+  editXYExit();
+  ResultFlag = true;
+  accept();
+}
+
+void Tfo2cRenderImage::BtnCancelClick() { reject(); }
 
 void Tfo2cRenderImage::editXYExit() {
   double ratio = 0, h = 0, w = 0;

@@ -58,6 +58,9 @@ class Tfo2cRenderImage : public QDialog {
   void SetQualityIndex(int32_t index);
   // Leaving the width: clamps it and makes the height follow the ratio.
   void editXYExit();
+  // OK takes the typed size, sets the result flag and closes; Cancel closes.
+  void BtnOKClick();
+  void BtnCancelClick();
 
  protected:
   void showEvent(QShowEvent* e) override;

@@ -241,7 +241,7 @@ TFSlideShow::TFSlideShow(TfObjViewer* viewer) : QDialog(viewer), viewer_(viewer)
   SetSlideShowTexts(*this);
   ComboFiletype->setCurrentIndex(1);  // JPG
   connect(BtnGenerateHTML, &QPushButton::clicked, this, [this] { BtnGenerateHTMLClick(); });
-  connect(BtnClose, &QPushButton::clicked, this, &QDialog::close);
+  connect(BtnClose, &QPushButton::clicked, this, [this] { BtnCloseClick(); });
   connect(CSBImageAdd, &QToolButton::clicked, this, [this] { CSBImageAddClick(); });
   connect(CSBImageRemove, &QToolButton::clicked, this, [this] { CSBImageRemoveClick(); });
   connect(CSBImageUp, &QToolButton::clicked, this, [this] { CSBImageMoveUpClick(); });
@@ -309,6 +309,8 @@ void TFSlideShow::AddSlide(const std::string& file) {
   VLEditor->setItem(row, 0, new QTableWidgetItem(platform::Cp1252ToQString(file)));
   VLEditor->setItem(row, 1, new QTableWidgetItem(platform::Cp1252ToQString(stem)));
 }
+
+void TFSlideShow::BtnCloseClick() { close(); }
 
 void TFSlideShow::CSBImageAddClick() {
   const QStringList filters = ViewerImageFilters();

@@ -270,14 +270,8 @@ TFViewMgr::TFViewMgr(QWidget* owner) : QDialog(owner), FDpi(std::make_unique<For
   connect(CSBBackImage, &QToolButton::clicked, this, [this] { CSBBackImageClick(); });
   connect(EditBackImage, &QLineEdit::editingFinished, this, [this] { EditBackImageExit(); });
   connect(CSBBackColor, &QToolButton::clicked, this, [this] { CSBBackColorClick(); });
-  connect(BtnOk, &QPushButton::clicked, this, [this] {
-    // A name or picture still being typed counts.
-    EditVNameExit();
-    EditBackImageExit();
-    FOk = true;
-    close();
-  });
-  connect(BtnCancel, &QPushButton::clicked, this, [this] { close(); });
+  connect(BtnOk, &QPushButton::clicked, this, [this] { BtnOkClick(); });
+  connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
   connect(LBViewName->model(), &QAbstractItemModel::rowsMoved, this,
           [this](const QModelIndex&, int from, int, const QModelIndex&, int to) { LBViewNameDragDrop(from, to); });
   RestoreDialogPlacement(this, *FDpi, "fTalvex", 0, true);
@@ -712,6 +706,16 @@ void TFViewMgr::BtnMoveClick(int step) {
   const int32_t i = Selected();
   if (i >= 0) MoveView(i, i + step);
 }
+
+void TFViewMgr::BtnOkClick() {
+  // A name or picture still being typed counts.
+  EditVNameExit();
+  EditBackImageExit();
+  FOk = true;
+  close();
+}
+
+void TFViewMgr::BtnCancelClick() { close(); }
 
 void TFViewMgr::BtnMoveUpClick() { BtnMoveClick(-1); }
 void TFViewMgr::BtnMoveDownClick() { BtnMoveClick(1); }

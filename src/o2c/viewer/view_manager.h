@@ -135,6 +135,8 @@ class TFViewMgr : public QDialog {
   bool EditVNameKeyPress(int key);
   void BtnMoveClick(int step);
   void BtnMoveUpClick();
+  void BtnOkClick();
+  void BtnCancelClick();
   void BtnMoveDownClick();
   // The list's own move of a dragged row (from, to as the model reports
   // it), followed by the working list.
