@@ -39,6 +39,7 @@
 #include "lumbrix/ui/lights_page.h"
 #include "lumbrix/view/graphics_panel.h"
 #include "support/krvn_test.h"
+#include "support/real_window.h"
 
 namespace lumbrix_pages_test {
 
@@ -187,13 +188,7 @@ class LumbrixWindowPages : public krvn::test::KrvnTest {
     page.reset(p);
     p->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(p));
-    bool active = false;
-    for (int attempt = 0; attempt < 5 && !active; ++attempt) {
-      p->raise();
-      p->activateWindow();
-      active = QTest::qWaitForWindowActive(p, 1000);
-    }
-    EXPECT_TRUE(active);
+    EXPECT_TRUE(krvn::test::ShowActive(p));
     return p;
   }
   QString image(const char* name) const {

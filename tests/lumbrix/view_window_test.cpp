@@ -40,6 +40,7 @@
 #include "lumbrix/view/graphics_panel.h"
 #include "lumbrix/view/view_matrix.h"
 #include "support/lumbrix_plugin.h"
+#include "support/real_window.h"
 
 namespace {
 
@@ -191,13 +192,7 @@ class LumbrixViewWindow : public krvn::test::KrvnTest {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     // Without a window manager the server can miss a request to activate
     // while the last test's window goes: ask again, as a user clicks again.
-    bool active = false;
-    for (int attempt = 0; attempt < 5 && !active; ++attempt) {
-      window->raise();
-      window->activateWindow();
-      active = QTest::qWaitForWindowActive(window, 1000);
-    }
-    ASSERT_TRUE(active);
+    ASSERT_TRUE(krvn::test::ShowActive(window));
     view->setFocus();
     QTest::qWait(50);
     kWidth = view->width();
