@@ -81,7 +81,7 @@ TEST_F(XrefLayerStatesTest, RenameMovesEveryKeyedCopyAndForgetDropsThem) {
   EntRecord e = Instance(true);
   SavedView("Plan");
   for (int n = 0; n < 12; ++n) {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "KV-XCLIP%.3d", n);
     if (n != 10) XrefAtrAddText(e, name, "chunk", kAtrLongString);
   }

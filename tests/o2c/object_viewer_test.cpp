@@ -172,7 +172,7 @@ TEST_F(ObjectViewerTest, TheViewBlockLiesAsStoredAndOnlyAWholeBlockIsRead) {
 TEST_F(ObjectViewerTest, AddViewProposesTheFirstFreeNumber) {
   std::vector<std::string> ninetyNine;
   for (int i = 1; i <= 99; ++i) {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "View_%03d", i);
     ninetyNine.push_back(name);
   }

@@ -43,7 +43,7 @@ std::string PreviewFile() {
   const std::string name(kPreviewSceneName);
   const size_t dot = name.rfind('.');
   for (int n = 1; n < 100; ++n) {
-    char number[4];
+    char number[12];
     std::snprintf(number, sizeof number, "%02d", n);
     const std::string file = folder + name.substr(0, dot) + number + name.substr(dot);
     if (!platform::FileExists(file)) return file;
