@@ -11,6 +11,11 @@ endif()
 if(EXISTS "${SRC}/Lumbrix")
   file(COPY "${SRC}/Lumbrix" DESTINATION "${DST}")
 endif()
+# The material library: the program's "Materials" folder, where the default
+# materials (the viewers' ground planes among them) are looked up.
+if(EXISTS "${SRC}/Materials")
+  file(COPY "${SRC}/Materials" DESTINATION "${DST}")
+endif()
 if(NOT EXISTS "${DST}/KRVNWIN.Ini")
   file(COPY "${SRC}/KRVNWIN.Ini" DESTINATION "${DST}")
 endif()

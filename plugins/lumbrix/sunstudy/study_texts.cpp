@@ -18,10 +18,11 @@ QString tip(int n) { return message(n).tip(); }
 MainWindow* mainWindow() { return state().mainWindow; }
 GraphicsPanel* view() { return state().mainWindow ? state().mainWindow->graphicsPanel() : nullptr; }
 
+// The tabs name their pictures "images/..." while the folder on disk is
+// "Images": the names are matched without regard to case.
 QString supportPath(const QString& relative) {
   const PluginConfig* config = state().config;
-  const QString folder = config ? config->pluginDir().canonicalPath() : QString();
-  return folder + QStringLiteral("/Support Files/") + relative;
+  return config ? config->supportFile(relative) : QStringLiteral("/Support Files/") + relative;
 }
 
 QMessageBox::StandardButton warn(const QString& title, const QString& body, QMessageBox::StandardButtons buttons) {

@@ -29,7 +29,8 @@ QString tip(int n);
 
 MainWindow* mainWindow();
 GraphicsPanel* view();
-// The canonical plug-in folder + "/Support Files/" + relative.
+// The canonical plug-in folder + "/Support Files/" + relative, each part of
+// relative matched on disk without regard to case.
 QString supportPath(const QString& relative);
 
 // A warning box with the main window as parent; the button pressed.
