@@ -62,12 +62,14 @@ TEST_F(OutputPictureEntity, OnePolygonOfFourVisibleEdgesWithItsFileAndThePicture
   ASSERT_EQ(stored.size(), 1u);
   const krvn::EntRecord& e = stored[0];
   EXPECT_EQ(e.kind, 14);
-  ASSERT_EQ(e.poly.nverts, 4);
+  const int32_t n = e.poly.nverts;  // read out of the packed record by value
+  ASSERT_EQ(n, 4);
   const double corners[4][3] = {{100.5, -20, 64}, {3100.5, -20, 64}, {3100.5, 1480, 64}, {100.5, 1480, 64}};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_DOUBLE_EQ(e.poly.verts[i].x, corners[i][0]) << i;
-    EXPECT_DOUBLE_EQ(e.poly.verts[i].y, corners[i][1]) << i;
-    EXPECT_DOUBLE_EQ(e.poly.verts[i].z, corners[i][2]) << i;
+    const krvn::point v = e.poly.verts[i];
+    EXPECT_DOUBLE_EQ(v.x, corners[i][0]) << i;
+    EXPECT_DOUBLE_EQ(v.y, corners[i][1]) << i;
+    EXPECT_DOUBLE_EQ(v.z, corners[i][2]) << i;
     EXPECT_EQ(e.poly.edgeflags[i] & 1, 1) << i;
   }
   krvn::AtrRecord a;

@@ -670,14 +670,16 @@ TEST_F(LumbrixWindowInsertPicture, SuperimposingARotatedPerspectiveViewPlacesThe
   ASSERT_EQ(stored.size(), 1u);
   const krvn::EntRecord& e = stored[0];
   EXPECT_EQ(e.kind, 14);
-  ASSERT_EQ(e.poly.nverts, 4);
+  const int32_t n = e.poly.nverts;  // read out of the packed record by value
+  ASSERT_EQ(n, 4);
   const float x = static_cast<float>(field(dlg->xEdit) * k), y = static_cast<float>(field(dlg->yEdit) * k);
   const float w = static_cast<float>(field(dlg->widthEdit) * k), h = static_cast<float>(field(dlg->heightEdit) * k);
   const double corners[4][2] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_NEAR(e.poly.verts[i].x, corners[i][0], 1e-2) << i;
-    EXPECT_NEAR(e.poly.verts[i].y, corners[i][1], 1e-2) << i;
-    EXPECT_EQ(e.poly.verts[i].z, 0) << i;
+    const krvn::point v = e.poly.verts[i];
+    EXPECT_NEAR(v.x, corners[i][0], 1e-2) << i;
+    EXPECT_NEAR(v.y, corners[i][1], 1e-2) << i;
+    EXPECT_EQ(v.z, 0) << i;
   }
   krvn::AtrRecord atr;
   ASSERT_TRUE(krvn::atr_findin(&space, e.atrfirst, "KV_FILE", atr));

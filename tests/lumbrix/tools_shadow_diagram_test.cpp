@@ -386,12 +386,15 @@ TEST_F(ShadowDiagramDialog, SaveWritesOneLinePerEdgeAndTheDescriptionAtTheFarthe
       ASSERT_EQ(e.kind, krvn::kEntText);
       ++texts;
       const krvn::EntText t = e.text;
-      EXPECT_EQ(t.size, 192.0);
+      // Read out of the packed record by value.
+      const double size = t.size;
+      const krvn::point at = t.p1;
+      EXPECT_EQ(size, 192.0);
       EXPECT_EQ(t.font.str(), "Simplex");
       EXPECT_EQ(t.text.str(), "Noon, 21 June");
-      EXPECT_EQ(t.p1.x, 320);
-      EXPECT_EQ(t.p1.y, 320);
-      EXPECT_EQ(t.p1.z, 0);
+      EXPECT_EQ(at.x, 320);
+      EXPECT_EQ(at.y, 320);
+      EXPECT_EQ(at.z, 0);
     }
   }
   EXPECT_EQ(texts, 1);
