@@ -48,6 +48,10 @@ class MainWindow : public QMainWindow {
   void applyEdgeSettings();
   void updateShadowStudyControls();
   void selectInstance(int i);
+  // The instance combo rebuilt for the view's study, and the shadow
+  // slider's range over its instances.
+  void refreshInstanceList();
+  void fillInstanceCombo() { refreshInstanceList(); }
   void fillSavedViewsCombo();
   void retranslate();
 
