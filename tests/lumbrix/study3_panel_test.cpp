@@ -262,16 +262,24 @@ TEST_F(Study3PanelTest, LoadingARecordSetsTheControlsAndTheViewKeepsIt) {
 }
 
 TEST_F(Study3PanelTest, ShortListsEmptyListsAndTheEndsOfTheCalendarReadNothingOutOfRange) {
-  // Before any list, the view's sun stays where it is.
+  // A window made before any list, and the main window's list emptied:
+  // the three events are computed, and the view's sun stays where it is.
   ShadowStudyResultsDlg bare(window);
   EXPECT_EQ(bare.instanceCount(), 0);
-  const LMX::Vector4Df sun = view->sunDirection();
   bare.refreshResults();
   EXPECT_EQ(bare.instancePositions().size(), 3u);
+  {
+    const QSignalBlocker blocker(results->resultsTab()->resultsCombo);
+    results->resultsTab()->resultsCombo->clear();
+  }
+  // A sun placed anew would lie at the new distance.
+  const LMX::Vector4Df sun = view->sunDirection();
+  view->setSunSymbolDistance(1);
   view->updateSunPositionSlot();
   EXPECT_EQ(view->sunDirection().x, sun.x);
   EXPECT_EQ(view->sunDirection().z, sun.z);
-
+  results->refreshResults();
+  EXPECT_EQ(results->instancePositions().size(), 3u);
   // A window holding no instance (as a settings file may store it): the
   // three events alone, computed.
   SunStudySettings s = view->sunStudySettings();
