@@ -23,7 +23,7 @@
 #include "lumbrix/core/plugin_state.h"
 #include "lumbrix/gui/main_window.h"
 #include "lumbrix/view/graphics_panel.h"
-#include "lumbrix_spheres.h"
+#include "lumbrix_sphere_view.h"
 
 #ifndef GL_BGRA
 #define GL_BGRA 0x80E1
@@ -34,35 +34,11 @@ namespace {
 constexpr int kTile = 512;
 constexpr int kPicture = 4096;
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "lumbrix_image_bench";
-  static char* argv[] = {name, nullptr};
-  // Never destroyed: the GL driver's own exit handlers outlive it.
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
-struct Scene {
-  lumbrix::MainWindow* window = nullptr;
-  lumbrix::GraphicsPanel* view = nullptr;
-  size_t triangles = 0;
+struct Scene : lumbrixbench::SphereView {
   bool ok = false;
 
   Scene() {
-    App();
-    window = new lumbrix::MainWindow;
-    lumbrix::state().mainWindow = window;
-    view = window->graphicsPanel();
-    triangles = lumbrixbench::AddSpheres(view->model());
-    window->takeCentralWidget();
-    view->resize(kTile, kTile);
-    view->show();
-    for (int i = 0; i < 200 && !(view->isValid() && view->modelImported()); ++i) {
-      QCoreApplication::processEvents();
-      QThread::msleep(5);
-    }
-    ok = view->isValid() && view->size() == QSize(kTile, kTile);
+    ok = Show(kTile);
   }
 };
 

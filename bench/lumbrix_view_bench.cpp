@@ -24,42 +24,17 @@
 #include "lumbrix/gui/main_window.h"
 #include "lumbrix/view/graphics_panel.h"
 #include "lumbrix/view/view_matrix.h"
-#include "lumbrix_spheres.h"
+#include "lumbrix_sphere_view.h"
 
 namespace {
 
 constexpr int kSize = 512;
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "lumbrix_view_bench";
-  static char* argv[] = {name, nullptr};
-  // Never destroyed: the GL driver's own exit handlers outlive it.
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
-struct Scene {
-  lumbrix::MainWindow* window = nullptr;
-  lumbrix::GraphicsPanel* view = nullptr;
-  size_t triangles = 0;
+struct Scene : lumbrixbench::SphereView {
   bool ok = false;
 
   Scene() {
-    App();
-    window = new lumbrix::MainWindow;
-    lumbrix::state().mainWindow = window;
-    view = window->graphicsPanel();
-    triangles = lumbrixbench::AddSpheres(view->model());
-    // The view alone at the size measured; the window still owns it.
-    window->takeCentralWidget();
-    view->resize(kSize, kSize);
-    view->show();
-    for (int i = 0; i < 200 && !(view->isValid() && view->modelImported()); ++i) {
-      QCoreApplication::processEvents();
-      QThread::msleep(5);
-    }
-    if (!view->isValid() || view->size() != QSize(kSize, kSize)) return;
+    if (!Show(kSize)) return;
     // The spheres must show: the gradient alone has equal red and green.
     const QImage shown = view->grabFramebuffer();
     int model = 0;

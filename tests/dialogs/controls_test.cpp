@@ -29,26 +29,6 @@
 namespace krvn::test {
 namespace {
 
-std::string ShortText(const uint8_t* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
-void ShortSet(uint8_t* out, int32_t max, const std::string& t) {
-  const size_t n = std::min<size_t>(t.size(), static_cast<size_t>(max));
-  out[0] = static_cast<uint8_t>(n);
-  std::memcpy(out + 1, t.data(), n);
-}
-bool TestParseDis(const uint8_t* text, double& value, bool& expression) {
-  std::string t = ShortText(text);
-  return Str2ParserDis(t, value, expression);
-}
-void TestFormatDis(double v, uint8_t* out, int32_t max, bool fixed) { ShortSet(out, max, tostr(v, fixed)); }
-void TestFormatReal(double v, uint8_t* out, int32_t max) { ShortSet(out, max, cvrllst(v)); }
-bool TestParseAng(const uint8_t* text, bool relative, double& value, bool& expression) {
-  std::string t = ShortText(text);
-  return Str2ParserAng(t, relative, value, expression);
-}
-void TestFormatAng(double v, uint8_t* out, int32_t max, bool relative, bool fixed) {
-  ShortSet(out, max, ang2str(v, relative, fixed));
-}
-
 class KVControlsTest : public KrvnTest {
  protected:
   void SetUp() override {

@@ -79,7 +79,9 @@ TEST(DxfEntityStream, OpenRefusesWhatTheWholeReadingRefuses) {
         DxfDrawing whole, deferred;
         const DxfError w = DxfRead(bytes, whole);
         const DxfError d = DxfRead(bytes, deferred, true);
-        if (!w) ASSERT_FALSE(d) << name << " line " << i + 1 << " '" << damage << "': " << d.message;
+        if (!w) {
+          ASSERT_FALSE(d) << name << " line " << i + 1 << " '" << damage << "': " << d.message;
+        }
         if (w && d && *damage) {
           // One damaged line: both name it alike.
           EXPECT_EQ(w.message, d.message) << name << " line " << i + 1 << " '" << damage << "'";

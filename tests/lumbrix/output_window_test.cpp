@@ -49,6 +49,7 @@
 #include "macro/api/api_exports.h"
 #include "styles/fills/fill_attributes.h"
 #include "support/drawing_test.h"
+#include "support/real_window.h"
 
 namespace {
 
@@ -158,13 +159,7 @@ class OutputWindow : public krvn::test::DrawingTest {
     window->resize(kWindowWidth, kWindowHeight);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    bool active = false;
-    for (int attempt = 0; attempt < 5 && !active; ++attempt) {
-      window->raise();
-      window->activateWindow();
-      active = QTest::qWaitForWindowActive(window, 1000);
-    }
-    ASSERT_TRUE(active);
+    ASSERT_TRUE(krvn::test::ShowActive(window));
     QApplication::processEvents();
     W = view->width();
     H = view->height();

@@ -23,6 +23,7 @@
 #include "lumbrix/gui/main_window.h"
 #include "lumbrix/view/graphics_panel.h"
 #include "support/krvn_test.h"
+#include "support/real_window.h"
 
 namespace {
 
@@ -80,13 +81,7 @@ class LayerManager : public krvn::test::KrvnTest {
     // Keys and shortcuts go to the active window; a server without a window
     // manager can miss a request to activate: ask again, as a user clicks
     // again.
-    bool shown = false;
-    for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
-      dialog->raise();
-      dialog->activateWindow();
-      shown = QTest::qWaitForWindowActive(dialog, 1000);
-    }
-    ASSERT_TRUE(shown);
+    ASSERT_TRUE(krvn::test::ShowActive(dialog));
     table = dialog->table;
   }
   void openDefault() {

@@ -25,6 +25,7 @@
 #include "lumbrix/gui/main_window.h"
 #include "lumbrix/view/graphics_panel.h"
 #include "support/krvn_test.h"
+#include "support/real_window.h"
 
 namespace {
 
@@ -157,13 +158,7 @@ TEST_F(LumbrixWindowOglDebug, PrintAndCtrlPOpenThePrintPreview) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
   // Without a window manager the server can miss a request to activate:
   // ask again, as a user clicks again. The shortcut needs the active window.
-  bool active = false;
-  for (int attempt = 0; attempt < 5 && !active; ++attempt) {
-    dialog->raise();
-    dialog->activateWindow();
-    active = QTest::qWaitForWindowActive(dialog, 1000);
-  }
-  ASSERT_TRUE(active);
+  ASSERT_TRUE(krvn::test::ShowActive(dialog));
   EXPECT_TRUE(previewOpens([&] { QTest::mouseClick(dialog->printButton(), Qt::LeftButton); }));
   QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == dialog, 10000);
   EXPECT_TRUE(previewOpens([&] { QTest::keyClick(dialog, Qt::Key_P, Qt::ControlModifier); }));

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QOpenGLWidget>
+#include <QScreen>
 #include <QSlider>
 #include <QTest>
 #include <QToolBar>
@@ -39,6 +40,7 @@
 #include "lumbrix/view/graphics_panel.h"
 #include "lumbrix/view/view_matrix.h"
 #include "support/lumbrix_plugin.h"
+#include "support/real_window.h"
 
 namespace {
 
@@ -139,6 +141,32 @@ TEST_F(LumbrixWindowLaunch, TheWindowShowsItsMenusToolbarsAndTheBoxOnTheGradient
     EXPECT_TRUE(nearColour(frame.pixel(x, frame.height() - 1), 0, 0, 100)) << x;
 }
 
+// What the user sees is the window on the screen, not a frame rendered on
+// request: a view whose first frame is drawn before its window shows stays
+// black there.
+TEST_F(LumbrixWindowLaunch, TheScreenShowsTheBoxOnTheGradient) {
+  QImage shown;
+  QPoint centre, bottom;
+  LaunchSetup setup;
+  const int32_t code = launch(setup, {[&](QMainWindow* w) {
+                                       auto* view = qobject_cast<QOpenGLWidget*>(w->centralWidget());
+                                       if (!view || !w->screen()) return;
+                                       centre = view->mapTo(w, view->rect().center());
+                                       bottom = view->mapTo(w, QPoint(view->width() / 5, view->height() - 2));
+                                       // The server shows the frame a little after Qt composed it.
+                                       for (int i = 0; i < 100; ++i) {
+                                         QTest::qWait(50);
+                                         shown = w->screen()->grabWindow(w->winId()).toImage();
+                                         if (!shown.isNull() && shown.rect().contains(centre) && reddish(shown.pixel(centre))) break;
+                                       }
+                                     }});
+  EXPECT_EQ(code, 0);
+  ASSERT_FALSE(shown.isNull());
+  ASSERT_TRUE(shown.rect().contains(centre) && shown.rect().contains(bottom));
+  EXPECT_TRUE(reddish(shown.pixel(centre))) << QColor(shown.pixel(centre)).name().toStdString();
+  EXPECT_TRUE(nearColour(shown.pixel(bottom), 0, 0, 100, 12)) << QColor(shown.pixel(bottom)).name().toStdString();
+}
+
 // ---- a window of this program's own around a box ------------------------------------------
 
 class LumbrixViewWindow : public krvn::test::KrvnTest {
@@ -164,13 +192,7 @@ class LumbrixViewWindow : public krvn::test::KrvnTest {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     // Without a window manager the server can miss a request to activate
     // while the last test's window goes: ask again, as a user clicks again.
-    bool active = false;
-    for (int attempt = 0; attempt < 5 && !active; ++attempt) {
-      window->raise();
-      window->activateWindow();
-      active = QTest::qWaitForWindowActive(window, 1000);
-    }
-    ASSERT_TRUE(active);
+    ASSERT_TRUE(krvn::test::ShowActive(window));
     view->setFocus();
     QTest::qWait(50);
     kWidth = view->width();

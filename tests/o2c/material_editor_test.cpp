@@ -129,6 +129,14 @@ TEST_F(MaterialEditorTest, TypedValuesAreClampedAndThePresetsSetOnlyTheirFiveVal
     Select(editor->CBMaterial, "Brick");
     ASSERT_EQ(editor->Current()->Name(), "Brick");
     EXPECT_EQ(editor->OpaEdit->text(), "90");
+    // OK ends and Cancel begins 4 pixels from the middle of the preview.
+    const auto sides = [editor] {
+      const int mid = editor->FrPreview->mapTo(editor, QPoint(editor->FrPreview->width() / 2, 0)).x();
+      return std::pair{mid - editor->OKButton->mapTo(editor, QPoint(editor->OKButton->width(), 0)).x(),
+                       editor->CancelButton->mapTo(editor, QPoint(0, 0)).x() - mid};
+    };
+    for (int i = 0; i < 100 && sides() != std::pair{4, 4}; ++i) QTest::qWait(20);
+    EXPECT_EQ(sides(), (std::pair{4, 4}));
 
     editor->OpaEdit->clear();
     QTest::keyClicks(editor->OpaEdit, "150");

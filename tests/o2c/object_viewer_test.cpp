@@ -94,7 +94,7 @@ class ObjectViewerTest : public test::DrawingTest {
     viewer->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(viewer.get()));
     viewer->activateWindow();
-    QTest::qWaitForWindowActive(viewer.get(), 1000);  // shortcuts serve the active window
+    (void)QTest::qWaitForWindowActive(viewer.get(), 1000);  // shortcuts serve the active window
     viewer->LoadObjectFile(scene, false);
     if (viewer->Player()) viewer->Player()->setFocus();
     return *viewer;

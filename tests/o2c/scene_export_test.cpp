@@ -198,7 +198,16 @@ TEST_F(SceneExportTest, TwoTexturedFacesOfOneMaterialMakeOneAreaWithTheirTexture
 }
 
 TEST_F(SceneExportTest, ALightThatIsOnBecomesALampInMetresFromTheSceneOrigin) {
+  // The origin is the middle of what the layers that are on hold: the far
+  // box on the layer that is off does not move it.
   Store(Box({0, 0, 0}, 1000));
+  Store(Box({8000, 0, 2000}, 500));
+  LyrRecord off = NewLayer();
+  EntRecord far = Box({-90000, -90000, 0}, 100);
+  AddEntity(far, off.addr);
+  off = ReadLayer(off.addr);
+  off.on = 0;
+  lyr_put(off);
   GLLights lights;
   GLShadeSettings shade;
   ReadGLShadeSettings(lights, shade);
@@ -217,6 +226,8 @@ TEST_F(SceneExportTest, ALightThatIsOnBecomesALampInMetresFromTheSceneOrigin) {
     EXPECT_NEAR(s.lamps[0].position[c], (expected[c] - view.centre[c]) * kSceneMetresPerUnit, 1e-4);
     EXPECT_NEAR(s.options.origin[c], view.centre[c] * kSceneMetresPerUnit, 1e-6);
   }
+  const double centre[3] = {4250, 500, 1250};
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(s.options.origin[c], centre[c] * kSceneMetresPerUnit, 1e-6) << c;
   EXPECT_NEAR(s.lamps[0].colour[0], 0.0, 1e-6);
   EXPECT_NEAR(s.lamps[0].colour[1], 128 / 255.0, 1e-6);
   EXPECT_NEAR(s.lamps[0].colour[2], 1.0, 1e-6);
@@ -450,7 +461,7 @@ TEST_F(SceneExportTest, TheLoaderReportsOneMissingFunctionPerLibraryAndAnUnknown
 
   TAcVisu visu;
   TPvDlg pv;
-  EXPECT_EQ(visu.FileName(), ViewerProgramFolder() + "AcVisu.dll");
+  EXPECT_EQ(visu.FileName(), ProgramFolder() + "AcVisu.dll");
   ASSERT_TRUE(visu.Load());
   ASSERT_TRUE(pv.Load());
   EXPECT_TRUE(visu.Complete() && pv.Complete());

@@ -4,6 +4,7 @@
 // writes a file the viewer opens.
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
@@ -18,6 +19,7 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/undo_buffer.h"
+#include "o2c/export/scene_export.h"
 #include "o2c/player/o2c_player.h"
 #include "o2c/player/player_available.h"
 #include "o2c/player/scene_file.h"
@@ -112,6 +114,37 @@ TEST_F(SceneExportOnScreenTest, ExportO2cWritesAFileTheViewerOpens) {
   auto viewer = std::make_unique<TfObjViewer>(nullptr);
   viewer->LoadObjectFile(platform::FromNativePath(file), false);
   EXPECT_TRUE(viewer->ObjectLoaded());
+}
+
+// The export without a dialog names its file by the whole path, however
+// long: cut at 80 characters it would lose its extension here.
+class SceneExportFolderTest : public RealWindowTest {};
+
+TEST_F(SceneExportFolderTest, TheDxfFolderExportKeepsTheWholePath) {
+  const std::string title = "A drawing whose name runs on well past eighty characters, as names of drawings do";
+  ASSERT_NE(newDrawing(title + ".kvd"), nullptr);
+  ASSERT_EQ(DwgFileTitle(), title);
+  EntRecord box;
+  ent_init(box, kEntBox);
+  EntBox b{};
+  b.corners[1] = point{1500, 0, 0};
+  b.corners[2] = point{0, 1500, 0};
+  b.corners[3] = point{0, 0, 1500};
+  box.box = b;
+  LyrRecord layer;
+  lyr_fetchcurr(layer);
+  ASSERT_TRUE(ent_add2lyr(box, StateRec.props, layer.addr));
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(nativePath("Exports of scenes"))));
+  SetPathFolder(path("Exports of scenes\\"), PATH_DXF, true);
+  std::string file;
+  TViewVazez v(false);
+  ASSERT_TRUE(v.ExportToDxfFolder(file));
+  EXPECT_EQ(file, GetPathFolder(PATH_DXF, false) + title + ".o2c");
+  EXPECT_GT(file.size(), 80u);
+  Scene s;
+  std::string error;
+  ASSERT_TRUE(ReadSceneFile(platform::ToNativePath(file), s, error)) << error;
+  EXPECT_FALSE(s.objects.empty());
 }
 
 }  // namespace

@@ -232,8 +232,9 @@ TEST_F(StyleSampleTest, WallDoorAndWindowSamplesHaveTheirSizes) {
   ASSERT_TRUE(Sample(*window, "window.o2c"));
   EXPECT_GT(Polygons(Read("window.o2c")), 6u);
   EXPECT_EQ(LmLiveHandles(), 0);
-  if (TStyleListObject* lists = SpaceStyleLists(&space))
+  if (TStyleListObject* lists = SpaceStyleLists(&space)) {
     EXPECT_LT(lists->Doors().IndexOf(kPreviewStyleName), 0) << "no style list learns of it";
+  }
 }
 
 TEST_F(StyleSampleTest, ADoorStyleOfZeroWidthStillMakesItsObject) {

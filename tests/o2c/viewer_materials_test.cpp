@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtGui/QAction>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
@@ -67,6 +68,8 @@ TEST(ViewerMaterialNames, ColourStepsHundredthsAndPaletteCells) {
   EXPECT_EQ(TfObjViewer::FormatHundredths(0), "0.00");
   EXPECT_EQ(TfObjViewer::FormatHundredths(40), "0.40");
   EXPECT_EQ(TfObjViewer::FormatHundredths(100), "1.00");
+  EXPECT_EQ(TfObjViewer::FormatRGBFractions(0x996633), "0.2,0.4,0.6") << "red first, always with full stops";
+  EXPECT_EQ(TfObjViewer::FormatRGBFractions(0x0000FF), "1,0,0");
   EXPECT_EQ(TfObjViewer::FormatHundredths(5), "0.05");
   EXPECT_EQ(TfObjViewer::PaletteIndex(14, 16), 255);
   EXPECT_EQ(TfObjViewer::PaletteIndex(0, 0), 1);
@@ -79,6 +82,28 @@ TEST(ViewerMaterialNames, ColourStepsHundredthsAndPaletteCells) {
 }
 
 // ---- on a viewer ----------------------------------------------------------------------------
+
+// Sharp is asked for its strength: the answer sets it.
+class ViewerFilterFileTest : public test::KrvnTest {};
+
+TEST_F(ViewerFilterFileTest, SharpSharpensByTheAnswerGiven) {
+  QImage soft(64, 64, QImage::Format_RGB888);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) soft.setPixel(x, y, x < 32 ? qRgb(90, 90, 90) : qRgb(160, 160, 160));
+  ASSERT_TRUE(soft.save(QString::fromStdString(nativePath("soft.png"))));
+  QImage out[2];
+  const int answers[2] = {1, 9};
+  for (int i = 0; i < 2; ++i) {
+    const std::string folder = nativePath("sharp" + std::to_string(answers[i]));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    const std::string file = FilterImageFile(nativePath("soft.png"), "Sharp", answers[i], "", 0, folder);
+    ASSERT_FALSE(file.empty()) << answers[i];
+    EXPECT_NE(file.find("soft" + msg_get(7066) + ".png"), std::string::npos) << file;
+    out[i] = QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(out[i].size(), soft.size());
+  }
+  EXPECT_NE(out[0], out[1]) << "a stronger answer gives another picture";
+}
 
 class ViewerMaterialsOnScreenTest : public test::DrawingTest {
  protected:

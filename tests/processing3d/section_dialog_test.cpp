@@ -115,7 +115,9 @@ TEST_F(SectionDialogTest, TheRecordsComeBackAsTheyWentInAndEachPanelShowsItsOwnC
   const auto* b = reinterpret_cast<const uint8_t*>(&p);
   const size_t lineType = offsetof(SectnParms, FoldLineType);
   for (size_t i = 0; i < sizeof p; ++i)
-    if (i != lineType) EXPECT_EQ(+a[i], +b[i]) << "byte " << i;
+    if (i != lineType) {
+      EXPECT_EQ(+a[i], +b[i]) << "byte " << i;
+    }
   // The test drawing holds no line types: a name that is none gives 0.
   EXPECT_EQ(+q.FoldLineType, 0);
   EXPECT_EQ(std::memcmp(&g, &h, sizeof h), 0);

@@ -33,7 +33,9 @@ TEST(SupportSettingsTextTest, RealsTakeTheTextFormOfTheirTool) {
   for (const Case& c : cases) {
     const std::string t = RealToText(c.v, c.form);
     EXPECT_EQ(t, c.text);
-    if (c.form == RealText::Scientific23) EXPECT_EQ(t.size(), 23u);
+    if (c.form == RealText::Scientific23) {
+      EXPECT_EQ(t.size(), 23u);
+    }
     double back = 0;
     EXPECT_TRUE(TextToReal(t, back)) << t;
     EXPECT_NEAR(back, c.v, 1e-8 * (1 + std::abs(c.v))) << t;

@@ -386,8 +386,12 @@ TEST_F(TessPolygonsTest, AFaceAskedToBeSplitComesBackAsTrianglesCoveringIt) {
         EXPECT_GT(t.NewellNormal().z * n.z, 0) << c.what;
       }
     }
-    if (c.fan) EXPECT_EQ(r.calls.size(), c.pts.size() - 2) << c.what;
-    if (c.area > 0) EXPECT_NEAR(area, c.area, 1e-9) << c.what;
+    if (c.fan) {
+      EXPECT_EQ(r.calls.size(), c.pts.size() - 2) << c.what;
+    }
+    if (c.area > 0) {
+      EXPECT_NEAR(area, c.area, 1e-9) << c.what;
+    }
   }
 }
 

@@ -101,6 +101,17 @@ std::string RealWindowTest::drawingFile(const std::string& fileName) const {
   return nativePath("Drawings/" + fileName);
 }
 
+bool ShowActive(QWidget* w) {
+  if (!w->isVisible()) w->show();
+  if (!QTest::qWaitForWindowExposed(w)) return false;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    w->raise();
+    w->activateWindow();
+    if (QTest::qWaitForWindowActive(w, 1000)) return true;
+  }
+  return false;
+}
+
 void EnsureApplication() {
   if (QApplication::instance()) return;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

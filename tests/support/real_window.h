@@ -34,6 +34,10 @@ void EnsureApplication();
 // Runs fn with the next modal dialog once it shows (from inside its event
 // loop).
 void WhenModalShows(std::function<void(QWidget*)> fn);
+// Shows w and makes it the active window (keys and shortcuts go there).
+// Without a window manager the server can miss a request to activate while
+// the last test's window goes: it is asked again, as a user clicks again.
+bool ShowActive(QWidget* w);
 
 class RealWindowTest : public KrvnTest {
  protected:

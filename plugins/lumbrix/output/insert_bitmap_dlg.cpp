@@ -190,7 +190,10 @@ double InsertBitmapDlg::viewRatio() const {
 
 void InsertBitmapDlg::refreshPreviewSlot() {
   GraphicsPanel* view = outputView();
-  if (!view) return;
+  // A view first drawn before its window shows keeps a context the window
+  // never composes, and stays black on screen: the dialog made at start-up
+  // takes its first picture when it is opened.
+  if (!view || !view->isVisible()) return;
   view->update();
   const QImage frame = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
   preview->setPixmap(QPixmap::fromImage(frame.scaled(preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));

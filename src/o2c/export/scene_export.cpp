@@ -336,13 +336,19 @@ bool TViewVazez::Export(const std::string& file, const std::vector<EntRecord>* e
   TKVAddrSpace* space = ActiveAddrSpace();
   if (!space) return false;
   Start();
-  StartViewRecord view;
-  GetStartView(view);
-  for (int i = 0; i < 3; ++i) origin[i] = view.centre[i] * kSceneMetresPerUnit;
   if (!librariesReady_) {
     Finish();
     return false;
   }
+  const bool listGiven = entities != nullptr;
+  // The scene origin is the start view's centre: the middle of the extents
+  // of the entities on the layers that are on. The walk over those layers
+  // measures them from the records it reads anyway (a second walk of the
+  // drawing would cost as much as the tessellation); a selection or a list
+  // of entities leaves them to the start view.
+  bool measured = false;
+  point measuredMin, measuredMax;
+  ext_empty(measuredMin, measuredMax);
   TViewVazez* previous = g_active;
   g_active = this;
   PipeCtx c;
@@ -408,11 +414,34 @@ bool TViewVazez::Export(const std::string& file, const std::vector<EntRecord>* e
       int32_t guard = 0;
       for (ent_first(at, m); !cancelled && guard++ < kChainWalkLimit && ent_get(e, at, true);) {
         ent_next(at, e, m);
+        point lo, hi;
+        if (ent_extent_measure(e, lo, hi, 1, false)) {
+          if (!measured) {
+            measuredMin = lo;
+            measuredMax = hi;
+            measured = true;
+          } else {
+            pnt_min(lo, measuredMin);
+            pnt_max(hi, measuredMax);
+          }
+        }
         if (ent_ispspace(e, false)) continue;
         ExportEntity(e, modelMatrix_, c);
       }
     }
   }
+  double centre[3] = {0, 0, 0};
+  if (listGiven || usedSelection_) {
+    StartViewRecord view;
+    GetStartView(view);
+    for (int i = 0; i < 3; ++i) centre[i] = view.centre[i];
+  } else if (measured && std::isfinite(measuredMin.x + measuredMin.y + measuredMin.z + measuredMax.x +
+                                       measuredMax.y + measuredMax.z)) {
+    centre[0] = (measuredMin.x + measuredMax.x) / 2;
+    centre[1] = (measuredMin.y + measuredMax.y) / 2;
+    centre[2] = (measuredMin.z + measuredMax.z) / 2;
+  }
+  for (int i = 0; i < 3; ++i) origin[i] = centre[i] * kSceneMetresPerUnit;
   EmitAreas(*areas_, false);
   if (!instances_.empty()) {
     CollectLights(space, modelMatrix_);
@@ -512,7 +541,6 @@ void TViewVazez::ChooseArea(const EntRecord& e) {
   lgl_addr key;
   setnil(key);
   uint64_t space = e.space;
-  MaterialRec m = MatZero();
   int kind = 0;  // 1 by entity, 2 by colour, 3 by layer
   const int16_t number = e.material;
   if (settings.materialByEntity && number != 0) {
@@ -534,6 +562,7 @@ void TViewVazez::ChooseArea(const EntRecord& e) {
     list.current = a;
     return;
   }
+  MaterialRec m = MatZero();
   TKVAddrSpace* own = AddrSpaceFromId(e.space);
   auto byLayer = [&]() {
     LyrRecord l;
@@ -596,23 +625,34 @@ void TViewVazez::AddPolygon(PipeCtx&, const EntRecord& poly, const mat4* transfo
     src[i] = p;
   }
   int32_t n = 0;
+  // Far above the limit the square root cannot decide otherwise: it is
+  // taken only near it, so that the test stays the distance's own.
+  constexpr double kSurelyApart = kCloseVertex * kCloseVertex * (1 + 1e-6);
   for (int32_t i = 0; i < n0; ++i) {
     const point& a = src[i];
-    const point& b = src[(i + 1) % n0];
+    const point& b = src[i + 1 < n0 ? i + 1 : 0];
     const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
-    if (std::sqrt(dx * dx + dy * dy + dz * dz) <= kCloseVertex) continue;
+    const double d2 = dx * dx + dy * dy + dz * dz;
+    if (d2 <= kSurelyApart && std::sqrt(d2) <= kCloseVertex) continue;
     kept[n++] = a;
   }
   if (n < 3) return;
-  mat4 T;
-  if (transform)
-    T = *transform;
-  else
-    setident(T);
-  const bool reverse = Mirrors(T) && !settings.oldPolygonNormals;
+  // The faces of one entity come under one matrix: what it does is found
+  // once for it.
+  if (!transform) {
+    faceIdentity_ = true;
+    faceMirrors_ = false;
+  } else if (!faceMatrixKnown_ || std::memcmp(transform->m, faceMatrix_.m, sizeof faceMatrix_.m) != 0) {
+    faceMatrix_ = *transform;
+    faceMatrixKnown_ = true;
+    faceIdentity_ = mat_isident(faceMatrix_);
+    faceMirrors_ = Mirrors(faceMatrix_);
+  }
+  const bool identity = !transform || faceIdentity_;
+  const bool reverse = (transform ? faceMirrors_ : false) && !settings.oldPolygonNormals;
   for (int32_t i = 0; i < n; ++i) {
-    point q;
-    pnt_xform(kept[i], q, T);
+    point q = kept[i];
+    if (!identity) pnt_xform(kept[i], q, faceMatrix_);
     v[reverse ? n - 1 - i : i] = q;
   }
   const auto metres = [](const point& q) {
@@ -846,9 +886,9 @@ void TViewVazez::EmitArea(TAreaObj& a, const TLightObj* light) {
       acVisu_.lmAreaObjAddQuad(area, 0, &pts[0], &pts[1], &pts[2], &pts[3], hard * 15, &a.material, texture);
       count += 1;
     } else {
-      ScenePoint* line = pts;
-      int32_t counts = static_cast<int32_t>(n);
-      const LmPolygon pol{1, &line, &counts};
+      POLYLINEARRAY_TYP line = {pts};
+      POLYPOINTARRAY_TYP counts = {static_cast<int32_t>(n)};
+      const LmPolygon pol{1, line, counts};
       acVisu_.lmAreaObjAddPol(area, 0, &pol, -1, &a.material, texture);
       count += static_cast<int32_t>(std::lround(static_cast<double>(n) * 0.7));
     }

@@ -181,6 +181,9 @@ class TViewVazez {
   bool ExportPreview(const std::string& file, EntRecord entity, const MaterialRec& material);
   // The export to a save dialog's file (3DS with threeDs).
   bool ExportWithDialog(bool threeDs);
+  // The export without a dialog: the drawing's title with ".o2c" in the
+  // DXF folder, the whole path however long. The file's path in file.
+  bool ExportToDxfFolder(std::string& file);
   // The scene of the drawing in the swap folder, shown when open is set;
   // true when the file exists afterwards.
   bool ViewExport(const std::vector<EntRecord>* entities, bool open, bool quick, bool viewerOption);
@@ -226,6 +229,8 @@ class TViewVazez {
 
   // Corner buffers of the polygon callback, kept between faces (a thread's
   // own buffers in this shared library cost a lookup per face).
+  mat4 faceMatrix_{};
+  bool faceMatrixKnown_ = false, faceIdentity_ = true, faceMirrors_ = false;
   std::vector<point> faceIn_ = std::vector<point>(kPolyMaxVerts), faceKept_ = std::vector<point>(kPolyMaxVerts),
                      faceTurned_ = std::vector<point>(kPolyMaxVerts), faceUV_ = std::vector<point>(kPolyMaxVerts);
   std::vector<ScenePoint> faceMetres_ = std::vector<ScenePoint>(kPolyMaxVerts);

@@ -94,6 +94,15 @@ bool TViewVazez::ExportWithDialog(bool threeDs) {
   return Export(file);
 }
 
+bool TViewVazez::ExportToDxfFolder(std::string& file) {
+  file.clear();
+  if (!ActiveAddrSpace()) return false;
+  // Cut to a fixed width the name could lose its folder's end or its
+  // extension: it is kept whole.
+  file = GetPathFolder(PATH_DXF, true) + DwgFileTitle() + ".o2c";
+  return Export(file);
+}
+
 // ---- the entries of the menus ------------------------------------------------------------------
 
 void ObjectViewerCommand(bool quick, const std::vector<EntRecord>* entities) {

@@ -50,6 +50,9 @@ struct Store {
   std::map<uint32_t, TextureData> textures;
   std::vector<SpareArrays> spares;
   size_t spareBytes = 0;
+  // The area the polygons went to last: they come area by area.
+  uint32_t lastArea = 0;
+  AreaData* lastAreaData = nullptr;
   uint32_t NewHandle() {
     if (next == 0) next = 1;  // a wrapped counter never hands out "none"
     return next++;
@@ -80,8 +83,13 @@ Store& TheStore() {
 }
 
 AreaData* AreaOf(uint32_t area) {
-  auto it = TheStore().areas.find(area);
-  return it == TheStore().areas.end() ? nullptr : &it->second;
+  Store& s = TheStore();
+  if (area != 0 && area == s.lastArea) return s.lastAreaData;
+  auto it = s.areas.find(area);
+  if (it == s.areas.end()) return nullptr;
+  s.lastArea = area;
+  s.lastAreaData = &it->second;
+  return s.lastAreaData;
 }
 
 bool SameMaterial(const SceneMaterial& m, const SceneMaterialBlock& block, const char* texture) {
@@ -175,6 +183,10 @@ int32_t lmEndAreaObj(uint32_t area, uint32_t* object, uint8_t* report) {
   if (object) *object = 0;
   if (it == TheStore().areas.end()) return 0;
   LmObjectData data = std::move(it->second.object);
+  if (TheStore().lastArea == area) {
+    TheStore().lastArea = 0;
+    TheStore().lastAreaData = nullptr;
+  }
   TheStore().areas.erase(it);
   const int32_t stored = static_cast<int32_t>(data.polygons.size());
   if (report) std::memcpy(report + 28, &stored, sizeof stored);
@@ -431,7 +443,7 @@ std::string Formatted(int32_t message, const std::string& first, const std::stri
 // ---- the loader ------------------------------------------------------------------------
 
 TDllCase::TDllCase(const std::string& fileName) {
-  fileName_ = fileName.find_first_of("\\/") != std::string::npos ? fileName : ViewerProgramFolder() + fileName;
+  fileName_ = fileName.find_first_of("\\/") != std::string::npos ? fileName : ProgramFolder() + fileName;
 }
 
 TDllCase::~TDllCase() { Unload(); }

@@ -32,6 +32,8 @@ inline constexpr const char* kSceneWriterLibrary = "aco2c.dll";
 // The polygon of more than four corners as the object builder takes it:
 // one outline, given as a one-element array of point arrays and one of
 // corner counts.
+using POLYLINEARRAY_TYP = ScenePoint* [1];  // the outline's point array
+using POLYPOINTARRAY_TYP = int32_t[1];      // its corner count
 struct LmPolygon {
   int32_t lines = 1;
   ScenePoint** points = nullptr;

@@ -47,10 +47,10 @@ int32_t AsStepColour(int32_t colour, int32_t by) {
 
 class AsListDelegate : public QStyledItemDelegate {
  public:
-  AsListDelegate(const MatObjectList* list, QObject* parent) : QStyledItemDelegate(parent), list_(list) {}
+  AsListDelegate(const TFo2cAssign* owner, QObject* parent) : QStyledItemDelegate(parent), owner_(owner) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     painter->save();
-    DrawMaterialItem(*list_, *painter, index.row(), (option.state & QStyle::State_Selected) != 0, option.rect);
+    owner_->LBMaterialDrawItem(*painter, index.row(), (option.state & QStyle::State_Selected) != 0, option.rect);
     painter->restore();
   }
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -60,7 +60,7 @@ class AsListDelegate : public QStyledItemDelegate {
   }
 
  private:
-  const MatObjectList* list_;
+  const TFo2cAssign* owner_;
 };
 
 // The per-colour table of the active drawing (all zero when it has none).
@@ -84,17 +84,6 @@ class AssignColourGrid : public QWidget {
   // The colour of a cell: column c and row r from 0.
   static int32_t CellColour(int32_t c, int32_t r) { return (c + kAsGridColumns * r + 1) % 256; }
   int32_t CellSize() const { return std::max(1, width() / kAsGridColumns); }
-  QRect CellRect(int32_t colour) const {
-    const int32_t i = colour - 1;
-    const int32_t s = CellSize();
-    return QRect((i % kAsGridColumns) * s, (i / kAsGridColumns) * s, s, s);
-  }
-  int32_t ColourAt(QPoint p) const {
-    const int32_t s = CellSize();
-    const int32_t c = p.x() / s, r = p.y() / s;
-    if (p.x() < 0 || p.y() < 0 || c >= kAsGridColumns || r >= kAsGridRows) return 0;
-    return CellColour(c, r);
-  }
   QSize sizeHint() const override { return QSize(kAsGridColumns * 12, kAsGridRows * 12); }
 
  protected:
@@ -102,33 +91,22 @@ class AssignColourGrid : public QWidget {
     QPainter p(this);
     for (int32_t r = 0; r < kAsGridRows; ++r)
       for (int32_t c = 0; c < kAsGridColumns; ++c) {
-        const int32_t colour = CellColour(c, r);
-        if (colour == 0) continue;
-        const QRect cell = CellRect(colour);
-        p.fillRect(cell, platform::ToQColor(ClrDisplayRGB(colour)));
-        p.setPen(Qt::darkGray);
-        p.drawLine(cell.topLeft(), cell.topRight());
-        p.drawLine(cell.topLeft(), cell.bottomLeft());
-        p.setPen(Qt::white);
-        p.drawLine(cell.bottomLeft(), cell.bottomRight());
-        p.drawLine(cell.topRight(), cell.bottomRight());
+        const int32_t s = CellSize();
+        owner_->KVColorGridDrawCell(p, c, r, QRect(c * s, r * s, s, s));
       }
-    const int32_t edited = owner_->EditedColour();
-    if (edited >= 1 && edited <= 255) {
-      p.setRenderHint(QPainter::Antialiasing);
-      p.setPen(platform::ToQColor(PaletteContrastColor(edited)));
-      p.drawEllipse(CellRect(edited).adjusted(4, 4, -4, -4));
-    }
   }
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() != Qt::LeftButton || !isEnabled()) return;
-    if (const int32_t c = ColourAt(e->position().toPoint())) owner_->EditColour(c);
+    const QPoint at = e->position().toPoint();
+    const int32_t s = CellSize();
+    if (at.x() >= 0 && at.y() >= 0) owner_->KVColorGridSelectCell(at.x() / s, at.y() / s);
     update();
   }
   void mouseMoveEvent(QMouseEvent* e) override {
-    if (!(e->buttons() & Qt::LeftButton) || !isEnabled()) return;
-    const int32_t c = ColourAt(e->position().toPoint());
-    if (c != 0 && c != owner_->EditedColour()) owner_->EditColour(c);
+    if (!isEnabled()) return;
+    const QPoint at = e->position().toPoint();
+    const int32_t s = CellSize();
+    if (at.x() >= 0 && at.y() >= 0) owner_->KVColorGridMouseMove((e->buttons() & Qt::LeftButton) != 0, at.x() / s, at.y() / s);
   }
   void mouseReleaseEvent(QMouseEvent*) override { update(); }
 
@@ -172,7 +150,7 @@ TFo2cAssign::TFo2cAssign(QWidget* parent) : TConfirmCancelDialog(parent) {
 
   LBMaterial = new QListWidget(MaterialsBox);
   LBMaterial->setObjectName("LBMaterial");
-  LBMaterial->setItemDelegate(new AsListDelegate(&list_, LBMaterial));
+  LBMaterial->setItemDelegate(new AsListDelegate(this, LBMaterial));
   BtnEdit = button(MaterialsBox, "BtnEdit", AsM(kMsgAssignEditButton));
   BtnNew = button(MaterialsBox, "BtnNew", AsM(kMsgMatNewButton));
   BtnLoad = button(MaterialsBox, "BtnLoad", AsM(kMsgMatLoadButton));
@@ -316,6 +294,41 @@ void TFo2cAssign::EditColour(int32_t colour) {
   BtnColor->setText(AsQ(PaletteColorNameStr(colour)));
   if (colour < static_cast<int32_t>(slots_.size())) SelectMaterial(slots_[static_cast<size_t>(colour)]);
   if (!(QApplication::mouseButtons() & Qt::LeftButton)) KVColorGrid->update();
+}
+
+void TFo2cAssign::LBMaterialDrawItem(QPainter& canvas, int32_t index, bool selected, const QRect& rect) const {
+  DrawMaterialItem(list_, canvas, index, selected, rect);
+}
+
+void TFo2cAssign::KVColorGridDrawCell(QPainter& p, int32_t column, int32_t row, const QRect& cell) const {
+  const int32_t colour = AssignColourGrid::CellColour(column, row);
+  if (colour == 0) return;  // the one cell past colour 255
+  p.fillRect(cell, platform::ToQColor(ClrDisplayRGB(colour)));
+  // A sunken edge.
+  p.setPen(Qt::darkGray);
+  p.drawLine(cell.topLeft(), cell.topRight());
+  p.drawLine(cell.topLeft(), cell.bottomLeft());
+  p.setPen(Qt::white);
+  p.drawLine(cell.bottomLeft(), cell.bottomRight());
+  p.drawLine(cell.topRight(), cell.bottomRight());
+  if (colour == colour_) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(platform::ToQColor(PaletteContrastColor(colour)));
+    p.drawEllipse(cell.adjusted(4, 4, -4, -4));
+    p.restore();
+  }
+}
+
+void TFo2cAssign::KVColorGridSelectCell(int32_t column, int32_t row) {
+  if (column < 0 || row < 0 || column >= kAsGridColumns || row >= kAsGridRows) return;
+  EditColour(AssignColourGrid::CellColour(column, row));
+}
+
+void TFo2cAssign::KVColorGridMouseMove(bool leftHeld, int32_t column, int32_t row) {
+  if (!leftHeld || column < 0 || row < 0 || column >= kAsGridColumns || row >= kAsGridRows) return;
+  const int32_t colour = AssignColourGrid::CellColour(column, row);
+  if (colour != 0 && colour != colour_) EditColour(colour);
 }
 
 void TFo2cAssign::BtnColorPrevClick() { EditColour(AsStepColour(colour_, -1)); }

@@ -17,6 +17,8 @@
 
 class QGroupBox;
 class QLabel;
+class QPainter;
+class QRect;
 class QListWidget;
 class QPushButton;
 
@@ -50,6 +52,13 @@ class TFo2cAssign : public TConfirmCancelDialog {
   // ---- handlers, as the controls call them ----
   void LBMaterialClick();
   void LBLayerChange();
+  void LBMaterialDrawItem(QPainter& canvas, int32_t index, bool selected, const QRect& rect) const;
+  // The grid's cells by column and row from 0 (the last row's last cell is
+  // no colour).
+  void KVColorGridDrawCell(QPainter& canvas, int32_t column, int32_t row, const QRect& cell) const;
+  void KVColorGridSelectCell(int32_t column, int32_t row);
+  // Moving with the left button held edits the colour under the mouse.
+  void KVColorGridMouseMove(bool leftHeld, int32_t column, int32_t row);
   void EditColour(int32_t colour);
   void BtnColorPrevClick();
   void BtnColorNextClick();

@@ -4,7 +4,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QRegularExpressionValidator>
+#include <QtGui/QValidator>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -20,6 +20,7 @@
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QVBoxLayout>
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 
@@ -119,10 +120,10 @@ std::string EdIconFolder() { return GetPathFolderDef(PATH_BMP, "Support Files\\T
 
 class EdMaterialItemDelegate : public QStyledItemDelegate {
  public:
-  EdMaterialItemDelegate(const MatObjectList* const* list, QObject* parent) : QStyledItemDelegate(parent), list_(list) {}
+  EdMaterialItemDelegate(const TFo2cParams* owner, QObject* parent) : QStyledItemDelegate(parent), owner_(owner) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     painter->save();
-    DrawMaterialItem(**list_, *painter, index.row(), (option.state & QStyle::State_Selected) != 0, option.rect);
+    owner_->CBMaterialDrawItem(*painter, index.row(), (option.state & QStyle::State_Selected) != 0, option.rect);
     painter->restore();
   }
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -132,7 +133,37 @@ class EdMaterialItemDelegate : public QStyledItemDelegate {
   }
 
  private:
-  const MatObjectList* const* list_;
+  const TFo2cParams* owner_;
+};
+
+// Lets through only what a key handler would: a pasted text is held to the
+// same characters as typed ones.
+class EdKeyValidator : public QValidator {
+ public:
+  EdKeyValidator(bool (*accepts)(QChar), QObject* parent) : QValidator(parent), accepts_(accepts) {}
+  State validate(QString& input, int& /*pos*/) const override {
+    for (const QChar c : input)
+      if (!accepts_(c)) return Invalid;
+    return Acceptable;
+  }
+
+ private:
+  bool (*accepts_)(QChar);
+};
+
+// The row under the preview whose two buttons the editor places itself.
+class EdButtonRow : public QWidget {
+ public:
+  EdButtonRow(std::function<void()> placed, QWidget* parent) : QWidget(parent), placed_(std::move(placed)) {}
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    placed_();
+  }
+
+ private:
+  std::function<void()> placed_;
 };
 
 void EdSetPanelColour(QPushButton* panel, int32_t colour) {
@@ -359,7 +390,7 @@ void TFo2cParams::Build() {
   CBMaterial = new QComboBox(PMultiEdit);
   CBMaterial->setObjectName("CBMaterial");
   CBMaterial->setMaxVisibleItems(24);
-  CBMaterial->setItemDelegate(new EdMaterialItemDelegate(&items_, CBMaterial));
+  CBMaterial->setItemDelegate(new EdMaterialItemDelegate(this, CBMaterial));
   EditMatNameMulti = new QLineEdit(PMultiEdit);
   EditMatNameMulti->setObjectName("EditMatNameMulti");
   EditMatNameMulti->setMaxLength(255);
@@ -428,7 +459,7 @@ void TFo2cParams::Build() {
   static const char* const kBarNames[6] = {"AmbientBar", "DiffuseBar", "SpecularBar",
                                            "OpacityBar", "RefractiveBar", "HiliteBar"};
   static const char* const kEditNames[6] = {"AmbEdit", "DifEdit", "SpcEdit", "OpaEdit", "RefEdit", "HiliteEdit"};
-  auto* digits = new QRegularExpressionValidator(QRegularExpression("[0-9]*"), this);
+  auto* digits = new EdKeyValidator(&TFo2cParams::IntegerTestKeyPress, this);
   for (int i = 0; i < 6; ++i) {
     Bars[i] = new QSlider(Qt::Horizontal, this);
     Bars[i]->setObjectName(kBarNames[i]);
@@ -442,9 +473,19 @@ void TFo2cParams::Build() {
     Edits[i]->setMaxLength(3);
     Edits[i]->setValidator(digits);
     Edits[i]->setFixedWidth(40);
-    connect(Bars[i], &QSlider::valueChanged, this, [this, i] { BarChange(i); });
-    connect(Edits[i], &QLineEdit::textChanged, this, [this, i] { EditChange(i); });
   }
+  connect(AmbientBar, &QSlider::valueChanged, this, [this] { AmbientBarChange(); });
+  connect(DiffuseBar, &QSlider::valueChanged, this, [this] { DiffuseBarChange(); });
+  connect(SpecularBar, &QSlider::valueChanged, this, [this] { SpecularBarChange(); });
+  connect(OpacityBar, &QSlider::valueChanged, this, [this] { OpacityBarChange(); });
+  connect(RefractiveBar, &QSlider::valueChanged, this, [this] { RefractiveBarChange(); });
+  connect(HiliteBar, &QSlider::valueChanged, this, [this] { HiliteBarChange(); });
+  connect(AmbEdit, &QLineEdit::textChanged, this, [this] { AmbEditChange(); });
+  connect(DifEdit, &QLineEdit::textChanged, this, [this] { DifEditChange(); });
+  connect(SpcEdit, &QLineEdit::textChanged, this, [this] { SpcEditChange(); });
+  connect(OpaEdit, &QLineEdit::textChanged, this, [this] { OpaEditChange(); });
+  connect(RefEdit, &QLineEdit::textChanged, this, [this] { RefEditChange(); });
+  connect(HiliteEdit, &QLineEdit::textChanged, this, [this] { HiliteEditChange(); });
   auto row = [this](QGridLayout* into, int r, QLabel* label, int which) {
     if (label) into->addWidget(label, r, 0);
     into->addWidget(Bars[which], r, 1);
@@ -508,7 +549,7 @@ void TFo2cParams::Build() {
     LblTexScale->setObjectName("LblTexScale");
     TexScaleEdit = new QLineEdit(gbTexture);
     TexScaleEdit->setObjectName("TexScaleEdit");
-    TexScaleEdit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9./,]*"), TexScaleEdit));
+    TexScaleEdit->setValidator(new EdKeyValidator(&TFo2cParams::TexScaleEditKeyPress, TexScaleEdit));
     ChkTexMask = check(gbTexture, "ChkTexMask", 3881);
     ChkTexCol = check(gbTexture, "ChkTexCol", 3882);
     ChkTexRefl = check(gbTexture, "ChkTexRefl", 3883);
@@ -545,23 +586,26 @@ void TFo2cParams::Build() {
   FrPreview = new TFro2cPreview(this);
   FrPreview->setObjectName("FrPreview");
   right->addWidget(FrPreview, 1);
-  auto* buttons = new QHBoxLayout();
-  OKButton = button(this, "OKButton", EdM(kMsgMatOk));
-  CancelButton = button(this, "CancelButton", EdM(kMsgMatCancel));
-  buttons->addStretch(1);
-  buttons->addWidget(OKButton);
-  buttons->addSpacing(8);
-  buttons->addWidget(CancelButton);
-  buttons->addStretch(1);
-  right->addLayout(buttons);
+  auto* buttons = new EdButtonRow([this] { FormResize(); }, this);
+  buttons->setObjectName("PButtons");
+  buttonRow_ = buttons;
+  OKButton = button(buttons, "OKButton", EdM(kMsgMatOk));
+  CancelButton = button(buttons, "CancelButton", EdM(kMsgMatCancel));
+  buttons->setMinimumHeight(std::max(OKButton->sizeHint().height(), CancelButton->sizeHint().height()));
+  buttons->setMinimumWidth(OKButton->sizeHint().width() + CancelButton->sizeHint().width() + 16);
+  right->addWidget(buttons);
 
   connect(OKButton, &QPushButton::clicked, this, [this] { ConfirmAction(); });
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(CBMaterial, qOverload<int>(&QComboBox::activated), this, [this] { CBMaterialChange(); });
   connect(DiffuseColorPanel, &QPushButton::clicked, this, [this] { DiffuseColorPanelClick(); });
   connect(ReflectionColorPanel, &QPushButton::clicked, this, [this] { ReflectionColorPanelClick(); });
-  for (QCheckBox* c : {ChkSelfLit, ChkBothFace, ChkSmooth, ChkTexMask, ChkTexCol, ChkTexRefl})
-    connect(c, &QCheckBox::clicked, this, [this, c] { OptionClick(c); });
+  connect(ChkSelfLit, &QCheckBox::clicked, this, [this] { ChkSelfLitClick(); });
+  connect(ChkBothFace, &QCheckBox::clicked, this, [this] { ChkBothFaceClick(); });
+  connect(ChkSmooth, &QCheckBox::clicked, this, [this] { ChkSmoothClick(); });
+  connect(ChkTexMask, &QCheckBox::clicked, this, [this] { ChkTexMaskClick(); });
+  connect(ChkTexCol, &QCheckBox::clicked, this, [this] { ChkTexColClick(); });
+  connect(ChkTexRefl, &QCheckBox::clicked, this, [this] { ChkTexReflClick(); });
   connect(ChkTextures, &QCheckBox::clicked, this, [this] { ChkTexturesClick(true); });
   connect(TexNameEdit, &QLineEdit::textChanged, this, [this] { TexNameEditChange(); });
   connect(BtnBrowseTex, &QPushButton::clicked, this, [this] { BtnBrowseTexClick(); });
@@ -605,6 +649,7 @@ void TFo2cParams::showEvent(QShowEvent* event) {
   previewOn_ = PlayerAvailable;
   ShowEditedMaterial();
   TConfirmCancelDialog::showEvent(event);
+  FormResize();  // the icons change the buttons' sizes
   OKButton->setFocus();
 }
 
@@ -613,9 +658,21 @@ void TFo2cParams::hideEvent(QHideEvent* event) {
   TConfirmCancelDialog::hideEvent(event);
 }
 
+void TFo2cParams::FormResize() {
+  if (!buttonRow_ || !FrPreview || !OKButton || !CancelButton) return;
+  const int32_t dpi = dpi_.ScaledPPI > 0 ? dpi_.ScaledPPI : 96;
+  const int gap = (4 * dpi + 48) / 96;
+  const int mid = buttonRow_->mapFrom(this, FrPreview->mapTo(this, QPoint(FrPreview->width() / 2, 0))).x();
+  const QSize ok = OKButton->sizeHint(), cancel = CancelButton->sizeHint();
+  const int h = buttonRow_->height();
+  OKButton->setGeometry(mid - gap - ok.width(), (h - ok.height()) / 2, ok.width(), ok.height());
+  CancelButton->setGeometry(mid + gap, (h - cancel.height()) / 2, cancel.width(), cancel.height());
+}
+
 bool TFo2cParams::PreviewOwns(QWidget* w) const { return w && FrPreview && (w == FrPreview || FrPreview->isAncestorOf(w)); }
 
 bool TFo2cParams::OwnEvent(QWidget* target, QEvent* event) {
+  if (target == TexScaleEdit && event->type() == QEvent::FocusIn) TexScaleEditEnter();
   if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
     QWidget* under = QApplication::widgetAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
     // A right click on the preview belongs to the preview (its shape list).
@@ -834,6 +891,18 @@ void TFo2cParams::TexNameEditChange() {
 void TFo2cParams::BtnBrowseTexClick() {
   std::string file = EdS(TexNameEdit->text());
   if (img_open_dialog(kMsgMatTextureTitle, PATH_O2C_TEX, file)) TexNameEdit->setText(EdQ(file));
+}
+
+void TFo2cParams::TexScaleEditEnter() { lastScaleText_ = EdS(TexScaleEdit->text()); }
+
+bool TFo2cParams::IntegerTestKeyPress(QChar key) { return key >= QChar('0') && key <= QChar('9'); }
+
+bool TFo2cParams::TexScaleEditKeyPress(QChar key) {
+  return IntegerTestKeyPress(key) || key == QChar('.') || key == QChar('/') || key == QChar(',');
+}
+
+void TFo2cParams::CBMaterialDrawItem(QPainter& canvas, int32_t index, bool selected, const QRect& rect) const {
+  DrawMaterialItem(*items_, canvas, index, selected, rect);
 }
 
 void TFo2cParams::TexScaleEditExit() {

@@ -16,6 +16,7 @@
 #include "o2c/materials/material_record.h"
 #include "shell/form_dpi.h"
 
+class QChar;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -117,15 +118,44 @@ class TFo2cParams : public TConfirmCancelDialog {
 
   // ---- handlers, as the controls call them ----
   void CBMaterialChange();
+  // One row of the combo's drop-down list (the delegate paints through it).
+  void CBMaterialDrawItem(QPainter& canvas, int32_t index, bool selected, const QRect& rect) const;
+  // The six bars and edits share one handler each, by the row of the value
+  // (ambient, diffuse, specular, opacity, refraction, highlight).
   void BarChange(int32_t which);
   void EditChange(int32_t which);
+  void AmbientBarChange() { BarChange(0); }
+  void DiffuseBarChange() { BarChange(1); }
+  void SpecularBarChange() { BarChange(2); }
+  void OpacityBarChange() { BarChange(3); }
+  void RefractiveBarChange() { BarChange(4); }
+  void HiliteBarChange() { BarChange(5); }
+  void AmbEditChange() { EditChange(0); }
+  void DifEditChange() { EditChange(1); }
+  void SpcEditChange() { EditChange(2); }
+  void OpaEditChange() { EditChange(3); }
+  void RefEditChange() { EditChange(4); }
+  void HiliteEditChange() { EditChange(5); }
+  // The characters the number edits and the texture-scale edit let
+  // through as typed (backspace never reaches them as a character).
+  static bool IntegerTestKeyPress(QChar key);
+  static bool TexScaleEditKeyPress(QChar key);
   void ColourPanelClick(bool diffuse);
   void DiffuseColorPanelClick() { ColourPanelClick(true); }
   void ReflectionColorPanelClick() { ColourPanelClick(false); }
   void OptionClick(QCheckBox* box);
+  void ChkSelfLitClick() { OptionClick(ChkSelfLit); }
+  void ChkBothFaceClick() { OptionClick(ChkBothFace); }
+  void ChkSmoothClick() { OptionClick(ChkSmooth); }
+  void ChkTexMaskClick() { OptionClick(ChkTexMask); }
+  void ChkTexColClick() { OptionClick(ChkTexCol); }
+  void ChkTexReflClick() { OptionClick(ChkTexRefl); }
   void ChkTexturesClick(bool mark);
   void TexNameEditChange();
   void BtnBrowseTexClick();
+  // The text the texture-scale edit had when it took the focus: an
+  // unreadable entry goes back to it.
+  void TexScaleEditEnter();
   void TexScaleEditExit();
   void Preset(int32_t which);
   void BtnMatMattClick() { Preset(0); }
@@ -141,6 +171,8 @@ class TFo2cParams : public TConfirmCancelDialog {
   void BtnMaterialPurgeClick(bool unused);
   void BtnUnloadClick();
   void BtnReloadClick();
+  // OK ends and Cancel begins 4 pixels (at 96 dpi) from the preview's middle.
+  void FormResize();
 
   QComboBox* CBMaterial = nullptr;
   QWidget *PMultiEdit = nullptr, *PSingleEdit = nullptr;
@@ -182,6 +214,7 @@ class TFo2cParams : public TConfirmCancelDialog {
   MatObjectList own_;
   MatObjectList* items_ = &own_;
   TMatObject* current_ = nullptr;
+  QWidget* buttonRow_ = nullptr;
   bool single_ = false;
   bool previewOn_ = false;
   bool filling_ = false;

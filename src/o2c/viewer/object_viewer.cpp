@@ -133,10 +133,10 @@ constexpr ButtonRow kButtons[] = {
     {"TBFileEdit", "BtnEditUndo", "std_undo", 6884, 0},
     {"TBFileEdit", "BtnEditRedo", "std_redo", 6870, 0},
     {"TBFileEdit", "BtnEditReset", "glyphrevert", 6871, 0},
-    {"TBMaterialPages", "TBItemMo", "Isometric", 6892, 0},
-    {"TBMaterialPages", "TBItemM", "raytrace", 6891, 0},
-    {"TBMaterialPages", "TBItemTx", "glyphmaterial", 6893, 0},
-    {"TBMaterialPages", "TBItemCP", "matbyclr", 6890, 0},
+    {"TBToolbarMatTex", "TBItemMo", "Isometric", 6892, 0},
+    {"TBToolbarMatTex", "TBItemM", "raytrace", 6891, 0},
+    {"TBToolbarMatTex", "TBItemTx", "glyphmaterial", 6893, 0},
+    {"TBToolbarMatTex", "TBItemCP", "matbyclr", 6890, 0},
     {"TBInformation", "BtnInformation", "Information", 4533, 0},
     {"TBViewStatsZoom", "BtnConeAngle", "_Blank", 5384, 0},
     {"TBViewStatsPan", "TBItem1", "_Blank", 5383, 0},
@@ -419,7 +419,7 @@ void TfObjViewer::BuildMenus() {
 
   // The material list's popup: its filters and texture commands.
   auto* matPopup = new QMenu(this);
-  matPopup->setObjectName("pmMatPopup");
+  matPopup->setObjectName("PopupMenuMatNameEdit");
   QMenu* matFilters = matPopup->addMenu(QString());
   matFilters->setObjectName("pmMatFilters");
   for (const char* g : {"Artistic", "Color", "Detail", "Distort", "Lighting", "Painting", "Retro", "Text", "Special"}) {
@@ -492,7 +492,7 @@ void TfObjViewer::BuildBars() {
   for (const char* n : {"TBViewStatsRot", "TBViewStatsPan", "TBViewStatsZoom"}) NewToolBar(n, Qt::BottomToolBarArea);
 
   for (const ButtonRow& r : kButtons) {
-    if (std::string(r.bar) == "TBMaterialPages") continue;
+    if (std::string(r.bar) == "TBToolbarMatTex") continue;
     auto* bar = findChild<QToolBar*>(QString::fromLatin1(r.bar));
     NewButton(bar, r.name, r.state == 1 || r.state == 2);
   }

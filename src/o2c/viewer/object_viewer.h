@@ -309,6 +309,8 @@ class TfObjViewer : public QMainWindow {
   static uint32_t PickScreenColour();
   static bool FolderBrowse(const std::string& title, const std::string& prompt, std::string& folder);
   static std::string FormatHundredths(int32_t value);
+  // A colour as the material files store it: red, green and blue / 255.
+  static std::string FormatRGBFractions(uint32_t colour);
   void PageButtonClick(const char* name);
   void LBTexNamesClick(const std::string& file);
   void LBIniNamesClick(const std::string& file);
@@ -480,6 +482,10 @@ class TfObjViewer : public QMainWindow {
   bool FViewingSaved = false;
   uint32_t FOrigBackColor = 0;
   std::string FOrigBackPicture;
+  // The last Save Image settings.
+  int32_t FImgWidth = 0, FImgHeight = 0, FImgQuality = 1;
+  double FImgRatio = 1.0;
+  bool FImgRaytrace = false;
   std::string FObjectFile;
   // Full screen: what leaving it gives back.
   bool FFullScreen = false;

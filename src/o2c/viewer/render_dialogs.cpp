@@ -134,12 +134,8 @@ Tfo2cRenderImage::Tfo2cRenderImage(QWidget* owner) : QDialog(owner) {
   grid->addWidget(BtnOK, 4, 0);
   grid->addWidget(BtnCancel, 4, 1);
   connect(editWidth, &QLineEdit::editingFinished, this, [this] { editXYExit(); });
-  connect(BtnOK, &QPushButton::clicked, this, [this] {
-    editXYExit();
-    ResultFlag = true;
-    accept();
-  });
-  connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
+  connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
   RestoreDialogPlacement(this, dpi_, "fObjViewer", 0, true);
   setWindowTitle(Msg(kMsgRenderCaption));
   SetText(lblWidth, kMsgWidth);
@@ -155,6 +151,14 @@ Tfo2cRenderImage::~Tfo2cRenderImage() = default;
 
 int32_t Tfo2cRenderImage::QualityIndex() const { return CheckedIndex(quality); }
 void Tfo2cRenderImage::SetQualityIndex(int32_t index) { quality[std::clamp(index, 0, 2)]->setChecked(true); }
+
+void Tfo2cRenderImage::BtnOKClick() {
+  editXYExit();
+  ResultFlag = true;
+  accept();
+}
+
+void Tfo2cRenderImage::BtnCancelClick() { reject(); }
 
 void Tfo2cRenderImage::editXYExit() {
   double ratio = 0, h = 0, w = 0;
@@ -218,7 +222,7 @@ TFBatchRender::TFBatchRender(QWidget* owner, TFViewMgr& views)
   ChkRayTrace->setObjectName("ChkRayTrace");
   ComboFiletype = new QComboBox(this);
   ComboFiletype->setObjectName("ComboFiletype");
-  FillImageFormatCombo(ComboFiletype, 0);
+  FillImageTypeCombo(ComboFiletype, 0);
   ComboBatchName = new QComboBox(this);
   ComboBatchName->setObjectName("ComboBatchName");
   ChkLBRender = new QListWidget(this);
@@ -259,11 +263,8 @@ TFBatchRender::TFBatchRender(QWidget* owner, TFViewMgr& views)
   SetText(LblOutputFormat, kMsgOutputType);
   RGBmpQuality->setTitle(Msg(kMsgQuality));
   SetText(ChkRayTrace, kMsgRayTrace);
-  auto markAll = [this](Qt::CheckState state) {
-    for (int i = 0; i < ChkLBRender->count(); ++i) ChkLBRender->item(i)->setCheckState(state);
-  };
-  connect(BtnSelectAll, &QPushButton::clicked, this, [markAll] { markAll(Qt::Checked); });
-  connect(BtnClearAll, &QPushButton::clicked, this, [markAll] { markAll(Qt::Unchecked); });
+  connect(BtnSelectAll, &QPushButton::clicked, this, [this] { BtnSelectAllClick(); });
+  connect(BtnClearAll, &QPushButton::clicked, this, [this] { BtnClearAllClick(); });
   connect(BtnAddUpdateBatchName, &QPushButton::clicked, this, [this] { BtnAddUpdateBatchNameClick(); });
   connect(BtnDeleteBatchName, &QPushButton::clicked, this, [this] { BtnDeleteBatchNameClick(); });
   connect(ComboBatchName, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) { ComboBatchNameChange(); });
@@ -341,7 +342,7 @@ void TFBatchRender::RenderBatch(TO2CPlayer& player, QMenu* schemes) {
   DpiSetAwareness(awareness);
   if (!chosen) return;
   if (!folder.empty() && folder.back() != '\\') folder += '\\';
-  const std::string extension = ImageFormatExtension(ComboFiletype);
+  const std::string extension = ImageTypeExtension(ComboFiletype);
   std::vector<std::pair<std::string, std::string>> targets;  // view name, file
   for (int i = 0; i < ChkLBRender->count(); ++i) {
     if (ChkLBRender->item(i)->checkState() != Qt::Checked) continue;
@@ -364,10 +365,18 @@ void TFBatchRender::RenderBatch(TO2CPlayer& player, QMenu* schemes) {
       continue;
     }
     if (SameTextIgnoringCase(extension, ".bmp")) continue;
-    if (!ConvertRasterFile(bitmap, file, true, 0, 0, false) && platform::FileExists(bitmap))
+    if (!ConvertImageFile(bitmap, file, true, 0, 0, false) && platform::FileExists(bitmap))
       platform::DeleteFile(bitmap);
   }
   QCoreApplication::processEvents();
+}
+
+void TFBatchRender::BtnSelectAllClick() {
+  for (int i = 0; i < ChkLBRender->count(); ++i) ChkLBRender->item(i)->setCheckState(Qt::Checked);
+}
+
+void TFBatchRender::BtnClearAllClick() {
+  for (int i = 0; i < ChkLBRender->count(); ++i) ChkLBRender->item(i)->setCheckState(Qt::Unchecked);
 }
 
 void TFBatchRender::BtnAddUpdateBatchNameClick() {

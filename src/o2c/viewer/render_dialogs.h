@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/raster_images.h"
 #include "shell/form_dpi.h"
 
 class QCheckBox;
@@ -24,6 +25,15 @@ class QPushButton;
 class QRadioButton;
 
 namespace krvn {
+
+// The viewer's image dialogs call the file dialogs' image routines by these
+// names: one routine each, kept where the file dialogs keep it.
+inline bool ConvertImageFile(const std::string& source, const std::string& target, bool deleteSource, int32_t width,
+                             int32_t height, bool keepAspect) {
+  return ConvertRasterFile(source, target, deleteSource, width, height, keepAspect);
+}
+inline void FillImageTypeCombo(QComboBox* combo, int32_t kind) { FillImageFormatCombo(combo, kind); }
+inline std::string ImageTypeExtension(const QComboBox* combo) { return ImageFormatExtension(combo); }
 
 class TFViewMgr;
 class TO2CPlayer;
@@ -48,6 +58,9 @@ class Tfo2cRenderImage : public QDialog {
   void SetQualityIndex(int32_t index);
   // Leaving the width: clamps it and makes the height follow the ratio.
   void editXYExit();
+  // OK takes the typed size, sets the result flag and closes; Cancel closes.
+  void BtnOKClick();
+  void BtnCancelClick();
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -79,6 +92,9 @@ class TFBatchRender : public QDialog {
   QListWidget* ChkLBRender;
   QPushButton *BtnOk, *BtnCancel, *BtnSelectAll, *BtnClearAll, *BtnAddUpdateBatchName, *BtnDeleteBatchName;
 
+  // Mark or clear every view of the list.
+  void BtnSelectAllClick();
+  void BtnClearAllClick();
   void BtnAddUpdateBatchNameClick();
   void BtnDeleteBatchNameClick();
   void ComboBatchNameChange();

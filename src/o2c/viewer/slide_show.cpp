@@ -33,6 +33,7 @@
 #include "dialogs/raster_images.h"
 #include "o2c/player/o2c_player.h"
 #include "o2c/viewer/object_viewer.h"
+#include "o2c/viewer/render_dialogs.h"
 #include "o2c/viewer/view_manager.h"
 #include "o2c/viewer/viewer_settings.h"
 #include "platform/dialogs.h"
@@ -76,17 +77,9 @@ std::string Safe(std::string s) {
 }
 
 // Up to 15 significant digits with "." whatever the locale.
-std::string Real(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.15g", v);
-  return buf;
-}
+std::string Real(double v) { return ViewerRealText(v); }
 
-std::string Fixed2(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  return buf;
-}
+std::string Fixed2(double v) { return ViewerFixedText(v, 2); }
 
 std::string Label(int n) { return Safe(kLabels[n - 9]); }
 
@@ -124,7 +117,7 @@ void SetSlideShowTexts(TFSlideShow& d) {
   d.LblImgHt->setText("H: ");
   d.LblOutputFormat->setText("Output type: ");
   d.LblDelay->setText("Slide Delay (Sec.): ");
-  FillImageFormatCombo(d.ComboFiletype, 1);
+  FillImageTypeCombo(d.ComboFiletype, 1);
   d.ChkResizeAll->setText("Uniform slide proportions");
   d.GrpImageResize->setTitle("Slide Proportions");
   d.RBSameWidth->setText("Uniform width");
@@ -248,7 +241,7 @@ TFSlideShow::TFSlideShow(TfObjViewer* viewer) : QDialog(viewer), viewer_(viewer)
   SetSlideShowTexts(*this);
   ComboFiletype->setCurrentIndex(1);  // JPG
   connect(BtnGenerateHTML, &QPushButton::clicked, this, [this] { BtnGenerateHTMLClick(); });
-  connect(BtnClose, &QPushButton::clicked, this, &QDialog::close);
+  connect(BtnClose, &QPushButton::clicked, this, [this] { BtnCloseClick(); });
   connect(CSBImageAdd, &QToolButton::clicked, this, [this] { CSBImageAddClick(); });
   connect(CSBImageRemove, &QToolButton::clicked, this, [this] { CSBImageRemoveClick(); });
   connect(CSBImageUp, &QToolButton::clicked, this, [this] { CSBImageMoveUpClick(); });
@@ -316,6 +309,8 @@ void TFSlideShow::AddSlide(const std::string& file) {
   VLEditor->setItem(row, 0, new QTableWidgetItem(platform::Cp1252ToQString(file)));
   VLEditor->setItem(row, 1, new QTableWidgetItem(platform::Cp1252ToQString(stem)));
 }
+
+void TFSlideShow::BtnCloseClick() { close(); }
 
 void TFSlideShow::CSBImageAddClick() {
   const QStringList filters = ViewerImageFilters();
@@ -562,7 +557,7 @@ bool TFSlideShow::PublishHtml(const std::string& pageFile, bool open) {
     }
   }
   if (wantImages) {
-    const std::string ext = ImageFormatExtension(ComboFiletype);
+    const std::string ext = ImageTypeExtension(ComboFiletype);
     const bool resize = ChkResizeAll->isChecked();
     int32_t w = SizeOf(EImgWd, 640), h = SizeOf(EImgHt, 480);
     if (RBSameWidth->isChecked()) h = 0;
@@ -580,8 +575,8 @@ bool TFSlideShow::PublishHtml(const std::string& pageFile, bool open) {
       const std::string label = VLEditor->item(r, 1) ? Text(VLEditor->item(r, 1)->text()) : std::string();
       const std::string name = SlideStem(source) + ext;
       const std::string target = filesFolder + name;
-      if (resize) ConvertRasterFile(source, target, false, w, h, keep);
-      else ConvertRasterFile(source, target, false, 0, 0, true);
+      if (resize) ConvertImageFile(source, target, false, w, h, keep);
+      else ConvertImageFile(source, target, false, 0, 0, true);
       p.Line("<OPTION VALUE=\"" + filesName + "\\" + name + "\">" + Safe(label) + "</OPTION>");
     }
     p.Close("</SELECT>");

@@ -35,6 +35,7 @@ class TFSlideShow : public QDialog {
   void BtnGenerateHTMLClick();
   // Writes the page and its folder; false when there was nothing to write.
   bool PublishHtml(const std::string& page, bool open = true);
+  void BtnCloseClick();
   void CSBImageAddClick();
   void AddSlide(const std::string& file);
   void CSBImageRemoveClick();

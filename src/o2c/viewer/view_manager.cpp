@@ -72,11 +72,7 @@ float RealOf(const std::string& text, float def) {
 }
 
 // Up to 15 significant digits, always with ".".
-std::string General(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.15g", v);
-  return buf;
-}
+std::string General(double v) { return ViewerRealText(v); }
 
 // Three reals of one key, split at blanks; a part that is missing or no
 // number gives 0.
@@ -130,7 +126,7 @@ void SetViewFlags(SavedViewRec& v, int32_t flags) {
 std::string StoredPicturePath(const std::string& path) {
   std::string p = path;
   std::replace(p.begin(), p.end(), '/', '\\');
-  const std::string folder = ViewerProgramFolder();
+  const std::string folder = ProgramFolder();
   if (StartsWithIgnoringCase(p, folder)) p.erase(0, folder.size());
   return p;
 }
@@ -145,7 +141,7 @@ std::string PictureFromStored(const std::string& stored) {
   // names a file.
   if (p[0] == '\\' && platform::FileExists(p)) return p;
   if (p[0] == '\\') p.erase(0, 1);
-  return ViewerProgramFolder() + p;
+  return ProgramFolder() + p;
 }
 
 std::string ViewFileNamePart(const std::string& name) {
@@ -267,31 +263,17 @@ TFViewMgr::TFViewMgr(QWidget* owner) : QDialog(owner), FDpi(std::make_unique<For
   connect(LBViewName, &QListWidget::currentRowChanged, this, [this](int) { LBViewNameClick(); });
   connect(EditVName, &QLineEdit::editingFinished, this, [this] { EditVNameExit(); });
   connect(BtnDelete, &QPushButton::clicked, this, [this] { BtnDeleteClick(); });
-  connect(BtnMoveUp, &QPushButton::clicked, this, [this] { BtnMoveClick(-1); });
-  connect(BtnMoveDown, &QPushButton::clicked, this, [this] { BtnMoveClick(1); });
+  connect(BtnMoveUp, &QPushButton::clicked, this, [this] { BtnMoveUpClick(); });
+  connect(BtnMoveDown, &QPushButton::clicked, this, [this] { BtnMoveDownClick(); });
   connect(CBSchemes->lineEdit(), &QLineEdit::editingFinished, this, [this] { CBSchemesExit(); });
   connect(CBSchemes, qOverload<int>(&QComboBox::activated), this, [this](int) { CBSchemesExit(); });
   connect(CSBBackImage, &QToolButton::clicked, this, [this] { CSBBackImageClick(); });
   connect(EditBackImage, &QLineEdit::editingFinished, this, [this] { EditBackImageExit(); });
   connect(CSBBackColor, &QToolButton::clicked, this, [this] { CSBBackColorClick(); });
-  connect(BtnOk, &QPushButton::clicked, this, [this] {
-    // A name or picture still being typed counts.
-    EditVNameExit();
-    EditBackImageExit();
-    FOk = true;
-    close();
-  });
-  connect(BtnCancel, &QPushButton::clicked, this, [this] { close(); });
+  connect(BtnOk, &QPushButton::clicked, this, [this] { BtnOkClick(); });
+  connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
   connect(LBViewName->model(), &QAbstractItemModel::rowsMoved, this,
-          [this](const QModelIndex&, int from, int, const QModelIndex&, int to) {
-            // The list moved its item; the working list follows.
-            if (from < 0 || from >= static_cast<int>(FWork.size())) return;
-            const int target = to > from ? to - 1 : to;
-            const SavedViewRec moved = FWork[static_cast<size_t>(from)];
-            FWork.erase(FWork.begin() + from);
-            FWork.insert(FWork.begin() + std::clamp(target, 0, static_cast<int>(FWork.size())), moved);
-            FChanged = true;
-          });
+          [this](const QModelIndex&, int from, int, const QModelIndex&, int to) { LBViewNameDragDrop(from, to); });
   RestoreDialogPlacement(this, *FDpi, "fTalvex", 0, true);
 }
 
@@ -330,14 +312,32 @@ void TFViewMgr::closeEvent(QCloseEvent* e) {
 }
 
 bool TFViewMgr::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == EditVName && e->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(e)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      EditVNameExit();
-      return true;
-    }
-  }
+  if (watched == EditVName && e->type() == QEvent::KeyPress && EditVNameKeyPress(static_cast<QKeyEvent*>(e)->key()))
+    return true;
+  if (watched == LBViewName->viewport() && (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove))
+    LBViewNameDragOver(static_cast<QDragMoveEvent*>(e));
   return QDialog::eventFilter(watched, e);
+}
+
+bool TFViewMgr::EditVNameKeyPress(int key) {
+  if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+  EditVNameExit();
+  return true;
+}
+
+void TFViewMgr::LBViewNameDragOver(QDragMoveEvent* e) {
+  // Every place of the list takes a view; below the last item is the last place.
+  e->acceptProposedAction();
+}
+
+void TFViewMgr::LBViewNameDragDrop(int from, int to) {
+  // The list has moved its item already; the working list follows.
+  if (from < 0 || from >= static_cast<int>(FWork.size())) return;
+  const int target = to > from ? to - 1 : to;
+  const SavedViewRec moved = FWork[static_cast<size_t>(from)];
+  FWork.erase(FWork.begin() + from);
+  FWork.insert(FWork.begin() + std::clamp(target, 0, static_cast<int>(FWork.size())), moved);
+  FChanged = true;
 }
 
 // ---- the menu ---------------------------------------------------------------------------------
@@ -706,6 +706,19 @@ void TFViewMgr::BtnMoveClick(int step) {
   const int32_t i = Selected();
   if (i >= 0) MoveView(i, i + step);
 }
+
+void TFViewMgr::BtnOkClick() {
+  // A name or picture still being typed counts.
+  EditVNameExit();
+  EditBackImageExit();
+  FOk = true;
+  close();
+}
+
+void TFViewMgr::BtnCancelClick() { close(); }
+
+void TFViewMgr::BtnMoveUpClick() { BtnMoveClick(-1); }
+void TFViewMgr::BtnMoveDownClick() { BtnMoveClick(1); }
 
 void TFViewMgr::CBSchemesExit() {
   const int32_t i = Selected();

@@ -17,6 +17,7 @@
 
 class QAction;
 class QComboBox;
+class QDragMoveEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -130,7 +131,17 @@ class TFViewMgr : public QDialog {
   void LBViewNameClick();
   void EditVNameExit();
   void BtnDeleteClick();
+  // Enter renames as leaving the edit does; true when the key was taken.
+  bool EditVNameKeyPress(int key);
   void BtnMoveClick(int step);
+  void BtnMoveUpClick();
+  void BtnOkClick();
+  void BtnCancelClick();
+  void BtnMoveDownClick();
+  // The list's own move of a dragged row (from, to as the model reports
+  // it), followed by the working list.
+  void LBViewNameDragDrop(int from, int to);
+  void LBViewNameDragOver(QDragMoveEvent* e);
   void MoveView(int from, int to);
   void CBSchemesExit();
   void CSBBackImageClick();

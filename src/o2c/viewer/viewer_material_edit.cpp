@@ -302,7 +302,7 @@ void TfObjViewer::BuildMaterialWindows(QDockWidget* material, QDockWidget* colou
   {
     QWidget* page = materials->widget();
     auto* layout = new QVBoxLayout(page);
-    auto* pages = Named<QToolBar>(page, "TBMaterialPages");
+    auto* pages = Named<QToolBar>(page, "TBToolbarMatTex");
     layout->addWidget(pages);
     for (const char* n : {"TBItemMo", "TBItemM", "TBItemTx", "TBItemCP"}) {
       QAction* a = NewButton(pages, n, true);
@@ -331,7 +331,7 @@ void TfObjViewer::BuildMaterialWindows(QDockWidget* material, QDockWidget* colou
     };
     list->released = [this](Qt::MouseButton b) { LBAvailMatMouseUp(b); };
     list->renamed = [this] { mEditMatNameClick(); };
-    auto* matMenu = Menu("pmMatPopup");
+    auto* matMenu = Menu("PopupMenuMatNameEdit");
     if (matMenu) {
       constexpr std::pair<const char*, int32_t> kNameItems[] = {
           {"mEditMatName", 6854}, {"mClearMatName", 6852}, {"mSaveMaterial", 6873}};
@@ -342,7 +342,7 @@ void TfObjViewer::BuildMaterialWindows(QDockWidget* material, QDockWidget* colou
       }
     }
     connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
-      if (QMenu* m = Menu("pmMatPopup")) m->popup(list->viewport()->mapToGlobal(at));
+      if (QMenu* m = Menu("PopupMenuMatNameEdit")) m->popup(list->viewport()->mapToGlobal(at));
     });
     layout->addWidget(avail, 1);
     // Material files and textures.
@@ -1131,6 +1131,14 @@ std::string TfObjViewer::FormatHundredths(int32_t value) {
   return s;
 }
 
+std::string TfObjViewer::FormatRGBFractions(uint32_t colour) {
+  // Always with ".": the three fractions are joined by commas and must
+  // split apart again.
+  std::string out;
+  for (int i = 0; i < 3; ++i) out += (i ? "," : "") + ViewerRealText(((colour >> (8 * i)) & 0xFF) / 255.0);
+  return out;
+}
+
 void TfObjViewer::PasteClip(bool noteUndo) {
   if (FCurMat < 0 || FCurMat >= MaterialCount() || !FClipValid) return;
   if (noteUndo) NoteUndo(true);
@@ -1225,23 +1233,13 @@ bool TfObjViewer::SaveMaterialFile(const std::string& file) {
     ini.WriteString(name, "kambient", FormatHundredths(ScrollValue("ScrollAmb")));
     ini.WriteString(name, "kspiegel", FormatHundredths(ScrollValue("ScrollSpec")));
     ini.WriteString(name, "alpha", FormatHundredths(100 - ScrollValue("ScrollAlpha")));
-    // The fractions always with ".", so that the three values split again.
-    auto fractions = [](int32_t c) {
-      std::string out;
-      for (int i = 0; i < 3; ++i) {
-        char t[40];
-        std::snprintf(t, sizeof t, "%.15g", ((static_cast<uint32_t>(c) >> (8 * i)) & 0xFF) / 255.0);
-        out += (i ? "," : "") + std::string(t);
-      }
-      return out;
-    };
     const ViewerMaterialRec m = CurMaterial();
-    ini.WriteString(name, "RGBDiffus", fractions(m.diffuse));
-    ini.WriteString(name, "RGBSpiegel", fractions(m.specular));
+    ini.WriteString(name, "RGBDiffus", FormatRGBFractions(m.diffuse));
+    ini.WriteString(name, "RGBSpiegel", FormatRGBFractions(m.specular));
     ini.WriteInteger(name, "Bits", m.flags);
     std::string texture;
     if (auto* e = Control<QLineEdit>("EditTexName")) texture = platform::QStringToCp1252(e->text());
-    const std::string program = ViewerProgramFolder();
+    const std::string program = ProgramFolder();
     if (!program.empty() && AnsiUpperCase(texture).rfind(program, 0) == 0) texture = texture.substr(program.size());
     ini.WriteString(name, "Testtextur", texture);
   } catch (const EIniFileError&) {

@@ -124,11 +124,7 @@ std::vector<std::string> Words(const std::string& line) {
   if (!cur.empty()) out.push_back(cur);
   return out;
 }
-std::string General(double v) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.15g", v);
-  return text;
-}
+std::string General(double v) { return ViewerRealText(v); }
 
 }  // namespace
 
@@ -600,7 +596,7 @@ void TfObjViewer::ToggleSchemeLock(int32_t item) {
 
 bool TfObjViewer::WriteSchemeFile(const std::string& file) const {
   if (FileNamePart(file).empty()) return false;
-  const std::string programFolder = NativeFolder(ViewerProgramFolder());
+  const std::string programFolder = NativeFolder(ProgramFolder());
   std::string out = "Counts\r\n" + std::to_string(FTexList.size()) + "\r\n" + std::to_string(FMatList.size()) +
                     "\r\nTextures\r\n";
   for (size_t t = 0; t < FTexList.size(); ++t) {
@@ -668,7 +664,7 @@ void TfObjViewer::ReadSchemeFile(const std::string& file) {
   if (materials != static_cast<int64_t>(FMatList.size()) && textures != static_cast<int64_t>(FTexList.size())) return;
   // 4. Textures; lines beyond the object's slots have no target and are skipped.
   if (!next(line) || !SameTextIgnoringCase(line, "Textures")) return;
-  const std::string programFolder = NativeFolder(ViewerProgramFolder());
+  const std::string programFolder = NativeFolder(ProgramFolder());
   const std::string alternate = NativeFolder(GlobalIni().AlternateTexturePath());
   const std::string schemeFolder = NativeFolder(FolderPart(file));
   for (int64_t t = 0; t < textures; ++t) {

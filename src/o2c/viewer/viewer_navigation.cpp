@@ -46,7 +46,7 @@ Steps StepsFor(Qt::KeyboardModifiers mods) {
 }
 
 // Seven significant digits shown with the drawing's decimal places.
-QString FixedText(double v) {
+QString ViewerFixedText(double v) {
   const int places = std::clamp(SavevarDecimalPlaces(), 0, 10);
   char rounded[64];
   std::snprintf(rounded, sizeof rounded, "%.7g", v);
@@ -376,12 +376,12 @@ void TfObjViewer::UpdateViewStats() {
     set(eyeEdits[i], distance(FSavedViewing.eye[i], scene.origin[i]));
     set(focalEdits[i], distance(FSavedViewing.focal[i], scene.origin[i]));
   }
-  set("EditPanX", FixedText(FPlayer->PanX()));
-  set("EditPanY", FixedText(FPlayer->PanY()));
+  set("EditPanX", ViewerFixedText(FPlayer->PanX()));
+  set("EditPanY", ViewerFixedText(FPlayer->PanY()));
   set("EditXRot", angle(FPlayer->Psi() / kDegPerRad));
   set("EditZRot", angle(FPlayer->Phi() / kDegPerRad));
   set("EditConeAngle", angle(2 * FSavedViewing.tanHalf));
-  set("EditZoom", FixedText(FPlayer->Zoom()));
+  set("EditZoom", ViewerFixedText(FPlayer->Zoom()));
   for (auto [name, value] : {std::pair{"TrackXRot", FPlayer->Psi()}, std::pair{"TrackZRot", FPlayer->Phi()}}) {
     if (auto* t = Control<QSlider>(name)) {
       const QSignalBlocker quiet(t);

@@ -118,7 +118,7 @@ void TfObjViewer::RenderSize(int width, int height, int32_t& w, int32_t& h) {
 
 void TfObjViewer::mSaveImageClick() {
   if (!FPlayer) return;
-  const double ratio = static_cast<double>(std::max(1, FPlayer->width())) / std::max(1, FPlayer->height());
+  FImgRatio = static_cast<double>(std::max(1, FPlayer->width())) / std::max(1, FPlayer->height());
   int32_t w = 0, h = 0;
   RenderSize(FPlayer->width(), FPlayer->height(), w, h);
   Tfo2cRenderImage& form = RenderImageForm();
@@ -126,14 +126,19 @@ void TfObjViewer::mSaveImageClick() {
   form.editHeight->setText(QString::number(h));
   form.chkRaytrace->setChecked(false);
   form.SetQualityIndex(1);
-  form.editRatio->setText(QString::number(ratio, 'g', 15));
+  form.editRatio->setText(QString::number(FImgRatio, 'g', 15));
   form.ResultFlag = false;
   form.exec();
   if (!form.ResultFlag) return;
-  const int32_t width = std::max(1, form.editWidth->text().toInt());
-  const int32_t height = std::max(1, form.editHeight->text().toInt());
-  const int32_t quality = form.QualityIndex();
-  const bool raytrace = form.chkRaytrace->isChecked();
+  FImgWidth = std::max(1, form.editWidth->text().toInt());
+  FImgHeight = std::max(1, form.editHeight->text().toInt());
+  FImgQuality = form.QualityIndex();
+  FImgRaytrace = form.chkRaytrace->isChecked();
+  bool ratioRead = false;
+  const double ratio = form.editRatio->text().toDouble(&ratioRead);
+  if (ratioRead && ratio > 0) FImgRatio = ratio;
+  const int32_t width = FImgWidth, height = FImgHeight, quality = FImgQuality;
+  const bool raytrace = FImgRaytrace;
 
   FileDialogQuestion q{FileDialogKind::Save, "jpg", "Save Image", kSaveImageFilter, 1,
                        GetPathFolder(PATH_SHADER, false), std::string()};
@@ -148,7 +153,7 @@ void TfObjViewer::mSaveImageClick() {
     return;
   }
   if (SameTextIgnoringCase(Extension(file), ".bmp")) return;
-  if (!ConvertRasterFile(bitmap, file, true, 0, 0, true)) {
+  if (!ConvertImageFile(bitmap, file, true, 0, 0, true)) {
     // A picture that cannot be converted leaves neither file behind.
     if (platform::FileExists(bitmap)) platform::DeleteFile(bitmap);
     platform::ShowMessageDialog(msg_get(kMsgCannotSave), platform::kMtError, platform::kMbOK);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -94,23 +95,23 @@ TGlobalIni& GlobalIni() {
 
 // ---- paths --------------------------------------------------------------------------------
 
-std::string ViewerProgramFolder() { return TrailingBackslash(ExeFolder(), true); }
+std::string ProgramFolder() { return TrailingBackslash(ExeFolder(), true); }
 
 std::string AbsolutePath(const std::string& path, bool trailingBackslash) {
   std::string p = WithSlashes(path);
-  if (p.empty()) return trailingBackslash ? ViewerProgramFolder() : std::string();
+  if (p.empty()) return trailingBackslash ? ProgramFolder() : std::string();
   p = TrailingBackslash(p, trailingBackslash);
   // A drive, a network path, or (here) a path from the root of the file
   // system is absolute already.
   const bool absolute = (p.size() > 2 && p.compare(1, 2, ":\\") == 0) || p.rfind("\\\\", 0) == 0 ||
                         p.rfind("\\", 0) == 0;
   if (absolute) return p;
-  return ViewerProgramFolder() + p;
+  return ProgramFolder() + p;
 }
 
 std::string RelativePath(const std::string& path, bool trailingBackslash) {
   std::string p = TrailingBackslash(WithSlashes(path), trailingBackslash);
-  const std::string folder = ViewerProgramFolder();
+  const std::string folder = ProgramFolder();
   if (p.size() >= folder.size() && Upper(p.substr(0, folder.size())) == Upper(folder)) p.erase(0, folder.size());
   return p;
 }
@@ -146,6 +147,18 @@ std::string TextFromColor(uint32_t rgb) {
   std::snprintf(buf, sizeof buf, "%d %d %d", static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
                 static_cast<int>((rgb >> 16) & 0xFF));
   return buf;
+}
+
+std::string ViewerRealText(double v) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+  return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("0");
+}
+
+std::string ViewerFixedText(double v, int places) {
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, std::clamp(places, 0, 20));
+  return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("0");
 }
 
 int32_t IntFromText(const std::string& text, int32_t def, int32_t minimum, int32_t maximum) {
@@ -291,7 +304,7 @@ QStringList ViewerImageFilters() {
 std::string ImageFileDialog(const std::string& file) {
   const QStringList filters = ViewerImageFilters();
   std::string start = platform::ToNativePath(file);
-  if (file.empty() || file.find('\\') == std::string::npos) start = platform::ToNativePath(ViewerProgramFolder() + file);
+  if (file.empty() || file.find('\\') == std::string::npos) start = platform::ToNativePath(ProgramFolder() + file);
   const QString chosen = PreviewOpenFileName(nullptr, QString(), QString::fromStdString(start), filters);
   if (chosen.isEmpty()) return file;
   return platform::FromNativePath(chosen.toStdString());

@@ -46,7 +46,7 @@ TGlobalIni& GlobalIni();
 // ---- paths --------------------------------------------------------------------------------
 
 // The program folder in program form with a trailing backslash.
-std::string ViewerProgramFolder();
+std::string ProgramFolder();
 std::string AbsolutePath(const std::string& path, bool trailingBackslash);
 std::string RelativePath(const std::string& path, bool trailingBackslash);
 // "/" to "\" and everything up to a ":\\" removed: a file URL as a path.
@@ -57,6 +57,10 @@ std::string StripScheme(const std::string& text);
 uint32_t ColorFromText(const std::string& text, int32_t defRed, int32_t defGreen, int32_t defBlue);
 std::string TextFromColor(uint32_t rgb);
 int32_t IntFromText(const std::string& text, int32_t def, int32_t minimum, int32_t maximum);
+// Reals for the viewer's files: "%.15g" and a fixed number of places, with
+// "." whatever locale the process runs under (printf would follow it).
+std::string ViewerRealText(double v);
+std::string ViewerFixedText(double v, int places);
 float RealFromText(const std::string& text, float def, float minimum, float maximum);
 // Percentage / 100; 100 gives 0 (opaque is sent as alpha 0).
 float Fraction(int32_t percentage);
