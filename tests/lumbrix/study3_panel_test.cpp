@@ -27,6 +27,7 @@
 #include "lumbrix/sunstudy/misc_tab.h"
 #include "lumbrix/sunstudy/results_dlg.h"
 #include "lumbrix/sunstudy/shadow_study_panel.h"
+#include "lumbrix/ui/ground_plane_page.h"
 #include "sunstudy_widgets.h"
 
 namespace lumbrix::sunstudy_test {
@@ -226,6 +227,10 @@ TEST_F(Study3PanelTest, TheResetLeavesControlsAndViewAgreeingOnTodayTheDefaultPl
   EXPECT_NEAR(now.latitude(), 40.25, 1e-3);
   EXPECT_EQ(now.timeZone(), -6.0f);
   EXPECT_EQ(p->locationText(), "Zoro (CT), USA");
+  // The window's fields show the view's, so that an Apply passes its check.
+  EXPECT_EQ(p->dateAndTimeTab()->startField()->time(), QTime(8, 0));
+  EXPECT_EQ(p->dateAndTimeTab()->endField()->time(), QTime(17, 0));
+  EXPECT_TRUE(p->validateTimeWindow());
   // The field shows the north in use, and an Apply keeps it.
   EXPECT_TRUE(p->miscTab()->hostNorthBox()->isChecked());
   EXPECT_NEAR(p->miscTab()->northField()->text().toDouble() * config->angleFactor(), 0.5, 1e-5);
@@ -287,7 +292,7 @@ TEST_F(Study3PanelTest, ShortListsEmptyListsAndTheEndsOfTheCalendarReadNothingOu
   s.setSunriseToSunset(0);
   s.setStartTime(ClockTime(1, 0, 0));
   s.setEndTime(ClockTime(2, 0, 0));
-  view->setSunStudySettings(s);
+  panel->loadSettings(s);
   panel->updateAllSlot();
   EXPECT_EQ(texts(results->resultsTab()->resultsCombo), strings(sunEvents()));
   EXPECT_EQ(results->instanceCount(), 0);
@@ -380,6 +385,28 @@ TEST_F(Study3PanelTest, TheDialogsPagesAndThePerformanceOption) {
     page.wireframeBox()->setChecked(true);
     EXPECT_EQ(view->wireframeWhileMoving(), 1);
   }
+}
+
+TEST_F(Study3PanelTest, ApplyKeepsTheGroundPlanesEnlargementInItsBounds) {
+  QLineEdit* edit = dialog->groundPlanePage()->enlargementEdit();
+  const struct {
+    const char* typed;
+    const char* shown;
+    float stored;
+  } cases[] = {{"", "0.01", 0.01f}, {"abc", "0.01", 0.01f}, {"1500", "1000", 1000.0f}, {"0.01", "0.01", -1}, {"1000", "1000", -1}};
+  for (const auto& c : cases) {
+    view->setGroundPlaneEnlargement(-1);
+    edit->setText(QString::fromLatin1(c.typed));
+    dialog->applyButton()->click();
+    EXPECT_EQ(edit->text().toStdString(), c.shown) << c.typed;
+    EXPECT_FLOAT_EQ(view->groundPlaneEnlargement(), c.stored) << c.typed;
+  }
+  // The study on shows the ground plane through its page's display box.
+  window->shadowStudyAct->trigger();
+  EXPECT_TRUE(dialog->groundPlanePage()->displayCheckBox()->isChecked());
+  EXPECT_TRUE(view->model().groundPlane()->isVisible());
+  window->shadowStudyAct->trigger();
+  EXPECT_FALSE(view->model().groundPlane()->isVisible());
 }
 
 }  // namespace

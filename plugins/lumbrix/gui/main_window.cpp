@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QListWidget>
@@ -29,6 +30,7 @@
 #include "lumbrix/sunstudy/instance_list.h"
 #include "lumbrix/sunstudy/results_dlg.h"
 #include "lumbrix/sunstudy/shadow_study_panel.h"
+#include "lumbrix/ui/ground_plane_page.h"
 #include "lumbrix/view/graphics_panel.h"
 #include "lumbrix/view/saved_views.h"
 
@@ -663,7 +665,10 @@ QToolButton* MainWindow::rotateButton(int i) const {
   return nullptr;
 }
 
-void MainWindow::followSunStudy(bool) {}
+void MainWindow::followSunStudy(bool on) {
+  // The ground plane shows while the study is on; its page's slot does it.
+  if (settingsDlg) settingsDlg->groundPlanePage()->displayCheckBox()->setChecked(on);
+}
 
 void MainWindow::refreshSunStudyPanel() {
   if (settingsDlg) settingsDlg->shadowStudyPage()->panel()->updateAllSlot();

@@ -7,12 +7,17 @@
 
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "lumbrix/settings_dialog/settings_pages.h"
+#include "lumbrix/ui/background_page.h"
+#include "lumbrix/ui/ground_plane_page.h"
+#include "lumbrix/ui/light_settings_panel.h"
+#include "lumbrix/ui/lights_page.h"
 #include "lumbrix/sunstudy/shadow_study_panel.h"
 #include "lumbrix/sunstudy/study_texts.h"
 #include "lumbrix/view/graphics_panel.h"
@@ -33,9 +38,9 @@ SettingsDlg::SettingsDlg(QWidget* parent) : QDialog(parent) {
   pageList_->setMaximumWidth(128);
 
   shadowStudyPage_ = new ShadowStudySettingsPage(this);
-  lightsPage_ = new EmptySettingsPage(this);
-  backgroundPage_ = new EmptySettingsPage(this);
-  groundPlanePage_ = new EmptySettingsPage(this);
+  lightsPage_ = new LightsPage(this);
+  backgroundPage_ = new BackgroundPage(this);
+  groundPlanePage_ = new GroundPlanePage(this);
   performancePage_ = new PerformancePage(this);
 
   pageStack_ = new QStackedWidget(this);
@@ -104,6 +109,15 @@ void SettingsDlg::applySlot() {
   ShadowStudySettingsPanel* panel = shadowStudyPage_->panel();
   if (!panel->validateTimeWindow()) return;
   panel->applySlot();
+  // A text that is no number counts as 0.
+  QLineEdit* enlargement = groundPlanePage_->enlargementEdit();
+  if (enlargement->text().toFloat() < 0.01f) {
+    enlargement->setText(QString::number(0.01f, 'g', 6));
+    groundPlanePage_->setEnlargementFacSlot();
+  } else if (enlargement->text().toFloat() > 1000.0f) {
+    enlargement->setText(QString::number(1000.0f, 'g', 6));
+    groundPlanePage_->setEnlargementFacSlot();
+  }
 }
 
 void SettingsDlg::okSlot() {
@@ -117,7 +131,7 @@ void SettingsDlg::retranslate() {
   okButton_->setText(study::text(42));
   setWindowTitle(study::text(185));
   shadowStudyPage_->panel()->retranslate();
-  lightsPage_->retranslate();
+  lightsPage_->lightSettingsPanel()->retranslate();
   groundPlanePage_->retranslate();
   backgroundPage_->retranslate();
   performancePage_->retranslate();

@@ -1,6 +1,7 @@
 // The plug-in's settings dialog: a list of five page names beside the page
 // chosen. The pages write into the view as their controls change; Apply
-// and OK check the shadow-study page's time window and run its Apply.
+// and OK check the shadow-study page's time window, run its Apply and keep
+// the ground plane's enlargement within its bounds.
 #pragma once
 
 #include <QDialog>
@@ -13,8 +14,10 @@ class QStackedWidget;
 namespace lumbrix {
 
 class ShadowStudySettingsPage;
+class LightsPage;
+class GroundPlanePage;
+class BackgroundPage;
 class PerformancePage;
-class EmptySettingsPage;
 
 class SettingsDlg : public QDialog {
   Q_OBJECT
@@ -26,6 +29,9 @@ class SettingsDlg : public QDialog {
   void retranslate();
 
   ShadowStudySettingsPage* shadowStudyPage() const { return shadowStudyPage_; }
+  LightsPage* lightsPage() const { return lightsPage_; }
+  GroundPlanePage* groundPlanePage() const { return groundPlanePage_; }
+  BackgroundPage* backgroundPage() const { return backgroundPage_; }
   PerformancePage* performancePage() const { return performancePage_; }
   QListWidget* pageList() const { return pageList_; }
   QStackedWidget* pageStack() const { return pageStack_; }
@@ -40,10 +46,9 @@ class SettingsDlg : public QDialog {
 
  private:
   ShadowStudySettingsPage* shadowStudyPage_ = nullptr;
-  // The lights, ground-plane and background pages.
-  EmptySettingsPage* lightsPage_ = nullptr;
-  EmptySettingsPage* groundPlanePage_ = nullptr;
-  EmptySettingsPage* backgroundPage_ = nullptr;
+  LightsPage* lightsPage_ = nullptr;
+  GroundPlanePage* groundPlanePage_ = nullptr;
+  BackgroundPage* backgroundPage_ = nullptr;
   PerformancePage* performancePage_ = nullptr;
   QListWidget* pageList_ = nullptr;
   QStackedWidget* pageStack_ = nullptr;

@@ -45,6 +45,4 @@ void PerformancePage::retranslate() {
   group_->setTitle(study::text(280));
 }
 
-EmptySettingsPage::EmptySettingsPage(SettingsDlg* parent) : QWidget(parent) {}
-
 }  // namespace lumbrix

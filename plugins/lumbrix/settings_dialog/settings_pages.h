@@ -1,7 +1,5 @@
 // The settings dialog's small pages: the frame of the shadow-study panel,
-// and the drawing option of wireframe while the view moves. The lights,
-// ground-plane and background pages are shown as empty pages until their
-// own windows are part of the plug-in.
+// and the drawing option of wireframe while the view moves.
 #pragma once
 
 #include <QWidget>
@@ -38,13 +36,6 @@ class PerformancePage : public QWidget {
  private:
   QCheckBox* wireframeBox_ = nullptr;
   QGroupBox* group_ = nullptr;
-};
-
-// A page that holds nothing yet; its retranslation does nothing.
-class EmptySettingsPage : public QWidget {
- public:
-  explicit EmptySettingsPage(SettingsDlg* parent);
-  void retranslate() {}
 };
 
 }  // namespace lumbrix

@@ -227,6 +227,12 @@ void ShadowStudySettingsPanel::resetToNow() {
 
   d->sunriseToSunsetButton()->setChecked(true);
   d->sunriseToSunset_userDefinedToggleSlot();
+  // The window's fields show the view's window: left at 0:00 they would
+  // make every Apply fail the window check.
+  if (v) {
+    d->startField()->setTime(qtime(v->sunStudySettings().startTime()));
+    d->endField()->setTime(qtime(v->sunStudySettings().endTime()));
+  }
   MiscTab* m = miscTab_;
   m->drawSunBox()->setChecked(true);
   m->hostNorthBox()->setChecked(true);
