@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRadioButton>
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <cmath>
+#include <fstream>
 
 #include "lumbrix/settings_dialog/settings_dlg.h"
 #include "lumbrix/settings_dialog/settings_pages.h"
@@ -385,6 +387,44 @@ TEST_F(Study3PanelTest, TheDialogsPagesAndThePerformanceOption) {
     page.wireframeBox()->setChecked(true);
     EXPECT_EQ(view->wireframeWhileMoving(), 1);
   }
+}
+
+// The instance texts are read back in the C locale, whatever the system's
+// language says "AM" and "PM" in.
+TEST_F(Study3PanelTest, PositionsFollowTheInstanceTextsUnderAnotherLanguage) {
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  userWindow(1, QTime(8, 0), QTime(16, 0));
+  QLocale::setDefault(before);
+  ASSERT_EQ(results->instanceCount(), 9);
+  SunPositionCalculator calc;
+  SunStudySettings s = view->sunStudySettings();
+  s.setTime(ClockTime(15, 0, 0));
+  calc.setSettings(s);
+  calc.computeSunPosition();
+  EXPECT_NEAR(results->instancePositions()[7].azimuth(), calc.position().azimuth(), 1e-9);
+}
+
+// Without the sun events' texts the list still ends with its three events,
+// and the selection falls on the solar-noon entry.
+TEST_F(Study3PanelTest, AMessageFileWithoutTheSunEventsTexts) {
+  std::ifstream in(nativePath("Lumbrix/NX/Support Files/messages.txt"), std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line) && lines.size() < 100;) lines.push_back(line);
+  in.close();
+  std::ofstream out(nativePath("Lumbrix/NX/Support Files/messages.txt"), std::ios::binary | std::ios::trunc);
+  for (const std::string& l : lines) out << l << '\n';
+  out.close();
+  PluginConfig shortTable(QString::fromStdString(programDirNative()));
+  ASSERT_EQ(shortTable.messageCount(), 100u);
+  state().config = &shortTable;
+  userWindow(1, QTime(11, 0), QTime(13, 0));
+  const QComboBox* c = window->instanceCombo;
+  EXPECT_EQ(texts(c).size(), 6u);
+  EXPECT_EQ(c->currentIndex(), 4);
+  EXPECT_EQ(results->currentInstance(), 4);
+  EXPECT_EQ(results->instancePositions().size(), 6u);
+  state().config = config.get();
 }
 
 TEST_F(Study3PanelTest, ApplyKeepsTheGroundPlanesEnlargementInItsBounds) {

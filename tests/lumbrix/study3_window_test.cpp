@@ -36,6 +36,7 @@
 #include "lumbrix/sunstudy/results_dlg.h"
 #include "lumbrix/sunstudy/shadow_study_panel.h"
 #include "lumbrix/view/graphics_panel.h"
+#include "lumbrix/view/view_matrix.h"
 #include "support/krvn_test.h"
 #include "support/real_window.h"
 
@@ -227,6 +228,20 @@ TEST_F(LumbrixWindowStudy, TheChosenInstanceAimsTheSunAndTheShadowFallsAwayFromI
   EXPECT_LT(brightness(morning.frame, westOfBox), brightness(afternoon.frame, westOfBox) - 100);
   EXPECT_LT(brightness(afternoon.frame, eastOfBox), brightness(morning.frame, eastOfBox) - 100);
   EXPECT_FALSE(view->shadowsOn());
+
+  // The view seen from the sun: turned by its altitude and its azimuth
+  // from the north in use.
+  window->instanceCombo->setCurrentIndex(morning.index);
+  const lumbrix::SunPosition p = results->instancePositions()[static_cast<size_t>(morning.index)];
+  const bool shadows = view->shadowsOn();
+  window->sunsEyeViewAct->trigger();
+  namespace vm = lumbrix::viewmatrix;
+  vm::Matrix m = vm::translation(0, 0, -view->cameraDistance());
+  m = vm::multiply(m, vm::rotation(p.altitude(), 1, 0, 0));
+  m = vm::multiply(m, vm::rotation(p.azimuth() - lumbrix::radToDeg(view->hostNorthAngle()), 0, 1, 0));
+  for (size_t i = 0; i < 16; ++i) EXPECT_NEAR(view->modelViewMatrix()[i], m[i], 1e-6 * (1 + std::fabs(m[i]))) << i;
+  EXPECT_EQ(view->shadowsOn(), shadows);  // off for the sun's own frame only
+  window->topViewAct->trigger();
 
   // The north indicator in green and the low sun in yellow (in the plan's
   // south-west), each only while shown.
