@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
@@ -427,6 +429,30 @@ TEST_F(Study3PanelTest, AMessageFileWithoutTheSunEventsTexts) {
   state().config = config.get();
 }
 
+// After the message file is read again the dialog's buttons, title and
+// pages take the new texts; the page names keep theirs.
+TEST_F(Study3PanelTest, RetranslationSetsTheNewTextsButNotThePageNames) {
+  std::ifstream in(nativePath("Lumbrix/NX/Support Files/messages.txt"), std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  in.close();
+  for (int n : {41, 42, 185, 161, 247, 280, 63}) lines[static_cast<size_t>(n)] = std::to_string(n) + "|New " + std::to_string(n) + "|";
+  std::ofstream out(nativePath("Lumbrix/NX/Support Files/messages.txt"), std::ios::binary | std::ios::trunc);
+  for (const std::string& l : lines) out << l << '\n';
+  out.close();
+  PluginConfig reread(QString::fromStdString(programDirNative()));
+  state().config = &reread;
+  dialog->retranslate();
+  EXPECT_EQ(dialog->applyButton()->text().toStdString(), "New 41");
+  EXPECT_EQ(dialog->okButton()->text().toStdString(), "New 42");
+  EXPECT_EQ(dialog->windowTitle().toStdString(), "New 185");
+  EXPECT_EQ(panel->windowTitle().toStdString(), "New 161");
+  EXPECT_EQ(panel->tabs()->tabText(0).toStdString(), "New 63");
+  EXPECT_EQ(dialog->performancePage()->findChild<QGroupBox*>()->title().toStdString(), "New 280");
+  EXPECT_EQ(dialog->pageList()->item(0)->text(), message(247));
+  state().config = config.get();
+}
+
 TEST_F(Study3PanelTest, ApplyKeepsTheGroundPlanesEnlargementInItsBounds) {
   QLineEdit* edit = dialog->groundPlanePage()->enlargementEdit();
   const struct {
@@ -441,12 +467,15 @@ TEST_F(Study3PanelTest, ApplyKeepsTheGroundPlanesEnlargementInItsBounds) {
     EXPECT_EQ(edit->text().toStdString(), c.shown) << c.typed;
     EXPECT_FLOAT_EQ(view->groundPlaneEnlargement(), c.stored) << c.typed;
   }
-  // The study on shows the ground plane through its page's display box.
+  // The study on shows the ground plane through its page's display box,
+  // and its shadows check the display tab's box.
   window->shadowStudyAct->trigger();
   EXPECT_TRUE(dialog->groundPlanePage()->displayCheckBox()->isChecked());
   EXPECT_TRUE(view->model().groundPlane()->isVisible());
+  EXPECT_TRUE(panel->miscTab()->castShadowsBox()->isChecked());
   window->shadowStudyAct->trigger();
   EXPECT_FALSE(view->model().groundPlane()->isVisible());
+  EXPECT_FALSE(panel->miscTab()->castShadowsBox()->isChecked());
 }
 
 }  // namespace
