@@ -3,7 +3,11 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QSignalBlocker>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
@@ -21,6 +25,12 @@
 #include "lumbrix/core/plugin_config.h"
 #include "lumbrix/core/plugin_state.h"
 #include "lumbrix/output/insert_bitmap_dlg.h"
+#include "lumbrix/settings_dialog/settings_dlg.h"
+#include "lumbrix/settings_dialog/settings_pages.h"
+#include "lumbrix/sunstudy/instance_list.h"
+#include "lumbrix/sunstudy/results_dlg.h"
+#include "lumbrix/sunstudy/shadow_study_panel.h"
+#include "lumbrix/ui/ground_plane_page.h"
 #include "lumbrix/view/graphics_panel.h"
 #include "lumbrix/view/saved_views.h"
 
@@ -236,6 +246,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr) {
   // their reader exists; until then the toolbars take 16 pixels.
   createToolBars();
   createStatusBar();
+  shadowStudyResultsDlg = new ShadowStudyResultsDlg(this);
 
   setCentralWidget(graphicsPanel_);
   graphicsPanel_->update();
@@ -545,10 +556,11 @@ void MainWindow::retranslate() {
 // ---- second stage and the controls that follow the view ------------------------------------
 
 bool MainWindow::initialize() {
-  // The settings dialog, layer manager, insert-picture and shadow diagram
-  // dialogs are made here as they come.
+  // The layer manager and the shadow diagram dialog are made here as they come.
+  settingsDlg = new SettingsDlg(this);
   insertBitmapDlg = new InsertBitmapDlg(this);
   insertBitmapDlg->reset();
+  shadowStudyResultsDlg->syncWithView();
   GraphicsPanel* v = graphicsPanel_;
   fixedDistanceAct->setChecked(v->fixedDistance());
   QAction* projection = v->orthographic() ? orthoAct : perspectiveAct;
@@ -562,10 +574,12 @@ bool MainWindow::initialize() {
 }
 
 bool MainWindow::applyDrawingSettings() {
-  // The drawing's shadow-study settings, the panel's refresh and the
-  // instance list come with the sun study.
+  // The drawing's shadow-study settings come with the per-drawing
+  // settings files.
+  if (settingsDlg) settingsDlg->shadowStudyPage()->panel()->updateAllSlot();
+  refreshInstanceList();
   updateShadowStudyControls();
-  shadowSlider_->setRange(0, 0);
+  shadowSlider_->setRange(0, shadowStudyResultsDlg->instanceCount() - 1);
   graphicsPanel_->update();
   return true;
 }
@@ -612,6 +626,17 @@ void MainWindow::selectInstance(int i) {
     shadowSlider_->setValue(i);
 }
 
+void MainWindow::refreshInstanceList() {
+  const QSignalBlocker comboBlocker(instanceCombo);
+  const QSignalBlocker sliderBlocker(shadowSlider_);
+  SunPositionCalculator calculator;
+  fillStudyInstanceCombo(instanceCombo, graphicsPanel_->sunStudySettings(), calculator);
+  const int k = shadowStudyResultsDlg->instanceCount();
+  shadowSlider_->setRange(0, k - 1);
+  const int i = instanceCombo->currentIndex();
+  shadowSlider_->setValue(i >= 0 && i < k ? i : 0);
+}
+
 void MainWindow::fillSavedViewsCombo() {
   const bool blocked = savedViewsCombo->blockSignals(true);
   for (const SavedView& view : graphicsPanel_->savedViews())
@@ -640,9 +665,14 @@ QToolButton* MainWindow::rotateButton(int i) const {
   return nullptr;
 }
 
-void MainWindow::followSunStudy(bool) {}
+void MainWindow::followSunStudy(bool on) {
+  // The ground plane shows while the study is on; its page's slot does it.
+  if (settingsDlg) settingsDlg->groundPlanePage()->displayCheckBox()->setChecked(on);
+}
 
-void MainWindow::refreshSunStudyPanel() {}
+void MainWindow::refreshSunStudyPanel() {
+  if (settingsDlg) settingsDlg->shadowStudyPage()->panel()->updateAllSlot();
+}
 
 void MainWindow::shadowDiagramLabel(size_t, LMX::Color& colour, LMX::Vector3Df& at, QString& text) const {
   colour = LMX::Color(1, 0, 0, 1);
@@ -659,12 +689,44 @@ void MainWindow::aboutSlot() {
 
 void MainWindow::launchHelpSlot() {}
 
-// The slots below open windows that come with the screenshot, settings,
-// layer, picture, diagram and results windows; until then they do nothing.
-void MainWindow::invokeSettingsDlgSlot() {}
-void MainWindow::shadowStudySettingsSlot() {}
+void MainWindow::invokeSettingsDlgSlot() {
+  if (!settingsDlg) return;
+  settingsDlg->show();
+  settingsDlg->activateWindow();
+}
+
+void MainWindow::shadowStudySettingsSlot() {
+  if (!settingsDlg) return;
+  settingsDlg->pageList()->setCurrentRow(0);
+  settingsDlg->show();
+  settingsDlg->activateWindow();
+}
+
+void MainWindow::shadowStudyResultsDlgSlot() {
+  shadowStudyResultsDlg->show();
+  shadowStudyResultsDlg->activateWindow();
+}
+
+void MainWindow::shadowSliderValChangedSlot(int i) {
+  shadowStudyResultsDlg->setCurrentInstance(i);
+  instanceCombo->setCurrentIndex(i);
+  QCoreApplication::processEvents();
+  graphicsPanel_->update();
+}
+
+void MainWindow::instanceChangedSlot(int i) {
+  shadowStudyResultsDlg->setCurrentInstance(i);
+  // The three sun events after the instances leave the slider where it is.
+  if (i >= 0 && i < shadowStudyResultsDlg->instanceCount()) {
+    const QSignalBlocker blocker(shadowSlider_);
+    shadowSlider_->setValue(i);
+  }
+  graphicsPanel_->update();
+}
+
+// The slots below open windows that come with the screenshot, layer,
+// picture and diagram windows; until then they do nothing.
 void MainWindow::oglDebugSlot() {}
-void MainWindow::shadowStudyResultsDlgSlot() {}
 void MainWindow::invokeLayerManagerDlgSlot() {}
 void MainWindow::invokeShadowDiagramDlgSlot() {}
 void MainWindow::playAnimationSlot() {}
@@ -672,8 +734,6 @@ void MainWindow::stopAnimationSlot() {}
 void MainWindow::pauseAnimationSlot(bool) {}
 void MainWindow::animationSpeedToggledSlot() {}
 void MainWindow::updateShadowSliderParametersSlot() {}
-void MainWindow::shadowSliderValChangedSlot(int) {}
-void MainWindow::instanceChangedSlot(int) {}
 void MainWindow::reloadMessageFileSlot() {}
 
 // ---- window state ----------------------------------------------------------------------------

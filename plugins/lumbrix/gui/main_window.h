@@ -48,6 +48,10 @@ class MainWindow : public QMainWindow {
   void applyEdgeSettings();
   void updateShadowStudyControls();
   void selectInstance(int i);
+  // The instance combo rebuilt for the view's study, and the shadow
+  // slider's range over its instances.
+  void refreshInstanceList();
+  void fillInstanceCombo() { refreshInstanceList(); }
   void fillSavedViewsCombo();
   void retranslate();
 
@@ -62,7 +66,7 @@ class MainWindow : public QMainWindow {
   void viewResized(int width, int height);
   // Rotate button 0..3 in member order; null for any other number.
   QToolButton* rotateButton(int i) const;
-  // The sun-study check box of the settings panel follows the view.
+  // The ground-plane page's display box follows the view's study.
   void followSunStudy(bool on);
   void refreshSunStudyPanel();
   // Colour, label place and text of shadow diagram i: red at the origin

@@ -8,6 +8,7 @@
 #include <GL/glu.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QMenu>
 #include <QOpenGLPaintDevice>
@@ -18,6 +19,8 @@
 #include "lumbrix/core/plugin_config.h"
 #include "lumbrix/core/plugin_state.h"
 #include "lumbrix/gui/main_window.h"
+#include "lumbrix/sunstudy/misc_tab.h"
+#include "lumbrix/sunstudy/shadow_study_panel.h"
 #include "lumbrix/view/graphics_panel.h"
 #include "lumbrix/view/view_matrix.h"
 
@@ -104,12 +107,13 @@ void GraphicsPanel::paintGL() {
         model_.draw(orthographic_, true);
         break;
       case 1:
-        // The north indicator and the sun path are drawn here by the sun study.
+        if (showNorthIndicator_ || keyMode_ == 5) drawNorthIndicator();
+        if (showSunPath_) drawSunPath();
         if (!shadowsOn_ || interacting_ || wheelActive_)
           model_.draw(orthographic_, true);
         else
           drawShadowedModel();
-        // The sun information overlay follows here.
+        if (showSunInfo_) drawSunInfo();
         break;
       case 2:
         drawDiagnostics();
@@ -498,6 +502,12 @@ void GraphicsPanel::enableShadowsSlot(bool on) {
     const bool blocked = mw->shadowsAct->blockSignals(true);
     mw->shadowsAct->setChecked(on);
     mw->shadowsAct->blockSignals(blocked);
+  }
+  if (ShadowStudySettingsPanel* panel = shadowStudyPanel()) {
+    QCheckBox* box = panel->miscTab()->castShadowsBox();
+    const bool blocked = box->blockSignals(true);
+    box->setChecked(on);
+    box->blockSignals(blocked);
   }
   shadowsOn_ = on;
   if (context()) {

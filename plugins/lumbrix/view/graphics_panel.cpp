@@ -375,13 +375,4 @@ void GraphicsPanel::rebuildBackground() {
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-// ---- slots whose windows come later ----------------------------------------------------------
-
-// The sun's own view, the sun animation and the saved views belong to the
-// sun study and the saved-view dialog; until those exist the slots leave
-// the view as it is.
-void GraphicsPanel::sunsEyeViewSlot() {}
-void GraphicsPanel::animateSlot() { animating_ = false; }
-void GraphicsPanel::updateSunPositionSlot() {}
-
 }  // namespace lumbrix

@@ -168,6 +168,9 @@ class GraphicsPanel : public QOpenGLWidget {
   bool sunStudyOn() const { return sunStudyOn_; }
   bool shadowsOn() const { return shadowsOn_; }
   void setShadowsOn(bool b) { shadowsOn_ = b; }
+  void setShadowsEnabled(bool b) { shadowsOn_ = b; }
+  void setSunStudyChanged(bool b) { sunInfoDirty_ = b; }
+  int animationStep() const { return animationStep_; }
   float minSunElevation() const { return minSunElevation_; }
   // Clamped to 0..15 degrees (in radians).
   void setMinSunElevation(float v);
@@ -399,6 +402,11 @@ class GraphicsPanel : public QOpenGLWidget {
   void drawShadowedModel();
   void drawDiagnostics();
   void drawStatistics();
+  // The sun study's drawings of paint mode 1.
+  void drawNorthIndicator();
+  void drawSunPath();
+  void drawSunInfo();
+  double northDegrees() const;
   void flushTexts();
   LMX::Vector3Df modelCentre() const;
   LMX::Vector3Df basePoint() const;
@@ -474,6 +482,9 @@ class GraphicsPanel : public QOpenGLWidget {
   bool useDrawingNorth_ = true, showNorthIndicator_ = true;
   bool animating_ = false, animationPaused_ = false;
   int animationStep_ = 0, animationSpeed_ = 0, animationDelay_ = 100;
+  // Where a paused animation goes on, from its first step; one value for
+  // every run.
+  int animationResume_ = 0;
   bool showSunInfo_ = true, sunInfoDirty_ = true;
   std::vector<LMX::LineWork> shadowDiagrams_;
   bool showShadowDiagrams_ = true;
