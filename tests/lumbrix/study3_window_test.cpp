@@ -99,13 +99,7 @@ class LumbrixWindowStudy : public krvn::test::KrvnTest {
     window->resize(1260, 900);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    bool active = false;
-    for (int attempt = 0; attempt < 5 && !active; ++attempt) {
-      window->raise();
-      window->activateWindow();
-      active = QTest::qWaitForWindowActive(window, 1000);
-    }
-    ASSERT_TRUE(active);
+    ASSERT_TRUE(krvn::test::ShowActive(window));
     QApplication::processEvents();
     dialog = window->settingsDialog();
     results = window->shadowStudyResultsDialog();
