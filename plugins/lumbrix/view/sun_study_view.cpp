@@ -268,7 +268,9 @@ void GraphicsPanel::drawSunInfo() {
                             results->currentInstanceText(),
                             r->altitudeField->displayText(),
                             r->azimuthField->displayText()};
-  const int labels[] = {63, 64, 65, 66, 138, 148, 143, 125, 126, 123, 127, 128, 129};
+  // The frequency line is labelled "Frequency" (141): 143 is the unit the
+  // frequency list appends ("1 hour") and read " hour: 15 minutes" here.
+  const int labels[] = {63, 64, 65, 66, 138, 148, 141, 125, 126, 123, 127, 128, 129};
   textColor_ = QColor::fromRgbF(overlayTextColor_.r, overlayTextColor_.g, overlayTextColor_.b, overlayTextColor_.a);
   const int line = QFontMetrics(overlayFont_).height() + 2;
   for (size_t i = 0; i < std::size(labels); ++i)
