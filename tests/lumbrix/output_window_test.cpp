@@ -50,6 +50,7 @@
 #include "styles/fills/fill_attributes.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
+#include "support/lumbrix_plugin.h"
 
 namespace {
 
@@ -140,14 +141,11 @@ class OutputWindow : public krvn::test::DrawingTest {
     krvn::RegisterProgramExports();
     lumbrix::bindHostApi(krvn::TheKrvnHost());
     namespace fs = std::filesystem;
-    fs::create_directories(nativePath("Lumbrix/NX/Support Files/Images"));
-    fs::copy_file(fixturePath("lumbrix/messages.txt"), nativePath("Lumbrix/NX/Support Files/messages.txt"));
+    config = krvn::test::MakeLumbrixConfig(programDirNative());
     fs::create_directories(nativePath("pictures"));
     pictures = QString::fromStdString(nativePath("pictures"));
     prepare();
-    config = std::make_unique<lumbrix::PluginConfig>(QString::fromStdString(programDirNative()));
     config->setDrawingFileName(pictures + QStringLiteral("/house.kvd"));
-    lumbrix::state().config = config.get();
     window = new MainWindow;
     lumbrix::state().mainWindow = window;
     view = window->graphicsPanel();

@@ -39,6 +39,7 @@
 #include "lumbrix/view/view_matrix.h"
 #include "support/krvn_test.h"
 #include "support/real_window.h"
+#include "support/lumbrix_plugin.h"
 
 namespace {
 
@@ -83,11 +84,7 @@ class LumbrixWindowStudy : public krvn::test::KrvnTest {
   void SetUp() override {
     KrvnTest::SetUp();
     krvn::test::EnsureApplication();
-    namespace fs = std::filesystem;
-    fs::create_directories(nativePath("Lumbrix/NX/Support Files/Images"));
-    fs::copy_file(fixturePath("lumbrix/messages.txt"), nativePath("Lumbrix/NX/Support Files/messages.txt"));
-    config = std::make_unique<lumbrix::PluginConfig>(QString::fromStdString(programDirNative()));
-    lumbrix::state().config = config.get();
+    config = krvn::test::MakeLumbrixConfig(programDirNative());
     window = new MainWindow;
     lumbrix::state().mainWindow = window;
     view = window->graphicsPanel();

@@ -24,6 +24,7 @@
 #include "lumbrix/view/graphics_panel.h"
 #include "support/krvn_test.h"
 #include "support/real_window.h"
+#include "support/lumbrix_plugin.h"
 
 namespace {
 
@@ -38,9 +39,7 @@ class LayerManager : public krvn::test::KrvnTest {
   void SetUp() override {
     KrvnTest::SetUp();
     krvn::test::EnsureApplication();
-    namespace fs = std::filesystem;
-    fs::create_directories(nativePath("Lumbrix/NX/Support Files/Images"));
-    fs::copy_file(fixturePath("lumbrix/messages.txt"), nativePath("Lumbrix/NX/Support Files/messages.txt"));
+    config = krvn::test::MakeLumbrixConfig(programDirNative());
     // The three state icons in colours of their own.
     for (const auto& [file, colour] : {std::pair{"layerOn.png", Qt::green}, std::pair{"layerOff.png", Qt::gray},
                                        std::pair{"layerActive.png", Qt::blue}}) {
@@ -48,9 +47,7 @@ class LayerManager : public krvn::test::KrvnTest {
       image.fill(colour);
       ASSERT_TRUE(image.save(QString::fromStdString(nativePath(std::string("Lumbrix/NX/Support Files/Images/") + file))));
     }
-    config = std::make_unique<lumbrix::PluginConfig>(QString::fromStdString(programDirNative()));
     config->readMessageFile();
-    lumbrix::state().config = config.get();
     window = std::make_unique<lumbrix::MainWindow>();
     lumbrix::state().mainWindow = window.get();
     model = &window->graphicsPanel()->model();

@@ -26,6 +26,7 @@
 #include "lumbrix/view/graphics_panel.h"
 #include "support/krvn_test.h"
 #include "support/real_window.h"
+#include "support/lumbrix_plugin.h"
 
 namespace {
 
@@ -55,16 +56,12 @@ class LumbrixWindowOglDebug : public krvn::test::KrvnTest {
   void SetUp() override {
     KrvnTest::SetUp();
     krvn::test::EnsureApplication();
-    namespace fs = std::filesystem;
-    fs::create_directories(nativePath("Lumbrix/NX/Support Files/Images"));
-    fs::copy_file(fixturePath("lumbrix/messages.txt"), nativePath("Lumbrix/NX/Support Files/messages.txt"));
+    config = krvn::test::MakeLumbrixConfig(programDirNative());
     for (const auto& [file, colour] : {std::pair{"supported.png", Qt::green}, std::pair{"notsupported.png", Qt::red}}) {
       QImage image(16, 16, QImage::Format_RGB32);
       image.fill(colour);
       ASSERT_TRUE(image.save(QString::fromStdString(nativePath(std::string("Lumbrix/NX/Support Files/Images/") + file))));
     }
-    config = std::make_unique<lumbrix::PluginConfig>(QString::fromStdString(programDirNative()));
-    lumbrix::state().config = config.get();
     window = std::make_unique<lumbrix::MainWindow>();
     lumbrix::state().mainWindow = window.get();
     ASSERT_TRUE(window->initialize());

@@ -33,6 +33,7 @@
 #include "lumbrix/view/graphics_panel.h"
 #include "macro/api/api_exports.h"
 #include "support/drawing_test.h"
+#include "support/lumbrix_plugin.h"
 
 namespace {
 
@@ -296,13 +297,9 @@ class ShadowDiagramDialog : public krvn::test::DrawingTest {
     currentLayer = layer.addr;
     krvn::RegisterProgramExports();
     lumbrix::bindHostApi(krvn::TheKrvnHost());
-    namespace fs = std::filesystem;
-    fs::create_directories(nativePath("Lumbrix/NX/Support Files/Images"));
-    fs::copy_file(fixturePath("lumbrix/messages.txt"), nativePath("Lumbrix/NX/Support Files/messages.txt"));
-    config = std::make_unique<lumbrix::PluginConfig>(QString::fromStdString(programDirNative()));
+    config = krvn::test::MakeLumbrixConfig(programDirNative());
     config->readMessageFile();
     config->setAngleUnit(0);  // degrees
-    lumbrix::state().config = config.get();
     window = std::make_unique<lumbrix::MainWindow>();
     lumbrix::state().mainWindow = window.get();
     view = window->graphicsPanel();

@@ -177,11 +177,7 @@ class LumbrixViewWindow : public krvn::test::KrvnTest {
   void SetUp() override {
     KrvnTest::SetUp();
     krvn::test::EnsureApplication();
-    namespace fs = std::filesystem;
-    fs::create_directories(nativePath("Lumbrix/NX/Support Files/Images"));
-    fs::copy_file(fixturePath("lumbrix/messages.txt"), nativePath("Lumbrix/NX/Support Files/messages.txt"));
-    config = std::make_unique<lumbrix::PluginConfig>(QString::fromStdString(programDirNative()));
-    lumbrix::state().config = config.get();
+    config = krvn::test::MakeLumbrixConfig(programDirNative());
     window = new MainWindow;
     lumbrix::state().mainWindow = window;
     view = window->graphicsPanel();
@@ -662,11 +658,7 @@ class LumbrixSurface : public krvn::test::KrvnTest {
   void SetUp() override {
     KrvnTest::SetUp();
     krvn::test::EnsureApplication();
-    namespace fs = std::filesystem;
-    fs::create_directories(nativePath("Lumbrix/NX/Support Files"));
-    fs::copy_file(fixturePath("lumbrix/messages.txt"), nativePath("Lumbrix/NX/Support Files/messages.txt"));
-    config = std::make_unique<lumbrix::PluginConfig>(QString::fromStdString(programDirNative()));
-    lumbrix::state().config = config.get();
+    config = krvn::test::MakeLumbrixConfig(programDirNative());
   }
   void TearDown() override {
     lumbrix::state().exposeTranslationTools = false;

@@ -9,11 +9,24 @@
 
 #include "database/export_registry.h"
 #include "lumbrix/core/host_api.h"
+#include "lumbrix/core/plugin_state.h"
 #include "macro/api/api_exports.h"
 #include "shading/lumbrix_parameters.h"
 #include "real_window.h"
 
 namespace krvn::test {
+
+std::unique_ptr<lumbrix::PluginConfig> MakeLumbrixConfig(const std::string& programDir) {
+  namespace fs = std::filesystem;
+  const fs::path support = fs::path(programDir) / "Lumbrix/NX/Support Files";
+  fs::create_directories(support / "Images");
+  fs::copy_file(std::string(KRVN_TEST_FIXTURES_DIR) + "/lumbrix/messages.txt", support / "messages.txt",
+                fs::copy_options::overwrite_existing);
+  auto config = std::make_unique<lumbrix::PluginConfig>(QString::fromStdString(programDir));
+  lumbrix::state().config = config.get();
+  return config;
+}
+
 namespace {
 
 template <typename Fn>

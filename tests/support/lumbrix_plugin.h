@@ -9,13 +9,21 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "krvn_test.h"
+#include "lumbrix/core/plugin_config.h"
 #include "macro/api/krvn_host.h"
 
 namespace krvn::test {
+
+// The plug-in's folder below programDir holding its frozen message file (and
+// an empty picture folder), and the plug-in's configuration over that
+// program folder, handed to the plug-in's state. The caller keeps it and
+// clears the state's pointer before it goes.
+std::unique_ptr<lumbrix::PluginConfig> MakeLumbrixConfig(const std::string& programDir);
 
 struct PluginBox {
   std::string title;
