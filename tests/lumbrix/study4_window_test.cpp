@@ -35,6 +35,7 @@
 #include "lumbrix/sunstudy/manage_locations_dlg.h"
 #include "lumbrix/sunstudy/results_dlg.h"
 #include "lumbrix/sunstudy/shadow_study_panel.h"
+#include "lumbrix/sunstudy/sun_calculator.h"
 #include "lumbrix/tools/layer_manager_dlg.h"
 #include "lumbrix/tools/ogl_debug_dlg.h"
 #include "lumbrix/tools/shadow_diagram_dlg.h"
@@ -228,6 +229,37 @@ TEST_F(LumbrixWindowStartUp, PlayFastCyclesTheDayPauseAndResumeKeepTheSpeedStopE
     EXPECT_FALSE(a->isChecked()) << a->text().toStdString();
   EXPECT_TRUE(window->shadowSlider()->isEnabled());
   EXPECT_TRUE(window->instanceCombo->isEnabled());
+}
+
+// A polar night: every instance's sun below the least altitude, so the view
+// has nothing to play and each pass returns at once. The window must still
+// take events while the animation "runs", and Stop must end it.
+TEST_F(LumbrixWindowStartUp, PlayingADayWithoutSunKeepsTheWindowAliveUntilStop) {
+  showWindow();
+  ASSERT_FALSE(HasFatalFailure());
+  lumbrix::SunStudySettings& s = view->sunStudySettings();
+  s.setLatitude(85);
+  s.setMonth(12);
+  s.setDay(21);
+  s.setSunriseToSunset(0);
+  window->applyDrawingSettings();
+  window->shadowStudyAct->trigger();
+  ASSERT_TRUE(view->sunStudyOn());
+  ASSERT_GE(results->instanceCount(), 1);
+  for (const lumbrix::SunPosition& p : results->instancePositions()) ASSERT_LT(p.elevation(), 5.0);
+
+  bool stopClicked = false;
+  QTimer::singleShot(300, window, [&] {
+    stopClicked = true;
+    clickToolButton(window->shadowStudyTB, window->stopAct);
+  });
+  // The watchdog only matters when Stop fails.
+  QTimer::singleShot(30000, window, [&] { view->setAnimationRunning(false); });
+  clickToolButton(window->shadowStudyTB, window->playAct);
+  EXPECT_TRUE(stopClicked);
+  EXPECT_FALSE(view->animating());
+  EXPECT_TRUE(window->shadowSlider()->isEnabled());
+  EXPECT_FALSE(window->playAct->isChecked());
 }
 
 TEST_F(LumbrixWindowStartUp, CtrlAltDShowsTheOpenGlInformationMadeOnce) {

@@ -22,7 +22,9 @@
 #include <QToolButton>
 #include <climits>
 #include <new>
+#include <vector>
 
+#include "lumbrix/core/angle_time.h"
 #include "lumbrix/core/ini_file.h"
 #include "lumbrix/core/plugin_config.h"
 #include "lumbrix/core/plugin_state.h"
@@ -797,17 +799,34 @@ void MainWindow::invokeShadowDiagramDlgSlot() {
   shadowDiagramDlg->activateWindow();
 }
 
+bool MainWindow::hasAnimationFrames() const {
+  // The view plays the instances whose sun stands above the least altitude
+  // for shadows.
+  if (!shadowStudyResultsDlg) return false;
+  const std::vector<SunPosition>& positions = shadowStudyResultsDlg->instancePositions();
+  const double lowest = radToDeg(graphicsPanel_->minSunElevation());
+  const int count = shadowStudyResultsDlg->instanceCount();
+  for (int i = 0; i < count && static_cast<size_t>(i) < positions.size(); ++i)
+    if (positions[static_cast<size_t>(i)].elevation() > lowest) return true;
+  return false;
+}
+
 void MainWindow::runAnimation() {
   GraphicsPanel* v = graphicsPanel_;
   v->setAnimationRunning(true);
   v->setAnimationPaused(false);
-  // Each pass plays the day once; the view clears the running flag when it
-  // is stopped. A pass that finds no instance to play returns at once, so
-  // pending events are let through between passes: Stop must still reach
-  // the window.
+  // Each pass plays the day once and lets events through while it plays;
+  // the view clears the running flag when it is stopped. A day without an
+  // instance to play makes every pass return at once: the loop then waits
+  // for the next event instead of spinning, so Stop still reaches the
+  // window and the processor stays idle.
   while (v->animating()) {
     v->animateSlot();
-    if (v->animating()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!v->animating()) break;
+    if (hasAnimationFrames())
+      QCoreApplication::processEvents();
+    else
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
 }
 

@@ -167,6 +167,7 @@ class MainWindow : public QMainWindow {
   QString defaultDiagramDescription() const;
   // Calls the view's animation pass again and again while it runs.
   void runAnimation();
+  bool hasAnimationFrames() const;
 
   GraphicsPanel* graphicsPanel_ = nullptr;
   QSlider* shadowSlider_ = nullptr;
