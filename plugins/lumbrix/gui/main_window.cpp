@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QFileInfo>
@@ -19,15 +20,24 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <climits>
 #include <new>
+#include <vector>
 
+#include "lumbrix/core/angle_time.h"
 #include "lumbrix/core/ini_file.h"
 #include "lumbrix/core/plugin_config.h"
 #include "lumbrix/core/plugin_state.h"
 #include "lumbrix/output/insert_bitmap_dlg.h"
 #include "lumbrix/settings_dialog/settings_dlg.h"
+#include "lumbrix/tools/layer_manager_dlg.h"
+#include "lumbrix/tools/ogl_debug_dlg.h"
+#include "lumbrix/tools/shadow_diagram_dlg.h"
 #include "lumbrix/settings_dialog/settings_pages.h"
+#include "lumbrix/sunstudy/date_time_tab.h"
 #include "lumbrix/sunstudy/instance_list.h"
+#include "lumbrix/sunstudy/location_tab.h"
+#include "lumbrix/sunstudy/manage_locations_dlg.h"
 #include "lumbrix/sunstudy/results_dlg.h"
 #include "lumbrix/sunstudy/shadow_study_panel.h"
 #include "lumbrix/ui/ground_plane_page.h"
@@ -555,15 +565,31 @@ void MainWindow::retranslate() {
 
 // ---- second stage and the controls that follow the view ------------------------------------
 
+namespace {
+// A dialog that cannot be allocated stays null; the window runs without it.
+template <typename Dialog>
+Dialog* makeDialog(QWidget* parent) {
+  try {
+    return new Dialog(parent);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+}  // namespace
+
 bool MainWindow::initialize() {
-  // The layer manager and the shadow diagram dialog are made here as they come.
-  settingsDlg = new SettingsDlg(this);
-  insertBitmapDlg = new InsertBitmapDlg(this);
-  insertBitmapDlg->reset();
-  shadowStudyResultsDlg->syncWithView();
+  // Nothing here may draw into the view or make its context current: a view
+  // that starts drawing before its window shows stays black on screen.
+  settingsDlg = makeDialog<SettingsDlg>(this);
+  layerManagerDlg = makeDialog<LayerManagerDlg>(this);
+  if (layerManagerDlg) layerManagerDlg->fillLayerTable();
+  insertBitmapDlg = makeDialog<InsertBitmapDlg>(this);
+  if (insertBitmapDlg) insertBitmapDlg->reset();
+  shadowDiagramDlg = makeDialog<ShadowDiagramDlg>(this);
+  if (shadowStudyResultsDlg) shadowStudyResultsDlg->syncWithView();
   GraphicsPanel* v = graphicsPanel_;
-  fixedDistanceAct->setChecked(v->fixedDistance());
-  QAction* projection = v->orthographic() ? orthoAct : perspectiveAct;
+  fixedDistanceAct->setChecked(v->isFixedDistance());
+  QAction* projection = v->isOrthographic() ? orthoAct : perspectiveAct;
   projection->setChecked(true);
   projection->activate(QAction::Trigger);
   applyEdgeSettings();
@@ -579,7 +605,7 @@ bool MainWindow::applyDrawingSettings() {
   if (settingsDlg) settingsDlg->shadowStudyPage()->panel()->updateAllSlot();
   refreshInstanceList();
   updateShadowStudyControls();
-  shadowSlider_->setRange(0, shadowStudyResultsDlg->instanceCount() - 1);
+  updateShadowSliderParametersSlot();
   graphicsPanel_->update();
   return true;
 }
@@ -674,10 +700,19 @@ void MainWindow::refreshSunStudyPanel() {
   if (settingsDlg) settingsDlg->shadowStudyPage()->panel()->updateAllSlot();
 }
 
-void MainWindow::shadowDiagramLabel(size_t, LMX::Color& colour, LMX::Vector3Df& at, QString& text) const {
-  colour = LMX::Color(1, 0, 0, 1);
-  at = LMX::Vector3Df();
-  text.clear();
+void MainWindow::shadowDiagramLabel(size_t i, LMX::Color& colour, LMX::Vector3Df& at, QString& text) const {
+  // The dialog's lists run parallel to the view's diagrams; past their end
+  // it answers red, the origin and no text.
+  const int k = i > static_cast<size_t>(INT_MAX) ? -1 : static_cast<int>(i);
+  if (!shadowDiagramDlg) {
+    colour = LMX::Color(1, 0, 0, 1);
+    at = LMX::Vector3Df();
+    text.clear();
+    return;
+  }
+  colour = shadowDiagramDlg->labelColorAt(k);
+  at = shadowDiagramDlg->labelPositionAt(k);
+  text = shadowDiagramDlg->descriptionAt(k);
 }
 
 // ---- slots -----------------------------------------------------------------------------------
@@ -724,16 +759,126 @@ void MainWindow::instanceChangedSlot(int i) {
   graphicsPanel_->update();
 }
 
-// The slots below open windows that come with the screenshot, layer,
-// picture and diagram windows; until then they do nothing.
-void MainWindow::oglDebugSlot() {}
-void MainWindow::invokeLayerManagerDlgSlot() {}
-void MainWindow::invokeShadowDiagramDlgSlot() {}
-void MainWindow::playAnimationSlot() {}
-void MainWindow::stopAnimationSlot() {}
-void MainWindow::pauseAnimationSlot(bool) {}
-void MainWindow::animationSpeedToggledSlot() {}
-void MainWindow::updateShadowSliderParametersSlot() {}
+void MainWindow::oglDebugSlot() {
+  // Made on first use only: its queries need the view's context, which
+  // exists once the window has shown.
+  if (!oglDebugDlg) oglDebugDlg = OGLDebugDlg::createForView(graphicsPanel_, this);
+  if (!oglDebugDlg) return;
+  oglDebugDlg->setModal(true);
+  oglDebugDlg->show();
+  oglDebugDlg->activateWindow();
+}
+
+void MainWindow::invokeLayerManagerDlgSlot() {
+  if (!layerManagerDlg) return;
+  layerManagerDlg->show();
+  layerManagerDlg->activateWindow();
+}
+
+QString MainWindow::defaultDiagramDescription() const {
+  QString text;
+  if (settingsDlg) {
+    ShadowStudySettingsPanel* panel = settingsDlg->shadowStudyPage()->panel();
+    text = panel->locationTab()->cityCombo()->currentText() + QStringLiteral(", ") +
+           panel->locationTab()->countryCombo()->currentText() + QStringLiteral(" (") +
+           panel->dateAndTimeTab()->dateField()->text();
+  } else {
+    text = QStringLiteral(", (");
+  }
+  text += QStringLiteral(", ");
+  if (shadowStudyResultsDlg) text += shadowStudyResultsDlg->currentInstanceText();
+  return text + QStringLiteral(")");
+}
+
+void MainWindow::invokeShadowDiagramDlgSlot() {
+  if (!shadowDiagramDlg) return;
+  shadowDiagramDlg->setDescription(defaultDiagramDescription());
+  shadowDiagramDlg->clearAllCheck->setEnabled(!graphicsPanel_->shadowDiagrams().empty());
+  shadowDiagramDlg->clearAllCheck->setChecked(false);
+  shadowDiagramDlg->show();
+  shadowDiagramDlg->activateWindow();
+}
+
+bool MainWindow::hasAnimationFrames() const {
+  // The view plays the instances whose sun stands above the least altitude
+  // for shadows.
+  if (!shadowStudyResultsDlg) return false;
+  const std::vector<SunPosition>& positions = shadowStudyResultsDlg->instancePositions();
+  const double lowest = radToDeg(graphicsPanel_->minSunElevation());
+  const int count = shadowStudyResultsDlg->instanceCount();
+  for (int i = 0; i < count && static_cast<size_t>(i) < positions.size(); ++i)
+    if (positions[static_cast<size_t>(i)].elevation() > lowest) return true;
+  return false;
+}
+
+void MainWindow::runAnimation() {
+  GraphicsPanel* v = graphicsPanel_;
+  v->setAnimationRunning(true);
+  v->setAnimationPaused(false);
+  // Each pass plays the day once and lets events through while it plays;
+  // the view clears the running flag when it is stopped. A day without an
+  // instance to play makes every pass return at once: the loop then waits
+  // for the next event instead of spinning, so Stop still reaches the
+  // window and the processor stays idle.
+  while (v->animating()) {
+    v->animateSlot();
+    if (!v->animating()) break;
+    if (hasAnimationFrames())
+      QCoreApplication::processEvents();
+    else
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+}
+
+void MainWindow::playAnimationSlot() { runAnimation(); }
+
+void MainWindow::animationSpeedToggledSlot() {
+  const int speed = playAct->isChecked() ? 0 : playFastAct->isChecked() ? 1 : playFastestAct->isChecked() ? 2 : 0;
+  graphicsPanel_->setAnimationSpeed(speed);
+  {
+    const QSignalBlocker blocker(pauseAct);
+    pauseAct->setChecked(false);
+  }
+  shadowSlider_->setEnabled(false);
+  instanceCombo->setEnabled(false);
+  // The slot returns once the animation has ended or been stopped; a speed
+  // chosen while one runs plays nested in it, and both end together.
+  runAnimation();
+}
+
+void MainWindow::pauseAnimationSlot(bool b) {
+  graphicsPanel_->setAnimationPaused(b);
+  if (b) {
+    for (QAction* a : {playAct, playFastAct, playFastestAct}) {
+      const QSignalBlocker blocker(a);
+      a->setChecked(false);
+    }
+    shadowSlider_->setEnabled(false);
+    instanceCombo->setEnabled(false);
+  } else {
+    const int speed = graphicsPanel_->animationSpeed();
+    QAction* a = speed == 1 ? playFastAct : speed == 2 ? playFastestAct : playAct;
+    const QSignalBlocker blocker(a);
+    a->setChecked(true);
+  }
+  graphicsPanel_->update();
+}
+
+void MainWindow::stopAnimationSlot() {
+  graphicsPanel_->setAnimationRunning(false);
+  for (QAction* a : {playAct, playFastAct, playFastestAct, pauseAct}) {
+    const QSignalBlocker blocker(a);
+    a->setChecked(false);
+  }
+  shadowSlider_->setEnabled(true);
+  instanceCombo->setEnabled(true);
+  graphicsPanel_->update();
+}
+
+void MainWindow::updateShadowSliderParametersSlot() {
+  if (shadowStudyResultsDlg) shadowSlider_->setRange(0, shadowStudyResultsDlg->instanceCount() - 1);
+}
+
 void MainWindow::reloadMessageFileSlot() {}
 
 // ---- window state ----------------------------------------------------------------------------

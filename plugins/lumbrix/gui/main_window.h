@@ -163,6 +163,11 @@ class MainWindow : public QMainWindow {
   void applyToolBarTexts();
   QIcon icon(const QString& file) const;
   QToolBar* makeToolBar(const char* objectName);
+  // The diagram's default description: location (date, instance).
+  QString defaultDiagramDescription() const;
+  // Calls the view's animation pass again and again while it runs.
+  void runAnimation();
+  bool hasAnimationFrames() const;
 
   GraphicsPanel* graphicsPanel_ = nullptr;
   QSlider* shadowSlider_ = nullptr;
