@@ -326,6 +326,31 @@ TEST_F(LumbrixWindowSettings, SavedViewsGoBackIntoTheDrawingAtClose) {
   EXPECT_NE(readFile("Lumbrix/NX/Lumbrix_LogB.log").find("Writing saved views to Korvane."), std::string::npos);
 }
 
+TEST_F(LumbrixWindowSettings, TheDrawingsLookSurvivesTheViewsFirstOpenGLSetUp) {
+  writeDrawingFile(completeView() + "[CUSTOM_LIGHT_2]\nNAME=Lamp [2]\nON=1\nX=5\nY=6\nZ=7\nR=255\nG=0\nB=0\n"
+                   "[BACKGROUND COLOR]\nON=1\nR=10\nG=20\nB=30\nA=255\n"
+                   "[GROUND PLANE SETTINGS]\nON=1\nENLARGEMENT FACTOR=2\nIS AT BASE=0\nELAVATION=77\n");
+  open(false);
+  // As the launch does before it shows the window.
+  ASSERT_TRUE(view->restoreViewAtLaunch());
+  view->applyView(view->currentView());
+  window->resize(1100, 800);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  ASSERT_TRUE(krvn::test::ShowActive(window));
+  QTRY_VERIFY_WITH_TIMEOUT(view->isValid(), 20000);
+  QApplication::processEvents();
+  EXPECT_EQ(view->light(4).name(), "Lamp [2]");
+  EXPECT_TRUE(view->light(4).isOn());
+  EXPECT_EQ(view->backgroundColor(), QColor(10, 20, 30));
+  EXPECT_EQ(view->backgroundMode(), 0);
+  EXPECT_TRUE(view->model().groundPlane()->isVisible());
+  EXPECT_FLOAT_EQ(view->groundElevation(), 77);
+  EXPECT_FALSE(view->groundAtBase());
+  EXPECT_DOUBLE_EQ(view->modelViewMatrix()[14], -3000);
+  EXPECT_DOUBLE_EQ(view->modelViewMatrix()[12], -10);
+}
+
 TEST_F(LumbrixWindowSettings, ReloadMessagesRetextsTheWindowOrShowsTheErrorAndKeepsTheTexts) {
   lumbrix::state().exposeTranslationTools = true;
   open();

@@ -66,15 +66,6 @@ bool readStoredCamera(const IniReader& in, const GraphicsPanel& view, SavedView&
   return true;
 }
 
-// The view makes its lights with its OpenGL set-up; before that there are
-// none to read or write, and any light index would be out of range.
-void ensureLights(GraphicsPanel& v) {
-  static const char kMade[] = "lumbrixDefaultLightsMade";
-  if (v.isValid() || v.property(kMade).toBool()) return;
-  v.restoreDefaultLights();
-  v.setProperty(kMade, true);
-}
-
 }  // namespace
 
 QString MainWindow::drawingSettingsFile() {
@@ -86,7 +77,6 @@ void MainWindow::writeDrawingViewSettings() {
   IniWriter out(settings::bytes(drawingSettingsFile()));
   if (!out.create()) return;
   GraphicsPanel* v = graphicsPanel_;
-  ensureLights(*v);
   using settings::formatFlag;
   using settings::formatInt;
   using settings::formatReal;
@@ -176,7 +166,6 @@ void MainWindow::writeDrawingViewSettings() {
 void MainWindow::readDrawingViewSettings() {
   const IniReader in(settings::bytes(drawingSettingsFile()));
   GraphicsPanel* v = graphicsPanel_;
-  ensureLights(*v);
 
   // In this order, so that image wins over colour and colour over gradient.
   if (in.hasSection("BACKGROUND GRADIENT")) {
