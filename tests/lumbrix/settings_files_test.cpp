@@ -84,10 +84,10 @@ class LumbrixWindowSettings : public krvn::test::DrawingTest {
   }
 
   // The window as the launch builds it, for the drawing drawings/house.kvd.
-  void open(bool showIt = true) {
+  void open(bool showIt = true, const QString& drawing = QString()) {
     shut();
     config = std::make_unique<lumbrix::PluginConfig>(QString::fromStdString(programDirNative()));
-    config->setDrawingFileName(QString::fromStdString(nativePath("drawings/house.kvd")));
+    config->setDrawingFileName(drawing.isNull() ? QString::fromStdString(nativePath("drawings/house.kvd")) : drawing);
     config->setIniPath(QString::fromStdString(nativePath("krvnwin.ini")));
     lumbrix::state().config = config.get();
     window = new MainWindow;
@@ -309,6 +309,50 @@ TEST_F(LumbrixWindowSettings, TheApplicationFileIsReadAtLaunchAndRebuiltAtClose)
   EXPECT_LT(lineOf(ls, " [SCREENSHOT]"), lineOf(ls, " TYPE=png"));
 }
 
+// Answers the next message box with OK and keeps its title.
+class BoxCloser {
+ public:
+  BoxCloser() {
+    timer_.setInterval(50);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        titles.push_back(box->windowTitle());
+        texts.push_back(box->text());
+        box->button(QMessageBox::Ok)->click();
+      }
+    });
+    timer_.start();
+  }
+  QStringList titles, texts;
+
+ private:
+  QTimer timer_;
+};
+
+TEST_F(LumbrixWindowSettings, AStoreThatCannotBeWrittenLeavesTheOthersAndAShortNameHasNoDrawingFile) {
+  lumbrix::bindHostApi(nullptr);  // no drawing to take the saved views either
+  std::filesystem::create_directories(nativePath("Lumbrix/NX/Support Files/LumbrixNX.ini"));
+  open();
+  {
+    BoxCloser closer;
+    closeWindow();
+    EXPECT_EQ(closer.titles, QStringList{QStringLiteral("Debug")});
+    EXPECT_EQ(closer.texts, QStringList{QStringLiteral("Failed to create LumbrixNX.ini file")});
+  }
+  EXPECT_NE(drawingFile().find(" [ANIMATION SPEED]"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(nativePath("Lumbrix/NX/Support Files/LumbrixNX_Qt.ini")));
+
+  const auto before = std::distance(std::filesystem::directory_iterator(nativePath("drawings")),
+                                    std::filesystem::directory_iterator());
+  open(true, QStringLiteral("a.k"));
+  BoxCloser closer;
+  closeWindow();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(nativePath("drawings")),
+                          std::filesystem::directory_iterator()),
+            before);
+  EXPECT_FALSE(std::filesystem::exists("tmp"));
+}
+
 TEST_F(LumbrixWindowSettings, SavedViewsGoBackIntoTheDrawingAtClose) {
   open();
   for (const char* name : {"Garden", "Street"}) {
@@ -368,21 +412,10 @@ TEST_F(LumbrixWindowSettings, ReloadMessagesRetextsTheWindowOrShowsTheErrorAndKe
   EXPECT_EQ(window->statusTip(), QStringLiteral("Message file reloaded successfully."));
 
   std::filesystem::remove(nativePath(messages));
-  QString title, boxText;
-  QTimer closer;
-  closer.setInterval(50);
-  QObject::connect(&closer, &QTimer::timeout, [&] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      title = box->windowTitle();
-      boxText = box->text();
-      box->button(QMessageBox::Ok)->click();
-    }
-  });
-  closer.start();
+  BoxCloser closer;
   reload->trigger();
-  closer.stop();
-  EXPECT_EQ(title, QStringLiteral("Error"));
-  EXPECT_TRUE(boxText.startsWith(QStringLiteral("Sorry! Failed to reload Lumbrix Message file.")));
+  ASSERT_EQ(closer.titles, QStringList{QStringLiteral("Error")});
+  EXPECT_TRUE(closer.texts[0].startsWith(QStringLiteral("Sorry! Failed to reload Lumbrix Message file.")));
   EXPECT_EQ(window->screenshotAct->text(), QStringLiteral("Bildschirmfoto"));
   EXPECT_TRUE(window->statusTip().startsWith(QStringLiteral("Sorry!")));
   EXPECT_NE(readFile("Lumbrix/NX/Lumbrix_LogB.log").find("Reloading message file : Failed"), std::string::npos);

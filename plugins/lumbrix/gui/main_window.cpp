@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <new>
 
+#include "lumbrix/core/host_api.h"
 #include "lumbrix/core/ini_file.h"
 #include "lumbrix/core/plugin_config.h"
 #include "lumbrix/core/plugin_state.h"
@@ -797,7 +798,10 @@ void MainWindow::closeEvent(QCloseEvent* e) {
   writeDrawingStudySettings();
   if (config) config->writeLog("Writing saved views to Korvane.", false, true);
   const std::vector<SavedView> views = graphicsPanel_->savedViews();
-  writeSavedViews(views);
+  // A window without a host has no drawing to keep them in.
+  const HostApi& api = hostApi();
+  if (api.atr_sysfirst_C && api.atr_find_C && api.Sys_Add_AtrStruct_C && api.Sys_Update_AtrStruct_C)
+    writeSavedViews(views);
   graphicsPanel_->setAnimating(false);
   progress.setValue(++step);
   graphicsPanel_->setAnimationPaused(false);
