@@ -214,6 +214,53 @@ TEST_F(LumbrixWindowSettings, TheCloseWritesTheSectionsInOrderWithTheirKeysRever
   EXPECT_TRUE(view->restoreViewAtLaunch());
 }
 
+TEST_F(LumbrixWindowSettings, TheStudySectionsReadBackAsWritten) {
+  open();
+  lumbrix::SunStudySettings s = view->sunStudySettings();
+  s.setYear(2013);
+  s.setMonth(7);
+  s.setDay(4);
+  s.setFrequency(5);
+  s.setTime(lumbrix::ClockTime(14, 30, 5));
+  s.setStartTime(lumbrix::ClockTime(9, 15, 0));
+  s.setEndTime(lumbrix::ClockTime(17, 45, 30));
+  s.setSunriseToSunset(0);
+  s.setApparent(0);
+  s.setDaylightSaving(1);
+  s.setDstHours(1);
+  s.setDstMinutes(30);
+  view->setSunStudySettings(s);
+  view->setMinSunElevation(0.2f);
+  view->setShadowsOn(false);
+  view->setAnimationSpeed(2);
+  view->setAnimationDelay(250);
+  view->setUserNorth(0.75f);
+  view->setSunDistance(1e6f);
+  closeWindow();
+  EXPECT_NE(drawingFile().find(" DATE=7/4/2013\r\n"), std::string::npos);
+  EXPECT_NE(drawingFile().find(" TIME=02:30:05 PM\r\n"), std::string::npos);
+  EXPECT_NE(drawingFile().find(" DISTANCE TO SYM SUN=1e+06\r\n"), std::string::npos);
+
+  open(false);
+  const lumbrix::SunStudySettings& r = view->sunStudySettings();
+  EXPECT_EQ(QDate(r.year(), r.month(), r.day()), QDate(2013, 7, 4));
+  EXPECT_EQ(r.frequency(), 5);
+  EXPECT_EQ(r.time().decimalHours(), lumbrix::ClockTime(14, 30, 5).decimalHours());
+  EXPECT_EQ(r.startTime().decimalHours(), lumbrix::ClockTime(9, 15, 0).decimalHours());
+  EXPECT_EQ(r.endTime().decimalHours(), lumbrix::ClockTime(17, 45, 30).decimalHours());
+  EXPECT_EQ(r.sunriseToSunset(), 0);
+  EXPECT_EQ(r.apparent(), 0);
+  EXPECT_EQ(r.daylightSaving(), 1);
+  EXPECT_EQ(r.dstHours(), 1);
+  EXPECT_EQ(r.dstMinutes(), 30);
+  EXPECT_NEAR(view->minSunElevation(), 0.2f, 1e-6);
+  EXPECT_FALSE(view->shadowsOn());
+  EXPECT_EQ(view->animationSpeed(), 2);
+  EXPECT_EQ(view->animationDelay(), 250);
+  EXPECT_FLOAT_EQ(view->userNorth(), 0.75f);
+  EXPECT_NEAR(view->sunDistance(), 1e6f, 10);  // the settings page shows it in drawing units
+}
+
 TEST_F(LumbrixWindowSettings, ColoursAreClampedAndAForcedSolidBackgroundWins) {
   writeFile("krvnwin.ini", "[Lumbrix]\nForce Solid Background=TRUE\n");
   writeDrawingFile(completeView() +
