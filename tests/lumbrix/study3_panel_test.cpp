@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QTabWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
@@ -19,6 +20,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimeEdit>
+#include <QToolButton>
 #include <cmath>
 #include <fstream>
 

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QSettings>
 #include <QShortcut>
 #include <QSlider>
@@ -25,10 +26,14 @@
 #include <vector>
 
 #include "lumbrix/core/angle_time.h"
+#include "lumbrix/core/host_api.h"
 #include "lumbrix/core/ini_file.h"
 #include "lumbrix/core/plugin_config.h"
 #include "lumbrix/core/plugin_state.h"
+#include "lumbrix/import/saved_view.h"
+#include "lumbrix/output/add_view_dlg.h"
 #include "lumbrix/output/insert_bitmap_dlg.h"
+#include "lumbrix/output/save_screenshot_dlg.h"
 #include "lumbrix/settings_dialog/settings_dlg.h"
 #include "lumbrix/tools/layer_manager_dlg.h"
 #include "lumbrix/tools/ogl_debug_dlg.h"
@@ -40,6 +45,9 @@
 #include "lumbrix/sunstudy/manage_locations_dlg.h"
 #include "lumbrix/sunstudy/results_dlg.h"
 #include "lumbrix/sunstudy/shadow_study_panel.h"
+#include "lumbrix/tools/layer_manager_dlg.h"
+#include "lumbrix/tools/ogl_debug_dlg.h"
+#include "lumbrix/tools/shadow_diagram_dlg.h"
 #include "lumbrix/ui/ground_plane_page.h"
 #include "lumbrix/view/graphics_panel.h"
 #include "lumbrix/view/saved_views.h"
@@ -252,8 +260,8 @@ MainWindow::MainWindow() : QMainWindow(nullptr) {
 
   createActions();
   createMenus();
-  // The application settings (icon size among them) are read here once
-  // their reader exists; until then the toolbars take 16 pixels.
+  // Before the toolbars, so that the icon size read applies to all of them.
+  readApplicationSettings();
   createToolBars();
   createStatusBar();
   shadowStudyResultsDlg = new ShadowStudyResultsDlg(this);
@@ -261,13 +269,18 @@ MainWindow::MainWindow() : QMainWindow(nullptr) {
   setCentralWidget(graphicsPanel_);
   graphicsPanel_->update();
 
-  // The drawing's own settings file: without its reader every drawing
-  // opens with the defaults.
-  if (PluginConfig* c = state().config) {
-    c->writeLog("Applying Lumbrix per file settings: ", false, true);
-    c->writeLog("Required settings not found. Default settings are applied.", false, true);
+  // The drawing's own settings file, which the host wrote for this run.
+  PluginConfig* c = state().config;
+  if (c) c->writeLog("Applying Lumbrix per file settings: ", false, true);
+  const QString perDrawing = drawingSettingsFile();
+  if (!perDrawing.isEmpty() && QFileInfo::exists(perDrawing) &&
+      hasIniSection("VIEW", perDrawing.toLocal8Bit().toStdString())) {
+    readDrawingViewSettings();
+    if (c) c->writeLog(kResultOk, false, false);
+  } else {
+    if (c) c->writeLog("Required settings not found. Default settings are applied.", false, true);
+    graphicsPanel_->isometricViewSlot();
   }
-  graphicsPanel_->isometricViewSlot();
   initialized = false;
 }
 
@@ -600,8 +613,8 @@ bool MainWindow::initialize() {
 }
 
 bool MainWindow::applyDrawingSettings() {
-  // The drawing's shadow-study settings come with the per-drawing
-  // settings files.
+  const QString perDrawing = drawingSettingsFile();
+  if (!perDrawing.isEmpty() && QFileInfo::exists(perDrawing)) readDrawingStudySettings();
   if (settingsDlg) settingsDlg->shadowStudyPage()->panel()->updateAllSlot();
   refreshInstanceList();
   updateShadowStudyControls();
@@ -879,8 +892,6 @@ void MainWindow::updateShadowSliderParametersSlot() {
   if (shadowStudyResultsDlg) shadowSlider_->setRange(0, shadowStudyResultsDlg->instanceCount() - 1);
 }
 
-void MainWindow::reloadMessageFileSlot() {}
-
 // ---- window state ----------------------------------------------------------------------------
 
 QString MainWindow::windowStateFile() {
@@ -906,10 +917,74 @@ void MainWindow::writeWindowState() {
   settings.setValue(QStringLiteral("MainWindowState"), saveState(0));
 }
 
+
+// ---- close and message reload ----------------------------------------------------------------
+
 void MainWindow::closeEvent(QCloseEvent* e) {
-  writeWindowState();
+  stopAnimationSlot();
+  QProgressDialog progress(message(238).text(), message(43).text(), 0, 9, this);
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setValue(0);
+  int step = 0;
+  for (QWidget* dlg : {static_cast<QWidget*>(oglDebugDlg), static_cast<QWidget*>(saveScreenshotDlg),
+                       static_cast<QWidget*>(settingsDlg)}) {
+    if (!dlg) continue;
+    dlg->close();
+    progress.setValue(++step);
+  }
+  PluginConfig* config = state().config;
+  // Each store is written on its own: a failure of one leaves the others.
+  if (config) config->writeLog("Writing Lumbrix application settings.", false, true);
+  writeApplicationSettings();
+  if (config) config->writeLog("Writing Lumbrix per file settings.", false, true);
+  writeDrawingViewSettings();
+  if (config) config->writeLog("Writing Lumbrix per file shadow study settings.", false, true);
+  writeDrawingStudySettings();
+  if (config) config->writeLog("Writing saved views to Korvane.", false, true);
+  const std::vector<SavedView> views = graphicsPanel_->savedViews();
+  // A window without a host has no drawing to keep them in.
+  const HostApi& api = hostApi();
+  if (api.atr_sysfirst_C && api.atr_find_C && api.Sys_Add_AtrStruct_C && api.Sys_Update_AtrStruct_C)
+    writeSavedViews(views);
+  graphicsPanel_->setAnimating(false);
+  progress.setValue(++step);
+  graphicsPanel_->setAnimationPaused(false);
+  progress.setValue(++step);
+  graphicsPanel_->animateSlot();
+  progress.setValue(++step);
+  progress.setValue(9);
   e->accept();
   Q_EMIT closed();
+}
+
+void MainWindow::reloadMessageFileSlot() {
+  PluginConfig* config = state().config;
+  if (!config) return;
+  const std::string app = applicationSettingsFile().toLocal8Bit().toStdString();
+  config->loadTranslation(hasIniKey(app, "TRANSLATION", "QT TRANSLATION FILE")
+                              ? QString::fromLocal8Bit(readIniValue("QT TRANSLATION FILE", "TRANSLATION", app))
+                              : QStringLiteral("Qt_Translation_English.qm"));
+  if (!config->readMessageFile()) {
+    const QString text = QStringLiteral(
+        "Sorry! Failed to reload Lumbrix Message file. Please make sure file exists. If file exists then ensuring "
+        "that it is not open in other applications might remedy this problem.");
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Error"), text, QMessageBox::Ok);
+    box.exec();
+    config->writeLog("Reloading message file : Failed", false, true);
+    setStatusTip(text);
+    return;
+  }
+  config->writeLog("Reloading message file : Successful", false, true);
+  setStatusTip(QStringLiteral("Message file reloaded successfully."));
+  config->refreshUnitLabels(state().hostScaleType, state().hostAngleType);
+  retranslate();
+  if (addViewDlg) addViewDlg->retranslate();
+  if (insertBitmapDlg) insertBitmapDlg->retranslate();
+  if (layerManagerDlg) layerManagerDlg->retranslate();
+  if (settingsDlg) settingsDlg->retranslate();
+  if (saveScreenshotDlg) saveScreenshotDlg->retranslate();
+  if (shadowDiagramDlg) shadowDiagramDlg->retranslate();
+  if (shadowStudyResultsDlg) shadowStudyResultsDlg->retranslate();
 }
 
 }  // namespace lumbrix

@@ -61,6 +61,23 @@ class MainWindow : public QMainWindow {
   void writeWindowState();
   static QString windowStateFile();
 
+  // The settings files (bodies in the settings folder). The application
+  // file holds what is common to every drawing; the per-drawing file is
+  // the host's hand-over of one drawing's look and sun study.
+  void readApplicationSettings();
+  void writeApplicationSettings();
+  void loadApplicationSettings() { readApplicationSettings(); }
+  void readDrawingViewSettings();
+  void writeDrawingViewSettings();
+  void applyPerFileSettings() { readDrawingViewSettings(); }
+  void readDrawingStudySettings();
+  void writeDrawingStudySettings();
+  void loadShadowStudySettings() { readDrawingStudySettings(); }
+  // The per-drawing file of the launch's drawing; empty when the drawing's
+  // name is too short to derive one.
+  static QString drawingSettingsFile();
+  static QString applicationSettingsFile();
+
   // What the view asks of the window.
   bool modelLoaded() const;
   void viewResized(int width, int height);
@@ -171,6 +188,10 @@ class MainWindow : public QMainWindow {
 
   GraphicsPanel* graphicsPanel_ = nullptr;
   QSlider* shadowSlider_ = nullptr;
+  // The screenshot place and type found in the application file at launch,
+  // written back when the screenshot dialog was not opened in this run.
+  QString launchScreenshotFolder_, launchScreenshotType_;
+  bool hasLaunchScreenshotFolder_ = false, hasLaunchScreenshotType_ = false;
 };
 
 }  // namespace lumbrix

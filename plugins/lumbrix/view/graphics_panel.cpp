@@ -108,6 +108,11 @@ GraphicsPanel::GraphicsPanel(QWidget* parent) : QOpenGLWidget(parent), overlayFo
 
   // The camera before the first GL set-up: the front view.
   frontViewSlot();
+  // Background colour and lights as a drawing without settings has them,
+  // made here: the settings files are read between the construction and
+  // the first GL set-up, which only applies them.
+  backgroundColor_ = defaultBackgroundColor_;
+  setLights();
 }
 
 GraphicsPanel::~GraphicsPanel() = default;
@@ -134,7 +139,6 @@ void GraphicsPanel::initializeGL() {
   glEnable(GL_NORMALIZE);
   glClearDepth(1.0);
   glClearStencil(0);
-  backgroundColor_ = defaultBackgroundColor_;
   glClearColor(backgroundColor_.redF(), backgroundColor_.greenF(), backgroundColor_.blueF(), backgroundColor_.alphaF());
 
   initialProjection();
@@ -150,9 +154,6 @@ void GraphicsPanel::initializeGL() {
   }
   modelImported_ = true;
 
-  lights_.assign(kLightCount, LMX::Light());
-  for (int i = 0; i < kLightCount; ++i) lights_[static_cast<size_t>(i)].setName((messageText(48) + QString::number(i)).toStdString());
-  setLights();
   applyLights();
   glEnable(GL_LIGHTING);
 
@@ -169,11 +170,6 @@ void GraphicsPanel::initializeGL() {
     glEndList();
   }
 
-  model_.groundPlane()->setVisible(false);
-  groundElevation_ = 0;
-  groundEnlargement_ = 4.0f;
-  groundAtBase_ = true;
-  groundMaterial_ = QStringLiteral("Matte/Brown/Dark_Brown_Matte.ini");
   updateGroundPlane(true, false);
 }
 
