@@ -33,12 +33,15 @@
 #include "database/layers.h"
 #include "database/streams.h"
 #include "lmx_scene.h"
+#include "lumbrix/core/host_api.h"
 #include "lumbrix/core/pan_zoom_rotate_widget.h"
 #include "lumbrix/core/plugin_config.h"
 #include "lumbrix/core/plugin_state.h"
 #include "lumbrix/gui/main_window.h"
+#include "lumbrix/import/saved_view.h"
 #include "lumbrix/view/graphics_panel.h"
 #include "lumbrix/view/view_matrix.h"
+#include "macro/api/api_exports.h"
 #include "support/lumbrix_plugin.h"
 #include "support/real_window.h"
 
@@ -139,6 +142,28 @@ TEST_F(LumbrixWindowLaunch, TheWindowShowsItsMenusToolbarsAndTheBoxOnTheGradient
   EXPECT_TRUE(reddish(centre)) << QColor(centre).name().toStdString();
   for (int x : {0, frame.width() / 5, frame.width() - 1})
     EXPECT_TRUE(nearColour(frame.pixel(x, frame.height() - 1), 0, 0, 100)) << x;
+}
+
+// The drawing's saved views come with the import, which runs when the view
+// first shows, after the window was set up: the views combo lists them.
+TEST_F(LumbrixWindowLaunch, TheDrawingsSavedViewsAreListed) {
+  krvn::RegisterProgramExports();
+  lumbrix::bindHostApi(krvn::TheKrvnHost());
+  std::vector<lumbrix::SavedView> views(2);
+  views[0].setName("Street");
+  views[1].setName("garden");
+  lumbrix::writeSavedViews(views);
+  QStringList listed;
+  LaunchSetup setup;
+  // The window comes from the module's own copy of the plug-in: its combo
+  // is found by what the user reads on it, its tool tip.
+  const int32_t code = launch(setup, {[&](QMainWindow* w) {
+                                       for (QComboBox* combo : w->findChildren<QComboBox*>())
+                                         if (combo->toolTip() == QStringLiteral("Saved views"))
+                                           for (int i = 0; i < combo->count(); ++i) listed << combo->itemText(i);
+                                     }});
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(listed, QStringList({"garden", "Street"}));  // by lower-case name
 }
 
 // What the user sees is the window on the screen, not a frame rendered on

@@ -678,6 +678,7 @@ void MainWindow::refreshInstanceList() {
 
 void MainWindow::fillSavedViewsCombo() {
   const bool blocked = savedViewsCombo->blockSignals(true);
+  savedViewsCombo->clear();
   for (const SavedView& view : graphicsPanel_->savedViews())
     savedViewsCombo->addItem(QIcon(), QString::fromLatin1(view.name()), QVariant());
   sortSavedViewsCombo(savedViewsCombo);

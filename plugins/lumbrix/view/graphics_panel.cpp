@@ -153,6 +153,9 @@ void GraphicsPanel::initializeGL() {
     importer_.importModel(model_, savedViews_, mode, s.symbolFileName);
   }
   modelImported_ = true;
+  // The window was set up before its view first showed, so before the
+  // import brought the drawing's saved views: they are listed now.
+  if (MainWindow* mw = mainWindowPtr(); mw && mw->isInitialized()) mw->fillSavedViewsCombo();
 
   applyLights();
   glEnable(GL_LIGHTING);
