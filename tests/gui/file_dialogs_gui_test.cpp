@@ -230,11 +230,11 @@ TEST_F(FileDialogsGuiTest, SaveAsBitmapShowsThePictureAndWritesTheFormatOfTheNam
     ASSERT_NE(dialog, nullptr) << "File > Save as Bitmap shows the image save dialog";
     settle();
     pictured = !dialog->FPicture.isNull();
-    // The name typed over the offered one, then Enter.
+    // The name put over the offered one, then Enter. Typed keys would open
+    // the name's completion list, which takes the Return on a slow machine.
     auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(name, nullptr);
-    name->selectAll();
-    QTest::keyClicks(name, QString::fromStdString(drawingFile("shot.tif")));
+    name->setText(QString::fromStdString(drawingFile("shot.tif")));
     QTest::keyClick(name, Qt::Key_Return);
   });
   menu("mSaveAsBitmap");

@@ -759,8 +759,9 @@ TEST_F(ObjectViewerOnScreenTest, BackgroundAndUpdateViewAndSaveScreenFromTheirIt
     QTest::qWait(50);  // the dialog finishes showing first
     auto* name = w->findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(name, nullptr);
-    name->selectAll();
-    QTest::keyClicks(name, QString::fromStdString(shot));
+    // Set, not typed: typed keys open the name's completion list, which
+    // takes the Return when the machine is slow and leaves the dialog up.
+    name->setText(QString::fromStdString(shot));
     QTest::keyClick(name, Qt::Key_Return);
   });
   viewer->Item("mSaveScreen")->trigger();
