@@ -91,10 +91,9 @@ class ObjectViewerTest : public test::DrawingTest {
     viewer->SetRememberView(remember);
     EXPECT_EQ(viewer->RememberView(), remember);
     viewer->resize(900, 700);
-    viewer->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(viewer.get()));
-    viewer->activateWindow();
-    (void)QTest::qWaitForWindowActive(viewer.get(), 1000);  // shortcuts serve the active window
+    // Shortcuts serve the active window; asked again while the server misses it.
+    (void)test::ShowActive(viewer.get());
+    EXPECT_TRUE(viewer->isVisible());
     viewer->LoadObjectFile(scene, false);
     if (viewer->Player()) viewer->Player()->setFocus();
     return *viewer;

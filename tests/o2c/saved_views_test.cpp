@@ -334,10 +334,8 @@ class SavedViewsOnScreenTest : public SavedViewsTest {
   TfObjViewer& Open() {
     viewer = std::make_unique<TfObjViewer>();
     viewer->resize(900, 700);
-    viewer->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(viewer.get()));
-    viewer->activateWindow();
-    (void)QTest::qWaitForWindowActive(viewer.get(), 1000);
+    // Its shortcuts serve the active window only.
+    EXPECT_TRUE(test::ShowActive(viewer.get()));
     viewer->LoadObjectFile(Model(), false);
     viewer->Player()->setFocus();
     return *viewer;
