@@ -51,10 +51,7 @@ const FrequencyEntry kFrequencies[] = {{"3", 142, 4}, {"1", 143, 3}, {"30", 144,
 }  // namespace
 
 DateAndTimeTab::DateAndTimeTab(QWidget* parent) : QWidget(parent) {
-  auto* frame = new QFrame(this);
-  frame->setFrameShape(QFrame::StyledPanel);
-  auto* outer = new QVBoxLayout(this);
-  outer->addWidget(frame);
+  QFrame* frame = study::framedPanel(this);
   auto* grid = new QGridLayout(frame);
 
   dateLabel_ = new QLabel(frame);

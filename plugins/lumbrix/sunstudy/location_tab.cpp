@@ -41,10 +41,7 @@ void changeSettings(Change change) {
 }  // namespace
 
 LocationTab::LocationTab(QWidget* parent) : QWidget(parent) {
-  auto* frame = new QFrame(this);
-  frame->setFrameShape(QFrame::StyledPanel);
-  auto* outer = new QVBoxLayout(this);
-  outer->addWidget(frame);
+  QFrame* frame = study::framedPanel(this);
   auto* grid = new QGridLayout(frame);
 
   countryLabel_ = new QLabel(frame);

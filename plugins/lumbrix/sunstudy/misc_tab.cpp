@@ -43,10 +43,7 @@ void repaintView() {
 }  // namespace
 
 MiscTab::MiscTab(QWidget* parent) : QWidget(parent) {
-  auto* frame = new QFrame(this);
-  frame->setFrameShape(QFrame::StyledPanel);
-  auto* outer = new QVBoxLayout(this);
-  outer->addWidget(frame);
+  QFrame* frame = study::framedPanel(this);
   auto* stack = new QVBoxLayout(frame);
 
   shadowsGroup_ = new QGroupBox(frame);

@@ -1,5 +1,7 @@
 #include "lumbrix/sunstudy/study_texts.h"
 
+#include <QVBoxLayout>
+
 #include "lumbrix/core/plugin_state.h"
 #include "lumbrix/gui/main_window.h"
 
@@ -27,6 +29,14 @@ QString supportPath(const QString& relative) {
 
 QMessageBox::StandardButton warn(const QString& title, const QString& body, QMessageBox::StandardButtons buttons) {
   return QMessageBox::warning(mainWindow(), title, body, buttons);
+}
+
+QFrame* framedPanel(QWidget* tab) {
+  auto* frame = new QFrame(tab);
+  frame->setFrameShape(QFrame::StyledPanel);
+  auto* outer = new QVBoxLayout(tab);
+  outer->addWidget(frame);
+  return frame;
 }
 
 }  // namespace lumbrix::study

@@ -3,6 +3,7 @@
 // window they write to, and the support files they show.
 #pragma once
 
+#include <QFrame>
 #include <QMessageBox>
 #include <QString>
 
@@ -32,6 +33,9 @@ GraphicsPanel* view();
 // The canonical plug-in folder + "/Support Files/" + relative, each part of
 // relative matched on disk without regard to case.
 QString supportPath(const QString& relative);
+
+// The framed panel that fills a tab; the tab's controls are laid out in it.
+QFrame* framedPanel(QWidget* tab);
 
 // A warning box with the main window as parent; the button pressed.
 QMessageBox::StandardButton warn(const QString& title, const QString& text,
