@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "core/drawing_state.h"
 #include "core/folders.h"
@@ -619,7 +620,6 @@ void TViewVazez::AddPolygon(PipeCtx&, const EntRecord& poly, const mat4* transfo
   if (n0 < 3 || n0 > kPolyMaxVerts) return;
   std::vector<point>& src = faceIn_;
   std::vector<point>& kept = faceKept_;
-  std::vector<point>& v = faceTurned_;
   for (int32_t i = 0; i < n0; ++i) {
     const point p = poly.poly.verts[i];  // by value: the record is packed
     src[i] = p;
@@ -650,40 +650,47 @@ void TViewVazez::AddPolygon(PipeCtx&, const EntRecord& poly, const mat4* transfo
   }
   const bool identity = !transform || faceIdentity_;
   const bool reverse = (transform ? faceMirrors_ : false) && !settings.oldPolygonNormals;
+  // Turned, reversed and put in metres in one pass over the corners.
+  std::vector<ScenePoint>& pts = faceMetres_;
   for (int32_t i = 0; i < n; ++i) {
     point q = kept[i];
     if (!identity) pnt_xform(kept[i], q, faceMatrix_);
-    v[reverse ? n - 1 - i : i] = q;
+    pts[reverse ? n - 1 - i : i] =
+        ScenePoint{static_cast<float>(q.x * kSceneMetresPerUnit), static_cast<float>(q.y * kSceneMetresPerUnit),
+                   static_cast<float>(q.z * kSceneMetresPerUnit), 0, 0};
   }
-  const auto metres = [](const point& q) {
-    return ScenePoint{static_cast<float>(q.x * kSceneMetresPerUnit), static_cast<float>(q.y * kSceneMetresPerUnit),
-                      static_cast<float>(q.z * kSceneMetresPerUnit), 0, 0};
-  };
   if (!settings.quads && n == 4) {
     // The writer is to get triangles only.
-    const ScenePoint first[3] = {metres(v[0]), metres(v[1]), metres(v[2])};
-    const ScenePoint second[3] = {metres(v[0]), metres(v[2]), metres(v[3])};
-    AddMetres(first, 3);
+    const ScenePoint second[3] = {pts[0], pts[2], pts[3]};
+    AddMetres(pts.data(), 3);
     AddMetres(second, 3);
     return;
   }
-  std::vector<ScenePoint>& pts = faceMetres_;
-  for (int32_t i = 0; i < n; ++i) pts[i] = metres(v[i]);
   AddMetres(pts.data(), n);
 }
 
 void TViewVazez::AddMetres(const ScenePoint* corners, int32_t n) {
   TAreaObj* a = currentList_ ? currentList_->current : nullptr;
   if (!a || n < 3) return;
+  // The polygon's own bounds in floats first: the corners are floats, so
+  // the extent comes out the same with one widening per polygon.
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  float lx = kInf, ly = kInf, lz = kInf, hx = -kInf, hy = -kInf, hz = -kInf;
   for (int32_t i = 0; i < n; ++i) {
     const ScenePoint& p = corners[i];
-    extMin_.x = std::min<double>(extMin_.x, p.x);
-    extMin_.y = std::min<double>(extMin_.y, p.y);
-    extMin_.z = std::min<double>(extMin_.z, p.z);
-    extMax_.x = std::max<double>(extMax_.x, p.x);
-    extMax_.y = std::max<double>(extMax_.y, p.y);
-    extMax_.z = std::max<double>(extMax_.z, p.z);
+    lx = std::min(lx, p.x);
+    ly = std::min(ly, p.y);
+    lz = std::min(lz, p.z);
+    hx = std::max(hx, p.x);
+    hy = std::max(hy, p.y);
+    hz = std::max(hz, p.z);
   }
+  extMin_.x = std::min<double>(extMin_.x, lx);
+  extMin_.y = std::min<double>(extMin_.y, ly);
+  extMin_.z = std::min<double>(extMin_.z, lz);
+  extMax_.x = std::max<double>(extMax_.x, hx);
+  extMax_.y = std::max<double>(extMax_.y, hy);
+  extMax_.z = std::max<double>(extMax_.z, hz);
   ScenePoint* pts = a->Corners(static_cast<size_t>(n));
   std::copy(corners, corners + n, pts);
   if (a->texture != 0) {

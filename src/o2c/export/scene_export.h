@@ -232,7 +232,7 @@ class TViewVazez {
   mat4 faceMatrix_{};
   bool faceMatrixKnown_ = false, faceIdentity_ = true, faceMirrors_ = false;
   std::vector<point> faceIn_ = std::vector<point>(kPolyMaxVerts), faceKept_ = std::vector<point>(kPolyMaxVerts),
-                     faceTurned_ = std::vector<point>(kPolyMaxVerts), faceUV_ = std::vector<point>(kPolyMaxVerts);
+                     faceUV_ = std::vector<point>(kPolyMaxVerts);
   std::vector<ScenePoint> faceMetres_ = std::vector<ScenePoint>(kPolyMaxVerts);
   TAcVisu acVisu_;
   TPvDlg pvDlg_;
