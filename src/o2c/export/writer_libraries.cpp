@@ -117,14 +117,13 @@ void AddPolygon(AreaData& a, const ScenePoint* const* p, int32_t n, int32_t edge
     index = static_cast<int32_t>(o.materials.size() - 1);
   }
   const size_t first = o.points.size();
-  // Grown once for the polygon, not once for each corner.
-  o.points.resize(first + static_cast<size_t>(n));
-  o.hard.resize(first + static_cast<size_t>(n));
-  ScenePoint* points = o.points.data() + first;
-  uint8_t* hard = o.hard.data() + first;
+  // Room for the polygon made once, not checked for each corner.
+  const size_t need = first + static_cast<size_t>(n);
+  if (o.points.capacity() < need) o.points.reserve(std::max(need, o.points.capacity() * 2));
+  if (o.hard.capacity() < need) o.hard.reserve(std::max(need, o.hard.capacity() * 2));
   for (int32_t i = 0; i < n; ++i) {
-    points[i] = *p[i];
-    hard[i] = edges == -1 || (i < 32 && ((static_cast<uint32_t>(edges) >> i) & 1u)) ? 1 : 0;
+    o.points.push_back(*p[i]);
+    o.hard.push_back(edges == -1 || (i < 32 && ((static_cast<uint32_t>(edges) >> i) & 1u)) ? 1 : 0);
   }
   o.polygons.push_back(ScenePolygon{static_cast<uint32_t>(first), static_cast<uint16_t>(n), index});
 }
