@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "core/drawing_state.h"
 #include "core/folders.h"
@@ -237,6 +238,8 @@ TFoStartVazez::TFoStartVazez(bool threeDs, bool* cancelled) : QDialog(nullptr, Q
 // ---- the area list -----------------------------------------------------------------------
 
 TAreaLIST::~TAreaLIST() {
+  if (owner_)
+    for (auto& a : areas) owner_->DropChunks(*a);
   if (owner_ && owner_->acVisu_.lmDelTex)
     for (uint32_t& t : texturesToDelete)
       if (t != 0) owner_->acVisu_.lmDelTex(&t);
@@ -619,7 +622,6 @@ void TViewVazez::AddPolygon(PipeCtx&, const EntRecord& poly, const mat4* transfo
   if (n0 < 3 || n0 > kPolyMaxVerts) return;
   std::vector<point>& src = faceIn_;
   std::vector<point>& kept = faceKept_;
-  std::vector<point>& v = faceTurned_;
   for (int32_t i = 0; i < n0; ++i) {
     const point p = poly.poly.verts[i];  // by value: the record is packed
     src[i] = p;
@@ -650,41 +652,50 @@ void TViewVazez::AddPolygon(PipeCtx&, const EntRecord& poly, const mat4* transfo
   }
   const bool identity = !transform || faceIdentity_;
   const bool reverse = (transform ? faceMirrors_ : false) && !settings.oldPolygonNormals;
+  // Turned, reversed and put in metres in one pass over the corners.
+  std::vector<ScenePoint>& pts = faceMetres_;
   for (int32_t i = 0; i < n; ++i) {
     point q = kept[i];
     if (!identity) pnt_xform(kept[i], q, faceMatrix_);
-    v[reverse ? n - 1 - i : i] = q;
+    pts[reverse ? n - 1 - i : i] =
+        ScenePoint{static_cast<float>(q.x * kSceneMetresPerUnit), static_cast<float>(q.y * kSceneMetresPerUnit),
+                   static_cast<float>(q.z * kSceneMetresPerUnit), 0, 0};
   }
-  const auto metres = [](const point& q) {
-    return ScenePoint{static_cast<float>(q.x * kSceneMetresPerUnit), static_cast<float>(q.y * kSceneMetresPerUnit),
-                      static_cast<float>(q.z * kSceneMetresPerUnit), 0, 0};
-  };
   if (!settings.quads && n == 4) {
     // The writer is to get triangles only.
-    const ScenePoint first[3] = {metres(v[0]), metres(v[1]), metres(v[2])};
-    const ScenePoint second[3] = {metres(v[0]), metres(v[2]), metres(v[3])};
-    AddMetres(first, 3);
+    const ScenePoint second[3] = {pts[0], pts[2], pts[3]};
+    AddMetres(pts.data(), 3);
     AddMetres(second, 3);
     return;
   }
-  std::vector<ScenePoint>& pts = faceMetres_;
-  for (int32_t i = 0; i < n; ++i) pts[i] = metres(v[i]);
   AddMetres(pts.data(), n);
 }
 
 void TViewVazez::AddMetres(const ScenePoint* corners, int32_t n) {
   TAreaObj* a = currentList_ ? currentList_->current : nullptr;
   if (!a || n < 3) return;
+  // The polygon's own bounds in floats first: the corners are floats, so
+  // the extent comes out the same with one widening per polygon.
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  float lx = kInf, ly = kInf, lz = kInf, hx = -kInf, hy = -kInf, hz = -kInf;
   for (int32_t i = 0; i < n; ++i) {
     const ScenePoint& p = corners[i];
-    extMin_.x = std::min<double>(extMin_.x, p.x);
-    extMin_.y = std::min<double>(extMin_.y, p.y);
-    extMin_.z = std::min<double>(extMin_.z, p.z);
-    extMax_.x = std::max<double>(extMax_.x, p.x);
-    extMax_.y = std::max<double>(extMax_.y, p.y);
-    extMax_.z = std::max<double>(extMax_.z, p.z);
+    lx = std::min(lx, p.x);
+    ly = std::min(ly, p.y);
+    lz = std::min(lz, p.z);
+    hx = std::max(hx, p.x);
+    hy = std::max(hy, p.y);
+    hz = std::max(hz, p.z);
   }
-  ScenePoint* pts = a->Corners(static_cast<size_t>(n));
+  extMin_.x = std::min<double>(extMin_.x, lx);
+  extMin_.y = std::min<double>(extMin_.y, ly);
+  extMin_.z = std::min<double>(extMin_.z, lz);
+  extMax_.x = std::max<double>(extMax_.x, hx);
+  extMax_.y = std::max<double>(extMax_.y, hy);
+  extMax_.z = std::max<double>(extMax_.z, hz);
+  std::vector<ScenePoint>& sent = faceSent_;
+  if (sent.size() < static_cast<size_t>(n)) sent.resize(static_cast<size_t>(n));
+  ScenePoint* pts = sent.data();
   std::copy(corners, corners + n, pts);
   if (a->texture != 0) {
     std::vector<point>& uv = faceUV_;
@@ -696,23 +707,48 @@ void TViewVazez::AddMetres(const ScenePoint* corners, int32_t n) {
         pts[i].v = static_cast<float>(uv[i].y);
       }
   }
-  a->polygons.push_back(TPgonData{pts, static_cast<uint16_t>(std::min<int32_t>(n, 65535))});
+  SendPolygon(*a, TPgonData{pts, static_cast<uint16_t>(std::min<int32_t>(n, 65535))});
 }
 
-ScenePoint* TAreaObj::Corners(size_t n) {
-  // Blocks below the allocator's mapping threshold are reused from its free
-  // lists export after export.
-  constexpr size_t kBlockCorners = 4096;
-  if (n > blockFree) {
-    const size_t size = std::max(n, kBlockCorners);
-    blocks.push_back(std::make_unique_for_overwrite<ScenePoint[]>(size));
-    blockNext = blocks.back().get();
-    blockFree = size;
+void TViewVazez::SendPolygon(TAreaObj& a, const TPgonData& p) {
+  ScenePoint* pts = p.points;
+  const int32_t n = p.count;
+  if (a.chunks.empty() || a.chunkFull) {
+    uint32_t area = 0;
+    acVisu_.lmBeginAreaObj(0.0f, static_cast<float>(settings.smoothAngle), &area);
+    a.chunks.push_back(area);
+    a.chunkCount = 0;
+    a.chunkFull = false;
   }
-  ScenePoint* at = blockNext;
-  blockNext += n;
-  blockFree -= n;
-  return at;
+  const uint32_t area = a.chunks.back();
+  const char* texture = a.textureFile.c_str();
+  const int32_t hard = a.smoothing ? 0 : 1;
+  if (n == 3) {
+    acVisu_.lmAreaObjAddTri(area, 0, &pts[0], &pts[1], &pts[2], hard * 7, &a.material, texture);
+    a.chunkCount += 1;
+  } else if (n == 4) {
+    acVisu_.lmAreaObjAddQuad(area, 0, &pts[0], &pts[1], &pts[2], &pts[3], hard * 15, &a.material, texture);
+    a.chunkCount += 1;
+  } else {
+    POLYLINEARRAY_TYP line = {pts};
+    POLYPOINTARRAY_TYP counts = {n};
+    const LmPolygon pol{1, line, counts};
+    acVisu_.lmAreaObjAddPol(area, 0, &pol, -1, &a.material, texture);
+    a.chunkCount += static_cast<int32_t>(std::lround(static_cast<double>(n) * 0.7));
+  }
+  if (a.chunkCount >= settings.maxPolygons) a.chunkFull = true;
+}
+
+// Areas left without being emitted (a walk stopped by an error) give their
+// open area objects back to the writer.
+void TViewVazez::DropChunks(TAreaObj& a) {
+  for (uint32_t area : a.chunks) {
+    uint32_t object = 0;
+    uint8_t report[40] = {};
+    if (acVisu_.lmEndAreaObj) acVisu_.lmEndAreaObj(area, &object, report);
+    if (object != 0 && acVisu_.lmDelObj) acVisu_.lmDelObj(&object);
+  }
+  a.chunks.clear();
 }
 
 // ---- symbols, references, text -------------------------------------------------------------
@@ -847,18 +883,12 @@ void TViewVazez::ExportText(const EntRecord& text, const mat4& m, PipeCtx& c) {
 // ---- emitting ------------------------------------------------------------------------------
 
 void TViewVazez::EmitArea(TAreaObj& a, const TLightObj* light) {
-  if (a.polygons.empty()) return;
-  uint32_t area = 0;
-  auto begin = [&]() {
-    area = 0;
-    acVisu_.lmBeginAreaObj(0.0f, static_cast<float>(settings.smoothAngle), &area);
+  for (uint32_t area : a.chunks) {
     if (light) {
       const float pos[3] = {light->x, light->y, light->z};
       const float col[3] = {light->r, light->g, light->b};
       acVisu_.lmAreaObjAddLamp(area, pos, col);
     }
-  };
-  auto end = [&]() {
     uint32_t object = 0;
     uint8_t report[40] = {};
     acVisu_.lmEndAreaObj(area, &object, report);
@@ -871,34 +901,8 @@ void TViewVazez::EmitArea(TAreaObj& a, const TLightObj* light) {
       if (instance != 0) instances_.push_back(instance);
     }
     if (object != 0) objects_.push_back(object);
-  };
-  begin();
-  int32_t count = 0;
-  const char* texture = a.textureFile.c_str();
-  const int32_t hard = a.smoothing ? 0 : 1;
-  for (const TPgonData& p : a.polygons) {
-    const size_t n = p.count;
-    ScenePoint* pts = p.points;
-    if (n == 3) {
-      acVisu_.lmAreaObjAddTri(area, 0, &pts[0], &pts[1], &pts[2], hard * 7, &a.material, texture);
-      count += 1;
-    } else if (n == 4) {
-      acVisu_.lmAreaObjAddQuad(area, 0, &pts[0], &pts[1], &pts[2], &pts[3], hard * 15, &a.material, texture);
-      count += 1;
-    } else {
-      POLYLINEARRAY_TYP line = {pts};
-      POLYPOINTARRAY_TYP counts = {static_cast<int32_t>(n)};
-      const LmPolygon pol{1, line, counts};
-      acVisu_.lmAreaObjAddPol(area, 0, &pol, -1, &a.material, texture);
-      count += static_cast<int32_t>(std::lround(static_cast<double>(n) * 0.7));
-    }
-    if (count >= settings.maxPolygons) {
-      end();
-      begin();
-      count = 0;
-    }
   }
-  end();
+  a.chunks.clear();
 }
 
 void TViewVazez::EmitAreas(TAreaLIST& list, bool withLights) {

@@ -54,8 +54,8 @@ inline constexpr int32_t kMsgSceneSaveExt = 3192;
 inline constexpr int32_t kMsgSceneSaveTitle = 3193;
 inline constexpr int32_t kMsgSceneSaveFilter = 3194;
 
-// One polygon of an area: `count` corners in metres with their texture
-// coordinates, held in one of the area's blocks.
+// One polygon of an area as it goes to the writer: `count` corners in
+// metres with their texture coordinates.
 struct TPgonData {
   ScenePoint* points = nullptr;  // POINTARRAY_TYP
   uint16_t count = 0;
@@ -76,14 +76,14 @@ struct TAreaObj {
   std::string textureFile;
   double textureScale = 1.0;
   bool smoothing = true;
-  std::vector<TPgonData> polygons;
-  // The corners of the polygons, in blocks that never move: a vector per
-  // polygon cost an allocation for each face, and one growing array per area
-  // copied itself into fresh pages at every growth.
-  std::vector<std::unique_ptr<ScenePoint[]>> blocks;
-  ScenePoint* blockNext = nullptr;  // the first free corner of the last block
-  size_t blockFree = 0;
-  ScenePoint* Corners(size_t n);
+  // The writer's area objects the polygons went to, open until the area is
+  // emitted, in order: each polygon goes to the writer as it comes, since
+  // holding the corners here first only to hand them on cost a copy of every
+  // corner. A new one is begun when the last one has its
+  // "MaxPolygonsPerMaterial".
+  std::vector<uint32_t> chunks;
+  int32_t chunkCount = 0;  // the polygons counted into the last chunk
+  bool chunkFull = false;
 };
 
 class TViewVazez;
@@ -221,6 +221,8 @@ class TViewVazez {
   }
   void EmitAreas(TAreaLIST& list, bool withLights);
   void EmitArea(TAreaObj& a, const TLightObj* light);
+  void SendPolygon(TAreaObj& a, const TPgonData& p);
+  void DropChunks(TAreaObj& a);
   void CollectLights(TKVAddrSpace* space, const mat4& m);
   void EmitLights();
   void GroundPlane();
@@ -232,8 +234,8 @@ class TViewVazez {
   mat4 faceMatrix_{};
   bool faceMatrixKnown_ = false, faceIdentity_ = true, faceMirrors_ = false;
   std::vector<point> faceIn_ = std::vector<point>(kPolyMaxVerts), faceKept_ = std::vector<point>(kPolyMaxVerts),
-                     faceTurned_ = std::vector<point>(kPolyMaxVerts), faceUV_ = std::vector<point>(kPolyMaxVerts);
-  std::vector<ScenePoint> faceMetres_ = std::vector<ScenePoint>(kPolyMaxVerts);
+                     faceUV_ = std::vector<point>(kPolyMaxVerts);
+  std::vector<ScenePoint> faceMetres_ = std::vector<ScenePoint>(kPolyMaxVerts), faceSent_;
   TAcVisu acVisu_;
   TPvDlg pvDlg_;
   bool librariesReady_ = false;

@@ -93,7 +93,10 @@ AreaData* AreaOf(uint32_t area) {
 }
 
 bool SameMaterial(const SceneMaterial& m, const SceneMaterialBlock& block, const char* texture) {
-  return std::memcmp(&m.block, &block, sizeof block) == 0 && std::strcmp(m.texture.c_str(), texture ? texture : "") == 0;
+  if (std::memcmp(&m.block, &block, sizeof block) != 0) return false;
+  // Most areas have no texture: the name is compared only when there is one.
+  if (!texture || !*texture) return m.texture.empty();
+  return std::strcmp(m.texture.c_str(), texture) == 0;
 }
 
 // The corners go to the object's run; edges -1 makes every edge hard, else
@@ -113,12 +116,16 @@ void AddPolygon(AreaData& a, const ScenePoint* const* p, int32_t n, int32_t edge
     o.materials.push_back(SceneMaterial{block, texture ? texture : ""});
     index = static_cast<int32_t>(o.materials.size() - 1);
   }
-  const auto first = static_cast<uint32_t>(o.points.size());
+  const size_t first = o.points.size();
+  // Room for the polygon made once, not checked for each corner.
+  const size_t need = first + static_cast<size_t>(n);
+  if (o.points.capacity() < need) o.points.reserve(std::max(need, o.points.capacity() * 2));
+  if (o.hard.capacity() < need) o.hard.reserve(std::max(need, o.hard.capacity() * 2));
   for (int32_t i = 0; i < n; ++i) {
     o.points.push_back(*p[i]);
     o.hard.push_back(edges == -1 || (i < 32 && ((static_cast<uint32_t>(edges) >> i) & 1u)) ? 1 : 0);
   }
-  o.polygons.push_back(ScenePolygon{first, static_cast<uint16_t>(n), index});
+  o.polygons.push_back(ScenePolygon{static_cast<uint32_t>(first), static_cast<uint16_t>(n), index});
 }
 
 // ---- the object builder ----------------------------------------------------------------
