@@ -52,8 +52,13 @@ struct BoxGrower {
       any = true;
       return;
     }
-    pnt_min(p, min);
-    pnt_max(p, max);
+    // In line: every corner of every measured entity comes through here.
+    if (p.x < min.x) min.x = p.x;
+    if (p.y < min.y) min.y = p.y;
+    if (p.z < min.z) min.z = p.z;
+    if (p.x > max.x) max.x = p.x;
+    if (p.y > max.y) max.y = p.y;
+    if (p.z > max.z) max.z = p.z;
   }
   void AddXform(point p, const mat4* m) {
     if (!m) {

@@ -441,6 +441,63 @@ class TwoMissing : public TDllCase {
   }
 };
 
+// Each polygon's edge word reaches the file as its corners' flags, also
+// past the first byte of flags and past the 32 corners the word can name,
+// and every position less the origin.
+TEST_F(SceneExportTest, TheWriterTurnsEachPolygonsEdgeWordIntoItsCornersFlags) {
+  TAcVisu visu;
+  TPvDlg pv;
+  ASSERT_TRUE(visu.Load() && pv.Load());
+  uint32_t area = 0;
+  ASSERT_EQ(visu.lmBeginAreaObj(0.0f, 30.0f, &area), 1);
+  const SceneMaterialBlock block;
+  std::vector<ScenePoint> ring;
+  for (int k = 0; k < 40; ++k) {
+    const float x = static_cast<float>(std::cos(k * 0.157)), y = static_cast<float>(std::sin(k * 0.157));
+    ring.push_back(ScenePoint{x, y, 2, 0, 0});
+  }
+  const auto polygon = [&](int32_t n, int32_t edges) {
+    POLYLINEARRAY_TYP line = {ring.data()};
+    POLYPOINTARRAY_TYP counts = {n};
+    const LmPolygon pol{1, line, counts};
+    return visu.lmAreaObjAddPol(area, 0, &pol, edges, &block, "");
+  };
+  EXPECT_EQ(polygon(10, -1), 1);
+  EXPECT_EQ(polygon(40, 0x00000201), 1);
+  EXPECT_EQ(visu.lmAreaObjAddQuad(area, 0, &ring[0], &ring[1], &ring[2], &ring[3], 5, &block, ""), 1);
+  EXPECT_EQ(visu.lmAreaObjAddTri(area, 0, &ring[0], &ring[2], &ring[3], 0, &block, ""), 1);
+  uint32_t object = 0, instance = 0;
+  uint8_t report[40];
+  ASSERT_EQ(visu.lmEndAreaObj(area, &object, report), 1);
+  ASSERT_EQ(visu.lmMakeIObj(object, 0, nullptr, 0, 0, 0, 0, nullptr, &instance), 1);
+  const uint32_t list[2] = {instance, 0};
+  O2cWriteOptions o;
+  o.origin[2] = 0.5;
+  const uint8_t zeros12[12] = {};
+  const std::string file = nativePath("edges.o2c");
+  ASSERT_EQ(pv.o2cWriteIObjListWithAnim(file.c_str(), list, 0, 0, 0, 0, zeros12, 12.0f, 0, 0, 0, &o), 0);
+  visu.lmDelIObj(&instance, nullptr);
+  visu.lmDelObj(&object);
+  EXPECT_EQ(LmLiveHandles(), 0);
+
+  const Scene s = Read("edges.o2c");
+  ASSERT_EQ(s.objects.size(), 1u);
+  const SceneObject& obj = s.objects[0];
+  ASSERT_EQ(obj.polygons.size(), 4u);
+  const auto flags = [&](size_t i) {
+    const ScenePolygon& p = obj.polygons[i];
+    return std::vector<uint8_t>(obj.hard.begin() + p.first, obj.hard.begin() + p.first + p.count);
+  };
+  EXPECT_EQ(flags(0), std::vector<uint8_t>(10, 1));
+  std::vector<uint8_t> forty(40, 0);
+  forty[0] = forty[9] = 1;
+  EXPECT_EQ(flags(1), forty);
+  EXPECT_EQ(flags(2), (std::vector<uint8_t>{1, 0, 1, 0}));
+  EXPECT_EQ(flags(3), (std::vector<uint8_t>{0, 0, 0}));
+  EXPECT_FLOAT_EQ(obj.points[obj.polygons[3].first + 1].x, ring[2].x);
+  EXPECT_FLOAT_EQ(obj.points[0].z, 1.5f) << "written less the origin";
+}
+
 TEST_F(SceneExportTest, TheLoaderReportsOneMissingFunctionPerLibraryAndAnUnknownLibraryOnce) {
   TwoMissing lib;
   ASSERT_TRUE(lib.Load());

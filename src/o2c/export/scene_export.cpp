@@ -613,32 +613,21 @@ TAreaObj* TViewVazez::NewArea(lgl_addr key, uint64_t space, MaterialRec m, bool 
   return list.areas.back().get();
 }
 
+// A polygon's bounds are taken in floats, as its corners are, and widen
+// the extent once per polygon.
+inline void TViewVazez::Widen(float lx, float ly, float lz, float hx, float hy, float hz) {
+  extMin_.x = std::min<double>(extMin_.x, lx);
+  extMin_.y = std::min<double>(extMin_.y, ly);
+  extMin_.z = std::min<double>(extMin_.z, lz);
+  extMax_.x = std::max<double>(extMax_.x, hx);
+  extMax_.y = std::max<double>(extMax_.y, hy);
+  extMax_.z = std::max<double>(extMax_.z, hz);
+}
+
 void TViewVazez::AddPolygon(PipeCtx&, const EntRecord& poly, const mat4* transform) {
   if (PolyRole(poly) != kPolyRoleFace) return;
-  // Every vertex within 0.01 of its successor is dropped, as
-  // PolyInfoDropCloseVertices drops them; done on the vertices alone, since
-  // a copy of the whole record for each face would cost more than the face.
   const int32_t n0 = poly.poly.nverts;
   if (n0 < 3 || n0 > kPolyMaxVerts) return;
-  std::vector<point>& src = faceIn_;
-  std::vector<point>& kept = faceKept_;
-  for (int32_t i = 0; i < n0; ++i) {
-    const point p = poly.poly.verts[i];  // by value: the record is packed
-    src[i] = p;
-  }
-  int32_t n = 0;
-  // Far above the limit the square root cannot decide otherwise: it is
-  // taken only near it, so that the test stays the distance's own.
-  constexpr double kSurelyApart = kCloseVertex * kCloseVertex * (1 + 1e-6);
-  for (int32_t i = 0; i < n0; ++i) {
-    const point& a = src[i];
-    const point& b = src[i + 1 < n0 ? i + 1 : 0];
-    const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
-    const double d2 = dx * dx + dy * dy + dz * dz;
-    if (d2 <= kSurelyApart && std::sqrt(d2) <= kCloseVertex) continue;
-    kept[n++] = a;
-  }
-  if (n < 3) return;
   // The faces of one entity come under one matrix: what it does is found
   // once for it.
   if (!transform) {
@@ -652,30 +641,70 @@ void TViewVazez::AddPolygon(PipeCtx&, const EntRecord& poly, const mat4* transfo
   }
   const bool identity = !transform || faceIdentity_;
   const bool reverse = (transform ? faceMirrors_ : false) && !settings.oldPolygonNormals;
-  // Turned, reversed and put in metres in one pass over the corners.
-  std::vector<ScenePoint>& pts = faceMetres_;
-  for (int32_t i = 0; i < n; ++i) {
-    point q = kept[i];
-    if (!identity) pnt_xform(kept[i], q, faceMatrix_);
-    pts[reverse ? n - 1 - i : i] =
-        ScenePoint{static_cast<float>(q.x * kSceneMetresPerUnit), static_cast<float>(q.y * kSceneMetresPerUnit),
-                   static_cast<float>(q.z * kSceneMetresPerUnit), 0, 0};
+  // One pass over the corners: every vertex within 0.01 of its successor
+  // is dropped, as PolyInfoDropCloseVertices drops them (on the vertices
+  // alone: a copy of the whole record for each face would cost more than
+  // the face), the others turned, put in metres and bounded. Far above the
+  // limit the square root cannot decide otherwise: it is taken only near
+  // it, so that the test stays the distance's own.
+  constexpr double kSurelyApart = kCloseVertex * kCloseVertex * (1 + 1e-6);
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  float lx = kInf, ly = kInf, lz = kInf, hx = -kInf, hy = -kInf, hz = -kInf;
+  ScenePoint* pts = faceMetres_.data();
+  int32_t n = 0;
+  const point first = poly.poly.verts[0];  // by value: the record is packed
+  point next = first;
+  for (int32_t i = 0; i < n0; ++i) {
+    const point a = next;
+    next = i + 1 < n0 ? point(poly.poly.verts[i + 1]) : first;
+    const double dx = next.x - a.x, dy = next.y - a.y, dz = next.z - a.z;
+    const double d2 = dx * dx + dy * dy + dz * dz;
+    if (d2 <= kSurelyApart && std::sqrt(d2) <= kCloseVertex) continue;
+    point q = a;
+    if (!identity) pnt_xform(a, q, faceMatrix_);
+    const float x = static_cast<float>(q.x * kSceneMetresPerUnit), y = static_cast<float>(q.y * kSceneMetresPerUnit),
+                z = static_cast<float>(q.z * kSceneMetresPerUnit);
+    // The first four floats stored in one piece: the writer reads them back
+    // at once a moment later, which stalls on a corner stored field by field.
+    using Four = float __attribute__((vector_size(16)));
+    const Four xyzu = {x, y, z, 0};
+    std::memcpy(static_cast<void*>(&pts[n]), &xyzu, sizeof xyzu);
+    pts[n++].v = 0;
+    lx = std::min(lx, x);
+    ly = std::min(ly, y);
+    lz = std::min(lz, z);
+    hx = std::max(hx, x);
+    hy = std::max(hy, y);
+    hz = std::max(hz, z);
+  }
+  if (n < 3) return;
+  if (reverse) std::reverse(pts, pts + n);
+  TAreaObj* a = currentList_ ? currentList_->current : nullptr;
+  if (a && a->texture == 0) {
+    // Without a texture the corners go to the writer as they are: no copy
+    // for the coordinates, and a quad's second triangle names its corners.
+    Widen(lx, ly, lz, hx, hy, hz);
+    if (!settings.quads && n == 4) {
+      SendTriangle(*a, pts[0], pts[1], pts[2]);
+      SendTriangle(*a, pts[0], pts[2], pts[3]);
+    } else {
+      SendPolygon(*a, TPgonData{pts, static_cast<uint16_t>(n)});
+    }
+    return;
   }
   if (!settings.quads && n == 4) {
     // The writer is to get triangles only.
     const ScenePoint second[3] = {pts[0], pts[2], pts[3]};
-    AddMetres(pts.data(), 3);
+    AddMetres(pts, 3);
     AddMetres(second, 3);
     return;
   }
-  AddMetres(pts.data(), n);
+  AddMetres(pts, n);
 }
 
 void TViewVazez::AddMetres(const ScenePoint* corners, int32_t n) {
   TAreaObj* a = currentList_ ? currentList_->current : nullptr;
   if (!a || n < 3) return;
-  // The polygon's own bounds in floats first: the corners are floats, so
-  // the extent comes out the same with one widening per polygon.
   constexpr float kInf = std::numeric_limits<float>::infinity();
   float lx = kInf, ly = kInf, lz = kInf, hx = -kInf, hy = -kInf, hz = -kInf;
   for (int32_t i = 0; i < n; ++i) {
@@ -687,12 +716,7 @@ void TViewVazez::AddMetres(const ScenePoint* corners, int32_t n) {
     hy = std::max(hy, p.y);
     hz = std::max(hz, p.z);
   }
-  extMin_.x = std::min<double>(extMin_.x, lx);
-  extMin_.y = std::min<double>(extMin_.y, ly);
-  extMin_.z = std::min<double>(extMin_.z, lz);
-  extMax_.x = std::max<double>(extMax_.x, hx);
-  extMax_.y = std::max<double>(extMax_.y, hy);
-  extMax_.z = std::max<double>(extMax_.z, hz);
+  Widen(lx, ly, lz, hx, hy, hz);
   std::vector<ScenePoint>& sent = faceSent_;
   if (sent.size() < static_cast<size_t>(n)) sent.resize(static_cast<size_t>(n));
   ScenePoint* pts = sent.data();
@@ -710,9 +734,9 @@ void TViewVazez::AddMetres(const ScenePoint* corners, int32_t n) {
   SendPolygon(*a, TPgonData{pts, static_cast<uint16_t>(std::min<int32_t>(n, 65535))});
 }
 
-void TViewVazez::SendPolygon(TAreaObj& a, const TPgonData& p) {
-  ScenePoint* pts = p.points;
-  const int32_t n = p.count;
+// The helpers of the polygon path are inline: member functions of a shared
+// library are otherwise called through its symbol table, face by face.
+inline uint32_t TViewVazez::OpenChunk(TAreaObj& a) {
   if (a.chunks.empty() || a.chunkFull) {
     uint32_t area = 0;
     acVisu_.lmBeginAreaObj(0.0f, static_cast<float>(settings.smoothAngle), &area);
@@ -720,23 +744,37 @@ void TViewVazez::SendPolygon(TAreaObj& a, const TPgonData& p) {
     a.chunkCount = 0;
     a.chunkFull = false;
   }
-  const uint32_t area = a.chunks.back();
+  return a.chunks.back();
+}
+
+inline void TViewVazez::CountIntoChunk(TAreaObj& a, int32_t polygons) {
+  a.chunkCount += polygons;
+  if (a.chunkCount >= settings.maxPolygons) a.chunkFull = true;
+}
+
+inline void TViewVazez::SendTriangle(TAreaObj& a, const ScenePoint& p1, const ScenePoint& p2, const ScenePoint& p3) {
+  const uint32_t area = OpenChunk(a);
+  acVisu_.lmAreaObjAddTri(area, 0, &p1, &p2, &p3, a.smoothing ? 0 : 7, &a.material, a.textureFile.c_str());
+  CountIntoChunk(a, 1);
+}
+
+inline void TViewVazez::SendPolygon(TAreaObj& a, const TPgonData& p) {
+  ScenePoint* pts = p.points;
+  const int32_t n = p.count;
+  if (n == 3) return SendTriangle(a, pts[0], pts[1], pts[2]);
+  const uint32_t area = OpenChunk(a);
   const char* texture = a.textureFile.c_str();
   const int32_t hard = a.smoothing ? 0 : 1;
-  if (n == 3) {
-    acVisu_.lmAreaObjAddTri(area, 0, &pts[0], &pts[1], &pts[2], hard * 7, &a.material, texture);
-    a.chunkCount += 1;
-  } else if (n == 4) {
+  if (n == 4) {
     acVisu_.lmAreaObjAddQuad(area, 0, &pts[0], &pts[1], &pts[2], &pts[3], hard * 15, &a.material, texture);
-    a.chunkCount += 1;
+    CountIntoChunk(a, 1);
   } else {
     POLYLINEARRAY_TYP line = {pts};
     POLYPOINTARRAY_TYP counts = {n};
     const LmPolygon pol{1, line, counts};
     acVisu_.lmAreaObjAddPol(area, 0, &pol, -1, &a.material, texture);
-    a.chunkCount += static_cast<int32_t>(std::lround(static_cast<double>(n) * 0.7));
+    CountIntoChunk(a, static_cast<int32_t>(std::lround(static_cast<double>(n) * 0.7)));
   }
-  if (a.chunkCount >= settings.maxPolygons) a.chunkFull = true;
 }
 
 // Areas left without being emitted (a walk stopped by an error) give their

@@ -221,6 +221,10 @@ class TViewVazez {
   }
   void EmitAreas(TAreaLIST& list, bool withLights);
   void EmitArea(TAreaObj& a, const TLightObj* light);
+  void Widen(float lx, float ly, float lz, float hx, float hy, float hz);
+  uint32_t OpenChunk(TAreaObj& a);
+  void CountIntoChunk(TAreaObj& a, int32_t polygons);
+  void SendTriangle(TAreaObj& a, const ScenePoint& p1, const ScenePoint& p2, const ScenePoint& p3);
   void SendPolygon(TAreaObj& a, const TPgonData& p);
   void DropChunks(TAreaObj& a);
   void CollectLights(TKVAddrSpace* space, const mat4& m);
@@ -233,8 +237,7 @@ class TViewVazez {
   // own buffers in this shared library cost a lookup per face).
   mat4 faceMatrix_{};
   bool faceMatrixKnown_ = false, faceIdentity_ = true, faceMirrors_ = false;
-  std::vector<point> faceIn_ = std::vector<point>(kPolyMaxVerts), faceKept_ = std::vector<point>(kPolyMaxVerts),
-                     faceUV_ = std::vector<point>(kPolyMaxVerts);
+  std::vector<point> faceUV_ = std::vector<point>(kPolyMaxVerts);
   std::vector<ScenePoint> faceMetres_ = std::vector<ScenePoint>(kPolyMaxVerts), faceSent_;
   TAcVisu acVisu_;
   TPvDlg pvDlg_;

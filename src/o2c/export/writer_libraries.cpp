@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 #include <memory>
 
 #include "core/messages.h"
@@ -32,10 +33,11 @@ struct TextureData {
 // than the polygons themselves.
 struct SpareArrays {
   std::vector<ScenePoint> points;
-  std::vector<uint8_t> hard;
   std::vector<ScenePolygon> polygons;
+  std::vector<int32_t> edges;
   size_t Bytes() const {
-    return points.capacity() * sizeof(ScenePoint) + hard.capacity() + polygons.capacity() * sizeof(ScenePolygon);
+    return points.capacity() * sizeof(ScenePoint) + polygons.capacity() * sizeof(ScenePolygon) +
+           edges.capacity() * sizeof(int32_t);
   }
 };
 
@@ -44,7 +46,8 @@ constexpr size_t kSpareBytesMax = size_t{64} << 20;
 
 struct Store {
   uint32_t next = 1;
-  std::map<uint32_t, AreaData> areas;
+  // Looked up for every polygon: hashed, not ordered.
+  std::unordered_map<uint32_t, AreaData> areas;
   std::map<uint32_t, LmObjectData> objects;
   std::map<uint32_t, LmInstanceData> instances;
   std::map<uint32_t, TextureData> textures;
@@ -58,11 +61,11 @@ struct Store {
     return next++;
   }
   void Keep(LmObjectData& o) {
-    SpareArrays a{std::move(o.points), std::move(o.hard), std::move(o.polygons)};
+    SpareArrays a{std::move(o.points), std::move(o.polygons), std::move(o.edges)};
     if (spareBytes + a.Bytes() > kSpareBytesMax) return;
     a.points.clear();
-    a.hard.clear();
     a.polygons.clear();
+    a.edges.clear();
     spareBytes += a.Bytes();
     spares.push_back(std::move(a));
   }
@@ -71,8 +74,8 @@ struct Store {
     SpareArrays& a = spares.back();
     spareBytes -= a.Bytes();
     o.points = std::move(a.points);
-    o.hard = std::move(a.hard);
     o.polygons = std::move(a.polygons);
+    o.edges = std::move(a.edges);
     spares.pop_back();
   }
 };
@@ -99,12 +102,13 @@ bool SameMaterial(const SceneMaterial& m, const SceneMaterialBlock& block, const
   return std::strcmp(m.texture.c_str(), texture) == 0;
 }
 
-// The corners go to the object's run; edges -1 makes every edge hard, else
-// bit k marks the edge from corner k.
+// The corners go to the object's run with the polygon's edge word (-1
+// makes every edge hard, else bit k marks the edge from corner k).
 void AddPolygon(AreaData& a, const ScenePoint* const* p, int32_t n, int32_t edges, const SceneMaterialBlock* material,
                 const char* texture) {
+  static const SceneMaterialBlock kNoMaterial{};
   LmObjectData& o = a.object;
-  const SceneMaterialBlock block = material ? *material : SceneMaterialBlock{};
+  const SceneMaterialBlock& block = material ? *material : kNoMaterial;
   int32_t index = -1;
   // The polygons of an area come in one material: the last one is tried first.
   for (size_t k = o.materials.size(); k-- > 0;)
@@ -120,12 +124,9 @@ void AddPolygon(AreaData& a, const ScenePoint* const* p, int32_t n, int32_t edge
   // Room for the polygon made once, not checked for each corner.
   const size_t need = first + static_cast<size_t>(n);
   if (o.points.capacity() < need) o.points.reserve(std::max(need, o.points.capacity() * 2));
-  if (o.hard.capacity() < need) o.hard.reserve(std::max(need, o.hard.capacity() * 2));
-  for (int32_t i = 0; i < n; ++i) {
-    o.points.push_back(*p[i]);
-    o.hard.push_back(edges == -1 || (i < 32 && ((static_cast<uint32_t>(edges) >> i) & 1u)) ? 1 : 0);
-  }
+  for (int32_t i = 0; i < n; ++i) o.points.push_back(*p[i]);
   o.polygons.push_back(ScenePolygon{static_cast<uint32_t>(first), static_cast<uint16_t>(n), index});
+  o.edges.push_back(edges);
 }
 
 // ---- the object builder ----------------------------------------------------------------
@@ -356,7 +357,7 @@ int32_t WriteScene(const char* file, const uint32_t* instances, const O2cWriteOp
     v.smoothing = p.object->smoothing;
     v.matrix = p.instance->matrix.data();
     v.points = p.object->points.data();
-    v.hard = p.object->hard.data();
+    v.edges = p.object->edges.data();
     v.polygons = p.object->polygons.data();
     v.polygonCount = p.object->polygons.size();
     v.remap = p.remap.data();

@@ -170,14 +170,16 @@ class TPvDlg : public TDllCase {
 
 // ---- what the store holds, for the 3DS writer and the tests ----------------------------
 
-// An area object as the builder keeps it: its polygons as the scene file
-// holds them (corners in one run, hard edges per corner, the material an
-// index into the object's own materials) and its lamps.
+// An area object as the builder keeps it: its polygons over one run of
+// corners, each with its edge word and its material (an index into the
+// object's own materials), and its lamps.
 struct LmObjectData {
   float smoothing = 30;
   std::vector<ScenePoint> points;
-  std::vector<uint8_t> hard;
   std::vector<ScenePolygon> polygons;
+  // Per polygon, the edge word it came with (bit k: the edge from corner k
+  // is hard; -1 every edge).
+  std::vector<int32_t> edges;
   std::vector<SceneMaterial> materials;
   std::vector<SceneLamp> lamps;
 };

@@ -308,7 +308,8 @@ namespace {
 
 // Small enough to stay in the cache between the writes that empty it.
 constexpr size_t kStreamBuffer = 256 * 1024;
-constexpr size_t kPolygonBytesMax = kScenePolygonHeadSize + kScenePolygonMax * sizeof(ScenePoint) + kScenePolygonMax / 8;
+// A polygon is put into the buffer whole.
+static_assert(kStreamBuffer >= kScenePolygonHeadSize + kScenePolygonMax * sizeof(ScenePoint) + kScenePolygonMax / 8);
 
 }  // namespace
 
@@ -394,30 +395,36 @@ void SceneFileStream::Object(const SceneObjectView& o, const float shift[3]) {
   const float sx = shift[0], sy = shift[1], sz = shift[2];
   for (size_t i = 0; i < o.polygonCount; ++i) {
     const ScenePolygon& p = o.polygons[i];
-    uint8_t* at = Room(kPolygonBytesMax);
+    const uint32_t n = p.count;
+    const uint32_t flagBytes = (n + 7u) / 8u;
+    const size_t bytes = kScenePolygonHeadSize + n * sizeof(ScenePoint) + flagBytes;
+    uint8_t* at = Room(bytes);
     const uint16_t polyHead[2] = {p.count, 0};
     const int32_t material = o.remap ? o.remap[static_cast<size_t>(p.material)] : p.material;
     std::memcpy(at, polyHead, 4);
     std::memcpy(at + 4, &material, 4);
     at += kScenePolygonHeadSize;
-    const ScenePoint* src = o.points + p.first;
-    for (uint32_t k = 0; k < p.count; ++k) {
-      ScenePoint q = src[k];
-      q.x -= sx;
-      q.y -= sy;
-      q.z -= sz;
-      std::memcpy(at, &q, sizeof q);
-      at += sizeof q;
+    // The corners copied as they are, then shifted in place: a corner
+    // built whole on the side and copied in stalls on every corner.
+    std::memcpy(at, o.points + p.first, n * sizeof(ScenePoint));
+    for (uint32_t k = 0; k < n; ++k, at += sizeof(ScenePoint)) {
+      float xyz[3];
+      std::memcpy(xyz, at, sizeof xyz);
+      xyz[0] -= sx;
+      xyz[1] -= sy;
+      xyz[2] -= sz;
+      std::memcpy(at, xyz, sizeof xyz);
     }
-    const uint8_t* hard = o.hard + p.first;
-    const uint32_t flagBytes = (p.count + 7u) / 8u;
+    // Byte b holds the flags of corners 8b to 8b + 7; the edge word names
+    // the first 32 corners only.
+    const int32_t edges = o.edges[i];
     for (uint32_t b = 0; b < flagBytes; ++b) {
-      uint8_t bits = 0;
-      for (uint32_t k = b * 8; k < std::min<uint32_t>(p.count, b * 8 + 8); ++k)
-        if (hard[k]) bits = static_cast<uint8_t>(bits | (1u << (k % 8)));
-      at[b] = bits;
+      uint32_t bits = edges == -1 ? 0xFFu : b < 4 ? (static_cast<uint32_t>(edges) >> (8 * b)) & 0xFFu : 0u;
+      const uint32_t left = n - 8 * b;
+      if (left < 8) bits &= (1u << left) - 1u;
+      at[b] = static_cast<uint8_t>(bits);
     }
-    used_ += kScenePolygonHeadSize + p.count * sizeof(ScenePoint) + flagBytes;
+    used_ += bytes;
   }
 }
 

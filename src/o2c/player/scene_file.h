@@ -160,8 +160,9 @@ struct SceneObjectView {
   float smoothing = 30;
   const float* matrix = nullptr;  // 16 floats
   const ScenePoint* points = nullptr;
-  const uint8_t* hard = nullptr;
   const ScenePolygon* polygons = nullptr;
+  // Per polygon: bit k set = the edge from corner k is hard; -1 every edge.
+  const int32_t* edges = nullptr;
   size_t polygonCount = 0;
   const int32_t* remap = nullptr;
 };
