@@ -303,6 +303,8 @@ void TViewVazez::Start() {
   textureOrigin_ = point{0, 0, 0};
   setident(modelMatrix_);
   if (settings.modelZAngle != 0) catrotate(modelMatrix_, settings.modelZAngle * M_PI / 180.0, 3);
+  modelIdentity_ = mat_isident(modelMatrix_);
+  modelMirrors_ = Mirrors(modelMatrix_);
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) model_[static_cast<size_t>(i * 4 + j)] = static_cast<float>(modelMatrix_.m[i][j]);
   TKVAddrSpace* space = ActiveAddrSpace();
@@ -628,19 +630,24 @@ void TViewVazez::AddPolygon(PipeCtx&, const EntRecord& poly, const mat4* transfo
   if (PolyRole(poly) != kPolyRoleFace) return;
   const int32_t n0 = poly.poly.nverts;
   if (n0 < 3 || n0 > kPolyMaxVerts) return;
-  // The faces of one entity come under one matrix: what it does is found
-  // once for it.
-  if (!transform) {
-    faceIdentity_ = true;
-    faceMirrors_ = false;
-  } else if (!faceMatrixKnown_ || std::memcmp(transform->m, faceMatrix_.m, sizeof faceMatrix_.m) != 0) {
-    faceMatrix_ = *transform;
-    faceMatrixKnown_ = true;
-    faceIdentity_ = mat_isident(faceMatrix_);
-    faceMirrors_ = Mirrors(faceMatrix_);
+  // What the matrix does is known for the model's own (the faces of every
+  // entity outside symbols come under it) and found once for each other.
+  const mat4* turn = nullptr;
+  bool mirrors = false;
+  if (transform == &modelMatrix_) {
+    if (!modelIdentity_) turn = &modelMatrix_;
+    mirrors = modelMirrors_;
+  } else if (transform) {
+    if (!faceMatrixKnown_ || std::memcmp(transform->m, faceMatrix_.m, sizeof faceMatrix_.m) != 0) {
+      faceMatrix_ = *transform;
+      faceMatrixKnown_ = true;
+      faceIdentity_ = mat_isident(faceMatrix_);
+      faceMirrors_ = Mirrors(faceMatrix_);
+    }
+    if (!faceIdentity_) turn = &faceMatrix_;
+    mirrors = faceMirrors_;
   }
-  const bool identity = !transform || faceIdentity_;
-  const bool reverse = (transform ? faceMirrors_ : false) && !settings.oldPolygonNormals;
+  const bool reverse = mirrors && !settings.oldPolygonNormals;
   // One pass over the corners: every vertex within 0.01 of its successor
   // is dropped, as PolyInfoDropCloseVertices drops them (on the vertices
   // alone: a copy of the whole record for each face would cost more than
@@ -661,7 +668,7 @@ void TViewVazez::AddPolygon(PipeCtx&, const EntRecord& poly, const mat4* transfo
     const double d2 = dx * dx + dy * dy + dz * dz;
     if (d2 <= kSurelyApart && std::sqrt(d2) <= kCloseVertex) continue;
     point q = a;
-    if (!identity) pnt_xform(a, q, faceMatrix_);
+    if (turn) pnt_xform(a, q, *turn);
     const float x = static_cast<float>(q.x * kSceneMetresPerUnit), y = static_cast<float>(q.y * kSceneMetresPerUnit),
                 z = static_cast<float>(q.z * kSceneMetresPerUnit);
     // The first four floats stored in one piece: the writer reads them back

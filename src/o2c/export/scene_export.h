@@ -237,6 +237,7 @@ class TViewVazez {
   // own buffers in this shared library cost a lookup per face).
   mat4 faceMatrix_{};
   bool faceMatrixKnown_ = false, faceIdentity_ = true, faceMirrors_ = false;
+  bool modelIdentity_ = true, modelMirrors_ = false;
   std::vector<point> faceUV_ = std::vector<point>(kPolyMaxVerts);
   std::vector<ScenePoint> faceMetres_ = std::vector<ScenePoint>(kPolyMaxVerts), faceSent_;
   TAcVisu acVisu_;
