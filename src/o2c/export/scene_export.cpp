@@ -615,9 +615,22 @@ TAreaObj* TViewVazez::NewArea(lgl_addr key, uint64_t space, MaterialRec m, bool 
   return list.areas.back().get();
 }
 
-// A polygon's bounds are taken in floats, as its corners are, and widen
-// the extent once per polygon.
-inline void TViewVazez::Widen(float lx, float ly, float lz, float hx, float hy, float hz) {
+// The extent the ground plane is laid under: a polygon's bounds are taken
+// in floats, as its corners are, and widen it once per polygon. Nothing
+// else asks for it, so without a ground plane it is not kept.
+inline void TViewVazez::BoundCorners(const ScenePoint* corners, int32_t n) {
+  if (!settings.groundPlane) return;
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  float lx = kInf, ly = kInf, lz = kInf, hx = -kInf, hy = -kInf, hz = -kInf;
+  for (int32_t i = 0; i < n; ++i) {
+    const ScenePoint& p = corners[i];
+    lx = std::min(lx, p.x);
+    ly = std::min(ly, p.y);
+    lz = std::min(lz, p.z);
+    hx = std::max(hx, p.x);
+    hy = std::max(hy, p.y);
+    hz = std::max(hz, p.z);
+  }
   extMin_.x = std::min<double>(extMin_.x, lx);
   extMin_.y = std::min<double>(extMin_.y, ly);
   extMin_.z = std::min<double>(extMin_.z, lz);
@@ -651,12 +664,10 @@ void TViewVazez::AddPolygon(PipeCtx&, const EntRecord& poly, const mat4* transfo
   // One pass over the corners: every vertex within 0.01 of its successor
   // is dropped, as PolyInfoDropCloseVertices drops them (on the vertices
   // alone: a copy of the whole record for each face would cost more than
-  // the face), the others turned, put in metres and bounded. Far above the
+  // the face), the others turned and put in metres. Far above the
   // limit the square root cannot decide otherwise: it is taken only near
   // it, so that the test stays the distance's own.
   constexpr double kSurelyApart = kCloseVertex * kCloseVertex * (1 + 1e-6);
-  constexpr float kInf = std::numeric_limits<float>::infinity();
-  float lx = kInf, ly = kInf, lz = kInf, hx = -kInf, hy = -kInf, hz = -kInf;
   ScenePoint* pts = faceMetres_.data();
   int32_t n = 0;
   const point first = poly.poly.verts[0];  // by value: the record is packed
@@ -677,12 +688,6 @@ void TViewVazez::AddPolygon(PipeCtx&, const EntRecord& poly, const mat4* transfo
     const Four xyzu = {x, y, z, 0};
     std::memcpy(static_cast<void*>(&pts[n]), &xyzu, sizeof xyzu);
     pts[n++].v = 0;
-    lx = std::min(lx, x);
-    ly = std::min(ly, y);
-    lz = std::min(lz, z);
-    hx = std::max(hx, x);
-    hy = std::max(hy, y);
-    hz = std::max(hz, z);
   }
   if (n < 3) return;
   if (reverse) std::reverse(pts, pts + n);
@@ -690,7 +695,7 @@ void TViewVazez::AddPolygon(PipeCtx&, const EntRecord& poly, const mat4* transfo
   if (a && a->texture == 0) {
     // Without a texture the corners go to the writer as they are: no copy
     // for the coordinates, and a quad's second triangle names its corners.
-    Widen(lx, ly, lz, hx, hy, hz);
+    BoundCorners(pts, n);
     if (!settings.quads && n == 4) {
       SendTriangle(*a, pts[0], pts[1], pts[2]);
       SendTriangle(*a, pts[0], pts[2], pts[3]);
@@ -712,18 +717,7 @@ void TViewVazez::AddPolygon(PipeCtx&, const EntRecord& poly, const mat4* transfo
 void TViewVazez::AddMetres(const ScenePoint* corners, int32_t n) {
   TAreaObj* a = currentList_ ? currentList_->current : nullptr;
   if (!a || n < 3) return;
-  constexpr float kInf = std::numeric_limits<float>::infinity();
-  float lx = kInf, ly = kInf, lz = kInf, hx = -kInf, hy = -kInf, hz = -kInf;
-  for (int32_t i = 0; i < n; ++i) {
-    const ScenePoint& p = corners[i];
-    lx = std::min(lx, p.x);
-    ly = std::min(ly, p.y);
-    lz = std::min(lz, p.z);
-    hx = std::max(hx, p.x);
-    hy = std::max(hy, p.y);
-    hz = std::max(hz, p.z);
-  }
-  Widen(lx, ly, lz, hx, hy, hz);
+  BoundCorners(corners, n);
   std::vector<ScenePoint>& sent = faceSent_;
   if (sent.size() < static_cast<size_t>(n)) sent.resize(static_cast<size_t>(n));
   ScenePoint* pts = sent.data();

@@ -221,7 +221,7 @@ class TViewVazez {
   }
   void EmitAreas(TAreaLIST& list, bool withLights);
   void EmitArea(TAreaObj& a, const TLightObj* light);
-  void Widen(float lx, float ly, float lz, float hx, float hy, float hz);
+  void BoundCorners(const ScenePoint* corners, int32_t n);
   uint32_t OpenChunk(TAreaObj& a);
   void CountIntoChunk(TAreaObj& a, int32_t polygons);
   void SendTriangle(TAreaObj& a, const ScenePoint& p1, const ScenePoint& p2, const ScenePoint& p3);
