@@ -237,9 +237,32 @@ point PatchPoint(const EntPatch& p, double u, double v) {
 }
 
 // The measured box of kinds that have one; any = false when none.
+// The kinds whose points are given in their own frame (the entity's matrix).
+bool MeasuredInOwnFrame(int32_t kind) {
+  switch (kind) {
+    case kEntArc3D:
+    case kEntCylinder:
+    case kEntCone:
+    case kEntTruncCone:
+    case kEntTorus:
+    case kEntSphere:
+    case kEntPolyline:
+    case kEntRevolution:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void MeasureKind(const EntRecord& e, BoxGrower& g) {
-  const mat4 matrix = e.matrix;
-  const mat4* m = mat_isident(matrix) ? nullptr : &matrix;
+  // The matrix is read only for the kinds that use it: every entity of a
+  // drawing is measured when its extent is made again.
+  mat4 matrix;
+  const mat4* m = nullptr;
+  if (MeasuredInOwnFrame(e.kind)) {
+    matrix = e.matrix;
+    if (!mat_isident(matrix)) m = &matrix;
+  }
   switch (e.kind) {
     case kEntLine:
     case kEntLine3D:
