@@ -392,7 +392,8 @@ void SceneFileStream::Object(const SceneObjectView& o, const float shift[3]) {
   Put(o.matrix, 64);
   const auto count = static_cast<uint32_t>(o.polygonCount);
   Put(&count, 4);
-  const float sx = shift[0], sy = shift[1], sz = shift[2];
+  using Four = float __attribute__((vector_size(16)));
+  const Four shift4 = {shift[0], shift[1], shift[2], 0};
   for (size_t i = 0; i < o.polygonCount; ++i) {
     const ScenePolygon& p = o.polygons[i];
     const uint32_t n = p.count;
@@ -404,16 +405,14 @@ void SceneFileStream::Object(const SceneObjectView& o, const float shift[3]) {
     std::memcpy(at, polyHead, 4);
     std::memcpy(at + 4, &material, 4);
     at += kScenePolygonHeadSize;
-    // The corners copied as they are, then shifted in place: a corner
-    // built whole on the side and copied in stalls on every corner.
-    std::memcpy(at, o.points + p.first, n * sizeof(ScenePoint));
+    // x, y, z and u of a corner as one vector, less the shift, then its v.
+    const ScenePoint* src = o.points + p.first;
     for (uint32_t k = 0; k < n; ++k, at += sizeof(ScenePoint)) {
-      float xyz[3];
-      std::memcpy(xyz, at, sizeof xyz);
-      xyz[0] -= sx;
-      xyz[1] -= sy;
-      xyz[2] -= sz;
-      std::memcpy(at, xyz, sizeof xyz);
+      Four xyzu;
+      std::memcpy(&xyzu, &src[k], sizeof xyzu);
+      xyzu -= shift4;
+      std::memcpy(at, &xyzu, sizeof xyzu);
+      std::memcpy(at + sizeof xyzu, &src[k].v, sizeof(float));
     }
     // Byte b holds the flags of corners 8b to 8b + 7; the edge word names
     // the first 32 corners only.
