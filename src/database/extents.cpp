@@ -44,15 +44,15 @@ struct BoxGrower {
   point min{};
   point max{};
 
-  // Points come by value: many are fields of packed records.
-  void Add(point p) {
+  // Points come by value: many are fields of packed records. In line at
+  // every call: the measure of a whole drawing passes each corner here.
+  [[gnu::always_inline]] void Add(point p) {
     if (!Finite(p)) bad = true;
     if (!any) {
       min = max = p;
       any = true;
       return;
     }
-    // In line: every corner of every measured entity comes through here.
     if (p.x < min.x) min.x = p.x;
     if (p.y < min.y) min.y = p.y;
     if (p.z < min.z) min.z = p.z;

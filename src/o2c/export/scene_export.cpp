@@ -246,9 +246,22 @@ TAreaLIST::~TAreaLIST() {
 }
 
 TAreaObj* TAreaLIST::Find(lgl_addr key, uint64_t space) const {
-  for (const auto& a : areas)
-    if (a->space == space && a->key.page == key.page && a->key.offset == key.offset) return a.get();
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    const Key& k = keys_[i];
+    if (k.space == space && k.key.page == key.page && k.key.offset == key.offset) return areas[i].get();
+  }
   return nullptr;
+}
+
+TAreaObj* TAreaLIST::Add(std::unique_ptr<TAreaObj> area) {
+  keys_.push_back(Key{area->space, area->key});
+  areas.push_back(std::move(area));
+  return areas.back().get();
+}
+
+void TAreaLIST::ClearAreas() {
+  areas.clear();
+  keys_.clear();
 }
 
 TAreaLIST& TAreaLIST::Reference(uint64_t space) {
@@ -611,8 +624,7 @@ TAreaObj* TViewVazez::NewArea(lgl_addr key, uint64_t space, MaterialRec m, bool 
   a->material = SceneMaterialOf(m, a->textureIndex);
   a->textureScale = m.textureScale > 1e-6 ? m.textureScale : 1.0;
   a->smoothing = m.smoothing != 0;
-  list.areas.push_back(std::move(a));
-  return list.areas.back().get();
+  return list.Add(std::move(a));
 }
 
 // The extent the ground plane is laid under: a polygon's bounds are taken
@@ -961,7 +973,7 @@ void TViewVazez::EmitAreas(TAreaLIST& list, bool withLights) {
   }
   // The texture handles stay listed until the list is freed.
   std::vector<uint32_t> keep = std::move(list.texturesToDelete);
-  list.areas.clear();
+  list.ClearAreas();
   list.references.clear();
   list.current = nullptr;
   list.texturesToDelete = std::move(keep);

@@ -116,10 +116,20 @@ class TAreaLIST {
   std::map<std::string, QImage> images;
 
   TAreaObj* Find(lgl_addr key, uint64_t space) const;
+  // Areas come and go through these, which keep the keys Find reads.
+  TAreaObj* Add(std::unique_ptr<TAreaObj> area);
+  void ClearAreas();
   TAreaLIST& Reference(uint64_t space);
 
  private:
   TViewVazez* owner_;
+  // The areas' keys side by side, in the areas' order: Find runs for every
+  // entity and reads these rather than each area.
+  struct Key {
+    uint64_t space;
+    lgl_addr key;
+  };
+  std::vector<Key> keys_;
 };
 
 // Fixed material values of INI section o2cViewer ("MatFixed ..."): each one
