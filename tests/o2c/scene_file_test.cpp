@@ -7,6 +7,9 @@
 #include <QtGui/QImage>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -189,6 +192,60 @@ TEST_F(SceneFileTest, PolygonsOutsideTheBoundsAreRefused) {
   EXPECT_TRUE(writer.Polygon(std::vector<ScenePoint>(256), -1, m, ""));
   EXPECT_EQ(writer.EndObject(), 1);
   EXPECT_FALSE(writer.Polygon(std::vector<ScenePoint>(3), -1, m, "")) << "outside an object";
+}
+
+// A scene many times the stream's buffers streams in the bytes the scene
+// writer makes of it, positions less the origin; a stream given up before
+// its end, or one whose folder is missing, leaves no file.
+TEST_F(SceneFileTest, AStreamedSceneOfManyBuffersIsTheWrittenSceneAndAFailedOneLeavesNothing) {
+  Scene scene;
+  scene.options.origin[1] = 2.0;
+  scene.materials.push_back(SceneMaterial{Block(0, 0, 1, 0), ""});
+  SceneObject o;
+  std::vector<int32_t> edges;
+  for (uint32_t i = 0; i < 40000; ++i) {
+    const uint16_t n = static_cast<uint16_t>(3 + i % 12);
+    o.polygons.push_back(ScenePolygon{static_cast<uint32_t>(o.points.size()), n, 0});
+    edges.push_back(static_cast<int32_t>(i % 3 == 0 ? -1 : i));
+    for (uint32_t k = 0; k < n; ++k) {
+      o.points.push_back(ScenePoint{static_cast<float>(i), static_cast<float>(k) + 2.0f, 1, 0.5f, 0.25f});
+      o.hard.push_back(edges.back() == -1 || (k < 32 && ((static_cast<uint32_t>(edges.back()) >> k) & 1u)) ? 1 : 0);
+    }
+  }
+  const std::string path = nativePath("big.o2c");
+  {
+    SceneFileStream out(path, scene.options);
+    out.Material(scene.materials[0]);
+    SceneObjectView v;
+    v.smoothing = o.smoothing;
+    v.matrix = o.matrix.data();
+    v.points = o.points.data();
+    v.polygons = o.polygons.data();
+    v.edges = edges.data();
+    v.polygonCount = o.polygons.size();
+    const float shift[3] = {0, 2, 0};
+    out.Object(v, shift);
+    std::string error;
+    ASSERT_TRUE(out.Close(error)) << error;
+  }
+  for (ScenePoint& p : o.points) p.y -= 2.0f;
+  scene.objects.push_back(o);
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), size_t{4} << 20);
+  EXPECT_TRUE(SceneToBytes(scene) == std::vector<uint8_t>(bytes.begin(), bytes.end()));
+
+  const std::string abandoned = nativePath("abandoned.o2c");
+  {
+    SceneFileStream out(abandoned, scene.options);
+    for (int i = 0; i < 40; ++i) out.Material(SceneMaterial{Block(1, 0, 0, 0), std::string(100000, 'x')});
+  }
+  EXPECT_FALSE(std::filesystem::exists(abandoned));
+  EXPECT_FALSE(std::filesystem::exists(abandoned + ".tmp"));
+  SceneFileStream lost(nativePath("no/such/folder/scene.o2c"), scene.options);
+  std::string error;
+  EXPECT_FALSE(lost.Close(error));
+  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace

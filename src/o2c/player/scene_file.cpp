@@ -2,11 +2,14 @@
 #include "o2c/player/scene_file.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace krvn {
 
@@ -313,9 +316,92 @@ static_assert(kStreamBuffer >= kScenePolygonHeadSize + kScenePolygonMax * sizeof
 
 }  // namespace
 
+// The file behind the stream and its two buffers: the stream fills one
+// while the sink's thread writes the other, so the scene's bytes are made
+// and copied to the system at once. Without a thread the writes are made
+// in turn.
+class SceneFileStream::Sink {
+ public:
+  explicit Sink(const std::string& path) : file_(path, std::ios::binary | std::ios::trunc) {
+    for (auto& b : buffers_) b = std::make_unique_for_overwrite<uint8_t[]>(kStreamBuffer);
+    try {
+      thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: written in turn.
+    }
+  }
+  ~Sink() { Finish(); }
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
+
+  uint8_t* Filling() { return buffers_[filling_].get(); }
+  // Hands the filled buffer's first n bytes over and answers the other
+  // one, once its own write is done.
+  uint8_t* Hand(size_t n) {
+    uint8_t* filled = buffers_[filling_].get();
+    filling_ ^= 1;
+    if (!thread_.joinable()) {
+      Write(filled, n);
+      return Filling();
+    }
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return pending_ == nullptr; });
+    pending_ = filled;
+    pendingSize_ = n;
+    work_.notify_one();
+    return Filling();
+  }
+  // Waits for the last write and closes the file: true when every write
+  // went through.
+  bool Finish() {
+    if (thread_.joinable()) {
+      {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return pending_ == nullptr; });
+        stop_ = true;
+      }
+      work_.notify_one();
+      thread_.join();
+    }
+    if (file_.is_open()) file_.close();
+    return !file_.fail();
+  }
+
+ private:
+  void Write(const uint8_t* data, size_t n) {
+    if (n && file_) file_.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(n));
+  }
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [this] { return pending_ != nullptr || stop_; });
+      if (pending_) {
+        const uint8_t* data = pending_;
+        const size_t n = pendingSize_;
+        lock.unlock();
+        Write(data, n);
+        lock.lock();
+        pending_ = nullptr;
+        idle_.notify_one();
+        continue;
+      }
+      return;  // stopped with nothing left to write
+    }
+  }
+
+  std::ofstream file_;
+  std::unique_ptr<uint8_t[]> buffers_[2];
+  int filling_ = 0;
+  std::mutex mutex_;
+  std::condition_variable work_, idle_;
+  const uint8_t* pending_ = nullptr;
+  size_t pendingSize_ = 0;
+  bool stop_ = false;
+  std::thread thread_;  // last: started when everything it reads is made
+};
+
 SceneFileStream::SceneFileStream(const std::string& path, const SceneOptions& o)
-    : path_(path), temporary_(path + ".tmp"), buffer_(std::make_unique_for_overwrite<uint8_t[]>(kStreamBuffer)) {
-  file_.open(temporary_, std::ios::binary | std::ios::trunc);
+    : path_(path), temporary_(path + ".tmp"), sink_(std::make_unique<Sink>(temporary_)), buffer_(sink_->Filling()) {
   Put(kSceneSignature, sizeof kSceneSignature);
   Put(&kSceneVersion, 4);
   const uint32_t head[2] = {Tag("OPTS"), static_cast<uint32_t>(kSceneOptionsSize)};
@@ -332,19 +418,19 @@ SceneFileStream::SceneFileStream(const std::string& path, const SceneOptions& o)
 
 SceneFileStream::~SceneFileStream() {
   if (done_) return;
-  file_.close();
+  sink_.reset();
   std::error_code ignored;
   std::filesystem::remove(temporary_, ignored);
 }
 
 void SceneFileStream::Flush() {
-  if (used_ && file_) file_.write(reinterpret_cast<const char*>(buffer_.get()), static_cast<std::streamsize>(used_));
+  if (used_) buffer_ = sink_->Hand(used_);
   used_ = 0;
 }
 
 uint8_t* SceneFileStream::Room(size_t n) {
   if (kStreamBuffer - used_ < n) Flush();
-  return buffer_.get() + used_;
+  return buffer_ + used_;
 }
 
 void SceneFileStream::Put(const void* p, size_t n) {
@@ -355,7 +441,7 @@ void SceneFileStream::Put(const void* p, size_t n) {
       Flush();
       continue;
     }
-    std::memcpy(buffer_.get() + used_, bytes, part);
+    std::memcpy(buffer_ + used_, bytes, part);
     used_ += part;
     bytes += part;
     n -= part;
@@ -443,8 +529,7 @@ bool SceneFileStream::Close(std::string& error) {
   const uint32_t end[2] = {Tag("END "), 0};
   Put(end, sizeof end);
   Flush();
-  file_.close();
-  if (!file_) {
+  if (!sink_->Finish()) {
     error = "cannot write " + temporary_;
     return false;  // the destructor removes the temporary file
   }

@@ -168,10 +168,11 @@ struct SceneObjectView {
 };
 
 // Writes a scene file chunk by chunk, in the bytes SceneToBytes gives,
-// through a small buffer straight into a temporary file that is renamed
+// through two small buffers straight into a temporary file that is renamed
 // over the target when the scene is whole: a scene of many megabytes is
-// never held twice, and a failed write leaves no file. Chunks go in file
-// order: textures, materials, objects, lamps.
+// never held twice, and a failed write leaves no file. One buffer fills
+// while a thread of the stream's own writes the other out. Chunks go in
+// file order: textures, materials, objects, lamps.
 class SceneFileStream {
  public:
   SceneFileStream(const std::string& path, const SceneOptions& options);
@@ -188,13 +189,14 @@ class SceneFileStream {
   bool Close(std::string& error);
 
  private:
+  class Sink;
   uint8_t* Room(size_t n);
   void Put(const void* p, size_t n);
   void Flush();
 
   std::string path_, temporary_;
-  std::ofstream file_;
-  std::unique_ptr<uint8_t[]> buffer_;
+  std::unique_ptr<Sink> sink_;
+  uint8_t* buffer_ = nullptr;  // the sink's buffer being filled
   size_t used_ = 0;
   bool done_ = false;
 };
