@@ -107,10 +107,12 @@ const std::string& SceneFile() {
 
 bool Export() {
   TViewVazez v(false);
-  const bool ok = v.Export(SceneFile());
-  std::remove(SceneFile().c_str());
-  return ok;
+  return v.Export(SceneFile());
 }
+
+// The file of the last export, removed outside the timed part: its removal
+// is no part of the export.
+void RemoveSceneFile() { std::remove(SceneFile().c_str()); }
 
 void BM_TessellateBoxes(benchmark::State& state) {
   Drawing* d = TheDrawing();
@@ -124,8 +126,12 @@ BENCHMARK(BM_TessellateBoxes)->Unit(benchmark::kMillisecond);
 void BM_ExportBoxesToSceneFile(benchmark::State& state) {
   Drawing* d = TheDrawing();
   if (!d) return state.SkipWithError("no drawing");
-  for (auto _ : state)
+  for (auto _ : state) {
     if (!Export()) return state.SkipWithError("nothing written");
+    state.PauseTiming();
+    RemoveSceneFile();
+    state.ResumeTiming();
+  }
   state.counters["triangles/s"] =
       benchmark::Counter(kBoxes * kTrianglesPerBox * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -142,6 +148,7 @@ void BM_ExportOverTessellation(benchmark::State& state) {
     const auto t1 = std::chrono::steady_clock::now();
     if (!Export()) return state.SkipWithError("nothing written");
     const auto t2 = std::chrono::steady_clock::now();
+    RemoveSceneFile();
     tess += std::chrono::duration<double>(t1 - t0).count();
     exp += std::chrono::duration<double>(t2 - t1).count();
   }

@@ -236,7 +236,6 @@ point PatchPoint(const EntPatch& p, double u, double v) {
   return r;
 }
 
-// The measured box of kinds that have one; any = false when none.
 // The kinds whose points are given in their own frame (the entity's matrix).
 bool MeasuredInOwnFrame(int32_t kind) {
   switch (kind) {
@@ -254,6 +253,7 @@ bool MeasuredInOwnFrame(int32_t kind) {
   }
 }
 
+// The measured box of kinds that have one; any = false when none.
 void MeasureKind(const EntRecord& e, BoxGrower& g) {
   // The matrix is read only for the kinds that use it: every entity of a
   // drawing is measured when its extent is made again.
