@@ -260,8 +260,11 @@ void MeasureKind(const EntRecord& e, BoxGrower& g) {
   mat4 matrix;
   const mat4* m = nullptr;
   if (MeasuredInOwnFrame(e.kind)) {
-    matrix = e.matrix;
-    if (!mat_isident(matrix)) m = &matrix;
+    const mat4 own = e.matrix;  // a copy made from the packed record
+    if (!mat_isident(own)) {
+      matrix = own;
+      m = &matrix;
+    }
   }
   switch (e.kind) {
     case kEntLine:
