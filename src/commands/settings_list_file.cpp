@@ -26,7 +26,8 @@ int ReadSettingsListLines(const std::string& path, std::vector<std::string>& lin
 bool WriteSettingsListLines(const std::string& path, int32_t tempMessage, const std::vector<std::string>& lines) {
   std::string data;
   for (const std::string& l : lines) data += l + "\r\n";
-  const size_t slash = path.find_last_of('/');
+  // Beside the list: program paths part their folders with backslashes.
+  const size_t slash = path.find_last_of("\\/");
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string temp = folder + msg_get(tempMessage);
   int rc = platform::WriteWholeFile(temp, data);

@@ -6,6 +6,8 @@
 // keeps the values before the fault.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "commands/settings_list_file.h"
 #include "core/drawing_state.h"
 #include "core/settings.h"
@@ -112,6 +114,23 @@ TEST_F(TextSettingsListTest, ASetInATrueTypeFontIsMarkedAndLoadsByItsNameInCapit
   Exit();
   Exit();
   EXPECT_NE(Menu(), kMenuTextSettingsList);
+}
+
+// The temporary file goes beside the list, never into the current folder
+// (which another program, or another run, may share): a folder of its name
+// there does not stop the save.
+TEST_F(TextSettingsListTest, TheTemporaryFileIsMadeBesideTheListNotInTheCurrentFolder) {
+  namespace fs = std::filesystem;
+  const fs::path before = fs::current_path();
+  const fs::path elsewhere = fs::path(programDirNative()) / "elsewhere";
+  fs::create_directories(elsewhere / "TEXTSETS.$$$");
+  fs::current_path(elsewhere);
+  EmptyFile();
+  mstate_result(kMenuTextSettingsList);
+  SaveAs("walls");
+  fs::current_path(before);
+  EXPECT_EQ(Sets(), 1);
+  EXPECT_TRUE(fs::is_directory(elsewhere / "TEXTSETS.$$$"));
 }
 
 TEST_F(TextSettingsListTest, ASetLoadsAtAnotherPlotScaleInProportion) {
