@@ -32,6 +32,20 @@
 namespace krvn::test {
 namespace {
 
+// A box of 1500 units on the current layer.
+bool AddBox(const EntProps& props) {
+  EntRecord box;
+  ent_init(box, kEntBox);
+  EntBox b{};
+  b.corners[1] = point{1500, 0, 0};
+  b.corners[2] = point{0, 1500, 0};
+  b.corners[3] = point{0, 0, 1500};
+  box.box = b;
+  LyrRecord layer;
+  lyr_fetchcurr(layer);
+  return ent_add2lyr(box, props, layer.addr);
+}
+
 class SceneExportOnScreenTest : public RealWindowTest {
  protected:
   void beforeMainWindow() override {
@@ -45,18 +59,9 @@ class SceneExportOnScreenTest : public RealWindowTest {
     if (!PlayerAvailable) GTEST_SKIP() << "no OpenGL context here";
     ASSERT_NE(newDrawing("Scene.kvd"), nullptr);
     // A red box of one metre and a bit.
-    EntRecord box;
-    ent_init(box, kEntBox);
-    EntBox b{};
-    b.corners[1] = point{1500, 0, 0};
-    b.corners[2] = point{0, 1500, 0};
-    b.corners[3] = point{0, 0, 1500};
-    box.box = b;
-    LyrRecord layer;
-    lyr_fetchcurr(layer);
     EntProps props = StateRec.props;
     props.color = 1;
-    ASSERT_TRUE(ent_add2lyr(box, props, layer.addr));
+    ASSERT_TRUE(AddBox(props));
     UndoSetStopPoint(GetCurrentUndoBuf());
   }
   static int RedPixels(const QImage& image) {
@@ -124,16 +129,7 @@ TEST_F(SceneExportFolderTest, TheDxfFolderExportKeepsTheWholePath) {
   const std::string title = "A drawing whose name runs on well past eighty characters, as names of drawings do";
   ASSERT_NE(newDrawing(title + ".kvd"), nullptr);
   ASSERT_EQ(DwgFileTitle(), title);
-  EntRecord box;
-  ent_init(box, kEntBox);
-  EntBox b{};
-  b.corners[1] = point{1500, 0, 0};
-  b.corners[2] = point{0, 1500, 0};
-  b.corners[3] = point{0, 0, 1500};
-  box.box = b;
-  LyrRecord layer;
-  lyr_fetchcurr(layer);
-  ASSERT_TRUE(ent_add2lyr(box, StateRec.props, layer.addr));
+  ASSERT_TRUE(AddBox(StateRec.props));
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(nativePath("Exports of scenes"))));
   SetPathFolder(path("Exports of scenes\\"), PATH_DXF, true);
   std::string file;

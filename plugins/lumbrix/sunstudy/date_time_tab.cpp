@@ -23,15 +23,6 @@
 namespace lumbrix {
 namespace {
 
-template <typename Change>
-void changeSettings(Change change) {
-  GraphicsPanel* v = study::view();
-  if (!v) return;
-  SunStudySettings s = v->sunStudySettings();
-  change(s);
-  v->setSunStudySettings(s);
-}
-
 // "AM" and "PM" and the month names of the C locale, whatever the system's.
 QTimeEdit* timeField(const QString& format, QWidget* parent) {
   auto* e = new QTimeEdit(parent);
@@ -151,7 +142,7 @@ void DateAndTimeTab::retranslate() {
 
 void DateAndTimeTab::selectedDateChangedSlot(const QDate& date) {
   date_ = date;
-  changeSettings([&](SunStudySettings& s) {
+  study::changeSettings([&](SunStudySettings& s) {
     s.setDay(date.day());
     s.setMonth(date.month());
     s.setYear(date.year());
@@ -170,7 +161,7 @@ void DateAndTimeTab::loadCurrentTimeSlot() {
 
 void DateAndTimeTab::timeChangedSlot(const QTime& time) {
   time_ = time;
-  changeSettings([&](SunStudySettings& s) {
+  study::changeSettings([&](SunStudySettings& s) {
     s.setTime(ClockTime(static_cast<uint32_t>(time.hour()), static_cast<uint32_t>(time.minute()),
                         static_cast<uint32_t>(time.second())));
   });
@@ -185,7 +176,7 @@ void DateAndTimeTab::frqChangedSlot(int index) {
     case 4: code = 0; break;
     default: break;
   }
-  changeSettings([&](SunStudySettings& s) { s.setFrequency(code); });
+  study::changeSettings([&](SunStudySettings& s) { s.setFrequency(code); });
 }
 
 void DateAndTimeTab::setWindowControlsEnabled(bool on) {
@@ -221,7 +212,7 @@ void DateAndTimeTab::frq_SpTimeToggleSlot() {
   startEdit_->setEnabled(false);
   endEdit_->setEnabled(false);
   const QTime t = timeEdit_->time();
-  changeSettings([&](SunStudySettings& s) {
+  study::changeSettings([&](SunStudySettings& s) {
     s.setTime(ClockTime(static_cast<uint32_t>(t.hour()), static_cast<uint32_t>(t.minute()),
                         static_cast<uint32_t>(t.second())));
     s.setFrequency(5);
@@ -236,18 +227,18 @@ void DateAndTimeTab::sunriseToSunset_userDefinedToggleSlot() {
   const bool sunToSun = sunriseToSunsetButton_->isChecked();
   for (QWidget* w : std::initializer_list<QWidget*>{startLabel_, startEdit_, endLabel_, endEdit_})
     w->setEnabled(!sunToSun);
-  changeSettings([&](SunStudySettings& s) { s.setSunriseToSunset(sunToSun ? 1 : 0); });
+  study::changeSettings([&](SunStudySettings& s) { s.setSunriseToSunset(sunToSun ? 1 : 0); });
 }
 
 void DateAndTimeTab::startTimeChangedSlot(const QTime& t) {
-  changeSettings([&](SunStudySettings& s) {
+  study::changeSettings([&](SunStudySettings& s) {
     s.setStartTime(ClockTime(static_cast<uint32_t>(t.hour()), static_cast<uint32_t>(t.minute()),
                              static_cast<uint32_t>(t.second())));
   });
 }
 
 void DateAndTimeTab::endTimeChangedSlot(const QTime& t) {
-  changeSettings([&](SunStudySettings& s) {
+  study::changeSettings([&](SunStudySettings& s) {
     s.setEndTime(ClockTime(static_cast<uint32_t>(t.hour()), static_cast<uint32_t>(t.minute()),
                            static_cast<uint32_t>(t.second())));
   });
@@ -255,11 +246,11 @@ void DateAndTimeTab::endTimeChangedSlot(const QTime& t) {
 
 void DateAndTimeTab::dayLightSavingToggleSlot(bool on) {
   dstEdit_->setEnabled(on);
-  changeSettings([&](SunStudySettings& s) { s.setDaylightSaving(on ? 1 : 0); });
+  study::changeSettings([&](SunStudySettings& s) { s.setDaylightSaving(on ? 1 : 0); });
 }
 
 void DateAndTimeTab::dayLightSavingTimeChangedSlot(const QTime& t) {
-  changeSettings([&](SunStudySettings& s) {
+  study::changeSettings([&](SunStudySettings& s) {
     s.setDstHours(t.hour());
     s.setDstMinutes(t.minute());
   });

@@ -28,16 +28,6 @@ QLineEdit* readOnlyField(const QString& mask, QWidget* parent) {
   return e;
 }
 
-// A copy of the view's settings changed by one step and handed back.
-template <typename Change>
-void changeSettings(Change change) {
-  GraphicsPanel* v = study::view();
-  if (!v) return;
-  SunStudySettings s = v->sunStudySettings();
-  change(s);
-  v->setSunStudySettings(s);
-}
-
 }  // namespace
 
 LocationTab::LocationTab(QWidget* parent) : QWidget(parent) {
@@ -132,7 +122,7 @@ void LocationTab::timeZoneChangedSlot(int index) {
   timeZoneIndex_ = known ? index : 0;
   const float offset = known ? kTimeZones[static_cast<size_t>(index)].offset : 0.0f;
   timeZoneEdit_->setText(known ? study::text(kTimeZones[static_cast<size_t>(index)].message) : QString());
-  changeSettings([&](SunStudySettings& s) { s.setTimeZone(offset); });
+  study::changeSettings([&](SunStudySettings& s) { s.setTimeZone(offset); });
 }
 
 QString LocationTab::formatLongitudeDigits(double v) {
@@ -160,7 +150,7 @@ void LocationTab::parseLonSlot() {
     value = 0.0;
     longitudeEdit_->setText(tr("0000000E"));
   }
-  changeSettings([&](SunStudySettings& s) { s.setLongitude(east_ ? *value : -*value); });
+  study::changeSettings([&](SunStudySettings& s) { s.setLongitude(east_ ? *value : -*value); });
 }
 
 void LocationTab::parseLatSlot() {
@@ -170,7 +160,7 @@ void LocationTab::parseLatSlot() {
     value = 0.0;
     latitudeEdit_->setText(tr("000000N"));
   }
-  changeSettings([&](SunStudySettings& s) { s.setLatitude(north_ ? *value : -*value); });
+  study::changeSettings([&](SunStudySettings& s) { s.setLatitude(north_ ? *value : -*value); });
 }
 
 void LocationTab::selectCountry(const QString& name) {

@@ -249,14 +249,13 @@ void ResultsTab::changeResultsTextSizeSlot() {
 }
 
 void ResultsTab::apparent_trueToggleSlot() {
-  GraphicsPanel* v = study::view();
-  if (!v) return;
-  SunStudySettings s = v->sunStudySettings();
-  if (apparentRadio->isChecked())
-    s.setApparent(1);
-  else if (trueRadio->isChecked())
-    s.setApparent(0);
-  v->setSunStudySettings(s);
+  if (!study::view()) return;
+  study::changeSettings([this](SunStudySettings& s) {
+    if (apparentRadio->isChecked())
+      s.setApparent(1);
+    else if (trueRadio->isChecked())
+      s.setApparent(0);
+  });
   if (ShadowStudySettingsPanel* p = shadowStudyPanel()) p->applyFieldValues();
   dialog_->refreshResults();
 }

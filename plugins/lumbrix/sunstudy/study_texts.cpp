@@ -4,6 +4,8 @@
 
 #include "lumbrix/core/plugin_state.h"
 #include "lumbrix/gui/main_window.h"
+#include "lumbrix/sunstudy/sun_calculator.h"
+#include "lumbrix/view/graphics_panel.h"
 
 namespace lumbrix::study {
 
@@ -19,6 +21,14 @@ QString tip(int n) { return message(n).tip(); }
 
 MainWindow* mainWindow() { return state().mainWindow; }
 GraphicsPanel* view() { return state().mainWindow ? state().mainWindow->graphicsPanel() : nullptr; }
+
+void changeSettings(const std::function<void(SunStudySettings&)>& change) {
+  GraphicsPanel* v = view();
+  if (!v) return;
+  SunStudySettings s = v->sunStudySettings();
+  change(s);
+  v->setSunStudySettings(s);
+}
 
 // The tabs name their pictures "images/..." while the folder on disk is
 // "Images": the names are matched without regard to case.

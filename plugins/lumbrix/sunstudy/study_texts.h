@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QMessageBox>
 #include <QString>
+#include <functional>
 
 #include "lumbrix/core/plugin_config.h"
 
@@ -13,6 +14,7 @@ namespace lumbrix {
 
 class GraphicsPanel;
 class MainWindow;
+class SunStudySettings;
 
 namespace study {
 
@@ -30,6 +32,9 @@ QString tip(int n);
 
 MainWindow* mainWindow();
 GraphicsPanel* view();
+// A copy of the view's sun-study settings changed by one step and handed
+// back; nothing without a view.
+void changeSettings(const std::function<void(SunStudySettings&)>& change);
 // The canonical plug-in folder + "/Support Files/" + relative, each part of
 // relative matched on disk without regard to case.
 QString supportPath(const QString& relative);
