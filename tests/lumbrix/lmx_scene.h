@@ -86,6 +86,14 @@ inline LMX::Part& addPart(LMX::Model& model, LMX::Part part, const LMX::Color& d
   return added;
 }
 
+// The red box of 3000 x 1500 x 1000 the window tests look at, with the
+// model's bounds taken again.
+inline LMX::Part& addRedBox(LMX::Model& model) {
+  LMX::Part& part = addPart(model, boxPart({0, 0, 0}, {3000, 1500, 1000}), LMX::Color(0.9f, 0.1f, 0.1f));
+  model.recomputeBoundingBox();
+  return part;
+}
+
 // An offscreen context looking down on the square [-half, half] of the
 // drawing, lit by nothing yet and with no global ambient light.
 class LmxView : public ::testing::Test {

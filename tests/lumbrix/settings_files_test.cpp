@@ -93,8 +93,7 @@ class LumbrixWindowSettings : public krvn::test::DrawingTest {
     window = new MainWindow;
     lumbrix::state().mainWindow = window;
     view = window->graphicsPanel();
-    lmxtest::addPart(view->model(), lmxtest::boxPart({0, 0, 0}, {3000, 1500, 1000}), LMX::Color(0.9f, 0.1f, 0.1f));
-    view->model().recomputeBoundingBox();
+    lmxtest::addRedBox(view->model());
     ASSERT_TRUE(window->initialize());
     if (!showIt) return;
     window->resize(1100, 800);

@@ -78,8 +78,7 @@ class LumbrixWindowStartUp : public krvn::test::KrvnTest {
       l.setPartCount(1);
       view->model().addLayer(l);
     }
-    lmxtest::addPart(view->model(), lmxtest::boxPart({0, 0, 0}, {3000, 1500, 1000}), LMX::Color(0.9f, 0.1f, 0.1f));
-    view->model().recomputeBoundingBox();
+    lmxtest::addRedBox(view->model());
     view->setEdgeWidth(4);
     ASSERT_TRUE(window->initialize());
     results = window->shadowStudyResultsDialog();

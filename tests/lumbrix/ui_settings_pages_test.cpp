@@ -159,10 +159,7 @@ class LumbrixWindowPages : public krvn::test::KrvnTest {
     window = new MainWindow;
     lumbrix::state().mainWindow = window;
     view = window->graphicsPanel();
-    LMX::Part& part =
-        lmxtest::addPart(view->model(), lmxtest::boxPart({0, 0, 0}, {3000, 1500, 1000}), LMX::Color(0.9f, 0.1f, 0.1f));
-    part.setEdgeColor(LMX::Color(0, 0, 0, 1));
-    view->model().recomputeBoundingBox();
+    lmxtest::addRedBox(view->model()).setEdgeColor(LMX::Color(0, 0, 0, 1));
     ASSERT_TRUE(window->initialize());
     window->resize(1260, 900);
     window->show();

@@ -232,9 +232,7 @@ class LumbrixViewWindow : public krvn::test::KrvnTest {
 
   // A red box 3000 x 1500 x 1000 on layer 0.
   virtual void buildModel(LMX::Model& model) {
-    LMX::Part& part = lmxtest::addPart(model, lmxtest::boxPart({0, 0, 0}, {3000, 1500, 1000}), LMX::Color(0.9f, 0.1f, 0.1f));
-    part.setEdgeColor(LMX::Color(0, 0, 0, 1));
-    model.recomputeBoundingBox();
+    lmxtest::addRedBox(model).setEdgeColor(LMX::Color(0, 0, 0, 1));
   }
 
   QImage frame() const { return view->grabFramebuffer(); }
