@@ -30,6 +30,7 @@ PACKAGES=(
   libdxflib-dev
   libassimp-dev
   libcgal-dev
+  python3-ezdxf imagemagick assimp-utils admesh xdotool
 )
 
 install_packages() {
