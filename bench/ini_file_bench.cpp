@@ -5,11 +5,18 @@
 // once the plain way (the whole file read, every line split into a trimmed
 // name and value). Target: reading the 200 keys costs at most 3 times the
 // plain read and parse. Fails when the ratio is missed.
+//
+// Looking up one key: 100,000 questions for one key of the same file through
+// one TKVIniFile, against the same key looked up 100,000 times in a std::map
+// of the file's keys, both giving the value as a string. Target: at most 3
+// times the map. The same questions asked each through a new object (as
+// every Read_Ini_* call does) are reported beside it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -140,5 +147,61 @@ void BM_StyleFileRead(benchmark::State& state) {
                             .c_str());
 }
 BENCHMARK(BM_StyleFileRead)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+constexpr int kLookUps = 100000;
+
+void BM_OneKeyLookUp(benchmark::State& state) {
+  const StyleFile f;
+  if (f.name.empty() || f.keys.size() != size_t(kSections * kKeysPerSection)) {
+    state.SkipWithError("the style file could not be written");
+    return;
+  }
+  std::map<std::string, std::string> plain;
+  {
+    const TKVIniFile load(f.name);
+    for (const StyleKey& k : f.keys) plain[k.section + '\n' + k.key] = load.ReadString(k.section, k.key, "");
+  }
+  const StyleKey& one = f.keys[f.keys.size() / 2 + 7];
+  const std::string mapKey = one.section + '\n' + one.key;
+  const TKVIniFile ini(f.name);
+  double onObject = 0.0, inMap = 0.0, newObjects = 0.0;
+  size_t chars = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    for (int i = 0; i < kLookUps; ++i) {
+      const std::string v = plain.find(mapKey)->second;
+      chars += v.size();
+      benchmark::DoNotOptimize(v.data());
+    }
+    inMap += Seconds(t0);
+    t0 = Clock::now();
+    for (int i = 0; i < kLookUps; ++i) {
+      const std::string v = ini.ReadString(one.section, one.key, "");
+      chars -= v.size();
+      benchmark::DoNotOptimize(v.data());
+    }
+    onObject += Seconds(t0);
+    t0 = Clock::now();
+    for (int i = 0; i < kLookUps / 10; ++i) {
+      const std::string v = TKVIniFile(f.name).ReadString(one.section, one.key, "");
+      benchmark::DoNotOptimize(v.data());
+    }
+    newObjects += Seconds(t0) * 10;
+  }
+  const double n = static_cast<double>(state.iterations()) * kLookUps;
+  if (chars != 0) {
+    state.SkipWithError("the INI class and the map disagree on the value");
+    return;
+  }
+  const double ratio = onObject / inMap;
+  state.counters["map_ns"] = inMap / n * 1e9;
+  state.counters["ini_ns"] = onObject / n * 1e9;
+  state.counters["new_object_ns"] = newObjects / n * 1e9;
+  state.counters["ratio"] = ratio;
+  state.counters["new_object_ratio"] = newObjects / inMap;
+  if (ratio > 3.0)
+    state.SkipWithError(("one key costs " + std::to_string(ratio) + " times a std::map look-up, more than 3").c_str());
+}
+BENCHMARK(BM_OneKeyLookUp)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

@@ -1,10 +1,16 @@
 #include "core/ini_file.h"
 
+#include <sys/stat.h>
+
 #include <array>
+#include <atomic>
 #include <charconv>
+#include <ctime>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 
+#include "core/global_state.h"
 #include "core/main_ini_snapshot.h"
 #include "core/numbers.h"
 #include "core/short_strings.h"
@@ -31,6 +37,55 @@ struct IniLineSpan {
 };
 
 enum class IniLoadState { Ok, Missing, Unreadable };
+
+// What the disk says of a file without reading it.
+struct IniFileStamp {
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{};
+  timespec ctime{};
+
+  bool operator==(const IniFileStamp& o) const {
+    return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
+           mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
+           ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+  }
+};
+
+IniFileStamp IniStampOf(const std::string& nativePath) {
+  IniFileStamp s;
+  struct stat st {};
+  if (::stat(nativePath.c_str(), &st) != 0) return s;
+  s.exists = true;
+  s.dev = st.st_dev;
+  s.ino = st.st_ino;
+  s.size = st.st_size;
+  s.mtime = st.st_mtim;
+  s.ctime = st.st_ctim;
+  return s;
+}
+
+// File times advance with the kernel's clock tick, not with every write: a
+// file changed again within one tick of its last change, in place and to the
+// same size, keeps its stamp. A copy read that soon after the file's last
+// change is therefore checked by its bytes at the next question.
+constexpr int64_t kIniSameTickNanos = 100'000'000;
+
+bool IniStampTooRecent(const IniFileStamp& s) {
+  if (!s.exists) return false;
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const auto age = [&](const timespec& t) {
+    return (int64_t(now.tv_sec) - int64_t(t.tv_sec)) * 1'000'000'000 + (int64_t(now.tv_nsec) - int64_t(t.tv_nsec));
+  };
+  return age(s.mtime) < kIniSameTickNanos || age(s.ctime) < kIniSameTickNanos;
+}
+
+// Changes this process made to INI files; objects check their copy again
+// when it moved. Starts at 1 so that a new object checks at its first question.
+std::atomic<uint64_t> g_iniChanges{1};
 
 bool IniBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -93,6 +148,10 @@ struct IniNameEq {
 // search from the top of the file would find.
 struct TKVIniFile::Parsed {
   IniLoadState state = IniLoadState::Missing;
+  // Where the file was found, and its stamp taken just before it was read.
+  std::string nativePath;
+  IniFileStamp stamp;
+  bool checkBytes = false;  // IniStampTooRecent at the reading
   std::string bytes;
   std::vector<IniLineSpan> lines;
   std::unordered_map<IniNameKey, uint32_t, IniNameHash, IniNameEq> index;
@@ -193,9 +252,9 @@ std::string IniJoin(const std::vector<std::string_view>& lines) {
 }
 
 // A name or value written into a line must stay on that line.
-std::string IniOneLine(std::string_view s) {
+std::string_view IniFirstLine(std::string_view s) {
   const size_t br = s.find_first_of("\r\n");
-  return std::string(IniTrim(br == std::string_view::npos ? s : s.substr(0, br)));
+  return br == std::string_view::npos ? s : s.substr(0, br);
 }
 
 void IniAddUnique(std::vector<std::string>& list, std::string_view name) {
@@ -215,6 +274,7 @@ TKVIniFile& TKVIniFile::operator=(const TKVIniFile& other) {
   if (this != &other) {
     fileName_ = other.fileName_;
     parsed_.reset();
+    checkedAt_ = 0;
   }
   return *this;
 }
@@ -222,37 +282,114 @@ TKVIniFile::TKVIniFile(TKVIniFile&&) noexcept = default;
 TKVIniFile& TKVIniFile::operator=(TKVIniFile&&) noexcept = default;
 TKVIniFile::~TKVIniFile() = default;
 
-std::unique_ptr<TKVIniFile::Parsed> TKVIniFile::Load(const std::string& fileName, bool forChange) {
-  auto p = std::make_unique<Parsed>();
-  const int rc = platform::ReadWholeFile(fileName, p->bytes, kMaxFileBytes);
-  if (rc == 0) {
-    p->state = IniLoadState::Ok;
-  } else {
-    p->state = rc == platform::kErrFileNotFound || rc == platform::kErrPathNotFound ? IniLoadState::Missing
-                                                                                    : IniLoadState::Unreadable;
-    if (forChange && p->state == IniLoadState::Unreadable) throw EIniFileError(fileName);
-    p->bytes.clear();
+// The parsed copies of the process, one for each file name. Objects hold
+// their copy by a shared pointer, so dropping one here never pulls it from
+// under a reader.
+class IniFileCache {
+ public:
+  using Parsed = TKVIniFile::Parsed;
+
+  static IniFileCache& Get() {
+    static IniFileCache cache;
+    return cache;
   }
-  p->Parse();
-  return p;
+
+  std::shared_ptr<const Parsed> Current(const std::string& fileName, bool forChange) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::shared_ptr<const Parsed>& kept = files_[fileName];
+    const auto keep = [&]() -> std::shared_ptr<const Parsed> {
+      if (forChange && kept->state == IniLoadState::Unreadable) throw EIniFileError(fileName);
+      return kept;
+    };
+    // A missing file is looked for again by name: it may appear in another
+    // letter case.
+    if (kept && kept->stamp.exists && !kept->checkBytes && IniStampOf(kept->nativePath) == kept->stamp) return keep();
+
+    auto p = std::make_shared<Parsed>();
+    p->nativePath = platform::ToNativePath(fileName);
+    p->stamp = IniStampOf(p->nativePath);
+    if (kept && !kept->stamp.exists && !p->stamp.exists) return keep();
+    const int rc = platform::ReadWholeFile(fileName, p->bytes, TKVIniFile::kMaxFileBytes);
+    if (rc == 0) {
+      p->state = IniLoadState::Ok;
+    } else {
+      p->state = rc == platform::kErrFileNotFound || rc == platform::kErrPathNotFound ? IniLoadState::Missing
+                                                                                      : IniLoadState::Unreadable;
+      p->bytes.clear();
+    }
+    p->checkBytes = IniStampTooRecent(p->stamp);
+    p->Parse();
+    kept = std::move(p);
+    Trim(fileName);
+    return keep();
+  }
+
+  // The copy a change just wrote, stamped as the file is now.
+  std::shared_ptr<const Parsed> Written(const std::string& fileName, std::string bytes) {
+    auto p = std::make_shared<Parsed>();
+    p->state = IniLoadState::Ok;
+    p->bytes = std::move(bytes);
+    p->nativePath = platform::ToNativePath(fileName);
+    p->stamp = IniStampOf(p->nativePath);
+    // Another writer may have come between the rename and the stamp.
+    p->checkBytes = true;
+    p->Parse();
+    std::lock_guard<std::mutex> lock(mutex_);
+    files_[fileName] = p;
+    Trim(fileName);
+    return p;
+  }
+
+  void Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    files_.clear();
+  }
+
+ private:
+  // Style and symbol files come and go by the hundred; the settings files
+  // a session keeps asking stay well under this.
+  static constexpr size_t kMaxFiles = 64;
+
+  void Trim(const std::string& keep) {
+    for (auto it = files_.begin(); files_.size() > kMaxFiles && it != files_.end();)
+      it = it->first == keep ? std::next(it) : files_.erase(it);
+  }
+
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::shared_ptr<const Parsed>> files_;
+};
+
+namespace {
+// Tests move the program folder and rewrite files within one clock tick.
+void ResetIniFileCache() { IniFileCache::Get().Clear(); }
+KRVN_GLOBAL_RESET(&ResetIniFileCache);
+}  // namespace
+
+std::shared_ptr<const TKVIniFile::Parsed> TKVIniFile::Current(bool forChange) const {
+  const uint64_t changes = g_iniChanges.load(std::memory_order_acquire);
+  parsed_ = IniFileCache::Get().Current(fileName_, forChange);
+  checkedAt_ = changes;
+  return parsed_;
 }
 
 const TKVIniFile::Parsed& TKVIniFile::Contents() const {
-  if (!parsed_) parsed_ = Load(fileName_, false);
+  if (!parsed_ || checkedAt_ != g_iniChanges.load(std::memory_order_acquire)) Current(false);
   return *parsed_;
 }
 
-// Writes the changed lines and keeps them as what the object answers from.
-// The object holds the file as read for the change even when the write
-// fails: that is what is on disk.
-void TKVIniFile::Commit(std::unique_ptr<Parsed> fresh, const std::vector<std::string_view>& lines) {
+// Writes the changed lines; the object then answers from them. When the
+// write fails the object keeps the file as read for the change: that is
+// what is on disk.
+void TKVIniFile::Commit(const std::vector<std::string_view>& lines) {
   std::string out = IniJoin(lines);
+  // Counted before the write: a reader that sees the new file must not take
+  // the old count for current.
+  g_iniChanges.fetch_add(1, std::memory_order_acq_rel);
   NoteIniFileWritten();
-  parsed_ = std::move(fresh);
   if (platform::WriteWholeFile(fileName_, out) != 0) throw EIniFileError(fileName_);
-  parsed_->bytes = std::move(out);
-  parsed_->state = IniLoadState::Ok;
-  parsed_->Parse();
+  const uint64_t changes = g_iniChanges.load(std::memory_order_acquire);
+  parsed_ = IniFileCache::Get().Written(fileName_, std::move(out));
+  checkedAt_ = changes;
 }
 
 std::string TKVIniFile::ReadString(std::string_view section, std::string_view key,
@@ -283,10 +420,12 @@ double TKVIniFile::ReadFloat(std::string_view section, std::string_view key, dou
 
 void TKVIniFile::WriteString(std::string_view section, std::string_view key,
                              std::string_view value) {
-  const std::string sec = IniOneLine(section);
-  const std::string k = IniOneLine(key);
-  const std::string v = IniOneLine(value);
-  std::unique_ptr<Parsed> fresh = Load(fileName_, true);
+  // Names lose their blanks, as a reader trims them; the value is written
+  // as given (a real in a fixed-width field keeps its leading blank).
+  const std::string sec(IniTrim(IniFirstLine(section)));
+  const std::string k(IniTrim(IniFirstLine(key)));
+  const std::string_view v = IniFirstLine(value);
+  const std::shared_ptr<const Parsed> fresh = Current(true);
   const Parsed& p = *fresh;
   std::vector<std::string_view> out;
   out.reserve(p.lines.size() + 3);
@@ -295,7 +434,7 @@ void TKVIniFile::WriteString(std::string_view section, std::string_view key,
   const ptrdiff_t found = p.Find(sec, k);
   // An existing key keeps its spelling; its line loses only its blanks.
   const std::string keyLine =
-      (found >= 0 ? std::string(p.Name(p.lines[static_cast<size_t>(found)])) : k) + "=" + v;
+      (found >= 0 ? std::string(p.Name(p.lines[static_cast<size_t>(found)])) : k) + "=" + std::string(v);
   const std::string headLine = "[" + sec + "]";
   if (found >= 0) {
     out[static_cast<size_t>(found)] = keyLine;
@@ -311,7 +450,7 @@ void TKVIniFile::WriteString(std::string_view section, std::string_view key,
     out.push_back(headLine);
     out.push_back(keyLine);
   }
-  Commit(std::move(fresh), out);
+  Commit(out);
 }
 
 void TKVIniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
@@ -327,7 +466,7 @@ void TKVIniFile::WriteFloat(std::string_view section, std::string_view key, doub
 }
 
 void TKVIniFile::DeleteKey(std::string_view section, std::string_view key) {
-  std::unique_ptr<Parsed> fresh = Load(fileName_, false);
+  const std::shared_ptr<const Parsed> fresh = Current(false);
   const Parsed& p = *fresh;
   bool inSection = false;
   bool changed = false;
@@ -341,14 +480,11 @@ void TKVIniFile::DeleteKey(std::string_view section, std::string_view key) {
     }
     kept.push_back(p.Text(l));
   }
-  if (p.state == IniLoadState::Ok && changed)
-    Commit(std::move(fresh), kept);
-  else
-    parsed_ = std::move(fresh);
+  if (p.state == IniLoadState::Ok && changed) Commit(kept);
 }
 
 void TKVIniFile::EraseSection(std::string_view section) {
-  std::unique_ptr<Parsed> fresh = Load(fileName_, false);
+  const std::shared_ptr<const Parsed> fresh = Current(false);
   const Parsed& p = *fresh;
   bool inSection = false;
   bool changed = false;
@@ -362,10 +498,7 @@ void TKVIniFile::EraseSection(std::string_view section) {
     }
     kept.push_back(p.Text(l));
   }
-  if (p.state == IniLoadState::Ok && changed)
-    Commit(std::move(fresh), kept);
-  else
-    parsed_ = std::move(fresh);
+  if (p.state == IniLoadState::Ok && changed) Commit(kept);
 }
 
 bool TKVIniFile::ValueExists(std::string_view section, std::string_view key) const {

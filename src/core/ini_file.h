@@ -4,16 +4,19 @@
 // the program does not touch (comments, unknown keys, blank lines, their
 // order) kept when the file is written back. Text is Windows-1252.
 //
-// An object reads its file once, at its first question, and answers every
-// later one from what it read, through an index of the keys: a style file
-// of a few hundred keys is read and parsed once, not once per key. A change
-// reads the file again (another writer may have changed it since), applies
-// itself and writes the whole file back through a temporary file renamed
-// over the old one before the writer returns, so that other readers and
-// every later object see it; the object then answers from what it wrote.
-// An object does not see changes other writers make after its first read:
-// objects are made for one piece of work and dropped. A missing or
-// unreadable file reads as if every key were missing.
+// The files are kept parsed once per process: every object over a file
+// shares one parsed copy, which is read again only when the file changed on
+// disk (its identity, size, modification or change time differ, or it was
+// modified so recently that the clock cannot tell two changes apart) or the
+// program changed it. An object checks the file at its first question and
+// then answers every later one from the shared copy at the cost of a hash
+// look-up, until any object of the process changes an INI file; it does not
+// see changes other programs make after its first question: objects are
+// made for one piece of work and dropped, and the next object sees them.
+// A change applies itself to the file as it is then and writes the whole
+// file back through a temporary file renamed over the old one before the
+// writer returns, so that other readers and every later object see it.
+// A missing or unreadable file reads as if every key were missing.
 #pragma once
 
 #include <cstdint>
@@ -82,16 +85,23 @@ class TKVIniFile {
 
  private:
   struct Parsed;
-  // The file as read at the first question or written by the last change.
+  // The shared copy, checked against the disk at the first question and
+  // after any change this process made to an INI file.
   const Parsed& Contents() const;
-  // The file read now. For a change, a file that exists but cannot be read
-  // throws EIniFileError: writing the one key would lose the rest of it.
-  static std::unique_ptr<Parsed> Load(const std::string& fileName, bool forChange);
-  // Writes the lines of a change read as fresh; throws EIniFileError.
-  void Commit(std::unique_ptr<Parsed> fresh, const std::vector<std::string_view>& lines);
+  // The file as it is now on disk. For a change, a file that exists but
+  // cannot be read throws EIniFileError: writing the one key would lose the
+  // rest of it.
+  std::shared_ptr<const Parsed> Current(bool forChange) const;
+  // Writes the lines of a change made on the file as it was; throws
+  // EIniFileError.
+  void Commit(const std::vector<std::string_view>& lines);
+
+  friend class IniFileCache;
 
   std::string fileName_;
-  mutable std::unique_ptr<Parsed> parsed_;
+  mutable std::shared_ptr<const Parsed> parsed_;
+  // The count of changes in the process when parsed_ was checked.
+  mutable uint64_t checkedAt_ = 0;
 };
 
 // Integer text as the INI readers take it: optional sign, decimal digits or

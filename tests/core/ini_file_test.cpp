@@ -249,6 +249,51 @@ TEST_F(IniFileTest, WritesReachTheFileAndOtherObjectsWithoutLosingTheirChanges) 
   EXPECT_EQ(copy.ReadString("S", "a", "-"), "one");
 }
 
+// Values are written as given: a real in a fixed-width field keeps the
+// blank that stands for its sign. Readers still get the value trimmed.
+TEST_F(IniFileTest, ValuesAreWrittenVerbatim) {
+  TKVIniFile ini(name("tin.ini"));
+  ini.WriteString("TIN", "DivSize", " 1.15200000000000E+0003");
+  ini.WriteString("TIN", "Pad", "  x  ");
+  ini.WriteString(" TIN ", " Pad ", "\ty\r\nEvil=1");
+  EXPECT_EQ(get("tin.ini"), "[TIN]\r\nDivSize= 1.15200000000000E+0003\r\nPad=\ty\r\n");
+  EXPECT_EQ(TKVIniFile(name("tin.ini")).ReadString("tin", "divsize", "-"), "1.15200000000000E+0003");
+  EXPECT_DOUBLE_EQ(TKVIniFile(name("tin.ini")).ReadFloat("TIN", "DivSize", 0), 1152.0);
+}
+
+// Each file is parsed once for the process; a change made by another object,
+// or by another program between two readings, is seen all the same, even one
+// that keeps the file's size and comes within the same tick of its clock.
+TEST_F(IniFileTest, ChangesBySomeoneElseAreSeenAtTheNextReading) {
+  put("s.ini", "[S]\r\nk=1\r\n");
+  const TKVIniFile reader(name("s.ini"));
+  EXPECT_EQ(reader.ReadString("S", "k", "-"), "1");
+  EXPECT_EQ(TKVIniFile(name("s.ini")).ReadString("S", "k", "-"), "1");
+
+  put("s.ini", "[S]\r\nk=2\r\n");  // in place, same size
+  EXPECT_EQ(TKVIniFile(name("s.ini")).ReadString("S", "k", "-"), "2");
+  // Replaced by another file, as editors save.
+  {
+    std::ofstream o(fs::path(dir_) / "t.ini", std::ios::binary);
+    o << "[S]\r\nk=3\r\nm=4\r\n";
+  }
+  fs::rename(fs::path(dir_) / "t.ini", fs::path(dir_) / "s.ini");
+  EXPECT_EQ(TKVIniFile(name("s.ini")).ReadString("s", "M", "-"), "4");
+  fs::remove(fs::path(dir_) / "s.ini");
+  EXPECT_FALSE(TKVIniFile(name("s.ini")).SectionExists("S"));
+  put("S.INI", "[S]\r\nk=5\r\n");  // reappears under another case
+  EXPECT_EQ(TKVIniFile(name("s.ini")).ReadString("S", "k", "-"), "5");
+
+  // Two writers of the process: an object that has read already sees the
+  // other's change at its next question.
+  TKVIniFile writer(name("s.ini"));
+  writer.WriteString("S", "k", "6");
+  EXPECT_EQ(reader.ReadString("S", "k", "-"), "6");
+  TKVIniFile(name("s.ini")).WriteString("S", "k", "7");
+  EXPECT_EQ(writer.ReadString("S", "k", "-"), "7");
+  EXPECT_EQ(get("S.INI"), "[S]\r\nk=7\r\n");
+}
+
 TEST_F(IniFileTest, UnreadableFileReadsEmptyAndIsNeverReplaced) {
   // Over the size bound: every key reads as missing, and a write must not
   // replace the file by the one key.
