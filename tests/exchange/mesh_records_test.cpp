@@ -1,5 +1,6 @@
 #include "exchange/mesh/poly_info_mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -307,19 +308,40 @@ TEST_F(MeshRecordsTest, APolygonWithAVoidLeavesTheHoleEmptyWithInnerEdgesHidden)
   EXPECT_EQ(visible, 8);  // the outline's four edges and the void's four
 }
 
-TEST_F(MeshRecordsTest, PlainTrianglesKeepThePolygonsWindingOrWithTheGlFixOffTakeItsNormal) {
-  const EntRecord l = Polygon({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {5, 4, 0}, {0, 10, 0}});
-  Mesh(l);
-  ASSERT_GE(rec.calls.size(), 3u);
-  for (const TessCall& t : rec.calls) EXPECT_GT(t.NewellNormal().z, 0);  // counter-clockwise, as given
-  rec.calls.clear();
-  MeshSettings.polygonNormalsGLFix = false;
-  Mesh(l);
-  TPolyInfoData d;
-  PolyInfoCollectPolygon(l, d);
-  const point n = PolyInfoNormal(d, 0, d.Contour(0).count, false);
-  ASSERT_GE(rec.calls.size(), 3u);
-  for (const TessCall& t : rec.calls) EXPECT_GT(Dot(t.NewellNormal(), n), 0);
+// Every triangle of a plain polygon faces as the polygon does, whichever
+// way it is wound and whichever corner it starts at, with the GL fix on or
+// off: the start corner of a concave outline may be a reflex one.
+TEST_F(MeshRecordsTest, PlainTrianglesFaceAsTheirPolygonWhateverTheStartCornerAndWinding) {
+  struct Shape {
+    const char* name;
+    std::vector<point> ccw;
+    double area;
+  };
+  const Shape shapes[] = {
+      {"convex", {{0, 0, 0}, {10, 0, 0}, {12, 6, 0}, {5, 10, 0}, {-2, 6, 0}}, 100},
+      {"concave", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {5, 4, 0}, {0, 10, 0}}, 70},
+  };
+  for (const Shape& shape : shapes)
+    for (bool fix : {true, false})
+      for (bool clockwise : {false, true})
+        for (size_t start = 0; start < shape.ccw.size(); ++start) {
+          std::vector<point> pts = shape.ccw;
+          if (clockwise) std::reverse(pts.begin(), pts.end());
+          std::rotate(pts.begin(), pts.begin() + static_cast<ptrdiff_t>(start), pts.end());
+          MeshSettings.polygonNormalsGLFix = fix;
+          rec.calls.clear();
+          Mesh(Polygon(pts));
+          const std::string what = std::string(shape.name) + (clockwise ? " clockwise" : " counter-clockwise") +
+                                   " from corner " + std::to_string(start) + (fix ? ", fix on" : ", fix off");
+          ASSERT_GE(rec.calls.size(), 3u) << what;
+          double area = 0;
+          for (const TessCall& t : rec.calls) {
+            const double z = t.NewellNormal().z;
+            EXPECT_TRUE(clockwise ? z < 0 : z > 0) << what;
+            area += PlanArea(t);
+          }
+          EXPECT_NEAR(area, shape.area, 1e-9) << what;
+        }
 }
 
 TEST_F(MeshRecordsTest, CoplanarCheckMovesOnlyCornersWellOffThePlane) {

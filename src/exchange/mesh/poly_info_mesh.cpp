@@ -203,6 +203,28 @@ point PolyInfoNormal(TPolyInfoData& data, int32_t first, int32_t count, bool cop
   return n;
 }
 
+namespace {
+
+// The way the outline faces, by the right-hand rule over its corners in
+// order: the turn normal of PolyInfoNormal, (a - b) x (c - b), points the
+// other way at a convex corner and the same way at a reflex one, so its sign
+// is taken from the outline's area vector (Newell's sum), which no start
+// corner changes.
+point PolyInfoFacing(TPolyInfoData& data, point turn) {
+  const int32_t n = data.ContourCount() > 0 ? data.Contour(0).count : 0;
+  point area{0, 0, 0};
+  for (int32_t i = 0; i < n; ++i) {
+    const point p = data.GetVertex(i);
+    const point q = data.GetVertex((i + 1) % n);
+    area.x += (p.y - q.y) * (p.z + q.z);
+    area.y += (p.z - q.z) * (p.x + q.x);
+    area.z += (p.x - q.x) * (p.y + q.y);
+  }
+  return MeshDot(turn, area) > 0 ? turn : MeshScale(turn, -1.0);
+}
+
+}  // namespace
+
 bool PolyInfoQuadCrosses(const EntRecord& face) {
   point v[4];
   for (int32_t i = 0; i < 4; ++i) {
@@ -370,7 +392,9 @@ bool MeshBuilder::PolyInfoOrientFace(EntRecord& f) {
     if (pl.A * ref_.x + pl.B * ref_.y + pl.C * ref_.z + pl.D > 0) PolyInfoReverseFace(f);
     return true;
   }
-  if (MeshLen(MeshSub(unit, contourNormal_)) > 1e-4) PolyInfoReverseFace(f);
+  // Both normals follow the corners' order by the right-hand rule; a face
+  // turned against the outline's facing is reversed.
+  if (MeshDot(unit, contourNormal_) < 0) PolyInfoReverseFace(f);
   return true;
 }
 
@@ -557,7 +581,7 @@ int32_t MeshBuilder::Run() {
   if (source_.VertexCount() < 3 || source_.ContourCount() < 1) return 0;
 
   InitFace(face_, extruded_ && keepSlabs_ ? kEntSlab : kEntPolygon);
-  contourNormal_ = PolyInfoNormal(source_, 0, source_.Contour(0).count, MeshSettings.coplanarCheck);
+  contourNormal_ = PolyInfoFacing(source_, PolyInfoNormal(source_, 0, source_.Contour(0).count, MeshSettings.coplanarCheck));
 
   // Direct path: a triangle, a quad the context accepts, or a polyline
   // passed whole (when the face record can hold it; a longer outline is
