@@ -4,8 +4,9 @@
 // dispatcher does it (dl_ent_begin, its segment through the line callback,
 // dl_ent_end) in an order unlike address order, on a headless surface.
 //
-//   Record      records the list; counters: heap bytes and statistics bytes
-//               per listed entity.
+//   Record      records the list; counters: heap bytes per listed entity of
+//               the first recording of the process (and of a recording
+//               into the cleared list) and statistics bytes.
 //   Replay      dl_replay of the million lines onto the back buffer, each
 //               iteration after drawing the same device segments with bare
 //               QPainter::drawLine; counters: both times and their ratio,
@@ -180,7 +181,12 @@ void BM_Record(benchmark::State& state) {
   }
   View(*b.surface);
   KVDispList& l = *b.surface->display_list;
-  double heapBytes = 0;
+  // The first recording of the process fills a list that never held
+  // anything, as a drawing's first redraw does; later ones (repetitions
+  // included) refill memory the cleared list kept, which shows what reuse
+  // costs, not what the list takes. Every repetition reports the first.
+  static double firstHeapBytes = -1;
+  double reusedHeapBytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
     dl_clear(l);
@@ -189,11 +195,16 @@ void BM_Record(benchmark::State& state) {
     state.ResumeTiming();
     RecordAllLines(b);
     state.PauseTiming();
-    heapBytes = static_cast<double>(mallinfo2().uordblks - before);
+    const double grown = static_cast<double>(mallinfo2().uordblks) - static_cast<double>(before);
+    if (firstHeapBytes < 0)
+      firstHeapBytes = grown;
+    else
+      reusedHeapBytes = grown;
     state.ResumeTiming();
   }
   const DLStats s = dl_stats(l);
-  state.counters["heap_bytes_per_entity"] = heapBytes / static_cast<double>(s.entities);
+  state.counters["heap_bytes_per_entity"] = firstHeapBytes / static_cast<double>(s.entities);
+  state.counters["reused_heap_bytes_per_entity"] = reusedHeapBytes / static_cast<double>(s.entities);
   state.counters["stats_bytes_per_entity"] = static_cast<double>(s.bytes) / static_cast<double>(s.entities);
   state.counters["entities"] = static_cast<double>(s.entities);
   state.SetItemsProcessed(state.iterations() * kLines);

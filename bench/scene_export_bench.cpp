@@ -1,12 +1,17 @@
 // The scene export of 10,000 boxes in 20 materials to a scene file, against
 // the tessellation of the same boxes, read from the drawing as the export
-// reads them, into a callback that only counts: the
-// export may cost at most twice the tessellation. Both report triangles per
-// second (a box's six faces as twelve triangles); the comparison run times
-// both in each iteration and reports their ratio.
+// reads them, into a callback that only counts, followed by the writing of
+// as many bytes as the export wrote into a file of the same folder, one
+// write call per 64 KiB buffer: the export may cost at most 1.5 times that.
+// Both report triangles per second (a box's six faces as twelve
+// triangles); the comparison run times both in each iteration and reports
+// their ratio.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -137,22 +142,59 @@ void BM_ExportBoxesToSceneFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportBoxesToSceneFile)->Unit(benchmark::kMillisecond);
 
-// Target: the ratio at most 2.
+const std::string& PlainFile() {
+  static const std::string f = "/tmp/krvn_scene_export_bench_" + std::to_string(::getpid()) + ".bytes";
+  return f;
+}
+
+// Writes bytes zero bytes to the plain file, a 64 KiB buffer at a time.
+bool WritePlain(int64_t bytes) {
+  static const std::vector<char> buffer(64 * 1024, 0);
+  const int fd = ::open(PlainFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (int64_t left = bytes; left > 0 && ok;) {
+    const size_t n = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(buffer.size())));
+    ok = ::write(fd, buffer.data(), n) == static_cast<ssize_t>(n);
+    left -= static_cast<int64_t>(n);
+  }
+  return ::close(fd) == 0 && ok;
+}
+
+// Target: the ratio at most 1.5.
 void BM_ExportOverTessellation(benchmark::State& state) {
   Drawing* d = TheDrawing();
   if (!d) return state.SkipWithError("no drawing");
-  double tess = 0, exp = 0;
+  if (!Export()) return state.SkipWithError("nothing written");
+  struct stat st {};
+  if (::stat(SceneFile().c_str(), &st) != 0) return state.SkipWithError("no scene file");
+  const int64_t bytes = st.st_size;
+  RemoveSceneFile();
+  double tess = 0, write = 0, exp = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     Tessellate(*d);
     const auto t1 = std::chrono::steady_clock::now();
-    if (!Export()) return state.SkipWithError("nothing written");
+    if (!WritePlain(bytes)) return state.SkipWithError("the plain bytes could not be written");
     const auto t2 = std::chrono::steady_clock::now();
+    if (!Export()) return state.SkipWithError("nothing written");
+    const auto t3 = std::chrono::steady_clock::now();
     RemoveSceneFile();
+    std::remove(PlainFile().c_str());
     tess += std::chrono::duration<double>(t1 - t0).count();
-    exp += std::chrono::duration<double>(t2 - t1).count();
+    write += std::chrono::duration<double>(t2 - t1).count();
+    exp += std::chrono::duration<double>(t3 - t2).count();
   }
-  state.counters["ratio"] = tess > 0 ? exp / tess : 0;
+  const double n = static_cast<double>(state.iterations());
+  state.counters["export_ms"] = exp / n * 1000;
+  state.counters["tessellate_ms"] = tess / n * 1000;
+  state.counters["write_ms"] = write / n * 1000;
+  state.counters["bytes"] = static_cast<double>(bytes);
+  const double ratio = tess + write > 0 ? exp / (tess + write) : 0;
+  state.counters["ratio"] = ratio;
+  if (ratio > 1.5)
+    std::fprintf(stderr, "target missed: export / (tessellation + write) = %.3f (<= 1.5); %.1f ms against %.1f ms\n",
+                 ratio, exp / n * 1000, (tess + write) / n * 1000);
 }
 BENCHMARK(BM_ExportOverTessellation)->Unit(benchmark::kMillisecond)->Iterations(5);
 
