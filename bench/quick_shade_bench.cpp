@@ -1,15 +1,21 @@
 // The quick shader over 2,000 boxes in an oblique view into a 1920 x 1080
-// window: QuickShadeRun against tessellating the same boxes with poly3_ent
-// into a callback that only counts (target: at most 3 times), and the
-// rasteriser's polygon commands for the boxes' faces as pixel polygons
-// against QPainter::drawPolygon of the same polygons into an image of the
-// same size (target: at most 2 times). Reports polygons per second and both
-// ratios; each figure is the shortest of three runs, in processor time.
+// window: QuickShadeRun against OpenGL (Mesa's, llvmpipe off screen)
+// drawing the same boxes' faces as triangles at the same device positions
+// with a depth test into a frame of the same size, up to glFinish (target:
+// at most 2 times; the tessellation of the same boxes with poly3_ent into a
+// callback that only counts is reported beside it), and the rasteriser's
+// polygon commands for the boxes' faces as pixel polygons against
+// QPainter::drawPolygon of the same polygons into an image of the same size
+// (target: at most 2 times). Reports polygons per second and the ratios;
+// each figure is the shortest of three runs, in processor time of the
+// whole process (llvmpipe draws on threads of its own).
 #include <benchmark/benchmark.h>
 
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPolygon>
+#include <QOpenGLFunctions_2_1>
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +36,7 @@
 #include "display/drawing_surface.h"
 #include "display/pipeline.h"
 #include "display/view_window.h"
+#include "platform/offscreen_gl.h"
 #include "processing3d/tessellation/poly3_ent.h"
 #include "processing3d/tessellation/tess_contract.h"
 #include "shading/quick/qs_driver.h"
@@ -177,6 +184,65 @@ struct QuickShadeBenchDrawing {
   }
 };
 
+QGuiApplication& App() {
+  static int argc = 1;
+  static char name[] = "quick_shade_bench";
+  static char* argv[] = {name, nullptr};
+  // Never destroyed: the GL driver's own exit handlers outlive it.
+  static QGuiApplication* app = new QGuiApplication(argc, argv);
+  return *app;
+}
+
+// The boxes' faces as two triangles each, at their device positions with
+// their depths, drawn by OpenGL with a depth test into a frame of the
+// window's size; seconds of one frame up to glFinish, or -1.
+struct GLReference {
+  platform::OffscreenGL gl;
+  std::vector<float> xyz;
+  std::vector<uint8_t> rgb;
+  bool ok = false;
+
+  explicit GLReference(const std::vector<QsPixelPolygon>& faces) {
+    App();
+    if (!gl.Create(kWidth, kHeightPx)) return;
+    for (size_t i = 0; i < faces.size(); ++i) {
+      const QsPixelPolygon& p = faces[i];
+      for (int k : {0, 1, 2, 0, 2, 3}) {
+        xyz.push_back(static_cast<float>(p.x[k]));
+        xyz.push_back(static_cast<float>(p.y[k]));
+        xyz.push_back(static_cast<float>(p.z[k]));
+        for (int c = 0; c < 3; ++c) rgb.push_back(static_cast<uint8_t>(40 * ((i / 6 + static_cast<size_t>(c)) % 6)));
+      }
+    }
+    QOpenGLFunctions_2_1* f = gl.gl();
+    f->glViewport(0, 0, kWidth, kHeightPx);
+    f->glMatrixMode(GL_PROJECTION);
+    f->glLoadIdentity();
+    // Larger depths are nearer, as the pixel polygons have them.
+    f->glOrtho(0, kWidth, 0, kHeightPx, -32767, 1);
+    f->glMatrixMode(GL_MODELVIEW);
+    f->glLoadIdentity();
+    f->glEnable(GL_DEPTH_TEST);
+    f->glDepthFunc(GL_LESS);
+    f->glClearColor(1, 1, 1, 1);
+    ok = true;
+  }
+  double Frame() {
+    QOpenGLFunctions_2_1* f = gl.gl();
+    const std::clock_t t0 = std::clock();
+    f->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    f->glEnableClientState(GL_VERTEX_ARRAY);
+    f->glEnableClientState(GL_COLOR_ARRAY);
+    f->glVertexPointer(3, GL_FLOAT, 0, xyz.data());
+    f->glColorPointer(3, GL_UNSIGNED_BYTE, 0, rgb.data());
+    f->glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(xyz.size() / 3));
+    f->glDisableClientState(GL_COLOR_ARRAY);
+    f->glDisableClientState(GL_VERTEX_ARRAY);
+    f->glFinish();
+    return Seconds(t0);
+  }
+};
+
 double Best(const std::function<double()>& f) {
   double best = -1;
   for (int k = 0; k < 3; ++k) {
@@ -187,22 +253,33 @@ double Best(const std::function<double()>& f) {
 }
 
 void BM_QuickShadeBoxes(benchmark::State& state) {
-  double tess = 0, run = 0;
+  double tess = 0, run = 0, opengl = 0;
   int64_t polygons = 0;
   for (auto _ : state) {
     QuickShadeBenchDrawing d;
     if (!d.ok) return state.SkipWithError("drawing");
+    {
+      GLReference reference(d.Faces());
+      if (!reference.ok) return state.SkipWithError("no OpenGL context");
+      reference.Frame();  // the driver compiles its shaders at the first frame
+      opengl = Best([&] { return reference.Frame(); });
+      const GLubyte* renderer = reference.gl.gl()->glGetString(GL_RENDERER);
+      state.SetLabel(renderer ? reinterpret_cast<const char*>(renderer) : "");
+    }
+    SetActiveSurface(d.surface.get());
     tess = Best([&] { return d.Tessellate(); });
     polygons = g_polygons;
     run = Best([&] { return d.Shade(); });
   }
-  if (tess <= 0 || run <= 0) return state.SkipWithError("no time measured");
-  const double ratio = run / tess;
-  state.counters["run_to_tessellation"] = ratio;
+  if (tess <= 0 || run <= 0 || opengl <= 0) return state.SkipWithError("no time measured");
+  const double ratio = run / opengl;
+  state.counters["run_to_opengl"] = ratio;
+  state.counters["run_to_tessellation"] = run / tess;
   state.counters["polygons_per_s"] = benchmark::Counter(static_cast<double>(polygons) / run);
   state.counters["run_seconds"] = run;
+  state.counters["opengl_seconds"] = opengl;
   state.counters["tess_seconds"] = tess;
-  if (ratio > 3) state.SkipWithError(("the run costs " + std::to_string(ratio) + " times the tessellation").c_str());
+  if (ratio > 2) state.SkipWithError(("the run costs " + std::to_string(ratio) + " times OpenGL").c_str());
 }
 BENCHMARK(BM_QuickShadeBoxes)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
