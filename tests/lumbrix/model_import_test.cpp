@@ -3,6 +3,7 @@
 // polygons welded into faces, materials shared by name, and the saved views
 // kept in the drawing's header attributes.
 #include "lumbrix/import/model_importer.h"
+#include "lumbrix/import/weld_index.h"
 
 #include <gtest/gtest.h>
 
@@ -748,6 +749,34 @@ TEST_F(PolygonFacesTest, WeldingKeepsTheFirstIdAndDropsPolygonsThatCollapse) {
   EXPECT_EQ(importer.partFaces()[1].vertexID(0), 1);
   EXPECT_EQ(importer.partFaces()[1].vertexID(2), 2);
   EXPECT_EQ(importer.partVertices()[2].coords(), Vector3Df(0, 10, 0));
+}
+
+// Corners on either side of a border of the index's grid, on any axis or
+// on all three at once, and far from the origin, are one vertex when they
+// lie within the tolerance, and not one just beyond it.
+TEST(WeldIndexTest, CornersAcrossACellBorderAreOneVertex) {
+  lumbrix::WeldIndex index;
+  const float borders[] = {0.0f, 1.0f, 0.015625f, -0.5f, 100.25f, -3.140625f, 2.0e7f};
+  for (float b : borders)
+    for (int axes = 1; axes < 8; ++axes) {
+      // The float on each side of the border, within the tolerance where
+      // single precision has room for it.
+      const float below = std::nextafter(b, -1e30f), above = std::nextafter(b, 1e30f);
+      const auto corner = [&](float c) {
+        return Vector3Df((axes & 1) ? c : 7.0f, (axes & 2) ? c : -7.0f, (axes & 4) ? c : 0.25f);
+      };
+      index.clear();
+      index.add(corner(below), 0);
+      index.add(Vector3Df(900, 900, 900), 1);
+      const bool close = std::fabs(above - below) <= lumbrix::WeldIndex::kTolerance;
+      EXPECT_EQ(index.find(corner(above)), close ? 0 : -1) << b << " axes " << axes;
+      EXPECT_EQ(index.find(corner(below)), 0) << b << " axes " << axes;
+      if (std::fabs(b) <= 1) {
+        index.add(corner(b + 4e-7f), 2);
+        EXPECT_EQ(index.find(corner(b - 4e-7f)), 0) << b << " axes " << axes;
+        EXPECT_EQ(index.find(corner(b + 3e-6f)), -1) << b << " axes " << axes;
+      }
+    }
 }
 
 // The caps of a cylinder of 36 divisions come back from the host in 34

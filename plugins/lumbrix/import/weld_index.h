@@ -74,6 +74,8 @@ class WeldIndex {
   // Beyond this every cell index is the same; the corners there are still
   // told apart by their coordinates.
   static constexpr double kFarCell = 4.0e15;
+  // Where a coordinate's rounding stays well inside range's band.
+  static constexpr double kNearCell = 1.0e9;
 
   struct Slot {
     int64_t x = 0, y = 0, z = 0;
@@ -91,11 +93,20 @@ class WeldIndex {
     return static_cast<int64_t>(k);
   }
   // The cells that can hold a vertex one with coordinate c: its own, and
-  // the neighbour across a border closer than twice the tolerance.
+  // the neighbour across a border closer than twice the tolerance. Within
+  // kNearCell cells of the origin the own cell is found once and a
+  // neighbour is added when the coordinate lies within four tolerances of
+  // its border, a wider band than the margin and its rounding need: one
+  // cell too many finds nothing else, and every corner asks for three.
   static Range range(float c) {
     const double d = c;
     const double margin = 2.0 * static_cast<double>(kTolerance);
-    return {cell(d - margin), cell(d + margin)};
+    const double t = d * kCellsPerUnit;  // exact: a power of two
+    if (!(std::fabs(t) < kNearCell)) return {cell(d - margin), cell(d + margin)};
+    const int64_t k = cell(d);
+    const double inCell = t - static_cast<double>(k);  // exact
+    const double band = 2.0 * margin * kCellsPerUnit;
+    return {inCell < band ? k - 1 : k, inCell > 1.0 - band ? k + 1 : k};
   }
   static uint64_t hash(int64_t x, int64_t y, int64_t z) {
     uint64_t h = static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull;
