@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "core/drawing_state.h"
@@ -42,11 +43,13 @@ class GroupIndex {
  public:
   void Build() {
     groups_.clear();
+    ordinals_.clear();
     cells_.clear();
     HideGroupView g;
     ChainWalkGuard guard;
     for (lgl_addr a = SvHideFaceGroups(); !isnil(a) && guard.Visit(a) && HideReadGroup(a, g); a = g.next) {
       if (g.faceless) continue;
+      ordinals_.emplace(lgl_addr_key(a), static_cast<int32_t>(groups_.size()));
       groups_.push_back(GroupEntry{a, g.boxMin.x, g.boxMin.y, g.boxMax.x, g.boxMax.y});
     }
     if (groups_.empty()) return;
@@ -88,10 +91,10 @@ class GroupIndex {
     out.erase(std::unique(out.begin(), out.end()), out.end());
   }
   const GroupEntry& At(int32_t k) const { return groups_[static_cast<size_t>(k)]; }
+  // The first ordinal of the group at a, or 0 when no group is there.
   int32_t OrdinalOf(lgl_addr a) const {
-    for (size_t k = 0; k < groups_.size(); ++k)
-      if (eq_lgl_addr(groups_[k].addr, a)) return static_cast<int32_t>(k);
-    return 0;
+    const auto it = ordinals_.find(lgl_addr_key(a));
+    return it == ordinals_.end() ? 0 : it->second;
   }
 
  private:
@@ -104,6 +107,9 @@ class GroupIndex {
     cy1 = cl((y1 - minY_) / ch_, ny_);
   }
   std::vector<GroupEntry> groups_;
+  // Each group's ordinal by its address: a piece resumes its tests at the
+  // group that cut it.
+  std::unordered_map<uint64_t, int32_t> ordinals_;
   std::vector<std::vector<int32_t>> cells_;
   double minX_ = 0, minY_ = 0, cw_ = 1, ch_ = 1;
   int32_t nx_ = 1, ny_ = 1;
@@ -118,6 +124,7 @@ class LineIndex {
  public:
   void Reset(const HideTileRect& t) {
     lines_.clear();
+    stored_.clear();
     wide_.clear();
     minX_ = t.minX;
     minY_ = t.minY;
@@ -125,9 +132,19 @@ class LineIndex {
     ch_ = std::max((t.maxY - t.minY) / kCells, 1e-9);
     cells_.assign(static_cast<size_t>(kCells) * kCells, {});
   }
-  void Add(lgl_addr a, point p, point q) {
+  // The stored line's ends and style, as read back from the drawing, so
+  // that merging compares them without reading the line again.
+  struct Stored {
+    point p, q;
+    int32_t color;
+    int32_t ltype;
+    double spacing;
+  };
+  void Add(lgl_addr a, const Stored& line) {
+    const point p = line.p, q = line.q;
     const int32_t id = static_cast<int32_t>(lines_.size());
     lines_.push_back(Entry{a, true});
+    stored_.push_back(line);
     int32_t x0, y0, x1, y1;
     Cells(std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y), x0, y0, x1, y1);
     if ((x1 - x0 + 1) * (y1 - y0 + 1) > kWideCells) {
@@ -139,6 +156,7 @@ class LineIndex {
   }
   void Kill(int32_t id) { lines_[static_cast<size_t>(id)].alive = false; }
   lgl_addr Addr(int32_t id) const { return lines_[static_cast<size_t>(id)].addr; }
+  const Stored& Line(int32_t id) const { return stored_[static_cast<size_t>(id)]; }
   // The living lines whose cells a plan box meets, after id `after`, in
   // the order they were stored.
   void Near(double x0, double y0, double x1, double y1, int32_t after, std::vector<int32_t>& out) const {
@@ -171,6 +189,7 @@ class LineIndex {
     cy1 = cl((y1 - minY_) / ch_);
   }
   std::vector<Entry> lines_;
+  std::vector<Stored> stored_;
   std::vector<int32_t> wide_;
   std::vector<std::vector<int32_t>> cells_;
   double minX_ = 0, minY_ = 0, cw_ = 1, ch_ = 1;
@@ -521,15 +540,16 @@ void WalkGroups(lgl_addr head) {
 
 int32_t TileIndex(int32_t i, int32_t j) { return i * std::max(1, SvHideTilesY()) + j; }
 
-bool SameStyle(const EntRecord& a, const EntRecord& b) {
-  const bool colour = a.color == b.color || (SvHideOptions() & kHideIgnoreColour) != 0;
-  return colour && a.ltype == b.ltype && (a.spacing == b.spacing || a.ltype == 1);
+bool SameStyle(int32_t colorA, int32_t ltypeA, double spacingA, const EntRecord& b) {
+  const bool colour = colorA == b.color || (SvHideOptions() & kHideIgnoreColour) != 0;
+  return colour && ltypeA == b.ltype && (spacingA == b.spacing || ltypeA == 1);
 }
 
-// Collinearity and overlap of E with the line a-b; extends a-b over E.
-bool AbsorbLine(point& a, point& b, const EntRecord& E, bool stylesEqual) {
-  const point p = E.line.p1;
-  const point q = E.line.p2;
+bool SameStyle(const EntRecord& a, const EntRecord& b) { return SameStyle(a.color, a.ltype, a.spacing, b); }
+
+// Collinearity and overlap of the line p-q with the line a-b; extends a-b
+// over p-q.
+bool AbsorbLine(point& a, point& b, point p, point q, bool stylesEqual) {
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double len2 = dx * dx + dy * dy;
   if (len2 <= 0) return false;
@@ -555,6 +575,10 @@ bool AbsorbLine(point& a, point& b, const EntRecord& E, bool stylesEqual) {
   return true;
 }
 
+bool AbsorbLine(point& a, point& b, const EntRecord& E, bool stylesEqual) {
+  return AbsorbLine(a, b, E.line.p1, E.line.p2, stylesEqual);
+}
+
 void ForgetDeleted(const EntRecord& E) {
   if (eq_lgl_addr(E.addr, g_pass.tileStartLast)) g_pass.tileStartLast = lgl_addr{E.prev};
 }
@@ -573,11 +597,14 @@ void MergeLines(EntRecord& line) {
     bool merged = false;
     for (int32_t id : g_pass.near) {
       after = id;
+      const LineIndex::Stored& s = g_pass.written.Line(id);
+      if (!AbsorbLine(a, b, s.p, s.q, SameStyle(s.color, s.ltype, s.spacing, line))) continue;
+      // Only a line that is taken in is read again, for its words and to
+      // delete it.
       if (!ent_get(E, g_pass.written.Addr(id), false) || E.kind != kEntLine) {
         SetSvHideAbort(1);
         return;
       }
-      if (!AbsorbLine(a, b, E, SameStyle(E, line))) continue;
       line.extra[2] |= E.extra[2];
       if (E.extra[0] != 0) {
         line.extra[0] = E.extra[0];
@@ -913,7 +940,13 @@ void hide_out_line(point a, point b, bool hiddenStyle) {
     PassFailed();
     return;
   }
-  g_pass.written.Add(line.addr, line.line.p1, line.line.p2);
+  // The line as the drawing keeps it: what a later merge compares with.
+  EntRecord stored;
+  if (!ent_get(stored, line.addr, false)) {
+    PassFailed();
+    return;
+  }
+  g_pass.written.Add(line.addr, {stored.line.p1, stored.line.p2, stored.color, stored.ltype, stored.spacing});
 }
 
 // ---- the pass ----
