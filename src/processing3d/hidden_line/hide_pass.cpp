@@ -122,16 +122,6 @@ class GroupIndex {
 // those near it instead of every line of the tile.
 class LineIndex {
  public:
-  void Reset(const HideTileRect& t) {
-    lines_.clear();
-    stored_.clear();
-    wide_.clear();
-    minX_ = t.minX;
-    minY_ = t.minY;
-    cw_ = std::max((t.maxX - t.minX) / kCells, 1e-9);
-    ch_ = std::max((t.maxY - t.minY) / kCells, 1e-9);
-    cells_.assign(static_cast<size_t>(kCells) * kCells, {});
-  }
   // The stored line's ends and style, as read back from the drawing, so
   // that merging compares them without reading the line again.
   struct Stored {
@@ -140,59 +130,103 @@ class LineIndex {
     int32_t ltype;
     double spacing;
   };
+
+  // lines: about how many lines the tile will hold.
+  void Reset(const HideTileRect& t, int64_t lines) {
+    lines_.clear();
+    stored_.clear();
+    coarse_.Set(t, kCoarseCells);
+    const int32_t fine = static_cast<int32_t>(std::clamp<double>(std::sqrt(static_cast<double>(lines) / 2), kCoarseCells, 1024));
+    fine_.Set(t, fine);
+    cells_.assign(static_cast<size_t>(fine) * static_cast<size_t>(fine), {});
+    wide_.clear();
+  }
   void Add(lgl_addr a, const Stored& line) {
-    const point p = line.p, q = line.q;
     const int32_t id = static_cast<int32_t>(lines_.size());
-    lines_.push_back(Entry{a, true});
+    Entry e{a, true, false, {}};
+    const double x0 = std::min(line.p.x, line.q.x), y0 = std::min(line.p.y, line.q.y);
+    const double x1 = std::max(line.p.x, line.q.x), y1 = std::max(line.p.y, line.q.y);
+    coarse_.Cells(x0, y0, x1, y1, e.coarse);
+    e.wide = (e.coarse[2] - e.coarse[0] + 1) * (e.coarse[3] - e.coarse[1] + 1) > kWideCells;
+    lines_.push_back(e);
     stored_.push_back(line);
-    int32_t x0, y0, x1, y1;
-    Cells(std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y), x0, y0, x1, y1);
-    if ((x1 - x0 + 1) * (y1 - y0 + 1) > kWideCells) {
+    int32_t c[4];
+    fine_.Cells(x0, y0, x1, y1, c);
+    if ((c[2] - c[0] + 1) * (c[3] - c[1] + 1) > kWideCells) {
       wide_.push_back(id);
       return;
     }
-    for (int32_t y = y0; y <= y1; ++y)
-      for (int32_t x = x0; x <= x1; ++x) cells_[static_cast<size_t>(y * kCells + x)].push_back(id);
+    for (int32_t y = c[1]; y <= c[3]; ++y)
+      for (int32_t x = c[0]; x <= c[2]; ++x) cells_[static_cast<size_t>(y * fine_.n + x)].push_back(id);
   }
   void Kill(int32_t id) { lines_[static_cast<size_t>(id)].alive = false; }
   lgl_addr Addr(int32_t id) const { return lines_[static_cast<size_t>(id)].addr; }
   const Stored& Line(int32_t id) const { return stored_[static_cast<size_t>(id)]; }
-  // The living lines whose cells a plan box meets, after id `after`, in
-  // the order they were stored.
+
+  // The living lines after id `after`, in the order they were stored, that
+  // share one of the tile's 64 x 64 cells with a plan box (the lines a
+  // merge may look at) and lie close enough to it to be taken in: the
+  // lines are found in a finer grid of their own, which leaves out only
+  // lines too far from the box to be merged.
   void Near(double x0, double y0, double x1, double y1, int32_t after, std::vector<int32_t>& out) const {
     out.clear();
-    int32_t cx0, cy0, cx1, cy1;
-    Cells(x0, y0, x1, y1, cx0, cy0, cx1, cy1);
-    for (int32_t y = cy0; y <= cy1; ++y)
-      for (int32_t x = cx0; x <= cx1; ++x)
-        for (int32_t id : cells_[static_cast<size_t>(y * kCells + x)])
-          if (id > after && lines_[static_cast<size_t>(id)].alive) out.push_back(id);
-    for (int32_t id : wide_)
-      if (id > after && lines_[static_cast<size_t>(id)].alive) out.push_back(id);
+    int32_t q[4];
+    coarse_.Cells(x0, y0, x1, y1, q);
+    auto take = [&](int32_t id) {
+      const Entry& e = lines_[static_cast<size_t>(id)];
+      if (id <= after || !e.alive) return;
+      if (e.wide || (e.coarse[0] <= q[2] && e.coarse[2] >= q[0] && e.coarse[1] <= q[3] && e.coarse[3] >= q[1]))
+        out.push_back(id);
+    };
+    int32_t c[4];
+    fine_.Cells(x0 - kReach, y0 - kReach, x1 + kReach, y1 + kReach, c);
+    for (int32_t y = c[1]; y <= c[3]; ++y)
+      for (int32_t x = c[0]; x <= c[2]; ++x)
+        for (int32_t id : cells_[static_cast<size_t>(y * fine_.n + x)]) take(id);
+    for (int32_t id : wide_) take(id);
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
   }
 
  private:
-  static constexpr int32_t kCells = 64;
+  static constexpr int32_t kCoarseCells = 64;
   static constexpr int32_t kWideCells = 256;
+  // A line taken in by a merge comes within kHideShort of the merged line
+  // across it and along it, so within the square root of two times that of
+  // its plan box; twice kHideShort leaves room for rounding.
+  static constexpr double kReach = 2 * kHideShort;
+
+  // A grid of n x n cells over the tile.
+  struct Grid {
+    double minX = 0, minY = 0, cw = 1, ch = 1;
+    int32_t n = 1;
+    void Set(const HideTileRect& t, int32_t cells) {
+      n = cells;
+      minX = t.minX;
+      minY = t.minY;
+      cw = std::max((t.maxX - t.minX) / n, 1e-9);
+      ch = std::max((t.maxY - t.minY) / n, 1e-9);
+    }
+    // The cells x0, y0, x1, y1 a plan box meets.
+    void Cells(double x0, double y0, double x1, double y1, int32_t (&c)[4]) const {
+      auto cl = [&](double v) { return std::clamp(static_cast<int32_t>(std::floor(v)), 0, n - 1); };
+      c[0] = cl((x0 - minX) / cw);
+      c[1] = cl((y0 - minY) / ch);
+      c[2] = cl((x1 - minX) / cw);
+      c[3] = cl((y1 - minY) / ch);
+    }
+  };
   struct Entry {
     lgl_addr addr;
     bool alive;
+    bool wide;           // in more than kWideCells of the 64 x 64 cells: near every box
+    int32_t coarse[4];   // its cells among the 64 x 64
   };
-  void Cells(double x0, double y0, double x1, double y1, int32_t& cx0, int32_t& cy0, int32_t& cx1,
-             int32_t& cy1) const {
-    auto cl = [](double v) { return std::clamp(static_cast<int32_t>(std::floor(v)), 0, kCells - 1); };
-    cx0 = cl((x0 - minX_) / cw_);
-    cx1 = cl((x1 - minX_) / cw_);
-    cy0 = cl((y0 - minY_) / ch_);
-    cy1 = cl((y1 - minY_) / ch_);
-  }
   std::vector<Entry> lines_;
   std::vector<Stored> stored_;
   std::vector<int32_t> wide_;
   std::vector<std::vector<int32_t>> cells_;
-  double minX_ = 0, minY_ = 0, cw_ = 1, ch_ = 1;
+  Grid coarse_, fine_;
 };
 
 // ---- the pass's state ----
@@ -973,7 +1007,7 @@ void hide_pass(LyrRecord& out, bool newLayer, bool showHidden, bool quiet, bool 
   SetSvHideAbort(0);
   HideProgressShow(0, SvHideItemTotal(), quiet);
   p.tile = HideTileOf(rect, i, j);
-  p.written.Reset(p.tile);
+  p.written.Reset(p.tile, SvHideItemTotal());
   p.tileStartLast = NilAddr();
   if (newLayer) {
     lyr_fetch(out.addr, out);
