@@ -513,7 +513,7 @@ void TestSegment(point s, point e, lgl_addr item) {
           a = lgl_addr{F.next};
           if (F.kind != kHideItemFace || eq_lgl_addr(F.own, item) || F.facing == 0) continue;
           if (!SegOverlapsBox(s, e, F.boxMin.x, F.boxMin.y, F.boxMax.x, F.boxMax.y)) continue;
-          if (!HideReadItem(F.own, F, true)) continue;
+          if (!HideReadItemVertices(F)) continue;
           const FaceResult r = FaceTest(s, e, item, F, g.addr);
           if (r == FaceResult::kHidden) hidden = true;
         }
