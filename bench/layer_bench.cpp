@@ -80,13 +80,15 @@ void BM_NewLayersMenu(benchmark::State& state) {
 BENCHMARK(BM_NewLayersMenu)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The cost of one new layer at 1,000 and at 10,000 layers, by lyr_new and
-// by menu 523: what making N + N/5 layers in a fresh drawing costs more
-// than making N, for each of the N/5 layers between (from the 1,000th on
-// the default names are all too long for the layer record, so that both
-// runs name their layers alike). Neither may walk the chain for each new
-// layer, so the 10,000th layer may cost at most 1.2 times the 1,000th.
+// by menu 523: what making 2N layers in a fresh drawing costs more than
+// making N, for each of the N layers between (from the 1,000th on the
+// default names are all too long for the layer record, so that both counts
+// name their layers alike; a span of N layers takes in the growth steps of
+// the drawing's and the undo buffer's memory evenly). Neither may walk the
+// chain for each new layer, so the 10,000th layer may cost at most 1.2
+// times the 1,000th.
 double SecondsToMake(int count, bool menu) {
-  Drawing d("layerbench7", int64_t{64} << 20);
+  Drawing d("layerbench7", int64_t{128} << 20);
   if (!d.ok) return -1;
   const auto t0 = Clock::now();
   if (menu) {
@@ -107,10 +109,10 @@ double SecondsPerLayerAt(int count, bool menu) {
   double low = 1e9, high = 1e9;
   for (int k = 0; k < 5; ++k) {
     low = std::min(low, SecondsToMake(count, menu));
-    high = std::min(high, SecondsToMake(count + count / 5, menu));
+    high = std::min(high, SecondsToMake(2 * count, menu));
   }
   if (low < 0 || high < 0) return -1;
-  return (high - low) / (count / 5);
+  return (high - low) / count;
 }
 
 void BM_LayerCostAtCount(benchmark::State& state) {
