@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -87,10 +88,18 @@ BENCHMARK(BM_NewLayersMenu)->Unit(benchmark::kMillisecond)->Iterations(3);
 // the drawing's and the undo buffer's memory evenly). Neither may walk the
 // chain for each new layer, so the 10,000th layer may cost at most 1.2
 // times the 1,000th.
+// Processor time: on a busy machine the time a run waits for a core would
+// swamp the small differences measured here.
+double CpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 double SecondsToMake(int count, bool menu) {
   Drawing d("layerbench7", int64_t{128} << 20);
   if (!d.ok) return -1;
-  const auto t0 = Clock::now();
+  const double t0 = CpuSeconds();
   if (menu) {
     NewLayersNumbered(count - 1);
   } else {
@@ -99,7 +108,7 @@ double SecondsToMake(int count, bool menu) {
       if (lyr_new(r) != 0) return -1;
     }
   }
-  const double s = Seconds(t0);
+  const double s = CpuSeconds() - t0;
   SetActiveAddrSpace(nullptr);
   return s;
 }
