@@ -10,6 +10,7 @@
 #include "core/short_strings.h"
 #include "database/blocks.h"
 #include "database/db_errors.h"
+#include "database/undo_buffer.h"
 #include "layers_symbols/layer_delete.h"
 #include "support/drawing_test.h"
 
@@ -373,6 +374,18 @@ TEST_F(LayersTest, AtTheLayerLimitANewLayerWaitsForOneToGo) {
   EXPECT_EQ(lyr_new(r), 0);
   EXPECT_EQ(lyr_new(r), 1);
   EXPECT_EQ(numlayer(), LayerLimit);
+  // A layer made again after one went, taken back by Undo, leaves room.
+  TKVUndoBuf& undo = UseUndo();
+  undo.AddStop();
+  middle = made[made.size() / 3];
+  ASSERT_TRUE(lyr_delete(middle));
+  UndoSetStopPoint(&undo);
+  ASSERT_EQ(lyr_new(r), 0);
+  UndoSetStopPoint(&undo);
+  undo.UndoStep();
+  EXPECT_EQ(numlayer(), LayerLimit - 1);
+  EXPECT_EQ(lyr_new(r), 0);
+  EXPECT_EQ(lyr_new(r), 1);
 }
 
 }  // namespace
