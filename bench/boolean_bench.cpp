@@ -1,17 +1,22 @@
-// The solid Boolean modeller over two overlapping spheres of 36 x 36
-// divisions (radius 1000, centres 600 apart): the difference through
-// BooleanSolids against CGAL's corefine_and_compute_difference on the same
-// two triangle meshes (target: at most 3 times CGAL), and writing the
-// result into a symbol (WriteToSymbol) against writing its faces as plain
-// triangles into a symbol (target: at most 2 times). Faces per second are
-// reported as counters.
+// The solid Boolean modeller over two overlapping spheres (radius 1000,
+// centres 600 apart) at four sizes, from about 1,000 to 100,000 faces in
+// the two meshes: the difference through BooleanSolids against CGAL's
+// corefine_and_compute_difference on the same two triangle meshes (target:
+// at most 3 times CGAL at every size, the time growing no faster than
+// n log n). Both sides get their meshes built outside the timed part; each
+// iteration times both, and the counters give the two times, their ratio
+// and the faces. Then writing the result into a symbol (WriteToSymbol)
+// against writing its faces as plain triangles into a symbol (target: at
+// most 2 times).
 #include <benchmark/benchmark.h>
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Surface_mesh.h>
 
+#include <array>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -35,75 +40,104 @@ struct Tri {
   point a, b, c;
 };
 
-// A latitude-longitude sphere, every face wound outward; the pole rows are
-// triangles, the others split quads.
-std::vector<Tri> Sphere(point c) {
-  std::vector<Tri> out;
+// A latitude-longitude sphere of div x div divisions, every face wound
+// outward; the pole rows are triangles, the others split quads. The
+// corners are also given as indices into one list of vertices (the poles
+// once each) for the CGAL mesh.
+struct SphereMesh {
+  std::vector<Tri> tris;
+  std::vector<point> vertices;
+  std::vector<std::array<int, 3>> faces;
+};
+
+SphereMesh Sphere(point c, int div = kDiv) {
+  SphereMesh out;
   auto P = [&](int i, int j) {
-    const double th = M_PI * i / kDiv, ph = 2 * M_PI * j / kDiv;
+    const double th = M_PI * i / div, ph = 2 * M_PI * (j % div) / div;
     return point{c.x + kRadius * std::sin(th) * std::cos(ph), c.y + kRadius * std::sin(th) * std::sin(ph),
                  c.z + kRadius * std::cos(th)};
   };
-  for (int i = 0; i < kDiv; ++i) {
-    for (int j = 0; j < kDiv; ++j) {
-      const point p00 = P(i, j), p01 = P(i, j + 1), p10 = P(i + 1, j), p11 = P(i + 1, j + 1);
-      if (i > 0) out.push_back({p00, p10, p01});
-      if (i < kDiv - 1) out.push_back({p01, p10, p11});
+  // Vertex index of grid corner (i, j): the north pole, the rings, the south pole.
+  auto V = [&](int i, int j) {
+    if (i == 0) return 0;
+    if (i == div) return 1 + (div - 1) * div;
+    return 1 + (i - 1) * div + j % div;
+  };
+  out.vertices.push_back(P(0, 0));
+  for (int i = 1; i < div; ++i)
+    for (int j = 0; j < div; ++j) out.vertices.push_back(P(i, j));
+  out.vertices.push_back(P(div, 0));
+  for (int i = 0; i < div; ++i) {
+    for (int j = 0; j < div; ++j) {
+      if (i > 0) {
+        out.tris.push_back({P(i, j), P(i + 1, j), P(i, j + 1)});
+        out.faces.push_back({V(i, j), V(i + 1, j), V(i, j + 1)});
+      }
+      if (i < div - 1) {
+        out.tris.push_back({P(i, j + 1), P(i + 1, j), P(i + 1, j + 1)});
+        out.faces.push_back({V(i, j + 1), V(i + 1, j), V(i + 1, j + 1)});
+      }
     }
   }
   return out;
 }
 
-std::unique_ptr<TKVObject3D> Solid(const std::vector<Tri>& t, uint16_t tag) {
+std::unique_ptr<TKVObject3D> Solid(const SphereMesh& s, uint16_t tag) {
   auto o = std::make_unique<TKVObject3D>();
-  for (const Tri& f : t) o->AddTriangle(f.a, f.b, f.c, tag);
+  for (const Tri& f : s.tris) o->AddTriangle(f.a, f.b, f.c, tag);
   return o;
 }
 
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
 
-Mesh CgalMesh(const std::vector<Tri>& t) {
+Mesh CgalMesh(const SphereMesh& s) {
   Mesh m;
-  std::vector<std::pair<point, Mesh::Vertex_index>> seen;
-  auto V = [&](point p) {
-    for (const auto& s : seen)
-      if (std::fabs(s.first.x - p.x) < 1e-9 && std::fabs(s.first.y - p.y) < 1e-9 && std::fabs(s.first.z - p.z) < 1e-9)
-        return s.second;
-    const auto v = m.add_vertex(Kernel::Point_3(p.x, p.y, p.z));
-    seen.emplace_back(p, v);
-    return v;
-  };
-  for (const Tri& f : t) m.add_face(V(f.a), V(f.b), V(f.c));
+  std::vector<Mesh::Vertex_index> v;
+  v.reserve(s.vertices.size());
+  for (const point& p : s.vertices) v.push_back(m.add_vertex(Kernel::Point_3(p.x, p.y, p.z)));
+  for (const auto& f : s.faces) m.add_face(v[static_cast<size_t>(f[0])], v[static_cast<size_t>(f[1])], v[static_cast<size_t>(f[2])]);
   return m;
 }
 
 const point kCentreA{0, 0, 0}, kCentreB{600, 0, 0};
 
-void BM_BooleanSolidsDifference(benchmark::State& state) {
-  const auto a = Sphere(kCentreA), b = Sphere(kCentreB);
-  int64_t faces = 0;
-  for (auto _ : state) {
-    auto r = BooleanSolids(kBoolDifference, Solid(a, 0), Solid(b, 1));
-    faces += static_cast<int64_t>(a.size() + b.size());
-    benchmark::DoNotOptimize(r->FaceCount());
-  }
-  state.counters["faces/s"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsRate);
+double CpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
-BENCHMARK(BM_BooleanSolidsDifference)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-void BM_CgalDifference(benchmark::State& state) {
-  const auto a = Sphere(kCentreA), b = Sphere(kCentreB);
-  int64_t faces = 0;
+// Argument: the divisions of each sphere. Both sides run in every
+// iteration; the benchmark's own time is theirs together.
+void BM_Difference(benchmark::State& state) {
+  const int div = static_cast<int>(state.range(0));
+  const SphereMesh a = Sphere(kCentreA, div), b = Sphere(kCentreB, div);
+  const Mesh cgalA = CgalMesh(a), cgalB = CgalMesh(b);
+  double ours = 0, cgal = 0;
+  int64_t resultFaces = 0;
   for (auto _ : state) {
-    Mesh ma = CgalMesh(a), mb = CgalMesh(b), out;
+    state.PauseTiming();
+    auto sa = Solid(a, 0), sb = Solid(b, 1);
+    Mesh ma = cgalA, mb = cgalB, out;
+    state.ResumeTiming();
+    double t0 = CpuSeconds();
+    auto r = BooleanSolids(kBoolDifference, std::move(sa), std::move(sb));
+    ours += CpuSeconds() - t0;
+    t0 = CpuSeconds();
     CGAL::Polygon_mesh_processing::corefine_and_compute_difference(ma, mb, out);
-    faces += static_cast<int64_t>(a.size() + b.size());
+    cgal += CpuSeconds() - t0;
+    resultFaces = r->FaceCount();
     benchmark::DoNotOptimize(out.number_of_faces());
   }
-  state.counters["faces/s"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsRate);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["faces"] = static_cast<double>(a.tris.size() + b.tris.size());
+  state.counters["result_faces"] = static_cast<double>(resultFaces);
+  state.counters["ours_ms"] = 1000 * ours / n;
+  state.counters["cgal_ms"] = 1000 * cgal / n;
+  state.counters["ratio"] = ours / cgal;
 }
-BENCHMARK(BM_CgalDifference)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_Difference)->Arg(16)->Arg(50)->Arg(90)->Arg(158)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // A drawing in memory, active, with defaults and a current layer.
 struct BoolBenchDrawing {

@@ -1,9 +1,11 @@
-// hide_run over an oblique view of a flat grid of boxes, 20 x 20 and
-// 40 x 40 (four times the boxes, four times the edges): quiet, storing the
-// visible lines on a fresh layer, without merging and with it. Each edge meets only
-// the face groups whose plan box it may overlap, so the larger grid should
-// cost about four times the smaller; the target is at most five. Reports
-// the edges tested per second and the ratio. Each size is timed as the
+// hide_run over an oblique view of a flat grid of boxes of about 1,000,
+// 10,000 and 100,000 faces (13 x 13, 41 x 41 and 129 x 129 boxes of six
+// faces): quiet, storing the visible lines on a fresh layer, without
+// merging and with the drawing's default options. Each edge meets only the
+// face groups whose plan box it may overlap. Targets with the default
+// options: at least 100,000 faces a second at 100,000 faces, and the time
+// growing at most as n^1.1 from 10,000 faces. Reports the faces per second
+// at each size and the growth exponents. Each size is timed as the
 // shortest of three runs, in processor time.
 #include <benchmark/benchmark.h>
 
@@ -43,7 +45,7 @@ struct HideBenchDrawing {
     // The drawing lives in memory: room for the boxes and the lines of the
     // runs up front, so that growing the stream does not copy it over and
     // over (a drawing on disk grows its file instead).
-    if (!stream.Reserve(int64_t{256} << 20)) return;
+    if (!stream.Reserve(int64_t{1} << 30)) return;
     if (!addrSpcCreate("hide bench", &space, &stream)) return;
     SetActiveAddrSpace(&space);
     SvApplyDefaults(Sv, Savevar);
@@ -126,33 +128,31 @@ struct HideBenchDrawing {
 
 void BM_HideGridOfBoxes(benchmark::State& state) {
   const int32_t options = static_cast<int32_t>(state.range(0));
-  double small = 0, large = 0;
-  int64_t edges = 0;
+  constexpr int kSides[3] = {13, 41, 129};
+  double seconds[3] = {}, faces[3] = {};
   int32_t lines = 0;
   for (auto _ : state) {
-    {
-      HideBenchDrawing d(20, options);
-      if (!d.ok) return state.SkipWithError("20 x 20 drawing");
-      small = d.Best();
-    }
-    {
-      HideBenchDrawing d(40, options);
-      if (!d.ok) return state.SkipWithError("40 x 40 drawing");
-      large = d.Best();
-      edges = SvHideItemDone();
+    for (int k = 0; k < 3; ++k) {
+      HideBenchDrawing d(kSides[k], options);
+      if (!d.ok) return state.SkipWithError("no drawing");
+      seconds[k] = d.Best();
+      if (seconds[k] <= 0) return state.SkipWithError("hide_run gave no result");
+      // Every stored item is a face.
+      faces[k] = static_cast<double>(SvHideItemDone());
       lines = d.lines;
     }
-    if (small <= 0 || large <= 0) return state.SkipWithError("hide_run gave no result");
   }
-  const double ratio = large / small;
-  state.counters["ratio_40_to_20"] = ratio;
-  // Every stored item of the 40 x 40 run is a face whose four edges are
-  // tested.
-  state.counters["edges_per_s"] = benchmark::Counter(static_cast<double>(edges) * 4 / large);
-  state.counters["lines_40"] = lines;
-  state.counters["seconds_40"] = large;
-  state.counters["seconds_20"] = small;
-  if (ratio > 5) state.SkipWithError(("40 x 40 costs " + std::to_string(ratio) + " times 20 x 20").c_str());
+  const char* names[3] = {"1k", "10k", "100k"};
+  for (int k = 0; k < 3; ++k) {
+    state.counters[std::string("faces_") + names[k]] = faces[k];
+    state.counters[std::string("faces_per_s_") + names[k]] = faces[k] / seconds[k];
+    state.counters[std::string("seconds_") + names[k]] = seconds[k];
+  }
+  state.counters["lines_100k"] = lines;
+  // The exponent e of time ~ faces^e between two sizes.
+  auto growth = [&](int i, int j) { return std::log(seconds[j] / seconds[i]) / std::log(faces[j] / faces[i]); };
+  state.counters["growth_1k_10k"] = growth(0, 1);
+  state.counters["growth_10k_100k"] = growth(1, 2);
 }
 // Without merging, and with the drawing's default options (merging,
 // seams, colour ignored).

@@ -1,4 +1,4 @@
-// The cost of naming layers. Menu 523 making 10,000 layers is compared with
+// The cost of making and naming layers. Menu 523 making 10,000 layers is compared with
 // 10,000 plain lyr_new calls on the same kind of drawing (it may cost at
 // most three times as much: no check per new layer may walk the layers),
 // and one LayerNameCheck over 10,000 layers with reading each layer record
@@ -6,7 +6,9 @@
 // when the ratio is missed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -30,7 +32,10 @@ struct Drawing {
   TKVMemoryStream stream;
   TKVAddrSpace space;
   bool ok = false;
-  explicit Drawing(const char* name) {
+  // reserve: bytes of the stream taken up front, so that growing it does
+  // not copy it in the middle of a timed run.
+  explicit Drawing(const char* name, int64_t reserve = 0) {
+    if (reserve > 0 && !stream.Reserve(reserve)) return;
     if (!addrSpcCreate(name, &space, &stream)) return;
     SetActiveAddrSpace(&space);
     LyrRecord r;
@@ -74,6 +79,72 @@ void BM_NewLayersMenu(benchmark::State& state) {
                             .c_str());
 }
 BENCHMARK(BM_NewLayersMenu)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The cost of one new layer at 1,000 and at 10,000 layers, by lyr_new and
+// by menu 523: what making 2N layers in a fresh drawing costs more than
+// making N, for each of the N layers between (from the 1,000th on the
+// default names are all too long for the layer record, so that both counts
+// name their layers alike; a span of N layers takes in the growth steps of
+// the drawing's and the undo buffer's memory evenly). Neither may walk the
+// chain for each new layer, so the 10,000th layer may cost at most 1.2
+// times the 1,000th.
+// Processor time: on a busy machine the time a run waits for a core would
+// swamp the small differences measured here.
+double CpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+double SecondsToMake(int count, bool menu) {
+  Drawing d("layerbench7", int64_t{128} << 20);
+  if (!d.ok) return -1;
+  const double t0 = CpuSeconds();
+  if (menu) {
+    NewLayersNumbered(count - 1);
+  } else {
+    for (int i = 1; i < count; ++i) {
+      LyrRecord r;
+      if (lyr_new(r) != 0) return -1;
+    }
+  }
+  const double s = CpuSeconds() - t0;
+  SetActiveAddrSpace(nullptr);
+  return s;
+}
+
+// The cheapest of five, so that a busy machine disturbs less.
+double SecondsPerLayerAt(int count, bool menu) {
+  double low = 1e9, high = 1e9;
+  for (int k = 0; k < 5; ++k) {
+    low = std::min(low, SecondsToMake(count, menu));
+    high = std::min(high, SecondsToMake(2 * count, menu));
+  }
+  if (low < 0 || high < 0) return -1;
+  return (high - low) / count;
+}
+
+void BM_LayerCostAtCount(benchmark::State& state) {
+  const bool menu = state.range(0) != 0;
+  double at1k = 0, at10k = 0;
+  for (auto _ : state) {
+    const double a = SecondsPerLayerAt(1000, menu), b = SecondsPerLayerAt(10000, menu);
+    if (a <= 0 || b <= 0) return state.SkipWithError("no layers made");
+    at1k = a;
+    at10k = b;
+  }
+  state.counters["us_per_layer_1k"] = at1k * 1e6;
+  state.counters["us_per_layer_10k"] = at10k * 1e6;
+  const double ratio = at10k / at1k;
+  state.counters["ratio"] = ratio;
+  if (ratio > 1.2)
+    state.SkipWithError(("the 10,000th layer costs " + std::to_string(ratio) + " times the 1,000th (" +
+                         std::to_string(at10k * 1e6) + " us against " + std::to_string(at1k * 1e6) +
+                         " us), more than 1.2")
+                            .c_str());
+}
+// 0: lyr_new, 1: menu 523.
+BENCHMARK(BM_LayerCostAtCount)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_LayerNameCheck(benchmark::State& state) {
   Drawing d("layerbench3");

@@ -15,6 +15,7 @@
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "database/slot_frees.h"
 #include "database/chain_runs.h"
 #include "database/object_lists.h"
 #include "database/undo_buffer.h"
@@ -826,6 +827,13 @@ uint8_t* addrSpcPtrSlow(TKVAddrSpace* space, lgl_addr addr, bool forWrite) {
   return frame + addr.offset;
 }
 
+namespace {
+uint64_t g_slotsFreed = 0;
+}  // namespace
+
+uint64_t SlotsFreed() { return g_slotsFreed; }
+void NoteSlotFreed() { ++g_slotsFreed; }
+
 void addrSpcSlotMark(TKVAddrSpace* space, int32_t page, int32_t slot, bool used) {
   if (!space || page < 0 || page >= space->pageCount || space->pages[static_cast<size_t>(page)].frame < 0)
     raise_dberr(kDbErrSlotPageNotResident);
@@ -841,6 +849,7 @@ void addrSpcSlotMark(TKVAddrSpace* space, int32_t page, int32_t slot, bool used)
   if (!used && !isUsed) raise_dberr(kDbErrSlotAlreadyFree);
   word = used ? (word | bit) : (word & ~bit);
   SetHdrWord(frame, w, word);
+  if (!used) NoteSlotFreed();
   addrSpcStamp(s, page);
   const int32_t d = used ? 1 : -1;
   s.usedTotal += d;

@@ -83,27 +83,66 @@ class ChainWalkGuard {
   bool Visit(lgl_addr a) {
     const uint64_t key = lgl_addr_key(a);
     // Most chains (an entity's blocks, a short text) are a handful of
-    // blocks: those are checked in place, without a hash set to build and
+    // blocks: those are checked in place, without a table to build and
     // free for every record read.
-    if (!spilled_) {
+    if (table_.empty()) {
       for (int32_t i = 0; i < count_; ++i)
         if (first_[i] == key) return false;
       if (count_ < kInPlace) {
         first_[count_++] = key;
         return true;
       }
-      seen_.insert(first_, first_ + count_);
-      spilled_ = true;
+      Grow(64);
+      for (int32_t i = 0; i < count_; ++i) Insert(first_[i]);
     }
-    return seen_.insert(key).second;
+    return Insert(key);
   }
 
  private:
   static constexpr int32_t kInPlace = 16;
+  // The table marks a free place with this key; the address it stands for
+  // is remembered on its own.
+  static constexpr uint64_t kFree = ~uint64_t{0};
+
+  // A long walk grows one open table by doubling, so that it allocates a
+  // few times in all rather than once for every record.
+  bool Insert(uint64_t key) {
+    if (key == kFree) {
+      const bool fresh = !sawFree_;
+      sawFree_ = true;
+      return fresh;
+    }
+    if (2 * (used_ + 1) > table_.size()) Grow(2 * table_.size());
+    const size_t mask = table_.size() - 1;
+    for (size_t at = Hash(key) & mask;; at = (at + 1) & mask) {
+      if (table_[at] == key) return false;
+      if (table_[at] == kFree) {
+        table_[at] = key;
+        ++used_;
+        return true;
+      }
+    }
+  }
+  void Grow(size_t size) {
+    std::vector<uint64_t> old(size, kFree);
+    old.swap(table_);
+    used_ = 0;
+    const size_t mask = table_.size() - 1;
+    for (const uint64_t key : old) {
+      if (key == kFree) continue;
+      size_t at = Hash(key) & mask;
+      while (table_[at] != kFree) at = (at + 1) & mask;
+      table_[at] = key;
+      ++used_;
+    }
+  }
+  static size_t Hash(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 17); }
+
   uint64_t first_[kInPlace];
   int32_t count_ = 0;
-  bool spilled_ = false;
-  std::unordered_set<uint64_t> seen_;
+  std::vector<uint64_t> table_;
+  size_t used_ = 0;
+  bool sawFree_ = false;
 };
 
 // ---- movers ----------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/drawing_state.h"
+#include "core/global_state.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/numbers.h"
@@ -13,12 +14,16 @@
 #include "database/byte_fields.h"
 #include "database/db_errors.h"
 #include "database/layer_names.h"
+#include "database/slot_frees.h"
 #include "database/undo_hooks.h"
 #include "database/upcalls.h"
 
 namespace krvn {
 
 namespace {
+
+// Counts the writes that changed a layer's links (see LayerCountOf).
+uint64_t g_layerLinkEdits = 0;
 
 uint8_t* Bytes(LyrRecord& r) { return reinterpret_cast<uint8_t*>(&r); }
 const uint8_t* Bytes(const LyrRecord& r) { return reinterpret_cast<const uint8_t*>(&r); }
@@ -229,6 +234,8 @@ void WriteLayerRecord(LyrRecord& r, bool noUndo) {
   for (int i = 1; i < kLayerBlocks; ++i) a[i] = Get<lgl_addr>(addrSpcPtr(space, a[i - 1], false), 0);
 
   uint8_t* b = addrSpcPtr(space, a[0], true);
+  if (!eq_lgl_addr(Get<lgl_addr>(b, kB1Next), r.next) || !eq_lgl_addr(Get<lgl_addr>(b, kB1Prev), r.prev))
+    ++g_layerLinkEdits;
   Put(b, kB1Next, r.next);
   Put(b, kB1Prev, r.prev);
   b[kB1Mark] = r.mark ? 1 : 0;
@@ -293,6 +300,73 @@ int32_t lyr_colortestcur(lgl_addr addr) { return lyr_colortest(addr, ActiveAddrS
 
 // ---- creating and linking --------------------------------------------------------------------
 
+namespace {
+
+// The layer count of one drawing, kept between layer creations so that
+// making many layers does not walk the whole chain for each. It holds
+// while the chain's ends and every layer's links are as they were when it
+// was counted and no record slot was freed since: every link written
+// changes the edit count.
+struct LayerCountMemo {
+  AddrSpaceId space = 0;
+  lgl_addr first{-1, 0}, last{-1, 0};
+  uint64_t edits = 0;
+  uint64_t frees = 0;
+  int32_t count = -1;
+  // The walk ended at the last layer, whose link was nil: a layer appended
+  // after it makes the count one more.
+  bool clean = false;
+};
+LayerCountMemo g_layerCount;
+
+void ResetLayerCountMemo() { g_layerCount = LayerCountMemo{}; }
+KRVN_GLOBAL_RESET(&ResetLayerCountMemo);
+
+bool LayerCountHolds(const TKVAddrSpace* space) {
+  const LayerCountMemo& m = g_layerCount;
+  return m.count >= 0 && space->id != 0 && m.space == space->id && m.edits == g_layerLinkEdits &&
+         m.frees == SlotsFreed() &&
+         eq_lgl_addr(m.first, space->firstLayer) && eq_lgl_addr(m.last, space->lastLayer);
+}
+
+void RememberLayerCount(TKVAddrSpace* space, int32_t count, bool clean) {
+  g_layerCount =
+      LayerCountMemo{space->id, space->firstLayer, space->lastLayer, g_layerLinkEdits, SlotsFreed(), count, clean};
+}
+
+int32_t LayerCountOf(TKVAddrSpace* space) {
+  if (LayerCountHolds(space)) return g_layerCount.count;
+  int32_t n = 0;
+  lgl_addr end = NilAddr();
+  WalkChain(space, space->firstLayer, [&](lgl_addr a) {
+    ++n;
+    end = a;
+    return true;
+  });
+  uint8_t b[kBlockSize];
+  const bool clean = n == 0 ? isnil(space->firstLayer)
+                            : eq_lgl_addr(end, space->lastLayer) && StoredBlockRead(space, end, b) &&
+                                  isnil(Get<lgl_addr>(b, kB1Next));
+  RememberLayerCount(space, n, clean);
+  return n;
+}
+
+// After r, a new record, was appended to the chain counted just before.
+void NoteLayerAppended(TKVAddrSpace* space, const LyrRecord& r) {
+  const LayerCountMemo before = g_layerCount;
+  if (before.count < 0 || !before.clean || before.space != space->id) return ResetLayerCountMemo();
+  uint8_t b[kBlockSize];
+  const bool grew = isnil(before.first) ? eq_lgl_addr(space->firstLayer, r.addr)
+                                        : StoredBlockRead(space, before.last, b) &&
+                                              eq_lgl_addr(Get<lgl_addr>(b, kB1Next), r.addr);
+  if (grew && eq_lgl_addr(space->lastLayer, r.addr) && isnil(r.next))
+    RememberLayerCount(space, before.count + 1, true);
+  else
+    ResetLayerCountMemo();
+}
+
+}  // namespace
+
 bool lyr_allocin(LyrRecord& r, TKVAddrSpace* space) {
   lgl_addr head = NilAddr();
   r.space = AddrSpaceIdOf(space);
@@ -326,6 +400,7 @@ void lyr_append(LyrRecord& r, TKVAddrSpace* space, lgl_addr& first, lgl_addr& la
     uint8_t b[kBlockSize];
     if (!StoredBlockRead(space, last, b)) raise_dberr(kDbErrLayerReadFault);
     Put(addrSpcPtr(space, last, true), kB1Next, r.addr);
+    ++g_layerLinkEdits;
     r.prev = last;
   }
   r.next = NilAddr();
@@ -336,12 +411,16 @@ void lyr_append(LyrRecord& r, TKVAddrSpace* space, lgl_addr& first, lgl_addr& la
 
 int32_t lyr_newin(LyrRecord& r, TKVAddrSpace* space) {
   if (!space) return 3;
-  if (space == ActiveAddrSpace() && lyr_countfrom(space, space->firstLayer) >= LayerLimit) return 1;
+  const bool active = space == ActiveAddrSpace();
+  if (active && LayerCountOf(space) >= LayerLimit) return 1;
   if (!lyr_allocin(r, space)) return 3;
   lgl_addr first = space->firstLayer, last = space->lastLayer;
   lyr_append(r, space, first, last);
   space->firstLayer = first;
   space->lastLayer = last;
+  // The new layer ends the chain that was counted: one more, unless the
+  // layer that ended it did not lead on to the new one.
+  if (active) NoteLayerAppended(space, r);
   return 0;
 }
 

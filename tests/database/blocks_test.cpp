@@ -323,5 +323,21 @@ TEST_F(BlocksTest, FailedAllocationLeavesTheChainAsItWas) {
   EXPECT_EQ(blk_count(&space, head), 129);
 }
 
+// A walk's guard over many records: each address is new once and seen
+// after that, through the in-place start and every growth of its table,
+// and an address whose key is all ones is no different.
+TEST(ChainWalkGuardTest, EveryAddressIsNewOnceAndSeenAfter) {
+  for (const int count : {3, 16, 17, 100, 70000}) {
+    SCOPED_TRACE(count);
+    ChainWalkGuard guard;
+    auto at = [](int k) { return lgl_addr{k / 128, (k % 128) * 64}; };
+    EXPECT_TRUE(guard.Visit(lgl_addr{-1, -1}));
+    for (int k = 0; k < count; ++k) ASSERT_TRUE(guard.Visit(at(k))) << k;
+    for (int k = 0; k < count; k += 1 + count / 50) ASSERT_FALSE(guard.Visit(at(k))) << k;
+    EXPECT_FALSE(guard.Visit(lgl_addr{-1, -1}));
+    EXPECT_TRUE(guard.Visit(at(count)));
+  }
+}
+
 }  // namespace
 }  // namespace krvn

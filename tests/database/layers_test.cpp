@@ -10,6 +10,8 @@
 #include "core/short_strings.h"
 #include "database/blocks.h"
 #include "database/db_errors.h"
+#include "database/undo_buffer.h"
+#include "layers_symbols/layer_delete.h"
 #include "support/drawing_test.h"
 
 namespace krvn {
@@ -354,6 +356,36 @@ TEST_F(LayersTest, LoopingLayerChainEndsTheWalks) {
   std::vector<std::string> list;
   lyr_namelist(list);
   EXPECT_EQ(list.size(), 3u);
+}
+
+// The limit holds however the count was reached: a drawing at the limit
+// refuses a new layer, takes one again after a layer in the middle of the
+// chain was erased, and is then full again.
+TEST_F(LayersTest, AtTheLayerLimitANewLayerWaitsForOneToGo) {
+  std::vector<lgl_addr> made;
+  LyrRecord r;
+  int32_t result = 0;
+  while (made.size() <= static_cast<size_t>(LayerLimit) && (result = lyr_new(r)) == 0) made.push_back(r.addr);
+  EXPECT_EQ(result, 1);
+  ASSERT_EQ(numlayer(), LayerLimit);
+  lgl_addr middle = made[made.size() / 2];
+  ASSERT_TRUE(lyr_delete(middle));
+  EXPECT_EQ(numlayer(), LayerLimit - 1);
+  EXPECT_EQ(lyr_new(r), 0);
+  EXPECT_EQ(lyr_new(r), 1);
+  EXPECT_EQ(numlayer(), LayerLimit);
+  // A layer made again after one went, taken back by Undo, leaves room.
+  TKVUndoBuf& undo = UseUndo();
+  undo.AddStop();
+  middle = made[made.size() / 3];
+  ASSERT_TRUE(lyr_delete(middle));
+  UndoSetStopPoint(&undo);
+  ASSERT_EQ(lyr_new(r), 0);
+  UndoSetStopPoint(&undo);
+  undo.UndoStep();
+  EXPECT_EQ(numlayer(), LayerLimit - 1);
+  EXPECT_EQ(lyr_new(r), 0);
+  EXPECT_EQ(lyr_new(r), 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,52 @@ TEST_F(BooleanMeshTest, AVertexEqualWithinTheToleranceIsFoundWhereTheOrderBreaks
   EXPECT_EQ(a->status, kVertBoundary);
   o.AddVertex({0, 1, 0}, 0, kVertUnknown);
   EXPECT_EQ(a->status, kVertUnknown);
+}
+
+// Thousands of vertices in a shuffled order: the list stays sorted, and
+// each one added again is found instead of doubled.
+TEST_F(BooleanMeshTest, AManyVertexListStaysSortedAndFindsEveryVertex) {
+  constexpr int kCount = 9000;
+  std::vector<point> points;
+  for (int k = 0; k < kCount; ++k) points.push_back({(k % 3000) * 0.001, (k / 3000) * 0.5, 0.25});
+  std::mt19937 shuffle(7);
+  std::shuffle(points.begin(), points.end(), shuffle);
+  TKVObject3D o;
+  std::vector<TKVVertex*> made;
+  for (const point& p : points) made.push_back(o.AddVertex(p, 0, kVertUnknown));
+  ASSERT_EQ(o.VertexCount(), kCount);
+  for (int32_t i = 0; i + 1 < o.VertexCount(); ++i)
+    ASSERT_LT(CompareVertices(o.GetVertex(i)->position, 0, o.GetVertex(i + 1)->position, 0), 0) << i;
+  for (size_t k = 0; k < points.size(); ++k) ASSERT_EQ(o.AddVertex(points[k], 0, kVertBoundary), made[k]) << k;
+  EXPECT_EQ(o.VertexCount(), kCount);
+  EXPECT_EQ(o.GetVertex(kCount), nullptr);
+}
+
+// A flat triangle and an upright one standing on it: their boxes meet only
+// in the flat one's plane, or miss each other by less than the box
+// tolerance, and the flat one is still cut in three along the foot of the
+// upright one; lifted by more, it is left whole. The upright triangle is
+// one face of many, so that it is found among other boxes.
+TEST_F(BooleanMeshTest, FacesWhoseBoxesOnlyTouchAreStillSplit) {
+  const struct {
+    double gap;
+    int32_t faces;
+  } cases[] = {{0, 3}, {5e-11, 3}, {1e-9, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gap);
+    TKVObject3D a;
+    a.AddTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 0);
+    TKVObject3D b;
+    for (int k = 0; k < 60; ++k) AddBox(b, {-30.0 + k, 3, 0}, {-29.5 + k, 4, 1}, 1);
+    b.AddTriangle({-0.5, 0.3, c.gap}, {1.5, 0.3, c.gap}, {0.5, 0.3, 1 + c.gap}, 1);
+    int32_t status = 0;
+    a.SplitFaces(status, 1, b);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(a.FaceCount(), c.faces);
+    double area = 0;
+    for (int32_t i = 0; i < a.FaceCount(); ++i) area += a.GetFace(i)->Area();
+    EXPECT_NEAR(area, 0.5, 1e-12);
+  }
 }
 
 TEST_F(BooleanMeshTest, DegenerateFacesAreDroppedAndAnEmptyObjectHasNoBounds) {

@@ -323,6 +323,39 @@ TEST_F(HideRunTest, MergingLeavesABoxSeenFromAboveAsFourLines) {
     EXPECT_TRUE(Has(lines, s));
 }
 
+// Thousands of boxes seen from above, so many that merged lines are looked
+// up among more lines than the small drawings hold: every box is still
+// four lines, and nothing else is left.
+TEST_F(HideRunTest, MergingLeavesEveryBoxOfALargeGridAsFourLines) {
+  constexpr int kSide = 40;
+  view_window_set(-100, -100, kSide * 144.0, kSide * 144.0);
+  view_setup();
+  for (int i = 0; i < kSide; ++i)
+    for (int j = 0; j < kSide; ++j) {
+      EntRecord e;
+      ent_init(e, kEntBox);
+      EntBox b{};
+      const double x = i * 144.0, y = j * 144.0;
+      b.corners[0] = point{x, y, 0};
+      b.corners[1] = point{x + 96, y, 0};
+      b.corners[2] = point{x, y + 96, 0};
+      b.corners[3] = point{x, y, 120};
+      e.box = b;
+      AddEntity(e, layer.addr);
+    }
+  SetSvHideOptions(kHideMergeLines);
+  ASSERT_EQ(Hide(1, 0), 1);
+  const std::vector<EntRecord> lines = Lines();
+  EXPECT_EQ(lines.size(), 4u * kSide * kSide);
+  for (int i = 0; i < kSide; i += 13)
+    for (int j = 0; j < kSide; j += 7) {
+      const double x = i * 144.0, y = j * 144.0;
+      for (const Seg2& s : {Seg2{x, y, x + 96, y}, Seg2{x + 96, y, x + 96, y + 96}, Seg2{x + 96, y + 96, x, y + 96},
+                            Seg2{x, y + 96, x, y}})
+        EXPECT_TRUE(Has(lines, s)) << i << " " << j;
+    }
+}
+
 // With the hidden parts written too, each part of an edge comes out once.
 TEST_F(HideRunTest, ShowHiddenWritesEveryPartOfAnEdgeExactlyOnce) {
   Square(96, 0);

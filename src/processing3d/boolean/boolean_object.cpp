@@ -46,6 +46,106 @@ KRVN_GLOBAL_RESET(&ResetProgressState);
 // a tolerance cycle; it stops instead of running out of memory.
 int32_t RunawayLimit(int32_t start) { return std::max<int32_t>(200000, start * 64); }
 
+// The other object's face boxes in a bounding-volume tree, built once per
+// splitting pass (the other object does not change during it). A query
+// gives every face whose box overlaps the given one by the pass's own box
+// test, in ascending face order, so that the faces are tried in the same
+// order as by a walk over all of them.
+class FaceBoxTree {
+ public:
+  explicit FaceBoxTree(const TKVObject3D& object) {
+    const int32_t n = object.FaceCount();
+    boxes_.resize(static_cast<size_t>(n));
+    order_.resize(static_cast<size_t>(n));
+    for (int32_t j = 0; j < n; ++j) {
+      Box& b = boxes_[static_cast<size_t>(j)];
+      object.GetFace(j)->GetBound(b.mn, b.mx);
+      order_[static_cast<size_t>(j)] = j;
+    }
+    if (n > 0) {
+      nodes_.reserve(static_cast<size_t>(4 * (n / kLeaf + 1)));
+      nodes_.resize(1);
+      Build(0, 0, n);
+    }
+  }
+
+  void Query(point mn, point mx, std::vector<int32_t>& out) const {
+    out.clear();
+    if (nodes_.empty()) return;
+    int32_t stack[128];
+    int32_t top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+      const Node& node = nodes_[static_cast<size_t>(stack[--top])];
+      if (!TKVObject3D::BoxesOverlap(mn, mx, node.box.mn, node.box.mx)) continue;
+      if (node.count > 0) {
+        for (int32_t k = node.first; k < node.first + node.count; ++k) {
+          const int32_t j = order_[static_cast<size_t>(k)];
+          const Box& b = boxes_[static_cast<size_t>(j)];
+          if (TKVObject3D::BoxesOverlap(mn, mx, b.mn, b.mx)) out.push_back(j);
+        }
+      } else {
+        stack[top++] = node.first;
+        stack[top++] = node.first + 1;
+      }
+    }
+    std::sort(out.begin(), out.end());
+  }
+
+ private:
+  struct Box {
+    point mn, mx;
+  };
+  // A leaf holds count faces of order_ from first; an inner node (count 0)
+  // has its two children at first and first + 1.
+  struct Node {
+    Box box;
+    int32_t first = 0, count = 0;
+  };
+  static constexpr int32_t kLeaf = 6;
+
+  // Fills node `index` with faces order_[begin, end), split at the median
+  // of the box centres along the axis where they spread most. A node's box
+  // is the exact union of its faces' boxes, so that a box test failing on
+  // a node fails on every face below it.
+  void Build(int32_t index, int32_t begin, int32_t end) {
+    Box box = boxes_[static_cast<size_t>(order_[static_cast<size_t>(begin)])];
+    point cmin{1.7e308, 1.7e308, 1.7e308}, cmax{-1.7e308, -1.7e308, -1.7e308};
+    for (int32_t k = begin; k < end; ++k) {
+      const Box& b = boxes_[static_cast<size_t>(order_[static_cast<size_t>(k)])];
+      box.mn = point{std::min(box.mn.x, b.mn.x), std::min(box.mn.y, b.mn.y), std::min(box.mn.z, b.mn.z)};
+      box.mx = point{std::max(box.mx.x, b.mx.x), std::max(box.mx.y, b.mx.y), std::max(box.mx.z, b.mx.z)};
+      const point c = Centre(b);
+      cmin = point{std::min(cmin.x, c.x), std::min(cmin.y, c.y), std::min(cmin.z, c.z)};
+      cmax = point{std::max(cmax.x, c.x), std::max(cmax.y, c.y), std::max(cmax.z, c.z)};
+    }
+    nodes_[static_cast<size_t>(index)].box = box;
+    if (end - begin <= kLeaf) {
+      nodes_[static_cast<size_t>(index)].first = begin;
+      nodes_[static_cast<size_t>(index)].count = end - begin;
+      return;
+    }
+    const point spread = Sub(cmax, cmin);
+    const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : spread.y >= spread.z ? 1 : 2;
+    const int32_t mid = begin + (end - begin) / 2;
+    std::nth_element(order_.begin() + begin, order_.begin() + mid, order_.begin() + end, [&](int32_t p, int32_t q) {
+      return Axis(Centre(boxes_[static_cast<size_t>(p)]), axis) < Axis(Centre(boxes_[static_cast<size_t>(q)]), axis);
+    });
+    const int32_t left = static_cast<int32_t>(nodes_.size());
+    nodes_.resize(nodes_.size() + 2);
+    nodes_[static_cast<size_t>(index)].first = left;
+    Build(left, begin, mid);
+    Build(left + 1, mid, end);
+  }
+
+  static point Centre(const Box& b) { return point{(b.mn.x + b.mx.x) / 2, (b.mn.y + b.mx.y) / 2, (b.mn.z + b.mx.z) / 2}; }
+  static double Axis(point p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+
+  std::vector<Box> boxes_;
+  std::vector<int32_t> order_;
+  std::vector<Node> nodes_;
+};
+
 }  // namespace
 
 void ResetBooleanProgress() { ResetProgressState(); }
@@ -67,6 +167,33 @@ void ReportBooleanProgress(int32_t& status, int32_t stage, double fraction) {
   }
 }
 
+// ---- the vertex list -----------------------------------------------------------------
+
+TKVVertex* TKVVertexList::operator[](int32_t i) const {
+  const size_t r = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), i) - starts_.begin()) - 1;
+  return runs_[r][static_cast<size_t>(i - starts_[r])].get();
+}
+
+void TKVVertexList::insert(int32_t at, std::unique_ptr<TKVVertex> v) {
+  if (runs_.empty()) {
+    runs_.emplace_back();
+    starts_.push_back(0);
+  }
+  size_t r = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), at) - starts_.begin()) - 1;
+  auto& run = runs_[r];
+  run.insert(run.begin() + (at - starts_[r]), std::move(v));
+  ++count_;
+  for (size_t k = r + 1; k < starts_.size(); ++k) ++starts_[k];
+  if (run.size() > kRunMax) {
+    const size_t half = run.size() / 2;
+    std::vector<std::unique_ptr<TKVVertex>> upper(std::make_move_iterator(run.begin() + static_cast<std::ptrdiff_t>(half)),
+                                                  std::make_move_iterator(run.end()));
+    run.resize(half);
+    runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(r + 1), std::move(upper));
+    starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(r + 1), starts_[r] + static_cast<int32_t>(half));
+  }
+}
+
 // ---- the mesh ------------------------------------------------------------------------
 
 TKVObject3D::TKVObject3D()
@@ -81,7 +208,7 @@ TKVVertex* TKVObject3D::AddVertex(point p, uint16_t tag, uint16_t st) {
   int32_t low = 0, high = VertexCount() - 1;
   while (low <= high) {
     const int32_t mid = (low + high) / 2;
-    TKVVertex* m = vertices_[static_cast<size_t>(mid)].get();
+    TKVVertex* m = vertices_[mid];
     const int32_t c = CompareVertices(p, tag, m->position, m->tag);
     if (c < 0) {
       high = mid - 1;
@@ -97,7 +224,7 @@ TKVVertex* TKVObject3D::AddVertex(point p, uint16_t tag, uint16_t st) {
   // looked at before a duplicate is made.
   for (int32_t dir : {-1, 1}) {
     for (int32_t k = dir < 0 ? low - 1 : low; k >= 0 && k < VertexCount(); k += dir) {
-      TKVVertex* m = vertices_[static_cast<size_t>(k)].get();
+      TKVVertex* m = vertices_[k];
       if (std::fabs(m->position.x - p.x) >= 2 * kBoolVertexTol) break;
       if (CompareVertices(p, tag, m->position, m->tag) == 0) {
         m->SetStatus(st);
@@ -107,7 +234,7 @@ TKVVertex* TKVObject3D::AddVertex(point p, uint16_t tag, uint16_t st) {
   }
   auto v = std::make_unique<TKVVertex>(p, tag, st);
   TKVVertex* out = v.get();
-  vertices_.insert(vertices_.begin() + low, std::move(v));
+  vertices_.insert(low, std::move(v));
   return out;
 }
 
@@ -133,19 +260,21 @@ void TKVObject3D::AddFaceCopy(const TKVFace& f) {
 }
 
 void TKVObject3D::ScaleObject(double factor) {
-  for (auto& v : vertices_) v->position = point{v->position.x * factor, v->position.y * factor, v->position.z * factor};
+  vertices_.ForEach([&](TKVVertex& v) {
+    v.position = point{v.position.x * factor, v.position.y * factor, v.position.z * factor};
+  });
   for (auto& f : faces_) f->ScaleCache(factor);
 }
 
 void TKVObject3D::GetBounds(point& mn, point& mx) const {
   mn = mx = point{0, 0, 0};
   if (vertices_.empty()) return;
-  mn = mx = vertices_.front()->position;
-  for (const auto& v : vertices_) {
-    const point p = v->position;
+  mn = mx = vertices_[0]->position;
+  vertices_.ForEach([&](const TKVVertex& v) {
+    const point p = v.position;
     mn = point{std::min(mn.x, p.x), std::min(mn.y, p.y), std::min(mn.z, p.z)};
     mx = point{std::max(mx.x, p.x), std::max(mx.y, p.y), std::max(mx.z, p.z)};
-  }
+  });
 }
 
 bool TKVObject3D::BoxesOverlap(point amin, point amax, point bmin, point bmax) {
@@ -168,8 +297,9 @@ void TKVObject3D::SplitFaces(int32_t& st, int32_t stage, const TKVObject3D& othe
   GetBounds(amin, amax);
   other.GetBounds(bmin, bmax);
   if (!BoxesOverlap(amin, amax, bmin, bmax)) return;
-  const int32_t otherCount = other.FaceCount();
-  const int32_t limit = RunawayLimit(FaceCount() + otherCount);
+  const int32_t limit = RunawayLimit(FaceCount() + other.FaceCount());
+  const FaceBoxTree tree(other);
+  std::vector<int32_t> candidates;
   int32_t i = 0;
   while (i < FaceCount()) {
     ReportBooleanProgress(st, stage, static_cast<double>(i) / FaceCount());
@@ -182,13 +312,11 @@ void TKVObject3D::SplitFaces(int32_t& st, int32_t stage, const TKVObject3D& othe
     point fmin, fmax;
     faces_[static_cast<size_t>(i)]->GetBound(fmin, fmax);
     if (BoxesOverlap(fmin, fmax, bmin, bmax)) {
-      for (int32_t j = 0; j < otherCount; ++j) {
+      // Only the faces whose boxes overlap face i's are tried, in their order.
+      tree.Query(fmin, fmax, candidates);
+      for (const int32_t j : candidates) {
         TKVFace& fi = *faces_[static_cast<size_t>(i)];
         const TKVFace& fj = *other.GetFace(j);
-        point gmin, gmax;
-        fi.GetBound(fmin, fmax);
-        fj.GetBound(gmin, gmax);
-        if (!BoxesOverlap(fmin, fmax, gmin, gmax)) continue;
         const int32_t s1 = SignOf(PlaneDistance(*fi.c1, fj));
         const int32_t s2 = SignOf(PlaneDistance(*fi.c2, fj));
         const int32_t s3 = SignOf(PlaneDistance(*fi.c3, fj));

@@ -43,6 +43,31 @@ void ReportBooleanProgress(int32_t& status, int32_t stage, double fraction);
 // The process-wide progress state back to its start (tests, a new run).
 void ResetBooleanProgress();
 
+// The object's vertices in their sorted order, kept in runs of at most a
+// few thousand: an insertion moves the vertices of one run, not of the
+// whole list, and reaching the i-th vertex is a binary search over the
+// runs' starts. A mesh of n vertices is thus built in about n log n steps
+// instead of n squared.
+class TKVVertexList {
+ public:
+  int32_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  TKVVertex* operator[](int32_t i) const;
+  // Puts v at index `at` (0 .. size()), after the vertices before it.
+  void insert(int32_t at, std::unique_ptr<TKVVertex> v);
+  template <class Fn>
+  void ForEach(Fn fn) const {
+    for (const auto& run : runs_)
+      for (const auto& v : run) fn(*v);
+  }
+
+ private:
+  static constexpr size_t kRunMax = 2048;
+  std::vector<std::vector<std::unique_ptr<TKVVertex>>> runs_;
+  std::vector<int32_t> starts_;  // the index of each run's first vertex
+  int32_t count_ = 0;
+};
+
 class TKVObject3D {
  public:
   TKVObject3D();
@@ -60,12 +85,12 @@ class TKVObject3D {
 
   // ---- reading
   int32_t FaceCount() const { return static_cast<int32_t>(faces_.size()); }
-  int32_t VertexCount() const { return static_cast<int32_t>(vertices_.size()); }
+  int32_t VertexCount() const { return vertices_.size(); }
   TKVFace* GetFace(int32_t i) const {
     return i >= 0 && i < FaceCount() ? faces_[static_cast<size_t>(i)].get() : nullptr;
   }
   TKVVertex* GetVertex(int32_t i) const {
-    return i >= 0 && i < VertexCount() ? vertices_[static_cast<size_t>(i)].get() : nullptr;
+    return i >= 0 && i < VertexCount() ? vertices_[i] : nullptr;
   }
   void GetBounds(point& mn, point& mx) const;
   static bool BoxesOverlap(point amin, point amax, point bmin, point bmax);
@@ -104,7 +129,7 @@ class TKVObject3D {
   void BreakFaceInFour(int32_t i, point p1, point p2, const TKVVertex* v);
   void BreakFaceInFive(int32_t i, point p1, point p2, int32_t lined);
 
-  std::vector<std::unique_ptr<TKVVertex>> vertices_;
+  TKVVertexList vertices_;
   std::vector<std::unique_ptr<TKVFace>> faces_;
   std::mt19937* random_ = nullptr;
   mutable std::mt19937 ownRandom_;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "core/drawing_state.h"
@@ -42,11 +43,13 @@ class GroupIndex {
  public:
   void Build() {
     groups_.clear();
+    ordinals_.clear();
     cells_.clear();
     HideGroupView g;
     ChainWalkGuard guard;
     for (lgl_addr a = SvHideFaceGroups(); !isnil(a) && guard.Visit(a) && HideReadGroup(a, g); a = g.next) {
       if (g.faceless) continue;
+      ordinals_.emplace(lgl_addr_key(a), static_cast<int32_t>(groups_.size()));
       groups_.push_back(GroupEntry{a, g.boxMin.x, g.boxMin.y, g.boxMax.x, g.boxMax.y});
     }
     if (groups_.empty()) return;
@@ -88,10 +91,10 @@ class GroupIndex {
     out.erase(std::unique(out.begin(), out.end()), out.end());
   }
   const GroupEntry& At(int32_t k) const { return groups_[static_cast<size_t>(k)]; }
+  // The first ordinal of the group at a, or 0 when no group is there.
   int32_t OrdinalOf(lgl_addr a) const {
-    for (size_t k = 0; k < groups_.size(); ++k)
-      if (eq_lgl_addr(groups_[k].addr, a)) return static_cast<int32_t>(k);
-    return 0;
+    const auto it = ordinals_.find(lgl_addr_key(a));
+    return it == ordinals_.end() ? 0 : it->second;
   }
 
  private:
@@ -104,6 +107,9 @@ class GroupIndex {
     cy1 = cl((y1 - minY_) / ch_, ny_);
   }
   std::vector<GroupEntry> groups_;
+  // Each group's ordinal by its address: a piece resumes its tests at the
+  // group that cut it.
+  std::unordered_map<uint64_t, int32_t> ordinals_;
   std::vector<std::vector<int32_t>> cells_;
   double minX_ = 0, minY_ = 0, cw_ = 1, ch_ = 1;
   int32_t nx_ = 1, ny_ = 1;
@@ -116,64 +122,111 @@ class GroupIndex {
 // those near it instead of every line of the tile.
 class LineIndex {
  public:
-  void Reset(const HideTileRect& t) {
+  // The stored line's ends and style, as read back from the drawing, so
+  // that merging compares them without reading the line again.
+  struct Stored {
+    point p, q;
+    int32_t color;
+    int32_t ltype;
+    double spacing;
+  };
+
+  // lines: about how many lines the tile will hold.
+  void Reset(const HideTileRect& t, int64_t lines) {
     lines_.clear();
+    stored_.clear();
+    coarse_.Set(t, kCoarseCells);
+    const int32_t fine = static_cast<int32_t>(std::clamp<double>(std::sqrt(static_cast<double>(lines) / 2), kCoarseCells, 1024));
+    fine_.Set(t, fine);
+    cells_.assign(static_cast<size_t>(fine) * static_cast<size_t>(fine), {});
     wide_.clear();
-    minX_ = t.minX;
-    minY_ = t.minY;
-    cw_ = std::max((t.maxX - t.minX) / kCells, 1e-9);
-    ch_ = std::max((t.maxY - t.minY) / kCells, 1e-9);
-    cells_.assign(static_cast<size_t>(kCells) * kCells, {});
   }
-  void Add(lgl_addr a, point p, point q) {
+  void Add(lgl_addr a, const Stored& line) {
     const int32_t id = static_cast<int32_t>(lines_.size());
-    lines_.push_back(Entry{a, true});
-    int32_t x0, y0, x1, y1;
-    Cells(std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y), x0, y0, x1, y1);
-    if ((x1 - x0 + 1) * (y1 - y0 + 1) > kWideCells) {
+    Entry e{a, true, false, {}};
+    const double x0 = std::min(line.p.x, line.q.x), y0 = std::min(line.p.y, line.q.y);
+    const double x1 = std::max(line.p.x, line.q.x), y1 = std::max(line.p.y, line.q.y);
+    coarse_.Cells(x0, y0, x1, y1, e.coarse);
+    e.wide = (e.coarse[2] - e.coarse[0] + 1) * (e.coarse[3] - e.coarse[1] + 1) > kWideCells;
+    lines_.push_back(e);
+    stored_.push_back(line);
+    int32_t c[4];
+    fine_.Cells(x0, y0, x1, y1, c);
+    if ((c[2] - c[0] + 1) * (c[3] - c[1] + 1) > kWideCells) {
       wide_.push_back(id);
       return;
     }
-    for (int32_t y = y0; y <= y1; ++y)
-      for (int32_t x = x0; x <= x1; ++x) cells_[static_cast<size_t>(y * kCells + x)].push_back(id);
+    for (int32_t y = c[1]; y <= c[3]; ++y)
+      for (int32_t x = c[0]; x <= c[2]; ++x) cells_[static_cast<size_t>(y * fine_.n + x)].push_back(id);
   }
   void Kill(int32_t id) { lines_[static_cast<size_t>(id)].alive = false; }
   lgl_addr Addr(int32_t id) const { return lines_[static_cast<size_t>(id)].addr; }
-  // The living lines whose cells a plan box meets, after id `after`, in
-  // the order they were stored.
+  const Stored& Line(int32_t id) const { return stored_[static_cast<size_t>(id)]; }
+
+  // The living lines after id `after`, in the order they were stored, that
+  // share one of the tile's 64 x 64 cells with a plan box (the lines a
+  // merge may look at) and lie close enough to it to be taken in: the
+  // lines are found in a finer grid of their own, which leaves out only
+  // lines too far from the box to be merged.
   void Near(double x0, double y0, double x1, double y1, int32_t after, std::vector<int32_t>& out) const {
     out.clear();
-    int32_t cx0, cy0, cx1, cy1;
-    Cells(x0, y0, x1, y1, cx0, cy0, cx1, cy1);
-    for (int32_t y = cy0; y <= cy1; ++y)
-      for (int32_t x = cx0; x <= cx1; ++x)
-        for (int32_t id : cells_[static_cast<size_t>(y * kCells + x)])
-          if (id > after && lines_[static_cast<size_t>(id)].alive) out.push_back(id);
-    for (int32_t id : wide_)
-      if (id > after && lines_[static_cast<size_t>(id)].alive) out.push_back(id);
+    int32_t q[4];
+    coarse_.Cells(x0, y0, x1, y1, q);
+    auto take = [&](int32_t id) {
+      const Entry& e = lines_[static_cast<size_t>(id)];
+      if (id <= after || !e.alive) return;
+      if (e.wide || (e.coarse[0] <= q[2] && e.coarse[2] >= q[0] && e.coarse[1] <= q[3] && e.coarse[3] >= q[1]))
+        out.push_back(id);
+    };
+    int32_t c[4];
+    fine_.Cells(x0 - kReach, y0 - kReach, x1 + kReach, y1 + kReach, c);
+    for (int32_t y = c[1]; y <= c[3]; ++y)
+      for (int32_t x = c[0]; x <= c[2]; ++x)
+        for (int32_t id : cells_[static_cast<size_t>(y * fine_.n + x)]) take(id);
+    for (int32_t id : wide_) take(id);
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
   }
 
  private:
-  static constexpr int32_t kCells = 64;
+  static constexpr int32_t kCoarseCells = 64;
   static constexpr int32_t kWideCells = 256;
+  // A line taken in by a merge comes within kHideShort of the merged line
+  // across it and along it, so within the square root of two times that of
+  // its plan box; twice kHideShort leaves room for rounding.
+  static constexpr double kReach = 2 * kHideShort;
+
+  // A grid of n x n cells over the tile.
+  struct Grid {
+    double minX = 0, minY = 0, cw = 1, ch = 1;
+    int32_t n = 1;
+    void Set(const HideTileRect& t, int32_t cells) {
+      n = cells;
+      minX = t.minX;
+      minY = t.minY;
+      cw = std::max((t.maxX - t.minX) / n, 1e-9);
+      ch = std::max((t.maxY - t.minY) / n, 1e-9);
+    }
+    // The cells x0, y0, x1, y1 a plan box meets.
+    void Cells(double x0, double y0, double x1, double y1, int32_t (&c)[4]) const {
+      auto cl = [&](double v) { return std::clamp(static_cast<int32_t>(std::floor(v)), 0, n - 1); };
+      c[0] = cl((x0 - minX) / cw);
+      c[1] = cl((y0 - minY) / ch);
+      c[2] = cl((x1 - minX) / cw);
+      c[3] = cl((y1 - minY) / ch);
+    }
+  };
   struct Entry {
     lgl_addr addr;
     bool alive;
+    bool wide;           // in more than kWideCells of the 64 x 64 cells: near every box
+    int32_t coarse[4];   // its cells among the 64 x 64
   };
-  void Cells(double x0, double y0, double x1, double y1, int32_t& cx0, int32_t& cy0, int32_t& cx1,
-             int32_t& cy1) const {
-    auto cl = [](double v) { return std::clamp(static_cast<int32_t>(std::floor(v)), 0, kCells - 1); };
-    cx0 = cl((x0 - minX_) / cw_);
-    cx1 = cl((x1 - minX_) / cw_);
-    cy0 = cl((y0 - minY_) / ch_);
-    cy1 = cl((y1 - minY_) / ch_);
-  }
   std::vector<Entry> lines_;
+  std::vector<Stored> stored_;
   std::vector<int32_t> wide_;
   std::vector<std::vector<int32_t>> cells_;
-  double minX_ = 0, minY_ = 0, cw_ = 1, ch_ = 1;
+  Grid coarse_, fine_;
 };
 
 // ---- the pass's state ----
@@ -460,7 +513,7 @@ void TestSegment(point s, point e, lgl_addr item) {
           a = lgl_addr{F.next};
           if (F.kind != kHideItemFace || eq_lgl_addr(F.own, item) || F.facing == 0) continue;
           if (!SegOverlapsBox(s, e, F.boxMin.x, F.boxMin.y, F.boxMax.x, F.boxMax.y)) continue;
-          if (!HideReadItem(F.own, F, true)) continue;
+          if (!HideReadItemVertices(F)) continue;
           const FaceResult r = FaceTest(s, e, item, F, g.addr);
           if (r == FaceResult::kHidden) hidden = true;
         }
@@ -521,15 +574,16 @@ void WalkGroups(lgl_addr head) {
 
 int32_t TileIndex(int32_t i, int32_t j) { return i * std::max(1, SvHideTilesY()) + j; }
 
-bool SameStyle(const EntRecord& a, const EntRecord& b) {
-  const bool colour = a.color == b.color || (SvHideOptions() & kHideIgnoreColour) != 0;
-  return colour && a.ltype == b.ltype && (a.spacing == b.spacing || a.ltype == 1);
+bool SameStyle(int32_t colorA, int32_t ltypeA, double spacingA, const EntRecord& b) {
+  const bool colour = colorA == b.color || (SvHideOptions() & kHideIgnoreColour) != 0;
+  return colour && ltypeA == b.ltype && (spacingA == b.spacing || ltypeA == 1);
 }
 
-// Collinearity and overlap of E with the line a-b; extends a-b over E.
-bool AbsorbLine(point& a, point& b, const EntRecord& E, bool stylesEqual) {
-  const point p = E.line.p1;
-  const point q = E.line.p2;
+bool SameStyle(const EntRecord& a, const EntRecord& b) { return SameStyle(a.color, a.ltype, a.spacing, b); }
+
+// Collinearity and overlap of the line p-q with the line a-b; extends a-b
+// over p-q.
+bool AbsorbLine(point& a, point& b, point p, point q, bool stylesEqual) {
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double len2 = dx * dx + dy * dy;
   if (len2 <= 0) return false;
@@ -555,6 +609,10 @@ bool AbsorbLine(point& a, point& b, const EntRecord& E, bool stylesEqual) {
   return true;
 }
 
+bool AbsorbLine(point& a, point& b, const EntRecord& E, bool stylesEqual) {
+  return AbsorbLine(a, b, E.line.p1, E.line.p2, stylesEqual);
+}
+
 void ForgetDeleted(const EntRecord& E) {
   if (eq_lgl_addr(E.addr, g_pass.tileStartLast)) g_pass.tileStartLast = lgl_addr{E.prev};
 }
@@ -573,11 +631,14 @@ void MergeLines(EntRecord& line) {
     bool merged = false;
     for (int32_t id : g_pass.near) {
       after = id;
+      const LineIndex::Stored& s = g_pass.written.Line(id);
+      if (!AbsorbLine(a, b, s.p, s.q, SameStyle(s.color, s.ltype, s.spacing, line))) continue;
+      // Only a line that is taken in is read again, for its words and to
+      // delete it.
       if (!ent_get(E, g_pass.written.Addr(id), false) || E.kind != kEntLine) {
         SetSvHideAbort(1);
         return;
       }
-      if (!AbsorbLine(a, b, E, SameStyle(E, line))) continue;
       line.extra[2] |= E.extra[2];
       if (E.extra[0] != 0) {
         line.extra[0] = E.extra[0];
@@ -913,7 +974,13 @@ void hide_out_line(point a, point b, bool hiddenStyle) {
     PassFailed();
     return;
   }
-  g_pass.written.Add(line.addr, line.line.p1, line.line.p2);
+  // The line as the drawing keeps it: what a later merge compares with.
+  EntRecord stored;
+  if (!ent_get(stored, line.addr, false)) {
+    PassFailed();
+    return;
+  }
+  g_pass.written.Add(line.addr, {stored.line.p1, stored.line.p2, stored.color, stored.ltype, stored.spacing});
 }
 
 // ---- the pass ----
@@ -940,7 +1007,7 @@ void hide_pass(LyrRecord& out, bool newLayer, bool showHidden, bool quiet, bool 
   SetSvHideAbort(0);
   HideProgressShow(0, SvHideItemTotal(), quiet);
   p.tile = HideTileOf(rect, i, j);
-  p.written.Reset(p.tile);
+  p.written.Reset(p.tile, SvHideItemTotal());
   p.tileStartLast = NilAddr();
   if (newLayer) {
     lyr_fetch(out.addr, out);

@@ -429,6 +429,10 @@ bool HideReadItem(lgl_addr addr, HideItem& item, bool vertices) {
   return !vertices || ReadVertexBlocks(pl.firstVertex, item);
 }
 
+bool HideReadItemVertices(HideItem& item) {
+  return item.kind == kHideItemFace && ReadVertexBlocks(item.firstVertex, item);
+}
+
 bool HideReadCut(lgl_addr addr, HideItem& cut) {
   HideCutRec r;
   if (!HideReadBlock(addr, &r)) return false;

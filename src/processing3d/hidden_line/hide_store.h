@@ -261,6 +261,9 @@ bool StorePiece(point a, point b, lgl_addr item, lgl_addr face, lgl_addr group, 
 bool HideReadGroup(lgl_addr addr, HideGroupView& g);
 // The item at addr: its header fields, and with vertices its vertex list.
 bool HideReadItem(lgl_addr addr, HideItem& item, bool vertices);
+// The corners of a face item that was read without them (same as reading
+// the item again with its vertices, without reading its header again).
+bool HideReadItemVertices(HideItem& item);
 // A cut-out and its vertices.
 bool HideReadCut(lgl_addr addr, HideItem& cut);
 
