@@ -804,8 +804,12 @@ void WriteEntity(std::string& s, const ExportEntityRec& r) {
         o.Int(78, static_cast<int64_t>(r.patternLines.size()));
         for (const ExportPatternLine& l : r.patternLines) {
           o.Real(53, l.angle * kDegPerRad);
-          o.Pt2(43, l.base);
-          o.Pt2(45, l.offset);
+          // A pattern line's x and y follow one another (43 44, 45 46),
+          // not ten codes apart as points elsewhere do.
+          o.Real(43, l.base.x);
+          o.Real(44, l.base.y);
+          o.Real(45, l.offset.x);
+          o.Real(46, l.offset.y);
           o.Int(79, static_cast<int64_t>(l.dashes.size()));
           for (double d : l.dashes) o.Real(49, d);
         }
@@ -947,7 +951,7 @@ uint32_t ShapeStyleHandle(const std::string& file) {
 //   value 4 (baseline step)         43   DIMDLI
 //   value 5                         47   DIMTP  (0 without tolerance or limits)
 //   value 6                         48   DIMTM
-//   value 7                        140   DIMTXT
+//   text style info's height       140   DIMTXT (value 7 when it has none)
 //   value 8 (unscaled)              40   DIMSCALE (1 when 0)
 //   arrow size                      41   DIMASZ
 //   colour, second colour      176, 177  DIMCLRD, DIMCLRE
@@ -971,7 +975,9 @@ void DimStyleEntry(Out& o, const DimStyle& d) {
   o.Real(44, r.values[2]);
   o.Real(47, r.values[4]);
   o.Real(48, r.values[5]);
-  o.Real(140, r.values[6]);
+  // The text height others draw the measurement with; the seventh value
+  // is no height, and only stands in for a style without text.
+  o.Real(140, r.text.height > 0 ? r.text.height : r.values[6]);
   o.Real(147, r.values[1]);
   o.Int(71, r.flags[0] ? 1 : 0);
   o.Int(72, r.flags[1] ? 1 : 0);
@@ -1034,8 +1040,15 @@ void TablesSection(std::string& s) {
   LtypeEntry(o, "CONTINUOUS", kHLtContinuous, "Solid line", {});
   for (const Linetype& lt : w.linetypes) {
     const ComplexLinetypeRec& r = lt.rec;
-    if (r.number < 0 || !r2000) {
+    if (r.number < 0) {
       LtypeEntry(o, r.name, lt.handle, r.name, BuiltinDashes(-r.number));
+      continue;
+    }
+    // A straight pattern is its dashes; one with sideways moves needs the
+    // shape file, which release 12 cannot name: there its dashes along the
+    // line stand for it.
+    if (!r2000 || r.straight) {
+      LtypeEntry(o, r.name, lt.handle, r.name, r.dashes);
       continue;
     }
     // A pattern of the program: one element, its shape scaled to a unit length.
@@ -1484,7 +1497,7 @@ void AddComplexLinetype(const ComplexLinetypeRec& rec) {
   if (r.name.empty()) return;
   for (const Linetype& lt : w.linetypes)
     if (lt.rec.name == r.name) return;
-  if (r.number > 0 && R2000() && ShapeStyleHandle(r.shapeFile) == 0)
+  if (r.number > 0 && R2000() && !r.straight && ShapeStyleHandle(r.shapeFile) == 0)
     w.shapeStyles.push_back(ShapeStyle{r.shapeFile, NewHandle()});
   w.linetypes.push_back(Linetype{r, NewHandle()});
 }

@@ -224,6 +224,11 @@ struct ComplexLinetypeRec {
   double inverseLength = 0.01;
   std::string shapeFile;
   std::string name;
+  // The pattern as dash lengths over its unit length (dashes positive,
+  // gaps negative, dots 0), which every reader draws; straight when the
+  // pattern has no sideways moves, so that the dashes are the whole of it.
+  std::vector<double> dashes;
+  bool straight = false;
 };
 
 // A dimension style. values are the dimension record's first eight reals in

@@ -136,8 +136,9 @@ bool DwgExportFile(int32_t scope, TKVAddrSpace* space) {
   if (settings.bindXrefs && space == ActiveAddrSpace()) bind = BindXrefsForExport(scope);
   const lgl_addr current = ExportLayerList(space, scope);
   wrterri(kMsgExportReading, true);
-  ExportShapeTableReset(settings.explodeLineTypes || settings.releaseCode == kRelease12,
-                        ShapeFileNameFor(settings.fileName));
+  // Release 12 has line types of dashes as well: only the setting makes
+  // every line continuous.
+  ExportShapeTableReset(settings.explodeLineTypes, ShapeFileNameFor(settings.fileName));
   const ExportHeaderRec header = ExportHeader(space);
   int32_t skipped = 0;
   if (AddKrvnHeader(header, settings.knockOutBorders, error) && AddKrvnLayers(ExportLayers(), error) &&
@@ -184,10 +185,11 @@ bool DwgExportRun(const std::string& fileName, int32_t releaseCode, int32_t laye
     settings.releaseCode = releaseCode;
     settings.layerScope = layerScope;
     settings.outputFolder = AnsiUpperCase(FolderOf(fileName));
-    // The file is written in the releases the writer has; any other asked
-    // for is written as 2000 and said so, never silently older.
+    // The entities follow the rules of the release asked for (names,
+    // polylines, hatches, splines); the file itself is of a release the
+    // writer has: 13 and 14 go into a 2000 file, which every reader of
+    // theirs takes, and the user is told.
     const int32_t writtenAs = releaseCode == kRelease12 ? kRelease12 : kRelease2000;
-    if (writtenAs != releaseCode) settings.releaseCode = kRelease2000;
     ExportPendingXrefs().clear();
     ok = DwgExportFile(layerScope, space);
     // Process XREFs: the drawing of each reference written as such, each

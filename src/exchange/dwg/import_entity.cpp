@@ -22,6 +22,7 @@
 #include "display/text_draw.h"
 #include "exchange/dwg/dxf_geometry.h"
 #include "exchange/dwg/dxf_options.h"
+#include "exchange/dwg/dxf_reader.h"
 #include "exchange/dwg/import_blocks.h"
 #include "exchange/dwg/import_text_codes.h"
 #include "exchange/dwg/kv_names.h"
@@ -561,6 +562,17 @@ void DxfImportEnd() { ImportDropPending(); }
 
 void ImportPostEnd() { platform::PostPendingKey(platform::kVkEnd); }
 
+int32_t DxfImportTally::LeftOut() const {
+  int32_t n = 0;
+  for (const auto& [type, counts] : leftOut) n += counts[0] + counts[1] + counts[2];
+  return n;
+}
+
+void ImportLeftOut(DxfLeftOut why) {
+  DxfImportContext& ctx = DxfImport();
+  ++ctx.tally.leftOut[std::string(DxfKindName(ctx.recordKind))][why];
+}
+
 double ImportSnapAngle(double a) { return std::fabs(a) <= 1e-6 ? 0.0 : a; }
 
 void ImportPrepare(EntRecord& e, int32_t kind, const DxfEntity& r) {
@@ -594,6 +606,16 @@ bool ImportSymbolLayer(TKVAddrSpace* space, const EntRecord& e, lgl_addr& out) {
   return true;
 }
 
+// The validation of a record about to be stored. A mirrored text keeps
+// its mirroring in the signs of its height, aspect and slant, and is as
+// sound as its unmirrored self.
+bool ImportValid(const EntRecord& e) {
+  if (e.kind != kEntText && e.kind != kEntAtrText) return ent_valid(e, true, true);
+  EntRecord plain = e;
+  plain.text.size = std::fabs(plain.text.size);
+  return ent_valid(plain, true, true);
+}
+
 }  // namespace
 
 bool ImportStoreEntity(EntRecord& e, bool mapColour, bool copyAttributes) {
@@ -606,7 +628,10 @@ bool ImportStoreEntity(EntRecord& e, bool mapColour, bool copyAttributes) {
   EntProps props;
   ent_getprops(props, e);
   bool ok = space != nullptr;
-  if (ok && ctx.validate && !ent_valid(e, true, true)) ok = false;
+  if (ok && ctx.validate && !ImportValid(e)) {
+    ImportLeftOut(kLeftOutInvalid);
+    return false;
+  }
   if (ok && !isnil(ctx.symbol)) {
     SymRec sym;
     lgl_addr symLayer = NilAddr();
@@ -627,9 +652,10 @@ bool ImportStoreEntity(EntRecord& e, bool mapColour, bool copyAttributes) {
     ok = ent_add2lyr(e, props, e.layer);
   }
   if (!ok) {
-    ImportPostEnd();
+    ImportLeftOut(kLeftOutNotStored);
     return false;
   }
+  ++ctx.tally.made;
   ctx.lastStored = e.addr;
   bool rewrite = false;
   if (hadAttributes) {
@@ -743,7 +769,7 @@ bool ImportWrapInSymbol(EntRecord& e, const mat4& ocs, bool alreadyStored, int32
   std::optional<QuietUndo> quiet(std::in_place);
   lgl_addr symAddr;
   if (!sym_append(space, symAddr)) {
-    ImportPostEnd();
+    ImportLeftOut(kLeftOutNotStored);
     return false;
   }
   SymRec sym;
@@ -899,6 +925,14 @@ bool ImportEntity(const DxfEntity& r, lgl_addr layerAddr, int32_t lineType, int3
   ctx.layer = layerAddr;
   ctx.lineType = lineType;
   ctx.lineTypeScale = lineTypeScale;
+  // A block's records are converted inside their insert's: each names
+  // itself while it runs.
+  struct KindScope {
+    int16_t& at;
+    int16_t before;
+    ~KindScope() { at = before; }
+  } kindScope{ctx.recordKind, ctx.recordKind};
+  ctx.recordKind = r.kind;
 
   point normal = r.normal;
   mat4 ocs;
