@@ -132,8 +132,8 @@ void DxfReaderPut(std::string& r, char32_t cp) {
 }
 
 // "\U+XXXX" escapes of characters Windows-1252 holds become those bytes.
-// The diameter, degree and plus-minus escapes stay: the text conversion
-// gives them the program's own codes.
+// The diameter, degree and plus-minus escapes stay, as do the characters
+// it lacks: the text conversion gives them the program's own codes.
 std::string DxfReaderUnescape(std::string s) {
   size_t at = s.find("\\U+");
   if (at == std::string::npos) return s;
@@ -145,9 +145,16 @@ std::string DxfReaderUnescape(std::string s) {
     if (hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) continue;
     const auto cp = static_cast<char32_t>(std::stoul(hex, nullptr, 16));
     const int b = platform::CodePointToCp1252(cp);
-    if (b < 128 || cp == 0x00B0 || cp == 0x00B1) continue;
     r.append(s, from, at - from);
-    r += static_cast<char>(b);
+    if (b < 128 || cp == 0x00B0 || cp == 0x00B1) {
+      // Kept as the code, in the capital hex digits the text conversion
+      // and the layer names compare.
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "\\U+%04X", static_cast<unsigned>(cp));
+      r += buf;
+    } else {
+      r += static_cast<char>(b);
+    }
     from = at + 7;
     at += 6;
   }

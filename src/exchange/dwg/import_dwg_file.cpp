@@ -313,7 +313,6 @@ bool ImportDwgFileSteps(const std::string& fileName) {
 
   DxfDwgRec rec;
   rec.enlargement = 1.0;
-  SetSavevarExchangeUnitScale(32.0);
   wrtmsgi(kMsgImportOpening, false);
   wrterri(kMsgImportReading, false);
   int32_t result = InitAcadR(fileName, ExeFolder(), rec);
@@ -328,6 +327,9 @@ bool ImportDwgFileSteps(const std::string& fileName) {
     if (!rec.messageText.empty()) wrterr(rec.messageText, true);
     return false;
   }
+  // Only a file that opened changes the drawing: a damaged one leaves it
+  // as it was, settings included.
+  SetSavevarExchangeUnitScale(32.0);
   ImportProgress progress;
   progress.total = AcadNumEntities(rec);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <numbers>
 #include <optional>
 
 #include "core/drawing_state.h"
@@ -397,9 +398,16 @@ std::string TrimRight(std::string s) {
 void TextFlags(EntRecord& e, int32_t generation) {
   // A text entity keeps its mirroring in the signs of height, aspect and
   // slant; the generation flags are backwards (2) and upside down (4).
+  // A text of negative height cannot be stored, so an upside-down text is
+  // the same picture made another way: backwards the other way round and
+  // turned by half a turn about its insertion point.
   const bool keep = DxfImport().keepTextFlags;
-  TextJustifyRec j{static_cast<uint8_t>(keep && (generation & 2) ? 1 : 0),
-                   static_cast<uint8_t>(keep && (generation & 4) ? 1 : 0), e.text.halign, e.text.valign};
+  bool backwards = keep && (generation & 2) != 0;
+  if (keep && (generation & 4) != 0) {
+    backwards = !backwards;
+    e.text.angle = std::fmod(e.text.angle + std::numbers::pi, 2 * std::numbers::pi);
+  }
+  TextJustifyRec j{static_cast<uint8_t>(backwards ? 1 : 0), 0, e.text.halign, e.text.valign};
   double h = e.text.size, a = e.text.aspect, s = e.text.slant;
   TextSetMirrorSigns(j, h, a, s);
   e.text.size = h;
@@ -446,7 +454,8 @@ void ImportText(const DxfEntity& r, const mat4& ocs) {
     any = true;
     if (!ImportStoreEntity(e, true, false)) return;
     const double w = txt_width(piece, e.text.fontidx, std::fabs(e.text.size), std::fabs(e.text.aspect), 1.0);
-    const double angle = base.text.angle;
+    // A backwards text runs against its angle.
+    const double angle = base.text.angle + (base.text.aspect < 0 ? std::numbers::pi : 0.0);
     at = point{at.x + w * std::cos(angle), at.y + w * std::sin(angle), at.z};
   }
   if (!any) {
