@@ -149,6 +149,8 @@ struct Writer {
   std::vector<int32_t> outerBlocks;  // blocks left open while a nested one is filled
   std::vector<std::string> inserted;  // block names the inserts name
   std::vector<InsertClip> clips;
+  // Records the file's release has no form for, by type.
+  std::map<std::string, int32_t> leftOut;
 };
 
 Writer& Wr() {
@@ -157,6 +159,13 @@ Writer& Wr() {
 }
 
 bool R2000() { return Wr().release != 12; }
+
+// False, counting the record as left out, when the release has no form for it.
+bool InRelease(const char* type) {
+  if (R2000()) return true;
+  ++Wr().leftOut[type];
+  return false;
+}
 
 // ---- group output ------------------------------------------------------------------------
 
@@ -488,7 +497,7 @@ void WriteEntity(std::string& s, const ExportEntityRec& r) {
       break;
     }
     case kExpSpline: {
-      if (!r2000) return;
+      if (!InRelease("SPLINE")) return;
       const bool control = r.pointCount < 0;
       const size_t n = static_cast<size_t>(std::abs(r.pointCount));
       if (n < 2 || r.points.size() < n) return;
@@ -665,7 +674,7 @@ void WriteEntity(std::string& s, const ExportEntityRec& r) {
       break;
     }
     case kExpMtext: {
-      if (!r2000) return;  // R12 has no paragraph text
+      if (!InRelease("MTEXT")) return;
       Common(o, r, "MTEXT", NewHandle(), owner);
       o.Str(100, "AcDbMText");
       o.Pt(10, r.p[0]);
@@ -688,7 +697,7 @@ void WriteEntity(std::string& s, const ExportEntityRec& r) {
       break;
     }
     case kExpLeader: {
-      if (!r2000 || r.vertices.size() < 2) return;
+      if (r.vertices.size() < 2 || !InRelease("LEADER")) return;
       Common(o, r, "LEADER", NewHandle(), owner);
       o.Str(100, "AcDbLeader");
       o.Str(3, "STANDARD");
@@ -708,7 +717,7 @@ void WriteEntity(std::string& s, const ExportEntityRec& r) {
       break;
     }
     case kExpWipeout: {
-      if (!r2000 || r.points.size() < 3) return;  // R12 has no wipeout
+      if (r.points.size() < 3 || !InRelease("WIPEOUT")) return;
       double x0 = r.points[0].x, y0 = r.points[0].y, x1 = x0, y1 = y0;
       for (const point& q : r.points) {
         x0 = std::min(x0, q.x);
@@ -749,7 +758,7 @@ void WriteEntity(std::string& s, const ExportEntityRec& r) {
     case kExpHatch: {
       const bool had = w.gatheringHatch;
       w.gatheringHatch = false;
-      if (!r2000 || !had || w.hatchPaths.empty()) {
+      if (!had || w.hatchPaths.empty() || !InRelease("HATCH")) {
         w.hatchPaths.clear();
         return;
       }
@@ -1363,6 +1372,8 @@ bool CreateNewFile(std::string& errorText, int32_t releaseCode) {
 }
 
 int32_t WrittenRelease() { return Wr().release; }
+
+const std::map<std::string, int32_t>& WriterLeftOut() { return Wr().leftOut; }
 
 bool AddKrvnHeader(const ExportHeaderRec& header, bool, std::string& errorText) {
   if (!Wr().open) {

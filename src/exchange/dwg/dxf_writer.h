@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,9 @@ bool InitAcadW(const std::string& programFolder, std::string& errorText);
 // and WrittenRelease tells the caller so.
 bool CreateNewFile(std::string& errorText, int32_t releaseCode);
 int32_t WrittenRelease();
+// The records of the file being written that its release has no form for
+// (R12: MTEXT, SPLINE, LEADER, WIPEOUT, HATCH), by type.
+const std::map<std::string, int32_t>& WriterLeftOut();
 bool AddKrvnHeader(const ExportHeaderRec& header, bool knockOutBorders, std::string& errorText);
 bool AddKrvnLayers(const std::vector<ExportLayerNode>& layers, std::string& errorText);
 bool CreateNewBlock(const std::string& name, const std::string& secondName);

@@ -2,6 +2,7 @@
 #include "exchange/dwg/export_driver.h"
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <vector>
 
@@ -64,6 +65,12 @@ void Progress(int32_t first, int32_t percent) {
 int32_t& LastSkipped() {
   static int32_t skipped = 0;
   return skipped;
+}
+
+// What the main file's release had no form for, by record type.
+std::map<std::string, int32_t>& LastLeftOut() {
+  static std::map<std::string, int32_t> leftOut;
+  return leftOut;
 }
 
 bool BodyLayerTakesPart(const LyrRecord& l, int32_t scope) { return scope != kLayerScopeOn || l.on != 0; }
@@ -141,6 +148,7 @@ bool DwgExportFile(int32_t scope, TKVAddrSpace* space) {
   ExportShapeTableReset(settings.explodeLineTypes, ShapeFileNameFor(settings.fileName));
   const ExportHeaderRec header = ExportHeader(space);
   int32_t skipped = 0;
+  std::map<std::string, int32_t> leftOut;
   if (AddKrvnHeader(header, settings.knockOutBorders, error) && AddKrvnLayers(ExportLayers(), error) &&
       !endpressed() && ExportBlocks(space, scope)) {
     SettoModelSpace();
@@ -148,6 +156,7 @@ bool DwgExportFile(int32_t scope, TKVAddrSpace* space) {
       UpdateLayers(ExportLayers(), ExportLayerOf(current));
       wrtmsgi(kMsgExportSaving, false);
       skipped = SkippedNonFinite();
+      leftOut = WriterLeftOut();
       result = SaveFile(settings.fileName, error);
     } else {
       const std::string shapes = FolderOf(settings.fileName) + ExportShapeFileName();
@@ -163,6 +172,7 @@ bool DwgExportFile(int32_t scope, TKVAddrSpace* space) {
     wrterr(error, true);
   }
   LastSkipped() = result ? skipped : 0;
+  if (result) LastLeftOut() = std::move(leftOut);
   UnbindXrefsAfterExport(bind);
   return result;
 }
@@ -176,6 +186,7 @@ bool DwgExportRun(const std::string& fileName, int32_t releaseCode, int32_t laye
   if (!space) return false;
   bool ok = false;
   bool olderRelease = false;
+  std::map<std::string, int32_t> leftOut;
   {
     const NestedStep step;
     DwgExportSettingsRec& settings = DwgExportSettings();
@@ -191,7 +202,9 @@ bool DwgExportRun(const std::string& fileName, int32_t releaseCode, int32_t laye
     // theirs takes, and the user is told.
     const int32_t writtenAs = releaseCode == kRelease12 ? kRelease12 : kRelease2000;
     ExportPendingXrefs().clear();
+    LastLeftOut().clear();
     ok = DwgExportFile(layerScope, space);
+    leftOut = LastLeftOut();
     // Process XREFs: the drawing of each reference written as such, each
     // output name once; references met in them join the list.
     std::vector<std::string> done{AnsiUpperCase(fileName)};
@@ -217,6 +230,11 @@ bool DwgExportRun(const std::string& fileName, int32_t releaseCode, int32_t laye
   if (olderRelease) wrterri(kMsgReleaseWrittenAs2000, true);
   if (ok && LastSkipped() > 0)
     wrterr(msg_get(kMsgNonFiniteSkipped) + " " + std::to_string(LastSkipped()), true);
+  if (ok && !leftOut.empty()) {
+    std::string what;
+    for (const auto& [type, n] : leftOut) what += (what.empty() ? " " : ", ") + type + " " + std::to_string(n);
+    wrterr(msg_get(kMsgReleaseLeftOut) + what, true);
+  }
   return ok;
 }
 
