@@ -994,6 +994,7 @@ void DxfReaderBlocks(DxfReadState& st) {
     }
     const int index = static_cast<int>(st.out.blocks.size());
     if (!DxfReaderEntities(st, b.entities, nullptr, "ENDBLK", index)) return;
+    st.out.blockIndex.emplace(DxfReaderUpper(b.name), st.out.blocks.size());
     st.out.blocks.push_back(std::move(b));
   }
   if (!st.in.error()) st.in.Fail(kMsgDxfSectionOpen, st.in.line());
@@ -1145,6 +1146,12 @@ const DxfLayer* DxfDrawing::FindLayer(std::string_view name) const {
 }
 
 const DxfBlock* DxfDrawing::FindBlock(std::string_view name) const {
+  if (blockIndex.size() == blocks.size() && !blocks.empty()) {
+    std::string upper(name);
+    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    const auto it = blockIndex.find(upper);
+    return it == blockIndex.end() ? nullptr : &blocks[it->second];
+  }
   for (const DxfBlock& b : blocks)
     if (DxfReaderSameName(b.name, name)) return &b;
   return nullptr;

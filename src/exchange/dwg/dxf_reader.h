@@ -35,6 +35,9 @@ struct DxfDrawing {
   std::vector<DxfLayout> layouts;     // paper-space layouts, by tab order
   std::vector<DxfMlineStyle> mlineStyles;
   std::vector<DxfDimStyle> dimStyles;
+  // The blocks by upper-case name, made when the block section is read:
+  // every insert and dimension looks its block up.
+  std::map<std::string, size_t> blockIndex;
   int32_t openResult = kDxfOpenNoUnits;
   // Read with deferred entities: modelSpace and paperSpace stay empty, the
   // ENTITIES section's records are counted and a DxfEntityStream delivers

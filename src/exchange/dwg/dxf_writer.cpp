@@ -6,6 +6,7 @@
 #include "exchange/dwg/dxf_writer.h"
 
 #include <algorithm>
+#include <set>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -134,6 +135,7 @@ struct Writer {
   std::vector<Linetype> linetypes;
   std::vector<ShapeStyle> shapeStyles;
   std::vector<Block> blocks;
+  std::set<std::string> blockNames;  // of blocks, looked up for every insert and dimension
   int32_t openBlock = -1;  // index into blocks, -1 model space
   std::string model;
   std::string currentLayer = "0";
@@ -1406,6 +1408,7 @@ bool CreateNewBlock(const std::string& name, const std::string&) {
   b.record = NewHandle();
   b.begin = NewHandle();
   b.end = NewHandle();
+  w.blockNames.insert(b.name);
   w.blocks.push_back(std::move(b));
   w.openBlock = static_cast<int32_t>(w.blocks.size() - 1);
   return true;
@@ -1430,6 +1433,7 @@ void AddKrvnEntity(const ExportEntityRec& rec) {
       b.record = NewHandle();
       b.begin = NewHandle();
       b.end = NewHandle();
+      w.blockNames.insert(b.name);
       w.blocks.push_back(std::move(b));
       for (const ExportLayerNode& l : rec.xrefLayers) {
         ExportLayerNode n = l;
@@ -1465,10 +1469,7 @@ void EndBlock(int32_t flags) {
 }
 
 bool BlockAlreadyExists(const std::string& name) {
-  const std::string cut = Cut(name, kExpNameMax);
-  for (const Block& b : Wr().blocks)
-    if (b.name == cut) return true;
-  return false;
+  return Wr().blockNames.count(Cut(name, kExpNameMax)) != 0;
 }
 
 bool AddKrvnDimStyle(const DimStyleRec& rec, int32_t number, std::string& errorText) {

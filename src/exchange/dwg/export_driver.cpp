@@ -184,6 +184,9 @@ bool DwgExportRun(const std::string& fileName, int32_t releaseCode, int32_t laye
   }
   TKVAddrSpace* space = ActiveAddrSpace();
   if (!space) return false;
+  // Every text and dimension of the run takes the same table and settings.
+  const DxfTextSizeRun sizes;
+  const ExportSettingsRun settingsRun;
   bool ok = false;
   bool olderRelease = false;
   std::map<std::string, int32_t> leftOut;

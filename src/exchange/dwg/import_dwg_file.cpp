@@ -299,6 +299,7 @@ void ImportMoveToOrigin() {
 }
 
 bool ImportDwgFileSteps(const std::string& fileName) {
+  const DxfTextSizeRun sizes;
   // The assignment table must be there; its defaults are repaired.
   const std::string tablePath = AssignSettingsFilePath();
   if (!platform::FileExists(tablePath)) {
