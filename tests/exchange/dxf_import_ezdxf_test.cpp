@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/dimension_settings.h"
 #include "core/drawing_state.h"
 #include "core/settings.h"
 #include "database/entity_store.h"
@@ -287,6 +288,26 @@ with mesh.edit_data() as m:
   EXPECT_NE(report.find("XLINE: 1"), std::string::npos) << report;
   EXPECT_NE(report.find("MESH: 1"), std::string::npos) << report;
   EXPECT_NE(sink.line(platform::Panel::Error).find("RAY: 2"), std::string::npos) << "a loss is shown on the error line";
+}
+
+// A dimension of a style with its own text height and arrow size draws
+// with those sizes, not the drawing's.
+TEST_F(DxfImportEzdxfTest, ADimensionTakesTheSizesOfItsStyle) {
+  Make("dimstyle.dxf", "R2000", R"(
+style = doc.dimstyles.new('PLAN')
+style.dxf.dimtxt = 0.25
+style.dxf.dimasz = 0.125
+style.dxf.dimscale = 2
+msp.add_linear_dim(base=(0, -2), p1=(0, 0), p2=(10, 0), dimstyle='PLAN').render()
+)");
+  SetSavevarArratio(1.5);  // the drawing's arrow shape
+  ASSERT_TRUE(Import("dimstyle.dxf"));
+  const std::vector<EntRecord> dims = OfKind(kEntDimension);
+  ASSERT_EQ(dims.size(), 1u);
+  const EntDimension d = dims[0].dim;
+  EXPECT_NEAR(d.dimtxtsz, 0.25 * 2 * 32, 1e-9) << "DIMTXT x DIMSCALE in 1/32 inch";
+  ASSERT_GT(d.arratio, 0);
+  EXPECT_NEAR(d.dimasz * d.arratio / 2, 0.125 * 2 * 32, 1e-9) << "the arrow as the export measures it";
 }
 
 // A file whose entities are cut short is refused with the line of its
