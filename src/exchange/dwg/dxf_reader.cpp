@@ -169,15 +169,14 @@ std::string DxfReaderUnescape(std::string s) {
 // are no UTF-8 are taken as Windows-1252.
 std::string DxfReaderText(const DxfReadState& st, std::string_view v) {
   if (!st.utf8) {
+    // Most texts are plain Windows-1252 and go as they are.
+    if (!st.codePage || st.codePage->name.empty())
+      return v.find("\\U+") == std::string_view::npos ? std::string(v) : DxfReaderUnescape(std::string(v));
     std::string r;
-    if (st.codePage && !st.codePage->name.empty()) {
-      for (const char ch : v) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 128) r += ch;
-        else DxfReaderPut(r, st.codePage->map[c - 128]);
-      }
-    } else {
-      r.assign(v);
+    for (const char ch : v) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (c < 128) r += ch;
+      else DxfReaderPut(r, st.codePage->map[c - 128]);
     }
     return DxfReaderUnescape(std::move(r));
   }
