@@ -7,6 +7,13 @@
 // tables, no file). The target is a ratio of at most 2.5; the benchmark
 // reports it with the megabytes per second of the file written.
 //
+// Mixed: 100,000 entities in equal shares of lines, arcs, circles, closed
+// polylines, texts, dimensions and solid-filled squares (a 3DFACE and a
+// HATCH each), written as DXF 2000 by DwgExportRun, against importing that
+// file into a new drawing (the reading service's open and every record
+// through ImportEntity) in the same run. The target is a ratio of at most
+// 1.5.
+//
 // Merge: one polyface of 100,000 corners (25,000 quadrilaterals of a grid,
 // each inner corner shared by four faces) against ten meshes of 10,000
 // corners each; the target is a ratio of at most 2, time near linear in
@@ -20,16 +27,23 @@
 #include <string>
 #include <vector>
 
+#include "core/dimension_settings.h"
 #include "core/drawing_state.h"
 #include "database/address_space.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
+#include "database/entity_attributes.h"
 #include "database/poly_vertices.h"
 #include "database/streams.h"
 #include "exchange/dwg/export_driver.h"
 #include "exchange/dwg/export_polyface.h"
+#include "exchange/dwg/dxf_library.h"
+#include "exchange/dwg/dxf_options.h"
 #include "exchange/dwg/export_settings.h"
+#include "exchange/dwg/import_entity.h"
+#include "styles/fills/fill_attributes.h"
+#include "text/dimensions/dim_entity.h"
 
 namespace {
 
@@ -186,6 +200,162 @@ void BM_DxfWrite(benchmark::State& state) {
   state.counters["MB_per_s"] = exportSeconds > 0 ? static_cast<double>(bytes) / (1 << 20) / exportSeconds : 0;
 }
 
+constexpr int kMixedBenchEntities = 100000;
+
+// A new drawing in memory with ten layers, made the active one.
+struct MixedBenchDrawing {
+  TKVMemoryStream stream;
+  TKVAddrSpace space;
+  std::vector<lgl_addr> layers;
+  bool Open(const char* name) {
+    stream.Reserve(int64_t{400} << 20);
+    if (!addrSpcCreate(name, &space, &stream)) return false;
+    SetActiveAddrSpace(&space);
+    entprops_init(StateRec.props);
+    for (int i = 0; i < 10; ++i) {
+      LyrRecord l;
+      lyr_new(l);
+      layers.push_back(l.addr);
+    }
+    SetSavevarCurrentLayer(layers[0]);
+    return true;
+  }
+  bool Fill() {
+    SetSavevarDimtxtsz(16);
+    for (int i = 0; i < kMixedBenchEntities; ++i) {
+      EntRecord e;
+      const double x = (i % 1000) * 64.0, y = (i / 1000) * 64.0;
+      bool filled = false;
+      switch (i % 7) {
+        case 0:
+          EntInitDefault(e, kEntLine, 0);
+          e.line.p1 = point{x, y, 0};
+          e.line.p2 = point{x + 40, y + 20, 0};
+          break;
+        case 1:
+        case 2: {
+          EntInitDefault(e, i % 7 == 1 ? kEntArc : kEntCircle, 0);
+          EntCircle c = e.circle;
+          c.centre = point{x, y, 0};
+          c.radius = 16;
+          c.startang = 0;
+          c.endang = i % 7 == 1 ? 1.5 : 2 * M_PI;
+          e.circle = c;
+          break;
+        }
+        case 3: {
+          EntInitDefault(e, kEntPolyline, 0);
+          lgl_addr f = NilAddr(), l = NilAddr();
+          for (int k = 0; k < 8; ++k) {
+            PvertRecord v;
+            polyvert_init(v);
+            v.pnt = point{x + 20 * std::cos(k * M_PI / 4), y + 20 * std::sin(k * M_PI / 4), 0};
+            polyvert_add(v, f, l);
+          }
+          EntPolyline pl = e.pline;
+          pl.vfirst = f;
+          pl.vlast = l;
+          pl.closed = 1;
+          e.pline = pl;
+          break;
+        }
+        case 4: {
+          EntInitDefault(e, kEntText, 0);
+          EntText t = e.text;
+          t.p1 = t.p2 = point{x, y, 0};
+          t.size = 12;
+          t.aspect = 1;
+          t.font.set("RomanS");
+          t.text.set("Room " + std::to_string(i));
+          e.text = t;
+          break;
+        }
+        case 5:
+          DimEntInit(e, point{x, y, 0}, point{x + 48, y, 0}, point{x + 24, y + 16, 0});
+          break;
+        default: {
+          EntInitDefault(e, kEntPolygon, 0);
+          const point q[4] = {{x, y, 0}, {x + 32, y, 0}, {x + 32, y + 32, 0}, {x, y + 32, 0}};
+          e.poly.nverts = 4;
+          for (int k = 0; k < 4; ++k) {
+            e.poly.verts[k] = q[k];
+            e.poly.edgeflags[k] = 1;
+          }
+          filled = true;
+          break;
+        }
+      }
+      if (!ent_add2lyr(e, StateRec.props, layers[static_cast<size_t>(i % 10)])) return false;
+      if (filled) {
+        AtrRecord fill;
+        InitSolidFillAttribute(fill, 3, 0, 0);
+        if (!atr_add2ent(fill, e)) return false;
+      }
+    }
+    return true;
+  }
+  ~MixedBenchDrawing() {
+    SetActiveAddrSpace(nullptr);
+    addrSpcClose(&space, false, false);
+  }
+};
+
+// The import of the file into the active drawing: the service's open and
+// every model-space record converted onto the first layer.
+bool MixedImport(const std::string& file, const MixedBenchDrawing& d) {
+  dxf::DxfDwgRec rec;
+  if (dxf::InitAcadR(file, std::string(), rec) < 1) return false;
+  dxf::ReadBlocks(nullptr);
+  dxf::DxfImportBegin();
+  dxf::DxfColorMapLoad(true, false);
+  bool ok = dxf::ReadSpace("*MODEL_SPACE", rec) != -1;
+  int32_t status = 0;
+  while (ok) {
+    const dxf::DxfEntity* r = dxf::GetEntity(status);
+    if (!r) break;
+    dxf::ImportEntity(*r, d.layers[0], 1, 0, false, true, r->lineTypeScale);
+    dxf::FreeEntity(r);
+  }
+  dxf::DxfImportEnd();
+  dxf::CloseAllR(rec);
+  return ok;
+}
+
+void BM_DxfWriteMixed(benchmark::State& state) {
+  const std::string file = (std::filesystem::temp_directory_path() / "krvn_dxf_write_mixed_bench.dxf").string();
+  double exportSeconds = 0, importSeconds = 0;
+  for (auto _ : state) {
+    {
+      MixedBenchDrawing d;
+      if (!d.Open("dxfmixedbench") || !d.Fill()) {
+        state.SkipWithError("no drawing");
+        return;
+      }
+      const double t0 = WriteBenchSeconds();
+      const bool ok = dxf::DwgExportRun(file, dxf::kRelease2000, dxf::kLayerScopeAll);
+      exportSeconds += WriteBenchSeconds() - t0;
+      if (!ok) {
+        state.SkipWithError("the export failed");
+        return;
+      }
+    }
+    MixedBenchDrawing target;
+    if (!target.Open("dxfmixedimport")) {
+      state.SkipWithError("no drawing");
+      return;
+    }
+    const double t0 = WriteBenchSeconds();
+    const bool ok = MixedImport(file, target);
+    importSeconds += WriteBenchSeconds() - t0;
+    if (!ok) {
+      state.SkipWithError("the import failed");
+      return;
+    }
+  }
+  std::filesystem::remove(file);
+  state.counters["ratio"] = importSeconds > 0 ? exportSeconds / importSeconds : 0;
+}
+
 // A grid mesh of n corners as quadrilateral faces.
 void MergeGrid(dxf::MeshList& mesh, int corners, double offset) {
   const int side = static_cast<int>(std::sqrt(corners / 4.0));
@@ -220,4 +390,5 @@ void BM_PolyfaceMerge(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_DxfWrite)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DxfWriteMixed)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PolyfaceMerge)->Unit(benchmark::kMillisecond)->Iterations(3);

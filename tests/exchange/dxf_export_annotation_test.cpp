@@ -610,6 +610,10 @@ TEST_F(DxfAnnotationExportTest, ParagraphTextBecomesMText) {
   EXPECT_DOUBLE_EQ(r.Of("MTEXT")[0].v[3], 1.0);
   ASSERT_TRUE(Export("para12.dxf", kRelease12));
   EXPECT_TRUE(EntityOrder("para12.dxf").empty());
+  // R12 has no paragraph text: the error line says what was left out.
+  const std::string error = sink.line(platform::Panel::Error);
+  EXPECT_EQ(error.rfind(msg_get(kMsgReleaseLeftOut), 0), 0u) << error;
+  EXPECT_NE(error.find("MTEXT 1"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -19,10 +19,13 @@ TEST(ImportDriver, EnlargementTextFallsBackToOne) {
   }
 }
 
-TEST(ImportDriver, LayerNamesAreUpperCasedWithStrangeCharactersAsAt) {
+// Letters beyond ASCII keep their Windows-1252 capitals; control
+// characters become "@".
+TEST(ImportDriver, LayerNamesAreUpperCasedWithControlCharactersAsAt) {
   const std::set<std::string> none;
   EXPECT_EQ(ImportLayerName("  walls\t", none), "WALLS");
-  EXPECT_EQ(ImportLayerName("t\xe4r\x01", none), "T@R@");
+  EXPECT_EQ(ImportLayerName("t\xe4r\x01", none), "T\xc4R@");
+  EXPECT_EQ(ImportLayerName("\x9a\xff\xf7\xdf", none), "\x8a\x9f\xf7\xdf");
   EXPECT_EQ(ImportLayerName(std::string(300, 'a'), none), std::string(255, 'A'));
   EXPECT_TRUE(ImportLayerIsXrefDependent("PLAN|WALLS"));
   EXPECT_EQ(ImportLayerName("plan|" + std::string(88, 'w'), none), "PLAN|" + std::string(88, 'W'));

@@ -59,6 +59,8 @@ int32_t AcadNumEntities(const DxfDwgRec& /*rec*/) {
   return st.drawing.modelCount + st.drawing.paperCount;
 }
 
+std::map<std::string, int32_t> AcadUnknownKinds() { return DxfLibrary().drawing.unknownKinds; }
+
 int32_t GetAcadLayers(std::vector<DxfLayer>& layers, std::string& currentLayer) {
   const DxfLibraryState& st = DxfLibrary();
   if (!st.open) return -1;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ int32_t InitAcadR(const std::string& fileName, const std::string& programFolder,
 void CloseAllR(DxfDwgRec& rec);
 // Records of both spaces (the progress total); -1 when no file is open.
 int32_t AcadNumEntities(const DxfDwgRec& rec);
+// The file's records of kinds the service delivers no record for, by type.
+std::map<std::string, int32_t> AcadUnknownKinds();
 // The layers (colour always positive, off and locked as flags) and the
 // current layer's name; -1 when no file is open.
 int32_t GetAcadLayers(std::vector<DxfLayer>& layers, std::string& currentLayer);

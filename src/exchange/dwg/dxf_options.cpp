@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -126,16 +127,52 @@ double DxfTextSizeLookup(std::string_view table, std::string_view fontUpper, dou
   return 1.0;
 }
 
-double DxfTextSizeAdjust(const std::string& fontName, bool forImport, double& widthFactor, double height) {
+namespace {
+
+// The text-size table as a run read it.
+struct DxfTextSizeState {
+  int runs = 0;
+  bool read = false;
+  bool opened = false;
+  bool adjust = false;
   std::string table;
-  const std::string path = PathInFolder(PATH_FONT, msg_get(kMsgDxfTextSizeTable));
-  const bool opened = platform::ReadWholeFile(path, table, 1 << 20) == 0;
-  const bool adjust = Read_Ini_Bool(kDxfSection, "Adjust Text Sizing", false);
-  if (opened && adjust) {
+  std::map<std::string, std::pair<double, double>> byFont;  // upper-case font -> size factor, width factor
+};
+
+DxfTextSizeState& DxfTextSizes() {
+  static DxfTextSizeState state;
+  return state;
+}
+
+}  // namespace
+
+DxfTextSizeRun::DxfTextSizeRun() { ++DxfTextSizes().runs; }
+
+DxfTextSizeRun::~DxfTextSizeRun() {
+  DxfTextSizeState& st = DxfTextSizes();
+  if (--st.runs == 0) st = DxfTextSizeState{};
+}
+
+double DxfTextSizeAdjust(const std::string& fontName, bool forImport, double& widthFactor, double height) {
+  DxfTextSizeState& st = DxfTextSizes();
+  DxfTextSizeState once;
+  DxfTextSizeState& use = st.runs > 0 ? st : once;
+  if (!use.read) {
+    const std::string path = PathInFolder(PATH_FONT, msg_get(kMsgDxfTextSizeTable));
+    use.opened = platform::ReadWholeFile(path, use.table, 1 << 20) == 0;
+    use.adjust = Read_Ini_Bool(kDxfSection, "Adjust Text Sizing", false);
+    use.read = true;
+  }
+  if (use.opened && use.adjust) {
     std::string upper = fontName;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    double w = 1;
-    const double s = DxfTextSizeLookup(table, upper, w);
+    auto it = use.byFont.find(upper);
+    if (it == use.byFont.end()) {
+      double w = 1;
+      const double factor = DxfTextSizeLookup(use.table, upper, w);
+      it = use.byFont.emplace(upper, std::make_pair(factor, w)).first;
+    }
+    const double s = it->second.first, w = it->second.second;
     if (forImport) {
       widthFactor *= w;
       if (s != 0) height /= s;

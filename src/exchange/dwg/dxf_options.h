@@ -53,6 +53,18 @@ double DxfTextSizeLookup(std::string_view table, std::string_view fontUpper, dou
 // the code); the width factor is adjusted in place.
 double DxfTextSizeAdjust(const std::string& fontName, bool forImport, double& widthFactor, double height);
 
+// While one lives (an export or an import), the text-size table's file and
+// the "Adjust Text Sizing" switch are read once, on the first text, and each
+// font's entry is looked up once: the run reads them for every text
+// otherwise. Runs nest; the outermost one ends the reading.
+class DxfTextSizeRun {
+ public:
+  DxfTextSizeRun();
+  ~DxfTextSizeRun();
+  DxfTextSizeRun(const DxfTextSizeRun&) = delete;
+  DxfTextSizeRun& operator=(const DxfTextSizeRun&) = delete;
+};
+
 // A string from a zero-terminated buffer of at most maxIndex + 1
 // characters; a negative maxIndex gives "".
 std::string DxfStrFromBuf(const char* buffer, int32_t maxIndex);

@@ -10,7 +10,10 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <numbers>
+
+#include <iconv.h>
 
 #include "core/messages.h"
 #include "platform/cp1252.h"
@@ -44,12 +47,40 @@ std::string DxfReaderUpper(std::string_view s) {
   return r;
 }
 
+// The code points of the upper bytes of an 8-bit file's code page; no
+// name for Windows-1252 itself or a code page not known here (taken as it).
+struct DxfCodePage {
+  std::string name;      // iconv's name, empty for Windows-1252
+  char32_t map[128] {};  // bytes 128 to 255
+};
+
+// A TEXT's string as the pieces a text entity holds (255 characters at
+// most), never cut inside a "%%" or "\\U+XXXX" code.
+void DxfReaderSplitText(const std::string& text, std::vector<std::string>& pieces) {
+  constexpr size_t kPiece = 255;
+  size_t from = 0;
+  while (text.size() - from > kPiece) {
+    size_t cut = from + kPiece;
+    for (size_t i = cut - 6; i < cut; ++i) {
+      if ((text.compare(i, 3, "\\U+") == 0 && i + 7 > cut) || (text.compare(i, 2, "%%") == 0 && i + 5 > cut)) {
+        cut = i;
+        break;
+      }
+    }
+    pieces.push_back(text.substr(from, cut - from));
+    from = cut;
+  }
+  pieces.push_back(text.substr(from));
+}
+
 // Everything one read needs besides the group reader.
 struct DxfReadState {
   DxfReadState(DxfGroupReader& reader, DxfDrawing& drawing) : in(reader), out(drawing) {}
   DxfGroupReader& in;
   DxfDrawing& out;
   bool utf8 = false;  // files from AC1021 on are UTF-8
+  // The 8-bit code page of an older file, when not Windows-1252.
+  std::shared_ptr<const DxfCodePage> codePage;
   // Objects that tie inserts to their clip boundaries.
   std::map<std::string, std::map<std::string, std::string>> dictionaries;  // handle -> name -> handle
   std::map<std::string, std::pair<std::vector<point>, bool>> spatialFilters;
@@ -63,12 +94,92 @@ struct DxfReadState {
   std::vector<XdictOwner> xdictOwners;
 };
 
+DxfCodePage DxfCodePageOf(std::string_view dwgName) {
+  DxfCodePage cp;
+  std::string n = DxfReaderUpper(dwgName);
+  std::string iconvName;
+  if (n.rfind("ANSI_", 0) == 0 && n != "ANSI_1252") iconvName = "CP" + n.substr(5);
+  else if (n.rfind("DOS", 0) == 0) iconvName = "CP" + n.substr(3);
+  else if (n.rfind("ISO8859-", 0) == 0) iconvName = "ISO-8859-" + n.substr(8);
+  if (iconvName.empty() || iconvName.find_first_not_of("CPISO-0123456789") != std::string::npos) return cp;
+  iconv_t conv = iconv_open("UTF-32LE", iconvName.c_str());
+  if (conv == reinterpret_cast<iconv_t>(-1)) return cp;
+  for (int b = 128; b < 256; ++b) {
+    char in = static_cast<char>(b);
+    char32_t out = 0;
+    char* ip = &in;
+    char* op = reinterpret_cast<char*>(&out);
+    size_t il = 1, ol = sizeof out;
+    iconv(conv, nullptr, nullptr, nullptr, nullptr);
+    cp.map[b - 128] = iconv(conv, &ip, &il, &op, &ol) == static_cast<size_t>(-1) ? U'\uFFFD' : out;
+  }
+  iconv_close(conv);
+  cp.name = iconvName;
+  return cp;
+}
+
+// A code point as the program stores it: its Windows-1252 byte, else the
+// "\U+XXXX" escape that the text conversion can still map.
+void DxfReaderPut(std::string& r, char32_t cp) {
+  const int b = platform::CodePointToCp1252(cp);
+  if (b >= 0) {
+    r += static_cast<char>(b);
+    return;
+  }
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "\\U+%04X", static_cast<unsigned>(cp));
+  r += buf;
+}
+
+// "\U+XXXX" escapes of characters Windows-1252 holds become those bytes.
+// The diameter, degree and plus-minus escapes stay, as do the characters
+// it lacks: the text conversion gives them the program's own codes.
+std::string DxfReaderUnescape(std::string s) {
+  size_t at = s.find("\\U+");
+  if (at == std::string::npos) return s;
+  std::string r;
+  size_t from = 0;
+  for (; at != std::string::npos; at = s.find("\\U+", at + 1)) {
+    if (at + 7 > s.size()) break;
+    const std::string hex = s.substr(at + 3, 4);
+    if (hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) continue;
+    const auto cp = static_cast<char32_t>(std::stoul(hex, nullptr, 16));
+    const int b = platform::CodePointToCp1252(cp);
+    r.append(s, from, at - from);
+    if (b < 128 || cp == 0x00B0 || cp == 0x00B1) {
+      // Kept as the code, in the capital hex digits the text conversion
+      // and the layer names compare.
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "\\U+%04X", static_cast<unsigned>(cp));
+      r += buf;
+    } else {
+      r += static_cast<char>(b);
+    }
+    from = at + 7;
+    at += 6;
+  }
+  r.append(s, from, std::string::npos);
+  return r;
+}
+
 // A text value as the program stores it: Windows-1252. Newer files are
-// UTF-8; a character that Windows-1252 lacks becomes the "\U+XXXX" escape
-// that older files use, so that the text conversion can still map it and
-// nothing is lost. Bytes that are no UTF-8 are taken as Windows-1252.
+// UTF-8, older ones in the code page of their header; a character that
+// Windows-1252 lacks becomes the "\U+XXXX" escape that older files use, so
+// that the text conversion can still map it and nothing is lost. Bytes that
+// are no UTF-8 are taken as Windows-1252.
 std::string DxfReaderText(const DxfReadState& st, std::string_view v) {
-  if (!st.utf8) return std::string(v);
+  if (!st.utf8) {
+    // Most texts are plain Windows-1252 and go as they are.
+    if (!st.codePage || st.codePage->name.empty())
+      return v.find("\\U+") == std::string_view::npos ? std::string(v) : DxfReaderUnescape(std::string(v));
+    std::string r;
+    for (const char ch : v) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (c < 128) r += ch;
+      else DxfReaderPut(r, st.codePage->map[c - 128]);
+    }
+    return DxfReaderUnescape(std::move(r));
+  }
   std::string r;
   r.reserve(v.size());
   size_t i = 0;
@@ -90,16 +201,9 @@ std::string DxfReaderText(const DxfReadState& st, std::string_view v) {
       continue;
     }
     i += static_cast<size_t>(extra) + 1;
-    const int b = platform::CodePointToCp1252(cp);
-    if (b >= 0) {
-      r += static_cast<char>(b);
-    } else {
-      char buf[16];
-      std::snprintf(buf, sizeof buf, "\\U+%04X", static_cast<unsigned>(cp));
-      r += buf;
-    }
+    DxfReaderPut(r, cp);
   }
-  return r;
+  return DxfReaderUnescape(std::move(r));
 }
 
 // The groups of one entity or object, from its "0" group to the next.
@@ -388,8 +492,7 @@ void DxfReaderSplineGroup(DxfReadState& st, const DxfGroup& g, DxfSpline& s, poi
   }
 }
 
-int16_t DxfReaderKind(std::string_view type) {
-  static const std::pair<std::string_view, int16_t> kinds[] = {
+const std::pair<std::string_view, int16_t> kDxfReaderKinds[] = {
       {"LINE", kDxfLine},         {"POINT", kDxfPoint},       {"CIRCLE", kDxfCircle},
       {"ELLIPSE", kDxfEllipse},   {"SPLINE", kDxfSpline},     {"TEXT", kDxfText},
       {"ARC", kDxfArc},           {"SOLID", kDxfSolid},       {"TRACE", kDxfSolid},
@@ -399,10 +502,19 @@ int16_t DxfReaderKind(std::string_view type) {
       {"VIEWPORT", kDxfViewport}, {"MTEXT", kDxfMtext},       {"LEADER", kDxfLeader},
       {"MLINE", kDxfMline},       {"LWPOLYLINE", kDxfLwPolyline}, {"HATCH", kDxfHatch},
       {"WIPEOUT", kDxfWipeout},
-  };
-  for (const auto& [name, kind] : kinds)
+};
+
+int16_t DxfReaderKind(std::string_view type) {
+  for (const auto& [name, kind] : kDxfReaderKinds)
     if (name == type) return kind;
   return 0;
+}
+
+// A record the import has no kind for, counted for its report. Names that
+// are no entity type (damage) are not counted.
+void DxfReaderUnknown(DxfDrawing& d, std::string_view type) {
+  if (type.empty() || type.size() > 32 || type.find_first_of(" \t") != std::string_view::npos) return;
+  ++d.unknownKinds[std::string(type)];
 }
 
 // Converts one gathered entity; false for kinds the import does not take.
@@ -618,10 +730,8 @@ bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, DxfEntity& e, bo
     }
   }
   if (st.in.error()) return false;
-  if (hasLastPiece) e.pieces.push_back(lastPiece);
-  if (k == kDxfText || k == kDxfAttdef || k == kDxfAttrib) {
-    // TEXT keeps its generation flags (71) in flags; ATTDEF/ATTRIB its 70.
-  }
+  if (hasLastPiece && k == kDxfText) DxfReaderSplitText(lastPiece, e.pieces);
+  else if (hasLastPiece) e.pieces.push_back(lastPiece);
   if (k == kDxfPolyline) e.elevation = e.p[0].z;
   if (k == kDxfVertex) e.p[0] = e.p[0];
   if (k == kDxfLwPolyline)
@@ -669,7 +779,10 @@ bool DxfReaderEntities(DxfReadState& st, std::vector<DxfEntity>& list, std::vect
     if (!DxfReaderGather(st.in, g, raw)) return false;
     // Records are built in place: they are large, and a move costs.
     const int16_t kind = DxfReaderKind(raw.type);
-    if (kind == 0) continue;  // a kind the import does not take
+    if (kind == 0) {  // a kind the import does not take
+      DxfReaderUnknown(st.out, raw.type);
+      continue;
+    }
     list.emplace_back();
     bool inPaper = false;
     if (!DxfReaderEntity(st, raw, list.back(), inPaper)) {
@@ -726,6 +839,9 @@ void DxfReaderHeader(DxfReadState& st) {
     if (var == "$ACADVER" && g.code == 1) {
       st.out.header.acadVersion = std::string(g.value.substr(0, 6));
       st.utf8 = st.out.header.acadVersion >= "AC1021";
+    } else if (var == "$DWGCODEPAGE" && g.code == 3) {
+      st.out.header.codePage = std::string(g.value);
+      st.codePage = std::make_shared<const DxfCodePage>(DxfCodePageOf(g.value));
     } else if (var == "$INSUNITS" && g.code == 70) {
       st.out.header.insUnits = st.in.Int(g);
     } else if (var == "$MEASUREMENT" && g.code == 70) {
@@ -764,6 +880,18 @@ void DxfReaderTableEntry(DxfReadState& st, std::string_view table, const DxfRawR
       }
     }
     st.out.layers.push_back(std::move(l));
+  } else if (table == "DIMSTYLE" && raw.type == "DIMSTYLE") {
+    DxfDimStyle d;
+    for (const DxfGroup& g : raw.groups) {
+      switch (g.code) {
+        case 2: d.name = DxfReaderText(st, g.value); break;
+        case 140: d.textHeight = st.in.Double(g); break;
+        case 41: d.arrowSize = st.in.Double(g); break;
+        case 40: d.scale = st.in.Double(g); break;
+        default: break;
+      }
+    }
+    st.out.dimStyles.push_back(std::move(d));
   } else if (table == "LTYPE" && raw.type == "LTYPE") {
     DxfLineType t;
     for (const DxfGroup& g : raw.groups) {
@@ -865,6 +993,7 @@ void DxfReaderBlocks(DxfReadState& st) {
     }
     const int index = static_cast<int>(st.out.blocks.size());
     if (!DxfReaderEntities(st, b.entities, nullptr, "ENDBLK", index)) return;
+    st.out.blockIndex.emplace(DxfReaderUpper(b.name), st.out.blocks.size());
     st.out.blocks.push_back(std::move(b));
   }
   if (!st.in.error()) st.in.Fail(kMsgDxfSectionOpen, st.in.line());
@@ -956,7 +1085,15 @@ void DxfReaderResolveOne(const DxfDrawing& d, DxfEntity& e) {
         if (a.colour == kDxfColourByLayer) a.colour = al ? al->colour : 7;
       }
     }
-    if (e.kind == kDxfDimension) e.block = d.FindBlock(e.blockName);
+    if (e.kind == kDxfDimension) {
+      e.block = d.FindBlock(e.blockName);
+      // The sizes come from the style the dimension names.
+      if (const DxfDimStyle* style = d.FindDimStyle(e.dimensionStyle.empty() ? "STANDARD" : e.dimensionStyle)) {
+        const double f = style->scale > 0 ? style->scale : 1.0;
+        if (e.height <= 0 && style->textHeight > 0) e.height = style->textHeight * f;
+        if (style->arrowSize > 0) e.arrowSize = style->arrowSize * f;
+      }
+    }
     if (e.kind == kDxfViewport) {
       std::vector<std::string> names;
       for (const std::string& name : e.frozenLayers)
@@ -1008,8 +1145,20 @@ const DxfLayer* DxfDrawing::FindLayer(std::string_view name) const {
 }
 
 const DxfBlock* DxfDrawing::FindBlock(std::string_view name) const {
+  if (blockIndex.size() == blocks.size() && !blocks.empty()) {
+    std::string upper(name);
+    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    const auto it = blockIndex.find(upper);
+    return it == blockIndex.end() ? nullptr : &blocks[it->second];
+  }
   for (const DxfBlock& b : blocks)
     if (DxfReaderSameName(b.name, name)) return &b;
+  return nullptr;
+}
+
+const DxfDimStyle* DxfDrawing::FindDimStyle(std::string_view name) const {
+  for (const DxfDimStyle& s : dimStyles)
+    if (DxfReaderSameName(s.name, name)) return &s;
   return nullptr;
 }
 
@@ -1047,6 +1196,7 @@ void DxfScaleEntity(DxfEntity& e, double f) {
   }
   e.radius *= f;
   e.height *= f;
+  e.arrowSize *= f;
   e.referenceWidth *= f;
   e.elevation *= f;
   e.startWidth *= f;
@@ -1279,6 +1429,8 @@ DxfEntityStream::DxfEntityStream(std::string_view bytes, const DxfDrawing& drawi
   st_->paper = paperSpace;
   st_->factor = drawing.unitFactor * (scale > 0 && std::isfinite(scale) ? scale : 1.0);
   st_->st.utf8 = drawing.header.acadVersion >= "AC1021";
+  if (!drawing.header.codePage.empty())
+    st_->st.codePage = std::make_shared<const DxfCodePage>(DxfCodePageOf(drawing.header.codePage));
   st_->done = !drawing.deferred;
   // The open checked every code line of the section.
   if (drawing.deferred) st_->in.SetChecked();
@@ -1421,6 +1573,7 @@ class DxfEntityScan {
         }
         if (type == "EOF" || type == "SECTION") return {kMsgDxfSectionOpen, codeAt};
         const int16_t kind = DxfReaderKind(kindName);
+        if (kind == 0) DxfReaderUnknown(drawing_, type);
         counted = parsed = kind != 0;
         paper = false;
         readsAll = kind == kDxfHatch || kind == kDxfMline;
@@ -1586,6 +1739,13 @@ DxfError DxfEntityStream::Check(std::string_view bytes, DxfDrawing& drawing, siz
   endPos = scan.endPos();
   endLine = scan.endLine();
   return err;
+}
+
+std::string_view DxfKindName(int16_t kind) {
+  if (kind == kDxfXrefInsert) return "INSERT";
+  for (const auto& [name, k] : kDxfReaderKinds)
+    if (k == kind) return name;
+  return "?";
 }
 
 std::string DxfErrorText(const DxfError& error) {

@@ -34,6 +34,10 @@ struct DxfDrawing {
   std::vector<DxfEntity> paperSpace;  // the active layout's entities
   std::vector<DxfLayout> layouts;     // paper-space layouts, by tab order
   std::vector<DxfMlineStyle> mlineStyles;
+  std::vector<DxfDimStyle> dimStyles;
+  // The blocks by upper-case name, made when the block section is read:
+  // every insert and dimension looks its block up.
+  std::map<std::string, size_t> blockIndex;
   int32_t openResult = kDxfOpenNoUnits;
   // Read with deferred entities: modelSpace and paperSpace stay empty, the
   // ENTITIES section's records are counted and a DxfEntityStream delivers
@@ -43,6 +47,9 @@ struct DxfDrawing {
   int32_t entitiesLine = 0;
   int32_t modelCount = 0;
   int32_t paperCount = 0;
+  // Records of kinds the import has no conversion for (RAY, XLINE, MESH
+  // ...), by their type, in the spaces and the blocks.
+  std::map<std::string, int32_t> unknownKinds;
   // Clip boundaries of inserts by the handle of their extension dictionary.
   std::map<std::string, std::pair<std::vector<point>, bool>> insertClips;
   // Factor the coordinates were multiplied by on reading: 10 for centimetre
@@ -52,6 +59,7 @@ struct DxfDrawing {
   const DxfLayer* FindLayer(std::string_view name) const;
   const DxfBlock* FindBlock(std::string_view name) const;
   const DxfMlineStyle* FindMlineStyle(std::string_view name) const;
+  const DxfDimStyle* FindDimStyle(std::string_view name) const;
   // The entities of a layout: the paper space for the active layout, else
   // its block's entities; nullptr when it has none.
   const std::vector<DxfEntity>* LayoutEntities(const DxfLayout& layout) const;
@@ -100,6 +108,8 @@ DxfError DxfReadFileDeferred(const std::string& fileName, DxfDrawing& drawing, s
 // The report of an error as the import shows it: the message text, with the
 // damage's line for damaged files.
 std::string DxfErrorText(const DxfError& error);
+// The record type a kind is read from ("TEXT" for kDxfText).
+std::string_view DxfKindName(int16_t kind);
 
 // Multiplies every length of an entity record (and of its attributes and
 // nested records) by f; angles and ratios stay.

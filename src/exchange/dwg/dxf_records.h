@@ -184,6 +184,9 @@ struct DxfEntity {
   std::string measurementText;
   double measurement = 0;
   double textRotation = 0;  // the text's own angle (53); `rotation` is the dimension line's (50)
+  // The arrow size of the dimension's style (DIMASZ x DIMSCALE); its text
+  // height (DIMTXT x DIMSCALE) arrives in `height`.
+  double arrowSize = 0;
 
   // SPLINE.
   DxfSpline spline;
@@ -237,6 +240,14 @@ struct DxfLineType {
   std::vector<double> dashes;
   std::string programName;  // the program's line type, filled by the assignment
   int32_t number = 0;       // its number, filled when the assignment sets numbers
+};
+
+// A dimension style: the sizes a dimension of it is drawn with.
+struct DxfDimStyle {
+  std::string name;
+  double textHeight = 0;  // DIMTXT
+  double arrowSize = 0;   // DIMASZ
+  double scale = 1;       // DIMSCALE (0: 1)
 };
 
 struct DxfTextStyle {
@@ -304,6 +315,9 @@ struct DxfHeader {
   point extMax{0, 0, 0};
   point insBase{0, 0, 0};
   std::string currentLayer;
+  // $DWGCODEPAGE ("ANSI_1252", "DOS850" ...): the 8-bit texts' code page
+  // of a file before AC1021.
+  std::string codePage;
 };
 
 }  // namespace krvn::dxf

@@ -6,6 +6,7 @@
 #include "exchange/dwg/dxf_writer.h"
 
 #include <algorithm>
+#include <set>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -134,6 +135,7 @@ struct Writer {
   std::vector<Linetype> linetypes;
   std::vector<ShapeStyle> shapeStyles;
   std::vector<Block> blocks;
+  std::set<std::string> blockNames;  // of blocks, looked up for every insert and dimension
   int32_t openBlock = -1;  // index into blocks, -1 model space
   std::string model;
   std::string currentLayer = "0";
@@ -149,6 +151,8 @@ struct Writer {
   std::vector<int32_t> outerBlocks;  // blocks left open while a nested one is filled
   std::vector<std::string> inserted;  // block names the inserts name
   std::vector<InsertClip> clips;
+  // Records the file's release has no form for, by type.
+  std::map<std::string, int32_t> leftOut;
 };
 
 Writer& Wr() {
@@ -157,6 +161,13 @@ Writer& Wr() {
 }
 
 bool R2000() { return Wr().release != 12; }
+
+// False, counting the record as left out, when the release has no form for it.
+bool InRelease(const char* type) {
+  if (R2000()) return true;
+  ++Wr().leftOut[type];
+  return false;
+}
 
 // ---- group output ------------------------------------------------------------------------
 
@@ -488,7 +499,7 @@ void WriteEntity(std::string& s, const ExportEntityRec& r) {
       break;
     }
     case kExpSpline: {
-      if (!r2000) return;
+      if (!InRelease("SPLINE")) return;
       const bool control = r.pointCount < 0;
       const size_t n = static_cast<size_t>(std::abs(r.pointCount));
       if (n < 2 || r.points.size() < n) return;
@@ -665,7 +676,7 @@ void WriteEntity(std::string& s, const ExportEntityRec& r) {
       break;
     }
     case kExpMtext: {
-      if (!r2000) return;  // R12 has no paragraph text
+      if (!InRelease("MTEXT")) return;
       Common(o, r, "MTEXT", NewHandle(), owner);
       o.Str(100, "AcDbMText");
       o.Pt(10, r.p[0]);
@@ -688,7 +699,7 @@ void WriteEntity(std::string& s, const ExportEntityRec& r) {
       break;
     }
     case kExpLeader: {
-      if (!r2000 || r.vertices.size() < 2) return;
+      if (r.vertices.size() < 2 || !InRelease("LEADER")) return;
       Common(o, r, "LEADER", NewHandle(), owner);
       o.Str(100, "AcDbLeader");
       o.Str(3, "STANDARD");
@@ -708,7 +719,7 @@ void WriteEntity(std::string& s, const ExportEntityRec& r) {
       break;
     }
     case kExpWipeout: {
-      if (!r2000 || r.points.size() < 3) return;  // R12 has no wipeout
+      if (r.points.size() < 3 || !InRelease("WIPEOUT")) return;
       double x0 = r.points[0].x, y0 = r.points[0].y, x1 = x0, y1 = y0;
       for (const point& q : r.points) {
         x0 = std::min(x0, q.x);
@@ -749,7 +760,7 @@ void WriteEntity(std::string& s, const ExportEntityRec& r) {
     case kExpHatch: {
       const bool had = w.gatheringHatch;
       w.gatheringHatch = false;
-      if (!r2000 || !had || w.hatchPaths.empty()) {
+      if (!had || w.hatchPaths.empty() || !InRelease("HATCH")) {
         w.hatchPaths.clear();
         return;
       }
@@ -804,8 +815,12 @@ void WriteEntity(std::string& s, const ExportEntityRec& r) {
         o.Int(78, static_cast<int64_t>(r.patternLines.size()));
         for (const ExportPatternLine& l : r.patternLines) {
           o.Real(53, l.angle * kDegPerRad);
-          o.Pt2(43, l.base);
-          o.Pt2(45, l.offset);
+          // A pattern line's x and y follow one another (43 44, 45 46),
+          // not ten codes apart as points elsewhere do.
+          o.Real(43, l.base.x);
+          o.Real(44, l.base.y);
+          o.Real(45, l.offset.x);
+          o.Real(46, l.offset.y);
           o.Int(79, static_cast<int64_t>(l.dashes.size()));
           for (double d : l.dashes) o.Real(49, d);
         }
@@ -947,7 +962,7 @@ uint32_t ShapeStyleHandle(const std::string& file) {
 //   value 4 (baseline step)         43   DIMDLI
 //   value 5                         47   DIMTP  (0 without tolerance or limits)
 //   value 6                         48   DIMTM
-//   value 7                        140   DIMTXT
+//   text style info's height       140   DIMTXT (value 7 when it has none)
 //   value 8 (unscaled)              40   DIMSCALE (1 when 0)
 //   arrow size                      41   DIMASZ
 //   colour, second colour      176, 177  DIMCLRD, DIMCLRE
@@ -971,7 +986,9 @@ void DimStyleEntry(Out& o, const DimStyle& d) {
   o.Real(44, r.values[2]);
   o.Real(47, r.values[4]);
   o.Real(48, r.values[5]);
-  o.Real(140, r.values[6]);
+  // The text height others draw the measurement with; the seventh value
+  // is no height, and only stands in for a style without text.
+  o.Real(140, r.text.height > 0 ? r.text.height : r.values[6]);
   o.Real(147, r.values[1]);
   o.Int(71, r.flags[0] ? 1 : 0);
   o.Int(72, r.flags[1] ? 1 : 0);
@@ -1034,8 +1051,15 @@ void TablesSection(std::string& s) {
   LtypeEntry(o, "CONTINUOUS", kHLtContinuous, "Solid line", {});
   for (const Linetype& lt : w.linetypes) {
     const ComplexLinetypeRec& r = lt.rec;
-    if (r.number < 0 || !r2000) {
+    if (r.number < 0) {
       LtypeEntry(o, r.name, lt.handle, r.name, BuiltinDashes(-r.number));
+      continue;
+    }
+    // A straight pattern is its dashes; one with sideways moves needs the
+    // shape file, which release 12 cannot name: there its dashes along the
+    // line stand for it.
+    if (!r2000 || r.straight) {
+      LtypeEntry(o, r.name, lt.handle, r.name, r.dashes);
       continue;
     }
     // A pattern of the program: one element, its shape scaled to a unit length.
@@ -1351,6 +1375,8 @@ bool CreateNewFile(std::string& errorText, int32_t releaseCode) {
 
 int32_t WrittenRelease() { return Wr().release; }
 
+const std::map<std::string, int32_t>& WriterLeftOut() { return Wr().leftOut; }
+
 bool AddKrvnHeader(const ExportHeaderRec& header, bool, std::string& errorText) {
   if (!Wr().open) {
     errorText = "No DXF file is open.";
@@ -1382,6 +1408,7 @@ bool CreateNewBlock(const std::string& name, const std::string&) {
   b.record = NewHandle();
   b.begin = NewHandle();
   b.end = NewHandle();
+  w.blockNames.insert(b.name);
   w.blocks.push_back(std::move(b));
   w.openBlock = static_cast<int32_t>(w.blocks.size() - 1);
   return true;
@@ -1406,6 +1433,7 @@ void AddKrvnEntity(const ExportEntityRec& rec) {
       b.record = NewHandle();
       b.begin = NewHandle();
       b.end = NewHandle();
+      w.blockNames.insert(b.name);
       w.blocks.push_back(std::move(b));
       for (const ExportLayerNode& l : rec.xrefLayers) {
         ExportLayerNode n = l;
@@ -1441,10 +1469,7 @@ void EndBlock(int32_t flags) {
 }
 
 bool BlockAlreadyExists(const std::string& name) {
-  const std::string cut = Cut(name, kExpNameMax);
-  for (const Block& b : Wr().blocks)
-    if (b.name == cut) return true;
-  return false;
+  return Wr().blockNames.count(Cut(name, kExpNameMax)) != 0;
 }
 
 bool AddKrvnDimStyle(const DimStyleRec& rec, int32_t number, std::string& errorText) {
@@ -1484,7 +1509,7 @@ void AddComplexLinetype(const ComplexLinetypeRec& rec) {
   if (r.name.empty()) return;
   for (const Linetype& lt : w.linetypes)
     if (lt.rec.name == r.name) return;
-  if (r.number > 0 && R2000() && ShapeStyleHandle(r.shapeFile) == 0)
+  if (r.number > 0 && R2000() && !r.straight && ShapeStyleHandle(r.shapeFile) == 0)
     w.shapeStyles.push_back(ShapeStyle{r.shapeFile, NewHandle()});
   w.linetypes.push_back(Linetype{r, NewHandle()});
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,11 @@ struct ComplexLinetypeRec {
   double inverseLength = 0.01;
   std::string shapeFile;
   std::string name;
+  // The pattern as dash lengths over its unit length (dashes positive,
+  // gaps negative, dots 0), which every reader draws; straight when the
+  // pattern has no sideways moves, so that the dashes are the whole of it.
+  std::vector<double> dashes;
+  bool straight = false;
 };
 
 // A dimension style. values are the dimension record's first eight reals in
@@ -250,6 +256,9 @@ bool InitAcadW(const std::string& programFolder, std::string& errorText);
 // and WrittenRelease tells the caller so.
 bool CreateNewFile(std::string& errorText, int32_t releaseCode);
 int32_t WrittenRelease();
+// The records of the file being written that its release has no form for
+// (R12: MTEXT, SPLINE, LEADER, WIPEOUT, HATCH), by type.
+const std::map<std::string, int32_t>& WriterLeftOut();
 bool AddKrvnHeader(const ExportHeaderRec& header, bool knockOutBorders, std::string& errorText);
 bool AddKrvnLayers(const std::vector<ExportLayerNode>& layers, std::string& errorText);
 bool CreateNewBlock(const std::string& name, const std::string& secondName);

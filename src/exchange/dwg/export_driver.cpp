@@ -2,6 +2,7 @@
 #include "exchange/dwg/export_driver.h"
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <vector>
 
@@ -64,6 +65,12 @@ void Progress(int32_t first, int32_t percent) {
 int32_t& LastSkipped() {
   static int32_t skipped = 0;
   return skipped;
+}
+
+// What the main file's release had no form for, by record type.
+std::map<std::string, int32_t>& LastLeftOut() {
+  static std::map<std::string, int32_t> leftOut;
+  return leftOut;
 }
 
 bool BodyLayerTakesPart(const LyrRecord& l, int32_t scope) { return scope != kLayerScopeOn || l.on != 0; }
@@ -136,10 +143,12 @@ bool DwgExportFile(int32_t scope, TKVAddrSpace* space) {
   if (settings.bindXrefs && space == ActiveAddrSpace()) bind = BindXrefsForExport(scope);
   const lgl_addr current = ExportLayerList(space, scope);
   wrterri(kMsgExportReading, true);
-  ExportShapeTableReset(settings.explodeLineTypes || settings.releaseCode == kRelease12,
-                        ShapeFileNameFor(settings.fileName));
+  // Release 12 has line types of dashes as well: only the setting makes
+  // every line continuous.
+  ExportShapeTableReset(settings.explodeLineTypes, ShapeFileNameFor(settings.fileName));
   const ExportHeaderRec header = ExportHeader(space);
   int32_t skipped = 0;
+  std::map<std::string, int32_t> leftOut;
   if (AddKrvnHeader(header, settings.knockOutBorders, error) && AddKrvnLayers(ExportLayers(), error) &&
       !endpressed() && ExportBlocks(space, scope)) {
     SettoModelSpace();
@@ -147,6 +156,7 @@ bool DwgExportFile(int32_t scope, TKVAddrSpace* space) {
       UpdateLayers(ExportLayers(), ExportLayerOf(current));
       wrtmsgi(kMsgExportSaving, false);
       skipped = SkippedNonFinite();
+      leftOut = WriterLeftOut();
       result = SaveFile(settings.fileName, error);
     } else {
       const std::string shapes = FolderOf(settings.fileName) + ExportShapeFileName();
@@ -162,6 +172,7 @@ bool DwgExportFile(int32_t scope, TKVAddrSpace* space) {
     wrterr(error, true);
   }
   LastSkipped() = result ? skipped : 0;
+  if (result) LastLeftOut() = std::move(leftOut);
   UnbindXrefsAfterExport(bind);
   return result;
 }
@@ -173,8 +184,12 @@ bool DwgExportRun(const std::string& fileName, int32_t releaseCode, int32_t laye
   }
   TKVAddrSpace* space = ActiveAddrSpace();
   if (!space) return false;
+  // Every text and dimension of the run takes the same table and settings.
+  const DxfTextSizeRun sizes;
+  const ExportSettingsRun settingsRun;
   bool ok = false;
   bool olderRelease = false;
+  std::map<std::string, int32_t> leftOut;
   {
     const NestedStep step;
     DwgExportSettingsRec& settings = DwgExportSettings();
@@ -184,12 +199,15 @@ bool DwgExportRun(const std::string& fileName, int32_t releaseCode, int32_t laye
     settings.releaseCode = releaseCode;
     settings.layerScope = layerScope;
     settings.outputFolder = AnsiUpperCase(FolderOf(fileName));
-    // The file is written in the releases the writer has; any other asked
-    // for is written as 2000 and said so, never silently older.
+    // The entities follow the rules of the release asked for (names,
+    // polylines, hatches, splines); the file itself is of a release the
+    // writer has: 13 and 14 go into a 2000 file, which every reader of
+    // theirs takes, and the user is told.
     const int32_t writtenAs = releaseCode == kRelease12 ? kRelease12 : kRelease2000;
-    if (writtenAs != releaseCode) settings.releaseCode = kRelease2000;
     ExportPendingXrefs().clear();
+    LastLeftOut().clear();
     ok = DwgExportFile(layerScope, space);
+    leftOut = LastLeftOut();
     // Process XREFs: the drawing of each reference written as such, each
     // output name once; references met in them join the list.
     std::vector<std::string> done{AnsiUpperCase(fileName)};
@@ -215,6 +233,11 @@ bool DwgExportRun(const std::string& fileName, int32_t releaseCode, int32_t laye
   if (olderRelease) wrterri(kMsgReleaseWrittenAs2000, true);
   if (ok && LastSkipped() > 0)
     wrterr(msg_get(kMsgNonFiniteSkipped) + " " + std::to_string(LastSkipped()), true);
+  if (ok && !leftOut.empty()) {
+    std::string what;
+    for (const auto& [type, n] : leftOut) what += (what.empty() ? " " : ", ") + type + " " + std::to_string(n);
+    wrterr(msg_get(kMsgReleaseLeftOut) + what, true);
+  }
   return ok;
 }
 

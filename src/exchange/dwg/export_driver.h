@@ -26,6 +26,8 @@ inline constexpr int32_t kMsgDwgNotWritten = 7493;
 inline constexpr int32_t kMsgDwfNotWritten = 7494;
 inline constexpr int32_t kMsgReleaseWrittenAs2000 = 7495;
 inline constexpr int32_t kMsgNonFiniteSkipped = 7496;
+// The records the file's release has no form for, listed by type after it.
+inline constexpr int32_t kMsgReleaseLeftOut = 7626;
 
 // The whole export; false when the file was refused or not written.
 bool DwgExportRun(const std::string& fileName, int32_t releaseCode, int32_t layerScope);

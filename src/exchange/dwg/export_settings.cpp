@@ -2,6 +2,7 @@
 #include "exchange/dwg/export_settings.h"
 
 #include <cmath>
+#include <optional>
 
 #include "core/drawing_state.h"
 #include "core/settings.h"
@@ -28,7 +29,33 @@ void DwgExportSetOptions(const DwgExportAnswers& a) {
   s.deleteDuplicates = Read_Ini_Bool("General", "Delete Duplicate Polyline Vertices", true);
 }
 
-bool As1100ExportsAsMm() { return Read_Ini_Bool(kDxfSection, "AS 1100 Exports As mm", true); }
+namespace {
+
+struct As1100Setting {
+  int runs = 0;
+  std::optional<bool> value;
+};
+
+As1100Setting& As1100() {
+  static As1100Setting setting;
+  return setting;
+}
+
+}  // namespace
+
+ExportSettingsRun::ExportSettingsRun() { ++As1100().runs; }
+
+ExportSettingsRun::~ExportSettingsRun() {
+  if (--As1100().runs == 0) As1100().value.reset();
+}
+
+bool As1100ExportsAsMm() {
+  As1100Setting& s = As1100();
+  if (s.runs > 0 && s.value) return *s.value;
+  const bool value = Read_Ini_Bool(kDxfSection, "AS 1100 Exports As mm", true);
+  if (s.runs > 0) s.value = value;
+  return value;
+}
 
 ExportUnitRow ExportUnitRowOf(int32_t unitType, bool as1100AsMm) {
   switch (unitType) {

@@ -86,5 +86,14 @@ point ExportPoint(point p);
 // The divisor of a polyline's constant width by unit type.
 double ExportWidthDivisor(int32_t unitType, bool as1100AsMm);
 bool As1100ExportsAsMm();
+// While one lives (an export run), "AS 1100 Exports As mm" is read once:
+// every dimension asks for it. Runs nest.
+class ExportSettingsRun {
+ public:
+  ExportSettingsRun();
+  ~ExportSettingsRun();
+  ExportSettingsRun(const ExportSettingsRun&) = delete;
+  ExportSettingsRun& operator=(const ExportSettingsRun&) = delete;
+};
 
 }  // namespace krvn::dxf

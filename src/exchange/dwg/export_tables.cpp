@@ -308,6 +308,18 @@ std::string ExportLinetypeName(int32_t number) {
       rec.number = number;
       rec.inverseLength = length == 0 ? 0.01 : 1.0 / length;
       rec.shapeFile = t.shapeFileName;
+      rec.straight = true;
+      for (const ShapeElement& el : entry.elements) {
+        if (el.y != 0) rec.straight = false;
+        if (el.x == 0 && !el.penDown) continue;
+        const double along = std::abs(el.x) * rec.inverseLength;
+        const double dash = el.penDown ? along : -along;
+        // Moves of one pen state in a row are one dash (or gap).
+        if (!rec.dashes.empty() && dash != 0 && rec.dashes.back() != 0 && (dash > 0) == (rec.dashes.back() > 0))
+          rec.dashes.back() += dash;
+        else
+          rec.dashes.push_back(dash);
+      }
     }
     AddComplexLinetype(rec);
     entry.defined = true;
@@ -419,7 +431,7 @@ bool ExportSymbolBlock(TKVAddrSpace* space, const SymRec& symbol, int32_t scope)
 
 bool ExportBlocks(TKVAddrSpace* space, int32_t scope) {
   const DwgExportSettingsRec& settings = DwgExportSettings();
-  ExportShapeTableReset(settings.explodeLineTypes || settings.releaseCode == kRelease12, Tables().shapeFileName);
+  ExportShapeTableReset(settings.explodeLineTypes, Tables().shapeFileName);
   ExportDimensionReset();
   wrtmsg(msg_get(kMsgExportBlocks), false);
   std::vector<lgl_addr> chain;

@@ -200,7 +200,7 @@ bool MakeBlockSymbol(TKVAddrSpace* space, const DxfBlock& block, const std::stri
   lgl_addr addr;
   if (!sym_append(space, addr)) {
     st.defining.pop_back();
-    ImportPostEnd();
+    ImportLeftOut(kLeftOutNotStored);
     return false;
   }
   {
@@ -326,20 +326,15 @@ mat4 ImportInsertMatrix(const DxfEntity& r, int cls, const mat4& ocs) {
   return m;
 }
 
-void ImportInsert(const DxfEntity& r, int cls, const mat4& ocs) {
-  TKVAddrSpace* space = ActiveAddrSpace();
-  const std::string name = BlockTrim(r.blockName, 255);
-  // An insert of a block inside its own definition, directly or through
-  // others, would never end: the repeat is cut.
-  if (!space || name.empty() || BlockBeingDefined(name)) return;
-  lgl_addr symAddr = NilAddr();
-  SymRec found;
-  if (FindSymbolByName(space, name, found)) {
-    symAddr = found.addr;
-  } else if (!r.block || !MakeBlockSymbol(space, *r.block, name, symAddr)) {
-    return;
-  }
+namespace {
 
+// One instance of an insert, placed at the insert's point moved by offset
+// (in the insert's plane). False when it could not be stored or the
+// symbol went (a placeholder of the drawing itself).
+bool ImportInsertInstance(TKVAddrSpace* space, const DxfEntity& r, int cls, const mat4& ocs, const std::string& name,
+                          lgl_addr symAddr, point offset) {
+  DxfEntity at = r;
+  at.p[0] = point{r.p[0].x + offset.x, r.p[0].y + offset.y, r.p[0].z};
   EntRecord e;
   ImportPrepare(e, kEntSymbol, r);
   e.ltype = 1;
@@ -350,8 +345,8 @@ void ImportInsert(const DxfEntity& r, int cls, const mat4& ocs) {
   s.symdata = NilAddr();
   s.symaddr = symAddr;
   e.sym = s;
-  e.matrix = ImportInsertMatrix(r, cls, ocs);
-  if (!ImportStoreEntity(e, true, false)) return;
+  e.matrix = ImportInsertMatrix(at, cls, ocs);
+  if (!ImportStoreEntity(e, true, false)) return false;
 
   const std::string values = InstanceValueText(space, symAddr, r.attribs);
   if (!values.empty()) {
@@ -371,11 +366,42 @@ void ImportInsert(const DxfEntity& r, int cls, const mat4& ocs) {
     if (!active.empty() && platform::FileExists(active) && SymbolToSelfXref(e)) {
       SymRec def;
       if (sym_getin(space, def, symAddr, false)) sym_delete(def);
-      return;
+      return false;
     }
   }
   const lgl_addr placed = e.addr;  // by value: the record is packed
   DxfBlockImport().instances.push_back(placed);
+  return true;
+}
+
+}  // namespace
+
+void ImportInsert(const DxfEntity& r, int cls, const mat4& ocs) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  const std::string name = BlockTrim(r.blockName, 255);
+  // An insert of a block inside its own definition, directly or through
+  // others, would never end: the repeat is cut.
+  if (!space || name.empty() || BlockBeingDefined(name)) return;
+  lgl_addr symAddr = NilAddr();
+  SymRec found;
+  if (FindSymbolByName(space, name, found)) {
+    symAddr = found.addr;
+  } else if (!r.block || !MakeBlockSymbol(space, *r.block, name, symAddr)) {
+    return;
+  }
+  // An insert with columns and rows is the whole array: one instance per
+  // cell, the cells spaced along the insert's turned axes (unscaled).
+  const int32_t columns = std::clamp(r.columns, 1, kImportMaxArrayCells);
+  const int32_t rows = std::clamp(r.rows, 1, kImportMaxArrayCells / columns);
+  const double angle = ImportSnapAngle(r.rotation);
+  const double c = std::cos(angle), sn = std::sin(angle);
+  for (int32_t row = 0; row < rows; ++row) {
+    for (int32_t col = 0; col < columns; ++col) {
+      const double dx = col * r.columnSpacing, dy = row * r.rowSpacing;
+      if (!ImportInsertInstance(space, r, cls, ocs, name, symAddr, point{dx * c - dy * sn, dx * sn + dy * c, 0}))
+        return;
+    }
+  }
 }
 
 void ImportXrefInsert(const DxfEntity& r, int cls, const mat4& ocs) {
@@ -470,6 +496,9 @@ void ImportDimension(const DxfEntity& r) {
   EntDimension d = e.dim;
   d.txtmode = orientation;
   d.txtangle2 = ImportSnapAngle(r.textRotation);
+  // The style's arrow, drawn dimasz x arratio / 2 long as the export
+  // writes it.
+  if (r.arrowSize > 0 && std::isfinite(r.arrowSize) && d.arratio > 0) d.dimasz = 2 * r.arrowSize / d.arratio;
   const point text = r.p[5];
   if (std::isfinite(text.x) && std::isfinite(text.y) && (text.x != 0 || text.y != 0)) {
     d.p4 = text;

@@ -19,6 +19,9 @@ namespace krvn::dxf {
 
 // Blocks nested deeper than this are damaged data: the insert is dropped.
 inline constexpr size_t kImportMaxBlockDepth = 256;
+// The cells an insert array makes at most: a damaged count of columns and
+// rows should not fill the memory.
+inline constexpr int32_t kImportMaxArrayCells = 100000;
 
 // Saved-view and attribute names the import gives.
 inline constexpr const char* kImportViewportView = "PAPERSPACE_VIEWPORT";

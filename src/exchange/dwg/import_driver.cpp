@@ -16,17 +16,29 @@ double ParseEnlargement(std::string_view text) {
   return v;
 }
 
-std::string ImportLayerName(std::string_view fileName, const std::set<std::string>& listed) {
+std::string ImportLayerKey(std::string_view fileName) {
   std::string_view s = fileName;
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   std::string name;
   for (const char ch : s) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c < 32 || c > 127) name += '@';
-    else name += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    if (c < 32 || c == 127) name += '@';
+    else if (c >= 'a' && c <= 'z') name += static_cast<char>(c - 32);
+    // Windows-1252's small letters from 0xE0 have their capitals 32 below
+    // (the division sign has none); those of the 0x80 row 16 below, and
+    // y with diaeresis at 0x9F.
+    else if (c >= 0xE0 && c != 0xF7 && c != 0xFF) name += static_cast<char>(c - 32);
+    else if (c == 0x9A || c == 0x9C || c == 0x9E) name += static_cast<char>(c - 16);
+    else if (c == 0xFF) name += static_cast<char>(0x9F);
+    else name += static_cast<char>(c);
   }
   if (name.size() > 255) name.resize(255);
+  return name;
+}
+
+std::string ImportLayerName(std::string_view fileName, const std::set<std::string>& listed) {
+  std::string name = ImportLayerKey(fileName);
   const size_t bar = name.find('|');
   constexpr size_t kTail = 88;
   if (bar == std::string::npos || name.size() - bar - 1 <= kTail) return name;

@@ -14,12 +14,17 @@ namespace krvn::dxf {
 // not above 0 (or no number) gives 1.0.
 double ParseEnlargement(std::string_view text);
 
-// A layer name of the file as the import lists it: trimmed, upper case,
-// every character outside 32..127 as "@", at most 255 characters. A name
+// A layer name of the file as the import lists it: trimmed, upper case
+// (the Windows-1252 letters too), every control character as "@", at most
+// 255 characters. The file's characters beyond ASCII stay: they reach the
+// drawing as the reader decoded them, and an entity finds its layer by the
+// same name (ImportLayerKey). A name
 // with "|" depends on a reference; more than 88 characters after the "|"
 // are cut at 88 and the name's last characters are overwritten by a
 // counter (0, 1, 2 ...) until no name of listed has it.
 std::string ImportLayerName(std::string_view fileName, const std::set<std::string>& listed);
+// The name a layer is listed and found by, without the reference counter.
+std::string ImportLayerKey(std::string_view fileName);
 inline bool ImportLayerIsXrefDependent(std::string_view name) { return name.find('|') != std::string_view::npos; }
 
 // The drawing's unit type after the import: "BASE UNIT" 1 to 5 gives inch,

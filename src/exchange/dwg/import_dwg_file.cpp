@@ -2,6 +2,7 @@
 #include "exchange/dwg/import_dwg_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -67,10 +68,7 @@ struct ImportLayerList {
   lgl_addr cursor = NilAddr();
 
   lgl_addr Find(const std::string& fileName) {
-    std::string upper;
-    for (const char ch : fileName) upper += static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
-    while (!upper.empty() && (upper.back() == ' ' || upper.back() == '\t')) upper.pop_back();
-    const auto it = byName.find(upper);
+    const auto it = byName.find(ImportLayerKey(fileName));
     if (it != byName.end() && !isnil(it->second.addr)) cursor = it->second.addr;
     return cursor;
   }
@@ -301,6 +299,7 @@ void ImportMoveToOrigin() {
 }
 
 bool ImportDwgFileSteps(const std::string& fileName) {
+  const DxfTextSizeRun sizes;
   // The assignment table must be there; its defaults are repaired.
   const std::string tablePath = AssignSettingsFilePath();
   if (!platform::FileExists(tablePath)) {
@@ -315,7 +314,6 @@ bool ImportDwgFileSteps(const std::string& fileName) {
 
   DxfDwgRec rec;
   rec.enlargement = 1.0;
-  SetSavevarExchangeUnitScale(32.0);
   wrtmsgi(kMsgImportOpening, false);
   wrterri(kMsgImportReading, false);
   int32_t result = InitAcadR(fileName, ExeFolder(), rec);
@@ -330,6 +328,9 @@ bool ImportDwgFileSteps(const std::string& fileName) {
     if (!rec.messageText.empty()) wrterr(rec.messageText, true);
     return false;
   }
+  // Only a file that opened changes the drawing: a damaged one leaves it
+  // as it was, settings included.
+  SetSavevarExchangeUnitScale(32.0);
   ImportProgress progress;
   progress.total = AcadNumEntities(rec);
 
@@ -366,6 +367,8 @@ bool ImportDwgFileSteps(const std::string& fileName) {
     }
   }
   ImportLayerList layers;
+  std::string report;
+  bool leftOut = false;
   const bool knockBefore = SavevarTextKnockBorder();
   if (go) {
     if (unitType != oldType) SetSvRoundOffIncrement(ImportConvertRounding(SvRoundOffIncrement(), oldType, unitType));
@@ -393,6 +396,8 @@ bool ImportDwgFileSteps(const std::string& fileName) {
       ImportScaleInstanceSpacing();
       if (moveToOrigin && newMove) ImportMoveToOrigin();
     }
+    report = ImportReport(progress.read, DxfImport().tally, AcadUnknownKinds());
+    leftOut = DxfImport().tally.LeftOut() > 0 || !AcadUnknownKinds().empty();
     DxfImportEnd();
     DxfImport().layerOf = nullptr;
     DxfImport().lineTypeOf = nullptr;
@@ -408,9 +413,34 @@ bool ImportDwgFileSteps(const std::string& fileName) {
   FreeLineTypeMem(lineTypes);
   FreeFontList(fonts);
   CloseAllR(rec);
+  if (!report.empty()) wrtmsg(report, true);
   if (!rec.messageText.empty()) wrterr(rec.messageText, true);
+  else if (leftOut) wrterr(report, true);
   return true;
 }
+
+}  // namespace
+
+std::string ImportReport(int32_t read, const DxfImportTally& tally, const std::map<std::string, int32_t>& unknownKinds) {
+  std::map<std::string, std::array<int32_t, 3>> byType = tally.leftOut;
+  for (const auto& [type, n] : unknownKinds) byType[type][kLeftOutNoKind] += n;
+  int32_t total = 0;
+  std::string why;
+  static constexpr int32_t kReason[3] = {kMsgImportLeftOutInvalid, kMsgImportLeftOutNotStored, kMsgImportLeftOutNoKind};
+  for (const auto& [type, counts] : byType) {
+    for (int k = 0; k < 3; ++k) {
+      if (counts[k] == 0) continue;
+      total += counts[k];
+      why += (why.empty() ? "" : "; ") + type + ": " + std::to_string(counts[k]) + " " + msg_get(kReason[k]);
+    }
+  }
+  std::string s = msg_get(kMsgImportRead) + " " + std::to_string(read) + ", " + msg_get(kMsgImportMade) + " " +
+                  std::to_string(tally.made) + ", " + msg_get(kMsgImportLeftOut) + " " + std::to_string(total);
+  if (!why.empty()) s += " (" + why + ")";
+  return s;
+}
+
+namespace {
 
 // The referenced drawings the import found unconverted, each opened as a
 // drawing of its own (which imports it), saved and closed; the importing

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <numbers>
 #include <optional>
 
 #include "core/drawing_state.h"
@@ -22,6 +23,7 @@
 #include "display/text_draw.h"
 #include "exchange/dwg/dxf_geometry.h"
 #include "exchange/dwg/dxf_options.h"
+#include "exchange/dwg/dxf_reader.h"
 #include "exchange/dwg/import_blocks.h"
 #include "exchange/dwg/import_text_codes.h"
 #include "exchange/dwg/kv_names.h"
@@ -396,9 +398,16 @@ std::string TrimRight(std::string s) {
 void TextFlags(EntRecord& e, int32_t generation) {
   // A text entity keeps its mirroring in the signs of height, aspect and
   // slant; the generation flags are backwards (2) and upside down (4).
+  // A text of negative height cannot be stored, so an upside-down text is
+  // the same picture made another way: backwards the other way round and
+  // turned by half a turn about its insertion point.
   const bool keep = DxfImport().keepTextFlags;
-  TextJustifyRec j{static_cast<uint8_t>(keep && (generation & 2) ? 1 : 0),
-                   static_cast<uint8_t>(keep && (generation & 4) ? 1 : 0), e.text.halign, e.text.valign};
+  bool backwards = keep && (generation & 2) != 0;
+  if (keep && (generation & 4) != 0) {
+    backwards = !backwards;
+    e.text.angle = std::fmod(e.text.angle + std::numbers::pi, 2 * std::numbers::pi);
+  }
+  TextJustifyRec j{static_cast<uint8_t>(backwards ? 1 : 0), 0, e.text.halign, e.text.valign};
   double h = e.text.size, a = e.text.aspect, s = e.text.slant;
   TextSetMirrorSigns(j, h, a, s);
   e.text.size = h;
@@ -445,7 +454,8 @@ void ImportText(const DxfEntity& r, const mat4& ocs) {
     any = true;
     if (!ImportStoreEntity(e, true, false)) return;
     const double w = txt_width(piece, e.text.fontidx, std::fabs(e.text.size), std::fabs(e.text.aspect), 1.0);
-    const double angle = base.text.angle;
+    // A backwards text runs against its angle.
+    const double angle = base.text.angle + (base.text.aspect < 0 ? std::numbers::pi : 0.0);
     at = point{at.x + w * std::cos(angle), at.y + w * std::sin(angle), at.z};
   }
   if (!any) {
@@ -561,6 +571,17 @@ void DxfImportEnd() { ImportDropPending(); }
 
 void ImportPostEnd() { platform::PostPendingKey(platform::kVkEnd); }
 
+int32_t DxfImportTally::LeftOut() const {
+  int32_t n = 0;
+  for (const auto& [type, counts] : leftOut) n += counts[0] + counts[1] + counts[2];
+  return n;
+}
+
+void ImportLeftOut(DxfLeftOut why) {
+  DxfImportContext& ctx = DxfImport();
+  ++ctx.tally.leftOut[std::string(DxfKindName(ctx.recordKind))][why];
+}
+
 double ImportSnapAngle(double a) { return std::fabs(a) <= 1e-6 ? 0.0 : a; }
 
 void ImportPrepare(EntRecord& e, int32_t kind, const DxfEntity& r) {
@@ -594,6 +615,16 @@ bool ImportSymbolLayer(TKVAddrSpace* space, const EntRecord& e, lgl_addr& out) {
   return true;
 }
 
+// The validation of a record about to be stored. A mirrored text keeps
+// its mirroring in the signs of its height, aspect and slant, and is as
+// sound as its unmirrored self.
+bool ImportValid(const EntRecord& e) {
+  if (e.kind != kEntText && e.kind != kEntAtrText) return ent_valid(e, true, true);
+  EntRecord plain = e;
+  plain.text.size = std::fabs(plain.text.size);
+  return ent_valid(plain, true, true);
+}
+
 }  // namespace
 
 bool ImportStoreEntity(EntRecord& e, bool mapColour, bool copyAttributes) {
@@ -606,7 +637,10 @@ bool ImportStoreEntity(EntRecord& e, bool mapColour, bool copyAttributes) {
   EntProps props;
   ent_getprops(props, e);
   bool ok = space != nullptr;
-  if (ok && ctx.validate && !ent_valid(e, true, true)) ok = false;
+  if (ok && ctx.validate && !ImportValid(e)) {
+    ImportLeftOut(kLeftOutInvalid);
+    return false;
+  }
   if (ok && !isnil(ctx.symbol)) {
     SymRec sym;
     lgl_addr symLayer = NilAddr();
@@ -627,9 +661,10 @@ bool ImportStoreEntity(EntRecord& e, bool mapColour, bool copyAttributes) {
     ok = ent_add2lyr(e, props, e.layer);
   }
   if (!ok) {
-    ImportPostEnd();
+    ImportLeftOut(kLeftOutNotStored);
     return false;
   }
+  ++ctx.tally.made;
   ctx.lastStored = e.addr;
   bool rewrite = false;
   if (hadAttributes) {
@@ -743,7 +778,7 @@ bool ImportWrapInSymbol(EntRecord& e, const mat4& ocs, bool alreadyStored, int32
   std::optional<QuietUndo> quiet(std::in_place);
   lgl_addr symAddr;
   if (!sym_append(space, symAddr)) {
-    ImportPostEnd();
+    ImportLeftOut(kLeftOutNotStored);
     return false;
   }
   SymRec sym;
@@ -899,6 +934,14 @@ bool ImportEntity(const DxfEntity& r, lgl_addr layerAddr, int32_t lineType, int3
   ctx.layer = layerAddr;
   ctx.lineType = lineType;
   ctx.lineTypeScale = lineTypeScale;
+  // A block's records are converted inside their insert's: each names
+  // itself while it runs.
+  struct KindScope {
+    int16_t& at;
+    int16_t before;
+    ~KindScope() { at = before; }
+  } kindScope{ctx.recordKind, ctx.recordKind};
+  ctx.recordKind = r.kind;
 
   point normal = r.normal;
   mat4 ocs;

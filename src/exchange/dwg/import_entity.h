@@ -6,6 +6,7 @@
 // multi-lines are in import_polyline.cpp; they share the context here.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -25,6 +26,18 @@
 namespace krvn::dxf {
 
 struct DxfPendingPolyline;
+
+// Why a record gave no entity: its geometry failed the validation, the
+// drawing could not take it, or the program has no kind for it.
+enum DxfLeftOut : int { kLeftOutInvalid = 0, kLeftOutNotStored = 1, kLeftOutNoKind = 2 };
+
+// What one import made of the file's records, for its closing report.
+struct DxfImportTally {
+  int32_t made = 0;
+  // By record type ("TEXT"), the count left out for each reason.
+  std::map<std::string, std::array<int32_t, 3>> leftOut;
+  int32_t LeftOut() const;
+};
 
 // What all conversions of one import share.
 struct DxfImportContext {
@@ -73,7 +86,9 @@ struct DxfImportContext {
   std::function<lgl_addr(const std::string&)> layerOf;
   std::function<int32_t(const std::string&)> lineTypeOf;
 
-  // Of the record being converted.
+  DxfImportTally tally;
+  // Of the record being converted (its kind names what is left out).
+  int16_t recordKind = 0;
   lgl_addr layer = NilAddr();
   int32_t lineType = 1;
   double lineTypeScale = 1;
@@ -88,15 +103,16 @@ void DxfImportEnd();
 
 // Converts one record. False only when the End key is found pressed on
 // entry (it is posted again for the caller's check); a record that was
-// converted gives true even when storing failed, and that failure posts the
-// End key.
+// converted gives true even when storing failed: what could not be stored
+// is left out, counted in the tally, and the import goes on.
 bool ImportEntity(const DxfEntity& record, lgl_addr layerAddr, int32_t lineType, int32_t sheetIndex, bool paperSpace,
                   bool wipeoutAllowed, double lineTypeScale);
 
 // Stores a prepared entity into the current symbol or onto its layer: the
 // colour through the import colour map (mapColour), the validation, an
 // attribute chain the record already had attached again (copied with
-// copyAttributes), then the move by the base offset. False posts the End key.
+// copyAttributes), then the move by the base offset. False when it was
+// left out (counted in the tally).
 bool ImportStoreEntity(EntRecord& e, bool mapColour, bool copyAttributes);
 // Writes a stored entity again; inside a symbol an entity not yet in its
 // chain is added there and the copy elsewhere deleted.
@@ -135,6 +151,8 @@ bool ImportBuildPolyline(EntRecord& e, const DxfEntity& r, const std::vector<Dxf
                          double z1, double z2);
 // Posts the End key press the import's next check finds.
 void ImportPostEnd();
+// Counts the record being converted as left out for the reason.
+void ImportLeftOut(DxfLeftOut why);
 
 // Record kinds of import_polyline.cpp.
 void ImportPolylineStart(const DxfEntity& r);

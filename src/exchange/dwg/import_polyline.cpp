@@ -417,7 +417,7 @@ void ImportLwPolyline(const DxfEntity& r) {
   }
   EntRecord e;
   if (!ImportBuildPolyline(e, r, verts, (r.flags & 1) != 0, z1, z1 + r.thickness)) {
-    ImportPostEnd();
+    ImportLeftOut(kLeftOutNotStored);
     return;
   }
   if (!ImportStoreEntity(e, true, false)) return;
@@ -441,7 +441,7 @@ void ImportLeader(const DxfEntity& r) {
   EntRecord e;
   const double z = verts.front().p.z;
   if (!ImportBuildPolyline(e, r, verts, false, z, z + r.thickness)) {
-    ImportPostEnd();
+    ImportLeftOut(kLeftOutNotStored);
     return;
   }
   if (!ImportStoreEntity(e, true, false)) return;
