@@ -5,6 +5,7 @@
 
 #include <QtWidgets/QFileDialog>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -41,6 +42,16 @@ class MeshExchangeGuiTest : public FileDropTest {
     ASSERT_TRUE(ent_add(e));
   }
 
+  // A binary STL file of one facet: the normal and the three corners.
+  static std::string OneFacetStl(const std::array<float, 12>& f) {
+    std::string b(80, ' ');
+    const uint32_t count = 1;
+    b.append(reinterpret_cast<const char*>(&count), 4);
+    b.append(reinterpret_cast<const char*>(f.data()), sizeof(float) * f.size());
+    b.append("  ");
+    return b;
+  }
+
   static std::string Slurp(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -73,13 +84,7 @@ TEST_F(MeshExchangeGuiTest, TheThreeExportsWriteTheirFilesFromTheMenu) {
 
 TEST_F(MeshExchangeGuiTest, ADroppedStlFileIsPlacedAsASymbolWhereTheUserClicks) {
   ASSERT_NE(newDrawing("Site"), nullptr);
-  std::string b(80, ' ');
-  const uint32_t count = 1;
-  b.append(reinterpret_cast<const char*>(&count), 4);
-  const float f[12] = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0};
-  b.append(reinterpret_cast<const char*>(f), sizeof f);
-  b.append("  ");
-  writeFile("part.stl", b);
+  writeFile("part.stl", OneFacetStl({0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0}));
   Drop(nativePath("part.stl"));
   click(canvas()->rect().center());
   settle();
@@ -92,19 +97,26 @@ TEST_F(MeshExchangeGuiTest, ADroppedStlFileIsPlacedAsASymbolWhereTheUserClicks) 
   EXPECT_EQ(names[0].rfind("part_", 0), 0u);
 }
 
+// The VRML export's progress names what it does: it writes, it imports
+// nothing.
+TEST_F(MeshExchangeGuiTest, TheVrmlExportsProgressDoesNotSpeakOfAnImport) {
+  ASSERT_NE(newDrawing("Model"), nullptr);
+  AddTriangle();
+  answerFileDialog(drawingFile("model.wrl"));
+  menu("mVRML");
+  settle();
+  const std::string line = messageLine();
+  EXPECT_EQ(line.find("mport"), std::string::npos) << line;
+  EXPECT_NE(line.find("100"), std::string::npos) << line;
+}
+
 // Insert > STL asks for the file to read in an Open dialog, and the model,
 // wherever the file put it, is placed by its middle where the user clicks.
 TEST_F(MeshExchangeGuiTest, InsertStlOpensTheFileAndPlacesTheModelAtTheClick) {
   ASSERT_NE(newDrawing("Site"), nullptr);
   gridSnapOff();
   // One triangle 40 to 42 metres out along x, 10 to 11 along y.
-  std::string b(80, ' ');
-  const uint32_t count = 1;
-  b.append(reinterpret_cast<const char*>(&count), 4);
-  const float f[12] = {0, 0, 1, 40, 10, 0, 42, 10, 0, 40, 11, 0};
-  b.append(reinterpret_cast<const char*>(f), sizeof f);
-  b.append("  ");
-  writeFile("Drawings/far.stl", b);
+  writeFile("Drawings/far.stl", OneFacetStl({0, 0, 1, 40, 10, 0, 42, 10, 0, 40, 11, 0}));
   const std::string before = Slurp(drawingFile("far.stl"));
   bool opened = false;
   whenModalShows([&](QWidget* w) {

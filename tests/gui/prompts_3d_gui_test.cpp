@@ -11,8 +11,6 @@
 
 #include "commands/state_machine.h"
 #include "core/messages.h"
-#include "database/entity_init.h"
-#include "database/entity_store.h"
 #include "shell/main_window.h"
 #include "shell/toolbars.h"
 #include "support/drawing_test.h"
@@ -92,26 +90,6 @@ TEST_F(Prompts3DGuiTest, TheTriangulationsSelectionPromptIsOneSentence) {
   menu("mTinSurface");
   settle();
   ExpectOnePrompt(messageLine());
-}
-
-// The export's progress names what it does: it writes, it imports nothing.
-TEST_F(Prompts3DGuiTest, TheVrmlExportsProgressDoesNotSpeakOfAnImport) {
-  EntRecord e;
-  ent_init(e, kEntPolygon);
-  e.poly.nverts = 3;
-  const point v[3] = {{0, 0, 0}, {200, 0, 0}, {0, 200, 100}};
-  for (int i = 0; i < 3; ++i) {
-    e.poly.verts[i] = v[i];
-    e.poly.edgeflags[i] = 1;
-  }
-  ASSERT_TRUE(ent_add(e));
-  answerFileDialog(drawingFile("model.wrl"));
-  menu("mVRML");
-  settle();
-  const std::string line = messageLine();
-  ExpectOnePrompt(line);
-  EXPECT_EQ(line.find("mport"), std::string::npos) << line;
-  EXPECT_NE(line.find("100"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -102,6 +102,14 @@ class LumbrixWindowStartUp : public krvn::test::KrvnTest {
     QTRY_VERIFY_WITH_TIMEOUT(view->context() != nullptr, 10000);
     QApplication::processEvents();
   }
+  // The window shown with its sun study on and quick frames.
+  void startStudy() {
+    showWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    window->shadowStudyAct->trigger();
+    ASSERT_TRUE(view->sunStudyOn());
+    view->setFrameDelay(20);
+  }
   void clickToolButton(QToolBar* bar, QAction* action) {
     QWidget* button = bar->widgetForAction(action);
     ASSERT_NE(button, nullptr);
@@ -156,11 +164,8 @@ TEST_F(LumbrixWindowStartUp, ADrawingWithoutItsSettingsFileStartsWithTheDefaultS
 }
 
 TEST_F(LumbrixWindowStartUp, PlayFastCyclesTheDayPauseAndResumeKeepTheSpeedStopEndsIt) {
-  showWindow();
+  startStudy();
   ASSERT_FALSE(HasFatalFailure());
-  window->shadowStudyAct->trigger();
-  ASSERT_TRUE(view->sunStudyOn());
-  view->setFrameDelay(20);
   QToolBar* bar = window->shadowStudyTB;
 
   // The play-fast click runs the animation inside its slot: the checks run
@@ -233,11 +238,8 @@ TEST_F(LumbrixWindowStartUp, PlayFastCyclesTheDayPauseAndResumeKeepTheSpeedStopE
 // While the day plays, the read-out names the instance whose shadows show:
 // its time, and an altitude and azimuth that change with it.
 TEST_F(LumbrixWindowStartUp, PlayMovesTheReadOutWithTheAnimatedInstance) {
-  showWindow();
+  startStudy();
   ASSERT_FALSE(HasFatalFailure());
-  window->shadowStudyAct->trigger();
-  ASSERT_TRUE(view->sunStudyOn());
-  view->setFrameDelay(20);
   const lumbrix::ResultsTab* tab = results->resultsTab();
   struct Seen {
     int step;
