@@ -52,8 +52,10 @@ std::vector<const QWidget*> ShownChildren(const QWidget* w) {
 // lower than its smallest readable size.
 bool TextCut(const QWidget* w) {
   const auto* label = qobject_cast<const QLabel*>(w);
+  const auto* button = qobject_cast<const QAbstractButton*>(w);
+  // A button of an icon alone is drawn at whatever size its owner gives it.
   const bool texty = (label && !label->text().isEmpty() && !label->wordWrap() && label->pixmap().isNull()) ||
-                     qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) ||
+                     (button && !button->text().isEmpty()) || qobject_cast<const QComboBox*>(w) ||
                      qobject_cast<const QAbstractSpinBox*>(w);
   if (!texty) return false;
   const QSize need = w->minimumSizeHint().isValid() ? w->minimumSizeHint() : w->sizeHint();
