@@ -159,6 +159,52 @@ bool RasterCodecWriteMagick(const QImage& image, const std::string& nativePath, 
   }
 }
 
+bool RasterCodecWriteTga(const QImage& image, const std::string& nativePath, int32_t depth) {
+  if (image.isNull()) return false;
+  const bool mapped = depth == 1 || depth == 4 || depth == 8;
+  const bool alpha = !mapped && image.hasAlphaChannel();
+  const QImage pixels = mapped ? RasterCodecsToDepth(image, 8)
+                               : image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  const int32_t width = pixels.width(), height = pixels.height();
+  if (width > 0xFFFF || height > 0xFFFF) return false;
+  const QList<QRgb> table = pixels.colorTable();
+  const int32_t entries = mapped ? std::max<int32_t>(1, static_cast<int32_t>(table.size())) : 0;
+  std::vector<uint8_t> out(18);
+  out[1] = mapped ? 1 : 0;  // a colour map follows the header
+  out[2] = mapped ? 1 : 2;  // colour-mapped or true colour, uncompressed
+  out[5] = static_cast<uint8_t>(entries & 0xFF);
+  out[6] = static_cast<uint8_t>(entries >> 8);
+  out[7] = mapped ? 24 : 0;
+  out[12] = static_cast<uint8_t>(width & 0xFF);
+  out[13] = static_cast<uint8_t>(width >> 8);
+  out[14] = static_cast<uint8_t>(height & 0xFF);
+  out[15] = static_cast<uint8_t>(height >> 8);
+  out[16] = mapped ? 8 : (alpha ? 32 : 24);
+  out[17] = static_cast<uint8_t>(0x20 | (alpha ? 8 : 0));  // top-left origin, alpha bits
+  const auto bgr = [&out](QRgb c) {
+    out.push_back(static_cast<uint8_t>(qBlue(c)));
+    out.push_back(static_cast<uint8_t>(qGreen(c)));
+    out.push_back(static_cast<uint8_t>(qRed(c)));
+  };
+  for (int32_t i = 0; mapped && i < entries; ++i) bgr(i < table.size() ? table[i] : 0);
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* row = pixels.constScanLine(y);
+    for (int32_t x = 0; x < width; ++x) {
+      if (mapped) {
+        out.push_back(row[x]);
+        continue;
+      }
+      const QRgb c = reinterpret_cast<const QRgb*>(row)[x];
+      bgr(c);
+      if (alpha) out.push_back(static_cast<uint8_t>(qAlpha(c)));
+    }
+  }
+  FILE* file = std::fopen(nativePath.c_str(), "wb");
+  if (!file) return false;
+  const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
+  return std::fclose(file) == 0 && written;
+}
+
 bool RasterCodecWriteJpeg(const QImage& image, const std::string& nativePath, int32_t quality,
                           int32_t smoothing) {
   if (image.isNull()) return false;

@@ -223,7 +223,7 @@ bool RasterWriteNative(const QImage& image, const std::string& native, const std
   if (ext == ".gif") return RasterCodecWriteMagick(image, native, "GIF", 8, false);
   if (ext == ".tif" || ext == ".tiff") return RasterCodecWriteTiff(image, native, options.tiffCompression, depth);
   if (ext == ".pcx") return RasterCodecWriteMagick(image, native, "PCX", depth, false);
-  if (ext == ".tga") return RasterCodecWriteMagick(image, native, "TGA", depth, false);
+  if (ext == ".tga") return RasterCodecWriteTga(image, native, depth);
   if (ext == ".eps") return RasterCodecWriteMagick(image, native, "EPS", depth, false);
   return false;
 }

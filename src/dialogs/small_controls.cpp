@@ -6,6 +6,8 @@
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <algorithm>
@@ -115,12 +117,21 @@ TDistDropDown::TDistDropDown(QWidget* parent) : QFrame(parent) {
   setFocusProxy(edit_);
   connect(combo_, &QComboBox::activated, this, [this](int index) { ComboChange(index); });
   combo_->installEventFilter(this);
-  LayOut(8);
+  LayOut();
 }
 
-void TDistDropDown::LayOut(int editDrop) {
+QSize TDistDropDown::sizeHint() const { return combo_->sizeHint(); }
+QSize TDistDropDown::minimumSizeHint() const { return combo_->minimumSizeHint(); }
+
+void TDistDropDown::LayOut() {
   combo_->setGeometry(0, 0, width(), height());
-  edit_->setGeometry(0, 0, std::max(0, combo_->width() - 44), std::max(0, combo_->height() - editDrop));
+  // The edit takes the place of the combo's own text field, inside its frame
+  // and clear of its arrow, so that its text is drawn whole.
+  QStyleOptionComboBox option;
+  option.initFrom(combo_);
+  option.editable = true;
+  option.rect = combo_->rect();
+  edit_->setGeometry(combo_->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo_));
 }
 
 void TDistDropDown::InitDistances(bool allowZero, bool allowNegative, double value) {
@@ -143,7 +154,7 @@ void TDistDropDown::InitDistances(bool allowZero, bool allowNegative, double val
   tostr(value, initial, 81, false);
   edit_->setText(Cp1252ToQString(initial));
   combo_->setEditText(Cp1252ToQString(initial));
-  LayOut(10);
+  LayOut();
   allowZero_ = allowZero;
   allowNegative_ = allowNegative;
   initial_ = value;
@@ -187,7 +198,7 @@ void TDistDropDown::ComboChange(int itemIndex) {
 
 void TDistDropDown::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
-  LayOut(8);
+  LayOut();
 }
 
 bool TDistDropDown::eventFilter(QObject* watched, QEvent* event) {

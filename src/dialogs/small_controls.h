@@ -108,6 +108,9 @@ class TDistDropDown : public QFrame {
 
   QComboBox* ComboBox() const { return combo_; }
   QLineEdit* Edit() const { return edit_; }
+  // As large as the combo box it lies over wants to be.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
   int32_t HiddenCount() const { return hidden_; }
 
  protected:
@@ -115,7 +118,7 @@ class TDistDropDown : public QFrame {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void LayOut(int editDrop);
+  void LayOut();
 
   QComboBox* combo_;
   QLineEdit* edit_;

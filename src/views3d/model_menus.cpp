@@ -107,7 +107,7 @@ int32_t ShowEntityMenu(Menu3DRecord& r) {
   r.selected = 0;
   EntityLabels(233);
   wrtlvli(-33);
-  wrtmsgi(435, true);
+  wrtmsgi(kPromptEntity3D, true);
   return AskKey(r);
 }
 
@@ -163,14 +163,14 @@ int32_t ShowEditPage(Menu3DRecord& r) {
   if (r.page == 2) {
     EntityLabels(-510);
     wrtlvli(-33);
-    wrtmsgi(view ? 755 : 435, true);
+    wrtmsgi(view ? 755 : kPromptEntity3D, true);
   } else {
     Lblsinit();
     for (size_t k = 0; k < kEditPage1.size(); ++k)
       if (kEditPage1[k].label != 0) Lblseti(static_cast<int32_t>(k + 1), kEditPage1[k].label);
     lblson1();
     wrtlvli(-510);
-    wrtmsgi(view ? 754 : 413, true);
+    wrtmsgi(view ? 754 : kPromptEdit3D, true);
   }
   return AskKey(r);
 }

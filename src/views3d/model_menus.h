@@ -17,6 +17,10 @@ namespace krvn {
 inline constexpr int32_t kMenuEntity3D = 1008;
 inline constexpr int32_t kMenuSettings3D = 1024;
 inline constexpr int32_t kMenuEdit3D = 1063;
+// The prompts of the two menus in the plan view: numbers of their own, as
+// the hatch angle and the template menu prompt with the older ones.
+inline constexpr int32_t kPromptEntity3D = 7700;
+inline constexpr int32_t kPromptEdit3D = 7701;
 inline constexpr int32_t kMenuShadeView = 1074;
 inline constexpr int32_t kMenuShadeEntity = 1076;
 inline constexpr int32_t kMenuShadeNoStep = 1077;

@@ -10,6 +10,7 @@
 
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
+#include "core/messages.h"
 #include "database/entity_init.h"
 #include "database/entity_record.h"
 #include "database/entity_store.h"
@@ -75,6 +76,9 @@ TEST_F(BooleanGuiTest, TheCreateMenusBooleanItemMakesAndPlacesTheUnionOfTwoBoxes
   ShiftF2();
   settle();
   ASSERT_EQ(OfKind(kEntSymbol).size(), 0u);
+  // The result on the cursor says what the click does.
+  EXPECT_FALSE(messageLine().empty());
+  EXPECT_EQ(messageLine(), msg_get(30));
   ASSERT_GT(canvas()->width(), 500);
   click(QPoint(400, 200));
   settle();

@@ -17,6 +17,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QPushButton>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -243,6 +244,39 @@ TEST_F(FileDialogsGuiTest, SaveAsBitmapShowsThePictureAndWritesTheFormatOfTheNam
   EXPECT_EQ(reader.format(), QByteArray("tiff"));
   const QImage written = reader.read();
   EXPECT_EQ(written.size(), canvas()->size());
+}
+
+// A TGA file read by ImageMagick, which takes the rows in file order, shows
+// the drawing's line on the canvas's row, not mirrored to the other half.
+TEST_F(FileDialogsGuiTest, SaveAsBitmapWritesATgaThatImageMagickShowsUpright) {
+  // A line in the upper half only: a picture turned upside down differs.
+  SaveLineDrawing(QPoint(200, 120), QPoint(400, 120));
+  const std::string tga = drawingFile("shot.tga");
+  const QImage shown = screen().convertToFormat(QImage::Format_RGB32);
+  whenModalShows([&](QWidget* w) {
+    auto* dialog = dynamic_cast<TImageSaveDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    settle();
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText(QString::fromStdString(tga));
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  menu("mSaveAsBitmap");
+  ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(tga)));
+  const std::string png = tga + ".png";
+  ASSERT_EQ(std::system(("convert '" + tga + "' '" + png + "'").c_str()), 0);
+  const QImage read = QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(read.size(), shown.size());
+  const auto differing = [&](const QImage& a) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != shown.pixel(x, y);
+    return n;
+  };
+  // The canvas shows the snap marker, which the saved picture leaves out.
+  EXPECT_LT(2 * differing(read), differing(read.mirrored(false, true)))
+      << "ImageMagick shows the canvas the right way up";
 }
 
 TEST_F(FileDialogsGuiTest, TheReferenceManagersRedefineAsksInThePreviewDialogWithTheDrawingsMiniature) {

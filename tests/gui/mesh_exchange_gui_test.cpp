@@ -3,6 +3,10 @@
 // on the drawing window placed as a symbol where the user clicks.
 #include <gtest/gtest.h>
 
+#include <QtWidgets/QFileDialog>
+
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +16,7 @@
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
+#include "geometry/matrix.h"
 #include "layers_symbols/symbol_table.h"
 #include "shell/main_window.h"
 #include "support/drawing_test.h"
@@ -35,6 +40,16 @@ class MeshExchangeGuiTest : public FileDropTest {
       e.poly.edgeflags[i] = 1;
     }
     ASSERT_TRUE(ent_add(e));
+  }
+
+  // A binary STL file of one facet: the normal and the three corners.
+  static std::string OneFacetStl(const std::array<float, 12>& f) {
+    std::string b(80, ' ');
+    const uint32_t count = 1;
+    b.append(reinterpret_cast<const char*>(&count), 4);
+    b.append(reinterpret_cast<const char*>(f.data()), sizeof(float) * f.size());
+    b.append("  ");
+    return b;
   }
 
   static std::string Slurp(const std::string& file) {
@@ -69,13 +84,7 @@ TEST_F(MeshExchangeGuiTest, TheThreeExportsWriteTheirFilesFromTheMenu) {
 
 TEST_F(MeshExchangeGuiTest, ADroppedStlFileIsPlacedAsASymbolWhereTheUserClicks) {
   ASSERT_NE(newDrawing("Site"), nullptr);
-  std::string b(80, ' ');
-  const uint32_t count = 1;
-  b.append(reinterpret_cast<const char*>(&count), 4);
-  const float f[12] = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0};
-  b.append(reinterpret_cast<const char*>(f), sizeof f);
-  b.append("  ");
-  writeFile("part.stl", b);
+  writeFile("part.stl", OneFacetStl({0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0}));
   Drop(nativePath("part.stl"));
   click(canvas()->rect().center());
   settle();
@@ -86,6 +95,55 @@ TEST_F(MeshExchangeGuiTest, ADroppedStlFileIsPlacedAsASymbolWhereTheUserClicks) 
   SymNameList(names);
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(names[0].rfind("part_", 0), 0u);
+}
+
+// The VRML export's progress names what it does: it writes, it imports
+// nothing.
+TEST_F(MeshExchangeGuiTest, TheVrmlExportsProgressDoesNotSpeakOfAnImport) {
+  ASSERT_NE(newDrawing("Model"), nullptr);
+  AddTriangle();
+  answerFileDialog(drawingFile("model.wrl"));
+  menu("mVRML");
+  settle();
+  const std::string line = messageLine();
+  EXPECT_EQ(line.find("mport"), std::string::npos) << line;
+  EXPECT_NE(line.find("100"), std::string::npos) << line;
+}
+
+// Insert > STL asks for the file to read in an Open dialog, and the model,
+// wherever the file put it, is placed by its middle where the user clicks.
+TEST_F(MeshExchangeGuiTest, InsertStlOpensTheFileAndPlacesTheModelAtTheClick) {
+  ASSERT_NE(newDrawing("Site"), nullptr);
+  gridSnapOff();
+  // One triangle 40 to 42 metres out along x, 10 to 11 along y.
+  writeFile("Drawings/far.stl", OneFacetStl({0, 0, 1, 40, 10, 0, 42, 10, 0, 40, 11, 0}));
+  const std::string before = Slurp(drawingFile("far.stl"));
+  bool opened = false;
+  whenModalShows([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    opened = dialog->acceptMode() == QFileDialog::AcceptOpen;
+    dialog->selectFile(QString::fromStdString(drawingFile("far.stl")));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  menu("mInsertSTL");
+  EXPECT_TRUE(opened) << "an Open dialog, not a Save dialog";
+  const QPoint at = canvas()->rect().center();
+  click(at);
+  settle();
+  EXPECT_EQ(Slurp(drawingFile("far.stl")), before);
+  std::vector<EntRecord> placed;
+  for (const EntRecord& e : StoredEntities())
+    if (e.kind == kEntSymbol) placed.push_back(e);
+  ASSERT_EQ(placed.size(), 1u);
+  SymRec sym;
+  ASSERT_TRUE(FindSymbolByName(ActiveAddrSpace(), placed[0].sym.symname.str(), sym));
+  const mat4 m = placed[0].matrix;
+  point middle{(sym.extmin.x + sym.extmax.x) / 2, (sym.extmin.y + sym.extmax.y) / 2, sym.extmin.z};
+  pnt_xform(middle, middle, m);
+  const point clicked = drawingAt(at);
+  EXPECT_NEAR(middle.x, clicked.x, 2 * (drawingAt(at + QPoint(1, 0)).x - clicked.x) + 1e-6);
+  EXPECT_NEAR(middle.y, clicked.y, 2 * std::fabs(drawingAt(at + QPoint(0, 1)).y - clicked.y) + 1e-6);
 }
 
 }  // namespace

@@ -32,6 +32,8 @@
 #include "shell/menu_items.h"
 #include "support/real_window.h"
 
+#include <QtWidgets/QTreeWidget>
+
 namespace krvn::test {
 namespace {
 
@@ -65,6 +67,24 @@ class ObjectViewerOnScreenGuiTest : public RealWindowTest {
   static std::string SceneFile() { return GetPathFolder(PATH_SWAP, true) + DwgFileTitle() + ".o2c"; }
   EntRecord face_;
 };
+
+// The object viewer: the tree's two roots read as words, without the
+// menu's hot-key marks.
+TEST_F(ObjectViewerOnScreenGuiTest, TheTreesRootsShowNoHotKeyMarks) {
+  QStringList roots;
+  whenModalShows([&](QWidget* w) {
+    auto* viewer = qobject_cast<TfObjViewer*>(w);
+    if (viewer)
+      for (int i = 0; i < viewer->TreeView->topLevelItemCount(); ++i) roots << viewer->TreeView->topLevelItem(i)->text(0);
+    w->close();
+  });
+  // The menu item's handler is bound when the menus are built, before this
+  // fixture knows the player: the command the item runs is entered instead.
+  menu_cmd_run(1039);
+  settle();
+  ASSERT_EQ(roots.size(), 2);
+  for (const QString& r : roots) EXPECT_FALSE(r.contains('&')) << r.toStdString();
+}
 
 struct ViewerCase {
   const char* path;

@@ -5,6 +5,7 @@
 
 #include <QtTest/QTest>
 #include <filesystem>
+#include <sstream>
 
 #include "commands/state_machine.h"
 #include "database/address_space.h"
@@ -107,6 +108,52 @@ TEST_F(SkpDropGuiTest, AFileOfSketchUpItselfIsRefusedAndNothingChanges) {
   EXPECT_EQ(Instances("theirs"), 0);
   SymRec none;
   EXPECT_FALSE(FindSymbolByName(ActiveAddrSpace(), "theirs", none));
+}
+
+// An importer without its compatibility export cannot say whether it reads
+// the model: the model goes to the converter without a word, and the copy
+// the converter writes is what is imported and placed. Without a converter
+// the model is refused with our message.
+TEST_F(SkpDropGuiTest, AnImporterThatCannotTellHandsTheModelToTheConverter) {
+  const fs::path plugins = nativePath("SketchUp/Import-Export");
+  fs::copy_file(KRVN_TEST_SKP_NO_COMPATIBILITY, plugins / kSkpImporterLibrary, fs::copy_options::overwrite_existing);
+  const fs::path converter = plugins / kSkpConverterSubFolder / kSkpConverterProgram;
+  const fs::path called = nativePath("converter-arguments.txt");
+  for (const bool installed : {false, true}) {
+    SCOPED_TRACE(installed ? "with the converter" : "without it");
+    fs::remove_all(converter.parent_path());
+    if (installed) {
+      fs::create_directories(converter.parent_path());
+      writeFile(std::string("SketchUp/Import-Export/") + kSkpConverterSubFolder + "/" + kSkpConverterProgram,
+                "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + called.string() + "'\ncp \"$1\" \"$3\"\n");
+      fs::permissions(converter, fs::perms::owner_all);
+    }
+    ASSERT_NE(newDrawing(installed ? "Site2" : "Site1"), nullptr);
+    const std::string file = WriteBox();
+    const size_t before = dialogs.size();
+    Drop(file);
+    click(canvas()->rect().center());
+    settle();
+    int placed = 0;
+    for (const EntRecord& e : StoredEntities()) placed += e.kind == kEntSymbol;
+    if (!installed) {
+      ASSERT_EQ(dialogs.size(), before + 1);
+      EXPECT_EQ(dialogs.back().text, "cannot be read");
+      EXPECT_EQ(placed, 0);
+      continue;
+    }
+    EXPECT_EQ(dialogs.size(), before) << "no message on the way to the converter";
+    EXPECT_EQ(placed, 1);
+    std::istringstream args(readFile("converter-arguments.txt"));
+    std::string model, version, copy;
+    std::getline(args, model);
+    std::getline(args, version);
+    std::getline(args, copy);
+    EXPECT_EQ(model, file);
+    EXPECT_EQ(version, "2015");
+    EXPECT_EQ(fs::path(copy).extension(), ".skp");
+    EXPECT_TRUE(fs::exists(copy)) << "the copy stays";
+  }
 }
 
 // The reference menu's model item: the model chosen in the file dialog is

@@ -25,6 +25,8 @@
 #include "lumbrix/view/graphics_panel.h"
 #include "macro/api/api_exports.h"
 #include "database/export_registry.h"
+#include "database/entity_init.h"
+#include "database/selection_sets.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 
@@ -153,6 +155,25 @@ TEST_F(LumbrixWindowSettings, ACompleteStoredCameraOpensTheWindowAndAnyGapOpensI
   }
   EXPECT_NE(readFile("Lumbrix/NX/Lumbrix_LogB.log").find("Applying Lumbrix per file settings: Successful"),
             std::string::npos);
+}
+
+// A launch limited to the entities of the host's set 10 imports only part
+// of the drawing: the camera saved with the whole drawing is not restored,
+// though the window reads the file before the import runs.
+TEST_F(LumbrixWindowSettings, AStoredCameraIsNotRestoredWhileSetTenHoldsEntities) {
+  const krvn::LyrRecord layer = UseLayer();
+  krvn::EntRecord e;
+  krvn::ent_init(e, krvn::kEntLine);
+  e.line.p1 = {0, 0, 0};
+  e.line.p2 = {400, 0, 0};
+  AddEntity(e, layer.addr);
+  ASSERT_TRUE(krvn::ssAdd(10, e));
+  writeDrawingFile(completeView());
+  open(false);
+  EXPECT_FALSE(view->restoreViewAtLaunch());
+  krvn::ssClear(10);
+  open(false);
+  EXPECT_TRUE(view->restoreViewAtLaunch());
 }
 
 TEST_F(LumbrixWindowSettings, WithoutAViewSectionTheDefaultsAreLoggedAndTheStudyIsStillRead) {

@@ -102,6 +102,14 @@ class LumbrixWindowStartUp : public krvn::test::KrvnTest {
     QTRY_VERIFY_WITH_TIMEOUT(view->context() != nullptr, 10000);
     QApplication::processEvents();
   }
+  // The window shown with its sun study on and quick frames.
+  void startStudy() {
+    showWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    window->shadowStudyAct->trigger();
+    ASSERT_TRUE(view->sunStudyOn());
+    view->setFrameDelay(20);
+  }
   void clickToolButton(QToolBar* bar, QAction* action) {
     QWidget* button = bar->widgetForAction(action);
     ASSERT_NE(button, nullptr);
@@ -156,11 +164,8 @@ TEST_F(LumbrixWindowStartUp, ADrawingWithoutItsSettingsFileStartsWithTheDefaultS
 }
 
 TEST_F(LumbrixWindowStartUp, PlayFastCyclesTheDayPauseAndResumeKeepTheSpeedStopEndsIt) {
-  showWindow();
+  startStudy();
   ASSERT_FALSE(HasFatalFailure());
-  window->shadowStudyAct->trigger();
-  ASSERT_TRUE(view->sunStudyOn());
-  view->setFrameDelay(20);
   QToolBar* bar = window->shadowStudyTB;
 
   // The play-fast click runs the animation inside its slot: the checks run
@@ -228,6 +233,41 @@ TEST_F(LumbrixWindowStartUp, PlayFastCyclesTheDayPauseAndResumeKeepTheSpeedStopE
     EXPECT_FALSE(a->isChecked()) << a->text().toStdString();
   EXPECT_TRUE(window->shadowSlider()->isEnabled());
   EXPECT_TRUE(window->instanceCombo->isEnabled());
+}
+
+// While the day plays, the read-out names the instance whose shadows show:
+// its time, and an altitude and azimuth that change with it.
+TEST_F(LumbrixWindowStartUp, PlayMovesTheReadOutWithTheAnimatedInstance) {
+  startStudy();
+  ASSERT_FALSE(HasFatalFailure());
+  const lumbrix::ResultsTab* tab = results->resultsTab();
+  struct Seen {
+    int step;
+    QString time, altitude, azimuth;
+  };
+  std::vector<Seen> seen;
+  QElapsedTimer clock;
+  clock.start();
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    const int step = view->animationStep();
+    if (seen.empty() || seen.back().step != step)
+      seen.push_back({step, results->currentInstanceText(), tab->altitudeField->displayText(),
+                      tab->azimuthField->displayText()});
+    if (seen.size() >= 4 || clock.elapsed() > 30000) window->stopAct->trigger();
+  });
+  poll.start();
+  clickToolButton(window->shadowStudyTB, window->playAct);
+  poll.stop();
+  ASSERT_GE(seen.size(), 4u);
+  for (size_t i = 1; i < seen.size(); ++i) {
+    SCOPED_TRACE(seen[i].step);
+    EXPECT_EQ(seen[i].time, window->instanceCombo->itemText(seen[i].step));
+    EXPECT_NE(seen[i].time, seen[i - 1].time);
+    EXPECT_NE(seen[i].azimuth, seen[i - 1].azimuth);
+  }
+  EXPECT_NE(seen[1].altitude, seen.back().altitude);
 }
 
 // A polar night: every instance's sun below the least altitude, so the view

@@ -23,7 +23,7 @@ using krvn::point;
 
 namespace {
 
-constexpr int32_t kSelectionSet = 10;
+constexpr int32_t kSelectionSet = kImportSelectionSet;
 constexpr int32_t kKindXRef = 12;
 constexpr int32_t kKindSymbol = 11;
 // A layer chain longer than this is damaged.

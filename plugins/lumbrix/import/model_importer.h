@@ -33,6 +33,9 @@ inline constexpr double kMetresPerUnit = 0.00079375;
 // Symbols nested deeper than this, or referring to themselves, are not
 // entered.
 inline constexpr int32_t kMaxSymbolDepth = 50;
+// The host's selection set that limits a drawing's import when it holds
+// entities.
+inline constexpr int32_t kImportSelectionSet = 10;
 
 // Names ordered by length first, then by their lower-case forms: names
 // that differ only in case are one key.

@@ -6,9 +6,11 @@
 #include <array>
 #include <cmath>
 
+#include "lumbrix/core/host_api.h"
 #include "lumbrix/core/plugin_config.h"
 #include "lumbrix/core/plugin_state.h"
 #include "lumbrix/gui/main_window.h"
+#include "lumbrix/import/model_importer.h"
 #include "lumbrix/import/saved_view.h"
 #include "lumbrix/settings/settings_values.h"
 #include "lumbrix/view/graphics_panel.h"
@@ -190,7 +192,11 @@ void MainWindow::readDrawingViewSettings() {
 
   const PluginState& s = state();
   SavedView camera;
-  const bool wholeDrawing = s.launchMode == 0 && !v->importer().selectionSetOnly() && s.nxParameters.rememberLastView;
+  // The camera saved with the whole drawing fits only a launch of the whole
+  // drawing: the host's set 10 is asked itself, as the import that follows
+  // this read has not looked at it yet.
+  const bool wholeDrawing =
+      s.launchMode == 0 && hostApi().ssLength(kImportSelectionSet) == 0 && s.nxParameters.rememberLastView;
   if (in.hasSection("VIEW") && wholeDrawing && readStoredCamera(in, *v, camera)) {
     v->setCurrentView(camera);
     v->setRestoreViewAtLaunch(true);

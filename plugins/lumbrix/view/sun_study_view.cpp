@@ -115,6 +115,9 @@ void GraphicsPanel::animateSlot() {
     if (delay > 0) QThread::msleep(static_cast<unsigned long>(delay));
     animationStep_ = k;
     animationResume_ = 0;
+    // The instance played becomes the chosen one, so the read-out of its
+    // time, altitude and azimuth follows the shadows.
+    if (MainWindow* mw = mainWindowPtr()) mw->selectInstance(k);
     updateSunPositionSlot();
     update();
     while (animationPaused_) {

@@ -2,6 +2,10 @@
 
 #include <dlfcn.h>
 
+#include <QtCore/QDateTime>
+#include <QtCore/QProcess>
+#include <QtCore/QRandomGenerator>
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +32,7 @@
 #include "o2c/materials/material_table.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "platform/qt_text.h"
 
 namespace krvn {
 
@@ -183,13 +188,41 @@ std::string SkpPluginFolder() { return GetPathFolder(INSTALL_DIR, false) + kSkpP
 
 namespace {
 
+// Runs the converter on the model (native path) into a copy of the format
+// the plug-in reads, in the temporary folder, and names the copy in path;
+// false when no converter is installed. The copy is imported whether or not
+// the converter wrote it: a missing copy fails as an import.
+bool SkpConvertedCopy(std::string& path) {
+  const std::string folder = SkpPluginFolder() + "\\" + kSkpConverterSubFolder;
+  const std::string program = platform::ToNativePath(folder + "\\" + kSkpConverterProgram);
+  if (!platform::FileExists(folder + "\\" + kSkpConverterProgram)) return false;
+  // The time as days since 30 December 1899 and a random number keep
+  // copies of one model apart.
+  const double days = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 86400000.0 + 25569.0;
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%.8f%u", days, QRandomGenerator::global()->bounded(9999u));
+  const std::string copy = platform::ToNativePath(GetPathFolder(PATH_TEMP, true) + stamp + ".skp");
+  QProcess converter;
+  converter.setWorkingDirectory(platform::Cp1252ToQString(platform::ToNativePath(folder)));
+  converter.setProcessChannelMode(QProcess::ForwardedChannels);
+  // Each path one argument: no name can change what the converter is told.
+  converter.start(platform::Cp1252ToQString(program),
+                  {platform::Cp1252ToQString(path), QStringLiteral("2015"), platform::Cp1252ToQString(copy)});
+  if (converter.waitForStarted(-1)) {
+    converter.closeWriteChannel();
+    converter.waitForFinished(-1);
+  }
+  path = copy;
+  return true;
+}
+
 // The plug-in's run into the active drawing, after the existing-symbol test
 // and inside the caller's undo bracket.
 bool SkpImportRun(const std::string& fileName, const SkpImportSettings& settings, SymRec& symbol) {
-  const std::string path = platform::ToNativePath(fileName);
-  if (!SkpPluginSaysCompatible(path)) {
-    // A newer model would go through SketchUp's converter, which has no
-    // form here: the file is refused and nothing changes.
+  std::string path = platform::ToNativePath(fileName);
+  // A plug-in that cannot read the file, or cannot say, leaves it to the
+  // converter; without a converter the file is refused and nothing changes.
+  if (!SkpPluginSaysCompatible(path) && !SkpConvertedCopy(path)) {
     wrtmsgi(kMsgSkpCannotRead, true);
     platform::ShowMessageDialog(msg_get(kMsgSkpCannotRead), platform::kMtError, platform::kMbOK);
     return false;

@@ -5,9 +5,11 @@
 // The SketchUp C API has no Linux form. Our model layer implements its calls
 // and keeps models in a file format of its own, so the plug-ins import the
 // models that this program's SketchUp export writes; files made by SketchUp
-// cannot be read, and no file SketchUp can open is written. The outside
-// converter of newer model files has no Linux form either: a file the
-// plug-in cannot read is refused with our message and nothing changes.
+// cannot be read, and no file SketchUp can open is written. A file the
+// plug-in cannot read (or a plug-in that cannot tell) goes to the outside
+// converter of newer model files when one is installed in its folder; it
+// has no Linux form of its own, and without it such a file is refused with
+// our message and nothing changes.
 #pragma once
 
 #include <cstdint>
@@ -92,6 +94,10 @@ bool SkpModelToDrawingFile(const std::string& modelFile, const std::string& draw
 // The plug-in's folder and library file.
 std::string SkpPluginFolder();
 inline constexpr const char* kSkpImporterLibrary = "kvskpimporter.so";
+// The converter of newer model files, in its folder under the plug-in's;
+// called with the model, the version "2015" and the copy to write.
+inline constexpr const char* kSkpConverterSubFolder = "SketchUpConverter";
+inline constexpr const char* kSkpConverterProgram = "SketchUpConverter";
 
 // The material callback: the number of the material of the record's name,
 // added to the active drawing's table when it has none.

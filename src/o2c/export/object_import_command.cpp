@@ -202,6 +202,11 @@ int32_t StlChosen(ObjectImportState& r) {
   if (file.empty() || !platform::FileExists(file)) return kDone;
   if (!StlImportCommand(file, r.symbol)) return kDone;
   std::snprintf(r.fileName, sizeof r.fileName, "%s", file.c_str());
+  // A model keeps the coordinates of the file, often far from its origin:
+  // it is placed by the middle of its plan at its lowest point, so that it
+  // lands where the user clicks.
+  const point lo = r.symbol.extmin, hi = r.symbol.extmax;
+  r.reference = point{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, lo.z};
   return kPlace;
 }
 
@@ -228,6 +233,8 @@ int32_t ObjectImportMenu(int32_t /*menu*/, uint8_t action, void** record, void**
   int32_t next = kResultDone;
   switch (r.state) {
     case kStlFile:
+      // The file is read, not written: the dialog opens.
+      SetFileDialogMode(1);
       callGetflname255(r.name, PATH_O2C, kMsgImportStlFilter, kMsgImportStlTitle, r.path, 1, 0, 0, &r.file, &next);
       return next;
     case kPlace:

@@ -363,7 +363,10 @@ TFo2cParams::TFo2cParams(QWidget* parent) : TConfirmCancelDialog(parent) {
   setObjectName("Fo2cParams");
   setModal(true);
   Build();
-  setMinimumSize(810, 448);
+  // The layout's own minimum holds, so that no box is squeezed under its
+  // neighbour; the form's size is only where it starts.
+  layout()->setSizeConstraint(QLayout::SetMinimumSize);
+  resize(810, 448);
   PMultiEdit->hide();
   PSingleEdit->hide();
   previewOn_ = PlayerAvailable;

@@ -109,8 +109,12 @@ void TfObjViewer::ConnectViewCommands() {
 void TfObjViewer::ClearTreeViewItems() {
   const QSignalBlocker block(TreeView);
   TreeView->clear();
-  TreeView->addTopLevelItem(new QTreeWidgetItem(QStringList(platform::Cp1252ToQString(msg_get(kMsgViewsRoot)))));
-  TreeView->addTopLevelItem(new QTreeWidgetItem(QStringList(platform::Cp1252ToQString(msg_get(kMsgSchemesRoot)))));
+  // The roots share their texts with menu items: a tree shows no hot keys.
+  for (const int32_t root : {kMsgViewsRoot, kMsgSchemesRoot}) {
+    std::string text = msg_get(root);
+    std::erase(text, '&');
+    TreeView->addTopLevelItem(new QTreeWidgetItem(QStringList(platform::Cp1252ToQString(text))));
+  }
 }
 
 void TfObjViewer::AddNode2Tree(bool underSchemes, const std::string& caption, int image) {

@@ -1,0 +1,96 @@
+// What the Message Line says in the 3D menus and commands, as a user meets
+// them from the toolbar and the menus with the shipped messages: one
+// sentence of the command's own message, never another command's text and
+// never two prompts run together.
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
+#include <cctype>
+#include <string>
+
+#include "commands/state_machine.h"
+#include "core/messages.h"
+#include "shell/main_window.h"
+#include "shell/toolbars.h"
+#include "support/drawing_test.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+class Prompts3DGuiTest : public RealWindowTest {
+ protected:
+  void SetUp() override {
+    RealWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(newDrawing("Prompts.kvd"), nullptr);
+    gridSnapOff();
+  }
+  void Exit() { key(Qt::Key_F10, Qt::ShiftModifier); }
+  void PressModelButton(const QString& hint) {
+    QToolBar* bar = mainWindow().Toolbars()->Bar("TBIconC");
+    ASSERT_NE(bar, nullptr);
+    bar->show();
+    settle();
+    for (QAction* a : bar->actions())
+      if (a->toolTip() == hint) {
+        auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(4, b->height() / 2));
+        settle();
+        return;
+      }
+    FAIL() << "no button " << hint.toStdString();
+  }
+  // A prompt is a sentence of its own: it has words, and no word runs into
+  // the next one's capital.
+  static void ExpectOnePrompt(const std::string& line) {
+    EXPECT_FALSE(line.empty());
+    for (size_t i = 1; i < line.size(); ++i)
+      EXPECT_FALSE(std::islower(static_cast<unsigned char>(line[i - 1])) &&
+                   std::isupper(static_cast<unsigned char>(line[i])))
+          << "two prompts run together: " << line;
+  }
+};
+
+TEST_F(Prompts3DGuiTest, TheEntityAndEditMenusPromptWithTheirOwnMessages) {
+  PressModelButton(QStringLiteral("3D entities"));
+  ASSERT_TRUE(StateOnStack(1008));
+  ExpectOnePrompt(messageLine());
+  EXPECT_EQ(messageLine(), msg_get(7700));
+  EXPECT_NE(messageLine(), msg_get(435)) << "the hatch angle's prompt";
+  Exit();
+  ASSERT_FALSE(StateOnStack(1008));
+
+  PressModelButton(QStringLiteral("3D edit"));
+  ASSERT_TRUE(StateOnStack(1063));
+  ExpectOnePrompt(messageLine());
+  EXPECT_EQ(messageLine(), msg_get(7701));
+  EXPECT_NE(messageLine(), msg_get(413)) << "the template menu's prompt";
+  key(Qt::Key_F10, Qt::ShiftModifier);  // page 2: the entity keys
+  ExpectOnePrompt(messageLine());
+  EXPECT_EQ(messageLine(), msg_get(7700));
+}
+
+// Each step of the rectangular block asks on the Message Line; the Z
+// settings it reports go to the Error Line.
+TEST_F(Prompts3DGuiTest, TheBlockAsksForEachCornerOnTheMessageLine) {
+  menu("mSolidrectblock");
+  ASSERT_TRUE(StateOnStack(1014));
+  const std::string first = messageLine();
+  ExpectOnePrompt(first);
+  click(QPoint(100, 300));
+  const std::string second = messageLine();
+  ExpectOnePrompt(second);
+  EXPECT_NE(second, first);
+}
+
+TEST_F(Prompts3DGuiTest, TheTriangulationsSelectionPromptIsOneSentence) {
+  menu("mTinSurface");
+  settle();
+  ExpectOnePrompt(messageLine());
+}
+
+}  // namespace
+}  // namespace krvn::test

@@ -1,0 +1,18 @@
+// What a user cannot read in a shown window: a visible widget cut off by
+// its parent, one lying over a visible sibling, or a label, button or box
+// given less room than its text needs. Composite controls (combo boxes,
+// spin boxes, scroll areas, tab bars) are judged as a whole, not by the
+// parts they are built of.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace krvn::test {
+
+// One line per fault, naming the widgets by class and object name.
+std::vector<std::string> LayoutFaults(const QWidget* window);
+
+}  // namespace krvn::test
