@@ -751,7 +751,12 @@ void TDrawform::MouseDoubleClick(QMouseEvent* event) {
   if (state_ == kWindowReady) mouse_->FormDblClick(platform::ModifiersOfQt(static_cast<int>(event->modifiers())));
 }
 void TDrawform::MouseLeave() {
-  if (state_ == kWindowReady) mouse_->CMMouseLeave();
+  if (state_ != kWindowReady) return;
+  mouse_->CMMouseLeave();
+  // The pointer is over the rest of the main window now, whose child
+  // widgets take its moves: the cross-hair goes as the main window's own
+  // mouse moves would take it.
+  mouse_->SnapCursorRefresh();
 }
 
 void TDrawform::changeEvent(QEvent* event) {
