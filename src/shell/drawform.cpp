@@ -402,6 +402,13 @@ void TDrawform::CreateDrawingLog() {
   logs_.session = std::fopen(platform::ToNativePath(logName_).c_str(), "w");
 }
 
+void TDrawform::CreateXRefLog(const std::string& drawingName) {
+  if (!LogOpeningXRefs() || logs_.xref) return;
+  const std::string file = DrawingXRefsFileName(drawingName);
+  logs_.xref = std::fopen(platform::ToNativePath(file).c_str(), "wb");
+  logs_.xrefActive = false;
+}
+
 void TDrawform::MakeCurrent() {
   g_active = this;
   RestoreContext(vars_);
@@ -851,6 +858,10 @@ void TDrawform::FormDestroy() {
   if (logs_.audit) {
     std::fclose(logs_.audit);
     logs_.audit = nullptr;
+  }
+  if (logs_.xref) {
+    std::fclose(logs_.xref);
+    logs_.xref = nullptr;
   }
   if (ActiveDrawingLogs() == &logs_) SetActiveDrawingLogs(nullptr);
   if (ActiveSurface() == surface_.get()) SetActiveSurface(nullptr);

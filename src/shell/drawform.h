@@ -104,6 +104,10 @@ class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarg
 
   // The drawing log beside the working file (INI General/"Logging" 1).
   void CreateDrawingLog();
+  // The log of the references a drawing's opening loads (INI Debug/"Log
+  // Opening XRefs"): the drawing's name with ".XRefs" in the temporary
+  // folder, written while the opening runs with these logs as the active ones.
+  void CreateXRefLog(const std::string& drawingName);
 
   // The last step of opening: ready, root menu entered, refresh delivered.
   void MakeReady();
