@@ -263,6 +263,9 @@ void FormDpiAfterConstruction(QWidget* form, FormDpi& dpi, QWidget* ownerForm, b
     dpi.Shown = true;
   }
   if (dpi.Mode != 4) KeepOnScreen(form);
+  // Every form keeps the monitor a move leaves it on, not only the few that
+  // watch their own moves.
+  FormDpiFollowScreen(form, dpi);
 }
 
 void RestoreFormPlacement(QWidget* form, FormDpi& dpi) {
@@ -324,6 +327,8 @@ void KeepOnScreen(QWidget* form) {
 }
 
 void SaveFormPlacement(QWidget* form, FormDpi& dpi) {
+  // The last move ended where the form is now.
+  FormDpiExitSizeMove(form, dpi);
   TKVIniFile gui(DialogsGuiFileName());
   const std::string section = SectionOf(form);
   const QRect r = form->normalGeometry().isValid() ? form->normalGeometry() : form->geometry();
