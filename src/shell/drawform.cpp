@@ -11,6 +11,7 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMdiArea>
@@ -162,7 +163,7 @@ class DrawformCanvas : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override { form_->CanvasPaint(event); }
-  void resizeEvent(QResizeEvent*) override { form_->FormResize(); }
+  void resizeEvent(QResizeEvent*) override { form_->CanvasResized(); }
   void mousePressEvent(QMouseEvent* e) override { form_->MouseDown(e); }
   void mouseReleaseEvent(QMouseEvent* e) override { form_->MouseUp(e); }
   void mouseMoveEvent(QMouseEvent* e) override { form_->MouseMove(e); }
@@ -611,6 +612,37 @@ bool OtherChildCurrent(const TDrawform* w) {
   return current && !dynamic_cast<TDrawform*>(current);
 }
 }  // namespace
+
+void TDrawform::mousePressEvent(QMouseEvent* event) {
+  framePressed_ = event->button() == Qt::LeftButton;
+  QMdiSubWindow::mousePressEvent(event);
+}
+
+void TDrawform::mouseReleaseEvent(QMouseEvent* event) {
+  QMdiSubWindow::mouseReleaseEvent(event);
+  if (event->button() != Qt::LeftButton) return;
+  framePressed_ = false;
+  EndSizing();
+}
+
+void TDrawform::CanvasResized() {
+  if (framePressed_ && (state_ == kWindowReady || state_ == kWindowSizing)) {
+    if (state_ == kWindowReady) {
+      state_ = kWindowSizing;
+      surface_->ready_state = kWindowSizing;
+    }
+    canvas_->update();
+    return;
+  }
+  FormResize();
+}
+
+void TDrawform::EndSizing() {
+  if (state_ != kWindowSizing) return;
+  state_ = kWindowReady;
+  surface_->ready_state = kWindowReady;
+  FormResize();
+}
 
 void TDrawform::FormResize() {
   if (state_ != kWindowReady) return;
