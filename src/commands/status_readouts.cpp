@@ -129,7 +129,7 @@ void wrtview() {
   Displays().StatusViewName(text);
 }
 
-void wrtcoords() {
+void wrtzreadout() {
   const double base = SavevarZBase();
   const double height = SavevarZHeight();
   const bool relative = SavevarZReadoutRelative();
@@ -156,6 +156,10 @@ void wrtcoords() {
     Displays().CoordinateField(5, x);
     Displays().CoordinateField(6, y);
   }
+}
+
+void wrtcoords() {
+  wrtzreadout();
   clrerr();
 }
 

@@ -22,6 +22,9 @@ void wrtlyr();
 void wrtlyrrec(const LyrRecord& layer);
 void wrtview();
 void wrtcoords();
+// Fields 5 and 6 alone, the error line left as it is: what a running
+// length shown in field 5 gives back when its chain ends.
+void wrtzreadout();
 void TypesToolbarRefresh(int32_t entry);
 void wrtall();
 

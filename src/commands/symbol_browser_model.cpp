@@ -327,7 +327,7 @@ bool SymbolBrowserModel::LoadSettings(bool reload) {
     folder_ = folder.substr(0, 256);
     templateFile_ = templateFile.substr(0, 255);
     autoDiv_ = autoDiv;
-    if (folder_.empty()) SetFolder(GetPathFolder(PATH_SYM_INSERT, true));
+    if (folder_.empty()) SetFolder(DefaultSymbolFolder());
     if (templateFile_.empty()) templateFile_ = GetPathFolder(PATH_TEMPLATE, true);
     if (unchanged) {
       OpenFolder(std::string());

@@ -118,6 +118,7 @@ void SetLoggingLevel(int32_t level) { State().logging = level; }
 void SetActiveDrawingLogs(DrawingLogs* logs) { State().logs = logs; }
 DrawingLogs* ActiveDrawingLogs() { return State().logs; }
 void SetLogOpeningXRefs(bool on) { State().logOpeningXRefs = on; }
+bool LogOpeningXRefs() { return State().logOpeningXRefs; }
 
 void wrtmsg(const std::string& text, bool repaint) { WriteMessage(text, repaint, kNoMessageNumber); }
 void wrterr(const std::string& text, bool repaint) { WriteError(text, repaint, kNoMessageNumber); }

@@ -30,6 +30,7 @@ void SetActiveDrawingLogs(DrawingLogs* logs);
 DrawingLogs* ActiveDrawingLogs();
 // INI Debug/"Log Opening XRefs", as read at start-up.
 void SetLogOpeningXRefs(bool on);
+bool LogOpeningXRefs();
 
 void wrtmsg(const std::string& text, bool repaint);
 void wrterr(const std::string& text, bool repaint);

@@ -89,6 +89,13 @@ std::string TrimBlanksOf(const std::string& s) {
   return s.substr(a, b - a);
 }
 
+// Stored folders are upper-cased and may lack their last backslash.
+bool SameFolder(std::string a, std::string b) {
+  for (std::string* f : {&a, &b})
+    while (!f->empty() && f->back() == '\\') f->pop_back();
+  return AnsiUpperCase(a) == AnsiUpperCase(b);
+}
+
 }  // namespace
 
 std::string GetKrvnwinIniFileName() {
@@ -97,7 +104,11 @@ std::string GetKrvnwinIniFileName() {
   // below, which asks for this name again, finds it.
   State().iniName = std::make_unique<TIniNameClass>(ExeFolder() + kMainIniName);
   const std::string name = State().iniName->Name();
-  if (ReadPathKey(INSTALL_DIR).empty()) {
+  // The folder is found anew at every start: a program folder copied or
+  // moved elsewhere brings the INI file that names where it was, and the
+  // folders stored relative to it would lead there (or nowhere).
+  const std::string stored = ReadPathKey(INSTALL_DIR);
+  if (stored.empty() || !SameFolder(stored, ExeFolder())) {
     // A program folder that refuses writes must not make every later read
     // throw; the folder table falls back to the program folder by itself.
     try {

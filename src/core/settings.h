@@ -31,7 +31,7 @@ inline constexpr const char* kToolbarsGuiName = "KrvnwinToolbars.gui";
 inline constexpr const char* kDialogsGuiName = "KrvnwinDialogs.gui";
 
 // "KRVNWIN.Ini" in the program folder. The first call stores the program
-// folder as INSTALL_DIR when that key is missing.
+// folder as INSTALL_DIR when that key is missing or names another folder.
 std::string GetKrvnwinIniFileName();
 // The two GUI files in the folder of PATH_GUI_FILES (created when missing).
 std::string ToolbarsGuiFileName();

@@ -472,16 +472,71 @@ bool PickColorHSV(uint32_t& colour) {
 
 // ---- the eye dropper ----------------------------------------------------------------------------
 
+TEyeDropperForm::TEyeDropperForm(const QImage& shot, QWidget* parent) : QWidget(parent), shot_(shot) {
+  setObjectName(QStringLiteral("EyeDropperForm"));
+  setFixedSize(kSize, kSize);
+  setAutoFillBackground(true);
+  // The overlay below takes every click and move.
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  zoomImage_ = new QLabel(this);
+  zoomImage_->setObjectName(QStringLiteral("ImgZoom"));
+  zoomImage_->setGeometry(kBlock, kBlock, kSize - 2 * kBlock, kSize - 2 * kBlock);
+  zoomImage_->setScaledContents(true);
+  zoomImage_->hide();
+}
+
+namespace {
+uint32_t ColourRef(const QColor& c) {
+  return uint32_t(c.red()) | (uint32_t(c.green()) << 8) | (uint32_t(c.blue()) << 16);
+}
+}  // namespace
+
+void TEyeDropperForm::Follow(const QPoint& at) {
+  at_ = at;
+  QPoint sample = at;
+  if (zoom_) {
+    move(at.x() - kSize / 2, at.y() - kSize / 2);
+    QImage block(kBlock, kBlock, QImage::Format_RGB32);
+    block.fill(Qt::black);
+    QPainter p(&block);
+    p.drawImage(QPoint(0, 0), shot_, QRect(at.x() - kBlock / 2, at.y() - kBlock / 2, kBlock, kBlock));
+    p.end();
+    zoomImage_->setPixmap(QPixmap::fromImage(block.scaled(zoomImage_->size())));
+    zoomImage_->show();
+  } else {
+    zoomImage_->hide();
+    move(at.x() - kSize + 1, at.y() - kSize + 1);
+    sample += QPoint(1, 1);
+  }
+  const QColor c = shot_.rect().contains(sample) ? shot_.pixelColor(sample) : QColor(Qt::black);
+  colour_ = ColourRef(c);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, c);
+  setPalette(pal);
+  raise();
+}
+
+void TEyeDropperForm::ToggleZoom() {
+  zoom_ = !zoom_;
+  Follow(at_);
+}
+
+QImage TEyeDropperForm::ZoomImage() const {
+  return zoom_ && !zoomImage_->isHidden() ? zoomImage_->pixmap().toImage() : QImage();
+}
+
 namespace {
 
 // A frameless window over the whole virtual desktop showing a grab of it:
 // the pixel under a click is taken from the grab.
 class EyeDropperOverlay : public QWidget {
  public:
-  EyeDropperOverlay(const QImage& shot, const QRect& desktop) : shot_(shot) {
+  EyeDropperOverlay(const QImage& shot, const QRect& desktop) : shot_(shot), form_(new TEyeDropperForm(shot, this)) {
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
     setGeometry(desktop);
     setCursor(Qt::CrossCursor);
+    setMouseTracking(true);
+    form_->Follow(mapFromGlobal(QCursor::pos()));
   }
   bool picked = false;
   uint32_t colour = 0;
@@ -491,11 +546,12 @@ class EyeDropperOverlay : public QWidget {
     QPainter p(this);
     p.drawImage(rect(), shot_);
   }
+  void mouseMoveEvent(QMouseEvent* e) override { form_->Follow(e->position().toPoint()); }
   void mouseReleaseEvent(QMouseEvent* e) override {
-    const QPoint at = e->position().toPoint();
-    if (e->button() == Qt::LeftButton && shot_.rect().contains(at)) {
-      const QColor c = shot_.pixelColor(at);
-      colour = uint32_t(c.red()) | (uint32_t(c.green()) << 8) | (uint32_t(c.blue()) << 16);
+    if (e->button() == Qt::LeftButton && shot_.rect().contains(e->position().toPoint())) {
+      // The colour the zoom form holds at the click.
+      form_->Follow(e->position().toPoint());
+      colour = form_->Colour();
       picked = true;
     }
     close();
@@ -503,9 +559,13 @@ class EyeDropperOverlay : public QWidget {
   void keyPressEvent(QKeyEvent* e) override {
     if (e->key() == Qt::Key_Escape) close();
   }
+  void keyReleaseEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Control && !e->isAutoRepeat()) form_->ToggleZoom();
+  }
 
  private:
   QImage shot_;
+  TEyeDropperForm* form_;
 };
 
 // The application's cursor back as it was, whatever way the pick ends.

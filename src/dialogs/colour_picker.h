@@ -135,6 +135,34 @@ class TUpDown : public QWidget {
 // Runs the picker on the colour; true (and the colour replaced) on OK.
 bool PickColorHSV(uint32_t& colour);
 
+// The eye dropper's zoom form: a 128 x 128 window that follows the cursor
+// over a grab of the screens and holds the colour the pick would take. In
+// zoom mode it is centred on the cursor, holds the pixel under it and shows
+// the 16 x 16 block around it six times enlarged; otherwise it sits with its
+// bottom-right pixel on the cursor and holds the pixel beyond that corner.
+// Releasing Ctrl switches the mode.
+class TEyeDropperForm : public QWidget {
+ public:
+  static constexpr int kSize = 128;
+  static constexpr int kBlock = kSize / 8;
+  TEyeDropperForm(const QImage& shot, QWidget* parent);
+  // The cursor at a point of the grab.
+  void Follow(const QPoint& at);
+  void ToggleZoom();
+  bool Zoom() const { return zoom_; }
+  // A Windows colour value (red in the low byte).
+  uint32_t Colour() const { return colour_; }
+  // What the enlarged block shows; null outside zoom mode.
+  QImage ZoomImage() const;
+
+ private:
+  QImage shot_;
+  class QLabel* zoomImage_ = nullptr;
+  bool zoom_ = false;
+  uint32_t colour_ = 0;
+  QPoint at_;
+};
+
 // The eye dropper: a full-screen overlay over a grab of the screens; a click
 // takes the pixel under it, Escape keeps the colour. The cursor is always
 // restored. False when no screen could be grabbed (some Wayland sessions

@@ -247,8 +247,11 @@ bool ent_pick_near(EntRecord& e, point p, const ModeRecord& mode, int32_t /*rese
         if (WithinAperture(best) || box == 0) return true;
       }
     }
-    if (report) wrterri(kMsgNothingNear, true);
-    return false;
+    // The list may lack entities drawn since it was built (a list begun
+    // empty lists only what is drawn through it): the drawing itself is
+    // asked before a miss is reported.
+    best = kDistNone;
+    bestAddr = NilAddr();
   }
   if (!Nearest(c, mode, p, best, bestAddr)) return false;
   ent_fetch(e, bestAddr);

@@ -168,6 +168,24 @@ void Unlist(const EntRecord& e) {
   if (TKVAddrSpace* s = AddrSpaceFromId(e.space); s && s->objects) s->objects->InvalidateAddr(e.addr);
 }
 
+// The members of a set, the set emptied.
+std::vector<lgl_addr> LendSet(int32_t n) {
+  std::vector<lgl_addr> members;
+  if (ssLength(n) == 0) return members;
+  SelSetCursor cursor;
+  lgl_addr a;
+  for (ss_first(n, cursor, a); !isnil(a) && members.size() < static_cast<size_t>(ssLength(n)); ss_next(cursor, a))
+    members.push_back(a);
+  ssClear(n);
+  return members;
+}
+
+void TakeBackSet(int32_t n, const std::vector<lgl_addr>& members) {
+  EntRecord e;
+  for (const lgl_addr a : members)
+    if (ent_get(e, a, false)) ssAdd(n, e);
+}
+
 }  // namespace
 
 // ---- the redraw ------------------------------------------------------------------------------
@@ -193,6 +211,10 @@ void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
     if (!replayed && !redraw_flags.skip_full) {
       // A redraw shows what is stored: it records nothing for undo, so an
       // Undo after a view change still takes back the last drawing step.
+      // Set 13 also holds the entities a command has stepped past (Identify's
+      // repeated picks): they are lent to the knock-outs for this redraw and
+      // handed back after it, or their marks would never be released.
+      const std::vector<lgl_addr> lent = LendSet(kSelSetDeferred);
       PipeCtx c;
       pipe_ctx_draw(c);
       c.defer_fills = 1;
@@ -220,6 +242,7 @@ void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
         ent_pipe_scan(c, m, false, mode, true, true);
       }
       ssClear(kSelSetDeferred);
+      TakeBackSet(kSelSetDeferred, lent);
       if (showLayers) Shell().CurrentLayerShown();
     }
     if (result != -1 && !redraw_flags.scrolling) grid_draw(1);

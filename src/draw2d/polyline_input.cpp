@@ -1,5 +1,6 @@
 #include "draw2d/polyline_input.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -8,6 +9,7 @@
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
 #include "commands/status_displays.h"
+#include "commands/status_readouts.h"
 #include "core/distances.h"
 #include "core/drawing_state.h"
 #include "core/key_queue.h"
@@ -85,8 +87,22 @@ struct Shared {
   uint8_t resumable = 0;
   int32_t readout = 0;
   double length = 0.0;
+  bool lengthShown = false;  // field 5 shows the running length, not the Z base
+  // The closed flag as the user left it when a rectangle or boundary mode
+  // began, which closes every chain it makes; -1 when not known.
+  int8_t closedBeforeMode = -1;
 };
 Shared sharedPolylineInput;
+
+// Field 5 holds the Z base again once no running length is shown there.
+void EndLengthReadout() {
+  sharedPolylineInput.readout = 0;
+  Cursor().options.readout_mode = 0;
+  if (!sharedPolylineInput.lengthShown) return;
+  sharedPolylineInput.lengthShown = false;
+  wrtzreadout();
+}
+
 
 bool FinitePolylineInput(point p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
@@ -190,7 +206,7 @@ void VertexLabels(const PlineRequest& q, GetPlinState& s) {
     }
   } else {
     sharedPolylineInput.length = 0.0;
-    sharedPolylineInput.readout = 0;
+    EndLengthReadout();
     if (q.rect_key) lblsetti(1, kPolylineInputLabelRect, InMode(q) == 1);
     if (q.boundary_key) lblsetti(2, kLabelBoundary, InMode(q) == 2);
     if (q.curves_key) Lblseti(3, kLabelCurves);
@@ -211,9 +227,14 @@ void VertexLabels(const PlineRequest& q, GetPlinState& s) {
 
 void Prompt(const PlineRequest& q, int32_t lead) {
   if (q.prompt_msg != 0) {
-    std::string text;
+    std::string text, tail;
     strcpyi(text, kShortMax, lead);
-    strcati(text, kShortMax, q.prompt_msg);
+    strcpyi(tail, kShortMax, q.prompt_msg);
+    // A caller's prompt that is a sentence of its own (not a tail such as
+    // " (exit key: ...)") is set apart from the lead.
+    if (!text.empty() && !tail.empty() && text.back() != ' ' && std::isalnum(static_cast<unsigned char>(tail[0])))
+      text += ": ";
+    strcat(text, kShortMax, tail);
     wrtmsg(text, true);
   } else if (q.prompt_text) {
     wrtmsg(std::string(reinterpret_cast<const char*>(q.prompt_text) + 1, q.prompt_text[0]), true);
@@ -291,6 +312,7 @@ int32_t ShowBoundary(GetPlinState& s, PlineRequest& q) {
 // Keys 1 and 2 before the first vertex: the rectangle and boundary modes.
 bool ModeKey(GetPlinState& s, PlineRequest& q, int32_t f) {
   if (s.count != 0) return false;
+  const uint8_t was = InMode(q);
   if (f == 1 && q.rect_key) {
     if (InMode(q) == 1) {
       *q.input_mode = 0;
@@ -309,6 +331,15 @@ bool ModeKey(GetPlinState& s, PlineRequest& q, int32_t f) {
     }
   } else {
     return false;
+  }
+  // Back to vertices, the chains close as the user had chosen before the
+  // rectangles and boundaries closed them.
+  int8_t& before = sharedPolylineInput.closedBeforeMode;
+  if (was == 0) {
+    before = *q.closed != 0 ? 1 : 0;
+  } else if (InMode(q) == 0 && before >= 0) {
+    *q.closed = static_cast<uint8_t>(before);
+    before = -1;
   }
   RefreshShared(q, s);
   return true;
@@ -694,8 +725,7 @@ int32_t ShowPolylineInput(GetPlinState& s, PlineRequest& q) {
       break;
   }
   Cursor().rubber_box = 0;
-  sharedPolylineInput.readout = 0;
-  Cursor().options.readout_mode = 0;
+  EndLengthReadout();
   return kResultDone;
 }
 
@@ -801,6 +831,7 @@ void plin_readout_show(double length) {
   std::string text;
   cvdisst_r(text, kShortMax, length);
   Displays().CoordinateField(5, text);
+  sharedPolylineInput.lengthShown = true;
 }
 
 void plin_rect_corners(point w, point v, bool rotated, double snapAngle, point out[4]) {
@@ -844,8 +875,7 @@ int32_t getplin_state(int32_t /*menu*/, uint8_t action, void** record, void** ar
       break;
     case kActionCancel:
       s.subState = kPlinDone;
-      sharedPolylineInput.readout = 0;
-      Cursor().options.readout_mode = 0;
+      EndLengthReadout();
       Cursor().rubber_line = 0;
       Cursor().rubber_box = 0;
       if (pline_drag_data == &s.drag) pline_drag_data = nullptr;

@@ -13,6 +13,7 @@
 #include "core/angles.h"
 #include "core/distances.h"
 #include "core/drawing_state.h"
+#include "core/key_queue.h"
 #include "core/message_lines.h"
 #include "core/short_strings.h"
 #include "database/layers.h"
@@ -96,12 +97,15 @@ std::string Padded(std::string s, size_t width) {
   return s;
 }
 
-int32_t AskKey(GridMenuState& r, int32_t prompt, int32_t pickMode) {
+// With digitsAsKeys a typed digit comes back as a key instead of starting
+// a point typed from the reference point.
+int32_t AskKey(GridMenuState& r, int32_t prompt, int32_t pickMode, bool digitsAsKeys = false) {
   int32_t next = kResultDone;
   lblson1();
   wrtmsgi(prompt, true);
   setcallflag(0);
   callGetpoint(pickMode, &r.request.pick, 0, &next);
+  if (digitsAsKeys) r.request.pick.directKeys = 1;
   return next;
 }
 
@@ -135,7 +139,7 @@ int32_t Show(GridMenuState& r) {
       Lblseti(19, 243);
       Lblseti(20, kLabelExit);
       const int32_t prompts[] = {575, 576, 786};
-      return AskKey(r, prompts[r.grid], 5);
+      return AskKey(r, prompts[r.grid], 5, true);
     }
     case kGridTypedX:
       r.spacing = Spacing(l, r.grid);
@@ -221,8 +225,15 @@ void Continue(GridMenuState& r) {
       const int32_t n = std::clamp(ValueList2.count, 0, kPresetMax);
       for (int32_t i = 0; i < n; ++i)
         if (Key(p.key, i + 1)) SetSpacing(r.grid, ValueList2.values[i], ValueList2.values[i]);
-      if (Key(p.key, 19)) r.step = kGridTypedX;
-      else if (p.key == kKeyExitCode) r.step = kGridChoose;
+      if (Key(p.key, 19)) {
+        r.step = kGridTypedX;
+      } else if (p.key >= '0' && p.key <= '9') {
+        // A value typed over the list is the typed spacing, begun.
+        r.step = kGridTypedX;
+        keyqueue_push(p.key);
+      } else if (p.key == kKeyExitCode) {
+        r.step = kGridChoose;
+      }
       break;
     }
     case kGridTypedX:

@@ -73,6 +73,9 @@ std::string WorkFileName(const std::string& drawingName) {
 }
 
 std::string LockFileName(const std::string& drawingName) { return BesideDrawing(drawingName, ".u$r"); }
+std::string DrawingXRefsFileName(const std::string& drawingName) {
+  return GetPathFolder(PATH_TEMP, true) + ChangeFileExt(FileNameOf(drawingName), ".XRefs");
+}
 std::string AutosaveFileName(const std::string& drawingName) {
   return BesideDrawing(drawingName, msg_get(kMsgAutosaveExt));
 }

@@ -30,6 +30,9 @@ std::string LockFileName(const std::string& drawingName);          // ".u$r"
 std::string AutosaveFileName(const std::string& drawingName);      // message 29
 std::string PrevAutosaveFileName(const std::string& drawingName);  // message 4117
 std::string BackupFileName(const std::string& drawingName);        // message 636
+// The log of the references an opening loads: the drawing's name with
+// ".XRefs" in the temporary folder (made when missing).
+std::string DrawingXRefsFileName(const std::string& drawingName);
 
 // prefix + "01" ... + suffix: the first that is neither a file nor the name
 // of an open drawing.

@@ -57,6 +57,20 @@ std::vector<std::string> SymbolFolderListing(std::string& folder) {
   return out;
 }
 
+std::string DefaultSymbolFolder() {
+  std::string folder = GetPathFolder(PATH_SYM_INSERT, true);
+  if (!SymbolFolderListing(folder).empty()) return folder;
+  std::vector<std::string> subFolders;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(platform::ToNativePath(folder), ec), end;
+  for (; !ec && it != end; it.increment(ec))
+    if (it->is_directory(ec)) subFolders.push_back(folder + platform::FromNativePath(it->path().filename().string()));
+  SortIgnoringCase(subFolders);
+  for (std::string& sub : subFolders)
+    if (!SymbolFolderListing(sub).empty()) return sub;
+  return folder;
+}
+
 void AutoDivisions(BrowseSource source, int32_t n, int32_t maxX, int32_t maxY, int32_t& x, int32_t& y) {
   const int32_t a0 = static_cast<int32_t>(std::ceil(n / 10.0));
   if (source == BrowseSource::Drawing) {

@@ -19,6 +19,12 @@ enum class BrowseSource { Folder = 1, Drawing = 2, Template = 3 };
 // 256 characters or more are passed over. folder takes the trailing "\".
 std::vector<std::string> SymbolFolderListing(std::string& folder);
 
+// The folder a browser shows while the user has chosen none: the symbol
+// insertion folder of the folder table, or, when that holds no symbol file
+// itself (a library of sub-folders, as shipped), its first sub-folder in
+// sorted order that holds one. Ends with "\".
+std::string DefaultSymbolFolder();
+
 // Sorts without regard to case (ties in byte order, so the order is fixed).
 void SortIgnoringCase(std::vector<std::string>& list);
 

@@ -11,6 +11,7 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMdiArea>
@@ -162,7 +163,7 @@ class DrawformCanvas : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override { form_->CanvasPaint(event); }
-  void resizeEvent(QResizeEvent*) override { form_->FormResize(); }
+  void resizeEvent(QResizeEvent*) override { form_->CanvasResized(); }
   void mousePressEvent(QMouseEvent* e) override { form_->MouseDown(e); }
   void mouseReleaseEvent(QMouseEvent* e) override { form_->MouseUp(e); }
   void mouseMoveEvent(QMouseEvent* e) override { form_->MouseMove(e); }
@@ -402,6 +403,13 @@ void TDrawform::CreateDrawingLog() {
   logs_.session = std::fopen(platform::ToNativePath(logName_).c_str(), "w");
 }
 
+void TDrawform::CreateXRefLog(const std::string& drawingName) {
+  if (!LogOpeningXRefs() || logs_.xref) return;
+  const std::string file = DrawingXRefsFileName(drawingName);
+  logs_.xref = std::fopen(platform::ToNativePath(file).c_str(), "wb");
+  logs_.xrefActive = false;
+}
+
 void TDrawform::MakeCurrent() {
   g_active = this;
   RestoreContext(vars_);
@@ -605,6 +613,37 @@ bool OtherChildCurrent(const TDrawform* w) {
 }
 }  // namespace
 
+void TDrawform::mousePressEvent(QMouseEvent* event) {
+  framePressed_ = event->button() == Qt::LeftButton;
+  QMdiSubWindow::mousePressEvent(event);
+}
+
+void TDrawform::mouseReleaseEvent(QMouseEvent* event) {
+  QMdiSubWindow::mouseReleaseEvent(event);
+  if (event->button() != Qt::LeftButton) return;
+  framePressed_ = false;
+  EndSizing();
+}
+
+void TDrawform::CanvasResized() {
+  if (framePressed_ && (state_ == kWindowReady || state_ == kWindowSizing)) {
+    if (state_ == kWindowReady) {
+      state_ = kWindowSizing;
+      surface_->ready_state = kWindowSizing;
+    }
+    canvas_->update();
+    return;
+  }
+  FormResize();
+}
+
+void TDrawform::EndSizing() {
+  if (state_ != kWindowSizing) return;
+  state_ = kWindowReady;
+  surface_->ready_state = kWindowReady;
+  FormResize();
+}
+
 void TDrawform::FormResize() {
   if (state_ != kWindowReady) return;
   if (!g_active && !OtherChildCurrent(this)) FormActivate();
@@ -751,7 +790,12 @@ void TDrawform::MouseDoubleClick(QMouseEvent* event) {
   if (state_ == kWindowReady) mouse_->FormDblClick(platform::ModifiersOfQt(static_cast<int>(event->modifiers())));
 }
 void TDrawform::MouseLeave() {
-  if (state_ == kWindowReady) mouse_->CMMouseLeave();
+  if (state_ != kWindowReady) return;
+  mouse_->CMMouseLeave();
+  // The pointer is over the rest of the main window now, whose child
+  // widgets take its moves: the cross-hair goes as the main window's own
+  // mouse moves would take it.
+  mouse_->SnapCursorRefresh();
 }
 
 void TDrawform::changeEvent(QEvent* event) {
@@ -846,6 +890,10 @@ void TDrawform::FormDestroy() {
   if (logs_.audit) {
     std::fclose(logs_.audit);
     logs_.audit = nullptr;
+  }
+  if (logs_.xref) {
+    std::fclose(logs_.xref);
+    logs_.xref = nullptr;
   }
   if (ActiveDrawingLogs() == &logs_) SetActiveDrawingLogs(nullptr);
   if (ActiveSurface() == surface_.get()) SetActiveSurface(nullptr);

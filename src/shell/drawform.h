@@ -104,6 +104,10 @@ class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarg
 
   // The drawing log beside the working file (INI General/"Logging" 1).
   void CreateDrawingLog();
+  // The log of the references a drawing's opening loads (INI Debug/"Log
+  // Opening XRefs"): the drawing's name with ".XRefs" in the temporary
+  // folder, written while the opening runs with these logs as the active ones.
+  void CreateXRefLog(const std::string& drawingName);
 
   // The last step of opening: ready, root menu entered, refresh delivered.
   void MakeReady();
@@ -125,6 +129,11 @@ class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarg
   // Rebuilds the back buffer of the client size and redraws into it.
   void RebuildView();
   void FormResize();
+  // The canvas took a new size. While the user drags the window's frame the
+  // window is in the sizing state: only its background is painted, and the
+  // one rebuild follows the release.
+  void CanvasResized();
+  void EndSizing();
 
   // The snap popup at the pixel position (y counted up from the bottom).
   void OpenSnapMenu(int32_t x, int32_t y);
@@ -152,6 +161,9 @@ class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarg
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // A press on the window's own frame (not its canvas) begins a drag of it.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   friend class DrawformCanvas;
@@ -189,6 +201,7 @@ class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarg
   DrawingLogs logs_;
   std::string logName_;
   bool destroyed_ = false;
+  bool framePressed_ = false;
   uint8_t hyperView_ = 2;
   SnapPopup* snapPopup_ = nullptr;
 };

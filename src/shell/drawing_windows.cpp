@@ -237,7 +237,15 @@ bool OpenDrawingWindow(const std::string& source, const std::string& nameIn, boo
   auto* form = new TDrawform(main->MdiArea());
   form->SetCaption(name);
   form->SetLockFile(CreateLockFile(name));
+  // The references the opening loads are logged into the new window's log,
+  // not into the window that was active.
+  DrawingLogs* activeLogs = ActiveDrawingLogs();
+  if (isDrawing && LogOpeningXRefs()) {
+    form->CreateXRefLog(name);
+    SetActiveDrawingLogs(&form->Logs());
+  }
   bool ok = isNew || interchange ? CreateNewDrawing(workFile) : LoadDrawing(source, workFile, true, isDrawing);
+  if (ActiveDrawingLogs() == &form->Logs()) SetActiveDrawingLogs(activeLogs);
   form->AdoptActiveSpace();
   if (ok && interchange) {
     ok = Exchange().ImportFile(Upper(source));

@@ -6,12 +6,14 @@
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeView>
 #include <QtWidgets/QWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -79,6 +81,12 @@ void TakeOwnerMonitor(FormDpi& dpi) {
 
 void CentreOn(QWidget* form, const QRect& area) {
   form->move(area.left() + (area.width() - form->width()) / 2, area.top() + (area.height() - form->height()) / 2);
+}
+
+QScreen* ScreenOf(const QWidget* form) {
+  if (QScreen* at = QGuiApplication::screenAt(form->geometry().center())) return at;
+  if (form->screen()) return form->screen();
+  return QGuiApplication::primaryScreen();
 }
 
 QRect OwnerRect(const std::string& ownerName) {
@@ -254,6 +262,10 @@ void FormDpiAfterConstruction(QWidget* form, FormDpi& dpi, QWidget* ownerForm, b
                            static_cast<int>(std::lround(dpi.DesignRect.height() * dpi.ScaleFactor)));
     dpi.Shown = true;
   }
+  if (dpi.Mode != 4) KeepOnScreen(form);
+  // Every form keeps the monitor a move leaves it on, not only the few that
+  // watch their own moves.
+  FormDpiFollowScreen(form, dpi);
 }
 
 void RestoreFormPlacement(QWidget* form, FormDpi& dpi) {
@@ -281,7 +293,42 @@ void RestoreFormPlacement(QWidget* form, FormDpi& dpi) {
   }
 }
 
+QRect AvailableAreaFor(const QWidget* form) {
+  QScreen* screen = form ? ScreenOf(form) : QGuiApplication::primaryScreen();
+  QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  if (!form) return area;
+  const QRect frame = form->frameGeometry(), inner = form->geometry();
+  int left = inner.left() - frame.left(), top = inner.top() - frame.top();
+  int right = frame.right() - inner.right(), bottom = frame.bottom() - inner.bottom();
+  if (!form->testAttribute(Qt::WA_WState_Created) || frame == inner) {
+    // Not framed yet: a window manager will add a title bar and borders.
+    top = std::max(top, form->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, form));
+    left = right = bottom = std::max(bottom, form->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, form));
+  }
+  return area.adjusted(left, top, -right, -bottom);
+}
+
+void KeepOnScreen(QWidget* form) {
+  if (!form || !form->isWindow()) return;
+  const QRect area = AvailableAreaFor(form);
+  if (area.isEmpty()) return;
+  QRect r = form->geometry();
+  const QSize fitted(std::min(r.width(), area.width()), std::min(r.height(), area.height()));
+  if (fitted != r.size()) {
+    const QSize low = form->minimumSize().boundedTo(fitted);
+    if (form->minimumSize() != low) form->setMinimumSize(low);
+    if (form->maximumWidth() > fitted.width() || form->maximumHeight() > fitted.height())
+      form->setMaximumSize(form->maximumSize().boundedTo(fitted));
+    r.setSize(fitted);
+  }
+  r.moveLeft(std::clamp(r.left(), area.left(), area.right() + 1 - r.width()));
+  r.moveTop(std::clamp(r.top(), area.top(), area.bottom() + 1 - r.height()));
+  if (r != form->geometry()) form->setGeometry(r);
+}
+
 void SaveFormPlacement(QWidget* form, FormDpi& dpi) {
+  // The last move ended where the form is now.
+  FormDpiExitSizeMove(form, dpi);
   TKVIniFile gui(DialogsGuiFileName());
   const std::string section = SectionOf(form);
   const QRect r = form->normalGeometry().isValid() ? form->normalGeometry() : form->geometry();

@@ -66,6 +66,12 @@ void RestoreDialogPlacement(QWidget* form, FormDpi& dpi, const std::string& owne
 void FormDpiAfterConstruction(QWidget* form, FormDpi& dpi, QWidget* ownerForm, bool scaleOnShow);
 void RestoreFormPlacement(QWidget* form, FormDpi& dpi);
 void SaveFormPlacement(QWidget* form, FormDpi& dpi);
+// The part of the form's monitor that windows may cover, less the room its
+// frame takes (the title bar as well while the form has never shown).
+QRect AvailableAreaFor(const QWidget* form);
+// A form larger than that area shrinks to it, and one that reaches past its
+// edges moves back onto it: a button off the screen cannot be pressed.
+void KeepOnScreen(QWidget* form);
 // Keeps a saved dialog rectangle on the desktop; writes back what it moves.
 void FixDialogRect(TKVIniFile& ini, const std::string& section, const QRect& def);
 

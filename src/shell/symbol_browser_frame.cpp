@@ -235,7 +235,7 @@ TFrameSymBrowse::TFrameSymBrowse(QDockWidget* toolWindow)
   // browser is shown.
   const std::string type = AnsiUpperCase(Read_Ini_String(kSection, "BrowseType"));
   std::string folder = Read_Ini_String(kSection, "SymbolFolder");
-  if (folder.empty()) folder = GetPathFolder(PATH_SYM_INSERT, false);
+  if (folder.empty()) folder = DefaultSymbolFolder();
   model_->SetFolder(folder);
   model_->SetTemplateFile(Read_Ini_String(kSection, "TemplateFile"));
   const std::string autoDiv = Read_Ini_String(kSection, "AutoDivisions");

@@ -331,9 +331,9 @@ TEST_F(FoldersTest, StartupFromAFreshMainIniFile) {
   EXPECT_GT(MainMessageCount(), 4145u);
 }
 
-TEST_F(FoldersTest, AnInstallDirNamingAnotherFolderKeepsTheSupportFoldersBelowIt) {
+TEST_F(FoldersTest, AnInstallDirNamingAnotherFolderGivesWayToTheProgramFolder) {
   // The INI of a copied program folder still names the folder it came from:
-  // the support folders are taken below that one, never its root.
+  // the support folders are taken below the folder the program runs from.
   const std::string other = programDir() + "ORIGINAL\\";
   fs::create_directories(nativePath("ORIGINAL/Support Files/Messages and Labels"));
   writeFile("KRVNWIN.Ini", "[Paths]\r\nINSTALL_DIR=" + other + "\r\n");
@@ -341,7 +341,7 @@ TEST_F(FoldersTest, AnInstallDirNamingAnotherFolderKeepsTheSupportFoldersBelowIt
   SetProgramFolder(programDir());
   StartupFolders();
   EXPECT_TRUE(SameTextIgnoringCase(GetPathFolder(PATH_MESSAGES_LABELS_MENU, false),
-                                   other + "Support Files\\Messages and Labels\\"))
+                                   programDir() + "Support Files\\Messages and Labels\\"))
       << GetPathFolder(PATH_MESSAGES_LABELS_MENU, false);
 }
 

@@ -35,12 +35,20 @@ TEST_F(SettingsTest, FirstNameRequestStoresTheProgramFolderAsInstallDir) {
             "; settings\r\n[General]\r\nLogging=1\r\n\r\n[Paths]\r\nINSTALL_DIR=" +
                 AnsiUpperCase(programDir()) + "\r\n");
 
-  // A stored INSTALL_DIR is left alone by a later first request.
+  // A stored INSTALL_DIR naming another folder (the INI came along with a
+  // copied or moved program folder) is replaced by the program folder; the
+  // one naming it already is left as it is, in any case.
   Write_Ini_String("Paths", "INSTALL_DIR", "D:\\ELSEWHERE\\");
   ResetGlobalState();
   SetProgramFolder(programDir());
   EXPECT_EQ(GetKrvnwinIniFileName(), mainIni());
-  EXPECT_EQ(Read_Ini_String("Paths", "INSTALL_DIR"), "D:\\ELSEWHERE\\");
+  EXPECT_EQ(Read_Ini_String("Paths", "INSTALL_DIR"), AnsiUpperCase(programDir()));
+  const std::string lower = programDir().substr(0, programDir().size() - 1);
+  Write_Ini_String("Paths", "INSTALL_DIR", lower);
+  ResetGlobalState();
+  SetProgramFolder(programDir());
+  EXPECT_EQ(GetKrvnwinIniFileName(), mainIni());
+  EXPECT_EQ(Read_Ini_String("Paths", "INSTALL_DIR"), lower);
 }
 
 TEST_F(SettingsTest, BooleanReadRule) {

@@ -243,6 +243,44 @@ TEST_F(ColourDialogsTest, PickerGradientBarsFollowTheBars) {
   EXPECT_FALSE(f.PanelEyeDropper->isDown());
 }
 
+// The eye dropper's zoom form over a grab: beside the cursor it holds the
+// pixel beyond its corner; in zoom mode it is centred on the cursor, holds
+// the pixel under it and shows the 16 x 16 block around it enlarged six
+// times; switching back hides the block.
+TEST_F(ColourDialogsTest, TheEyeDroppersZoomFormFollowsTheCursorInBothModes) {
+  QImage shot(300, 200, QImage::Format_RGB32);
+  shot.fill(Qt::white);
+  shot.setPixelColor(100, 100, QColor(200, 10, 10));
+  shot.setPixelColor(101, 101, QColor(10, 200, 10));
+  shot.setPixelColor(92, 92, QColor(10, 10, 200));
+  QWidget desk;
+  desk.resize(shot.size());
+  TEyeDropperForm form(shot, &desk);
+  EXPECT_EQ(form.size(), QSize(128, 128));
+
+  form.Follow(QPoint(100, 100));
+  EXPECT_FALSE(form.Zoom());
+  EXPECT_EQ(form.pos(), QPoint(100 - 127, 100 - 127)) << "its bottom-right pixel on the cursor";
+  EXPECT_EQ(form.Colour(), 0x000AC80Au) << "the pixel beyond that corner";
+  EXPECT_TRUE(form.ZoomImage().isNull());
+
+  form.ToggleZoom();
+  ASSERT_TRUE(form.Zoom());
+  EXPECT_EQ(form.pos(), QPoint(100 - 64, 100 - 64)) << "centred on the cursor";
+  EXPECT_EQ(form.Colour(), 0x000A0AC8u) << "the pixel under the cursor";
+  const QImage zoom = form.ZoomImage();
+  ASSERT_EQ(zoom.size(), QSize(96, 96));
+  EXPECT_EQ(zoom.pixelColor(8 * 6 + 3, 8 * 6 + 3), QColor(200, 10, 10)) << "the cursor's pixel, six times";
+  EXPECT_EQ(zoom.pixelColor(3, 3), QColor(10, 10, 200)) << "the block's first pixel";
+  EXPECT_EQ(zoom.pixelColor(9 * 6 + 3, 9 * 6 + 3), QColor(10, 200, 10));
+
+  form.Follow(QPoint(5, 5));  // near the edge: what lies outside the grab is black
+  EXPECT_EQ(form.ZoomImage().pixelColor(3, 3), QColor(Qt::black));
+  form.ToggleZoom();
+  EXPECT_TRUE(form.ZoomImage().isNull());
+  EXPECT_EQ(form.pos(), QPoint(5 - 127, 5 - 127));
+}
+
 TEST_F(ColourDialogsTest, PickerEnterAcceptsAndEscapeCancels) {
   uint32_t colour = 0x00123456;
   WhenModalShows([](QWidget* w) {

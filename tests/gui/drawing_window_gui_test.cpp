@@ -87,6 +87,39 @@ class DrawingWindowGuiTest : public RealWindowTest {
   }
 };
 
+// A drag of the window's frame: while the button is held the window shows
+// only its plain window colour and keeps its picture's size; at the release
+// it is drawn once at the new size.
+TEST_F(DrawingWindowGuiTest, AResizeDragShowsTheBackgroundAndDrawsOnceAtTheRelease) {
+  click(QPoint(50, 100));
+  click(QPoint(250, 100));
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  TDrawform* w = window();
+  w->showNormal();
+  w->setGeometry(0, 0, 700, 500);
+  settle();
+  const QRect all(0, 0, canvas()->width(), canvas()->height());
+  moveTo(QPoint(2, canvas()->height() - 3));
+  ASSERT_GT(inkCount(screen(), all), 20) << "the line shows";
+  const int before = w->Surface().Width();
+  const QPoint corner(w->width() - 3, w->height() - 3);
+  QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, corner);
+  w->resize(w->width() + 150, w->height() + 80);  // as the drag does
+  settle();
+  EXPECT_EQ(w->Surface().Width(), before) << "not drawn anew while the button is held";
+  const QImage dragged = screen();
+  int other = 0;
+  for (int y = 0; y < dragged.height(); ++y)
+    for (int x = 0; x < dragged.width(); ++x) other += dragged.pixel(x, y) != dragged.pixel(0, 0);
+  EXPECT_EQ(other, 0) << "one plain colour";
+  QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, corner + QPoint(150, 80));
+  QTest::qWait(200);
+  settle();
+  EXPECT_EQ(w->Surface().Width(), canvas()->width()) << "drawn at the new size";
+  EXPECT_NE(w->Surface().Width(), before);
+  EXPECT_GT(inkCount(screen(), QRect(0, 0, canvas()->width(), canvas()->height())), 20) << "the line shows again";
+}
+
 TEST_F(DrawingWindowGuiTest, TheCrossHairFollowsThePointer) {
   for (QPoint at : {QPoint(120, 90), QPoint(400, 300), QPoint(550, 180)}) {
     moveTo(at);

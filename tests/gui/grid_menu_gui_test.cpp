@@ -6,6 +6,7 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
+#include "core/messages.h"
 #include "database/layers.h"
 #include "support/real_window.h"
 
@@ -52,6 +53,38 @@ TEST_F(GridMenuGuiTest, TheSecondPagesKeyOpensTheGridsWhoseKeysShowGridOneAndTur
   key(Qt::Key_F2);                      // grid 1 off
   EXPECT_EQ(Layer().sflag2, 0);
   key(Qt::Key_F10, Qt::ShiftModifier);
+}
+
+// Spacings > Snap spacing shows the preset spacings on the keys; a value
+// typed there is taken as the snap spacing, as the typed-spacing key takes
+// it, and no point is asked for.
+TEST_F(GridMenuGuiTest, AValueTypedOverThePresetSpacingsBecomesTheSnapSpacing) {
+  auto typeSpacing = [&](bool byKey, const char* x, const char* y) {
+    key(Qt::Key_F10, Qt::ShiftModifier);  // the root's second page
+    key(Qt::Key_F1, Qt::ShiftModifier);   // grids
+    key(Qt::Key_F5);                      // spacings
+    key(Qt::Key_F1);                      // snap
+    if (byKey) key(Qt::Key_F9, Qt::ShiftModifier);  // typed spacing
+    type(x);
+    key(Qt::Key_Return);
+    EXPECT_NE(messageLine(), msg_get(971));
+    type(y);
+    key(Qt::Key_Return);
+    const point spacing = Copy(Layer().settingB);
+    key(Qt::Key_F10, Qt::ShiftModifier);
+    key(Qt::Key_F10, Qt::ShiftModifier);
+    key(Qt::Key_F10, Qt::ShiftModifier);
+    return spacing;
+  };
+  const point byKey = typeSpacing(true, "1", "2");
+  ASSERT_GT(byKey.x, 0.0);
+  ASSERT_GT(byKey.y, byKey.x);
+  LyrRecord l = Layer();
+  l.settingB = point{byKey.x * 7, byKey.x * 7, 0};
+  lyr_put(l);
+  const point typed = typeSpacing(false, "1", "2");
+  EXPECT_DOUBLE_EQ(typed.x, byKey.x);
+  EXPECT_DOUBLE_EQ(typed.y, byKey.y);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "database/poly_vertices.h"
 #include "display/drawing_surface.h"
 #include "display/redraw.h"
+#include "platform/message_sink.h"
 #include "platform/paths.h"
 #include "shell/drawform.h"
 #include "styles/hatch/hatch_command.h"
@@ -265,6 +266,37 @@ TEST_F(HatchFirstUseGuiTest, TheFirstPickHatchesWithAShippedPatternInOpenLines) 
   EXPECT_LT(share, 0.4) << "lines apart, not a solid area";
   Exit();
   Exit();
+}
+
+// One hatch after another in the same run of the command: each square
+// picked on its edge is hatched at once, the second as the first.
+TEST_F(HatchFirstUseGuiTest, EachPickedSquareIsHatchedInTurn) {
+  const QRect squares[] = {QRect(QPoint(120, 120), QPoint(300, 300)), QRect(QPoint(380, 120), QPoint(560, 300))};
+  for (const QRect& q : squares) {
+    menu("mPolyline");
+    if (&q == squares) key(Qt::Key_F1);  // rectangles, remembered for the next polyline
+    click(q.bottomLeft());
+    click(q.topRight());
+    Exit();
+    Exit();  // the curves menu the polyline was chosen from
+  }
+  ASSERT_EQ(StoredEntities().size(), 2u);
+  menu("mHatch");
+  auto inside = [&](const QRect& q) {
+    moveTo(QPoint(2, canvas()->height() - 3));
+    return inkCount(screen(), q.adjusted(10, 10, -10, -10));
+  };
+  for (const QRect& q : squares) {
+    SCOPED_TRACE(q.left());
+    ASSERT_EQ(inside(q), 0);
+    click(QPoint(q.center().x(), q.bottom()));  // the lower edge
+    EXPECT_GT(inside(q), 50) << "hatched";
+    EXPECT_EQ(platform::CurrentMessageSink().panelText(platform::Panel::Error).find(msg_get(101)), std::string::npos)
+        << "no entity found";
+  }
+  Exit();
+  Exit();
+  SetSavevarPlineInMode(0);
 }
 
 // The pattern pick (Shift+F1 of the hatch command) shows its preview window

@@ -77,6 +77,29 @@ TEST_F(IdentifyGuiTest, AClickedLineIsIdentifiedItsColourMatchedAndShiftF10Leave
   EXPECT_TRUE(inkNear(screen(), mid));
 }
 
+// Picks at one place step through what lies there: with one line, the
+// second pick finds nothing below it and the third starts over with it.
+TEST_F(IdentifyGuiTest, RepeatedPicksAtOnePlaceStepThroughWhatLiesThereAndStartOver) {
+  const QPoint a(150, 300), b(550, 300), mid(350, 300);
+  click(a);
+  click(b);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  ASSERT_EQ(Lines().size(), 1u);
+  menu("mIdentify");
+  settle();
+  const bool expected[] = {true, false, true, false, true};
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    click(mid);
+    const IdentifyState* s = RunningIdentify();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->identified != 0, expected[i]);
+  }
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  EXPECT_FALSE(IdentifyActive());
+}
+
 // A hatched line: F10 opens the hatch keys, F2 there makes its pattern
 // current, Shift+F10 goes back to picking and Shift+F10 again ends.
 TEST_F(IdentifyGuiTest, F10OnAHatchedEntityOpensTheHatchKeysAndF2TakesItsPattern) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -190,6 +191,40 @@ TEST_F(ObjectPropertiesGuiTest, AFlatPolygonDoubleClickedOnAnEdgeRisesFromThatEd
   EXPECT_NEAR(z[1], 0.0, 1e-6);
   EXPECT_NEAR(z[2], height, 1e-6 * height);
   EXPECT_NEAR(z[3], height, 1e-6 * height);
+}
+
+// A polygon has more rows than the screen is tall: the window fits inside
+// the screen's free area, its rows scroll, and OK can be pressed.
+TEST_F(ObjectPropertiesGuiTest, AWindowWithMoreRowsThanTheScreenHoldsFitsOnItAndOkCanBePressed) {
+  EntRecord e;
+  ent_init(e, kEntPolygon);
+  EntPolygon p = e.poly;
+  p.nverts = 4;
+  int i = 0;
+  for (QPoint q : {QPoint(150, 350), QPoint(450, 350), QPoint(450, 200), QPoint(150, 200)}) {
+    const point at = drawingAt(q);
+    p.verts[i++] = point{at.x, at.y, 0};
+  }
+  e.poly = p;
+  ASSERT_TRUE(ent_add(e));
+  dwg_regen_all();
+  settle();
+  bool opened = false, closed = false;
+  whenModalShows([&](QWidget* w) {
+    auto* form = dynamic_cast<TObjectPropertiesForm*>(w);
+    ASSERT_NE(form, nullptr);
+    opened = true;
+    const QRect free = form->screen()->availableGeometry();
+    EXPECT_TRUE(free.contains(form->frameGeometry())) << "window " << form->frameGeometry().height()
+                                                       << " px tall on a screen of " << free.height();
+    const QRect ok(form->BtnOk()->mapToGlobal(QPoint(0, 0)), form->BtnOk()->size());
+    EXPECT_TRUE(free.contains(ok)) << "OK on the screen";
+    QTest::mouseClick(form->BtnOk(), Qt::LeftButton);
+    closed = !form->isVisible();
+  });
+  DoubleClick(QPoint(300, 350));
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(closed);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "commands/command_state.h"
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
+#include "core/messages.h"
 #include "database/entity_record.h"
 #include "database/poly_vertices.h"
 #include "support/drawing_test.h"
@@ -119,6 +121,56 @@ TEST_F(PolylineInputGuiTest, RectangleModeDrawsAClosedOutline) {
   EXPECT_GT(inkAlong(shown, QPoint(a.x(), b.y()), a), 0.95);
   Exit();
   SetSavevarPlineInMode(0);
+}
+
+// A rectangle closes its chain; back to vertices with F1, the next
+// polyline is open again, as the closed key showed it before.
+TEST_F(PolylineInputGuiTest, APolylineAfterARectangleIsOpenAsBefore) {
+  menu("mPolyline");
+  key(Qt::Key_F1);  // rectangles
+  click(QPoint(150, 350));
+  click(QPoint(400, 150));
+  key(Qt::Key_F1);  // vertices again
+  click(QPoint(450, 350));
+  click(QPoint(550, 350));
+  click(QPoint(550, 200));
+  Exit();
+  const std::vector<EntRecord> stored = StoredEntities();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(EntPolyline(stored[0].pline).closed, 1) << "the rectangle";
+  EXPECT_EQ(EntPolyline(stored[1].pline).closed, 0) << "the polyline after it";
+  Exit();
+  Exit();
+  SetSavevarPlineInMode(0);
+}
+
+// The hatch command's boundary prompt follows the polyline's own lead as a
+// sentence apart, not run into it.
+TEST_F(PolylineInputGuiTest, ABoundaryPromptIsSetApartFromThePolylinesLead) {
+  menu("mHatch");
+  key(Qt::Key_F8);  // draw a boundary
+  const std::string line = messageLine();
+  ASSERT_EQ(line.rfind(msg_get(1550), 0), 0u) << line;
+  EXPECT_EQ(line.find(msg_get(1550) + msg_get(1678)), std::string::npos) << line;
+  EXPECT_NE(line.find(msg_get(1678)), std::string::npos) << line;
+  Exit();
+  Exit();
+  Exit();
+}
+
+// The pointer leaving the canvas for the key column takes the cross-hair
+// along: none stays drawn where it left.
+TEST_F(PolylineInputGuiTest, TheCrossHairGoesWhenThePointerLeavesTheCanvas) {
+  const QPoint at(300, 200);
+  const QRect around(at.x() - 20, at.y() - 20, 41, 41);
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const int clean = inkCount(screen(), around);
+  moveTo(at);
+  ASSERT_GT(inkCount(screen(), around), clean) << "the cross-hair is drawn";
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(canvas(), &leave);
+  settle();
+  EXPECT_EQ(inkCount(screen(), around), clean);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "commands/symbol_browser_model.h"
 #include "attributes/symfields/symbol_fields.h"
 #include "core/drawing_state.h"
+#include "core/settings.h"
 #include "core/short_strings.h"
 #include "database/entity_store.h"
 #include "database/entity_init.h"
@@ -132,6 +133,30 @@ TEST_F(SymbolBrowserGuiTest, ACellClickedThenACanvasClickPlacesThatSymbol) {
   for (QPoint p : {QPoint(midX, c0.y()), QPoint(midX, c2.y()), QPoint(c0.x(), midY), QPoint(c2.x(), midY)})
     EXPECT_TRUE(inkNear(shown, p, 2)) << p.x() << "," << p.y();
   EXPECT_FALSE(inkNear(shown, QPoint(midX, midY), 5));
+}
+
+// A user who has chosen no folder yet opens the browser on the shipped
+// symbols: the insertion folder holds only sub-folders, so the first of
+// them with symbols is listed and its previews drawn.
+TEST_F(SymbolBrowserGuiTest, TheFirstOpeningShowsTheShippedSymbols) {
+  Write_Ini_String("SymbolBrowser", "SymbolFolder", "");
+  Write_Ini_String("SymbolBrowser", "BrowseType", "FOLDER");
+  menu("mSymbolBrowser");
+  TFrameSymBrowse* browser = SymBrowser();
+  ASSERT_NE(browser, nullptr);
+  ASSERT_TRUE(browser->BrowserVisible());
+  settle();
+  EXPECT_FALSE(browser->Model().Listing().empty()) << browser->Model().Folder();
+  EXPECT_NE(AnsiUpperCase(browser->Model().Folder()).find("SYMBOLS\\"), std::string::npos)
+      << browser->Model().Folder();
+  QWidget* panel = browser->Panel();
+  const QImage cells = panel->grab().toImage();
+  const QRgb ground = cells.pixel(4, 4);
+  int ink = 0;
+  for (int y = 4; y < panel->height() - 4; ++y)
+    for (int x = 4; x < panel->width() - 4; ++x) ink += cells.pixel(x, y) != ground;
+  EXPECT_GT(ink, 20) << "previews drawn";
+  menu("mSymbolBrowser");
 }
 
 // A cell's popup: the items of what the program lacks here are there but

@@ -26,6 +26,7 @@
 #include "shell/main_window.h"
 #include "shell/toolbar_status.h"
 #include "shell/toolbars.h"
+#include "support/drawing_test.h"
 #include "support/real_window.h"
 #include "shell/version_info.h"
 
@@ -69,6 +70,39 @@ TEST_F(WindowReadoutsGuiTest, TheCoordinateBoxesFollowThePointerWithAnAngleAndAD
   EXPECT_EQ(Pane(5).rfind(msg_get(4212), 0), 0u) << Pane(5);
   EXPECT_NE(msg_get(4212), msg_get(4210));
   key(Qt::Key_F10, Qt::ShiftModifier);
+}
+
+// A polyline's arc shows its running length in the Z box while it is
+// drawn; once the polyline is finished, with straight segments or an arc,
+// the box shows the Z base again, in this flat drawing 0.
+TEST_F(WindowReadoutsGuiTest, TheZBoxShowsTheZBaseAgainOnceAPolylineIsFinished) {
+  moveTo(QPoint(100, 100));
+  const std::string zBase = Pane(5);
+  ASSERT_EQ(zBase.rfind(msg_get(4212), 0), 0u) << zBase;
+  for (bool arc : {false, true}) {
+    SCOPED_TRACE(arc ? "with an arc" : "straight");
+    const size_t before = StoredEntities().size();
+    menu("mPolyline");
+    click(QPoint(150, 300));
+    click(QPoint(350, 300));
+    if (arc) {
+      key(Qt::Key_F3);  // an arc tangent to the last segment
+      moveTo(QPoint(440, 210));
+      EXPECT_NE(Pane(5), zBase) << "the running length";
+      click(QPoint(450, 200));
+    } else {
+      click(QPoint(350, 150));
+    }
+    moveTo(QPoint(500, 120));
+    // The arc's own exit first, then the polyline's.
+    for (int i = 0; i < 3 && StoredEntities().size() == before; ++i) key(Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_EQ(StoredEntities().size(), before + 1);
+    EXPECT_EQ(Pane(5), zBase);
+    key(Qt::Key_F10, Qt::ShiftModifier);
+    key(Qt::Key_F10, Qt::ShiftModifier);
+    moveTo(QPoint(120, 100));
+    EXPECT_EQ(Pane(5), zBase);
+  }
 }
 
 // The title names the drawing's file the way the system writes paths, and

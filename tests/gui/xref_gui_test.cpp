@@ -4,6 +4,15 @@
 // drawing's line shows where the click put it.
 #include <QtCore/QRect>
 #include <QtWidgets/QWidget>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/folders.h"
+#include "core/message_lines.h"
+#include "core/settings.h"
+#include "core/short_strings.h"
+#include "platform/paths.h"
 
 #include "database/entity_record.h"
 #include "files/xref_instances.h"
@@ -38,6 +47,43 @@ TEST_F(XrefGuiTest, InsertExternalReferenceShowsTheSavedDrawingWhereItIsClicked)
   const QPoint q1 = pixelOf(point{p1.x + offset.x, p1.y + offset.y, 0});
   const QPoint q2 = pixelOf(point{p2.x + offset.x, p2.y + offset.y, 0});
   EXPECT_GT(inkAlong(shown, q1, q2), 0.9);
+}
+
+// With the debug switch "Log Opening XRefs" on when the program starts, a
+// drawing opened from File > Open writes the references its opening loads
+// into its ".XRefs" log in the temporary folder.
+class XrefOpeningLogGuiTest : public XrefGuiFixture {
+ protected:
+  void beforeMainWindow() override {
+    Write_Ini_String("Debug", "Log Opening XRefs", "1");
+    SetLogOpeningXRefs(true);
+  }
+  void TearDown() override {
+    SetLogOpeningXRefs(false);
+    XrefGuiFixture::TearDown();
+  }
+};
+
+TEST_F(XrefOpeningLogGuiTest, OpeningADrawingWithAReferenceWritesItsXRefsLog) {
+  SaveLineDrawing(QPoint(200, 300), QPoint(400, 300));
+  menu("mClose");
+  PlaceReferenceOfB();
+  if (HasFailure()) return;
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  menu("mSave");
+  menu("mClose");
+  settle();
+  const std::string log = platform::ToNativePath(GetPathFolder(PATH_TEMP, false) + "A.XRefs");
+  std::filesystem::remove(log);
+  ASSERT_NE(openDrawing("A.kvd"), nullptr);
+  settle();
+  ASSERT_TRUE(std::filesystem::exists(log)) << log;
+  std::ifstream in(log, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("BEGIN XREFS_LOAD"), std::string::npos) << text.str();
+  EXPECT_NE(AnsiUpperCase(text.str()).find("B.KVD"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("END XREFS_LOAD"), std::string::npos) << text.str();
 }
 
 }  // namespace

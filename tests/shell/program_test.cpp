@@ -5,6 +5,8 @@
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "platform/single_instance.h"
 #include "shell/shell_test.h"
@@ -84,6 +86,45 @@ TEST_F(ProgramTest, StartsInStartUpMenuModeAndCloses) {
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
   EXPECT_EQ(p.readAllStandardOutput().toStdString(), "menu mode 1\n");
+}
+
+// The built program folder copied elsewhere, started once there, then moved
+// and started again: each start finds the folder it runs from, although the
+// first one stored its own folder in the INI file it carries along.
+TEST_F(ProgramTest, ACopiedProgramFolderStartsAgainOnceMoved) {
+  const fs::path built = BuiltProgram().parent_path();
+  const fs::path root = fs::path(programDirNative()) / "moved program";
+  const fs::path first = root / "first place", second = root / "second place";
+  fs::create_directories(first);
+  for (const char* item : {"krvnwin", "KRVNWIN.Ini", "Fonts", "Lumbrix", "Materials", "SketchUp", "Support Files"})
+    if (fs::exists(built / item)) fs::copy(built / item, first / item, fs::copy_options::recursive);
+  auto start = [&](const fs::path& folder) {
+    QProcess p;
+    QProcessEnvironment env = environment(UniqueInstanceName("moved"));
+    env.insert(kCloseAfterShowVariable, "1");
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(QString::fromStdString(root.string()));
+    p.start(QString::fromStdString((folder / "krvnwin").string()), {});
+    const bool ended = finish(p, 30000);
+    if (!ended) p.kill(), p.waitForFinished(5000);
+    EXPECT_TRUE(ended) << folder << ": still waiting, as on a message";
+    EXPECT_EQ(p.exitCode(), 0) << folder;
+    EXPECT_EQ(p.readAllStandardOutput().toStdString(), "menu mode 1\n") << folder;
+  };
+  start(first);
+  auto iniOf = [](const fs::path& folder) {
+    std::ifstream in(folder / "KRVNWIN.Ini", std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+  };
+  std::string ini = iniOf(first);
+  ASSERT_NE(ini.find("INSTALL_DIR="), std::string::npos) << "the first start stores its folder";
+  fs::rename(first, second);
+  start(second);
+  ini = iniOf(second);
+  EXPECT_NE(ini.find("SECOND PLACE"), std::string::npos) << "the folder stored is the new one";
+  EXPECT_EQ(ini.find("FIRST PLACE"), std::string::npos);
 }
 
 TEST_F(ProgramTest, UpdateCheckRunsOnceAndOnlyForAnAddress) {

@@ -4,10 +4,12 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "core/messages.h"
 #include "core/palette.h"
+#include "shell/form_dpi.h"
 #include "database/address_space.h"
 #include "styles/linetypes/line_type_table.h"
 
@@ -188,7 +190,15 @@ void TCtrlRows::FitForm(bool fitWidth) {
   if (SymbolPanel && SymbolPanel->isVisibleTo(form_)) height += panelHeight(SymbolPanel);
   if (TopPanel) height += panelHeight(TopPanel);
   if (ButtonPanel) height += panelHeight(ButtonPanel);
+  // Rows taller than the screen scroll: the buttons below them stay in reach.
+  const QRect area = AvailableAreaFor(form_);
+  if (height > area.height() && area.height() > 0) {
+    height = area.height();
+    if (box_) width += box_->verticalScrollBar()->sizeHint().width();
+  }
+  width = std::min(width, std::max(1, area.width()));
   form_->setFixedSize(width, height);
+  KeepOnScreen(form_);
 }
 
 void TCtrlRows::UpdateEnabled() {
