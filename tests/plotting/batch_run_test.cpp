@@ -73,7 +73,7 @@ class BatchRunTest : public RealWindowTest {
     PrintSetup.paperIndex = 0;
     printer_attrs_store();
     SetSavevarPlotPaperIndex(0);
-    ScaleTable.factors[0] = 1.0;
+    scale_setentry(ScaleTable, 1, 32.0 / 1.0);
     SetSavevarPlotScaleIndex(1);
     EntRecord e;
     ent_init(e, kEntLine);

@@ -56,10 +56,9 @@ TEST_F(PlotWindowTest, FilePrintThenF1PlotsTheLines) {
   PrintSetup.paperIndex = 0;
   printer_attrs_store();
   SetSavevarPlotPaperIndex(7);  // A4
-  ScaleTable.factors[0] = 1.0;
+  scale_setentry(ScaleTable, 1, 32.0 / 1.0);
   SetSavevarPlotScaleIndex(1);
-  PlotPlacement.centreX = 0;
-  PlotPlacement.centreY = 0;
+  SetPlotCentre(0, 0);
   std::string table = "[Korvane Pen Assignment File]\nVersion=2.00\n"
                       "[Pen 1]\nThickness=1\nMap To Color=TRUE\nMapped Color=clRed\n"
                       "[Pen 2]\nThickness=1\nMap To Color=TRUE\nMapped Color=clBlue\n";
