@@ -88,8 +88,9 @@ std::filesystem::path AwaitQueuePdf(const std::filesystem::path& folder) {
 
 class CupsPlotWindowTest : public RealWindowTest {};
 
-// File > Print on a new drawing with a 40-foot line, the queue chosen in
-// the printer setup, 1/4"=1' on F4 and F1 without the preview: the page
+// File > Print on a new drawing with a 40-foot line, the queue and A4
+// chosen in the printer setup, 1/4"=1' on F4 and F1 without the preview:
+// the page
 // the queue wrote shows the line ten inches long, whole.
 TEST_F(CupsPlotWindowTest, AQuarterInchPlotThroughTheQueueIsTenInchesOnItsPage) {
   const char* queue = std::getenv("KRVN_TEST_QUEUE");
@@ -114,6 +115,13 @@ TEST_F(CupsPlotWindowTest, AQuarterInchPlotThroughTheQueueIsTenInchesOnItsPage) 
     for (int n = 0; n < printers->count() && printers->currentText() != queue; ++n)
       QTest::keyClick(printers, Qt::Key_Down);
     chosen = printers->currentText() == queue;
+    // The paper: A4.
+    auto* sizes = w->findChild<QComboBox*>("ComboSizes");
+    ASSERT_NE(sizes, nullptr);
+    sizes->setFocus();
+    QTest::keyClick(sizes, Qt::Key_Home);
+    for (int n = 0; n < sizes->count() && sizes->currentText() != "A4"; ++n) QTest::keyClick(sizes, Qt::Key_Down);
+    chosen = chosen && sizes->currentText() == "A4";
     QTest::mouseClick(w->findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
     CloseIfStillOpen(w);
   });
