@@ -11,7 +11,9 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -160,6 +162,68 @@ TEST_P(PlotScalePageTest, EachShippedScaleMapsTheDrawingToItsSizeOnThePage) {
     const double off = std::hypot(line->CentreX() - page.width / 2, line->CentreY() - page.height / 2);
     EXPECT_NEAR(off, std::fabs(measured->x) / 32 / scale.ratio * 72, 2);
   }
+}
+
+// A small floor plan, 30 by 20 feet with an inner wall, away from the
+// drawing's origin: F10 shows the sheet on the drawing and a click on the
+// plan's middle puts the sheet there; at 1/4"=1' the page then shows the
+// whole plan, 7.5 by 5 inches, in its middle.
+TEST_P(PlotScalePageTest, ThePlanLiesOnThePageWhereThePlacementPutsTheSheet) {
+  ASSERT_NE(newDrawing("Plan.kvd"), nullptr);
+  gridSnapOff();
+  const double ft = 384;
+  const point corners[] = {{0, 0, 0}, {30 * ft, 0, 0}, {30 * ft, 20 * ft, 0}, {0, 20 * ft, 0}};
+  for (int i = 0; i < 4; ++i) {
+    EntRecord e;
+    ent_init(e, kEntLine);
+    e.line.p1 = corners[i];
+    e.line.p2 = corners[(i + 1) % 4];
+    ASSERT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
+  }
+  EntRecord wall;
+  ent_init(wall, kEntLine);
+  wall.line.p1 = point{12 * ft, 0, 0};
+  wall.line.p2 = point{12 * ft, 14 * ft, 0};
+  ASSERT_TRUE(ent_add2lyr(wall, StateRec.props, SavevarCurrentLayer()));
+  whenModalShows([&](QWidget* w) {
+    if (auto* printers = w->findChild<QComboBox*>("ComboPrinters")) {
+      printers->setFocus();
+      QTest::keyClick(printers, Qt::Key_Home);
+      for (int n = 0; n < printers->count() && printers->currentText() != "Scale A4"; ++n)
+        QTest::keyClick(printers, Qt::Key_Down);
+    }
+    if (auto* ok = w->findChild<QPushButton*>("ButtonOK")) QTest::mouseClick(ok, Qt::LeftButton);
+    CloseIfStillOpen(w);
+  });
+  menu("mPrint");
+  key(Qt::Key_F4);
+  ASSERT_EQ(keyCaptions()[9], "1/4\"=1'");
+  key(Qt::Key_F10);  // the scale
+  key(Qt::Key_F10);  // the sheet on the drawing
+  const point middle{15 * ft, 10 * ft, 0};
+  click(pixelOf(middle));
+  settle();
+  const std::string pdf = nativePath("Plan.pdf");
+  plotToPdf(pdf);
+  if (HasFatalFailure()) return;
+  if (const char* keep = std::getenv("KRVN_KEEP_PLAN_PDF"))
+    std::filesystem::copy_file(pdf, keep, std::filesystem::copy_options::overwrite_existing);
+  const InkPage page = ReadInk(pdf);
+  ASSERT_TRUE(page.read);
+  ASSERT_FALSE(page.pieces.empty());
+  InkPiece all = page.pieces.front();
+  for (const InkPiece& p : page.pieces) {
+    EXPECT_FALSE(p.atEdge) << "the paper cut the plan";
+    all.left = std::min(all.left, p.left), all.top = std::min(all.top, p.top);
+    all.right = std::max(all.right, p.right), all.bottom = std::max(all.bottom, p.bottom);
+  }
+  const double w = all.right - all.left, h = all.bottom - all.top;
+  // 7.5 by 5 inches with the strokes' width, either way up.
+  EXPECT_NEAR(std::max(w, h), 540, 2);
+  EXPECT_NEAR(std::min(w, h), 360, 2);
+  // The click stands within a pixel of the plan's middle.
+  EXPECT_NEAR(all.CentreX(), page.width / 2, 4);
+  EXPECT_NEAR(all.CentreY(), page.height / 2, 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Calibrations, PlotScalePageTest, ::testing::Values(96, 120),
