@@ -146,8 +146,13 @@ TEST_P(PlotScalePageTest, EachShippedScaleMapsTheDrawingToItsSizeOnThePage) {
     key(i <= 10 ? Qt::Key_F1 + i - 1 : Qt::Key_F1 + i - 11, i <= 10 ? Qt::NoModifier : Qt::ShiftModifier);
     ASSERT_EQ(ScaleEntryName(SavevarPlotScaleIndex()), scale.name);
     const std::string pdf = nativePath("Scale" + std::to_string(i) + ".pdf");
+    // The plot runs at the plot scale; the window's own scale comes back.
+    const int32_t viewIndex = ScaleTable.currentIndex;
+    const double viewFactor = ScaleTable.currentFactor;
     plotToPdf(pdf);
     if (HasFatalFailure()) return;
+    EXPECT_EQ(ScaleTable.currentIndex, viewIndex);
+    EXPECT_EQ(ScaleTable.currentFactor, viewFactor);
     // The longest line that fits the page's height at this scale.
     const Upright* measured = nullptr;
     for (const Upright& l : kLines)
