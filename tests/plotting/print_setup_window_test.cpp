@@ -205,5 +205,26 @@ TEST_F(PrintSetupWindowTest, TheCustomPaperComesWithTheUserDefinedPaperCode) {
   }
 }
 
+// A new drawing on a printer that takes custom sizes: the setup offers
+// the printer's first paper, not a custom paper of no size, and OK takes it.
+TEST_F(PrintSetupWindowTest, ANewDrawingStartsOnAListedPaper) {
+  ASSERT_NE(newDrawing("Fresh.kvd"), nullptr);
+  bool closed = false;
+  whenModalShows([&](QWidget* w) {
+    if (w->objectName() != "TFPrintSetup") return;
+    choose(part<QComboBox>(w, "ComboPrinters"), "Test A4 Printer");
+    auto* sizes = part<QComboBox>(w, "ComboSizes");
+    EXPECT_EQ(sizes->itemText(sizes->count() - 1).toStdString(), msg_get(kMsgCustomPaperEntry));
+    EXPECT_NE(sizes->currentIndex(), sizes->count() - 1) << "a custom paper of no size";
+    QTest::mouseClick(part<QPushButton>(w, "ButtonOK"), Qt::LeftButton);
+    closed = !w->isVisible();
+    CloseIfStillOpen(w);
+  });
+  menu("mPrintSetup");
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(PrintSetup.status, 1);
+  EXPECT_TRUE(dialogs.empty());
+}
+
 }  // namespace
 }  // namespace krvn::test
