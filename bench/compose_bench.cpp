@@ -43,8 +43,8 @@ Drawing& Model() {
   if (!AddRandomLineLayers(d, kLayers, [](LyrRecord& r) { r.on = 1; })) return d;
   if (!AddRandomLines(d, kLines, 2000, 1000, 20261218)) return d;
   SetSavevarScaleCount(2);
-  ScaleTable.factors[0] = 1.0;
-  ScaleTable.factors[1] = 2.0;
+  scale_setentry(ScaleTable, 1, 32.0 / 1.0);
+  scale_setentry(ScaleTable, 2, 32.0 / 2.0);
   for (int i = 0; i < kViews; ++i) {
     ViewRecord v;
     view_init(v);

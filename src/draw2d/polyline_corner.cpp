@@ -117,7 +117,7 @@ void OnFirstPoint(PolyEditState& s) {
     wrterri(kMsgPeNoPolyline, true);
     return;
   }
-  if (IsPdfBitmapEnt(e)) UpdatePdfBitmapFrame(e, true);
+  if (IsPdfBitmapEnt(e) && UpdatePdfBitmapFrame(e, false)) ent_get(e, lgl_addr{e.addr}, false);
   if (!pline_viewplane(e)) {
     wrterri(kMsgPeWrongPlane, true);
     return;

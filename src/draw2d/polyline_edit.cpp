@@ -16,6 +16,7 @@
 #include "core/short_strings.h"
 #include "core/text_composers.h"
 #include "database/attributes.h"
+#include "database/entity_attributes.h"
 #include "database/entity_measures.h"
 #include "database/entity_planes.h"
 #include "database/entity_store.h"
@@ -379,11 +380,11 @@ bool IsPdfBitmapEnt(const EntRecord& e) {
   return space != nullptr && atr_findin(space, first, "PDF2BMPNAME", a) && atr_findin(space, first, "PDF2BMPSCL", a);
 }
 
-bool UpdatePdfBitmapFrame(EntRecord& e, bool write) {
-  // Only a page placed at paper size has a frame of its own: the page's
-  // size in paper units, about its insertion point, at the drawing's
-  // current plot scale.
-  if (!IsPdfBitmapEnt(e) || (e.scaledep & 1) == 0) return false;
+bool UpdatePdfBitmapFrame(EntRecord& e, bool finish) {
+  // A page that follows its page size has a frame of its own: the page's
+  // size in paper units, about its insertion point, at the drawing's plot
+  // scale. Finishing fixes that frame on any page of its kind.
+  if (!IsPdfBitmapEnt(e) || (!finish && (e.scaledep & 1) == 0)) return false;
   TKVAddrSpace* space = AddrSpaceFromId(e.space);
   AtrRecord h, w, at;
   const lgl_addr first = e.atrfirst;
@@ -406,17 +407,26 @@ bool UpdatePdfBitmapFrame(EntRecord& e, bool write) {
     mx += v.pnt.x / 4.0;
     my += v.pnt.y / 4.0;
   }
-  bool changed = false;
   for (PvertRecord& v : chain) {
     const point p = v.pnt;
     const point q{c.x + (p.x < mx ? -width : width) / 2.0, c.y + (p.y < my ? -height : height) / 2.0, p.z};
     if (q.x == p.x && q.y == p.y) continue;
-    changed = true;
-    if (!write) continue;
     v.pnt = q;
     polyvert_update(v);
   }
-  return changed;
+  // Finished, the page keeps its frame as an ordinary image: what it
+  // followed its page size by goes; its file, page, resolution and image
+  // type stay, for rendering it again.
+  if (finish) {
+    for (const char* name : {"PDF2BMPSCL", "PDF2BMPINSPT", "PDF2BMPPGHT", "PDF2BMPPGWD"}) {
+      AtrRecord a;
+      while (atr_findin(space, e.atrfirst, name, a)) atr_unlinkent(a, e);
+    }
+  }
+  // The frame is the vertices' from now on.
+  e.scaledep = static_cast<uint8_t>(e.scaledep & ~1);
+  ent_update(e);
+  return true;
 }
 
 void polyedit_setmode(PolyEditState& s, int32_t key, bool keep) {
@@ -451,7 +461,7 @@ int32_t polyedit_pick(PolyEditState& s) {
     const bool found = ent_pick_near(e, s.pick1, m, 0, false);
     SetSavevarFillsShown(fills);
     if (!found || e.kind != kEntPolyline) return 0;
-    if (UpdatePdfBitmapFrame(e, true)) ent_get(e, lgl_addr{e.addr}, false);
+    if (UpdatePdfBitmapFrame(e, false)) ent_get(e, lgl_addr{e.addr}, false);
   }
   // The elevation mode needs a polyline seen edge-on, the others one seen
   // face-on.

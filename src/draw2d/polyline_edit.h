@@ -153,10 +153,13 @@ void SetLastPline(lgl_addr a);
 // A polyline that frames a PDF page placed as a bitmap: it carries the
 // page's name and scale attributes.
 bool IsPdfBitmapEnt(const EntRecord& e);
-// Brings such a polyline's four corners up to date with its page: the
-// page's paper size at the current plot scale about its insertion point
-// (only for a page placed at paper size). True when a corner was off;
-// with write the corners are stored.
-bool UpdatePdfBitmapFrame(EntRecord& e, bool write);
+// Frames such a polyline anew: its four corners the page's paper size at
+// the drawing's plot scale about its insertion point, stored, and the frame
+// no longer drawn from the page's size. Without finish only a page that
+// follows its page size is framed; with finish any is, and the page keeps
+// its frame as an ordinary image ("PDF2BMPSCL", "PDF2BMPINSPT",
+// "PDF2BMPPGHT" and "PDF2BMPPGWD" removed). True when it was framed; e is
+// then as stored.
+bool UpdatePdfBitmapFrame(EntRecord& e, bool finish);
 
 }  // namespace krvn

@@ -86,6 +86,16 @@ TMenuItemClass* MenuItems() { return g_menus; }
 void SetMenuItems(TMenuItemClass* menus) { g_menus = menus; }
 std::string MenuCaptionText(int n) { return g_menus ? g_menus->CaptionText(n) : std::string(); }
 
+void SetMenuCaption(QAction* item, const std::string& text) {
+  if (!item) return;
+  const size_t bar = text.find('|');
+  item->setText(Cp1252ToQString(text.substr(0, bar)));
+  if (bar == std::string::npos) return;
+  const std::string key = WithoutBlanks(text.substr(bar + 1));
+  const int shortcut = key.size() == 1 ? ShortcutValue("Ctrl+" + key) : ShortcutValue(key);
+  item->setShortcut(shortcut ? QKeySequence(QKeyCombination::fromCombined(shortcut)) : QKeySequence());
+}
+
 std::string NextCaptionField(std::string& text, char separator, const std::string& def) {
   text = TrimBlanks(text);
   if (text.empty()) return def;

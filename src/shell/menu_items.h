@@ -124,5 +124,9 @@ void SetMenuItems(TMenuItemClass* menus);
 
 // The caption text of line N, empty without a menu object.
 std::string MenuCaptionText(int n);
+// Sets an item's caption from a message's text: the caption, and after a
+// "|" a key that also becomes its shortcut (one character: Ctrl with it;
+// longer: the shortcut it names, "Ctrl+P" or "F5").
+void SetMenuCaption(QAction* item, const std::string& text);
 
 }  // namespace krvn

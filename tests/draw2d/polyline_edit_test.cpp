@@ -324,19 +324,44 @@ TEST_F(PolylineEditTest, APdfPageFrameFollowsItsPageSize) {
   pl.scaledep = 1;
   ASSERT_TRUE(ent_update(pl));
   EXPECT_FALSE(IsPdfBitmapEnt(pl)) << "no scale attribute";
-  EXPECT_FALSE(UpdatePdfBitmapFrame(pl, true));
+  EXPECT_FALSE(UpdatePdfBitmapFrame(pl, false));
   AtrValue scale{};
   scale.intVal = 1;
   attribute("PDF2BMPSCL", kAtrInteger, scale);
+  ASSERT_TRUE(ent_update(pl));
   pl = ReadEntity(pl.addr);
   ASSERT_TRUE(IsPdfBitmapEnt(pl));
-  EXPECT_TRUE(UpdatePdfBitmapFrame(pl, true));
+  EXPECT_TRUE(UpdatePdfBitmapFrame(pl, false));
   const double w = cvpaperdis(false, false, 3.0 * 32) / 2, h = cvpaperdis(false, false, 2.0 * 32) / 2;
   std::ostringstream want;
   want << "(" << 100 - w << "," << 50 - h << ")(" << 100 - w << "," << 50 + h << ")(" << 100 + w << "," << 50 + h
        << ")(" << 100 + w << "," << 50 - h << ")";
   EXPECT_EQ(Chain(ReadEntity(pl.addr).pline.vfirst), want.str());
-  EXPECT_FALSE(UpdatePdfBitmapFrame(pl, true)) << "up to date";
+  // The frame is the vertices' now: it no longer follows the page.
+  pl = ReadEntity(pl.addr);
+  EXPECT_EQ(pl.scaledep & 1, 0);
+  EXPECT_FALSE(UpdatePdfBitmapFrame(pl, false));
+  EXPECT_TRUE(IsPdfBitmapEnt(pl));
+
+  // Finished, the page is an ordinary image: the four attributes it
+  // followed its page by go, the four that render it again stay.
+  for (const auto& [name, value] : {std::pair{"PDF2BMPDPI", 300}, std::pair{"PDF2BMPPGNO", 2},
+                                    std::pair{"PDF2BMPTYPE", 5}}) {
+    AtrValue n{};
+    n.intVal = value;
+    attribute(name, kAtrInteger, n);
+  }
+  ASSERT_TRUE(ent_update(pl));
+  ASSERT_TRUE(UpdatePdfBitmapFrame(pl, true));
+  pl = ReadEntity(pl.addr);
+  EXPECT_EQ(Chain(pl.pline.vfirst), want.str());
+  AtrRecord a;
+  const lgl_addr first = pl.atrfirst;
+  for (const char* gone : {"PDF2BMPSCL", "PDF2BMPINSPT", "PDF2BMPPGHT", "PDF2BMPPGWD"})
+    EXPECT_FALSE(atr_findin(ActiveAddrSpace(), first, gone, a)) << gone;
+  for (const char* kept : {"PDF2BMPNAME", "PDF2BMPPGNO", "PDF2BMPDPI", "PDF2BMPTYPE"})
+    EXPECT_TRUE(atr_findin(ActiveAddrSpace(), first, kept, a)) << kept;
+  EXPECT_FALSE(IsPdfBitmapEnt(pl));
 }
 
 }  // namespace

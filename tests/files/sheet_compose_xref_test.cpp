@@ -66,8 +66,8 @@ TEST_F(SheetComposeXrefTest, ReferencesGoOntoTheSheetAndTheSelfReferenceKeepsIts
   const EntRecord self = Moved(AddInstance(path("Host.kvd")), 0, 200);
   ASSERT_TRUE(xref_isself(self));
   SetSavevarScaleCount(2);
-  ScaleTable.factors[0] = 1.0;
-  ScaleTable.factors[1] = 2.0;
+  scale_setentry(ScaleTable, 1, 32.0 / 1.0);
+  scale_setentry(ScaleTable, 2, 32.0 / 2.0);
   ViewRecord v;
   view_init(v);
   SetViewName(v, "Plan");

@@ -8,6 +8,7 @@
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
@@ -73,7 +74,7 @@ class BatchRunTest : public RealWindowTest {
     PrintSetup.paperIndex = 0;
     printer_attrs_store();
     SetSavevarPlotPaperIndex(0);
-    ScaleTable.factors[0] = 1.0;
+    scale_setentry(ScaleTable, 1, 32.0 / 1.0);
     SetSavevarPlotScaleIndex(1);
     EntRecord e;
     ent_init(e, kEntLine);
@@ -179,6 +180,61 @@ TEST_F(BatchRunTest, FileBatchPlotWithoutADrawingPlotsEachDrawingToAPdf) {
     EXPECT_NE(text.find(BatchCmdCaption(r.cmd, r.projectForm) + "  " + r.argument), std::string::npos)
         << BatchCmdName(r.cmd);
   EXPECT_EQ(text.rfind(msg_get(kMsgBatchLogFirstLine), 0), 0u);
+}
+
+// A drawing made and saved as a user does (a 40-foot line, the printer
+// chosen in the printer setup, 1/4"=1' chosen in the plotter) and plotted
+// to PDF by the batch run: its page shows the line ten inches long, whole,
+// about the page's middle.
+TEST_F(BatchRunTest, ABatchPlotToPdfWritesThePagesDrawingAtItsScale) {
+  ASSERT_NE(newDrawing("Quarter.kvd"), nullptr);
+  EntRecord e;
+  ent_init(e, kEntLine);
+  e.line.p1 = point{0, -7680, 0};
+  e.line.p2 = point{0, 7680, 0};
+  ASSERT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
+  whenModalShows([&](QWidget* w) {
+    ASSERT_EQ(w->objectName(), "TFPrintSetup");
+    auto* printers = w->findChild<QComboBox*>("ComboPrinters");
+    printers->setFocus();
+    QTest::keyClick(printers, Qt::Key_Home);
+    for (int n = 0; n < printers->count() && printers->currentText() != "Batch A4 Printer"; ++n)
+      QTest::keyClick(printers, Qt::Key_Down);
+    EXPECT_EQ(printers->currentText(), "Batch A4 Printer");
+    QTest::mouseClick(w->findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
+    CloseIfStillOpen(w);
+  });
+  menu("mPrint");
+  key(Qt::Key_F4);
+  ASSERT_EQ(keyCaptions()[9], "1/4\"=1'");
+  key(Qt::Key_F10);
+  key(Qt::Key_F10, Qt::ShiftModifier);  // out of the plotter
+  menu("mSave");
+  const std::string file = window()->Caption();
+  menu("mClose");
+  ASSERT_TRUE(DrawingWindows().empty());
+  for (const std::string& f : outputFiles(".pdf")) fs::remove(f);
+
+  auto current = std::make_shared<TBPFileOverrides>();
+  current->kind = 2;
+  std::string drawing;
+  ASSERT_TRUE(ParseSessionLine(2, "VAVARO \"" + file + "\" /PDF", drawing, current));
+  BatchCommandList& list = BatchPlotRun().Commands();
+  list.Clear();
+  AppendOverrideCommands(*current, list);
+  list.Add(BatchCmd::EndOfRun);
+  runShown(BatchRunOptions{});
+  EXPECT_EQ(BatchPlotRun().PlotsDone(), 1) << ::testing::PrintToString(results());
+  const std::vector<std::string> pdfs = outputFiles(".pdf");
+  ASSERT_EQ(pdfs.size(), 1u) << ::testing::PrintToString(results());
+  ExpectQpdfAccepts(pdfs[0]);
+  const InkPage page = ReadInk(pdfs[0]);
+  ASSERT_TRUE(page.read);
+  const InkPiece* line = page.LongestWhole();
+  ASSERT_NE(line, nullptr) << "nothing whole on the page";
+  EXPECT_NEAR(line->Length(), 720, 1);
+  EXPECT_NEAR(line->CentreX(), page.width / 2, 2);
+  EXPECT_NEAR(line->CentreY(), page.height / 2, 2);
 }
 
 TEST_F(BatchRunTest, AMissingPrinterSkipsItsDrawingAndTheNextDrawingPlots) {

@@ -65,9 +65,9 @@ class LayoutPlacementTest : public CommandTest {
     printer_attrs_store();
     SetSavevarPlotPaperIndex(kA4Sheet);
     SetSavevarScaleCount(3);
-    ScaleTable.factors[0] = 1.0;  // one drawing unit an inch
-    ScaleTable.factors[1] = 2.0;
-    ScaleTable.factors[2] = 4.0;
+    scale_setentry(ScaleTable, 1, 32.0 / 1.0);  // one drawing unit an inch
+    scale_setentry(ScaleTable, 2, 32.0 / 2.0);
+    scale_setentry(ScaleTable, 3, 32.0 / 4.0);
     SetSavevarPlotScaleIndex(1);
     Write_Ini_Bool("Plot Preview", "DoPreview", false);
     SetSavevarLayoutAutoExtents(true);

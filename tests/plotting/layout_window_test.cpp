@@ -62,7 +62,7 @@ class LayoutWindowTest : public RealWindowTest {
     PrintSetup.paperIndex = 0;
     printer_attrs_store();
     SetSavevarPlotPaperIndex(7);  // A4 portrait: 8.27 by 11.69 inches
-    ScaleTable.factors[0] = 1.0;
+    scale_setentry(ScaleTable, 1, 32.0 / 1.0);
     SetSavevarPlotScaleIndex(1);
     SetSavevarLayoutAutoExtents(true);
   }
@@ -131,7 +131,7 @@ TEST_F(LayoutWindowTest, F1InLayoutModePlotsEveryViewOfTheSheetOnOnePage) {
   gridSnapOff();
   ASSERT_NO_FATAL_FAILURE(useA4AtScaleOne());
   SetSavevarScaleCount(2);
-  ScaleTable.factors[1] = 2.0;
+  scale_setentry(ScaleTable, 2, 32.0 / 2.0);
   ASSERT_NO_FATAL_FAILURE(addLines({{point{0, 0, 0}, point{4, 0, 0}}, {point{0, 2, 0}, point{4, 2, 0}}}));
 
   openLayoutMenu();

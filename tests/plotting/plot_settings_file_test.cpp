@@ -46,7 +46,8 @@ TEST_F(PlotSettingsFileTest, SavedSettingsLoadBack) {
   PrintSetup.checkPlotMode = 1;
   PrintSetup.factor = 75;
   PrintSetup.englishUnits = 0;
-  PlotPlacement = PlotPlacementRecord{120.5, -40.25, 1, 0.5, point{1, 2, 3}};
+  PlotPlacement = PlotPlacementRecord{1, 0.5, point{1, 2, 3}};
+  SetPlotCentre(120.5, -40.25);
   pentable_attr_set(PathInFolder(PATH_PENTABLE, "Fine.KPF"));
   GetPathFolder(PATH_PLOTTERSETTINGSPATH, true);
   const std::string file = settingsFile("Office.KPS");
@@ -58,6 +59,7 @@ TEST_F(PlotSettingsFileTest, SavedSettingsLoadBack) {
 
   PrintSetupDefaults();
   PlotPlacement = PlotPlacementRecord();
+  SetPlotCentre(0, 0);
   pentable_attr_set("other");
   ASSERT_TRUE(OpenPlotSettings());
   EXPECT_EQ(SetupPrinterName(), "Test A4 Printer");
@@ -69,7 +71,8 @@ TEST_F(PlotSettingsFileTest, SavedSettingsLoadBack) {
   EXPECT_EQ(PrintSetup.checkPlotMode, 1);
   EXPECT_EQ(PrintSetup.factor, 75);
   EXPECT_EQ(PrintSetup.englishUnits, 0);
-  EXPECT_DOUBLE_EQ(PlotPlacement.centreX, 120.5);
+  EXPECT_DOUBLE_EQ(PlotCentre().x, 120.5);
+  EXPECT_DOUBLE_EQ(PlotCentre().y, -40.25);
   EXPECT_DOUBLE_EQ(PlotPlacement.angle, 0.5);
   EXPECT_DOUBLE_EQ(PlotPlacement.rotationCentre.z, 3);
   EXPECT_EQ(pentable_file_get(), PathInFolder(PATH_PENTABLE, "Fine.KPF"));
@@ -82,7 +85,7 @@ TEST_F(PlotSettingsFileTest, SavedSettingsLoadBack) {
 // reads neither way takes the default. Blank plot scales change nothing.
 TEST_F(PlotSettingsFileTest, DecimalSeparatorsAndBadValues) {
   SetSystemDecimalSeparator(',');
-  PlotPlacement.centreX = 1.5;
+  SetPlotCentre(1.5, 0);
   GetPathFolder(PATH_PLOTTERSETTINGSPATH, true);
   const std::string file = settingsFile("Comma.KPS");
   ASSERT_TRUE(WritePlotSettingsFile(file));
@@ -95,8 +98,8 @@ TEST_F(PlotSettingsFileTest, DecimalSeparatorsAndBadValues) {
                                 "Last Factor=-9\nLast FitTo=7\nLast Plot Scale=\nLast Custom Paper Width=1e400\n");
   const int32_t scale = SavevarPlotScaleIndex();
   EXPECT_FALSE(LoadPlotSettingsFile(bad, true, false));  // the printer is not installed
-  EXPECT_DOUBLE_EQ(PlotPlacement.centreX, 2.25);
-  EXPECT_DOUBLE_EQ(PlotPlacement.centreY, 0);
+  EXPECT_DOUBLE_EQ(PlotCentre().x, 2.25);
+  EXPECT_DOUBLE_EQ(PlotCentre().y, 0);
   EXPECT_EQ(PrintSetup.factor, 1);
   EXPECT_EQ(PrintSetup.checkPlotMode, 0);
   EXPECT_DOUBLE_EQ(PrintSetup.customWidth, 0);

@@ -61,7 +61,7 @@ class PlotterCommandTest : public CommandTest {
     PrintSetup.paperIndex = 0;
     printer_attrs_store();
     SetSavevarPlotPaperIndex(kA4Sheet);
-    ScaleTable.factors[0] = 1.0;  // one drawing unit an inch
+    scale_setentry(ScaleTable, 1, 32.0 / 1.0);  // one drawing unit an inch
     SetSavevarPlotScaleIndex(1);
     Write_Ini_Bool("Plot Preview", "DoPreview", false);
   }
@@ -101,8 +101,8 @@ class PlotterCommandTest : public CommandTest {
   void Window(double& w, double& h) {
     double a = 0, b = 0;
     PaperSizeByIndex(kA4Sheet, a, b, true, 0, 0);
-    w = a / 32 * ScaleEntryFactor(SavevarPlotScaleIndex());
-    h = b / 32 * ScaleEntryFactor(SavevarPlotScaleIndex());
+    w = a / 32 * ScaleEntryPaperFactor(SavevarPlotScaleIndex());
+    h = b / 32 * ScaleEntryPaperFactor(SavevarPlotScaleIndex());
   }
   void PlotWithF1() {
     menu_enter(kMenuPlotter);
@@ -131,8 +131,7 @@ TEST_F(PlotterCommandTest, F1PlotsTheLinesInTheirPensColours) {
   double w = 0, h = 0;
   Window(w, h);
   ASSERT_GT(w, 0);
-  PlotPlacement.centreX = 0;
-  PlotPlacement.centreY = 0;
+  SetPlotCentre(0, 0);
   Line(-w / 4, h / 4, w / 4, h / 4, 1);
   Line(-w / 4, -h / 4, w / 4, -h / 4, 2);
   Line(-w / 4, 0, w / 4, 0, 3);
@@ -352,9 +351,9 @@ TEST_F(PlotterCommandTest, ThePreviewOnTheDrawingAndBack) {
 // after Shift+F4, each up to Enter; a name without a folder is in the
 // folder of its kind. No dialog opens.
 TEST_F(PlotterCommandTest, AKeyboardMacroNamesTheFilesOfF6AndShiftF4) {
-  PlotPlacement.centreX = 123;
+  SetPlotCentre(123, PlotCentre().y);
   ASSERT_TRUE(WritePlotSettingsFile(PathInFolder(PATH_PLOTTERSETTINGSPATH, "HALF.KPS")));
-  PlotPlacement.centreX = 0;
+  SetPlotCentre(0, PlotCentre().y);
   menu_enter(kMenuPlotter);
   const auto queueText = [this](const std::string& text) {
     for (char c : text) Queue({static_cast<unsigned char>(c)});
@@ -365,7 +364,7 @@ TEST_F(PlotterCommandTest, AKeyboardMacroNamesTheFilesOfF6AndShiftF4) {
   EXPECT_EQ(pentable_file_get(), PathInFolder(PATH_PENTABLE, "MINE.KPF"));
   queueText("HALF.KPS");
   FnKey(14);
-  EXPECT_EQ(PlotPlacement.centreX, 123);
+  EXPECT_EQ(PlotCentre().x, 123);
   ASSERT_TRUE(StateOnStack(kMenuPlotter));
   EXPECT_TRUE(keyqueue_empty());
 }

@@ -9,8 +9,12 @@
 #include <QtCore/QStandardPaths>
 #include <QtGui/QImage>
 #include <QtWidgets/QDialog>
+#include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <poppler-qt6.h>
 #include <string>
+#include <vector>
 
 #include "platform/printers/printer_service.h"
 #include "plotting/setup/pen_table.h"
@@ -50,6 +54,80 @@ inline QImage RenderPdf(const std::string& file, int dpi) {
                        QString::fromStdString(base)});
   p.waitForFinished(30000);
   return QImage(QString::fromStdString(base + ".png"));
+}
+
+// One connected piece of ink on a page read with poppler, in points from
+// the page's top-left corner; a stroke's length is its long side less its
+// width (the round caps).
+struct InkPiece {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  bool atEdge = false;  // touches the page's edge: cut off by the paper
+  double Length() const {
+    const double w = right - left, h = bottom - top;
+    return std::max(w, h) - std::min(w, h);
+  }
+  double CentreX() const { return (left + right) / 2; }
+  double CentreY() const { return (top + bottom) / 2; }
+};
+
+struct InkPage {
+  bool read = false;
+  double width = 0, height = 0;  // points
+  std::vector<InkPiece> pieces;
+  // The longest piece that the paper does not cut; null when none.
+  const InkPiece* LongestWhole() const {
+    const InkPiece* best = nullptr;
+    for (const InkPiece& p : pieces)
+      if (!p.atEdge && (!best || p.Length() > best->Length())) best = &p;
+    return best;
+  }
+};
+
+// The first page of a PDF file drawn by poppler at dpi and cut into
+// connected pieces of ink (anything clearly darker than the paper).
+inline InkPage ReadInk(const std::string& file, double dpi = 288) {
+  InkPage out;
+  std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(QString::fromStdString(file));
+  if (!doc || doc->isLocked() || doc->numPages() < 1) return out;
+  std::unique_ptr<Poppler::Page> page = doc->page(0);
+  if (!page) return out;
+  const QSizeF size = page->pageSizeF();
+  out.width = size.width();
+  out.height = size.height();
+  const QImage img = page->renderToImage(dpi, dpi).convertToFormat(QImage::Format_Grayscale8);
+  if (img.isNull()) return out;
+  out.read = true;
+  const int w = img.width(), h = img.height();
+  const double pt = 72.0 / dpi;
+  std::vector<uint8_t> seen(static_cast<size_t>(w) * h, 0);
+  const auto ink = [&](int x, int y) { return img.constScanLine(y)[x] < 220; };
+  std::vector<std::pair<int, int>> stack;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (seen[static_cast<size_t>(y) * w + x] || !ink(x, y)) continue;
+      int x0 = x, x1 = x, y0 = y, y1 = y;
+      stack.assign(1, {x, y});
+      seen[static_cast<size_t>(y) * w + x] = 1;
+      while (!stack.empty()) {
+        const auto [cx, cy] = stack.back();
+        stack.pop_back();
+        x0 = std::min(x0, cx), x1 = std::max(x1, cx), y0 = std::min(y0, cy), y1 = std::max(y1, cy);
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = cx + dx, ny = cy + dy;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+            uint8_t& s = seen[static_cast<size_t>(ny) * w + nx];
+            if (s || !ink(nx, ny)) continue;
+            s = 1;
+            stack.push_back({nx, ny});
+          }
+      }
+      InkPiece piece;
+      piece.left = x0 * pt, piece.right = (x1 + 1) * pt, piece.top = y0 * pt, piece.bottom = (y1 + 1) * pt;
+      piece.atEdge = x0 <= 1 || y0 <= 1 || x1 >= w - 2 || y1 >= h - 2;
+      out.pieces.push_back(piece);
+    }
+  return out;
 }
 
 // qpdf checks a PDF file's structure when it is installed.

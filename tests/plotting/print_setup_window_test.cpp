@@ -15,6 +15,7 @@
 #include "plotting/setup/print_setup.h"
 #include "plotting/setup/print_setup_dialog.h"
 #include "plotting/setup/printer_attrs.h"
+#include "core/messages.h"
 #include "plotting/print_fixture.h"
 #include "support/real_window.h"
 
@@ -161,6 +162,68 @@ TEST_F(PrintSetupWindowTest, ACustomPaperNeedsBothSizes) {
   EXPECT_DOUBLE_EQ(PrintSetup.customLength, 3005);
   EXPECT_EQ(PrintSetup.englishUnits, 0);
   EXPECT_EQ(PrintSetup.status, 1);
+}
+
+// A printer offers its custom paper when its list of papers holds the
+// user-defined code 256 or 257, though it says nothing of its limits; one
+// with neither offers none.
+TEST_F(PrintSetupWindowTest, TheCustomPaperComesWithTheUserDefinedPaperCode) {
+  struct Case {
+    const char* name;
+    int16_t code;  // 0: none
+    bool custom;
+  };
+  const Case cases[] = {{"Roll 256", 256, true}, {"Roll 257", 257, true}, {"Roll None", 0, false}};
+  for (const Case& c : cases) {
+    platform::FilePrinterSpec spec;
+    spec.name = c.name;
+    spec.folder = nativePath("printed");
+    spec.papers = {{9, "A4", 2100, 2970}};
+    if (c.code) spec.papers.push_back({c.code, "Roll", 9140, 15000});
+    platform::RegisterFilePrinter(spec);
+  }
+  platform::RefreshPrinterList();
+  ASSERT_NE(newDrawing("Rolls.kvd"), nullptr);
+  const std::string customText = msg_get(kMsgCustomPaperEntry);
+  ASSERT_FALSE(customText.empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool shown = false;
+    whenModalShows([&](QWidget* w) {
+      if (w->objectName() != "TFPrintSetup") return;
+      shown = true;
+      choose(part<QComboBox>(w, "ComboPrinters"), c.name);
+      auto* sizes = part<QComboBox>(w, "ComboSizes");
+      const QString last = sizes->itemText(sizes->count() - 1);
+      EXPECT_EQ(last.toStdString() == customText, c.custom) << last.toStdString();
+      EXPECT_EQ(sizes->count(), 1 + (c.code ? 1 : 0) + (c.custom ? 1 : 0));
+      QTest::mouseClick(part<QPushButton>(w, "ButtonCancel"), Qt::LeftButton);
+      CloseIfStillOpen(w);
+    });
+    menu("mPrintSetup");
+    EXPECT_TRUE(shown);
+  }
+}
+
+// A new drawing on a printer that takes custom sizes: the setup offers
+// the printer's first paper, not a custom paper of no size, and OK takes it.
+TEST_F(PrintSetupWindowTest, ANewDrawingStartsOnAListedPaper) {
+  ASSERT_NE(newDrawing("Fresh.kvd"), nullptr);
+  bool closed = false;
+  whenModalShows([&](QWidget* w) {
+    if (w->objectName() != "TFPrintSetup") return;
+    choose(part<QComboBox>(w, "ComboPrinters"), "Test A4 Printer");
+    auto* sizes = part<QComboBox>(w, "ComboSizes");
+    EXPECT_EQ(sizes->itemText(sizes->count() - 1).toStdString(), msg_get(kMsgCustomPaperEntry));
+    EXPECT_NE(sizes->currentIndex(), sizes->count() - 1) << "a custom paper of no size";
+    QTest::mouseClick(part<QPushButton>(w, "ButtonOK"), Qt::LeftButton);
+    closed = !w->isVisible();
+    CloseIfStillOpen(w);
+  });
+  menu("mPrintSetup");
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(PrintSetup.status, 1);
+  EXPECT_TRUE(dialogs.empty());
 }
 
 }  // namespace

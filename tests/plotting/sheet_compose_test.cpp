@@ -79,9 +79,9 @@ class SheetComposeTest : public CommandTest {
     printer_attrs_store();
     SetSavevarPlotPaperIndex(7);
     SetSavevarScaleCount(3);
-    ScaleTable.factors[0] = 1.0;  // drawing units a paper inch
-    ScaleTable.factors[1] = 2.0;
-    ScaleTable.factors[2] = 4.0;
+    scale_setentry(ScaleTable, 1, 32.0 / 1.0);  // drawing units a paper inch
+    scale_setentry(ScaleTable, 2, 32.0 / 2.0);
+    scale_setentry(ScaleTable, 3, 32.0 / 4.0);
     SetSavevarPlotScaleIndex(1);
     Write_Ini_Bool("Plot Preview", "DoPreview", false);
     SetSavevarLayoutAutoExtents(true);
@@ -224,9 +224,10 @@ TEST_F(SheetComposeTest, TheScaleListComposesAtTheChosenScale) {
 // sheet: the views' scale indices and the index each choice gives (0: no
 // view qualifies, ratio 1).
 TEST_F(SheetComposeTest, SheetScaleChoices) {
-  ScaleTable.factors[0] = 4.0;
-  ScaleTable.factors[1] = 2.0;
-  ScaleTable.factors[2] = 1.0;
+  // Scale values 4, 2 and 1: entry 3 is the smallest.
+  scale_setentry(ScaleTable, 1, 4.0);
+  scale_setentry(ScaleTable, 2, 2.0);
+  scale_setentry(ScaleTable, 3, 1.0);
   struct Case {
     std::vector<int32_t> views;
     SheetScaleChoice choice;
@@ -249,7 +250,7 @@ TEST_F(SheetComposeTest, SheetScaleChoices) {
       lgl_addr a;
       ASSERT_TRUE(CreateLayoutView("V" + std::to_string(i), a));
     }
-    const double expected = c.index ? 32.0 / ScaleTable.factors[c.index - 1] : 1.0;
+    const double expected = c.index ? 32.0 / ScaleTable.paperFactors[c.index - 1] : 1.0;
     EXPECT_DOUBLE_EQ(SheetScaleFor(0, c.choice), expected) << c.views.size() << " views, choice "
                                                           << static_cast<int>(c.choice);
   }

@@ -27,6 +27,7 @@
 #include "core/sheet_preview_settings.h"
 #include "plotting/layout/layout_settings.h"
 #include "plotting/layout_view_frames.h"
+#include "plotting/plot_scale_paper.h"
 #include "plotting/plotter/plot_settings_file.h"
 #include "plotting/setup/printer_routines.h"
 #include "views3d/view_steps.h"
@@ -43,14 +44,6 @@ constexpr int32_t kViewWalkGuard = 100'000;
 TKVAddrSpace* SpaceOf(const ViewRecord& v) { return AddrSpaceFromId(v.addrSpace); }
 
 bool Usable(double v) { return std::isfinite(v); }
-
-// The scale factor of an index; an index past the table or a factor that
-// is no usable size falls back to the drawing's plot scale, then to 1.
-double LayoutScaleFactor(int32_t index) {
-  double s = ScaleEntryFactor(index);
-  if (!(std::isfinite(s) && s > 0)) s = ScaleEntryFactor(SavevarPlotScaleIndex());
-  return std::isfinite(s) && s > 0 ? s : 1.0;
-}
 
 // A view's scale index past the scale table (a damaged view) is read as
 // the drawing's plot scale.
@@ -435,8 +428,7 @@ namespace {
 void SheetView(PlotLayoutState& s, int32_t scaleIndex) {
   double w = 0, h = 0;
   PaperSize(w, h);
-  const double sf = LayoutScaleFactor(scaleIndex);
-  const double wd = w / 32.0 * sf, hd = h / 32.0 * sf;
+  const double wd = PaperOnDrawing(w, scaleIndex), hd = PaperOnDrawing(h, scaleIndex);
   s.paperHalfWidth = wd / 2;
   s.paperHalfHeight = hd / 2;
   if (wd <= 0 || hd <= 0 || s.windowWidth <= 0 || s.windowHeight <= 0) return;
@@ -512,8 +504,7 @@ void layout_setup(PlotLayoutState& s, LayoutRequest& q) {
     q.b2 = 1;
     q.b1 = 0;
   }
-  const double sf = LayoutScaleFactor(SavevarPlotScaleIndex());
-  const double wd = w / 32.0 * sf, hd = h / 32.0 * sf;
+  const double wd = PaperOnDrawing(w, SavevarPlotScaleIndex()), hd = PaperOnDrawing(h, SavevarPlotScaleIndex());
   const double zx = wd > 0 ? s.windowWidth / wd : 1.0, zy = hd > 0 ? s.windowHeight / hd : 1.0;
   const bool tall = zy > zx;
   s.useX = HeaderUseX(tall) ? 1 : 0;

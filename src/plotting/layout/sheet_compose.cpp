@@ -36,6 +36,7 @@
 #include "layers_symbols/xref_clip_boundary.h"
 #include "plotting/layout/layout_mode.h"
 #include "plotting/layout/layout_views.h"
+#include "plotting/plot_scale_paper.h"
 
 namespace krvn {
 
@@ -44,11 +45,11 @@ namespace {
 constexpr int32_t kLabelSheet = 941;
 constexpr int32_t kComposeViewGuard = 100'000;
 constexpr int32_t kClipChunkGuard = 1000;
-constexpr double kFullSizeFactor = 32.0;
 constexpr double kNoHeightReach = 1e30;
 
-// The drawing units a paper inch holds at the scale index; the drawing's
-// plot scale for an index past the table, 1 when that is unusable too.
+// The screen's factor of the scale index (a size value that grows with
+// the scale); the drawing's plot scale for an index past the table, 1 when
+// that is unusable too.
 double ScaleFactorOf(int32_t index) {
   double s = ScaleEntryFactor(index);
   if (!(std::isfinite(s) && s > 0)) s = ScaleEntryFactor(SavevarPlotScaleIndex());
@@ -435,7 +436,7 @@ bool SheetLayer(const std::string& name, lgl_addr& layer) {
 
 }  // namespace
 
-double SheetScaleRatio(int32_t scaleIndex) { return kFullSizeFactor / ScaleFactorOf(scaleIndex); }
+double SheetScaleRatio(int32_t scaleIndex) { return 1.0 / PlotPaperRatio(scaleIndex); }
 
 double SheetScaleFor(int32_t sheet, SheetScaleChoice choice) {
   const std::vector<ViewRecord> views = LayoutViewsOf(sheet);
@@ -491,7 +492,7 @@ mat4 ComposePlacement(const ViewRecord& v, double ratio, double& f) {
   setrotabout(M, centre, 2, angle);
   const mat4 own = v.viewMat;
   catmat(M, own);
-  f = ratio > 0 && std::isfinite(ratio) ? (kFullSizeFactor / ScaleFactorOf(v.scaleIndex)) / ratio : 1.0;
+  f = ratio > 0 && std::isfinite(ratio) ? SheetScaleRatio(v.scaleIndex) / ratio : 1.0;
   if (!std::isfinite(f) || f <= 0) f = 1.0;
   catscale(M, f, f, f);
   const double x0 = v.winX, y0 = v.winY;

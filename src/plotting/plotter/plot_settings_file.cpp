@@ -10,6 +10,7 @@
 #include "core/ini_file.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "core/sheet_preview_settings.h"
 #include "database/plot_scale.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -65,6 +66,13 @@ int32_t ReadInt(const TKVIniFile& ini, const char* key, int32_t def) { return in
 
 void RegisterPlotPlacementContext() { RegisterContextGlobal(PlotPlacement); }
 
+point PlotCentre() { return point{SavevarSheetCentreX(), SavevarSheetCentreY(), 0}; }
+
+void SetPlotCentre(double x, double y) {
+  SetSavevarSheetCentreX(x);
+  SetSavevarSheetCentreY(y);
+}
+
 std::string PlotSettingsSafeName(const std::string& printer) {
   std::string s = FilePart(printer);
   for (char& c : s) {
@@ -83,8 +91,8 @@ bool WritePlotSettingsFile(const std::string& fileName) {
   if (platform::FileExists(fileName) && platform::CopyFile(fileName, temp) != 0) return false;
   try {
     TKVIniFile ini(temp);
-    ini.WriteString(kSection, "LastX", RealText(PlotPlacement.centreX));
-    ini.WriteString(kSection, "LastY", RealText(PlotPlacement.centreY));
+    ini.WriteString(kSection, "LastX", RealText(PlotCentre().x));
+    ini.WriteString(kSection, "LastY", RealText(PlotCentre().y));
     ini.WriteString(kSection, "Last Printer", SetupPrinterName());
     ini.WriteString(kSection, "Last Check Printer", SetupFitToPrinterName());
     ini.WriteInteger(kSection, "Last Paper Size", PrintSetup.paperIndex);
@@ -118,8 +126,7 @@ bool WritePlotSettingsFile(const std::string& fileName) {
 bool LoadPlotSettingsFile(const std::string& fileName, bool loadCentre, bool keepScale) {
   const TKVIniFile ini(fileName);
   if (loadCentre) {
-    PlotPlacement.centreX = ReadReal(ini, "LastX", 0);
-    PlotPlacement.centreY = ReadReal(ini, "LastY", 0);
+    SetPlotCentre(ReadReal(ini, "LastX", 0), ReadReal(ini, "LastY", 0));
   }
   SetSetupPrinterName(ini.ReadString(kSection, "Last Printer", SetupPrinterName()));
   SetSetupFitToPrinterName(ini.ReadString(kSection, "Last Check Printer", SetupFitToPrinterName()));

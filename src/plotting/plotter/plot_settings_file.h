@@ -3,9 +3,10 @@
 // saved from the plotter and loaded again, by hand or automatically into
 // every new or opened drawing (INI Printer "Settings Auto Load").
 //
-// The plot centre and the rotation belong to the plotter's placement of the
-// paper on the drawing; they are kept here, per drawing, until the plotter
-// command takes them over.
+// The rotation belongs to the plotter's placement of the paper on the
+// drawing; it is kept here, per drawing, until the plotter command takes it
+// over. The plot centre is the drawing's own: the sheet placement moves it
+// and the plot is laid about it.
 #pragma once
 
 #include <cstdint>
@@ -16,14 +17,17 @@
 namespace krvn {
 
 struct PlotPlacementRecord {
-  double centreX = 0;  // drawing units
-  double centreY = 0;
   uint8_t rotated = 0;
   double angle = 0;    // radians
   point rotationCentre{0, 0, 0};
 };
 extern PlotPlacementRecord PlotPlacement;
 void RegisterPlotPlacementContext();
+
+// The centre of the plot window on the drawing (drawing units), saved with
+// the drawing.
+point PlotCentre();
+void SetPlotCentre(double x, double y);
 
 // Message numbers.
 inline constexpr int32_t kMsgSavePlotSettingsTitle = 4861;

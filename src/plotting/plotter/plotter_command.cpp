@@ -36,6 +36,7 @@
 #include "plotting/layout/layout_settings.h"
 #include "plotting/layout/layout_views.h"
 #include "plotting/layout_view_frames.h"
+#include "plotting/plot_scale_paper.h"
 #include "plotting/batch/batch_run.h"
 #include "plotting/plotter/batch_source.h"
 #include "plotting/plotter/plot_settings_file.h"
@@ -187,10 +188,6 @@ bool PlotterMacroFileName(int32_t folder, std::string& file) {
   return true;
 }
 
-// The plot window's size in drawing units: the paper (32 per inch) at the
-// scale's factor.
-double PlotterAtScale(double paper, int32_t scaleIndex) { return paper / 32.0 * ScaleEntryFactor(scaleIndex); }
-
 // The pen table the plot scale names in the drawing's header, or the
 // drawing's own.
 void PenTableForScale(int32_t scaleIndex) {
@@ -303,8 +300,11 @@ void PlotterEnter(PlotterState& s) {
 
 // Every way out: the print job ended whatever happened, the printer and
 // the labels restored.
+void PlotterGiveBackViewScale(PlotterState& s);
+
 void PlotterLeave(PlotterState& s, bool cancelled) {
   PlotterEndJob(s);
+  PlotterGiveBackViewScale(s);
   RestorePrinter();
   if (cancelled) PlotterPreviewOff(s, true);
   PlotterRestoreRefLayers(s);
@@ -358,9 +358,9 @@ int32_t PlotterPlotNow(PlotterState& s) {
     s.paperPlot[0] = macro.paperWidth;
     s.paperPlot[1] = macro.paperHeight;
   } else {
-    const double w = PlotterAtScale(s.paperPlot[0], scale);
-    const double h = PlotterAtScale(s.paperPlot[1], scale);
-    const point centre{PlotPlacement.centreX, PlotPlacement.centreY, 0};
+    const double w = PaperOnDrawing(s.paperPlot[0], scale);
+    const double h = PaperOnDrawing(s.paperPlot[1], scale);
+    const point centre = PlotCentre();
     s.windowLow = point{centre.x - w / 2, centre.y - h / 2, 0};
     s.windowHigh = point{s.windowLow.x + w, s.windowLow.y + h, 0};
     s.origin = point{0, 0, 0};
@@ -385,11 +385,27 @@ int32_t PlotterPlotNow(PlotterState& s) {
   mat4 inverse;
   mat_invert(m, inverse);
   PlotMatrixInForce() = inverse;
+  // What is drawn at the view's scale while printing (sizes kept on paper,
+  // the plot scale's stamp) takes the plot scale; the screen never shows it.
+  if (!s.viewScaleHeld) {
+    s.viewScaleHeld = 1;
+    s.heldScaleIndex = ScaleTable.currentIndex;
+    s.heldScaleFactor = ScaleTable.currentFactor;
+  }
+  ScaleTable.currentIndex = scale;
+  if (const double f = ScaleEntryFactor(scale); std::isfinite(f) && f > 0) ScaleTable.currentFactor = f;
   const int32_t selection = s.selectionMade ? PlotSelectionHandle(&s.selection) : 0;
   int32_t next = kResultDone;
   menuSub342(selection, s.origin, point{s.paperPlot[0], s.paperPlot[1], 0}, s.windowLow, s.windowHigh, rc, 0, 0,
              &s.print, &next);
   return next;
+}
+
+void PlotterGiveBackViewScale(PlotterState& s) {
+  if (!s.viewScaleHeld) return;
+  s.viewScaleHeld = 0;
+  ScaleTable.currentIndex = s.heldScaleIndex;
+  ScaleTable.currentFactor = s.heldScaleFactor;
 }
 
 // Layout mode: the next layout view of the current sheet after the one
@@ -430,9 +446,9 @@ int32_t PlotterNextLayoutView(PlotterState& s) {
   LoadColorAssignments(pens);
   LoadPenTable(pens);
   layout_restore_view(v);
-  const double w = PlotterAtScale(s.paperPlot[0], scale);
-  const double h = PlotterAtScale(s.paperPlot[1], scale);
-  const double mainH = PlotterAtScale(s.paperMain[1], scale);
+  const double w = PaperOnDrawing(s.paperPlot[0], scale);
+  const double h = PaperOnDrawing(s.paperPlot[1], scale);
+  const double mainH = PaperOnDrawing(s.paperMain[1], scale);
   s.windowLow = point{v.winX, v.winY, 0};
   s.windowHigh = point{s.windowLow.x + w, s.windowLow.y + h, 0};
   s.origin = point{0, 0, 0};
@@ -469,6 +485,7 @@ void PlotterFinish(PlotterState& s, bool report) {
     s.addTime = 0;
   }
   SetSavevarAutosaveInterval(s.savedAutosave);
+  PlotterGiveBackViewScale(s);
   mat4 id;
   setident(id);
   PlotMatrixInForce() = id;

@@ -157,6 +157,11 @@ struct PlotterState {
   ViewRecord notedView;
   // The plot options' number inputs.
   int32_t optionValue;
+  // The display's scale while a plot outside layout mode runs at the plot
+  // scale, given back when it ends.
+  uint8_t viewScaleHeld;
+  int32_t heldScaleIndex;
+  double heldScaleFactor;
 };
 static_assert(std::is_trivially_copyable_v<PlotterState>);
 

@@ -2,6 +2,7 @@
 
 #include <QtPrintSupport/QPrinter>
 
+#include "core/global_state.h"
 #include "core/settings.h"
 #include "platform/paths.h"
 #include "platform/printers/printer_service.h"
@@ -17,6 +18,12 @@ TKRVNPrinter& KRVNPrinter() {
   static TKRVNPrinter printer;
   return printer;
 }
+
+namespace {
+// What the last job marked is kept for its preview, never for a new session.
+void ForgetPrinterMarks() { KRVNPrinter().ForgetMarks(); }
+KRVN_GLOBAL_RESET(&ForgetPrinterMarks);
+}  // namespace
 
 bool TKRVNPrinter::BeginDoc(const std::string& title, const std::string& fileName, bool preview) {
   if (device_ || recorder_) return false;

@@ -69,6 +69,10 @@ class TKRVNPrinter {
   // and clip on.
   platform::DrawDevice* NextMetafile();
   bool KindSeen(int kind) const { return kind == 1 ? seen_[0] : kind == 2 ? seen_[1] : false; }
+  void ForgetMarks() {
+    seen_[0] = seen_[1] = false;
+    lastMarked_ = lgl_addr{-1, 0};
+  }
   size_t MetafileCount() const { return recorder_ ? recorder_->Count() : 0; }
   int64_t BitmapBytes() const { return bitmapBytes_; }
   const PreviewPaper& Paper() const { return paper_; }

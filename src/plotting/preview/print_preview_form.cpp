@@ -2,6 +2,8 @@
 
 #include <QtCore/QMimeData>
 #include <QtGui/QClipboard>
+#include <QtGui/QCursor>
+#include <QtGui/QPixmap>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -38,6 +40,8 @@
 #include "plotting/pdf/emf_to_pdf.h"
 #include "plotting/plotter/batch_source.h"
 #include "plotting/preview/preview_save_as.h"
+#include "platform/toolbar_icons.h"
+#include "shell/menu_items.h"
 #include "shell/drawform.h"
 
 namespace krvn {
@@ -77,6 +81,13 @@ QString Text(int32_t n) { return platform::Cp1252ToQString(msg_get(n)); }
 
 double ZoomFactor(int32_t level) { return level >= 0 ? level + 1.0 : 1.0 / (1.0 - level); }
 
+QCursor ZoomCursor(bool out) {
+  // The magnifier of the zoom buttons, pointing with the middle of its glass.
+  const QImage icon = platform::IconLoad(out ? "ZOOMOUT" : "ZOOMIN", std::string(), 32, false, false);
+  if (icon.isNull()) return QCursor(Qt::CrossCursor);
+  return QCursor(QPixmap::fromImage(icon), icon.width() * 2 / 5, icon.height() * 2 / 5);
+}
+
 // The client area below the button bar: lays the page out when resized.
 class TPrintPreviewForm::ViewArea : public QWidget {
  public:
@@ -100,7 +111,7 @@ class TPrintPreviewForm::Paper : public QWidget {
  public:
   explicit Paper(TPrintPreviewForm* form, QWidget* parent) : QWidget(parent), form_(form) {
     setObjectName("WhitePaper");
-    setCursor(Qt::CrossCursor);
+    setCursor(ZoomCursor(false));
   }
 
  protected:
@@ -154,26 +165,40 @@ TPrintPreviewForm::TPrintPreviewForm(const std::vector<std::string>& recorded, c
   layout->setSpacing(0);
   auto* menu = new QMenuBar(this);
   layout->setMenuBar(menu);
-  QMenu* mFile = menu->addMenu(Text(kMsgFileMenu));
+  // The menus' captions: a message may carry its item's shortcut too.
+  const auto caption = [](QAction* item, const char* name, int32_t n) {
+    item->setObjectName(name);
+    SetMenuCaption(item, msg_get(n));
+    return item;
+  };
+  QMenu* mFile = menu->addMenu(QString());
   mFile->setObjectName("mFile");
-  QAction* mSave = mFile->addAction(Text(kMsgSaveItem), this, [this] { SaveButtonClick(); });
-  mSave->setObjectName("mSave");
+  caption(mFile->menuAction(), "mFile", kMsgFileMenu);
+  QAction* mSave = caption(mFile->addAction(QString(), this, [this] { SaveButtonClick(); }), "mSave", kMsgSaveItem);
   mFile->addSeparator();
-  mFile->addAction(Text(kMsgExit), this, [this] { reject(); })->setObjectName("mExit");
-  QMenu* mEdit = menu->addMenu(Text(kMsgEditMenu));
-  QAction* mCopy = mEdit->addAction(Text(kMsgCopyItem), this, [this] { ClipCopyButtonClick(); });
-  mCopy->setObjectName("mCopytoClipboard");
+  caption(mFile->addAction(QString(), this, [this] { reject(); }), "mExit", kMsgExit);
+  QMenu* mEdit = menu->addMenu(QString());
+  caption(mEdit->menuAction(), "mEdit", kMsgEditMenu);
+  QAction* mCopy =
+      caption(mEdit->addAction(QString(), this, [this] { ClipCopyButtonClick(); }), "mCopytoClipboard", kMsgCopyItem);
   QMenu* mPens = menu->addMenu(QStringLiteral("&Pens"));
   mPens->addAction(QStringLiteral("&Pen Table"))->setObjectName("mPenTable");
-  QMenu* mView = menu->addMenu(Text(kMsgViewMenu));
-  QAction* mFullPage = mView->addAction(Text(kMsgFullPage), this, [this] { BuildForm(); });
-  mZoomIn_ = mView->addAction(Text(kMsgZoomIn), this, [this] {
-    ZoomAbout(view_->width() / 2 - paperNow_.left(), view_->height() / 2 - paperNow_.top(), 1);
-  });
-  mZoomOut_ = mView->addAction(Text(kMsgZoomOut), this, [this] {
-    ZoomAbout(view_->width() / 2 - paperNow_.left(), view_->height() / 2 - paperNow_.top(), -1);
-  });
-  QAction* viewer = mView->addAction(Text(kMsgViewerItem));
+  QMenu* mView = menu->addMenu(QString());
+  caption(mView->menuAction(), "mView", kMsgViewMenu);
+  QAction* mFullPage = caption(mView->addAction(QString(), this, [this] { BuildForm(); }), "mFullPage", kMsgFullPage);
+  mZoomIn_ = caption(mView->addAction(QString(), this,
+                                      [this] {
+                                        ZoomAbout(view_->width() / 2 - paperNow_.left(),
+                                                  view_->height() / 2 - paperNow_.top(), 1);
+                                      }),
+                     "mZoomIn", kMsgZoomIn);
+  mZoomOut_ = caption(mView->addAction(QString(), this,
+                                       [this] {
+                                         ZoomAbout(view_->width() / 2 - paperNow_.left(),
+                                                   view_->height() / 2 - paperNow_.top(), -1);
+                                       }),
+                      "mZoomOut", kMsgZoomOut);
+  QAction* viewer = caption(mView->addAction(QString()), "mViewer", kMsgViewerItem);
   viewer->setEnabled(ezViewerExists());
 
   auto* bar = new QWidget(this);
@@ -333,10 +358,27 @@ void TPrintPreviewForm::MouseZoom(QPoint atPaper, Qt::KeyboardModifiers mods) {
   ZoomAbout(atPaper.x(), atPaper.y(), step);
 }
 
+void TPrintPreviewForm::ShowZoomCursor(bool out) {
+  if (paper_) paper_->setCursor(ZoomCursor(out));
+  // Set where the pointer is, so that it shows without a move.
+  QCursor::setPos(QCursor::pos());
+}
+
 bool TPrintPreviewForm::eventFilter(QObject* watched, QEvent* e) {
   // Only what reaches this window: other windows keep their keys.
   auto* w = qobject_cast<QWidget*>(watched);
   if (!w || w->window() != this || !isVisible()) return false;
+  // Shift or Ctrl held: a click on the paper zooms out, and the cursor
+  // says so.
+  if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (!k->isAutoRepeat() && (k->key() == Qt::Key_Shift || k->key() == Qt::Key_Control)) {
+      const Qt::KeyboardModifiers others =
+          k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier) &
+          ~(k->key() == Qt::Key_Shift ? Qt::ShiftModifier : Qt::ControlModifier);
+      ShowZoomCursor(e->type() == QEvent::KeyPress || others != Qt::NoModifier);
+    }
+  }
   if (e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
     switch (k->key()) {

@@ -17,6 +17,7 @@
 class QLabel;
 class QPushButton;
 class QAction;
+class QCursor;
 class QWidget;
 
 namespace krvn {
@@ -54,6 +55,8 @@ class TPrintPreviewForm : public QDialog {
   // The page images drawn onto one metafile.
   std::string CombinedMetafile() const;
   void SetStatus(const std::string& text);
+  // The paper's cursor: zoom out while Shift or Ctrl is held, else zoom in.
+  void ShowZoomCursor(bool out);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
@@ -99,6 +102,9 @@ class TPrintPreviewForm : public QDialog {
 };
 
 // Shows the recorded job in the preview, modally.
+// The preview's cursors over the paper: zoom out or zoom in.
+QCursor ZoomCursor(bool out);
+
 void ShowPlotPreview(const std::vector<std::string>& recorded, const PreviewPaper& paper);
 
 }  // namespace krvn

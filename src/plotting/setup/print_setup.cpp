@@ -88,14 +88,19 @@ int32_t PaperNameCount() {
 }
 
 bool SupportsCustomPaper() {
-  int32_t lo = 0, hi = 0;
-  return platform::HasDeviceMode() && platform::CustomPaperLimits(lo, hi);
+  DeviceCapsOut out;
+  if (GuardedDeviceCapabilities(platform::CurrentPrinterName(), kDcPapers, &out) <= 0) return false;
+  return std::any_of(out.codes.begin(), out.codes.end(),
+                     [](int16_t code) { return code == platform::kPaperUser || code == platform::kPaperUser + 1; });
 }
 
 int16_t PaperCodeAt(int32_t position) {
   DeviceCapsOut out;
   if (GuardedDeviceCapabilities(platform::CurrentPrinterName(), kDcPapers, &out) <= 0 || out.codes.empty()) return 0;
-  const size_t i = static_cast<size_t>(std::clamp<int32_t>(position, 1, static_cast<int32_t>(out.codes.size())) - 1);
+  // Positions come from the named papers; a code listed past them (the
+  // user-defined paper of a queue) is no position of the list.
+  const int32_t named = std::clamp(PaperNameCount(), 1, static_cast<int32_t>(out.codes.size()));
+  const size_t i = static_cast<size_t>(std::clamp<int32_t>(position, 1, named) - 1);
   return out.codes[i];
 }
 

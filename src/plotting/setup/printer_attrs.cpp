@@ -288,7 +288,11 @@ void printer_attrs_apply(int32_t mode) {
                      SavevarPlotCustomLength());
     PrintSetup.customWidth = first * 254 / 32;
     PrintSetup.customLength = second * 254 / 32;
-    PrintSetup.paperIndex = SupportsCustomPaper() && SavevarPlotPaperIndex() != -200 ? PaperNameCount() : 0;
+    // The custom entry only with a size for it: a drawing that never had a
+    // sheet would offer a custom paper of nothing, which no plot can take.
+    const bool sized = PrintSetup.customWidth > 0 && PrintSetup.customLength > 0;
+    PrintSetup.paperIndex =
+        sized && SupportsCustomPaper() && SavevarPlotPaperIndex() != -200 ? PaperNameCount() : 0;
   } else {
     PrintSetup.paperIndex = 0;
   }

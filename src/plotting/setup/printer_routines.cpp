@@ -141,11 +141,18 @@ int32_t GuardedDeviceCapabilities(const std::string& device, int32_t capability,
     const std::vector<platform::PrinterPaper> papers = platform::PrinterPapers();
     int32_t lo = 0, hi = 0;
     switch (capability) {
-      case kDcPapers:
-        if (out)
-          for (const auto& p : papers) out->codes.push_back(p.code);
-        result = static_cast<int32_t>(papers.size());
+      case kDcPapers: {
+        std::vector<int16_t> codes;
+        for (const auto& p : papers) codes.push_back(p.code);
+        // A queue that takes page sizes of its own lists the user-defined
+        // paper among its codes, as a driver does, though it has no name.
+        const bool listed = std::find(codes.begin(), codes.end(), platform::kPaperUser) != codes.end() ||
+                            std::find(codes.begin(), codes.end(), platform::kPaperUser + 1) != codes.end();
+        if (!listed && platform::CustomPaperLimits(lo, hi)) codes.push_back(platform::kPaperUser);
+        if (out) out->codes.insert(out->codes.end(), codes.begin(), codes.end());
+        result = static_cast<int32_t>(codes.size());
         break;
+      }
       case kDcPaperNames:
         if (out)
           for (const auto& p : papers) out->names.push_back(p.name.substr(0, 63));
@@ -264,7 +271,16 @@ void PaperSizeByIndex(int32_t index, double& first, double& second, bool useRota
                       double customB) {
   RefreshMainPrinter();
   if (index < 0) {
-    GetPrintablePageSize(first, second, useRotation);
+    // The printable page as the sheets below give theirs and the print
+    // pass lays the plot window on it: first across the page as the
+    // printer prints it, second up it. The page's length is its height
+    // upright and its width in landscape; a turned layout is the plot
+    // matrix's business, not the page's.
+    double length = 0, width = 0;
+    GetPrintablePageSize(length, width, useRotation);
+    const bool lengthAcross = (useRotation && PrintSetup.deviceRotated) != (useRotation && PrintSetup.layoutRotated);
+    first = lengthAcross ? length : width;
+    second = lengthAcross ? width : length;
     return;
   }
   if (index == 0) {
