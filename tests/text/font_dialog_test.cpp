@@ -377,13 +377,14 @@ TEST_F(FontDialogTest, BothDialogsReopenWhereTheyWereClosed) {
     TFFontDlg styles;
     styles.Prepare(kFontDlgRecord, rec, fill);
     styles.show();
-    styles.setGeometry(50, 60, 760, 640);
+    // Wholly on the test screen: a form is kept on its screen when it opens.
+    styles.setGeometry(20, 60, 760, 640);
     QTest::mouseClick(styles.BtnCancel, Qt::LeftButton);
   }
   TFFontDlg styles;
   styles.Prepare(kFontDlgRecord, rec, fill);
   styles.show();
-  EXPECT_EQ(styles.geometry(), QRect(50, 60, 760, 640));
+  EXPECT_EQ(styles.geometry(), QRect(20, 60, 760, 640));
   QTest::mouseClick(styles.BtnCancel, Qt::LeftButton);
   EXPECT_FALSE(styles.isVisible());
 }
