@@ -5,10 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <QtWidgets/QApplication>
+#include <QtGui/QAction>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QDockWidget>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "commands/dialog_commands.h"
+#include "core/drawing_state.h"
+#include "core/settings.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/layers.h"
+#include "o2c/player/player_available.h"
+#include "o2c/viewer/object_viewer.h"
 #include "support/layout_check.h"
 #include "support/real_window.h"
 
@@ -31,6 +44,8 @@ class DialogLayoutGuiTest : public RealWindowTest {
       shownClass = w->metaObject()->className();
       const QImage grabbed = w->grab().toImage();
       EXPECT_FALSE(grabbed.isNull());
+      if (const char* dump = std::getenv("KRVN_LAYOUT_SHOTS"))
+        grabbed.save(QString::fromLatin1(dump) + "/" + w->objectName() + ".png");
       faults = LayoutFaults(w);
       if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
     });
@@ -71,6 +86,62 @@ TEST_F(DialogLayoutGuiTest, EveryDialogIsReadableAtBothScreenSizes) {
       settle();
     }
   }
+}
+
+
+// The object viewer at each screen size with its material tool windows
+// opened from its Toolbars menu: the 3D view, Edit Material and Edit Color
+// each read whole.
+// The player draws only on the X server of the test run.
+class ObjectViewerOnScreenLayoutGuiTest : public DialogLayoutGuiTest {};
+
+TEST_F(ObjectViewerOnScreenLayoutGuiTest, TheViewerAndItsMaterialWindowsAreReadableAtBothScreenSizes) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "the player needs the xcb platform";
+  if (!DetectPlayerAvailable()) GTEST_SKIP() << "no OpenGL context here";
+  Write_Ini_Integer("o2cViewer", "Launch Pause", 0);
+  // One face for the scene the viewer opens on.
+  EntRecord e;
+  ent_init(e, kEntPolygon);
+  e.poly.nverts = 4;
+  const point corners[4] = {{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}, {0, 1000, 0}};
+  for (int k = 0; k < 4; ++k) e.poly.verts[k] = corners[k];
+  LyrRecord layer;
+  lyr_fetchcurr(layer);
+  ASSERT_TRUE(ent_add2lyr(e, StateRec.props, layer.addr));
+  lyr_endgroup(layer.addr);
+  bool shown = false;
+  whenModalShows([&](QWidget* w) {
+    auto* viewer = qobject_cast<TfObjViewer*>(w);
+    if (!viewer) return w->close(), void();
+    shown = true;
+    for (const char* item : {"mTEditMaterial", "mTEditColor"}) {
+      QAction* a = viewer->Item(item);
+      ASSERT_NE(a, nullptr) << item;
+      if (!a->isChecked()) a->trigger();
+    }
+    settle();
+    for (const char* bar : {"TBEditMaterial", "TBMaterialColor"}) EXPECT_TRUE(viewer->Bar(bar)->isVisible()) << bar;
+    auto look = [&](const QString& what) {
+      SCOPED_TRACE(what.toStdString());
+      if (const char* dump = std::getenv("KRVN_LAYOUT_SHOTS"))
+        viewer->grab().save(QString::fromLatin1(dump) + "/viewer-" + what + ".png");
+      EXPECT_TRUE(viewer->screen()->availableGeometry().contains(viewer->frameGeometry())) << "fits on its screen";
+      const std::vector<std::string> faults = LayoutFaults(viewer);
+      EXPECT_TRUE(faults.empty()) << Joined(faults);
+    };
+    look("opened");
+    // Maximized on a screen of each size.
+    for (const QSize screen : {QSize(1600, 1000), QSize(1280, 800)}) {
+      viewer->resize(screen);
+      settle();
+      EXPECT_LE(viewer->height(), screen.height()) << "the tool windows leave the viewer room to fit";
+      look(QString::number(screen.width()));
+    }
+    viewer->close();
+  });
+  menu_cmd_run(1039);
+  settle();
+  EXPECT_TRUE(shown) << "the object viewer opened";
 }
 
 }  // namespace
