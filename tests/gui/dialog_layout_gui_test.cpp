@@ -9,7 +9,14 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDockWidget>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QScrollBar>
+#include <memory>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -92,6 +99,85 @@ TEST_F(DialogLayoutGuiTest, EveryDialogIsReadableAtBothScreenSizes) {
 // The object viewer at each screen size with its material tool windows
 // opened from its Toolbars menu: the 3D view, Edit Material and Edit Color
 // each read whole.
+// The check itself on small windows: each fault a user met is found, and
+// the forms that read well pass.
+TEST_F(DialogLayoutGuiTest, TheCheckFindsControlsWithoutCaptionsEmptyPanelsAndStrips) {
+  struct Case {
+    const char* what;
+    std::function<QWidget*()> build;
+    const char* fault;  // nullptr: none
+  };
+  auto form = [](auto fill) {
+    return [fill]() -> QWidget* {
+      auto* w = new QWidget;
+      auto* grid = new QGridLayout(w);
+      fill(w, grid);
+      w->resize(300, 200);
+      return w;
+    };
+  };
+  const Case cases[] = {
+      {"a check box without text", form([](QWidget* w, QGridLayout* g) { g->addWidget(new QCheckBox(w), 0, 0); }),
+       "has no caption"},
+      {"a check box with text", form([](QWidget* w, QGridLayout* g) { g->addWidget(new QCheckBox("Self-lit", w), 0, 0); }),
+       nullptr},
+      {"bars with value read-outs only", form([](QWidget* w, QGridLayout* g) {
+         for (int r = 0; r < 2; ++r) {
+           g->addWidget(new QScrollBar(Qt::Horizontal, w), r, 0);
+           g->addWidget(new QLabel("50", w), r, 1);
+         }
+       }),
+       "has no caption"},
+      {"bars with captions on their rows", form([](QWidget* w, QGridLayout* g) {
+         for (int r = 0; r < 2; ++r) {
+           g->addWidget(new QLabel(r ? "Diffuse" : "Ambient", w), r, 0);
+           g->addWidget(new QScrollBar(Qt::Horizontal, w), r, 1);
+         }
+       }),
+       nullptr},
+      {"one bare bar in a titled group", form([](QWidget* w, QGridLayout* g) {
+         auto* group = new QGroupBox("Opacity", w);
+         auto* in = new QGridLayout(group);
+         in->addWidget(new QScrollBar(Qt::Horizontal, group), 0, 0);
+         in->addWidget(new QLabel("Refraction", group), 1, 0);
+         in->addWidget(new QScrollBar(Qt::Horizontal, group), 1, 1);
+         g->addWidget(group, 0, 0);
+       }),
+       nullptr},
+      {"a label with nothing to show", form([](QWidget* w, QGridLayout* g) { g->addWidget(new QLabel(w), 0, 0); }),
+       "is an empty panel"},
+      {"a colour swatch", form([](QWidget* w, QGridLayout* g) {
+         auto* swatch = new QLabel(w);
+         swatch->setAutoFillBackground(true);
+         g->addWidget(swatch, 0, 0);
+       }),
+       nullptr},
+      {"a view pressed by its docks", [] {
+         auto* m = new QMainWindow;
+         m->setCentralWidget(new QLabel("view"));
+         for (Qt::DockWidgetArea area : {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea}) {
+           auto* dock = new QDockWidget("Tools", m);
+           auto* page = new QLabel("tools", dock);
+           page->setMinimumWidth(280);
+           dock->setWidget(page);
+           m->addDockWidget(area, dock);
+         }
+         m->resize(800, 600);
+         return static_cast<QWidget*>(m);
+       },
+       "squeezed to a strip"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<QWidget> w(c.build());
+    w->show();
+    settle();
+    const std::string all = Joined(LayoutFaults(w.get()));
+    if (c.fault) EXPECT_NE(all.find(c.fault), std::string::npos) << all;
+    else EXPECT_TRUE(all.empty()) << all;
+  }
+}
+
 // The player draws only on the X server of the test run.
 class ObjectViewerOnScreenLayoutGuiTest : public DialogLayoutGuiTest {};
 
