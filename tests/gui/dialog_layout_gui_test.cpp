@@ -214,6 +214,10 @@ TEST_F(ObjectViewerOnScreenLayoutGuiTest, TheViewerAndItsMaterialWindowsAreReada
       EXPECT_TRUE(viewer->screen()->availableGeometry().contains(viewer->frameGeometry())) << "fits on its screen";
       const std::vector<std::string> faults = LayoutFaults(viewer);
       EXPECT_TRUE(faults.empty()) << Joined(faults);
+      const auto* gradient = viewer->Control<QWidget>("PanelColorGrad");
+      const auto* picture = viewer->Control<QLabel>("ImageColorGrad");
+      ASSERT_TRUE(gradient && picture);
+      EXPECT_EQ(picture->pixmap().height(), gradient->contentsRect().height()) << "the gradient fills its panel";
     };
     look("opened");
     // Maximized on a screen of each size.

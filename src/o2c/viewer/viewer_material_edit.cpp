@@ -271,6 +271,7 @@ void TfObjViewer::BuildMaterialWindows(QDockWidget* material, QDockWidget* colou
     layout->addWidget(grad, 0, 4);
     auto* gradLabel = qobject_cast<QLabel*>(gradImage);
     gradLabel->installEventFilter(this);
+    grad->installEventFilter(this);
     // Below the cube the eye dropper, then the three spins in its row.
     int col = 1;
     for (const char* s : {"SpinR", "SpinG", "SpinB"}) {
@@ -550,6 +551,11 @@ bool TfObjViewer::MaterialControlEvent(QObject* watched, QEvent* e) {
   // size and gets no resize.
   if ((e->type() == QEvent::Resize || e->type() == QEvent::Show) && n == QLatin1String("ImageColorCube")) {
     PanelClrCubeResize();
+    return false;
+  }
+  // The gradient fills its panel at whatever height the cube beside it gets.
+  if (e->type() == QEvent::Resize && n == QLatin1String("PanelColorGrad")) {
+    PanelColorGradResize();
     return false;
   }
   if (e->type() == QEvent::MouseButtonPress && n == QLatin1String("ImageColorGrad")) {
