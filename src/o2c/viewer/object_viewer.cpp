@@ -14,6 +14,7 @@
 #include <QtGui/QDropEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtGui/QScreen>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -265,7 +266,9 @@ TfObjViewer::TfObjViewer(QWidget* owner) : QMainWindow(owner, Qt::Window) {
   connect(&TimerPan, &QTimer::timeout, this, [this] { TimerPanTimer(); });
   FDollyPct = 1.0;
   // 11. Placement and the bars' layout.
-  resize(800, 600);
+  // Four fifths of the screen leave the view its room beside the tool windows.
+  const QSize room = screen() ? screen()->availableGeometry().size() * 4 / 5 : QSize(800, 600);
+  resize(std::max(800, room.width()), std::max(600, room.height()));
   RestoreDialogPlacement(this, *FDpi, "fTalvex", 0, false);
   RestoreLayout();
   // The catalogue's settings, folders and palette.
@@ -530,11 +533,13 @@ void TfObjViewer::BuildBars() {
   readOut("TBViewStatsZoom", {{"PanelConeAngle", "EditConeAngle"}, {"PanelZoom", "EditZoom"}});
 
   // The tool windows.
+  // The catalogue sits below the tree: stacked with the two editors on one
+  // side, the three would not fit the height of a 1280 by 800 screen.
   QDockWidget* material = NewToolWindow("TBEditMaterial", Qt::RightDockWidgetArea);
   QDockWidget* colour = NewToolWindow("TBMaterialColor", Qt::RightDockWidgetArea);
-  QDockWidget* materials = NewToolWindow("TBMaterials", Qt::RightDockWidgetArea);
-  BuildMaterialWindows(material, colour, materials);
   BuildViewTree(NewToolWindow("TBViewScheme", Qt::LeftDockWidgetArea));
+  QDockWidget* materials = NewToolWindow("TBMaterials", Qt::LeftDockWidgetArea);
+  BuildMaterialWindows(material, colour, materials);
   QDockWidget* xRot = NewToolWindow("TBTrackXRot", Qt::RightDockWidgetArea);
   QDockWidget* zRot = NewToolWindow("TBTrackZRot", Qt::BottomDockWidgetArea);
   for (auto [dock, name, orientation] : {std::tuple{xRot, "TrackXRot", Qt::Vertical},
@@ -731,6 +736,7 @@ void TfObjViewer::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
   if (FDpi->Shown) return;
   FDpi->Shown = true;
+  FitMaterialWindowHeight();
   for (const char* n : {"mRaytrace", "mpRaytrace"})
     if (QAction* a = Item(n)) a->setShortcut(QKeySequence(Qt::Key_R));
   if (QAction* a = Item("mShowAll")) a->setShortcut(QKeySequence(Qt::Key_Home));
@@ -1211,10 +1217,8 @@ void TfObjViewer::SetupLayout() {
     if (auto* l = Control<QLabel>(p)) l->setMinimumWidth(24);
   const double scale = DpiOfWindow(this) / 96.0;
   auto px = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
-  if (auto* d = qobject_cast<QDockWidget*>(Bar("TBEditMaterial"))) {
-    d->widget()->setMinimumWidth(px(200));
-    d->widget()->setFixedHeight(px(256));
-  }
+  if (auto* d = qobject_cast<QDockWidget*>(Bar("TBEditMaterial"))) d->widget()->setMinimumWidth(px(200));
+  FitMaterialWindowHeight();
   if (auto* d = qobject_cast<QDockWidget*>(Bar("TBMaterialColor"))) {
     d->widget()->setMinimumWidth(px(200));
     if (auto* cube = Control<QWidget>("PanelClrCube")) cube->setMinimumHeight(px(150));
@@ -1229,6 +1233,17 @@ void TfObjViewer::SetupLayout() {
     d->widget()->setFixedHeight(px(24));
     d->widget()->setMinimumWidth(px(128));
   }
+}
+
+void TfObjViewer::FitMaterialWindowHeight() {
+  // Fixed to the bottom of its last row, and never below 256 pixels: its
+  // captions and fonts are known only once the texts are set and the window
+  // scaled, so this runs again when it is first shown.
+  auto* d = qobject_cast<QDockWidget*>(Bar("TBEditMaterial"));
+  if (!d) return;
+  const int floor = static_cast<int>(std::lround(256 * DpiOfWindow(this) / 96.0));
+  QLayout* rows = d->widget()->layout();
+  d->widget()->setFixedHeight(std::max(floor, rows ? rows->minimumSize().height() : 0));
 }
 
 void TfObjViewer::ScaleToolbars(bool useCurrent) {

@@ -353,6 +353,7 @@ class TfObjViewer : public QMainWindow {
   QAction* NewItem(QMenu* menu, const char* name, bool checkable = false);
   QToolBar* NewToolBar(const char* name, Qt::ToolBarArea area);
   QDockWidget* NewToolWindow(const char* name, Qt::DockWidgetArea area);
+  void FitMaterialWindowHeight();
   QAction* NewButton(QToolBar* bar, const char* name, bool checkable = false);
   void ConnectMenus();
   void ConnectMovementBars();

@@ -170,16 +170,19 @@ void TfObjViewer::BuildMaterialWindows(QDockWidget* material, QDockWidget* colou
     QWidget* page = material->widget();
     auto* layout = new QGridLayout(page);
     auto* name = Named<QLabel>(page, "LblMaterialName");
-    layout->addWidget(name, 0, 0, 1, 3);
+    layout->addWidget(name, 0, 0, 1, 4);
     struct Bar {
+      const char* caption;
       const char* scroll;
       const char* label;
       int lo, hi, start;
     };
     // Refraction runs 1 to 64: bits 10 to 15 hold no more.
-    constexpr Bar kBars[] = {{"ScrollAmb", "LAmb", 0, 100, 100},   {"ScrollDif", "LDif", 0, 100, 100},
-                             {"ScrollSpec", "LSpec", 0, 100, 100}, {"ScrollAlpha", "LAlpha", 1, 100, 100},
-                             {"ScrollRefIdx", "LRefIdx", 1, 64, 64}};
+    constexpr Bar kBars[] = {{"LblAmb", "ScrollAmb", "LAmb", 0, 100, 100},
+                             {"LblDif", "ScrollDif", "LDif", 0, 100, 100},
+                             {"LblSpec", "ScrollSpec", "LSpec", 0, 100, 100},
+                             {"LblOpa", "ScrollAlpha", "LAlpha", 1, 100, 100},
+                             {"LblRef", "ScrollRefIdx", "LRefIdx", 1, 64, 64}};
     int row = 1;
     for (const Bar& b : kBars) {
       auto* bar = Named<QScrollBar>(page, b.scroll);
@@ -188,8 +191,13 @@ void TfObjViewer::BuildMaterialWindows(QDockWidget* material, QDockWidget* colou
       bar->setValue(b.start);
       auto* value = Named<QLabel>(page, b.label);
       value->setText(QString::number(b.start));
-      layout->addWidget(bar, row, 0, 1, 2);
-      layout->addWidget(value, row++, 2);
+      // Room for the widest value, so the bar does not move as it changes.
+      value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("100")));
+      auto* caption = Named<QLabel>(page, b.caption);
+      caption->setBuddy(bar);
+      layout->addWidget(caption, row, 0);
+      layout->addWidget(bar, row, 1, 1, 2);
+      layout->addWidget(value, row++, 3);
       connect(bar, &QScrollBar::valueChanged, this, [this, bar, value](int v) {
         value->setText(QString::number(v));
         const std::string n = platform::QStringToCp1252(bar->objectName());
@@ -200,10 +208,14 @@ void TfObjViewer::BuildMaterialWindows(QDockWidget* material, QDockWidget* colou
         else ScrollRefIdxChange();
       });
     }
+    layout->setColumnStretch(1, 1);
+    layout->setColumnStretch(2, 1);
+    // Two columns: a caption of two words needs half the window's width.
     int col = 0;
     for (const char* box : {"ChkSelfLit", "ChkBothFace", "ChkRefIdeal", "ChkTexMask", "ChkTexCol", "ChkTexRefl"}) {
       auto* c = Named<QCheckBox>(page, box);
-      layout->addWidget(c, row + col / 3, col % 3);
+      if (col % 2 == 0) layout->addWidget(c, row + col / 2, 0, 1, 2);
+      else layout->addWidget(c, row + col / 2, 2, 1, 2);
       ++col;
       const std::string name = box;
       connect(c, &QCheckBox::clicked, this, [this, name] {
@@ -215,19 +227,19 @@ void TfObjViewer::BuildMaterialWindows(QDockWidget* material, QDockWidget* colou
         else ChkTexReflClick();
       });
     }
-    row += 2;
+    row += 3;
     auto* tex = Named<QLineEdit>(page, "EditTexName");
     tex->setReadOnly(true);
     tex->installEventFilter(this);
-    layout->addWidget(tex, row, 0, 1, 2);
+    layout->addWidget(tex, row, 0, 1, 3);
     connect(tex, &QLineEdit::textChanged, this, [this] { EditTexNameChange(); });
     auto* browse = Named<QToolButton>(page, "SBTexName");
-    layout->addWidget(browse, row++, 2);
+    layout->addWidget(browse, row++, 3);
     connect(browse, &QToolButton::clicked, this, [this] { SBTexNameClick(); });
     auto* all = Named<QToolButton>(page, "SBtnApplyToAll");
     all->setCheckable(true);
-    layout->addWidget(all, row, 0);
-    layout->addWidget(Named<QLabel>(page, "LblMatSchemeName"), row, 1, 1, 2);
+    layout->addWidget(all, row, 0, 1, 2);
+    layout->addWidget(Named<QLabel>(page, "LblMatSchemeName"), row, 2, 1, 2);
   }
   // Edit Color.
   {
@@ -239,11 +251,15 @@ void TfObjViewer::BuildMaterialWindows(QDockWidget* material, QDockWidget* colou
     auto* cube = Named<MouseLabel>(cubePanel, "ImageColorCube");
     cube->setMinimumSize(64, 64);
     cube->setScaledContents(false);
+    // The picture is drawn to the label's size: its own size must not push
+    // the panel, or each picture would grow the next.
+    cube->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    cube->installEventFilter(this);
     cubeLayout->addWidget(cube);
     cube->press = [this](QMouseEvent* e) { ImageColorCubeMouseDown(e->button(), e->position().toPoint()); };
     cube->move = [this](QMouseEvent* e) { ImageColorCubeMouseMove(e->buttons(), e->position().toPoint()); };
     cube->release = [this](QMouseEvent* e) { ImageColorCubeMouseUp(e->button(), e->position().toPoint()); };
-    layout->addWidget(cubePanel, 0, 0, 1, 3);
+    layout->addWidget(cubePanel, 0, 0, 1, 4);
     auto* grad = Named<QFrame>(page, "PanelColorGrad");
     grad->setFixedWidth(24);
     grad->setMinimumHeight(64);
@@ -252,11 +268,12 @@ void TfObjViewer::BuildMaterialWindows(QDockWidget* material, QDockWidget* colou
     marker->setFrameShape(QFrame::Box);
     marker->pressed = [this](int y) { ShapeColorGradMouseDown(y); };
     marker->moved = [this](int y) { ShapeColorGradMouseMove(y); };
-    layout->addWidget(grad, 0, 3);
+    layout->addWidget(grad, 0, 4);
     auto* gradLabel = qobject_cast<QLabel*>(gradImage);
     gradLabel->installEventFilter(this);
-    cubePanel->installEventFilter(this);
-    int col = 0;
+    grad->installEventFilter(this);
+    // Below the cube the eye dropper, then the three spins in its row.
+    int col = 1;
     for (const char* s : {"SpinR", "SpinG", "SpinB"}) {
       auto* spin = Named<QSpinBox>(page, s);
       spin->setRange(0, 255);
@@ -277,17 +294,19 @@ void TfObjViewer::BuildMaterialWindows(QDockWidget* material, QDockWidget* colou
       i->setAutoFillBackground(true);
       i->setMinimumSize(24, 16);
       l->addWidget(i);
-      layout->addWidget(o, 2, column);
+      layout->addWidget(o, 2, column, 1, 2);
       i->installEventFilter(this);
     };
     panelPair("PanelOldColDif", "PanelColDif", 0, true);
-    panelPair("PanelOldColSpec", "PanelColSpec", 1, false);
+    panelPair("PanelOldColSpec", "PanelColSpec", 2, false);
     auto* dropper = Named<QFrame>(page, "PanelEyeDropper");
     dropper->setFrameStyle(QFrame::Panel | QFrame::Raised);
     auto* dl = new QVBoxLayout(dropper);
     dl->addWidget(Named<QLabel>(dropper, "ImgEyeDropperIcon"));
     dropper->installEventFilter(this);
-    layout->addWidget(dropper, 2, 2);
+    layout->addWidget(dropper, 1, 0);
+    // Height the window gains goes to the cube, not to the colour panels.
+    layout->setRowStretch(0, 1);
   }
   // The information bar's material read-out.
   if (auto* info = findChild<QToolBar*>("TBInformation")) {
@@ -527,8 +546,16 @@ bool TfObjViewer::MaterialControlEvent(QObject* watched, QEvent* e) {
     return true;
   }
   if (e->type() == QEvent::KeyPress && n == QLatin1String("EditTexName")) return true;
-  if (e->type() == QEvent::Resize && n == QLatin1String("PanelClrCube")) {
+  // The cube is drawn to the picture's own size once it has it, and again
+  // when its window is shown: one opened from the Toolbars menu keeps its
+  // size and gets no resize.
+  if ((e->type() == QEvent::Resize || e->type() == QEvent::Show) && n == QLatin1String("ImageColorCube")) {
     PanelClrCubeResize();
+    return false;
+  }
+  // The gradient fills its panel at whatever height the cube beside it gets.
+  if (e->type() == QEvent::Resize && n == QLatin1String("PanelColorGrad")) {
+    PanelColorGradResize();
     return false;
   }
   if (e->type() == QEvent::MouseButtonPress && n == QLatin1String("ImageColorGrad")) {

@@ -203,6 +203,17 @@ void SetViewerTexts(TfObjViewer& v) {
   for (const PanelRow& p : kPanels) PanelText(v, p.name, p.caption, p.hint);
 
   // 7. The material tool windows' own controls are filled with them.
+  const std::pair<const char*, int32_t> kMaterialTexts[] = {
+      {"ChkBothFace", 6894}, {"ChkRefIdeal", 6895}, {"ChkSelfLit", 6896}, {"ChkTexCol", 6897},
+      {"ChkTexMask", 6898},  {"ChkTexRefl", 6899},  {"LblAmb", 6900},     {"LblDif", 6901},
+      {"LblOpa", 6902},      {"LblRef", 6903},      {"LblSpec", 6904}};
+  for (const auto& [name, message] : kMaterialTexts) {
+    if (auto* b = v.Control<QAbstractButton>(name)) b->setText(Msg(message));
+    else if (auto* l = v.Control<QLabel>(name)) l->setText(Msg(message));
+  }
+  for (const auto& [name, message] : {std::pair{"PanelColDif", 6905}, std::pair{"PanelOldColDif", 6905},
+                                      std::pair{"PanelColSpec", 6906}, std::pair{"PanelOldColSpec", 6906}})
+    if (QWidget* w = v.Control<QWidget>(name)) w->setToolTip(Msg(message));
   if (auto* l = v.Control<QLabel>("LblMatSchemeName")) l->setText(QStringLiteral("<None>"));
   if (auto* b = v.Control<QAbstractButton>("SBtnApplyToAll")) {
     b->setText(Msg(6912));
