@@ -202,6 +202,14 @@ void TouchRuns(DrawingSurface& surface, const TDrawData& s) {
   }
 }
 
+// The batch is no longer held; its vectors stay in it.
+void Unhold(TDrawData& s) {
+  if (!s.held) return;
+  s.held = 0;
+  if (s.held_on) s.held_on->batch_held = false;
+  s.held_on = nullptr;
+}
+
 void EmptyBatch(TDrawData& s) {
   s.pt_count = 0;
   s.run_count = 0;
@@ -397,11 +405,7 @@ void dd_polyline(TDrawData& s, int32_t n, const DevPoint* pts) {
 void dd_flush(TDrawData& s) {
   // Before anything draws: the drawing below uses the images, which would
   // flush again.
-  if (s.held) {
-    s.held = 0;
-    if (s.held_on) s.held_on->batch_held = false;
-    s.held_on = nullptr;
-  }
+  Unhold(s);
   CloseRun(s);
   if (s.flush) s.flush(s);
   EmptyBatch(s);
@@ -431,11 +435,13 @@ bool dd_hold(TDrawData& s) {
   return true;
 }
 
-bool dd_joins_held(const TDrawData& s, const KVDispList* list) {
+bool dd_take_held(TDrawData& s, const KVDispList* list) {
   if (!s.held || s.list != list || s.held_on != ActiveSurface()) return false;
-  const DrawingSurface* surface = s.held_on;
-  const bool pan = surface->drag_pan;
-  return s.flush == (pan ? FlushPolyPolyline : FlushPerRun) && s.boxing == (pan && list && list->use_box_on_scroll);
+  const bool pan = s.held_on->drag_pan;
+  if (s.flush != (pan ? FlushPolyPolyline : FlushPerRun) || s.boxing != (pan && list && list->use_box_on_scroll))
+    return false;
+  Unhold(s);
+  return true;
 }
 
 bool dd_hold_allow(TDrawData& s, bool on) {

@@ -127,9 +127,10 @@ void dd_flush(TDrawData& sink);
 // Keeps the batch of a listed entity open for the next one (see held);
 // false when it was drawn instead.
 bool dd_hold(TDrawData& sink);
-// Whether the batch of the entity about to be listed can join the held
-// one: the same list, drawn the same way.
-bool dd_joins_held(const TDrawData& sink, const KVDispList* list);
+// When the entity about to be listed can join the held batch (the same
+// list, drawn the same way), the batch is its own from now on, no longer
+// held; false when it cannot, the batch left as it was.
+bool dd_take_held(TDrawData& sink, const KVDispList* list);
 // Allows holding or not (a scan's lifetime); returns what was allowed. A
 // held batch is drawn when holding ends.
 bool dd_hold_allow(TDrawData& sink, bool on);

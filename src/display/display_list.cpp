@@ -864,13 +864,7 @@ void dl_ent_end(KVDispList& l, const PipeCtx& c, int32_t mode) {
     if (HasBackBuffer(l)) {
       // The entity joins the batch the one before left open; either way
       // the batch is now this entity's alone to draw.
-      if (dd_joins_held(sink, &l)) {
-        sink.held = 0;
-        sink.held_on->batch_held = false;
-        sink.held_on = nullptr;
-      } else {
-        dd_begin(sink, &l);
-      }
+      if (!dd_take_held(sink, &l)) dd_begin(sink, &l);
       dl_ent_draw(*d, l, dl_visibility(*d), mode);
       dd_hold(sink);
       if (l.state == kDLOff) d->FreeVectors();
