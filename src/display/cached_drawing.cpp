@@ -202,6 +202,14 @@ void TouchRuns(DrawingSurface& surface, const TDrawData& s) {
   }
 }
 
+// The batch is no longer held; its vectors stay in it.
+void Unhold(TDrawData& s) {
+  if (!s.held) return;
+  s.held = 0;
+  if (s.held_on) s.held_on->batch_held = false;
+  s.held_on = nullptr;
+}
+
 void EmptyBatch(TDrawData& s) {
   s.pt_count = 0;
   s.run_count = 0;
@@ -341,6 +349,7 @@ double PrintResolution() {
 // ---- the sink -----------------------------------------------------------------------------
 
 void dd_begin(TDrawData& s, KVDispList* list) {
+  if (s.held) dd_flush(s);
   EmptyBatch(s);
   s.dot_count = 0;
   s.poll_count = 0;
@@ -394,6 +403,9 @@ void dd_polyline(TDrawData& s, int32_t n, const DevPoint* pts) {
 }
 
 void dd_flush(TDrawData& s) {
+  // Before anything draws: the drawing below uses the images, which would
+  // flush again.
+  Unhold(s);
   CloseRun(s);
   if (s.flush) s.flush(s);
   EmptyBatch(s);
@@ -404,6 +416,39 @@ void dd_flush(TDrawData& s) {
   } else {
     s.dot_count = 0;
   }
+}
+
+void dd_release_held() {
+  if (draw_data.held) dd_flush(draw_data);
+}
+
+bool dd_hold(TDrawData& s) {
+  DrawingSurface* surface = ActiveSurface();
+  if (!s.hold_allowed || !surface || s.break_code != 0) {
+    dd_flush(s);
+    return false;
+  }
+  CloseRun(s);
+  s.held = 1;
+  s.held_on = surface;
+  surface->batch_held = true;
+  return true;
+}
+
+bool dd_take_held(TDrawData& s, const KVDispList* list) {
+  if (!s.held || s.list != list || s.held_on != ActiveSurface()) return false;
+  const bool pan = s.held_on->drag_pan;
+  if (s.flush != (pan ? FlushPolyPolyline : FlushPerRun) || s.boxing != (pan && list && list->use_box_on_scroll))
+    return false;
+  Unhold(s);
+  return true;
+}
+
+bool dd_hold_allow(TDrawData& s, bool on) {
+  const bool was = s.hold_allowed != 0;
+  s.hold_allowed = on ? 1 : 0;
+  if (!on && s.held) dd_flush(s);
+  return was;
 }
 
 bool dd_poll(TDrawData& s) {

@@ -104,6 +104,15 @@ struct TDrawData {
   // Small entities are drawn as boxes in this pass (a drag-pan with
   // "UseBoxOnScroll").
   uint8_t boxing = 0;
+  // A walk lists entity after entity, most of them a line or two in the
+  // pen of the one before: drawing each on its own cost the walk more than
+  // its points did. While a scan allows it (hold_allowed), the batch of a
+  // listed entity stays open for the next one (held) and is drawn when it
+  // is full, when the pen changes, or when anything else uses the sink or
+  // the window's images (DrawingSurface::batch_held), in the same order.
+  uint8_t hold_allowed = 0;
+  uint8_t held = 0;
+  DrawingSurface* held_on = nullptr;
 };
 extern TDrawData draw_data;
 
@@ -115,6 +124,16 @@ void dd_line(TDrawData& sink, double x1, double y1, double x2, double y2);
 // sent in pieces that share their joints.
 void dd_polyline(TDrawData& sink, int32_t n, const platform::DevPoint* pts);
 void dd_flush(TDrawData& sink);
+// Keeps the batch of a listed entity open for the next one (see held);
+// false when it was drawn instead.
+bool dd_hold(TDrawData& sink);
+// When the entity about to be listed can join the held batch (the same
+// list, drawn the same way), the batch is its own from now on, no longer
+// held; false when it cannot, the batch left as it was.
+bool dd_take_held(TDrawData& sink, const KVDispList* list);
+// Allows holding or not (a scan's lifetime); returns what was allowed. A
+// held batch is drawn when holding ends.
+bool dd_hold_allow(TDrawData& sink, bool on);
 bool dd_poll(TDrawData& sink);
 bool dd_pen(TDrawData& sink, uint32_t rgb, int32_t width, int32_t penIndex, int32_t patternLen);
 // 0 disjoint, 1 overlapping, 2 inside the sink's clip box.

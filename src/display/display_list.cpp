@@ -862,9 +862,11 @@ void dl_ent_end(KVDispList& l, const PipeCtx& c, int32_t mode) {
     delete at;  // recorded again: the older entry goes without erasing
     at = d;
     if (HasBackBuffer(l)) {
-      dd_begin(sink, &l);
+      // The entity joins the batch the one before left open; either way
+      // the batch is now this entity's alone to draw.
+      if (!dd_take_held(sink, &l)) dd_begin(sink, &l);
       dl_ent_draw(*d, l, dl_visibility(*d), mode);
-      dd_flush(sink);
+      dd_hold(sink);
       if (l.state == kDLOff) d->FreeVectors();
     }
     return;

@@ -161,6 +161,8 @@ class TouchingDevice final : public platform::DrawDevice {
 };
 
 void ReleaseObjects() {
+  // The held vectors are drawn with the pens about to go.
+  dd_release_held();
   dwg_objs_flush(dwg_objs_window);
   dwg_objs_flush(dwg_objs_back);
   dwg_objs_flush(dwg_objs_preview);
@@ -245,8 +247,14 @@ void DrawingSurface::Resize(int32_t width, int32_t height) {
   if (g_active == this) surface_layout_changed(*this);
 }
 
-platform::DrawDevice& DrawingSurface::BackDevice() { return *backTracked_; }
-platform::DrawDevice& DrawingSurface::WindowDevice() { return *windowTracked_; }
+platform::DrawDevice& DrawingSurface::BackDevice() {
+  if (batch_held) dd_release_held();
+  return *backTracked_;
+}
+platform::DrawDevice& DrawingSurface::WindowDevice() {
+  if (batch_held) dd_release_held();
+  return *windowTracked_;
+}
 
 PreviewMarking::PreviewMarking() : s_(g_active) {
   if (s_) ++s_->preview_marking;
@@ -259,11 +267,13 @@ PreviewMarking::~PreviewMarking() {
 }
 
 const QImage& DrawingSurface::WindowImage() {
+  if (batch_held) dd_release_held();
   windowDevice_->Flush();
   return window_;
 }
 
 const QImage& DrawingSurface::BackBuffer() {
+  if (batch_held) dd_release_held();
   backDevice_->Flush();
   return back_;
 }

@@ -42,6 +42,9 @@ class SurfaceOwner {
   // end display list
 };
 
+// Draws the batch the drawing sink holds open between listed entities.
+void dd_release_held();
+
 class DrawingSurface {
  public:
   DrawingSurface(int32_t width, int32_t height, uint32_t background, SurfaceOwner* owner = nullptr);
@@ -66,7 +69,10 @@ class DrawingSurface {
   // The back buffer's pixels with its painter left open: for the copy to
   // the window, which reads between the painter's calls (each of them is
   // complete when it returns) and so needs no flush.
-  QImage& BackPixels() { return back_; }
+  QImage& BackPixels() {
+    if (batch_held) dd_release_held();
+    return back_;
+  }
   // Every call on it adds the pixels it may change to the preview marks
   // while a PreviewMarking is alive.
   platform::DrawDevice& WindowDevice();
@@ -78,6 +84,11 @@ class DrawingSurface {
   void SetPreviewTarget(QPaintDevice* target);
 
   SurfaceOwner* Owner() const { return owner_; }
+
+  // The drawing sink holds entities' vectors for this window that are not
+  // drawn yet (cached_drawing.h): whatever uses the images first has them
+  // drawn, so nothing can come before them or miss them.
+  bool batch_held = false;
 
   DevRect client{0, 0, 0, 0};
   bool split = false;

@@ -24,6 +24,7 @@
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
 #include "database/views.h"
+#include "display/cached_drawing.h"
 #include "display/display_list.h"
 #include "display/drawing_surface.h"
 #include "display/dim_recompute.h"
@@ -309,6 +310,9 @@ int32_t ent_pipe_scan(PipeCtx& c, ModeRecord& m, bool reset, int32_t drawMode, b
   }
   const ScanState saved = g_scan;
   g_scan = ScanState{drawMode, list};
+  // Each listed entity leaves its vectors to the next one's batch; all are
+  // drawn by the end of the scan.
+  const bool held = dd_hold_allow(draw_data, true);
   c.poll_break = 0;
   c.count_entities = count ? 1 : 0;
   lgl_addr a;
@@ -322,6 +326,8 @@ int32_t ent_pipe_scan(PipeCtx& c, ModeRecord& m, bool reset, int32_t drawMode, b
       if (const KVDispList* l = ActiveDispList()) l->index.Prefetch(a);
     if (ent_pipe_one(c, e) != 0) break;
   }
+  dd_hold_allow(draw_data, false);
+  dd_hold_allow(draw_data, held);
   g_scan = saved;
   return c.break_code;
 }
@@ -339,7 +345,11 @@ int32_t ent_pipe_one(PipeCtx& c, EntRecord& e) {
     }
     draw_ent(c, e, g_scan.mode, g_scan.list, view_matrix, &pipe_line_cb, &pipe_poly_cb);
   }
-  if (c.poll_break && c.break_code == 0) c.break_code = brkpoll();
+  if (c.poll_break && c.break_code == 0) {
+    // What the user breaks off has been drawn.
+    dd_release_held();
+    c.break_code = brkpoll();
+  }
   return c.break_code;
 }
 

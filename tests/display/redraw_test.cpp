@@ -1,6 +1,10 @@
 #include "display/redraw.h"
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <numbers>
 #include <vector>
 
@@ -167,6 +171,105 @@ TEST_F(RedrawTest, ASmallDrawingIsDrawnAndTheSecondRedrawReplaysWithoutReadingIt
   Clear();
   dwg_redraw(1, false, false);
   EXPECT_EQ(surface->BackBuffer(), drawn);
+}
+
+// A mixed drawing over two layers, drawn by the walk with the window copied
+// every 40 vectors: the window, the back buffer and every record of the
+// list must stay as they were when the walk drew each entity on its own
+// (tests/fixtures/redraw, made by that walk), and the window must show
+// the back buffer after the copy that ends a redraw. Lines of two colours cross,
+// so drawing out of order shows; a line within one pixel is a dot; the weighted
+// line and the circles change the pen and the batch between entities.
+TEST_F(RedrawTest, AMixedDrawingKeepsItsPictureAndItsListedRecords) {
+  const int32_t maxVectors = Prefs.MaxVectors;
+  Prefs.MaxVectors = 40;
+  SetSavevarLineWeightsShown(true);
+  const lgl_addr second = NewLayer().addr;
+  for (int i = 0; i < 60; ++i) {
+    EntRecord e = Line(i % 2 ? second : first, 20 + 12 * i, 40, 700 - 9 * i, 560 - 3 * (i % 7));
+    if (i % 3 == 0) {
+      e.color = 5;
+      ent_update(e);
+    }
+  }
+  Line(first, 300, 300, 300.2, 300);  // a dot: both ends on one pixel
+  EntRecord heavy = Line(second, 50, 500, 750, 80);
+  heavy.weight = 4;
+  ent_update(heavy);
+  for (int i = 0; i < 8; ++i) {
+    EntRecord c;
+    ent_init(c, i % 2 ? kEntArc : kEntCircle);
+    c.circle.centre = point{120.0 + 80 * i, 300, 0};
+    c.circle.radius = 15.0 + 9 * i;
+    c.circle.startang = i % 2 ? 0.3 * i : 0;
+    c.circle.endang = i % 2 ? 0.3 * i + 2.5 : 2 * std::numbers::pi;
+    c.color = i % 3 ? 1 : 5;
+    AddEntity(c, i % 2 ? first : second);
+  }
+  EntRecord rising;
+  ent_init(rising, kEntLine3D);
+  rising.line.p1 = point{600, 100, 0};
+  rising.line.p2 = point{780, 590, 40};
+  AddEntity(rising, first);
+  EntRecord marker;
+  ent_init(marker, kEntPoint);
+  marker.marker.p1 = point{400, 450, 0};
+  marker.marker.style = 1;
+  marker.color = 5;
+  AddEntity(marker, second);
+
+  Clear();
+  surface->WindowDevice().FillRect(0, 0, surface->Width() - 1, surface->Height() - 1, kWhite);
+  dwg_redraw(1, false, false);
+  MyBitBlast();  // as the commands that redraw the view end
+  const QImage window = surface->WindowImage().convertToFormat(QImage::Format_RGB32);
+  const QImage back = surface->BackBuffer().convertToFormat(QImage::Format_RGB32);
+  std::string listed;
+  const auto vertex = [&](Point2D p) { listed += " " + std::to_string(p.x) + "," + std::to_string(p.y); };
+  const auto object = [&](const TDLObject* o) {
+    listed += " [" + std::to_string(static_cast<int>(o->Tag()));
+    if (o->Tag() == DLTag::Line) {
+      Point2D a{}, b{};
+      static_cast<const TDLLine*>(o)->Ends(a, b);
+      vertex(a);
+      vertex(b);
+    } else if (o->Tag() == DLTag::Point) {
+      vertex(static_cast<const TDLPoint*>(o)->At());
+    } else if (o->Tag() == DLTag::PolyPolygon || o->Tag() == DLTag::Hatch) {
+      const auto* pp = static_cast<const TDLPolyPolygon*>(o);
+      for (int32_t r = 0; r < pp->run_count; ++r) listed += " r" + std::to_string(pp->RunLength(r));
+      for (int32_t i = 0; i < pp->vertex_count; ++i) vertex(pp->Vertex(i));
+    }
+    listed += "]";
+  };
+  for (int32_t slot = 0; slot < List().slot_list.Count(); ++slot) {
+    const DLEntity* d = List().slot_list[slot];
+    if (!d) {
+      listed += "empty\n";
+      continue;
+    }
+    listed += std::to_string(d->kind) + " " + std::to_string(d->address.page) + ":" +
+              std::to_string(d->address.offset) + " c" + std::to_string(d->colour) + " w" +
+              std::to_string(d->width) + " p" + std::to_string(d->pen_index) + "/" +
+              std::to_string(d->pattern_len);
+    vertex(d->ext_min);
+    vertex(d->ext_max);
+    if (d->main) object(d->main);
+    for (int32_t c = 0; c < d->ChildCount(); ++c) object(d->Child(c));
+    listed += "\n";
+  }
+  Prefs.MaxVectors = maxVectors;
+
+  const std::string dir = std::string(KRVN_TEST_FIXTURES_DIR) + "/redraw/";
+  if (std::getenv("KRVN_WRITE_REDRAW_FIXTURES")) {
+    window.save(QString::fromStdString(dir + "mixed_window.png"));
+    std::ofstream(dir + "mixed_list.txt") << listed;
+  }
+  std::ifstream in(dir + "mixed_list.txt");
+  const std::string want((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(listed, want);
+  EXPECT_EQ(window, QImage(QString::fromStdString(dir + "mixed_window.png")).convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(window, back);
 }
 
 TEST_F(RedrawTest, AConstructionLineCrossesTheWindowAfterAReplayToo) {
