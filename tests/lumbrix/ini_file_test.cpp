@@ -85,6 +85,8 @@ TEST_F(IniFileTest, SettingAKeyKeepsEverythingElseOfTheFile) {
        "New York", {"stray line"}},
       {repro("sunshade-light-empty-key.ini"), "IsOn", "Light", {"=0"}},
       {"; see [notes]\n[S]\n#=5\na=1\n  odd  \n[T]\nb=2\n", "b", "T", {"; see [notes]", "#=5", "  odd  "}},
+      // A header that is a key as well: its section must not follow the value.
+      {"[Odd=1\nk=2\n", "[Odd", "Odd", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);

@@ -1,5 +1,6 @@
 #include "ini_file.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -65,14 +66,17 @@ IniEntryList parseIniText(const std::string& text) {
     // A header is a line that starts with "[": a "[" inside a value (a
     // lamp named "Lamp [2]") must not move the keys after it into another
     // section, and a header without "]" runs to the line's end.
+    const size_t eq = line.find('=');
     if (!line.empty() && line[0] == '[') {
-      const size_t close = line.find(']');
+      // A line that is a key as well ("[a=b]") names its section only up
+      // to the "=": a section named by the key's value would change with
+      // every value set, and take the keys after it along.
+      const size_t close = std::min(line.find(']'), eq);
       e.section = close == std::string::npos ? line.substr(1) : line.substr(1, close - 1);
       e.comments = pending;
       pending.clear();
       current = e.section;
     }
-    const size_t eq = line.find('=');
     if (eq != std::string::npos && eq > 0) {
       e.section = current;
       e.comments += pending;
