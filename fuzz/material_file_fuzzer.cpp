@@ -6,7 +6,7 @@
 //
 // Checks: a file that reads writes back and reads again with every value it
 // held (colours, fractions, switches, refraction, texture and its scale,
-// smoothing).
+// smoothing); only a texture name with a line break in it cannot be kept.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -43,6 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MaterialRec again = MatZero();
   Check(MatReadIniFile(CaseDir() + "Out.ini", again), "a material written does not read back");
   Check(std::memcmp(&read, &again, offsetof(MaterialRec, texture)) == 0, "a material written back reads other values");
-  Check(MatTexture(read) == MatTexture(again), "a material written back reads another texture");
+  // A line break cannot stand inside an INI value: such a texture name
+  // (only a damaged file holds one) is not kept.
+  if (MatTexture(read).find_first_of("\r\n") == std::string::npos)
+    Check(MatTexture(read) == MatTexture(again), "a material written back reads another texture");
   return 0;
 }
