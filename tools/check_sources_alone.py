@@ -6,9 +6,9 @@ earlier file of its batch included fails here.
     tools/check_sources_alone.py BUILD_FOLDER [jobs]
 
 BUILD_FOLDER is a configured and built folder (its compile_commands.json and
-the generated moc files are used). A source outside the batches keeps its own
-compile line; the others take the library's line with the source in place of
-the batch."""
+the generated moc files are used). A source outside the batches is compiled
+alone by the build itself and left out; the others take the library's line
+with the source in place of the batch."""
 import concurrent.futures
 import json
 import os
@@ -60,10 +60,10 @@ def main():
         if os.path.relpath(folder, src).split(os.sep)[0] == "app":
             continue
         sources += [os.path.join(folder, n) for n in files if n.endswith(".cpp")]
-    sources.sort()
+    sources = sorted(s for s in sources if s not in own)
 
     def check(source):
-        e = own.get(source, library)
+        e = library
         r = subprocess.run(alone(e["command"], source), cwd=e["directory"], capture_output=True, text=True)
         return source, r.returncode, r.stderr
 
