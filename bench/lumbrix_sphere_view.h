@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QSize>
 #include <QThread>
 
@@ -24,6 +26,15 @@ inline QApplication& BenchApplication() {
   return *app;
 }
 
+inline bool OpenGLAvailable() {
+  QOffscreenSurface surface;
+  surface.create();
+  QOpenGLContext context;
+  if (!surface.isValid() || !context.create() || !context.makeCurrent(&surface)) return false;
+  context.doneCurrent();
+  return true;
+}
+
 struct SphereView {
   lumbrix::MainWindow* window = nullptr;
   lumbrix::GraphicsPanel* view = nullptr;
@@ -32,6 +43,9 @@ struct SphereView {
   // True once the view holds the spheres at size x size with its context.
   bool Show(int size) {
     BenchApplication();
+    // Qt's widget flush crashes on a view whose context could not be made:
+    // without OpenGL the view is never shown.
+    if (!OpenGLAvailable()) return false;
     window = new lumbrix::MainWindow;
     lumbrix::state().mainWindow = window;
     view = window->graphicsPanel();

@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int kEach = 1000;
+constexpr int64_t kLinePool = 8192;  // 55 MB of records
 constexpr double kPi = 3.14159265358979323846;
 
 struct Drawing {
@@ -156,20 +157,20 @@ void BM_Lines3D(benchmark::State& state) {
   const int64_t wanted = SegmentsOf(Primitives());
   std::mt19937 rng(20261217);
   std::uniform_real_distribution<double> c(0, 2000);
-  std::vector<krvn::EntRecord> lines;
-  lines.reserve(static_cast<size_t>(wanted));
-  for (int64_t i = 0; i < wanted; ++i) {
-    krvn::EntRecord e;
+  // A record is 6.7 KB: millions of them would not fit in memory, so the
+  // lines drawn cycle through a pool larger than the caches.
+  std::vector<krvn::EntRecord> lines(kLinePool);
+  for (krvn::EntRecord& e : lines) {
     krvn::ent_init(e, krvn::kEntLine3D);
     e.line.p1 = krvn::point{c(rng), c(rng), c(rng)};
     e.line.p2 = krvn::point{c(rng), c(rng), c(rng)};
-    lines.push_back(e);
   }
   int64_t segments = 0;
   krvn::PipeCtx ctx = Context(segments);
   const krvn::mat4 m = Identity();
   for (auto _ : state)
-    for (const krvn::EntRecord& e : lines) krvn::draw_ent(ctx, e, 1, false, m, &CountLine, &krvn::pipe_null_point);
+    for (int64_t i = 0; i < wanted; ++i)
+      krvn::draw_ent(ctx, lines[static_cast<size_t>(i % kLinePool)], 1, false, m, &CountLine, &krvn::pipe_null_point);
   state.SetItemsProcessed(segments);
   state.counters["segments_per_s"] = benchmark::Counter(static_cast<double>(segments), benchmark::Counter::kIsRate);
 }

@@ -107,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!pasted) Check(CountEntities() == 0, "a failed paste stored entities");
   if (!played.whole) Check(CountEntities() == 0, "a damaged metafile stored entities");
   SetActiveAddrSpace(nullptr);
-  addrSpcClose(&space, false, true);
+  // The stream is this frame's: closing must not delete it.
+  addrSpcClose(&space, false, false);
   return 0;
 }

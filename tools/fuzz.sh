@@ -73,6 +73,10 @@ for name in "${HARNESSES[@]}"; do
     display_replay_fuzzer) repro=("$ROOT"/tests/fixtures/repro/display-*) ;;
     settings_trailer_fuzzer) repro=("$ROOT"/tests/fixtures/repro/trailer-*) ;;
     support_files_fuzzer) repro=("$ROOT"/tests/fixtures/repro/supportfiles-*) ;;
+    pen_table_fuzzer) repro=("$ROOT"/tests/fixtures/repro/plotfiles-*) ;;
+    lumbrix_ini_fuzzer) repro=("$ROOT"/tests/fixtures/repro/sunshade-*) ;;
+    material_file_fuzzer) repro=("$ROOT"/tests/fixtures/repro/scene-material-*) ;;
+    dxf_reader_fuzzer | dxf_import_fuzzer) repro=("$ROOT"/tests/fixtures/repro/dxf-*) ;;
   esac
   ((${#repro[@]})) && cp "${repro[@]}" "$corpus"/
   echo "== $name: ${SECONDS_EACH} s${options[*]:+ (${options[*]})}"

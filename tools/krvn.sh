@@ -83,6 +83,13 @@ case "$MODE" in
     # The benchmarks are built and checked by the test command; here they
     # would only lengthen the instrumented build.
     build -DKRVN_SANITIZE=ON -DKRVN_BUILD_BENCH=OFF
+    # Mesa's GL drivers stay loaded until each program ends: unloaded with
+    # the last context, what they hold would be reported as leaks of an
+    # unknown module (tools/keep_gl_drivers.c). Preloaded ahead of the
+    # sanitizer runtime, hence the link order check off.
+    cc -shared -fPIC -O1 -o "$BUILD/keep_gl_drivers.so" "$ROOT/tools/keep_gl_drivers.c" -ldl
+    export LD_PRELOAD="$BUILD/keep_gl_drivers.so"
+    export ASAN_OPTIONS="verify_asan_link_order=0"
     cd "$BUILD"
     xvfb-run -a ctest --output-on-failure -j "$(nproc)" --timeout 600
     ;;

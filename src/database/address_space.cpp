@@ -101,9 +101,11 @@ struct Settings {
   AddrSpaceId active = 0;
 };
 
+// The module's state is never destroyed: a drawing held in a static object
+// closes at exit, after the turn such state would have had.
 Settings& S() {
-  static Settings s;
-  return s;
+  static Settings* s = new Settings;
+  return *s;
 }
 
 void ResetSettings() { S() = Settings(); }
@@ -118,8 +120,8 @@ struct Registry {
 };
 
 Registry& Reg() {
-  static Registry r;
-  return r;
+  static Registry* r = new Registry;
+  return *r;
 }
 
 AddrSpaceId Register(TKVAddrSpace* space) {
@@ -371,8 +373,8 @@ struct SpareRing {
 };
 
 SpareRing& Spare() {
-  static SpareRing spare;
-  return spare;
+  static SpareRing* spare = new SpareRing;
+  return *spare;
 }
 
 void KeepSpare(uint8_t* block, size_t bytes) {

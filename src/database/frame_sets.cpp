@@ -1,6 +1,7 @@
 #include "database/frame_sets.h"
 
 #include <bit>
+#include <cstddef>
 
 namespace krvn {
 

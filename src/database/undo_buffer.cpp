@@ -31,9 +31,12 @@ struct ModuleState {
   std::map<AddrSpaceId, std::unique_ptr<TKVUndoBuf>> spaceBuffers;
 };
 
+// Never destroyed: a drawing held in a static object made before this
+// state closes at exit after the state's turn would have come, and its
+// buffer is released here then.
 ModuleState& M() {
-  static ModuleState m;
-  return m;
+  static ModuleState* m = new ModuleState;
+  return *m;
 }
 
 KRVN_GLOBAL_RESET([] {

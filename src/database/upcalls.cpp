@@ -12,9 +12,11 @@ namespace {
 // do-nothing one.
 template <typename Hooks>
 struct Slot {
+  // Never destroyed: a drawing closed by a static object's destructor at
+  // exit still calls through its slots.
   static Hooks& None() {
-    static Hooks none;
-    return none;
+    static Hooks* none = new Hooks;
+    return *none;
   }
   static Hooks*& Installed() {
     static Hooks* installed = nullptr;

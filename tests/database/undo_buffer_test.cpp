@@ -1,5 +1,6 @@
 #include "database/undo_buffer.h"
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -501,6 +502,33 @@ TEST_F(UndoBufferTest, WhileEntitiesAreHighlightedOnlyAForcedStopClosesAStep) {
   ssClear(10);
   SetActiveAddrSpace(nullptr);
   addrSpcClose(&space, false, false);
+}
+
+}  // namespace
+}  // namespace krvn
+
+namespace krvn {
+namespace {
+
+// A drawing held in a static object made before the undo module's own state
+// (as a tool or benchmark holds one) is closed at exit after that state's
+// turn has come: the process still ends cleanly. The child process starts
+// afresh, so the order is the one a tool meets.
+TEST(UndoBufferExitTest, ADrawingInAStaticObjectEndsTheProcessCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        struct Drawing {
+          TKVMemoryStream stream;
+          TKVAddrSpace space;
+        };
+        static Drawing d;
+        if (!addrSpcCreate("exitorder", &d.space, &d.stream)) std::exit(3);
+        SetActiveAddrSpace(&d.space);
+        if (!UndoBufForSpace(&d.space)) std::exit(4);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

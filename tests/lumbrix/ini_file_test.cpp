@@ -59,12 +59,54 @@ TEST_F(IniFileTest, NewKeysGoUnderTheirHeaderAndNewSectionsAtTheEnd) {
   EXPECT_EQ(getValue("top", "", f), "0");
   ASSERT_TRUE(setValue("b", "2", "S", f));
   ASSERT_TRUE(setValue("c", "3", "T", f));
-  // The comment after the last entry is not kept.
-  EXPECT_EQ(readFile("t.ini"), " top=0\r\n [S]\r\n b=2\r\n a=1\r\n [T]\r\n c=3\r\n");
+  // The comment after the last entry stays at the end, after new sections.
+  EXPECT_EQ(readFile("t.ini"), " top=0\r\n [S]\r\n b=2\r\n a=1\r\n [T]\r\n c=3\r\n# trailing comment\r\n");
   ASSERT_TRUE(addSection("T", f));
   EXPECT_EQ(sectionNames(f), (std::vector<std::string>{"S", "T", "T"}));
   ASSERT_TRUE(deleteSection("T", f));
   EXPECT_EQ(readFile("t.ini"), " top=0\r\n [S]\r\n b=2\r\n a=1\r\n");
+}
+
+// Lines the component does not understand (a stray word, a key left empty,
+// a commented line with a bracket inside) stay as they stood: setting one
+// key changes no other key, section or line.
+TEST_F(IniFileTest, SettingAKeyKeepsEverythingElseOfTheFile) {
+  struct Case {
+    std::string bytes;
+    std::string key, section;
+    std::vector<std::string> keptLines;
+  };
+  auto repro = [](const std::string& name) {
+    std::ifstream in(krvn::test::KrvnTest::fixturePath("repro/" + name), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const Case cases[] = {
+      {repro("sunshade-geogdata-stray-line.ini") + "[Paris]\r\ncountry=France\r\nlatitude=48.85\r\n", "country",
+       "New York", {"stray line"}},
+      {repro("sunshade-light-empty-key.ini"), "IsOn", "Light", {"=0"}},
+      {"; see [notes]\n[S]\n#=5\na=1\n  odd  \n[T]\nb=2\n", "b", "T", {"; see [notes]", "#=5", "  odd  "}},
+      // A header that is a key as well: its section must not follow the value.
+      {"[Odd=1\nk=2\n", "[Odd", "Odd", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const std::string f = ini(c.bytes);
+    const IniEntryList before = parseIniText(c.bytes);
+    ASSERT_TRUE(setValue(c.key, "changed", c.section, f));
+    EXPECT_EQ(getValue(c.key, c.section, f), "changed");
+    IniEntryList expected = before;
+    for (IniEntry& e : expected)
+      if (e.key == c.key && e.section == c.section) e.value = "changed";
+    IniEntryList after;
+    ASSERT_TRUE(readEntries(f, after));
+    EXPECT_EQ(after, expected);
+    const std::string text = readFile("t.ini");
+    for (const std::string& line : c.keptLines) EXPECT_NE(text.find(line + "\r\n"), std::string::npos) << line;
+  }
+  const std::string geog = ini(cases[0].bytes);
+  EXPECT_EQ(sectionNames(geog), (std::vector<std::string>{"New York", "Paris"}));
+  EXPECT_EQ(getValue("longitude", "New York", geog), "-73.9857");
+  EXPECT_EQ(getValue("CastShadow", "Light", ini(cases[1].bytes)), "0");
 }
 
 TEST_F(IniFileTest, AMissingFileAnswersEmptyAndIsNotCreated) {

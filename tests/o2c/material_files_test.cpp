@@ -1,6 +1,7 @@
 #include "o2c/materials/material_files.h"
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/folders.h"
 #include "core/numbers.h"
 #include "platform/dialogs.h"
+#include "platform/paths.h"
 #include "o2c/materials/material_table.h"
 #include "styles/colours/palette_files.h"
 #include "support/drawing_test.h"
@@ -98,6 +100,24 @@ TEST_F(MaterialFilesTest, MaterialFileValuesTakeTheirDefaultsAndConversions) {
   EXPECT_FALSE(MatReadIniFile(path("Materials\\NoName.ini"), m));
   writeFile("Materials/Missing.ini", "[Material]\r\nName=Elsewhere\r\n");
   EXPECT_FALSE(MatReadIniFile(path("Materials\\Missing.ini"), m));
+}
+
+// The refraction lives in the option word's bits 10-15, beside the six
+// switches a record read from a file keeps: written back, the file keeps both.
+TEST_F(MaterialFilesTest, AMaterialReadAndWrittenBackKeepsEveryValue) {
+  std::string bytes;
+  ASSERT_EQ(platform::ReadWholeFile(fixturePath("repro/scene-material-refraction-lost.ini"), bytes), 0);
+  writeFile("Materials/Refraction.ini", bytes);
+  MaterialRec read = MatZero(), again = MatZero();
+  ASSERT_TRUE(MatReadIniFile(path("Materials\\Refraction.ini"), read));
+  EXPECT_EQ(+read.refraction, 10);
+  EXPECT_TRUE(read.bothFaces);
+  const std::string copy = path("Materials\\Copy.ini");
+  ASSERT_TRUE(MatWriteIniFile(copy, "Copy", read));
+  EXPECT_NE(readFile("Materials/Copy.ini").find("Bits=9296"), std::string::npos);
+  ASSERT_TRUE(MatReadIniFile(copy, again));
+  EXPECT_EQ(std::memcmp(&read, &again, offsetof(MaterialRec, name)), 0);
+  EXPECT_EQ(+again.refraction, 10);
 }
 
 TEST_F(MaterialFilesTest, LoadingMaterialFilesAsksBeforeReplacingAKnownName) {

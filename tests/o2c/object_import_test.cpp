@@ -473,6 +473,29 @@ TEST_F(ObjectImportTest, DamagedOrForeignFilesChangeNothing) {
   EXPECT_EQ(Whole(), before);
 }
 
+// A facet with a corner that is not finite (a damaged STL file) is left
+// out: nothing infinite reaches the drawing, the sound facets arrive.
+TEST_F(ObjectImportTest, AFacetWithACornerThatIsNotFiniteIsLeftOut) {
+  std::string stl(80, ' ');
+  const uint32_t count = 2;
+  stl.append(reinterpret_cast<const char*>(&count), 4);
+  const float inf = std::numeric_limits<float>::infinity();
+  const float facets[2][12] = {{0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 0, 1, 0, 0, 0, inf, 0, 0, 0, 2, 0}};
+  for (const auto& f : facets) {
+    stl.append(reinterpret_cast<const char*>(f), sizeof f);
+    stl.append(2, '\0');
+  }
+  writeFile("spike.stl", stl);
+  SymRec sym;
+  ASSERT_TRUE(Import("spike.stl", sym));
+  const std::vector<EntRecord> faces = Entities(sym);
+  ASSERT_EQ(faces.size(), 1u);
+  for (int32_t i = 0; i < 3; ++i) {
+    const point p = faces[0].poly.verts[i];
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+  }
+}
+
 // A dropped scene file reaches dialog command 5006: the symbol is made and
 // its placement puts an instance where the user points.
 TEST_F(ObjectImportTest, DialogCommand5006ImportsTheFileAndPlacesTheSymbol) {

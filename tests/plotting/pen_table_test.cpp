@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "plotting/setup/pen_table.h"
 #include "plotting/setup/print_setup.h"
+#include "plotting/setup/printer_attrs.h"
 #include "plotting/setup/printer_routines.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
@@ -21,7 +22,7 @@ class PenTableTest : public DrawingTest {
   void SetUp() override {
     DrawingTest::SetUp();
     EnsureApplication();
-    setMessageTexts("KrvnWin.Msg", {{2618, "KRVNWIN.KPF"}, {4217, "KPF"}});
+    setMessageTexts("KrvnWin.Msg", {{2618, "KRVNWIN.KPF"}, {4217, "KPF"}, {7680, "NEITHER FORM: "}});
   }
   // A pen-table file in the pen-table folder; its program path.
   std::string table(const std::string& name, const std::string& text) {
@@ -162,6 +163,32 @@ TEST_F(PenTableTest, OlderPenFilesAreConverted) {
   EXPECT_EQ(Copy(ColorPens.pens[0]), 1);
   EXPECT_EQ(Copy(ColorPens.pens[254]), 1);
   EXPECT_EQ(PenTable.order, 1);
+}
+
+// A table whose header lacks its version is no older pen file: every way
+// in refuses it with a message, and neither the file nor the drawing's pen
+// table changes. An older file already named as its conversion's result
+// is refused the same way.
+TEST_F(PenTableTest, AFileOfNeitherFormIsRefusedAndLeftAsItIs) {
+  std::string bytes;
+  ASSERT_EQ(platform::ReadWholeFile(fixturePath("repro/plotfiles-pentable-no-version-overwritten.kpf"), bytes), 0);
+  std::string lines = "1 0.5;100\n";
+  for (int p = 2; p <= 15; ++p) lines += std::to_string(p) + " 0.25;100\n";
+  for (const auto& [name, text] : {std::pair<std::string, std::string>{"Misspelt.KPF", bytes}, {"Lines.kpf", lines}}) {
+    SCOPED_TRACE(name);
+    const std::string file = table(name, text);
+    pentable_attr_set("Before.KPF");
+    EXPECT_FALSE(LoadColorAssignments(file));
+    EXPECT_FALSE(ReadPenAssignmentFile(file));
+    std::string converted = file;
+    EXPECT_FALSE(WritePenAssignmentFile(converted, 255));
+    EXPECT_EQ(converted, file);
+    LoadPenTable(file);
+    EXPECT_EQ(readFile("Support Files/Pen Tables/" + name), text);
+    EXPECT_EQ(pentable_file_get(), "Before.KPF");
+    EXPECT_NE(PenTable.currentFile, name);
+    EXPECT_EQ(sink.line(platform::Panel::Error), "NEITHER FORM: " + name);
+  }
 }
 
 // Without any pen table the default one is written with default pens.

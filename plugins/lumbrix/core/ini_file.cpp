@@ -1,5 +1,6 @@
 #include "ini_file.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -22,8 +23,13 @@ const IniEntry* findEntry(const IniEntryList& list, const std::string& key, cons
 
 bool hasSection(const IniEntryList& list, const std::string& section) {
   for (const IniEntry& e : list)
-    if (e.section == section) return true;
+    if (e.section == section && !e.trailer) return true;
   return false;
+}
+
+// Where new entries go at the end: before the comments that close the file.
+IniEntryList::iterator listEnd(IniEntryList& list) {
+  return !list.empty() && list.back().trailer ? list.end() - 1 : list.end();
 }
 
 IniEntry sectionHeader(const std::string& section) {
@@ -42,7 +48,9 @@ IniEntryList parseIniText(const std::string& text) {
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
-    std::string line = iniTrim(text.substr(pos, end - pos));
+    std::string raw = text.substr(pos, end - pos);
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    std::string line = iniTrim(raw);
     pos = end + 1;
     if (line.empty()) continue;
 
@@ -58,22 +66,37 @@ IniEntryList parseIniText(const std::string& text) {
     // A header is a line that starts with "[": a "[" inside a value (a
     // lamp named "Lamp [2]") must not move the keys after it into another
     // section, and a header without "]" runs to the line's end.
+    const size_t eq = line.find('=');
     if (!line.empty() && line[0] == '[') {
-      const size_t close = line.find(']');
+      // A line that is a key as well ("[a=b]") names its section only up
+      // to the "=": a section named by the key's value would change with
+      // every value set, and take the keys after it along.
+      const size_t close = std::min(line.find(']'), eq);
       e.section = close == std::string::npos ? line.substr(1) : line.substr(1, close - 1);
       e.comments = pending;
       pending.clear();
       current = e.section;
     }
-    const size_t eq = line.find('=');
-    if (eq != std::string::npos) {
+    if (eq != std::string::npos && eq > 0) {
       e.section = current;
       e.comments += pending;
       pending.clear();
       e.key = line.substr(0, eq);
       e.value = line.substr(eq + 1);
+    } else if (line[0] != '[') {
+      // Written back as a header it would move the keys after it into a
+      // section of its own; as it stood it harms nobody.
+      pending += raw + "\n";
+      continue;
     }
-    if (pending.empty()) list.push_back(std::move(e));
+    list.push_back(std::move(e));
+  }
+  if (!pending.empty()) {
+    IniEntry tail;
+    tail.section = current;
+    tail.comments = std::move(pending);
+    tail.trailer = true;
+    list.push_back(std::move(tail));
   }
   return list;
 }
@@ -95,6 +118,7 @@ bool writeEntries(const std::string& file, const IniEntryList& list) {
       if (c == '\n') out << '\r';
       out << c;
     }
+    if (e.trailer) continue;
     out << e.mark;
     if (e.isSection())
       out << '[' << e.section << ']';
@@ -144,13 +168,12 @@ bool setValue(const std::string& key, const std::string& value, const std::strin
     list[static_cast<size_t>(e - list.data())].value = value;
   } else if (hasSection(list, section)) {
     for (size_t i = 0; i < list.size(); ++i)
-      if (list[i].section == section) {
+      if (list[i].section == section && !list[i].trailer) {
         list.insert(list.begin() + static_cast<std::ptrdiff_t>(i) + 1, fresh);
         break;
       }
   } else {
-    list.push_back(sectionHeader(section));
-    list.push_back(fresh);
+    list.insert(listEnd(list), {sectionHeader(section), fresh});
   }
   return writeEntries(file, list);
 }
@@ -158,7 +181,7 @@ bool setValue(const std::string& key, const std::string& value, const std::strin
 bool addSection(const std::string& section, const std::string& file) {
   IniEntryList list;
   if (!readEntries(file, list)) return false;
-  list.push_back(sectionHeader(section));
+  list.insert(listEnd(list), sectionHeader(section));
   return writeEntries(file, list);
 }
 

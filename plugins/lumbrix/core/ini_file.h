@@ -3,7 +3,10 @@
 // the list, and writes the whole list back when it changed something.
 // Comments travel with the entry they precede; entries commented out with
 // "#" or ";" are still found. Texts are single-byte strings, compared byte
-// for byte; blanks around "=" belong to the key and the value.
+// for byte; blanks around "=" belong to the key and the value. A line that
+// is neither comment, header nor key (a stray word, a key left empty) is
+// kept as it stood, like a comment, and so are the comments after the last
+// entry: a file read and written back loses nothing.
 #pragma once
 
 #include <string>
@@ -17,8 +20,10 @@ struct IniEntry {
   std::string section;   // for a header: its own name
   std::string key;       // empty for a section header
   std::string value;
+  // Only the comments, after the last entry of a file.
+  bool trailer = false;
 
-  bool isSection() const { return key.empty(); }
+  bool isSection() const { return key.empty() && !trailer; }
   bool operator==(const IniEntry&) const = default;
 };
 

@@ -20,6 +20,7 @@
 #include "core/messages.h"
 #include "core/preferences.h"
 #include "core/settings.h"
+#include "core/short_strings.h"
 #include "core/text_helpers.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"

@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "core/palette.h"
 #include "database/address_space.h"
+#include "database/entity_store.h"
 #include "database/iteration_modes.h"
 #include "dialogs/file_select_dialogs.h"
 #include "exchange/mesh/staged_file.h"

@@ -72,6 +72,9 @@ void AddPolygon(const std::vector<std::array<double, 3>>& corners, const std::ve
                 int32_t material) {
   const size_t n = corners.size();
   if (n < 3) return;
+  // A damaged file's corner that is no number would reach the drawing.
+  for (const auto& c : corners)
+    if (!std::isfinite(c[0]) || !std::isfinite(c[1]) || !std::isfinite(c[2])) return;
   const auto put = [&](std::initializer_list<size_t> idx, std::initializer_list<uint8_t> edges) {
     O2cPolygon p{};
     p.count = static_cast<int32_t>(idx.size());

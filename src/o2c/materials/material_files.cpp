@@ -38,6 +38,7 @@ namespace {
 
 constexpr const char* kMaterialSection = "Material";
 constexpr int32_t kColours = 255;
+constexpr int32_t kRefractionBits = 63 << 10;  // the refraction less 1, in the option word
 
 MatFileRequest& Request() {
   static MatFileRequest r;
@@ -363,7 +364,11 @@ bool MatWriteIniFile(const std::string& path, const std::string& name, const Mat
   ini.WriteInteger(name, "Oe", m.highlightSize);
   ini.WriteString(name, "RGBDiffus", rgb(m.diffuseColor));
   ini.WriteString(name, "RGBSpiegel", rgb(m.reflectColor));
-  ini.WriteInteger(name, "Bits", m.options);
+  // A record read from a file holds its six switches alone: the word
+  // written carries the refraction and the specular bit as well, so that
+  // a material read and written back keeps them.
+  const int32_t word = (m.options & ~kRefractionBits) | ((std::clamp(m.refraction, 1, 64) - 1) << 10) | 64;
+  ini.WriteInteger(name, "Bits", word);
   std::string texture = MatTexture(m);
   const std::string base = GetPathFolder(PATH_O2CTEXTUREBASEPATH, false);
   if (!base.empty() && StartsWithIgnoringCase(texture, base)) texture = texture.substr(base.size());

@@ -15,6 +15,7 @@
 #include "core/palette.h"
 #include "core/plot_settings.h"
 #include "core/settings.h"
+#include "core/short_strings.h"
 #include "platform/paths.h"
 #include "plotting/preview/krvn_printer.h"
 #include "plotting/setup/print_setup.h"
@@ -290,6 +291,17 @@ bool IsOldPenFile(const std::string& fileName) {
 }
 
 bool WritePenAssignmentFile(std::string& fileName, int32_t maxLength) {
+  std::string target = fileName;
+  const std::string ext = ExtensionOf(target);
+  target = target.substr(0, target.size() - ext.size()) + "." + msg_get(kMsgPenFileExt);
+  // A table whose header lost its version (a misspelt key is enough) is no
+  // line-based file either: converting it would put garbage over the user's
+  // table, and the conversion of a file already named as its result would
+  // replace its own source.
+  if (SameTextIgnoringCase(target, fileName) || TKVIniFile(fileName).SectionExists(kHeaderSection)) {
+    wrterr(msg_get(kMsgPenFileNeitherForm) + FilePart(fileName), true);
+    return false;
+  }
   std::string bytes;
   if (platform::ReadWholeFile(fileName, bytes, 4 << 20) != 0) return false;
   std::vector<std::string> lines;
@@ -298,9 +310,6 @@ bool WritePenAssignmentFile(std::string& fileName, int32_t maxLength) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
     lines.push_back(l);
   }
-  std::string target = fileName;
-  const std::string ext = ExtensionOf(target);
-  target = target.substr(0, target.size() - ext.size()) + "." + msg_get(kMsgPenFileExt);
 
   size_t at = 0;
   for (int32_t p = 1; p <= kPenCount; ++p) {

@@ -42,6 +42,7 @@ extern PenTableState PenTable;
 inline constexpr int32_t kMsgPenFileExt = 4217;        // "KPF"
 inline constexpr int32_t kMsgPenAssignmentBad = 2747;  // a colour's pen is not a number
 inline constexpr int32_t kMsgPenTableCaption = 2631;
+inline constexpr int32_t kMsgPenFileNeitherForm = 7680;  // followed by the file's name
 
 // The default pen table's file name.
 std::string DefaultPenTableName();
@@ -75,7 +76,9 @@ bool StringToColor(const std::string& text, uint32_t& colour);
 
 bool IsOldPenFile(const std::string& fileName);
 // Converts an older pen file; fileName becomes the new file's name (cut to
-// maxLength). False when the old file cannot be read or the new one written.
+// maxLength). False when the old file cannot be read or the new one written,
+// and (reported, the file left as it is) when the file is neither an older
+// pen file nor a pen-assignment file, or converting it would replace it.
 bool WritePenAssignmentFile(std::string& fileName, int32_t maxLength);
 // Reads a file into the table; false (nothing changed, the fault reported)
 // when a colour's pen is not a number.

@@ -355,11 +355,14 @@ void SectionCutSolid(const EntRecord& e, SectionPass& pass, const mat4& m) {
     for (const auto& v : pass.voids) SectionCutPolygon(S, E, v->count, true, pass, v->edges, v->v);
     topVoids = std::move(pass.voids);
     pass.voids.clear();
+    // Named apart: clang before 16 cannot capture a structured binding.
+    const auto& from = S;
+    const auto& to = E;
     auto sides = [&](const SectPolygon& base, const SectPolygon& lid, bool allEdges) {
       for (int32_t i = 0; i < base.count; ++i) {
         if (!allEdges && !base.edges[i]) continue;
         const int32_t j = (i + 1) % base.count;
-        CutQuad(pass, S, E, base.v[i], base.v[j], lid.v[j], lid.v[i]);
+        CutQuad(pass, from, to, base.v[i], base.v[j], lid.v[j], lid.v[i]);
       }
     };
     sides(*outline, *topOutline, false);
