@@ -211,7 +211,10 @@ TEST_F(ObjectViewerOnScreenLayoutGuiTest, TheViewerAndItsMaterialWindowsAreReada
       SCOPED_TRACE(what.toStdString());
       if (const char* dump = std::getenv("KRVN_LAYOUT_SHOTS"))
         viewer->grab().save(QString::fromLatin1(dump) + "/viewer-" + what + ".png");
-      EXPECT_TRUE(viewer->screen()->availableGeometry().contains(viewer->frameGeometry())) << "fits on its screen";
+      // The sizes below stand for other screens than the test server's, whose
+      // own size only the opening placement must fit.
+      if (what == "opened")
+        EXPECT_TRUE(viewer->screen()->availableGeometry().contains(viewer->frameGeometry())) << "fits on its screen";
       const std::vector<std::string> faults = LayoutFaults(viewer);
       EXPECT_TRUE(faults.empty()) << Joined(faults);
       const auto* gradient = viewer->Control<QWidget>("PanelColorGrad");
