@@ -62,6 +62,7 @@ TEST_F(ShippedMacrosGuiTest, GridDrawsSixLinesEachWayFromTheClickedCorner) {
   settle();
   runShipped("Grid");
   EXPECT_TRUE(MacroRunning());  // waiting for the corner
+  EXPECT_EQ(messageLine(), "Click the grid's lower left corner.");
   const QPoint at(200, 600);
   click(at);
   settle();
