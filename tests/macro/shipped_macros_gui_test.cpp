@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtGui/QAction>
+#include <QtTest/QTest>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +21,10 @@
 #include "database/entity_record.h"
 #include "database/layers.h"
 #include "database/selection_sets.h"
+#include "dialogs/config/config_dialog.h"
+#include "dialogs/config/toolbox_page.h"
 #include "macro/machine/run_macro_command.h"
+#include "shell/main_window.h"
 #include "support/drawing_test.h"
 #include "support/named_layers.h"
 #include "support/real_window.h"
@@ -108,6 +116,43 @@ TEST_F(ShippedMacrosGuiTest, AKeyInsteadOfTheCornerEndsTheGridWithoutLines) {
   settle();
   EXPECT_FALSE(MacroRunning());
   EXPECT_TRUE(OfKind(kEntLine).empty());
+}
+
+// The Tool Box's Configure page offers the shipped macros; one added there
+// is a Tool Box item that runs it.
+TEST_F(ShippedMacrosGuiTest, TheToolBoxOffersTheShippedMacrosAndRunsOneAdded) {
+  ASSERT_NE(newDrawing("Plan.kvd"), nullptr);
+  gridSnapOff();
+  settle();
+  QStringList offered;
+  whenModalShows([&](QWidget* w) {
+    auto* d = dynamic_cast<TfConfig*>(w);
+    ASSERT_NE(d, nullptr);
+    TToolboxPage& page = *d->ToolboxPage;
+    for (int i = 0; i < page.ListAvail->count(); ++i) offered << page.ListAvail->item(i)->text();
+    const QList<QListWidgetItem*> grid = page.ListAvail->findItems(QStringLiteral("Grid.kmc"), Qt::MatchExactly);
+    ASSERT_EQ(grid.size(), 1);
+    QTest::mouseClick(page.ListAvail->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      page.ListAvail->visualItemRect(grid.front()).center());
+    QTest::mouseClick(page.BtnToolAdd, Qt::LeftButton);
+    QTest::mouseClick(d->BitBtnOk, Qt::LeftButton);
+  });
+  menu("mToolBoxConfigure");
+  settle();
+  EXPECT_EQ(offered, QStringList({"Grid.kmc", "Layer List.kmc", "Number Entities.kmc"}));
+  QAction* top = mainWindow().FindMenuItem("mToolBox", false);
+  ASSERT_TRUE(top && top->menu());
+  QStringList items;
+  for (QAction* a : top->menu()->actions()) items << a->text();
+  ASSERT_TRUE(items.contains(QStringLiteral("Grid"))) << items.join(", ").toStdString();
+  menu("Macro_1");
+  settle();
+
+  EXPECT_TRUE(MacroRunning());
+  click(QPoint(200, 600));
+  settle();
+  EXPECT_FALSE(MacroRunning());
+  EXPECT_EQ(OfKind(kEntLine).size(), 12u);
 }
 
 // The numbers go to the entities of the selection set, in its order, at the
