@@ -13,9 +13,11 @@ class QAction;
 namespace krvn {
 
 inline constexpr const char* kToolBoxSection = "ToolBox";
-// The dialog command that runs a pending macro, and the key that starts it.
+// The dialog command that runs a pending macro, and the key that starts it:
+// the command loop binds the pending command to 6198 only (6200 to 6301 are
+// main commands of their own there, so 6202 would start nothing).
 inline constexpr int kMacroRunCommand = 116;
-inline constexpr int kMacroRunKey = 6202;
+inline constexpr int kMacroRunKey = 6198;
 // Every 20th entry starts a new column of the menu.
 inline constexpr int kToolBoxColumnLength = 20;
 // The most macro names the run command holds waiting.

@@ -8,7 +8,9 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
+#include "macro/machine/run_macro_command.h"
 #include "platform/dialogs.h"
+#include "platform/message_sink.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "shell/drawform.h"
@@ -80,13 +82,15 @@ TEST_F(RecentHelpGuiTest, AMissingHelpManualIsReportedAndTheToolBoxListsItsMacro
   ASSERT_EQ(items.size(), 4);
   EXPECT_EQ(items[2]->text(), QStringLiteral("Stairs"));
   EXPECT_EQ(items[3]->text(), QStringLiteral("Roof && Gable"));
-  // An entry whose macro exists hands it to the macro run command; the
-  // macro language itself is not in the program, and the drawing goes on.
+  // An entry whose macro exists hands it to the macro run command, which
+  // takes it at once: an empty file is no macro image, and the drawing goes on.
   writeFile("Macros/Stairs.mcr", "");
   menu("Macro_1");
-  EXPECT_EQ(PendingMacros(), std::vector<std::string>{path("Macros\\Stairs.mcr")});
+  settle();
+  EXPECT_TRUE(PendingMacros().empty());
+  EXPECT_EQ(platform::CurrentMessageSink().panelText(platform::Panel::Error), "  " + msg_get(kMsgMacroNoImage));
   menu("Macro_2");  // its file is missing: nothing
-  EXPECT_EQ(PendingMacros().size(), 1u);
+  EXPECT_TRUE(PendingMacros().empty());
   EXPECT_EQ(DrawingWindows().size(), 1u);
 }
 

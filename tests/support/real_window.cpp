@@ -63,7 +63,7 @@ void RealWindowTest::SetUp() {
   fs::copy_file(fixturePath("../../support/KRVNWIN.Ini"), target / "KRVNWIN.Ini",
                 fs::copy_options::overwrite_existing);
   ASSERT_TRUE(fs::exists(built / "Support Files")) << built;
-  for (const char* folder : {"Support Files", "Fonts"})
+  for (const char* folder : {"Support Files", "Fonts", "Macros"})
     fs::copy(built / folder, target / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   fs::create_directories(target / "Drawings");
   InstallProgramServices();
