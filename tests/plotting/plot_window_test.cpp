@@ -155,6 +155,9 @@ TEST_F(PlotWindowTest, ThePreviewShowsTheZoomOutCursorWhileShiftOrCtrlIsHeld) {
       saveAsked = qobject_cast<QFileDialog*>(d) != nullptr;
       static_cast<QDialog*>(d)->reject();
     });
+    // Shortcuts serve the active window only; a slow run may not have made
+    // the preview active yet.
+    EXPECT_TRUE(ShowActive(preview));
     QTest::keyClick(paper, Qt::Key_S, Qt::ControlModifier);
     QTest::keyClick(paper, Qt::Key_Escape);
     CloseIfStillOpen(preview);
