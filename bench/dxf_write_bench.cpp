@@ -57,13 +57,14 @@ double WriteBenchSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-struct WriteBenchDrawing {
+// A new drawing in memory with ten layers, made the active one.
+struct BenchDrawing {
   TKVMemoryStream stream;
   TKVAddrSpace space;
   std::vector<lgl_addr> layers;
-  bool Open() {
+  bool Open(const char* name) {
     stream.Reserve(int64_t{400} << 20);
-    if (!addrSpcCreate("dxfwritebench", &space, &stream)) return false;
+    if (!addrSpcCreate(name, &space, &stream)) return false;
     SetActiveAddrSpace(&space);
     entprops_init(StateRec.props);
     for (int i = 0; i < 10; ++i) {
@@ -72,50 +73,62 @@ struct WriteBenchDrawing {
       layers.push_back(l.addr);
     }
     SetSavevarCurrentLayer(layers[0]);
+    return true;
+  }
+  ~BenchDrawing() {
+    SetActiveAddrSpace(nullptr);
+    addrSpcClose(&space, false, false);
+  }
+};
+
+// One of the four plain shapes at (x, y): 0 a line, 1 an arc, 2 a circle,
+// 3 a closed polyline of eight vertices.
+void InitPlainShape(EntRecord& e, int shape, double x, double y) {
+  switch (shape) {
+    case 0:
+      EntInitDefault(e, kEntLine, 0);
+      e.line.p1 = point{x, y, 0};
+      e.line.p2 = point{x + 40, y + 20, 0};
+      break;
+    case 1:
+    case 2: {
+      EntInitDefault(e, shape == 1 ? kEntArc : kEntCircle, 0);
+      EntCircle c = e.circle;
+      c.centre = point{x, y, 0};
+      c.radius = 16;
+      c.startang = 0;
+      c.endang = shape == 1 ? 1.5 : 2 * M_PI;
+      e.circle = c;
+      break;
+    }
+    default: {
+      EntInitDefault(e, kEntPolyline, 0);
+      lgl_addr f = NilAddr(), l = NilAddr();
+      for (int k = 0; k < 8; ++k) {
+        PvertRecord v;
+        polyvert_init(v);
+        v.pnt = point{x + 20 * std::cos(k * M_PI / 4), y + 20 * std::sin(k * M_PI / 4), 0};
+        polyvert_add(v, f, l);
+      }
+      EntPolyline pl = e.pline;
+      pl.vfirst = f;
+      pl.vlast = l;
+      pl.closed = 1;
+      e.pline = pl;
+      break;
+    }
+  }
+}
+
+struct WriteBenchDrawing : BenchDrawing {
+  bool Open() {
+    if (!BenchDrawing::Open("dxfwritebench")) return false;
     for (int i = 0; i < kWriteBenchEntities; ++i) {
       EntRecord e;
-      const double x = (i % 1000) * 64.0, y = (i / 1000) * 64.0;
-      switch (i % 4) {
-        case 0:
-          EntInitDefault(e, kEntLine, 0);
-          e.line.p1 = point{x, y, 0};
-          e.line.p2 = point{x + 40, y + 20, 0};
-          break;
-        case 1:
-        case 2: {
-          EntInitDefault(e, i % 4 == 1 ? kEntArc : kEntCircle, 0);
-          EntCircle c = e.circle;
-          c.centre = point{x, y, 0};
-          c.radius = 16;
-          c.startang = 0;
-          c.endang = i % 4 == 1 ? 1.5 : 2 * M_PI;
-          e.circle = c;
-          break;
-        }
-        default: {
-          EntInitDefault(e, kEntPolyline, 0);
-          lgl_addr f = NilAddr(), l = NilAddr();
-          for (int k = 0; k < 8; ++k) {
-            PvertRecord v;
-            polyvert_init(v);
-            v.pnt = point{x + 20 * std::cos(k * M_PI / 4), y + 20 * std::sin(k * M_PI / 4), 0};
-            polyvert_add(v, f, l);
-          }
-          EntPolyline pl = e.pline;
-          pl.vfirst = f;
-          pl.vlast = l;
-          pl.closed = 1;
-          e.pline = pl;
-          break;
-        }
-      }
+      InitPlainShape(e, i % 4, (i % 1000) * 64.0, (i / 1000) * 64.0);
       if (!ent_add2lyr(e, StateRec.props, layers[static_cast<size_t>(i % 10)])) return false;
     }
     return true;
-  }
-  ~WriteBenchDrawing() {
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
   }
 };
 
@@ -202,24 +215,7 @@ void BM_DxfWrite(benchmark::State& state) {
 
 constexpr int kMixedBenchEntities = 100000;
 
-// A new drawing in memory with ten layers, made the active one.
-struct MixedBenchDrawing {
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
-  std::vector<lgl_addr> layers;
-  bool Open(const char* name) {
-    stream.Reserve(int64_t{400} << 20);
-    if (!addrSpcCreate(name, &space, &stream)) return false;
-    SetActiveAddrSpace(&space);
-    entprops_init(StateRec.props);
-    for (int i = 0; i < 10; ++i) {
-      LyrRecord l;
-      lyr_new(l);
-      layers.push_back(l.addr);
-    }
-    SetSavevarCurrentLayer(layers[0]);
-    return true;
-  }
+struct MixedBenchDrawing : BenchDrawing {
   bool Fill() {
     SetSavevarDimtxtsz(16);
     for (int i = 0; i < kMixedBenchEntities; ++i) {
@@ -228,37 +224,11 @@ struct MixedBenchDrawing {
       bool filled = false;
       switch (i % 7) {
         case 0:
-          EntInitDefault(e, kEntLine, 0);
-          e.line.p1 = point{x, y, 0};
-          e.line.p2 = point{x + 40, y + 20, 0};
-          break;
         case 1:
-        case 2: {
-          EntInitDefault(e, i % 7 == 1 ? kEntArc : kEntCircle, 0);
-          EntCircle c = e.circle;
-          c.centre = point{x, y, 0};
-          c.radius = 16;
-          c.startang = 0;
-          c.endang = i % 7 == 1 ? 1.5 : 2 * M_PI;
-          e.circle = c;
+        case 2:
+        case 3:
+          InitPlainShape(e, i % 7, x, y);
           break;
-        }
-        case 3: {
-          EntInitDefault(e, kEntPolyline, 0);
-          lgl_addr f = NilAddr(), l = NilAddr();
-          for (int k = 0; k < 8; ++k) {
-            PvertRecord v;
-            polyvert_init(v);
-            v.pnt = point{x + 20 * std::cos(k * M_PI / 4), y + 20 * std::sin(k * M_PI / 4), 0};
-            polyvert_add(v, f, l);
-          }
-          EntPolyline pl = e.pline;
-          pl.vfirst = f;
-          pl.vlast = l;
-          pl.closed = 1;
-          e.pline = pl;
-          break;
-        }
         case 4: {
           EntInitDefault(e, kEntText, 0);
           EntText t = e.text;
@@ -293,10 +263,6 @@ struct MixedBenchDrawing {
       }
     }
     return true;
-  }
-  ~MixedBenchDrawing() {
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
   }
 };
 

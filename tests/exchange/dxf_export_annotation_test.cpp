@@ -36,6 +36,7 @@
 #include "styles/fills/fill_attributes.h"
 #include "styles/hatch/hatch_patterns.h"
 #include "styles/hatch/hatch_records.h"
+#include "exchange/dxf_file_test.h"
 #include "support/drawing_test.h"
 #include "support/symbol_definition.h"
 #include "text/dimensions/dim_entity.h"
@@ -47,22 +48,8 @@ namespace {
 
 constexpr double kTwoPiTest = 2 * 3.14159265358979323846;
 
-class DxfAnnotationExportTest : public test::DrawingTest {
+class DxfAnnotationExportTest : public test::DxfFileTest {
  protected:
-  void SetUp() override {
-    DrawingTest::SetUp();
-    if (HasFatalFailure()) return;
-    UseDefaultProps();
-    layer = UseLayer().addr;
-    UseUndo();
-    platform::ClearPendingInput();
-    DwgExportSettings() = DwgExportSettingsRec{};
-  }
-  void TearDown() override {
-    platform::ClearPendingInput();
-    DwgExportSettings() = DwgExportSettingsRec{};
-    DrawingTest::TearDown();
-  }
 
   EntRecord Text(const std::string& s, point at, double size = 32, uint8_t fontKind = kFontKindVector,
                  const char* font = "RomanS") {
@@ -124,8 +111,6 @@ class DxfAnnotationExportTest : public test::DrawingTest {
     }
     return "<none>";
   }
-
-  lgl_addr layer;
 };
 
 // A text in a program font becomes TEXT with its style; the special symbols
@@ -377,23 +362,9 @@ TEST_F(DxfAnnotationExportTest, ADimensionWithoutItsStyleAndBlockIsLeftOut) {
 // with the pattern's lines; a solid-filled polygon: the 3DFACE, then a solid
 // HATCH of one polyline path in the fill's colour. R12 writes no HATCH.
 TEST_F(DxfAnnotationExportTest, HatchesFollowTheirBoundaries) {
-  setMessageTexts("KrvnWin.Msg", {{kMsgPatternExtension, ".khp"}});
-  writeFile("Support Files/Hatch Patterns/Dashes.khp",
-            "[Header]\r\nScale=1\r\nAngle=0\r\nDisplay Scale=1\r\nSegments=1\r\n[Segments]\r\n"
-            "001=0,0,45,0,0,0,10,4,-2,1,-1,1,-1,1,-1\r\n");
-  const bool loaded = LoadHatchPattern(&space, path("Support Files/Hatch Patterns/"), "Dashes");
   EntRecord circle;
-  ent_init(circle, kEntCircle);
-  circle.circle.centre = point{640, 640, 0};
-  circle.circle.radius = 64;
-  circle.circle.startang = 0;
-  circle.circle.endang = kTwoPiTest;
-  AddEntity(circle, layer);
-  HatchRec h;
-  HatchRecDefaults(h);
-  SetHatchRecName(h, "Dashes");
-  h.fillRule = 1;
-  WriteEntHatch(circle, h, 0, false);
+  const bool loaded =
+      AddHatchedCircle("Dashes", "0,0,45,0,0,0,10,4,-2,1,-1,1,-1,1,-1", point{640, 640, 0}, 64, circle);
   EntRecord poly;
   ent_init(poly, kEntPolygon);
   const point corners[] = {{0, 0, 0}, {320, 0, 0}, {320, 320, 0}, {0, 320, 0}};

@@ -22,6 +22,7 @@
 #include "styles/hatch/hatch_patterns.h"
 #include "styles/hatch/hatch_records.h"
 #include "styles/linetypes/line_type_table.h"
+#include "exchange/dxf_file_test.h"
 #include "support/drawing_test.h"
 #include "text/dimensions/dim_entity.h"
 #include "text/paragraph/para_text.h"
@@ -54,22 +55,8 @@ for h in doc.modelspace().query('HATCH'):
                   round(l.offset[0], 4), round(l.offset[1], 4), *[round(d, 4) for d in l.dash_length_items])
 )";
 
-class DxfExportEzdxfTest : public test::DrawingTest {
+class DxfExportEzdxfTest : public test::DxfFileTest {
  protected:
-  void SetUp() override {
-    DrawingTest::SetUp();
-    if (HasFatalFailure()) return;
-    UseDefaultProps();
-    layer = UseLayer().addr;
-    UseUndo();
-    platform::ClearPendingInput();
-    DwgExportSettings() = DwgExportSettingsRec{};
-  }
-  void TearDown() override {
-    platform::ClearPendingInput();
-    DwgExportSettings() = DwgExportSettingsRec{};
-    DrawingTest::TearDown();
-  }
   test::EzdxfLines ReadBack(const std::string& file) {
     return test::RunEzdxf(programDirNative(), std::string("sys.argv = ['', '") + file + "']\n" + kReadBack);
   }
@@ -88,8 +75,6 @@ class DxfExportEzdxfTest : public test::DrawingTest {
     for (const auto& l : test::EzdxfWith(lines, "error")) errors += l[0] + "\n";
     EXPECT_EQ(audit[0][0], "0") << errors;
   }
-
-  lgl_addr layer;
 };
 
 // A plan on a layer "Floor 2" with a dashed wall, a text, a dimension and
@@ -130,23 +115,8 @@ TEST_F(DxfExportEzdxfTest, APlanReadsBackWholeInEveryRelease) {
   DimEntInit(dim, point{0, 0, 0}, point{3200, 0, 0}, point{1600, -320, 0});
   AddEntity(dim, layer);
 
-  setMessageTexts("KrvnWin.Msg", {{kMsgPatternExtension, ".khp"}});
-  writeFile("Support Files/Hatch Patterns/Slope.khp",
-            "[Header]\r\nScale=1\r\nAngle=0\r\nDisplay Scale=1\r\nSegments=1\r\n[Segments]\r\n"
-            "001=0,0,45,0,0,0,10,4,-2\r\n");
-  ASSERT_TRUE(LoadHatchPattern(&space, path("Support Files/Hatch Patterns/"), "Slope"));
   EntRecord circle;
-  ent_init(circle, kEntCircle);
-  circle.circle.centre = point{1600, 960, 0};
-  circle.circle.radius = 320;
-  circle.circle.startang = 0;
-  circle.circle.endang = 2 * 3.14159265358979323846;
-  AddEntity(circle, layer);
-  HatchRec h;
-  HatchRecDefaults(h);
-  SetHatchRecName(h, "Slope");
-  h.fillRule = 1;
-  WriteEntHatch(circle, h, 0, false);
+  ASSERT_TRUE(AddHatchedCircle("Slope", "0,0,45,0,0,0,10,4,-2", point{1600, 960, 0}, 320, circle));
 
   struct Case {
     int32_t release;

@@ -31,6 +31,7 @@
 #include "styles/hatch/hatch_patterns.h"
 #include "styles/hatch/hatch_records.h"
 #include "styles/linetypes/line_type_table.h"
+#include "exchange/dxf_file_test.h"
 #include "support/drawing_test.h"
 
 namespace krvn::dxf {
@@ -38,22 +39,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DxfExportTest : public test::DrawingTest {
+class DxfExportTest : public test::DxfFileTest {
  protected:
-  void SetUp() override {
-    DrawingTest::SetUp();
-    if (HasFatalFailure()) return;
-    UseDefaultProps();
-    layer = UseLayer().addr;
-    UseUndo();
-    platform::ClearPendingInput();
-    DwgExportSettings() = DwgExportSettingsRec{};
-  }
-  void TearDown() override {
-    platform::ClearPendingInput();
-    DwgExportSettings() = DwgExportSettingsRec{};
-    DrawingTest::TearDown();
-  }
 
   EntRecord Line(point a, point b, int32_t kind = kEntLine) {
     EntRecord e;
@@ -74,8 +61,6 @@ class DxfExportTest : public test::DrawingTest {
     s << in.rdbuf();
     return s.str();
   }
-
-  lgl_addr layer;
 };
 
 // A 2D line of the feet-and-inches drawing: its second height becomes the
@@ -571,23 +556,8 @@ TEST_F(DxfExportTest, ClosedOutlinesFollowTheRelease) {
 // A hatched circle: R12 has no hatch entity, so the hatch comes as its lines,
 // before the CIRCLE; release 2000 leaves no such lines.
 TEST_F(DxfExportTest, HatchOfAnOutlineBecomesLinesInR12) {
-  setMessageTexts("KrvnWin.Msg", {{kMsgPatternExtension, ".khp"}});
-  writeFile("Support Files/Hatch Patterns/Lines.khp",
-            "[Header]\r\nScale=1\r\nAngle=0\r\nDisplay Scale=1\r\nSegments=1\r\n[Segments]\r\n"
-            "001=0,0,0,0,0,0,10\r\n");
-  ASSERT_TRUE(LoadHatchPattern(&space, path("Support Files/Hatch Patterns/"), "Lines"));
   EntRecord circle;
-  ent_init(circle, kEntCircle);
-  circle.circle.centre = point{640, 640, 0};
-  circle.circle.radius = 64;
-  circle.circle.startang = 0;
-  circle.circle.endang = 2 * 3.14159265358979323846;
-  AddEntity(circle, layer);
-  HatchRec h;
-  HatchRecDefaults(h);
-  SetHatchRecName(h, "Lines");
-  h.fillRule = 1;
-  WriteEntHatch(circle, h, 0, false);
+  ASSERT_TRUE(AddHatchedCircle("Lines", "0,0,0,0,0,0,10", point{640, 640, 0}, 64, circle));
 
   ASSERT_TRUE(Export("hatch12.dxf", kRelease12));
   test::DxfReadBack r12;

@@ -25,29 +25,20 @@
 #include "exchange/ezdxf_script.h"
 #include "platform/input_pump.h"
 #include "platform/paths.h"
+#include "exchange/dxf_file_test.h"
 #include "support/drawing_test.h"
 
 namespace krvn::dxf {
 namespace {
 
-class DxfImportEzdxfTest : public test::DrawingTest {
+class DxfImportEzdxfTest : public test::DxfFileTest {
  protected:
   void SetUp() override {
-    DrawingTest::SetUp();
+    DxfFileTest::SetUp();
     if (HasFatalFailure()) return;
-    UseDefaultProps();
-    UseLayer();
-    UseUndo();
-    platform::ClearPendingInput();
-    Write_Ini_Bool(kDxfSection, "Interactive", false);
-    Write_Ini_String(kDxfSection, "Settings File", "ASSIGN.INI");
-    DwgExportSettings() = DwgExportSettingsRec{};
+    UseQuietImport();
     // Inches: one file unit is 32 drawing units.
     ASSERT_EQ(platform::WriteWholeFile(AssignSettingsFilePath(), "[DEFAULTS]\r\nBASE UNIT=1\r\nENLARGEMENT=1\r\n"), 0);
-  }
-  void TearDown() override {
-    platform::ClearPendingInput();
-    DrawingTest::TearDown();
   }
   // Writes the file with ezdxf: the script gets `doc` (new, of version)
   // and `msp`, and the file is saved under name.

@@ -25,6 +25,7 @@
 #include "layers_symbols/xref_clip_boundary.h"
 #include "platform/input_pump.h"
 #include "platform/paths.h"
+#include "exchange/dxf_file_test.h"
 #include "support/drawing_test.h"
 #include "support/symbol_definition.h"
 
@@ -46,24 +47,13 @@ constexpr const char* kKvSource =
     "10\n0\n20\n0\n30\n0\n10\n1\n20\n2\n30\n0\n10\n3\n20\n2\n30\n0\n10\n4\n20\n0\n30\n0\n"
     "0\nENDSEC\n0\nEOF\n";
 
-class DxfRoundTripTest : public test::DrawingTest {
+class DxfRoundTripTest : public test::DxfFileTest {
  protected:
   void SetUp() override {
-    DrawingTest::SetUp();
+    DxfFileTest::SetUp();
     if (HasFatalFailure()) return;
-    UseDefaultProps();
-    UseLayer();
-    UseUndo();
-    platform::ClearPendingInput();
-    Write_Ini_Bool(kDxfSection, "Interactive", false);
+    UseQuietImport();
     Write_Ini_Bool(kDxfSection, "DWGSplineAsPoint", true);
-    Write_Ini_String(kDxfSection, "Settings File", "ASSIGN.INI");
-    DwgExportSettings() = DwgExportSettingsRec{};
-  }
-  void TearDown() override {
-    platform::ClearPendingInput();
-    DwgExportSettings() = DwgExportSettingsRec{};
-    DrawingTest::TearDown();
   }
   // Every entity, layer by layer in chain order.
   std::vector<EntRecord> Entities() {
