@@ -89,6 +89,12 @@ TEST_F(DxfExportEzdxfTest, APlanReadsBackWholeInEveryRelease) {
   desc.count = 2;
   desc.segments = {{2.0, 0.0}, {101.0, 0.0}};  // a dash of 2, a gap of 1
   space.lineTypes[6] = NewLineDesc(desc, 6);
+  // The drawing's table owns its line types only once they are loaded from
+  // a file: this one goes with the test, whatever check stops it.
+  struct FreeDashes {
+    TKVAddrSpace* s;
+    ~FreeDashes() { FreeLineTypeSlot(s, 6); }
+  } freeDashes{&space};
   EntRecord wall;
   ent_init(wall, kEntLine);
   wall.line.p1 = point{0, 0, 0};

@@ -194,19 +194,21 @@ msp.add_text(''.join(chr(65 + i % 26) for i in range(300)), dxfattribs={'height'
   // Upside down is drawn as backwards turned by half a turn.
   ASSERT_EQ(byText.count("Upside"), 1u);
   const EntText upside = byText["Upside"].text;
-  EXPECT_GT(upside.size, 0);
-  EXPECT_LT(upside.aspect, 0);
-  EXPECT_NEAR(upside.angle, 3.14159265358979, 1e-9);
+  // Fields of the packed records are read by value (+): a check binds its
+  // arguments by reference.
+  EXPECT_GT(+upside.size, 0);
+  EXPECT_LT(+upside.aspect, 0);
+  EXPECT_NEAR(+upside.angle, 3.14159265358979, 1e-9);
   ASSERT_EQ(byText.count("Backwards"), 1u);
   const EntText backwards = byText["Backwards"].text;
-  EXPECT_LT(backwards.aspect, 0);
-  EXPECT_NEAR(backwards.angle, 0, 1e-9);
+  EXPECT_LT(+backwards.aspect, 0);
+  EXPECT_NEAR(+backwards.angle, 0, 1e-9);
   ASSERT_EQ(pieces.size(), 2u);
   const EntText first = pieces[0].text, second = pieces[1].text;
   std::string expected;
   for (int i = 0; i < 300; ++i) expected += static_cast<char>('A' + i % 26);
   EXPECT_EQ(first.text.str() + second.text.str(), expected);
-  EXPECT_GT(second.p1.x, first.p1.x + 100 * 32) << "the second piece follows the first";
+  EXPECT_GT(+second.p1.x, first.p1.x + 100 * 32) << "the second piece follows the first";
   EXPECT_NE(Report().find("439"), std::string::npos) << Report();
   EXPECT_EQ(Report().find("("), std::string::npos) << Report();
 }
@@ -296,8 +298,9 @@ msp.add_linear_dim(base=(0, -2), p1=(0, 0), p2=(10, 0), dimstyle='PLAN').render(
   const std::vector<EntRecord> dims = OfKind(kEntDimension);
   ASSERT_EQ(dims.size(), 1u);
   const EntDimension d = dims[0].dim;
-  EXPECT_NEAR(d.dimtxtsz, 0.25 * 2 * 32, 1e-9) << "DIMTXT x DIMSCALE in 1/32 inch";
-  ASSERT_GT(d.arratio, 0);
+  // Read by value (+) out of the packed record.
+  EXPECT_NEAR(+d.dimtxtsz, 0.25 * 2 * 32, 1e-9) << "DIMTXT x DIMSCALE in 1/32 inch";
+  ASSERT_GT(+d.arratio, 0);
   EXPECT_NEAR(d.dimasz * d.arratio / 2, 0.125 * 2 * 32, 1e-9) << "the arrow as the export measures it";
 }
 

@@ -151,8 +151,11 @@ TEST_P(PlotScalePageTest, EachShippedScaleMapsTheDrawingToItsSizeOnThePage) {
     const double viewFactor = ScaleTable.currentFactor;
     plotToPdf(pdf);
     if (HasFatalFailure()) return;
-    EXPECT_EQ(ScaleTable.currentIndex, viewIndex);
-    EXPECT_EQ(ScaleTable.currentFactor, viewFactor);
+    // Copied out of the packed table: a check binds its values by reference.
+    const int32_t indexAfter = ScaleTable.currentIndex;
+    const double factorAfter = ScaleTable.currentFactor;
+    EXPECT_EQ(indexAfter, viewIndex);
+    EXPECT_EQ(factorAfter, viewFactor);
     // The longest line that fits the page's height at this scale.
     const Upright* measured = nullptr;
     for (const Upright& l : kLines)
