@@ -163,8 +163,15 @@ class BrowserPanel : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    // Drawing the grid polls the break key, which lets paint events through:
+    // a paint that comes in while the grid is drawn waits for the one that
+    // draws it, and the painter exists only once the image is done.
+    if (drawing_) return;
+    drawing_ = true;
+    const QImage shown = Shown();
+    drawing_ = false;
     QPainter p(this);
-    p.drawImage(0, 0, Shown());
+    p.drawImage(0, 0, shown);
     // The cross-hair goes over the copy on the panel, never into the
     // grid's image, so moving it redraws no preview.
     if (!frame_.CursorShown || frame_.WindowsCursor) return;
@@ -209,6 +216,7 @@ class BrowserPanel : public QWidget {
 
   TFrameSymBrowse& frame_;
   bool stale_ = true;
+  bool drawing_ = false;
 };
 
 TFrameSymBrowse::TFrameSymBrowse(QDockWidget* toolWindow)
