@@ -188,6 +188,22 @@ TEST_F(SavedViewsTest, ReadingSkipsSectionsThatAreNoViewsAndWritingKeepsWhatIsNo
   EXPECT_FALSE(std::filesystem::exists(nativePath("scene.gtv")));
 }
 
+// A number beyond single precision is no value of a view: it reads as a
+// missing one, and what is written reads back as the same view.
+TEST_F(SavedViewsTest, ANumberBeyondAViewsPrecisionReadsAsMissingAndWritesBackAsRead) {
+  writeFile("huge.gtv", "[Front]\r\nVrp=1 2 3\r\nEye=10 20 4e110\r\nRot=0.5 3\r\n");
+  const TKVIniFile in(path("huge.gtv"));
+  SavedViewRec v;
+  ASSERT_TRUE(ReadViewSection(in, "Front", v));
+  EXPECT_EQ(v.eye, (std::array<float, 3>{10, 20, 0}));
+  TKVIniFile out(path("out.gtv"));
+  WriteViewSection(out, "Front", v);
+  SavedViewRec back;
+  ASSERT_TRUE(ReadViewSection(out, "Front", back));
+  EXPECT_EQ(back.eye, v.eye);
+  EXPECT_EQ(back.focal, v.focal);
+}
+
 TEST_F(SavedViewsTest, SixteenViewsStartASecondMenuColumnAndRenamesAreSaved) {
   WriteViews(16);
   mgr->LoadViews(Model(), menu, nullptr);

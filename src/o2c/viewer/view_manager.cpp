@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 
 #include "core/ini_file.h"
@@ -68,6 +69,8 @@ float RealOf(const std::string& text, float def) {
   double v = 0;
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
   if (t.empty() || ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) return def;
+  // A view keeps single precision: a number beyond it is no value of a view.
+  if (std::fabs(v) > std::numeric_limits<float>::max()) return def;
   return static_cast<float>(v);
 }
 
