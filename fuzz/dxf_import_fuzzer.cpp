@@ -10,9 +10,6 @@
 // database error, and the saved drawing opens again.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/settings.h"
@@ -31,16 +28,7 @@ using namespace krvn;
 using namespace krvn::fuzz;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Start([] {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(fs::path(KRVN_FUZZ_SOURCE_DIR) / "tests/fixtures/dxf", ec)) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::stringstream ss;
-      ss << in.rdbuf();
-      Seed(entry.path().filename().string(), ss.str());
-    }
-  });
+  Start([] { SeedFilesOf(KRVN_FUZZ_SOURCE_DIR "/tests/fixtures/dxf"); });
   return 0;
 }
 

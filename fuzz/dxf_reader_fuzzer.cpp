@@ -12,9 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -26,16 +23,7 @@ using namespace krvn;
 using namespace krvn::fuzz;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Start([] {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(fs::path(KRVN_FUZZ_SOURCE_DIR) / "tests/fixtures/dxf", ec)) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::stringstream ss;
-      ss << in.rdbuf();
-      Seed(entry.path().filename().string(), ss.str());
-    }
-  });
+  Start([] { SeedFilesOf(KRVN_FUZZ_SOURCE_DIR "/tests/fixtures/dxf"); });
   return 0;
 }
 

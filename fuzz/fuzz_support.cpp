@@ -148,6 +148,16 @@ void Seed(const std::string& name, std::string_view bytes) {
   o.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+void SeedFilesOf(const std::string& folder) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(fs::path(folder), ec)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    Seed(entry.path().filename().string(), ss.str());
+  }
+}
+
 void Fail(const char* what) {
   std::fprintf(stderr, "krvn fuzz: %s\n", what);
   std::abort();

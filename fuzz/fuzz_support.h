@@ -41,6 +41,8 @@ std::string FilesBelowProgramDir();
 
 // Stores one seed (only while the seeds are written).
 void Seed(const std::string& name, std::string_view bytes);
+// Every file of a folder as a seed of its own name (files the tests read).
+void SeedFilesOf(const std::string& folder);
 
 // A broken promise of a reader: reported and the process stops, so the
 // fuzzer keeps the input.
