@@ -1,61 +1,153 @@
-# Fails, naming file and line, when a folder of src/ includes a header of a
-# higher layer. Run as: cmake -DSRC=<path of src> -P check_layering.cmake
+# Fails, naming file and line, when a source of src/ or plugins/ includes a
+# header of a higher floor, or lies in a folder that has no floor.
+# Run as: cmake -DROOT=<project root> -P check_layering.cmake
+# (-DSRC=<path of src> is still taken: the project root is its parent.)
 #
-# Layers, lowest first: platform; core; geometry; the drawing store
-# (database, layers_symbols, text), whose folders may include each other.
-# Every other folder lies above these and may include any of them. Of text,
-# only the fonts (text/fonts, text/single, text/truetype) are part of the
-# drawing store; its other folders (commands, runs, dialogs) lie above.
-set(rank_platform 0)
-set(rank_core 1)
-set(rank_geometry 2)
-set(rank_database 3)
-set(rank_layers_symbols 3)
-set(rank_text 3)
-set(rank_top 4)
+# Every folder has a floor; a folder's sub-folders stand on its floor unless
+# they are named themselves. A source may include headers of its own floor
+# and of the floors below; folders that share a floor may include each
+# other. A call up goes through a seam header (database/upcalls.h), never
+# through an include.
+#
+# Floors, lowest first:
+#   platform        our small layers in place of the operating system's
+#   core            messages, strings, settings, the drawing-state records
+#   geometry        points, vectors, curves, intersections
+#   the store       the address space, entities, layers, symbols, stored
+#                   texts and the fonts the entity reader measures with, the
+#                   line-type and fill tables an entity is drawn by
+#   display         drawing entities to a surface, the display list
+#   commands        the command machine: states, requests, input, selection,
+#                   menus as data
+#   controls        the shared controls and dialogs that many subsystems
+#                   open, and the placing of forms on their screen
+#   the subsystems of commands and windows, one floor each, each above those
+#                   it uses
+#   dialogs         the dialogs that belong to no one subsystem
+#   shell           the main window, drawing windows, the menus that open
+#                   everything
+#   plug-ins        the modules the program loads
+#   app             the executable's start-up
+cmake_policy(VERSION 3.25)
 
-if(NOT IS_DIRECTORY "${SRC}")
-  message(FATAL_ERROR "check_layering: SRC must name the src folder")
+set(floors
+  "platform"
+  "core"
+  "geometry"
+  "database layers_symbols text/fonts text/single text/truetype styles/linetypes styles/fills"
+  "display"
+  "commands"
+  "dialogs/controls"
+  "styles"
+  "architecture"
+  "text"
+  "edit2d"
+  "views3d"
+  "processing3d"
+  "draw2d"
+  "files"
+  "plotting"
+  "exchange"
+  "attributes"
+  "o2c"
+  "macro"
+  "shading"
+  "dialogs"
+  "shell"
+  "plugins/lumbrix plugins/sketchup"
+  "app")
+
+if(NOT DEFINED ROOT AND DEFINED SRC)
+  get_filename_component(ROOT "${SRC}/.." ABSOLUTE)
+endif()
+if(NOT IS_DIRECTORY "${ROOT}/src")
+  message(FATAL_ERROR "check_layering: ROOT must name the project's root")
+endif()
+if(NOT DEFINED DEBT)
+  set(DEBT "${CMAKE_CURRENT_LIST_DIR}/layering_debt.txt")
 endif()
 
-file(GLOB_RECURSE sources RELATIVE "${SRC}" "${SRC}/*.h" "${SRC}/*.cpp" "${SRC}/*.inc")
-list(SORT sources)
+# The floor of every named folder, and the names, longest first, so that a
+# sub-folder's own floor wins over its parent's.
+set(named)
+set(rank 0)
+foreach(floor IN LISTS floors)
+  string(REPLACE " " ";" folders "${floor}")
+  foreach(folder IN LISTS folders)
+    set(floor_of_${folder} ${rank})
+    list(APPEND named "${folder}")
+  endforeach()
+  math(EXPR rank "${rank} + 1")
+endforeach()
+function(floor_of path out)
+  set(best "")
+  set(best_length 0)
+  foreach(folder IN LISTS named)
+    string(LENGTH "${folder}" length)
+    if(length GREATER best_length)
+      string(FIND "${path}/" "${folder}/" at)
+      if(at EQUAL 0)
+        set(best "${floor_of_${folder}}")
+        set(best_length ${length})
+      endif()
+    endif()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+# Includes that point up and wait to be mended, one "source header" a line.
+set(debt)
+if(EXISTS "${DEBT}")
+  file(STRINGS "${DEBT}" debt REGEX "^[^#]")
+endif()
+
 set(faults 0)
-foreach(source IN LISTS sources)
-  string(REGEX MATCH "^[^/]+" from "${source}")
-  if(source MATCHES "^text/" AND NOT source MATCHES "^text/(fonts|single|truetype)/")
-    set(from top)
-  endif()
-  if(NOT DEFINED rank_${from})
-    continue()  # the top layer includes what it likes
-  endif()
-  file(STRINGS "${SRC}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z_0-9]+/")
-  foreach(line IN LISTS includes)
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([a-z_0-9]+)/.*" "\\1" to "${line}")
-    if(NOT IS_DIRECTORY "${SRC}/${to}")
+foreach(top IN ITEMS src plugins)
+  file(GLOB_RECURSE sources RELATIVE "${ROOT}/${top}" "${ROOT}/${top}/*.h" "${ROOT}/${top}/*.cpp" "${ROOT}/${top}/*.inc")
+  list(SORT sources)
+  foreach(source IN LISTS sources)
+    if(top STREQUAL "src")
+      set(unit "${source}")
+    else()
+      set(unit "plugins/${source}")
+    endif()
+    if(source MATCHES "^CMakeLists")
       continue()
     endif()
-    set(to_rank ${rank_top})
-    if(DEFINED rank_${to})
-      set(to_rank ${rank_${to}})
+    floor_of("${unit}" from)
+    if(from STREQUAL "")
+      get_filename_component(folder "${unit}" DIRECTORY)
+      message("${top}/${source}: the folder ${folder} has no floor")
+      math(EXPR faults "${faults} + 1")
+      continue()
     endif()
-    if(line MATCHES "\"text/" AND NOT line MATCHES "\"text/(fonts|single|truetype)/")
-      set(to_rank ${rank_top})
-    endif()
-    if(to_rank GREATER rank_${from})
+    file(STRINGS "${ROOT}/${top}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z_0-9]+/")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+      string(REGEX MATCH "^[^/]+" to_folder "${header}")
+      if(NOT IS_DIRECTORY "${ROOT}/src/${to_folder}")
+        continue()  # a plug-in's own header or an outside library's
+      endif()
+      floor_of("${header}" to)
+      if(to STREQUAL "" OR NOT to GREATER from)
+        continue()
+      endif()
+      if("${unit} ${header}" IN_LIST debt)
+        continue()
+      endif()
       # Only a fault needs its line number: count the lines before it.
-      file(READ "${SRC}/${source}" text)
+      file(READ "${ROOT}/${top}/${source}" text)
       string(FIND "${text}" "${line}" at)
       string(SUBSTRING "${text}" 0 ${at} before)
       string(REGEX MATCHALL "\n" breaks "${before}")
       list(LENGTH breaks number)
       math(EXPR number "${number} + 1")
-      message("src/${source}:${number}: ${from} includes ${to}, a higher layer: ${line}")
+      message("${top}/${source}:${number}: includes ${header}, which stands on a higher floor")
       math(EXPR faults "${faults} + 1")
-    endif()
+    endforeach()
   endforeach()
 endforeach()
 
 if(faults GREATER 0)
-  message(FATAL_ERROR "${faults} include(s) reach a higher layer")
+  message(FATAL_ERROR "${faults} include(s) reach a higher floor or lie outside every floor")
 endif()
