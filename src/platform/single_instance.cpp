@@ -4,6 +4,7 @@
 #include <QtCore/QCryptographicHash>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -64,9 +65,14 @@ bool SingleInstance::Claim() {
   delete peer_;
   peer_ = nullptr;
   // Nobody answers: no socket, or the socket of a crashed instance, which is
-  // removed. This process becomes the first.
+  // removed. This process becomes the first. Where the name cannot be taken
+  // (a folder or an unwritable file in its place) the program still runs;
+  // only a later start cannot hand its files over.
   QLocalServer::removeServer(QString::fromStdString(name_));
-  return Listen();
+  if (!Listen())
+    std::fprintf(stderr, "krvnwin: no other start can reach this one: %s\n",
+                 server_->errorString().toLocal8Bit().constData());
+  return true;
 }
 
 bool SingleInstance::HandOver(const std::vector<std::string>& texts, int timeoutMs) {

@@ -37,8 +37,8 @@ class SingleInstance : public QObject {
   explicit SingleInstance(std::string name);
   ~SingleInstance() override;
 
-  // True when this process is the first: it now listens. False when another
-  // instance answered.
+  // True when this process is the first: it now listens, if the name could be
+  // taken. False when another instance answered.
   bool Claim();
   // Sends each text, in order, to the running instance; true when all went.
   bool HandOver(const std::vector<std::string>& texts, int timeoutMs = 5000);

@@ -81,6 +81,16 @@ TEST_F(SingleInstanceTest, LongAndIncompleteMessagesAreDropped) {
   EXPECT_FALSE(second.HandOver({std::string(kMaxHandOverBytes + 1, 'c')}));
 }
 
+// Nobody answers and the name cannot be taken: the program runs all the
+// same (it used to end at once, silently, as if another instance ran).
+TEST_F(SingleInstanceTest, AStartWhoseNameIsTakenByAFolderStillRuns) {
+  const QString path = QDir::tempPath() + "/" + QString::fromStdString(name);
+  ASSERT_TRUE(QDir().mkpath(path));
+  SingleInstance first(name);
+  EXPECT_TRUE(first.Claim());
+  QDir(path).removeRecursively();
+}
+
 TEST_F(SingleInstanceTest, ASocketLeftByACrashIsTakenOver) {
   // A socket file whose owner is gone.
   const std::string path = (QDir::tempPath() + "/").toStdString() + name;
