@@ -50,6 +50,10 @@ class StatusDisplays {
   virtual void CoordinateFieldPair(int32_t /*field*/, const std::string& /*absolute*/,
                                    const std::string& /*offset*/) {}
 
+  // Every field of the status toolbar, the classic interface's readouts and
+  // all six coordinate fields emptied: no drawing remains.
+  virtual void ClearAll() {}
+
   // Entry n of the types toolbar.
   virtual void TypesEntryRefresh(int32_t /*entry*/) {}
 

@@ -29,6 +29,7 @@
 #include "display/drawing_surface.h"
 #include "display/line_output.h"
 #include "display/view_window.h"
+#include "platform/message_sink.h"
 
 namespace krvn {
 
@@ -169,6 +170,17 @@ void TypesToolbarRefresh(int32_t entry) {
     return;
   }
   Displays().TypesEntryRefresh(entry);
+}
+
+void display_clear_all() {
+  Lblsinit();
+  lblson(true);
+  CurrentLabelSink().setLevelCaption("");
+  platform::MessageSink& sink = platform::CurrentMessageSink();
+  sink.setPanelText(platform::Panel::Message, "", 0);
+  sink.setPanelText(platform::Panel::Error, "", 0);
+  Displays().ClearAll();
+  TypesToolbarRefresh(-1);
 }
 
 void wrtall() {

@@ -27,6 +27,10 @@ void wrtcoords();
 void wrtzreadout();
 void TypesToolbarRefresh(int32_t entry);
 void wrtall();
+// Every readout emptied once no drawing remains: the function keys and the
+// menu title, the message and error lines, the status toolbar, the classic
+// interface's readouts, all six coordinate fields and the types toolbar.
+void display_clear_all();
 
 // The drawing's remembered current saved view (nil for none), whose name
 // wrtview shows.

@@ -904,18 +904,9 @@ void TDrawform::FormDestroy() {
   g_active = nullptr;
   // A window closed while another was active gives that one back its context.
   if (previous && std::count(g_windows.begin(), g_windows.end(), previous)) previous->FormActivate();
-  if (g_windows.empty()) {
-    platform::MessageSink& sink = platform::CurrentMessageSink();
-    sink.setPanelText(platform::Panel::Message, "", 0);
-    sink.setPanelText(platform::Panel::Error, "", 0);
-    // With no drawing the keys have nothing to run: the column goes blank,
-    // as it stands before the first drawing opens.
-    LabelSink& keys = CurrentLabelSink();
-    keys.beginUpdate();
-    for (int key = 1; key <= kLabelKeyCount; ++key) keys.showKey(key, KeyButton{});
-    keys.setLevelCaption("");
-    keys.endUpdate(true);
-  }
+  // With no drawing the keys have nothing to run and the readouts nothing to
+  // show: all of them go blank, as they stand before the first drawing opens.
+  if (g_windows.empty()) display_clear_all();
 }
 
 TDrawform* ActiveDrawingWindow() { return g_active; }
@@ -1156,6 +1147,11 @@ class WindowStatusDisplays final : public StatusDisplays {
   }
   void TypesEntryRefresh(int32_t entry) override {
     if (TMainToolbars* t = MainToolbars(); t && t->Types()) t->Types()->Refresh(entry);
+  }
+  void ClearAll() override {
+    if (TStatusToolbar* s = Status()) s->ClearAll();
+    if (TClassicInterface* c = Classic()) c->ClearLabels();
+    coord_fields_clear(true);
   }
   void ClassicLayer(const LyrRecord& layer) override {
     if (TClassicInterface* c = Classic()) c->ShowLayer(layer);

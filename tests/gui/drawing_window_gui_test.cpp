@@ -32,6 +32,7 @@
 #include "shell/drawform.h"
 #include "shell/function_key_column.h"
 #include "shell/main_window.h"
+#include "shell/toolbar_status.h"
 #include "shell/toolbars.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
@@ -549,13 +550,22 @@ TEST_F(DrawingWindowGuiTest, TheCrossHairShowsWhereARightClickEndedALineChain) {
     EXPECT_TRUE(inkNear(flushed, end + off, 0)) << off.x() << "," << off.y();
 }
 
-// Closing the last drawing leaves the key column blank.
-TEST_F(DrawingWindowGuiTest, TheKeyColumnIsBlankOnceTheLastDrawingCloses) {
+// Closing the last drawing leaves the key column and every readout blank,
+// as they stand before the first drawing opens: none shows a drawing that
+// is gone.
+TEST_F(DrawingWindowGuiTest, TheKeyColumnAndTheReadoutsAreBlankOnceTheLastDrawingCloses) {
   ASSERT_FALSE(keyCaptions()[0].empty());
+  TMainToolbars* toolbars = MainToolbars();
+  ASSERT_TRUE(toolbars && toolbars->Status() && toolbars->Coordinates());
+  ASSERT_FALSE(toolbars->Status()->LayerCombo()->currentText().isEmpty());
+  ASSERT_FALSE(toolbars->Coordinates()->PaneText(5).empty());
   dialogAnswers = {platform::kMrNo};
   menu("mClose");
   ASSERT_EQ(window(), nullptr);
   for (const std::string& caption : keyCaptions()) EXPECT_TRUE(caption.empty()) << caption;
+  EXPECT_TRUE(toolbars->Status()->LayerCombo()->currentText().isEmpty());
+  for (int32_t pane = 1; pane <= TCoordinateToolbar::kPanes; ++pane)
+    EXPECT_EQ(toolbars->Coordinates()->PaneText(pane), "") << pane;
 }
 
 }  // namespace
