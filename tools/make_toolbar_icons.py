@@ -9,7 +9,10 @@ written at 16 pixels (NAME.png) and scaled up by whole pixels to 32 and 48
 
 Only the standard library is used: the PNG writer is the few lines below.
 
-    python3 tools/make_toolbar_icons.py [output folder]
+It also draws the few pictures the program reads by name from the support
+tree's picture folder (the eye dropper), at 16, 24, 32 and 48 pixels.
+
+    python3 tools/make_toolbar_icons.py [icon folder [picture folder]]
 """
 import os
 import struct
@@ -162,8 +165,48 @@ def png_bytes(px):
             chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
 
 
+def eye_dropper():
+    """16x16 RGBA rows: a pipette lying from the lower left to the upper right,
+    its rubber bulb dark, its glass tube light with a drop of colour in it."""
+    size = 16
+    px = [[(0, 0, 0, 0)] * size for _ in range(size)]
+    outline, glass, bulb, drop = (46, 52, 54, 255), (211, 215, 207, 255), (85, 87, 83, 255), (204, 0, 0, 255)
+    for i in range(3, 11):  # the tube, two pixels wide, with its outline
+        x, y = i, 15 - i
+        for dx, dy, c in ((0, 0, glass), (1, 0, glass), (-1, 0, outline), (2, 0, outline)):
+            if 0 <= x + dx < size:
+                px[y][x + dx] = c
+    for x, y in ((4, 11), (5, 10), (3, 12)):
+        px[y][x] = drop
+    px[14][1] = px[13][2] = outline  # the tip
+    for y in range(1, 6):  # the bulb
+        for x in range(10, 15):
+            if (x - 12) ** 2 + (y - 3) ** 2 <= 5:
+                px[y][x] = bulb
+    return px
+
+
+def resized(px, size):
+    """Nearest-pixel scaling to size x size."""
+    n = len(px)
+    return [[px[y * n // size][x * n // size] for x in range(size)] for y in range(size)]
+
+
+# Pictures of the support tree's picture folder ("Support Files/Toolbars"),
+# read from there by name, with a size suffix chosen by the screen's density.
+PICTURES = {'kvEyeDropper': eye_dropper}
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', 'support', 'icons')
+    pictures = sys.argv[2] if len(sys.argv) > 2 else os.path.join(
+        os.path.dirname(__file__), '..', 'support', 'Support Files', 'Toolbars')
+    os.makedirs(pictures, exist_ok=True)
+    for name, draw in PICTURES.items():
+        base = draw()
+        for suffix, size in (('', 16), ('24', 24), ('32', 32), ('48', 48)):
+            with open(os.path.join(pictures, name + suffix + '.png'), 'wb') as f:
+                f.write(png_bytes(resized(base, size)))
     os.makedirs(out, exist_ok=True)
     for name, (colour, mark) in sorted(ICONS.items()):
         base = tile(colour, mark)

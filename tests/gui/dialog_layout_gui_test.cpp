@@ -221,6 +221,9 @@ TEST_F(ObjectViewerOnScreenLayoutGuiTest, TheViewerAndItsMaterialWindowsAreReada
       const auto* picture = viewer->Control<QLabel>("ImageColorGrad");
       ASSERT_TRUE(gradient && picture);
       EXPECT_EQ(picture->pixmap().height(), gradient->contentsRect().height()) << "the gradient fills its panel";
+      const auto* dropper = viewer->Control<QLabel>("ImgEyeDropperIcon");
+      ASSERT_NE(dropper, nullptr);
+      EXPECT_FALSE(dropper->pixmap().isNull()) << "the eye dropper shows its picture";
     };
     look("opened");
     // Maximized on a screen of each size.

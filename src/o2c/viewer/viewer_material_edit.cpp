@@ -9,6 +9,7 @@
 #include <QtGui/QAction>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDockWidget>
@@ -54,6 +55,14 @@
 namespace krvn {
 
 namespace {
+
+// The eye dropper's picture from the picture folder, at the size the
+// window's density asks for; none where the file is missing.
+QPixmap EyeDropperPicture(int ppi) {
+  const char* suffix = ppi < 144 ? "" : ppi < 192 ? "24" : ppi < 288 ? "32" : "48";
+  const std::string file = PathInFolder(PATH_BMP, std::string("kvEyeDropper") + suffix + ".png");
+  return QPixmap(QString::fromStdString(platform::ToNativePath(file)));
+}
 
 QString Msg(int32_t n) { return platform::Cp1252ToQString(msg_get(n)); }
 QColor ToQColor(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
@@ -302,7 +311,9 @@ void TfObjViewer::BuildMaterialWindows(QDockWidget* material, QDockWidget* colou
     auto* dropper = Named<QFrame>(page, "PanelEyeDropper");
     dropper->setFrameStyle(QFrame::Panel | QFrame::Raised);
     auto* dl = new QVBoxLayout(dropper);
-    dl->addWidget(Named<QLabel>(dropper, "ImgEyeDropperIcon"));
+    auto* dropperIcon = Named<QLabel>(dropper, "ImgEyeDropperIcon");
+    dropperIcon->setPixmap(EyeDropperPicture(page->logicalDpiX()));
+    dl->addWidget(dropperIcon);
     dropper->installEventFilter(this);
     layout->addWidget(dropper, 1, 0);
     // Height the window gains goes to the cube, not to the colour panels.
