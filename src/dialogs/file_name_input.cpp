@@ -22,7 +22,7 @@
 #include "platform/qt_text.h"
 #include "shell/drawing_context.h"
 #include "shell/drawform.h"
-#include "shell/form_dpi.h"
+#include "dialogs/controls/form_dpi.h"
 #include "shell/key_input.h"
 
 namespace krvn {

@@ -24,7 +24,7 @@
 #include "shell/drawing_windows.h"
 #include "shell/exchange_services.h"
 #include "shell/font_metafiles.h"
-#include "shell/form_dpi.h"
+#include "dialogs/controls/form_dpi.h"
 #include "shell/key_input.h"
 #include "shell/main_window.h"
 #include "shell/symbol_browser_frame.h"

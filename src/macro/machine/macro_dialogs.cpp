@@ -24,7 +24,7 @@
 #include "macro/machine/host_bridge.h"
 #include "macro/machine/macro_machine.h"
 #include "platform/dialogs.h"
-#include "shell/form_dpi_scaling.h"
+#include "dialogs/controls/form_dpi_scaling.h"
 #include "shell/key_input.h"
 #include "shell/main_window.h"
 

@@ -16,7 +16,7 @@
 #include "platform/paths.h"
 #include "shell/drawform.h"
 #include "shell/drawing_windows.h"
-#include "shell/form_dpi.h"
+#include "dialogs/controls/form_dpi.h"
 #include "shell/key_input.h"
 
 namespace krvn {
