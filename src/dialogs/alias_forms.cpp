@@ -32,7 +32,7 @@
 #include "platform/qt_text.h"
 #include "plotting/preview/krvn_printer.h"
 #include "dialogs/controls/form_dpi.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 
 namespace krvn {
 

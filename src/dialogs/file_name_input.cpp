@@ -23,7 +23,7 @@
 #include "shell/drawing_context.h"
 #include "shell/drawform.h"
 #include "dialogs/controls/form_dpi.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 
 namespace krvn {
 

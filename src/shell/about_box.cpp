@@ -12,7 +12,7 @@
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
 #include "dialogs/controls/form_dpi.h"
-#include "shell/version_info.h"
+#include "core/version_info.h"
 
 namespace krvn {
 

@@ -25,7 +25,7 @@
 #include "shell/exchange_services.h"
 #include "shell/font_metafiles.h"
 #include "dialogs/controls/form_dpi.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "shell/main_window.h"
 #include "shell/symbol_browser_frame.h"
 #include "shell/window_image.h"

@@ -24,7 +24,7 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "dialogs/controls/form_dpi.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "shell/main_window.h"
 
 namespace krvn {

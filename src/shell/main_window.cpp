@@ -33,7 +33,7 @@
 #include "platform/virtual_keys.h"
 #include "shell/drawform.h"
 #include "shell/drawing_mouse.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "shell/file_handoff.h"
 #include "shell/context_menus.h"
 #include "dialogs/controls/form_dpi.h"
@@ -45,7 +45,7 @@
 #include "shell/shell_open.h"
 #include "shell/toolbars.h"
 #include "shell/toolbox_menu.h"
-#include "shell/version_info.h"
+#include "core/version_info.h"
 #include "shell/label_file_editor.h"
 #include "text/paragraph/spell_check.h"
 

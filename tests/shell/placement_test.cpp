@@ -9,7 +9,7 @@
 #include "core/screen_config.h"
 #include "core/settings.h"
 #include "dialogs/controls/form_dpi.h"
-#include "shell/screen_calibration.h"
+#include "dialogs/config/screen_calibration.h"
 #include "shell/shell_test.h"
 
 namespace krvn {

@@ -25,7 +25,7 @@
 #include "macro/machine/macro_machine.h"
 #include "platform/dialogs.h"
 #include "dialogs/controls/form_dpi_scaling.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "shell/main_window.h"
 
 namespace krvn {

@@ -48,7 +48,7 @@
 #include "platform/qt_text.h"
 #include "platform/toolbar_image_list.h"
 #include "dialogs/controls/form_dpi.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "shell/message_dialogs.h"
 #include "shell/toolbar_user.h"
 

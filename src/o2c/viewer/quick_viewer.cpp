@@ -17,7 +17,7 @@
 #include "shell/drawform.h"
 #include "shell/drawing_windows.h"
 #include "dialogs/controls/form_dpi.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 
 namespace krvn {
 

@@ -38,7 +38,7 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "dialogs/controls/form_dpi.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 
 namespace krvn {
 
