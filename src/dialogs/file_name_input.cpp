@@ -22,8 +22,8 @@
 #include "platform/qt_text.h"
 #include "shell/drawing_context.h"
 #include "shell/drawform.h"
-#include "shell/form_dpi.h"
-#include "shell/key_input.h"
+#include "dialogs/controls/form_dpi.h"
+#include "commands/key_input.h"
 
 namespace krvn {
 

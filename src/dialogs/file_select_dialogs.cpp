@@ -9,7 +9,7 @@
 #include "core/key_queue.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 
 namespace krvn {
 

@@ -24,7 +24,7 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "platform/toolbar_icons.h"
-#include "shell/form_dpi.h"
+#include "dialogs/controls/form_dpi.h"
 #include "shell/toolbar_user.h"
 
 namespace krvn {

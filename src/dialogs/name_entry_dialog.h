@@ -11,7 +11,7 @@
 
 #include <QtWidgets/QDialog>
 
-#include "shell/form_dpi.h"
+#include "dialogs/controls/form_dpi.h"
 
 class QComboBox;
 class QLabel;

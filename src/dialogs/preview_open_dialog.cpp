@@ -33,8 +33,8 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
-#include "shell/form_dpi.h"
-#include "shell/key_input.h"
+#include "dialogs/controls/form_dpi.h"
+#include "commands/key_input.h"
 
 namespace krvn {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/form_dpi.h"
+#include "dialogs/controls/form_dpi.h"
 
 class QComboBox;
 class QLabel;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/version_info.h"
+#include "core/version_info.h"
 
 namespace krvn {
 

@@ -11,8 +11,8 @@
 #include "core/messages.h"
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
-#include "shell/form_dpi.h"
-#include "shell/version_info.h"
+#include "dialogs/controls/form_dpi.h"
+#include "core/version_info.h"
 
 namespace krvn {
 

@@ -6,7 +6,7 @@
 #include "core/messages.h"
 #include "platform/qt_text.h"
 #include "shell/drawform.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "shell/main_window.h"
 #include "shell/window_image.h"
 

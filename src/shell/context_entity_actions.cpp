@@ -46,7 +46,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "shell/alpha_blend_command.h"
-#include "shell/context_entity_flags.h"
+#include "database/context_entity_flags.h"
 #include "shell/context_menus.h"
 #include "shell/drawform.h"
 #include "shell/drawing_windows.h"

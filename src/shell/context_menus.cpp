@@ -23,7 +23,7 @@
 #include "core/text_composers.h"
 #include "database/address_space.h"
 #include "geometry/matrix.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "database/attributes.h"
 #include "database/blocks.h"
 #include "database/entity_names.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "database/entity_record.h"
-#include "shell/context_entity_flags.h"
+#include "database/context_entity_flags.h"
 #include "shell/menu_items.h"
 
 namespace krvn {

@@ -52,7 +52,7 @@
 #include "shell/drawform.h"
 #include "shell/drawing_windows.h"
 #include "shell/exchange_services.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "shell/reference_menu_commands.h"
 #include "shell/shell_open.h"
 #include "shell/symbol_browser_frame.h"

@@ -23,7 +23,7 @@
 #include "platform/file_io.h"
 #include "shell/drawing_context.h"
 #include "shell/drawing_mouse.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 
 class QMdiArea;
 class QPoint;

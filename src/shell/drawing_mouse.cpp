@@ -19,7 +19,7 @@
 #include "geometry/vectors.h"
 #include "platform/virtual_keys.h"
 #include "shell/dynamic_snap.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "views3d/view_steps.h"
 
 namespace krvn {

@@ -36,10 +36,10 @@
 #include "plotting/plotter/plot_settings_file.h"
 #include "shell/drawform.h"
 #include "shell/exchange_services.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "shell/main_window.h"
 #include "shell/recent_files.h"
-#include "shell/version_info.h"
+#include "core/version_info.h"
 
 namespace krvn {
 

@@ -19,7 +19,7 @@
 #include "platform/qt_text.h"
 #include "shell/drawform.h"
 #include "shell/file_commands.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "shell/main_window.h"
 #include "shell/symbol_layer_menu.h"
 #include "shell/view_menu_commands.h"

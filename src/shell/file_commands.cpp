@@ -24,7 +24,7 @@
 #include "plotting/setup/print_setup_dialog.h"
 #include "plotting/setup/printer_routines.h"
 #include "shell/drawform.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "shell/window_image.h"
 #include "shell/drawing_windows.h"
 #include "shell/main_window.h"

@@ -18,7 +18,7 @@
 #include "shell/context_symbol_actions.h"
 #include "shell/drawing_windows.h"
 #include "shell/exchange_services.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "shell/main_window.h"
 
 namespace krvn {

@@ -7,7 +7,7 @@
 
 #include "commands/input_delivery.h"
 #include "platform/qt_text.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "shell/main_window.h"
 
 namespace krvn {

@@ -19,7 +19,7 @@
 #include "shell/edit_commands.h"
 #include "shell/file_commands.h"
 #include "shell/import_export_commands.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "shell/label_file_editor.h"
 #include "shell/main_window.h"
 #include "shell/menu_items.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/message_sink.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 
 class QAction;
 class QDockWidget;

@@ -16,7 +16,7 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "shell/edit_commands.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "shell/main_window.h"
 
 namespace krvn {

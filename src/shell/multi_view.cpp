@@ -36,7 +36,7 @@
 #include "display/view_window.h"
 #include "platform/qt_text.h"
 #include "shell/drawform.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "shell/message_dialogs.h"
 #include "views3d/view_steps.h"
 #include "shading/glshade/shade_gl.h"

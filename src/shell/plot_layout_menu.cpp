@@ -23,7 +23,7 @@
 #include "shell/context_menus.h"
 #include "shell/drawform.h"
 #include "shell/drawing_mouse.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "shell/main_window.h"
 #include "shell/menu_items.h"
 #include "shell/toolbar_builtin.h"

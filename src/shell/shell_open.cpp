@@ -29,7 +29,7 @@
 #include "shell/about_box.h"
 #include "shell/drawform.h"
 #include "shell/main_window.h"
-#include "shell/version_info.h"
+#include "core/version_info.h"
 
 namespace krvn {
 

@@ -10,7 +10,7 @@
 #include "core/settings.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
-#include "shell/version_info.h"
+#include "core/version_info.h"
 
 namespace krvn {
 

@@ -53,7 +53,7 @@
 #include "o2c/export/scene_previews.h"
 #include "o2c/materials/material_table.h"
 #include "shell/startup_check.h"
-#include "shell/version_info.h"
+#include "core/version_info.h"
 #include "styles/linetypes/line_type_list_file.h"
 #include "styles/linetypes/line_type_table.h"
 #include "text/truetype/ttf_fonts.h"

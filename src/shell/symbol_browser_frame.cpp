@@ -36,7 +36,7 @@
 #include "edit2d/settings_menu.h"
 #include "layers_symbols/symbol_browser_settings.h"
 #include "shell/context_symbol_actions.h"
-#include "shell/form_dpi.h"
+#include "dialogs/controls/form_dpi.h"
 #include "shell/main_window.h"
 #include "commands/symbol_preview.h"
 #include "dialogs/preview_open_dialog.h"

@@ -12,7 +12,7 @@
 #include "files/drawing_names.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "shell/main_window.h"
 #include "shell/menu_items.h"
 

@@ -28,7 +28,7 @@
 #include "platform/paths.h"
 #include "shading/lumbrix_nx/lumbrix_delegate.h"
 #include "shell/drawform.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "shell/main_window.h"
 #include "shell/multi_view.h"
 #include "shell/render_menu_actions.h"

@@ -11,8 +11,8 @@
 
 #include "core/messages.h"
 #include "platform/qt_text.h"
-#include "shell/form_dpi.h"
-#include "shell/key_input.h"
+#include "dialogs/controls/form_dpi.h"
+#include "commands/key_input.h"
 #include "views3d/quick_views.h"
 
 namespace krvn {

@@ -12,7 +12,7 @@
 #include "dialogs/kv_timer.h"
 #include "dialogs/small_controls.h"
 #include "platform/qt_text.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "support/krvn_test.h"
 #include "support/real_window.h"
 

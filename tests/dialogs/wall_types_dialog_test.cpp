@@ -11,7 +11,7 @@
 #include "dialogs/style_dialog_fixture.h"
 #include "dialogs/wall_types_dialog.h"
 #include "platform/dialogs.h"
-#include "shell/form_dpi.h"
+#include "dialogs/controls/form_dpi.h"
 #include "styles/linetypes/line_type_table.h"
 
 namespace krvn::test {

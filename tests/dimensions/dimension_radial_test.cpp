@@ -10,7 +10,7 @@
 #include "display/display_list.h"
 #include "display/redraw.h"
 #include "display/view_window.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "dimension_fixture.h"
 #include "text/dimensions/dim_linear.h"
 #include "text/dimensions/dim_radial.h"

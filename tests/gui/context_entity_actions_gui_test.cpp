@@ -20,7 +20,7 @@
 #include "database/selection_sets.h"
 #include "attributes/links/entity_links.h"
 #include "shell/context_entity_actions.h"
-#include "shell/context_entity_flags.h"
+#include "database/context_entity_flags.h"
 #include "shell/context_menus.h"
 #include "shell/drawform.h"
 #include "shell/menu_items.h"

@@ -29,7 +29,7 @@
 #include "database/undo_buffer.h"
 #include "display/drawing_surface.h"
 #include "display/redraw.h"
-#include "shell/context_entity_flags.h"
+#include "database/context_entity_flags.h"
 #include "shell/context_menus.h"
 #include "shell/main_window.h"
 #include "support/drawing_test.h"

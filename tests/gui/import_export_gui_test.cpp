@@ -36,7 +36,7 @@
 #include "shell/drawform.h"
 #include "shell/exchange_services.h"
 #include "shell/import_export_commands.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "shell/main_window.h"
 #include "support/real_window.h"
 

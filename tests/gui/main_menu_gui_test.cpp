@@ -38,7 +38,7 @@
 #include "layers_symbols/symbol_table.h"
 #include "shell/alpha_blend_command.h"
 #include "shell/drawform.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "shell/main_window.h"
 #include "shell/menu_items.h"
 #include "shell/toolbars.h"

@@ -14,7 +14,7 @@
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 #include "text/commands/text_command.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 
 namespace krvn::test {
 namespace {

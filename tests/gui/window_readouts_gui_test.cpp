@@ -28,7 +28,7 @@
 #include "shell/toolbars.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
-#include "shell/version_info.h"
+#include "core/version_info.h"
 
 namespace krvn::test {
 namespace {

@@ -20,7 +20,7 @@
 #include "database/entity_store.h"
 #include "database/object_entities.h"
 #include "platform/paths.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "support/real_window.h"
 
 namespace krvn::test {

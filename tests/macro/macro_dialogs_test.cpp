@@ -17,7 +17,7 @@
 #include "macro/machine/macro_dialogs.h"
 #include "macro/macro_test.h"
 #include "platform/dialogs.h"
-#include "shell/form_dpi_scaling.h"
+#include "dialogs/controls/form_dpi_scaling.h"
 #include "support/real_window.h"
 
 namespace krvn::test {

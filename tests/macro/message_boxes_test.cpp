@@ -14,7 +14,7 @@
 
 #include "database/export_registry.h"
 #include "macro/api/api_exports.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "support/krvn_test.h"
 #include "support/real_window.h"
 

@@ -30,7 +30,7 @@
 #include "core/folders.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QPushButton>
 #include "database/attributes.h"

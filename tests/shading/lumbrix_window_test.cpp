@@ -26,7 +26,7 @@
 #include "shading/lumbrix_nx/lumbrix_delegate.h"
 #include "shading/lumbrix_stand_in.h"
 #include "shell/drawform.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "shell/main_window.h"
 #include "support/real_window.h"
 

@@ -31,7 +31,7 @@
 #include "database/undo_buffer.h"
 #include "platform/dialogs.h"
 #include "shell/context_entity_actions.h"
-#include "shell/context_entity_flags.h"
+#include "database/context_entity_flags.h"
 #include "shell/context_menus.h"
 #include "shell/menu_items.h"
 #include "shell/shell_open.h"

@@ -12,7 +12,7 @@
 #include "display/view_window.h"
 #include "platform/virtual_keys.h"
 #include "shell/drawing_mouse.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "shell/shell_test.h"
 #include "support/command_driver.h"
 

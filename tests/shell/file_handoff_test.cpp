@@ -9,7 +9,7 @@
 #include "platform/paths.h"
 #include "platform/virtual_keys.h"
 #include "shell/file_handoff.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "shell/main_window.h"
 #include "shell/shell_test.h"
 

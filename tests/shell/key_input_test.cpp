@@ -9,7 +9,7 @@
 #include "core/key_queue.h"
 #include "core/preferences.h"
 #include "platform/virtual_keys.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "shell/shell_test.h"
 
 namespace krvn {

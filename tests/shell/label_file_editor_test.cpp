@@ -18,7 +18,7 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "platform/dialogs.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "shell/main_window.h"
 #include "shell/shell_test.h"
 

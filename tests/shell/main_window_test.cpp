@@ -15,7 +15,7 @@
 #include "shell/message_dialogs.h"
 #include "shell/shell_test.h"
 #include "shell/splash_screen.h"
-#include "shell/version_info.h"
+#include "core/version_info.h"
 
 namespace krvn {
 namespace {

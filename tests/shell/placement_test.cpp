@@ -8,8 +8,8 @@
 #include "core/ini_file.h"
 #include "core/screen_config.h"
 #include "core/settings.h"
-#include "shell/form_dpi.h"
-#include "shell/screen_calibration.h"
+#include "dialogs/controls/form_dpi.h"
+#include "dialogs/config/screen_calibration.h"
 #include "shell/shell_test.h"
 
 namespace krvn {

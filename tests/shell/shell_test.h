@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "support/krvn_test.h"
 #include "support/real_window.h"
 

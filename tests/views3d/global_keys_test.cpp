@@ -17,7 +17,7 @@
 #include "database/entity_init.h"
 #include "database/entity_record.h"
 #include "shell/drawing_mouse.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "views3d/view_keys_test.h"
 #include "support/real_window.h"
 

@@ -24,7 +24,7 @@
 #include "core/short_strings.h"
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
-#include "shell/form_dpi.h"
+#include "dialogs/controls/form_dpi.h"
 
 namespace krvn {
 

@@ -34,7 +34,7 @@
 #include "architecture/arch_object.h"
 #include "layers_symbols/symbol_table.h"
 #include "platform/dialogs.h"
-#include "shell/form_dpi.h"
+#include "dialogs/controls/form_dpi.h"
 
 namespace krvn {
 

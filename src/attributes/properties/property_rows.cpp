@@ -9,7 +9,7 @@
 
 #include "core/messages.h"
 #include "core/palette.h"
-#include "shell/form_dpi.h"
+#include "dialogs/controls/form_dpi.h"
 #include "database/address_space.h"
 #include "styles/linetypes/line_type_table.h"
 

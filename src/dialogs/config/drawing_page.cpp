@@ -36,7 +36,7 @@
 #include "platform/qt_text.h"
 #include "shell/drawform.h"
 #include "shell/function_key_column.h"
-#include "shell/screen_calibration.h"
+#include "dialogs/config/screen_calibration.h"
 
 namespace krvn {
 

@@ -25,7 +25,7 @@
 #include "dialogs/small_controls.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
-#include "shell/form_dpi_scaling.h"
+#include "dialogs/controls/form_dpi_scaling.h"
 #include "shell/function_key_column.h"
 #include "shell/main_window.h"
 

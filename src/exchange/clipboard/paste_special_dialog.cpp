@@ -9,7 +9,7 @@
 #include "exchange/clipboard/kv_clipboard.h"
 #include "platform/clipboard.h"
 #include "platform/qt_text.h"
-#include "shell/form_dpi.h"
+#include "dialogs/controls/form_dpi.h"
 #include "shell/main_window.h"
 
 namespace krvn {

@@ -20,7 +20,7 @@
 #include "exchange/dwg/dxf_options.h"
 #include "exchange/dwg/export_settings.h"
 #include "platform/qt_text.h"
-#include "shell/form_dpi.h"
+#include "dialogs/controls/form_dpi.h"
 #include "styles/colours/colour_table.h"
 
 namespace krvn::dxf {

@@ -44,7 +44,7 @@
 #include "files/xref_spaces.h"
 #include "core/short_strings.h"
 #include "shell/file_commands.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "exchange/dwg/import_entity.h"
 #include "exchange/dwg/layout_delegate.h"
 #include "platform/dialogs.h"

@@ -19,7 +19,7 @@
 #include "platform/qt_text.h"
 #include "processing3d/tessellation/poly3_ent.h"
 #include "shell/drawing_windows.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "shell/main_window.h"
 
 namespace krvn {

@@ -37,7 +37,7 @@
 #include "geometry/vectors.h"
 #include "layers_symbols/layer_sets.h"
 #include "layers_symbols/symbol_table.h"
-#include "shell/version_info.h"
+#include "core/version_info.h"
 #include "database/export_registry.h"
 
 namespace krvn {

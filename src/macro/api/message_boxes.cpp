@@ -15,7 +15,7 @@
 #include "core/messages.h"
 #include "macro/api/export_form.h"
 #include "platform/qt_text.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "shell/message_dialogs.h"
 
 namespace krvn {

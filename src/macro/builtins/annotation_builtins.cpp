@@ -19,7 +19,7 @@
 #include "macro/builtins/builtin_dispatch.h"
 #include "macro/builtins/builtin_operands.h"
 #include "macro/builtins/macro_builtins.h"
-#include "shell/context_entity_flags.h"
+#include "database/context_entity_flags.h"
 #include "text/dimensions/dim_entity.h"
 #include "text/dimensions/dim_regen.h"
 #include "text/dimensions/dim_shown_text.h"

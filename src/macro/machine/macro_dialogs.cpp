@@ -24,8 +24,8 @@
 #include "macro/machine/host_bridge.h"
 #include "macro/machine/macro_machine.h"
 #include "platform/dialogs.h"
-#include "shell/form_dpi_scaling.h"
-#include "shell/key_input.h"
+#include "dialogs/controls/form_dpi_scaling.h"
+#include "commands/key_input.h"
 #include "shell/main_window.h"
 
 namespace krvn {

@@ -13,7 +13,7 @@
 #include "core/lgl_addr.h"
 #include "dialogs/small_controls.h"
 #include "o2c/materials/material_editor.h"
-#include "shell/form_dpi.h"
+#include "dialogs/controls/form_dpi.h"
 
 class QGroupBox;
 class QLabel;

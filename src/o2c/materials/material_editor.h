@@ -14,7 +14,7 @@
 
 #include "dialogs/small_controls.h"
 #include "o2c/materials/material_record.h"
-#include "shell/form_dpi.h"
+#include "dialogs/controls/form_dpi.h"
 
 class QChar;
 class QCheckBox;

@@ -20,7 +20,7 @@
 #include "core/message_lines.h"
 #include "dialogs/colour_palette_dialog.h"
 #include "dialogs/image_open_dialogs.h"
-#include "shell/form_dpi.h"
+#include "dialogs/controls/form_dpi.h"
 
 namespace krvn {
 

@@ -47,8 +47,8 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "platform/toolbar_image_list.h"
-#include "shell/form_dpi.h"
-#include "shell/key_input.h"
+#include "dialogs/controls/form_dpi.h"
+#include "commands/key_input.h"
 #include "shell/message_dialogs.h"
 #include "shell/toolbar_user.h"
 

@@ -16,8 +16,8 @@
 #include "platform/paths.h"
 #include "shell/drawform.h"
 #include "shell/drawing_windows.h"
-#include "shell/form_dpi.h"
-#include "shell/key_input.h"
+#include "dialogs/controls/form_dpi.h"
+#include "commands/key_input.h"
 
 namespace krvn {
 

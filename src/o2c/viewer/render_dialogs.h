@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dialogs/raster_images.h"
-#include "shell/form_dpi.h"
+#include "dialogs/controls/form_dpi.h"
 
 class QCheckBox;
 class QComboBox;

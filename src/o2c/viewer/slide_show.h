@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "shell/form_dpi.h"
+#include "dialogs/controls/form_dpi.h"
 
 class QCheckBox;
 class QComboBox;

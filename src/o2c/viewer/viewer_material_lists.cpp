@@ -34,7 +34,7 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "platform/toolbar_image_list.h"
-#include "shell/form_dpi.h"
+#include "dialogs/controls/form_dpi.h"
 #include "shell/message_dialogs.h"
 
 namespace krvn {

@@ -44,7 +44,7 @@
 #include "plotting/setup/printer_bins.h"
 #include "shell/drawform.h"
 #include "shell/drawing_windows.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 
 namespace krvn {
 

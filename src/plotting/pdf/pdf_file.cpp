@@ -8,7 +8,7 @@
 
 #include "plotting/pdf/emf_to_pdf.h"
 #include "plotting/preview/layer_objects.h"
-#include "shell/version_info.h"
+#include "core/version_info.h"
 
 namespace krvn {
 

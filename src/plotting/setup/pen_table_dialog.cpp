@@ -32,7 +32,7 @@
 #include "plotting/setup/pen_table.h"
 #include "plotting/setup/printer_attrs.h"
 #include "shell/drawing_windows.h"
-#include "shell/form_dpi.h"
+#include "dialogs/controls/form_dpi.h"
 
 namespace krvn {
 

@@ -18,7 +18,7 @@
 #include "platform/paths.h"
 #include "plotting/setup/printer_attrs.h"
 #include "shell/drawing_windows.h"
-#include "shell/form_dpi.h"
+#include "dialogs/controls/form_dpi.h"
 
 namespace krvn {
 

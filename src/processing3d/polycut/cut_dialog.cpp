@@ -25,7 +25,7 @@
 #include "display/drawing_surface.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
-#include "shell/form_dpi.h"
+#include "dialogs/controls/form_dpi.h"
 
 namespace krvn {
 

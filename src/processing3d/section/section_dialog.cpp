@@ -34,7 +34,7 @@
 #include "platform/qt_text.h"
 #include "processing3d/section/section_hatch_dialog.h"
 #include "processing3d/section/section_numbers.h"
-#include "shell/form_dpi.h"
+#include "dialogs/controls/form_dpi.h"
 #include "styles/linetypes/line_type_table.h"
 
 namespace krvn {

@@ -28,7 +28,7 @@
 #include "platform/draw_device.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
-#include "shell/form_dpi.h"
+#include "dialogs/controls/form_dpi.h"
 #include "styles/hatch/hatch_patterns.h"
 
 namespace krvn {

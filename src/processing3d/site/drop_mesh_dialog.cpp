@@ -21,7 +21,7 @@
 #include "core/settings.h"
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
-#include "shell/form_dpi.h"
+#include "dialogs/controls/form_dpi.h"
 
 namespace krvn {
 

@@ -28,7 +28,7 @@
 #include "platform/dialogs.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
-#include "shell/form_dpi.h"
+#include "dialogs/controls/form_dpi.h"
 
 namespace krvn {
 

@@ -31,7 +31,7 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "shell/drawform.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "shell/main_window.h"
 #include "shell/toolbar_builtin.h"
 #include "shell/toolbars.h"

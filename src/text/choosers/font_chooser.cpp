@@ -24,7 +24,7 @@
 #include "core/messages.h"
 #include "core/short_strings.h"
 #include "platform/qt_text.h"
-#include "shell/form_dpi.h"
+#include "dialogs/controls/form_dpi.h"
 #include "text/fonts/font_cache.h"
 #include "text/fonts/font_name_lists.h"
 #include "text/styles/font_sample.h"

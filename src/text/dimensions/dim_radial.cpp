@@ -1,5 +1,5 @@
 #include "core/math_constants.h"
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 #include "text/dimensions/dim_radial.h"
 
 #include <algorithm>

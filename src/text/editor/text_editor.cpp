@@ -35,7 +35,7 @@
 #include "platform/dialogs.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
-#include "shell/form_dpi.h"
+#include "dialogs/controls/form_dpi.h"
 #include "text/choosers/font_sample_delegate.h"
 #include "text/editor/code_text.h"
 #include "text/fonts/font_cache.h"

@@ -33,7 +33,7 @@
 #include "platform/paths.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
-#include "shell/form_dpi.h"
+#include "dialogs/controls/form_dpi.h"
 #include "shell/message_dialogs.h"
 #include "text/choosers/font_chooser.h"
 #include "text/fonts/font_cache.h"

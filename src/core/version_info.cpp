@@ -1,4 +1,4 @@
-#include "shell/version_info.h"
+#include "core/version_info.h"
 
 #include <utility>
 

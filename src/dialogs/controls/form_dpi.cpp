@@ -1,5 +1,5 @@
-#include "shell/form_dpi.h"
-#include "shell/form_dpi_scaling.h"
+#include "dialogs/controls/form_dpi.h"
+#include "dialogs/controls/form_dpi_scaling.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>

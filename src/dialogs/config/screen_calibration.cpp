@@ -1,4 +1,4 @@
-#include "shell/screen_calibration.h"
+#include "dialogs/config/screen_calibration.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>

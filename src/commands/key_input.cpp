@@ -1,4 +1,4 @@
-#include "shell/key_input.h"
+#include "commands/key_input.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QKeyEvent>
