@@ -1,4 +1,4 @@
-#include "commands/command_states.h"
+#include "shell/command_states.h"
 
 #include "attributes/assign/attribute_assign.h"
 #include "attributes/identify/identify_command.h"
