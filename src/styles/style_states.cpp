@@ -1,7 +1,7 @@
 #include "styles/style_states.h"
 
 #include "styles/hatch/hatch_command.h"
-#include "styles/linetypes/line_type_command.h"
+#include "styles/line_type_commands/line_type_command.h"
 
 namespace krvn {
 
