@@ -20,7 +20,7 @@
 #include <string>
 
 #include "commands/command_state.h"
-#include "commands/command_states.h"
+#include "shell/command_states.h"
 #include "commands/menu_entries.h"
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"

@@ -10,7 +10,7 @@
 
 #include "commands/request_functions.h"
 #include "core/drawing_state.h"
-#include "styles/linetypes/line_type_chooser.h"
+#include "styles/line_type_commands/line_type_chooser.h"
 
 namespace krvn {
 

@@ -14,7 +14,7 @@
 #include "database/entity_record.h"
 #include "database/iteration_modes.h"
 #include "edit2d/selection.h"
-#include "styles/linetypes/line_type_chooser.h"
+#include "styles/line_type_commands/line_type_chooser.h"
 
 namespace krvn {
 

@@ -36,7 +36,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
-#include "styles/linetypes/style_preview.h"
+#include "styles/line_type_commands/style_preview.h"
 
 namespace krvn {
 

@@ -29,7 +29,7 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "styles/linetypes/line_type_list_file.h"
-#include "styles/linetypes/style_preview.h"
+#include "styles/line_type_commands/style_preview.h"
 
 namespace krvn {
 

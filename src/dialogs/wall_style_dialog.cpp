@@ -30,7 +30,7 @@
 #include "core/palette.h"
 #include "dialogs/colour_palette_dialog.h"
 #include "platform/qt_colour.h"
-#include "styles/linetypes/style_preview.h"
+#include "styles/line_type_commands/style_preview.h"
 #include "display/drawing_surface.h"
 
 namespace krvn {

@@ -15,7 +15,7 @@
 #include "core/lgl_addr.h"
 #include "database/iteration_modes.h"
 #include "database/layers.h"
-#include "styles/linetypes/line_type_chooser.h"
+#include "styles/line_type_commands/line_type_chooser.h"
 #include "views3d/goto_view.h"
 
 namespace krvn {

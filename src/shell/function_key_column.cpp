@@ -19,7 +19,7 @@
 #include "shell/classic_interface.h"
 #include "shell/label_file_editor.h"
 #include "shell/main_window.h"
-#include "styles/linetypes/style_preview.h"
+#include "styles/line_type_commands/style_preview.h"
 
 namespace krvn {
 

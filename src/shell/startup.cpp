@@ -21,7 +21,7 @@
 #include "core/key_queue.h"
 #include "core/program_folder.h"
 #include "core/screen_config.h"
-#include "commands/command_states.h"
+#include "shell/command_states.h"
 #include "commands/function_labels.h"
 #include "commands/menu_entries.h"
 #include "core/settings.h"

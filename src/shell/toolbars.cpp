@@ -29,7 +29,7 @@
 #include "shell/toolbar_status.h"
 #include "shell/toolbar_user.h"
 #include "shell/multi_view.h"
-#include "styles/linetypes/style_preview.h"
+#include "styles/line_type_commands/style_preview.h"
 
 namespace krvn {
 

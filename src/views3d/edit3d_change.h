@@ -16,7 +16,7 @@
 #include "database/iteration_modes.h"
 #include "edit2d/edit_common.h"
 #include "edit2d/selection.h"
-#include "styles/linetypes/line_type_chooser.h"
+#include "styles/line_type_commands/line_type_chooser.h"
 
 namespace krvn {
 

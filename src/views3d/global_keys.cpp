@@ -36,7 +36,7 @@
 #include "shading/lumbrix_nx/lumbrix_delegate.h"
 #include "shell/drawform.h"
 #include "shell/multi_view.h"
-#include "styles/linetypes/line_type_command.h"
+#include "styles/line_type_commands/line_type_command.h"
 #include "text/input/input_style.h"
 #include "views3d/display_switches.h"
 #include "views3d/goto_view.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_states.h"
+#include "shell/command_states.h"
 #include "commands/dispatch_table.h"
 #include "commands/function_labels.h"
 #include "commands/state_machine.h"

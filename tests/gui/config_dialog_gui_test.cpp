@@ -17,7 +17,7 @@
 #include "dialogs/config/interface_page.h"
 #include "dialogs/config/toolbox_page.h"
 #include "shell/main_window.h"
-#include "styles/linetypes/style_preview.h"
+#include "styles/line_type_commands/style_preview.h"
 #include "support/real_window.h"
 
 namespace krvn::test {

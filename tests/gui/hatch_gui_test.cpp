@@ -25,7 +25,7 @@
 #include "styles/hatch/hatch_command.h"
 #include "styles/hatch/hatch_patterns.h"
 #include "styles/hatch/hatch_records.h"
-#include "styles/linetypes/style_preview.h"
+#include "styles/line_type_commands/style_preview.h"
 #include "core/short_strings.h"
 #include "shell/function_key_column.h"
 #include "shell/main_window.h"

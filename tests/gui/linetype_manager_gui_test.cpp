@@ -22,7 +22,7 @@
 #include "styles/colours/colour_table.h"
 #include "styles/colours/palette_files.h"
 #include "styles/linetypes/line_type_table.h"
-#include "styles/linetypes/style_preview.h"
+#include "styles/line_type_commands/style_preview.h"
 #include "support/real_window.h"
 
 namespace krvn::test {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "commands/command_state.h"
-#include "commands/command_states.h"
+#include "shell/command_states.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
 #include "commands/status_readouts.h"

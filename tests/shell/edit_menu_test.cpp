@@ -5,7 +5,7 @@
 #include <QtWidgets/QMenuBar>
 
 #include "commands/command_state.h"
-#include "commands/command_states.h"
+#include "shell/command_states.h"
 #include "commands/cursor_snap.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"

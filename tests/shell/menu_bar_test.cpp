@@ -12,7 +12,7 @@
 #include <iterator>
 
 #include "commands/command_state.h"
-#include "commands/command_states.h"
+#include "shell/command_states.h"
 #include "core/drawing_state.h"
 #include "core/folders.h"
 #include "core/short_strings.h"

@@ -9,7 +9,7 @@
 #include <QtWidgets/QMenuBar>
 #include <filesystem>
 
-#include "commands/command_states.h"
+#include "shell/command_states.h"
 #include "commands/dialog_commands.h"
 #include "core/settings.h"
 #include "core/short_strings.h"

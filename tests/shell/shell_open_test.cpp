@@ -7,7 +7,7 @@
 #include <QtWidgets/QMenu>
 #include <filesystem>
 
-#include "commands/command_states.h"
+#include "shell/command_states.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "files/file_compressor.h"

@@ -13,7 +13,7 @@
 #include <iterator>
 
 #include "commands/command_state.h"
-#include "commands/command_states.h"
+#include "shell/command_states.h"
 #include "commands/dialog_commands.h"
 #include "core/drawing_state.h"
 #include "core/settings.h"

@@ -15,7 +15,7 @@
 #include "platform/draw_device.h"
 #include "edit2d/select_fixture.h"
 #include "styles/hatch/hatch_command.h"
-#include "styles/linetypes/style_preview.h"
+#include "styles/line_type_commands/style_preview.h"
 #include "core/message_lines.h"
 #include "core/settings.h"
 #include "styles/hatch/hatch_patterns.h"

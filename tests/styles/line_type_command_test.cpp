@@ -12,8 +12,8 @@
 #include "core/settings.h"
 #include "database/layers.h"
 #include "edit2d/select_fixture.h"
-#include "styles/linetypes/line_type_command.h"
-#include "styles/linetypes/style_preview.h"
+#include "styles/line_type_commands/line_type_command.h"
+#include "styles/line_type_commands/style_preview.h"
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 

@@ -2,7 +2,7 @@
 // an image: the pixels of a middle row and column counted, the caption and
 // the drawing's line-type table checked afterwards.
 
-#include "styles/linetypes/style_preview.h"
+#include "styles/line_type_commands/style_preview.h"
 
 #include <QtGui/QAction>
 #include <QtGui/QImage>

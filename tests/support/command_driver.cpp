@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "commands/command_states.h"
+#include "shell/command_states.h"
 #include "commands/cursor_snap.h"
 #include "commands/input_field.h"
 #include "commands/pick_state.h"

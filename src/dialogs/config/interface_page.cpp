@@ -24,7 +24,7 @@
 #include "dialogs/config/config_routines.h"
 #include "dialogs/small_controls.h"
 #include "platform/qt_text.h"
-#include "styles/linetypes/style_preview.h"
+#include "styles/line_type_commands/style_preview.h"
 
 namespace krvn {
 

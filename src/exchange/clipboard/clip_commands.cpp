@@ -48,7 +48,7 @@
 #include "shell/main_window.h"
 #include "shell/toolbar_builtin.h"
 #include "shell/toolbars.h"
-#include "styles/linetypes/style_preview.h"
+#include "styles/line_type_commands/style_preview.h"
 
 namespace krvn {
 

@@ -32,7 +32,7 @@
 #include "platform/paths.h"
 #include "styles/colours/colour_table.h"
 #include "styles/linetypes/line_type_table.h"
-#include "styles/linetypes/style_preview.h"
+#include "styles/line_type_commands/style_preview.h"
 #include "text/fonts/font_name_lists.h"
 #include "text/fonts/font_properties.h"
 #include "text/styles/font_sample.h"

@@ -32,7 +32,7 @@
 #include "styles/hatch/hatch_generator.h"
 #include "styles/hatch/hatch_macro_export.h"
 #include "styles/hatch/hatch_patterns.h"
-#include "styles/linetypes/style_preview.h"
+#include "styles/line_type_commands/style_preview.h"
 #include "core/drawing_state.h"
 
 namespace krvn {

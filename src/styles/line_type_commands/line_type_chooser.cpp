@@ -1,4 +1,4 @@
-#include "styles/linetypes/line_type_chooser.h"
+#include "styles/line_type_commands/line_type_chooser.h"
 
 #include <algorithm>
 
@@ -17,7 +17,7 @@
 #include "database/address_space.h"
 #include "dialogs/linetype_manager.h"
 #include "styles/linetypes/line_type_table.h"
-#include "styles/linetypes/style_preview.h"
+#include "styles/line_type_commands/style_preview.h"
 
 namespace krvn {
 

@@ -1,4 +1,4 @@
-#include "styles/linetypes/line_type_command.h"
+#include "styles/line_type_commands/line_type_command.h"
 
 #include <algorithm>
 #include <cmath>

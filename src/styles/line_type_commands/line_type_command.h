@@ -15,7 +15,7 @@
 #include "database/iteration_modes.h"
 #include "display/pipeline.h"
 #include "edit2d/selection.h"
-#include "styles/linetypes/line_type_chooser.h"
+#include "styles/line_type_commands/line_type_chooser.h"
 #include "styles/linetypes/line_type_table.h"
 
 namespace krvn {

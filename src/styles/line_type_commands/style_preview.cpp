@@ -1,4 +1,4 @@
-#include "styles/linetypes/style_preview.h"
+#include "styles/line_type_commands/style_preview.h"
 
 #include <QtGui/QAction>
 #include <QtGui/QKeySequence>

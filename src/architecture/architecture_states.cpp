@@ -1,0 +1,23 @@
+#include "architecture/architecture_states.h"
+
+#include "architecture/arch_menu.h"
+#include "architecture/cutout.h"
+#include "architecture/door_command.h"
+#include "architecture/line_wall_cut.h"
+#include "architecture/wall_edit_menu.h"
+#include "architecture/window_command.h"
+#include "architecture/xls_object.h"
+
+namespace krvn {
+
+void RegisterArchitectureCommands() {
+  RegisterDoorStates();
+  RegisterWindowStates();
+  RegisterCutOutStates();
+  RegisterWallEditMenu();
+  RegisterArchMenu();
+  RegisterLineWallCutStates();
+  RegisterXlsPlaceStates();
+}
+
+}  // namespace krvn

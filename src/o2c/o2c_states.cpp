@@ -1,0 +1,15 @@
+#include "o2c/o2c_states.h"
+
+#include "o2c/export/object_import_command.h"
+#include "o2c/export/texture_origin_command.h"
+#include "o2c/materials/material_pick.h"
+
+namespace krvn {
+
+void RegisterO2cCommands() {
+  RegisterTextureOriginState();
+  RegisterObjectImportState();
+  RegisterMaterialPickState();
+}
+
+}  // namespace krvn

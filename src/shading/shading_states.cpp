@@ -1,0 +1,13 @@
+#include "shading/shading_states.h"
+
+#include "shading/quick/qs_command.h"
+#include "shading/settings/shade_command.h"
+
+namespace krvn {
+
+void RegisterShadingCommands() {
+  RegisterShadeStates();
+  RegisterQuickShadeStates();
+}
+
+}  // namespace krvn

@@ -1,0 +1,9 @@
+// Binds the shading commands. The shell calls this once at start-up (shell/command_states.h), after
+// the global reset.
+#pragma once
+
+namespace krvn {
+
+void RegisterShadingCommands();
+
+}  // namespace krvn

@@ -1,0 +1,13 @@
+#include "styles/style_states.h"
+
+#include "styles/hatch/hatch_command.h"
+#include "styles/line_type_commands/line_type_command.h"
+
+namespace krvn {
+
+void RegisterStyleCommands() {
+  RegisterHatchStates();
+  RegisterLineTypeStates();
+}
+
+}  // namespace krvn

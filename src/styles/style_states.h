@@ -1,0 +1,9 @@
+// Binds the style commands: hatching and line types. The shell calls this once at start-up
+// (shell/command_states.h), after the global reset.
+#pragma once
+
+namespace krvn {
+
+void RegisterStyleCommands();
+
+}  // namespace krvn
