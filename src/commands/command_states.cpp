@@ -94,7 +94,7 @@
 #include "architecture/door_command.h"
 #include "architecture/window_command.h"
 #include "views3d/display_switches.h"
-#include "views3d/point3d_entry.h"
+#include "commands/point3d_entry.h"
 #include "views3d/scale_choice.h"
 #include "views3d/zoom_window.h"
 #include "views3d/view_command_states.h"

@@ -40,7 +40,7 @@
 #include "text/input/input_style.h"
 #include "views3d/display_switches.h"
 #include "views3d/goto_view.h"
-#include "views3d/point3d_entry.h"
+#include "commands/point3d_entry.h"
 #include "views3d/compass.h"
 #include "draw2d/oblique_setup.h"
 #include "views3d/clip_cube.h"
