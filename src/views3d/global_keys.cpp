@@ -38,7 +38,7 @@
 #include "shell/multi_view.h"
 #include "styles/linetypes/line_type_command.h"
 #include "text/input/input_style.h"
-#include "views3d/display_switches.h"
+#include "commands/display_switches.h"
 #include "views3d/goto_view.h"
 #include "commands/point3d_entry.h"
 #include "views3d/compass.h"
