@@ -41,7 +41,7 @@
 #include "processing3d/tessellation/tess_contract.h"
 #include "shading/quick/qs_driver.h"
 #include "shading/quick/qs_run.h"
-#include "views3d/view_state_matrices.h"
+#include "display/view_state_matrices.h"
 
 namespace {
 

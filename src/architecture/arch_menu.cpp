@@ -37,7 +37,7 @@
 #include "geometry/vectors.h"
 #include "shell/drawform.h"
 #include "styles/linetypes/line_type_table.h"
-#include "views3d/display_switches.h"
+#include "commands/display_switches.h"
 
 namespace krvn {
 

@@ -21,7 +21,7 @@
 #include "display/line_output.h"
 #include "geometry/matrix.h"
 #include "geometry/vectors.h"
-#include "views3d/point3d_entry.h"
+#include "commands/point3d_entry.h"
 
 namespace krvn {
 

@@ -1,6 +1,6 @@
 #include "edit2d/edit2d_states.h"
 
-#include "edit2d/boolean_command.h"
+#include "processing3d/boolean/boolean_command.h"
 #include "edit2d/change_command.h"
 #include "edit2d/cleanup_menu.h"
 #include "edit2d/copy.h"

@@ -26,7 +26,7 @@
 #include "display/entity_pick.h"
 #include "display/line_output.h"
 #include "display/redraw.h"
-#include "views3d/point3d_entry.h"
+#include "commands/point3d_entry.h"
 
 namespace krvn {
 

@@ -31,7 +31,7 @@
 #include "edit2d/selection.h"
 #include "files/password_menu.h"
 #include "shell/drawform.h"
-#include "views3d/point3d_entry.h"
+#include "commands/point3d_entry.h"
 
 namespace krvn {
 

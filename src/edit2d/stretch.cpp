@@ -31,7 +31,7 @@
 #include "edit2d/fence.h"
 #include "geometry/vectors.h"
 #include "geometry/view_pixel.h"
-#include "views3d/point3d_entry.h"
+#include "commands/point3d_entry.h"
 
 namespace krvn {
 

@@ -13,7 +13,7 @@
 #include "shading/shading_states.h"
 #include "styles/style_states.h"
 #include "text/text_states.h"
-#include "views3d/point3d_entry.h"
+#include "commands/point3d_entry.h"
 #include "views3d/views3d_states.h"
 
 namespace krvn {

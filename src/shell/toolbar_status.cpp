@@ -39,7 +39,7 @@
 #include "shell/main_window.h"
 #include "shell/toolbar_messages.h"
 #include "text/input/input_style.h"
-#include "views3d/point3d_entry.h"
+#include "commands/point3d_entry.h"
 
 namespace krvn {
 

@@ -1,6 +1,6 @@
 #include "views3d/views3d_states.h"
 
-#include "views3d/display_switches.h"
+#include "commands/display_switches.h"
 #include "views3d/global_keys.h"
 #include "views3d/modelling_states.h"
 #include "views3d/poly_edit.h"

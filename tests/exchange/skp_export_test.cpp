@@ -28,7 +28,7 @@
 #include "layers_symbols/symbol_create.h"
 #include "layers_symbols/symbol_table.h"
 #include "macro/api/api_exports.h"
-#include "macro/api/krvn_host.h"
+#include "database/krvn_host.h"
 #include "o2c/materials/material_record.h"
 #include "o2c/materials/material_table.h"
 #include "platform/paths.h"

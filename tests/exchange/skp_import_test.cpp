@@ -22,7 +22,7 @@
 #include "files/drawing_names.h"
 #include "layers_symbols/symbol_table.h"
 #include "macro/api/api_exports.h"
-#include "macro/api/krvn_host.h"
+#include "database/krvn_host.h"
 #include "platform/paths.h"
 #include "o2c/materials/material_record.h"
 #include "o2c/materials/material_table.h"

@@ -14,7 +14,7 @@
 #include "database/entity_init.h"
 #include "database/entity_record.h"
 #include "database/entity_store.h"
-#include "edit2d/boolean_command.h"
+#include "processing3d/boolean/boolean_command.h"
 #include "layers_symbols/symbol_table.h"
 #include "support/command_driver.h"
 #include "support/drawing_test.h"

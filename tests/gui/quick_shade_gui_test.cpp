@@ -22,7 +22,7 @@
 #include "shading/quick/qs_command.h"
 #include "support/command_driver.h"
 #include "support/real_window.h"
-#include "views3d/view_state_matrices.h"
+#include "display/view_state_matrices.h"
 #include "processing3d/tessellation/tess_contract.h"
 
 namespace krvn::test {

@@ -21,7 +21,7 @@
 #include "database/layers.h"
 #include "geometry/matrix.h"
 #include "macro/api/api_exports.h"
-#include "macro/api/krvn_host.h"
+#include "database/krvn_host.h"
 #include "support/drawing_test.h"
 
 namespace krvn::test {

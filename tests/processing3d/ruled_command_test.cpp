@@ -25,7 +25,7 @@
 #include "processing3d/ruled/ruled_surface.h"
 #include "processing3d/support_settings.h"
 #include "views3d/modelling_fixture.h"
-#include "views3d/point3d_entry.h"
+#include "commands/point3d_entry.h"
 
 namespace krvn::test {
 namespace {

@@ -20,7 +20,7 @@
 #include "processing3d/tessellation/tess_contract.h"
 #include "support/drawing_test.h"
 #include "support/tess_recorder.h"
-#include "views3d/face_orientation.h"
+#include "processing3d/tessellation/face_orientation.h"
 #include "views3d/view_menu.h"
 
 namespace krvn {

@@ -15,7 +15,7 @@
 
 #include "krvn_test.h"
 #include "lumbrix/core/plugin_config.h"
-#include "macro/api/krvn_host.h"
+#include "database/krvn_host.h"
 
 namespace krvn::test {
 

@@ -13,7 +13,7 @@
 #include "database/attributes.h"
 #include "database/layers.h"
 #include "commands/cursor_snap.h"
-#include "views3d/point3d_entry.h"
+#include "commands/point3d_entry.h"
 #include "database/entity_init.h"
 #include "database/entity_record.h"
 #include "shell/drawing_mouse.h"

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "macro/api/krvn_host.h"
+#include "database/krvn_host.h"
 #include "shading/lumbrix_parameters.h"
 
 class QTranslator;

@@ -18,7 +18,7 @@
 #include "geometry/intersections.h"
 #include "geometry/planes.h"
 #include "geometry/vectors.h"
-#include "shading/d3d_scene_export.h"
+#include "processing3d/tessellation/d3d_scene_export.h"
 
 namespace krvn {
 

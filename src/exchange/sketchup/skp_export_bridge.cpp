@@ -17,7 +17,7 @@
 #include "exchange/dwg/export_settings.h"
 #include "exchange/dwg/export_xref_bind.h"
 #include "exchange/sketchup/skp_import_bridge.h"
-#include "macro/api/krvn_host.h"
+#include "database/krvn_host.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"

@@ -31,7 +31,7 @@
 #include "styles/linetypes/line_type_table.h"
 #include "text/dimensions/dim_entity.h"
 #include "text/input/input_style.h"
-#include "views3d/point3d_entry.h"
+#include "commands/point3d_entry.h"
 #include "views3d/view_projection.h"
 
 namespace krvn {

@@ -22,7 +22,7 @@
 #include "shell/drawform.h"
 #include "shell/drawing_windows.h"
 #include "views3d/global_keys.h"
-#include "views3d/point3d_entry.h"
+#include "commands/point3d_entry.h"
 #include "views3d/view_steps.h"
 #include "views3d/zoom_window.h"
 

@@ -37,7 +37,7 @@
 #include "display/text_cells.h"
 #include "database/views.h"
 #include "geometry/view_pixel.h"
-#include "views3d/point3d_entry.h"
+#include "commands/point3d_entry.h"
 #include "views3d/view_projection.h"
 #include "macro/api/view_exports.h"
 #include "macro/builtins/builtin_dispatch.h"

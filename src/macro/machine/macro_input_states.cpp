@@ -20,7 +20,7 @@
 #include "dialogs/file_name_input.h"
 #include "database/layers.h"
 #include "core/drawing_state.h"
-#include "views3d/point3d_entry.h"
+#include "commands/point3d_entry.h"
 #include "macro/machine/record_transfers.h"
 #include "macro/machine/macro_machine.h"
 

@@ -20,7 +20,7 @@
 #include "files/drawing_names.h"
 #include "files/kv_loader_macro.h"
 #include "macro/api/api_exports.h"
-#include "macro/api/krvn_host.h"
+#include "database/krvn_host.h"
 #include "macro/builtins/macro_builtins.h"
 #include "macro/machine/fkey_menu3d.h"
 #include "macro/machine/host_bridge.h"

@@ -12,7 +12,7 @@
 #include "display/pipeline.h"
 #include "geometry/matrix.h"
 #include "processing3d/hidden_line/hide_store.h"
-#include "views3d/view_state_matrices.h"
+#include "display/view_state_matrices.h"
 
 namespace krvn {
 

@@ -19,7 +19,7 @@
 #include "processing3d/hidden_line/hide_pass.h"
 #include "processing3d/hidden_line/hide_settings.h"
 #include "processing3d/hidden_line/hide_store.h"
-#include "views3d/view_state_matrices.h"
+#include "display/view_state_matrices.h"
 
 namespace krvn {
 

@@ -11,7 +11,7 @@
 #include "geometry/vectors.h"
 #include "processing3d/tessellation/tess_contract.h"
 #include "processing3d/tessellation/tessellators.h"
-#include "views3d/face_orientation.h"
+#include "processing3d/tessellation/face_orientation.h"
 
 namespace krvn {
 

@@ -17,7 +17,7 @@
 #include "geometry/vectors.h"
 #include "processing3d/tessellation/tess_contract.h"
 #include "processing3d/tessellation/tessellators.h"
-#include "shading/d3d_scene_export.h"
+#include "processing3d/tessellation/d3d_scene_export.h"
 
 namespace krvn {
 

@@ -23,7 +23,7 @@
 #include "platform/offscreen_gl.h"
 #include "shading/glshade/shade_gl.h"
 #include "styles/colours/palette_files.h"
-#include "views3d/view_state_matrices.h"
+#include "display/view_state_matrices.h"
 
 namespace krvn {
 

@@ -20,7 +20,7 @@
 #include "geometry/planes.h"
 #include "geometry/vectors.h"
 #include "platform/offscreen_gl.h"
-#include "shading/d3d_scene_export.h"
+#include "processing3d/tessellation/d3d_scene_export.h"
 #include "processing3d/tessellation/poly3_ent.h"
 #include "shading/glshade/shade_gl.h"
 #include "styles/hatch/hatch_generator.h"
@@ -29,7 +29,7 @@
 #include "text/commands/ttf_text_to_polys.h"
 #include "text/dimensions/dim_regen.h"
 #include "views3d/zoom_window.h"
-#include "views3d/view_state_matrices.h"
+#include "display/view_state_matrices.h"
 
 namespace krvn {
 

@@ -27,7 +27,7 @@
 #include "database/undo_scopes.h"
 #include "files/xref_bind.h"
 #include "layers_symbols/symbol_table.h"
-#include "macro/api/krvn_host.h"
+#include "database/krvn_host.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "shading/lumbrix_nx/drawing_ini.h"

@@ -18,7 +18,7 @@
 #include "processing3d/tessellation/poly3_ent.h"
 #include "processing3d/tessellation/tess_contract.h"
 #include "shading/quick/qs_settings.h"
-#include "views3d/view_state_matrices.h"
+#include "display/view_state_matrices.h"
 
 namespace krvn {
 

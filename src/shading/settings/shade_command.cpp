@@ -26,7 +26,7 @@
 #include "shading/glshade/shade_window.h"
 #include "shading/settings/gl_setting_dialog.h"
 #include "shading/settings/light_markers.h"
-#include "views3d/view_state_matrices.h"
+#include "display/view_state_matrices.h"
 
 namespace krvn {
 

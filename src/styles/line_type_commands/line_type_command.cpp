@@ -30,7 +30,6 @@
 #include "display/redraw.h"
 #include "display/view_window.h"
 #include "geometry/matrix.h"
-#include "views3d/point3d_entry.h"
 
 namespace krvn {
 

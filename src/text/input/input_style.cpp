@@ -4,7 +4,7 @@
 #include "database/export_registry.h"
 #include "shell/toolbar_status.h"
 #include "shell/toolbars.h"
-#include "views3d/point3d_entry.h"
+#include "commands/point3d_entry.h"
 
 namespace krvn {
 

@@ -3,7 +3,7 @@
 // reports every call to the export "TestMacroLibraryLog" of the test.
 #include <cstdint>
 
-#include "macro/api/krvn_host.h"
+#include "database/krvn_host.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "macro/api/krvn_host.h"
+#include "database/krvn_host.h"
 #include "shading/lumbrix_parameters.h"
 
 #define STAND_IN_EXPORT extern "C" __attribute__((visibility("default")))

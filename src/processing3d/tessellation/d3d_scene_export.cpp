@@ -1,4 +1,4 @@
-#include "shading/d3d_scene_export.h"
+#include "processing3d/tessellation/d3d_scene_export.h"
 
 #include "core/global_state.h"
 

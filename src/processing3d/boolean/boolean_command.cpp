@@ -1,5 +1,5 @@
 // The 3D Boolean command, menu 1128.
-#include "edit2d/boolean_command.h"
+#include "processing3d/boolean/boolean_command.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "views3d/face_orientation.h"
+#include "processing3d/tessellation/face_orientation.h"
 
 #include "core/global_state.h"
 

@@ -1,4 +1,4 @@
-#include "macro/api/krvn_host.h"
+#include "database/krvn_host.h"
 
 #include "database/export_registry.h"
 

@@ -1,4 +1,4 @@
-#include "views3d/point3d_entry.h"
+#include "commands/point3d_entry.h"
 
 #include <cmath>
 #include <cstring>

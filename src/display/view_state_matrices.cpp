@@ -1,7 +1,7 @@
 // The view matrices come from the matrix in force of the current view;
 // until the projections keep separate flat and cube forms, all three are
 // that matrix. The view box is the screen box of the last view set-up.
-#include "views3d/view_state_matrices.h"
+#include "display/view_state_matrices.h"
 
 #include "database/views.h"
 #include "display/view_window.h"

@@ -1,4 +1,4 @@
-#include "views3d/display_switches.h"
+#include "commands/display_switches.h"
 
 #include <cmath>
 #include <string>
