@@ -13,7 +13,7 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "dialogs/file_select_dialogs.h"
 #include "dialogs/preview_open_dialog.h"
 #include "files/drawing_names.h"

@@ -11,7 +11,7 @@
 #include "commands/symbol_create_state.h"
 #include "commands/value_entry.h"
 #include "dialogs/colour_palette_dialog.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/entity_extent.h"
 #include "display/entity_inside.h"
 #include "display/redraw.h"

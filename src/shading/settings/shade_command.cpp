@@ -20,7 +20,7 @@
 #include "database/entity_store.h"
 #include "database/views.h"
 #include "dialogs/colour_palette_dialog.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "files/xref_draw.h"
 #include "geometry/matrix.h"
 #include "shading/glshade/shade_window.h"
