@@ -14,7 +14,7 @@
 #include "core/settings.h"
 #include "core/short_strings.h"
 #include "commands/entity_highlight.h"
-#include "dialogs/file_select_dialogs.h"
+#include "dialogs/controls/file_select_dialogs.h"
 #include "dialogs/preview_open_dialog.h"
 #include "files/drawing_names.h"
 #include "platform/dialogs.h"

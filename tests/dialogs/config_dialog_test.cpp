@@ -29,7 +29,7 @@
 #include "dialogs/config/paths_page.h"
 #include "dialogs/config/testing_page.h"
 #include "dialogs/config/toolbox_page.h"
-#include "dialogs/folder_browser.h"
+#include "dialogs/controls/folder_browser.h"
 #include "shell/form_dpi.h"
 #include "shell/form_dpi_scaling.h"
 #include "shell/toolbars_page.h"

@@ -10,7 +10,7 @@
 #include "commands/status_readouts.h"
 #include "commands/symbol_create_state.h"
 #include "commands/value_entry.h"
-#include "dialogs/colour_palette_dialog.h"
+#include "dialogs/controls/colour_palette_dialog.h"
 #include "commands/entity_highlight.h"
 #include "display/entity_extent.h"
 #include "display/entity_inside.h"

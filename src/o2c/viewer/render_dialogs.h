@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/raster_images.h"
+#include "display/raster_images.h"
 #include "shell/form_dpi.h"
 
 class QCheckBox;
