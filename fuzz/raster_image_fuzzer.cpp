@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dialogs/raster_images.h"
+#include "display/raster_images.h"
 #include "fuzz_support.h"
 
 using namespace krvn;

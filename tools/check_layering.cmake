@@ -15,7 +15,7 @@
 #   geometry        points, vectors, curves, intersections
 #   the store       the address space, entities, layers, symbols, stored
 #                   texts and the fonts the entity reader measures with, the
-#                   line-type and fill tables an entity is drawn by
+#                   line-type, fill and colour tables an entity is drawn by
 #   display         drawing entities to a surface, the display list
 #   commands        the command machine: states, requests, input, selection,
 #                   menus as data
@@ -34,7 +34,7 @@ set(floors
   "platform"
   "core"
   "geometry"
-  "database layers_symbols text/fonts text/single text/truetype styles/linetypes styles/fills"
+  "database layers_symbols text/fonts text/single text/truetype styles/linetypes styles/fills styles/colours"
   "display"
   "commands"
   "dialogs/controls"

@@ -26,7 +26,7 @@
 #include "database/stored_entity.h"
 #include "database/undo_buffer.h"
 #include "database/undo_scopes.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "dialogs/wall_style_dialog.h"
 #include "dialogs/wall_types_dialog.h"
 #include "display/drawing_surface.h"

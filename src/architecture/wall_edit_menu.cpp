@@ -24,7 +24,7 @@
 #include "database/stored_entity.h"
 #include "database/undo_buffer.h"
 #include "database/undo_scopes.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/entity_pick.h"
 #include "display/line_output.h"
 #include "display/redraw.h"

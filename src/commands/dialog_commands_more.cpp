@@ -32,7 +32,7 @@
 #include "database/undo_buffer.h"
 #include "database/undo_scopes.h"
 #include "files/xref_instances.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/drawing_surface.h"
 #include "display/line_output.h"
 #include "display/redraw.h"

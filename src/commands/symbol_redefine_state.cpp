@@ -17,7 +17,7 @@
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/entity_extent.h"
 #include "layers_symbols/symbol_templates.h"
 

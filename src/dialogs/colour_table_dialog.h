@@ -8,7 +8,7 @@
 #include <QtWidgets/QDialog>
 #include <cstdint>
 
-#include "dialogs/small_controls.h"
+#include "dialogs/controls/small_controls.h"
 #include "styles/colours/colour_table.h"
 
 class QGroupBox;

@@ -23,12 +23,12 @@
 #include <cstring>
 #include <utility>
 
-#include "dialogs/colour_palette_dialog.h"
+#include "dialogs/controls/colour_palette_dialog.h"
 #include "dialogs/image_open_dialogs.h"
 #include "core/drawing_state.h"
 #include "core/messages.h"
 #include "core/palette.h"
-#include "dialogs/small_controls.h"
+#include "dialogs/controls/small_controls.h"
 #include "platform/qt_text.h"
 
 namespace krvn {

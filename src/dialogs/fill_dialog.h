@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "dialogs/small_controls.h"
+#include "dialogs/controls/small_controls.h"
 #include "styles/fills/fill_attributes.h"
 
 class QCheckBox;

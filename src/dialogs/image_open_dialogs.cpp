@@ -8,7 +8,7 @@
 #include "core/messages.h"
 #include "core/short_strings.h"
 #include "dialogs/file_name_input.h"
-#include "dialogs/file_select_dialogs.h"
+#include "dialogs/controls/file_select_dialogs.h"
 #include "dialogs/preview_open_dialog.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"

@@ -45,7 +45,7 @@
 #include "files/xref_layer_states.h"
 #include "database/upcalls.h"
 #include "dialogs/arch_style_controls.h"
-#include "dialogs/colour_palette_dialog.h"
+#include "dialogs/controls/colour_palette_dialog.h"
 #include "core/drawing_state.h"
 #include "dialogs/integer_prompt.h"
 #include "o2c/materials/material_assign.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/small_controls.h"
+#include "dialogs/controls/small_controls.h"
 #include "styles/linetypes/line_pattern_data.h"
 
 class QGroupBox;

@@ -1,5 +1,5 @@
 #include "dialogs/orphan_manager.h"
-#include "dialogs/folder_browser.h"
+#include "dialogs/controls/folder_browser.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>

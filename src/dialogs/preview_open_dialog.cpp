@@ -24,7 +24,7 @@
 #include "core/key_queue.h"
 #include "commands/function_labels.h"
 #include "dialogs/drawing_preview.h"
-#include "dialogs/file_select_dialogs.h"
+#include "dialogs/controls/file_select_dialogs.h"
 #include "display/drawing_surface.h"
 #include "files/drawing_names.h"
 #include "o2c/export/file_preview_frame.h"

@@ -13,7 +13,7 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QFileDialog>
 
-#include "dialogs/raster_images.h"
+#include "display/raster_images.h"
 
 class QCheckBox;
 class QFrame;

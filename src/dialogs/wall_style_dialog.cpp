@@ -28,7 +28,7 @@
 #include "styles/fills/fill_attributes.h"
 #include "styles/hatch/hatch_patterns.h"
 #include "core/palette.h"
-#include "dialogs/colour_palette_dialog.h"
+#include "dialogs/controls/colour_palette_dialog.h"
 #include "platform/qt_colour.h"
 #include "styles/line_type_commands/style_preview.h"
 #include "display/drawing_surface.h"

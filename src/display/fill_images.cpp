@@ -16,7 +16,7 @@
 #include "core/short_strings.h"
 #include "database/address_space.h"
 #include "database/upcalls.h"
-#include "dialogs/raster_images.h"
+#include "display/raster_images.h"
 #include "display/drawing_surface.h"
 #include "display/fill_draw.h"
 #include "display/fill_paint.h"

@@ -25,7 +25,7 @@
 #include "database/polyline_voids.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/entity_pick.h"
 #include "display/redraw.h"
 #include "draw2d/polyline_join.h"

@@ -24,7 +24,7 @@
 #include "database/poly_vertices.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "core/key_queue.h"
 #include "core/preferences.h"
 #include "display/drawing_surface.h"

@@ -15,7 +15,7 @@
 #include "database/entity_store.h"
 #include "database/polyline_voids.h"
 #include "database/undo_buffer.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/entity_pick.h"
 #include "display/redraw.h"
 #include "draw2d/polyline_pick.h"

@@ -16,7 +16,7 @@
 #include "database/entity_store.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/drawing_surface.h"
 #include "display/line_output.h"
 #include "geometry/matrix.h"

@@ -15,7 +15,7 @@
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/undo_buffer.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/redraw.h"
 #include "architecture/walls.h"
 #include "database/entity_copy.h"

@@ -16,7 +16,7 @@
 #include "database/layers.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/line_output.h"
 #include "edit2d/arrays.h"
 #include "edit2d/enlarge.h"

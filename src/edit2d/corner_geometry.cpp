@@ -8,7 +8,7 @@
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/poly_vertices.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/redraw.h"
 #include "display/view_routines.h"
 #include "geometry/intersections.h"

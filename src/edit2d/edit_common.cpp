@@ -18,7 +18,7 @@
 #include "database/layers.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/redraw.h"
 #include "geometry/vectors.h"
 #include "shell/drawform.h"

@@ -11,7 +11,7 @@
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "database/undo_hooks.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/redraw.h"
 
 namespace krvn {

@@ -19,7 +19,7 @@
 #include "database/object_entities.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "edit2d/selection.h"
 #include "layers_symbols/symbol_table.h"
 

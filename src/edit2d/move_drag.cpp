@@ -18,7 +18,7 @@
 #include "database/entity_store.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/entity_extent.h"
 #include "display/line_output.h"
 #include "display/redraw.h"

@@ -16,7 +16,7 @@
 #include "database/iteration_modes.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/entity_pick.h"
 #include "edit2d/corner_picks.h"
 #include "edit2d/edit_common.h"

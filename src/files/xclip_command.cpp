@@ -26,7 +26,7 @@
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "database/undo_scopes.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/entity_draw.h"
 #include "display/entity_extent.h"
 #include "display/entity_flags.h"

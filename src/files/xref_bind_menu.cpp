@@ -7,7 +7,7 @@
 #include "core/message_lines.h"
 #include "database/entity_store.h"
 #include "database/selection_sets.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/redraw.h"
 #include "files/xref_bind.h"
 

@@ -22,7 +22,7 @@
 #include "database/undo_buffer.h"
 #include "database/undo_hooks.h"
 #include "database/undo_scopes.h"
-#include "dialogs/file_select_dialogs.h"
+#include "dialogs/controls/file_select_dialogs.h"
 #include "dialogs/xref_manager_dialog.h"
 #include "display/drawing_surface.h"
 #include "display/pipeline.h"

@@ -32,7 +32,7 @@
 #include "database/layer_names.h"
 #include "database/layers.h"
 #include "database/undo_buffer.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/drawing_surface.h"
 #include "display/entity_flags.h"
 #include "files/drawing_names.h"

@@ -19,7 +19,7 @@
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "database/undo_scopes.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "dialogs/xref_manager_dialog.h"
 #include "display/display_list_port.h"
 #include "display/drawing_surface.h"

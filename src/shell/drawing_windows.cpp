@@ -19,7 +19,7 @@
 #include "database/db_errors.h"
 #include "database/undo_buffer.h"
 #include "dialogs/file_name_input.h"
-#include "dialogs/file_select_dialogs.h"
+#include "dialogs/controls/file_select_dialogs.h"
 #include "dialogs/preview_open_dialog.h"
 #include "files/drawing_audit.h"
 #include "files/drawing_names.h"

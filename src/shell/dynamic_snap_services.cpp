@@ -3,7 +3,7 @@
 #include "core/drawing_state.h"
 #include "database/entity_store.h"
 #include "database/snap_points.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/entity_extent.h"
 #include "geometry/number_checks.h"
 #include "shell/dynamic_snap.h"

@@ -13,7 +13,7 @@
 #include <exception>
 #include <filesystem>
 
-#include "dialogs/colour_palette_dialog.h"
+#include "dialogs/controls/colour_palette_dialog.h"
 #include "dialogs/layer_manager_dialog.h"
 #include "architecture/walls.h"
 #include "core/folders.h"

@@ -15,7 +15,7 @@
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
 #include "database/layers.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "dialogs/layer_manager_dialog.h"
 #include "display/display_list.h"
 #include "display/drawing_surface.h"

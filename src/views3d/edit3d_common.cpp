@@ -15,7 +15,7 @@
 #include "database/entity_transform.h"
 #include "database/undo_buffer.h"
 #include "database/views.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "views3d/edit3d_enlarge.h"
 #include "views3d/edit3d_erase.h"
 #include "views3d/edit3d_mirror.h"

@@ -19,7 +19,7 @@
 #include "database/extents.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/drawing_surface.h"
 #include "display/entity_pick.h"
 #include "display/line_output.h"

@@ -18,7 +18,7 @@
 #include "database/extents.h"
 #include "database/iteration_modes.h"
 #include "database/views.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/entity_pick.h"
 #include "display/redraw.h"
 #include "display/view_window.h"

@@ -26,7 +26,7 @@
 #include "database/layers.h"
 #include "database/selection_sets.h"
 #include "database/views.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/drawing_surface.h"
 #include "display/entity_pick.h"
 #include "display/pipeline.h"

@@ -9,7 +9,7 @@
 #include "core/message_lines.h"
 #include "database/entity_planes.h"
 #include "database/entity_store.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/redraw.h"
 #include "geometry/planes.h"
 #include "geometry/vectors.h"

@@ -19,7 +19,7 @@
 #include "database/poly_vertices.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/entity_pick.h"
 #include "display/pipeline.h"
 #include "display/redraw.h"

@@ -26,7 +26,7 @@
 #include "dialogs/config/menus_page.h"
 #include "dialogs/config/misc_page.h"
 #include "dialogs/config/paths_page.h"
-#include "dialogs/small_controls.h"
+#include "dialogs/controls/small_controls.h"
 #include "platform/dialogs.h"
 #include "plotting/stamps/plot_stamper.h"
 #include "support/krvn_test.h"

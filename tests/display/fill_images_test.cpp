@@ -15,7 +15,7 @@
 #include "database/entity_store.h"
 #include "database/poly_vertices.h"
 #include "database/upcalls.h"
-#include "dialogs/raster_images.h"
+#include "display/raster_images.h"
 #include "display/entity_draw.h"
 #include "display/line_marker_output.h"
 #include "display_list_fixture.h"

@@ -23,7 +23,7 @@
 #include "database/layers.h"
 #include "database/object_lists.h"
 #include "database/undo_buffer.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/redraw.h"
 #include "edit2d/cleanup_common.h"
 #include "edit2d/cleanup_menu.h"

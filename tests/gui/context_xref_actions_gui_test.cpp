@@ -12,7 +12,7 @@
 #include "database/entity_record.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "dialogs/xref_manager_dialog.h"
 #include "files/xref_instances.h"
 #include "files/xref_spaces.h"

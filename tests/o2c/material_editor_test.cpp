@@ -24,7 +24,7 @@
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
-#include "dialogs/name_entry_dialog.h"
+#include "dialogs/controls/name_entry_dialog.h"
 #include "o2c/export/preview_frames.h"
 #include "o2c/materials/material_editor.h"
 #include "o2c/materials/material_files.h"

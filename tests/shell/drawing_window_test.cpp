@@ -45,7 +45,7 @@
 #include "shell/drawing_context.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
-#include "dialogs/file_select_dialogs.h"
+#include "dialogs/controls/file_select_dialogs.h"
 #include "dialogs/preview_open_dialog.h"
 #include "display/display_hooks.h"
 #include "display/drawing_surface.h"

@@ -35,7 +35,7 @@
 #include "database/upcalls.h"
 #include "database/views.h"
 #include "dialogs/config/config_dialog.h"
-#include "dialogs/colour_palette_dialog.h"
+#include "dialogs/controls/colour_palette_dialog.h"
 #include "platform/dialogs.h"
 #include "platform/message_sink.h"
 #include "shell/function_key_column.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "support/geometry_expect.h"
 #include "views3d/edit3d_fixture.h"
 #include "views3d/edit3d_move.h"

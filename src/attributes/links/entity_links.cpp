@@ -23,7 +23,7 @@
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
 #include "database/views.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/drawing_surface.h"
 #include "files/xref_spaces.h"
 #include "platform/paths.h"

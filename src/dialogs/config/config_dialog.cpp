@@ -33,7 +33,7 @@
 #include "dialogs/config/paths_page.h"
 #include "dialogs/config/testing_page.h"
 #include "dialogs/config/toolbox_page.h"
-#include "dialogs/folder_browser.h"
+#include "dialogs/controls/folder_browser.h"
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
 #include "dialogs/controls/form_dpi.h"

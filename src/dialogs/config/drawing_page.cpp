@@ -28,7 +28,7 @@
 #include "database/upcalls.h"
 #include "dialogs/config/config_dialog.h"
 #include "dialogs/config/config_routines.h"
-#include "dialogs/small_controls.h"
+#include "dialogs/controls/small_controls.h"
 #include "display/drawing_surface.h"
 #include "display/grid.h"
 #include "display/instance_draw.h"

@@ -22,7 +22,7 @@
 #include "dialogs/config/config_dialog.h"
 #include "dialogs/config/config_routines.h"
 #include "dialogs/config/drawing_page.h"
-#include "dialogs/small_controls.h"
+#include "dialogs/controls/small_controls.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
 #include "dialogs/controls/form_dpi_scaling.h"

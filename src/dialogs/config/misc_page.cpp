@@ -28,7 +28,7 @@
 #include "core/short_strings.h"
 #include "dialogs/config/config_dialog.h"
 #include "dialogs/config/paths_page.h"
-#include "dialogs/folder_browser.h"
+#include "dialogs/controls/folder_browser.h"
 #include "files/drawing_names.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"

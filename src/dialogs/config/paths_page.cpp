@@ -16,7 +16,7 @@
 #include "core/texture_base_folder.h"
 #include "core/short_strings.h"
 #include "dialogs/config/config_dialog.h"
-#include "dialogs/folder_browser.h"
+#include "dialogs/controls/folder_browser.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "shell/toolbars_page.h"

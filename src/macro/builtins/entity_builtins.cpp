@@ -24,7 +24,7 @@
 #include "database/extents.h"
 #include "database/iteration_modes.h"
 #include "database/symbol_explode.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "edit2d/mirror_transform.h"
 #include "styles/linetypes/line_type_table.h"
 #include "display/entity_extent.h"

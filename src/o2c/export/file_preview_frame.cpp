@@ -17,7 +17,7 @@
 #include "core/settings.h"
 #include "dialogs/drawing_preview.h"
 #include "dialogs/preview_open_dialog.h"
-#include "dialogs/raster_images.h"
+#include "display/raster_images.h"
 #include "display/drawing_surface.h"
 #include "exchange/sketchup/skp_import_bridge.h"
 #include "files/drawing_names.h"

@@ -18,7 +18,7 @@
 #include "core/messages.h"
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/line_output.h"
 #include "display/drawing_surface.h"
 #include "display/entity_pick.h"

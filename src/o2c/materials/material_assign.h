@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/lgl_addr.h"
-#include "dialogs/small_controls.h"
+#include "dialogs/controls/small_controls.h"
 #include "o2c/materials/material_editor.h"
 #include "dialogs/controls/form_dpi.h"
 

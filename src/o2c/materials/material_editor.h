@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/small_controls.h"
+#include "dialogs/controls/small_controls.h"
 #include "o2c/materials/material_record.h"
 #include "dialogs/controls/form_dpi.h"
 

@@ -18,7 +18,7 @@
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/message_lines.h"
-#include "dialogs/colour_palette_dialog.h"
+#include "dialogs/controls/colour_palette_dialog.h"
 #include "dialogs/image_open_dialogs.h"
 #include "dialogs/controls/form_dpi.h"
 

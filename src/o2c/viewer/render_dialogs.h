@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/raster_images.h"
 #include "dialogs/controls/form_dpi.h"
+#include "display/raster_images.h"
 
 class QCheckBox;
 class QComboBox;

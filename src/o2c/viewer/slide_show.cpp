@@ -30,7 +30,7 @@
 #include "core/messages.h"
 #include "core/short_strings.h"
 #include "dialogs/file_name_input.h"
-#include "dialogs/raster_images.h"
+#include "display/raster_images.h"
 #include "o2c/player/o2c_player.h"
 #include "o2c/viewer/object_viewer.h"
 #include "o2c/viewer/render_dialogs.h"

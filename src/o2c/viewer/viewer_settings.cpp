@@ -18,7 +18,7 @@
 #include "core/program_folder.h"
 #include "database/extents.h"
 #include "database/views.h"
-#include "dialogs/folder_browser.h"
+#include "dialogs/controls/folder_browser.h"
 #include "dialogs/preview_open_dialog.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"

@@ -6,7 +6,7 @@
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "dialogs/image_open_dialogs.h"
-#include "dialogs/raster_codecs.h"
+#include "platform/raster_codecs.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/pdf_kit/pdf_kit.h"

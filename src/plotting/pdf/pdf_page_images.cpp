@@ -12,7 +12,7 @@
 #include "database/attributes.h"
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
-#include "dialogs/raster_codecs.h"
+#include "platform/raster_codecs.h"
 #include "display/drawing_surface.h"
 #include "display/fill_images.h"
 #include "display/redraw.h"

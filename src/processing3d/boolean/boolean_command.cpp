@@ -13,7 +13,7 @@
 #include "database/address_space.h"
 #include "database/entity_store.h"
 #include "database/selection_sets.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/pipeline.h"
 #include "display/redraw.h"
 #include "exchange/mesh/poly_info_mesh.h"

@@ -17,7 +17,7 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/poly_vertices.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/entity_pick.h"
 #include "processing3d/polycut/cut_dialog.h"
 #include "processing3d/polycut/cut_run.h"

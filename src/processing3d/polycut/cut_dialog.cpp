@@ -21,7 +21,7 @@
 #include "core/ini_file.h"
 #include "core/messages.h"
 #include "core/palette.h"
-#include "dialogs/colour_palette_dialog.h"
+#include "dialogs/controls/colour_palette_dialog.h"
 #include "display/drawing_surface.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"

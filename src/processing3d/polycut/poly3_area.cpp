@@ -17,7 +17,7 @@
 #include "database/address_space.h"
 #include "database/entity_store.h"
 #include "database/entity_voids.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/redraw.h"
 #include "geometry/planes.h"
 #include "geometry/vectors.h"

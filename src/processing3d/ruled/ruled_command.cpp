@@ -11,7 +11,7 @@
 #include "core/drawing_state.h"
 #include "core/message_lines.h"
 #include "database/entity_init.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/entity_pick.h"
 #include "platform/dialogs.h"
 #include "processing3d/ruled/ruled_surface.h"

@@ -23,7 +23,7 @@
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "database/views.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/redraw.h"
 #include "display/entity_pick.h"
 #include "platform/dialogs.h"

@@ -23,7 +23,7 @@
 #include "core/messages.h"
 #include "core/numbers.h"
 #include "core/palette.h"
-#include "dialogs/colour_palette_dialog.h"
+#include "dialogs/controls/colour_palette_dialog.h"
 #include "dialogs/file_name_input.h"
 #include "dialogs/fill_dialog.h"
 #include "dialogs/preview_open_dialog.h"

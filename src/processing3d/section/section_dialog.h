@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "dialogs/small_controls.h"
+#include "dialogs/controls/small_controls.h"
 #include "processing3d/section/section_settings.h"
 #include "styles/fills/fill_attributes.h"
 

@@ -18,7 +18,7 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
-#include "dialogs/small_controls.h"
+#include "dialogs/controls/small_controls.h"
 #include "styles/hatch/hatch_records.h"
 
 class QComboBox;

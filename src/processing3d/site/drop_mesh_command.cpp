@@ -17,7 +17,7 @@
 #include "database/entity_store.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "processing3d/site/drop_mesh_dialog.h"
 #include "processing3d/site/points_dialog.h"
 #include "processing3d/site/tin_command.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "dialogs/small_controls.h"
+#include "dialogs/controls/small_controls.h"
 
 class QCheckBox;
 class QComboBox;

@@ -15,7 +15,7 @@
 #include "database/entity_store.h"
 #include "database/extents.h"
 #include "database/undo_buffer.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/entity_pick.h"
 #include "display/redraw.h"
 #include "geometry/intersections.h"

@@ -24,7 +24,7 @@
 #include "core/ini_file.h"
 #include "core/messages.h"
 #include "core/palette.h"
-#include "dialogs/colour_palette_dialog.h"
+#include "dialogs/controls/colour_palette_dialog.h"
 #include "platform/dialogs.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"

@@ -27,7 +27,7 @@
 #include "core/folders.h"
 #include "core/ini_file.h"
 #include "core/messages.h"
-#include "dialogs/colour_palette_dialog.h"
+#include "dialogs/controls/colour_palette_dialog.h"
 #include "dialogs/image_open_dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"

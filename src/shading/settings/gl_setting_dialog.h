@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dialogs/small_controls.h"
+#include "dialogs/controls/small_controls.h"
 #include "shading/settings/shade_settings.h"
 
 class QButtonGroup;

@@ -24,7 +24,7 @@
 #include "database/layers.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "dialogs/hatch_pattern_manager.h"
 #include "display/hatch_draw.h"
 #include "display/redraw.h"

@@ -22,7 +22,7 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/selection_sets.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/drawing_surface.h"
 #include "display/entity_draw.h"
 #include "display/entity_extent.h"

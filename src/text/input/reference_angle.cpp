@@ -22,7 +22,7 @@
 #include "database/object_entities.h"
 #include "database/address_space.h"
 #include "database/poly_vertices.h"
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 #include "display/entity_pick.h"
 #include "display/redraw.h"
 #include "display/view_routines.h"

@@ -1,4 +1,4 @@
-#include "dialogs/raster_codecs.h"
+#include "platform/raster_codecs.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 // Raster images: loading by contents (and never writing the source), the
 // DIB block's layout and operations, the writers with their options read
 // back by independent readers, and file conversion.
-#include "dialogs/raster_images.h"
+#include "display/raster_images.h"
 
 #include <filesystem>
 #include <string>

@@ -1,4 +1,4 @@
-#include "dialogs/file_select_dialogs.h"
+#include "dialogs/controls/file_select_dialogs.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>

@@ -1,4 +1,4 @@
-#include "dialogs/raster_images.h"
+#include "display/raster_images.h"
 
 #include <cmath>
 #include <cstring>
@@ -13,7 +13,7 @@
 #include <QtWidgets/QComboBox>
 
 #include "core/preferences.h"
-#include "dialogs/raster_codecs.h"
+#include "platform/raster_codecs.h"
 #include "platform/paths.h"
 
 namespace krvn {

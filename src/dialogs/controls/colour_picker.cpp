@@ -1,4 +1,4 @@
-#include "dialogs/colour_picker.h"
+#include "dialogs/controls/colour_picker.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QEventLoop>
@@ -25,7 +25,7 @@
 
 #include "core/folders.h"
 #include "core/messages.h"
-#include "dialogs/small_controls.h"
+#include "dialogs/controls/small_controls.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "styles/colours/colour_conversion.h"

@@ -1,4 +1,4 @@
-#include "dialogs/small_controls.h"
+#include "dialogs/controls/small_controls.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QKeyEvent>

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/palette.h"
-#include "dialogs/small_controls.h"
+#include "dialogs/controls/small_controls.h"
 
 class QComboBox;
 class QLabel;

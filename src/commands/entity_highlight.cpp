@@ -1,4 +1,4 @@
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 
 #include "core/lgl_addr.h"
 #include "database/entity_store.h"

@@ -1,4 +1,4 @@
-#include "dialogs/entity_highlight.h"
+#include "commands/entity_highlight.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "dialogs/small_controls.h"
+#include "dialogs/controls/small_controls.h"
 
 class QLabel;
 class QLineEdit;

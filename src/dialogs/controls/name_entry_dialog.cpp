@@ -1,4 +1,4 @@
-#include "dialogs/name_entry_dialog.h"
+#include "dialogs/controls/name_entry_dialog.h"
 
 #include <QtGui/QValidator>
 #include <QtWidgets/QApplication>

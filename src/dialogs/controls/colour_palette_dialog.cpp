@@ -1,4 +1,4 @@
-#include "dialogs/colour_palette_dialog.h"
+#include "dialogs/controls/colour_palette_dialog.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QKeyEvent>
@@ -24,8 +24,8 @@
 #include "core/settings.h"
 #include "core/short_strings.h"
 #include "database/export_registry.h"
-#include "dialogs/colour_picker.h"
-#include "dialogs/small_controls.h"
+#include "dialogs/controls/colour_picker.h"
+#include "dialogs/controls/small_controls.h"
 #include "platform/paths.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"

@@ -1,4 +1,4 @@
-#include "dialogs/folder_browser.h"
+#include "dialogs/controls/folder_browser.h"
 
 #include <filesystem>
 
@@ -20,7 +20,7 @@
 #include "core/ini_file.h"
 #include "core/messages.h"
 #include "core/settings.h"
-#include "dialogs/name_entry_dialog.h"
+#include "dialogs/controls/name_entry_dialog.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "platform/toolbar_icons.h"
