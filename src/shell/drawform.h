@@ -250,6 +250,12 @@ void TimeTrackStop();
 // "Extension", "Preview Width"); false when it cannot be written.
 bool SaveDrawingPreview(const std::string& drawingName);
 
+// Registers the per-drawing globals of the units below the shell: the
+// cursor points, the command-state record with the 1 MiB arena of its stack,
+// the drawing's settings records (Savevar, Sv, the three value lists) and
+// the window's view history.
+void RegisterDrawingContext();
+
 // The per-drawing globals of the shell, display and settings not registered
 // by the units below: views, palette, state record, multi-view records.
 void RegisterDrawingWindowContext();

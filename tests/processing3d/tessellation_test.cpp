@@ -23,6 +23,7 @@
 #include "processing3d/tessellation/tess_contract.h"
 #include "processing3d/tessellation/tessellators.h"
 #include "shell/drawing_context.h"
+#include "shell/drawform.h"
 #include "support/drawing_test.h"
 #include "support/tess_recorder.h"
 

@@ -5,6 +5,7 @@
 #include "core/drawing_state.h"
 #include "display/drawing_surface.h"
 #include "shell/drawing_context.h"
+#include "shell/drawform.h"
 #include "support/command_driver.h"
 
 namespace krvn::test {
