@@ -21,7 +21,7 @@
 #include "core/message_lines.h"
 #include "display/drawing_surface.h"
 #include "platform/file_io.h"
-#include "shell/drawing_context.h"
+#include "files/drawing_context.h"
 #include "shell/drawing_mouse.h"
 #include "shell/key_input.h"
 

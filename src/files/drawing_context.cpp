@@ -1,4 +1,4 @@
-#include "shell/drawing_context.h"
+#include "files/drawing_context.h"
 
 #include <cstring>
 
