@@ -78,6 +78,8 @@
 #include "shell/classic_interface.h"
 #include "shell/function_key_column.h"
 #include "shell/drawing_windows.h"
+#include "shading/quick/qs_settings.h"
+#include "processing3d/tessellation/tess_contract.h"
 #include "shell/dynamic_snap.h"
 #include "shell/multi_view.h"
 #include "shell/dynamic_snap_services.h"
@@ -983,6 +985,31 @@ bool SaveDrawingPreview(const std::string& drawingName) {
   const QString temp = native + QStringLiteral(".tmp");
   if (!framed.save(temp, format.constData())) return false;
   return platform::RenameFile(platform::FromNativePath(temp.toStdString()), target) == 0;
+}
+
+void RegisterDrawingContext() {
+  // The cursor points and the input flags of the commands.
+  RegisterContextGlobal(cursor_point_raw);
+  RegisterContextGlobal(cursor_point);
+  RegisterContextGlobal(InputState());
+  RegisterContextGlobal(drag_mode);
+  // The command-state stack: the record and the whole arena it points into.
+  RegisterContextGlobal(MState());
+  RegisterContextBlock(MStateArena(), kMStateArenaSize);
+  // The drawing's settings records.
+  RegisterContextGlobal(Savevar);
+  RegisterContextGlobal(Sv);
+  RegisterContextGlobal(ValueList1);
+  RegisterContextGlobal(ValueList2);
+  RegisterContextGlobal(ValueList3);
+  // The window's view history.
+  RegisterContextGlobal(ViewHistory());
+  // The tessellation switches kept with the window's view state.
+  RegisterContextGlobal(ViewDependentTess);
+  RegisterContextGlobal(SilhouetteEdges);
+  // The quick shader's driver flags, likewise.
+  RegisterContextGlobal(QsCanSmooth);
+  RegisterContextGlobal(QsCanSmoothB);
 }
 
 void RegisterDrawingWindowContext() {

@@ -21,7 +21,7 @@
 #include "core/message_lines.h"
 #include "display/drawing_surface.h"
 #include "platform/file_io.h"
-#include "shell/drawing_context.h"
+#include "files/drawing_context.h"
 #include "shell/drawing_mouse.h"
 #include "commands/key_input.h"
 
@@ -249,6 +249,12 @@ void TimeTrackStop();
 // Writes the drawing's preview picture beside drawingName (INI File Dialog
 // "Extension", "Preview Width"); false when it cannot be written.
 bool SaveDrawingPreview(const std::string& drawingName);
+
+// Registers the per-drawing globals of the units below the shell: the
+// cursor points, the command-state record with the 1 MiB arena of its stack,
+// the drawing's settings records (Savevar, Sv, the three value lists) and
+// the window's view history.
+void RegisterDrawingContext();
 
 // The per-drawing globals of the shell, display and settings not registered
 // by the units below: views, palette, state record, multi-view records.

@@ -22,7 +22,8 @@
 #include "layers_symbols/symbol_table.h"
 #include "processing3d/tessellation/tess_contract.h"
 #include "processing3d/tessellation/tessellators.h"
-#include "shell/drawing_context.h"
+#include "files/drawing_context.h"
+#include "shell/drawform.h"
 #include "support/drawing_test.h"
 #include "support/tess_recorder.h"
 

@@ -4,7 +4,8 @@
 #include "commands/command_state.h"
 #include "core/drawing_state.h"
 #include "display/drawing_surface.h"
-#include "shell/drawing_context.h"
+#include "files/drawing_context.h"
+#include "shell/drawform.h"
 #include "support/command_driver.h"
 
 namespace krvn::test {

@@ -19,7 +19,7 @@
 #include "plotting/setup/print_setup.h"
 #include "plotting/setup/printer_attrs.h"
 #include "plotting/setup/printer_routines.h"
-#include "shell/drawing_context.h"
+#include "files/drawing_context.h"
 #include "shell/drawing_windows.h"
 
 namespace krvn {

@@ -14,7 +14,7 @@
 #include "platform/printers/printer_service.h"
 #include "plotting/plotter/batch_source.h"
 #include "plotting/setup/printer_routines.h"
-#include "shell/drawing_context.h"
+#include "files/drawing_context.h"
 #include "shell/drawing_windows.h"
 
 namespace krvn {

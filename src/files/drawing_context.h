@@ -58,10 +58,4 @@ void SaveContext(TMDIVars& vars);
 // back part of a drawing's state would mix two drawings.
 bool RestoreContext(const TMDIVars& vars);
 
-// Registers the per-drawing globals of the units below the shell: the
-// cursor points, the command-state record with the 1 MiB arena of its stack,
-// the drawing's settings records (Savevar, Sv, the three value lists) and
-// the window's view history.
-void RegisterDrawingContext();
-
 }  // namespace krvn

@@ -1,16 +1,9 @@
-#include "shell/drawing_context.h"
+#include "files/drawing_context.h"
 
 #include <cstring>
 
-#include "commands/command_state.h"
-#include "commands/input_delivery.h"
-#include "core/drawing_state.h"
 #include "core/global_state.h"
-#include "display/line_output.h"
 #include "edit2d/selection.h"
-#include "processing3d/tessellation/tess_contract.h"
-#include "shading/quick/qs_settings.h"
-#include "views3d/view_steps.h"
 
 namespace krvn {
 
@@ -69,31 +62,6 @@ bool RestoreContext(const TMDIVars& vars) {
   }
   PrevSelRestore(vars.prevSel_);
   return true;
-}
-
-void RegisterDrawingContext() {
-  // The cursor points and the input flags of the commands.
-  RegisterContextGlobal(cursor_point_raw);
-  RegisterContextGlobal(cursor_point);
-  RegisterContextGlobal(InputState());
-  RegisterContextGlobal(drag_mode);
-  // The command-state stack: the record and the whole arena it points into.
-  RegisterContextGlobal(MState());
-  RegisterContextBlock(MStateArena(), kMStateArenaSize);
-  // The drawing's settings records.
-  RegisterContextGlobal(Savevar);
-  RegisterContextGlobal(Sv);
-  RegisterContextGlobal(ValueList1);
-  RegisterContextGlobal(ValueList2);
-  RegisterContextGlobal(ValueList3);
-  // The window's view history.
-  RegisterContextGlobal(ViewHistory());
-  // The tessellation switches kept with the window's view state.
-  RegisterContextGlobal(ViewDependentTess);
-  RegisterContextGlobal(SilhouetteEdges);
-  // The quick shader's driver flags, likewise.
-  RegisterContextGlobal(QsCanSmooth);
-  RegisterContextGlobal(QsCanSmoothB);
 }
 
 }  // namespace krvn
