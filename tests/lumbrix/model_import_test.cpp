@@ -779,6 +779,35 @@ TEST(WeldIndexTest, CornersAcrossACellBorderAreOneVertex) {
     }
 }
 
+// Wherever the grid's borders lie, the index answers as a search of every
+// vertex would: corners swept across two whole cells of 1/64 unit on each
+// axis, in steps finer than the tolerance, each find after the corners just
+// under and just over the tolerance from it were entered.
+TEST(WeldIndexTest, FindsWhatASearchOfEveryVertexFindsAcrossWholeCells) {
+  lumbrix::WeldIndex index;
+  const float bases[] = {0.0f, 3.0f, -0.7f};
+  int mismatches = 0;
+  for (float base : bases)
+    for (int axis = 0; axis < 3; ++axis)
+      for (int step = 0; step < 12000; ++step) {
+        const float c = base + static_cast<float>(step) * 2.7e-6f;
+        const auto corner = [&](float v) {
+          return Vector3Df(axis == 0 ? v : 5.0f, axis == 1 ? v : 12.0f, axis == 2 ? v : 0.0f);
+        };
+        const std::vector<Vector3Df> entered = {corner(c - 1.1e-6f), corner(c + 0.9e-6f), corner(c + 1.3e-6f)};
+        index.clear();
+        for (size_t i = 0; i < entered.size(); ++i) index.add(entered[i], static_cast<int32_t>(i));
+        for (float probe : {c, c - 0.2e-6f, c + 2.1e-6f}) {
+          int32_t expected = -1;
+          for (size_t i = 0; i < entered.size() && expected < 0; ++i)
+            if (lumbrix::WeldIndex::same(entered[i], corner(probe))) expected = static_cast<int32_t>(i);
+          if (index.find(corner(probe)) != expected && ++mismatches <= 5)
+            ADD_FAILURE() << "base " << base << " axis " << axis << " at " << probe;
+        }
+      }
+  EXPECT_EQ(mismatches, 0);
+}
+
 // The caps of a cylinder of 36 divisions come back from the host in 34
 // triangles that cover the cap once, turned as the cap, with the cap's
 // edges shown and the diagonals hidden.

@@ -71,6 +71,11 @@ class WeldIndex {
   // border on few axes, and below the distances between corners of one
   // surface, so a cell holds few vertices.
   static constexpr double kCellsPerUnit = 64.0;
+  // The borders lie this far into the cells of whole multiples of 1/64:
+  // drawn corners sit on round numbers, which a border through them would
+  // make every such corner look into two cells on that axis. No round
+  // number lies near a border shifted by this irrational fraction.
+  static constexpr double kBorderShift = 0.3819660112501051;
   // Beyond this every cell index is the same; the corners there are still
   // told apart by their coordinates.
   static constexpr double kFarCell = 4.0e15;
@@ -87,7 +92,7 @@ class WeldIndex {
   };
 
   static int64_t cell(double c) {
-    double k = std::floor(c * kCellsPerUnit);
+    double k = std::floor(c * kCellsPerUnit + kBorderShift);
     if (!(k > -kFarCell)) k = -kFarCell;  // also what is not a number
     if (k > kFarCell) k = kFarCell;
     return static_cast<int64_t>(k);
@@ -101,10 +106,11 @@ class WeldIndex {
   static Range range(float c) {
     const double d = c;
     const double margin = 2.0 * static_cast<double>(kTolerance);
-    const double t = d * kCellsPerUnit;  // exact: a power of two
+    // As cell computes it; within kNearCell its rounding is far below the band.
+    const double t = d * kCellsPerUnit + kBorderShift;
     if (!(std::fabs(t) < kNearCell)) return {cell(d - margin), cell(d + margin)};
     const int64_t k = cell(d);
-    const double inCell = t - static_cast<double>(k);  // exact
+    const double inCell = t - static_cast<double>(k);
     const double band = 2.0 * margin * kCellsPerUnit;
     return {inCell < band ? k - 1 : k, inCell > 1.0 - band ? k + 1 : k};
   }
