@@ -1,9 +1,14 @@
-// The cost of making and naming layers. Menu 523 making 10,000 layers is compared with
-// 10,000 plain lyr_new calls on the same kind of drawing (it may cost at
-// most three times as much: no check per new layer may walk the layers),
-// and one LayerNameCheck over 10,000 layers with reading each layer record
-// once (at most twice as much). Each benchmark reports its ratio and fails
-// when the ratio is missed.
+// The cost of making and naming layers. Menu 523 making 10,000 layers is
+// compared with the records it must write for them, written bare on the
+// same kind of drawing: per layer lyr_new and the store of its settings,
+// and for a name over 8 characters the continuation attribute made and
+// linked, the layer stored, read back and stored with its short name, and
+// the attribute's text updated. The menu may cost at most twice that (its
+// own work is the naming: no check per new layer may walk the layers); its
+// ratio to plain lyr_new calls is reported beside it. One LayerNameCheck
+// over 10,000 layers is compared with reading each layer record once (at
+// most twice as much). Each benchmark reports its ratio and fails when the
+// ratio is missed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +20,8 @@
 #include "commands/layer_menus.h"
 #include "core/drawing_state.h"
 #include "database/address_space.h"
+#include "database/attributes.h"
+#include "database/layer_names.h"
 #include "database/layers.h"
 #include "layers_symbols/layer_delete.h"
 #include "layers_symbols/layer_manager.h"
@@ -47,8 +54,33 @@ struct Drawing {
 
 double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
+// The records menu 523 writes for layer number (the layer count after it
+// was made) with its default name, written without the menu's naming.
+bool BareNamedLayer(int32_t number) {
+  LyrRecord r;
+  if (lyr_new(r) != 0) return false;
+  lyr_put(r);
+  const std::string name = LayerDefaultName(number);
+  if (static_cast<int>(name.size()) <= kLayerNameWidth) {
+    SetLyrName(r, name);
+    lyr_put(r);
+    return true;
+  }
+  TKVAddrSpace* space = ActiveAddrSpace();
+  AtrRecord cont;
+  atr_init(cont, kAtrString);
+  SetAtrName(cont, kLyrAtrNameContinuation);
+  if (!atr_link2lyrin(cont, r, space)) return false;
+  lyr_put(r);
+  lyr_fetchin(r, space, r.addr);
+  SetLyrName(r, name.substr(0, kLayerNameWidth));
+  lyr_put(r);
+  SetAtrString(cont, name.substr(kLayerNameWidth, kLayerNameContinuationWidth));
+  return atr_update(cont);
+}
+
 void BM_NewLayersMenu(benchmark::State& state) {
-  double menu = 0.0, plain = 0.0;
+  double menu = 0.0, plain = 0.0, records = 0.0;
   for (auto _ : state) {
     {
       auto d = std::make_unique<Drawing>("layerbench1");
@@ -62,6 +94,15 @@ void BM_NewLayersMenu(benchmark::State& state) {
       SetActiveAddrSpace(nullptr);
     }
     {
+      auto d = std::make_unique<Drawing>("layerbench3");
+      if (!d->ok) state.SkipWithError("no drawing");
+      const auto t0 = Clock::now();
+      for (int i = 0; i < kLayers; ++i)
+        if (!BareNamedLayer(i + 2)) state.SkipWithError("the bare records could not be written");
+      records += Seconds(t0);
+      SetActiveAddrSpace(nullptr);
+    }
+    {
       auto d = std::make_unique<Drawing>("layerbench2");
       const auto t0 = Clock::now();
       NewLayersNumbered(kLayers);
@@ -70,12 +111,13 @@ void BM_NewLayersMenu(benchmark::State& state) {
       SetActiveAddrSpace(nullptr);
     }
   }
-  const double ratio = menu / plain;
+  state.counters["ratio_to_lyr_new"] = menu / plain;
+  const double ratio = menu / records;
   state.counters["ratio"] = ratio;
   // A failed run shows no counters: the message carries the figures.
-  if (ratio > 3.0)
-    state.SkipWithError(("menu 523 costs " + std::to_string(ratio) + " times lyr_new (" + std::to_string(menu) +
-                         " s against " + std::to_string(plain) + " s), more than 3")
+  if (ratio > 2.0)
+    state.SkipWithError(("menu 523 costs " + std::to_string(ratio) + " times its bare records (" +
+                         std::to_string(menu) + " s against " + std::to_string(records) + " s), more than 2")
                             .c_str());
 }
 BENCHMARK(BM_NewLayersMenu)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -762,8 +762,8 @@ void NewLayersNumbered(int32_t wanted) {
       lyr_put(l);
     } else {
       lyr_put(l);
-      const lgl_addr at = l.addr;
-      SetFullLayerNameAt(at, true, name, false);
+      // The record just stored is the one SetFullLayerNameAt would read.
+      SetFullLayerName(l, true, name, false);
     }
   }
   std::string text = std::to_string(wanted);

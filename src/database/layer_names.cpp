@@ -99,10 +99,11 @@ bool SetFullLayerName(LyrRecord& r, bool allowLong, std::string_view name, bool 
   if (!newName.empty()) {
     TKVAddrSpace* space = AddrSpaceFromId(r.space);
     const bool goesLong = allowLong && newName.size() > static_cast<size_t>(kLayerNameWidth);
-    const std::string oldName = GetFullLayerName(r);
 
     AtrRecord cont;
     bool haveCont = FindContinuation(r, cont);
+    // The full name as GetFullLayerName reads it, from the one look-up.
+    const std::string oldName = TrimSpaces(LyrName(r) + (haveCont ? ContinuationText(cont) : std::string()));
     if (haveCont && !goesLong) {
       // Every continuation goes: a second one (attributes merged from
       // another layer) would otherwise become the name's tail.
@@ -124,6 +125,10 @@ bool SetFullLayerName(LyrRecord& r, bool allowLong, std::string_view name, bool 
     SetLyrName(r, ShortName(newName));
     lyr_put(r);
 
+    // What the layer now holds is known from the records just stored when
+    // the name went long into its one continuation: making thousands of
+    // layers then reads none of them back to learn it.
+    bool heldNameKnown = false;
     if (goesLong) {
       if (haveCont) {
         const std::string rest = newName.substr(kLayerNameWidth, kLayerNameContinuationWidth);
@@ -132,13 +137,20 @@ bool SetFullLayerName(LyrRecord& r, bool allowLong, std::string_view name, bool 
           SetAtrString(cont, rest);
           complete = atr_update(cont);
         }
+        heldNameKnown = complete;
       } else {
         complete = false;
       }
     }
 
-    if (r.space == ActiveAddrSpaceId() && oldName != newName && NameInUse(r, newName))
-      RenameInSelfXRefs(oldName, newName);
+    if (r.space == ActiveAddrSpaceId() && oldName != newName) {
+      bool inUse = false;
+      if (heldNameKnown) {
+        const std::string held = TrimSpaces(LyrName(r) + ContinuationText(cont));
+        inUse = held == newName || SameTextIgnoringCase(held, newName);
+      }
+      if (inUse || NameInUse(r, newName)) RenameInSelfXRefs(oldName, newName);
+    }
   }
   if (refresh) LayerSymbolWindows().ReloadKeptOpenLayerManager();
   return complete;
