@@ -26,7 +26,6 @@
 #include "files/xref_layer_states.h"
 #include "geometry/constants.h"
 #include "layers_symbols/symbol_view_states.h"
-#include "shell/context_xref_actions.h"
 #include "shell/drawform.h"
 #include "shell/drawing_mouse.h"
 #include "shell/symbol_browser_frame.h"
