@@ -26,6 +26,8 @@
 #include "database/address_space.h"
 #include "database/entity_record.h"
 
+class QFont;
+
 namespace krvn {
 
 struct SymRec;  // layers_symbols/symbol_table.h
@@ -210,6 +212,37 @@ class ShellHooks {
   // An entity was drawn into the active drawing in the drawing mode: the
   // multi-view windows that follow the drawing take note.
   virtual void MultiViewEntityChanged(const EntRecord& /*e*/, int32_t /*mode*/) {}
+
+  // ---- menus, toolbars and the symbol browser ----
+  // The standard toolbar's button of the tag enabled or disabled.
+  virtual void StandardButtonEnable(int32_t /*tag*/, bool /*enabled*/) {}
+  // The view toolbar's clip cube button follows the cube.
+  virtual void ClipCubeButtonRefresh() {}
+  // An input style was chosen: the coordinate readouts are cleared and the
+  // status toolbar shows the style.
+  virtual void InputStyleShown(int32_t /*style*/) {}
+  // The View menu ticks the item of the current projection.
+  virtual void SyncProjectionMenu() {}
+  // The File menu's item that starts the layout follows the drawing.
+  virtual void UpdateLaunchLayoutItem() {}
+  // The ToolBox menu lists the tool-box macros of the settings again.
+  virtual void RebuildToolboxMenu() {}
+  // The function-key column laid out again from the settings; false when
+  // there is no column.
+  virtual bool RebuildFunctionKeyColumn() { return false; }
+  // The column's button size and its menu font; false, and the values
+  // left as they were, when there is no column.
+  virtual bool FunctionKeyButtonSize(int32_t& /*width*/, int32_t& /*height*/) { return false; }
+  virtual bool FunctionKeyMenuFont(QFont& /*font*/) { return false; }
+  // The column's right edge, in the main window's coordinates, while it
+  // shows; false, and right left as it was, while it does not.
+  virtual bool FunctionKeyColumnRight(int32_t& /*right*/) { return false; }
+  // Whether the symbol browser shows; showing it when there is one.
+  virtual bool SymbolBrowserShown() { return false; }
+  virtual void ShowSymbolBrowser() {}
+  // The symbols of the active drawing changed: a shown browser listing them
+  // lists them again.
+  virtual void SymbolBrowserDrawingChanged() {}
 };
 ShellHooks& Shell();
 ShellHooks* SetShellHooks(ShellHooks* hooks);

@@ -7,7 +7,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "shell/application.h"
+#include "dialogs/controls/message_dialogs.h"
 
 namespace krvn {
 

@@ -51,7 +51,7 @@
 #include "o2c/materials/material_assign.h"
 #include "layers_symbols/layer_select.h"
 #include "layers_symbols/layer_views.h"
-#include "shell/toolbar_user.h"
+#include "dialogs/controls/icon_settings.h"
 #include "plotting/stamps/plot_stamper.h"
 #include "display/drawing_surface.h"
 #include "display/redraw.h"

@@ -21,8 +21,8 @@
 #include "display/view_window.h"
 #include "geometry/matrix.h"
 #include "geometry/vectors.h"
-#include "shell/view_menu_commands.h"
 #include "views3d/saved_views.h"
+#include "database/upcalls.h"
 
 namespace krvn {
 
@@ -86,7 +86,7 @@ int32_t End(ObliqueState& s) {
     g_drag = nullptr;
   }
   Cursor().rubber_line = 0;
-  SyncProjectionMenu();
+  Shell().SyncProjectionMenu();
   return kResultDone;
 }
 
@@ -359,7 +359,7 @@ void oblique_build(int32_t mode, point p1, point p2, double angle, double factor
   view_setmatrix(v, m);
   view_setcurr(v, true, true);
   SetSvViewMode(kViewOblique);
-  SyncProjectionMenu();
+  Shell().SyncProjectionMenu();
 }
 
 void oblique_drag(const point& cursor, uint8_t /*draw*/) {

@@ -133,6 +133,10 @@ void xref_refresh(EntRecord& e);
 // Releases the instance's address space (and, in mode 0, its nested ones).
 void xref_release(EntRecord& e);
 
+// The undo step name of the reload that the clips toggle runs while the
+// display list is active.
+inline constexpr const char* kXrefClipRegenStep = "Refresh XRefs with DL Regen";
+
 void xref_attach(EntRecord& e, bool keepLayers, bool setMode, bool allowSelf, bool noReload, int32_t newMode);
 int32_t xref_load_nested(const EntRecord& e, std::vector<std::string>& chain, int32_t& depth);
 bool xref_nested_one(bool sameFile, EntRecord& nested);

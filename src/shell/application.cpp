@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "platform/dialogs.h"
+#include "plotting/batch/batch_run.h"
 
 namespace krvn {
 
@@ -19,8 +20,15 @@ bool KrvnApplication::notify(QObject* receiver, QEvent* event) {
   return false;
 }
 
-void ShowApplicationException(const std::string& text) {
-  platform::ShowMessageDialog(text, platform::kMtError, platform::kMbOK);
+void InstallMessageDialogs() {
+  platform::SetMessageDialogHandler([](const std::string& text, int type, int buttons) {
+    // Nobody answers boxes during a batch plot run: the run reports the text.
+    if (BatchPlotRunning()) {
+      BatchPlotRun().SetErrorText(text);
+      return platform::HeadlessAnswer(buttons);
+    }
+    return BuildMessageDialog(text, type, buttons, -1, -1, 0);
+  });
 }
 
 }  // namespace krvn

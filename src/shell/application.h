@@ -6,6 +6,8 @@
 #include <QtWidgets/QApplication>
 #include <string>
 
+#include "dialogs/controls/message_dialogs.h"
+
 namespace krvn {
 
 class KrvnApplication : public QApplication {
@@ -14,9 +16,8 @@ class KrvnApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Shows an exception that reached the event dispatch (error type, OK). The
-// drawing windows stay as they are: closing one would throw away the
-// user's unsaved work for an error that may have nothing to do with it.
-void ShowApplicationException(const std::string& text);
+// Makes BuildMessageDialog the program's message dialog (msgdlg); during a
+// batch plot run the run takes the text instead.
+void InstallMessageDialogs();
 
 }  // namespace krvn

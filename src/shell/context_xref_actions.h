@@ -17,9 +17,6 @@
 
 namespace krvn {
 
-// The undo step name of the reload that the clips toggle runs while the
-// display list is active.
-inline constexpr const char* kXrefClipRegenStep = "Refresh XRefs with DL Regen";
 // Dialog commands run on the reference: edit its clip, rename it.
 inline constexpr int32_t kDialogXrefClip = 178;
 inline constexpr int32_t kDialogXrefRename = 182;

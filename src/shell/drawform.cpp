@@ -87,6 +87,7 @@
 #include "shell/main_window.h"
 #include "shell/view_menu_commands.h"
 #include "shell/window_image.h"
+#include "shell/shell_menu_hooks.h"
 #include "shell/toolbar_status.h"
 #include "shell/shell_open.h"
 #include "shell/toolbars.h"
@@ -1055,7 +1056,7 @@ void SetDrawingChanged(uint16_t flags, bool withUndo) {
 
 namespace {
 
-class WindowShellHooks final : public ShellHooks {
+class WindowShellHooks final : public ShellMenuHooks {
  public:
   void SetDrawingChanged(int32_t flags) override { krvn::SetDrawingChanged(static_cast<uint16_t>(flags), false); }
   void TrackerStart() override { TimeTrackStart(); }

@@ -212,8 +212,6 @@ void UndoOrRedo(bool redo) {
   BlastAll();
 }
 
-int32_t g_shapeFamily = 0;
-
 // The Create menu's inclined surfaces and slabs: one handler each family,
 // the tag choosing the shape.
 constexpr const char* kSurfaceItems[] = {"msurface4EdgeParallelgm", "msurface4edgetrapez",
@@ -228,8 +226,6 @@ constexpr int32_t kKeyInclinedSurface = 7073;
 constexpr int32_t kKeyInclinedSlab = 7085;
 
 }  // namespace
-
-int32_t ShapeFamilyNumber() { return g_shapeFamily; }
 
 int32_t ShapeFamilyKey(const std::string& name) {
   for (const char* n : kSurfaceItems)
@@ -278,7 +274,7 @@ MenuHandler EditCommandHandler(TfTalvex* /*owner*/, const std::string& name) {
   if (name == "mTbl") return [](QAction*) { ShowColourTableDialog(); };
   if (const int32_t key = ShapeFamilyKey(name))
     return [key](QAction* item) {
-      g_shapeFamily = MenuTag(item);
+      SetShapeFamilyNumber(MenuTag(item));
       DispatchKey(key);
     };
   return nullptr;

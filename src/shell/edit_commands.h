@@ -21,10 +21,7 @@ struct UndoItemsState;
 // empty for items whose target the program does not have.
 MenuHandler EditCommandHandler(TfTalvex* owner, const std::string& name);
 
-// The shape family the inclined surface and slab items set (their tag,
-// 0 to 6) before they start their command; the key code of such an item,
-// 0 for other names.
-int32_t ShapeFamilyNumber();
+// The key code of an inclined surface or slab item, 0 for other names.
 int32_t ShapeFamilyKey(const std::string& name);
 
 // The Undo and Redo items show the current undo buffer's state.

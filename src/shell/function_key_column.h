@@ -22,44 +22,13 @@
 #include <string>
 
 #include "commands/function_labels.h"
+#include "dialogs/controls/gui_colors.h"
 
 class QLabel;
 
 namespace krvn {
 
 class TClassicInterface;
-
-// The colours of one button style: edges, face, face when pressed, and the
-// hot-track text and face. An invalid colour keeps the system's.
-struct ButtonStyleColors {
-  QColor text;
-  QColor top, bottom, up, down;
-  QColor hotText, hot;
-};
-
-// The appearance settings of the column and the classic interface.
-struct GuiColors {
-  QColor functionKey;     // key-name labels
-  ButtonStyleColors plain, on, off, special;
-  QColor highLight;       // hot-track of plain keys, classic buttons, hovered status labels
-  bool slowFade = false;
-  QColor drawingArea;
-  int hintDelay = 800;
-  QColor hintColor;
-  int hintHideDelay = 2500;
-};
-
-GuiColors& GuiColorSettings();
-void gui_colors_default();
-void gui_colors_load();
-// A colour setting: three blank-separated numbers for red, green and blue;
-// an empty or unreadable value keeps def.
-QColor gui_color_read(const std::string& section, const std::string& key, const QColor& def);
-// The font of a section's "FONTNAME", "POINT_SIZE" and "STYLE" keys over the
-// system's icon font: an empty name keeps the icon font's, a size of 0 or
-// less becomes 8, a style other than "BOLD", "ITALIC" or "BOLD ITALIC" is
-// regular.
-QFont gui_font_load(const std::string& section);
 
 // "F1" ... "F9", "F0" for key 10, "S1" ... "S9" for keys 11 to 19, "S0" for 20.
 std::string fkey_name(int key);

@@ -12,6 +12,7 @@
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "database/db_errors.h"
+#include "dialogs/controls/menu_caption.h"
 #include "core/short_strings.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
@@ -44,23 +45,9 @@ std::vector<std::string> LoadCaptionLines() {
   return lines;
 }
 
-std::string WithoutBlanks(std::string s) {
-  s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
-  return s;
-}
-
 std::string WithoutAmpersands(std::string s) {
   s.erase(std::remove(s.begin(), s.end(), '&'), s.end());
   return s;
-}
-
-// A shortcut text such as "Ctrl+O" as one key combination; 0 for an empty
-// text or one that names no key.
-int ShortcutValue(const std::string& text) {
-  if (text.empty()) return 0;
-  const QKeySequence seq = QKeySequence::fromString(Cp1252ToQString(text), QKeySequence::PortableText);
-  if (seq.count() != 1) return 0;
-  return seq[0].toCombined();
 }
 
 // A handler's failure ends the handler, never the program: nothing may
@@ -85,16 +72,6 @@ void SetMenuTag(QAction* item, int tag) { item->setProperty("tag", tag); }
 TMenuItemClass* MenuItems() { return g_menus; }
 void SetMenuItems(TMenuItemClass* menus) { g_menus = menus; }
 std::string MenuCaptionText(int n) { return g_menus ? g_menus->CaptionText(n) : std::string(); }
-
-void SetMenuCaption(QAction* item, const std::string& text) {
-  if (!item) return;
-  const size_t bar = text.find('|');
-  item->setText(Cp1252ToQString(text.substr(0, bar)));
-  if (bar == std::string::npos) return;
-  const std::string key = WithoutBlanks(text.substr(bar + 1));
-  const int shortcut = key.size() == 1 ? ShortcutValue("Ctrl+" + key) : ShortcutValue(key);
-  item->setShortcut(shortcut ? QKeySequence(QKeyCombination::fromCombined(shortcut)) : QKeySequence());
-}
 
 std::string NextCaptionField(std::string& text, char separator, const std::string& def) {
   text = TrimBlanks(text);

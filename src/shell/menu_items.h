@@ -15,6 +15,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "dialogs/controls/menu_caption.h"
+
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -124,9 +126,5 @@ void SetMenuItems(TMenuItemClass* menus);
 
 // The caption text of line N, empty without a menu object.
 std::string MenuCaptionText(int n);
-// Sets an item's caption from a message's text: the caption, and after a
-// "|" a key that also becomes its shortcut (one character: Ctrl with it;
-// longer: the shortcut it names, "Ctrl+P" or "F5").
-void SetMenuCaption(QAction* item, const std::string& text);
 
 }  // namespace krvn

@@ -47,7 +47,7 @@
 #include "views3d/view_display.h"
 #include "shell/file_handoff.h"
 #include "shell/main_window.h"
-#include "shell/message_dialogs.h"
+#include "dialogs/controls/message_dialogs.h"
 #include "shell/shell_open.h"
 #include "shell/splash_screen.h"
 #include "o2c/export/scene_previews.h"

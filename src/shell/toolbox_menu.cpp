@@ -20,15 +20,6 @@ namespace krvn {
 
 namespace {
 
-std::vector<std::string> g_pending;
-bool g_runRequested = false;
-
-void ResetToolboxMenu() {
-  g_pending.clear();
-  g_runRequested = false;
-}
-KRVN_GLOBAL_RESET(&ResetToolboxMenu);
-
 // The section's values in the order of their keys.
 std::vector<std::string> SectionValues(const TKVIniFile& ini) {
   std::vector<std::string> values;
@@ -49,8 +40,6 @@ void RenumberKeys(TKVIniFile& ini) {
 }
 
 }  // namespace
-
-std::string ToolBoxKey(int n) { return (n < 10 ? "MCR_0" : "MCR_") + std::to_string(n); }
 
 void RebuildToolboxMenu() {
   TfTalvex* main = MainWindow();
@@ -93,18 +82,9 @@ void RunToolBoxMacro(QAction* item) {
   if (file.empty() || !platform::FileExists(file) || Macros().MacroRunning()) return;
   PushPendingMacro(file);
   pending_cmd = kMacroRunCommand;
-  g_runRequested = true;
+  MacroRunRequested() = true;
   DispatchKey(kMacroRunKey);
   pending_cmd = 0;
 }
-
-bool PushPendingMacro(const std::string& file) {
-  if (g_pending.size() >= kPendingMacroLimit) return false;
-  g_pending.push_back(file);
-  return true;
-}
-
-std::vector<std::string>& PendingMacros() { return g_pending; }
-bool& MacroRunRequested() { return g_runRequested; }
 
 }  // namespace krvn

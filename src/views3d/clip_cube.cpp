@@ -33,8 +33,6 @@
 #include "display/view_window.h"
 #include "geometry/matrix.h"
 #include "geometry/vectors.h"
-#include "shell/toolbar_builtin.h"
-#include "shell/toolbars.h"
 
 namespace krvn {
 
@@ -125,7 +123,7 @@ void OutlineShow(point lo, point hi, bool noHeight) {
 int32_t FlagMode(int32_t mode) { return mode >= 5 ? kViewParallel : mode; }
 
 void RefreshClipButton() {
-  if (TMainToolbars* toolbars = MainToolbars(); toolbars && toolbars->View()) toolbars->View()->ClipCubeRefresh();
+  Shell().ClipCubeButtonRefresh();
 }
 
 // ---- the state ----

@@ -51,7 +51,6 @@
 #include "views3d/view_steps.h"
 #include "dialogs/key_macros.h"
 #include "core/incline_settings.h"
-#include "shell/edit_commands.h"
 
 namespace krvn {
 
@@ -1033,7 +1032,13 @@ int32_t EnterKey(GlobalKeyRecord& r, int32_t key) {
   return Show(r);
 }
 
+// The shape family the Create menu's last inclined surface or slab item set.
+int32_t g_shapeFamily = 0;
+
 }  // namespace
+
+int32_t ShapeFamilyNumber() { return g_shapeFamily; }
+void SetShapeFamilyNumber(int32_t family) { g_shapeFamily = family; }
 
 int32_t GlobalKeyState(int32_t /*menu*/, uint8_t action, void** record, void** args) {
   if (action == kActionSize) {

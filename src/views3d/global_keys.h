@@ -39,6 +39,11 @@ struct GlobalKeyRecord {
 int32_t GlobalKeyState(int32_t menu, uint8_t action, void** record, void** args);
 void RegisterGlobalKeyState();
 
+// The shape family the Create menu's inclined surface and slab items set
+// (their tag, 0 to 6) before they start their command.
+int32_t ShapeFamilyNumber();
+void SetShapeFamilyNumber(int32_t family);
+
 // `KeyPan` for an extended key.
 void PanKey(int32_t key);
 // Entry i of the scale table about the window centre; ignored outside the

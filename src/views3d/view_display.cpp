@@ -6,7 +6,6 @@
 #include "display/pipeline.h"
 #include "display/view_window.h"
 #include "geometry/matrix.h"
-#include "shell/view_menu_commands.h"
 #include "views3d/clip_cube.h"
 #include "views3d/view_steps.h"
 
@@ -18,7 +17,7 @@ class ViewDisplayHooks : public ViewHooks {
  public:
   void ViewSetup() override {
     view_install_current();
-    SyncProjectionMenu();
+    Shell().SyncProjectionMenu();
   }
   void ClipOutlineRedrawn(bool drag) override { krvn::ClipOutlineRedrawn(drag); }
 };

@@ -17,6 +17,7 @@
 #include "shell/render_menu_actions.h"
 #include "shell/shell_open.h"
 #include "shell/shell_test.h"
+#include "views3d/global_keys.h"
 
 namespace krvn {
 namespace {

@@ -25,7 +25,7 @@
 #include "database/undo_buffer.h"
 #include "layers_symbols/symbol_browser_listing.h"
 #include "layers_symbols/symbol_files.h"
-#include "shell/symbol_browser_frame.h"
+#include "database/upcalls.h"
 
 namespace krvn {
 
@@ -414,9 +414,7 @@ namespace {
 void PurgeAndReport(bool talk) {
   const int32_t n = PurgeSymbols(true);
   // A browser listing the drawing's symbols shows what is left.
-  if (TFrameSymBrowse* browser = SymBrowser();
-      browser && browser->BrowserVisible() && browser->Model().Source() == BrowseSource::Drawing)
-    browser->RefreshListing();
+  Shell().SymbolBrowserDrawingChanged();
   if (talk) wrterr(std::to_string(n) + msg_get(n == 1 ? kMsgPurgedOne : kMsgPurgedMany), true);
 }
 

@@ -38,11 +38,11 @@
 #include "platform/qt_text.h"
 #include "dialogs/controls/form_dpi.h"
 #include "dialogs/controls/form_dpi_scaling.h"
-#include "shell/function_key_column.h"
 #include "shell/main_window.h"
-#include "shell/toolbars.h"
 #include "shell/toolbars_page.h"
 #include "plotting/stamps/plot_stamper.h"
+#include "database/upcalls.h"
+#include "dialogs/controls/gui_colors.h"
 
 namespace krvn {
 
@@ -388,9 +388,9 @@ void TfConfig::changeEvent(QEvent* event) {
 }
 
 void TfConfig::SizeSamples(const QFont& font) {
-  QSize size(75, 25);
-  if (TfTalvex* main = MainWindow())
-    if (TBKorvaneMenu* keys = main->FunctionKeys()) size = keys->fkey_button_size();
+  int32_t width = 75, height = 25;
+  Shell().FunctionKeyButtonSize(width, height);
+  const QSize size(width, height);
   for (QToolButton* b : CSBtn) {
     b->setFixedSize(size);
     b->setFont(font);
@@ -399,13 +399,11 @@ void TfConfig::SizeSamples(const QFont& font) {
 
 void TfConfig::FormActivate() {
   QFont menuFont = font();
-  if (TfTalvex* main = MainWindow())
-    if (TBKorvaneMenu* keys = main->FunctionKeys()) {
-      menuFont = keys->MenuFont();
-      // The column sizes its font in pixels for the monitor; the page
-      // shows and stores it in points, as it is kept.
-      if (menuFont.pointSize() <= 0) menuFont.setPointSize(gui_font_load("MenuBtn").pointSize());
-    }
+  if (Shell().FunctionKeyMenuFont(menuFont)) {
+    // The column sizes its font in pixels for the monitor; the page shows
+    // and stores it in points, as it is kept.
+    if (menuFont.pointSize() <= 0) menuFont.setPointSize(gui_font_load("MenuBtn").pointSize());
+  }
   MenuFontSize = menuFont.pointSize();
   ShowFontCaption(menuFont, *FrMenuFont->PColor(), *FrMenuFont->LCap(), true);
   QFont dwgFont = ReadFontSection(*ini_, "DrawingArea", QFont(QStringLiteral("Courier New"), 10));

@@ -35,7 +35,7 @@
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
 #include "shell/drawform.h"
-#include "shell/function_key_column.h"
+#include "dialogs/controls/gui_colors.h"
 #include "dialogs/config/screen_calibration.h"
 
 namespace krvn {

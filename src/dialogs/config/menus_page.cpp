@@ -26,8 +26,9 @@
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
 #include "dialogs/controls/form_dpi_scaling.h"
-#include "shell/function_key_column.h"
 #include "shell/main_window.h"
+#include "database/upcalls.h"
+#include "dialogs/controls/gui_colors.h"
 
 namespace krvn {
 
@@ -321,11 +322,7 @@ void TMenusPage::StoreMenusPage(bool reset) {
     lbl_files_load();
     ++labelReloads_;
   }
-  if (TfTalvex* main = MainWindow())
-    if (TBKorvaneMenu* column = main->FunctionKeys()) {
-      column->fkey_column_build();
-      lblson(true);
-    }
+  if (Shell().RebuildFunctionKeyColumn()) lblson(true);
 }
 
 }  // namespace krvn

@@ -19,7 +19,8 @@
 #include "dialogs/config/config_routines.h"
 #include "dialogs/controls/folder_browser.h"
 #include "platform/qt_text.h"
-#include "shell/toolbox_menu.h"
+#include "database/upcalls.h"
+#include "macro/machine/toolbox_macros.h"
 
 namespace krvn {
 
@@ -190,7 +191,7 @@ void TToolboxPage::StoreToolboxPage() {
   const std::vector<std::string> entries = MenuEntries();
   for (size_t i = 0; i < entries.size(); ++i)
     ini.WriteString(kToolBoxSection, ToolBoxKey(static_cast<int>(i) + 1), entries[i]);
-  RebuildToolboxMenu();
+  Shell().RebuildToolboxMenu();
 }
 
 }  // namespace krvn

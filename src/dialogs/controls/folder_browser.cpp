@@ -25,7 +25,7 @@
 #include "platform/qt_text.h"
 #include "platform/toolbar_icons.h"
 #include "dialogs/controls/form_dpi.h"
-#include "shell/toolbar_user.h"
+#include "dialogs/controls/icon_settings.h"
 
 namespace krvn {
 namespace {

@@ -46,9 +46,8 @@
 #include "platform/qt_text.h"
 #include "plotting/stamps/plot_stamper.h"
 #include "shell/main_window.h"
-#include "shell/toolbar_builtin.h"
-#include "shell/toolbars.h"
 #include "styles/line_type_commands/style_preview.h"
+#include "database/upcalls.h"
 
 namespace krvn {
 
@@ -304,8 +303,7 @@ void SetItemEnabled(TKVClipboardMenuItem& item, bool on) {
   item.enabled = on ? 1 : 0;
   TfTalvex* main = MainWindow();
   if (!main) return;
-  if (TMainToolbars* bars = main->Toolbars())
-    if (TStandardToolbar* standard = bars->Standard()) standard->EnableButton(item.button, on, std::string(), false);
+  Shell().StandardButtonEnable(item.button, on);
   if (QAction* menuItem = main->FindMenuItem(item.name, false)) menuItem->setEnabled(on);
 }
 

@@ -43,12 +43,12 @@
 #include "files/xref_instances.h"
 #include "files/xref_spaces.h"
 #include "core/short_strings.h"
-#include "shell/file_commands.h"
 #include "commands/key_input.h"
 #include "exchange/dwg/import_entity.h"
 #include "exchange/dwg/layout_delegate.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "database/upcalls.h"
 
 namespace krvn::dxf {
 
@@ -516,7 +516,7 @@ bool ImportDwgFile(const std::string& fileName) {
   constexpr int32_t kKeyZoomRecalcExtents = 6500;
   if (TDrawform* w = ActiveDrawingWindow(); result && w && w->Space() == ActiveAddrSpace())
     DispatchKey(kKeyZoomRecalcExtents);
-  UpdateLaunchLayoutItem();
+  Shell().UpdateLaunchLayoutItem();
   // The import undoes as one step of its own.
   UndoSetStopPoint(GetCurrentUndoBuf());
   return result;

@@ -31,7 +31,7 @@
 #include "macro/builtins/program_runs.h"
 #include "macro/machine/host_bridge.h"
 #include "platform/paths.h"
-#include "shell/toolbox_menu.h"
+#include "macro/machine/toolbox_macros.h"
 #include "text/input/input_style.h"
 #include "views3d/global_keys.h"
 

@@ -30,7 +30,7 @@
 #include "macro/machine/record_transfers.h"
 #include "platform/paths.h"
 #include "files/drawing_context.h"
-#include "shell/toolbox_menu.h"
+#include "macro/machine/toolbox_macros.h"
 #include "views3d/global_keys.h"
 
 namespace krvn {

@@ -49,8 +49,8 @@
 #include "platform/toolbar_image_list.h"
 #include "dialogs/controls/form_dpi.h"
 #include "commands/key_input.h"
-#include "shell/message_dialogs.h"
-#include "shell/toolbar_user.h"
+#include "dialogs/controls/message_dialogs.h"
+#include "dialogs/controls/icon_settings.h"
 
 namespace krvn {
 

@@ -50,7 +50,7 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "dialogs/controls/form_dpi.h"
-#include "shell/toolbar_user.h"
+#include "dialogs/controls/icon_settings.h"
 
 namespace krvn {
 

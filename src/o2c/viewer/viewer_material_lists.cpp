@@ -35,7 +35,7 @@
 #include "platform/qt_text.h"
 #include "platform/toolbar_image_list.h"
 #include "dialogs/controls/form_dpi.h"
-#include "shell/message_dialogs.h"
+#include "dialogs/controls/message_dialogs.h"
 
 namespace krvn {
 

@@ -26,10 +26,8 @@
 #include "files/xref_layer_states.h"
 #include "geometry/constants.h"
 #include "layers_symbols/symbol_view_states.h"
-#include "shell/context_xref_actions.h"
 #include "shell/drawform.h"
 #include "shell/drawing_mouse.h"
-#include "shell/symbol_browser_frame.h"
 #include "views3d/view_steps.h"
 #include "plotting/layout/layout_mode.h"
 #include "plotting/layout/layout_placement.h"
@@ -174,7 +172,7 @@ void PlotterPutBackPaperSizes(PlotterState& s) {
 
 void PlotterShowBrowserAgain(const PlotterState& s) {
   if (!s.browserShown) return;
-  if (TFrameSymBrowse* b = SymBrowser(); b && !b->BrowserVisible()) b->ShowBrowser(true);
+  if (!Shell().SymbolBrowserShown()) Shell().ShowSymbolBrowser();
 }
 
 // A file name a keyboard macro types after the key, up to the exit key or
@@ -260,8 +258,7 @@ void PlotterEnter(PlotterState& s) {
   PlotterKeepPaperSizes(s);
   wrterri(kMsgPlotterStarting, true);
   ShowBusyCursor(true);
-  TFrameSymBrowse* browser = SymBrowser();
-  s.browserShown = browser && browser->BrowserVisible() ? 1 : 0;
+  s.browserShown = Shell().SymbolBrowserShown() ? 1 : 0;
   s.multiLayoutPercent = Read_Ini_Integer("Printer", "Multi-Layout Percentage", 100);
   if (s.multiLayoutPercent < 1) s.multiLayoutPercent = 100;
   lbl_save(s.labels);

@@ -41,7 +41,7 @@
 #include "plotting/plotter/batch_source.h"
 #include "plotting/preview/preview_save_as.h"
 #include "platform/toolbar_icons.h"
-#include "shell/menu_items.h"
+#include "dialogs/controls/menu_caption.h"
 #include "shell/drawform.h"
 
 namespace krvn {

@@ -33,8 +33,7 @@
 #include "shell/drawform.h"
 #include "commands/key_input.h"
 #include "shell/main_window.h"
-#include "shell/toolbar_builtin.h"
-#include "shell/toolbars.h"
+#include "database/upcalls.h"
 
 namespace krvn {
 
@@ -332,8 +331,7 @@ void TShadeFrm::FormActivate() {
   if (!main) return;
   main->SetInputFieldMode(false);
   main->SetMenuMode(kMenuModeShading);
-  if (TMainToolbars* bars = main->Toolbars())
-    if (TStandardToolbar* standard = bars->Standard()) standard->EnableButton(2, true, std::string(), false);
+  Shell().StandardButtonEnable(2, true);
   RemoveAppMessageHook();
   if (!image_.isNull()) ClearCommandDisplay();
 }

@@ -18,13 +18,13 @@
 #include "core/short_strings.h"
 #include "database/address_space.h"
 #include "database/iteration_modes.h"
+#include "database/upcalls.h"
 #include "display/drawing_surface.h"
 #include "display/line_marker_output.h"
 #include "display/pipeline.h"
 #include "display/view_window.h"
 #include "geometry/matrix.h"
 #include "platform/qt_text.h"
-#include "shell/function_key_column.h"
 #include "shell/main_window.h"
 #include "styles/hatch/hatch_generator.h"
 #include "styles/hatch/hatch_patterns.h"
@@ -89,9 +89,8 @@ TBPreviewWin* g_window = nullptr;
 // neither the keys it previews nor the menus. Without a place of its own a
 // tool window opens over the screen's top-left corner.
 void PlacePreviewWindow(TBPreviewWin* w, TfTalvex* owner) {
-  int keysRight = 0;
-  if (const QWidget* keys = owner->FunctionKeys(); keys && keys->isVisible())
-    keysRight = keys->geometry().right() + 1;
+  int32_t keysRight = 0;
+  Shell().FunctionKeyColumnRight(keysRight);
   const int icon = std::max(16, owner->iconSize().height());
   w->move(owner->mapToGlobal(QPoint(keysRight + 20, 4 * icon)));
 }

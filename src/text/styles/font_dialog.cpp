@@ -34,7 +34,7 @@
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
 #include "dialogs/controls/form_dpi.h"
-#include "shell/message_dialogs.h"
+#include "dialogs/controls/message_dialogs.h"
 #include "text/choosers/font_chooser.h"
 #include "text/fonts/font_cache.h"
 #include "text/fonts/font_name_lists.h"

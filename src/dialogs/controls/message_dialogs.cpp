@@ -1,4 +1,4 @@
-#include "shell/message_dialogs.h"
+#include "dialogs/controls/message_dialogs.h"
 
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
@@ -14,7 +14,6 @@
 #include "core/messages.h"
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
-#include "plotting/batch/batch_run.h"
 
 namespace krvn {
 
@@ -174,15 +173,8 @@ bool InputQueryDialog(const std::string& caption, const std::string& prompt, std
   return true;
 }
 
-void InstallMessageDialogs() {
-  platform::SetMessageDialogHandler([](const std::string& text, int type, int buttons) {
-    // Nobody answers boxes during a batch plot run: the run reports the text.
-    if (BatchPlotRunning()) {
-      BatchPlotRun().SetErrorText(text);
-      return platform::HeadlessAnswer(buttons);
-    }
-    return BuildMessageDialog(text, type, buttons, -1, -1, 0);
-  });
+void ShowApplicationException(const std::string& text) {
+  platform::ShowMessageDialog(text, platform::kMtError, platform::kMbOK);
 }
 
 }  // namespace krvn

@@ -15,7 +15,9 @@ int BuildMessageDialog(const std::string& text, int type, int buttons, int left,
 // True and the new value when the user confirms with OK.
 bool InputQueryDialog(const std::string& caption, const std::string& prompt, std::string& value);
 
-// Makes BuildMessageDialog the program's message dialog (msgdlg).
-void InstallMessageDialogs();
+// Shows an exception that reached the event dispatch (error type, OK). The
+// drawing windows stay as they are: closing one would throw away the
+// user's unsaved work for an error that may have nothing to do with it.
+void ShowApplicationException(const std::string& text);
 
 }  // namespace krvn
