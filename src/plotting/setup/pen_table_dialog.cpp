@@ -31,7 +31,7 @@
 #include "platform/paths.h"
 #include "plotting/setup/pen_table.h"
 #include "plotting/setup/printer_attrs.h"
-#include "shell/drawing_windows.h"
+#include "commands/active_drawing.h"
 #include "shell/form_dpi.h"
 
 namespace krvn {

@@ -17,7 +17,7 @@
 #include "database/views.h"
 #include "platform/paths.h"
 #include "plotting/setup/printer_attrs.h"
-#include "shell/drawing_windows.h"
+#include "commands/active_drawing.h"
 #include "shell/form_dpi.h"
 
 namespace krvn {
