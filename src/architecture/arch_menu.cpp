@@ -35,7 +35,7 @@
 #include "edit2d/edit_common.h"
 #include "geometry/planes.h"
 #include "geometry/vectors.h"
-#include "shell/drawform.h"
+#include "commands/active_drawing.h"
 #include "styles/linetypes/line_type_table.h"
 #include "commands/display_switches.h"
 

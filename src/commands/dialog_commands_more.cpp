@@ -41,8 +41,8 @@
 #include "geometry/matrix.h"
 #include "geometry/vectors.h"
 #include "platform/paths.h"
-#include "shell/drawform.h"
-#include "shell/drawing_windows.h"
+#include "commands/active_drawing.h"
+#include "database/upcalls.h"
 #include "shell/exchange_services.h"
 #include "shell/multi_view.h"
 #include "text/paragraph/para_text.h"
@@ -575,11 +575,11 @@ int32_t MoreDialogStep(DialogCommandRecord& r) {
       return kResultAgain;
     case kCmdSave:
       Finish(r);
-      SaveDrawing(false);
+      Shell().SaveDrawing(false);
       return kResultDone;
     case kCmdSaveAs:
       Finish(r);
-      SaveDrawingAs(false, false);
+      Shell().SaveDrawingAs(false, false);
       return kResultDone;
     case kCmdRegenReferences: {
       Finish(r);

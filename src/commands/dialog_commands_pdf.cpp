@@ -18,7 +18,7 @@
 #include "plotting/pdf/pdf_file_tools.h"
 #include "plotting/pdf/pdf_page_images.h"
 #include "plotting/pdf/pdf_security.h"
-#include "shell/drawing_windows.h"
+#include "commands/active_drawing.h"
 
 namespace krvn {
 

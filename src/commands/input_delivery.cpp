@@ -30,9 +30,12 @@ point cursor_point_raw{0.0, 0.0, 0.0};
 namespace {
 
 InputGlobals g_input;
+// On at start and after every reset.
+bool g_normalInput = true;
 
 void ResetInputDelivery() {
   g_input = InputGlobals{};
+  g_normalInput = true;
   cursor_point = point{0.0, 0.0, 0.0};
   cursor_point_raw = point{0.0, 0.0, 0.0};
 }
@@ -243,5 +246,13 @@ bool KeyDown(int32_t virtualKey) {
       return false;
   }
 }
+
+bool WheelPanMode(bool pageKeys) {
+  const bool previous = !g_normalInput;
+  g_normalInput = !pageKeys;
+  return previous;
+}
+
+bool NormalInputMode() { return g_normalInput; }
 
 }  // namespace krvn

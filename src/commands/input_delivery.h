@@ -107,4 +107,11 @@ bool IsCtrlAltDown();
 // The key is held (Shift, Ctrl and Alt; no other key state is known).
 bool KeyDown(int32_t virtualKey);
 
+// The normal-input flag: while on, the wheel gives 6600/6601 and the
+// dynamic-snap hover runs; while off, the page-key codes 7106/7107. Sets it
+// to the inverse of pageKeys and returns the previous value in the same
+// sense. On at start and after every reset.
+bool WheelPanMode(bool pageKeys);
+bool NormalInputMode();
+
 }  // namespace krvn

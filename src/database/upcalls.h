@@ -27,6 +27,7 @@
 #include "database/entity_record.h"
 
 class QFont;
+class QWidget;
 
 namespace krvn {
 
@@ -161,9 +162,77 @@ class UndoHistorySink {
 
 // ---- the shell: main window and drawing windows -------------------------------------------------
 
+struct DrawingFileDialog;     // commands/active_drawing.h
+struct DefaultDrawingChoice;  // commands/active_drawing.h
+
 class ShellHooks {
  public:
   virtual ~ShellHooks() = default;
+
+  // Whether a drawing window is the active one, and how many are open.
+  virtual bool HasActiveDrawing() { return false; }
+  virtual int32_t DrawingWindowCount() { return 0; }
+  // The active drawing window's caption (the drawing's full file name), and
+  // that name without folder and extension; "" without an active window.
+  virtual std::string ActiveDrawingName() { return {}; }
+  virtual std::string ActiveDrawingTitle() { return {}; }
+  // The main window, as the parent of a dialog; null without one.
+  virtual QWidget* MainWidget() { return nullptr; }
+  // A new automatic-save interval for every drawing window (0 stops them).
+  virtual void SetAutoSaveIntervals(int32_t /*minutes*/) {}
+  // The multi-view windows show the drawing again.
+  virtual void RefreshMultiViews() {}
+  // The active drawing's hover marker and hint go, as when the pointer
+  // leaves its canvas.
+  virtual void DrawingMouseLeft() {}
+  // The program's own file dialog for drawings and their files; false when
+  // cancelled, and without a main window.
+  virtual bool AskDrawingFiles(const DrawingFileDialog& /*dialog*/, std::vector<std::string>& /*names*/,
+                               int& /*filterIndex*/, DefaultDrawingChoice* /*choice*/) {
+    return false;
+  }
+  // Opening and saving drawings in windows as the shell's File commands do
+  // (shell/drawing_windows.h says what each does and answers). Without a
+  // shell nothing opens and nothing is saved.
+  virtual void OpenDrawing(const std::string& /*file*/, const std::string& /*templateFile*/, bool /*create*/,
+                           bool /*useTemplate*/) {}
+  virtual bool OpenIfExists(const std::string& /*file*/, bool /*reportMissing*/) { return false; }
+  virtual bool OpenDrawingWindow(const std::string& /*source*/, const std::string& /*name*/, bool /*isNew*/,
+                                 bool /*isDrawing*/) {
+    return false;
+  }
+  virtual bool FindOpenDrawing(const std::string& /*name*/, bool /*bringToFront*/) { return false; }
+  virtual int32_t SaveDrawing(bool /*closing*/) { return 2; }
+  virtual int32_t SaveDrawingAs(bool /*closing*/, bool /*copy*/) { return 2; }
+  virtual bool AskSaveAsFile(std::string& /*name*/, bool /*symbolEditor*/, int32_t& /*format*/) { return false; }
+  // The active window saves its drawing (1 saved, 6 saved through Save As,
+  // 2 cancelled); 0 without an active window.
+  virtual int32_t SaveActiveDrawing() { return 0; }
+  // The active window closes normally (when asked, only if it is ready).
+  virtual void CloseActiveDrawing(bool /*whenReadyOnly*/) {}
+  // The active window's address space; null without an active window.
+  virtual TKVAddrSpace* ActiveDrawingSpace() { return nullptr; }
+  // The window whose caption is name, ignoring case, becomes the active one.
+  virtual void ActivateDrawing(const std::string& /*name*/) {}
+  // The address space of the window whose caption is name, ignoring case;
+  // null when no window shows it.
+  virtual TKVAddrSpace* DrawingSpaceOf(const std::string& /*name*/) { return nullptr; }
+  // That window's display list is built anew on its next redraw.
+  virtual void DisplayListIncomplete(const std::string& /*name*/) {}
+  // The drawing audit found a broken vertex chain: the active window's
+  // repair switch goes on (RepairSwitch reads it).
+  virtual void SetRepairSwitch() {}
+  // Every window that holds the replaced address space takes over the
+  // active one instead.
+  virtual void AdoptActiveSpace(TKVAddrSpace* /*replaced*/) {}
+  // A new background colour for every window's back buffer, each rebuilt.
+  virtual void SetDrawingBackground(uint32_t /*colour*/) {}
+  // The active window answers the pointer where it now is, as a move there
+  // does; nothing when the pointer is outside its canvas.
+  virtual void RefreshPointer() {}
+  // The main window's user interface on or off while an outside program
+  // has it.
+  virtual void EnableProgram(bool /*on*/) {}
 
   // The drawing changed (the total layout redraw flags), without recording.
   virtual void SetDrawingChanged(int32_t /*flags*/) {}

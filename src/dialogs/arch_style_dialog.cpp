@@ -52,7 +52,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
-#include "shell/drawform.h"
+#include "commands/active_drawing.h"
 #include "styles/arch/style_undo.h"
 #include "styles/linetypes/line_type_table.h"
 

@@ -21,9 +21,9 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "files/drawing_context.h"
-#include "shell/drawform.h"
 #include "dialogs/controls/form_dpi.h"
 #include "commands/key_input.h"
+#include "database/upcalls.h"
 
 namespace krvn {
 
@@ -128,7 +128,7 @@ void DialogInput(FileNameInput& io, const std::string& ext, const std::string& f
     // Drawing previews borrow the program's drawing state: the active
     // drawing's copy of it goes back once the dialog is gone.
     TMDIVars drawState;
-    const bool keepState = ActiveDrawingWindow() != nullptr;
+    const bool keepState = Shell().HasActiveDrawing();
     if (keepState) SaveContext(drawState);
     const FileDialogQuestion q{ChooseDialog(ext), ext, title, filter, 1, io.folder, offered};
     std::string chosen;

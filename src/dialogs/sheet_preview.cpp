@@ -33,7 +33,7 @@
 #include "display/pipeline.h"
 #include "display/redraw.h"
 #include "plotting/setup/printer_routines.h"
-#include "shell/drawing_mouse.h"
+#include "commands/input_delivery.h"
 #include "views3d/view_projection.h"
 #include "views3d/view_steps.h"
 

@@ -42,7 +42,7 @@
 #include "platform/qt_text.h"
 #include "dialogs/controls/form_dpi.h"
 #include "dialogs/controls/form_dpi_scaling.h"
-#include "shell/main_window.h"
+#include "database/upcalls.h"
 #include "styles/linetypes/line_type_list_file.h"
 #include "styles/linetypes/line_type_table.h"
 
@@ -793,7 +793,7 @@ TFWallStyl::~TFWallStyl() = default;
 
 void TFWallStyl::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  FormDpiAfterConstruction(this, *dpi_, MainWindow(), true);
+  FormDpiAfterConstruction(this, *dpi_, Shell().MainWidget(), true);
   if (QWindow* w = windowHandle())
     connect(w, &QWindow::screenChanged, this, [this] {
       FormDpiEnterSizeMove();

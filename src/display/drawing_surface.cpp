@@ -358,6 +358,13 @@ void MyBitBlast(const DevRect* part) {
   BlastRect(s, part ? *part : (s->blast_rect_set ? s->blast_rect : s->client));
 }
 
+void BlastAll() {
+  DrawingSurface* s = ActiveSurface();
+  if (!s) return;
+  const DevRect whole{0, 0, s->Width(), s->Height()};
+  MyBitBlast(&whole);
+}
+
 void blast_touched() {
   DrawingSurface* s = g_active;
   if (!s) return;

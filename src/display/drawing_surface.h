@@ -192,6 +192,8 @@ void surface_layout_changed(DrawingSurface& surface);
 // the window image, resets the vector counter and asks the owner to
 // repaint.
 void MyBitBlast(const DevRect* part = nullptr);
+// Copies the whole back buffer to the window image and the screen at once.
+void BlastAll();
 // The copy every "Max Vectors" vectors of a drawing: like MyBitBlast, but
 // only the part of the back buffer touched since the last copy.
 void blast_touched();

@@ -30,7 +30,7 @@
 #include "display/redraw.h"
 #include "edit2d/edit_common.h"
 #include "geometry/matrix.h"
-#include "shell/drawform.h"
+#include "commands/active_drawing.h"
 
 namespace krvn {
 

@@ -21,7 +21,7 @@
 #include "commands/entity_highlight.h"
 #include "display/redraw.h"
 #include "geometry/vectors.h"
-#include "shell/drawform.h"
+#include "commands/active_drawing.h"
 
 namespace krvn {
 

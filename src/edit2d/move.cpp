@@ -17,7 +17,7 @@
 #include "display/entity_pick.h"
 #include "display/line_output.h"
 #include "display/redraw.h"
-#include "shell/drawform.h"
+#include "commands/active_drawing.h"
 
 namespace krvn {
 

@@ -30,8 +30,9 @@
 #include "edit2d/edit_common.h"
 #include "edit2d/selection.h"
 #include "files/password_menu.h"
-#include "shell/drawform.h"
 #include "commands/point3d_entry.h"
+#include "commands/active_drawing.h"
+#include "database/upcalls.h"
 
 namespace krvn {
 
@@ -240,7 +241,7 @@ void SettingsValue(SettingsMenuState& r) {
     case kSetAutosave:
       SetSavevarAutosaveInterval(r.cell);
       Write_Ini_Integer("General", "Autosave Interval", r.cell);
-      SetAutoSaveIntervals(r.cell);
+      Shell().SetAutoSaveIntervals(r.cell);
       break;
     case kSetCursorWidth:
       if (r.cell >= 2 && r.cell <= 9) SetSavevarWideCursorWidth(r.cell);

@@ -29,7 +29,7 @@
 #include "files/xref_walk.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
-#include "shell/drawform.h"
+#include "database/upcalls.h"
 
 namespace krvn {
 
@@ -449,7 +449,7 @@ void RunDrawingAudit(uint16_t mask, const std::string& mode) {
     // Polylines read from here on take a vertex link that leads nowhere as
     // the end of the chain.
     if (o.plineVertexChain && !f.request)
-      if (TDrawform* w = ActiveDrawingWindow()) w->setProperty(kDrawformRepairSwitch, true);
+      Shell().SetRepairSwitch();
     if (o.plineDupeVert) polyvert_dedup();
     int32_t xrefs = 0;
     if (o.entInvalid) xrefs = ScanDrawingEntities();

@@ -36,7 +36,6 @@
 #include "layers_symbols/symbol_table.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
-#include "shell/drawform.h"
 #include "styles/arch/style_lists.h"
 #include "styles/colours/palette_files.h"
 #include "styles/hatch/hatch_patterns.h"
@@ -888,8 +887,7 @@ bool TfFileCrunch::ExchangeWithSource(lgl_addr eraseLayer) {
   // A working file belongs to one window.
   LockDescriptor(copy->fileHandle);
   SetActiveAddrSpace(copy);
-  for (TDrawform* w : DrawingWindows())
-    if (w->Space() == drawing) w->AdoptActiveSpace();
+  Shell().AdoptActiveSpace(drawing);
   source_ = copy;
   target_ = drawing;
   ownsSource_ = false;

@@ -49,8 +49,7 @@
 #include "layers_symbols/symbol_table.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
-#include "shell/drawform.h"
-#include "shell/drawing_windows.h"
+#include "commands/active_drawing.h"
 #include "styles/linetypes/stored_line_types.h"
 
 namespace krvn {
@@ -569,7 +568,7 @@ bool TfFileCrunch::mSaveAsClick(bool olderFormat) {
     name = SaveNameHook()(source_ ? source_->fileName : std::string());
   } else {
     int32_t format = saveFormat;
-    if (!AskSaveAsFile(name, false, format)) name.clear();
+    if (!Shell().AskSaveAsFile(name, false, format)) name.clear();
     saveFormat = format;
   }
   bool written = false;

@@ -29,8 +29,8 @@
 #include "files/xref_spaces.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
-#include "shell/drawform.h"
-#include "shell/drawing_windows.h"
+#include "database/upcalls.h"
+#include "commands/active_drawing.h"
 
 namespace krvn {
 
@@ -163,9 +163,8 @@ void CollectPackFiles(const std::string& drawingFile, PakNGoLists& lists) {
 }
 
 bool PackDrawing() {
-  TDrawform* window = ActiveDrawingWindow();
-  if (!window || !ActiveAddrSpace()) return false;
-  const std::string drawing = window->Caption();
+  if (!Shell().HasActiveDrawing() || !ActiveAddrSpace()) return false;
+  const std::string drawing = Shell().ActiveDrawingName();
   std::string archive;
   for (;;) {
     archive = AskArchive(true, FileTitleOf(drawing));
@@ -173,9 +172,9 @@ bool PackDrawing() {
     if (!platform::FileExists(archive) || FileWritable(archive, true)) break;
   }
   // The drawing is saved first, so that the archive holds what the user sees.
-  if (window->SaveInContext(true, false) != 1) return false;
+  if (Shell().SaveActiveDrawing() != 1) return false;
   PakNGoLists lists;
-  CollectPackFiles(window->Caption(), lists);
+  CollectPackFiles(Shell().ActiveDrawingName(), lists);
   std::string failed;
   const ArchiveStatus status = WriteArchive(lists.Found(), archive, &failed);
   if (status != ArchiveStatus::Ok) {
@@ -206,7 +205,7 @@ bool UnpackArchive(bool doNotOpen, const std::string& fileName) {
   }
   if (!doNotOpen && platform::FileExists(drawing)) {
     if (CurrentXRefList() && force) CurrentXRefList()->SetPreferOwnFolder(true);
-    OpenIfExists(drawing, false);
+    Shell().OpenIfExists(drawing, false);
   }
   return true;
 }

@@ -12,7 +12,7 @@
 #include "core/messages.h"
 #include "files/drawing_password.h"
 #include "platform/dialogs.h"
-#include "shell/drawform.h"
+#include "commands/active_drawing.h"
 
 namespace krvn {
 

@@ -21,8 +21,6 @@
 #include "plotting/plotter/plotter_settings.h"
 #include "plotting/setup/print_setup.h"
 #include "plotting/stamps/plot_stamper.h"
-#include "shell/drawform.h"
-#include "shell/drawing_mouse.h"
 
 namespace krvn {
 
@@ -223,7 +221,7 @@ bool& LayoutHoverMode() {
 void LayoutHoverOff() {
   // Taken off while the mode still says what the window shows.
   if (LayoutHoverMode())
-    if (TDrawform* d = ActiveDrawingWindow()) d->Mouse().CMMouseLeave();
+    Shell().DrawingMouseLeft();
   LayoutHoverMode() = false;
 }
 

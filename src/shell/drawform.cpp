@@ -105,16 +105,6 @@ TWinView WinViews[kMultiViewCount];
 
 namespace {
 
-// The back buffer cleared and the whole drawing drawn into it again.
-void RedrawWholeDrawing() {
-  DrawingSurface* s = ActiveSurface();
-  if (!s) return;
-  FillViewRect(0, 0, s->Width(), s->Height());
-  dwg_redraw(1, false, false);
-  // The strip of a shown template was painted over with the rest.
-  RedrawTemplateIfShown();
-}
-
 TDrawform* g_active = nullptr;
 std::vector<TDrawform*> g_windows;
 // A drawing window is painting: copies made meanwhile are shown by a later paint.
@@ -956,16 +946,6 @@ void AbandonActiveDrawingWindow() {
   if (TDrawform* w = ActiveDrawingWindow()) CloseDrawingWindow(w, false);
 }
 
-void BlastAll() {
-  DrawingSurface* s = ActiveSurface();
-  if (!s) return;
-  const DevRect whole{0, 0, s->Width(), s->Height()};
-  MyBitBlast(&whole);
-}
-
-void TimeTrackStart() { TimeStampTracker().Push(1, TTimeStamp{}); }
-void TimeTrackStop() { TimeStampTracker().Pop(); }
-
 bool SaveDrawingPreview(const std::string& drawingName) {
   DrawingSurface* s = ActiveSurface();
   if (!s) return false;
@@ -1042,22 +1022,102 @@ void RegisterDrawingWindowContext() {
   RegisterContextGlobal(proj_matrix);
 }
 
-void SetDrawingChanged(uint16_t flags, bool withUndo) {
-  if (withUndo) {
-    if (TKVUndoBuf* buf = GetCurrentUndoBuf())
-      buf->Offer(std::make_unique<TKVUndoRecLayoutRedrawTotal>(buf, flags));
-  }
-  if (flags & 0x10) view_clip_select(1);
-  if (flags & 0x200) {
-    if (TMViewClass* views = MultiViews()) views->RefreshAll();
-  }
-  if (flags & 0x40) RedrawWholeDrawing();
-}
-
 namespace {
 
 class WindowShellHooks final : public ShellMenuHooks {
  public:
+  bool HasActiveDrawing() override { return ActiveDrawingWindow() != nullptr; }
+  int32_t DrawingWindowCount() override { return static_cast<int32_t>(g_windows.size()); }
+  std::string ActiveDrawingName() override {
+    const TDrawform* w = ActiveDrawingWindow();
+    return w ? w->Caption() : std::string();
+  }
+  std::string ActiveDrawingTitle() override {
+    const TDrawform* w = ActiveDrawingWindow();
+    return w ? FileTitleOf(w->Caption()) : std::string();
+  }
+  QWidget* MainWidget() override { return MainWindow(); }
+  void SetAutoSaveIntervals(int32_t minutes) override { krvn::SetAutoSaveIntervals(minutes); }
+  void RefreshMultiViews() override {
+    if (TMViewClass* views = MultiViews()) views->RefreshAll();
+  }
+  void DrawingMouseLeft() override {
+    if (TDrawform* w = ActiveDrawingWindow()) w->Mouse().CMMouseLeave();
+  }
+  bool AskDrawingFiles(const DrawingFileDialog& dialog, std::vector<std::string>& names, int& filterIndex,
+                       DefaultDrawingChoice* choice) override {
+    return AskDrawingFilesInWindow(dialog, names, filterIndex, choice);
+  }
+  void OpenDrawing(const std::string& file, const std::string& templateFile, bool create, bool useTemplate) override {
+    krvn::OpenDrawing(file, templateFile, create, useTemplate);
+  }
+  bool OpenIfExists(const std::string& file, bool reportMissing) override {
+    return krvn::OpenIfExists(file, reportMissing);
+  }
+  bool OpenDrawingWindow(const std::string& source, const std::string& name, bool isNew, bool isDrawing) override {
+    return krvn::OpenDrawingWindow(source, name, isNew, isDrawing);
+  }
+  bool FindOpenDrawing(const std::string& name, bool bringToFront) override {
+    return krvn::FindOpenDrawing(name, bringToFront);
+  }
+  int32_t SaveDrawing(bool closing) override { return krvn::SaveDrawing(closing); }
+  int32_t SaveDrawingAs(bool closing, bool copy) override { return krvn::SaveDrawingAs(closing, copy); }
+  bool AskSaveAsFile(std::string& name, bool symbolEditor, int32_t& format) override {
+    return krvn::AskSaveAsFile(name, symbolEditor, format);
+  }
+  int32_t SaveActiveDrawing() override {
+    TDrawform* w = ActiveDrawingWindow();
+    return w ? w->SaveInContext(true, false) : 0;
+  }
+  void CloseActiveDrawing(bool whenReadyOnly) override {
+    TDrawform* w = ActiveDrawingWindow();
+    if (w && (!whenReadyOnly || w->WindowState() == kWindowReady)) CloseDrawingWindow(w, true);
+  }
+  TKVAddrSpace* ActiveDrawingSpace() override {
+    const TDrawform* w = ActiveDrawingWindow();
+    return w ? w->Space() : nullptr;
+  }
+  void ActivateDrawing(const std::string& name) override {
+    if (TDrawform* w = FindDrawingWindow(name)) w->FormActivate();
+  }
+  TKVAddrSpace* DrawingSpaceOf(const std::string& name) override {
+    const TDrawform* w = FindDrawingWindow(name);
+    return w ? w->Space() : nullptr;
+  }
+  void DisplayListIncomplete(const std::string& name) override {
+    if (TDrawform* w = FindDrawingWindow(name))
+      if (KVDispList* list = w->Surface().display_list.get()) dl_set_incomplete(*list);
+  }
+  void SetRepairSwitch() override {
+    if (TDrawform* w = ActiveDrawingWindow()) w->setProperty(kDrawformRepairSwitch, true);
+  }
+  void AdoptActiveSpace(TKVAddrSpace* replaced) override {
+    for (TDrawform* w : DrawingWindows())
+      if (w->Space() == replaced) w->AdoptActiveSpace();
+  }
+  void SetDrawingBackground(uint32_t colour) override {
+    // The active window is rebuilt in place, the others each in its own
+    // context.
+    TDrawform* current = ActiveDrawingWindow();
+    for (TDrawform* w : DrawingWindows()) {
+      w->Surface().SetBackground(colour);
+      if (w->WindowState() != kWindowReady) continue;
+      if (w == current) w->RebuildView();
+      else w->FormResize();
+    }
+  }
+  void RefreshPointer() override {
+    TDrawform* window = ActiveDrawingWindow();
+    if (!window || !window->widget()) return;
+    QWidget* client = window->widget();
+    const QPoint at = client->mapFromGlobal(QCursor::pos());
+    if (!client->rect().contains(at)) return;
+    window->Mouse().ForceRefresh();
+    window->Mouse().FormMouseMove(CanvasMouseInput(client, at, MouseButton::None, 0));
+  }
+  void EnableProgram(bool on) override {
+    if (TfTalvex* main = MainWindow()) main->EnableUI(on);
+  }
   void SetDrawingChanged(int32_t flags) override { krvn::SetDrawingChanged(static_cast<uint16_t>(flags), false); }
   void TrackerStart() override { TimeTrackStart(); }
   void TrackerStop() override { TimeTrackStop(); }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/active_drawing.h"
 #include "core/message_lines.h"
 #include "display/drawing_surface.h"
 #include "platform/file_io.h"
@@ -240,12 +241,6 @@ void SuspendAutoSaveTimers(bool suspend);
 bool AutoSaveTimersSuspended();
 // A new autosave interval for every drawing window (0 stops the timers).
 void SetAutoSaveIntervals(int32_t minutes);
-// Copies the whole back buffer to the window image and the screen at once.
-void BlastAll();
-// Brackets a pass whose old-to-new time-stamp mappings stay in a list of
-// their own.
-void TimeTrackStart();
-void TimeTrackStop();
 // Writes the drawing's preview picture beside drawingName (INI File Dialog
 // "Extension", "Preview Width"); false when it cannot be written.
 bool SaveDrawingPreview(const std::string& drawingName);
@@ -259,10 +254,6 @@ void RegisterDrawingContext();
 // The per-drawing globals of the shell, display and settings not registered
 // by the units below: views, palette, state record, multi-view records.
 void RegisterDrawingWindowContext();
-
-// SetDrawingChanged: the one call by which the program reports a change of
-// the drawing, recorded for undo when asked.
-void SetDrawingChanged(uint16_t flags, bool withUndo);
 
 // The services the command machine and the database ask of the drawing
 // windows, installed once at start-up (and by tests).

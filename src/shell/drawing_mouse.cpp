@@ -36,22 +36,9 @@ constexpr int32_t kKeyWheelPageDown = 7106;
 constexpr int32_t kKeyWheelPageUp = 7107;
 constexpr int32_t kCommandInferenceExempt = 1111;
 
-bool g_normalInput = true;
-
-void ResetDrawingMouse() { g_normalInput = true; }
-KRVN_GLOBAL_RESET(&ResetDrawingMouse);
-
 bool SingleKeyState() { return MState().cur_menu == 2; }
 
 }  // namespace
-
-bool WheelPanMode(bool pageKeys) {
-  const bool previous = !g_normalInput;
-  g_normalInput = !pageKeys;
-  return previous;
-}
-
-bool NormalInputMode() { return g_normalInput; }
 
 bool SameHoverPoint(const point& p, const point& previous, double tolerance) {
   return SvViewMode() != 0 ? samepnt3(p, previous, tolerance) : samepnt2(p, previous, tolerance);
@@ -268,7 +255,7 @@ bool DrawingMouse::FormMouseWheel(int32_t delta, int32_t modifiers, bool overThi
   if (!overThisWindow) return false;
   if (!(modifiers & kModCtrl) && ctrlWheelZoom_) return false;
   const bool towardsUser = delta <= 0;
-  if (g_normalInput) DispatchKey(towardsUser ? kKeyWheelBack : kKeyWheelForward);
+  if (NormalInputMode()) DispatchKey(towardsUser ? kKeyWheelBack : kKeyWheelForward);
   else DispatchKey(towardsUser ? kKeyWheelPageDown : kKeyWheelPageUp);
   return true;
 }
@@ -374,7 +361,7 @@ void DrawingMouse::SnapTimerTimer() {
     }
     return;
   }
-  if (g_normalInput || w_.PlotLayoutHover()) {
+  if (NormalInputMode() || w_.PlotLayoutHover()) {
     if (w_.PlotLayoutHover()) {
       // The mode is raised only while the plotter shows its sheet and waits
       // for a key or a click: its running command asks for the hover.

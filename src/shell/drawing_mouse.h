@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 
+#include "commands/input_delivery.h"
 #include "core/lgl_addr.h"
 #include "core/point.h"
 
@@ -109,13 +110,6 @@ class DrawingMouseWindow {
   virtual void ShowReadouts(double /*dx*/, double /*dy*/, double /*angle*/, double /*distance*/) {}
   virtual void ClearReadouts() {}
 };
-
-// The normal-input flag: while on, the wheel gives 6600/6601 and the
-// dynamic-snap hover runs; while off, the page-key codes 7106/7107. Sets it
-// to the inverse of pageKeys and returns the previous value in the same
-// sense. On at start and after every reset.
-bool WheelPanMode(bool pageKeys);
-bool NormalInputMode();
 
 // The hover points of two ticks are the same point within the tolerance:
 // x, y and z in 3D mode, x and y otherwise.

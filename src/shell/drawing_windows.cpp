@@ -45,10 +45,6 @@ namespace krvn {
 
 namespace {
 
-DrawingFileDialogHandler g_dialog;
-
-KRVN_GLOBAL_RESET([] { g_dialog = nullptr; });
-
 std::string ReplaceAll(std::string s, const std::string& what, const std::string& with) {
   for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
     s.replace(at, what.size(), with);
@@ -141,52 +137,46 @@ bool AcceptNewerVersion(const std::string& source) {
 
 }  // namespace
 
-void SetDrawingFileDialogHandler(DrawingFileDialogHandler handler) { g_dialog = std::move(handler); }
-
-bool RunDrawingFileDialog(const DrawingFileDialog& d, std::vector<std::string>& names, int& filterIndex,
-                          DefaultDrawingChoice* choice) {
+bool AskDrawingFilesInWindow(const DrawingFileDialog& d, std::vector<std::string>& names, int& filterIndex,
+                             DefaultDrawingChoice* choice) {
   names.clear();
   filterIndex = 1;
   const int32_t progress = CommandProgressState();
   SetCommandProgressState(3);
   bool ok = false;
-  if (g_dialog) {
-    ok = g_dialog(d, names, filterIndex);
+  // Drawings open through the preview open dialog; saves go through a
+  // plain non-native one.
+  std::unique_ptr<QFileDialog> dialog;
+  if (d.save) {
+    dialog = std::make_unique<QFileDialog>(MainWindow());
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
   } else {
-    // Drawings open through the preview open dialog; saves go through a
-    // plain non-native one.
-    std::unique_ptr<QFileDialog> dialog;
-    if (d.save) {
-      dialog = std::make_unique<QFileDialog>(MainWindow());
-      dialog->setOption(QFileDialog::DontUseNativeDialog);
-      dialog->setAcceptMode(QFileDialog::AcceptSave);
-      dialog->setFileMode(QFileDialog::AnyFile);
-      dialog->setOption(QFileDialog::DontConfirmOverwrite);
-    } else {
-      const bool old = Read_Ini_Bool("General", "Old File Dialogs", false);
-      auto preview = std::make_unique<TPreviewOpenDialog>(MainWindow(), old);
-      if (d.multiSelect) preview->setFileMode(QFileDialog::ExistingFiles);
-      if (d.newDrawing) {
-        preview->setFileMode(QFileDialog::AnyFile);
-        preview->AddDefaultDrawingRow();
-      }
-      dialog = std::move(preview);
+    const bool old = Read_Ini_Bool("General", "Old File Dialogs", false);
+    auto preview = std::make_unique<TPreviewOpenDialog>(MainWindow(), old);
+    if (d.multiSelect) preview->setFileMode(QFileDialog::ExistingFiles);
+    if (d.newDrawing) {
+      preview->setFileMode(QFileDialog::AnyFile);
+      preview->AddDefaultDrawingRow();
     }
-    dialog->setWindowTitle(platform::Cp1252ToQString(d.title));
-    dialog->setDirectory(QString::fromStdString(platform::ToNativePath(d.folder)));
-    dialog->setNameFilters(NameFilters(d.filter));
-    if (!d.defaultExt.empty()) dialog->setDefaultSuffix(platform::Cp1252ToQString(d.defaultExt).toLower());
-    if (!d.fileName.empty()) dialog->selectFile(platform::Cp1252ToQString(d.fileName));
-    if (dialog->exec() == QDialog::Accepted) {
-      for (const QString& f : dialog->selectedFiles())
-        names.push_back(platform::FromNativePath(platform::QStringToCp1252(f)));
-      const QStringList filters = dialog->nameFilters();
-      filterIndex = static_cast<int>(filters.indexOf(dialog->selectedNameFilter())) + 1;
-      ok = !names.empty();
-      if (auto* preview = dynamic_cast<TPreviewOpenDialog*>(dialog.get()); preview && choice && d.newDrawing) {
-        choice->templateFile = preview->DefaultDrawingName;
-        choice->useTemplate = preview->UseDefaultDrawing;
-      }
+    dialog = std::move(preview);
+  }
+  dialog->setWindowTitle(platform::Cp1252ToQString(d.title));
+  dialog->setDirectory(QString::fromStdString(platform::ToNativePath(d.folder)));
+  dialog->setNameFilters(NameFilters(d.filter));
+  if (!d.defaultExt.empty()) dialog->setDefaultSuffix(platform::Cp1252ToQString(d.defaultExt).toLower());
+  if (!d.fileName.empty()) dialog->selectFile(platform::Cp1252ToQString(d.fileName));
+  if (dialog->exec() == QDialog::Accepted) {
+    for (const QString& f : dialog->selectedFiles())
+      names.push_back(platform::FromNativePath(platform::QStringToCp1252(f)));
+    const QStringList filters = dialog->nameFilters();
+    filterIndex = static_cast<int>(filters.indexOf(dialog->selectedNameFilter())) + 1;
+    ok = !names.empty();
+    if (auto* preview = dynamic_cast<TPreviewOpenDialog*>(dialog.get()); preview && choice && d.newDrawing) {
+      choice->templateFile = preview->DefaultDrawingName;
+      choice->useTemplate = preview->UseDefaultDrawing;
     }
   }
   SetCommandProgressState(progress);
@@ -197,16 +187,6 @@ bool FindOpenDrawing(const std::string& name, bool bringToFront) {
   TDrawform* w = FindDrawingWindow(name);
   if (w && bringToFront && w->mdiArea()) w->mdiArea()->setActiveSubWindow(w);
   return w != nullptr;
-}
-
-std::string DwgFileTitle() {
-  TDrawform* w = ActiveDrawingWindow();
-  return w ? FileTitleOf(w->Caption()) : "";
-}
-
-std::string DwgFolder() {
-  TDrawform* w = ActiveDrawingWindow();
-  return w ? FolderOf(w->Caption()) : "";
 }
 
 int InUseNotice(const std::string& drawingName, int buttons, int32_t extraMessage) {

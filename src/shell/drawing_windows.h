@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/active_drawing.h"
+
 namespace krvn {
 
 // ---- open ----
@@ -32,11 +34,6 @@ int InUseNotice(const std::string& drawingName, int buttons, int32_t extraMessag
 // Whether a drawing window shows that drawing, brought to the front when asked.
 bool FindOpenDrawing(const std::string& name, bool bringToFront);
 
-// The active window's drawing name without folder and extension, and its
-// folder (with the trailing backslash); "" without an active window.
-std::string DwgFileTitle();
-std::string DwgFolder();
-
 // ---- save ----
 
 // Results: 1 saved, 6 saved through Save As, 2 cancelled (a failing save
@@ -52,30 +49,11 @@ int32_t SaveChangesQuestion(bool closing);
 
 // ---- the file dialog ----
 
-struct DrawingFileDialog {
-  bool save = false;
-  bool multiSelect = false;
-  std::string title;
-  std::string filter;  // "text|patterns|text|patterns..."
-  std::string folder;
-  std::string fileName;  // proposed
-  std::string defaultExt;
-  // File > New: the open dialog takes a name that does not exist yet and
-  // shows the row that chooses the default drawing the new one copies.
-  bool newDrawing = false;
-};
-// What the default-drawing row answered.
-struct DefaultDrawingChoice {
-  std::string templateFile;
-  bool useTemplate = false;
-};
-// Fills names (program paths) and the filter index (1-based); false when
-// cancelled. Without a handler a non-native Qt file dialog asks.
-using DrawingFileDialogHandler =
-    std::function<bool(const DrawingFileDialog& dialog, std::vector<std::string>& names, int& filterIndex)>;
-void SetDrawingFileDialogHandler(DrawingFileDialogHandler handler);
-bool RunDrawingFileDialog(const DrawingFileDialog& dialog, std::vector<std::string>& names, int& filterIndex,
-                          DefaultDrawingChoice* choice = nullptr);
+// The main window's own dialog, which RunDrawingFileDialog opens when no
+// handler answers: drawings open through the preview open dialog, saves go
+// through a plain non-native one. False when cancelled.
+bool AskDrawingFilesInWindow(const DrawingFileDialog& dialog, std::vector<std::string>& names, int& filterIndex,
+                             DefaultDrawingChoice* choice);
 
 // Message numbers.
 inline constexpr int32_t kMsgFileQuestion = 401;
@@ -95,7 +73,6 @@ inline constexpr int32_t kMsgNewTitle = 3054;
 inline constexpr int32_t kMsgOpenTitle = 3055;
 inline constexpr int32_t kMsgNotFound1 = 3057;
 inline constexpr int32_t kMsgNotFound2 = 3058;
-inline constexpr int32_t kMsgDrawingFilter = 4069;
 inline constexpr int32_t kMsgNewName = 4571;
 inline constexpr int32_t kMsgAuditTitle = 5901;
 inline constexpr int32_t kMsgAuditFilter = 5902;

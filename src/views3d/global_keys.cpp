@@ -34,7 +34,7 @@
 #include "geometry/vectors.h"
 #include "o2c/export/scene_export_run.h"
 #include "shading/lumbrix_nx/lumbrix_delegate.h"
-#include "shell/drawform.h"
+#include "commands/active_drawing.h"
 #include "shell/multi_view.h"
 #include "styles/line_type_commands/line_type_command.h"
 #include "text/input/input_style.h"

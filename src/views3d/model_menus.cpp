@@ -25,7 +25,7 @@
 #include "display/pipeline.h"
 #include "display/redraw.h"
 #include "shading/quick_shade.h"
-#include "shell/drawform.h"
+#include "commands/active_drawing.h"
 #include "views3d/edit3d_common.h"
 #include "views3d/arc_cylinder_commands.h"
 #include "views3d/cone_dome_torus_commands.h"

@@ -34,7 +34,7 @@
 #include "geometry/matrix.h"
 #include "geometry/planes.h"
 #include "geometry/vectors.h"
-#include "shell/drawform.h"
+#include "commands/active_drawing.h"
 #include "views3d/modelling_common.h"
 #include "views3d/poly_to_polyline.h"
 #include "views3d/polygon_slope.h"

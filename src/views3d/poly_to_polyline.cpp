@@ -16,7 +16,7 @@
 #include "display/redraw.h"
 #include "draw2d/polyline_voids.h"
 #include "geometry/planes.h"
-#include "shell/drawform.h"
+#include "commands/active_drawing.h"
 #include "views3d/modelling_common.h"
 
 namespace krvn {

@@ -17,7 +17,7 @@
 #include "display/drawing_surface.h"
 #include "display/redraw.h"
 #include "display/view_window.h"
-#include "shell/drawform.h"
+#include "database/upcalls.h"
 #include "views3d/walk_through.h"
 
 namespace krvn {
@@ -301,15 +301,7 @@ void DragPan(point cursor, int32_t dx, int32_t dy) {
   MyBitBlast();
 }
 
-void RefreshCursor() {
-  TDrawform* window = ActiveDrawingWindow();
-  if (!window || !window->widget()) return;
-  QWidget* client = window->widget();
-  const QPoint at = client->mapFromGlobal(QCursor::pos());
-  if (!client->rect().contains(at)) return;
-  window->Mouse().ForceRefresh();
-  window->Mouse().FormMouseMove(CanvasMouseInput(client, at, MouseButton::None, 0));
-}
+void RefreshCursor() { Shell().RefreshPointer(); }
 
 void plotscale_step(int32_t step) { scale_setcurr(SavevarPlotScaleIndex() + step, true); }
 

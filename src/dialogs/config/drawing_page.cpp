@@ -34,7 +34,6 @@
 #include "display/instance_draw.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
-#include "shell/drawform.h"
 #include "dialogs/controls/gui_colors.h"
 #include "dialogs/config/screen_calibration.h"
 
@@ -317,7 +316,7 @@ void TDrawingPage::StoreDrawingPage(bool reset) {
     return;
   }
   TKVIniFile& ini = owner_.IniFile();
-  TDrawform* active = ActiveDrawingWindow();
+  const bool active = Shell().HasActiveDrawing();
   bool refresh = false;
   QFont font = FrDwgFont->PColor()->font();
   font.setPointSize(owner_.DrawingFontSize);
@@ -327,15 +326,8 @@ void TDrawingPage::StoreDrawingPage(bool reset) {
   if (background != (window_background() & 0xFFFFFF)) {
     SetSessionBackgroundColor(static_cast<int32_t>(background));
     GuiColorSettings().drawingArea = platform::ToQColor(background);
-    // Every back buffer is built again in the new colour: the active window
-    // in place, the others each in its own context.
-    TDrawform* current = ActiveDrawingWindow();
-    for (TDrawform* w : DrawingWindows()) {
-      w->Surface().SetBackground(background);
-      if (w->WindowState() != kWindowReady) continue;
-      if (w == current) w->RebuildView();
-      else w->FormResize();
-    }
+    // Every back buffer is built again in the new colour.
+    Shell().SetDrawingBackground(background);
   }
   ini.WriteString("BackGroundColor", "DrawingAreaColor", ColorRefToIniText(background));
 

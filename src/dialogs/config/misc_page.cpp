@@ -33,7 +33,7 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "plotting/stamps/plot_stamper.h"
-#include "shell/drawform.h"
+#include "database/upcalls.h"
 #include "text/fonts/font_name_lists.h"
 #include "text/single/default_fonts.h"
 
@@ -292,7 +292,7 @@ void TMiscPage::StoreMiscPage() {
   const int minutes = AutosaveSpin->value();
   ini.WriteInteger("General", "Autosave Interval", minutes);
   SetSavevarAutosaveInterval(minutes);
-  SetAutoSaveIntervals(minutes);
+  Shell().SetAutoSaveIntervals(minutes);
   Prefs.CreateSessionFiles = SessionsCheckBox->isChecked();
   ini.WriteInteger("General", "Drawing Sessions", SessionsSpin->value());
   Prefs.SessionFilesLiveWithDrawing = !SessionBaseCheck->isChecked();

@@ -10,7 +10,7 @@
 #include "platform/clipboard.h"
 #include "platform/qt_text.h"
 #include "dialogs/controls/form_dpi.h"
-#include "shell/main_window.h"
+#include "database/upcalls.h"
 
 namespace krvn {
 
@@ -103,7 +103,7 @@ int32_t TfPasteSpecial::Execute() {
 
 TfPasteSpecial& PasteSpecialForm() {
   QPointer<TfPasteSpecial>& form = PasteSpecialInstance();
-  if (!form) form = new TfPasteSpecial(MainWindow());
+  if (!form) form = new TfPasteSpecial(Shell().MainWidget());
   return *form;
 }
 

@@ -37,8 +37,7 @@
 #include "database/entity_transform.h"
 #include "database/extents.h"
 #include "database/views.h"
-#include "shell/drawform.h"
-#include "shell/drawing_windows.h"
+#include "database/upcalls.h"
 #include "files/drawing_names.h"
 #include "files/xref_instances.h"
 #include "files/xref_spaces.h"
@@ -448,8 +447,8 @@ namespace {
 void ImportPendingXrefDrawings() {
   // Only from a window that shows the importing drawing: it is the one the
   // references are loaded into afterwards.
-  TDrawform* importing = ActiveDrawingWindow();
-  if (!importing || importing->Space() != ActiveAddrSpace()) return;
+  if (!Shell().HasActiveDrawing() || Shell().ActiveDrawingSpace() != ActiveAddrSpace()) return;
+  const std::string importing = Shell().ActiveDrawingName();
   DxfBlockImportState& st = DxfBlockImport();
   std::set<std::string> tried;
   bool handled = false;
@@ -465,12 +464,12 @@ void ImportPendingXrefDrawings() {
     // the file saved and closed.
     const std::string drawing = ChangeFileExt(file, DwgExtension(true, false));
     if (tried.insert(AnsiUpperCase(file)).second && platform::FileExists(file) && !platform::FileExists(drawing) &&
-        !FindDrawingWindow(file)) {
-      OpenDrawing(file, templateFile, false, useTemplate);
-      TDrawform* opened = ActiveDrawingWindow();
-      if (opened && opened != importing) {
-        opened->SaveInContext(true, false);
-        CloseDrawingWindow(opened, true);
+        !Shell().FindOpenDrawing(file, false)) {
+      Shell().OpenDrawing(file, templateFile, false, useTemplate);
+      // A window's caption is its identity: no two show the same drawing.
+      if (Shell().HasActiveDrawing() && Shell().ActiveDrawingName() != importing) {
+        Shell().SaveActiveDrawing();
+        Shell().CloseActiveDrawing(false);
         handled = true;
       }
     }
@@ -478,8 +477,8 @@ void ImportPendingXrefDrawings() {
     const auto at = std::find(st.pendingXrefs.begin(), st.pendingXrefs.end(), st.pendingXrefs.front());
     st.pendingXrefs.erase(at);
   }
-  if (!handled || !FindDrawingWindow(importing->Caption())) return;
-  importing->FormActivate();
+  if (!handled || !Shell().FindOpenDrawing(importing, false)) return;
+  Shell().ActivateDrawing(importing);
   TXRefAddrSpcList* list = CurrentXRefList();
   for (EntRecord e : XrefInstances()) {
     std::string path;
@@ -514,7 +513,7 @@ bool ImportDwgFile(const std::string& fileName) {
   }
   // The window the drawing shows in fits its new extents.
   constexpr int32_t kKeyZoomRecalcExtents = 6500;
-  if (TDrawform* w = ActiveDrawingWindow(); result && w && w->Space() == ActiveAddrSpace())
+  if (result && Shell().HasActiveDrawing() && Shell().ActiveDrawingSpace() == ActiveAddrSpace())
     DispatchKey(kKeyZoomRecalcExtents);
   Shell().UpdateLaunchLayoutItem();
   // The import undoes as one step of its own.

@@ -4,7 +4,7 @@
 #include "core/short_strings.h"
 #include "database/attributes.h"
 #include "database/blocks.h"
-#include "shell/drawform.h"
+#include "database/upcalls.h"
 
 namespace krvn::dxf {
 
@@ -51,7 +51,7 @@ int32_t CountImportedDwgIn(TKVAddrSpace* space) {
 }
 
 int32_t CountImportedDwg() {
-  if (!ActiveDrawingWindow()) return 0;
+  if (!Shell().HasActiveDrawing()) return 0;
   return CountImportedDwgIn(ActiveAddrSpace());
 }
 

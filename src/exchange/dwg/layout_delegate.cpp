@@ -12,7 +12,7 @@
 #include "exchange/dwg/import_records.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
-#include "shell/drawform.h"
+#include "database/upcalls.h"
 
 namespace krvn::dxf {
 
@@ -137,8 +137,7 @@ bool TLayoutDelegate::Launch() {
     if (close) close();
     return fail("Unexpected error encountered in Layout");
   }
-  std::string drawing;
-  if (TDrawform* window = ActiveDrawingWindow()) drawing = window->Caption();
+  const std::string drawing = Shell().ActiveDrawingName();
   launch(nullptr, drawing.c_str(), LayoutLastImportScale());
   Log("Closing Layout");
   if (close) close();

@@ -40,10 +40,7 @@
 #include "geometry/polygon_set.h"
 #include "layers_symbols/xref_clip_boundary.h"
 #include "platform/paths.h"
-#include "shell/drawform.h"
-#include "shell/drawing_windows.h"
 #include "shell/file_handoff.h"
-#include "shell/main_window.h"
 
 namespace krvn::dxf {
 
@@ -369,7 +366,7 @@ void ImportSelfReferencePlaceholders() {
                                                      msg_get(kMsgSelfXrefQuestion2),
                                                  platform::kMtConfirmation, platform::kMbYesNo);
   if (answer == platform::kMrYes) {
-    if (SaveDrawingAs(false, false) == 6) wrterri(kMsgSelfXrefSaved, true);
+    if (Shell().SaveDrawingAs(false, false) == 6) wrterri(kMsgSelfXrefSaved, true);
     std::vector<std::string> names;
     for (EntRecord& e : instances) {
       if (!platform::FileExists(ActiveDrawingFileName())) break;
@@ -382,7 +379,7 @@ void ImportSelfReferencePlaceholders() {
 }
 
 bool SymbolToDrawingFile(const SymRec& symbol, const std::string& fileName) {
-  TfFileCrunch crunch(MainWindow());
+  TfFileCrunch crunch(Shell().MainWidget());
   return crunch.WriteSymbolAsDrawing(symbol, fileName);
 }
 
@@ -430,19 +427,18 @@ int32_t SymbolEditSave(const std::string& symbolFile, bool toFile) {
   if (!symCreateFromMode(sym, mode, point{0, 0, 0}, options, name)) return kSymbolEditNotWritten;
 
   if (OwnerCaption(symbolFile).empty()) {
-    const TDrawform* editor = ActiveDrawingWindow();
-    const std::string owner = editor ? OwnerCaption(editor->Caption()) : std::string();
+    const std::string owner = Shell().HasActiveDrawing() ? OwnerCaption(Shell().ActiveDrawingName()) : std::string();
     if (!owner.empty()) SymbolEditSetOwner(symbolFile, owner);
   }
   int32_t result = kSymbolEditNotWritten;
   if (toFile) {
     if (SaveSymbolFile(sym, symbolFile, false) == kSymFileOk) result = kSymbolEditWritten;
-  } else if (TDrawform* owner = FindDrawingWindow(OwnerCaption(symbolFile)); owner && owner->Space()) {
+  } else if (TKVAddrSpace* ownerSpace = Shell().DrawingSpaceOf(OwnerCaption(symbolFile))) {
     // The owner's symbol of the name is refilled in place, so its instances
     // show the new contents; the owner's own undo does not hold this.
     SymRec copied;
-    if (CopySymbolDefUnrecorded(sym, copied, owner->Space(), true, true)) {
-      if (KVDispList* list = owner->Surface().display_list.get()) dl_set_incomplete(*list);
+    if (CopySymbolDefUnrecorded(sym, copied, ownerSpace, true, true)) {
+      Shell().DisplayListIncomplete(OwnerCaption(symbolFile));
       if (Read_Ini_Bool("Debug", "Write Symbol", false)) SaveSymbolFile(sym, symbolFile, false);
       result = kSymbolEditWritten;
     }
@@ -479,11 +475,10 @@ std::string SymbolEditTempName(const std::string& symbolName) {
 
 bool SymbolEditOpen(const SymRec& symbol) {
   const std::string symbolFile = ChangeFileExt(SymName(symbol), msg_get(kMsgSymbolEditExt));
-  if (FindOpenDrawing(symbolFile, true)) return true;
+  if (Shell().FindOpenDrawing(symbolFile, true)) return true;
   const std::string temp = SymbolEditTempName(SymName(symbol));
   if (!SymbolToDrawingFile(symbol, temp)) return false;
-  const TDrawform* owner = ActiveDrawingWindow();
-  SymbolEditSetOwner(symbolFile, owner ? owner->Caption() : std::string());
+  SymbolEditSetOwner(symbolFile, Shell().ActiveDrawingName());
   std::string text = symbolFile + "=" + temp;
   text += '\0';
   CopyDataReceived(kHandOverTempCopy, text, static_cast<int32_t>(text.size()));

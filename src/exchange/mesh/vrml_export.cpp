@@ -18,9 +18,9 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "processing3d/tessellation/poly3_ent.h"
-#include "shell/drawing_windows.h"
 #include "commands/key_input.h"
-#include "shell/main_window.h"
+#include "commands/active_drawing.h"
+#include "database/upcalls.h"
 
 namespace krvn {
 
@@ -169,7 +169,7 @@ void VrmlExportCommand() {
   std::string file;
   {
     ProgressStateHeld state(1);
-    TFrameFileDialog dialog(MainWindow());
+    TFrameFileDialog dialog(Shell().MainWidget());
     dialog.SaveMode = true;
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setWindowTitle(platform::Cp1252ToQString(msg_get(kMsgVrmlTitle)));

@@ -23,7 +23,7 @@
 #include "platform/qt_text.h"
 #include "dialogs/controls/form_dpi.h"
 #include "commands/key_input.h"
-#include "shell/main_window.h"
+#include "database/upcalls.h"
 
 namespace krvn {
 
@@ -100,7 +100,8 @@ TSkpExportDialog::TSkpExportDialog() : panel_(std::make_unique<QFrame>()) {
   root->addWidget(group_, 0, Qt::AlignLeft | Qt::AlignTop);
   // Two rows of 22 pixels at the main window's resolution and a margin; the
   // panel is 2.4 times as wide as its group.
-  const int32_t dpi = MainWindow() ? DpiOfWindow(MainWindow()) : 96;
+  QWidget* main = Shell().MainWidget();
+  const int32_t dpi = main ? DpiOfWindow(main) : 96;
   const int h = 2 * (22 * dpi / 96) + 4;
   group_->adjustSize();
   panel_->setFixedHeight(std::max(h, group_->sizeHint().height()));

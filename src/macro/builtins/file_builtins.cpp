@@ -26,7 +26,7 @@
 #include "macro/machine/macro_machine.h"
 #include "macro/machine/opcodes.h"
 #include "platform/paths.h"
-#include "shell/drawing_windows.h"
+#include "commands/active_drawing.h"
 
 namespace krvn {
 

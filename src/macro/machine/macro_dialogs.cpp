@@ -26,7 +26,7 @@
 #include "platform/dialogs.h"
 #include "dialogs/controls/form_dpi_scaling.h"
 #include "commands/key_input.h"
-#include "shell/main_window.h"
+#include "database/upcalls.h"
 
 namespace krvn {
 
@@ -153,7 +153,7 @@ int32_t TVisualKVml::CreateItem(int32_t kind, int32_t parent, const std::string&
   switch (kind) {
     case kDlgForm: {
       if (d.form) return -1;
-      auto* form = new QDialog(MainWindow(), Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+      auto* form = new QDialog(Shell().MainWidget(), Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                                                  Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
       form->setWindowTitle(Q(text3));
       form->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -403,7 +403,7 @@ void MacroDialogRelease() {
   GiveBackWindows(s);
   s.mailboxSet = false;
   if (had)
-    if (TfTalvex* main = MainWindow()) main->activateWindow();
+    if (QWidget* main = Shell().MainWidget()) main->activateWindow();
 }
 
 void op_showmsg(int32_t& /*menu*/) {

@@ -19,7 +19,7 @@
 #include "macro/machine/macro_dialogs.h"
 #include "macro/machine/macro_machine.h"
 #include "macro/machine/system_variables.h"
-#include "shell/drawform.h"
+#include "commands/active_drawing.h"
 
 namespace krvn {
 

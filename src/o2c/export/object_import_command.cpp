@@ -22,7 +22,7 @@
 #include "o2c/export/object_import.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
-#include "shell/main_window.h"
+#include "database/upcalls.h"
 
 namespace krvn {
 
@@ -127,7 +127,7 @@ bool ObjectImportFileDialog(std::string& fileName, size_t maxLength, SkpImportSe
   {
     // The frames outlive the dialog, which gives them back when it goes.
     auto frames = std::make_unique<QFrame>();
-    TFrameFileDialog dialog(MainWindow());
+    TFrameFileDialog dialog(Shell().MainWidget());
     dialog.setWindowTitle(Msg(titleMessage));
     dialog.setNameFilters(NameFilters(msg_get(filterMessage)));
     const std::string folder = GetPathFolder(folderEntry, false);

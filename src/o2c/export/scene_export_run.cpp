@@ -19,10 +19,9 @@
 #include "o2c/viewer/quick_viewer.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
-#include "shell/drawform.h"
-#include "shell/drawing_windows.h"
+#include "commands/active_drawing.h"
 #include "shell/import_export_commands.h"
-#include "shell/main_window.h"
+#include "database/upcalls.h"
 
 namespace krvn {
 
@@ -36,7 +35,7 @@ void TViewVazez::Show(const std::string& file, const std::string& title, bool qu
                       bool viewerOption) {
   if (!platform::FileExists(file)) return;
   if (quick) {
-    auto* form = new TFo2cQuickForm(MainWindow());
+    auto* form = new TFo2cQuickForm(Shell().MainWidget());
     form->setAttribute(Qt::WA_DeleteOnClose);
     TFo2cQuickForm::Register(form);
     if (!title.empty()) form->setWindowTitle(QString::fromStdString(title));
@@ -55,7 +54,7 @@ void TViewVazez::Show(const std::string& file, const std::string& title, bool qu
 }
 
 bool TViewVazez::ViewExport(const std::vector<EntRecord>* entities, bool open, bool quick, bool viewerOption) {
-  if (!ActiveDrawingWindow() || !PlayerAvailable || !ActiveAddrSpace()) return false;
+  if (!Shell().HasActiveDrawing() || !PlayerAvailable || !ActiveAddrSpace()) return false;
   const std::string file = GetPathFolder(PATH_SWAP, true) + DwgFileTitle() + ".o2c";
   if (platform::FileExists(file)) platform::DeleteFile(file);
   Export(file, entities);

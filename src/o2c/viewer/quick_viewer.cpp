@@ -14,10 +14,10 @@
 #include "o2c/player/o2c_player.h"
 #include "o2c/viewer/viewer_settings.h"
 #include "platform/paths.h"
-#include "shell/drawform.h"
-#include "shell/drawing_windows.h"
 #include "dialogs/controls/form_dpi.h"
 #include "commands/key_input.h"
+#include "database/upcalls.h"
+#include "commands/active_drawing.h"
 
 namespace krvn {
 
@@ -90,7 +90,7 @@ void TFo2cQuickForm::changeEvent(QEvent* e) {
   if (e->type() != QEvent::ActivationChange) return;
   if (isActiveWindow()) {
     // The main window's keys rest while the quick window is active.
-    if (!DrawingWindows().empty()) {
+    if (Shell().DrawingWindowCount() > 0) {
       savedHook_ = AppMessageHookMode();
       hookSaved_ = true;
       RemoveAppMessageHook();

@@ -34,7 +34,7 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "commands/key_input.h"
-#include "shell/main_window.h"
+#include "database/upcalls.h"
 
 namespace krvn {
 
@@ -185,7 +185,7 @@ void Tfo2cRenderImage::closeEvent(QCloseEvent* e) {
 
 Tfo2cRenderImage& RenderImageForm() {
   QPointer<Tfo2cRenderImage>& form = RenderImageInstance();
-  if (!form) form = new Tfo2cRenderImage(MainWindow());
+  if (!form) form = new Tfo2cRenderImage(Shell().MainWidget());
   return *form;
 }
 

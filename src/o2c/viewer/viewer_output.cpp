@@ -25,7 +25,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
-#include "shell/drawing_windows.h"
+#include "commands/active_drawing.h"
 
 namespace krvn {
 

@@ -42,9 +42,8 @@
 #include "plotting/setup/print_setup.h"
 #include "plotting/setup/print_setup_dialog.h"
 #include "plotting/setup/printer_bins.h"
-#include "shell/drawform.h"
-#include "shell/drawing_windows.h"
 #include "commands/key_input.h"
+#include "database/upcalls.h"
 
 namespace krvn {
 
@@ -124,7 +123,7 @@ class RunSource : public BatchPlotRunSource {
   int32_t Copies() override { return BatchPlotRun().Copies(); }
 };
 
-bool DrawingIsOpen() { return ActiveDrawingWindow() != nullptr; }
+bool DrawingIsOpen() { return Shell().HasActiveDrawing(); }
 
 // The status line of a row.
 std::string RowStatus(const BatchRow& row) {
@@ -279,9 +278,8 @@ void TBatchPlotRun::StartShown() {
     BatchLog().WriteLine(std::string());
   }
   InstallQuietHook();
-  TDrawform* active = ActiveDrawingWindow();
-  drawingPath_ = active ? active->Caption() : std::string();
-  startedWithDrawing_ = active != nullptr;
+  startedWithDrawing_ = Shell().HasActiveDrawing();
+  drawingPath_ = Shell().ActiveDrawingName();
   savedView_ = NilAddr();
   viewChanged_ = false;
   if (startedWithDrawing_) {
@@ -487,11 +485,9 @@ void TBatchPlotRun::Fail(const std::string& text) {
 }
 
 void TBatchPlotRun::CloseDrawing() {
-  if (TDrawform* w = ActiveDrawingWindow(); w && w->WindowState() == kWindowReady) {
-    // Closed without saving; its working files go with it, so the next open
-    // of the drawing finds nothing to recover.
-    CloseDrawingWindow(w, true);
-  }
+  // Closed without saving; its working files go with it, so the next open
+  // of the drawing finds nothing to recover.
+  Shell().CloseActiveDrawing(true);
   flags_ &= static_cast<uint8_t>(~(kDrawingOpen | kDrawingError | kPlotterError));
 }
 
@@ -500,7 +496,7 @@ void TBatchPlotRun::OpenDrawingRow(const BatchRow& row) {
   if (flags_ & kDrawingOpen) CloseDrawing();
   if (platform::FileExists(row.argument)) {
     errorText_.clear();
-    if (OpenDrawingWindow(row.argument, row.argument, false, true) && DrawingIsOpen()) {
+    if (Shell().OpenDrawingWindow(row.argument, row.argument, false, true) && DrawingIsOpen()) {
       openTries_ = 0;
       flags_ |= kDrawingOpen;
       const std::string left = errorText_;

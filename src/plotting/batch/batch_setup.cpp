@@ -32,8 +32,8 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "plotting/preview/preview_save_as.h"
-#include "shell/drawform.h"
-#include "shell/drawing_windows.h"
+#include "database/upcalls.h"
+#include "commands/active_drawing.h"
 
 namespace krvn {
 
@@ -388,7 +388,7 @@ void TBatchPlotSetup::BuildDrawingTree() {
 
 void TBatchPlotSetup::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  drawingMode_ = !DrawingWindows().empty();
+  drawingMode_ = Shell().DrawingWindowCount() > 0;
   for (int i = tree_->topLevelItemCount() - 1; i >= 0; --i) {
     QTreeWidgetItem* item = tree_->takeTopLevelItem(i);
     Records().erase(item);
@@ -526,7 +526,7 @@ void TBatchPlotSetup::BuildSession() {
     list.Add(BatchCmd::GetViewsToPlot);
   }
   list.Add(BatchCmd::EndOfRun);
-  if (drawingMode_ && ActiveDrawingWindow()) SaveBatchStates(selection.states);
+  if (drawingMode_ && Shell().HasActiveDrawing()) SaveBatchStates(selection.states);
 }
 
 void TBatchPlotSetup::PlotClicked() {

@@ -12,7 +12,7 @@
 #include "platform/pdf_kit/pdf_kit.h"
 #include "plotting/pdf/pdf_recompress.h"
 #include "plotting/pdf/pdf_security.h"
-#include "shell/drawing_windows.h"
+#include "commands/active_drawing.h"
 
 namespace krvn {
 

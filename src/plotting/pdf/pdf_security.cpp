@@ -10,7 +10,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "plotting/pdf/pdf_dialogs.h"
-#include "shell/drawing_windows.h"
+#include "commands/active_drawing.h"
 
 namespace krvn {
 

@@ -20,7 +20,7 @@
 #include "plotting/setup/printer_attrs.h"
 #include "plotting/setup/printer_routines.h"
 #include "files/drawing_context.h"
-#include "shell/drawing_windows.h"
+#include "commands/active_drawing.h"
 
 namespace krvn {
 

@@ -42,7 +42,7 @@
 #include "plotting/preview/preview_save_as.h"
 #include "platform/toolbar_icons.h"
 #include "dialogs/controls/menu_caption.h"
-#include "shell/drawform.h"
+#include "database/upcalls.h"
 
 namespace krvn {
 
@@ -261,8 +261,8 @@ TPrintPreviewForm::~TPrintPreviewForm() {
 
 void TPrintPreviewForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (TDrawform* d = ActiveDrawingWindow())
-    setWindowTitle(Text(kMsgCaption) + QStringLiteral(" - ") + platform::Cp1252ToQString(d->Caption()));
+  if (Shell().HasActiveDrawing())
+    setWindowTitle(Text(kMsgCaption) + QStringLiteral(" - ") + platform::Cp1252ToQString(Shell().ActiveDrawingName()));
   if (!hooked_) {
     // No autosave while the preview holds the drawing's pages.
     savedAutosave_ = SavevarAutosaveInterval();
@@ -505,8 +505,7 @@ bool TPrintPreviewForm::SaveForBatch() {
   TBatcher& b = Batcher();
   std::string ext = TrimBlanks(msg_get(kMsgBatchPdfExt));
   if (ext.empty()) ext = "pdf";
-  const TDrawform* drawing = ActiveDrawingWindow();
-  const std::string file = b.DrivenFileName(drawing ? FileTitleOf(drawing->Caption()) : std::string(), ext);
+  const std::string file = b.DrivenFileName(Shell().ActiveDrawingTitle(), ext);
   if (file.empty()) return false;
   b.SetPlotFileName(file);
   SetStatus(msg_get(kMsgSaving) + file);

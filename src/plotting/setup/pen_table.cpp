@@ -21,7 +21,7 @@
 #include "plotting/setup/print_setup.h"
 #include "plotting/setup/printer_attrs.h"
 #include "plotting/setup/printer_routines.h"
-#include "shell/drawing_windows.h"
+#include "commands/active_drawing.h"
 
 namespace krvn {
 

@@ -31,8 +31,8 @@
 #include "platform/paths.h"
 #include "plotting/setup/pen_table.h"
 #include "plotting/setup/printer_attrs.h"
-#include "shell/drawing_windows.h"
 #include "dialogs/controls/form_dpi.h"
+#include "commands/active_drawing.h"
 
 namespace krvn {
 

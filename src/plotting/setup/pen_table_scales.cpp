@@ -17,8 +17,8 @@
 #include "database/views.h"
 #include "platform/paths.h"
 #include "plotting/setup/printer_attrs.h"
-#include "shell/drawing_windows.h"
 #include "dialogs/controls/form_dpi.h"
+#include "commands/active_drawing.h"
 
 namespace krvn {
 

@@ -15,7 +15,7 @@
 #include "plotting/plotter/batch_source.h"
 #include "plotting/setup/printer_routines.h"
 #include "files/drawing_context.h"
-#include "shell/drawing_windows.h"
+#include "commands/active_drawing.h"
 
 namespace krvn {
 

@@ -20,7 +20,7 @@
 #include "plotting/stamps/plot_stamper.h"
 #include "plotting/setup/pen_table.h"
 #include "plotting/setup/print_setup.h"
-#include "shell/drawform.h"
+#include "database/upcalls.h"
 
 namespace krvn {
 
@@ -295,9 +295,8 @@ void PaperSizeByIndex(int32_t index, double& first, double& second, bool useRota
 }
 
 static std::string JobTitle() {
-  TDrawform* d = ActiveDrawingWindow();
-  if (!d) return "krvnwin";
-  return std::filesystem::path(d->Caption()).filename().string();
+  if (!Shell().HasActiveDrawing()) return "krvnwin";
+  return std::filesystem::path(Shell().ActiveDrawingName()).filename().string();
 }
 
 bool StartPrintJob(bool toFile, bool preview) {

@@ -20,7 +20,7 @@
 #include "core/settings.h"
 #include "core/ini_file.h"
 #include "commands/dialog_commands.h"
-#include "shell/drawform.h"
+#include "database/upcalls.h"
 #include "shell/main_window.h"
 #include "text/styles/text_attr.h"
 
@@ -279,9 +279,8 @@ std::string StampIni(const std::string& key) {
 }
 
 bool ActiveDrawingPath(std::string& path) {
-  TDrawform* w = ActiveDrawingWindow();
-  if (!w) return false;
-  path = w->Caption();
+  if (!Shell().HasActiveDrawing()) return false;
+  path = Shell().ActiveDrawingName();
   return true;
 }
 

@@ -33,8 +33,7 @@
 #include "shading/lumbrix_nx/drawing_ini.h"
 #include "shading/lumbrix_nx/rendering_settings_dialog.h"
 #include "shading/lumbrix_parameters.h"
-#include "shell/drawform.h"
-#include "shell/main_window.h"
+#include "database/upcalls.h"
 
 namespace krvn {
 
@@ -82,14 +81,9 @@ F Called(F f) {
 
 void ShowRunMessage(const char* text) { platform::ShowMessageDialog(text, platform::kMtError, platform::kMbOK); }
 
-void EnableProgram(bool on) {
-  if (TfTalvex* main = MainWindow()) main->EnableUI(on);
-}
+void EnableProgram(bool on) { Shell().EnableProgram(on); }
 
-std::string ActiveDrawingName() {
-  TDrawform* w = ActiveDrawingWindow();
-  return w ? w->Caption() : std::string();
-}
+std::string ActiveDrawingName() { return Shell().ActiveDrawingName(); }
 
 bool ShadowDiagramSwitch() {
   if (g_shadowDiagram < 0) g_shadowDiagram = Read_Ini_Bool("GENERAL", "EXPOSE_SHADOW_DIAGRAM_INTERFACE", false);
