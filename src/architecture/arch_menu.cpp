@@ -28,7 +28,7 @@
 #include "database/undo_scopes.h"
 #include "commands/entity_highlight.h"
 #include "dialogs/wall_style_dialog.h"
-#include "dialogs/wall_types_dialog.h"
+#include "architecture/wall_types_dialog.h"
 #include "display/drawing_surface.h"
 #include "display/entity_pick.h"
 #include "display/redraw.h"

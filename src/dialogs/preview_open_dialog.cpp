@@ -23,7 +23,7 @@
 #include "core/settings.h"
 #include "core/key_queue.h"
 #include "commands/function_labels.h"
-#include "dialogs/drawing_preview.h"
+#include "files/drawing_preview.h"
 #include "dialogs/controls/file_select_dialogs.h"
 #include "display/drawing_surface.h"
 #include "files/drawing_names.h"

@@ -10,7 +10,7 @@
 #include "dialogs/door_style_dialog.h"
 #include "dialogs/undo_address_changes_window.h"
 #include "dialogs/wall_style_dialog.h"
-#include "dialogs/wall_types_dialog.h"
+#include "architecture/wall_types_dialog.h"
 #include "dialogs/window_style_dialog.h"
 #include "styles/arch/style_objects.h"
 #include "platform/qt_text.h"

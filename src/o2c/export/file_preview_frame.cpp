@@ -15,7 +15,7 @@
 #include "core/messages.h"
 #include "core/preferences.h"
 #include "core/settings.h"
-#include "dialogs/drawing_preview.h"
+#include "files/drawing_preview.h"
 #include "dialogs/preview_open_dialog.h"
 #include "display/raster_images.h"
 #include "display/drawing_surface.h"
