@@ -36,7 +36,7 @@
 #include "commands/yes_no.h"
 #include "dialogs/command_aliases.h"
 #include "dialogs/sheet_preview.h"
-#include "dialogs/template_settings.h"
+#include "commands/template_settings.h"
 #include "draw2d/arcs_tangent.h"
 #include "draw2d/arcs_threepoint.h"
 #include "draw2d/circle_input.h"
