@@ -24,7 +24,7 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/stored_entity.h"
-#include "dialogs/drawing_preview.h"
+#include "files/drawing_preview.h"
 #include "files/drawing_header.h"
 #include "files/drawing_names.h"
 #include "files/file_compressor.h"

@@ -27,8 +27,9 @@
 #include "database/undo_buffer.h"
 #include "database/undo_scopes.h"
 #include "commands/entity_highlight.h"
-#include "dialogs/wall_style_dialog.h"
-#include "dialogs/wall_types_dialog.h"
+#include "database/upcalls.h"
+#include "styles/arch/style_objects.h"
+#include "architecture/wall_types_dialog.h"
 #include "display/drawing_surface.h"
 #include "display/entity_pick.h"
 #include "display/redraw.h"
@@ -89,7 +90,12 @@ ArchDialogRunner gLineWallDialog = nullptr;
 ArchDialogRunner gSmartWallDialog = nullptr;
 
 void RunLineWallDialog() { gLineWallDialog ? gLineWallDialog() : ShowWallTypesDialog(); }
-void RunSmartWallDialog() { gSmartWallDialog ? gSmartWallDialog() : ShowWallStyleDialog(); }
+void RunSmartWallDialog() {
+  if (gSmartWallDialog)
+    gSmartWallDialog();
+  else
+    Dialogs().StyleManager(kStyleWall);
+}
 
 int32_t ModeMenu() { return SmartWallMode() ? kSmartMenu : kLineMenu; }
 

@@ -13,7 +13,8 @@
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "database/export_registry.h"
-#include "dialogs/door_style_dialog.h"
+#include "database/upcalls.h"
+#include "styles/arch/style_objects.h"
 #include "geometry/vectors.h"
 
 namespace krvn {
@@ -113,7 +114,7 @@ void OnKey(OpeningCommandState& s, int32_t key) {
       wrtmsgi(kMsgHingeSet, true);
       break;
     }
-    case kKeyShiftF3: ShowDoorStyleDialog(); break;
+    case kKeyShiftF3: Dialogs().StyleManager(kStyleDoor); break;
     case kKeyExitCode: OpeningExitKey(s); break;
     default: break;
   }

@@ -11,7 +11,8 @@
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "database/export_registry.h"
-#include "dialogs/window_style_dialog.h"
+#include "database/upcalls.h"
+#include "styles/arch/style_objects.h"
 #include "geometry/vectors.h"
 
 namespace krvn {
@@ -86,7 +87,7 @@ void OnKeyWindowCommand(OpeningCommandState& s, int32_t key) {
   static constexpr OpeningSwitches kWindowSwitches{501, 502, -1400, -1401, &WindowZAtSill, &SetWindowZAtSill, true};
   if (OpeningSubStateKey(s, key)) return;
   if (OpeningSwitchKey(key, kWindowSwitches)) return;
-  if (key == kWindowCommandKeyShiftF3) ShowWindowStyleDialog();
+  if (key == kWindowCommandKeyShiftF3) Dialogs().StyleManager(kStyleWindow);
   if (key == kKeyExitCode) OpeningExitKey(s);
 }
 

@@ -20,7 +20,6 @@
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
 #include "dialogs/command_aliases.h"
-#include "dialogs/layer_manager_dialog.h"
 #include "exchange/clipboard/kv_clipboard.h"
 #include "layers_symbols/symbol_table.h"
 #include "display/cached_drawing.h"
@@ -518,7 +517,7 @@ int32_t Step(DialogCommandRecord& r) {
     }
     case K::LayerManager:
       r.command = 0;
-      ToggleLayerManager();
+      Dialogs().SwitchLayerManager();
       return kResultDone;
     case K::WallTypes:
       r.command = 0;

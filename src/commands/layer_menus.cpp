@@ -26,7 +26,6 @@
 #include "database/layers.h"
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
-#include "dialogs/layer_manager_dialog.h"
 #include "display/grid.h"
 #include "display/line_output.h"
 #include "display/redraw.h"
@@ -243,7 +242,7 @@ bool MenuKey(LayersMenuRecord& r, int32_t key) {
       break;
     case 16: EnterCommand(r, 580); break;
     case 17: EnterCommand(r, 556); break;
-    case 18: ShowLayerManager(); break;
+    case 18: Dialogs().OpenLayerManager(); break;
     case 15: r.sub = kSubSets; break;
     case 19: {
       bool on = SvLayerRedraw();

@@ -20,7 +20,7 @@
 #include "core/message_lines.h"
 #include "core/settings.h"
 #include "dialogs/sheet_preview.h"
-#include "dialogs/template_settings.h"
+#include "commands/template_settings.h"
 #include "layers_symbols/symbol_templates.h"
 #include "platform/paths.h"
 #include "database/entity_init.h"

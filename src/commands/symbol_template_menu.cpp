@@ -10,7 +10,7 @@
 #include "core/settings.h"
 #include "layers_symbols/symbol_browser_settings.h"
 #include "layers_symbols/symbol_templates.h"
-#include "dialogs/template_settings.h"
+#include "commands/template_settings.h"
 
 namespace krvn {
 

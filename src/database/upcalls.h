@@ -549,6 +549,14 @@ class DialogHooks {
   // Runs the wall types dialog of the classic walls; false when the program
   // has none to run.
   virtual bool WallTypes() { return false; }
+  // Opens the layer manager on the active drawing, or shows the one kept
+  // open; nothing without a drawing.
+  virtual void OpenLayerManager() {}
+  // Hides the kept-open layer manager while it is shown, else opens it.
+  virtual void SwitchLayerManager() {}
+  // Reloads the list of the kept-open layer manager while it is shown,
+  // whether or not it follows the drawing in real time.
+  virtual void ReloadLayerManager() {}
 };
 DialogHooks& Dialogs();
 DialogHooks* SetDialogHooks(DialogHooks* hooks);

@@ -2,7 +2,7 @@
 
 #include "dialogs/command_aliases.h"
 #include "dialogs/sheet_preview.h"
-#include "dialogs/template_settings.h"
+#include "commands/template_settings.h"
 
 namespace krvn {
 

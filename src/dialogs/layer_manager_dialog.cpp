@@ -46,6 +46,7 @@
 #include "database/upcalls.h"
 #include "dialogs/arch_style_controls.h"
 #include "dialogs/controls/colour_palette_dialog.h"
+#include "dialogs/controls/combo_boxes.h"
 #include "core/drawing_state.h"
 #include "dialogs/integer_prompt.h"
 #include "o2c/materials/material_assign.h"
@@ -202,15 +203,6 @@ void RefreshUiStates() {
 
 void SetNewLayerCountAsker(NewLayerCountAsker asker) { Asker() = std::move(asker); }
 void SetMaterialAssigner(MaterialAssigner assigner) { Assigner() = std::move(assigner); }
-
-void ComboFitDropWidth(QComboBox* box) {
-  if (!box) return;
-  const QFontMetrics metrics(box->view() ? box->view()->font() : box->font());
-  int widest = 0;
-  for (int i = 0; i < box->count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(box->itemText(i)));
-  const int bar = box->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  if (box->view()) box->view()->setMinimumWidth(std::max(widest + 2 * bar, box->width()));
-}
 
 TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(keptOpen) {
   setObjectName("LyrMgr");

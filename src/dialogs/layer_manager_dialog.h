@@ -37,11 +37,6 @@ namespace krvn {
 class FormDpi;
 class TKVEditDistance;
 
-// Widens a combo box's drop-down list to its widest entry plus twice the
-// width of a vertical scroll bar, so that no material or line-type name is
-// cut off in the list.
-void ComboFitDropWidth(QComboBox* box);
-
 // Column order of the list.
 enum LyrMgrColumn : int { kColIndex = 0, kColOnOff, kColLock, kColColour, kColName, kColCount, kColumnCount };
 

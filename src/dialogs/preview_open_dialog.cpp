@@ -23,8 +23,9 @@
 #include "core/settings.h"
 #include "core/key_queue.h"
 #include "commands/function_labels.h"
-#include "dialogs/drawing_preview.h"
+#include "files/drawing_preview.h"
 #include "dialogs/controls/file_select_dialogs.h"
+#include "dialogs/controls/preview_images.h"
 #include "display/drawing_surface.h"
 #include "files/drawing_names.h"
 #include "o2c/export/file_preview_frame.h"
@@ -40,34 +41,6 @@ namespace krvn {
 namespace {
 
 constexpr int32_t kPreviewDrawingExtMsgs[] = {4145, 15, 2853};
-constexpr const char* kFileDialogSection = "File Dialog";
-
-std::string PreviewUpper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// The upper-case extension with its dot; empty when the name has none.
-std::string PreviewExtension(const std::string& fileName) {
-  const size_t slash = fileName.find_last_of("\\/");
-  const size_t dot = fileName.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  return PreviewUpper(fileName.substr(dot));
-}
-
-std::string PreviewWithoutExtension(const std::string& fileName) {
-  const size_t slash = fileName.find_last_of("\\/");
-  const size_t dot = fileName.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return fileName;
-  return fileName.substr(0, dot);
-}
-
-// Names that pass the file-name check with paths allowed: none of the
-// characters " * < > ? |.
-bool PreviewNameUsable(const std::string& fileName) {
-  return !fileName.empty() && fileName.find_first_of("\"*<>?|") == std::string::npos &&
-         platform::FileExists(fileName);
-}
 
 // One part of a material colour: a real 0..1 as 0..255.
 int PreviewColourPart(std::string text) {
@@ -136,27 +109,6 @@ std::map<const TPreviewOpenDialog*, PreviewLoadGuard>& PreviewGuards() {
 }
 
 }  // namespace
-
-std::string PreviewImageExtension() {
-  std::string ext = Read_Ini_String(kFileDialogSection, "Extension");
-  const size_t first = ext.find_first_not_of(" \t");
-  ext = first == std::string::npos ? std::string() : ext.substr(first, ext.find_last_not_of(" \t") - first + 1);
-  if (ext.empty()) ext = "png";
-  if (ext[0] != '.') ext = "." + ext;
-  return ext;
-}
-
-int32_t PreviewColumnWidth() { return Read_Ini_Integer(kFileDialogSection, "Preview Width", 152); }
-
-std::string PreviewImageFor(const std::string& fileName) {
-  const std::string ext = PreviewExtension(fileName);
-  if (!ext.empty() && PreviewUpper(msg_get(kMsgImageExtensions)).find(ext) != std::string::npos)
-    return PreviewNameUsable(fileName) ? fileName : std::string();
-  const std::string base = PreviewWithoutExtension(fileName);
-  for (const std::string& other : {PreviewImageExtension(), std::string(".BMP")})
-    if (PreviewNameUsable(base + other)) return base + other;
-  return {};
-}
 
 QString PreviewOpenFileName(QWidget* owner, const QString& title, const QString& start, const QStringList& filters) {
   TPreviewOpenDialog dialog(owner, Read_Ini_Bool("General", "Old File Dialogs", false));
@@ -307,7 +259,7 @@ bool TPreviewOpenDialog::ChooseDefaultDrawing(std::string& chosen) {
     offered = FileNameOf(name);
     int32_t tail = kMsgDefaultDrawingMissing;
     if (platform::FileExists(name)) {
-      if (PreviewExtension(name) == DwgExtension(true, true)) {
+      if (PreviewExtensionOf(name) == DwgExtension(true, true)) {
         chosen = name;
         return true;
       }
@@ -446,7 +398,7 @@ void TPreviewOpenDialog::UpdatePreview(const std::string& fileName) {
     FO2c->hide();
     FPaintBox->show();
   }
-  const std::string ext = PreviewExtension(fileName);
+  const std::string ext = PreviewExtensionOf(fileName);
   bool drawing = false;
   for (int32_t msg : kPreviewDrawingExtMsgs)
     if (!ext.empty() && PreviewUpper(msg_get(msg)) == ext) drawing = true;

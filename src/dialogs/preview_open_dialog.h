@@ -13,6 +13,7 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QFileDialog>
 
+#include "dialogs/controls/preview_images.h"
 #include "display/raster_images.h"
 
 class QCheckBox;
@@ -28,7 +29,6 @@ class TO2CPlayer;
 
 inline constexpr int32_t kMsgPreviewCheck = 2994;
 inline constexpr int32_t kMsgPreviewIsometric = -939;
-inline constexpr int32_t kMsgImageExtensions = 3959;
 inline constexpr int32_t kThumbnailSide = 150;
 // The default-drawing row and its chooser.
 inline constexpr int32_t kLblDefaultDrawingButton = 582;
@@ -48,16 +48,6 @@ inline constexpr uint8_t kPreviewNothing = 0;
 inline constexpr uint8_t kPreviewDrawing = 1;
 inline constexpr uint8_t kPreviewScene = 2;
 inline constexpr uint8_t kPreviewImage = 3;
-
-// "File Dialog"/"Extension" of the main INI, trimmed, with a leading ".";
-// ".png" when missing.
-std::string PreviewImageExtension();
-// "File Dialog"/"Preview Width", default 152.
-int32_t PreviewColumnWidth();
-// The image that previews fileName: the file itself when its extension is
-// one of message 3959's, else the same name with the preview image
-// extension, then with ".BMP"; empty when none exists.
-std::string PreviewImageFor(const std::string& fileName);
 
 // The older form of the dialog (INI General "Old File Dialogs") is a mode
 // of the same class: a column of fixed pixels and width, no material

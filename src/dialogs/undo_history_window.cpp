@@ -8,9 +8,10 @@
 #include "core/messages.h"
 #include "database/address_space.h"
 #include "dialogs/door_style_dialog.h"
+#include "dialogs/layer_manager_dialog.h"
 #include "dialogs/undo_address_changes_window.h"
 #include "dialogs/wall_style_dialog.h"
-#include "dialogs/wall_types_dialog.h"
+#include "architecture/wall_types_dialog.h"
 #include "dialogs/window_style_dialog.h"
 #include "styles/arch/style_objects.h"
 #include "platform/qt_text.h"
@@ -67,6 +68,9 @@ class WindowDialogHooks : public DialogHooks {
     ShowWallTypesDialog();
     return true;
   }
+  void OpenLayerManager() override { ShowLayerManager(); }
+  void SwitchLayerManager() override { ToggleLayerManager(); }
+  void ReloadLayerManager() override { RefreshLayerMgr(true); }
 };
 
 }  // namespace

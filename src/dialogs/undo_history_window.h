@@ -29,8 +29,9 @@ using UndoMenuCommandRunner = void (*)(int32_t menuNumber);
 // nullptr puts the direct runner back.
 void SetUndoMenuCommandRunner(UndoMenuCommandRunner runner);
 
-// The dialogs' answers to the drawing store: the history list is the live
-// history window's. Installed once at start-up.
+// The dialogs' answers to the floors below them: the history list is the
+// live history window's, the style managers, the wall types and the layer
+// manager are the dialogs'. Installed once at start-up.
 void InstallDialogHooks();
 
 class TfUndoHistory : public QDialog, public UndoHistorySink {

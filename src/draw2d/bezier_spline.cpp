@@ -14,7 +14,7 @@
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/undo_buffer.h"
-#include "dialogs/curve_drag.h"
+#include "draw2d/curve_drag.h"
 #include "display/line_marker_output.h"
 #include "display/pipeline.h"
 #include "display/redraw.h"

@@ -11,7 +11,7 @@
 
 #include "commands/menu_entries.h"
 #include "database/iteration_modes.h"
-#include "dialogs/search_replace_dialog.h"
+#include "edit2d/search_replace_dialog.h"
 #include "edit2d/edit_common.h"
 
 namespace krvn {

@@ -13,7 +13,7 @@
 #include "database/attributes.h"
 #include "database/blocks.h"
 #include "database/views.h"
-#include "dialogs/audit_form_zrange.h"
+#include "files/audit_form_zrange.h"
 #include "dialogs/orphan_manager.h"
 #include "dialogs/xref_manager_dialog.h"
 #include "files/drawing_names.h"

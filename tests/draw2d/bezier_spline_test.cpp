@@ -9,7 +9,7 @@
 #include "core/drawing_state.h"
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
-#include "dialogs/curve_drag.h"
+#include "draw2d/curve_drag.h"
 #include "display/line_output.h"
 #include "draw2d/bezier_spline.h"
 #include "draw2d/curve_fixture.h"

@@ -15,7 +15,7 @@
 #include "core/messages.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
-#include "dialogs/audit_form_zrange.h"
+#include "files/audit_form_zrange.h"
 #include "platform/dialogs.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"

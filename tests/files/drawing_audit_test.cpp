@@ -22,7 +22,7 @@
 #include "database/layers.h"
 #include "database/selection_sets.h"
 #include "database/stored_entity.h"
-#include "dialogs/audit_form.h"
+#include "files/audit_form.h"
 #include "files/drawing_audit.h"
 #include "files/xref_walk.h"
 #include "layers_symbols/symbol_table.h"

@@ -17,7 +17,7 @@
 #include "database/entity_store.h"
 #include "database/poly_vertices.h"
 #include "files/drawing_audit.h"
-#include "dialogs/audit_form_zrange.h"
+#include "files/audit_form_zrange.h"
 #include "platform/dialogs.h"
 #include "support/real_window.h"
 

@@ -8,6 +8,8 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPixmap>
 #include <QtGui/QPainter>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QStyle>
 #include <algorithm>
 #include <cmath>
 
@@ -153,6 +155,15 @@ ComboRgb ContrastTextColor(ComboRgb colour) {
 }
 
 // ---- integers bound to a variable --------------------------------------------------------------
+
+void ComboFitDropWidth(QComboBox* box) {
+  if (!box) return;
+  const QFontMetrics metrics(box->view() ? box->view()->font() : box->font());
+  int widest = 0;
+  for (int i = 0; i < box->count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(box->itemText(i)));
+  const int bar = box->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  if (box->view()) box->view()->setMinimumWidth(std::max(widest + 2 * bar, box->width()));
+}
 
 TKVComboBoxCommonInteger::TKVComboBoxCommonInteger(QWidget* parent) : TKVComboBoxCommon(parent) {
   connect(this, &QComboBox::activated, this, [this](int) { Change(); });

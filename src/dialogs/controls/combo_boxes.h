@@ -28,6 +28,11 @@ ComboRgb BlendThird(ComboRgb colour, int target);
 // differ enough, else the inverse moved a third towards black or white.
 ComboRgb ContrastTextColor(ComboRgb colour);
 
+// Widens a combo box's drop-down list to its widest entry plus twice the
+// width of a vertical scroll bar, so that no material or line-type name is
+// cut off in the list.
+void ComboFitDropWidth(QComboBox* box);
+
 using ComboNotify = std::function<void(QObject* sender)>;
 // Paints item index in rect; the state is the style option's state.
 using ComboDrawItem = std::function<void(QPainter& painter, int index, const QRect& rect, QStyle::State state)>;

@@ -15,8 +15,8 @@
 #include "core/messages.h"
 #include "core/preferences.h"
 #include "core/settings.h"
-#include "dialogs/drawing_preview.h"
-#include "dialogs/preview_open_dialog.h"
+#include "files/drawing_preview.h"
+#include "dialogs/controls/preview_images.h"
 #include "display/raster_images.h"
 #include "display/drawing_surface.h"
 #include "exchange/sketchup/skp_import_bridge.h"
@@ -33,8 +33,6 @@
 namespace krvn {
 
 namespace {
-
-constexpr const char* kFileDialogSection = "File Dialog";
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

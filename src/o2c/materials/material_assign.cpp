@@ -20,7 +20,7 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/undo_buffer.h"
-#include "dialogs/layer_manager_dialog.h"
+#include "database/upcalls.h"
 #include "display/redraw.h"
 #include "o2c/export/preview_frames.h"
 #include "o2c/materials/material_table.h"
@@ -562,7 +562,7 @@ void MaterialAssignCommand(int32_t mode, lgl_addr entity) {
   if (!ActiveAddrSpace()) return;
   AssignMaterials(mode, entity, std::string(), nullptr);
   smart_regen();
-  RefreshLayerMgr(true);
+  Dialogs().ReloadLayerManager();
 }
 
 }  // namespace krvn

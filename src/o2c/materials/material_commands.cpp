@@ -12,7 +12,7 @@
 #include "core/palette.h"
 #include "core/short_strings.h"
 #include "core/numbers.h"
-#include "dialogs/layer_manager_dialog.h"
+#include "database/upcalls.h"
 #include "o2c/materials/material_assign.h"
 #include "o2c/materials/material_files.h"
 #include "o2c/materials/material_table.h"
@@ -110,7 +110,7 @@ int32_t MaterialDialogStep(DialogCommandRecord& r) {
     case 1031:
     case 1032:
       SetSvViewerObjectsBy(r.command == 1031 ? 1 : 0);
-      RefreshLayerMgr(true);
+      Dialogs().ReloadLayerManager();
       r.command = 0;
       return kResultDone;
     case 1023:

@@ -24,7 +24,7 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "dialogs/image_save_dialog.h"
-#include "dialogs/preview_open_dialog.h"
+#include "dialogs/controls/preview_images.h"
 #include "display/drawing_surface.h"
 #include "platform/dialogs.h"
 #include "platform/offscreen_gl.h"

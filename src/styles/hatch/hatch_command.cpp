@@ -25,7 +25,7 @@
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "commands/entity_highlight.h"
-#include "dialogs/hatch_pattern_manager.h"
+#include "styles/hatch/hatch_pattern_manager.h"
 #include "display/hatch_draw.h"
 #include "display/redraw.h"
 #include "geometry/matrix.h"

@@ -2,7 +2,7 @@
 // values typed and buttons clicked as a user does; the drawing's stored
 // patterns and the files checked.
 
-#include "dialogs/hatch_pattern_manager.h"
+#include "styles/hatch/hatch_pattern_manager.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>

@@ -9,7 +9,7 @@
 #include "core/key_queue.h"
 #include "database/layers.h"
 #include "dialogs/style_dialog_fixture.h"
-#include "dialogs/wall_types_dialog.h"
+#include "architecture/wall_types_dialog.h"
 #include "platform/dialogs.h"
 #include "dialogs/controls/form_dpi.h"
 #include "styles/linetypes/line_type_table.h"

@@ -1,5 +1,5 @@
 #include "core/math_constants.h"
-#include "dialogs/hatch_pattern_manager.h"
+#include "styles/hatch/hatch_pattern_manager.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QLocale>

@@ -1,4 +1,4 @@
-#include "dialogs/audit_form.h"
+#include "files/audit_form.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // Drawing previews: the fit from the lower-left corner, a saved drawing
 // drawn into the preview column, and a file that cannot be opened.
-#include "dialogs/drawing_preview.h"
+#include "files/drawing_preview.h"
 
 #include "core/drawing_state.h"
 #include "core/folders.h"

@@ -1,7 +1,7 @@
 // The template cell geometry, and the symbol placement settings menus
 // (scale factors 426, rotation 428, insertion height 427) through the
 // headless driver.
-#include "dialogs/template_settings.h"
+#include "commands/template_settings.h"
 
 #include <gtest/gtest.h>
 

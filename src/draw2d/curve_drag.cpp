@@ -1,4 +1,4 @@
-#include "dialogs/curve_drag.h"
+#include "draw2d/curve_drag.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "dialogs/audit_form_zrange.h"
+#include "files/audit_form_zrange.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QCloseEvent>

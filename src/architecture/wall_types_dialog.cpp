@@ -1,5 +1,5 @@
 // The wall types file and dialog of the classic walls.
-#include "dialogs/wall_types_dialog.h"
+#include "architecture/wall_types_dialog.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>

@@ -1,4 +1,4 @@
-#include "dialogs/drawing_preview.h"
+#include "files/drawing_preview.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 // Menus 426, 427 and 428, the placement status lines, the template
 // sub-command entries and the template cell geometry.
-#include "dialogs/template_settings.h"
+#include "commands/template_settings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "dialogs/search_replace_dialog.h"
+#include "edit2d/search_replace_dialog.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
