@@ -7,7 +7,7 @@
 #include "core/drawing_state.h"
 #include "core/global_state.h"
 #include "display/line_output.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "processing3d/tessellation/tess_contract.h"
 #include "shading/quick/qs_settings.h"
 #include "views3d/view_steps.h"

@@ -1,4 +1,4 @@
-#include "edit2d/mask_editor.h"
+#include "commands/mask_editor.h"
 
 #include <algorithm>
 #include <cmath>
