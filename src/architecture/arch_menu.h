@@ -13,7 +13,7 @@
 #include "commands/request_functions.h"
 #include "database/entity_record.h"
 #include "database/iteration_modes.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "styles/line_type_commands/line_type_chooser.h"
 
 namespace krvn {

@@ -12,7 +12,7 @@
 #include "database/entity_record.h"
 #include "database/iteration_modes.h"
 #include "database/object_entities.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 
 namespace krvn {
 

@@ -65,7 +65,7 @@
 #include "edit2d/hyperlink_menu.h"
 #include "edit2d/list_menus.h"
 #include "edit2d/partial_erase.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "edit2d/style_replace.h"
 #include "edit2d/copy.h"
 #include "edit2d/corner_picks.h"

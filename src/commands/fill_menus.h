@@ -10,7 +10,7 @@
 #include "commands/request_functions.h"
 #include "core/lgl_addr.h"
 #include "database/iteration_modes.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 
 namespace krvn {
 

@@ -15,12 +15,12 @@
 #include "database/db_errors.h"
 #include "database/layers.h"
 #include "database/undo_buffer.h"
+#include "database/upcalls.h"
 #include "display/pick_cursor.h"
 #include "display/line_output.h"
 #include "display/view_window.h"
 #include "display/view_split.h"
 #include "platform/virtual_keys.h"
-#include "plotting/stamps/plot_stamper.h"
 
 namespace krvn {
 
@@ -151,7 +151,7 @@ bool IsDrawingWindowActive() {
 void input_wait(void* request) {
   if (!IsDrawingWindowActive()) return;
   // Stamps show the moment and the drawing of the last wait.
-  RefreshPlotStamps();
+  Plotting().RefreshPlotStamps();
   DrawingSurface& w = *ActiveSurface();
   w.pending_request = request;
   cursor_point.z = 0.0;

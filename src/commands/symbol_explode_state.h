@@ -13,7 +13,7 @@
 #include "commands/menu_entries.h"
 #include "database/entity_record.h"
 #include "database/iteration_modes.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "geometry/matrix.h"
 
 namespace krvn {

@@ -13,7 +13,7 @@
 #include "commands/menu_entries.h"
 #include "commands/request_functions.h"
 #include "database/iteration_modes.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "layers_symbols/symbol_table.h"
 
 namespace krvn {

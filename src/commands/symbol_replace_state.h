@@ -12,7 +12,7 @@
 #include "commands/symbol_pick_state.h"
 #include "database/entity_record.h"
 #include "database/iteration_modes.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "layers_symbols/symbol_table.h"
 
 namespace krvn {

@@ -2,8 +2,9 @@
 // it: the display, the 3D views, the command loop, the shell and its
 // drawing windows, drawing files and external references, styles and
 // colours, text objects and fonts, the layer and symbol windows, plotting
-// and macros, architectural objects and materials. Code of the store calls down and sideways directly; only what
-// lives above it goes through here.
+// and macros, architectural objects and materials, shading. Code of the store calls down and sideways directly; only what
+// lives above it goes through here. The display and the command machine
+// reach the subsystems above them through the same interfaces.
 //
 // One interface per implementing subsystem. Each function's default does
 // nothing and answers as the program does while that subsystem is absent
@@ -508,6 +509,11 @@ class PlotHooks {
   // The text with its plot-stamp fields expanded as the drawing shows them,
   // so that a text's box is measured on what is drawn.
   virtual std::string PlotStampsExpanded(const std::string& text) { return text; }
+  // The same for a text being drawn, on paper when printing.
+  virtual std::string PlotStampsDrawn(const std::string& text, bool /*printing*/) { return text; }
+  // A command waits for input: the stamps take the moment and the drawing
+  // of this wait.
+  virtual void RefreshPlotStamps() {}
 };
 PlotHooks& Plotting();
 PlotHooks* SetPlotHooks(PlotHooks* hooks);
@@ -619,6 +625,19 @@ class ScenePreviewHooks {
 };
 ScenePreviewHooks& ScenePreviews();
 ScenePreviewHooks* SetScenePreviewHooks(ScenePreviewHooks* hooks);
+
+// ---- shading ---------------------------------------------------------------------------------------
+
+class ShadingHooks {
+ public:
+  virtual ~ShadingHooks() = default;
+
+  // A complete picture of the active window was drawn anew: the markers of
+  // the lights go over it.
+  virtual void PictureRedrawn() {}
+};
+ShadingHooks& Shading();
+ShadingHooks* SetShadingHooks(ShadingHooks* hooks);
 
 // Every do-nothing interface back in force (the global reset calls it).
 void ResetUpcalls();

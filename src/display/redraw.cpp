@@ -38,7 +38,6 @@
 #include "display/line_output.h"
 #include "display/view_routines.h"
 #include "display/view_window.h"
-#include "shading/settings/light_markers.h"
 
 namespace krvn {
 
@@ -258,7 +257,7 @@ void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
     if (result == 0) Views().ClipOutlineRedrawn(drag);
     // The light markers go over a complete picture; they read the lights
     // without creating any setting, so a redraw records nothing.
-    if (result != -1) DrawAllLightMarkers();
+    if (result != -1) Shading().PictureRedrawn();
     ent_vis_cache_clear(ActiveSurface());
   }
 

@@ -8,6 +8,7 @@
 #include "database/address_space.h"
 #include "database/entity_transform.h"
 #include "database/extents.h"
+#include "database/upcalls.h"
 #include "display/display_list.h"
 #include "display/glyph.h"
 #include "display/knockout_masks.h"
@@ -16,7 +17,6 @@
 #include "display/view_window.h"
 #include "geometry/vectors.h"
 #include "layers_symbols/stored_texts.h"
-#include "plotting/stamps/plot_stamper.h"
 #include "text/fonts/font_cache.h"
 
 namespace krvn {
@@ -135,8 +135,7 @@ void DrawTextKind(PipeCtx& c, const EntRecord& stored, int32_t mode, const mat4&
     return;
   }
   if (!c.colour_filter || pipe_colour_in_set(c, e.color)) {
-    const std::string text = GetPlotStamper().Expanded(attribute ? GetAttTextShown(e) : t.text.str(), kStampDrawing,
-                                                       c.printing != 0);
+    const std::string text = Plotting().PlotStampsDrawn(attribute ? GetAttTextShown(e) : t.text.str(), c.printing != 0);
     const double aspect = t.aspect == 0.0 ? 1.0 : t.aspect;
     const GlyphOutput out{line, pen, mm, mode, space};
     const point start{box[0].x, box[0].y, t.z1};

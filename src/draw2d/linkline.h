@@ -9,7 +9,7 @@
 #include "commands/menu_entries.h"
 #include "core/lgl_addr.h"
 #include "database/iteration_modes.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 
 namespace krvn {
 

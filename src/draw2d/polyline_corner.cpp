@@ -34,7 +34,7 @@
 #include "edit2d/corner_geometry.h"
 #include "edit2d/corner_picks.h"
 #include "edit2d/fillet_solver.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "geometry/intersections.h"
 #include "geometry/vectors.h"
 #include "geometry/view_pixel.h"

@@ -25,7 +25,7 @@
 #include "database/entity_record.h"
 #include "database/iteration_modes.h"
 #include "database/poly_vertices.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 
 namespace krvn {
 

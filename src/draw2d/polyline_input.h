@@ -19,7 +19,7 @@
 #include "core/point.h"
 #include "database/iteration_modes.h"
 #include "display/pipeline.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 
 namespace krvn {
 

@@ -19,7 +19,7 @@
 #include "display/entity_pick.h"
 #include "display/redraw.h"
 #include "draw2d/polyline_pick.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "geometry/vectors.h"
 #include "geometry/view_pixel.h"
 

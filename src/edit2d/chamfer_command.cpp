@@ -24,7 +24,7 @@
 #include "edit2d/corner_geometry.h"
 #include "edit2d/corner_picks.h"
 #include "edit2d/fillet_command.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "edit2d/wall_corners.h"
 
 namespace krvn {

@@ -21,7 +21,7 @@
 #include "display/line_output.h"
 #include "edit2d/corner_picks.h"
 #include "edit2d/edit_common.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "edit2d/wall_corners.h"
 #include "geometry/poly_location.h"
 

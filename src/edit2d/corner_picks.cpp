@@ -14,7 +14,7 @@
 #include "edit2d/chamfer_command.h"
 #include "edit2d/corner_geometry.h"
 #include "edit2d/fillet_command.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "edit2d/trim1ln_command.h"
 #include "edit2d/trim2ln_command.h"
 

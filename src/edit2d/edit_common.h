@@ -19,7 +19,7 @@
 #include "database/entity_store.h"
 #include "database/entity_transform.h"
 #include "database/iteration_modes.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 
 namespace krvn {
 

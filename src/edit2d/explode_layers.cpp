@@ -20,7 +20,7 @@
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "commands/entity_highlight.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "layers_symbols/symbol_table.h"
 
 namespace krvn {

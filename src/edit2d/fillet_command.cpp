@@ -22,7 +22,7 @@
 #include "edit2d/corner_picks.h"
 #include "edit2d/fillet_constructions.h"
 #include "edit2d/fillet_solver.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "geometry/vectors.h"
 
 namespace krvn {

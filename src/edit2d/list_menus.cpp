@@ -23,7 +23,7 @@
 #include "dialogs/file_name_input.h"
 #include "display/redraw.h"
 #include "edit2d/edit_common.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 
 namespace krvn {
 

@@ -28,7 +28,7 @@
 #include "display/pipeline.h"
 #include "display/redraw.h"
 #include "edit2d/edit_common.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "files/password_menu.h"
 #include "commands/point3d_entry.h"
 #include "commands/active_drawing.h"

@@ -16,7 +16,7 @@
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
 #include "display/redraw.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "styles/arch/style_lists.h"
 
 namespace krvn {

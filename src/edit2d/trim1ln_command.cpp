@@ -26,7 +26,7 @@
 #include "edit2d/cleanup_common.h"
 #include "edit2d/corner_picks.h"
 #include "edit2d/mirror.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "geometry/intersections.h"
 #include "geometry/planes.h"
 #include "geometry/vectors.h"

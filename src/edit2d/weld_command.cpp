@@ -20,7 +20,7 @@
 #include "display/entity_pick.h"
 #include "edit2d/corner_picks.h"
 #include "edit2d/edit_common.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "database/address_space.h"
 #include "database/entity_store.h"
 #include "database/layers.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/global_state.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 
 namespace krvn {
 

@@ -24,7 +24,7 @@
 #include "database/views.h"
 #include "display/drawing_surface.h"
 #include "display/redraw.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "files/drawing_header.h"
 #include "files/drawing_names.h"
 #include "files/file_compressor.h"

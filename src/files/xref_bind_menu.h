@@ -7,7 +7,7 @@
 
 #include "commands/menu_entries.h"
 #include "database/iteration_modes.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 
 namespace krvn {
 

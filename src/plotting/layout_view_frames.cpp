@@ -94,6 +94,10 @@ class PlottingHooks : public PlotHooks {
   std::string PlotStampsExpanded(const std::string& text) override {
     return GetPlotStamper().Expanded(text, kStampDrawing, false);
   }
+  std::string PlotStampsDrawn(const std::string& text, bool printing) override {
+    return GetPlotStamper().Expanded(text, kStampDrawing, printing);
+  }
+  void RefreshPlotStamps() override { krvn::RefreshPlotStamps(); }
   bool MacroPlotRunning() override { return MacroPlot().IsRunning(); }
 };
 

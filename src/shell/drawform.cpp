@@ -56,7 +56,7 @@
 #include "database/upcalls.h"
 #include "database/views.h"
 #include "dialogs/kv_timer.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "display/line_output.h"
 #include "display/display_list.h"
 #include "display/pipeline.h"

@@ -38,6 +38,7 @@
 #include "o2c/player/player_available.h"
 #include "plotting/layout_view_frames.h"
 #include "plotting/setup/printer_routines.h"
+#include "shading/settings/light_markers.h"
 #include "processing3d/hidden_line/hide_run.h"
 #include "processing3d/tessellation/poly3_ent.h"
 #include "display/display_hooks.h"
@@ -132,6 +133,7 @@ void InstallProgramServices() {
   InstallMaterialTable();
   InstallScenePreviews();
   InstallPlottingHooks();
+  InstallShadingHooks();
   RegisterTessellationExports();
   RegisterHiddenLineExports();
   InstallMacroMachine();

@@ -15,7 +15,7 @@
 #include "database/entity_record.h"
 #include "database/iteration_modes.h"
 #include "edit2d/edit_common.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "styles/line_type_commands/line_type_chooser.h"
 
 namespace krvn {

@@ -7,7 +7,7 @@
 
 #include "database/iteration_modes.h"
 #include "edit2d/edit_common.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 
 namespace krvn {
 

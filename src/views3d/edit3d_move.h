@@ -10,7 +10,7 @@
 
 #include "database/iteration_modes.h"
 #include "edit2d/edit_common.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "geometry/matrix.h"
 #include "views3d/edit3d_common.h"
 

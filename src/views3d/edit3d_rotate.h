@@ -13,7 +13,7 @@
 #include "database/entity_transform.h"
 #include "database/iteration_modes.h"
 #include "edit2d/edit_common.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "geometry/matrix.h"
 
 namespace krvn {

@@ -16,7 +16,7 @@
 #include "database/entity_record.h"
 #include "database/iteration_modes.h"
 #include "edit2d/edit_common.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "views3d/edit3d_common.h"
 #include "views3d/edit3d_stretch_rules.h"
 

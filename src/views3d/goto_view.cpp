@@ -22,7 +22,7 @@
 #include "database/layers.h"
 #include "database/view_relink.h"
 #include "display/entity_pick.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "files/xref_layer_states.h"
 #include "layers_symbols/symbol_view_states.h"
 #include "platform/dialogs.h"

@@ -17,7 +17,7 @@
 #include "commands/state_machine.h"
 #include "edit2d/erase.h"
 #include "edit2d/select_fixture.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 
 namespace krvn::test {
 namespace {

@@ -267,6 +267,7 @@ TEST_F(UpcallsTest, EveryInterfaceIsInstalledOnceAndResetToDoNothing) {
   ExpectInstalledAndReset(&Macros, &SetMacroHooks, "macros");
   ExpectInstalledAndReset(&Dialogs, &SetDialogHooks, "dialogs");
   ExpectInstalledAndReset(&ScenePreviews, &SetScenePreviewHooks, "scene previews");
+  ExpectInstalledAndReset(&Shading, &SetShadingHooks, "shading");
 }
 
 // The do-nothing forms answer as the program does with no window, no
@@ -288,6 +289,8 @@ TEST_F(UpcallsTest, DoNothingAnswersAreThoseOfAnEmptyProgram) {
   EXPECT_TRUE(Views().PerspectiveZoomAllowed());
   EXPECT_FALSE(Commands().DragInProgress());
   EXPECT_EQ(Commands().LevelCaption(), "");
+  // Without plotting a drawn text shows its stamp fields as written.
+  EXPECT_EQ(Plotting().PlotStampsDrawn("@DWGNAME", true), "@DWGNAME");
   EXPECT_FALSE(Shell().RepairSwitch());
   lgl_addr a = NilAddr();
   EXPECT_FALSE(Shell().WindowObjectAt(0, a));

@@ -10,7 +10,7 @@
 #include "core/drawing_state.h"
 #include "edit2d/erase.h"
 #include "edit2d/partial_erase.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "edit2d/select_fixture.h"
 
 namespace krvn::test {

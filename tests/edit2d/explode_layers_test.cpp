@@ -22,7 +22,7 @@
 #include "edit2d/edit_common.h"
 #include "edit2d/explode_layers.h"
 #include "edit2d/select_fixture.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "styles/linetypes/line_type_table.h"
 
 namespace krvn::test {

@@ -21,7 +21,7 @@
 #include "database/upcalls.h"
 #include "display/redraw.h"
 #include "edit2d/select_fixture.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "edit2d/style_replace.h"
 #include "styles/arch/style_lists.h"
 #include "styles/linetypes/line_type_table.h"

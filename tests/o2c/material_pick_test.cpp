@@ -15,7 +15,7 @@
 #include "display/redraw.h"
 #include "edit2d/change_command.h"
 #include "edit2d/select_fixture.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "o2c/materials/material_files.h"
 #include "o2c/materials/material_record.h"
 #include "o2c/materials/material_table.h"

@@ -10,7 +10,7 @@
 #include "core/drawing_state.h"
 #include "database/entity_text.h"
 #include "draw2d/curve_fixture.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "platform/message_sink.h"
 #include "core/messages.h"
 #include "text/paragraph/para_command.h"

@@ -23,7 +23,7 @@
 #include "display/drawing_surface.h"
 #include "display/entity_pick.h"
 #include "edit2d/edit_common.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "geometry/view_pixel.h"
 #include "o2c/export/texture_origins.h"
 #include "views3d/modelling_common.h"

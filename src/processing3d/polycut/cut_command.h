@@ -11,7 +11,7 @@
 #include "commands/request_functions.h"
 #include "database/entity_record.h"
 #include "database/iteration_modes.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "processing3d/polycut/polycut_settings.h"
 
 namespace krvn {

@@ -11,7 +11,7 @@
 #include "core/point.h"
 #include "database/entity_record.h"
 #include "database/iteration_modes.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "processing3d/site/contour_settings.h"
 #include "text/styles/text_attr.h"
 

@@ -12,7 +12,7 @@
 #include "core/point.h"
 #include "database/entity_record.h"
 #include "database/iteration_modes.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "processing3d/site/points_file.h"
 #include "processing3d/site/tin_params.h"
 

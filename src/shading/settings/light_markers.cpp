@@ -5,6 +5,7 @@
 
 #include "core/drawing_state.h"
 #include "database/address_space.h"
+#include "database/upcalls.h"
 #include "display/display_list.h"
 #include "display/drawing_surface.h"
 #include "display/line_marker_output.h"
@@ -98,6 +99,20 @@ void DrawAllLightMarkers() {
   for (int32_t n = 1; n <= kGLLightCount; ++n)
     if (lights[static_cast<size_t>(n - 1)].on) DrawLightMarkerInView(lights[static_cast<size_t>(n - 1)], 1, n, I);
   xref_draw_lights(true);
+}
+
+namespace {
+
+class LightMarkerHooks final : public ShadingHooks {
+ public:
+  void PictureRedrawn() override { DrawAllLightMarkers(); }
+};
+
+}  // namespace
+
+void InstallShadingHooks() {
+  static LightMarkerHooks hooks;
+  SetShadingHooks(&hooks);
 }
 
 }  // namespace krvn

@@ -22,6 +22,9 @@ int32_t LightGlyphStrokes(int32_t number, const LightMarkerStroke*& strokes);
 // markers of the lights that are on, then those of loaded references'
 // lights. Reads without creating any attribute.
 void DrawAllLightMarkers();
+// Puts DrawAllLightMarkers behind the display's redraw, which stands below
+// shading; the program's start-up calls it once.
+void InstallShadingHooks();
 // Light n of the active drawing, only when it is on.
 void DrawLightMarkerN(int32_t n, int32_t mode);
 // One marker through the drawing pipeline of the active window; the matrix

@@ -11,7 +11,7 @@
 #include "commands/menu_entries.h"
 #include "commands/request_functions.h"
 #include "database/iteration_modes.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "shading/settings/shade_settings.h"
 
 namespace krvn {

@@ -12,7 +12,7 @@
 #include "commands/request_functions.h"
 #include "database/iteration_modes.h"
 #include "database/layers.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 
 namespace krvn {
 

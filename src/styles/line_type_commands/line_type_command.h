@@ -14,7 +14,7 @@
 #include "core/point.h"
 #include "database/iteration_modes.h"
 #include "display/pipeline.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "styles/line_type_commands/line_type_chooser.h"
 #include "styles/linetypes/line_type_table.h"
 

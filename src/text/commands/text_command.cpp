@@ -5,6 +5,7 @@
 #include <QtWidgets/QCheckBox>
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -50,6 +51,11 @@
 #include "text/truetype/ttf_fonts.h"
 
 namespace krvn {
+
+// The mask editor hands the font choice (menu 251) its request, which the
+// choice reads and writes as its argument.
+static_assert(sizeof(FontRequest) == sizeof(FontCommandArg));
+static_assert(offsetof(FontCommandArg, kind) == offsetof(FontRequest, kind));
 
 namespace {
 

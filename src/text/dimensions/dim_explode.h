@@ -9,7 +9,7 @@
 #include "database/entity_record.h"
 #include "database/iteration_modes.h"
 #include "commands/menu_entries.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "text/dimensions/dim_commands.h"
 
 namespace krvn {

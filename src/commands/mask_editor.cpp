@@ -1,4 +1,4 @@
-#include "edit2d/mask_editor.h"
+#include "commands/mask_editor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,15 +23,9 @@
 #include "database/selection_sets.h"
 #include "database/upcalls.h"
 #include "display/entity_pick.h"
-#include "edit2d/edit_common.h"
 #include "styles/linetypes/line_type_table.h"
-#include "text/commands/text_command.h"
 
 namespace krvn {
-
-// The font choice (menu 251) reads and writes the request as its argument.
-static_assert(sizeof(FontRequest) == sizeof(FontCommandArg));
-static_assert(offsetof(FontCommandArg, kind) == offsetof(FontRequest, kind));
 
 namespace {
 
@@ -575,7 +569,7 @@ int32_t MaskMenu(int32_t /*menu*/, uint8_t action, void** record, void** args) {
     MState().local_size = static_cast<int32_t>(sizeof(MaskEditorState));
     return kResultDone;
   }
-  MaskEditorState& r = OwnRecord<MaskEditorState>(record);
+  MaskEditorState& r = *static_cast<MaskEditorState*>(*record);
   auto* q = static_cast<MaskRequest*>(args ? *args : nullptr);
   if (action == kActionEnter) {
     std::string caption;

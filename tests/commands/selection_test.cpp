@@ -11,7 +11,7 @@
 #include "core/drawing_state.h"
 #include "core/preferences.h"
 #include "database/upcalls.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 #include "edit2d/select_fixture.h"
 
 namespace krvn::test {

@@ -1,4 +1,4 @@
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +25,7 @@
 #include "database/selection_sets.h"
 #include "display/entity_pick.h"
 #include "display/line_output.h"
-#include "edit2d/mask_editor.h"
+#include "commands/mask_editor.h"
 #include "geometry/vectors.h"
 #include "geometry/view_pixel.h"
 

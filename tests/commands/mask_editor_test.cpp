@@ -13,9 +13,9 @@
 #include "core/drawing_state.h"
 #include "core/messages.h"
 #include "database/entity_filter.h"
-#include "edit2d/mask_editor.h"
+#include "commands/mask_editor.h"
 #include "edit2d/select_fixture.h"
-#include "edit2d/selection.h"
+#include "commands/selection.h"
 
 namespace krvn::test {
 namespace {
