@@ -34,7 +34,7 @@
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
 #include "display/entity_visibility.h"
-#include "exchange/mesh/poly_info_mesh.h"
+#include "processing3d/tessellation/poly_info_mesh.h"
 #include "files/xref_instances.h"
 #include "files/xref_spaces.h"
 #include "layers_symbols/symbol_layers.h"
