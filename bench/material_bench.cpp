@@ -16,6 +16,7 @@
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
+#include "o2c/materials/material_services.h"
 #include "o2c/materials/material_table.h"
 
 namespace {

@@ -51,7 +51,7 @@
 #include "shell/shell_open.h"
 #include "shell/splash_screen.h"
 #include "o2c/export/scene_previews.h"
-#include "o2c/materials/material_table.h"
+#include "o2c/materials/material_services.h"
 #include "shell/startup_check.h"
 #include "shell/version_info.h"
 #include "styles/linetypes/line_type_list_file.h"

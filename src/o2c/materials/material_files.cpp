@@ -26,6 +26,7 @@
 #include "database/object_lists.h"
 #include "database/upcalls.h"
 #include "dialogs/preview_open_dialog.h"
+#include "o2c/materials/material_services.h"
 #include "o2c/materials/material_table.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"

@@ -60,8 +60,4 @@ bool matOfLayer(const LyrRecord& l, MaterialRec& m, bool withDefault);
 void matGetOrClear(int32_t number, MaterialRec& m);
 int32_t matUsedMsg(int32_t colour, lgl_addr layer);
 
-// Fills the material services of the lower layers (names, numbers and the
-// carrying of materials between drawings) and registers the exports.
-void InstallMaterialTable();
-
 }  // namespace krvn
