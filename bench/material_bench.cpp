@@ -17,7 +17,7 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "o2c/materials/material_services.h"
-#include "o2c/materials/material_table.h"
+#include "database/material_table.h"
 
 namespace {
 

@@ -41,7 +41,7 @@
 #include "layers_symbols/symbol_table.h"
 #include "o2c/export/texture_origins.h"
 #include "o2c/materials/material_files.h"
-#include "o2c/materials/material_table.h"
+#include "database/material_table.h"
 #include "o2c/viewer/viewer_settings.h"
 #include "platform/paths.h"
 #include "processing3d/tessellation/poly3_ent.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dialogs/small_controls.h"
-#include "o2c/materials/material_record.h"
+#include "database/material_record.h"
 #include "shell/form_dpi.h"
 
 class QChar;

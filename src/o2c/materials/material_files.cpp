@@ -27,7 +27,7 @@
 #include "database/upcalls.h"
 #include "dialogs/preview_open_dialog.h"
 #include "o2c/materials/material_services.h"
-#include "o2c/materials/material_table.h"
+#include "database/material_table.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"

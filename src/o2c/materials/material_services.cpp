@@ -9,7 +9,7 @@
 #include "database/upcalls.h"
 #include "o2c/materials/material_cleanup.h"
 #include "o2c/materials/material_files.h"
-#include "o2c/materials/material_table.h"
+#include "database/material_table.h"
 
 namespace krvn {
 

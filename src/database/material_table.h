@@ -12,7 +12,7 @@
 #include "database/address_space.h"
 #include "database/entity_record.h"
 #include "database/layers.h"
-#include "o2c/materials/material_record.h"
+#include "database/material_record.h"
 
 namespace krvn {
 
