@@ -36,7 +36,7 @@
 #include "macro/api/api_exports.h"
 #include "macro/machine/run_macro_command.h"
 #include "o2c/player/player_available.h"
-#include "plotting/layout_view_frames.h"
+#include "plotting/plotting_services.h"
 #include "plotting/setup/printer_routines.h"
 #include "processing3d/hidden_line/hide_run.h"
 #include "processing3d/tessellation/poly3_ent.h"
