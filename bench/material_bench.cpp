@@ -16,7 +16,8 @@
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
-#include "o2c/materials/material_table.h"
+#include "o2c/materials/material_services.h"
+#include "database/material_table.h"
 
 namespace {
 

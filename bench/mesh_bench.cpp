@@ -29,8 +29,8 @@
 #include "database/settings_defaults.h"
 #include "database/streams.h"
 #include "display/pipeline.h"
-#include "exchange/mesh/poly_info_data.h"
-#include "exchange/mesh/poly_info_mesh.h"
+#include "processing3d/tessellation/poly_info_data.h"
+#include "processing3d/tessellation/poly_info_mesh.h"
 #include "exchange/mesh/triangulate.h"
 
 namespace {

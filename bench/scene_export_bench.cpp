@@ -26,7 +26,8 @@
 #include "database/layers.h"
 #include "display/pipeline.h"
 #include "o2c/export/scene_export.h"
-#include "o2c/materials/material_table.h"
+#include "o2c/materials/material_services.h"
+#include "database/material_table.h"
 #include "processing3d/tessellation/poly3_ent.h"
 
 namespace {

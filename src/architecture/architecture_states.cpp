@@ -6,7 +6,7 @@
 #include "architecture/line_wall_cut.h"
 #include "architecture/wall_edit_menu.h"
 #include "architecture/window_command.h"
-#include "architecture/xls_object.h"
+#include "files/xls_object.h"
 
 namespace krvn {
 

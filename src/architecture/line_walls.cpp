@@ -12,7 +12,7 @@
 #include "database/selection_sets.h"
 #include "display/entity_pick.h"
 #include "display/redraw.h"
-#include "draw2d/root_lines.h"
+#include "commands/shared_ops.h"
 #include "geometry/constants.h"
 #include "geometry/intersections.h"
 #include "geometry/vectors.h"

@@ -8,7 +8,7 @@
 #include "database/object_lists.h"
 #include "database/poly_vertices.h"
 #include "display/redraw.h"
-#include "edit2d/partial_erase.h"
+#include "geometry/arc_angles.h"
 #include "geometry/vectors.h"
 
 namespace krvn {

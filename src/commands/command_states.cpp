@@ -100,7 +100,7 @@
 #include "views3d/view_command_states.h"
 #include "architecture/arch_menu.h"
 #include "architecture/cutout.h"
-#include "architecture/xls_object.h"
+#include "files/xls_object.h"
 #include "architecture/wall_edit_menu.h"
 #include "architecture/line_wall_cut.h"
 #include "shading/quick/qs_command.h"

@@ -126,6 +126,22 @@ void ent_props_copy(const EntRecord& source, EntRecord& dest) {
   ent_setprops(props, dest);
 }
 
+bool AddPlainLine(const point& p, const point& q, const EntProps& props, lgl_addr* addr) {
+  EntRecord e;
+  EntInitDefault(e, kEntLine, 0);
+  point a = p;
+  point b = q;
+  a.z = SavevarZBase();
+  b.z = SavevarZHeight();
+  e.line.p1 = a;
+  e.line.p2 = b;
+  if (!ent_add2lyr(e, props, SavevarCurrentLayer())) return false;
+  if (SvAutoArticle()) SetEntCurrArticle(e);
+  ent_draw_dl(e, 1, false);
+  if (addr) *addr = e.addr;
+  return true;
+}
+
 void ent_draw_line(const point& p1, const point& p2, int32_t mode) {
   EntRecord e;
   ent_init(e, 8);

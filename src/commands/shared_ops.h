@@ -1,8 +1,9 @@
 // Small operations that many commands share: erasing what a selection mode
 // yields (optionally keeping the entities on the erase layer for unerasing),
-// the modifier-key rules of picking, copying entity properties, drawing a
-// single line or point through a fresh pipeline context, two setters of
-// session values and the recomputation of layer extents.
+// the modifier-key rules of picking, copying entity properties, storing a
+// plain 2D line, drawing a single line or point through a fresh pipeline
+// context, two setters of session values and the recomputation of layer
+// extents.
 //
 // They sit with the commands rather than in core: every one of them reads or
 // writes the drawing or draws through the display pipeline, which core may
@@ -49,6 +50,12 @@ bool ImpliedMatchActive();
 
 // The destination takes the source's entity properties.
 void ent_props_copy(const EntRecord& source, EntRecord& dest);
+
+// Stores a 2D line from p to q on the current layer with the elevations
+// zbase (at p) and zhite (at q) and the given properties, and draws it.
+// False when it cannot be stored (a locked layer reports message 2468).
+// addr, when given, gets the stored line's address.
+bool AddPlainLine(const point& p, const point& q, const EntProps& props, lgl_addr* addr = nullptr);
 
 // One 3D line (mode 1 draw, 0 erase) through a fresh pipeline context of the
 // active drawing with the current colour and line type.

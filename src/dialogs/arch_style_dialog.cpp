@@ -48,7 +48,7 @@
 #include "layers_symbols/symbol_table.h"
 #include "o2c/export/scene_previews.h"
 #include "o2c/materials/material_files.h"
-#include "o2c/materials/material_table.h"
+#include "database/material_table.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"

@@ -9,6 +9,7 @@
 #include "commands/drag_objects.h"
 #include "commands/input_delivery.h"
 #include "commands/rubber_band.h"
+#include "commands/shared_ops.h"
 #include "commands/state_machine.h"
 #include "commands/symbol_insert_state.h"
 #include "core/bits_dates.h"
@@ -382,22 +383,6 @@ bool LabelsNeedRestore(int32_t key) {
     }
     if (lbl_caption_get(k.button) == lbl_caption(k.label)) return false;
   }
-  return true;
-}
-
-bool AddPlainLine(const point& p, const point& q, const EntProps& props, lgl_addr* addr) {
-  EntRecord e;
-  EntInitDefault(e, kEntLine, 0);
-  point a = p;
-  point b = q;
-  a.z = SavevarZBase();
-  b.z = SavevarZHeight();
-  e.line.p1 = a;
-  e.line.p2 = b;
-  if (!ent_add2lyr(e, props, SavevarCurrentLayer())) return false;
-  if (SvAutoArticle()) SetEntCurrArticle(e);
-  ent_draw_dl(e, 1, false);
-  if (addr) *addr = e.addr;
   return true;
 }
 

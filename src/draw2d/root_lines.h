@@ -68,12 +68,6 @@ static_assert(std::is_trivially_copyable_v<EscapeInputRecord>);
 
 int32_t EscapeInputState(int32_t menu, uint8_t action, void** record, void** args);
 
-// Stores a 2D line from p to q on the current layer with the elevations
-// zbase (at p) and zhite (at q) and the given properties, and draws it.
-// False when it cannot be stored (a locked layer reports message 2468).
-// addr, when given, gets the stored line's address.
-bool AddPlainLine(const point& p, const point& q, const EntProps& props, lgl_addr* addr = nullptr);
-
 // The caller's labels need to be shown again after this key: false for the
 // keys that only flip a label of the caller's in place.
 bool LabelsNeedRestore(int32_t key);

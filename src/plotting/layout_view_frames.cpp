@@ -14,13 +14,8 @@
 #include "database/views.h"
 #include "display/view_routines.h"
 #include "display/view_window.h"
-#include "plotting/batch/batch_run.h"
-#include "plotting/batch/macro_plot.h"
-#include "plotting/plotter/plot_settings_file.h"
-#include "plotting/plotter/plotter_command.h"
-#include "plotting/plotter/plotter_settings.h"
-#include "plotting/setup/print_setup.h"
-#include "plotting/stamps/plot_stamper.h"
+#include "shell/drawform.h"
+#include "shell/drawing_mouse.h"
 
 namespace krvn {
 
@@ -81,25 +76,6 @@ double PlanDistanceSquared(const point& a, const point& b) {
   const double dx = a.x - b.x, dy = a.y - b.y;
   return dx * dx + dy * dy;
 }
-
-class PlottingHooks : public PlotHooks {
- public:
-  bool PlotLayoutAtCursor(std::string& name, lgl_addr& view) override {
-    return krvn::PlotLayoutAtCursor(name, view);
-  }
-  bool LayoutHoverMode() override { return krvn::LayoutHoverMode(); }
-  bool LayoutDetailAt(const point& at, point corners[4], int64_t& address, std::string& hint) override {
-    return krvn::LayoutDetailAt(at, corners, address, hint);
-  }
-  std::string PlotStampsExpanded(const std::string& text) override {
-    return GetPlotStamper().Expanded(text, kStampDrawing, false);
-  }
-  std::string PlotStampsDrawn(const std::string& text, bool printing) override {
-    return GetPlotStamper().Expanded(text, kStampDrawing, printing);
-  }
-  void RefreshPlotStamps() override { krvn::RefreshPlotStamps(); }
-  bool MacroPlotRunning() override { return MacroPlot().IsRunning(); }
-};
 
 }  // namespace
 
@@ -225,7 +201,7 @@ bool& LayoutHoverMode() {
 void LayoutHoverOff() {
   // Taken off while the mode still says what the window shows.
   if (LayoutHoverMode())
-    Shell().DrawingMouseLeft();
+    if (TDrawform* d = ActiveDrawingWindow()) d->Mouse().CMMouseLeave();
   LayoutHoverMode() = false;
 }
 
@@ -234,16 +210,6 @@ bool LayoutDetailAt(const point& at, point corners[4], int64_t& address, std::st
   if (!LayoutFrameHoverAt(at, hint, view, corners)) return false;
   address = static_cast<int64_t>(lgl_addr_key(view)) + 1;
   return true;
-}
-
-void InstallPlottingHooks() {
-  static PlottingHooks hooks;
-  SetPlotHooks(&hooks);
-  RegisterPrintSetupContext();
-  RegisterPlotPlacementContext();
-  RegisterPlotterStates();
-  RegisterBatchPlotting();
-  RegisterMacroPlotting();
 }
 
 }  // namespace krvn

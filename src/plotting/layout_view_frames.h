@@ -81,7 +81,4 @@ void LayoutHoverOff();
 // (never 0) and the hint.
 bool LayoutDetailAt(const point& at, point corners[4], int64_t& address, std::string& hint);
 
-// Makes the plotting services the program's (start-up and test fixtures).
-void InstallPlottingHooks();
-
 }  // namespace krvn

@@ -10,7 +10,7 @@
 #include "core/settings.h"
 #include "core/short_strings.h"
 #include "database/entity_filter.h"
-#include "exchange/mesh/poly_info_mesh.h"
+#include "processing3d/tessellation/poly_info_mesh.h"
 #include "platform/paths.h"
 #include "text/fonts/font_cache.h"
 #include "text/single/default_fonts.h"

@@ -15,7 +15,7 @@
 #include "database/entity_init.h"
 #include "database/undo_buffer.h"
 #include "display/redraw.h"
-#include "draw2d/preview_line.h"
+#include "views3d/preview_line.h"
 #include "geometry/vectors.h"
 #include "views3d/edit3d_common.h"
 

@@ -10,7 +10,7 @@
 #include "files/xref_place_state.h"
 #include "layers_symbols/symbol_table.h"
 #include "macro/api/api_exports.h"
-#include "o2c/materials/material_table.h"
+#include "database/material_table.h"
 #include "shell/exchange_services.h"
 #include "su_api.h"
 #include "support/real_window.h"

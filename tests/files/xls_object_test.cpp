@@ -12,7 +12,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
-#include "architecture/xls_object.h"
+#include "files/xls_object.h"
 #include "attributes/properties/object_properties_form.h"
 #include "attributes/properties/property_item.h"
 #include "core/drawing_state.h"

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "architecture/xls_object.h"
+#include "files/xls_object.h"
 #include "database/entity_record.h"
 #include "files/xls_convert.h"
 #include "files/xref_spaces.h"

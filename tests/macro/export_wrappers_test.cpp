@@ -17,7 +17,7 @@
 #include "layers_symbols/symbol_table.h"
 #include "layers_symbols/layer_files.h"
 #include "macro/api/api_exports.h"
-#include "macro/api/export_form.h"
+#include "database/export_form.h"
 #include "database/krvn_host.h"
 #include "styles/fills/fill_attributes.h"
 #include "support/drawing_test.h"

@@ -8,7 +8,7 @@
 #include "core/folders.h"
 #include "core/key_queue.h"
 #include "o2c/materials/material_files.h"
-#include "o2c/materials/material_table.h"
+#include "database/material_table.h"
 #include "platform/paths.h"
 #include "styles/colours/palette_files.h"
 #include "support/command_driver.h"

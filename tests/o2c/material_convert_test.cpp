@@ -12,8 +12,8 @@
 #include "files/layer_file_load.h"
 #include "layers_symbols/symbol_files.h"
 #include "o2c/materials/material_files.h"
-#include "o2c/materials/material_record.h"
-#include "o2c/materials/material_table.h"
+#include "database/material_record.h"
+#include "database/material_table.h"
 #include "support/drawing_test.h"
 
 namespace krvn {

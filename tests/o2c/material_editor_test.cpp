@@ -28,7 +28,7 @@
 #include "o2c/export/preview_frames.h"
 #include "o2c/materials/material_editor.h"
 #include "o2c/materials/material_files.h"
-#include "o2c/materials/material_table.h"
+#include "database/material_table.h"
 #include "platform/dialogs.h"
 #include "styles/colours/palette_files.h"
 #include "support/command_driver.h"

@@ -11,7 +11,7 @@
 #include "core/numbers.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
-#include "o2c/materials/material_table.h"
+#include "database/material_table.h"
 #include "styles/colours/palette_files.h"
 #include "support/drawing_test.h"
 

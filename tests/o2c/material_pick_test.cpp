@@ -17,8 +17,8 @@
 #include "edit2d/select_fixture.h"
 #include "commands/selection.h"
 #include "o2c/materials/material_files.h"
-#include "o2c/materials/material_record.h"
-#include "o2c/materials/material_table.h"
+#include "database/material_record.h"
+#include "database/material_table.h"
 
 namespace krvn::test {
 namespace {

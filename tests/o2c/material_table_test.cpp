@@ -1,4 +1,4 @@
-#include "o2c/materials/material_table.h"
+#include "database/material_table.h"
 
 #include <cstring>
 #include <string>

@@ -27,7 +27,7 @@
 #include "o2c/materials/material_assign.h"
 #include "o2c/export/texture_origins.h"
 #include "o2c/materials/material_files.h"
-#include "o2c/materials/material_table.h"
+#include "database/material_table.h"
 #include "shell/context_menus.h"
 #include "shell/main_window.h"
 #include "shell/view_menu_commands.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "o2c/materials/material_files.h"
-#include "o2c/materials/material_record.h"
+#include "database/material_record.h"
 #include "scene_fixture.h"
 #include "support/krvn_test.h"
 #include "support/real_window.h"

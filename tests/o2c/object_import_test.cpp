@@ -33,7 +33,7 @@
 #include "o2c/export/object_import_command.h"
 #include "o2c/export/scene_export.h"
 #include "o2c/materials/material_files.h"
-#include "o2c/materials/material_table.h"
+#include "database/material_table.h"
 #include "o2c/player/scene_file.h"
 #include "platform/paths.h"
 #include "support/command_driver.h"

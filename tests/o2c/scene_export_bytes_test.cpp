@@ -15,7 +15,7 @@
 #include "o2c/export/scene_export.h"
 #include "o2c/export/writer_libraries.h"
 #include "o2c/materials/material_files.h"
-#include "o2c/materials/material_table.h"
+#include "database/material_table.h"
 #include "o2c/player/scene_file.h"
 #include "o2c/viewer/viewer_settings.h"
 #include "platform/paths.h"

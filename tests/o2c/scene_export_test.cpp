@@ -34,7 +34,7 @@
 #include "o2c/export/texture_origins.h"
 #include "o2c/export/writer_libraries.h"
 #include "o2c/materials/material_files.h"
-#include "o2c/materials/material_table.h"
+#include "database/material_table.h"
 #include "o2c/player/scene_file.h"
 #include "o2c/viewer/viewer_settings.h"
 #include "platform/dialogs.h"

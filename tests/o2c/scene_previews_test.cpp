@@ -26,7 +26,7 @@
 #include "o2c/export/scene_previews.h"
 #include "o2c/export/writer_libraries.h"
 #include "o2c/materials/material_files.h"
-#include "o2c/materials/material_table.h"
+#include "database/material_table.h"
 #include "o2c/player/player_available.h"
 #include "o2c/player/scene_file.h"
 #include "platform/paths.h"

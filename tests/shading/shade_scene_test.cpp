@@ -15,7 +15,7 @@
 #include "database/layers.h"
 #include "database/entity_voids.h"
 #include "database/undo_buffer.h"
-#include "exchange/mesh/poly_info_mesh.h"
+#include "processing3d/tessellation/poly_info_mesh.h"
 #include "processing3d/tessellation/tess_contract.h"
 #include "layers_symbols/symbol_table.h"
 #include "shading/glshade/shade_gl.h"

@@ -11,7 +11,7 @@
 #include "display/pipeline.h"
 #include "krvn_api.h"
 #include "lumbrix/core/host_api.h"
-#include "o2c/materials/material_record.h"
+#include "database/material_record.h"
 #include "processing3d/tessellation/tess_contract.h"
 
 namespace lumbrix::host {

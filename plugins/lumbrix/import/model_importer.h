@@ -23,7 +23,7 @@
 #include "lumbrix/corelib/model.h"
 #include "lumbrix/import/saved_view.h"
 #include "lumbrix/import/weld_index.h"
-#include "o2c/materials/material_record.h"
+#include "database/material_record.h"
 #include "shading/lumbrix_parameters.h"
 
 namespace lumbrix {

@@ -18,7 +18,7 @@
 #include "database/layers.h"
 #include "display/pipeline.h"
 #include "layers_symbols/symbol_table.h"
-#include "o2c/materials/material_record.h"
+#include "database/material_record.h"
 
 namespace skp {
 

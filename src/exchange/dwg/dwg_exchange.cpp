@@ -12,7 +12,7 @@
 #include "exchange/sketchup/skp_export_bridge.h"
 #include "exchange/sketchup/skp_import_bridge.h"
 #include "files/file_crunch.h"
-#include "macro/api/export_form.h"
+#include "database/export_form.h"
 #include "shell/exchange_services.h"
 #include "shell/import_export_commands.h"
 

@@ -21,7 +21,7 @@
 #include "exchange/dwg/export_tables.h"
 #include "exchange/dwg/export_xref_bind.h"
 #include "exchange/dwg/kv_names.h"
-#include "exchange/mesh/poly_info_mesh.h"
+#include "processing3d/tessellation/poly_info_mesh.h"
 #include "processing3d/tessellation/poly3_ent.h"
 #include "styles/hatch/hatch_generator.h"
 #include "styles/fills/fill_attributes.h"

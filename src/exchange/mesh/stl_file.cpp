@@ -21,7 +21,7 @@
 #include "database/iteration_modes.h"
 #include "database/stored_entity.h"
 #include "database/undo_scopes.h"
-#include "exchange/mesh/poly_info_mesh.h"
+#include "processing3d/tessellation/poly_info_mesh.h"
 #include "exchange/mesh/staged_file.h"
 #include "exchange/mesh/triangulate.h"
 #include "files/drawing_names.h"

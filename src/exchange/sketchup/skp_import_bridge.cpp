@@ -29,7 +29,7 @@
 #include "layers_symbols/symbol_files.h"
 #include "layers_symbols/symbol_table.h"
 #include "database/krvn_host.h"
-#include "o2c/materials/material_table.h"
+#include "database/material_table.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"

@@ -16,7 +16,7 @@
 #include "database/views.h"
 #include "layers_symbols/symbol_table.h"
 #include "macro/api/api_exports.h"
-#include "macro/api/export_form.h"
+#include "database/export_form.h"
 #include "styles/fills/fill_attributes.h"
 #include "styles/hatch/hatch_macro_export.h"
 

@@ -16,7 +16,7 @@
 #include "display/fill_images.h"
 #include "files/xref_instances.h"
 #include "macro/api/api_exports.h"
-#include "macro/api/export_form.h"
+#include "database/export_form.h"
 
 namespace krvn::exports {
 

@@ -28,7 +28,7 @@
 #include "layers_symbols/symbol_table.h"
 #include "attributes/symfields/symbol_fields.h"
 #include "macro/api/api_exports.h"
-#include "macro/api/export_form.h"
+#include "database/export_form.h"
 #include "macro/builtins/entity_explode.h"
 
 namespace krvn::exports {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/messages.h"
-#include "macro/api/export_form.h"
+#include "database/export_form.h"
 #include "platform/qt_text.h"
 #include "commands/key_input.h"
 #include "dialogs/controls/message_dialogs.h"

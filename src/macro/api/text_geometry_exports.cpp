@@ -23,7 +23,7 @@
 #include "geometry/matrix.h"
 #include "geometry/vectors.h"
 #include "macro/api/api_exports.h"
-#include "macro/api/export_form.h"
+#include "database/export_form.h"
 
 // Names of the C library (strlen, strcat, pause) are ours inside this
 // namespace only: nothing here calls the C library's by an unqualified name.

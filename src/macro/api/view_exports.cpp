@@ -17,7 +17,7 @@
 #include "geometry/view_pixel.h"
 #include "layers_symbols/layer_files.h"
 #include "macro/api/api_exports.h"
-#include "macro/api/export_form.h"
+#include "database/export_form.h"
 #include "macro/api/view_exports.h"
 #include "commands/active_drawing.h"
 #include "views3d/global_keys.h"

@@ -27,8 +27,8 @@
 #include "macro/builtins/builtin_operands.h"
 #include "macro/builtins/macro_builtins.h"
 #include "macro/machine/host_bridge.h"
-#include "o2c/materials/material_record.h"
-#include "o2c/materials/material_table.h"
+#include "database/material_record.h"
+#include "database/material_table.h"
 
 namespace krvn {
 

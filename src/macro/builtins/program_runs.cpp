@@ -5,7 +5,7 @@
 
 #include "core/key_queue.h"
 #include "database/export_registry.h"
-#include "macro/api/export_form.h"
+#include "database/export_form.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 

@@ -24,8 +24,8 @@
 #include "layers_symbols/symbol_table.h"
 #include "layers_symbols/symbol_undo.h"
 #include "o2c/export/writer_libraries.h"
-#include "o2c/materials/material_record.h"
-#include "o2c/materials/material_table.h"
+#include "database/material_record.h"
+#include "database/material_table.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "o2c/materials/material_record.h"
+#include "database/material_record.h"
 
 class QComboBox;
 

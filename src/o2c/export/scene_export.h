@@ -23,7 +23,7 @@
 #include "display/pipeline.h"
 #include "geometry/matrix.h"
 #include "o2c/export/writer_libraries.h"
-#include "o2c/materials/material_record.h"
+#include "database/material_record.h"
 #include "o2c/player/scene_file.h"
 
 class QLabel;

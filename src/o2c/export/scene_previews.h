@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "database/entity_record.h"
-#include "o2c/materials/material_record.h"
+#include "database/material_record.h"
 
 class QWidget;
 

@@ -17,7 +17,7 @@
 #include "database/export_registry.h"
 #include "database/poly_vertices.h"
 #include "database/undo_scopes.h"
-#include "o2c/materials/material_record.h"
+#include "database/material_record.h"
 
 namespace krvn {
 

@@ -23,7 +23,7 @@
 #include "database/upcalls.h"
 #include "display/redraw.h"
 #include "o2c/export/preview_frames.h"
-#include "o2c/materials/material_table.h"
+#include "database/material_table.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
 #include "styles/colours/palette_files.h"

@@ -17,7 +17,7 @@
 #include "database/layers.h"
 #include "database/undo_scopes.h"
 #include "layers_symbols/symbol_table.h"
-#include "o2c/materials/material_table.h"
+#include "database/material_table.h"
 #include "platform/dialogs.h"
 #include "styles/arch/style_lists.h"
 #include "styles/arch/style_objects.h"

@@ -15,7 +15,7 @@
 #include "database/upcalls.h"
 #include "o2c/materials/material_assign.h"
 #include "o2c/materials/material_files.h"
-#include "o2c/materials/material_table.h"
+#include "database/material_table.h"
 #include "styles/colours/palette_files.h"
 
 namespace krvn {

@@ -39,7 +39,7 @@
 #include "o2c/export/preview_frames.h"
 #include "o2c/materials/material_cleanup.h"
 #include "o2c/materials/material_files.h"
-#include "o2c/materials/material_table.h"
+#include "database/material_table.h"
 #include "o2c/player/player_available.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "dialogs/controls/small_controls.h"
-#include "o2c/materials/material_record.h"
 #include "dialogs/controls/form_dpi.h"
+#include "database/material_record.h"
 
 class QChar;
 class QCheckBox;

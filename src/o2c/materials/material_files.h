@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "o2c/materials/material_record.h"
+#include "database/material_record.h"
 
 class QComboBox;
 

@@ -16,8 +16,8 @@
 #include "core/short_strings.h"
 #include "database/address_space.h"
 #include "o2c/materials/material_files.h"
-#include "o2c/materials/material_record.h"
-#include "o2c/materials/material_table.h"
+#include "database/material_record.h"
+#include "database/material_table.h"
 
 namespace krvn {
 

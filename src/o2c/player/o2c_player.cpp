@@ -16,7 +16,7 @@
 #include <cmath>
 
 #include "o2c/materials/material_files.h"
-#include "o2c/materials/material_record.h"
+#include "database/material_record.h"
 #include "platform/offscreen_gl.h"
 
 namespace krvn {

@@ -16,7 +16,7 @@
 #include "commands/entity_highlight.h"
 #include "display/pipeline.h"
 #include "display/redraw.h"
-#include "exchange/mesh/poly_info_mesh.h"
+#include "processing3d/tessellation/poly_info_mesh.h"
 #include "geometry/matrix.h"
 #include "processing3d/boolean/boolean_modeller.h"
 #include "processing3d/tessellation/poly3_ent.h"

@@ -24,7 +24,7 @@
 #include "geometry/matrix.h"
 #include "geometry/vectors.h"
 #include "layers_symbols/symbol_table.h"
-#include "o2c/materials/material_table.h"
+#include "database/material_table.h"
 #include "processing3d/boolean/boolean_object.h"
 
 namespace krvn {

@@ -12,7 +12,7 @@
 #include "commands/shared_ops.h"
 #include "database/blocks.h"
 #include "database/entity_voids.h"
-#include "exchange/mesh/poly_info_mesh.h"
+#include "processing3d/tessellation/poly_info_mesh.h"
 #include "geometry/planes.h"
 #include "geometry/vectors.h"
 #include "processing3d/tessellation/tess_contract.h"

@@ -7,7 +7,7 @@
 
 #include "database/polyline_voids.h"
 #include "database/poly_vertices.h"
-#include "exchange/mesh/poly_info_mesh.h"
+#include "processing3d/tessellation/poly_info_mesh.h"
 #include "processing3d/tessellation/tess_contract.h"
 #include "processing3d/tessellation/tessellators.h"
 

@@ -19,7 +19,7 @@
 #include "core/messages.h"
 #include "database/address_space.h"
 #include "display/redraw.h"
-#include "o2c/materials/material_table.h"
+#include "database/material_table.h"
 #include "platform/offscreen_gl.h"
 #include "shading/glshade/shade_gl.h"
 #include "styles/colours/palette_files.h"

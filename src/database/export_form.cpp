@@ -1,4 +1,4 @@
-#include "macro/api/export_form.h"
+#include "database/export_form.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "exchange/mesh/poly_info_data.h"
+#include "processing3d/tessellation/poly_info_data.h"
 
 #include <GL/glu.h>
 

@@ -1,4 +1,4 @@
-#include "exchange/mesh/scene_triangle.h"
+#include "processing3d/tessellation/scene_triangle.h"
 
 #include <cmath>
 #include <cstring>

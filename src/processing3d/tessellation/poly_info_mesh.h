@@ -18,7 +18,7 @@
 #include "core/point.h"
 #include "database/entity_record.h"
 #include "display/pipeline.h"
-#include "exchange/mesh/poly_info_data.h"
+#include "processing3d/tessellation/poly_info_data.h"
 #include "geometry/matrix.h"
 #include "processing3d/tessellation/tess_contract.h"
 

@@ -1,4 +1,4 @@
-#include "architecture/xls_object.h"
+#include "files/xls_object.h"
 
 #include <QFileDialog>
 

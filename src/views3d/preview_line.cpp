@@ -1,4 +1,4 @@
-#include "draw2d/preview_line.h"
+#include "views3d/preview_line.h"
 
 #include "core/drawing_state.h"
 #include "database/entity_valid.h"

@@ -1,4 +1,4 @@
-#include "o2c/materials/material_record.h"
+#include "database/material_record.h"
 
 #include <cmath>
 #include <cstdio>

@@ -12,7 +12,7 @@
 #include "database/address_space.h"
 #include "database/entity_record.h"
 #include "database/layers.h"
-#include "o2c/materials/material_record.h"
+#include "database/material_record.h"
 
 namespace krvn {
 
@@ -59,9 +59,5 @@ bool matOfEntity(const EntRecord& e, MaterialRec& m, bool withDefault);
 bool matOfLayer(const LyrRecord& l, MaterialRec& m, bool withDefault);
 void matGetOrClear(int32_t number, MaterialRec& m);
 int32_t matUsedMsg(int32_t colour, lgl_addr layer);
-
-// Fills the material services of the lower layers (names, numbers and the
-// carrying of materials between drawings) and registers the exports.
-void InstallMaterialTable();
 
 }  // namespace krvn

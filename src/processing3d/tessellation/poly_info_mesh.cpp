@@ -1,4 +1,4 @@
-#include "exchange/mesh/poly_info_mesh.h"
+#include "processing3d/tessellation/poly_info_mesh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@
 #include "database/entity_voids.h"
 #include "database/polyline_voids.h"
 #include "display/entity_draw.h"
-#include "exchange/mesh/scene_triangle.h"
+#include "processing3d/tessellation/scene_triangle.h"
 #include "geometry/intersections.h"
 #include "geometry/planes.h"
 #include "geometry/vectors.h"

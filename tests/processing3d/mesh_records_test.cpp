@@ -1,4 +1,4 @@
-#include "exchange/mesh/poly_info_mesh.h"
+#include "processing3d/tessellation/poly_info_mesh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +14,8 @@
 #include "database/poly_vertices.h"
 #include "database/polyline_voids.h"
 #include "database/streams.h"
-#include "exchange/mesh/poly_info_data.h"
-#include "exchange/mesh/scene_triangle.h"
+#include "processing3d/tessellation/poly_info_data.h"
+#include "processing3d/tessellation/scene_triangle.h"
 #include "geometry/matrix.h"
 #include "support/drawing_test.h"
 #include "support/tess_recorder.h"
