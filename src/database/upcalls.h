@@ -288,9 +288,6 @@ class ShellHooks {
   virtual void StandardButtonEnable(int32_t /*tag*/, bool /*enabled*/) {}
   // The view toolbar's clip cube button follows the cube.
   virtual void ClipCubeButtonRefresh() {}
-  // An input style was chosen: the coordinate readouts are cleared and the
-  // status toolbar shows the style.
-  virtual void InputStyleShown(int32_t /*style*/) {}
   // The View menu ticks the item of the current projection.
   virtual void SyncProjectionMenu() {}
   // The File menu's item that starts the layout follows the drawing.

@@ -8,7 +8,6 @@
 #include "shell/main_window.h"
 #include "shell/symbol_browser_frame.h"
 #include "shell/toolbar_builtin.h"
-#include "shell/toolbar_status.h"
 #include "shell/toolbars.h"
 #include "shell/toolbox_menu.h"
 #include "shell/view_menu_commands.h"
@@ -33,12 +32,6 @@ void ShellMenuHooks::StandardButtonEnable(int32_t tag, bool enabled) {
 
 void ShellMenuHooks::ClipCubeButtonRefresh() {
   if (TMainToolbars* toolbars = MainToolbars(); toolbars && toolbars->View()) toolbars->View()->ClipCubeRefresh();
-}
-
-void ShellMenuHooks::InputStyleShown(int32_t style) {
-  coord_fields_clear(false);
-  if (TMainToolbars* bars = MainToolbars())
-    if (TStatusToolbar* status = bars->Status()) status->SelectItem(style);
 }
 
 void ShellMenuHooks::SyncProjectionMenu() { krvn::SyncProjectionMenu(); }

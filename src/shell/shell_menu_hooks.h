@@ -11,7 +11,6 @@ class ShellMenuHooks : public ShellHooks {
  public:
   void StandardButtonEnable(int32_t tag, bool enabled) override;
   void ClipCubeButtonRefresh() override;
-  void InputStyleShown(int32_t style) override;
   void SyncProjectionMenu() override;
   void UpdateLaunchLayoutItem() override;
   void RebuildToolboxMenu() override;

@@ -3,7 +3,8 @@
 #include "core/message_lines.h"
 #include "database/export_registry.h"
 #include "commands/point3d_entry.h"
-#include "database/upcalls.h"
+#include "shell/toolbar_status.h"
+#include "shell/toolbars.h"
 
 namespace krvn {
 
@@ -15,7 +16,9 @@ void SetInputStyle(int32_t style) {
     SetSavevarInputStyle(style);
     wrterri(style < 4 ? kMsgInputStyleBase + style : kMsgInputStyleDirection, true);
   }
-  Shell().InputStyleShown(style);
+  coord_fields_clear(false);
+  if (TMainToolbars* bars = MainToolbars())
+    if (TStatusToolbar* status = bars->Status()) status->SelectItem(style);
 }
 
 int32_t get_inpstyl() { return SavevarInputStyle(); }
