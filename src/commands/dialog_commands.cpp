@@ -19,7 +19,6 @@
 #include "database/entity_store.h"
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
-#include "dialogs/command_aliases.h"
 #include "exchange/clipboard/kv_clipboard.h"
 #include "layers_symbols/symbol_table.h"
 #include "display/cached_drawing.h"
@@ -377,7 +376,7 @@ int32_t EnterWithMode(DialogCommandRecord& r, const DialogCommandRow& row, int32
 // exports. True when the number was one.
 bool RunFileCommand(int32_t command) {
   switch (command) {
-    case 3020: RunAliasFromList(); return true;
+    case 3020: Dialogs().RunAliasList(); return true;
     case 114: DwgExportCommand(kExportAllLayers, 2); return true;
     case 3017: DwgExportCommand(kExportAllLayers, 1); return true;
     case 3018: DwgExportCommand(kExportLayersOn, 1); return true;

@@ -560,6 +560,13 @@ class DialogHooks {
   // Reloads the list of the kept-open layer manager while it is shown,
   // whether or not it follows the drawing in real time.
   virtual void ReloadLayerManager() {}
+  // Shows the external reference manager modally, the instance preselected.
+  virtual void ShowXrefManagerFor(lgl_addr /*instance*/) {}
+  // Runs the alias the user picks from the alias list.
+  virtual void RunAliasList() {}
+  // Plays the letter macro of a letter (its character code); nothing when
+  // the letter has none.
+  virtual void PlayLetterMacro(int32_t /*letter*/) {}
 };
 DialogHooks& Dialogs();
 DialogHooks* SetDialogHooks(DialogHooks* hooks);

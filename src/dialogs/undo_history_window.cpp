@@ -7,12 +7,15 @@
 
 #include "core/messages.h"
 #include "database/address_space.h"
+#include "dialogs/command_aliases.h"
 #include "dialogs/door_style_dialog.h"
+#include "dialogs/key_macros.h"
 #include "dialogs/layer_manager_dialog.h"
 #include "dialogs/undo_address_changes_window.h"
 #include "dialogs/wall_style_dialog.h"
 #include "architecture/wall_types_dialog.h"
 #include "dialogs/window_style_dialog.h"
+#include "dialogs/xref_manager_dialog.h"
 #include "styles/arch/style_objects.h"
 #include "platform/qt_text.h"
 
@@ -71,6 +74,9 @@ class WindowDialogHooks : public DialogHooks {
   void OpenLayerManager() override { ShowLayerManager(); }
   void SwitchLayerManager() override { ToggleLayerManager(); }
   void ReloadLayerManager() override { RefreshLayerMgr(true); }
+  void ShowXrefManagerFor(lgl_addr instance) override { XrefManagerWindow().ShowFor(instance); }
+  void RunAliasList() override { RunAliasFromList(); }
+  void PlayLetterMacro(int32_t letter) override { LetterMacroPlay(letter); }
 };
 
 }  // namespace

@@ -30,8 +30,9 @@ using UndoMenuCommandRunner = void (*)(int32_t menuNumber);
 void SetUndoMenuCommandRunner(UndoMenuCommandRunner runner);
 
 // The dialogs' answers to the floors below them: the history list is the
-// live history window's, the style managers, the wall types and the layer
-// manager are the dialogs'. Installed once at start-up.
+// live history window's, the style managers, the wall types, the layer manager,
+// the external reference manager, the alias list and the letter macros are
+// the dialogs'. Installed once at start-up.
 void InstallDialogHooks();
 
 class TfUndoHistory : public QDialog, public UndoHistorySink {

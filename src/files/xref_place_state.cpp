@@ -22,8 +22,8 @@
 #include "database/undo_buffer.h"
 #include "database/undo_hooks.h"
 #include "database/undo_scopes.h"
+#include "database/upcalls.h"
 #include "dialogs/controls/file_select_dialogs.h"
-#include "dialogs/xref_manager_dialog.h"
 #include "display/drawing_surface.h"
 #include "display/pipeline.h"
 #include "display/redraw.h"
@@ -192,7 +192,7 @@ void Place(XrefPlaceStateRec& s, point at) {
   const lgl_addr placed = xref_place(s.inst, Short(s.fileName), s.base, at, o.scale, o.angle, Short(s.displayName));
   s.kind = kPlaceAtPoint;
   MyBitBlast();
-  if (o.openManager && !isnil(placed)) XrefManagerWindow().ShowFor(placed);
+  if (o.openManager && !isnil(placed)) Dialogs().ShowXrefManagerFor(placed);
   if (o.repeat) {
     const std::string file = Short(s.fileName);
     s.inst = EntRecord{};

@@ -49,7 +49,6 @@
 #include "views3d/view_menu.h"
 #include "views3d/view_rotation.h"
 #include "views3d/view_steps.h"
-#include "dialogs/key_macros.h"
 #include "core/incline_settings.h"
 
 namespace krvn {
@@ -184,7 +183,7 @@ void RefPointPick(GlobalKeyRecord& r, int32_t, const KeyRow&) {
 }
 void MenuCode(GlobalKeyRecord& r, int32_t, const KeyRow&) { r.state = kMenuCode; }
 // The letter macro of the code's letter (the code less row.a).
-void LetterMacro(GlobalKeyRecord&, int32_t key, const KeyRow& row) { LetterMacroPlay(key - row.a); }
+void LetterMacro(GlobalKeyRecord&, int32_t key, const KeyRow& row) { Dialogs().PlayLetterMacro(key - row.a); }
 void MainCommand(GlobalKeyRecord& r, int32_t key, const KeyRow& row) {
   // row.a: the number taken off the code; row.b: a fixed command number.
   r.command = row.b != 0 ? row.b : key - row.a;
