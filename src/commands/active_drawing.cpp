@@ -30,6 +30,9 @@ void RedrawWholeDrawing() {
   dwg_redraw(1, false, false);
   // The strip of a shown template was painted over with the rest.
   RedrawTemplateIfShown();
+  // The window image was cleared with the back buffer: a redraw that walks
+  // the drawing rather than replaying the display list copies nothing to it.
+  MyBitBlast();
 }
 
 std::string DwgFileTitle() { return Shell().ActiveDrawingTitle(); }

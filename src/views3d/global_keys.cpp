@@ -635,10 +635,12 @@ constexpr KeyRow kRows[] = {
     {7015, 7015, Keys2, 344, 321, 0},
     {7016, 7016, Keys2, 344, 322, 0},
     {7017, 7017, Keys2, 344, 323, 0},
-    {7018, 7018, Keys2, 344, 341, 0},
-    {7019, 7019, Keys2, 344, 342, 0},
-    {7020, 7020, Keys2, 344, 346, 0},
-    {7021, 7021, Keys2, 344, 340, 0},
+    // Each circle item and the Bezier item name the Curves menu's key of
+    // the same command (Shift+F1, F2, F3, F7).
+    {7018, 7018, Keys2, 344, 340, 0},
+    {7019, 7019, Keys2, 344, 341, 0},
+    {7020, 7020, Keys2, 344, 342, 0},
+    {7021, 7021, Keys2, 344, 346, 0},
     {7022, 7022, Keys2, 344, 347, 0},  // the Curves menu's B-spline (Shift+F8)
     {7023, 7024, Unbuilt, 0, 0, 0},
     // The Curves menu's ellipse and polyline keys (Shift+F5, Shift+F6).

@@ -218,5 +218,38 @@ TEST_F(Draw2CommandsGuiTest, LinkingTwoClickedLinesMakesOneGroup) {
   EXPECT_EQ(groupEnds(), 2);
 }
 
+// Each circle item of Create > 2D Curves draws the circle it names: the
+// centre and a point at the radius, the two ends of a diameter, or three
+// points on the circle.
+TEST_F(Draw2CommandsGuiTest, TheCreateMenusCircleItemsDrawTheCircleTheyName) {
+  SetSavevarDragArcs(false);
+  struct Case {
+    const char* item;
+    std::vector<QPoint> clicks;
+    QPoint centre;
+    double radiusPx;
+  };
+  const Case cases[] = {
+      {"mRadCirc2d", {QPoint(300, 300), QPoint(360, 300)}, QPoint(300, 300), 60},
+      {"mDiaCirc2d", {QPoint(300, 300), QPoint(360, 300)}, QPoint(330, 300), 30},
+      {"m3ptCirc2d", {QPoint(240, 300), QPoint(300, 240), QPoint(360, 300)}, QPoint(300, 300), 60},
+  };
+  const double perPx = 1.0 / PixelsPerUnit();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const size_t before = OfKind(kEntCircle).size();
+    menu(c.item);
+    for (const QPoint& p : c.clicks) click(p);
+    exitKey();
+    exitKey();
+    const std::vector<EntRecord> circles = OfKind(kEntCircle);
+    ASSERT_EQ(circles.size(), before + 1);
+    const point want = drawingAt(c.centre);
+    EXPECT_NEAR(circles.back().circle.centre.x, want.x, 1.5 * perPx);
+    EXPECT_NEAR(circles.back().circle.centre.y, want.y, 1.5 * perPx);
+    EXPECT_NEAR(circles.back().circle.radius, c.radiusPx * perPx, 1.5 * perPx);
+  }
+}
+
 }  // namespace
 }  // namespace krvn::test

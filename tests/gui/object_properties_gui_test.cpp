@@ -108,6 +108,36 @@ TEST_F(ObjectPropertiesGuiTest, ADoubleClickedLineOpensWithItsValuesAndOkWritesT
   EXPECT_EQ(PixelOfLine(mid), before);
 }
 
+// A value typed into the window and confirmed with OK leaves the rest of
+// the drawing on the canvas: the changed line and the one beside it.
+TEST_F(ObjectPropertiesGuiTest, AValueTypedAndConfirmedLeavesTheWholeDrawingShown) {
+  const QPoint a(150, 300), b(550, 300), mid(350, 300);
+  const QPoint c(150, 400), d(550, 400), other(350, 400);
+  DrawLine(a, b);
+  DrawLine(c, d);
+  ASSERT_EQ(Lines().size(), 2u);
+  ASSERT_NE(PixelOfLine(other), background());
+  bool opened = false;
+  whenModalShows([&](QWidget* w) {
+    auto* form = dynamic_cast<TObjectPropertiesForm*>(w);
+    ASSERT_NE(form, nullptr);
+    opened = true;
+    TKRVNMenuItem* z = FindPropItem(&form->Items(), kCapZHeight);
+    ASSERT_NE(z, nullptr);
+    auto* edit = qobject_cast<QLineEdit*>(z->Editor);
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "9");
+    QTest::mouseClick(form->BtnOk(), Qt::LeftButton);
+  });
+  DoubleClick(mid);
+  ASSERT_TRUE(opened);
+  settle();
+  EXPECT_NE(PixelOfLine(mid), background()) << "the changed line";
+  EXPECT_NE(PixelOfLine(other), background()) << "the line that was not changed";
+}
+
 // The colour row names the line's colour as the palette does, with its
 // swatch, and the line-style row names the line's style.
 TEST_F(ObjectPropertiesGuiTest, TheColourAndLineStyleRowsNameTheirValues) {

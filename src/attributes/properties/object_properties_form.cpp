@@ -30,6 +30,7 @@
 #include "database/streams.h"
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
+#include "display/display_list.h"
 #include "display/redraw.h"
 #include "architecture/arch_object.h"
 #include "layers_symbols/symbol_table.h"
@@ -514,6 +515,10 @@ void TObjectPropertiesForm::Apply(QObject* sender) {
     }
     // Members of a symbol show in every instance of it.
     if (mode_ == 1) dwg_regen_all();
+    // The whole drawing is drawn again from what is stored: the display
+    // list's copy of the rewritten entity, and of those listed after it, no
+    // longer draws the drawing as it now is.
+    if (KVDispList* list = ActiveDispList()) dl_clear(*list);
     Shell().SetDrawingChanged(64);
   }
   entities_[static_cast<size_t>(current_)] = e;
