@@ -62,7 +62,7 @@
 #include "edit2d/settings_menu.h"
 #include "edit2d/selset_menu.h"
 #include "edit2d/explode_layers.h"
-#include "edit2d/hyperlink_menu.h"
+#include "attributes/links/hyperlink_menu.h"
 #include "edit2d/list_menus.h"
 #include "edit2d/partial_erase.h"
 #include "edit2d/selection.h"
