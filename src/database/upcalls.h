@@ -349,6 +349,9 @@ class FileHooks {
   // A view named viewName was shown: the references follow it.
   virtual void XrefViewRestore(const std::string& /*viewName*/) {}
   virtual void XrefSymRefresh(const std::string& /*viewName*/) {}
+  // A saved view was renamed: the layer states the references keep under
+  // its name go with it.
+  virtual void XrefViewRename(const std::string& /*oldName*/, const std::string& /*newName*/) {}
   // Visits every external-reference instance of the active drawing that
   // refers to the drawing itself.
   virtual void ForEachSelfXRef(const SelfXRefVisitor& /*visit*/) {}

@@ -8,7 +8,7 @@
 #include "edit2d/erase.h"
 #include "edit2d/explode_layers.h"
 #include "edit2d/grid_menus.h"
-#include "edit2d/hyperlink_menu.h"
+#include "attributes/links/hyperlink_menu.h"
 #include "edit2d/list_menus.h"
 #include "edit2d/partial_erase.h"
 #include "commands/selection.h"

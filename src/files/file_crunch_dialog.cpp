@@ -23,7 +23,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "attributes/symfields/symbol_fields.h"
+#include "layers_symbols/symbol_purge.h"
 #include "commands/function_labels.h"
 #include "core/message_lines.h"
 #include "core/messages.h"

@@ -57,6 +57,9 @@ void XrefFileHooks::XrefClipOutline(const EntRecord& inst, PipeCtx& c, const mat
 }
 
 void XrefFileHooks::XrefViewRestore(const std::string& viewName) { xref_view_restore(viewName); }
+void XrefFileHooks::XrefViewRename(const std::string& oldName, const std::string& newName) {
+  xref_view_rename(oldName, newName);
+}
 
 void XrefFileHooks::XrefSymRefresh(const std::string& viewName) { xrefSymRefresh(viewName); }
 

@@ -16,6 +16,7 @@ class XrefFileHooks : public FileHooks {
   void XrefExtentsUpdate(const EntRecord& e, bool flag) override;
   void ForEachSelfXRef(const SelfXRefVisitor& visit) override;
   void XrefViewRestore(const std::string& viewName) override;
+  void XrefViewRename(const std::string& oldName, const std::string& newName) override;
   // The symbol instances' layer switches kept with the restored view.
   void XrefSymRefresh(const std::string& viewName) override;
   // The fix-ups of an opened drawing, its reference load pass among them

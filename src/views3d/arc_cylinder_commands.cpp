@@ -14,7 +14,6 @@
 #include "core/message_lines.h"
 #include "core/modelling_settings.h"
 #include "database/entity_init.h"
-#include "draw2d/curve_records.h"
 #include "geometry/vectors.h"
 #include "views3d/modelling_common.h"
 #include "views3d/polygon_commands.h"

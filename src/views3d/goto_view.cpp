@@ -20,10 +20,10 @@
 #include "database/entity_attributes.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
+#include "database/upcalls.h"
 #include "database/view_relink.h"
 #include "display/entity_pick.h"
 #include "commands/selection.h"
-#include "files/xref_layer_states.h"
 #include "layers_symbols/symbol_view_states.h"
 #include "platform/dialogs.h"
 #include "views3d/saved_views.h"
@@ -426,7 +426,7 @@ bool ViewRename(lgl_addr view, const std::string& entered) {
   }
   const std::string name = GotoTrim(entered);
   const std::string old = GotoTrim(ViewName(v));
-  xref_view_rename(old, name);
+  Files().XrefViewRename(old, name);
   sym_view_rename(old, name);
   if (SavevarSheetViewsFollowLayers()) {
     const std::string oldKey = crc16str(old), newKey = crc16str(name);

@@ -14,7 +14,7 @@
 #include "commands/symbol_place.h"
 #include "dialogs/symlayer_manager_dialog.h"
 #include "database/attributes.h"
-#include "edit2d/hyperlink_menu.h"
+#include "attributes/links/hyperlink_menu.h"
 #include <QtWidgets/QLineEdit>
 #include "commands/state_machine.h"
 #include "commands/symbol_place_state.h"

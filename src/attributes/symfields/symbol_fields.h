@@ -15,6 +15,7 @@
 #include "commands/menu_entries.h"
 #include "commands/symbol_pick_state.h"
 #include "commands/request_functions.h"
+#include "layers_symbols/symbol_purge.h"
 #include "layers_symbols/symbol_table.h"
 
 namespace krvn {
@@ -43,7 +44,6 @@ inline constexpr int32_t kMsgSymNameEnd = 278;
 inline constexpr int32_t kMsgPurgeAsk = 118;
 inline constexpr int32_t kMsgPurgedOne = 430;
 inline constexpr int32_t kMsgPurgedMany = 431;
-inline constexpr int32_t kMsgPurgeCaption = 2971;
 inline constexpr int32_t kMsgSymbolNotLoaded = 1843;
 
 inline constexpr size_t kFieldNameWidth = 12;
@@ -85,11 +85,6 @@ class TFSymEditField;
 // Tests answer the editor here; nullptr restores the modal window.
 using SymEditFieldRunner = std::function<bool(TFSymEditField& dialog)>;
 void SetSymEditFieldRunner(SymEditFieldRunner runner);
-
-// Deletes the definitions no entity uses and unlinks the symbol layers no
-// remaining definition uses; the number deleted. With ask, the first
-// deletion asks before the undo history is cleared; No deletes nothing.
-int32_t PurgeSymbols(bool ask);
 
 struct SymFieldsState {
   int32_t step;

@@ -1,4 +1,4 @@
-#include "edit2d/hyperlink_menu.h"
+#include "attributes/links/hyperlink_menu.h"
 
 #include <QComboBox>
 #include <QLineEdit>
