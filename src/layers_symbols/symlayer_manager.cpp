@@ -113,6 +113,7 @@ SymLayerEntries ReadSymLayerEntries(const EntRecord& instance, bool& anyInfo) {
     SymLayerEntry entry;
     entry.name = AtrString(a);
     entry.shown = shown;
+    // Each line answers for its own layer only.
     LyrRecord layer;
     entry.info = SymDefUsesLayer(instance, entry.name, layer) &&
                  (LayerHasViewKindMark(layer) || LayerHasScaleLimit(layer));
@@ -176,19 +177,7 @@ bool SymLayerListRead(SymLayerEntries& list) {
   EntRecord instance;
   if (isnil(SymLyrMgrInstance) || !ent_get(instance, SymLyrMgrInstance, false)) return false;
   bool any = false;
-  for (AtrRecord a : Attributes(instance)) {
-    const bool shown = Named(a, kSymLayerShownAtr);
-    if (!shown && !Named(a, kSymLayerHiddenAtr)) continue;
-    SymLayerEntry entry;
-    entry.name = AtrString(a);
-    entry.shown = shown;
-    // Each line answers for its own layer only.
-    LyrRecord layer;
-    entry.info = SymDefUsesLayer(instance, entry.name, layer) &&
-                 (LayerHasViewKindMark(layer) || LayerHasScaleLimit(layer));
-    any = any || entry.info;
-    list.push_back(entry);
-  }
+  list = ReadSymLayerEntries(instance, any);
   return any;
 }
 
