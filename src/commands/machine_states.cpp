@@ -8,7 +8,6 @@
 #include "commands/fill_menus.h"
 #include "commands/input_adapters.h"
 #include "commands/layer_delete_state.h"
-#include "commands/layer_file_commands.h"
 #include "commands/layer_file_states.h"
 #include "commands/layer_menus.h"
 #include "commands/layer_preview.h"
@@ -63,7 +62,6 @@ void RegisterCommandMachine() {
   RegisterSymbolTemplateReportStates();
   RegisterLayerDeleteStates();
   RegisterLayerFileStates();
-  RegisterLayerFileCommands();
   RegisterLayerPreviewStates();
   RegisterSymbolMakeStates();
 }
