@@ -1,6 +1,6 @@
 #include "files/file_states.h"
 
-#include "commands/layer_file_commands.h"
+#include "files/layer_file_commands.h"
 #include "files/password_menu.h"
 #include "files/xref_place_state.h"
 
