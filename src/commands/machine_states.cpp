@@ -5,7 +5,6 @@
 #include "commands/distance_entry.h"
 #include "commands/drag_sets.h"
 #include "commands/drag_shapes.h"
-#include "commands/fill_menus.h"
 #include "commands/input_adapters.h"
 #include "commands/layer_delete_state.h"
 #include "commands/layer_file_states.h"
@@ -53,7 +52,6 @@ void RegisterCommandMachine() {
   RegisterSymbolPickStates();
   RegisterSymbolCreateStates();
   RegisterSymbolInsertStates();
-  RegisterFillStates();
   RegisterInputAdapters();
   RegisterSymbolReplaceStates();
   RegisterSymbolReloadStates();
