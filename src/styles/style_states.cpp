@@ -1,6 +1,6 @@
 #include "styles/style_states.h"
 
-#include "commands/fill_menus.h"
+#include "styles/fill_commands/fill_menus.h"
 #include "styles/hatch/hatch_command.h"
 #include "styles/line_type_commands/line_type_command.h"
 
