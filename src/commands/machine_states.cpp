@@ -5,10 +5,8 @@
 #include "commands/distance_entry.h"
 #include "commands/drag_sets.h"
 #include "commands/drag_shapes.h"
-#include "commands/fill_menus.h"
 #include "commands/input_adapters.h"
 #include "commands/layer_delete_state.h"
-#include "commands/layer_file_commands.h"
 #include "commands/layer_file_states.h"
 #include "commands/layer_menus.h"
 #include "commands/layer_preview.h"
@@ -54,7 +52,6 @@ void RegisterCommandMachine() {
   RegisterSymbolPickStates();
   RegisterSymbolCreateStates();
   RegisterSymbolInsertStates();
-  RegisterFillStates();
   RegisterInputAdapters();
   RegisterSymbolReplaceStates();
   RegisterSymbolReloadStates();
@@ -63,7 +60,6 @@ void RegisterCommandMachine() {
   RegisterSymbolTemplateReportStates();
   RegisterLayerDeleteStates();
   RegisterLayerFileStates();
-  RegisterLayerFileCommands();
   RegisterLayerPreviewStates();
   RegisterSymbolMakeStates();
 }

@@ -1,7 +1,7 @@
-// Pens of the drawing code: the 27 built-in pen styles (dash patterns drawn
-// by the device), the per-window table of pen styles, and the pen and brush
-// currently selected on each of the three devices of the active window, so
-// that a pen is made again only when it changes.
+// Pens of the drawing code: the per-window table of pen styles (the
+// built-in ones of the line-type tables, then the user's), and the pen and
+// brush currently selected on each of the three devices of the active
+// window, so that a pen is made again only when it changes.
 #pragma once
 
 #include <cstdint>
@@ -9,33 +9,10 @@
 #include <vector>
 
 #include "platform/draw_device.h"
+#include "styles/linetypes/pen_style_table.h"
 
 namespace krvn {
 
-// Device pen style bits of PenStyle::flags.
-inline constexpr int32_t kPenUserStyle = 7;
-inline constexpr int32_t kPenEndRound = 0x0000;
-inline constexpr int32_t kPenEndSquare = 0x0100;
-inline constexpr int32_t kPenEndFlat = 0x0200;
-inline constexpr int32_t kPenEndMask = 0x0f00;
-inline constexpr int32_t kPenGeometric = 0x10000;
-
-inline constexpr int32_t kBuiltinPenStyles = 27;
-
-struct PenStyle {
-  int32_t index;        // 1..27 for the built-in styles
-  int32_t count;        // dash entries
-  int32_t flags;        // geometric, end cap, user dashes when count > 0
-  std::string name;     // from the message files
-  std::vector<int32_t> dashes;  // alternating dash and gap, pattern units
-};
-
-// The built-in styles, made at start-up and freed at shut-down. Unbuilt,
-// the lookup builds them.
-void pen_styles_build();
-void pen_styles_free();
-// Style 1..27; null for other numbers.
-const PenStyle* builtin_pen_style(int32_t index);
 // The style the display list highlights with.
 extern int32_t highlight_pen_style;
 

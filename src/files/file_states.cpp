@@ -1,5 +1,6 @@
 #include "files/file_states.h"
 
+#include "files/layer_file_commands.h"
 #include "files/password_menu.h"
 #include "files/xref_place_state.h"
 
@@ -8,6 +9,7 @@ namespace krvn {
 void RegisterFileCommands() {
   RegisterXrefPlaceStates();
   RegisterPasswordMenu();
+  RegisterLayerFileCommands();
 }
 
 }  // namespace krvn

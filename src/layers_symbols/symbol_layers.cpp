@@ -12,7 +12,6 @@
 #include "database/iteration_modes.h"
 #include "database/layer_names.h"
 #include "database/layers.h"
-#include "layers_symbols/symbol_view_states.h"
 
 namespace krvn {
 
@@ -430,58 +429,9 @@ void SymLayerRefreshDef(const SymRec& def) {
   }
 }
 
-bool SymLayerListRead(SymLayerEntries& list) {
-  list.clear();
-  EntRecord instance;
-  if (isnil(SymLyrMgrInstance) || !ent_get(instance, SymLyrMgrInstance, false)) return false;
-  bool any = false;
-  for (AtrRecord a : AttributesOf(instance)) {
-    const bool shown = IsEntryName(a, kSymLayerShownAtr);
-    if (!shown && !IsEntryName(a, kSymLayerHiddenAtr)) continue;
-    SymLayerEntry entry;
-    entry.name = AtrString(a);
-    entry.shown = shown;
-    // Each line answers for its own layer only.
-    LyrRecord layer;
-    entry.info = SymDefUsesLayer(instance, entry.name, layer) &&
-                 (LayerHasViewKindMark(layer) || LayerHasScaleLimit(layer));
-    any = any || entry.info;
-    list.push_back(entry);
-  }
-  return any;
-}
-
-void SymLayerListWrite(const SymLayerEntries& list, EntRecord& instance) {
-  WriteSymLayerEntries(instance, list, SymInstViewLinked(instance));
-}
-
-void SymLayerViewsFromXref(const EntRecord& xref, EntRecord& instance) {
-  if (SvSymbolLayerMode() != 2) return;
-  SetSymInstViewLinked(instance, SymInstViewLinked(xref));
-  ent_update(instance);
-  TKVAddrSpace* space = AddrSpaceFromId(instance.space);
-  SymRec def;
-  if (!space || !sym_getin(space, def, instance.sym.symaddr, false)) return;
-  const std::vector<AtrRecord> xrefAttrs = AttributesOf(xref);
-  for (const std::string& view : SymLyrViewNames()) {
-    const std::string key = crc16str(TrimBlanks(view).substr(0, 80));
-    SymLayerNames on;
-    for (const AtrRecord& a : xrefAttrs)
-      if (AtrName(a) == key) on.push_back(AtrString(a));
-    if (on.empty()) continue;
-    SymLayerEntries entries;
-    WalkLayers(space, def, [&](const EntRecord&, const LyrRecord& lyr, bool readable) {
-      if (readable) {
-        const std::string name = GetFullLayerName(lyr).substr(0, 80);
-        entries.push_back({name, SymLayerNamesHold(on, name), false});
-      }
-      return true;
-    });
-    SymLyrStoreViewList(view, instance, entries, false, 0);
-    Refetch(instance);
-    sym_view_clip_copy(xref, instance, view);
-    Refetch(instance);
-  }
+bool SymDefLayerWalk(TKVAddrSpace* space, const SymRec& def,
+                     const std::function<bool(const EntRecord&, const LyrRecord&, bool)>& visit) {
+  return WalkLayers(space, def, visit);
 }
 
 }  // namespace krvn

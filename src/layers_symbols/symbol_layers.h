@@ -6,6 +6,7 @@
 // keeps what it showed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,6 @@
 #include "database/entity_record.h"
 #include "database/layers.h"
 #include "layers_symbols/symbol_table.h"
-#include "layers_symbols/symlayer_manager.h"
 
 namespace krvn {
 
@@ -84,17 +84,11 @@ bool SymDefUsesLayer(const EntRecord& instance, std::string_view fullName, LyrRe
 bool LayerHasViewKindMark(const LyrRecord& layer);
 bool LayerHasScaleLimit(const LyrRecord& layer);
 
-// The entries of the instance the symbol-layer manager edits, in chain
-// order; true when one of them names a layer of the definition that
-// carries a view-kind mark or a scale limit. False (the list empty) when
-// the instance cannot be read.
-bool SymLayerListRead(SymLayerEntries& list);
-// The instance's entries replaced by the list (its view link untouched).
-void SymLayerListWrite(const SymLayerEntries& list, EntRecord& instance);
-// Mode 2: an instance made from a reference takes the reference's view
-// link and, for every saved view the reference keeps layer settings for,
-// an entry per layer of its definition, shown when the reference had that
-// layer on in the view.
-void SymLayerViewsFromXref(const EntRecord& xref, EntRecord& instance);
+// The layers of a definition in the order its entities name them, a run
+// of entities on one layer visited once; layers are read in the active
+// drawing. visit(entity, layer, readable) returns false to stop the walk,
+// and the answer is false then.
+bool SymDefLayerWalk(TKVAddrSpace* space, const SymRec& def,
+                     const std::function<bool(const EntRecord&, const LyrRecord&, bool)>& visit);
 
 }  // namespace krvn

@@ -7,6 +7,7 @@
 #include "database/entity_attributes.h"
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
+#include "database/layer_names.h"
 #include "database/layers.h"
 #include "database/undo_buffer.h"
 #include "database/views.h"
@@ -112,6 +113,7 @@ SymLayerEntries ReadSymLayerEntries(const EntRecord& instance, bool& anyInfo) {
     SymLayerEntry entry;
     entry.name = AtrString(a);
     entry.shown = shown;
+    // Each line answers for its own layer only.
     LyrRecord layer;
     entry.info = SymDefUsesLayer(instance, entry.name, layer) &&
                  (LayerHasViewKindMark(layer) || LayerHasScaleLimit(layer));
@@ -168,6 +170,48 @@ std::vector<std::string> SymLyrViewNames() {
   for (lgl_addr a = SvFirstView(); !isnil(a) && guard.Visit(a) && view_get(v, a); a = v.next)
     if (v.isSheet != 1) out.push_back(TrimBlanks(ViewName(v)));
   return out;
+}
+
+bool SymLayerListRead(SymLayerEntries& list) {
+  list.clear();
+  EntRecord instance;
+  if (isnil(SymLyrMgrInstance) || !ent_get(instance, SymLyrMgrInstance, false)) return false;
+  bool any = false;
+  list = ReadSymLayerEntries(instance, any);
+  return any;
+}
+
+void SymLayerListWrite(const SymLayerEntries& list, EntRecord& instance) {
+  WriteSymLayerEntries(instance, list, SymInstViewLinked(instance));
+}
+
+void SymLayerViewsFromXref(const EntRecord& xref, EntRecord& instance) {
+  if (SvSymbolLayerMode() != 2) return;
+  SetSymInstViewLinked(instance, SymInstViewLinked(xref));
+  ent_update(instance);
+  TKVAddrSpace* space = AddrSpaceFromId(instance.space);
+  SymRec def;
+  if (!space || !sym_getin(space, def, instance.sym.symaddr, false)) return;
+  const std::vector<AtrRecord> xrefAttrs = Attributes(xref);
+  for (const std::string& view : SymLyrViewNames()) {
+    const std::string key = crc16str(TrimBlanks(view).substr(0, 80));
+    SymLayerNames on;
+    for (const AtrRecord& a : xrefAttrs)
+      if (AtrName(a) == key) on.push_back(AtrString(a));
+    if (on.empty()) continue;
+    SymLayerEntries entries;
+    SymDefLayerWalk(space, def, [&](const EntRecord&, const LyrRecord& lyr, bool readable) {
+      if (readable) {
+        const std::string name = GetFullLayerName(lyr).substr(0, 80);
+        entries.push_back({name, SymLayerNamesHold(on, name), false});
+      }
+      return true;
+    });
+    SymLyrStoreViewList(view, instance, entries, false, 0);
+    ent_fetch(instance, instance.addr);
+    sym_view_clip_copy(xref, instance, view);
+    ent_fetch(instance, instance.addr);
+  }
 }
 
 }  // namespace krvn

@@ -47,4 +47,17 @@ void SymLyrStoreViewList(const std::string& view, const EntRecord& instance, con
 // chain order.
 std::vector<std::string> SymLyrViewNames();
 
+// The entries of the instance the symbol-layer manager edits, in chain
+// order; true when one of them names a layer of the definition that
+// carries a view-kind mark or a scale limit. False (the list empty) when
+// the instance cannot be read.
+bool SymLayerListRead(SymLayerEntries& list);
+// The instance's entries replaced by the list (its view link untouched).
+void SymLayerListWrite(const SymLayerEntries& list, EntRecord& instance);
+// Mode 2: an instance made from a reference takes the reference's view
+// link and, for every saved view the reference keeps layer settings for,
+// an entry per layer of its definition, shown when the reference had that
+// layer on in the view.
+void SymLayerViewsFromXref(const EntRecord& xref, EntRecord& instance);
+
 }  // namespace krvn

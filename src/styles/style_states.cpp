@@ -1,5 +1,6 @@
 #include "styles/style_states.h"
 
+#include "styles/fill_commands/fill_menus.h"
 #include "styles/hatch/hatch_command.h"
 #include "styles/line_type_commands/line_type_command.h"
 
@@ -8,6 +9,7 @@ namespace krvn {
 void RegisterStyleCommands() {
   RegisterHatchStates();
   RegisterLineTypeStates();
+  RegisterFillStates();
 }
 
 }  // namespace krvn

@@ -1,4 +1,4 @@
-// Binds the style commands: hatching and line types. The shell calls this once at start-up
+// Binds the style commands: hatching, line types and fills. The shell calls this once at start-up
 // (shell/command_states.h), after the global reset.
 #pragma once
 

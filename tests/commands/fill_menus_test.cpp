@@ -9,7 +9,7 @@
 #include <QtWidgets/QPushButton>
 #include <sstream>
 
-#include "commands/fill_menus.h"
+#include "styles/fill_commands/fill_menus.h"
 #include "commands/fill_menus_image.h"
 #include "commands/input_delivery.h"
 #include "core/drawing_state.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "commands/layer_file_commands.h"
+#include "files/layer_file_commands.h"
 #include "commands/layer_file_states.h"
 #include "dialogs/file_name_input.h"
 #include "database/attributes.h"

@@ -17,6 +17,7 @@
 #include "database/views.h"
 #include "layers_symbols/symbol_layers.h"
 #include "layers_symbols/symbol_table.h"
+#include "layers_symbols/symlayer_manager.h"
 #include "support/drawing_test.h"
 
 namespace krvn {

@@ -12,10 +12,10 @@
 #include "core/numbers.h"
 #include "core/short_strings.h"
 #include "database/address_space.h"
-#include "display/pen_styles.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "styles/linetypes/entity_chains.h"
+#include "styles/linetypes/pen_style_table.h"
 
 namespace krvn {
 

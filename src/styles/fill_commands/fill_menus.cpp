@@ -1,4 +1,4 @@
-#include "commands/fill_menus.h"
+#include "styles/fill_commands/fill_menus.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "commands/layer_file_commands.h"
+#include "files/layer_file_commands.h"
 
 #include <cstring>
 #include <string>
