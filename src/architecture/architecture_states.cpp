@@ -6,7 +6,6 @@
 #include "architecture/line_wall_cut.h"
 #include "architecture/wall_edit_menu.h"
 #include "architecture/window_command.h"
-#include "files/xls_object.h"
 
 namespace krvn {
 
@@ -17,7 +16,6 @@ void RegisterArchitectureCommands() {
   RegisterWallEditMenu();
   RegisterArchMenu();
   RegisterLineWallCutStates();
-  RegisterXlsPlaceStates();
 }
 
 }  // namespace krvn

@@ -2,6 +2,7 @@
 
 #include "attributes/assign/attribute_assign.h"
 #include "attributes/identify/identify_command.h"
+#include "attributes/links/hyperlink_menu.h"
 #include "attributes/symfields/symbol_fields.h"
 
 namespace krvn {
@@ -10,6 +11,7 @@ void RegisterAttributeCommands() {
   RegisterIdentifyStates();
   RegisterAttribAssignStates();
   RegisterSymbolFieldStates();
+  RegisterHyperlinkStates();
 }
 
 }  // namespace krvn

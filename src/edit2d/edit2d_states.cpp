@@ -1,6 +1,5 @@
 #include "edit2d/edit2d_states.h"
 
-#include "processing3d/boolean/boolean_command.h"
 #include "edit2d/change_command.h"
 #include "edit2d/cleanup_menu.h"
 #include "edit2d/copy.h"
@@ -8,7 +7,6 @@
 #include "edit2d/erase.h"
 #include "edit2d/explode_layers.h"
 #include "edit2d/grid_menus.h"
-#include "attributes/links/hyperlink_menu.h"
 #include "edit2d/list_menus.h"
 #include "edit2d/partial_erase.h"
 #include "commands/selection.h"
@@ -19,10 +17,8 @@
 namespace krvn {
 
 void RegisterEditingCommands() {
-  RegisterBooleanStates();
   RegisterSelectionStates();
   RegisterEraseStates();
-  RegisterHyperlinkStates();
   RegisterPartialEraseStates();
   RegisterCopyMoveStates();
   RegisterCornerCommands();

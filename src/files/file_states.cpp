@@ -2,6 +2,7 @@
 
 #include "files/layer_file_commands.h"
 #include "files/password_menu.h"
+#include "files/xls_object.h"
 #include "files/xref_place_state.h"
 
 namespace krvn {
@@ -10,6 +11,7 @@ void RegisterFileCommands() {
   RegisterXrefPlaceStates();
   RegisterPasswordMenu();
   RegisterLayerFileCommands();
+  RegisterXlsPlaceStates();
 }
 
 }  // namespace krvn

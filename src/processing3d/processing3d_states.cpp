@@ -1,5 +1,6 @@
 #include "processing3d/processing3d_states.h"
 
+#include "processing3d/boolean/boolean_command.h"
 #include "processing3d/polycut/cut_command.h"
 #include "processing3d/ruled/ruled_command.h"
 #include "processing3d/section/section_command.h"
@@ -12,6 +13,7 @@ void RegisterProcessing3dCommands() {
   RegisterSectionStates();
   RegisterSiteStates();
   RegisterRuledStates();
+  RegisterBooleanStates();
 }
 
 }  // namespace krvn
