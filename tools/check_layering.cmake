@@ -6,8 +6,10 @@
 # Every folder has a floor; a folder's sub-folders stand on its floor unless
 # they are named themselves. A source may include headers of its own floor
 # and of the floors below; folders that share a floor may include each
-# other. A call up goes through a seam header (database/upcalls.h), never
-# through an include.
+# other. A call up goes through a seam, never through an include: the
+# interfaces of database/upcalls.h, and for the command machine's windows
+# commands/status_displays.h and commands/shell_services.h, for the display
+# list's owner display/display_list_port.h.
 #
 # Floors, lowest first:
 #   platform        our small layers in place of the operating system's
