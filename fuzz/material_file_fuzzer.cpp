@@ -14,7 +14,7 @@
 
 #include "fuzz_support.h"
 #include "o2c/materials/material_files.h"
-#include "o2c/materials/material_record.h"
+#include "database/material_record.h"
 
 using namespace krvn;
 using namespace krvn::fuzz;
