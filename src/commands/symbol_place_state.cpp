@@ -19,7 +19,6 @@
 #include "core/ini_file.h"
 #include "core/message_lines.h"
 #include "core/settings.h"
-#include "dialogs/sheet_preview.h"
 #include "commands/template_settings.h"
 #include "layers_symbols/symbol_templates.h"
 #include "platform/paths.h"
@@ -44,6 +43,8 @@ constexpr int32_t kKeyPageUp = 329;
 constexpr int32_t kKeyPageDown = 337;
 constexpr int32_t kKeyWheelPageDown = 7106;
 constexpr int32_t kKeyWheelPageUp = 7107;
+// The question above the scale list's keys, as the scale choice asks it.
+constexpr int32_t kMsgSymbolScaleChoice = 295;
 
 enum PlaceStep : int32_t {
   kSymbolPlaceStateStepEnd = 0,
@@ -234,7 +235,7 @@ int32_t ShowSymbolPlaceState(SymPlaceStateRec& s, SymPlaceRequest& req) {
       return AskRealSymbolPlaceState(s, 1538, SavevarSymLineTypeScale());
     case kStepHeight: SetNextMenu(kMenuSymbolHeight, &next); return next;
     case kStepScaleList:
-      wrterri(kMsgChooseScale, false);
+      wrterri(kMsgSymbolScaleChoice, false);
       s.scaleChanged = 0;
       menuSub331(&s.scaleChanged, &s.request, &next);
       return next;
