@@ -2,7 +2,7 @@
 // typed and buttons clicked as a user does; the drawing's line-type table,
 // the files and the questions asked checked.
 
-#include "dialogs/linetype_manager.h"
+#include "styles/line_type_commands/linetype_manager.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>

@@ -16,7 +16,7 @@
 #include "core/settings.h"
 #include "database/address_space.h"
 #include "dialogs/colour_table_dialog.h"
-#include "dialogs/linetype_manager.h"
+#include "styles/line_type_commands/linetype_manager.h"
 #include "platform/paths.h"
 #include "shell/main_window.h"
 #include "styles/colours/colour_table.h"

@@ -17,7 +17,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
-#include "dialogs/linetype_manager.h"
+#include "styles/line_type_commands/linetype_manager.h"
 #include "support/real_window.h"
 
 namespace krvn::test {

@@ -15,7 +15,7 @@
 #include "core/drawing_state.h"
 #include "core/short_strings.h"
 #include "database/address_space.h"
-#include "dialogs/linetype_manager.h"
+#include "styles/line_type_commands/linetype_manager.h"
 #include "styles/linetypes/line_type_table.h"
 #include "styles/line_type_commands/style_preview.h"
 

@@ -1,4 +1,4 @@
-#include "dialogs/linetype_manager.h"
+#include "styles/line_type_commands/linetype_manager.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QKeyEvent>
