@@ -17,7 +17,7 @@
 #include "database/entity_store.h"
 #include "database/entity_text.h"
 #include "database/layers.h"
-#include "dialogs/symbol_template_report_dialog.h"
+#include "commands/symbol_template_report_dialog.h"
 #include "display/redraw.h"
 #include "text/commands/text_command.h"
 #include "layers_symbols/symbol_template_report.h"

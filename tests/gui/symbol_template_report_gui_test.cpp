@@ -14,7 +14,7 @@
 #include "database/entity_init.h"
 #include "database/layers.h"
 #include "database/stored_entity.h"
-#include "dialogs/symbol_template_report_dialog.h"
+#include "commands/symbol_template_report_dialog.h"
 #include "layers_symbols/symbol_table.h"
 #include "platform/paths.h"
 #include "shell/symbol_browser_frame.h"

@@ -1,4 +1,4 @@
-#include "dialogs/symbol_template_report_dialog.h"
+#include "commands/symbol_template_report_dialog.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QFontDatabase>
