@@ -7,20 +7,13 @@
 #include <cstdint>
 #include <string>
 
+#include "core/path_parts.h"
 #include "core/version_info.h"
 
 namespace krvn {
 
 // The product version of the program ("21.03.08.00"), as in-use files and
 // version-history attributes name it, comes from the version block.
-// The parts of a program path.
-std::string FolderOf(const std::string& name);      // with trailing backslash; "" without one
-std::string FileNameOf(const std::string& name);    // without folder
-std::string FileTitleOf(const std::string& name);   // without folder and extension
-std::string ChangeFileExt(const std::string& name, const std::string& ext);  // ext with its point
-// The drawing extension (message 4068) with its point, optionally upper case.
-std::string DwgExtension(bool withPoint, bool upper);
-
 // The working file: PATH_SWAP + base name + message 1019. While that file
 // exists and cannot be written or is held by another drawing, the base name
 // takes the numbers 0, 1, 2 ... appended.
@@ -51,7 +44,6 @@ inline constexpr int32_t kMsgAutosaveExt = 29;
 inline constexpr int32_t kMsgBackupExt = 636;
 inline constexpr int32_t kMsgWorkFileExt = 1019;
 inline constexpr int32_t kMsgPrevAutosaveExt = 4117;
-inline constexpr int32_t kMsgDrawingExtension = 4068;
 inline constexpr int32_t kMsgCopyPathNotFound1 = 5886;
 inline constexpr int32_t kMsgCopyPathNotFound2 = 5887;
 
