@@ -20,7 +20,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
-#include "files/drawing_context.h"
+#include "commands/drawing_context.h"
 #include "dialogs/controls/form_dpi.h"
 #include "commands/key_input.h"
 #include "database/upcalls.h"

@@ -37,7 +37,7 @@
 #include "layers_symbols/symbol_table.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
-#include "files/drawing_context.h"
+#include "commands/drawing_context.h"
 
 namespace krvn {
 

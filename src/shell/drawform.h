@@ -22,7 +22,7 @@
 #include "core/message_lines.h"
 #include "display/drawing_surface.h"
 #include "platform/file_io.h"
-#include "files/drawing_context.h"
+#include "commands/drawing_context.h"
 #include "shell/drawing_mouse.h"
 #include "commands/key_input.h"
 

@@ -44,7 +44,7 @@
 #include "display/display_hooks.h"
 #include "shell/application.h"
 #include "shell/drawform.h"
-#include "files/drawing_context.h"
+#include "commands/drawing_context.h"
 #include "views3d/view_display.h"
 #include "shell/file_handoff.h"
 #include "shell/main_window.h"

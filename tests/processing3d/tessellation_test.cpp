@@ -22,7 +22,7 @@
 #include "layers_symbols/symbol_table.h"
 #include "processing3d/tessellation/tess_contract.h"
 #include "processing3d/tessellation/tessellators.h"
-#include "files/drawing_context.h"
+#include "commands/drawing_context.h"
 #include "shell/drawform.h"
 #include "support/drawing_test.h"
 #include "support/tess_recorder.h"

@@ -4,7 +4,7 @@
 #include "commands/command_state.h"
 #include "core/drawing_state.h"
 #include "display/drawing_surface.h"
-#include "files/drawing_context.h"
+#include "commands/drawing_context.h"
 #include "shell/drawform.h"
 #include "support/command_driver.h"
 

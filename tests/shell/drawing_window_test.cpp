@@ -42,7 +42,7 @@
 #include "shell/classic_interface.h"
 #include "shell/drawform.h"
 #include "shell/function_key_column.h"
-#include "files/drawing_context.h"
+#include "commands/drawing_context.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "dialogs/controls/file_select_dialogs.h"

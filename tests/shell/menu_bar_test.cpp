@@ -21,7 +21,7 @@
 #include "files/open_drawing.h"
 #include "platform/paths.h"
 #include "shell/drawform.h"
-#include "files/drawing_context.h"
+#include "commands/drawing_context.h"
 #include "shell/drawing_windows.h"
 #include "shell/file_commands.h"
 #include "database/attributes.h"

@@ -14,7 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "shell/drawform.h"
-#include "files/drawing_context.h"
+#include "commands/drawing_context.h"
 #include "shell/drawing_windows.h"
 #include "shell/main_window.h"
 #include "shell/shell_open.h"

@@ -29,7 +29,7 @@
 #include "macro/machine/macro_machine.h"
 #include "macro/machine/record_transfers.h"
 #include "platform/paths.h"
-#include "files/drawing_context.h"
+#include "commands/drawing_context.h"
 #include "macro/machine/toolbox_macros.h"
 #include "views3d/global_keys.h"
 

@@ -19,7 +19,7 @@
 #include "plotting/setup/print_setup.h"
 #include "plotting/setup/printer_attrs.h"
 #include "plotting/setup/printer_routines.h"
-#include "files/drawing_context.h"
+#include "commands/drawing_context.h"
 #include "commands/active_drawing.h"
 
 namespace krvn {

@@ -14,7 +14,7 @@
 #include "platform/printers/printer_service.h"
 #include "plotting/plotter/batch_source.h"
 #include "plotting/setup/printer_routines.h"
-#include "files/drawing_context.h"
+#include "commands/drawing_context.h"
 #include "commands/active_drawing.h"
 
 namespace krvn {

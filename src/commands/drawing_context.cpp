@@ -1,4 +1,4 @@
-#include "files/drawing_context.h"
+#include "commands/drawing_context.h"
 
 #include <cstring>
 
