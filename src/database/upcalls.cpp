@@ -73,6 +73,8 @@ MaterialHooks& Materials() { return Slot<MaterialHooks>::Get(); }
 MaterialHooks* SetMaterialHooks(MaterialHooks* hooks) { return Slot<MaterialHooks>::Set(hooks); }
 ScenePreviewHooks& ScenePreviews() { return Slot<ScenePreviewHooks>::Get(); }
 ScenePreviewHooks* SetScenePreviewHooks(ScenePreviewHooks* hooks) { return Slot<ScenePreviewHooks>::Set(hooks); }
+FilePreviewHooks& FilePreviews() { return Slot<FilePreviewHooks>::Get(); }
+FilePreviewHooks* SetFilePreviewHooks(FilePreviewHooks* hooks) { return Slot<FilePreviewHooks>::Set(hooks); }
 ShadingHooks& Shading() { return Slot<ShadingHooks>::Get(); }
 ShadingHooks* SetShadingHooks(ShadingHooks* hooks) { return Slot<ShadingHooks>::Set(hooks); }
 
@@ -91,6 +93,7 @@ void ResetUpcalls() {
   SetArchHooks(nullptr);
   SetMaterialHooks(nullptr);
   SetScenePreviewHooks(nullptr);
+  SetFilePreviewHooks(nullptr);
   SetShadingHooks(nullptr);
 }
 

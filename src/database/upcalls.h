@@ -28,6 +28,8 @@
 #include "database/entity_record.h"
 
 class QFont;
+class QImage;
+class QWheelEvent;
 class QWidget;
 
 namespace krvn {
@@ -632,6 +634,43 @@ class ScenePreviewHooks {
 };
 ScenePreviewHooks& ScenePreviews();
 ScenePreviewHooks* SetScenePreviewHooks(ScenePreviewHooks* hooks);
+
+// ---- O2C visualisation: previews in the open dialogs ------------------------------------------
+
+// The pictures of the shared open dialogs' preview column that only the
+// subsystems above them can make: drawings and SketchUp models drawn small,
+// and scenes in the scene player. Without them such files preview nothing.
+class FilePreviewHooks {
+ public:
+  virtual ~FilePreviewHooks() = default;
+
+  // A drawing file drawn small into a width x height image; a file that
+  // cannot be opened is reported when asked. False when it gives none.
+  virtual bool DrawingPicture(const std::string& /*fileName*/, int32_t /*width*/, int32_t /*height*/,
+                              bool /*report*/, bool /*isometric*/, QImage& /*image*/) {
+    return false;
+  }
+  // A SketchUp model drawn small into a side x side image; false when it
+  // gives none.
+  virtual bool SketchUpPicture(const std::string& /*fileName*/, int32_t /*side*/, bool /*isometric*/,
+                               QImage& /*image*/) {
+    return false;
+  }
+  // A scene player made inside parent for the column, without its own
+  // load menu; null where no player can draw.
+  virtual QWidget* MakeScenePlayer(QWidget* /*parent*/) { return nullptr; }
+  // The player loads the scene file (a native path); a file it cannot read
+  // leaves it empty.
+  virtual void LoadScene(QWidget* /*player*/, const std::string& /*nativePath*/) {}
+  // The player lets its scene go.
+  virtual void ClearScene(QWidget* /*player*/) {}
+  // A wheel turn over the player zooms it.
+  virtual void SceneWheel(QWidget* /*player*/, const QWheelEvent* /*event*/) {}
+  // The files made for the previous preview go with it.
+  virtual void ClearPreviewFiles() {}
+};
+FilePreviewHooks& FilePreviews();
+FilePreviewHooks* SetFilePreviewHooks(FilePreviewHooks* hooks);
 
 // ---- shading ---------------------------------------------------------------------------------------
 

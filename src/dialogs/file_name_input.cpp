@@ -16,7 +16,7 @@
 #include "commands/entity_highlight.h"
 #include "dialogs/controls/file_select_dialogs.h"
 #include "dialogs/preview_open_dialog.h"
-#include "files/drawing_names.h"
+#include "core/path_parts.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"

@@ -23,14 +23,11 @@
 #include "core/settings.h"
 #include "core/key_queue.h"
 #include "commands/function_labels.h"
-#include "files/drawing_preview.h"
 #include "dialogs/controls/file_select_dialogs.h"
 #include "dialogs/controls/preview_images.h"
 #include "display/drawing_surface.h"
-#include "files/drawing_names.h"
-#include "o2c/export/file_preview_frame.h"
-#include "o2c/player/o2c_player.h"
-#include "o2c/player/player_available.h"
+#include "core/path_parts.h"
+#include "database/upcalls.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
@@ -307,7 +304,7 @@ void TPreviewOpenDialog::showEvent(QShowEvent* event) {
 
 void TPreviewOpenDialog::done(int result) {
   CancelLoad = true;
-  FilePreviewClearTemp();
+  FilePreviews().ClearPreviewFiles();
   Write_Ini_Bool(kFileDialogSection, PreviewKey, ChkPreview->isChecked());
   QFileDialog::done(result);
 }
@@ -356,23 +353,23 @@ void TPreviewOpenDialog::ShowMaterial(const std::string& fileName, std::string& 
 
 void TPreviewOpenDialog::ShowScene(const std::string& fileName) {
   // Without a player scenes show nothing.
-  if (!PlayerAvailable || OldStyle) return;
+  if (OldStyle) return;
   if (!FO2c) {
-    FO2c = new TO2CPlayer(FPaintPanel);
+    FO2c = FilePreviews().MakeScenePlayer(FPaintPanel);
+    if (!FO2c) return;
     FO2c->setObjectName("FO2c");
-    FO2c->SetLoadObjectMenuEnabled(false);
     FO2c->installEventFilter(this);
     static_cast<QVBoxLayout*>(FPaintPanel->layout())->insertWidget(0, FO2c, 1);
   }
   FPaintBox->hide();
   FO2c->show();
   // A scene the player cannot read leaves the panel empty.
-  FO2c->LoadObject(platform::ToNativePath(fileName));
+  FilePreviews().LoadScene(FO2c, platform::ToNativePath(fileName));
 }
 
 bool TPreviewOpenDialog::eventFilter(QObject* watched, QEvent* event) {
   if (FO2c && watched == FO2c && event->type() == QEvent::Wheel) {
-    FilePreviewWheel(FO2c, static_cast<QWheelEvent*>(event));
+    FilePreviews().SceneWheel(FO2c, static_cast<QWheelEvent*>(event));
     return true;
   }
   return QFileDialog::eventFilter(watched, event);
@@ -383,7 +380,7 @@ void TPreviewOpenDialog::DrawMiniature(const std::string& fileName) {
   if (!ActiveSurface()) return;
   const int32_t side = std::max(1, FPaintBox->width());
   // The older dialog reports nothing when a file cannot be opened.
-  PreviewDrawingFile(fileName, 0, FPicture, side, side, !OldStyle, Isometric);
+  FilePreviews().DrawingPicture(fileName, side, side, !OldStyle, Isometric, FPicture);
 }
 
 void TPreviewOpenDialog::UpdatePreview(const std::string& fileName) {
@@ -392,9 +389,9 @@ void TPreviewOpenDialog::UpdatePreview(const std::string& fileName) {
   paint->fill = QColor();
   FPicture = QImage();
   // The files made for the previous preview go with it.
-  FilePreviewClearTemp();
+  FilePreviews().ClearPreviewFiles();
   if (FO2c) {
-    FO2c->SetObjectURL("");
+    FilePreviews().ClearScene(FO2c);
     FO2c->hide();
     FPaintBox->show();
   }
@@ -409,7 +406,7 @@ void TPreviewOpenDialog::UpdatePreview(const std::string& fileName) {
     PreviewKind = kPreviewScene;
     ShowScene(fileName);
   } else if (ext == ".SKP" && !OldStyle) {
-    PreviewKind = FilePreviewSketchUp(fileName, std::max(1, FPaintBox->width()), Isometric, FPicture)
+    PreviewKind = FilePreviews().SketchUpPicture(fileName, std::max(1, FPaintBox->width()), Isometric, FPicture)
                       ? kPreviewDrawing
                       : kPreviewNothing;
   } else if (drawing) {

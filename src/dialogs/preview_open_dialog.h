@@ -25,8 +25,6 @@ class QPushButton;
 
 namespace krvn {
 
-class TO2CPlayer;
-
 inline constexpr int32_t kMsgPreviewCheck = 2994;
 inline constexpr int32_t kMsgPreviewIsometric = -939;
 inline constexpr int32_t kThumbnailSide = 150;
@@ -113,7 +111,7 @@ class TPreviewOpenDialog : public QFileDialog {
   QCheckBox* FViewModeCheck;
   // The scene player of the column, made at the first scene shown (null
   // where no player can draw).
-  TO2CPlayer* FO2c = nullptr;
+  QWidget* FO2c = nullptr;
   QProgressBar* FProgressBar;
   QPushButton* BtnCancelLoadDIB;
   const bool OldStyle;

@@ -51,6 +51,7 @@
 #include "dialogs/controls/message_dialogs.h"
 #include "shell/shell_open.h"
 #include "shell/splash_screen.h"
+#include "o2c/export/file_preview_frame.h"
 #include "o2c/export/scene_previews.h"
 #include "o2c/materials/material_services.h"
 #include "shell/startup_check.h"
@@ -132,6 +133,7 @@ void InstallProgramServices() {
   InstallArchitecture();
   InstallMaterialTable();
   InstallScenePreviews();
+  InstallFilePreviews();
   InstallPlottingHooks();
   InstallShadingHooks();
   RegisterTessellationExports();

@@ -9,6 +9,7 @@
 #include "core/global_state.h"
 #include "core/messages.h"
 #include "core/program_folder.h"
+#include "o2c/export/file_preview_frame.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 
@@ -65,6 +66,8 @@ void KrvnTest::SetUp() {
   fs::copy_file(fixturePath("KRVNWIN.Ini"), fs::path(dirNative_) / "KRVNWIN.Ini");
 
   ResetGlobalState();
+  // The open dialogs preview drawings, models and scenes as in the program.
+  InstallFilePreviews();
   SetProgramFolder(programDir());
   // Drawings a test makes without naming a folder stay in its own folder.
   SetUserDocumentsFolder(programDir() + "Documents\\");

@@ -15,6 +15,7 @@
 #include "core/messages.h"
 #include "core/preferences.h"
 #include "core/settings.h"
+#include "database/upcalls.h"
 #include "files/drawing_preview.h"
 #include "dialogs/controls/preview_images.h"
 #include "display/raster_images.h"
@@ -331,5 +332,42 @@ bool FilePreviewSketchUp(const std::string& fileName, int32_t side, bool isometr
   image = QImage();
   return false;
 }
+
+namespace {
+
+// The open dialogs' preview column gets its drawings, models and scenes
+// drawn here.
+class DialogFilePreviews : public FilePreviewHooks {
+ public:
+  bool DrawingPicture(const std::string& fileName, int32_t width, int32_t height, bool report, bool isometric,
+                      QImage& image) override {
+    return PreviewDrawingFile(fileName, 0, image, height, width, report, isometric);
+  }
+  bool SketchUpPicture(const std::string& fileName, int32_t side, bool isometric, QImage& image) override {
+    return FilePreviewSketchUp(fileName, side, isometric, image);
+  }
+  QWidget* MakeScenePlayer(QWidget* parent) override {
+    if (!PlayerAvailable) return nullptr;
+    auto* player = new TO2CPlayer(parent);
+    player->SetLoadObjectMenuEnabled(false);
+    return player;
+  }
+  void LoadScene(QWidget* player, const std::string& nativePath) override {
+    if (auto* p = qobject_cast<TO2CPlayer*>(player)) p->LoadObject(nativePath);
+  }
+  void ClearScene(QWidget* player) override {
+    if (auto* p = qobject_cast<TO2CPlayer*>(player)) p->SetObjectURL("");
+  }
+  void SceneWheel(QWidget* player, const QWheelEvent* event) override {
+    FilePreviewWheel(qobject_cast<TO2CPlayer*>(player), event);
+  }
+  void ClearPreviewFiles() override { FilePreviewClearTemp(); }
+};
+
+DialogFilePreviews g_dialogFilePreviews;
+
+}  // namespace
+
+void InstallFilePreviews() { SetFilePreviewHooks(&g_dialogFilePreviews); }
 
 }  // namespace krvn

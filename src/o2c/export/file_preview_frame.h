@@ -100,4 +100,9 @@ void FilePreviewClearTemp();
 // extracted) and drawn into a side x side image. False when it gives none.
 bool FilePreviewSketchUp(const std::string& fileName, int32_t side, bool isometric, QImage& image);
 
+// The open dialogs' previews of drawings, SketchUp models and scenes come
+// from here: installed once at start-up (tests install them in their
+// fixture).
+void InstallFilePreviews();
+
 }  // namespace krvn
