@@ -25,7 +25,7 @@
 #include "database/layers.h"
 #include "database/poly_vertices.h"
 #include "database/undo_buffer.h"
-#include "dialogs/fill_dialog.h"
+#include "dialogs/controls/fill_dialog.h"
 #include "display/raster_images.h"
 #include "display/line_output.h"
 #include "display/redraw.h"

@@ -35,7 +35,7 @@
 #include "layers_symbols/layer_sets.h"
 #include "platform/paths.h"
 #include "commands/active_drawing.h"
-#include "dialogs/file_name_input.h"
+#include "dialogs/controls/file_name_input.h"
 
 namespace krvn {
 

@@ -22,7 +22,7 @@
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
 #include "display/redraw.h"
-#include "dialogs/image_open_dialogs.h"
+#include "dialogs/controls/image_open_dialogs.h"
 #include "database/attributes.h"
 #include "database/entity_attributes.h"
 #include "files/drawing_names.h"

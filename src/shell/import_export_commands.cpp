@@ -12,7 +12,7 @@
 #include "core/settings.h"
 #include "core/short_strings.h"
 #include "database/address_space.h"
-#include "dialogs/file_name_input.h"
+#include "dialogs/controls/file_name_input.h"
 #include "dialogs/controls/file_select_dialogs.h"
 #include "exchange/sketchup/skp_export_bridge.h"
 #include "files/drawing_names.h"

@@ -25,7 +25,7 @@
 #include "commands/function_labels.h"
 #include "commands/menu_entries.h"
 #include "core/settings.h"
-#include "dialogs/file_name_input.h"
+#include "dialogs/controls/file_name_input.h"
 #include "dialogs/undo_address_changes_window.h"
 #include "dialogs/undo_history_window.h"
 #include "exchange/dwg/dwg_exchange.h"

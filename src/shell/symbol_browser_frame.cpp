@@ -39,7 +39,7 @@
 #include "dialogs/controls/form_dpi.h"
 #include "shell/main_window.h"
 #include "commands/symbol_preview.h"
-#include "dialogs/preview_open_dialog.h"
+#include "dialogs/controls/preview_open_dialog.h"
 #include "dialogs/symbol_compare_dialog.h"
 #include "layers_symbols/symbol_files.h"
 #include "core/folders.h"

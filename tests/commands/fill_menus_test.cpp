@@ -19,7 +19,7 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/poly_vertices.h"
-#include "dialogs/fill_dialog.h"
+#include "dialogs/controls/fill_dialog.h"
 #include "display/line_output.h"
 #include "display/redraw.h"
 #include "edit2d/select_fixture.h"

@@ -19,7 +19,7 @@
 #include "database/undo_buffer.h"
 #include "core/drawing_state.h"
 #include "database/upcalls.h"
-#include "dialogs/image_open_dialogs.h"
+#include "dialogs/controls/image_open_dialogs.h"
 #include "dialogs/orphan_manager.h"
 #include "dialogs/xref_manager_dialog.h"
 #include "files/xref_fixture.h"

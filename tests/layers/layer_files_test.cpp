@@ -6,7 +6,7 @@
 
 #include "files/layer_file_commands.h"
 #include "commands/layer_file_states.h"
-#include "dialogs/file_name_input.h"
+#include "dialogs/controls/file_name_input.h"
 #include "database/attributes.h"
 #include "layers_symbols/layer_files.h"
 #include "layers_fixture.h"

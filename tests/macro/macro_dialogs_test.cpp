@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/file_name_input.h"
+#include "dialogs/controls/file_name_input.h"
 #include "macro/machine/macro_dialogs.h"
 #include "macro/macro_test.h"
 #include "platform/dialogs.h"

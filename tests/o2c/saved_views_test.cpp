@@ -31,7 +31,7 @@
 #include "core/ini_file.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
-#include "dialogs/file_name_input.h"
+#include "dialogs/controls/file_name_input.h"
 #include "dialogs/controls/folder_browser.h"
 #include "dialogs/controls/name_entry_dialog.h"
 #include "o2c/player/o2c_player.h"

@@ -46,7 +46,7 @@
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "dialogs/controls/file_select_dialogs.h"
-#include "dialogs/preview_open_dialog.h"
+#include "dialogs/controls/preview_open_dialog.h"
 #include "display/display_hooks.h"
 #include "display/drawing_surface.h"
 #include "dialogs/kv_timer.h"

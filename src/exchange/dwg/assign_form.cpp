@@ -26,7 +26,7 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "database/address_space.h"
-#include "dialogs/file_name_input.h"
+#include "dialogs/controls/file_name_input.h"
 #include "exchange/dwg/assign_table.h"
 #include "platform/qt_text.h"
 #include "platform/paths.h"

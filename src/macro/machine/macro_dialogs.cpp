@@ -20,7 +20,7 @@
 #include <sstream>
 
 #include "core/short_strings.h"
-#include "dialogs/file_name_input.h"
+#include "dialogs/controls/file_name_input.h"
 #include "macro/machine/host_bridge.h"
 #include "macro/machine/macro_machine.h"
 #include "platform/dialogs.h"

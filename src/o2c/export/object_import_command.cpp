@@ -13,7 +13,7 @@
 #include "commands/state_machine.h"
 #include "core/folders.h"
 #include "core/messages.h"
-#include "dialogs/file_name_input.h"
+#include "dialogs/controls/file_name_input.h"
 #include "dialogs/controls/file_select_dialogs.h"
 #include "dialogs/controls/folder_browser.h"
 #include "exchange/mesh/stl_file.h"

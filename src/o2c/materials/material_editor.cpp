@@ -33,7 +33,7 @@
 #include "database/address_space.h"
 #include "dialogs/controls/colour_palette_dialog.h"
 #include "dialogs/controls/combo_boxes.h"
-#include "dialogs/image_open_dialogs.h"
+#include "dialogs/controls/image_open_dialogs.h"
 #include "dialogs/controls/name_entry_dialog.h"
 #include "display/redraw.h"
 #include "o2c/export/preview_frames.h"

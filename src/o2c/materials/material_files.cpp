@@ -25,7 +25,7 @@
 #include "database/attributes.h"
 #include "database/object_lists.h"
 #include "database/upcalls.h"
-#include "dialogs/preview_open_dialog.h"
+#include "dialogs/controls/preview_open_dialog.h"
 #include "o2c/materials/material_services.h"
 #include "database/material_table.h"
 #include "platform/dialogs.h"

@@ -19,7 +19,7 @@
 #include "core/messages.h"
 #include "core/message_lines.h"
 #include "dialogs/controls/colour_palette_dialog.h"
-#include "dialogs/image_open_dialogs.h"
+#include "dialogs/controls/image_open_dialogs.h"
 #include "dialogs/controls/form_dpi.h"
 
 namespace krvn {

@@ -38,7 +38,7 @@
 #include "core/settings.h"
 #include "core/short_strings.h"
 #include "database/address_space.h"
-#include "dialogs/image_save_dialog.h"
+#include "dialogs/controls/image_save_dialog.h"
 #include "o2c/player/o2c_player.h"
 #include "o2c/viewer/background_dialog.h"
 #include "o2c/viewer/view_manager.h"

@@ -29,7 +29,7 @@
 
 #include "core/messages.h"
 #include "core/short_strings.h"
-#include "dialogs/file_name_input.h"
+#include "dialogs/controls/file_name_input.h"
 #include "display/raster_images.h"
 #include "o2c/player/o2c_player.h"
 #include "o2c/viewer/object_viewer.h"

@@ -40,7 +40,7 @@
 #include "core/short_strings.h"
 #include "dialogs/controls/colour_picker.h"
 #include "dialogs/controls/folder_browser.h"
-#include "dialogs/preview_open_dialog.h"
+#include "dialogs/controls/preview_open_dialog.h"
 #include "o2c/player/o2c_player.h"
 #include "o2c/viewer/object_viewer.h"
 #include "o2c/viewer/view_manager.h"

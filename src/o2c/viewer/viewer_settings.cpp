@@ -19,7 +19,7 @@
 #include "database/extents.h"
 #include "database/views.h"
 #include "dialogs/controls/folder_browser.h"
-#include "dialogs/preview_open_dialog.h"
+#include "dialogs/controls/preview_open_dialog.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"

@@ -23,7 +23,7 @@
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/settings.h"
-#include "dialogs/image_save_dialog.h"
+#include "dialogs/controls/image_save_dialog.h"
 #include "dialogs/controls/preview_images.h"
 #include "display/drawing_surface.h"
 #include "platform/dialogs.h"

@@ -26,7 +26,7 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "dialogs/controls/colour_palette_dialog.h"
-#include "dialogs/preview_open_dialog.h"
+#include "dialogs/controls/preview_open_dialog.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 

@@ -28,7 +28,7 @@
 #include "core/ini_file.h"
 #include "core/messages.h"
 #include "dialogs/controls/colour_palette_dialog.h"
-#include "dialogs/image_open_dialogs.h"
+#include "dialogs/controls/image_open_dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "commands/function_labels.h"

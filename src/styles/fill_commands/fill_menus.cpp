@@ -14,7 +14,7 @@
 #include "database/entity_store.h"
 #include "database/poly_vertices.h"
 #include "database/undo_buffer.h"
-#include "dialogs/fill_dialog.h"
+#include "dialogs/controls/fill_dialog.h"
 #include "commands/fill_menus_image.h"
 #include "display/redraw.h"
 #include "styles/fills/fill_attributes.h"

@@ -1,4 +1,4 @@
-#include "dialogs/image_save_dialog.h"
+#include "dialogs/controls/image_save_dialog.h"
 
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QPushButton>

@@ -1,4 +1,4 @@
-#include "dialogs/file_name_input.h"
+#include "dialogs/controls/file_name_input.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,7 +15,7 @@
 #include "core/short_strings.h"
 #include "commands/entity_highlight.h"
 #include "dialogs/controls/file_select_dialogs.h"
-#include "dialogs/preview_open_dialog.h"
+#include "dialogs/controls/preview_open_dialog.h"
 #include "core/path_parts.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"

@@ -1,4 +1,4 @@
-#include "dialogs/fill_dialog.h"
+#include "dialogs/controls/fill_dialog.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QKeyEvent>
@@ -24,7 +24,7 @@
 #include <utility>
 
 #include "dialogs/controls/colour_palette_dialog.h"
-#include "dialogs/image_open_dialogs.h"
+#include "dialogs/controls/image_open_dialogs.h"
 #include "core/drawing_state.h"
 #include "core/messages.h"
 #include "core/palette.h"

@@ -1,4 +1,4 @@
-#include "dialogs/preview_open_dialog.h"
+#include "dialogs/controls/preview_open_dialog.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 
 #include <QtGui/QImage>
 
-#include "dialogs/preview_open_dialog.h"
+#include "dialogs/controls/preview_open_dialog.h"
 
 namespace krvn {
 

@@ -1,4 +1,4 @@
-#include "dialogs/image_open_dialogs.h"
+#include "dialogs/controls/image_open_dialogs.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
@@ -7,9 +7,9 @@
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/short_strings.h"
-#include "dialogs/file_name_input.h"
+#include "dialogs/controls/file_name_input.h"
 #include "dialogs/controls/file_select_dialogs.h"
-#include "dialogs/preview_open_dialog.h"
+#include "dialogs/controls/preview_open_dialog.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 
