@@ -1,4 +1,4 @@
-#include "exchange/mesh/raytrace_export.h"
+#include "shading/glshade/raytrace_export.h"
 
 #include <algorithm>
 #include <cctype>
