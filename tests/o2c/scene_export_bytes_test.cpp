@@ -19,6 +19,7 @@
 #include "o2c/player/scene_file.h"
 #include "o2c/viewer/viewer_settings.h"
 #include "platform/paths.h"
+#include "shading/settings/light_markers.h"
 #include "shading/settings/shade_settings.h"
 #include "support/drawing_test.h"
 

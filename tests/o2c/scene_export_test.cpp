@@ -39,6 +39,7 @@
 #include "o2c/viewer/viewer_settings.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "shading/settings/light_markers.h"
 #include "shading/settings/shade_settings.h"
 #include "support/drawing_test.h"
 #include "support/named_layers.h"
