@@ -16,7 +16,7 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "shading/settings/light_markers.h"
-#include "shading/settings/shade_settings.h"
+#include "database/shade_settings.h"
 #include "shell/multi_view.h"
 #include "support/real_window.h"
 

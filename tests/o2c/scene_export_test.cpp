@@ -40,7 +40,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "shading/settings/light_markers.h"
-#include "shading/settings/shade_settings.h"
+#include "database/shade_settings.h"
 #include "support/drawing_test.h"
 #include "support/named_layers.h"
 #include "support/symbol_definition.h"

@@ -17,7 +17,7 @@
 #include "display/view_window.h"
 #include "exchange/mesh/staged_file.h"
 #include "shading/glshade/shade_gl.h"
-#include "shading/settings/shade_settings.h"
+#include "database/shade_settings.h"
 
 namespace krvn {
 

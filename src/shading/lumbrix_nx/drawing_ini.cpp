@@ -16,7 +16,7 @@
 #include "database/address_space.h"
 #include "database/attributes.h"
 #include "shading/settings/light_markers.h"
-#include "shading/settings/shade_settings.h"
+#include "database/shade_settings.h"
 
 namespace krvn {
 

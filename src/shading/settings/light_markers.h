@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "geometry/matrix.h"
-#include "shading/settings/shade_settings.h"
+#include "database/shade_settings.h"
 
 namespace krvn {
 

@@ -1,5 +1,5 @@
 // The shading attributes of the drawing header, their defaults and records.
-#include "shading/settings/shade_settings.h"
+#include "database/shade_settings.h"
 
 #include <algorithm>
 #include <cmath>
