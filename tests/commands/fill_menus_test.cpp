@@ -20,6 +20,7 @@
 #include "database/layers.h"
 #include "database/poly_vertices.h"
 #include "dialogs/fill_dialog.h"
+#include "display/fill_edits.h"
 #include "display/line_output.h"
 #include "display/redraw.h"
 #include "edit2d/select_fixture.h"
