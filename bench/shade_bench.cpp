@@ -37,7 +37,7 @@
 #include "display/view_window.h"
 #include "processing3d/tessellation/poly3_ent.h"
 #include "shading/glshade/shade_gl.h"
-#include "shading/settings/shade_settings.h"
+#include "database/shade_settings.h"
 
 namespace {
 

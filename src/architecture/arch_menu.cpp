@@ -33,7 +33,6 @@
 #include "display/drawing_surface.h"
 #include "display/entity_pick.h"
 #include "display/redraw.h"
-#include "edit2d/edit_common.h"
 #include "geometry/planes.h"
 #include "geometry/vectors.h"
 #include "commands/active_drawing.h"

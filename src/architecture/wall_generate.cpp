@@ -17,6 +17,7 @@
 #include "database/layers.h"
 #include "database/poly_vertices.h"
 #include "database/polyline_voids.h"
+#include "display/fill_edits.h"
 #include "geometry/constants.h"
 #include "geometry/intersections.h"
 #include "geometry/planes.h"

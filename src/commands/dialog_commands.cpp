@@ -33,7 +33,7 @@
 #include "shading/glshade/shade_window.h"
 #include "shading/lumbrix_nx/lumbrix_delegate.h"
 #include "shading/lumbrix_nx/rendering_settings_dialog.h"
-#include "shading/settings/shade_settings.h"
+#include "database/shade_settings.h"
 
 namespace krvn {
 

@@ -90,6 +90,11 @@ void unhilite_all(bool removeFromSet, bool redraw, bool undoBracket) {
   ssUnhilite(kSelSetHighlight, removeFromSet, redraw, undoBracket);
 }
 
+void ClearHighlights() {
+  unhilite_all(true, true, false);
+  ssClear(kSelSetHighlight);
+}
+
 void ssHilite(int32_t set, bool on, bool eraseFirst, bool undoBracket, bool draw) {
   OptionalBracket bracket(undoBracket);
   BusyWhileWalking busy;

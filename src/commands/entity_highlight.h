@@ -29,6 +29,8 @@ void hiliteEnt(bool on, EntRecord& e, bool keepInSet, bool multiView, bool draw,
 void hi_lite(bool on, EntRecord& e, bool keepInSet, bool redrawOff);
 // Exported: every entity of set 10 back to normal.
 void unhilite_all(bool removeFromSet, bool redraw, bool undoBracket);
+// Un-highlights and empties set 10.
+void ClearHighlights();
 
 // Every member of the set on or off; the membership and the undo records of
 // the entities are left alone.

@@ -26,6 +26,7 @@
 #include "database/poly_vertices.h"
 #include "database/undo_buffer.h"
 #include "dialogs/controls/fill_dialog.h"
+#include "display/fill_edits.h"
 #include "display/raster_images.h"
 #include "display/line_output.h"
 #include "display/redraw.h"

@@ -173,11 +173,6 @@ void FlipHighlights(ModeRecord& mode) {
   }
 }
 
-void ClearHighlights() {
-  unhilite_all(true, true, false);
-  ssClear(kSetHilite);
-}
-
 void EndEditing(int32_t sources) {
   ClearHighlights();
   ssClear(sources);

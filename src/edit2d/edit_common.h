@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "commands/entity_highlight.h"
 #include "commands/input_delivery.h"
 #include "commands/menu_entries.h"
 #include "commands/request_functions.h"
@@ -112,8 +113,6 @@ int32_t CollectSources(ModeRecord& mode, int32_t into, bool excluding);
 // Every entity the mode walks, unlocked layers only, flips its highlight
 // (members of set 10 off, others on).
 void FlipHighlights(ModeRecord& mode);
-// Un-highlights and empties set 10.
-void ClearHighlights();
 // As a command ends or is cancelled: no highlight, and set `sources` and
 // set 15 empty.
 void EndEditing(int32_t sources);

@@ -29,7 +29,6 @@
 #include "display/redraw.h"
 #include "edit2d/edit_common.h"
 #include "commands/selection.h"
-#include "files/password_menu.h"
 #include "commands/point3d_entry.h"
 #include "commands/active_drawing.h"
 #include "database/upcalls.h"

@@ -35,6 +35,8 @@ KRVN_RECORD_VALUE(Savevar, CursorSize, int32_t, 2136)
 inline constexpr int32_t kMenuSettings = 100;
 inline constexpr int32_t kMenuUnits = 101;
 inline constexpr int32_t kMenuAngles = 102;
+// The drawing password's menu, which the files subsystem runs.
+inline constexpr int32_t kMenuPassword = 106;
 
 struct SettingsMenuState {
   int32_t step;

@@ -42,20 +42,18 @@ std::string HeaderSignature(int32_t saveFormat);
 // The internal version number a save format writes.
 int32_t SaveFormatVersion(int32_t saveFormat);
 
-// Savevar fields the header reads, writes or upgrades.
+// Savevar fields the header reads, writes or upgrades (the stored line
+// types' anchors are in styles/linetypes/stored_line_types.h).
 inline constexpr size_t kSvrFontKinds = 1288;          // three bytes, 1 TrueType
 inline constexpr size_t kSvrFlag1540 = 1540;
 inline constexpr size_t kSvrLineTypeSet1 = 1571;
 inline constexpr size_t kSvrLineTypeSet2 = 1607;
 inline constexpr size_t kSvrLineTypeSet3 = 1619;
 inline constexpr size_t kSvrExtTextBlock = 1636;
-inline constexpr size_t kSvrLineTypeFirst = 1662;
-inline constexpr size_t kSvrLineTypeLast = 1670;
 inline constexpr size_t kSvrHatchFirst = 1680;
 inline constexpr size_t kSvrHatchLast = 1688;
 inline constexpr size_t kSvrMaterialFirst = 1771;
 inline constexpr size_t kSvrMaterialLast = 1779;
-inline constexpr size_t kSvrLineTypeDescs = 1787;
 inline constexpr size_t kSvrArchRecord = 1825;
 
 // The 41 text fields of the extended text block, in block order.

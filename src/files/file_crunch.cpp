@@ -40,6 +40,7 @@
 #include "styles/colours/palette_files.h"
 #include "styles/hatch/hatch_patterns.h"
 #include "styles/linetypes/line_type_table.h"
+#include "styles/linetypes/stored_line_types.h"
 
 namespace krvn {
 

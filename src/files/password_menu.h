@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-namespace krvn {
+#include "edit2d/settings_menu.h"
 
-inline constexpr int32_t kMenuPassword = 106;
+namespace krvn {
 
 inline constexpr int32_t kMsgPasswordFirst = 184;
 inline constexpr int32_t kMsgPasswordAgain = 185;

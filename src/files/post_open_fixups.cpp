@@ -33,7 +33,7 @@
 #include "layers_symbols/symbol_browser_settings.h"
 #include "layers_symbols/symbol_table.h"
 #include "platform/paths.h"
-#include "shading/settings/shade_settings.h"
+#include "database/shade_settings.h"
 
 namespace krvn {
 

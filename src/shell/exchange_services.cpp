@@ -1,7 +1,7 @@
 #include "shell/exchange_services.h"
 
 #include "core/messages.h"
-#include "exchange/mesh/raytrace_export.h"
+#include "shading/glshade/raytrace_export.h"
 #include "exchange/mesh/stl_file.h"
 #include "exchange/mesh/vrml_export.h"
 #include "exchange/sketchup/skp_import_bridge.h"

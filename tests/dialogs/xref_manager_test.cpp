@@ -22,6 +22,7 @@
 #include "dialogs/controls/image_open_dialogs.h"
 #include "dialogs/orphan_manager.h"
 #include "dialogs/xref_manager_dialog.h"
+#include "display/fill_edits.h"
 #include "files/xref_fixture.h"
 #include "files/xref_instances.h"
 #include "files/xref_layer_states.h"

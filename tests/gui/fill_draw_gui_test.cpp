@@ -13,6 +13,7 @@
 #include "database/attributes.h"
 #include "database/entity_record.h"
 #include "display/drawing_surface.h"
+#include "display/fill_edits.h"
 #include "display/redraw.h"
 #include "styles/fills/fill_attributes.h"
 #include "support/drawing_test.h"

@@ -33,7 +33,7 @@
 #include "shading/glshade/shade_window.h"
 #include "shading/settings/gl_setting_dialog.h"
 #include "shading/settings/shade_command.h"
-#include "shading/settings/shade_settings.h"
+#include "database/shade_settings.h"
 #include "shell/drawform.h"
 #include "shell/main_window.h"
 #include "shell/toolbars.h"

@@ -15,7 +15,8 @@
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
-#include "shading/settings/shade_settings.h"
+#include "shading/settings/light_markers.h"
+#include "database/shade_settings.h"
 #include "shell/multi_view.h"
 #include "support/real_window.h"
 

@@ -14,6 +14,7 @@
 #include "database/entity_attributes.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
+#include "display/fill_edits.h"
 #include "display/view_window.h"
 #include "display/drawing_surface.h"
 #include "styles/fills/fill_attributes.h"

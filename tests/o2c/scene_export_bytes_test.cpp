@@ -19,7 +19,8 @@
 #include "o2c/player/scene_file.h"
 #include "o2c/viewer/viewer_settings.h"
 #include "platform/paths.h"
-#include "shading/settings/shade_settings.h"
+#include "shading/settings/light_markers.h"
+#include "database/shade_settings.h"
 #include "support/drawing_test.h"
 
 namespace krvn {

@@ -13,7 +13,7 @@
 #include "database/address_space.h"
 #include "database/attributes.h"
 #include "shading/lumbrix_nx/drawing_ini.h"
-#include "shading/settings/shade_settings.h"
+#include "database/shade_settings.h"
 #include "support/drawing_test.h"
 
 namespace krvn::test {

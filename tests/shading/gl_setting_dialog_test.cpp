@@ -16,7 +16,7 @@
 #include "core/distances.h"
 #include "core/drawing_state.h"
 #include "shading/settings/gl_setting_dialog.h"
-#include "shading/settings/shade_settings.h"
+#include "database/shade_settings.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 

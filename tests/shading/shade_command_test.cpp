@@ -7,7 +7,7 @@
 #include "database/attributes.h"
 #include "database/entity_init.h"
 #include "shading/settings/shade_command.h"
-#include "shading/settings/shade_settings.h"
+#include "database/shade_settings.h"
 #include "support/command_driver.h"
 
 namespace krvn::test {

@@ -16,7 +16,7 @@
 #include "database/views.h"
 #include "display/view_window.h"
 #include "shading/glshade/shade_gl.h"
-#include "shading/settings/shade_settings.h"
+#include "database/shade_settings.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 

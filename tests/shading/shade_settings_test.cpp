@@ -18,7 +18,7 @@
 #include "database/layers.h"
 #include "database/streams.h"
 #include "shading/settings/light_markers.h"
-#include "shading/settings/shade_settings.h"
+#include "database/shade_settings.h"
 #include "support/drawing_test.h"
 
 namespace krvn::test {

@@ -12,6 +12,7 @@
 #include "database/layers.h"
 #include "database/undo_buffer.h"
 #include "support/drawing_test.h"
+#include "display/fill_edits.h"
 
 namespace krvn {
 namespace {

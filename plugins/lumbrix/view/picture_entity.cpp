@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "display/fill_edits.h"
 #include "lumbrix/core/host_api.h"
 #include "lumbrix/import/host_calls.h"
 #include "lumbrix/view/graphics_panel.h"

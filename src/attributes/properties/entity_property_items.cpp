@@ -33,6 +33,7 @@
 #include "database/text_object_fields.h"
 #include "database/views.h"
 #include "display/entity_flags.h"
+#include "display/fill_edits.h"
 #include "display/view_window.h"
 #include "geometry/matrix.h"
 #include "geometry/vectors.h"

@@ -15,6 +15,7 @@
 #include "database/entity_transform.h"
 #include "database/poly_vertices.h"
 #include "display/entity_extent.h"
+#include "display/fill_edits.h"
 #include "display/redraw.h"
 #include "draw2d/polyline_voids.h"
 #include "edit2d/mirror_transform.h"

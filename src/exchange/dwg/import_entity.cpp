@@ -20,6 +20,7 @@
 #include "database/extents.h"
 #include "database/stored_entity.h"
 #include "display/entity_flags.h"
+#include "display/fill_edits.h"
 #include "display/text_draw.h"
 #include "exchange/dwg/dxf_geometry.h"
 #include "exchange/dwg/dxf_options.h"

@@ -9,6 +9,7 @@
 #include "database/poly_vertices.h"
 #include "database/polyline_voids.h"
 #include "database/selection_sets.h"
+#include "display/fill_edits.h"
 #include "exchange/dwg/dxf_geometry.h"
 #include "exchange/dwg/dxf_options.h"
 #include "exchange/dwg/import_entity.h"

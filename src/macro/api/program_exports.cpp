@@ -14,6 +14,7 @@
 #include "commands/entity_highlight.h"
 #include "display/entity_extent.h"
 #include "display/entity_inside.h"
+#include "display/fill_edits.h"
 #include "display/redraw.h"
 #include "draw2d/curve_records.h"
 #include "draw2d/root_lines.h"

@@ -45,7 +45,7 @@
 #include "o2c/viewer/viewer_settings.h"
 #include "platform/paths.h"
 #include "processing3d/tessellation/poly3_ent.h"
-#include "shading/settings/shade_settings.h"
+#include "database/shade_settings.h"
 #include "text/commands/ttf_text_to_polys.h"
 
 namespace krvn {

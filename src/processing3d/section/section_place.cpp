@@ -14,6 +14,7 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/poly_vertices.h"
+#include "display/fill_edits.h"
 #include "display/redraw.h"
 #include "processing3d/section/section_files.h"
 #include "processing3d/section/section_numbers.h"

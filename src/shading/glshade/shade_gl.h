@@ -21,7 +21,7 @@
 #include "database/entity_record.h"
 #include "display/pipeline.h"
 #include "geometry/matrix.h"
-#include "shading/settings/shade_settings.h"
+#include "database/shade_settings.h"
 
 namespace krvn {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "shading/glshade/shade_gl.h"
-#include "shading/settings/shade_settings.h"
+#include "database/shade_settings.h"
 
 class QAbstractScrollArea;
 class QMenu;

@@ -15,7 +15,8 @@
 #include "core/ini_file.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
-#include "shading/settings/shade_settings.h"
+#include "shading/settings/light_markers.h"
+#include "database/shade_settings.h"
 
 namespace krvn {
 

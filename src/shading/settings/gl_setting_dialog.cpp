@@ -32,6 +32,7 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "commands/function_labels.h"
+#include "shading/settings/light_markers.h"
 
 namespace krvn {
 

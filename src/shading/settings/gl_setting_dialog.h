@@ -9,7 +9,7 @@
 #include <string>
 
 #include "dialogs/controls/small_controls.h"
-#include "shading/settings/shade_settings.h"
+#include "database/shade_settings.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -90,6 +90,20 @@ void DrawLightMarkerN(int32_t n, int32_t mode) {
   MyBitBlast();
 }
 
+void SetGLLightPos(int32_t n, point p, bool redraw) {
+  if (!GLLightPosStored(n)) return;
+  DrawLightMarkerN(n, 0);
+  StoreGLLightPos(n, p);
+  if (redraw) DrawLightMarkerN(n, 1);
+}
+
+void SetGLLightOn(int32_t n, bool flag, bool redraw) {
+  if (!GLLightOnStored(n)) return;
+  DrawLightMarkerN(n, 0);
+  StoreGLLightOn(n, flag);
+  if (redraw) DrawLightMarkerN(n, 1);
+}
+
 void DrawAllLightMarkers() {
   if (!ActiveAddrSpace() || !GLShowLightsStored()) return;
   GLLights lights;

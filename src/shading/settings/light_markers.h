@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "geometry/matrix.h"
-#include "shading/settings/shade_settings.h"
+#include "database/shade_settings.h"
 
 namespace krvn {
 
@@ -27,6 +27,11 @@ void DrawAllLightMarkers();
 void InstallShadingHooks();
 // Light n of the active drawing, only when it is on.
 void DrawLightMarkerN(int32_t n, int32_t mode);
+// Light n's position or switch written in the active drawing, its marker
+// erased first and, with redraw, drawn again; nothing when the attribute
+// is missing.
+void SetGLLightPos(int32_t n, point p, bool redraw);
+void SetGLLightOn(int32_t n, bool flag, bool redraw);
 // One marker through the drawing pipeline of the active window; the matrix
 // is the top-level entity transform.
 void DrawLightMarkerInView(const GLLightRec& light, int32_t mode, int32_t number, const mat4& m);

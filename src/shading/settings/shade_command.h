@@ -12,7 +12,7 @@
 #include "commands/request_functions.h"
 #include "database/iteration_modes.h"
 #include "commands/selection.h"
-#include "shading/settings/shade_settings.h"
+#include "database/shade_settings.h"
 
 namespace krvn {
 

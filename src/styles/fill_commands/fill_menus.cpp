@@ -16,6 +16,7 @@
 #include "database/undo_buffer.h"
 #include "dialogs/controls/fill_dialog.h"
 #include "commands/fill_menus_image.h"
+#include "display/fill_edits.h"
 #include "display/redraw.h"
 #include "styles/fills/fill_attributes.h"
 #include "styles/fills/fill_header.h"

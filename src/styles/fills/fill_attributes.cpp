@@ -11,10 +11,7 @@
 #include "database/address_space.h"
 #include "database/entity_attributes.h"
 #include "database/entity_store.h"
-#include "database/export_registry.h"
 #include "database/layers.h"
-#include "display/fill_images.h"
-#include "display/redraw.h"
 #include "platform/qt_colour.h"
 
 namespace krvn {
@@ -37,10 +34,6 @@ void ResetFills() {
 
 KRVN_GLOBAL_RESET(ResetFills);
 
-TKVAddrSpace* SpaceOfEntity(const EntRecord& e) {
-  TKVAddrSpace* s = AddrSpaceFromId(e.space);
-  return s ? s : ActiveAddrSpace();
-}
 
 uint32_t Background() {
   const int32_t bg = SessionBackgroundColor();
@@ -129,8 +122,13 @@ void InitBitmapAttribute(AtrRecord& rec, FillSettings settings) {
   SetAtrName(rec, settings.keepAspect ? kImageAspectAtrName : kImageStretchAtrName);
 }
 
+TKVAddrSpace* FillSpaceOf(const EntRecord& e) {
+  TKVAddrSpace* s = AddrSpaceFromId(e.space);
+  return s ? s : ActiveAddrSpace();
+}
+
 bool FindFillAttribute(const EntRecord& e, AtrRecord& atr) {
-  TKVAddrSpace* space = SpaceOfEntity(e);
+  TKVAddrSpace* space = FillSpaceOf(e);
   for (const char* name : kFillNames)
     if (atr_findin(space, e.atrfirst, name, atr)) return true;
   return false;
@@ -144,48 +142,6 @@ bool EntityHasImageFill(const EntRecord& e) {
 bool EntityKindCanFill(int32_t kind) {
   return kind == kEntCircle || kind == kEntArc || kind == kEntEllipse || kind == kEntPolyline ||
          kind == kEntPolygon || kind == kEntSlab;
-}
-
-bool UpdateFillBmpEntityAttribute(EntRecord& e, bool add, AtrRecord atr, bool eraseFirst, bool drawAfterwards) {
-  TKVAddrSpace* space = SpaceOfEntity(e);
-  // The entity is written back at the end; on a layer that refuses it the
-  // old fill must not be gone already.
-  if (!lyr_writable(e.layer, space)) return false;
-  AtrRecord old;
-  const bool had = FindFillAttribute(e, old);
-  const bool adds = add && EntityKindCanFill(e.kind);
-  // An entity that neither loses nor gains a fill is not written (and
-  // leaves no undo step behind).
-  if (!had && !adds) return false;
-  if (eraseFirst) ent_draw_dl(e, 0, true);
-  if (had) atr_delent(old, e);
-  if (adds) atr_link2entin(atr, e, space);
-  const bool ok = ent_update(e);
-  if (drawAfterwards) ent_draw_dl(e, 1, true);
-  return ok;
-}
-
-void DeleteFillBmpAttribute(EntRecord& e) {
-  AtrRecord old;
-  if (!FindFillAttribute(e, old)) return;
-  if (!lyr_writable(e.layer, SpaceOfEntity(e))) return;
-  ent_draw_dl(e, 0, true);
-  atr_delent(old, e);
-  ent_update(e);
-  ent_draw_dl(e, 1, true);
-}
-
-void RegisterFillExports() {
-  KRVN_REGISTER_EXPORT("InitSolidFillAttribute", &InitSolidFillAttribute,
-                       "void InitSolidFillAttribute(AtrRecord& rec, int32_t fillColour, int32_t patternStyle, "
-                       "int32_t patternColour)");
-  KRVN_REGISTER_EXPORT("InitBitmapAttribute", &InitBitmapAttribute,
-                       "void InitBitmapAttribute(AtrRecord& rec, FillSettings settings)");
-  KRVN_REGISTER_EXPORT("UpdateFillBmpEntityAttribute", &UpdateFillBmpEntityAttribute,
-                       "bool UpdateFillBmpEntityAttribute(EntRecord& e, bool add, AtrRecord atr, bool eraseFirst, "
-                       "bool drawAfterwards)");
-  KRVN_REGISTER_EXPORT("DeleteFillBmpAttribute", &DeleteFillBmpAttribute, "void DeleteFillBmpAttribute(EntRecord& e)");
-  KRVN_REGISTER_EXPORT("ImgFileExists", &ImgFileExists, "bool ImgFileExists(std::string& name)");
 }
 
 // ---- conversions ------------------------------------------------------------------------------
@@ -215,18 +171,6 @@ void AttrToFillSettings(const AtrRecord& atr, FillSettings& s) {
   s.patternInEntityColour = d.patternColour < 0 ? 1 : 0;
   if (d.patternColour >= 0) s.patternColour = d.patternColour;
   s.bitmapFill = 0;
-}
-
-int32_t ApplyFillToSelection(ModeRecord mode, bool add, const AtrRecord& atr) {
-  mode_lyrlocked(mode, false);
-  int32_t changed = 0;
-  lgl_addr a;
-  EntRecord e;
-  for (ent_first(a, mode); ent_get(e, a, false);) {
-    ent_next(a, e, mode);
-    if (UpdateFillBmpEntityAttribute(e, add, atr, true, true)) ++changed;
-  }
-  return changed;
 }
 
 // ---- brushes -------------------------------------------------------------------------------------

@@ -69,26 +69,20 @@ void FillSettingsDefaults(FillSettings& s);
 
 void InitSolidFillAttribute(AtrRecord& rec, int32_t fillColour, int32_t patternStyle, int32_t patternColour);
 void InitBitmapAttribute(AtrRecord& rec, FillSettings settings);
-// Replaces (add) or removes the entity's fill. False, with nothing changed,
-// when the entity lies on a layer that may not be written.
-bool UpdateFillBmpEntityAttribute(EntRecord& e, bool add, AtrRecord atr, bool eraseFirst, bool drawAfterwards);
-void DeleteFillBmpAttribute(EntRecord& e);
-void RegisterFillExports();
 
 // ---- conversions ------------------------------------------------------------------------------
 
 void FillSettingsToAttr(const FillSettings& s, AtrRecord& atr);
 void CurFillToAttr(AtrRecord& atr);
 void AttrToFillSettings(const AtrRecord& atr, FillSettings& s);
+// The space of the entity's fill attributes: its own, or without one the
+// active drawing's.
+TKVAddrSpace* FillSpaceOf(const EntRecord& e);
 // The entity's first fill attribute ("KV_FILL", "KV_IMG_1", "KV_IMG_2").
 bool FindFillAttribute(const EntRecord& e, AtrRecord& atr);
 bool EntityHasImageFill(const EntRecord& e);
 // Kinds that can carry a fill: circle, arc, ellipse, polyline, polygon, slab.
 bool EntityKindCanFill(int32_t kind);
-
-// Every entity the selection mode yields on unlocked layers gets the fill
-// (add) or loses its own; the number of entities changed.
-int32_t ApplyFillToSelection(ModeRecord mode, bool add, const AtrRecord& atr);
 
 // ---- brushes -----------------------------------------------------------------------------------
 

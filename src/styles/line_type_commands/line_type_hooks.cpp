@@ -6,6 +6,7 @@
 #include "database/address_space.h"
 #include "database/export_registry.h"
 #include "database/upcalls.h"
+#include "display/fill_edits.h"
 #include "styles/arch/style_lists.h"
 #include "styles/fills/fill_attributes.h"
 #include "styles/hatch/hatch_records.h"

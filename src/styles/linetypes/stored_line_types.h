@@ -11,6 +11,7 @@
 // rebuilt from the drawing's entities and the older list file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -20,6 +21,13 @@
 #include "styles/linetypes/line_type_table.h"
 
 namespace krvn {
+
+// The drawing's chains of stored line types in the Savevar record: the
+// first and last block of the definitions and the chain of their
+// descriptions.
+inline constexpr size_t kSvrLineTypeFirst = 1662;
+inline constexpr size_t kSvrLineTypeLast = 1670;
+inline constexpr size_t kSvrLineTypeDescs = 1787;
 
 struct TKVAddrSpace;
 

@@ -7,6 +7,7 @@
 #include "database/attributes.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
+#include "display/fill_edits.h"
 #include "display/redraw.h"
 #include "styles/fills/fill_attributes.h"
 #include "text/dimensions/dim_entity.h"

@@ -1,4 +1,5 @@
 #include "core/math_constants.h"
+#include "display/fill_edits.h"
 #include "text/dimensions/dim_regen.h"
 
 #include <algorithm>

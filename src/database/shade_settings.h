@@ -116,8 +116,13 @@ void SetGLShadeInt(const std::string& name, int32_t value);
 void SetGLLightName(int32_t n, const std::string& name);
 void SetGLLightColor(int32_t n, int32_t colour);
 void SetGLLightShadow(int32_t n, bool flag);
-void SetGLLightPos(int32_t n, point p, bool redraw);
-void SetGLLightOn(int32_t n, bool flag, bool redraw);
+// Light n's stored position and switch, which its marker shows
+// (SetGLLightPos and SetGLLightOn of shading/settings/light_markers.h
+// redraw it): whether the attribute is there, and its new value.
+bool GLLightPosStored(int32_t n);
+bool GLLightOnStored(int32_t n);
+void StoreGLLightPos(int32_t n, point p);
+void StoreGLLightOn(int32_t n, bool flag);
 void WriteGLMisc(AtrRecord& attr, const GLMiscRec& rec);
 // False (message -1248 shown, nothing changed) for a path over 80 characters.
 bool SetGLImage(const std::string& path);

@@ -1,5 +1,5 @@
 // The shading attributes of the drawing header, their defaults and records.
-#include "shading/settings/shade_settings.h"
+#include "database/shade_settings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,6 @@
 #include "database/entity_store.h"
 #include "database/undo_buffer.h"
 #include "platform/dialogs.h"
-#include "shading/settings/light_markers.h"
 
 namespace krvn {
 
@@ -284,23 +283,24 @@ void SetGLLightName(int32_t n, const std::string& name) {
 void SetGLLightColor(int32_t n, int32_t colour) { UpdateInt(LightAttr("glLtIntsty", n), colour); }
 void SetGLLightShadow(int32_t n, bool flag) { UpdateInt(LightAttr("glLtShadow", n), flag ? 1 : 0); }
 
-void SetGLLightPos(int32_t n, point p, bool redraw) {
+bool GLLightPosStored(int32_t n) {
   AtrRecord r;
-  if (!FindHeader(LightAttr("glLtPos", n), r) || r.atrtype != kAtrPoint) return;
-  DrawLightMarkerN(n, 0);
-  r.value.pntVal = p;
-  atr_update(r);
-  if (redraw) DrawLightMarkerN(n, 1);
+  return FindHeader(LightAttr("glLtPos", n), r) && r.atrtype == kAtrPoint;
 }
 
-void SetGLLightOn(int32_t n, bool flag, bool redraw) {
+bool GLLightOnStored(int32_t n) {
   AtrRecord r;
-  if (!FindHeader(LightAttr("glLtOn", n), r) || r.atrtype != kAtrInteger) return;
-  DrawLightMarkerN(n, 0);
-  r.value.intVal = flag ? 1 : 0;
-  atr_update(r);
-  if (redraw) DrawLightMarkerN(n, 1);
+  return FindHeader(LightAttr("glLtOn", n), r) && r.atrtype == kAtrInteger;
 }
+
+void StoreGLLightPos(int32_t n, point p) {
+  AtrRecord r;
+  if (!FindHeader(LightAttr("glLtPos", n), r) || r.atrtype != kAtrPoint) return;
+  r.value.pntVal = p;
+  atr_update(r);
+}
+
+void StoreGLLightOn(int32_t n, bool flag) { UpdateInt(LightAttr("glLtOn", n), flag ? 1 : 0); }
 
 void WriteGLMisc(AtrRecord& attr, const GLMiscRec& rec) {
   if (!StringType(attr)) return;

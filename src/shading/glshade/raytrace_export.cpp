@@ -1,4 +1,4 @@
-#include "exchange/mesh/raytrace_export.h"
+#include "shading/glshade/raytrace_export.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,7 +17,7 @@
 #include "display/view_window.h"
 #include "exchange/mesh/staged_file.h"
 #include "shading/glshade/shade_gl.h"
-#include "shading/settings/shade_settings.h"
+#include "database/shade_settings.h"
 
 namespace krvn {
 

@@ -11,7 +11,7 @@
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/views.h"
-#include "exchange/mesh/raytrace_export.h"
+#include "shading/glshade/raytrace_export.h"
 #include "support/command_driver.h"
 
 namespace krvn::test {
