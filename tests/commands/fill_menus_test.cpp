@@ -23,6 +23,7 @@
 #include "display/fill_edits.h"
 #include "display/line_output.h"
 #include "display/redraw.h"
+#include "edit2d/select_fixture.h"
 #include "platform/paths.h"
 #include "styles/fills/fill_attributes.h"
 #include "styles/fills/fill_header.h"
