@@ -35,7 +35,7 @@
 #include "layers_symbols/layer_sets.h"
 #include "platform/paths.h"
 #include "commands/active_drawing.h"
-#include "dialogs/controls/file_name_input.h"
+#include "commands/request_functions.h"
 
 namespace krvn {
 

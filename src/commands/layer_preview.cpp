@@ -19,7 +19,6 @@
 #include "core/messages.h"
 #include "core/short_strings.h"
 #include "database/layer_names.h"
-#include "dialogs/controls/file_name_input.h"
 #include "display/line_output.h"
 #include "core/message_lines.h"
 #include "database/address_space.h"

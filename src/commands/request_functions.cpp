@@ -4,11 +4,15 @@
 #include <cstring>
 
 #include "commands/command_state.h"
+#include "core/global_state.h"
 #include "database/export_registry.h"
 
 namespace krvn {
 
 namespace {
+
+int32_t g_fileDialogMode = 0;
+KRVN_GLOBAL_RESET([] { g_fileDialogMode = 0; });
 
 template <typename R>
 R* Request(int32_t menu, R* rec, int32_t* next) {
@@ -596,5 +600,8 @@ void RegisterRequestExports() {
   KRVN_REGISTER_EXPORT("callGlobalesc", &callGlobalesc,
                        "void callGlobalesc(int32_t code, ValueRequest* rec, int32_t* next)");
 }
+
+int32_t FileDialogMode() { return g_fileDialogMode; }
+void SetFileDialogMode(int32_t mode) { g_fileDialogMode = mode; }
 
 }  // namespace krvn

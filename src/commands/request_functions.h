@@ -254,6 +254,11 @@ static_assert(sizeof(FileNameSpecRequest) == 293 + 3 * kPtrExtra);
 
 #pragma pack(pop)
 
+// The program-wide file-dialog mode: 1 before an opening input, any other
+// value makes the input a save dialog. Reset to 0 after every dialog.
+int32_t FileDialogMode();
+void SetFileDialogMode(int32_t mode);
+
 // ---- exported -----------------------------------------------------------------------------
 
 void callGetchar(int32_t* key, int32_t* next);

@@ -18,7 +18,7 @@
 #include "core/key_queue.h"
 #include "core/preferences.h"
 #include "core/settings.h"
-#include "dialogs/controls/file_name_input.h"
+#include "commands/request_functions.h"
 #include "database/blocks.h"
 #include "database/entity_store.h"
 #include "database/snap_points.h"

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <QtGui/QImage>
+
 #include "core/global_state.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
@@ -268,6 +270,21 @@ TEST_F(UpcallsTest, EveryInterfaceIsInstalledOnceAndResetToDoNothing) {
   ExpectInstalledAndReset(&Dialogs, &SetDialogHooks, "dialogs");
   ExpectInstalledAndReset(&ScenePreviews, &SetScenePreviewHooks, "scene previews");
   ExpectInstalledAndReset(&Shading, &SetShadingHooks, "shading");
+}
+
+// The fixture installs the open dialogs' previews as the program does; the
+// global reset takes them away like every other interface, and without them
+// no file previews.
+TEST_F(UpcallsTest, FilePreviewsAreTheFixturesUntilTheGlobalReset) {
+  FilePreviewHooks& installed = FilePreviews();
+  ResetGlobalState();
+  EXPECT_NE(&FilePreviews(), &installed);
+  QImage image;
+  EXPECT_FALSE(FilePreviews().DrawingPicture("C:\\a.kvd", 20, 20, true, false, image));
+  EXPECT_FALSE(FilePreviews().SketchUpPicture("C:\\a.skp", 20, false, image));
+  EXPECT_TRUE(image.isNull());
+  EXPECT_EQ(FilePreviews().MakeScenePlayer(nullptr), nullptr);
+  ExpectInstalledAndReset(&FilePreviews, &SetFilePreviewHooks, "file previews");
 }
 
 // The do-nothing forms answer as the program does with no window, no

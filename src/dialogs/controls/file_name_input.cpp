@@ -30,7 +30,6 @@ namespace krvn {
 namespace {
 
 struct InputGlobals {
-  int32_t dialogMode = 0;
   FileDialogRunner runner;
 };
 InputGlobals g_in;
@@ -67,7 +66,7 @@ bool IsDrawingKindExt(const std::string& ext) {
 }
 
 FileDialogKind ChooseDialog(const std::string& ext) {
-  if (g_in.dialogMode != 1) return FileDialogKind::Save;
+  if (FileDialogMode() != 1) return FileDialogKind::Save;
   const bool old = Read_Ini_Bool("General", "Old File Dialogs", false);
   const bool preview = IsDrawingKindExt(ext);
   if (old) return preview ? FileDialogKind::OldPreviewOpen : FileDialogKind::OldFileSelectOpen;
@@ -151,7 +150,7 @@ void DialogInput(FileNameInput& io, const std::string& ext, const std::string& f
       platform::ShowMessageDialog(msg_get(kMsgNameTooLong1) + std::to_string(io.capacity) + msg_get(kMsgNameTooLong2),
                                   platform::kMtError, platform::kMbOK);
   } while (io.cut);
-  g_in.dialogMode = 0;
+  SetFileDialogMode(0);
 }
 
 void MacroInput(FileNameInput& io, const std::string& ext) {
@@ -250,8 +249,6 @@ void WriteShortString(char* s, const std::string& text) {
   std::memcpy(s + 1, text.data(), n);
 }
 
-int32_t FileDialogMode() { return g_in.dialogMode; }
-void SetFileDialogMode(int32_t mode) { g_in.dialogMode = mode; }
 void SetFileDialogRunner(FileDialogRunner runner) { g_in.runner = std::move(runner); }
 bool AskFileDialog(const FileDialogQuestion& q, std::string& chosen, int32_t& filterIndex) {
   return g_in.runner ? g_in.runner(q, chosen, filterIndex) : RunProgramDialog(q, chosen, filterIndex);

@@ -30,10 +30,8 @@ void WriteShortString(char* s, const std::string& text);
 // The requests of menus 505 (FileNameSpecRequest) and 504 (FileNameRequest)
 // are the ones the request functions fill (commands/request_functions.h).
 
-// The program-wide file-dialog mode: 1 before an opening input, any other
-// value makes the input a save dialog. Reset to 0 after every dialog.
-int32_t FileDialogMode();
-void SetFileDialogMode(int32_t mode);
+// The program-wide file-dialog mode (FileDialogMode, SetFileDialogMode)
+// is the request functions' (commands/request_functions.h).
 
 // The default extension of a filter: up to three characters after the
 // first "." that follows the first "|"; empty without "|".
