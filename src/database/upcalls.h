@@ -33,7 +33,7 @@ class QWidget;
 namespace krvn {
 
 struct SymRec;       // layers_symbols/symbol_table.h
-struct TextAttrRec;  // text/styles/text_attr.h
+struct TextAttrRec;  // display/text_attr.h
 struct TTFFillRec;   // core/drawing_state.h
 struct FillSettings;  // styles/fills/fill_attributes.h
 

@@ -1,4 +1,4 @@
-#include "attributes/properties/property_item.h"
+#include "dialogs/controls/property_item.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -30,7 +30,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
-#include "text/styles/text_attr.h"
+#include "display/text_attr.h"
 
 namespace krvn {
 
