@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "architecture/walls.h"
-#include "attributes/properties/property_item.h"
+#include "dialogs/controls/property_item.h"
 #include "commands/input_delivery.h"
 #include "core/messages.h"
 #include "database/streams.h"

@@ -34,7 +34,10 @@ class QWidget;
 
 namespace krvn {
 
-struct SymRec;  // layers_symbols/symbol_table.h
+struct SymRec;       // layers_symbols/symbol_table.h
+struct TextAttrRec;  // display/text_attr.h
+struct TTFFillRec;   // core/drawing_state.h
+struct FillSettings;  // styles/fills/fill_attributes.h
 
 // ---- display list and entity drawing ---------------------------------------------------------
 
@@ -572,6 +575,18 @@ class DialogHooks {
   // Plays the letter macro of a letter (its character code); nothing when
   // the letter has none.
   virtual void PlayLetterMacro(int32_t /*letter*/) {}
+  // The open dialog that previews drawings and symbols, with its title,
+  // starting folder and filter text (names and filter as the message files
+  // give them): the file chosen; "" when cancelled, and without the dialog.
+  virtual std::string PreviewOpenFile(QWidget* /*owner*/, const std::string& /*title*/,
+                                      const std::string& /*folder*/, const std::string& /*filter*/) {
+    return {};
+  }
+  // The text style dialog, changing a style and its TrueType fill, and the
+  // fill dialog, on the caller's copies; false when cancelled, and without
+  // the dialogs.
+  virtual bool EditTextStyle(TextAttrRec& /*style*/, TTFFillRec& /*fill*/) { return false; }
+  virtual bool EditFill(FillSettings& /*settings*/) { return false; }
 };
 DialogHooks& Dialogs();
 DialogHooks* SetDialogHooks(DialogHooks* hooks);

@@ -9,14 +9,18 @@
 #include "database/address_space.h"
 #include "dialogs/command_aliases.h"
 #include "dialogs/door_style_dialog.h"
+#include "dialogs/controls/file_name_input.h"
+#include "dialogs/controls/fill_dialog.h"
 #include "dialogs/key_macros.h"
 #include "dialogs/layer_manager_dialog.h"
+#include "dialogs/controls/preview_open_dialog.h"
 #include "dialogs/undo_address_changes_window.h"
 #include "dialogs/wall_style_dialog.h"
 #include "architecture/wall_types_dialog.h"
 #include "dialogs/window_style_dialog.h"
 #include "dialogs/xref_manager_dialog.h"
 #include "styles/arch/style_objects.h"
+#include "text/styles/font_dialog.h"
 #include "platform/qt_text.h"
 
 namespace krvn {
@@ -77,6 +81,16 @@ class WindowDialogHooks : public DialogHooks {
   void ShowXrefManagerFor(lgl_addr instance) override { XrefManagerWindow().ShowFor(instance); }
   void RunAliasList() override { RunAliasFromList(); }
   void PlayLetterMacro(int32_t letter) override { LetterMacroPlay(letter); }
+  std::string PreviewOpenFile(QWidget* owner, const std::string& title, const std::string& folder,
+                              const std::string& filter) override {
+    const QString chosen = PreviewOpenFileName(owner, platform::Cp1252ToQString(title),
+                                               platform::Cp1252ToQString(folder), NameFilters(filter));
+    return chosen.isEmpty() ? std::string() : platform::QStringToCp1252(chosen);
+  }
+  bool EditTextStyle(TextAttrRec& style, TTFFillRec& fill) override {
+    return FontDlg().Execute(kFontDlgChange, style, fill);
+  }
+  bool EditFill(FillSettings& settings) override { return EditFillSettings(settings); }
 };
 
 }  // namespace

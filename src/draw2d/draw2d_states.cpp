@@ -10,7 +10,7 @@
 #include "draw2d/drawing_commands_ii.h"
 #include "draw2d/hide_command.h"
 #include "draw2d/incline_command.h"
-#include "draw2d/oblique_setup.h"
+#include "views3d/oblique_setup.h"
 #include "draw2d/polyline_edit.h"
 #include "draw2d/polyline_input.h"
 #include "draw2d/polyline_voids.h"

@@ -21,7 +21,7 @@
 #include "database/entity_record.h"
 #include "database/iteration_modes.h"
 #include "commands/selection.h"
-#include "text/styles/text_attr.h"
+#include "display/text_attr.h"
 
 namespace krvn {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "attributes/properties/property_item.h"
+#include "dialogs/controls/property_item.h"
 #include "commands/drag_objects.h"
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"

@@ -14,7 +14,7 @@
 #include "database/entity_record.h"
 #include "database/object_entities.h"
 #include "database/streams.h"
-#include "text/styles/text_attr.h"
+#include "display/text_attr.h"
 
 namespace krvn {
 

@@ -42,7 +42,7 @@
 #include "views3d/goto_view.h"
 #include "commands/point3d_entry.h"
 #include "views3d/compass.h"
-#include "draw2d/oblique_setup.h"
+#include "views3d/oblique_setup.h"
 #include "views3d/clip_cube.h"
 #include "views3d/perspective_setup.h"
 #include "views3d/walk_through.h"

@@ -14,7 +14,7 @@
 
 #include "files/xls_object.h"
 #include "attributes/properties/object_properties_form.h"
-#include "attributes/properties/property_item.h"
+#include "dialogs/controls/property_item.h"
 #include "core/drawing_state.h"
 #include "database/attributes.h"
 #include "database/views.h"

@@ -15,7 +15,7 @@
 #include "database/views.h"
 #include "display/view_window.h"
 #include "geometry/matrix.h"
-#include "draw2d/oblique_setup.h"
+#include "views3d/oblique_setup.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 #include "views3d/clip_cube.h"

@@ -27,7 +27,7 @@
 #include "text/fonts/font_name_lists.h"
 #include "text/fonts/font_properties.h"
 #include "text/styles/font_dialog.h"
-#include "text/styles/text_attr.h"
+#include "display/text_attr.h"
 #include "text/styles/text_style_files.h"
 
 namespace krvn::test {

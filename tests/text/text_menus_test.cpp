@@ -18,7 +18,7 @@
 #include "support/real_window.h"
 #include "text/commands/text_command.h"
 #include "text/fonts/font_cache.h"
-#include "text/styles/text_attr.h"
+#include "display/text_attr.h"
 
 namespace krvn::test {
 namespace {

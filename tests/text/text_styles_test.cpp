@@ -20,7 +20,7 @@
 #include "text/fonts/font_name_lists.h"
 #include "text/fonts/font_properties.h"
 #include "text/single/default_fonts.h"
-#include "text/styles/text_attr.h"
+#include "display/text_attr.h"
 #include "text/styles/text_style_files.h"
 #include "text/truetype/ttf_fonts.h"
 

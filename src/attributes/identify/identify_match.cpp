@@ -19,14 +19,14 @@
 #include "database/object_entities.h"
 #include "database/object_lists.h"
 #include "database/entity_store.h"
-#include "attributes/properties/property_item.h"
+#include "dialogs/controls/property_item.h"
 #include "core/global_state.h"
 #include "database/layer_names.h"
 #include "database/layers.h"
 #include "styles/fills/fill_attributes.h"
 #include "styles/linetypes/line_type_table.h"
 #include "text/paragraph/para_text.h"
-#include "text/styles/text_attr.h"
+#include "display/text_attr.h"
 
 namespace krvn {
 

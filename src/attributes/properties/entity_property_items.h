@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "attributes/properties/property_item.h"
+#include "dialogs/controls/property_item.h"
 #include "database/entity_record.h"
 #include "display/pline_arrows.h"
 #include "styles/hatch/hatch_records.h"
-#include "text/styles/text_attr.h"
+#include "display/text_attr.h"
 
 namespace krvn {
 

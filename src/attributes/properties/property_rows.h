@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "attributes/properties/property_item.h"
+#include "dialogs/controls/property_item.h"
 #include "dialogs/controls/combo_boxes.h"
 
 class QLabel;

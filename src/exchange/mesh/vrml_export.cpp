@@ -146,14 +146,6 @@ bool VrmlWriteScene(StagedFile& out) {
   return !out.Failed();
 }
 
-bool ezViewerExists() { return false; }
-
-void ezViewerRun(const std::string& fileName) {
-  if (!ezViewerExists()) return;
-  // Nothing beyond this point can run while the viewer has no Linux form.
-  (void)fileName;
-}
-
 bool VrmlExportFile(const std::string& fileName) {
   StagedFile out;
   bool ok = out.Open(fileName) && VrmlWriteScene(out) && out.Commit();

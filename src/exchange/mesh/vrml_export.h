@@ -33,13 +33,4 @@ bool VrmlWriteScene(StagedFile& out);
 // dropped.
 void VrmlWriteFace(StagedFile& out, const EntRecord& face);
 
-// The outside VRML and DWG viewer of the export commands that offer
-// viewing. It is a Windows program found through the Windows registry:
-// Linux has neither, so it is never installed here, the commands never
-// offer it, and a call to start it starts nothing.
-bool ezViewerExists();
-// Starts the viewer on the file without waiting for it; with no viewer
-// installed nothing is started.
-void ezViewerRun(const std::string& fileName);
-
 }  // namespace krvn

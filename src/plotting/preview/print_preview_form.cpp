@@ -28,12 +28,12 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
-#include "exchange/mesh/vrml_export.h"
 #include "files/drawing_names.h"
 #include "platform/dialogs.h"
 #include "platform/emf_file.h"
 #include "platform/emf_player.h"
 #include "platform/emf_records.h"
+#include "platform/outside_viewer.h"
 #include "platform/paths.h"
 #include "platform/printers/printer_service.h"
 #include "platform/qt_text.h"
@@ -199,7 +199,7 @@ TPrintPreviewForm::TPrintPreviewForm(const std::vector<std::string>& recorded, c
                                        }),
                       "mZoomOut", kMsgZoomOut);
   QAction* viewer = caption(mView->addAction(QString()), "mViewer", kMsgViewerItem);
-  viewer->setEnabled(ezViewerExists());
+  viewer->setEnabled(platform::ezViewerExists());
 
   auto* bar = new QWidget(this);
   bar->setObjectName("ButtonBar");

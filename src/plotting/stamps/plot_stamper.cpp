@@ -22,7 +22,7 @@
 #include "commands/dialog_commands.h"
 #include "database/upcalls.h"
 #include "shell/main_window.h"
-#include "text/styles/text_attr.h"
+#include "display/text_attr.h"
 
 namespace krvn {
 

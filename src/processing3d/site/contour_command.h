@@ -13,7 +13,7 @@
 #include "database/iteration_modes.h"
 #include "commands/selection.h"
 #include "processing3d/site/contour_settings.h"
-#include "text/styles/text_attr.h"
+#include "display/text_attr.h"
 
 namespace krvn {
 

@@ -14,7 +14,7 @@
 #include "database/address_space.h"
 #include "database/attributes.h"
 #include "processing3d/support_settings.h"
-#include "text/styles/text_attr.h"
+#include "display/text_attr.h"
 
 namespace krvn {
 

@@ -47,7 +47,7 @@
 #include "text/fonts/font_cache.h"
 #include "text/choosers/font_chooser.h"
 #include "text/styles/font_dialog.h"
-#include "text/styles/text_attr.h"
+#include "display/text_attr.h"
 #include "text/truetype/ttf_fonts.h"
 
 namespace krvn {

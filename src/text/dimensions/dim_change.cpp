@@ -29,7 +29,7 @@
 #include "text/dimensions/dim_text.h"
 #include "text/fonts/font_cache.h"
 #include "text/styles/font_dialog.h"
-#include "text/styles/text_attr.h"
+#include "display/text_attr.h"
 #include "core/key_queue.h"
 #include "core/short_strings.h"
 #include "display/entity_pick.h"

@@ -43,7 +43,7 @@
 #include "text/paragraph/para_text.h"
 #include "text/paragraph/spell_check.h"
 #include "text/single/default_fonts.h"
-#include "text/styles/text_attr.h"
+#include "display/text_attr.h"
 
 namespace krvn {
 

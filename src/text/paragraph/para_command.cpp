@@ -33,7 +33,7 @@
 #include "text/commands/text_command.h"
 #include "text/paragraph/para_settings.h"
 #include "text/paragraph/para_text.h"
-#include "text/styles/text_attr.h"
+#include "display/text_attr.h"
 
 namespace krvn {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "attributes/properties/property_item.h"
+#include "dialogs/controls/property_item.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/preferences.h"
@@ -30,7 +30,7 @@
 #include "text/paragraph/para_layout.h"
 #include "text/single/default_fonts.h"
 #include "text/styles/font_dialog.h"
-#include "text/styles/text_attr.h"
+#include "display/text_attr.h"
 
 namespace krvn {
 

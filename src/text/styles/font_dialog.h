@@ -20,7 +20,7 @@
 #include <QtWidgets/QDialog>
 
 #include "core/drawing_state.h"
-#include "text/styles/text_attr.h"
+#include "display/text_attr.h"
 
 class QCheckBox;
 class QComboBox;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/drawing_state.h"
-#include "text/styles/text_attr.h"
+#include "display/text_attr.h"
 
 namespace krvn {
 

@@ -1,4 +1,4 @@
-#include "attributes/properties/property_item.h"
+#include "dialogs/controls/property_item.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -28,12 +28,12 @@
 #include "dialogs/controls/file_name_input.h"
 #include "dialogs/controls/fill_dialog.h"
 #include "dialogs/controls/preview_open_dialog.h"
+#include "database/upcalls.h"
 #include "geometry/vectors.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
-#include "text/styles/font_dialog.h"
-#include "text/styles/text_attr.h"
+#include "display/text_attr.h"
 
 namespace krvn {
 
@@ -175,12 +175,12 @@ std::string BareName(const std::string& path) {
 // Asks for the file of an arrow symbol; true with its path.
 bool AskArrowSymbolFile(QWidget* owner, std::string& fileName) {
   if (g_arrowFileHandler) return g_arrowFileHandler(fileName);
-  const QString chosen = PreviewOpenFileName(
-      owner, platform::Cp1252ToQString(msg_get(kMsgArrowSymbolTitle)),
-      platform::Cp1252ToQString(platform::ToNativePath(GetPathFolder(kArrowSymbolFolderEntry, false))),
-      NameFilters(msg_get(kMsgArrowSymbolFilter)));
-  if (chosen.isEmpty()) return false;
-  fileName = platform::FromNativePath(platform::QStringToCp1252(chosen));
+  const std::string chosen =
+      Dialogs().PreviewOpenFile(owner, msg_get(kMsgArrowSymbolTitle),
+                                platform::ToNativePath(GetPathFolder(kArrowSymbolFolderEntry, false)),
+                                msg_get(kMsgArrowSymbolFilter));
+  if (chosen.empty()) return false;
+  fileName = platform::FromNativePath(chosen);
   return true;
 }
 
@@ -188,14 +188,14 @@ bool AskArrowSymbolFile(QWidget* owner, std::string& fileName) {
 // back on OK.
 bool AskTextStyle(TextAttrRec& style, TTFFillRec& fill) {
   if (g_textStyleHandler) return g_textStyleHandler(style, fill);
-  return FontDlg().Execute(kFontDlgChange, style, fill);
+  return Dialogs().EditTextStyle(style, fill);
 }
 
 // The fill dialog on a copy of the row's settings; the copy comes back on
 // OK.
 bool AskFill(FillSettings& settings) {
   if (g_fillHandler) return g_fillHandler(settings);
-  return EditFillSettings(settings);
+  return Dialogs().EditFill(settings);
 }
 
 // The properties window among the control's ancestors, null when the

@@ -1,4 +1,4 @@
-#include "draw2d/oblique_setup.h"
+#include "views3d/oblique_setup.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "text/styles/text_attr.h"
+#include "display/text_attr.h"
 
 #include <algorithm>
 #include <cmath>
