@@ -27,6 +27,7 @@
 #include "database/address_space.h"
 #include "database/entity_record.h"
 
+class QAction;
 class QFont;
 class QWidget;
 
@@ -179,6 +180,12 @@ class ShellHooks {
   virtual std::string ActiveDrawingTitle() { return {}; }
   // The main window, as the parent of a dialog; null without one.
   virtual QWidget* MainWidget() { return nullptr; }
+  // The main window's menu item of that component name; null without one.
+  virtual QAction* MenuItem(const std::string& /*name*/) { return nullptr; }
+  // Whether the main window shows the drawing mode's menus.
+  virtual bool DrawingMenusShown() { return false; }
+  // Whether the main window's input field has the keyboard focus.
+  virtual bool InputFieldFocused() { return false; }
   // A new automatic-save interval for every drawing window (0 stops them).
   virtual void SetAutoSaveIntervals(int32_t /*minutes*/) {}
   // The multi-view windows show the drawing again.

@@ -1037,6 +1037,19 @@ class WindowShellHooks final : public ShellMenuHooks {
     return w ? FileTitleOf(w->Caption()) : std::string();
   }
   QWidget* MainWidget() override { return MainWindow(); }
+  QAction* MenuItem(const std::string& name) override {
+    TfTalvex* main = MainWindow();
+    return main ? main->FindMenuItem(name, false) : nullptr;
+  }
+  bool DrawingMenusShown() override {
+    TfTalvex* main = MainWindow();
+    return main && main->MenuMode() == kMenuModeDrawing;
+  }
+  bool InputFieldFocused() override {
+    TfTalvex* main = MainWindow();
+    QObject* field = main ? main->inputField() : nullptr;
+    return field && QApplication::focusWidget() == field;
+  }
   void SetAutoSaveIntervals(int32_t minutes) override { krvn::SetAutoSaveIntervals(minutes); }
   void RefreshMultiViews() override {
     if (TMViewClass* views = MultiViews()) views->RefreshAll();
