@@ -317,6 +317,11 @@ class ShellHooks {
   // The symbols of the active drawing changed: a shown browser listing them
   // lists them again.
   virtual void SymbolBrowserDrawingChanged() {}
+  // The browser's reload question for one symbol, yes its answer, and its
+  // reload of every placed symbol after its question, listed again after;
+  // each false when there is no browser, nothing asked.
+  virtual bool SymbolBrowserConfirmReload(const std::string& /*name*/, bool& /*yes*/) { return false; }
+  virtual bool SymbolBrowserReloadAll() { return false; }
 };
 ShellHooks& Shell();
 ShellHooks* SetShellHooks(ShellHooks* hooks);
