@@ -29,6 +29,8 @@
 
 class QAction;
 class QFont;
+class QMdiArea;
+class QMdiSubWindow;
 class QWidget;
 
 namespace krvn {
@@ -241,6 +243,27 @@ class ShellHooks {
   // The main window's user interface on or off while an outside program
   // has it.
   virtual void EnableProgram(bool /*on*/) {}
+  // A temporary copy of a drawing opens in a window of its own under name,
+  // as a hand-over of the copy does.
+  virtual void OpenTempCopy(const std::string& /*name*/, const std::string& /*tempFile*/) {}
+
+  // ---- the main window's child windows, the picture windows beside the
+  // drawing windows ----
+  // The area that holds them; null without a main window.
+  virtual QMdiArea* ChildWindowArea() { return nullptr; }
+  // The active drawing window, the last of the drawing windows in the order
+  // they were made, and the one whose caption is name ignoring case; null
+  // when there is none.
+  virtual QMdiSubWindow* ActiveDrawingChild() { return nullptr; }
+  virtual QMdiSubWindow* LastDrawingChild() { return nullptr; }
+  virtual QMdiSubWindow* DrawingChildOf(const std::string& /*name*/) { return nullptr; }
+  // A drawing window's caption; false for a child of any other kind.
+  virtual bool DrawingChildCaption(const QMdiSubWindow* /*child*/, std::string& /*caption*/) { return false; }
+  // A picture window became the active child: no drawing window is active,
+  // the input field hides and the menus are the shaded picture's.
+  virtual void PictureChildActivated() {}
+  // The last child window closed: the menus are those without a drawing.
+  virtual void LastChildClosed() {}
 
   // The drawing changed (the total layout redraw flags), without recording.
   virtual void SetDrawingChanged(int32_t /*flags*/) {}
