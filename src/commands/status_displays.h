@@ -65,4 +65,13 @@ class StatusDisplays {
 StatusDisplays& Displays();
 StatusDisplays* SetStatusDisplays(StatusDisplays* displays);
 
+// What a new input style shows in the main window's toolbars: the status
+// toolbar's list selects it and the coordinate fields of the point being
+// entered empty. The toolbars hand it in when they are made and take it
+// back when they go, so that it shows wherever they exist, with or without
+// the shell's other services.
+using InputStyleShownFn = void (*)(int32_t style);
+void SetInputStyleShown(InputStyleShownFn shown);
+void InputStyleShown(int32_t style);
+
 }  // namespace krvn

@@ -27,8 +27,11 @@
 #include "database/address_space.h"
 #include "database/entity_record.h"
 
+class QAction;
 class QFont;
 class QImage;
+class QMdiArea;
+class QMdiSubWindow;
 class QWheelEvent;
 class QWidget;
 
@@ -184,6 +187,12 @@ class ShellHooks {
   virtual std::string ActiveDrawingTitle() { return {}; }
   // The main window, as the parent of a dialog; null without one.
   virtual QWidget* MainWidget() { return nullptr; }
+  // The main window's menu item of that component name; null without one.
+  virtual QAction* MenuItem(const std::string& /*name*/) { return nullptr; }
+  // Whether the main window shows the drawing mode's menus.
+  virtual bool DrawingMenusShown() { return false; }
+  // Whether the main window's input field has the keyboard focus.
+  virtual bool InputFieldFocused() { return false; }
   // A new automatic-save interval for every drawing window (0 stops them).
   virtual void SetAutoSaveIntervals(int32_t /*minutes*/) {}
   // The multi-view windows show the drawing again.
@@ -239,6 +248,27 @@ class ShellHooks {
   // The main window's user interface on or off while an outside program
   // has it.
   virtual void EnableProgram(bool /*on*/) {}
+  // A temporary copy of a drawing opens in a window of its own under name,
+  // as a hand-over of the copy does.
+  virtual void OpenTempCopy(const std::string& /*name*/, const std::string& /*tempFile*/) {}
+
+  // ---- the main window's child windows, the picture windows beside the
+  // drawing windows ----
+  // The area that holds them; null without a main window.
+  virtual QMdiArea* ChildWindowArea() { return nullptr; }
+  // The active drawing window, the last of the drawing windows in the order
+  // they were made, and the one whose caption is name ignoring case; null
+  // when there is none.
+  virtual QMdiSubWindow* ActiveDrawingChild() { return nullptr; }
+  virtual QMdiSubWindow* LastDrawingChild() { return nullptr; }
+  virtual QMdiSubWindow* DrawingChildOf(const std::string& /*name*/) { return nullptr; }
+  // A drawing window's caption; false for a child of any other kind.
+  virtual bool DrawingChildCaption(const QMdiSubWindow* /*child*/, std::string& /*caption*/) { return false; }
+  // A picture window became the active child: no drawing window is active,
+  // the input field hides and the menus are the shaded picture's.
+  virtual void PictureChildActivated() {}
+  // The last child window closed: the menus are those without a drawing.
+  virtual void LastChildClosed() {}
 
   // The drawing changed (the total layout redraw flags), without recording.
   virtual void SetDrawingChanged(int32_t /*flags*/) {}
@@ -315,6 +345,11 @@ class ShellHooks {
   // The symbols of the active drawing changed: a shown browser listing them
   // lists them again.
   virtual void SymbolBrowserDrawingChanged() {}
+  // The browser's reload question for one symbol, yes its answer, and its
+  // reload of every placed symbol after its question, listed again after;
+  // each false when there is no browser, nothing asked.
+  virtual bool SymbolBrowserConfirmReload(const std::string& /*name*/, bool& /*yes*/) { return false; }
+  virtual bool SymbolBrowserReloadAll() { return false; }
 };
 ShellHooks& Shell();
 ShellHooks* SetShellHooks(ShellHooks* hooks);

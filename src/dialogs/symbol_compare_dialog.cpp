@@ -25,13 +25,14 @@
 #include "database/address_space.h"
 #include "database/blocks.h"
 #include "database/iteration_modes.h"
+#include "database/upcalls.h"
+#include "dialogs/symbol_questions.h"
 #include "display/drawing_surface.h"
 #include "layers_symbols/symbol_file_load.h"
 #include "layers_symbols/symbol_files.h"
 #include "layers_symbols/symbol_templates.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
-#include "shell/symbol_browser_frame.h"
 
 namespace krvn {
 
@@ -282,17 +283,17 @@ void TFSymbDiff::BtnReloadClick() {
   SymRec r;
   if (!SelectedSymbol(r)) return;
   const std::string name = SymName(r);
-  TFrameSymBrowse* browser = SymBrowser();
-  const bool yes = browser ? browser->ConfirmReload(name)
-                           : TFrameSymBrowse::AskUser(this, msg_get(4481), msg_get(4482) + name + msg_get(4485), true);
+  bool yes = false;
+  if (!Shell().SymbolBrowserConfirmReload(name, yes))
+    yes = AskSymbolQuestion(this, msg_get(4481), msg_get(4482) + name + msg_get(4485), true);
   if (!yes) return;
   ReloadSymbolAndNested(name);
   RepaintPanels();
 }
 
 void TFSymbDiff::BtnReloadAllClick() {
-  if (TFrameSymBrowse* browser = SymBrowser()) browser->ReloadAll(true, true);
-  else if (TFrameSymBrowse::AskUser(this, msg_get(4481), msg_get(4488), true)) ReloadAllSymbols(true);
+  if (!Shell().SymbolBrowserReloadAll() && AskSymbolQuestion(this, msg_get(4481), msg_get(4488), true))
+    ReloadAllSymbols(true);
   RepaintPanels();
 }
 
@@ -317,7 +318,7 @@ int32_t TFSymbDiff::BtnReplaceAllClick() {
     if (have) {
       const std::string ask = msg_get(kMsgReplaceAsk1) + oldName + msg_get(kMsgReplaceAsk2) + SymName(repl) +
                               msg_get(kMsgReplaceAsk3);
-      if (TFrameSymBrowse::AskUser(this, msg_get(kSymbolCompareDialogMsgCaption), ask, true)) {
+      if (AskSymbolQuestion(this, msg_get(kSymbolCompareDialogMsgCaption), ask, true)) {
         ModeRecord mode;
         mode_init(mode);
         mode_lyr(mode, 2);

@@ -14,8 +14,6 @@
 #include "database/views.h"
 #include "display/view_routines.h"
 #include "display/view_window.h"
-#include "shell/drawform.h"
-#include "shell/drawing_mouse.h"
 
 namespace krvn {
 
@@ -201,7 +199,7 @@ bool& LayoutHoverMode() {
 void LayoutHoverOff() {
   // Taken off while the mode still says what the window shows.
   if (LayoutHoverMode())
-    if (TDrawform* d = ActiveDrawingWindow()) d->Mouse().CMMouseLeave();
+    Shell().DrawingMouseLeft();
   LayoutHoverMode() = false;
 }
 

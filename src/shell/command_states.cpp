@@ -11,9 +11,11 @@
 #include "o2c/o2c_states.h"
 #include "processing3d/processing3d_states.h"
 #include "shading/shading_states.h"
+#include "shell/multi_view.h"
 #include "styles/style_states.h"
 #include "text/text_states.h"
 #include "commands/point3d_entry.h"
+#include "views3d/global_keys.h"
 #include "views3d/views3d_states.h"
 
 namespace krvn {
@@ -34,6 +36,7 @@ void RegisterCommandStates() {
   RegisterStyleCommands();
   RegisterDialogCommands();
   RegisterExchangeCommands();
+  SetMultiViewKeyHandler(&MultiViewCommand);
 }
 
 }  // namespace krvn

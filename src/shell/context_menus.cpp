@@ -98,12 +98,6 @@ constexpr int32_t kMsgAlphaBlend = 7082;
 
 constexpr int32_t kMsgSymbolFileExt = 4145;
 
-void ResetContextMenus() {
-  RightClickEntity() = EntRecord{};
-  RightClickAddress() = lgl_addr{};
-}
-KRVN_GLOBAL_RESET(&ResetContextMenus);
-
 std::string Msg(int32_t n) { return msg_get(n); }
 
 std::string Cut(std::string s, int max) {
@@ -771,29 +765,11 @@ void BlockF(Builder& b, const EntRecord& e, bool nestingOn, bool noLock) {
 
 }  // namespace
 
-EntRecord& RightClickEntity() {
-  static EntRecord e{};
-  return e;
-}
-
-lgl_addr& RightClickAddress() {
-  static lgl_addr a{};
-  return a;
-}
-
 bool HiddenSymbolFileFound(const EntRecord& e) {
   AtrRecord xref;
   if (!(SymHiddenLineBits(e) & 2) || !atr_findin(AddrSpaceFromId(e.space), e.atrfirst, "KV-XREF", xref)) return false;
   std::string file = TrimBlanks(AtrString(xref));
   return xref_findfile(file, 255) && platform::FileExists(file);
-}
-
-void ctrlRightClickEntAddr(lgl_addr* out) {
-  if (out) *out = RightClickAddress();
-}
-
-void RegisterContextMenuExports() {
-  KRVN_REGISTER_EXPORT("ctrlRightClickEntAddr", &ctrlRightClickEntAddr, "void ctrlRightClickEntAddr(lgl_addr* out)");
 }
 
 bool PopupNoLockSize() { return Read_Ini_Bool("General", "No LockSize", false); }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "commands/right_click_entity.h"
 #include "database/entity_record.h"
 #include "database/context_entity_flags.h"
 #include "shell/menu_items.h"
@@ -42,16 +43,6 @@ struct CrcEntityInfo {
   std::array<std::string, 7> hatchLines;
   bool nestingOn = false;
 };
-
-// The right-click entity record and its address; the plot-layout popup
-// stores its layout's address in the same place.
-EntRecord& RightClickEntity();
-lgl_addr& RightClickAddress();
-
-// Export for macro libraries: the address of the right-click entity.
-void ctrlRightClickEntAddr(lgl_addr* out);
-// Puts ctrlRightClickEntAddr into the export registry.
-void RegisterContextMenuExports();
 
 // The click handler of a popup item by its component name: the identify
 // items and the clipboard items here, then the entity, symbol and reference

@@ -84,6 +84,7 @@
 #include "shell/multi_view.h"
 #include "shell/dynamic_snap_services.h"
 #include "shell/snap_popup.h"
+#include "shell/file_handoff.h"
 #include "shell/main_window.h"
 #include "shell/view_menu_commands.h"
 #include "shell/window_image.h"
@@ -1037,6 +1038,47 @@ class WindowShellHooks final : public ShellMenuHooks {
     return w ? FileTitleOf(w->Caption()) : std::string();
   }
   QWidget* MainWidget() override { return MainWindow(); }
+  void OpenTempCopy(const std::string& name, const std::string& tempFile) override {
+    std::string text = name + "=" + tempFile;
+    text += '\0';
+    CopyDataReceived(kHandOverTempCopy, text, static_cast<int32_t>(text.size()));
+  }
+  QMdiArea* ChildWindowArea() override {
+    TfTalvex* main = MainWindow();
+    return main ? main->MdiArea() : nullptr;
+  }
+  QMdiSubWindow* ActiveDrawingChild() override { return ActiveDrawingWindow(); }
+  QMdiSubWindow* LastDrawingChild() override { return g_windows.empty() ? nullptr : g_windows.back(); }
+  QMdiSubWindow* DrawingChildOf(const std::string& name) override { return FindDrawingWindow(name); }
+  bool DrawingChildCaption(const QMdiSubWindow* child, std::string& caption) override {
+    const auto* d = dynamic_cast<const TDrawform*>(child);
+    if (!d) return false;
+    caption = d->Caption();
+    return true;
+  }
+  void PictureChildActivated() override {
+    DeactivateDrawingWindows();
+    TfTalvex* main = MainWindow();
+    if (!main) return;
+    main->SetInputFieldMode(false);
+    main->SetMenuMode(kMenuModeShading);
+  }
+  void LastChildClosed() override {
+    if (TfTalvex* main = MainWindow()) main->SetMenuMode(kMenuModeStartup);
+  }
+  QAction* MenuItem(const std::string& name) override {
+    TfTalvex* main = MainWindow();
+    return main ? main->FindMenuItem(name, false) : nullptr;
+  }
+  bool DrawingMenusShown() override {
+    TfTalvex* main = MainWindow();
+    return main && main->MenuMode() == kMenuModeDrawing;
+  }
+  bool InputFieldFocused() override {
+    TfTalvex* main = MainWindow();
+    QObject* field = main ? main->inputField() : nullptr;
+    return field && QApplication::focusWidget() == field;
+  }
   void SetAutoSaveIntervals(int32_t minutes) override { krvn::SetAutoSaveIntervals(minutes); }
   void RefreshMultiViews() override {
     if (TMViewClass* views = MultiViews()) views->RefreshAll();

@@ -79,6 +79,20 @@ void ShellMenuHooks::ShowSymbolBrowser() {
   if (TFrameSymBrowse* browser = SymBrowser()) browser->ShowBrowser(true);
 }
 
+bool ShellMenuHooks::SymbolBrowserConfirmReload(const std::string& name, bool& yes) {
+  TFrameSymBrowse* browser = SymBrowser();
+  if (!browser) return false;
+  yes = browser->ConfirmReload(name);
+  return true;
+}
+
+bool ShellMenuHooks::SymbolBrowserReloadAll() {
+  TFrameSymBrowse* browser = SymBrowser();
+  if (!browser) return false;
+  browser->ReloadAll(true, true);
+  return true;
+}
+
 void ShellMenuHooks::SymbolBrowserDrawingChanged() {
   if (TFrameSymBrowse* browser = SymBrowser();
       browser && browser->BrowserVisible() && browser->Model().Source() == BrowseSource::Drawing)

@@ -21,6 +21,8 @@ class ShellMenuHooks : public ShellHooks {
   bool SymbolBrowserShown() override;
   void ShowSymbolBrowser() override;
   void SymbolBrowserDrawingChanged() override;
+  bool SymbolBrowserConfirmReload(const std::string& name, bool& yes) override;
+  bool SymbolBrowserReloadAll() override;
 };
 
 }  // namespace krvn

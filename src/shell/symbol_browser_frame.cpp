@@ -62,7 +62,6 @@ namespace krvn {
 namespace {
 
 TFrameSymBrowse* g_browser = nullptr;
-TFrameSymBrowse::AskHandler g_ask;
 TFrameSymBrowse::OpenFolderHandler g_openFolder;
 
 constexpr const char* kSection = "SymbolBrowser";
@@ -126,13 +125,7 @@ QString BrowserItemHint(int32_t n, const char* fallback) {
 }
 
 bool Ask(QWidget* parent, const std::string& caption, const std::string& text, bool question) {
-  if (g_ask) return g_ask(caption, text, question);
-  if (!question) {
-    QMessageBox::information(parent, platform::Cp1252ToQString(caption), platform::Cp1252ToQString(text));
-    return true;
-  }
-  return QMessageBox::question(parent, platform::Cp1252ToQString(caption), platform::Cp1252ToQString(text),
-                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  return AskSymbolQuestion(parent, caption, text, question);
 }
 
 std::string FileNamePart(const std::string& path) {
@@ -266,7 +259,7 @@ TFrameSymBrowse::TFrameSymBrowse(QDockWidget* toolWindow)
   g_browser = this;
 }
 
-void TFrameSymBrowse::SetAskHandler(AskHandler handler) { g_ask = std::move(handler); }
+void TFrameSymBrowse::SetAskHandler(AskHandler handler) { SetSymbolQuestionHandler(std::move(handler)); }
 void TFrameSymBrowse::SetOpenFolderHandler(OpenFolderHandler handler) { g_openFolder = std::move(handler); }
 
 bool TFrameSymBrowse::AskUser(QWidget* parent, const std::string& caption, const std::string& text, bool question) {

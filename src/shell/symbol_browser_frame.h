@@ -15,6 +15,7 @@
 
 #include <QtWidgets/QWidget>
 
+#include "dialogs/symbol_questions.h"
 #include "layers_symbols/symbol_browser_folders.h"
 
 class QAction;
@@ -40,7 +41,7 @@ class TFrameSymBrowse : public QWidget {
   // The browser's questions and reports; tests answer them here (nullptr
   // restores the message boxes). question false: an information box, the
   // answer is ignored.
-  using AskHandler = std::function<bool(const std::string& caption, const std::string& text, bool question)>;
+  using AskHandler = SymbolQuestionHandler;
   static void SetAskHandler(AskHandler handler);
   // Opens a folder in the file manager; tests answer it here (nullptr
   // restores the desktop's).

@@ -26,6 +26,7 @@
 #include "shell/function_key_column.h"
 #include "shell/main_window.h"
 #include "shell/toolbar_builtin.h"
+#include "commands/status_displays.h"
 #include "shell/toolbar_status.h"
 #include "shell/toolbar_user.h"
 #include "shell/multi_view.h"
@@ -140,8 +141,18 @@ int msgwin_height(const QWidget& reference) {
 
 // ---- the set ----
 
+namespace {
+
+void ShowInputStyle(int32_t style) {
+  coord_fields_clear(false);
+  if (TStatusToolbar* status = g_toolbars ? g_toolbars->Status() : nullptr) status->SelectItem(style);
+}
+
+}  // namespace
+
 TMainToolbars::TMainToolbars(TfTalvex& main) : main_(main) {
   g_toolbars = this;
+  SetInputStyleShown(&ShowInputStyle);
   gui_fonts_init();
   icon_size_init();
   static const char* const kIconNames[4] = {"TBIconA", "TBIconB", "TBIconC", "TBIconD"};
@@ -185,7 +196,10 @@ TMainToolbars::TMainToolbars(TfTalvex& main) : main_(main) {
 
 TMainToolbars::~TMainToolbars() {
   if (ContextToolbar() == context_.get()) SetContextToolbar(nullptr);
-  if (g_toolbars == this) g_toolbars = nullptr;
+  if (g_toolbars == this) {
+    g_toolbars = nullptr;
+    SetInputStyleShown(nullptr);
+  }
 }
 
 TMainToolbars* MainToolbars() { return g_toolbars; }

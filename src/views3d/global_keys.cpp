@@ -35,7 +35,6 @@
 #include "o2c/export/scene_export_run.h"
 #include "shading/lumbrix_nx/lumbrix_delegate.h"
 #include "commands/active_drawing.h"
-#include "shell/multi_view.h"
 #include "styles/line_type_commands/line_type_command.h"
 #include "text/input/input_style.h"
 #include "commands/display_switches.h"
@@ -166,7 +165,11 @@ struct KeyRow {
 };
 
 void Unbuilt(GlobalKeyRecord&, int32_t key, const KeyRow&) { UnbuiltGlobalKey(key); }
-void MultiView(GlobalKeyRecord&, int32_t key, const KeyRow&) { MultiViewCommand(key); }
+MultiViewKeyHandler g_multiViewKeys = nullptr;
+
+void MultiView(GlobalKeyRecord&, int32_t key, const KeyRow&) {
+  if (g_multiViewKeys) g_multiViewKeys(key);
+}
 // row.a minus the code is the style.
 void InputStyle(GlobalKeyRecord&, int32_t key, const KeyRow& row) { SetInputStyle(row.a - key); }
 // Style 5 while the 3D point entry waits, else 6.
@@ -1065,6 +1068,8 @@ int32_t GlobalKeyState(int32_t /*menu*/, uint8_t action, void** record, void** a
 }
 
 void RegisterGlobalKeyState() { RegisterStateProc(kMenuGlobalKeys, &GlobalKeyState); }
+
+void SetMultiViewKeyHandler(MultiViewKeyHandler handler) { g_multiViewKeys = handler; }
 
 // ---- the operations ----------------------------------------------------------------------------
 

@@ -39,6 +39,12 @@ struct GlobalKeyRecord {
 int32_t GlobalKeyState(int32_t menu, uint8_t action, void** record, void** args);
 void RegisterGlobalKeyState();
 
+// The multi-view windows' codes 6000 to 6040 go to the windows' owner, the
+// shell, which hands in its handler with the command states; until then
+// they do nothing. The handler answers false for a code it does not take.
+using MultiViewKeyHandler = bool (*)(int32_t code);
+void SetMultiViewKeyHandler(MultiViewKeyHandler handler);
+
 // The shape family the Create menu's inclined surface and slab items set
 // (their tag, 0 to 6) before they start their command.
 int32_t ShapeFamilyNumber();

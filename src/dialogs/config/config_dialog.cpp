@@ -38,7 +38,6 @@
 #include "platform/qt_text.h"
 #include "dialogs/controls/form_dpi.h"
 #include "dialogs/controls/form_dpi_scaling.h"
-#include "shell/main_window.h"
 #include "shell/toolbars_page.h"
 #include "plotting/stamps/plot_stamper.h"
 #include "database/upcalls.h"
@@ -371,7 +370,7 @@ void TfConfig::showEvent(QShowEvent* event) {
   restart_ = false;
   ToolbarsPage->ClearRestart();
   TConfirmCancelDialog::showEvent(event);
-  FormDpiAfterConstruction(this, *dpi_, MainWindow(), true);
+  FormDpiAfterConstruction(this, *dpi_, Shell().MainWidget(), true);
   QWindow* w = windowHandle();
   if (w && !screenHooked_) {
     screenHooked_ = true;

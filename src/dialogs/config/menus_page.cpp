@@ -26,7 +26,6 @@
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
 #include "dialogs/controls/form_dpi_scaling.h"
-#include "shell/main_window.h"
 #include "database/upcalls.h"
 #include "dialogs/controls/gui_colors.h"
 
@@ -279,7 +278,7 @@ void TMenusPage::StoreMenusPage(bool reset) {
     FrFnKeyClr->SetColorMessage(kFnKeyReset, 3939);
     for (const MenuKeyRow& r : kMenuKeyRows) Check(r.control)->setChecked(r.reset);
     for (const MenuPrefRow& r : kMenuPrefRows) Check(r.control)->setChecked(r.reset);
-    const int ppi = FormPixelsPerInch(MainWindow());
+    const int ppi = FormPixelsPerInch(Shell().MainWidget());
     SpinBtnWidth->setValue(static_cast<int>(std::lround(kBtnWidthDefault * ppi / 96.0)));
     SpinBtnHeight->setValue(0);
     SpinBtnSpacing->setValue(1);

@@ -3,6 +3,7 @@
 // picture on the system clipboard; the choice of what Paste does by what
 // the system clipboard offers; the menu items' enabled states; and the two
 // states that carry the work (597 paste, 598 copy and cut).
+#include <QtGui/QAction>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
@@ -45,7 +46,6 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "plotting/stamps/plot_stamper.h"
-#include "shell/main_window.h"
 #include "styles/line_type_commands/style_preview.h"
 #include "database/upcalls.h"
 
@@ -111,10 +111,7 @@ std::string SymbolNameFree() {
 // ---- queries ----------------------------------------------------------------------------
 
 bool TKVClipBoard::InputIdle() const {
-  TfTalvex* main = MainWindow();
-  if (!main) return true;
-  QObject* field = main->inputField();
-  return !field || QApplication::focusWidget() != field;
+  return !Shell().InputFieldFocused();
 }
 
 bool TKVClipBoard::HasSelection() const { return ssLength(kClipSelectionSet) > 0; }
@@ -301,10 +298,9 @@ namespace {
 
 void SetItemEnabled(TKVClipboardMenuItem& item, bool on) {
   item.enabled = on ? 1 : 0;
-  TfTalvex* main = MainWindow();
-  if (!main) return;
+  if (!Shell().MainWidget()) return;
   Shell().StandardButtonEnable(item.button, on);
-  if (QAction* menuItem = main->FindMenuItem(item.name, false)) menuItem->setEnabled(on);
+  if (QAction* menuItem = Shell().MenuItem(item.name)) menuItem->setEnabled(on);
 }
 
 }  // namespace
@@ -313,15 +309,13 @@ bool TKVClipBoard::UpdatePasteItems() {
   const bool can = CanPaste();
   SetItemEnabled(items_[2], true);
   SetItemEnabled(items_[3], can);
-  if (TfTalvex* main = MainWindow())
-    if (QAction* asSymbol = main->FindMenuItem("mEditPasteAsMenu", false)) asSymbol->setEnabled(CanPasteAsSymbol());
+  if (QAction* asSymbol = Shell().MenuItem("mEditPasteAsMenu")) asSymbol->setEnabled(CanPasteAsSymbol());
   return can;
 }
 
 void TKVClipBoard::UpdateMenus() {
-  TfTalvex* main = MainWindow();
-  if (!main || main->MenuMode() != kMenuModeDrawing) return;
-  QAction* edit = main->FindMenuItem("mEdit", false);
+  if (!Shell().DrawingMenusShown()) return;
+  QAction* edit = Shell().MenuItem("mEdit");
   if (!edit || !edit->isEnabled()) return;
   const bool idle = InputIdle();
   const bool selection = HasSelection();
@@ -546,7 +540,7 @@ std::string ChooseMetafileFile() {
   const QString folder = platform::Cp1252ToQString(platform::ToNativePath(GetPathFolder(PATH_INSERTMETAFILE, false)));
   QString filter = platform::Cp1252ToQString(msg_get(3787));
   filter.replace('|', QStringLiteral(";;"));
-  QFileDialog dialog(MainWindow(), platform::Cp1252ToQString(msg_get(3096)), folder, filter);
+  QFileDialog dialog(Shell().MainWidget(), platform::Cp1252ToQString(msg_get(3096)), folder, filter);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setDefaultSuffix(platform::Cp1252ToQString(msg_get(3092)));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
@@ -560,7 +554,7 @@ std::string ChooseMetafileFile() {
 std::string SaveClipboardBitmap() {
   QImage image;
   if (!platform::ClipboardGetImage(image) || image.isNull()) return std::string();
-  TImageSaveDialog dialog(MainWindow(), image);
+  TImageSaveDialog dialog(Shell().MainWidget(), image);
   if (dialog.exec() != QDialog::Accepted) return std::string();
   if (dialog.SaveFileName.empty() || dialog.SaveFileName.size() > 255) return std::string();
   if (!dialog.SaveImage(false, false)) return std::string();

@@ -40,7 +40,6 @@
 #include "geometry/polygon_set.h"
 #include "layers_symbols/xref_clip_boundary.h"
 #include "platform/paths.h"
-#include "shell/file_handoff.h"
 
 namespace krvn::dxf {
 
@@ -479,9 +478,7 @@ bool SymbolEditOpen(const SymRec& symbol) {
   const std::string temp = SymbolEditTempName(SymName(symbol));
   if (!SymbolToDrawingFile(symbol, temp)) return false;
   SymbolEditSetOwner(symbolFile, Shell().ActiveDrawingName());
-  std::string text = symbolFile + "=" + temp;
-  text += '\0';
-  CopyDataReceived(kHandOverTempCopy, text, static_cast<int32_t>(text.size()));
+  Shell().OpenTempCopy(symbolFile, temp);
   return true;
 }
 

@@ -26,7 +26,7 @@
 #include "o2c/export/texture_origins.h"
 #include "processing3d/hidden_line/hide_run.h"
 #include "processing3d/tessellation/poly3_ent.h"
-#include "shell/context_menus.h"
+#include "commands/right_click_entity.h"
 #include "styles/fills/fill_attributes.h"
 #include "styles/hatch/hatch_macro_export.h"
 #include "styles/linetypes/line_type_table.h"

@@ -40,7 +40,7 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "dialogs/controls/form_dpi.h"
-#include "shell/shell_open.h"
+#include "dialogs/controls/desktop_open.h"
 
 namespace krvn {
 

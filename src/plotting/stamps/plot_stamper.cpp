@@ -21,7 +21,6 @@
 #include "core/ini_file.h"
 #include "commands/dialog_commands.h"
 #include "database/upcalls.h"
-#include "shell/main_window.h"
 #include "display/text_attr.h"
 
 namespace krvn {
@@ -574,8 +573,7 @@ const std::vector<std::string>& TPlotStamper::GetSelectedWord(bool caps) {
 
 TPlotStamper& GetPlotStamper() {
   if (!g_stamper) {
-    TfTalvex* main = MainWindow();
-    QAction* item = main ? main->FindMenuItem("mInsertStamp", false) : nullptr;
+    QAction* item = Shell().MenuItem("mInsertStamp");
     g_stamper = std::make_unique<TPlotStamper>(item);
     g_stamper->Refresh();
     // The submenu and the settings go before the application does.
@@ -595,7 +593,7 @@ TPlotStamper& GetPlotStamper() {
 }
 
 void RefreshPlotStamps() {
-  if (!g_stamper && !MainWindow()) return;
+  if (!g_stamper && !Shell().MainWidget()) return;
   GetPlotStamper().Refresh();
 }
 

@@ -30,9 +30,7 @@
 #include "platform/offscreen_gl.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
-#include "shell/drawform.h"
 #include "commands/key_input.h"
-#include "shell/main_window.h"
 #include "database/upcalls.h"
 
 namespace krvn {
@@ -65,7 +63,7 @@ class ShadeImageHandoff : public ShadeHandoff {
  public:
   bool Exists() override { return g_renderer != nullptr; }
   void ShowAndFree() override {
-    if (g_renderer && ActiveDrawingWindow()) {
+    if (g_renderer && Shell().ActiveDrawingChild()) {
       OpenShadeWindow();
       Lblsinit();
       lblson(true);
@@ -160,10 +158,11 @@ std::string UniqueShadeCaption(const std::string& drawingCaption) {
   std::string name = FileNamePart(drawingCaption);
   name.erase(name.size() >= 4 ? name.size() - 4 : 0);
   std::vector<std::string> taken;
-  if (TfTalvex* main = MainWindow(); main && main->MdiArea())
-    for (QMdiSubWindow* w : main->MdiArea()->subWindowList()) {
-      if (auto* d = dynamic_cast<TDrawform*>(w))
-        taken.push_back(d->Caption());
+  if (QMdiArea* area = Shell().ChildWindowArea())
+    for (QMdiSubWindow* w : area->subWindowList()) {
+      std::string caption;
+      if (Shell().DrawingChildCaption(w, caption))
+        taken.push_back(caption);
       else if (auto* s = dynamic_cast<TShadeFrm*>(w))
         taken.push_back(s->Caption());
       else
@@ -177,13 +176,13 @@ std::string UniqueShadeCaption(const std::string& drawingCaption) {
 }
 
 TShadeFrm* OpenShadeWindow() {
-  TfTalvex* main = MainWindow();
-  if (!g_renderer || !main || !main->MdiArea()) return nullptr;
-  TDrawform* drawing = ActiveDrawingWindow();
+  QMdiArea* area = Shell().ChildWindowArea();
+  if (!g_renderer || !area) return nullptr;
+  QMdiSubWindow* drawing = Shell().ActiveDrawingChild();
   const bool maximized = drawing && drawing->isMaximized();
-  const std::string caption = drawing ? drawing->Caption() : std::string();
+  const std::string caption = drawing ? Shell().ActiveDrawingName() : std::string();
   if (drawing) drawing->showNormal();
-  auto* frm = new TShadeFrm(main->MdiArea(), g_renderer->Image(), caption, g_renderer->shadingHeader.scale);
+  auto* frm = new TShadeFrm(area, g_renderer->Image(), caption, g_renderer->shadingHeader.scale);
   if (maximized) {
     frm->showMaximized();
   } else {
@@ -193,10 +192,10 @@ TShadeFrm* OpenShadeWindow() {
                        static_cast<int>(std::nearbyint(frm->Image().height() / zoom)));
     const QSize frame = frm->size() - frm->widget()->size();
     frm->resize(client + frame);
-    const QRect area = main->MdiArea()->viewport()->rect();
-    frm->move(std::max(0, (area.width() - frm->width()) / 2), std::max(0, (area.height() - frm->height()) / 2));
+    const QRect room = area->viewport()->rect();
+    frm->move(std::max(0, (room.width() - frm->width()) / 2), std::max(0, (room.height() - frm->height()) / 2));
   }
-  main->MdiArea()->setActiveSubWindow(frm);
+  area->setActiveSubWindow(frm);
   if (ActiveShadeWindow() == frm) frm->FormActivate();
   // The window owns the picture now; the renderer's context and scene go.
   g_renderer->ReleaseContext();
@@ -206,9 +205,8 @@ TShadeFrm* OpenShadeWindow() {
 std::vector<TShadeFrm*> ShadeWindows() { return g_shadeWindows; }
 
 TShadeFrm* ActiveShadeWindow() {
-  TfTalvex* main = MainWindow();
-  if (!main || !main->MdiArea()) return nullptr;
-  return dynamic_cast<TShadeFrm*>(main->MdiArea()->currentSubWindow());
+  QMdiArea* area = Shell().ChildWindowArea();
+  return area ? dynamic_cast<TShadeFrm*>(area->currentSubWindow()) : nullptr;
 }
 
 void InstallShadeHandoff() {
@@ -326,11 +324,8 @@ bool TShadeFrm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TShadeFrm::FormActivate() {
-  TfTalvex* main = MainWindow();
-  DeactivateDrawingWindows();
-  if (!main) return;
-  main->SetInputFieldMode(false);
-  main->SetMenuMode(kMenuModeShading);
+  Shell().PictureChildActivated();
+  if (!Shell().MainWidget()) return;
   Shell().StandardButtonEnable(2, true);
   RemoveAppMessageHook();
   if (!image_.isNull()) ClearCommandDisplay();
@@ -338,7 +333,7 @@ void TShadeFrm::FormActivate() {
 
 bool TShadeFrm::SaveImage(bool quiet) {
   if (quiet && saved_) return false;
-  TImageSaveDialog dialog(MainWindow(), image_);
+  TImageSaveDialog dialog(Shell().MainWidget(), image_);
   const std::string name = FileNamePart(Caption());
   dialog.SetFileName(name);
   std::string written;
@@ -381,12 +376,12 @@ void TShadeFrm::closeEvent(QCloseEvent* event) {
   // deferred deletion.
   g_shadeWindows.erase(std::remove(g_shadeWindows.begin(), g_shadeWindows.end(), this), g_shadeWindows.end());
   if (area && area->subWindowList().contains(this)) area->removeSubWindow(this);
-  if (TfTalvex* main = MainWindow(); main && last) {
-    main->SetMenuMode(kMenuModeStartup);
+  if (Shell().MainWidget() && last) {
+    Shell().LastChildClosed();
     QCoreApplication::processEvents();
     ClearCommandDisplay();
   } else if (area) {
-    if (TDrawform* next = DrawingWindows().empty() ? nullptr : DrawingWindows().back()) {
+    if (QMdiSubWindow* next = Shell().LastDrawingChild()) {
       area->setActiveSubWindow(next);
     } else if (!area->subWindowList().isEmpty()) {
       area->setActiveSubWindow(area->subWindowList().back());
@@ -395,14 +390,14 @@ void TShadeFrm::closeEvent(QCloseEvent* event) {
 }
 
 void TShadeFrm::sBackSaveClick() {
-  TDrawform* w = FindDrawingWindow(drawingCaption_);
+  QMdiSubWindow* w = Shell().DrawingChildOf(drawingCaption_);
   if (!w) return;
   if (QMdiArea* area = mdiArea()) area->setActiveSubWindow(w);
   w->raise();
 }
 
 void TShadeFrm::sBackDiscardClick() {
-  TDrawform* w = FindDrawingWindow(drawingCaption_);
+  QMdiSubWindow* w = Shell().DrawingChildOf(drawingCaption_);
   if (!w) return;
   noSavePrompt_ = true;
   QMdiArea* area = mdiArea();

@@ -1,6 +1,7 @@
 #include "styles/line_type_commands/style_preview.h"
 
 #include <QtGui/QAction>
+#include <QtWidgets/QMainWindow>
 #include <QtGui/QKeySequence>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -25,7 +26,6 @@
 #include "display/view_window.h"
 #include "geometry/matrix.h"
 #include "platform/qt_text.h"
-#include "shell/main_window.h"
 #include "styles/hatch/hatch_generator.h"
 #include "styles/hatch/hatch_patterns.h"
 #include "styles/linetypes/line_pattern_data.h"
@@ -88,17 +88,18 @@ TBPreviewWin* g_window = nullptr;
 // four toolbar icons down from the main window's top, so that it covers
 // neither the keys it previews nor the menus. Without a place of its own a
 // tool window opens over the screen's top-left corner.
-void PlacePreviewWindow(TBPreviewWin* w, TfTalvex* owner) {
+void PlacePreviewWindow(TBPreviewWin* w, QWidget* owner) {
   int32_t keysRight = 0;
   Shell().FunctionKeyColumnRight(keysRight);
-  const int icon = std::max(16, owner->iconSize().height());
+  const auto* main = qobject_cast<const QMainWindow*>(owner);
+  const int icon = std::max(16, main ? main->iconSize().height() : 0);
   w->move(owner->mapToGlobal(QPoint(keysRight + 20, 4 * icon)));
 }
 
 TBPreviewWin* PreviewWindow(bool make) {
   if (g_window || !make) return g_window;
   // Only the running program has a main window to float the preview over.
-  TfTalvex* owner = MainWindow();
+  QWidget* owner = Shell().MainWidget();
   if (!owner || !qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
   g_window = new TBPreviewWin(owner);
   QObject::connect(g_window, &QObject::destroyed, [] { g_window = nullptr; });

@@ -3,8 +3,7 @@
 #include "core/message_lines.h"
 #include "database/export_registry.h"
 #include "commands/point3d_entry.h"
-#include "shell/toolbar_status.h"
-#include "shell/toolbars.h"
+#include "commands/status_displays.h"
 
 namespace krvn {
 
@@ -16,9 +15,7 @@ void SetInputStyle(int32_t style) {
     SetSavevarInputStyle(style);
     wrterri(style < 4 ? kMsgInputStyleBase + style : kMsgInputStyleDirection, true);
   }
-  coord_fields_clear(false);
-  if (TMainToolbars* bars = MainToolbars())
-    if (TStatusToolbar* status = bars->Status()) status->SelectItem(style);
+  InputStyleShown(style);
 }
 
 int32_t get_inpstyl() { return SavevarInputStyle(); }
