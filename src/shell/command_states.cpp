@@ -9,8 +9,10 @@
 #include "exchange/exchange_states.h"
 #include "files/file_states.h"
 #include "o2c/o2c_states.h"
+#include "plotting/plotting_states.h"
 #include "processing3d/processing3d_states.h"
 #include "shading/shading_states.h"
+#include "shell/shell_dialog_commands.h"
 #include "styles/style_states.h"
 #include "text/text_states.h"
 #include "commands/point3d_entry.h"
@@ -34,6 +36,8 @@ void RegisterCommandStates() {
   RegisterStyleCommands();
   RegisterDialogCommands();
   RegisterExchangeCommands();
+  RegisterPlottingCommands();
+  RegisterShellDialogCommands();
 }
 
 }  // namespace krvn
