@@ -1,6 +1,6 @@
 #include "plotting/plotting_states.h"
 
-#include "commands/dialog_commands_pdf.h"
+#include "plotting/pdf/pdf_dialog_commands.h"
 
 namespace krvn {
 

@@ -1,4 +1,4 @@
-#include "commands/dialog_commands_pdf.h"
+#include "plotting/pdf/pdf_dialog_commands.h"
 
 #include <cstring>
 
