@@ -8,6 +8,7 @@
 #include "commands/active_drawing.h"
 #include "commands/dialog_commands.h"
 #include "commands/state_machine.h"
+#include "database/upcalls.h"
 
 namespace krvn {
 
@@ -23,9 +24,23 @@ int32_t DrawingInfoCommand(DialogCommandRecord& r) {
   return kResultDone;
 }
 
+// The fields editor and the assignment of a placed symbol's values, for the
+// symbol commands of the command machine.
+class SymbolAttributeHooks : public AttributeHooks {
+ public:
+  bool EditSymbolFields(SymRec& sym) override { return krvn::EditSymbolFields(sym); }
+  void SymbolPlaced(EntRecord& instance, SymRec& sym, uint8_t& question) override {
+    AssignSymbolAttributes(instance, sym, false, nullptr, question);
+  }
+};
+SymbolAttributeHooks g_attributeHooks;
+
 }  // namespace
 
 void RegisterAttributeCommands() {
+  // Installed with the commands: the symbol commands that use them are
+  // registered with them, in the program and in the tests alike.
+  SetAttributeHooks(&g_attributeHooks);
   RegisterIdentifyStates();
   RegisterAttribAssignStates();
   RegisterSymbolFieldStates();

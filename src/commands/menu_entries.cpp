@@ -614,6 +614,12 @@ void menuWallCut(void* p1, void* p2, void* p3, void* p4, void* p5, void* p6, uin
   }
 }
 
+void menuText253(int32_t param, TextSettingsArg* rec, int32_t* next) {
+  rec->mode = static_cast<uint8_t>(param);
+  MState().next_args = rec;
+  *next = kMenuTextSettings;
+}
+
 void menuSub4032(int32_t value, void* rec, int32_t* next) {
   if (BeginRequest(4032, rec, next)) std::memcpy(rec, &value, sizeof value);
 }

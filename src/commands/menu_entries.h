@@ -556,6 +556,20 @@ void menuWallCut(void* p1, void* p2, void* p3, void* p4, void* p5, void* p6, uin
                  uint8_t p10, int32_t p11, int32_t p12, WallCutRequest* rec, int32_t* next);
 void menuSub4032(int32_t value, void* rec, int32_t* next);
 
+inline constexpr int32_t kMenuTextSettings = 253;
+// The argument of menu 253: the caller's mode (1 dimension text, 2 the
+// third font, else text), and what ended the menu: a point (kind 0) or a
+// key (kind 2) with the point under the cursor.
+struct TextSettingsArg {
+  uint8_t mode;
+  uint8_t resultKind;
+  int32_t key;
+  point pt;
+};
+// Enters menu 253 for a caller: the parameter becomes the record's mode
+// and the record the menu's argument.
+void menuText253(int32_t param, TextSettingsArg* rec, int32_t* next);
+
 // Widens min and max by the extent of every entity of the chain that starts
 // at first in the space, skipping points (kind 5) and entities hidden in the
 // current view. The walk stops at a link that cannot be read or loops back.
