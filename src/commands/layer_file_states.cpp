@@ -25,14 +25,6 @@ bool XrefNamesActiveDrawing(const EntRecord& e) {
   return AnsiUpperCase(name) == AnsiUpperCase(active->fileName);
 }
 
-void callLayerFileWrite(lgl_addr layer, const std::string& name, SymReloadRequest* rec, int32_t* next) {
-  if (SymReloadRequest* r = BeginRequest(kMenuSaveLayerFile, rec, next)) {
-    r->result = 0;
-    r->layer = layer;
-    r->name.set(name);
-  }
-}
-
 int32_t SaveLayerFileState(int32_t /*menu*/, uint8_t action, void** /*record*/, void** args) {
   if (action == kActionSize) {
     MState().local_size = 4;

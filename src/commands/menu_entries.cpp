@@ -330,6 +330,14 @@ void callMenu578(lgl_addr layer, const std::string& name, uint8_t flag1, uint8_t
   }
 }
 
+void callLayerFileWrite(lgl_addr layer, const std::string& name, SymReloadRequest* rec, int32_t* next) {
+  if (SymReloadRequest* r = BeginRequest(kMenuSaveLayerFile, rec, next)) {
+    r->result = 0;
+    r->layer = layer;
+    r->name.set(name);
+  }
+}
+
 void callMenuCmd(int32_t command, void* rec, int32_t* next) {
   if (BeginRequest(3003, rec, next)) std::memcpy(rec, &command, sizeof command);
 }

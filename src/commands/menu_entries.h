@@ -432,6 +432,10 @@ void callGetLyrTextOpt(const std::string& prompt, int32_t* position, uint8_t opt
 void callSymReload(lgl_addr layer, const std::string& name, SymReloadRequest* rec, int32_t* next);
 void callMenu578(lgl_addr layer, const std::string& name, uint8_t flag1, uint8_t flag2, LayerFileRequest* rec,
                  int32_t* next);
+inline constexpr int32_t kMenuLoadLayerFile = 578;
+inline constexpr int32_t kMenuSaveLayerFile = 579;
+// Enters menu 579 for the layer and file name (its extension is replaced).
+void callLayerFileWrite(lgl_addr layer, const std::string& name, SymReloadRequest* rec, int32_t* next);
 void callMenu538(int32_t* next);
 void callMenuCmd(int32_t command, void* rec, int32_t* next);
 void callMenu596(uint8_t first, uint8_t second, void* rec, int32_t* next);
