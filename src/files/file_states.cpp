@@ -8,7 +8,7 @@
 #include "core/preferences.h"
 #include "database/undo_scopes.h"
 #include "files/file_crunch.h"
-#include "commands/layer_file_states.h"
+#include "files/layer_file_states.h"
 #include "files/layer_file_commands.h"
 #include "files/pak_n_go.h"
 #include "files/password_menu.h"

@@ -1,4 +1,4 @@
-#include "commands/layer_file_states.h"
+#include "files/layer_file_states.h"
 
 #include <string>
 #include <vector>
