@@ -1,9 +1,8 @@
 #include "commands/dialog_commands.h"
 
-#include <QtGui/QGuiApplication>
-
 #include <algorithm>
 #include <cstring>
+#include <deque>
 
 #include "commands/command_state.h"
 #include "commands/function_labels.h"
@@ -19,20 +18,10 @@
 #include "database/entity_store.h"
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
-#include "exchange/clipboard/kv_clipboard.h"
 #include "layers_symbols/symbol_table.h"
 #include "display/cached_drawing.h"
 #include "display/drawing_surface.h"
 #include "display/redraw.h"
-#include "files/file_crunch.h"
-#include "files/pak_n_go.h"
-#include "o2c/export/scene_export_run.h"
-#include "o2c/materials/material_commands.h"
-#include "shell/exchange_services.h"
-#include "shell/import_export_commands.h"
-#include "shading/glshade/shade_window.h"
-#include "shading/lumbrix_nx/lumbrix_delegate.h"
-#include "shading/lumbrix_nx/rendering_settings_dialog.h"
 #include "database/shade_settings.h"
 
 namespace krvn {
@@ -68,6 +57,7 @@ constexpr size_t kSavevarAltInput = 1814;
 constexpr int32_t kRealDecimals = 6;
 constexpr int32_t kPromptEditText = 968;
 constexpr int32_t kLabelEditTextExit = 231;
+constexpr int32_t kCmdAliasList = 3020;
 
 // The row of a number that enters a menu.
 constexpr DialogCommandRow Menu(int32_t command, int32_t menu) { return {command, command, K::Enter, menu, 0, 0}; }
@@ -94,7 +84,6 @@ constexpr DialogCommandRow kRows[] = {
     {27, 27, K::EnterPrinter, 330, 0, 0},
     Menu(28, 300), Menu(29, 549), Menu(30, 515), Menu(31, 550), Menu(32, 565),
     {33, 33, K::Done, 0, 0, 0},
-    {34, 34, K::More, 0, 0, 0},  // the drawing-information dialog
     Menu(35, 361), Menu(36, 364), Menu(37, 365), Menu(38, 366), Menu(39, 367), Menu(40, 363), Menu(41, 368),
     Menu(42, 369), Menu(43, 370), Menu(44, 371),
     {45, 45, K::EnterMode, 567, 0, 0},
@@ -122,30 +111,24 @@ constexpr DialogCommandRow kRows[] = {
     {102, 102, K::Enter3D, 1026, 566, 0},
     {103, 103, K::Enter3D, 1045, 563, 0},
     Menu(104, 1031), Menu(105, 1032), Menu(106, 1000), Menu(107, 1008),
-    {108, 108, K::Shading, 0, 0, 0},  // the shading window
     {109, 109, K::Unbuilt, 0, 0, 0},  // linear dimension with default settings
     Menu(110, 522), Menu(111, 525), Menu(112, 557),
     {113, 113, K::Unbuilt, 0, 0, 0},  // import of the main window
-    {114, 114, K::Done, 0, 0, 0},     // DXF export, all layers (below)
     {115, 115, K::Done, 0, 0, 0},
     Menu(116, 538), Menu(117, 1100), Menu(118, 407),
     {119, 119, K::Undo, 0, 0, 0},
     {120, 120, K::Redo, 0, 0, 0},
     {121, 121, K::EnterMode, 596, 0, 0},
     {122, 122, K::EnterMode, 597, 1, 0},
-    {123, 123, K::EnterMode, 598, 1, 0},  // cut
-    {124, 124, K::EnterMode, 598, 0, 0},  // copy
     {125, 125, K::EnterMode, 561, 1, 0},
     {126, 126, K::EnterMode, 599, 1, 996},  // Text In of the clipboard's text
     {127, 127, K::Done, 0, 0, 0},
     {128, 129, K::LeaveRequest, 0, 0, 0},
     {130, 130, K::Done, 0, 0, 0},
-    {131, 131, K::EnterMode, 597, 0, 0},  // a metafile file chosen, then pasted
     Menu(132, 601),
     {133, 134, K::LeaveRequest, 0, 0, 0},
     {135, 137, K::Done, 0, 0, 0},
     {138, 138, K::More, 0, 0, 0},     // image insertion (dialog_commands_more.cpp)
-    {139, 139, K::EnterMode, 5013, 0, 0},  // the clipboard's picture saved, then inserted
     {140, 140, K::More, 0, 0, 0},
     {141, 141, K::LayerManager, 0, 0, 0},
     {142, 142, K::WallTypes, 0, 0, 0},
@@ -188,17 +171,11 @@ constexpr DialogCommandRow kRows[] = {
     {1020, 1020, K::Chain, 191, 0, 0},
     {1021, 1021, K::Chain, 193, 0, 0},
     {1022, 1022, K::Unbuilt, 0, 0, 0},  // default 3D view
-    {1023, 1023, K::Material, 0, 0, 0},  // material assignment
     {1024, 1025, K::SavevarByte, 1814, 1, 0},
     {1026, 1026, K::Unwind, 0, 0, 0},
     {1027, 1028, K::Unbuilt, 0, 0, 0},  // bitmap fills
-    {1029, 1029, K::Material, 0, 0, 0},  // material editor
     {1030, 1030, K::Done, 0, 0, 0},
-    {1031, 1032, K::Material, 0, 0, 0},  // objects by entity or layer (o2c/materials/material_commands.cpp)
     {1033, 1035, K::Unbuilt, 0, 0, 0},   // wall style display values
-    {1036, 1036, K::Material, 0, 0, 0},  // material files
-    {1037, 1038, K::Material, 0, 0, 0},  // material assignment by layer or by colour
-    {1039, 1039, K::Done, 0, 0, 0},      // the model in the object viewer (below)
     {1040, 1041, K::Unbuilt, 0, 0, 0},   // viewer, marker
     {1042, 1043, K::Unbuilt, 0, 0, 0},  // text regeneration
     {1044, 1045, K::SavevarByte, 8, 1, 0},
@@ -208,7 +185,6 @@ constexpr DialogCommandRow kRows[] = {
     {1050, 1050, K::Unbuilt, 0, 0, 0},  // with the drawing window's copy
     {1051, 1051, K::SavevarByte, 540, 0, 0},
     Menu(1052, 5017),
-    {1053, 1053, K::Shading, 0, 0, 0},  // sun shading
     {1054, 1055, K::SavevarByte, 1938, 1, 0},
     {1056, 1057, K::SavevarByte, 1945, 1, 0},
     {1058, 1059, K::SavevarByte, 1947, 1, 0},
@@ -226,7 +202,6 @@ constexpr DialogCommandRow kRows[] = {
     {1087, 1088, K::SavevarByte, 2006, 0, 1},
     {1089, 1090, K::SavevarByte, 2007, 1, 0},
     {1091, 1092, K::SavevarByte, 2008, 1, 0},
-    {1093, 1093, K::Shading, 0, 0, 0},  // rendering settings
     {1094, 1095, K::SvByte, 17, 1, 0},
     {1096, 1099, K::Unbuilt, 0, 0, 0},  // text defaults, symbol purge and reload
     {1100, 1100, K::Done, 0, 0, 0},
@@ -244,30 +219,39 @@ constexpr DialogCommandRow kRows[] = {
     {3003, 3003, K::AskReal, static_cast<int32_t>(kSavevarReal462), 1, 0},
     Menu(3019, 1114),
     {3020, 3020, K::Done, 0, 0, 0},  // the alias list (below)
-    {3017, 3018, K::Done, 0, 0, 0},  // DWG export, all layers and layers on (below)
-    {3024, 3024, K::Done, 0, 0, 0},  // File crunch (below)
-    {3029, 3032, K::Done, 0, 0, 0},  // Pack-and-Go (below)
-    {3049, 3049, K::Done, 0, 0, 0},  // the model in the quick viewer (below)
-    {3033, 3038, K::Material, 0, 0, 0},  // material and per-colour material files
     {5002, 5002, K::EnterMode, 415, 0, 0},  // placement from the symbol browser
     Menu(5003, 1128),                       // the Create menu's Boolean item
     {5000, 5000, K::EnterMode, 423, 0, 0},  // redefine, from the symbol browser
     {5001, 5001, K::EnterMode, 424, 0, 0},  // reload, from the symbol compare window
     {5016, 5016, K::EditText, 0, 0, 0},     // Edit Text... of a text's popup menu
     // The commands of dialog_commands_more.cpp.
-    {3004, 3014, K::More, 0, 0, 0},
+    {3006, 3013, K::More, 0, 0, 0},
     {3016, 3016, K::More, 0, 0, 0},
     {3021, 3023, K::More, 0, 0, 0},
-    {3025, 3028, K::More, 0, 0, 0},
-    {5004, 5005, K::More, 0, 0, 0},
-    {5006, 5006, K::More, 0, 0, 0},  // a scene or 3DS file as a symbol, placed
-    {5007, 5007, K::More, 0, 0, 0},  // an STL file as a symbol, placed
+    {3025, 3025, K::More, 0, 0, 0},
+    {3027, 3028, K::More, 0, 0, 0},
+    {5004, 5004, K::More, 0, 0, 0},
     {5008, 5009, K::More, 0, 0, 0},
-    {5010, 5012, K::More, 0, 0, 0},
-    {5014, 5015, K::More, 0, 0, 0},
+    {5011, 5011, K::More, 0, 0, 0},
+    {5014, 5014, K::More, 0, 0, 0},
     {5017, 5023, K::More, 0, 0, 0},
-    {3039, 3048, K::More, 0, 0, 0},  // PDF pages and tools (dialog_commands_pdf.cpp)
 };
+
+// The numbers the subsystems added, with the routines that carry them out.
+struct AddedCommands {
+  DialogCommandRow row;
+  DialogCommandRoutines routines;
+};
+std::deque<AddedCommands>& Added() {
+  static std::deque<AddedCommands> added;
+  return added;
+}
+
+const DialogCommandRoutines* RoutinesOf(int32_t command) {
+  for (const AddedCommands& a : Added())
+    if (command >= a.row.first && command <= a.row.last) return &a.routines;
+  return nullptr;
+}
 
 bool PrintJobRunning() { return PrintJob() != nullptr; }
 
@@ -316,29 +300,13 @@ int32_t EnterWithMode(DialogCommandRecord& r, const DialogCommandRow& row, int32
         r.xref.name.set(pending_text.substr(0, 255));
       }
       return next;
-    case 597: {
-      std::string file;
-      if (command == kCmdPasteMetafileFile) {
-        file = ChooseMetafileFile();
-        if (file.empty()) return kResultDone;
-      }
-      callPaste(b, 0, file, &r.paste, &next);
+    case 597:
+      callPaste(b, 0, std::string(), &r.paste, &next);
       r.paste.zero = static_cast<uint8_t>(row.c);
-      return next;
-    }
-    case 598:
-      r.request.first = b;
-      callCopy(b, &r.request.first, &next);
       return next;
     case 599:
       callMenu599(b, std::string(), 0, row.c, r.more.textIn, &next);
       return next;
-    case 5013: {
-      const std::string file = SaveClipboardBitmap();
-      if (file.empty()) return kResultDone;
-      callMenu5013(file, &r.more.image, &next);
-      return next;
-    }
     case 416:
       // No clip yet: the placement offers the stored clips.
       std::memset(static_cast<void*>(&g_clipSymbol), 0, sizeof g_clipSymbol);
@@ -371,25 +339,6 @@ int32_t EnterWithMode(DialogCommandRecord& r, const DialogCommandRow& row, int32
   }
 }
 
-// The commands that run at once: the alias list, File crunch (after the
-// unused symbol definitions are purged), Pack-and-Go and the drawing
-// exports. True when the number was one.
-bool RunFileCommand(int32_t command) {
-  switch (command) {
-    case 3020: Dialogs().RunAliasList(); return true;
-    case 114: DwgExportCommand(kExportAllLayers, 2); return true;
-    case 3017: DwgExportCommand(kExportAllLayers, 1); return true;
-    case 3018: DwgExportCommand(kExportLayersOn, 1); return true;
-    case 3024: ShowFileCrunch(true); return true;
-    case 3029: PackDrawing(); return true;
-    case 3030: UnpackArchive(true, std::string()); return true;
-    case 3031: UnpackArchive(false, std::string()); return true;
-    case 3032: ShowPakNGoSettings(); return true;
-    case 1039: ObjectViewerCommand((QGuiApplication::keyboardModifiers() & Qt::ControlModifier) != 0); return true;
-    case 3049: ObjectViewerCommand(true); return true;
-    default: return false;
-  }
-}
 
 // Edit an entity's text: the text entity at pending_addr offers its text
 // for editing in the value entry. Anything else there ends the command.
@@ -433,8 +382,9 @@ void TakeEntityText(DialogCommandRecord& r) {
 // The step of the current command number: the state's result.
 int32_t Step(DialogCommandRecord& r) {
   const int32_t command = r.command;
-  if (RunFileCommand(command)) {
+  if (command == kCmdAliasList) {
     r.command = 0;
+    Dialogs().RunAliasList();
     return kResultDone;
   }
   const DialogCommandRow* row = FindDialogCommand(command);
@@ -533,24 +483,9 @@ int32_t Step(DialogCommandRecord& r) {
       return AskEntityText(r);
     case K::More:
       return MoreDialogStep(r);
-    case K::Material:
-      return MaterialDialogStep(r);
-    case K::Shading: {
-      r.command = 0;
-      if (command == 1093) {
-        ShowRenderingSettings();
-        return kResultDone;
-      }
-      if (command == 1053) {
-        SunShadingCommand();
-        return kResultDone;
-      }
-      GLLights lights;
-      GLShadeSettings settings;
-      ReadGLShadeSettings(lights, settings);
-      ShadeModel(lights, settings);
-      return kResultDone;
-    }
+    case K::Routines:
+      if (const DialogCommandRoutines* routines = RoutinesOf(command)) return routines->step(r);
+      break;
   }
   r.command = 0;
   return kResultDone;
@@ -583,8 +518,10 @@ int32_t Continuation(DialogCommandRecord& r) {
       return 0;
     case K::More:
       return MoreDialogContinue(r);
-    case K::Material:
-      return MaterialDialogContinue(r);
+    case K::Routines: {
+      const DialogCommandRoutines* routines = RoutinesOf(r.command);
+      return routines && routines->next ? routines->next(r) : 0;
+    }
     default:
       return 0;
   }
@@ -595,7 +532,24 @@ int32_t Continuation(DialogCommandRecord& r) {
 const DialogCommandRow* FindDialogCommand(int32_t command) {
   for (const DialogCommandRow& row : kRows)
     if (command >= row.first && command <= row.last) return &row;
+  for (const AddedCommands& a : Added())
+    if (command >= a.row.first && command <= a.row.last) return &a.row;
   return nullptr;
+}
+
+bool AddDialogCommands(int32_t first, int32_t last, const DialogCommandRoutines& routines, int32_t menu) {
+  if (first <= 0 || last < first || !routines.step) return false;
+  for (const DialogCommandRow& row : kRows)
+    if (first <= row.last && row.first <= last) return false;
+  for (const AddedCommands& a : Added()) {
+    if (first > a.row.last || a.row.first > last) continue;
+    const bool same = a.row.first == first && a.row.last == last && a.row.a == menu &&
+                      a.routines.step == routines.step && a.routines.next == routines.next &&
+                      a.routines.cancel == routines.cancel;
+    return same;
+  }
+  Added().push_back({{first, last, K::Routines, menu, 0, 0}, routines});
+  return true;
 }
 
 bool prefer_2d() {
@@ -614,6 +568,7 @@ int32_t DialogCommandMenu(int32_t command) {
     case K::EnterByte:
     case K::EnterMode:
     case K::EnterPrinter:
+    case K::Routines:
       return row->a;
     case K::Enter2D:
       return prefer_2d() ? row->a : row->b;
@@ -650,7 +605,8 @@ int32_t ExecuteMenuCommand(int32_t /*menu*/, uint8_t action, void** record, void
     case kActionCancel:
       if (const DialogCommandRow* row = FindDialogCommand(r.command); row && row->kind == K::EditText)
         SetSavevarTextEditing(false);
-      MoreDialogCancel(r);
+      if (const DialogCommandRoutines* routines = RoutinesOf(r.command); routines && routines->cancel)
+        routines->cancel(r);
       r.command = 0;
       break;
     default:

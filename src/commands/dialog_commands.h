@@ -3,13 +3,16 @@
 // state receives the number as its argument and carries the command out:
 // most numbers enter the menu of an interactive command, others switch a
 // drawing setting, run one undo or redo step, or ask one value. The numbers
-// are one table of rows (dialog_commands.cpp); a row whose target the
-// program does not have reports that no state has the number, as a menu
-// without a state does.
+// are one table of rows (dialog_commands.cpp), to which each subsystem
+// adds the numbers it carries out itself when it registers its commands; a
+// row whose target the program does not have reports that no state has the
+// number, as a menu without a state does.
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
+#include <type_traits>
 
 #include "commands/dialog_commands_more.h"
 #include "commands/menu_entries.h"
@@ -68,7 +71,20 @@ struct DialogCommandRecord {
   lgl_addr editAddr;        // the text entity being edited
   uint8_t editText[256];    // its text, a length byte first
   DialogCommandMore more;   // the commands of dialog_commands_more.cpp
+  // What the routines of a subsystem keep between their steps (see
+  // DialogCommandPart).
+  alignas(8) unsigned char part[1024];
 };
+
+// The record's part a subsystem's routines keep their own values in, zero
+// when the command starts. Part must be a plain record that zero bytes make
+// valid.
+template <class Part>
+Part& DialogCommandPart(DialogCommandRecord& r) {
+  static_assert(std::is_trivially_copyable_v<Part> && std::is_trivially_default_constructible_v<Part>);
+  static_assert(sizeof(Part) <= sizeof r.part && alignof(Part) <= 8);
+  return *std::launder(reinterpret_cast<Part*>(r.part));
+}
 
 // What a number of the table does (exposed for the menus that enable their
 // items by it and for the tests).
@@ -95,8 +111,7 @@ enum class DialogCommandKind : uint8_t {
   WallTypes,   // runs the wall types dialog of the classic walls
   EditText,    // edits the text of the text entity at pending_addr
   More,        // a command of dialog_commands_more.cpp
-  Material,    // a material command (o2c/materials/material_commands.cpp)
-  Shading,     // 108 shades the current view, 1093 shows the rendering settings, 1053 sun shading
+  Routines,    // carried out by the routines a subsystem added (a: the menu they enter, or 0)
 };
 struct DialogCommandRow {
   int32_t first;
@@ -108,6 +123,24 @@ struct DialogCommandRow {
 };
 // The row of a number; null for a number the table does not name.
 const DialogCommandRow* FindDialogCommand(int32_t command);
+
+// How a subsystem carries out numbers of its own: the step sets up what the
+// command asks for and returns the state's result (setting r.command to 0
+// when the command ends with it); the continuation (action 2) returns the
+// command that runs next, 0 when it is finished; the cancel closes what the
+// command holds open. Only the step is needed.
+struct DialogCommandRoutines {
+  int32_t (*step)(DialogCommandRecord& r) = nullptr;
+  int32_t (*next)(DialogCommandRecord& r) = nullptr;
+  void (*cancel)(DialogCommandRecord& r) = nullptr;
+};
+// Adds the numbers first to last to the table, carried out by the routines;
+// menu is the one they enter (whose state decides whether they are built),
+// or 0. A number the table has already (the dispatcher's own, or added with
+// other routines) is refused, and nothing is added: false. Adding the same
+// numbers with the same routines again changes nothing, so the order in
+// which subsystems register does not matter.
+bool AddDialogCommands(int32_t first, int32_t last, const DialogCommandRoutines& routines, int32_t menu = 0);
 // The menu a number enters now (the 2D or 3D form as the view asks); 0 when
 // it enters none.
 int32_t DialogCommandMenu(int32_t command);

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "attributes/drawinfo/drawing_info_dialog.h"
 #include "commands/command_state.h"
 #include "commands/dialog_commands.h"
 #include "commands/drag_objects.h"
@@ -31,7 +30,6 @@
 #include "database/object_entities.h"
 #include "database/undo_buffer.h"
 #include "database/undo_scopes.h"
-#include "files/xref_instances.h"
 #include "commands/entity_highlight.h"
 #include "display/drawing_surface.h"
 #include "display/line_output.h"
@@ -43,19 +41,12 @@
 #include "platform/paths.h"
 #include "commands/active_drawing.h"
 #include "database/upcalls.h"
-#include "shell/exchange_services.h"
-#include "shell/multi_view.h"
-#include "text/paragraph/para_text.h"
 
 namespace krvn {
 
 namespace {
 
 // Commands of this file.
-constexpr int32_t kCmdDrawingInfo = 34;
-constexpr int32_t kCmdTextAnew = 3004;
-constexpr int32_t kCmdMultiViewScale = 3005;
-constexpr int32_t kCmdDimTextPlace = 3014;
 constexpr int32_t kCmdMarkChanged = 3025;
 constexpr int32_t kCmdImageFile = 138;
 constexpr int32_t kCmdImageAsk = 140;
@@ -63,23 +54,15 @@ constexpr int32_t kCmdStampFields = 144;
 constexpr uint8_t kTextInStampFields = 3;
 constexpr int32_t kLabelStampFields = 1103;
 constexpr int32_t kCmdImageFileAlt = 5014;
-constexpr int32_t kCmdPlaceKey = 3016;
 constexpr int32_t kCmdFilterReset = 3021;
 constexpr int32_t kCmdSave = 3022;
 constexpr int32_t kCmdSaveAs = 3023;
-constexpr int32_t kCmdRegenReferences = 3026;
 constexpr int32_t kCmdSymbolFile = 3027;
 constexpr int32_t kCmdSymbolMenu413 = 3028;
 constexpr int32_t kCmdSymbolByName = 5004;
-constexpr int32_t kCmdModelSymbol = 5005;
-constexpr int32_t kCmdObjectSymbol = 5006;
-constexpr int32_t kCmdExchangeSymbol = 5007;
 constexpr int32_t kCmdReferenceFile = 5008;
 constexpr int32_t kCmdReferenceFile2 = 5009;
 constexpr int32_t kCmdReferenceFile1 = 5011;
-constexpr int32_t kCmdRichTextFile = 5010;
-constexpr int32_t kCmdPlainTextFile = 5012;
-constexpr int32_t kCmdPlainTextPoint = 5015;
 constexpr int32_t kCmdPickAperture = 5017;
 constexpr int32_t kCmdSnapCount = 5018;
 constexpr int32_t kCmdSnapDistance = 5019;
@@ -101,9 +84,6 @@ constexpr int32_t kMarginDecimals = 6;
 // Smaller margins than this are taken for zero and refused.
 constexpr double kMarginMinimum = 1e-12;
 
-constexpr int32_t kPromptPlainTextPoint = -1562;
-constexpr int32_t kPromptPlacePoint = -1563;
-constexpr int32_t kKeyExit = 349;
 
 constexpr int32_t kCaptionObjSnap = 433;
 constexpr int32_t kPromptPickAperture = 188;
@@ -114,18 +94,10 @@ constexpr size_t kAtSnapCount = 636;
 constexpr size_t kAtSnapDistance = 1847;
 constexpr int32_t kIntDigits = 5;
 
-constexpr const char* kStepRegenReferences = "Refresh XRefs with DL Regen";
-constexpr uint16_t kChangedRegenReferences = 144;
 constexpr uint16_t kChangedMarked = 64;
-// The setting kept by 3014 besides the associative switch; the command puts
-// the dimension's own text orientation there while its line is placed.
-constexpr size_t kAtDimSetting88 = 88;
-constexpr int32_t kSelSetDimPlace = 14;
 constexpr int32_t kMsgLayerName = 102;
 constexpr int32_t kMsgSymbolFileExt = 4145;
 constexpr int32_t kMsgSymbolFileExtAlt = 15;
-constexpr int32_t kPromptMultiViewScale = 5667;
-constexpr int32_t kIoFileNotFound = 2;
 
 bool IsMargin(int32_t command) { return command >= 3006 && command <= 3013; }
 bool MarginOfEntity(int32_t command) { return command >= 3010; }
@@ -201,227 +173,6 @@ void TakeMargin(DialogCommandRecord& r) {
   MyBitBlast();
 }
 
-// ---- a dimension's text placed anew --------------------------------------------------------
-
-int32_t AskDimensionText(DialogCommandRecord& r) {
-  DialogCommandMore& m = r.more;
-  if (isnil(pending_addr) || !ent_get(m.ent, pending_addr, false) || m.ent.kind != kEntDimension) {
-    Finish(r);
-    return kResultDone;
-  }
-  const EntDimension d = m.ent.dim;  // copied: the record is packed
-  m.keptAssociative = SavevarDimAssociative() ? 1 : 0;
-  m.keptSetting88 = Savevar.Get<int32_t>(kAtDimSetting88);
-  SetSavevarDimAssociative(false);
-  const int32_t orientation = d.txtmode;  // copied: the record is packed
-  Savevar.Set<int32_t>(kAtDimSetting88, orientation);
-  m.dimPoints[0] = d.p1;
-  m.dimPoints[1] = d.p2;
-  m.dimPoints[2] = d.p3;
-  Lblsinit();
-  lblson1();
-  wrtmsgi(kPromptDimTextPlace, true);
-  m.linePos = DimLinePosRequest{};
-  m.linePos.points = m.dimPoints;
-  MState().next_args = &m.linePos;
-  return kMenuDimLinePos;
-}
-
-void RestoreDimensionSettings(DialogCommandMore& m) {
-  ssClear(kSelSetDimPlace);
-  SetSavevarDimAssociative(m.keptAssociative != 0);
-  Savevar.Set<int32_t>(kAtDimSetting88, m.keptSetting88);
-}
-
-// The text's point (the placed text's own point, else the dimension-line
-// point) moves as far as the picked point lies from the old one, both
-// taken on the first extension line.
-void PlaceDimensionText(DialogCommandRecord& r) {
-  DialogCommandMore& m = r.more;
-  RestoreDimensionSettings(m);
-  EntRecord e;
-  if (!ent_get(e, m.ent.addr, false) || e.kind != kEntDimension) return;
-  const DimLinePosRequest answer = m.linePos;
-  if (answer.result == 0) {
-    const bool paper = (e.scaledep & 1) != 0;
-    if (paper) ent_scaledep(e, false, true);
-    std::array<point, 10> box;
-    txt_box_pts(e, box, false, false);
-    EntDimension d = e.dim;
-    point from = d.p3, to = answer.pick;
-    project(box[0], box[2], from);
-    project(box[0], box[2], to);
-    const double distance = std::hypot(to.x - from.x, to.y - from.y);
-    const double direction = angle(from, to);
-    // Copied: the record is packed.
-    point moved;
-    if (d.txtplaced) moved = d.p4;
-    else moved = d.p3;
-    pnt_polar(moved, distance, direction, moved.x, moved.y);
-    if (d.txtplaced) d.p4 = moved;
-    else d.p3 = moved;
-    e.dim = d;
-    if (paper) ent_scaledep(e, true, true);
-    ent_update(e);
-  }
-  ent_draw_dl(e, 1, true);
-  MyBitBlast();
-}
-
-// ---- plain text from a file -------------------------------------------------------------
-
-// The lines of a text file, each non-empty one followed by the paragraph
-// mark; false when the file cannot be read.
-bool ReadPlainText(const std::string& file, std::string& text) {
-  if (file.empty() || file.size() > 255) return false;
-  std::ifstream in(platform::ToNativePath(file), std::ios::binary);
-  if (!in) return false;
-  text.clear();
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    text += line;
-    text += "\\P";
-  }
-  return !in.bad();
-}
-
-void EndNestedStep(DialogCommandMore& m) {
-  if (!m.undoOpen) return;
-  m.undoOpen = 0;
-  UndoEndNested(GetCurrentUndoBuf(), m.undoToken);
-}
-
-void EndObjectDrag(DialogCommandMore& m) {
-  if (m.dragging) drag_mode = 0;
-  m.dragging = 0;
-  if (TKVRTFText* obj = ParaTextOf(m.ent)) {
-    obj->Block1.FrameOn = m.keptFrameOn;
-    obj->ClearEntities(false, false);
-  }
-}
-
-// The new object's entity in the drawing, its object loaded into the
-// record; false (nothing added) when the drawing takes none.
-bool AddPlainText(DialogCommandMore& m, const std::string& text, int32_t kind) {
-  std::unique_ptr<TKVEntityObj> made = TKVRTFText::NewObject(nullptr, kind);
-  auto* obj = dynamic_cast<TKVRTFText*>(made.get());
-  if (!obj) return false;
-  obj->LoadDefaults();
-  obj->SetText(text);
-  obj->AddPoint(pending_point);
-  EntRecord e;
-  EntInitDefault(e, kind, obj->Id());
-  EntObjectPart part = e.obj;
-  part.obj = obj->Id();
-  e.obj = part;
-  ent_setprops(StateRec.props, e);
-  const bool added = ent_add2lyr(e, StateRec.props, SavevarCurrentLayer());
-  // The store keeps the object's data; the command works on the stored
-  // entity's own object from here on.
-  objent_free(made.release());
-  return added && ent_get(m.ent, e.addr, true) && ParaTextOf(m.ent) != nullptr;
-}
-
-void DragPlainText(DialogCommandMore& m) {
-  TKVRTFText* obj = ParaTextOf(m.ent);
-  m.keptFrameOn = obj->Block1.FrameOn;
-  if (Read_Ini_Bool("General", "Show PText/MText Boundary On Entry/Resize", true)) obj->Block1.FrameOn = 1;
-  Lblsinit();
-  lblson1();
-  wrtmsgi(kPromptPlacePoint, true);
-  drag_ent_start(m.ent, 1, kDragEntNext, 0, 0, 0);
-  m.dragging = 1;
-}
-
-// The whole of a file, as the rich-text content it holds; false when it
-// cannot be read.
-bool ReadRichText(const std::string& file, std::string& text) {
-  if (file.empty() || file.size() > 255) return false;
-  std::ifstream in(platform::ToNativePath(file), std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-int32_t PlainTextFromFile(DialogCommandRecord& r) {
-  DialogCommandMore& m = r.more;
-  const bool rich = r.command == kCmdRichTextFile;
-  std::string text;
-  if (!(rich ? ReadRichText(pending_text, text) : ReadPlainText(pending_text, text))) {
-    wrtioerr(kIoFileNotFound, pending_text);
-    Finish(r);
-    return kResultDone;
-  }
-  UndoBeginNested(GetCurrentUndoBuf(), m.undoToken);
-  m.undoOpen = 1;
-  if (!AddPlainText(m, text, rich ? kEntRtfText : kEntPlainText)) {
-    EndNestedStep(m);
-    Finish(r);
-    return kResultDone;
-  }
-  DragPlainText(m);
-  int32_t next = kResultDone;
-  callGetpoint(0, &r.request.point, 0, &next);
-  return next;
-}
-
-// A text object of the drawing placed anew: its own picture is taken off
-// while it follows the cursor.
-int32_t ReplaceTextObject(DialogCommandRecord& r) {
-  DialogCommandMore& m = r.more;
-  if (isnil(pending_addr) || !ent_get(m.ent, pending_addr, true) || !ParaTextOf(m.ent)) {
-    Finish(r);
-    return kResultDone;
-  }
-  ent_draw_dl(m.ent, 0, true);
-  DragPlainText(m);
-  int32_t next = kResultDone;
-  callGetpoint(0, &r.request.point, 0, &next);
-  return next;
-}
-
-// The answer to the placement: a point places the text; the exit key takes
-// a new text away or draws an existing one again; another key is handled
-// and the placement starts anew. Every way out closes the nested
-// transaction the step of a new text opened.
-int32_t PlacePlainText(DialogCommandRecord& r) {
-  DialogCommandMore& m = r.more;
-  const bool isNew = r.command == kCmdPlainTextFile || r.command == kCmdRichTextFile;
-  EndObjectDrag(m);
-  const PointRequest answer = r.request.point;
-  if (answer.kind != 0) {
-    if (isNew) {
-      ent_del(m.ent);
-      EndNestedStep(m);
-    } else if (answer.key == kKeyExit) {
-      ent_draw_dl(m.ent, 1, true);
-      MyBitBlast();
-    }
-    if (answer.key == kKeyExit) return 0;
-    m.keyMemory = answer.key;
-    m.resumeCommand = r.command;
-    return kCmdPlaceKey;
-  }
-  TKVRTFText* obj = ParaTextOf(m.ent);
-  if (obj) {
-    mat4 inverse;
-    const mat4 matrix = obj->header.matrix;
-    mat_invert(matrix, inverse);
-    point p{answer.point[0], answer.point[1], answer.point[2]}, q = p;
-    pnt_xform_xy(p, q, inverse);
-    obj->AddPoint(q);
-    if ((m.ent.scaledep & 1) != 0) obj->WrapWidth = cvpaperdis(false, true, obj->WrapWidth);
-    ent_update(m.ent);
-    ent_draw_dl(m.ent, 1, true);
-  }
-  EndNestedStep(m);
-  UndoSetStopPoint(GetCurrentUndoBuf());
-  MyBitBlast();
-  return 0;
-}
-
 // ---- images ----------------------------------------------------------------------------------
 
 // The image named by the pending text, its first corner at the pending
@@ -456,39 +207,6 @@ int32_t PlaceSymbolByName(DialogCommandMore& m) {
     found = InsertSymbolFile(m.symbol, file, name, false) == kSymFileOk;
   }
   if (!found) return kResultDone;
-  int32_t next = kResultDone;
-  menuSymPlace(&m.symbol, point{0, 0, 0}, &m.place, &next);
-  return next;
-}
-
-// A 3D model file named by the pending text, imported as a symbol and
-// placed; nothing to place when the import gave no symbol.
-int32_t PlaceModelSymbol(DialogCommandMore& m) {
-  const std::string file = pending_text;
-  if (file.empty() || file.size() > 255) return kResultDone;
-  if (!Exchange().ImportModelSymbol(file, m.symbol)) return kResultDone;
-  int32_t next = kResultDone;
-  menuSymPlace(&m.symbol, point{0, 0, 0}, &m.place, &next);
-  return next;
-}
-
-// A scene or 3DS file named by the pending text, imported as a symbol by
-// the object import and placed; nothing to place without a symbol.
-int32_t PlaceObjectSymbol(DialogCommandMore& m) {
-  const std::string file = pending_text;
-  if (file.empty() || file.size() > 255) return kResultDone;
-  if (!Exchange().ImportObjectSymbol(file, m.symbol)) return kResultDone;
-  int32_t next = kResultDone;
-  menuSymPlace(&m.symbol, point{0, 0, 0}, &m.place, &next);
-  return next;
-}
-
-// A file of the exchange import (an STL model) named by the pending text,
-// imported as a symbol and placed; nothing to place without a symbol.
-int32_t PlaceExchangeSymbol(DialogCommandMore& m) {
-  const std::string file = pending_text;
-  if (file.empty() || file.size() > 255) return kResultDone;
-  if (!Exchange().ImportSymbolFile(file, m.symbol)) return kResultDone;
   int32_t next = kResultDone;
   menuSymPlace(&m.symbol, point{0, 0, 0}, &m.place, &next);
   return next;
@@ -533,24 +251,12 @@ int32_t MoreDialogStep(DialogCommandRecord& r) {
   DialogCommandMore& m = r.more;
   const int32_t command = r.command;
   int32_t next = kResultDone;
-  if (IsPdfDialogCommand(command)) return PdfDialogStep(r);
   if (IsMargin(command)) return AskMargin(r);
   switch (command) {
-    case kCmdDrawingInfo: {
-      Finish(r);
-      if (!ActiveAddrSpace()) return kResultDone;
-      TfMemo memo;
-      memo.Execute();
-      return kResultDone;
-    }
     case kCmdImageFile:
     case kCmdImageFileAlt:
       Finish(r);
       return PlaceImageFile(m);
-    case kCmdMultiViewScale:
-      m.intValue = Prefs.ScaleCorrectionPercentage;
-      callGetint(kPromptMultiViewScale, &m.intValue, 3, 0, &m.intReq, &next);
-      return next;
     case kCmdImageAsk:
       Finish(r);
       callMenu5013(std::string(), &m.image, &next);
@@ -560,8 +266,6 @@ int32_t MoreDialogStep(DialogCommandRecord& r) {
       Finish(r);
       callMenu599(kTextInStampFields, std::string(), 0, kLabelStampFields, m.textIn, &next);
       return next;
-    case kCmdDimTextPlace:
-      return AskDimensionText(r);
     case kCmdMarkChanged:
       Finish(r);
       SetDrawingChanged(kChangedMarked, false);
@@ -581,14 +285,6 @@ int32_t MoreDialogStep(DialogCommandRecord& r) {
       Finish(r);
       Shell().SaveDrawingAs(false, false);
       return kResultDone;
-    case kCmdRegenReferences: {
-      Finish(r);
-      // The reload and the change mark undo as one step.
-      NestedStep step;
-      if (Prefs.XRefsAutoRefreshOnRegen) xref_reload_all(true, kStepRegenReferences, false, false);
-      SetDrawingChanged(kChangedRegenReferences, false);
-      return kResultDone;
-    }
     case kCmdSymbolFile:
     case kCmdSymbolMenu413:
       Finish(r);
@@ -597,15 +293,6 @@ int32_t MoreDialogStep(DialogCommandRecord& r) {
     case kCmdSymbolByName:
       Finish(r);
       return PlaceSymbolByName(m);
-    case kCmdModelSymbol:
-      Finish(r);
-      return PlaceModelSymbol(m);
-    case kCmdObjectSymbol:
-      Finish(r);
-      return PlaceObjectSymbol(m);
-    case kCmdExchangeSymbol:
-      Finish(r);
-      return PlaceExchangeSymbol(m);
     case kCmdReferenceFile:
     case kCmdReferenceFile2:
     case kCmdReferenceFile1: {
@@ -616,16 +303,6 @@ int32_t MoreDialogStep(DialogCommandRecord& r) {
       r.xref.name.set(pending_text.substr(0, 255));
       return next;
     }
-    case kCmdPlainTextFile:
-    case kCmdRichTextFile:
-      return PlainTextFromFile(r);
-    case kCmdTextAnew:
-      return ReplaceTextObject(r);
-    case kCmdPlainTextPoint:
-      lblsinit1();
-      wrtmsgi(kPromptPlainTextPoint, true);
-      callGetpoint(0, &r.request.point, 0, &next);
-      return next;
     case kCmdPickAperture:
       wrtlvli(kCaptionObjSnap);
       m.intValue = Savevar.Get<int32_t>(kAtPickAperture);
@@ -657,37 +334,16 @@ int32_t MoreDialogStep(DialogCommandRecord& r) {
 int32_t MoreDialogContinue(DialogCommandRecord& r) {
   DialogCommandMore& m = r.more;
   const int32_t command = r.command;
-  if (IsPdfDialogCommand(command)) return PdfDialogContinue(r);
   if (IsMargin(command)) {
     TakeMargin(r);
     return 0;
   }
   switch (command) {
-    case kCmdMultiViewScale:
-      // A scale of no percent is asked again.
-      if (m.intValue < 1) return kCmdMultiViewScale;
-      Prefs.ScaleCorrectionPercentage = m.intValue;
-      Write_Ini_Integer("MultiView Windows", "Scale Correction Percentage", m.intValue);
-      if (TMViewClass* views = MultiViews()) views->RedrawAll();
-      return 0;
     case kCmdPlaceKey:
       return m.resumeCommand;
-    case kCmdDimTextPlace:
-      PlaceDimensionText(r);
-      return 0;
     case kCmdFilterReset:
       FilterInit(ProgramFilter());
       return 0;
-    case kCmdPlainTextFile:
-    case kCmdRichTextFile:
-    case kCmdTextAnew:
-      return PlacePlainText(r);
-    case kCmdPlainTextPoint: {
-      const PointRequest answer = r.request.point;
-      if (answer.kind != 0) return 0;
-      pending_point = point{answer.point[0], answer.point[1], answer.point[2]};
-      return kCmdPlainTextFile;
-    }
     case kCmdPickAperture:
       Savevar.Set<int32_t>(kAtPickAperture, std::max(m.intValue, 1));
       return 0;
@@ -716,25 +372,6 @@ int32_t MoreDialogContinue(DialogCommandRecord& r) {
     default:
       return 0;
   }
-}
-
-void MoreDialogCancel(DialogCommandRecord& r) {
-  DialogCommandMore& m = r.more;
-  if (r.command == kCmdDimTextPlace) {
-    // Menu 316 was entered: the settings it ran under are put back.
-    if (m.linePos.points) RestoreDimensionSettings(m);
-    return;
-  }
-  if (r.command == kCmdTextAnew && m.dragging) {
-    // The existing text is left as it was, and shown again.
-    EndObjectDrag(m);
-    ent_draw_dl(m.ent, 1, true);
-    return;
-  }
-  if (r.command != kCmdPlainTextFile && r.command != kCmdRichTextFile) return;
-  EndObjectDrag(m);
-  if (m.undoOpen) ent_del(m.ent);
-  EndNestedStep(m);
 }
 
 }  // namespace krvn

@@ -10,6 +10,7 @@
 #include "core/drawing_state.h"
 #include "core/math_constants.h"
 #include "core/preferences.h"
+#include "database/vertex_chain_offset.h"
 #include "database/address_space.h"
 #include "database/entity_planes.h"
 #include "database/object_entities.h"
@@ -20,7 +21,6 @@
 #include "display/line_marker_output.h"
 #include "display/line_output.h"
 #include "display/view_routines.h"
-#include "draw2d/parallel.h"
 #include "geometry/matrix.h"
 #include "geometry/vectors.h"
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "architecture/walls.h"
 #include "commands/cursor_snap.h"
 #include "commands/symbol_place.h"
 #include "commands/input_delivery.h"
@@ -11,6 +10,7 @@
 #include "database/entity_init.h"
 #include "database/export_registry.h"
 #include "database/object_entities.h"
+#include "database/object_registry.h"
 #include "display/entity_draw.h"
 #include "display/line_marker_output.h"
 #include "display/line_output.h"
@@ -363,11 +363,15 @@ void DrawOffsetWall(const point& c, uint8_t) {
   if (!OffsetVector(c, v)) return;
   const double held = A4();
   if (!(held >= 1.0 && held <= 4294967295.0)) return;
-  auto* templ = dynamic_cast<TKVWalls*>(ObjectFromId(static_cast<ObjectId>(held)));
-  if (!templ) return;
+  // The wall object's class is the one the registry holds for walls: the
+  // architecture binds it there when the program loads.
+  const TKVEntityObj* templ = ObjectFromId(static_cast<ObjectId>(held));
+  const TKVEntClassRegObj* walls = EntClassForKind(EntClassRegistry(), kEntWall);
+  if (!templ || templ->Kind() != kEntWall || !walls || walls->kind != kEntWall || !walls->entClass) return;
   EntRecord e;
   EntInitDefault(e, kEntWall, 0);
-  std::unique_ptr<TKVEntityObj> made = TKVWalls::NewObject(&e, kEntWall);
+  std::unique_ptr<TKVEntityObj> made = EntClassCreate(*walls, &e);
+  if (!made) return;
   TKVEntityObj* wall = made.release();
   if (wall->AssignFrom(*templ)) {
     EntObjectPart part = e.obj;

@@ -7,7 +7,6 @@
 #include "commands/drag_shapes.h"
 #include "commands/input_adapters.h"
 #include "commands/layer_delete_state.h"
-#include "commands/layer_file_states.h"
 #include "commands/layer_menus.h"
 #include "commands/layer_preview.h"
 #include "commands/layer_request.h"
@@ -59,7 +58,6 @@ void RegisterCommandMachine() {
   RegisterSymbolRedefineStates();
   RegisterSymbolTemplateReportStates();
   RegisterLayerDeleteStates();
-  RegisterLayerFileStates();
   RegisterLayerPreviewStates();
   RegisterSymbolMakeStates();
 }

@@ -330,6 +330,14 @@ void callMenu578(lgl_addr layer, const std::string& name, uint8_t flag1, uint8_t
   }
 }
 
+void callLayerFileWrite(lgl_addr layer, const std::string& name, SymReloadRequest* rec, int32_t* next) {
+  if (SymReloadRequest* r = BeginRequest(kMenuSaveLayerFile, rec, next)) {
+    r->result = 0;
+    r->layer = layer;
+    r->name.set(name);
+  }
+}
+
 void callMenuCmd(int32_t command, void* rec, int32_t* next) {
   if (BeginRequest(3003, rec, next)) std::memcpy(rec, &command, sizeof command);
 }
@@ -612,6 +620,12 @@ void menuWallCut(void* p1, void* p2, void* p3, void* p4, void* p5, void* p6, uin
     r->zero = 0;
     r->p10 = p10;
   }
+}
+
+void menuText253(int32_t param, TextSettingsArg* rec, int32_t* next) {
+  rec->mode = static_cast<uint8_t>(param);
+  MState().next_args = rec;
+  *next = kMenuTextSettings;
 }
 
 void menuSub4032(int32_t value, void* rec, int32_t* next) {

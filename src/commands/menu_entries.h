@@ -432,6 +432,10 @@ void callGetLyrTextOpt(const std::string& prompt, int32_t* position, uint8_t opt
 void callSymReload(lgl_addr layer, const std::string& name, SymReloadRequest* rec, int32_t* next);
 void callMenu578(lgl_addr layer, const std::string& name, uint8_t flag1, uint8_t flag2, LayerFileRequest* rec,
                  int32_t* next);
+inline constexpr int32_t kMenuLoadLayerFile = 578;
+inline constexpr int32_t kMenuSaveLayerFile = 579;
+// Enters menu 579 for the layer and file name (its extension is replaced).
+void callLayerFileWrite(lgl_addr layer, const std::string& name, SymReloadRequest* rec, int32_t* next);
 void callMenu538(int32_t* next);
 void callMenuCmd(int32_t command, void* rec, int32_t* next);
 void callMenu596(uint8_t first, uint8_t second, void* rec, int32_t* next);
@@ -555,6 +559,20 @@ void menuSub342(int32_t k, point p1, point p2, point p3, point p4, point p5, int
 void menuWallCut(void* p1, void* p2, void* p3, void* p4, void* p5, void* p6, uint8_t p7, void* p8, uint8_t p9,
                  uint8_t p10, int32_t p11, int32_t p12, WallCutRequest* rec, int32_t* next);
 void menuSub4032(int32_t value, void* rec, int32_t* next);
+
+inline constexpr int32_t kMenuTextSettings = 253;
+// The argument of menu 253: the caller's mode (1 dimension text, 2 the
+// third font, else text), and what ended the menu: a point (kind 0) or a
+// key (kind 2) with the point under the cursor.
+struct TextSettingsArg {
+  uint8_t mode;
+  uint8_t resultKind;
+  int32_t key;
+  point pt;
+};
+// Enters menu 253 for a caller: the parameter becomes the record's mode
+// and the record the menu's argument.
+void menuText253(int32_t param, TextSettingsArg* rec, int32_t* next);
 
 // Widens min and max by the extent of every entity of the chain that starts
 // at first in the space, skipping points (kind 5) and entities hidden in the

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "attributes/symfields/symbol_fields.h"
 #include "commands/command_state.h"
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
@@ -503,7 +502,7 @@ void menuSym414(SymRec* sym, int32_t cell, int32_t draw, Sub414Request* rec, int
   menuSub414(sym, cell, draw, rec, next);
 }
 
-bool SymFieldEditor(SymRec& sym) { return EditSymbolFields(sym); }
+bool SymFieldEditor(SymRec& sym) { return Attributes().EditSymbolFields(sym); }
 
 int32_t TemplateMakeSymbol(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {
   if (action == kActionSize) {

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "attributes/assign/attribute_assign.h"
 #include "commands/command_state.h"
 #include "commands/cursor_snap.h"
 #include "commands/drag_shapes.h"
@@ -22,6 +21,7 @@
 #include "commands/template_settings.h"
 #include "layers_symbols/symbol_templates.h"
 #include "platform/paths.h"
+#include "database/upcalls.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/plot_scale.h"
@@ -645,7 +645,7 @@ void PlaceSymbolAt(SymPlaceStateRec& s, const SymPlaceRequest& req, point at, bo
   if (AddSymbolInstance(*sym, SavevarSymExplode(), req.zero1 != 0, layers, req.pt, at, angle, added,
                         SavevarKeepLayerMaterial(), atOrigin, SavevarPasteLayersOn())) {
     EntRecord instance;
-    if (ent_get(instance, added, false)) AssignSymbolAttributes(instance, *sym, false, nullptr, s.attrDialog);
+    if (ent_get(instance, added, false)) Attributes().SymbolPlaced(instance, *sym, s.attrDialog);
     // The instance count changed: the caller's record follows the drawing.
     SymRec fresh;
     if (FindSymbolByName(AddrSpaceFromId(sym->space), SymName(*sym), fresh)) {

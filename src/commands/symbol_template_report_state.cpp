@@ -9,6 +9,7 @@
 #include "commands/command_state.h"
 #include "commands/function_labels.h"
 #include "commands/request_functions.h"
+#include "commands/menu_entries.h"
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
 #include "core/message_lines.h"
@@ -19,7 +20,6 @@
 #include "database/layers.h"
 #include "commands/symbol_template_report_dialog.h"
 #include "display/redraw.h"
-#include "text/commands/text_command.h"
 #include "layers_symbols/symbol_template_report.h"
 
 namespace krvn {

@@ -67,6 +67,8 @@ MacroHooks& Macros() { return Slot<MacroHooks>::Get(); }
 MacroHooks* SetMacroHooks(MacroHooks* hooks) { return Slot<MacroHooks>::Set(hooks); }
 DialogHooks& Dialogs() { return Slot<DialogHooks>::Get(); }
 DialogHooks* SetDialogHooks(DialogHooks* hooks) { return Slot<DialogHooks>::Set(hooks); }
+AttributeHooks& Attributes() { return Slot<AttributeHooks>::Get(); }
+AttributeHooks* SetAttributeHooks(AttributeHooks* hooks) { return Slot<AttributeHooks>::Set(hooks); }
 ArchHooks& Arch() { return Slot<ArchHooks>::Get(); }
 ArchHooks* SetArchHooks(ArchHooks* hooks) { return Slot<ArchHooks>::Set(hooks); }
 MaterialHooks& Materials() { return Slot<MaterialHooks>::Get(); }
@@ -90,6 +92,7 @@ void ResetUpcalls() {
   SetPlotHooks(nullptr);
   SetMacroHooks(nullptr);
   SetDialogHooks(nullptr);
+  SetAttributeHooks(nullptr);
   SetArchHooks(nullptr);
   SetMaterialHooks(nullptr);
   SetScenePreviewHooks(nullptr);

@@ -626,6 +626,24 @@ class DialogHooks {
 DialogHooks& Dialogs();
 DialogHooks* SetDialogHooks(DialogHooks* hooks);
 
+// ---- attributes and symbol fields ----------------------------------------------------------------
+
+class AttributeHooks {
+ public:
+  virtual ~AttributeHooks() = default;
+
+  // Shows the fields editor on the symbol definition; true when confirmed
+  // and written. Without the editor nothing is edited.
+  virtual bool EditSymbolFields(SymRec& /*sym*/) { return false; }
+  // A symbol instance was placed: the values its definition's fields ask
+  // for are assigned (a dialog where some are not preset). question is the
+  // placement's record that the question whether to update moved links
+  // was asked. The instance record is updated in place.
+  virtual void SymbolPlaced(EntRecord& /*instance*/, SymRec& /*sym*/, uint8_t& /*question*/) {}
+};
+AttributeHooks& Attributes();
+AttributeHooks* SetAttributeHooks(AttributeHooks* hooks);
+
 // ---- architectural objects ----------------------------------------------------------------------
 
 class ArchHooks {

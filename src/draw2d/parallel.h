@@ -1,7 +1,7 @@
 // The parallel copy command (menu 551): a picked line, circle, arc,
 // ellipse, polyline boundary or wall copied at the parallel distance on the
-// side of a point, or through the point; and the offset of a polyline's
-// vertex chain that it uses.
+// side of a point, or through the point; and a polyline's vertex chain
+// written as the offset of another.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "core/point.h"
 #include "database/entity_record.h"
 #include "database/poly_vertices.h"
+#include "database/vertex_chain_offset.h"
 
 namespace krvn {
 
@@ -49,12 +50,6 @@ struct OffsetSeg {
   double bulge;
 };
 
-// The offset of a vertex chain by x to the left (side set) or right of its
-// run; arcs whose radius would reach 0 are dropped, neighbours joined by
-// intersection or bridged. The result's vertices in order (an open chain's
-// last vertex ends it).
-void pvchain_offset(bool side, const std::vector<PvertRecord>& source, std::vector<PvertRecord>& result, bool closed,
-                    double x);
 // The result chain's old vertices are deleted and replaced by the offset of
 // the source chain. False when a vertex could not be written.
 bool pline_offset(bool side, lgl_addr sourceFirst, TKVAddrSpace* space, bool no_nesting, bool closed,

@@ -6,7 +6,7 @@
 #include "commands/command_state.h"
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
-#include "commands/layer_file_states.h"
+#include "files/layer_file_states.h"
 #include "commands/layer_request.h"
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"

@@ -1,7 +1,9 @@
 #include "o2c/o2c_states.h"
 
 #include "o2c/export/object_import_command.h"
+#include "o2c/export/scene_export_run.h"
 #include "o2c/export/texture_origin_command.h"
+#include "o2c/materials/material_commands.h"
 #include "o2c/materials/material_pick.h"
 
 namespace krvn {
@@ -10,6 +12,8 @@ void RegisterO2cCommands() {
   RegisterTextureOriginState();
   RegisterObjectImportState();
   RegisterMaterialPickState();
+  RegisterMaterialDialogCommands();
+  RegisterViewerDialogCommands();
 }
 
 }  // namespace krvn

@@ -9,9 +9,11 @@
 #include "exchange/exchange_states.h"
 #include "files/file_states.h"
 #include "o2c/o2c_states.h"
+#include "plotting/plotting_states.h"
 #include "processing3d/processing3d_states.h"
 #include "shading/shading_states.h"
 #include "shell/multi_view.h"
+#include "shell/shell_dialog_commands.h"
 #include "styles/style_states.h"
 #include "text/text_states.h"
 #include "commands/point3d_entry.h"
@@ -37,6 +39,8 @@ void RegisterCommandStates() {
   RegisterDialogCommands();
   RegisterExchangeCommands();
   SetMultiViewKeyHandler(&MultiViewCommand);
+  RegisterPlottingCommands();
+  RegisterShellDialogCommands();
 }
 
 }  // namespace krvn

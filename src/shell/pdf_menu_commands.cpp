@@ -2,7 +2,7 @@
 
 #include "attributes/links/entity_links.h"
 #include "commands/dialog_commands.h"
-#include "commands/dialog_commands_pdf.h"
+#include "plotting/pdf/pdf_dialog_commands.h"
 #include "database/entity_store.h"
 #include "display/drawing_surface.h"
 #include "display/redraw.h"

@@ -4,6 +4,7 @@
 #include "text/dimensions/dim_commands.h"
 #include "text/paragraph/para_command.h"
 #include "text/paragraph/spell_check.h"
+#include "text/text_dialog_commands.h"
 
 namespace krvn {
 
@@ -12,6 +13,7 @@ void RegisterTextCommands() {
   RegisterParagraphStates();
   RegisterSpellStates();
   RegisterDimensionStates();
+  RegisterTextDialogCommands();
 }
 
 }  // namespace krvn

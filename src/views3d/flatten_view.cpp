@@ -6,7 +6,7 @@
 #include "commands/command_state.h"
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
-#include "commands/layer_file_states.h"
+#include "commands/menu_entries.h"
 #include "commands/state_machine.h"
 #include "commands/status_readouts.h"
 #include "core/drawing_state.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "commands/escape_input_state.h"
 #include "commands/input_field.h"
@@ -11,6 +12,7 @@
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/undo_buffer.h"
+#include "shell/command_states.h"
 #include "support/command_driver.h"
 
 namespace krvn::test {
@@ -226,6 +228,69 @@ TEST_F(DialogCommandTest, BuiltCommandsFollowTheDispatchTable) {
   EXPECT_TRUE(DialogCommandBuilt(1020));
   EXPECT_TRUE(DialogCommandBuilt(5003));   // the Create menu's Boolean item, menu 1128
   EXPECT_TRUE(DialogCommandBuilt(5000));   // enters menu 423
+}
+
+TEST_F(DialogCommandTest, EverySubsystemsNumbersAreInTheTableOnceItRegistered) {
+  // The numbers the subsystems carry out themselves (exports, clipboard,
+  // materials, viewers, shading, text placing, files, PDF tools, symbol
+  // imports): each is in the table and built, once and only once.
+  const std::pair<int32_t, int32_t> ranges[] = {
+      {34, 34},     {108, 108},   {114, 114},   {123, 124},   {131, 131},   {139, 139},   {1023, 1023},
+      {1029, 1029}, {1031, 1032}, {1036, 1039}, {1053, 1053}, {1093, 1093}, {3004, 3005}, {3014, 3014},
+      {3017, 3018}, {3024, 3024}, {3026, 3026}, {3029, 3049}, {5005, 5007}, {5010, 5010}, {5012, 5012},
+      {5015, 5015},
+  };
+  for (const auto& [first, last] : ranges)
+    for (int32_t command = first; command <= last; ++command) {
+      const DialogCommandRow* row = FindDialogCommand(command);
+      ASSERT_NE(row, nullptr) << command;
+      EXPECT_TRUE(DialogCommandBuilt(command)) << command;
+      // Taken: no other routines may claim the number.
+      EXPECT_FALSE(AddDialogCommands(command, command, {[](DialogCommandRecord&) { return kResultDone; }}))
+          << command;
+    }
+  // Registering everything again leaves the table as it was.
+  const DialogCommandRow* before = FindDialogCommand(3040);
+  RegisterCommandStates();
+  EXPECT_EQ(FindDialogCommand(3040), before);
+}
+
+int32_t g_addedSteps = 0;
+int32_t AddedStep(DialogCommandRecord& r) {
+  ++g_addedSteps;
+  r.command = 0;
+  return kResultDone;
+}
+int32_t OtherStep(DialogCommandRecord&) { return kResultDone; }
+
+TEST_F(DialogCommandTest, AddedNumbersRunTheirRoutinesAndAreNotTakenTwice) {
+  constexpr int32_t kFree = 9990;
+  const DialogCommandRoutines added{&AddedStep};
+  struct Case {
+    int32_t first;
+    int32_t last;
+    DialogCommandRoutines routines;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {kFree, kFree, added, true},
+      {kFree, kFree, added, true},                   // the same again changes nothing
+      {kFree, kFree, {&OtherStep}, false},           // other routines for a taken number
+      {kFree - 1, kFree + 1, added, false},          // a range over a taken number
+      {119, 119, {&OtherStep}, false},               // the dispatcher's own undo
+      {kFree + 5, kFree + 4, added, false},          // an empty range
+      {kFree + 5, kFree + 5, DialogCommandRoutines{}, false},  // no step
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(AddDialogCommands(c.first, c.last, c.routines), c.accepted) << c.first << ".." << c.last;
+  EXPECT_EQ(FindDialogCommand(kFree - 1), nullptr);
+  EXPECT_EQ(FindDialogCommand(kFree + 1), nullptr);
+  EXPECT_TRUE(DialogCommandBuilt(kFree));
+
+  g_addedSteps = 0;
+  Run(kFree);
+  EXPECT_EQ(g_addedSteps, 1);
+  EXPECT_TRUE(AtRoot());
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "files/layer_file_commands.h"
-#include "commands/layer_file_states.h"
 #include "dialogs/controls/file_name_input.h"
+#include "files/layer_file_states.h"
 #include "database/attributes.h"
 #include "layers_symbols/layer_files.h"
 #include "layers_fixture.h"

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 
+#include "commands/dialog_commands.h"
+#include "commands/state_machine.h"
 #include "core/drawing_state.h"
 #include "core/folders.h"
 #include "core/messages.h"
@@ -126,6 +128,26 @@ void ExportObjectViewerScene(int32_t tag) {
 bool WriteObjectViewerSceneFile(const std::string& fileName) {
   TViewVazez v(false);
   return v.Export(fileName);
+}
+
+namespace {
+
+constexpr int32_t kCmdObjectViewer = 1039;
+constexpr int32_t kCmdQuickViewer = 3049;
+
+int32_t ViewerCommand(DialogCommandRecord& r) {
+  const bool quick =
+      r.command == kCmdQuickViewer || (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) != 0;
+  r.command = 0;
+  ObjectViewerCommand(quick);
+  return kResultDone;
+}
+
+}  // namespace
+
+void RegisterViewerDialogCommands() {
+  AddDialogCommands(kCmdObjectViewer, kCmdObjectViewer, {&ViewerCommand});
+  AddDialogCommands(kCmdQuickViewer, kCmdQuickViewer, {&ViewerCommand});
 }
 
 }  // namespace krvn

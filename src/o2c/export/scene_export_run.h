@@ -14,6 +14,10 @@ struct EntRecord;
 // Waits "Launch Pause", writes the drawing's scene (or the entities' alone)
 // and shows it: in the object viewer, or in the quick viewer with quick.
 void ObjectViewerCommand(bool quick, const std::vector<EntRecord>* entities = nullptr);
+// Adds the viewer commands to the dialog command table: 1039 shows the
+// model in the object viewer (in the quick viewer with Ctrl held), 3049 in
+// the quick viewer.
+void RegisterViewerDialogCommands();
 // View > Object Viewer: the quick viewer while Ctrl is held. False when the
 // player cannot draw here.
 bool ObjectViewerMenuCommand();

@@ -1,5 +1,6 @@
 #include "o2c/materials/material_commands.h"
 
+#include <utility>
 #include <vector>
 
 #include "commands/command_state.h"
@@ -159,6 +160,14 @@ int32_t MaterialDialogContinue(DialogCommandRecord& r) {
       break;
   }
   return 0;
+}
+
+void RegisterMaterialDialogCommands() {
+  const DialogCommandRoutines materials{&MaterialDialogStep, &MaterialDialogContinue};
+  // Assignment (1023), the editor (1029), objects by entity or layer, the
+  // material files, assignment by layer or colour, and the per-colour files.
+  const std::pair<int32_t, int32_t> ranges[] = {{1023, 1023}, {1029, 1029}, {1031, 1032}, {1036, 1038}, {3033, 3038}};
+  for (const auto& [first, last] : ranges) AddDialogCommands(first, last, materials);
 }
 
 }  // namespace krvn

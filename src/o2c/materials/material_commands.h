@@ -22,6 +22,8 @@ inline constexpr int32_t kMsgColourMaterialSetMid = 6705;
 // The commands of the table rows of kind Material.
 int32_t MaterialDialogStep(DialogCommandRecord& r);
 int32_t MaterialDialogContinue(DialogCommandRecord& r);
+// Adds the material commands to the dialog command table.
+void RegisterMaterialDialogCommands();
 
 // The next text of the key queue: its characters up to an Enter; false when
 // the queue holds no keys.

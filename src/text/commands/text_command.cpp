@@ -1133,12 +1133,6 @@ int32_t TextCommand(int32_t /*menu*/, uint8_t action, void** record, void** args
   return Ask(r);
 }
 
-void menuText253(int32_t param, TextSettingsArg* rec, int32_t* next) {
-  rec->mode = static_cast<uint8_t>(param);
-  MState().next_args = rec;
-  *next = kMenuTextSettings;
-}
-
 int32_t TextSettingsMenu(int32_t /*menu*/, uint8_t action, void** record, void** args) {
   if (action == kActionSize) {
     MState().local_size = sizeof(TextSettingsState);

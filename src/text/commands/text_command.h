@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "commands/menu_entries.h"
 #include "commands/request_functions.h"
 #include "core/point.h"
 #include "database/entity_record.h"
@@ -14,7 +15,6 @@ namespace krvn {
 
 inline constexpr int32_t kMenuTextCommand = 250;
 inline constexpr int32_t kMenuFontCommand = 251;
-inline constexpr int32_t kMenuTextSettings = 253;
 
 // The selection set that holds the lines stored by the running command.
 inline constexpr int32_t kTextStoredSet = 14;
@@ -65,16 +65,6 @@ struct FontCommandArg {
   uint8_t kind;  // 0 vector, 1 TrueType
 };
 
-// The argument of menu 253: the caller's mode (1 dimension text, 2 the
-// third font, else text), and what ended the menu: a point (kind 0) or a
-// key (kind 2) with the point under the cursor.
-struct TextSettingsArg {
-  uint8_t mode;
-  uint8_t resultKind;
-  int32_t key;
-  point pt;
-};
-
 struct TextSettingsState {
   int32_t sub;
   TextSettingsArg* arg;
@@ -108,10 +98,6 @@ int32_t FontCommand(int32_t menu, uint8_t action, void** record, void** args);
 int32_t TextSettingsMenu(int32_t menu, uint8_t action, void** record, void** args);
 
 // Binds the text states into the dispatch table.
-// Enters menu 253 for a caller: the parameter becomes the record's mode
-// and the record the menu's argument.
-void menuText253(int32_t param, TextSettingsArg* rec, int32_t* next);
-
 void RegisterTextStates();
 
 }  // namespace krvn

@@ -1,4 +1,4 @@
-#include "commands/layer_file_states.h"
+#include "files/layer_file_states.h"
 
 #include <string>
 #include <vector>
@@ -23,14 +23,6 @@ bool XrefNamesActiveDrawing(const EntRecord& e) {
   if (!active || active->fileName.empty() || !xref_refname(e, name)) return false;
   if (!xref_findfile(name, 255)) return false;
   return AnsiUpperCase(name) == AnsiUpperCase(active->fileName);
-}
-
-void callLayerFileWrite(lgl_addr layer, const std::string& name, SymReloadRequest* rec, int32_t* next) {
-  if (SymReloadRequest* r = BeginRequest(kMenuSaveLayerFile, rec, next)) {
-    r->result = 0;
-    r->layer = layer;
-    r->name.set(name);
-  }
 }
 
 int32_t SaveLayerFileState(int32_t /*menu*/, uint8_t action, void** /*record*/, void** args) {

@@ -37,9 +37,10 @@ inline constexpr int32_t kCmdPdfCompress = 3046;
 inline constexpr int32_t kCmdPdfPassword = 3047;
 inline constexpr int32_t kCmdPdfPermissions = 3048;
 
-inline bool IsPdfDialogCommand(int32_t c) { return c >= kCmdPdfInsert && c <= kCmdPdfPermissions; }
 int32_t PdfDialogStep(DialogCommandRecord& r);
 int32_t PdfDialogContinue(DialogCommandRecord& r);
+// Adds the PDF commands to the dialog command table.
+void RegisterPdfDialogCommands();
 
 inline constexpr int32_t kMsgPdfInsertTitle = 6724;
 

@@ -11,14 +11,8 @@
 
 namespace krvn {
 
-inline constexpr int32_t kMenuLoadLayerFile = 578;
-inline constexpr int32_t kMenuSaveLayerFile = 579;
-
 // Whether an external reference names the active drawing itself.
 bool XrefNamesActiveDrawing(const EntRecord& e);
-
-// Enters menu 579 for the layer and file name (its extension is replaced).
-void callLayerFileWrite(lgl_addr layer, const std::string& name, SymReloadRequest* rec, int32_t* next);
 
 int32_t SaveLayerFileState(int32_t menu, uint8_t action, void** record, void** args);
 int32_t LoadLayerFileState(int32_t menu, uint8_t action, void** record, void** args);

@@ -1,4 +1,4 @@
-#include "commands/dialog_commands_pdf.h"
+#include "plotting/pdf/pdf_dialog_commands.h"
 
 #include <cstring>
 
@@ -23,6 +23,8 @@
 namespace krvn {
 
 namespace {
+
+PdfInsertRecord& PdfPart(DialogCommandRecord& r) { return DialogCommandPart<PdfInsertRecord>(r); }
 
 void PutPdfText(char* dest, size_t size, const std::string& s) {
   const size_t n = std::min(s.size(), size - 1);
@@ -51,7 +53,7 @@ bool PdfPageInches(const std::string& file, int32_t resolution, double& w, doubl
 // Enters the image placement with the page's image; kResultDone when its
 // file is missing.
 int32_t PlacePdfPage(DialogCommandRecord& r, int32_t page) {
-  PdfInsertRecord& p = r.more.pdf;
+  PdfInsertRecord& p = PdfPart(r);
   std::string file = PdfPageFile(p, page);
   if (!platform::FileExists(file) || !pdf_page_image_name(file, page, p.resolution)) return kResultDone;
   int32_t next = kResultDone;
@@ -82,7 +84,7 @@ void UnableToInsert() {
 }
 
 int32_t InsertPdfPages(DialogCommandRecord& r, bool fixedSize) {
-  PdfInsertRecord& p = r.more.pdf;
+  PdfInsertRecord& p = PdfPart(r);
   std::memset(&p, 0, sizeof p);
   p.fixedSize = fixedSize ? 1 : 0;
   DrawingFileDialog d;
@@ -139,7 +141,7 @@ int32_t InsertPdfPages(DialogCommandRecord& r, bool fixedSize) {
 // After a page was placed: the next one, or, when the placement was left,
 // the remaining pages only get their final names.
 int32_t NextPdfPage(DialogCommandRecord& r, int32_t again) {
-  PdfInsertRecord& p = r.more.pdf;
+  PdfInsertRecord& p = PdfPart(r);
   const int32_t page = p.page + 1;
   if (r.more.image.ended) {
     for (int32_t k = page; k <= p.count; ++k) {
@@ -154,7 +156,7 @@ int32_t NextPdfPage(DialogCommandRecord& r, int32_t again) {
 }
 
 int32_t ReinsertPdfPage(DialogCommandRecord& r) {
-  PdfInsertRecord& p = r.more.pdf;
+  PdfInsertRecord& p = PdfPart(r);
   std::memset(&p, 0, sizeof p);
   EntRecord e;
   if (isnil(pending_addr) || !ent_get(e, pending_addr, false)) return kResultDone;
@@ -195,7 +197,7 @@ int32_t PdfDialogStep(DialogCommandRecord& r) {
       return InsertPdfPages(r, command == kCmdPdfInsertSized);
     case kCmdPdfInsertNext:
     case kCmdPdfInsertSizedNext:
-      return PlacePdfPage(r, r.more.pdf.page + 1);
+      return PlacePdfPage(r, PdfPart(r).page + 1);
     case kCmdPdfReinsert:
       return ReinsertPdfPage(r);
     default:
@@ -233,6 +235,10 @@ int32_t PdfDialogContinue(DialogCommandRecord& r) {
     default:
       return 0;
   }
+}
+
+void RegisterPdfDialogCommands() {
+  AddDialogCommands(kCmdPdfInsert, kCmdPdfPermissions, {&PdfDialogStep, &PdfDialogContinue});
 }
 
 }  // namespace krvn
