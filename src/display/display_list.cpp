@@ -911,7 +911,9 @@ void dl_clear(KVDispList& l) {
 }
 
 void dl_set_incomplete(KVDispList& l) {
-  if (l.slot_list.Count() > 0) l.incomplete = 1;
+  // An empty list is marked too: the entities listed after an unlisted draw
+  // would otherwise pass for the whole picture.
+  l.incomplete = 1;
 }
 
 bool dl_ent_drop(KVDispList& l, lgl_addr addr, bool erase) {
@@ -937,7 +939,8 @@ bool dl_ent_drop(KVDispList& l, lgl_addr addr, bool erase) {
 
 bool dl_replay(KVDispList& l, int32_t& breakCode) {
   const int32_t n = l.slot_list.Count();
-  if (!RectListed(l) || l.state != kDLActive || n == 0) return false;
+  if (!RectListed(l) || l.state != kDLActive) return false;
+  if (n == 0 && !l.incomplete) return false;
   if (l.built_proj != SvViewMode() || l.too_sparse || l.incomplete) {
     dl_clear(l);
     return false;

@@ -200,7 +200,7 @@ void DrawKind(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeL
 // leaves the list; one drawn unlisted leaves the list incomplete, and the
 // next redraw builds it anew from the drawing.
 void ListFollowsUnlistedDraw(KVDispList& l, const EntRecord& e, int32_t mode) {
-  if (!dl_is_on(l) || l.slot_list.Count() == 0) return;
+  if (!dl_is_on(l)) return;
   if (mode == 0) {
     dl_ent_drop(l, e.addr, false);
   } else if (mode == 1 && !dl_entity_at(l, e.addr)) {

@@ -271,5 +271,56 @@ TEST_F(Layers2GuiTest, ALayerSwitchedOffOrOnInTheLayerManagerShowsAtOnce) {
   EXPECT_GT(inkAlong(screen(), a, b), 0.9) << "the line is back with its layer";
 }
 
+// A line drawn on the first layer, then a second layer made current: while
+// the first layer is off the window lists nothing, and switched on again
+// its line is drawn. A line on the second layer copied twice, and the last
+// copy undone, redraws the window from what it lists: the first layer's
+// line must still be there.
+TEST_F(Layers2GuiTest, ALayerSwitchedBackOnStaysShownThroughAnUndo) {
+  const QPoint a(150, 150), b(500, 150), c(150, 250), d(500, 250);
+  const QPoint step(0, 80);
+  click(a);
+  click(b);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  const lgl_addr first = SavevarCurrentLayer();
+  ASSERT_TRUE(lyr_create("Second"));
+  lgl_addr second;
+  ASSERT_TRUE(lyr_find("Second", second));
+  lyr_setcurr(second, true, false);
+  const auto flipFirst = [&] {
+    whenModalShows([](QWidget* w) {
+      auto* manager = dynamic_cast<TLyrMgr*>(w);
+      if (!manager) return;
+      manager->List.SelectOnly(0);
+      manager->ShowSelection();
+      manager->ClickIconColumn(0, kColOnOff);
+      manager->OkButton->click();
+    });
+    menu("mLayers");
+    settle();
+  };
+  flipFirst();
+  ASSERT_FALSE(lyr_ontestcur(first));
+  flipFirst();
+  ASSERT_TRUE(lyr_ontestcur(first));
+  click(c);
+  click(d);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  key(Qt::Key_F2);  // Copy: the offset, then each pick copies
+  click(c);
+  click(c + step);
+  click((c + d) / 2);
+  click((c + d) / 2 + step);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  ASSERT_EQ(Entities(), 4u);
+  menu("mEditUndo");
+  ASSERT_EQ(Entities(), 3u);
+  const QImage shown = resting();
+  EXPECT_LT(inkAlong(shown, c + step * 2, d + step * 2), 0.05) << "the undone copy left the screen";
+  EXPECT_GT(inkAlong(shown, c, d), 0.9);
+  EXPECT_GT(inkAlong(shown, c + step, d + step), 0.9);
+  EXPECT_GT(inkAlong(shown, a, b), 0.9) << "the first layer's line stays on the screen";
+}
+
 }  // namespace
 }  // namespace krvn::test

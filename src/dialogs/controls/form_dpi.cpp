@@ -152,7 +152,10 @@ std::string DesktopText() {
 bool PointOffScreen(const QPoint& p) { return QGuiApplication::screenAt(p) == nullptr; }
 
 QWidget* FindFormByName(const std::string& name) {
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
+  // No name names no form: a form without an owner (the main window) would
+  // otherwise take any unnamed top-level widget for it and be centred on that
+  // widget's corner of the screen.
+  if (name.empty() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
   const QString n = QString::fromStdString(name);
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->objectName().compare(n, Qt::CaseInsensitive) == 0) return w;
