@@ -32,7 +32,7 @@ class QWidget;
 
 namespace krvn {
 
-struct SymRec;  // layers_symbols/symbol_table.h
+struct SymRec;  // database/symbol_table.h
 
 // ---- display list and entity drawing ---------------------------------------------------------
 

@@ -17,7 +17,7 @@
 #include "files/drawing_names.h"
 #include "platform/cp1252.h"
 #include "platform/dialogs.h"
-#include "text/fonts/font_properties.h"
+#include "database/font_properties.h"
 
 namespace krvn {
 

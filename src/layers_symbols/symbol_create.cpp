@@ -21,8 +21,8 @@
 #include "database/undo_buffer.h"
 #include "database/undo_scopes.h"
 #include "database/xref_index.h"
-#include "layers_symbols/stored_texts.h"
-#include "layers_symbols/symbol_undo.h"
+#include "database/stored_texts.h"
+#include "database/symbol_undo.h"
 
 namespace krvn {
 

@@ -22,7 +22,7 @@
 #include "database/undo_scopes.h"
 #include "database/upcalls.h"
 #include "layers_symbols/symbol_file_load.h"
-#include "layers_symbols/symbol_undo.h"
+#include "database/symbol_undo.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 

@@ -16,7 +16,7 @@
 #include "core/lgl_addr.h"
 #include "database/address_space.h"
 #include "database/iteration_modes.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

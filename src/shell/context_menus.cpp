@@ -42,7 +42,7 @@
 #include "files/xref_spaces.h"
 #include "o2c/player/player_available.h"
 #include "layers_symbols/symbol_create.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "layers_symbols/symbol_view_states.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"

@@ -32,7 +32,7 @@
 #include "commands/entity_highlight.h"
 #include "display/entity_pick.h"
 #include "geometry/vectors.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "styles/hatch/hatch_records.h"
 #include "styles/fills/fill_attributes.h"
 #include "styles/linetypes/line_type_table.h"

@@ -14,7 +14,7 @@
 #include "database/blocks.h"
 #include "database/db_errors.h"
 #include "files/drawing_header.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "styles/linetypes/entity_chains.h"
 #include "styles/linetypes/line_type_list_file.h"
 

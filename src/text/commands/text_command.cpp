@@ -37,7 +37,7 @@
 #include "database/layers.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
-#include "layers_symbols/stored_texts.h"
+#include "database/stored_texts.h"
 #include "display/entity_flags.h"
 #include "display/glyph.h"
 #include "display/line_marker_output.h"

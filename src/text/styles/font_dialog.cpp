@@ -38,7 +38,7 @@
 #include "text/choosers/font_chooser.h"
 #include "text/fonts/font_cache.h"
 #include "text/fonts/font_name_lists.h"
-#include "text/fonts/font_properties.h"
+#include "database/font_properties.h"
 #include "text/styles/font_sample.h"
 #include "text/styles/text_style_files.h"
 

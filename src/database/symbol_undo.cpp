@@ -1,4 +1,4 @@
-#include "layers_symbols/symbol_undo.h"
+#include "database/symbol_undo.h"
 
 #include "database/blocks.h"
 #include "database/entity_store.h"
