@@ -32,6 +32,7 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "commands/function_labels.h"
+#include "core/expressions.h"
 
 namespace krvn {
 

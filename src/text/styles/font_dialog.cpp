@@ -19,6 +19,7 @@
 
 #include "core/angles.h"
 #include "core/distances.h"
+#include "core/expressions.h"
 #include "core/folders.h"
 #include "core/key_queue.h"
 #include "core/messages.h"
