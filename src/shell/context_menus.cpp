@@ -33,6 +33,7 @@
 #include "database/layers.h"
 #include "database/undo_buffer.h"
 #include "commands/entity_highlight.h"
+#include "core/numbers.h"
 #include "display/drawing_surface.h"
 #include "display/entity_flags.h"
 #include "files/drawing_names.h"

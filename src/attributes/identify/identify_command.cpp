@@ -30,6 +30,7 @@
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "commands/entity_highlight.h"
+#include "core/numbers.h"
 #include "display/entity_pick.h"
 #include "geometry/vectors.h"
 #include "database/symbol_table.h"

@@ -25,6 +25,7 @@
 #include "core/key_queue.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
+#include "core/numbers.h"
 #include "platform/message_sink.h"
 #include "core/preferences.h"
 #include "core/settings.h"
