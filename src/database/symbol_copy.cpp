@@ -7,6 +7,7 @@
 
 #include "core/message_lines.h"
 #include "database/attributes.h"
+#include "database/byte_fields.h"
 #include "database/entity_copy.h"
 #include "database/layers.h"
 #include "database/stored_entity.h"
