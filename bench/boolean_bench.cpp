@@ -26,7 +26,7 @@
 #include "database/layers.h"
 #include "database/settings_defaults.h"
 #include "database/stored_entity.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "processing3d/boolean/boolean_modeller.h"
 
 namespace {

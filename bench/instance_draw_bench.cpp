@@ -21,7 +21,7 @@
 #include "display/entity_draw.h"
 #include "display/line_marker_output.h"
 #include "display/pipeline.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 
 #include "core/drawing_state.h"
 #include "core/folders.h"
+#include "core/message_files.h"
 #include "core/messages.h"
 #include "core/program_folder.h"
 #include "database/address_space.h"

@@ -30,7 +30,7 @@
 #include "database/streams.h"
 #include "display/pipeline.h"
 #include "exchange/mesh/stl_file.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "processing3d/tessellation/poly3_ent.h"
 
 namespace {

@@ -14,6 +14,7 @@
 
 #include "core/folders.h"
 #include "core/global_state.h"
+#include "core/message_files.h"
 #include "core/messages.h"
 #include "core/program_folder.h"
 #include "fuzz_drawing.h"

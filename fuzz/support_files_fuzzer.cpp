@@ -19,6 +19,7 @@
 
 #include "commands/function_labels.h"
 #include "core/folders.h"
+#include "core/message_files.h"
 #include "core/messages.h"
 #include "core/palette.h"
 #include "database/attributes.h"

@@ -7,7 +7,8 @@
 # they are named themselves. A source may include headers of its own floor
 # and of the floors below; folders that share a floor may include each
 # other. A call up goes through a seam, never through an include: the
-# interfaces of database/upcalls.h, and for the command machine's windows
+# interfaces of database/upcalls.h (for the font cache beneath the record
+# store text/fonts/font_upcalls.h), and for the command machine's windows
 # commands/status_displays.h and commands/shell_services.h, for the display
 # list's owner display/display_list_port.h.
 #
@@ -15,9 +16,15 @@
 #   platform        our small layers in place of the operating system's
 #   core            messages, strings, settings, the drawing-state records
 #   geometry        points, vectors, curves, intersections
-#   the store       the address space, entities, layers, symbols, stored
-#                   texts and the fonts the entity reader measures with, the
-#                   line-type, fill and colour tables an entity is drawn by
+#   the store, in four floors:
+#     fonts         the font cache, the vector and TrueType fonts the entity
+#                   reader and writer resolve and measure texts with
+#     database      the record store: the address space, entities, layers,
+#                   the symbol table, stored texts, undo
+#     layers and symbols  what is built on the records: layer sets and
+#                   files, symbol files, templates, the symbol browser
+#     style tables  the line-type, fill and colour tables an entity is
+#                   drawn by
 #   display         drawing entities to a surface, the display list
 #   commands        the command machine: states, requests, input, selection,
 #                   menus as data
@@ -36,7 +43,10 @@ set(floors
   "platform"
   "core"
   "geometry"
-  "database layers_symbols text/fonts text/single text/truetype styles/linetypes styles/fills styles/colours"
+  "text/fonts text/single text/truetype"
+  "database"
+  "layers_symbols"
+  "styles/linetypes styles/fills styles/colours"
   "display"
   "commands"
   "dialogs/controls"

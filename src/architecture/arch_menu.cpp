@@ -38,6 +38,7 @@
 #include "commands/active_drawing.h"
 #include "styles/linetypes/line_type_table.h"
 #include "commands/display_switches.h"
+#include "core/numbers.h"
 
 namespace krvn {
 

@@ -16,7 +16,7 @@
 #include "geometry/constants.h"
 #include "geometry/matrix.h"
 #include "geometry/vectors.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "styles/arch/style_objects.h"
 
 namespace krvn {

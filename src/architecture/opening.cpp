@@ -27,7 +27,7 @@
 #include "geometry/planes.h"
 #include "geometry/vectors.h"
 #include "geometry/view_pixel.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

@@ -18,7 +18,7 @@
 #include "database/entity_store.h"
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "display/cached_drawing.h"
 #include "display/drawing_surface.h"
 #include "display/redraw.h"

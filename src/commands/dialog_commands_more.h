@@ -15,7 +15,7 @@
 #include "commands/request_functions.h"
 #include "core/lgl_addr.h"
 #include "database/entity_record.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

@@ -14,6 +14,7 @@
 #include "core/angles.h"
 #include "core/distances.h"
 #include "core/drawing_state.h"
+#include "core/expressions.h"
 #include "core/key_queue.h"
 #include "core/message_lines.h"
 #include "core/messages.h"

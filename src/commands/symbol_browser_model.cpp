@@ -23,7 +23,7 @@
 #include "layers_symbols/symbol_browser_settings.h"
 #include "layers_symbols/symbol_file_load.h"
 #include "layers_symbols/symbol_files.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "layers_symbols/symbol_templates.h"
 #include "platform/paths.h"
 

@@ -16,12 +16,12 @@
 #include "database/entity_names.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
-#include "database/symbol_explode.h"
+#include "layers_symbols/symbol_explode.h"
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
 #include "display/entity_draw.h"
 #include "display/pipeline.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

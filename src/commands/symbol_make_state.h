@@ -14,7 +14,7 @@
 #include "commands/request_functions.h"
 #include "database/iteration_modes.h"
 #include "commands/selection.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

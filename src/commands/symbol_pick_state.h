@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "commands/request_functions.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

@@ -11,7 +11,7 @@
 #include "core/lgl_addr.h"
 #include "core/point.h"
 #include "geometry/matrix.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/point.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

@@ -12,7 +12,7 @@
 #include "commands/menu_entries.h"
 #include "commands/request_functions.h"
 #include "core/point.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

@@ -13,7 +13,7 @@
 
 #include "display/drawing_surface.h"
 #include "display/view_window.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

@@ -23,7 +23,7 @@
 #include "core/folders.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "layers_symbols/symbol_templates.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"

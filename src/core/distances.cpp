@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "core/drawing_state.h"
-#include "core/expressions.h"
 #include "core/messages.h"
 #include "core/number_format.h"
 #include "core/numbers.h"
@@ -549,16 +548,5 @@ bool todis_unit(std::string_view text, int32_t unitSystem, double& value) {
 }
 
 bool todis(std::string_view text, double& value) { return todis_unit(text, SavevarUnitSystem(), value); }
-
-bool Str2ParserDis(std::string& text, double& value, bool& isExpression) {
-  strcut(text, 81);
-  double v = 0.0;
-  const int32_t code = EvalExpr(text, SavevarAngleType(), v, isExpression);
-  if (!isExpression) return todis(text, value);
-  if (code != 0) return false;
-  const int32_t unit = SavevarUnitSystem();
-  value = unit >= 0 && unit <= 10 ? v * UnitFactor(unit) : v;
-  return true;
-}
 
 }  // namespace krvn

@@ -65,10 +65,6 @@ bool todis(std::string_view text, double& value);
 // The same in an explicit unit system.
 bool todis_unit(std::string_view text, int32_t unitSystem, double& value);
 
-// An expression ("?" or "=" first) or a typed distance. The text comes back
-// with the marker of an expression error. isExpression tells which it was.
-bool Str2ParserDis(std::string& text, double& value, bool& isExpression);
-
 // Drawing units per typed unit of a unit system (384 for feet, 32 for
 // inches, the metric factors; 1 for any other).
 double UnitFactor(int32_t unitSystem);

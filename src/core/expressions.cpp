@@ -627,4 +627,15 @@ int32_t EvalAngleExpr(std::string& text, int32_t angleType, double& value, bool&
   return Evaluate(text, angleType, true, value, isExpression);
 }
 
+bool Str2ParserDis(std::string& text, double& value, bool& isExpression) {
+  strcut(text, 81);
+  double v = 0.0;
+  const int32_t code = EvalExpr(text, SavevarAngleType(), v, isExpression);
+  if (!isExpression) return todis(text, value);
+  if (code != 0) return false;
+  const int32_t unit = SavevarUnitSystem();
+  value = unit >= 0 && unit <= 10 ? v * UnitFactor(unit) : v;
+  return true;
+}
+
 }  // namespace krvn

@@ -38,4 +38,8 @@ int32_t EvalExpr(std::string& text, int32_t angleType, double& value, bool& isEx
 // whole value to radians once.
 int32_t EvalAngleExpr(std::string& text, int32_t angleType, double& value, bool& isExpression);
 
+// An expression ("?" or "=" first) or a typed distance. The text comes back
+// with the marker of an expression error. isExpression tells which it was.
+bool Str2ParserDis(std::string& text, double& value, bool& isExpression);
+
 }  // namespace krvn

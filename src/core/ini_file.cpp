@@ -12,6 +12,7 @@
 
 #include "core/global_state.h"
 #include "core/main_ini_snapshot.h"
+#include "core/number_format.h"
 #include "core/numbers.h"
 #include "core/short_strings.h"
 #include "platform/paths.h"

@@ -9,9 +9,9 @@
 
 #include <memory>
 
-#include "core/ini_file.h"
-
 namespace krvn {
+
+class TKVIniFile;
 
 // The snapshot; the caller may keep it for the call it serves, not longer.
 std::shared_ptr<const TKVIniFile> MainIniSnapshot();

@@ -2,10 +2,8 @@
 
 #include <stdexcept>
 
-#include "core/folders.h"
 #include "core/global_state.h"
 #include "core/message_generation.h"
-#include "platform/paths.h"
 
 namespace krvn {
 
@@ -33,25 +31,7 @@ KRVN_GLOBAL_RESET(&ResetMessages);
 
 std::string Cut(const std::string& s, size_t max) { return s.substr(0, max); }
 
-// Message files are a few hundred kilobytes; anything far larger is not one.
-constexpr int64_t kMaxMessageFileBytes = int64_t{64} << 20;
-
-int LoadOne(const std::string& name, std::vector<std::string>& list, std::string* failedName) {
-  std::string bytes;
-  const int rc = platform::ReadWholeFile(name, bytes, kMaxMessageFileBytes);
-  if (rc != 0) {
-    if (failedName) *failedName = name;
-    return rc;
-  }
-  msg_load_lines(bytes, list);
-  ++Lists().generation;
-  return 0;
-}
-
 }  // namespace
-
-std::string MainMessageFileName() { return Cut(GetPathFolder(71, true) + kMainMessageFile, 255); }
-std::string SecondMessageFileName() { return Cut(GetPathFolder(71, true) + kSecondMessageFile, 255); }
 
 void msg_load_lines(const std::string& bytes, std::vector<std::string>& list) {
   list.clear();
@@ -68,17 +48,9 @@ void msg_load_lines(const std::string& bytes, std::vector<std::string>& list) {
   }
 }
 
-int msg_load(std::string* failedName) {
-  const int rc = LoadOne(MainMessageFileName(), Lists().main, failedName);
-  if (rc != 0) return rc;
-  return LoadOne(SecondMessageFileName(), Lists().second, failedName);
-}
-
-int msg_reload(std::string* failedName) {
+void msg_load_list(bool second, const std::string& bytes) {
+  msg_load_lines(bytes, second ? Lists().second : Lists().main);
   ++Lists().generation;
-  Lists().main.clear();
-  Lists().second.clear();
-  return msg_load(failedName);
 }
 
 void msg_clear() {

@@ -12,19 +12,13 @@ inline constexpr const char* kMsgUnreadable = "Unable to read message from messa
 inline constexpr const char* kMainMessageFile = "KrvnWin.Msg";
 inline constexpr const char* kSecondMessageFile = "KrvnWin3.Msg";
 
-// Full names of the two files in folder-table entry 71, cut to 255 characters.
-std::string MainMessageFileName();
-std::string SecondMessageFileName();
-
-// Loads both files; 0, or the Windows code of the first file that failed
-// (the lists of files not loaded stay empty). failedName names that file.
-int msg_load(std::string* failedName = nullptr);
-int msg_reload(std::string* failedName = nullptr);
 // Empties both lists (test reset, program end).
 void msg_clear();
 
 // Loads one list from a buffer: lines end with CR LF, LF or CR.
 void msg_load_lines(const std::string& bytes, std::vector<std::string>& list);
+// Fills the main list (second: the second list) from a message file's bytes.
+void msg_load_list(bool second, const std::string& bytes);
 
 std::string msg_get(int32_t n);
 void msg_get(int32_t n, std::string& dest);

@@ -6,15 +6,18 @@
 #include <cstdlib>
 
 #include "core/global_state.h"
-#include "core/numbers.h"
 
 namespace krvn {
 
 namespace {
 
+char decimalSeparator = '.';
 char thousandsSeparator = ',';
 
-void ResetNumberFormat() { thousandsSeparator = ','; }
+void ResetNumberFormat() {
+  decimalSeparator = '.';
+  thousandsSeparator = ',';
+}
 KRVN_GLOBAL_RESET(&ResetNumberFormat);
 
 // Adds one to a string of decimal digits; true when it carried out of the
@@ -32,6 +35,8 @@ bool IncrementDigits(std::string& digits) {
 
 }  // namespace
 
+char SystemDecimalSeparator() { return decimalSeparator; }
+void SetSystemDecimalSeparator(char c) { decimalSeparator = c; }
 char SystemThousandsSeparator() { return thousandsSeparator; }
 void SetSystemThousandsSeparator(char c) { thousandsSeparator = c; }
 

@@ -8,6 +8,11 @@
 
 namespace krvn {
 
+// The "system" decimal separator of the formatters. It is '.' whatever the
+// locale, so that files written here read everywhere; tests may change it.
+char SystemDecimalSeparator();
+void SetSystemDecimalSeparator(char c);
+
 // The "system" thousands separator (',' unless a test changes it). The
 // expression reader takes its argument separator from it.
 char SystemThousandsSeparator();

@@ -10,6 +10,7 @@
 
 #include "core/drawing_state.h"
 #include "core/global_state.h"
+#include "core/messages.h"
 #include "core/number_format.h"
 #include "core/short_strings.h"
 
@@ -17,20 +18,10 @@ namespace krvn {
 
 namespace {
 
-struct NumberState {
-  char separator = '.';
-};
-
-NumberState& State() {
-  static NumberState state;
-  return state;
-}
-
 // The decimal settings live in the drawing settings, which the drawing
 // state's reset clears before this one runs; numbers keep three fixed places
 // until a drawing sets its own, from program start on as after a reset.
 void ResetNumbers() {
-  State() = NumberState{};
   SetSavevarFixedDecimals(true);
   SetSavevarDecimalPlaces(3);
 }
@@ -158,8 +149,6 @@ bool SystemTextToInt(std::string_view text, int32_t& value) {
   return true;
 }
 
-char SystemDecimalSeparator() { return State().separator; }
-void SetSystemDecimalSeparator(char c) { State().separator = c; }
 DecimalSettings CurrentDecimalSettings() { return DecimalSettings{}; }
 DecimalSettings::FixedDecimals::operator bool() const { return SavevarFixedDecimals(); }
 DecimalSettings::FixedDecimals& DecimalSettings::FixedDecimals::operator=(bool on) {
@@ -438,6 +427,24 @@ double RoundN(int32_t n, double x) {
   const double p = static_cast<double>(kPow10[n > 0 ? n : -n]);
   if (n > 0) return roundHalfAway(x * p) / p;
   return roundHalfAway(x / p) * p;
+}
+
+void strcatmsgchr(std::string& dest, int max, int32_t n) {
+  int32_t code = 0;
+  if (strtoint(n == 0 ? std::string() : msg_get(n), code)) code = 0;
+  strcatch(dest, max, static_cast<char>(static_cast<unsigned char>(code & 0xFF)));
+}
+
+void strcat_int(std::string& dest, int max, int32_t v) {
+  std::string t;
+  cvintst(v, t, 81);
+  strappend(dest, max, t);
+}
+
+void strcat_real(std::string& dest, int max, double v) {
+  std::string t;
+  cvrllst(v, t, 81);
+  strappend(dest, max, t);
 }
 
 }  // namespace krvn

@@ -7,11 +7,6 @@
 
 namespace krvn {
 
-// The "system" decimal separator of the formatters. It is '.' whatever the
-// locale, so that files written here read everywhere; tests may change it.
-char SystemDecimalSeparator();
-void SetSystemDecimalSeparator(char c);
-
 // The drawing's fixed-decimals settings used by cvdecst: a view of the
 // drawing settings' fixed-decimals flag and number of places. Reading and
 // assigning the members reads and writes the settings themselves. Until a
@@ -61,5 +56,11 @@ void cvdecst(std::string& dest, int max, bool fixed, double x);
 // The system's general real format with 15 significant digits ("%.15g"),
 // with the system decimal separator.
 std::string FormatGeneral15(double x);
+
+// Short-string appends of number texts: the character whose code message n
+// holds (0 for message 0 or a text that is no number), an integer, a real.
+void strcatmsgchr(std::string& dest, int max, int32_t n);
+void strcat_int(std::string& dest, int max, int32_t v);
+void strcat_real(std::string& dest, int max, double v);
 
 }  // namespace krvn

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/messages.h"
-#include "core/numbers.h"
 
 namespace krvn {
 
@@ -44,24 +43,6 @@ void strappend(std::string& dest, int max, std::string_view source) {
 void strcat(std::string& dest, int max, std::string_view source) { strappend(dest, max, source); }
 
 void strcatch(std::string& dest, int max, char c) { strappend(dest, max, std::string_view(&c, 1)); }
-
-void strcatmsgchr(std::string& dest, int max, int32_t n) {
-  int32_t code = 0;
-  if (strtoint(MessageOrEmpty(n), code)) code = 0;
-  strcatch(dest, max, static_cast<char>(static_cast<unsigned char>(code & 0xFF)));
-}
-
-void strcat_int(std::string& dest, int max, int32_t v) {
-  std::string t;
-  cvintst(v, t, 81);
-  strappend(dest, max, t);
-}
-
-void strcat_real(std::string& dest, int max, double v) {
-  std::string t;
-  cvrllst(v, t, 81);
-  strappend(dest, max, t);
-}
 
 void strcattrim(std::string& dest, std::string_view source) {
   std::string t = TrimBlanks(source);

@@ -23,9 +23,6 @@ void strappend(std::string& dest, int max, std::string_view source);
 // arguments; reach the C one as std::strcat).
 void strcat(std::string& dest, int max, std::string_view source);
 void strcatch(std::string& dest, int max, char c);
-void strcatmsgchr(std::string& dest, int max, int32_t n);
-void strcat_int(std::string& dest, int max, int32_t v);
-void strcat_real(std::string& dest, int max, double v);
 void strcattrim(std::string& dest, std::string_view source);
 
 // The exported string helpers of the macro interface used across the program.

@@ -13,6 +13,7 @@
 
 #include "core/folders.h"
 #include "core/global_state.h"
+#include "core/number_format.h"
 #include "core/numbers.h"
 #include "core/short_strings.h"
 #include "platform/cp1252.h"

@@ -4,6 +4,7 @@
 
 #include "core/global_state.h"
 #include "core/message_lines.h"
+#include "core/numbers.h"
 #include "core/short_strings.h"
 #include "platform/dialogs.h"
 

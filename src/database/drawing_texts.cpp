@@ -15,7 +15,7 @@
 #include "database/upcalls.h"
 #include "geometry/constants.h"
 #include "geometry/vectors.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

@@ -10,7 +10,7 @@
 
 namespace krvn {
 
-struct SymRec;  // layers_symbols/symbol_table.h
+struct SymRec;  // database/symbol_table.h
 
 inline constexpr int32_t kMsgLineTypeSolid = 135;  // built-in types 1..4: 135, 137, 136, 138
 inline constexpr int32_t kMsgMaterialByColour = 5159;

@@ -11,7 +11,7 @@
 #include "database/selection_sets.h"
 #include "database/stored_entity.h"
 #include "database/upcalls.h"
-#include "layers_symbols/stored_texts.h"
+#include "database/stored_texts.h"
 
 namespace krvn {
 

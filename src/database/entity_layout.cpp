@@ -17,7 +17,7 @@
 #include "database/stored_entity.h"
 #include "geometry/constants.h"
 #include "geometry/vectors.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "text/fonts/font_cache.h"
 
 namespace krvn {

@@ -18,7 +18,7 @@
 #include "database/stored_entity.h"
 #include "database/undo_hooks.h"
 #include "database/upcalls.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

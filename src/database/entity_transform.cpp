@@ -28,7 +28,7 @@
 #include "database/upcalls.h"
 #include "geometry/constants.h"
 #include "geometry/vectors.h"
-#include "layers_symbols/xref_clip_boundary.h"
+#include "database/xref_clip_boundary.h"
 
 namespace krvn {
 

@@ -21,9 +21,9 @@
 #include "database/views.h"
 #include "geometry/constants.h"
 #include "geometry/vectors.h"
-#include "layers_symbols/stored_texts.h"
+#include "database/stored_texts.h"
 #include "text/fonts/font_cache.h"
-#include "text/fonts/font_properties.h"
+#include "database/font_properties.h"
 #include "text/truetype/ttf_fonts.h"
 
 namespace krvn {

@@ -21,7 +21,7 @@
 #include "database/poly_vertices.h"
 #include "database/stored_entity.h"
 #include "database/upcalls.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 namespace {

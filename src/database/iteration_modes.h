@@ -35,7 +35,7 @@
 
 namespace krvn {
 
-struct SymRec;  // layers_symbols/symbol_table.h
+struct SymRec;  // database/symbol_table.h
 
 // Handles of the caller-owned records a mode refers to (an entity filter, a
 // fence polygon). A handle stays valid for the program's life; the record

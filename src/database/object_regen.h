@@ -14,7 +14,7 @@
 
 namespace krvn {
 
-struct SymRec;  // layers_symbols/symbol_table.h
+struct SymRec;  // database/symbol_table.h
 
 // The kind of the stamp-tracker list a regeneration pass pushes.
 inline constexpr uint8_t kRegenPassKind = 2;

@@ -14,7 +14,7 @@
 #include "geometry/constants.h"
 #include "geometry/matrix.h"
 #include "geometry/vectors.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

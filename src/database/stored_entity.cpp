@@ -20,9 +20,9 @@
 #include "database/undo_hooks.h"
 #include "geometry/constants.h"
 #include "geometry/matrix.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "text/fonts/font_cache.h"
-#include "text/fonts/font_properties.h"
+#include "database/font_properties.h"
 
 namespace krvn {
 

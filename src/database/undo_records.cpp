@@ -19,7 +19,7 @@
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
-#include "layers_symbols/stored_texts.h"
+#include "database/stored_texts.h"
 
 namespace krvn {
 

@@ -14,7 +14,7 @@
 #include "database/undo_hooks.h"
 #include "database/upcalls.h"
 #include "database/views.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

@@ -3,6 +3,7 @@
 #include "core/global_state.h"
 #include "database/extents.h"
 #include "geometry/matrix.h"
+#include "text/fonts/font_upcalls.h"
 
 namespace krvn {
 
@@ -32,6 +33,24 @@ struct Slot {
 
 KRVN_GLOBAL_RESET(&ResetUpcalls);
 
+// The font cache's questions are the text subsystem's and the shell's: they
+// get whatever text and shell hooks are installed now, the do-nothing ones
+// included, so the cache answers as if it asked them itself.
+class FontCacheAnswers final : public FontCacheHooks {
+ public:
+  void BuildFontNameLists() override { Text().BuildFontNameLists(); }
+  void ConvertChrFonts() override { Text().ConvertChrFonts(); }
+  bool TrueTypeMetrics(std::string_view family, int32_t& height, int32_t& width) override {
+    return Text().TrueTypeMetrics(family, height, width);
+  }
+  bool DrawingFolder(std::string& folder, bool& packed) override { return Shell().DrawingFolder(folder, packed); }
+};
+
+void AnswerFontCache() {
+  static FontCacheAnswers* answers = new FontCacheAnswers;
+  SetFontCacheHooks(answers);
+}
+
 }  // namespace
 
 bool FileHooks::XrefExtent(const EntRecord& e, point& min, point& max) {
@@ -52,13 +71,19 @@ ViewHooks* SetViewHooks(ViewHooks* hooks) { return Slot<ViewHooks>::Set(hooks); 
 CommandHooks& Commands() { return Slot<CommandHooks>::Get(); }
 CommandHooks* SetCommandHooks(CommandHooks* hooks) { return Slot<CommandHooks>::Set(hooks); }
 ShellHooks& Shell() { return Slot<ShellHooks>::Get(); }
-ShellHooks* SetShellHooks(ShellHooks* hooks) { return Slot<ShellHooks>::Set(hooks); }
+ShellHooks* SetShellHooks(ShellHooks* hooks) {
+  AnswerFontCache();
+  return Slot<ShellHooks>::Set(hooks);
+}
 FileHooks& Files() { return Slot<FileHooks>::Get(); }
 FileHooks* SetFileHooks(FileHooks* hooks) { return Slot<FileHooks>::Set(hooks); }
 StyleHooks& Styles() { return Slot<StyleHooks>::Get(); }
 StyleHooks* SetStyleHooks(StyleHooks* hooks) { return Slot<StyleHooks>::Set(hooks); }
 TextHooks& Text() { return Slot<TextHooks>::Get(); }
-TextHooks* SetTextHooks(TextHooks* hooks) { return Slot<TextHooks>::Set(hooks); }
+TextHooks* SetTextHooks(TextHooks* hooks) {
+  AnswerFontCache();
+  return Slot<TextHooks>::Set(hooks);
+}
 LayerSymbolHooks& LayerSymbolWindows() { return Slot<LayerSymbolHooks>::Get(); }
 LayerSymbolHooks* SetLayerSymbolHooks(LayerSymbolHooks* hooks) { return Slot<LayerSymbolHooks>::Set(hooks); }
 PlotHooks& Plotting() { return Slot<PlotHooks>::Get(); }

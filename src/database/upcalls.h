@@ -37,7 +37,7 @@ class QWidget;
 
 namespace krvn {
 
-struct SymRec;       // layers_symbols/symbol_table.h
+struct SymRec;       // database/symbol_table.h
 struct TextAttrRec;  // display/text_attr.h
 struct TTFFillRec;   // core/drawing_state.h
 struct FillSettings;  // styles/fills/fill_attributes.h

@@ -45,7 +45,7 @@
 #include "database/object_regen.h"
 #include "database/upcalls.h"
 #include "layers_symbols/symbol_files.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "o2c/export/scene_previews.h"
 #include "o2c/materials/material_files.h"
 #include "database/material_table.h"

@@ -14,7 +14,7 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QDialog>
 
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 class QCheckBox;
 class QLabel;

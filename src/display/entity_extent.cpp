@@ -27,7 +27,7 @@
 #include "display/view_routines.h"
 #include "geometry/clipping.h"
 #include "geometry/number_checks.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

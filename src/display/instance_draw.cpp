@@ -33,8 +33,8 @@
 #include "display/entity_visibility.h"
 #include "geometry/polygon_set.h"
 #include "layers_symbols/symbol_layers.h"
-#include "layers_symbols/symbol_table.h"
-#include "layers_symbols/xref_clip_boundary.h"
+#include "database/symbol_table.h"
+#include "database/xref_clip_boundary.h"
 
 namespace krvn {
 

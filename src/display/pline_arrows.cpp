@@ -24,7 +24,7 @@
 #include "geometry/intersections.h"
 #include "geometry/vectors.h"
 #include "layers_symbols/symbol_files.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "styles/fills/fill_attributes.h"
 
 namespace krvn {

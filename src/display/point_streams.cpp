@@ -16,7 +16,7 @@
 #include "database/polyline_voids.h"
 #include "database/poly_vertices.h"
 #include "display/entity_draw.h"
-#include "layers_symbols/stored_texts.h"
+#include "database/stored_texts.h"
 #include "display/entity_flags.h"
 #include "display/ring_walk.h"
 #include "display/view_window.h"

@@ -20,7 +20,7 @@
 #include "display/entity_flags.h"
 #include "display/instance_draw.h"
 #include "display/open_walks.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

@@ -16,7 +16,7 @@
 #include "display/ttf_draw.h"
 #include "display/view_window.h"
 #include "geometry/vectors.h"
-#include "layers_symbols/stored_texts.h"
+#include "database/stored_texts.h"
 #include "text/fonts/font_cache.h"
 
 namespace krvn {

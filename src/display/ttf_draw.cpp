@@ -12,7 +12,7 @@
 #include "display/pen_styles.h"
 #include "display/view_window.h"
 #include "geometry/polygon_set.h"
-#include "text/fonts/font_properties.h"
+#include "database/font_properties.h"
 #include "text/truetype/ttf_fonts.h"
 
 namespace krvn {

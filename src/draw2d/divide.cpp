@@ -17,6 +17,7 @@
 #include "core/drawing_state.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
+#include "core/numbers.h"
 #include "core/short_strings.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"

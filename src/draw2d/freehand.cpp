@@ -13,6 +13,7 @@
 #include "core/drawing_state.h"
 #include "core/key_queue.h"
 #include "core/message_lines.h"
+#include "core/numbers.h"
 #include "core/short_strings.h"
 #include "database/address_space.h"
 #include "database/entity_init.h"

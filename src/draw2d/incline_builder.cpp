@@ -10,6 +10,7 @@
 #include "core/short_strings.h"
 #include "core/text_composers.h"
 #include "core/modelling_settings.h"
+#include "core/numbers.h"
 #include "database/entity_init.h"
 #include "database/undo_buffer.h"
 #include "geometry/vectors.h"

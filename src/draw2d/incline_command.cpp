@@ -20,6 +20,7 @@
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/modelling_settings.h"
+#include "core/numbers.h"
 #include "core/short_strings.h"
 #include "core/text_composers.h"
 #include "display/line_output.h"

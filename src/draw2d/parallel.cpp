@@ -18,6 +18,7 @@
 #include "core/drawing_state.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
+#include "core/numbers.h"
 #include "core/short_strings.h"
 #include "database/address_space.h"
 #include "database/entity_copy.h"

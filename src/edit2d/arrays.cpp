@@ -22,6 +22,7 @@
 #include "geometry/matrix.h"
 #include "geometry/vectors.h"
 #include "commands/point3d_entry.h"
+#include "core/numbers.h"
 
 namespace krvn {
 

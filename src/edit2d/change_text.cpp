@@ -27,7 +27,7 @@
 #include "edit2d/change_command.h"
 #include "edit2d/edit_common.h"
 #include "text/fonts/font_cache.h"
-#include "text/fonts/font_properties.h"
+#include "database/font_properties.h"
 #include "text/styles/font_dialog.h"
 
 namespace krvn {

@@ -12,6 +12,7 @@
 #include "core/drawing_state.h"
 #include "core/key_queue.h"
 #include "core/message_lines.h"
+#include "core/numbers.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
 #include "database/entity_copy.h"

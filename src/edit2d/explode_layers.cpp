@@ -21,7 +21,7 @@
 #include "database/undo_buffer.h"
 #include "commands/entity_highlight.h"
 #include "commands/selection.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

@@ -10,6 +10,7 @@
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
 #include "core/message_lines.h"
+#include "core/numbers.h"
 #include "core/short_strings.h"
 #include "display/line_output.h"
 #include "geometry/intersections.h"

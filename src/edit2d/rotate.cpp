@@ -27,6 +27,7 @@
 #include "display/line_output.h"
 #include "display/redraw.h"
 #include "commands/point3d_entry.h"
+#include "core/numbers.h"
 
 namespace krvn {
 

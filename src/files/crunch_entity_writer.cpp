@@ -39,7 +39,7 @@
 #include "files/file_crunch.h"
 #include "geometry/matrix.h"
 #include "layers_symbols/symbol_files.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "styles/hatch/hatch_records.h"
 #include "text/paragraph/para_text.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "database/entity_record.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

@@ -18,7 +18,7 @@
 #include "platform/cp1252.h"
 #include "platform/dialogs.h"
 #include "styles/linetypes/stored_line_types.h"
-#include "text/fonts/font_properties.h"
+#include "database/font_properties.h"
 
 namespace krvn {
 

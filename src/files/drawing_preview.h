@@ -14,7 +14,7 @@
 #include <QtGui/QImage>
 
 #include "core/point.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

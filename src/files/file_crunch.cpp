@@ -33,7 +33,7 @@
 #include "files/save_drawing.h"
 #include "layers_symbols/layer_files.h"
 #include "layers_symbols/symbol_files.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "styles/arch/style_lists.h"

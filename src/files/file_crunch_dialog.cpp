@@ -46,7 +46,7 @@
 #include "files/version_probe.h"
 #include "layers_symbols/layer_files.h"
 #include "layers_symbols/layer_sets.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "commands/active_drawing.h"

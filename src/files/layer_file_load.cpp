@@ -15,7 +15,7 @@
 #include "database/upcalls.h"
 #include "files/version_probe.h"
 #include "layers_symbols/symbol_files.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/paths.h"
 
 namespace krvn {

@@ -34,7 +34,7 @@
 #include "files/open_drawing.h"
 #include "files/save_drawing.h"
 #include "files/version_probe.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "commands/drawing_context.h"

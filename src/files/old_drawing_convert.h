@@ -12,7 +12,7 @@
 
 #include "database/address_space.h"
 #include "files/kv_loader.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

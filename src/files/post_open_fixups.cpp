@@ -31,7 +31,7 @@
 #include "files/xref_instances.h"
 #include "files/xref_walk.h"
 #include "layers_symbols/symbol_browser_settings.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/paths.h"
 #include "database/shade_settings.h"
 

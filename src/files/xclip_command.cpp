@@ -40,7 +40,7 @@
 #include "files/xref_attributes.h"
 #include "files/xref_instances.h"
 #include "geometry/matrix.h"
-#include "layers_symbols/xref_clip_boundary.h"
+#include "database/xref_clip_boundary.h"
 
 namespace krvn {
 

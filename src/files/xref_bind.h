@@ -10,7 +10,7 @@
 #include "core/point.h"
 #include "database/entity_record.h"
 #include "geometry/matrix.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

@@ -6,7 +6,7 @@
 #include "display/entity_draw.h"
 #include "files/xref_instances.h"
 #include "geometry/polygon_set.h"
-#include "layers_symbols/xref_clip_boundary.h"
+#include "database/xref_clip_boundary.h"
 #include "shading/settings/light_markers.h"
 
 namespace krvn {

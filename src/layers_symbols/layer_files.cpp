@@ -19,7 +19,7 @@
 #include "database/layers.h"
 #include "layers_symbols/layer_select.h"
 #include "layers_symbols/symbol_files.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/paths.h"
 
 namespace krvn {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "layers_symbols/stored_texts.h"
+#include "database/stored_texts.h"
 
 namespace krvn {
 

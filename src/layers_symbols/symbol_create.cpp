@@ -21,8 +21,9 @@
 #include "database/undo_buffer.h"
 #include "database/undo_scopes.h"
 #include "database/xref_index.h"
-#include "layers_symbols/stored_texts.h"
-#include "layers_symbols/symbol_undo.h"
+#include "database/stored_texts.h"
+#include "database/symbol_copy.h"
+#include "database/symbol_undo.h"
 
 namespace krvn {
 
@@ -35,21 +36,6 @@ constexpr double kPointTolerance = 1e-9;
 constexpr int32_t kMaxViewNesting = 50;
 // The entity mode byte (stored at 58 of the second block).
 constexpr int kEntModeOpt = 4;
-
-// Each entity of the chain from first; the next address is taken before the
-// visit. Stops when visit answers false, a record cannot be read or the
-// chain loops.
-template <typename Fn>
-void EachEntity(TKVAddrSpace* space, lgl_addr first, Fn visit) {
-  ChainWalkGuard guard;
-  EntRecord e;
-  for (lgl_addr a = first; !isnil(a) && guard.Visit(a);) {
-    if (!ent_getin(e, space, a, false)) return;
-    const lgl_addr next = e.next;
-    if (!visit(e)) return;
-    a = next;
-  }
-}
 
 bool SameName(const std::string& a, const std::string& b) { return AnsiUpperCase(a) == AnsiUpperCase(b); }
 
@@ -100,7 +86,7 @@ bool ClearIn(TKVAddrSpace* space, const std::string& name, bool alsoAttributes, 
   if (record && active) RecordSymDelete(r);
   {
     QuietUndo quiet;
-    EachEntity(space, r.entfirst, [&](EntRecord& e) {
+    ForEachChainEntity(space, r.entfirst, [&](EntRecord& e) {
       // Entities of a definition belong to no selection set.
       e.ssbits = 0;
       ent_freedata(e);
@@ -208,7 +194,7 @@ bool XrefIntoSymbolAt(const EntRecord& xref, SymCopyContext& ctx, const mat4& M,
     if (name.size() > static_cast<size_t>(kLayerNameContinuationWidth))
       name.resize(kLayerNameContinuationWidth);
     if (!allLayers && std::find(shown.begin(), shown.end(), name) == shown.end()) continue;
-    EachEntity(drawing, l.entfirst, [&](EntRecord& child) {
+    ForEachChainEntity(drawing, l.entfirst, [&](EntRecord& child) {
       if (child.kind == kEntXRef) {
         // A self reference would copy the drawing into itself without end;
         // the instance itself is never part of its own content.
@@ -392,7 +378,7 @@ bool isSelfXrefSymbol(const EntRecord& instance) {
   if (!space || !sym_getin(space, def, instance.sym.symaddr, false)) return false;
   const std::string marker = AnsiUpperCase(kSelfXrefMarker);
   bool found = false;
-  EachEntity(space, def.entfirst, [&](EntRecord& e) {
+  ForEachChainEntity(space, def.entfirst, [&](EntRecord& e) {
     found = e.kind == kEntAtrText && AnsiUpperCase(ReadStoredStr(space, e.atext.atshared)) == marker;
     return !found;
   });
@@ -405,7 +391,7 @@ void symDisplayExtents(SymRec& sym) {
   DeleteSymAtrs(sym, {kSymAtrMinExt2D, kSymAtrMaxExt2D, kSymAtrMinExt3D, kSymAtrMaxExt3D});
   bool any2 = false, any3 = false;
   point lo2{kHuge, kHuge, kHuge}, hi2{-kHuge, -kHuge, -kHuge}, lo3 = lo2, hi3 = hi2;
-  EachEntity(space, sym.entfirst, [&](EntRecord& e) {
+  ForEachChainEntity(space, sym.entfirst, [&](EntRecord& e) {
     if (e.kind == kEntPoint) return true;
     const bool in2 = entWithinSym_has2DTag(e), in3 = entWithinSym_has3DTag(e);
     point lo, hi;
@@ -434,7 +420,7 @@ bool ViewExtentsIn(const SymRec& sym, bool threeD, point& lower, double scale, p
   const bool byTags = SavevarLayer2D3DTags();
   point lo{kHuge, kHuge, kHuge}, hi{-kHuge, -kHuge, -kHuge};
   bool found = false;
-  EachEntity(space, sym.entfirst, [&](EntRecord& e) {
+  ForEachChainEntity(space, sym.entfirst, [&](EntRecord& e) {
     if (e.kind == kEntPoint) return true;
     point a, b;
     if (e.kind == kEntSymbol) {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "database/address_space.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

@@ -2,9 +2,8 @@
 // its own whose page 0 holds the symbol's fields (there are no definition
 // blocks for it), its nested symbols as the file's own symbol table, its
 // symbol layers and the support data its entities need. This unit writes
-// such files from a definition of the active drawing, finds them by name,
-// inserts them into the active drawing, and copies definitions with their
-// entities, layers and nested symbols between address spaces.
+// such files from a definition of the active drawing, finds them by name
+// and inserts them into the active drawing.
 //
 // One global space, the symbol-file space, holds the one symbol file being
 // read or written; it is opened and closed around each operation.
@@ -16,7 +15,8 @@
 #include "core/lgl_addr.h"
 #include "database/address_space.h"
 #include "database/iteration_modes.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_copy.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 
@@ -28,7 +28,6 @@ inline constexpr int32_t kMsgSymFileExtAlt = 2853;      // a further extension s
 inline constexpr int32_t kMsgSymFileCopyFailed = 1654;
 inline constexpr int32_t kMsgSymFileCannotCreate = 4480;
 inline constexpr int32_t kMsgSymFileIntoItself = 4800;
-inline constexpr int32_t kMsgSymbolHoldsItself = 7996;
 
 // Page 0 of a symbol file.
 inline constexpr int32_t kSfSignature = 64;
@@ -118,29 +117,6 @@ int32_t SaveSymbolFile(const SymRec& r, const std::string& fileName, bool altern
 // program's clipboard (its own signature).
 int32_t InsertSymbolFile(SymRec& out, const std::string& fileName, const std::string& symName, bool replace,
                          int32_t clipMode = 0);
-
-// Copies the definition source into the target space under its name,
-// refilling a definition of that name in place when there is one. With
-// nested, the symbols its instances use that the target lacks are copied
-// first. False when blocks run out or a nested symbol holds itself: a
-// definition made by this copy is then removed again.
-bool CopySymbolDef(const SymRec& source, SymRec& out, TKVAddrSpace* target, bool clearAttributes, bool nested);
-// CopySymbolDef without an undo bracket and without recording: for the undo
-// records themselves.
-bool CopySymbolDefUnrecorded(const SymRec& source, SymRec& out, TKVAddrSpace* target, bool clearAttributes,
-                             bool nested);
-// Copies into the active drawing every symbol of the source chain it lacks,
-// each tagged "*KV_NESTED*", and points their instances at them. success
-// false after a failed copy; the result says whether any was copied.
-bool ReloadNestedSymbols(lgl_addr first, TKVAddrSpace* source, bool& success);
-// Every instance inside the space's definitions whose definition address is
-// nil is rewritten, so that the writer resolves it by name.
-bool RelinkNilInstances(TKVAddrSpace* space);
-
-bool CopyModeSymbols(ModeRecord& mode, TKVAddrSpace* target, bool replace);
-bool CopyReferencedFromDrawing(TKVAddrSpace* target, bool replace);
-bool CopyReferencedSymbols(lgl_addr first, TKVAddrSpace* source, TKVAddrSpace* target, bool scan, bool replace);
-void CopyNestedForMode(ModeRecord& mode, TKVAddrSpace* target, TKVAddrSpace* source);
 
 // Copies the clip's store (the symbol's name + ".clipbook") to the file and
 // gives it a symbol-file signature ("15.00"). False when either step fails.

@@ -15,7 +15,7 @@
 #include "database/address_space.h"
 #include "database/entity_record.h"
 #include "database/layers.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

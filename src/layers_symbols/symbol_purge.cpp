@@ -9,7 +9,7 @@
 #include "database/iteration_modes.h"
 #include "database/layers.h"
 #include "database/undo_buffer.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

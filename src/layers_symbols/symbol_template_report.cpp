@@ -10,7 +10,7 @@
 #include "database/attributes.h"
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

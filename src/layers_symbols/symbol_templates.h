@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

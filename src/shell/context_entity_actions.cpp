@@ -38,7 +38,7 @@
 #include "display/drawing_surface.h"
 #include "display/entity_extent.h"
 #include "display/redraw.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "o2c/export/scene_export_run.h"
 #include "o2c/materials/material_assign.h"
 #include "o2c/player/player_available.h"

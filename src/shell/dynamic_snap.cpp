@@ -38,10 +38,10 @@
 #include "files/xref_instances.h"
 #include "geometry/number_checks.h"
 #include "geometry/vectors.h"
-#include "layers_symbols/stored_texts.h"
+#include "database/stored_texts.h"
 #include "layers_symbols/symbol_layers.h"
-#include "layers_symbols/xref_clip_boundary.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/xref_clip_boundary.h"
+#include "database/symbol_table.h"
 #include "shell/snap_points.h"
 
 namespace krvn {

@@ -20,6 +20,7 @@
 #include "shell/drawform.h"
 #include "shell/file_commands.h"
 #include "commands/key_input.h"
+#include "core/message_files.h"
 #include "shell/main_window.h"
 #include "shell/symbol_layer_menu.h"
 #include "shell/view_menu_commands.h"

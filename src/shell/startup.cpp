@@ -58,7 +58,7 @@
 #include "core/version_info.h"
 #include "styles/linetypes/line_type_list_file.h"
 #include "styles/linetypes/line_type_table.h"
-#include "text/truetype/ttf_fonts.h"
+#include "text/text_hooks.h"
 
 namespace krvn {
 

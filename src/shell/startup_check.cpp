@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/folders.h"
+#include "core/message_files.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/palette.h"

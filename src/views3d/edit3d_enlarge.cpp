@@ -11,6 +11,7 @@
 #include "commands/state_machine.h"
 #include "core/distances.h"
 #include "core/message_lines.h"
+#include "core/numbers.h"
 #include "core/short_strings.h"
 #include "core/text_composers.h"
 #include "display/redraw.h"

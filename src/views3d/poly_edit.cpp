@@ -35,6 +35,7 @@
 #include "geometry/planes.h"
 #include "geometry/vectors.h"
 #include "commands/active_drawing.h"
+#include "core/numbers.h"
 #include "views3d/modelling_common.h"
 #include "views3d/poly_to_polyline.h"
 #include "views3d/polygon_slope.h"

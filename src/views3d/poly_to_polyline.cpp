@@ -17,6 +17,7 @@
 #include "draw2d/polyline_voids.h"
 #include "geometry/planes.h"
 #include "commands/active_drawing.h"
+#include "core/numbers.h"
 #include "views3d/modelling_common.h"
 
 namespace krvn {

@@ -19,7 +19,7 @@
 #include "database/views.h"
 #include "display/redraw.h"
 #include "layers_symbols/symbol_create.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "processing3d/hidden_line/hide_run.h"
 #include "processing3d/hidden_line/hide_settings.h"
 

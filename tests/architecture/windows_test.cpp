@@ -12,7 +12,7 @@
 #include "architecture/window.h"
 #include "database/entity_voids.h"
 #include "geometry/view_pixel.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "styles/arch/style_objects.h"
 #include "wall_fixture.h"
 

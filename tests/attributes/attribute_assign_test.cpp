@@ -17,7 +17,7 @@
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/stored_entity.h"
-#include "layers_symbols/stored_texts.h"
+#include "database/stored_texts.h"
 #include "platform/dialogs.h"
 #include "support/command_driver.h"
 #include "support/geometry_expect.h"

@@ -25,7 +25,7 @@
 #include "database/views.h"
 #include "edit2d/select_fixture.h"
 #include "geometry/matrix.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/dialogs.h"
 #include "support/real_window.h"
 

@@ -22,7 +22,7 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/undo_buffer.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "support/command_driver.h"
 #include "text/paragraph/para_text.h"
 

@@ -16,7 +16,7 @@
 #include "database/stored_entity.h"
 #include "display/line_output.h"
 #include "display/view_window.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "support/command_driver.h"
 #include "commands/drag_preview_test.h"
 

@@ -20,7 +20,7 @@
 #include "database/stored_entity.h"
 #include "display/display_hooks.h"
 #include "geometry/matrix.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "support/command_driver.h"
 #include "support/geometry_expect.h"
 

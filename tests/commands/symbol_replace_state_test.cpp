@@ -15,7 +15,7 @@
 #include "database/stored_entity.h"
 #include "edit2d/line_symbol_fixture.h"
 #include "geometry/matrix.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "support/geometry_expect.h"
 
 namespace krvn::test {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/global_state.h"
+#include "core/message_files.h"
 #include "core/messages.h"
 #include "support/krvn_test.h"
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/drawing_state.h"
+#include "core/expressions.h"
 #include "core/preferences.h"
 #include "formatter_fixture.h"
 

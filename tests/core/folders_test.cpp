@@ -10,6 +10,7 @@
 
 #include "core/global_state.h"
 #include "core/ini_file.h"
+#include "core/message_files.h"
 #include "core/messages.h"
 #include "core/program_folder.h"
 #include "core/settings.h"

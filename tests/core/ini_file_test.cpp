@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "core/global_state.h"
+#include "core/number_format.h"
 #include "core/numbers.h"
 #include "platform/paths.h"
 

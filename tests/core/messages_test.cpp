@@ -1,5 +1,6 @@
 #include <stdexcept>
 
+#include "core/message_files.h"
 #include "core/messages.h"
 #include "support/krvn_test.h"
 

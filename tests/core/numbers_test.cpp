@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/global_state.h"
+#include "core/number_format.h"
 #include "support/krvn_test.h"
 
 namespace krvn {

@@ -6,6 +6,8 @@
 #include "core/folders.h"
 #include "core/main_ini_snapshot.h"
 #include "core/global_state.h"
+#include "core/ini_file.h"
+#include "core/number_format.h"
 #include "core/numbers.h"
 #include "core/program_folder.h"
 #include "platform/paths.h"

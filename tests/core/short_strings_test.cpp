@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "core/message_files.h"
 #include "core/messages.h"
 #include "core/numbers.h"
 #include "support/krvn_test.h"

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/number_format.h"
 #include "core/numbers.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"

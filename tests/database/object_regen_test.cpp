@@ -12,7 +12,7 @@
 #include "database/object_lists.h"
 #include "database/stored_entity.h"
 #include "database/upcalls.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "support/drawing_test.h"
 
 namespace krvn {

@@ -4,6 +4,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "core/message_files.h"
 #include "core/messages.h"
 #include "database/object_entities.h"
 #include "support/krvn_test.h"

@@ -16,7 +16,7 @@
 #include "database/layers.h"
 #include "database/undo_hooks.h"
 #include "geometry/constants.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "support/drawing_test.h"
 
 namespace krvn {

@@ -30,10 +30,10 @@
 #include "database/polyline_voids.h"
 #include "database/undo_buffer.h"
 #include "database/stored_entity.h"
-#include "database/symbol_explode.h"
+#include "layers_symbols/symbol_explode.h"
 #include "database/undo_records.h"
 #include "display/layer_move.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "support/drawing_test.h"
 
 namespace krvn {

@@ -15,7 +15,7 @@
 #include "database/poly_vertices.h"
 #include "database/undo_buffer.h"
 #include "database/views.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "support/drawing_test.h"
 
 namespace krvn {

@@ -19,6 +19,7 @@
 #include "macro/api/api_exports.h"
 #include "core/angles.h"
 #include "core/distances.h"
+#include "core/expressions.h"
 #include "core/numbers.h"
 #include "core/palette.h"
 #include "dialogs/controls/combo_boxes.h"

@@ -19,7 +19,7 @@
 #include "geometry/matrix.h"
 #include "layers_symbols/symbol_file_load.h"
 #include "layers_symbols/symbol_files.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/paths.h"
 #include "support/real_window.h"
 #include "support/geometry_expect.h"

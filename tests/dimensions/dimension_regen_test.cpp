@@ -9,6 +9,7 @@
 
 #include "dimension_fixture.h"
 #include "core/messages.h"
+#include "core/number_format.h"
 #include "core/numbers.h"
 #include "text/dimensions/dim_text.h"
 

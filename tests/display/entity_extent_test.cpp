@@ -20,7 +20,7 @@
 #include "display/entity_flags.h"
 #include "geometry/constants.h"
 #include "geometry/matrix.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "support/drawing_test.h"
 #include "support/geometry_expect.h"
 

@@ -13,11 +13,11 @@
 #include "database/entity_store.h"
 #include "database/layer_names.h"
 #include "database/stored_entity.h"
-#include "database/symbol_explode.h"
+#include "layers_symbols/symbol_explode.h"
 #include "display/entity_draw.h"
 #include "display/redraw.h"
 #include "display_list_fixture.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 namespace {

@@ -19,7 +19,7 @@
 #include "display/entity_draw.h"
 #include "display/view_window.h"
 #include "platform/draw_device.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "database/stored_entity.h"
 #include "geometry/matrix.h"
 #include "display_list_fixture.h"

@@ -12,7 +12,7 @@
 #include "display/entity_draw.h"
 #include "display/glyph.h"
 #include "display_list_fixture.h"
-#include "layers_symbols/stored_texts.h"
+#include "database/stored_texts.h"
 #include "text/font_test_bytes.h"
 #include "text/fonts/font_cache.h"
 

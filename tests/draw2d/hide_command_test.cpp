@@ -27,7 +27,7 @@
 #include "processing3d/hidden_line/hide_run.h"
 #include "processing3d/hidden_line/hide_settings.h"
 #include "processing3d/tessellation/tess_contract.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "views3d/flatten_view.h"
 #include "views3d/saved_views.h"
 #include "views3d/view_command_fixture.h"

@@ -25,7 +25,7 @@
 #include "database/layers.h"
 #include "database/entity_init.h"
 #include "database/undo_buffer.h"
-#include "layers_symbols/stored_texts.h"
+#include "database/stored_texts.h"
 #include "display/entity_flags.h"
 #include "display/redraw.h"
 #include "edit2d/change_command.h"

@@ -9,7 +9,7 @@
 #include "database/stored_entity.h"
 #include "edit2d/select_fixture.h"
 #include "geometry/matrix.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "support/geometry_expect.h"
 #include "support/symbol_definition.h"
 

@@ -26,7 +26,7 @@
 #include "database/entity_text.h"
 #include "database/extents.h"
 #include "database/selection_sets.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "exchange/clipboard/columnar_text.h"
 #include "text/fonts/font_cache.h"
 #include "exchange/clipboard/paste_special_dialog.h"

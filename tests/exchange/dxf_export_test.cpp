@@ -24,7 +24,7 @@
 #include "exchange/dwg/export_polyface.h"
 #include "exchange/dwg/export_settings.h"
 #include "exchange/dwg/export_tables.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/input_pump.h"
 #include "platform/virtual_keys.h"
 #include "styles/fills/fill_attributes.h"

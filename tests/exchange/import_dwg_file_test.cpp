@@ -14,7 +14,7 @@
 #include "database/extents.h"
 #include "database/entity_store.h"
 #include "database/undo_buffer.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "exchange/dwg/assign_table.h"
 #include "exchange/dwg/dxf_options.h"
 #include "exchange/dwg/export_settings.h"

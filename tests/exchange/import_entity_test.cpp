@@ -16,7 +16,7 @@
 #include "database/polyline_voids.h"
 #include "exchange/dwg/dxf_options.h"
 #include "exchange/dwg/dxf_reader.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/input_pump.h"
 #include "platform/virtual_keys.h"
 #include "core/key_queue.h"

@@ -26,7 +26,7 @@
 #include "files/xref_fixture.h"
 #include "geometry/matrix.h"
 #include "layers_symbols/symbol_create.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "macro/api/api_exports.h"
 #include "database/krvn_host.h"
 #include "database/material_record.h"

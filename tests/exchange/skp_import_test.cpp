@@ -20,7 +20,7 @@
 #include "exchange/dwg/dwg_exchange.h"
 #include "exchange/sketchup/skp_import_bridge.h"
 #include "files/drawing_names.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "macro/api/api_exports.h"
 #include "database/krvn_host.h"
 #include "platform/paths.h"

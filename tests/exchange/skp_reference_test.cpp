@@ -8,7 +8,7 @@
 #include "exchange/sketchup/skp_import_bridge.h"
 #include "files/xref_fixture.h"
 #include "files/xref_place_state.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "macro/api/api_exports.h"
 #include "database/material_table.h"
 #include "shell/exchange_services.h"

@@ -20,7 +20,7 @@
 #include "database/entity_store.h"
 #include "database/entity_voids.h"
 #include "exchange/mesh/stl_file.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/paths.h"
 #include "shell/exchange_services.h"
 #include "support/command_driver.h"

@@ -20,7 +20,7 @@
 #include "files/settings_trailer.h"
 #include "files/old_drawing_convert.h"
 #include "files/version_probe.h"
-#include "text/fonts/font_properties.h"
+#include "database/font_properties.h"
 
 namespace krvn::test {
 namespace {

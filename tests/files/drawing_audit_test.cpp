@@ -25,7 +25,7 @@
 #include "files/audit_form.h"
 #include "files/drawing_audit.h"
 #include "files/xref_walk.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "support/drawing_test.h"

@@ -18,7 +18,7 @@
 #include "files/file_crunch.h"
 #include "database/stored_entity.h"
 #include "files/xref_fixture.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "support/real_window.h"
 
 namespace krvn::test {

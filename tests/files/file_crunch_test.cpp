@@ -20,7 +20,7 @@
 #include "files/drawing_password.h"
 #include "files/file_crunch.h"
 #include "files/xref_fixture.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "styles/linetypes/line_type_table.h"
 #include "styles/linetypes/stored_line_types.h"
 #include "support/real_window.h"

@@ -14,7 +14,7 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "layers_symbols/symbol_files.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "support/drawing_test.h"
 
 namespace krvn {

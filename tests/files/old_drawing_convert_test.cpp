@@ -18,7 +18,7 @@
 #include "files/version_probe.h"
 #include "files/xref_fixture.h"
 #include "files/xref_walk.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/dialogs.h"
 
 namespace krvn::test {

@@ -21,7 +21,7 @@
 #include "files/xref_fixture.h"
 #include "display/pline_arrows.h"
 #include "geometry/matrix.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/dialogs.h"
 #include "styles/hatch/hatch_records.h"
 #include "styles/linetypes/stored_line_types.h"

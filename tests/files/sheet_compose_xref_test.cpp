@@ -12,7 +12,7 @@
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "files/xref_fixture.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "plotting/layout/layout_views.h"
 #include "plotting/layout/sheet_compose.h"
 

@@ -21,8 +21,8 @@
 #include "edit2d/select_fixture.h"
 #include "files/xref_attributes.h"
 #include "geometry/matrix.h"
-#include "layers_symbols/symbol_table.h"
-#include "layers_symbols/xref_clip_boundary.h"
+#include "database/symbol_table.h"
+#include "database/xref_clip_boundary.h"
 #include "support/geometry_expect.h"
 
 namespace krvn::test {

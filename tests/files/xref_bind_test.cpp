@@ -11,7 +11,7 @@
 #include "files/drawing_password.h"
 #include "files/xref_bind.h"
 #include "files/xref_fixture.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn::test {
 namespace {

@@ -14,7 +14,7 @@
 #include "display/pipeline.h"
 #include "files/xref_draw.h"
 #include "files/xref_fixture.h"
-#include "layers_symbols/xref_clip_boundary.h"
+#include "database/xref_clip_boundary.h"
 
 namespace krvn::test {
 namespace {

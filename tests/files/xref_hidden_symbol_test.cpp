@@ -13,7 +13,7 @@
 #include "display/view_window.h"
 #include "files/xref_bind.h"
 #include "files/xref_fixture.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "processing3d/hidden_line/hide_settings.h"
 #include "support/drawing_test.h"
 

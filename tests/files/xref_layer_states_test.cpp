@@ -7,7 +7,7 @@
 #include "files/xref_fixture.h"
 #include "files/xref_layer_states.h"
 #include "database/entity_attributes.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "layers_symbols/symbol_view_states.h"
 
 namespace krvn::test {

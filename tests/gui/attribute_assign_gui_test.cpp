@@ -23,8 +23,8 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/stored_entity.h"
-#include "layers_symbols/stored_texts.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/stored_texts.h"
+#include "database/symbol_table.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 

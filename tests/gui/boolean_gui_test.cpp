@@ -15,7 +15,7 @@
 #include "database/entity_record.h"
 #include "database/entity_store.h"
 #include "processing3d/boolean/boolean_command.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "support/command_driver.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"

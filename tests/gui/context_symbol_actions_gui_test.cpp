@@ -14,7 +14,7 @@
 #include "database/layers.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "shell/context_menus.h"
 #include "shell/context_symbol_actions.h"
 #include "shell/menu_items.h"

@@ -14,7 +14,7 @@
 
 #include "database/entity_store.h"
 #include "database/layers.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "exchange/dwg/dwg_exchange.h"
 #include "exchange/dwg/dxf_reader.h"
 #include "gui/xref_gui_fixture.h"

@@ -12,7 +12,7 @@
 #include "files/drawing_names.h"
 #include "files/xref_instances.h"
 #include "shell/drawform.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/paths.h"
 #include "shell/drawform.h"
 #include "shell/main_window.h"

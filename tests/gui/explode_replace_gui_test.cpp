@@ -17,7 +17,7 @@
 #include "database/selection_sets.h"
 #include "edit2d/search_replace_dialog.h"
 #include "commands/selection.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 

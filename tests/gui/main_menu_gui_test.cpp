@@ -35,7 +35,7 @@
 #include "dialogs/orphan_manager.h"
 #include "files/xref_walk.h"
 #include "layers_symbols/symbol_layers.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "shell/alpha_blend_command.h"
 #include "shell/drawform.h"
 #include "commands/key_input.h"

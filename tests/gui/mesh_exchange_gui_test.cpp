@@ -17,7 +17,7 @@
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
 #include "geometry/matrix.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "shell/main_window.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"

@@ -17,7 +17,7 @@
 #include "database/entity_store.h"
 #include "database/layer_names.h"
 #include "database/layers.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "o2c/export/scene_export.h"
 #include "support/command_driver.h"
 #include "support/drawing_test.h"

@@ -21,7 +21,7 @@
 #include "database/plot_scale.h"
 #include "database/stored_entity.h"
 #include "dialogs/sheet_preview.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "shell/drawing_mouse.h"
 #include "shell/toolbar_status.h"
 #include "shell/toolbars.h"

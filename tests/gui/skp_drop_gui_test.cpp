@@ -14,7 +14,7 @@
 #include "files/xref_instances.h"
 #include "support/drawing_test.h"
 #include "exchange/sketchup/skp_import_bridge.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "shell/drawform.h"
 #include "shell/main_window.h"
 #include "su_api.h"

@@ -21,7 +21,7 @@
 #include "database/stored_entity.h"
 #include "geometry/matrix.h"
 #include "layers_symbols/symbol_files.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "o2c/player/player_available.h"
 #include "platform/message_sink.h"
 #include "platform/paths.h"

@@ -17,7 +17,7 @@
 #include "database/layers.h"
 #include "database/stored_entity.h"
 #include "database/undo_buffer.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/dialogs.h"
 #include "shell/main_window.h"
 #include "shell/symbol_layer_menu.h"

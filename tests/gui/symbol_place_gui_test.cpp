@@ -20,7 +20,7 @@
 #include "database/stored_entity.h"
 #include "database/undo_buffer.h"
 #include "geometry/matrix.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "shell/function_key_column.h"
 #include "shell/main_window.h"
 #include "support/drawing_test.h"

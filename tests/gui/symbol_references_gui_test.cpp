@@ -30,7 +30,7 @@
 #include "files/drawing_names.h"
 #include "files/xref_attributes.h"
 #include "layers_symbols/symbol_files.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/message_sink.h"
 #include "platform/paths.h"
 #include "shell/context_menus.h"

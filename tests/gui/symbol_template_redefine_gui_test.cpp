@@ -18,7 +18,7 @@
 #include "database/stored_entity.h"
 #include "display/redraw.h"
 #include "layers_symbols/symbol_files.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/paths.h"
 #include "shell/symbol_browser_frame.h"
 #include "support/drawing_test.h"

@@ -16,7 +16,7 @@
 #include "database/layers.h"
 #include "database/stored_entity.h"
 #include "database/undo_buffer.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "shell/symbol_browser_frame.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"

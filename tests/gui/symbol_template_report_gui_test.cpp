@@ -15,7 +15,7 @@
 #include "database/layers.h"
 #include "database/stored_entity.h"
 #include "commands/symbol_template_report_dialog.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/paths.h"
 #include "shell/symbol_browser_frame.h"
 #include "support/drawing_test.h"

@@ -30,7 +30,7 @@
 #include "display/drawing_surface.h"
 #include "layers_symbols/symbol_browser_settings.h"
 #include "layers_symbols/symbol_files.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "layers_symbols/symbol_templates.h"
 #include "platform/paths.h"
 #include "support/drawing_test.h"

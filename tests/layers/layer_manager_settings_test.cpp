@@ -24,7 +24,7 @@
 #include "core/short_strings.h"
 #include "database/entity_attributes.h"
 #include "dialogs/layer_manager_dialog.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "macro/api/api_exports.h"
 #include "layers_symbols/symbol_view_states.h"
 #include "layers_fixture.h"

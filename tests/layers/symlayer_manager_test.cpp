@@ -13,7 +13,7 @@
 #include "dialogs/symlayer_manager_dialog.h"
 #include "layers_fixture.h"
 #include "layers_symbols/symbol_layers.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "layers_symbols/symbol_view_states.h"
 #include "layers_symbols/symlayer_manager.h"
 #include "support/real_window.h"

@@ -15,7 +15,7 @@
 #include "database/layer_names.h"
 #include "database/layers.h"
 #include "database/stored_entity.h"
-#include "layers_symbols/stored_texts.h"
+#include "database/stored_texts.h"
 #include "support/drawing_test.h"
 
 namespace krvn {

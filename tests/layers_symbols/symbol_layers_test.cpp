@@ -11,7 +11,7 @@
 #include "database/layer_names.h"
 #include "database/layers.h"
 #include "database/stored_entity.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "layers_symbols/symlayer_manager.h"
 #include "support/drawing_test.h"
 #include "support/named_layers.h"

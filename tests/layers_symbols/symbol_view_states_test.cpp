@@ -16,7 +16,7 @@
 #include "database/stored_entity.h"
 #include "database/views.h"
 #include "layers_symbols/symbol_layers.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "layers_symbols/symlayer_manager.h"
 #include "support/drawing_test.h"
 

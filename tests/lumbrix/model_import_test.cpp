@@ -33,7 +33,7 @@
 #include "database/layer_names.h"
 #include "database/layers.h"
 #include "layers_symbols/symbol_files.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "lumbrix/core/host_api.h"
 #include "lumbrix/core/plugin_config.h"
 #include "lumbrix/core/plugin_state.h"

@@ -14,7 +14,7 @@
 #include "database/entity_init.h"
 #include "database/export_registry.h"
 #include "database/layers.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "layers_symbols/layer_files.h"
 #include "macro/api/api_exports.h"
 #include "database/export_form.h"

@@ -27,7 +27,7 @@
 #include "database/layers.h"
 #include "database/stored_entity.h"
 #include "geometry/matrix.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "macro/builtins/entity_explode.h"
 #include "macro/builtins/macro_builtins.h"
 #include "macro/machine/host_bridge.h"

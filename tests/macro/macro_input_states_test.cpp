@@ -22,7 +22,7 @@
 #include "files/kv_loader_macro.h"
 #include "commands/menu_entries.h"
 #include "database/iteration_modes.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "macro/machine/host_bridge.h"
 #include "macro/machine/macro_input_states.h"
 #include "macro/machine/macro_machine.h"

@@ -20,7 +20,7 @@
 #include "database/layers.h"
 #include "database/stored_entity.h"
 #include "layers_symbols/layer_select.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "macro/builtins/macro_builtins.h"
 #include "macro/machine/host_bridge.h"
 #include "macro/machine/legacy_records.h"

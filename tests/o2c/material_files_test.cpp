@@ -8,6 +8,7 @@
 
 #include "core/drawing_state.h"
 #include "core/folders.h"
+#include "core/number_format.h"
 #include "core/numbers.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"

@@ -27,7 +27,7 @@
 #include "database/layer_names.h"
 #include "database/stored_entity.h"
 #include "exchange/sketchup/skp_import_bridge.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "o2c/export/file_preview_frame.h"
 #include "o2c/export/object_import.h"
 #include "o2c/export/object_import_command.h"

@@ -25,7 +25,7 @@
 #include "database/stored_entity.h"
 #include "database/entity_store.h"
 #include "layers_symbols/symbol_layers.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "o2c/export/preview_frames.h"
 #include "o2c/export/scene_export.h"
 #include "o2c/export/scene_previews.h"

@@ -21,7 +21,7 @@
 #include "layers_symbols/symbol_file_load.h"
 #include "layers_symbols/symbol_files.h"
 #include "layers_symbols/symbol_layers.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "o2c/export/scene_export.h"
 #include "o2c/export/scene_previews.h"
 #include "o2c/export/writer_libraries.h"

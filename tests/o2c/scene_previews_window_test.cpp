@@ -22,7 +22,7 @@
 #include "database/layers.h"
 #include "dialogs/door_style_dialog.h"
 #include "layers_symbols/symbol_files.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "o2c/export/scene_previews.h"
 #include "o2c/player/o2c_player.h"
 #include "o2c/player/player_available.h"

@@ -22,7 +22,7 @@
 #include "plotting/layout/layout_views.h"
 #include "plotting/layout/sheet_compose.h"
 #include "database/iteration_modes.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "database/layers.h"
 #include "plotting/layout_view_frames.h"
 #include "plotting/print_fixture.h"

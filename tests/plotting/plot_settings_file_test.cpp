@@ -4,6 +4,7 @@
 
 #include "core/drawing_state.h"
 #include "core/folders.h"
+#include "core/number_format.h"
 #include "core/numbers.h"
 #include "core/settings.h"
 #include "database/attributes.h"

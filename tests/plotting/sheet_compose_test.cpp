@@ -39,7 +39,7 @@
 #include "views3d/view_steps.h"
 #include "layers_symbols/layer_sets.h"
 #include "layers_symbols/symbol_create.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/dialogs.h"
 #include "platform/printers/printer_service.h"
 #include "plotting/layout/layout_mode.h"

@@ -14,7 +14,7 @@
 #include "database/entity_store.h"
 #include "database/selection_sets.h"
 #include "processing3d/boolean/boolean_command.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "processing3d/boolean/boolean_modeller.h"
 #include "views3d/modelling_fixture.h"
 

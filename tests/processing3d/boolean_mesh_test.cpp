@@ -15,7 +15,7 @@
 #include "processing3d/boolean/boolean_object.h"
 #include "processing3d/boolean/boolean_primitives.h"
 #include "database/entity_store.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "support/drawing_test.h"
 
 namespace krvn::test {

@@ -12,7 +12,7 @@
 #include "database/iteration_modes.h"
 #include "database/settings_defaults.h"
 #include "database/stored_entity.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "processing3d/hidden_line/hide_settings.h"
 #include "processing3d/hidden_line/hide_store.h"
 #include "support/drawing_test.h"

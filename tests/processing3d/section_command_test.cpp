@@ -22,7 +22,7 @@
 #include "database/stored_entity.h"
 #include "database/selection_sets.h"
 #include "layers_symbols/symbol_files.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/paths.h"
 #include "processing3d/section/section_command.h"
 #include "processing3d/section/section_numbers.h"

@@ -19,7 +19,7 @@
 #include "database/layers.h"
 #include "database/settings_defaults.h"
 #include "database/stored_entity.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "processing3d/tessellation/tess_contract.h"
 #include "processing3d/tessellation/tessellators.h"
 #include "commands/drawing_context.h"

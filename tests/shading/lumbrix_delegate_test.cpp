@@ -15,7 +15,7 @@
 #include "core/settings.h"
 #include "files/xref_bind.h"
 #include "files/xref_fixture.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "shading/lumbrix_nx/lumbrix_delegate.h"
 #include "shading/lumbrix_nx/rendering_settings_dialog.h"
 #include "shading/lumbrix_stand_in.h"

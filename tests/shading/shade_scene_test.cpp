@@ -17,7 +17,7 @@
 #include "database/undo_buffer.h"
 #include "processing3d/tessellation/poly_info_mesh.h"
 #include "processing3d/tessellation/tess_contract.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "shading/glshade/shade_gl.h"
 #include "support/drawing_test.h"
 #include "support/symbol_definition.h"

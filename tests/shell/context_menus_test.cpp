@@ -28,7 +28,7 @@
 #include "database/poly_vertices.h"
 #include "database/stored_entity.h"
 #include "geometry/matrix.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/qt_text.h"
 #include "shell/context_menus.h"
 #include "shell/context_symbol_actions.h"

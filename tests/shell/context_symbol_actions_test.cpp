@@ -22,7 +22,7 @@
 #include "files/xref_walk.h"
 #include "platform/paths.h"
 #include "layers_symbols/symbol_files.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "shell/context_menus.h"
 #include "support/command_driver.h"
 #include "support/real_window.h"

@@ -24,7 +24,7 @@
 #include "files/xref_bind.h"
 #include "files/xref_fixture.h"
 #include "files/xref_layer_states.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/dialogs.h"
 #include "shell/context_menus.h"
 #include "shell/context_symbol_actions.h"

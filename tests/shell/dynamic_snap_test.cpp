@@ -20,7 +20,7 @@
 #include "database/layer_names.h"
 #include "database/selection_sets.h"
 #include "database/stored_entity.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "shell/dynamic_snap.h"
 #include "shell/snap_points.h"
 #include "support/command_driver.h"

@@ -19,6 +19,7 @@
 #include "core/settings.h"
 #include "platform/dialogs.h"
 #include "commands/key_input.h"
+#include "core/message_files.h"
 #include "shell/main_window.h"
 #include "shell/shell_test.h"
 

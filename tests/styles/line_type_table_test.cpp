@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/drawing_state.h"
+#include "core/number_format.h"
 #include "core/numbers.h"
 #include "database/entity_copy.h"
 #include "database/entity_init.h"

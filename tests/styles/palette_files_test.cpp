@@ -7,7 +7,7 @@
 #include "core/palette.h"
 #include "core/settings.h"
 #include "database/attributes.h"
-#include "layers_symbols/stored_texts.h"
+#include "database/stored_texts.h"
 #include "platform/paths.h"
 #include "styles/colours/palette_files.h"
 #include "support/drawing_test.h"

@@ -7,6 +7,7 @@
 
 #include "core/folders.h"
 #include "core/global_state.h"
+#include "core/message_files.h"
 #include "core/messages.h"
 #include "core/program_folder.h"
 #include "o2c/export/file_preview_frame.h"

@@ -9,7 +9,7 @@
 #include "database/entity_init.h"
 #include "database/layer_names.h"
 #include "database/layers.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn::test {
 

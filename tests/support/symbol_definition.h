@@ -8,7 +8,7 @@
 #include "core/drawing_state.h"
 #include "database/address_space.h"
 #include "database/stored_entity.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn::test {
 

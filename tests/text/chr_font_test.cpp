@@ -1,4 +1,5 @@
 #include "core/messages.h"
+#include "core/message_files.h"
 #include "core/settings.h"
 #include "support/krvn_test.h"
 #include "text/font_test_bytes.h"

@@ -25,7 +25,7 @@
 #include "text/choosers/font_chooser.h"
 #include "text/fonts/font_cache.h"
 #include "text/fonts/font_name_lists.h"
-#include "text/fonts/font_properties.h"
+#include "database/font_properties.h"
 #include "text/styles/font_dialog.h"
 #include "display/text_attr.h"
 #include "text/styles/text_style_files.h"

@@ -10,7 +10,7 @@
 #include "database/entity_text.h"
 #include "database/entity_store.h"
 #include "draw2d/curve_fixture.h"
-#include "layers_symbols/stored_texts.h"
+#include "database/stored_texts.h"
 #include "platform/speller.h"
 #include "support/real_window.h"
 #include "text/editor/text_editor.h"
@@ -26,7 +26,7 @@
 #include "commands/function_labels.h"
 #include "core/drawing_state.h"
 #include "display/view_window.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "database/stored_entity.h"
 
 namespace krvn::test {

@@ -19,7 +19,7 @@
 #include "display/entity_flags.h"
 #include "database/address_space.h"
 #include "database/entity_text.h"
-#include "layers_symbols/stored_texts.h"
+#include "database/stored_texts.h"
 #include "database/layers.h"
 #include "draw2d/curve_fixture.h"
 #include "text/commands/text_command.h"

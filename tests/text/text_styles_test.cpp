@@ -18,7 +18,7 @@
 #include "draw2d/curve_fixture.h"
 #include "text/fonts/font_cache.h"
 #include "text/fonts/font_name_lists.h"
-#include "text/fonts/font_properties.h"
+#include "database/font_properties.h"
 #include "text/single/default_fonts.h"
 #include "display/text_attr.h"
 #include "text/styles/text_style_files.h"

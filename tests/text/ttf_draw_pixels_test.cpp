@@ -19,7 +19,7 @@
 #include "display/view_window.h"
 #include "support/drawing_test.h"
 #include "text/fonts/font_cache.h"
-#include "text/fonts/font_properties.h"
+#include "database/font_properties.h"
 #include "text/truetype/ttf_fonts.h"
 
 namespace krvn::test {

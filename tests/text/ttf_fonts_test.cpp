@@ -6,6 +6,7 @@
 #include "support/krvn_test.h"
 #include "text/fonts/font_cache.h"
 #include "text/single/default_fonts.h"
+#include "text/text_hooks.h"
 #include "text/truetype/ttf_fonts.h"
 
 namespace krvn {

@@ -15,7 +15,7 @@
 #include "database/undo_buffer.h"
 #include "database/views.h"
 #include "display/view_window.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "processing3d/hidden_line/hide_run.h"
 #include "views3d/saved_views.h"
 #include "views3d/view_command_fixture.h"

@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
        "#include \"database/entity_record.h\"\n#include \"database/iteration_modes.h\"\n"
        "#include \"database/layers.h\"\n#include \"database/poly_vertices.h\"\n"
        "#include \"database/views.h\"\n#include \"geometry/matrix.h\"\n#include \"geometry/planes.h\"\n"
-       "#include \"layers_symbols/symbol_table.h\"\n#include \"database/krvn_host.h\"\n\n"
+       "#include \"database/symbol_table.h\"\n#include \"database/krvn_host.h\"\n\n"
        "namespace krvn_api {\n\n"
        "using krvn::AtrRecord;\nusing krvn::EntRecord;\nusing krvn::ListRecord;\nusing krvn::LyrRecord;\n"
        "using krvn::ModeRecord;\nusing krvn::Plane;\nusing krvn::PvertRecord;\nusing krvn::SavevarRecord;\n"

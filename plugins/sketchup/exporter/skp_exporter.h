@@ -17,7 +17,7 @@
 #include "database/iteration_modes.h"
 #include "database/layers.h"
 #include "display/pipeline.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "database/material_record.h"
 
 namespace skp {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "attributes/assign/db_link.h"
-#include "layers_symbols/stored_texts.h"
+#include "database/stored_texts.h"
 
 class QCheckBox;
 class QComboBox;

@@ -20,7 +20,7 @@
 #include "display/drawing_surface.h"
 #include "display/entity_pick.h"
 #include "display/redraw.h"
-#include "layers_symbols/stored_texts.h"
+#include "database/stored_texts.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 

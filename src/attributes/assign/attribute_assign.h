@@ -20,7 +20,7 @@
 #include "commands/request_functions.h"
 #include "database/entity_record.h"
 #include "database/iteration_modes.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

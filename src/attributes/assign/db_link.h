@@ -16,7 +16,7 @@
 
 #include "database/attributes.h"
 #include "database/entity_record.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

@@ -15,7 +15,7 @@
 #include "commands/menu_entries.h"
 #include "commands/request_functions.h"
 #include "database/entity_record.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "styles/hatch/hatch_records.h"
 
 namespace krvn {

@@ -21,6 +21,7 @@
 #include "database/entity_store.h"
 #include "dialogs/controls/property_item.h"
 #include "core/global_state.h"
+#include "core/numbers.h"
 #include "database/layer_names.h"
 #include "database/layers.h"
 #include "styles/fills/fill_attributes.h"

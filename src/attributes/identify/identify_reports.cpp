@@ -16,6 +16,7 @@
 #include "core/measures_text.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
+#include "core/numbers.h"
 #include "core/palette.h"
 #include "core/preferences.h"
 #include "core/short_strings.h"

@@ -33,7 +33,7 @@
 #include "display/display_list.h"
 #include "display/redraw.h"
 #include "architecture/arch_object.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/dialogs.h"
 #include "dialogs/controls/form_dpi.h"
 

@@ -16,7 +16,7 @@
 #include "commands/symbol_pick_state.h"
 #include "commands/request_functions.h"
 #include "layers_symbols/symbol_purge.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

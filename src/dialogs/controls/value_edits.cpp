@@ -1,4 +1,5 @@
 // The value edit controls over the exported converters.
+#include "core/expressions.h"
 #include "dialogs/controls/value_edits.h"
 
 #include <cerrno>

@@ -41,7 +41,7 @@
 #include "exchange/clipboard/paste_special_dialog.h"
 #include "layers_symbols/symbol_create.h"
 #include "layers_symbols/symbol_files.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/clipboard.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"

@@ -11,7 +11,7 @@
 #include "exchange/clipboard/kv_clipboard.h"
 #include "layers_symbols/symbol_file_load.h"
 #include "layers_symbols/symbol_files.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/paths.h"
 
 namespace krvn {

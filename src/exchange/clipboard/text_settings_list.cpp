@@ -15,6 +15,7 @@
 #include "core/folders.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
+#include "core/numbers.h"
 #include "core/preferences.h"
 #include "core/settings.h"
 #include "core/short_strings.h"

@@ -34,7 +34,7 @@
 #include "styles/linetypes/line_type_table.h"
 #include "styles/line_type_commands/style_preview.h"
 #include "text/fonts/font_name_lists.h"
-#include "text/fonts/font_properties.h"
+#include "database/font_properties.h"
 #include "text/styles/font_sample.h"
 
 namespace krvn::dxf {

@@ -7,7 +7,7 @@
 #include "exchange/dwg/export_settings.h"
 #include "geometry/matrix.h"
 #include "geometry/polygon_set.h"
-#include "layers_symbols/xref_clip_boundary.h"
+#include "database/xref_clip_boundary.h"
 
 namespace krvn::dxf {
 

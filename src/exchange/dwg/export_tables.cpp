@@ -23,7 +23,7 @@
 #include "exchange/dwg/export_annotation.h"
 #include "exchange/dwg/export_entities.h"
 #include "exchange/dwg/export_settings.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/paths.h"
 #include "styles/linetypes/line_type_table.h"
 

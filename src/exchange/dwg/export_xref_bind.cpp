@@ -14,7 +14,7 @@
 #include "exchange/dwg/export_tables.h"
 #include "files/xref_bind.h"
 #include "files/xref_instances.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn::dxf {
 

@@ -38,7 +38,7 @@
 #include "files/file_crunch.h"
 #include "files/xref_attributes.h"
 #include "geometry/polygon_set.h"
-#include "layers_symbols/xref_clip_boundary.h"
+#include "database/xref_clip_boundary.h"
 #include "platform/paths.h"
 
 namespace krvn::dxf {

@@ -9,7 +9,7 @@
 
 #include "database/entity_record.h"
 #include "geometry/matrix.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn::dxf {
 

@@ -27,7 +27,7 @@
 #include "files/drawing_names.h"
 #include "layers_symbols/symbol_create.h"
 #include "layers_symbols/symbol_files.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "database/krvn_host.h"
 #include "database/material_table.h"
 #include "platform/dialogs.h"

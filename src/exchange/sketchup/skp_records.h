@@ -14,7 +14,7 @@
 #include "core/point.h"
 #include "database/layers.h"
 #include "database/iteration_modes.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

@@ -14,7 +14,7 @@
 #include "database/export_registry.h"
 #include "database/iteration_modes.h"
 #include "database/views.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "macro/api/api_exports.h"
 #include "database/export_form.h"
 #include "styles/fills/fill_attributes.h"

@@ -36,7 +36,7 @@
 #include "geometry/planes.h"
 #include "geometry/vectors.h"
 #include "layers_symbols/layer_sets.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "core/version_info.h"
 #include "database/export_registry.h"
 

@@ -6,6 +6,7 @@
 #include "commands/request_functions.h"
 #include "core/angles.h"
 #include "core/distances.h"
+#include "core/expressions.h"
 #include "core/message_lines.h"
 #include "core/numbers.h"
 #include "core/palette.h"

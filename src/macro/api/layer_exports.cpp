@@ -25,7 +25,7 @@
 #include "layers_symbols/layer_delete.h"
 #include "layers_symbols/layer_files.h"
 #include "layers_symbols/symbol_files.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "attributes/symfields/symbol_fields.h"
 #include "macro/api/api_exports.h"
 #include "database/export_form.h"

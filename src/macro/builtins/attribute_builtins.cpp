@@ -18,7 +18,7 @@
 #include "database/iteration_modes.h"
 #include "database/layers.h"
 #include "database/stored_entity.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "macro/builtins/builtin_dispatch.h"
 #include "macro/builtins/builtin_operands.h"
 #include "macro/builtins/macro_builtins.h"

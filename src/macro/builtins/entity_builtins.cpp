@@ -23,7 +23,7 @@
 #include "database/entity_transform.h"
 #include "database/extents.h"
 #include "database/iteration_modes.h"
-#include "database/symbol_explode.h"
+#include "layers_symbols/symbol_explode.h"
 #include "commands/entity_highlight.h"
 #include "edit2d/mirror_transform.h"
 #include "styles/linetypes/line_type_table.h"

@@ -21,7 +21,7 @@
 #include "database/selection_sets.h"
 #include "display/pipeline.h"
 #include "display/redraw.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "macro/builtins/builtin_dispatch.h"
 #include "macro/builtins/builtin_operands.h"
 #include "macro/builtins/macro_builtins.h"

@@ -14,7 +14,7 @@
 #include "database/views.h"
 #include "files/old_drawing_convert.h"
 #include "geometry/vectors.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "macro/machine/host_bridge.h"
 #include "macro/machine/macro_machine.h"
 

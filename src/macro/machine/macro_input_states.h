@@ -13,7 +13,7 @@
 #include "commands/menu_entries.h"
 #include "commands/request_functions.h"
 #include "database/iteration_modes.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "macro/machine/host_bridge.h"
 #include "macro/machine/legacy_records.h"
 

@@ -12,7 +12,7 @@
 #include "database/iteration_modes.h"
 #include "database/poly_vertices.h"
 #include "database/views.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "macro/machine/host_bridge.h"
 
 namespace krvn {

@@ -22,7 +22,7 @@
 #include "display/drawing_surface.h"
 #include "exchange/sketchup/skp_import_bridge.h"
 #include "files/drawing_names.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "o2c/export/scene_export.h"
 #include "o2c/export/scene_previews.h"
 #include "o2c/player/o2c_player.h"

@@ -13,7 +13,7 @@
 #include "core/point.h"
 #include "commands/menu_entries.h"
 #include "commands/request_functions.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 class QCheckBox;
 class QLabel;

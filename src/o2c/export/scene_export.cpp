@@ -38,7 +38,7 @@
 #include "files/xref_instances.h"
 #include "files/xref_spaces.h"
 #include "layers_symbols/symbol_layers.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "o2c/export/texture_origins.h"
 #include "o2c/materials/material_files.h"
 #include "database/material_table.h"

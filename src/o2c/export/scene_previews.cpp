@@ -19,7 +19,7 @@
 #include "display/entity_visibility.h"
 #include "files/drawing_names.h"
 #include "layers_symbols/symbol_layers.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "o2c/export/scene_export.h"
 #include "o2c/player/o2c_player.h"
 #include "o2c/player/player_available.h"

@@ -16,7 +16,7 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/undo_scopes.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "database/material_table.h"
 #include "platform/dialogs.h"
 #include "styles/arch/style_lists.h"

@@ -17,7 +17,7 @@
 #include "database/layer_names.h"
 #include "database/layers.h"
 #include "layers_symbols/layer_views.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/dialogs.h"
 #include "views3d/view_steps.h"
 #include "database/views.h"

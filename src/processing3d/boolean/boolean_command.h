@@ -13,7 +13,7 @@
 #include "database/entity_record.h"
 #include "database/iteration_modes.h"
 #include "commands/selection.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

@@ -20,10 +20,10 @@
 #include "database/stored_entity.h"
 #include "database/undo_buffer.h"
 #include "database/undo_scopes.h"
-#include "layers_symbols/symbol_undo.h"
+#include "database/symbol_undo.h"
 #include "geometry/matrix.h"
 #include "geometry/vectors.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "database/material_table.h"
 #include "processing3d/boolean/boolean_object.h"
 

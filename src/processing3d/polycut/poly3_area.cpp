@@ -18,6 +18,7 @@
 #include "database/entity_store.h"
 #include "database/entity_voids.h"
 #include "commands/entity_highlight.h"
+#include "core/numbers.h"
 #include "display/redraw.h"
 #include "geometry/planes.h"
 #include "geometry/vectors.h"

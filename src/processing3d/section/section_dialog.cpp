@@ -28,7 +28,7 @@
 #include "dialogs/controls/fill_dialog.h"
 #include "dialogs/controls/preview_open_dialog.h"
 #include "layers_symbols/symbol_files.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/dialogs.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"

@@ -21,7 +21,7 @@
 #include "display/redraw.h"
 #include "display/view_window.h"
 #include "layers_symbols/symbol_files.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/dialogs.h"
 #include "processing3d/section/section_pieces.h"
 #include "processing3d/section/section_settings.h"

@@ -25,7 +25,7 @@
 #include "database/object_entities.h"
 #include "database/poly_vertices.h"
 #include "database/xref_index.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "processing3d/section/section_cutter.h"
 #include "processing3d/section/section_pieces.h"
 #include "processing3d/section/section_update.h"

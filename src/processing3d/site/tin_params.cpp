@@ -9,6 +9,7 @@
 #include "core/drawing_state.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
+#include "core/numbers.h"
 #include "core/short_strings.h"
 #include "core/text_composers.h"
 #include "database/address_space.h"

@@ -24,7 +24,7 @@
 #include "display/entity_visibility.h"
 #include "display/open_walks.h"
 #include "layers_symbols/symbol_layers.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "processing3d/tessellation/poly3_ent.h"
 #include "processing3d/tessellation/tessellators.h"
 

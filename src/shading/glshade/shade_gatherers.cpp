@@ -13,7 +13,7 @@
 #include "files/xref_instances.h"
 #include "files/xref_spaces.h"
 #include "layers_symbols/symbol_layers.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "shading/glshade/shade_gl.h"
 #include "core/drawing_state.h"
 

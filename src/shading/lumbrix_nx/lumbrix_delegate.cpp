@@ -26,7 +26,7 @@
 #include "database/iteration_modes.h"
 #include "database/undo_scopes.h"
 #include "files/xref_bind.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "database/krvn_host.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"

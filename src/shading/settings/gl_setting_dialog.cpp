@@ -33,6 +33,7 @@
 #include "platform/qt_text.h"
 #include "commands/function_labels.h"
 #include "shading/settings/light_markers.h"
+#include "core/expressions.h"
 
 namespace krvn {
 

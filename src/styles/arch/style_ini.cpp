@@ -8,7 +8,7 @@
 #include "core/short_strings.h"
 #include "database/upcalls.h"
 #include "layers_symbols/symbol_files.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "styles/linetypes/line_type_table.h"
 
 namespace krvn {

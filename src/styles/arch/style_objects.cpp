@@ -13,7 +13,7 @@
 #include "core/short_strings.h"
 #include "database/upcalls.h"
 #include "layers_symbols/symbol_files.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"

@@ -16,7 +16,7 @@
 #include "database/attributes.h"
 #include "database/drawing_init.h"
 #include "database/undo_buffer.h"
-#include "layers_symbols/stored_texts.h"
+#include "database/stored_texts.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 

@@ -18,7 +18,7 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/undo_buffer.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "styles/hatch/hatch_patterns.h"
 
 namespace krvn {

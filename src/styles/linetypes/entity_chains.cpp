@@ -4,7 +4,7 @@
 #include "database/blocks.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

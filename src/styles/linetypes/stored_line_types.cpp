@@ -13,7 +13,7 @@
 #include "database/address_space.h"
 #include "database/blocks.h"
 #include "database/db_errors.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "styles/linetypes/entity_chains.h"
 #include "styles/linetypes/line_type_list_file.h"
 

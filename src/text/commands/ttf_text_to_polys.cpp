@@ -17,9 +17,9 @@
 #include "display/pipeline.h"
 #include "display/redraw.h"
 #include "display/ttf_draw.h"
-#include "layers_symbols/stored_texts.h"
+#include "database/stored_texts.h"
 #include "text/fonts/font_cache.h"
-#include "text/fonts/font_properties.h"
+#include "database/font_properties.h"
 
 namespace krvn {
 

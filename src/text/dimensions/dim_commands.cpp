@@ -21,6 +21,7 @@
 #include "core/key_queue.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
+#include "core/numbers.h"
 #include "core/palette.h"
 #include "core/settings.h"
 #include "core/short_strings.h"

@@ -11,8 +11,8 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
-#include "database/upcalls.h"
 #include "platform/paths.h"
+#include "text/fonts/font_upcalls.h"
 #include "text/fonts/shx_shapes.h"
 #include "text/single/default_fonts.h"
 
@@ -28,6 +28,7 @@ constexpr int32_t kCapacityStep = 10;
 
 std::vector<FontEntry> gFonts;
 int32_t gCapacity = 0;
+FontCacheHooks* gHooks = nullptr;
 
 KRVN_GLOBAL_RESET(&ClearFontCache);
 
@@ -80,8 +81,8 @@ void LoadTTFEntry(std::string_view name) {
   const int32_t index = FontCacheAppend(name, kFontKindTrueType);
   FontEntry& e = gFonts[static_cast<size_t>(index)];
   int32_t height = 0, width = 0;
-  if (Text().TrueTypeMetrics(e.name, height, width) ||
-      Text().TrueTypeMetrics(DefaultFonts.trueTypeFont, height, width)) {
+  if (FontCacheUp().TrueTypeMetrics(e.name, height, width) ||
+      FontCacheUp().TrueTypeMetrics(DefaultFonts.trueTypeFont, height, width)) {
     e.heightUnits = static_cast<int16_t>(std::nearbyint(0.75 * height));
     e.spaceWidth = static_cast<int16_t>(width);
   }
@@ -93,7 +94,7 @@ std::string ShxFileFor(std::string_view name) {
   std::string path = FontsFolder() + file;
   std::string folder;
   bool packed = false;
-  if (Shell().DrawingFolder(folder, packed) &&
+  if (FontCacheUp().DrawingFolder(folder, packed) &&
       (packed || !platform::FileExists(path)))
     path = folder + file;
   return path;
@@ -145,6 +146,19 @@ std::vector<std::string> FilesEndingWith(const std::string& folder, std::string_
 }
 
 }  // namespace
+
+FontCacheHooks& FontCacheUp() {
+  // Never destroyed: a font asked for by a static object's destructor at
+  // exit still calls through here.
+  static FontCacheHooks* none = new FontCacheHooks;
+  return gHooks ? *gHooks : *none;
+}
+
+FontCacheHooks* SetFontCacheHooks(FontCacheHooks* hooks) {
+  FontCacheHooks* old = gHooks;
+  gHooks = hooks;
+  return old;
+}
 
 std::string FontsFolder() { return GetPathFolderDef(PATH_FONT, "Fonts\\"); }
 
@@ -236,11 +250,11 @@ bool ResetFontCache(std::string_view name) {
 }
 
 bool LoadDefaultFont() {
-  Text().BuildFontNameLists();
+  FontCacheUp().BuildFontNameLists();
   std::string name = Cut80(TrimBlanks(Read_Ini_String("General", "FONTNAME")));
   if (name.empty()) name = kDefaultVectorFontName;
   DefaultFonts.vectorFont = name;
-  Text().ConvertChrFonts();
+  FontCacheUp().ConvertChrFonts();
   if (ResetFontCache(name)) return true;
 
   for (const std::string& file : FilesEndingWith(FontsFolder(), msg_get(kMsgShxExtension))) {

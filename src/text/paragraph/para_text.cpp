@@ -26,7 +26,7 @@
 #include "geometry/vectors.h"
 #include "text/editor/text_editor.h"
 #include "text/fonts/font_cache.h"
-#include "text/fonts/font_properties.h"
+#include "database/font_properties.h"
 #include "text/paragraph/para_layout.h"
 #include "text/single/default_fonts.h"
 #include "text/styles/font_dialog.h"

@@ -19,6 +19,7 @@
 
 #include "core/angles.h"
 #include "core/distances.h"
+#include "core/expressions.h"
 #include "core/folders.h"
 #include "core/key_queue.h"
 #include "core/messages.h"
@@ -38,7 +39,7 @@
 #include "text/choosers/font_chooser.h"
 #include "text/fonts/font_cache.h"
 #include "text/fonts/font_name_lists.h"
-#include "text/fonts/font_properties.h"
+#include "database/font_properties.h"
 #include "text/styles/font_sample.h"
 #include "text/styles/text_style_files.h"
 

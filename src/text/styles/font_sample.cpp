@@ -15,7 +15,7 @@
 #include "geometry/matrix.h"
 #include "platform/qt_colour.h"
 #include "text/fonts/font_cache.h"
-#include "text/fonts/font_properties.h"
+#include "database/font_properties.h"
 #include "text/truetype/ttf_fonts.h"
 
 namespace krvn {

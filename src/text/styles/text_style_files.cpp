@@ -14,7 +14,7 @@
 #include "platform/paths.h"
 #include "text/fonts/font_cache.h"
 #include "text/fonts/font_name_lists.h"
-#include "text/fonts/font_properties.h"
+#include "database/font_properties.h"
 
 namespace krvn {
 

@@ -9,12 +9,7 @@
 
 #include "core/message_lines.h"
 #include "core/messages.h"
-#include "database/object_entities.h"
-#include "database/text_object_fields.h"
-#include "database/upcalls.h"
 #include "platform/font_service.h"
-#include "text/fonts/font_name_lists.h"
-#include "text/fonts/shx_export.h"
 #include "text/single/default_fonts.h"
 
 namespace krvn {
@@ -193,24 +188,6 @@ std::unique_ptr<TTFFontInfo> MeasureInfo(const std::string& family, const TFontL
   return info;
 }
 
-class TextHooksImpl final : public TextHooks {
- public:
-  void BuildFontNameLists() override { krvn::BuildFontNameLists(); }
-  void ConvertChrFonts() override { ConvertChrFontsToShx(); }
-  bool ObjectText(const EntRecord& e, std::string& text, std::string& fontName, uint8_t& fontKind,
-                  double& size) override {
-    const TKVEntityObj* obj = ent_istext(e) ? ObjectFromId(e.obj.obj) : nullptr;
-    return obj && ParaObjectFields(*obj, text, fontName, fontKind, size);
-  }
-  bool TrueTypeMetrics(std::string_view family, int32_t& height, int32_t& width) override {
-    TFontLogMetric m;
-    if (!TrueTypeFamilyFind(family, m)) return false;
-    height = m.lfHeight;
-    width = m.lfWidth;
-    return true;
-  }
-};
-TextHooksImpl g_hooks;
 
 }  // namespace
 
@@ -389,6 +366,5 @@ void ClearTTFFonts() {
 
 int32_t TTFFontInfoCount() { return static_cast<int32_t>(g_infos.size()); }
 
-void InstallTextHooks() { SetTextHooks(&g_hooks); }
 
 }  // namespace krvn

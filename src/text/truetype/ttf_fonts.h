@@ -114,7 +114,4 @@ void ClearTTFFonts();
 // How many measured fonts exist.
 int32_t TTFFontInfoCount();
 
-// Installs the text subsystem's answers to the font cache's seams.
-void InstallTextHooks();
-
 }  // namespace krvn

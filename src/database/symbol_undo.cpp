@@ -1,11 +1,11 @@
-#include "layers_symbols/symbol_undo.h"
+#include "database/symbol_undo.h"
 
 #include "database/blocks.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/stored_entity.h"
+#include "database/symbol_copy.h"
 #include "database/undo_buffer.h"
-#include "layers_symbols/symbol_files.h"
 
 namespace krvn {
 

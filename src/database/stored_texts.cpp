@@ -1,4 +1,4 @@
-#include "layers_symbols/stored_texts.h"
+#include "database/stored_texts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,7 +12,7 @@
 #include "database/entity_store.h"
 #include "database/layer_names.h"
 #include "database/layers.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

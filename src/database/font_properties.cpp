@@ -1,4 +1,4 @@
-#include "text/fonts/font_properties.h"
+#include "database/font_properties.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "database/symbol_explode.h"
+#include "layers_symbols/symbol_explode.h"
 
 #include <string>
 #include <unordered_map>
@@ -15,9 +15,9 @@
 #include "database/layers.h"
 #include "database/paper_scale.h"
 #include "database/upcalls.h"
-#include "layers_symbols/stored_texts.h"
+#include "database/stored_texts.h"
 #include "layers_symbols/symbol_layers.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

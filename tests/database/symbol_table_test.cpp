@@ -1,4 +1,4 @@
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 #include <cstring>
 #include <string>
@@ -14,7 +14,7 @@
 #include "database/layer_names.h"
 #include "database/selection_sets.h"
 #include "database/stored_entity.h"
-#include "layers_symbols/stored_texts.h"
+#include "database/stored_texts.h"
 #include "support/drawing_test.h"
 
 namespace krvn {

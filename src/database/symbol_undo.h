@@ -11,7 +11,7 @@
 
 #include "database/address_space.h"
 #include "database/undo_record_base.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 

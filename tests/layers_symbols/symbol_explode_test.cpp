@@ -1,4 +1,4 @@
-#include "database/symbol_explode.h"
+#include "layers_symbols/symbol_explode.h"
 
 #include <cmath>
 #include <string>
@@ -11,7 +11,7 @@
 #include "database/layer_names.h"
 #include "database/layers.h"
 #include "database/stored_entity.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 #include "support/drawing_test.h"
 #include "support/geometry_expect.h"
 

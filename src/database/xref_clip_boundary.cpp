@@ -1,4 +1,4 @@
-#include "layers_symbols/xref_clip_boundary.h"
+#include "database/xref_clip_boundary.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,7 +20,7 @@
 #include "database/undo_buffer.h"
 #include "database/undo_hooks.h"
 #include "database/upcalls.h"
-#include "layers_symbols/symbol_undo.h"
+#include "database/symbol_undo.h"
 
 namespace krvn {
 

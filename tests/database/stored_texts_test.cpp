@@ -1,4 +1,4 @@
-#include "layers_symbols/stored_texts.h"
+#include "database/stored_texts.h"
 
 #include <cstring>
 #include <string>

@@ -1,9 +1,9 @@
-#include "database/object_styles.h"
+#include "layers_symbols/object_styles.h"
 
 #include <string>
 
 #include "layers_symbols/symbol_files.h"
-#include "layers_symbols/symbol_table.h"
+#include "database/symbol_table.h"
 
 namespace krvn {
 
