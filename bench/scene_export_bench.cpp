@@ -3,6 +3,7 @@
 // reads them, into a callback that only counts, followed by the writing of
 // as many bytes as the export wrote into a file of the same folder, one
 // write call per 64 KiB buffer: the export may cost at most 1.5 times that.
+// Both write into an empty folder of their own.
 // Both report triangles per second (a box's six faces as twelve
 // triangles); the comparison run times both in each iteration and reports
 // their ratio.
@@ -106,8 +107,30 @@ void Tessellate(const Drawing& d) {
   }
 }
 
+// A folder of the benchmark's own, made once and removed at the end: the
+// export looks its file's name up in the folder without regard to case, as
+// a user's drawing folder is, and in a shared /tmp that lookup read
+// hundreds of foreign entries, a cost of whatever else the machine holds,
+// not of the scene.
+struct Folder {
+  std::string path;
+  Folder() {
+    char name[] = "/tmp/krvn_scene_export_bench_XXXXXX";
+    if (::mkdtemp(name)) path = name;
+  }
+  ~Folder() {
+    if (!path.empty()) ::rmdir(path.c_str());
+  }
+};
+
+const std::string& BenchFolder() {
+  static const Folder f;
+  static const std::string shared = "/tmp";
+  return f.path.empty() ? shared : f.path;
+}
+
 const std::string& SceneFile() {
-  static const std::string f = "/tmp/krvn_scene_export_bench_" + std::to_string(::getpid()) + ".o2c";
+  static const std::string f = BenchFolder() + "/scene.o2c";
   return f;
 }
 
@@ -144,7 +167,7 @@ void BM_ExportBoxesToSceneFile(benchmark::State& state) {
 BENCHMARK(BM_ExportBoxesToSceneFile)->Unit(benchmark::kMillisecond);
 
 const std::string& PlainFile() {
-  static const std::string f = "/tmp/krvn_scene_export_bench_" + std::to_string(::getpid()) + ".bytes";
+  static const std::string f = BenchFolder() + "/plain.bytes";
   return f;
 }
 
