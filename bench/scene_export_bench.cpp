@@ -123,14 +123,17 @@ struct Folder {
   }
 };
 
-const std::string& BenchFolder() {
+// Where the benchmark's files go: its own folder, or names of this process
+// in /tmp when no folder could be made.
+const std::string& FilePrefix() {
   static const Folder f;
-  static const std::string shared = "/tmp";
-  return f.path.empty() ? shared : f.path;
+  static const std::string prefix =
+      f.path.empty() ? "/tmp/krvn_scene_export_bench_" + std::to_string(::getpid()) + "_" : f.path + "/";
+  return prefix;
 }
 
 const std::string& SceneFile() {
-  static const std::string f = BenchFolder() + "/scene.o2c";
+  static const std::string f = FilePrefix() + "scene.o2c";
   return f;
 }
 
@@ -167,7 +170,7 @@ void BM_ExportBoxesToSceneFile(benchmark::State& state) {
 BENCHMARK(BM_ExportBoxesToSceneFile)->Unit(benchmark::kMillisecond);
 
 const std::string& PlainFile() {
-  static const std::string f = BenchFolder() + "/plain.bytes";
+  static const std::string f = FilePrefix() + "plain.bytes";
   return f;
 }
 
