@@ -320,6 +320,7 @@ void TViewVazez::Start() {
     for (int j = 0; j < 4; ++j) model_[static_cast<size_t>(i * 4 + j)] = static_cast<float>(modelMatrix_.m[i][j]);
   TKVAddrSpace* space = ActiveAddrSpace();
   activeSpace_ = space ? AddrSpaceIdOf(space) : 0;
+  materials_ = MaterialIndex{};
   instances_.clear();
   objects_.clear();
   lights_.clear();
@@ -583,15 +584,15 @@ void TViewVazez::ChooseArea(const EntRecord& e) {
   auto byLayer = [&]() {
     LyrRecord l;
     if (own && ReadLayerRecord(own, e.layer, l))
-      matOfLayer(l, m, true);
+      matOfLayer(l, m, true, &materials_);
     else
       MatDefaultOfColour("", e.color, m);
   };
   if (kind == 1) {
-    if (!matOfEntity(e, m, false)) byLayer();
+    if (!matOfEntity(e, m, false, &materials_)) byLayer();
   } else if (kind == 2) {
     const int32_t n = Styles().ColourTableEntry(ActiveAddrSpace(), SavevarViewerMaterials(), e.color);
-    if (n == 0 || !matFindNum(ActiveAddrSpace(), n, m)) MatDefaultOfColour("", e.color, m);
+    if (n == 0 || !materials_.Find(ActiveAddrSpace(), n, m)) MatDefaultOfColour("", e.color, m);
   } else {
     byLayer();
   }

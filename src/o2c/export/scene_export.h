@@ -25,6 +25,7 @@
 #include "geometry/matrix.h"
 #include "o2c/export/writer_libraries.h"
 #include "database/material_record.h"
+#include "database/material_table.h"
 #include "o2c/player/scene_file.h"
 
 class QLabel;
@@ -280,6 +281,9 @@ class TViewVazez {
   std::vector<lgl_addr> symbolPath_;
   std::vector<uint64_t> xrefPath_;
   uint64_t activeSpace_ = 0;
+  // A run changes no material table: each area's material is found here,
+  // not by a walk of the whole table for every new area.
+  MaterialIndex materials_;
   int32_t textureCounter_ = 0;
   std::unique_ptr<TFoStartVazez> progress_;
   bool usedSelection_ = false;
