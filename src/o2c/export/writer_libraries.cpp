@@ -124,7 +124,14 @@ void AddPolygon(AreaData& a, const ScenePoint* const* p, int32_t n, int32_t edge
   // Room for the polygon made once, not checked for each corner.
   const size_t need = first + static_cast<size_t>(n);
   if (o.points.capacity() < need) o.points.reserve(std::max(need, o.points.capacity() * 2));
-  for (int32_t i = 0; i < n; ++i) o.points.push_back(*p[i]);
+  // The export hands its corners over as one run: copied in one piece,
+  // not corner by corner through the vector's checks.
+  bool run = true;
+  for (int32_t i = 1; i < n && run; ++i) run = p[i] == p[0] + i;
+  if (run)
+    o.points.insert(o.points.end(), p[0], p[0] + n);
+  else
+    for (int32_t i = 0; i < n; ++i) o.points.push_back(*p[i]);
   o.polygons.push_back(ScenePolygon{static_cast<uint32_t>(first), static_cast<uint16_t>(n), index});
   o.edges.push_back(edges);
 }
@@ -326,6 +333,10 @@ int32_t WriteScene(const char* file, const uint32_t* instances, const O2cWriteOp
     std::vector<int32_t> remap;
   };
   std::vector<Placed> placed;
+  // The scene's materials by their block's bytes and texture: an object's
+  // material is found at once, not by a comparison with every material
+  // already gathered, which grew as objects times materials.
+  std::unordered_map<std::string, int32_t> materialNumbers;
   for (const uint32_t* i = instances; *i != 0; ++i) {
     const LmInstanceData* inst = LmInstance(*i);
     const LmObjectData* obj = inst ? LmObject(inst->object) : nullptr;
@@ -335,15 +346,11 @@ int32_t WriteScene(const char* file, const uint32_t* instances, const O2cWriteOp
     for (size_t k = 0; k < obj->materials.size(); ++k) {
       SceneMaterial m = obj->materials[k];
       m.block.texture = m.texture.empty() ? 0 : textureIndex(m.texture);
-      int32_t found = -1;
-      for (size_t j = 0; j < materials.size() && found < 0; ++j)
-        if (std::memcmp(&materials[j].block, &m.block, sizeof m.block) == 0 && materials[j].texture == m.texture)
-          found = static_cast<int32_t>(j);
-      if (found < 0) {
-        materials.push_back(m);
-        found = static_cast<int32_t>(materials.size() - 1);
-      }
-      remap[k] = found;
+      std::string key(reinterpret_cast<const char*>(&m.block), sizeof m.block);
+      key += m.texture;
+      const auto [at, added] = materialNumbers.try_emplace(std::move(key), static_cast<int32_t>(materials.size()));
+      if (added) materials.push_back(m);
+      remap[k] = at->second;
     }
     placed.push_back(Placed{inst, obj, std::move(remap)});
   }
