@@ -55,7 +55,9 @@ struct Drawing {
     for (int m = 0; m < materials; ++m) {
       MaterialRec r = MatNoneDefaults();
       SetMatName(r, "Material " + std::to_string(m));
-      r.diffuseColor = 0x101010 * (m % 15);
+      // Every material its own colour, as in a drawing of many materials:
+      // the scene keeps a material for each.
+      r.diffuseColor = 0x101010 * (m % 15) + m / 15;
       matTableGet(&space, r, false);
     }
     for (int i = 0; i < boxes; ++i) {
