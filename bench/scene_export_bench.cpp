@@ -1,8 +1,11 @@
-// The scene export of 10,000 boxes in 20 materials to a scene file, against
-// the tessellation of the same boxes, read from the drawing as the export
-// reads them, into a callback that only counts, followed by the writing of
-// as many bytes as the export wrote into a file of the same folder, one
-// write call per 64 KiB buffer: the export may cost at most 1.5 times that.
+// The scene export of boxes in materials to a scene file (10,000 and 40,000
+// boxes, in 20 and in 1,000 materials, so that a cost growing with the
+// boxes or with the materials shows), against the tessellation of the same
+// boxes, read from the drawing as the export reads them, into a callback
+// that only counts, followed by the writing of as many bytes as the export
+// wrote into a file of the same folder, one write call per 64 KiB buffer:
+// the export may cost at most 1.5 times that.
+// Both write into an empty folder of their own.
 // Both report triangles per second (a box's six faces as twelve
 // triangles); the comparison run times both in each iteration and reports
 // their ratio.
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,27 +38,29 @@ namespace {
 
 using namespace krvn;
 
-constexpr int kBoxes = 10000;
-constexpr int kMaterials = 20;
 constexpr double kTrianglesPerBox = 12;
 
 struct Drawing {
   TKVMemoryStream stream;
   TKVAddrSpace space;
   LyrRecord layer;
-  bool Make() {
+  int boxes = 0;
+  bool Make(int boxCount, int materials) {
+    boxes = boxCount;
     if (!addrSpcCreate("boxes", &space, &stream)) return false;
     if (lyr_newin(layer, &space) != 0) return false;
     SetActiveAddrSpace(&space);
     entprops_init(StateRec.props);
     InstallMaterialTable();
-    for (int m = 0; m < kMaterials; ++m) {
+    for (int m = 0; m < materials; ++m) {
       MaterialRec r = MatNoneDefaults();
       SetMatName(r, "Material " + std::to_string(m));
-      r.diffuseColor = 0x101010 * (m % 15);
+      // Every material its own colour, as in a drawing of many materials:
+      // the scene keeps a material for each.
+      r.diffuseColor = 0x101010 * (m % 15) + m / 15;
       matTableGet(&space, r, false);
     }
-    for (int i = 0; i < kBoxes; ++i) {
+    for (int i = 0; i < boxes; ++i) {
       EntRecord e;
       ent_init(e, kEntBox);
       EntBox b{};
@@ -65,7 +71,7 @@ struct Drawing {
       b.corners[3] = point{o.x, o.y, o.z + 1000};
       e.box = b;
       if (!ent_add2lyr(e, StateRec.props, layer.addr)) return false;
-      e.material = static_cast<int16_t>(1 + i % kMaterials);
+      e.material = static_cast<int16_t>(1 + i % materials);
       if (!ent_update(e)) return false;
     }
     return true;
@@ -73,16 +79,30 @@ struct Drawing {
   ~Drawing() { addrSpcClose(&space, false, false); }
 };
 
-// Kept to the end of the process: closed at static destruction it would
-// reach the undo buffers the database has already destroyed.
-Drawing* TheDrawing() {
-  static Drawing* d = [] {
+// The drawing of the run's boxes (range 0) and materials (range 1), made
+// active. Kept to the end of the process: closed at static destruction it
+// would reach the undo buffers the database has already destroyed.
+Drawing* TheDrawing(const benchmark::State& state) {
+  static std::map<std::pair<int64_t, int64_t>, Drawing*> drawings;
+  const auto key = std::make_pair(state.range(0), state.range(1));
+  auto it = drawings.find(key);
+  if (it == drawings.end()) {
     auto* made = new Drawing;
-    if (made->Make()) return made;
-    delete made;
-    return static_cast<Drawing*>(nullptr);
-  }();
-  return d;
+    if (!made->Make(static_cast<int>(key.first), static_cast<int>(key.second))) {
+      delete made;
+      made = nullptr;
+    }
+    it = drawings.emplace(key, made).first;
+  }
+  if (it->second) SetActiveAddrSpace(&it->second->space);
+  return it->second;
+}
+
+// 10,000 and 40,000 boxes, each in 20 and in 1,000 materials.
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (int64_t boxes : {10000, 40000})
+    for (int64_t materials : {20, 1000}) b->Args({boxes, materials});
+  b->ArgNames({"boxes", "materials"});
 }
 
 int64_t g_faces = 0;
@@ -106,8 +126,33 @@ void Tessellate(const Drawing& d) {
   }
 }
 
+// A folder of the benchmark's own, made once and removed at the end: the
+// export looks its file's name up in the folder without regard to case, as
+// a user's drawing folder is, and in a shared /tmp that lookup read
+// hundreds of foreign entries, a cost of whatever else the machine holds,
+// not of the scene.
+struct Folder {
+  std::string path;
+  Folder() {
+    char name[] = "/tmp/krvn_scene_export_bench_XXXXXX";
+    if (::mkdtemp(name)) path = name;
+  }
+  ~Folder() {
+    if (!path.empty()) ::rmdir(path.c_str());
+  }
+};
+
+// Where the benchmark's files go: its own folder, or names of this process
+// in /tmp when no folder could be made.
+const std::string& FilePrefix() {
+  static const Folder f;
+  static const std::string prefix =
+      f.path.empty() ? "/tmp/krvn_scene_export_bench_" + std::to_string(::getpid()) + "_" : f.path + "/";
+  return prefix;
+}
+
 const std::string& SceneFile() {
-  static const std::string f = "/tmp/krvn_scene_export_bench_" + std::to_string(::getpid()) + ".o2c";
+  static const std::string f = FilePrefix() + "scene.o2c";
   return f;
 }
 
@@ -121,16 +166,16 @@ bool Export() {
 void RemoveSceneFile() { std::remove(SceneFile().c_str()); }
 
 void BM_TessellateBoxes(benchmark::State& state) {
-  Drawing* d = TheDrawing();
+  Drawing* d = TheDrawing(state);
   if (!d) return state.SkipWithError("no drawing");
   for (auto _ : state) Tessellate(*d);
   state.counters["triangles/s"] =
-      benchmark::Counter(kBoxes * kTrianglesPerBox * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+      benchmark::Counter(d->boxes * kTrianglesPerBox * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_TessellateBoxes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TessellateBoxes)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 void BM_ExportBoxesToSceneFile(benchmark::State& state) {
-  Drawing* d = TheDrawing();
+  Drawing* d = TheDrawing(state);
   if (!d) return state.SkipWithError("no drawing");
   for (auto _ : state) {
     if (!Export()) return state.SkipWithError("nothing written");
@@ -139,12 +184,12 @@ void BM_ExportBoxesToSceneFile(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["triangles/s"] =
-      benchmark::Counter(kBoxes * kTrianglesPerBox * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+      benchmark::Counter(d->boxes * kTrianglesPerBox * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ExportBoxesToSceneFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportBoxesToSceneFile)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 const std::string& PlainFile() {
-  static const std::string f = "/tmp/krvn_scene_export_bench_" + std::to_string(::getpid()) + ".bytes";
+  static const std::string f = FilePrefix() + "plain.bytes";
   return f;
 }
 
@@ -164,7 +209,7 @@ bool WritePlain(int64_t bytes) {
 
 // Target: the ratio at most 1.5.
 void BM_ExportOverTessellation(benchmark::State& state) {
-  Drawing* d = TheDrawing();
+  Drawing* d = TheDrawing(state);
   if (!d) return state.SkipWithError("no drawing");
   if (!Export()) return state.SkipWithError("nothing written");
   struct stat st {};
@@ -197,6 +242,6 @@ void BM_ExportOverTessellation(benchmark::State& state) {
     std::fprintf(stderr, "target missed: export / (tessellation + write) = %.3f (<= 1.5); %.1f ms against %.1f ms\n",
                  ratio, exp / n * 1000, (tess + write) / n * 1000);
 }
-BENCHMARK(BM_ExportOverTessellation)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ExportOverTessellation)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

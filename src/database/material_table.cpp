@@ -325,15 +325,51 @@ bool FindMaterial(TKVAddrSpace* space, int32_t blobAt, Test&& test, MaterialRec&
 
 }  // namespace
 
+namespace {
+
+// The number a material's parameter blob holds, as the lookup by number
+// reads it: none from a blob too short to hold one.
+int16_t NumberOfParams(const std::string& params) {
+  int16_t n = 0;
+  if (params.size() >= 48) std::memcpy(&n, params.data() + 46, sizeof n);
+  return n;
+}
+
+}  // namespace
+
 bool matFindNum(TKVAddrSpace* space, int32_t number, MaterialRec& m) {
   return FindMaterial(
-      space, kParamBlob,
-      [number](const std::string& params) {
-        int16_t n = 0;
-        if (params.size() >= 48) std::memcpy(&n, params.data() + 46, sizeof n);
-        return n == number;
-      },
-      m);
+      space, kParamBlob, [number](const std::string& params) { return NumberOfParams(params) == number; }, m);
+}
+
+bool MaterialIndex::Find(TKVAddrSpace* space, int32_t number, MaterialRec& m) {
+  if (!space) return false;
+  const AddrSpaceId id = AddrSpaceIdOf(space);
+  auto [it, fresh] = tables_.try_emplace(space);
+  Table& table = it->second;
+  // A space closed and another made at the same place is another table.
+  if (fresh || table.id != id) {
+    table.id = id;
+    table.byNumber.clear();
+    ChainWalkGuard guard;
+    uint8_t b[kBlockSize];
+    std::string blob;
+    for (lgl_addr a = space->materialFirst; !isnil(a) && guard.Visit(a) && StoredBlockRead(space, a, b);
+         a = AddrAt(b, kLinkNext)) {
+      blob_readsafe(space, AddrAt(b, kParamBlob), blob);
+      table.byNumber.try_emplace(NumberOfParams(blob), Entry{a});  // the first of a number, as the walk finds it
+    }
+  }
+  const auto hit = table.byNumber.find(number);
+  if (hit == table.byNumber.end()) return false;
+  Entry& entry = hit->second;
+  if (!entry.read) {
+    lgl_addr next;
+    entry.good = matRead(space, entry.at, next, entry.record);
+    entry.read = true;
+  }
+  if (entry.good) m = entry.record;
+  return entry.good;
 }
 
 bool matFindName(TKVAddrSpace* space, const std::string& name, MaterialRec& m) {
@@ -403,9 +439,7 @@ void IndexRun(RemapRun& run) {
   for (lgl_addr a = run.source->materialFirst; !isnil(a) && sourceGuard.Visit(a) && StoredBlockRead(run.source, a, b);
        a = AddrAt(b, kLinkNext)) {
     blob_readsafe(run.source, AddrAt(b, kParamBlob), blob);
-    int16_t n = 0;
-    if (blob.size() >= 48) std::memcpy(&n, blob.data() + 46, sizeof n);
-    run.sourceByNumber.emplace(n, a);  // the first of a number wins, as the lookup's walk
+    run.sourceByNumber.emplace(NumberOfParams(blob), a);  // the first of a number wins, as the lookup's walk
   }
   for (const MaterialRec& m : matList(run.target)) {
     run.targetByName.emplace(AnsiUpperCase(MatName(m)), int16_t{m.number});
@@ -491,18 +525,24 @@ void matNumIn(TKVAddrSpace* source, TKVAddrSpace* target, int32_t number, int32_
 
 // ---- what an object renders with -------------------------------------------------------
 
-bool matOfEntity(const EntRecord& e, MaterialRec& m, bool withDefault) {
-  const int16_t n = e.material;
-  if (n != 0 && matFindNum(AddrSpaceFromId(e.space), n, m)) return true;
-  if (withDefault) MatDefaultOfColour("", e.color, m);
+namespace {
+
+bool MaterialOf(int16_t number, AddrSpaceId space, int32_t colour, MaterialRec& m, bool withDefault,
+                MaterialIndex* index) {
+  TKVAddrSpace* own = AddrSpaceFromId(space);
+  if (number != 0 && (index ? index->Find(own, number, m) : matFindNum(own, number, m))) return true;
+  if (withDefault) MatDefaultOfColour("", colour, m);
   return false;
 }
 
-bool matOfLayer(const LyrRecord& l, MaterialRec& m, bool withDefault) {
-  const int16_t n = l.material;
-  if (n != 0 && matFindNum(AddrSpaceFromId(l.space), n, m)) return true;
-  if (withDefault) MatDefaultOfColour("", l.color, m);
-  return false;
+}  // namespace
+
+bool matOfEntity(const EntRecord& e, MaterialRec& m, bool withDefault, MaterialIndex* index) {
+  return MaterialOf(e.material, e.space, e.color, m, withDefault, index);
+}
+
+bool matOfLayer(const LyrRecord& l, MaterialRec& m, bool withDefault, MaterialIndex* index) {
+  return MaterialOf(l.material, l.space, l.color, m, withDefault, index);
 }
 
 void matGetOrClear(int32_t number, MaterialRec& m) {

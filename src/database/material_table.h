@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "database/address_space.h"
@@ -37,6 +38,27 @@ void matDeleteNamed(const std::vector<std::string>& names);
 // ---- lookups --------------------------------------------------------------------------
 
 bool matFindNum(TKVAddrSpace* space, int32_t number, MaterialRec& m);
+// matFindNum for a caller that asks for many numbers while nothing changes
+// any material table: each space's chain is walked once, at the first
+// question about it, and each material read once. Not kept up to date: a
+// change of a table asked about makes the answers stale.
+class MaterialIndex {
+ public:
+  bool Find(TKVAddrSpace* space, int32_t number, MaterialRec& m);
+
+ private:
+  struct Entry {
+    lgl_addr at{};
+    bool read = false;
+    bool good = false;
+    MaterialRec record{};
+  };
+  struct Table {
+    AddrSpaceId id = 0;
+    std::unordered_map<int32_t, Entry> byNumber;
+  };
+  std::unordered_map<TKVAddrSpace*, Table> tables_;
+};
 bool matFindName(TKVAddrSpace* space, const std::string& name, MaterialRec& m);
 // Every material in chain order; a walk ends at a damaged or looping link.
 std::vector<MaterialRec> matList(TKVAddrSpace* space);
@@ -55,8 +77,9 @@ void matNumIn(TKVAddrSpace* source, TKVAddrSpace* target, int32_t number, int32_
 
 // ---- what an object renders with -------------------------------------------------------
 
-bool matOfEntity(const EntRecord& e, MaterialRec& m, bool withDefault);
-bool matOfLayer(const LyrRecord& l, MaterialRec& m, bool withDefault);
+// With an index, the material is looked up there instead of by a walk.
+bool matOfEntity(const EntRecord& e, MaterialRec& m, bool withDefault, MaterialIndex* index = nullptr);
+bool matOfLayer(const LyrRecord& l, MaterialRec& m, bool withDefault, MaterialIndex* index = nullptr);
 void matGetOrClear(int32_t number, MaterialRec& m);
 int32_t matUsedMsg(int32_t colour, lgl_addr layer);
 

@@ -81,6 +81,49 @@ TEST_F(MaterialTableTest, NumbersRunFromOneAndAGapIsNeverReused) {
   EXPECT_TRUE(eq_lgl_addr(space.materialFirst, space.materialLast));
 }
 
+// The index answers as the walk does: a gap, a number held twice (the
+// first in the chain wins), a deleted material, numbers never given.
+TEST_F(MaterialTableTest, TheIndexByNumberAnswersAsTheWalkDoes) {
+  Add("Brick", 10);
+  Add("Glass", 20);
+  Add("Steel", 30);
+  Add("Wood", 50);
+  MaterialRec glass;
+  ASSERT_TRUE(matFindName(&space, "Glass", glass));
+  matDelete(&space, glass);
+  MaterialRec twice = Named("Second steel", 60);
+  twice.number = 3;
+  matAppend(&space, twice);
+  ASSERT_EQ(twice.number, 3);
+  MaterialRec steel;
+  ASSERT_TRUE(matFindName(&space, "Steel", steel));
+  matDelete(&space, steel);
+  MaterialRec third = Named("Third steel", 70);
+  third.number = 3;
+  matAppend(&space, third);
+
+  MaterialIndex index;
+  for (int32_t number = -1; number <= 6; ++number) {
+    SCOPED_TRACE(number);
+    MaterialRec walked = MatZero(), indexed = MatZero();
+    const bool found = matFindNum(&space, number, walked);
+    ASSERT_EQ(index.Find(&space, number, indexed), found);
+    if (!found) continue;
+    EXPECT_EQ(MatName(indexed), MatName(walked));
+    EXPECT_TRUE(eq_lgl_addr(indexed.own, walked.own));
+    EXPECT_EQ(std::memcmp(&indexed, &walked, kMatParamBytes), 0);
+    // Asked again, the index gives the record it read.
+    MaterialRec again = MatZero();
+    ASSERT_TRUE(index.Find(&space, number, again));
+    EXPECT_EQ(MatName(again), MatName(walked));
+  }
+  MaterialRec m;
+  ASSERT_TRUE(index.Find(&space, 3, m));
+  EXPECT_EQ(MatName(m), "Second steel");
+  EXPECT_FALSE(index.Find(&space, 2, m));
+  EXPECT_FALSE(index.Find(nullptr, 1, m));
+}
+
 TEST_F(MaterialTableTest, AddingANameTheTableHoldsInOtherLettersGivesTheStoredOne) {
   MaterialRec brick = Named("BRICK", 70);
   SetMatFolder(brick, "Walls\\");

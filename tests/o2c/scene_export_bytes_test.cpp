@@ -6,6 +6,8 @@
 
 #include <QtGui/QImage>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,38 @@ TEST_F(SceneExportBytesTest, ATexturedMergedSceneIsWhatTheSceneWriterMakesOfItRe
   ASSERT_EQ(s.textures.size(), 1u);
   EXPECT_FALSE(s.textures[0].bytes.empty()) << "the image itself is in the scene";
   EXPECT_EQ(SceneToBytes(s), bytes);
+}
+
+// The boxes of three materials taken in turn (each face goes to another
+// area than the face before it), split areas, a polygon of six corners, a
+// lamp and the ground plane: the file must stay, byte for byte, the one the
+// export wrote before its polygon path was made faster
+// (tests/fixtures/scene_export/mixed.o2c).
+TEST_F(SceneExportBytesTest, AMixedDrawingIsWrittenByteForByteAsBefore) {
+  const int16_t kinds[3] = {Material("Hard", 0x0000C8, false), Material("Soft", 0x00C800, true),
+                            Material("Blue", 0xC80000, true)};
+  for (int i = 0; i < 12; ++i) Store(Box({i * 1300.0, (i % 4) * 900.0, (i % 3) * 250.0}, 700 + 25 * i), kinds[i % 3]);
+  Store(Polygon({{0, 5000, 0}, {800, 5000, 0}, {1200, 5500, 0}, {800, 6000, 0}, {0, 6000, 0}, {-400, 5500, 0}}),
+        kinds[1]);
+  Store(Polygon({{5000, 5000, 0}, {5600, 5000, 0}, {5600, 5700, 300}, {5000, 5700, 300}}), 0);
+  GLLights lights;
+  GLShadeSettings shade;
+  ReadGLShadeSettings(lights, shade);
+  for (int32_t n = 1; n <= kGLLightCount; ++n) SetGLLightOn(n, false, false);
+  SetGLLightPos(3, point{-2000, 3000, 4000}, false);
+  SetGLLightColor(3, 0x00FF8040);
+  SetGLLightOn(3, true, false);
+  Write_Ini_String("o2cViewer", "MaxPolygonsPerMaterial", "7");
+  TViewVazez v(false);
+  v.settings.groundPlane = true;
+  ASSERT_TRUE(v.Export(programDir() + "mixed.o2c"));
+  const std::vector<uint8_t> bytes = Bytes("mixed.o2c");
+  const std::string fixture = std::string(KRVN_TEST_FIXTURES_DIR) + "/scene_export/mixed.o2c";
+  std::ifstream in(fixture, std::ios::binary);
+  ASSERT_TRUE(in) << fixture;
+  const std::vector<uint8_t> before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), before.size());
+  EXPECT_TRUE(bytes == before);
 }
 
 }  // namespace

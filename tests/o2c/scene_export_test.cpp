@@ -499,6 +499,62 @@ TEST_F(SceneExportTest, TheWriterTurnsEachPolygonsEdgeWordIntoItsCornersFlags) {
   EXPECT_FLOAT_EQ(obj.points[0].z, 1.5f) << "written less the origin";
 }
 
+// The objects' materials join into the scene's once each, in the order
+// they are first met: equal blocks are one material, an equal block with
+// another texture is another.
+TEST_F(SceneExportTest, ObjectsShareTheScenesMaterialOfAnEqualBlockAndTexture) {
+  TAcVisu visu;
+  TPvDlg pv;
+  ASSERT_TRUE(visu.Load() && pv.Load());
+  SceneMaterialBlock red, blue;
+  red.diffuse[1] = red.diffuse[2] = 0;
+  blue.diffuse[0] = blue.diffuse[1] = 0;
+  const ScenePoint t[3] = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}};
+  struct Face {
+    const SceneMaterialBlock* block;
+    const char* texture;
+  };
+  // Per object, its faces' materials; and the scene material each face is to get.
+  const std::vector<std::vector<Face>> objects = {
+      {{&red, ""}}, {{&blue, ""}, {&red, ""}}, {{&red, "wall.png"}, {&blue, ""}}, {{&red, ""}}};
+  const std::vector<std::vector<int32_t>> expected = {{0}, {1, 0}, {2, 1}, {0}};
+  std::vector<uint32_t> list, made;
+  for (const auto& faces : objects) {
+    uint32_t area = 0, object = 0, instance = 0;
+    ASSERT_EQ(visu.lmBeginAreaObj(0.0f, 30.0f, &area), 1);
+    for (const Face& f : faces) ASSERT_EQ(visu.lmAreaObjAddTri(area, 0, &t[0], &t[1], &t[2], 0, f.block, f.texture), 1);
+    uint8_t report[40];
+    ASSERT_EQ(visu.lmEndAreaObj(area, &object, report), 1);
+    ASSERT_EQ(visu.lmMakeIObj(object, 0, nullptr, 0, 0, 0, 0, nullptr, &instance), 1);
+    list.push_back(instance);
+    made.push_back(object);
+  }
+  list.push_back(0);
+  O2cWriteOptions o;
+  const uint8_t zeros12[12] = {};
+  const std::string file = nativePath("shared.o2c");
+  ASSERT_EQ(pv.o2cWriteIObjListWithAnim(file.c_str(), list.data(), 0, 0, 0, 0, zeros12, 12.0f, 0, 0, 0, &o), 0);
+  for (size_t i = 0; i + 1 < list.size(); ++i) {
+    visu.lmDelIObj(&list[i], nullptr);
+    visu.lmDelObj(&made[i]);
+  }
+  EXPECT_EQ(LmLiveHandles(), 0);
+
+  const Scene s = Read("shared.o2c");
+  ASSERT_EQ(s.materials.size(), 3u);
+  EXPECT_EQ(s.materials[0].block.diffuse[0], 1);
+  EXPECT_EQ(s.materials[0].block.texture, 0);
+  EXPECT_EQ(s.materials[1].block.diffuse[0], 0);
+  EXPECT_EQ(s.materials[2].block.diffuse[0], 1);
+  EXPECT_EQ(s.materials[2].block.texture, 1);
+  ASSERT_EQ(s.objects.size(), objects.size());
+  for (size_t i = 0; i < s.objects.size(); ++i) {
+    std::vector<int32_t> got;
+    for (const ScenePolygon& p : s.objects[i].polygons) got.push_back(p.material);
+    EXPECT_EQ(got, expected[i]) << "object " << i;
+  }
+}
+
 TEST_F(SceneExportTest, TheLoaderReportsOneMissingFunctionPerLibraryAndAnUnknownLibraryOnce) {
   TwoMissing lib;
   ASSERT_TRUE(lib.Load());

@@ -246,22 +246,20 @@ TAreaLIST::~TAreaLIST() {
 }
 
 TAreaObj* TAreaLIST::Find(lgl_addr key, uint64_t space) const {
-  for (size_t i = 0; i < keys_.size(); ++i) {
-    const Key& k = keys_[i];
-    if (k.space == space && k.key.page == key.page && k.key.offset == key.offset) return areas[i].get();
-  }
-  return nullptr;
+  const auto it = index_.find(Key{space, key});
+  return it == index_.end() ? nullptr : areas[it->second].get();
 }
 
 TAreaObj* TAreaLIST::Add(std::unique_ptr<TAreaObj> area) {
-  keys_.push_back(Key{area->space, area->key});
+  // A key listed before keeps its first area, as a search in order finds it.
+  index_.emplace(Key{area->space, area->key}, areas.size());
   areas.push_back(std::move(area));
   return areas.back().get();
 }
 
 void TAreaLIST::ClearAreas() {
   areas.clear();
-  keys_.clear();
+  index_.clear();
 }
 
 TAreaLIST& TAreaLIST::Reference(uint64_t space) {
@@ -322,6 +320,7 @@ void TViewVazez::Start() {
     for (int j = 0; j < 4; ++j) model_[static_cast<size_t>(i * 4 + j)] = static_cast<float>(modelMatrix_.m[i][j]);
   TKVAddrSpace* space = ActiveAddrSpace();
   activeSpace_ = space ? AddrSpaceIdOf(space) : 0;
+  materials_ = MaterialIndex{};
   instances_.clear();
   objects_.clear();
   lights_.clear();
@@ -585,15 +584,15 @@ void TViewVazez::ChooseArea(const EntRecord& e) {
   auto byLayer = [&]() {
     LyrRecord l;
     if (own && ReadLayerRecord(own, e.layer, l))
-      matOfLayer(l, m, true);
+      matOfLayer(l, m, true, &materials_);
     else
       MatDefaultOfColour("", e.color, m);
   };
   if (kind == 1) {
-    if (!matOfEntity(e, m, false)) byLayer();
+    if (!matOfEntity(e, m, false, &materials_)) byLayer();
   } else if (kind == 2) {
     const int32_t n = Styles().ColourTableEntry(ActiveAddrSpace(), SavevarViewerMaterials(), e.color);
-    if (n == 0 || !matFindNum(ActiveAddrSpace(), n, m)) MatDefaultOfColour("", e.color, m);
+    if (n == 0 || !materials_.Find(ActiveAddrSpace(), n, m)) MatDefaultOfColour("", e.color, m);
   } else {
     byLayer();
   }
@@ -690,10 +689,19 @@ void TViewVazez::AddPolygon(PipeCtx&, const EntRecord& poly, const mat4* transfo
     const double dx = next.x - a.x, dy = next.y - a.y, dz = next.z - a.z;
     const double d2 = dx * dx + dy * dy + dz * dz;
     if (d2 <= kSurelyApart && std::sqrt(d2) <= kCloseVertex) continue;
-    point q = a;
-    if (turn) pnt_xform(a, q, *turn);
-    const float x = static_cast<float>(q.x * kSceneMetresPerUnit), y = static_cast<float>(q.y * kSceneMetresPerUnit),
-                z = static_cast<float>(q.z * kSceneMetresPerUnit);
+    // The turned corner only where there is a turn: a corner handed to
+    // pnt_xform by reference lives in memory, which cost every corner of the
+    // model's own faces a store and a load.
+    double qx = a.x, qy = a.y, qz = a.z;
+    if (turn) {
+      point q;
+      pnt_xform(a, q, *turn);
+      qx = q.x;
+      qy = q.y;
+      qz = q.z;
+    }
+    const float x = static_cast<float>(qx * kSceneMetresPerUnit), y = static_cast<float>(qy * kSceneMetresPerUnit),
+                z = static_cast<float>(qz * kSceneMetresPerUnit);
     // The first four floats stored in one piece: the writer reads them back
     // at once a moment later, which stalls on a corner stored field by field.
     using Four = float __attribute__((vector_size(16)));

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "geometry/matrix.h"
 #include "o2c/export/writer_libraries.h"
 #include "database/material_record.h"
+#include "database/material_table.h"
 #include "o2c/player/scene_file.h"
 
 class QLabel;
@@ -123,13 +125,24 @@ class TAreaLIST {
 
  private:
   TViewVazez* owner_;
-  // The areas' keys side by side, in the areas' order: Find runs for every
-  // entity and reads these rather than each area.
+  // Each key with its first area's place in areas: Find runs for every
+  // entity, and a drawing by layers or colours has hundreds of areas, which
+  // a search through all of them made cost the export entities times areas.
   struct Key {
     uint64_t space;
     lgl_addr key;
+    bool operator==(const Key& o) const {
+      return space == o.space && key.page == o.key.page && key.offset == o.key.offset;
+    }
   };
-  std::vector<Key> keys_;
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      const uint64_t where = (static_cast<uint64_t>(static_cast<uint32_t>(k.key.page)) << 32) |
+                             static_cast<uint32_t>(k.key.offset);
+      return static_cast<size_t>((where ^ (k.space * 0x9E3779B97F4A7C15ull)) * 0xC2B2AE3D27D4EB4Full >> 16);
+    }
+  };
+  std::unordered_map<Key, size_t, KeyHash> index_;
 };
 
 // Fixed material values of INI section o2cViewer ("MatFixed ..."): each one
@@ -268,6 +281,9 @@ class TViewVazez {
   std::vector<lgl_addr> symbolPath_;
   std::vector<uint64_t> xrefPath_;
   uint64_t activeSpace_ = 0;
+  // A run changes no material table: each area's material is found here,
+  // not by a walk of the whole table for every new area.
+  MaterialIndex materials_;
   int32_t textureCounter_ = 0;
   std::unique_ptr<TFoStartVazez> progress_;
   bool usedSelection_ = false;

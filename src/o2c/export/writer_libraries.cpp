@@ -103,9 +103,11 @@ bool SameMaterial(const SceneMaterial& m, const SceneMaterialBlock& block, const
 }
 
 // The corners go to the object's run with the polygon's edge word (-1
-// makes every edge hard, else bit k marks the edge from corner k).
-void AddPolygon(AreaData& a, const ScenePoint* const* p, int32_t n, int32_t edges, const SceneMaterialBlock* material,
-                const char* texture) {
+// makes every edge hard, else bit k marks the edge from corner k): from
+// run when they lie in one array, as the export hands them over, copied
+// in one piece; else each from its own pointer.
+void AddPolygon(AreaData& a, const ScenePoint* run, const ScenePoint* const* p, int32_t n, int32_t edges,
+                const SceneMaterialBlock* material, const char* texture) {
   static const SceneMaterialBlock kNoMaterial{};
   LmObjectData& o = a.object;
   const SceneMaterialBlock& block = material ? *material : kNoMaterial;
@@ -121,10 +123,14 @@ void AddPolygon(AreaData& a, const ScenePoint* const* p, int32_t n, int32_t edge
     index = static_cast<int32_t>(o.materials.size() - 1);
   }
   const size_t first = o.points.size();
-  // Room for the polygon made once, not checked for each corner.
-  const size_t need = first + static_cast<size_t>(n);
-  if (o.points.capacity() < need) o.points.reserve(std::max(need, o.points.capacity() * 2));
-  for (int32_t i = 0; i < n; ++i) o.points.push_back(*p[i]);
+  if (run) {
+    o.points.insert(o.points.end(), run, run + n);
+  } else {
+    // Room for the polygon made once, not checked for each corner.
+    const size_t need = first + static_cast<size_t>(n);
+    if (o.points.capacity() < need) o.points.reserve(std::max(need, o.points.capacity() * 2));
+    for (int32_t i = 0; i < n; ++i) o.points.push_back(*p[i]);
+  }
   o.polygons.push_back(ScenePolygon{static_cast<uint32_t>(first), static_cast<uint16_t>(n), index});
   o.edges.push_back(edges);
 }
@@ -146,7 +152,7 @@ int32_t lmAreaObjAddTri(uint32_t area, int32_t, const ScenePoint* p1, const Scen
   AreaData* a = AreaOf(area);
   if (!a || !p1 || !p2 || !p3) return 0;
   const ScenePoint* p[3] = {p1, p2, p3};
-  AddPolygon(*a, p, 3, edges, material, texture);
+  AddPolygon(*a, p2 == p1 + 1 && p3 == p1 + 2 ? p1 : nullptr, p, 3, edges, material, texture);
   return 1;
 }
 
@@ -156,7 +162,7 @@ int32_t lmAreaObjAddQuad(uint32_t area, int32_t, const ScenePoint* p1, const Sce
   AreaData* a = AreaOf(area);
   if (!a || !p1 || !p2 || !p3 || !p4) return 0;
   const ScenePoint* p[4] = {p1, p2, p3, p4};
-  AddPolygon(*a, p, 4, edges, material, texture);
+  AddPolygon(*a, p2 == p1 + 1 && p3 == p1 + 2 && p4 == p1 + 3 ? p1 : nullptr, p, 4, edges, material, texture);
   return 1;
 }
 
@@ -169,9 +175,7 @@ int32_t lmAreaObjAddPol(uint32_t area, int32_t, const LmPolygon* polygon, int32_
   // The scene's polygons hold at most 256 corners; a longer outline is no
   // polygon this writer can store.
   if (n < kScenePolygonMin || n > kScenePolygonMax) return 0;
-  std::vector<const ScenePoint*> p(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) p[static_cast<size_t>(i)] = &polygon->points[0][i];
-  AddPolygon(*a, p.data(), n, edges, material, texture);
+  AddPolygon(*a, polygon->points[0], nullptr, n, edges, material, texture);
   return 1;
 }
 
@@ -326,6 +330,10 @@ int32_t WriteScene(const char* file, const uint32_t* instances, const O2cWriteOp
     std::vector<int32_t> remap;
   };
   std::vector<Placed> placed;
+  // The scene's materials by their block's bytes and texture: an object's
+  // material is found at once, not by a comparison with every material
+  // already gathered, which grew as objects times materials.
+  std::unordered_map<std::string, int32_t> materialNumbers;
   for (const uint32_t* i = instances; *i != 0; ++i) {
     const LmInstanceData* inst = LmInstance(*i);
     const LmObjectData* obj = inst ? LmObject(inst->object) : nullptr;
@@ -335,15 +343,11 @@ int32_t WriteScene(const char* file, const uint32_t* instances, const O2cWriteOp
     for (size_t k = 0; k < obj->materials.size(); ++k) {
       SceneMaterial m = obj->materials[k];
       m.block.texture = m.texture.empty() ? 0 : textureIndex(m.texture);
-      int32_t found = -1;
-      for (size_t j = 0; j < materials.size() && found < 0; ++j)
-        if (std::memcmp(&materials[j].block, &m.block, sizeof m.block) == 0 && materials[j].texture == m.texture)
-          found = static_cast<int32_t>(j);
-      if (found < 0) {
-        materials.push_back(m);
-        found = static_cast<int32_t>(materials.size() - 1);
-      }
-      remap[k] = found;
+      std::string key(reinterpret_cast<const char*>(&m.block), sizeof m.block);
+      key += m.texture;
+      const auto [at, added] = materialNumbers.try_emplace(std::move(key), static_cast<int32_t>(materials.size()));
+      if (added) materials.push_back(m);
+      remap[k] = at->second;
     }
     placed.push_back(Placed{inst, obj, std::move(remap)});
   }

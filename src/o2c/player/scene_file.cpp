@@ -314,6 +314,39 @@ constexpr size_t kStreamBuffer = 256 * 1024;
 // A polygon is put into the buffer whole.
 static_assert(kStreamBuffer >= kScenePolygonHeadSize + kScenePolygonMax * sizeof(ScenePoint) + kScenePolygonMax / 8);
 
+// The streams' buffers, kept from file to file: a buffer allocated for
+// each file came fresh from the system, and the first touch of each of
+// its pages, by the stream and again by the write, was a page fault.
+class StreamBuffers {
+ public:
+  std::unique_ptr<uint8_t[]> Take() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!kept_.empty()) {
+        std::unique_ptr<uint8_t[]> b = std::move(kept_.back());
+        kept_.pop_back();
+        return b;
+      }
+    }
+    return std::make_unique_for_overwrite<uint8_t[]>(kStreamBuffer);
+  }
+  // Enough for two streams at once; more are freed.
+  void Give(std::unique_ptr<uint8_t[]> b) {
+    std::lock_guard lock(mutex_);
+    if (b && kept_.size() < 4) kept_.push_back(std::move(b));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<uint8_t[]>> kept_;
+};
+
+// Never destroyed: a stream may close after static destruction began.
+StreamBuffers& KeptBuffers() {
+  static auto* b = new StreamBuffers;
+  return *b;
+}
+
 }  // namespace
 
 // The file behind the stream and its two buffers: the stream fills one
@@ -323,14 +356,17 @@ static_assert(kStreamBuffer >= kScenePolygonHeadSize + kScenePolygonMax * sizeof
 class SceneFileStream::Sink {
  public:
   explicit Sink(const std::string& path) : file_(path, std::ios::binary | std::ios::trunc) {
-    for (auto& b : buffers_) b = std::make_unique_for_overwrite<uint8_t[]>(kStreamBuffer);
+    for (auto& b : buffers_) b = KeptBuffers().Take();
     try {
       thread_ = std::thread([this] { Run(); });
     } catch (const std::system_error&) {
       // No thread to be had: written in turn.
     }
   }
-  ~Sink() { Finish(); }
+  ~Sink() {
+    Finish();
+    for (auto& b : buffers_) KeptBuffers().Give(std::move(b));
+  }
   Sink(const Sink&) = delete;
   Sink& operator=(const Sink&) = delete;
 
