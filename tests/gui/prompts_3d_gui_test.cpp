@@ -90,6 +90,17 @@ TEST_F(Prompts3DGuiTest, TheMarkersAskForTheirPoint) {
   EXPECT_NE(error.find(msg_get(7771)), std::string::npos) << error;
 }
 
+// The 3D Change starts with its selection and asks for it in one sentence:
+// the way of picking and the command's own ending.
+TEST_F(Prompts3DGuiTest, TheThreeDChangeAsksForItsSelectionInOneSentence) {
+  PressModelButton(QStringLiteral("3D edit"));
+  ASSERT_TRUE(StateOnStack(1063));
+  key(Qt::Key_F8);
+  const std::string line = messageLine();
+  ExpectOnePrompt(line);
+  EXPECT_EQ(line.find(": "), std::string::npos) << "a second prompt after the first: " << line;
+}
+
 // Each step of the rectangular block asks on the Message Line; the Z
 // settings it reports go to the Error Line.
 TEST_F(Prompts3DGuiTest, TheBlockAsksForEachCornerOnTheMessageLine) {
