@@ -10,6 +10,7 @@
 #include <string>
 
 #include "commands/state_machine.h"
+#include "commands/function_labels.h"
 #include "core/messages.h"
 #include "platform/message_sink.h"
 #include "shell/main_window.h"
@@ -99,6 +100,18 @@ TEST_F(Prompts3DGuiTest, TheThreeDChangeAsksForItsSelectionInOneSentence) {
   const std::string line = messageLine();
   ExpectOnePrompt(line);
   EXPECT_EQ(line.find(": "), std::string::npos) << "a second prompt after the first: " << line;
+}
+
+// Shift+F10 of the 3D edit menu turns its pages: its key names the page it
+// turns to, not the exit that it is not.
+TEST_F(Prompts3DGuiTest, TheThreeDEditMenusPageKeyNamesThePageItTurnsTo) {
+  PressModelButton(QStringLiteral("3D edit"));
+  ASSERT_TRUE(StateOnStack(1063));
+  EXPECT_EQ(keyCaptions()[19], lbl_caption(-33));
+  EXPECT_NE(keyCaptions()[19], lbl_caption(233));
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  ASSERT_TRUE(StateOnStack(1063)) << "still the 3D edit menu, on its second page";
+  EXPECT_EQ(keyCaptions()[19], lbl_caption(-510));
 }
 
 // Each step of the rectangular block asks on the Message Line; the Z
