@@ -1519,12 +1519,18 @@ void TLyrMgr::ButtonSize() {
                           {DeleteEmptyButton, 4366}, {BtnMaterials, 2191},  {UpArrowButton, 3751},
                           {DownArrowButton, 3752}, {RevertButton, 3712},    {Button2D, 5235},
                           {Button3D, 5236}};
+  // The design width holds a caption in the design font; a wider font on
+  // this system widens the column until the longest caption reads whole.
+  int wide = px(width);
   for (const Speed& s : speeds) {
-    s.button->setFixedSize(px(width), px(height));
     s.button->setText(text ? MLayerManagerDialog(s.msg) : QString());
     s.button->setToolTip(MLayerManagerDialog(s.msg));
+    s.button->setMinimumSize(0, 0);
+    s.button->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (text) wide = std::max(wide, s.button->sizeHint().width());
   }
-  RightPanel->setFixedWidth(px(column));
+  for (const Speed& s : speeds) s.button->setFixedSize(wide, px(height));
+  RightPanel->setFixedWidth(wide + px(column - width));
   struct Titled {
     QGroupBox* box;
     int32_t msg;

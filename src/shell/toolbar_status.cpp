@@ -496,6 +496,9 @@ void TStatusToolbar::ClearAll() {
   layers_->setToolTip(Q(msg_get(-1268)));
   colors_->setToolTip(Q(msg_get(-1266)));
   views_->setToolTip(Q(msg_get(-1276)));
+  // The colour button shows its own face again, not the closed drawing's
+  // colour.
+  colorButton_->setIcon(Icon(IconIndex("Dummy")));
   SelectItem(-1);
 }
 

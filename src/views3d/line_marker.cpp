@@ -26,6 +26,10 @@ namespace krvn {
 namespace {
 
 constexpr int32_t kPickMode = 4;
+// The marker's own prompt and 3D-entry notice: the numbers its menu was
+// given also ask for the spacing of grid 1 and the grid minimum.
+constexpr int32_t kPromptMarker = 7770;
+constexpr int32_t kMsgMarker3DEntry = 7771;
 
 enum LineState : int32_t { kLDone = 0, kLFirst = 1, kLSecond = 2, kLView = 3, kLUserZ1 = 4, kLUserZ2 = 5 };
 enum MarkerState : int32_t { kMDone = 0, kMPoint = 1, kMView = 2 };
@@ -230,7 +234,7 @@ int32_t ShowMarker(Marker3DRecord& r) {
   Lblseti(20, 233);
   lblson1();
   wrtlvli(-254);
-  wrtmsgi(576, true);
+  wrtmsgi(kPromptMarker, true);
   if (mode == 2)
     menu3dPoint(&r.pick, &next);
   else
@@ -265,7 +269,7 @@ int32_t MarkerKey(Marker3DRecord& r, int32_t key) {
       break;
     case 3:
       SetSvMarkerZMode(2);
-      wrterri(202, true);
+      wrterri(kMsgMarker3DEntry, true);
       break;
     case 19: {
       r.state = kMView;

@@ -93,8 +93,10 @@ void EntityLabels(int32_t exitLabel) {
   Lblsinit();
   for (size_t k = 0; k < kEntityPage.size(); ++k)
     if (kEntityPage[k].label != 0) Lblseti(static_cast<int32_t>(k + 1), kEntityPage[k].label);
+  // Key 20 keeps the label given here (page 1 of the 3D edit menu on the
+  // edit menu's second page): the exit label would name a key that pages.
   Lblseti(20, exitLabel);
-  lblson1();
+  lblson(false);
 }
 
 int32_t AskKey(Menu3DRecord& r) {
@@ -168,7 +170,8 @@ int32_t ShowEditPage(Menu3DRecord& r) {
     Lblsinit();
     for (size_t k = 0; k < kEditPage1.size(); ++k)
       if (kEditPage1[k].label != 0) Lblseti(static_cast<int32_t>(k + 1), kEditPage1[k].label);
-    lblson1();
+    // Key 20 turns to page 2 and says so.
+    lblson(false);
     wrtlvli(-510);
     wrtmsgi(view ? 754 : kPromptEdit3D, true);
   }

@@ -74,6 +74,7 @@ TEST_F(DialogLayoutGuiTest, EveryDialogIsReadableAtBothScreenSizes) {
   };
   const Dialog dialogs[] = {
       {"Render Settings", [this] { menu("mRenderSettings"); }},
+      {"layer manager", [this] { menu("mLayers"); }},
       {"terrain points",
        [this] {
          menu("mTinSurface");

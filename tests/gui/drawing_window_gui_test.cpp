@@ -559,6 +559,13 @@ TEST_F(DrawingWindowGuiTest, TheKeyColumnAndTheReadoutsAreBlankOnceTheLastDrawin
   ASSERT_TRUE(toolbars && toolbars->Status() && toolbars->Coordinates());
   ASSERT_FALSE(toolbars->Status()->LayerCombo()->currentText().isEmpty());
   ASSERT_FALSE(toolbars->Coordinates()->PaneText(5).empty());
+  // The middle of the colour button's face: the current colour while a
+  // drawing is open.
+  const auto colourFace = [toolbars] {
+    const QImage face = toolbars->Status()->ColorButton()->icon().pixmap(16, 16).toImage();
+    return face.pixel(face.width() / 2, face.height() / 2);
+  };
+  const QRgb drawingsColour = colourFace();
   dialogAnswers = {platform::kMrNo};
   menu("mClose");
   ASSERT_EQ(window(), nullptr);
@@ -566,6 +573,7 @@ TEST_F(DrawingWindowGuiTest, TheKeyColumnAndTheReadoutsAreBlankOnceTheLastDrawin
   EXPECT_TRUE(toolbars->Status()->LayerCombo()->currentText().isEmpty());
   for (int32_t pane = 1; pane <= TCoordinateToolbar::kPanes; ++pane)
     EXPECT_EQ(toolbars->Coordinates()->PaneText(pane), "") << pane;
+  EXPECT_NE(colourFace(), drawingsColour) << "the colour button still shows the closed drawing's colour";
 }
 
 }  // namespace

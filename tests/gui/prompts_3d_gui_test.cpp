@@ -10,7 +10,9 @@
 #include <string>
 
 #include "commands/state_machine.h"
+#include "commands/function_labels.h"
 #include "core/messages.h"
+#include "platform/message_sink.h"
 #include "shell/main_window.h"
 #include "shell/toolbars.h"
 #include "support/drawing_test.h"
@@ -71,6 +73,45 @@ TEST_F(Prompts3DGuiTest, TheEntityAndEditMenusPromptWithTheirOwnMessages) {
   key(Qt::Key_F10, Qt::ShiftModifier);  // page 2: the entity keys
   ExpectOnePrompt(messageLine());
   EXPECT_EQ(messageLine(), msg_get(7700));
+}
+
+// The markers of the 3D entity menu ask for their point and announce their
+// 3D point entry, not the spacing of grid 1 or the grid minimum whose texts
+// share the numbers the menu was given.
+TEST_F(Prompts3DGuiTest, TheMarkersAskForTheirPoint) {
+  PressModelButton(QStringLiteral("3D entities"));
+  ASSERT_TRUE(StateOnStack(1008));
+  key(Qt::Key_F7, Qt::ShiftModifier);  // Markers
+  ASSERT_TRUE(StateOnStack(1064));
+  ExpectOnePrompt(messageLine());
+  EXPECT_EQ(messageLine(), msg_get(7770));
+  EXPECT_NE(messageLine(), msg_get(576)) << "the grid spacing's prompt";
+  key(Qt::Key_F3);  // 3D point entry
+  const std::string error = platform::CurrentMessageSink().panelText(platform::Panel::Error);
+  EXPECT_NE(error.find(msg_get(7771)), std::string::npos) << error;
+}
+
+// The 3D Change starts with its selection and asks for it in one sentence:
+// the way of picking and the command's own ending.
+TEST_F(Prompts3DGuiTest, TheThreeDChangeAsksForItsSelectionInOneSentence) {
+  PressModelButton(QStringLiteral("3D edit"));
+  ASSERT_TRUE(StateOnStack(1063));
+  key(Qt::Key_F8);
+  const std::string line = messageLine();
+  ExpectOnePrompt(line);
+  EXPECT_EQ(line.find(": "), std::string::npos) << "a second prompt after the first: " << line;
+}
+
+// Shift+F10 of the 3D edit menu turns its pages: its key names the page it
+// turns to, not the exit that it is not.
+TEST_F(Prompts3DGuiTest, TheThreeDEditMenusPageKeyNamesThePageItTurnsTo) {
+  PressModelButton(QStringLiteral("3D edit"));
+  ASSERT_TRUE(StateOnStack(1063));
+  EXPECT_EQ(keyCaptions()[19], lbl_caption(-33));
+  EXPECT_NE(keyCaptions()[19], lbl_caption(233));
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  ASSERT_TRUE(StateOnStack(1063)) << "still the 3D edit menu, on its second page";
+  EXPECT_EQ(keyCaptions()[19], lbl_caption(-510));
 }
 
 // Each step of the rectangular block asks on the Message Line; the Z

@@ -5,6 +5,9 @@
 // back in one step.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <utility>
+
 #include <QtGui/QImage>
 #include <cmath>
 #include <cstring>
@@ -104,6 +107,23 @@ TEST_F(TerrainMeshGuiTest, ShiftF4DrawsContoursOverSelectedTrianglesAndUndoTakes
   settle();
   EXPECT_EQ(Count(kEntPolyline), 0u);
   EXPECT_EQ(Count(kEntPolygon), 1u);
+}
+
+// The selection prompt of each command is one sentence: the way of picking
+// and the command's own ending, not two prompts run together.
+TEST_F(TerrainMeshGuiTest, TheMeshAndContourSelectionsAskInOneSentence) {
+  for (const auto& [key, state] : {std::pair{8, kMenuDropMesh}, std::pair{14, kMenuContours}}) {
+    PolygonMenuKey(key);
+    ASSERT_TRUE(StateOnStack(state));
+    const std::string line = messageLine();
+    ASSERT_FALSE(line.empty());
+    for (size_t i = 1; i < line.size(); ++i)
+      EXPECT_FALSE(std::islower(static_cast<unsigned char>(line[i - 1])) &&
+                   std::isupper(static_cast<unsigned char>(line[i])))
+          << "two prompts run together: " << line;
+    Exit();
+    ASSERT_FALSE(StateOnStack(state));
+  }
 }
 
 }  // namespace
