@@ -9,6 +9,7 @@
 #include "core/drawing_state.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
+#include "database/upcalls.h"
 #include "platform/clipboard.h"
 #include "layers_symbols/symbol_files.h"
 #include "platform/paths.h"
