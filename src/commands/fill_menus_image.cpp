@@ -17,6 +17,7 @@
 #include "core/messages.h"
 #include "core/preferences.h"
 #include "core/short_strings.h"
+#include "database/upcalls.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
 #include "database/entity_attributes.h"
@@ -30,12 +31,10 @@
 #include "display/raster_images.h"
 #include "display/line_output.h"
 #include "display/redraw.h"
-#include "draw2d/polyline_input.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "styles/fills/fill_attributes.h"
 #include "styles/fills/pdf_page_settings.h"
-#include "views3d/view_steps.h"
 
 namespace krvn {
 
@@ -208,7 +207,7 @@ void Make(ImageRectState& s, ImageRectRequest* q) {
   lgl_addr first = NilAddr(), last = NilAddr();
   bool ok = true;
   bool made = false;
-  for (const point& c : corners) ok = ok && polyvert_addpnt(c, first, last, false);
+  for (const point& c : corners) ok = ok && polyvert_addstraight(c, first, last);
   EntPolyline p = e.pline;
   p.vfirst = first;
   p.vlast = last;
@@ -323,14 +322,14 @@ void ScaledPageBack(ImageRectState& s, ImageRectRequest* q) {
   const bool shift = IsShiftDown();
   if (shift && r.key == kKeyPageUp) {
     if (SavevarPlotScaleIndex() < std::clamp(SavevarScaleCount(), 1, kScaleEntries)) {
-      plotscale_step(1);
+      ViewSteps().PlotScaleStep(1);
       ShowPlotScale();
     }
     return;
   }
   if (shift && r.key == kKeyPageDown) {
     if (SavevarPlotScaleIndex() >= 2) {
-      plotscale_step(-1);
+      ViewSteps().PlotScaleStep(-1);
       ShowPlotScale();
     }
     return;

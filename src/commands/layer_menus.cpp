@@ -29,8 +29,6 @@
 #include "display/grid.h"
 #include "display/line_output.h"
 #include "display/redraw.h"
-#include "files/file_crunch.h"
-#include "files/settings_trailer.h"
 #include "layers_symbols/layer_select.h"
 #include "layers_symbols/layer_sets.h"
 #include "platform/paths.h"
@@ -304,8 +302,7 @@ void WriteSet(LayersMenuRecord& r) {
   const std::string folder = platform::ToNativePath(LyrSetFolder(name));
   std::filesystem::create_directories(folder, ec);
   if (std::filesystem::is_directory(folder, ec)) {
-    TfFileCrunch engine;
-    engine.SaveLayerSet(name, r.setAll != 0, r.setSheets != 0, r.setViews != 0);
+    LayerSets().SaveLayerSet(name, r.setAll != 0, r.setSheets != 0, r.setViews != 0);
   } else {
     wrterri(kMsgLayerSetFolderFailed, true);
   }
@@ -368,8 +365,7 @@ void ReadSet(LayersMenuRecord& r) {
   const std::string name = SetFileGiven(r);
   const std::vector<HeaderText> kept = KeepHeaderTexts();
   {
-    TfFileCrunch engine;
-    const bool read = engine.LoadLayerSet(name);
+    const bool read = LayerSets().LoadLayerSet(name);
     RestoreHeaderTexts(kept);
     if (read) return;
   }
@@ -415,7 +411,7 @@ void ReadSetNext(LayersMenuRecord& r) {
   f_close(r.setControl);
   if (sound) {
     ApplyOlderSetViewPart(part);
-    ReadSettingsTrailer(ShortText(r.setPath), part.settingsOffset);
+    LayerSets().ReadSettingsTrailer(ShortText(r.setPath), part.settingsOffset);
   }
   Display().ShowBusyCursor(false);
   r.sub = kSubSets;

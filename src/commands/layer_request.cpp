@@ -15,6 +15,7 @@
 #include "core/preferences.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
+#include "database/upcalls.h"
 #include "database/entity_record.h"
 #include "database/iteration_modes.h"
 #include "database/layer_names.h"
@@ -23,7 +24,6 @@
 #include "display/entity_pick.h"
 #include "layers_symbols/layer_select.h"
 #include "platform/dialogs.h"
-#include "views3d/view_steps.h"
 
 namespace krvn {
 
@@ -244,7 +244,7 @@ bool PageKey(LayerSelectRecord& r, void** args, const SelectArgs& a, int32_t key
   const bool shiftDown = r.state == kSelPickB && IsShiftDown();
   if ((f == 16 && scroll) || key == kKeyPageUp) {
     if (key == kKeyPageUp && shiftDown) {
-      ZoomStep(1);
+      ViewSteps().ZoomStep(1);
     } else if (!PrevPage(cell) && !GroupStep(cell, false)) {
       const bool returns = f == 16 || r.state == kSelPickB;
       if (returns && a.returnShiftF6) {
@@ -257,7 +257,7 @@ bool PageKey(LayerSelectRecord& r, void** args, const SelectArgs& a, int32_t key
   }
   if ((f == 17 && scroll) || key == kKeyPageDown) {
     if (key == kKeyPageDown && shiftDown)
-      ZoomStep(-1);
+      ViewSteps().ZoomStep(-1);
     else if (!NextPage(cell))
       GroupStep(cell, true);
     result = ShowLayerRequest(r, args);

@@ -9,7 +9,7 @@
 #include "core/drawing_state.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
-#include "exchange/clipboard/kv_clipboard.h"
+#include "database/upcalls.h"
 #include "platform/clipboard.h"
 #include "layers_symbols/symbol_files.h"
 #include "platform/paths.h"
@@ -48,14 +48,14 @@ namespace {
 // A clip of the program's clipboard is a symbol file already: the newest
 // clip file, which stays where it is.
 bool FromClipFile(const SymRec& clip) {
-  return !platform::FileExists(StoreOf(clip)) && GetKVClipBoard().HasClipFile();
+  return !platform::FileExists(StoreOf(clip)) && Clipboard().HasClipFile();
 }
 
 }  // namespace
 
 bool ClipboardSymbolPending(const SymRec& clip) {
   if (SymName(clip).empty()) return false;
-  return platform::FileExists(StoreOf(clip)) || (ClipboardPasteable() && GetKVClipBoard().HasClipFile());
+  return platform::FileExists(StoreOf(clip)) || (ClipboardPasteable() && Clipboard().HasClipFile());
 }
 
 std::string ClipSymbolDefaultName() {
@@ -69,7 +69,7 @@ ClipSymbolResult SymbolFromClipboard(const SymRec& clip, const std::string& type
   SymRec existing;
   if (FindSymbolByName(ActiveAddrSpace(), name, existing)) return ClipSymbolResult::NameTaken;
   if (FromClipFile(clip)) {
-    const int32_t result = InsertSymbolFile(out, GetKVClipBoard().ClipFileName(0), name, false, 1);
+    const int32_t result = InsertSymbolFile(out, Clipboard().NewestClipFile(), name, false, 1);
     SymFileSpaceClose(false);
     return result == kSymFileOk ? ClipSymbolResult::Made : ClipSymbolResult::Failed;
   }
@@ -86,7 +86,7 @@ ClipSymbolResult SymbolFromClipboard(const SymRec& clip, const std::string& type
   return result == kSymFileOk ? ClipSymbolResult::Made : ClipSymbolResult::Failed;
 }
 
-std::vector<std::string> ClipListNames() { return GetKVClipBoard().ClipList(false, false); }
+std::vector<std::string> ClipListNames() { return Clipboard().ClipNames(); }
 
 void ClipListLabels(int32_t page, bool& more) {
   const std::vector<std::string> names = ClipListNames();
@@ -130,23 +130,22 @@ ClipListAction ClipListKey(int32_t key, const std::string& typed, int32_t& page,
   return ClipListAction::Stay;
 }
 
-bool LoadClipInto(SymRec& sym, const std::string& name) { return GetKVClipBoard().LoadClip(sym, name); }
+bool LoadClipInto(SymRec& sym, const std::string& name) { return Clipboard().LoadClip(sym, name); }
 
-void ReleaseClip(SymRec& sym) { ClipRelease(sym); }
+void ReleaseClip(SymRec& sym) { Clipboard().ReleaseClip(sym); }
 
-void DeleteStoredClips() { GetKVClipBoard().DeleteClips(); }
+void DeleteStoredClips() { Clipboard().DeleteClips(); }
 
 bool ClipboardPasteable() {
-  const TKVClipBoard& clip = GetKVClipBoard();
-  for (uint32_t f : {clip.PrivateFormat(), platform::kCfText, platform::kCfMetafilePict, platform::kCfBitmap})
+  for (uint32_t f : {Clipboard().PrivateFormat(), platform::kCfText, platform::kCfMetafilePict, platform::kCfBitmap})
     if (platform::ClipboardHasFormat(f)) return true;
   return false;
 }
 
-point ClipBasePoint() { return GetKVClipBoard().BasePoint(); }
+point ClipBasePoint() { return Clipboard().BasePoint(); }
 
 void ApplyPasteKeepsGroups() {
-  const std::string v = Read_Ini_String(kClipboardSection, "Paste Keeps Groups");
+  const std::string v = Read_Ini_String("Clipboard", "Paste Keeps Groups");
   if (v.size() < 2) return;
   SetSavevarPasteKeepsGroups(SameTextIgnoringCase(v, "TRUE") || SameTextIgnoringCase(v, "DEFAULT"));
 }

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/message_lines.h"
 #include "database/blocks.h"
 #include "database/byte_fields.h"
 #include "database/db_errors.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
+#include "database/extents.h"
 #include "database/iteration_modes.h"
 #include "database/polyline_voids.h"
 #include "database/stored_entity.h"
@@ -546,6 +548,45 @@ void atrtext2ent(const AtrRecord& label, const EntRecord& e, EntRecord& text) {
     text.text.z1 = e.pline.z1;
     text.text.z2 = e.pline.z2;
   }
+}
+
+bool polyvert_addstraight(point p, lgl_addr& first, lgl_addr& last) {
+  if (!isnil(last)) {
+    PvertRecord prev;
+    if (polyvert_get(prev, last, first) && prev.shape != kPvertStraight) {
+      prev.shape = kPvertStraight;
+      prev.bulge = 0.0;
+      polyvert_update(prev);
+    }
+  }
+  PvertRecord v;
+  polyvert_init(v);
+  v.pnt = p;
+  if (!polyvert_add(v, first, last)) {
+    ShowErrMsg41();
+    return false;
+  }
+  return true;
+}
+
+void plin_rect_corners(point w, point v, bool rotated, double snapAngle, point out[4]) {
+  if (rotated) {
+    const point u{std::cos(snapAngle), std::sin(snapAngle), 0.0};
+    const point n{-u.y, u.x, 0.0};
+    const double du = (v.x - w.x) * u.x + (v.y - w.y) * u.y;
+    const double dn = (v.x - w.x) * n.x + (v.y - w.y) * n.y;
+    out[0] = w;
+    out[1] = point{w.x + du * u.x, w.y + du * u.y, w.z};
+    out[2] = v;
+    out[3] = point{w.x + dn * n.x, w.y + dn * n.y, v.z};
+  } else {
+    out[0] = w;
+    out[1] = point{v.x, w.y, w.z};
+    out[2] = v;
+    out[3] = point{w.x, v.y, w.z};
+  }
+  point lo, hi;
+  poly_fix(out, 4, lo, hi);
 }
 
 }  // namespace krvn

@@ -213,4 +213,14 @@ void pline_bakematrix(EntRecord& e);
 // text itself is left to the caller.
 void atrtext2ent(const AtrRecord& label, const EntRecord& e, EntRecord& text);
 
+// ---- Chains built by input -----------------------------------------------------------------------
+
+// Appends a straight vertex at p behind the chain's last vertex (the
+// previous last segment becomes straight). Error 41 of the second message
+// file, and false, when it cannot.
+bool polyvert_addstraight(point p, lgl_addr& first, lgl_addr& last);
+// The four rectangle corners from W and V, unrotated or along the rotated
+// snap, normalised counter-clockwise from the lowest corner.
+void plin_rect_corners(point w, point v, bool rotated, double snapAngle, point out[4]);
+
 }  // namespace krvn

@@ -94,6 +94,12 @@ DialogHooks& Dialogs() { return Slot<DialogHooks>::Get(); }
 DialogHooks* SetDialogHooks(DialogHooks* hooks) { return Slot<DialogHooks>::Set(hooks); }
 AttributeHooks& Attributes() { return Slot<AttributeHooks>::Get(); }
 AttributeHooks* SetAttributeHooks(AttributeHooks* hooks) { return Slot<AttributeHooks>::Set(hooks); }
+ClipboardHooks& Clipboard() { return Slot<ClipboardHooks>::Get(); }
+ClipboardHooks* SetClipboardHooks(ClipboardHooks* hooks) { return Slot<ClipboardHooks>::Set(hooks); }
+LayerSetHooks& LayerSets() { return Slot<LayerSetHooks>::Get(); }
+LayerSetHooks* SetLayerSetHooks(LayerSetHooks* hooks) { return Slot<LayerSetHooks>::Set(hooks); }
+ViewStepHooks& ViewSteps() { return Slot<ViewStepHooks>::Get(); }
+ViewStepHooks* SetViewStepHooks(ViewStepHooks* hooks) { return Slot<ViewStepHooks>::Set(hooks); }
 ArchHooks& Arch() { return Slot<ArchHooks>::Get(); }
 ArchHooks* SetArchHooks(ArchHooks* hooks) { return Slot<ArchHooks>::Set(hooks); }
 MaterialHooks& Materials() { return Slot<MaterialHooks>::Get(); }
@@ -118,6 +124,9 @@ void ResetUpcalls() {
   SetMacroHooks(nullptr);
   SetDialogHooks(nullptr);
   SetAttributeHooks(nullptr);
+  SetClipboardHooks(nullptr);
+  SetLayerSetHooks(nullptr);
+  SetViewStepHooks(nullptr);
   SetArchHooks(nullptr);
   SetMaterialHooks(nullptr);
   SetScenePreviewHooks(nullptr);

@@ -644,6 +644,70 @@ class AttributeHooks {
 AttributeHooks& Attributes();
 AttributeHooks* SetAttributeHooks(AttributeHooks* hooks);
 
+// ---- the clipboard's stored clips ----------------------------------------------------------------
+
+// The program's clipboard as the symbol placement's clip mode meets it.
+class ClipboardHooks {
+ public:
+  virtual ~ClipboardHooks() = default;
+
+  // The clipboard format of the program's own clips; 0 without one.
+  virtual uint32_t PrivateFormat() { return 0; }
+  // The base point of the clip last copied.
+  virtual point BasePoint() { return point{}; }
+  // The newest clip file is there, and its name.
+  virtual bool HasClipFile() { return false; }
+  virtual std::string NewestClipFile() { return {}; }
+  // The stored clips' names (without folder and extension), newest first.
+  virtual std::vector<std::string> ClipNames() { return {}; }
+  // The stored clip of that name loaded as the symbol; false when it
+  // cannot be.
+  virtual bool LoadClip(SymRec& /*sym*/, const std::string& /*name*/) { return false; }
+  // What a loaded clip holds in the drawing is given up.
+  virtual void ReleaseClip(SymRec& /*sym*/) {}
+  virtual void DeleteClips() {}
+};
+ClipboardHooks& Clipboard();
+ClipboardHooks* SetClipboardHooks(ClipboardHooks* hooks);
+
+// ---- layer sets -----------------------------------------------------------------------------------
+
+// The files a layer set is kept in, for the layer menu's set commands.
+class LayerSetHooks {
+ public:
+  virtual ~LayerSetHooks() = default;
+
+  // Writes the set (all layers or those on, with the sheets and views as
+  // asked) to the file; false when nothing was written.
+  virtual bool SaveLayerSet(const std::string& /*fileName*/, bool /*allLayers*/, bool /*withSheets*/,
+                            bool /*withViews*/) {
+    return false;
+  }
+  // Reads the set of the file into the drawing; false when the file is no
+  // drawing of a set.
+  virtual bool LoadLayerSet(const std::string& /*fileName*/) { return false; }
+  // Takes over the settings block an older set's control file holds at the
+  // offset; false when it changed nothing.
+  virtual bool ReadSettingsTrailer(const std::string& /*fileName*/, int64_t /*offset*/) { return false; }
+};
+LayerSetHooks& LayerSets();
+LayerSetHooks* SetLayerSetHooks(LayerSetHooks* hooks);
+
+// ---- the views' keyboard steps --------------------------------------------------------------------
+
+// The zoom and plot-scale steps the keys of a running command take.
+class ViewStepHooks {
+ public:
+  virtual ~ViewStepHooks() = default;
+
+  // One zoom step in (1) or out (-1).
+  virtual void ZoomStep(int32_t /*step*/) {}
+  // One step up (1) or down (-1) the plot scale list.
+  virtual void PlotScaleStep(int32_t /*step*/) {}
+};
+ViewStepHooks& ViewSteps();
+ViewStepHooks* SetViewStepHooks(ViewStepHooks* hooks);
+
 // ---- architectural objects ----------------------------------------------------------------------
 
 class ArchHooks {

@@ -739,21 +739,7 @@ bool RequestUsable(const PlineRequest& q) {
 // ---- chain helpers ------------------------------------------------------------------------------
 
 bool polyvert_addpnt(point p, lgl_addr& first, lgl_addr& last, bool draw) {
-  if (!isnil(last)) {
-    PvertRecord prev;
-    if (polyvert_get(prev, last, first) && prev.shape != kPvertStraight) {
-      prev.shape = kPvertStraight;
-      prev.bulge = 0.0;
-      polyvert_update(prev);
-    }
-  }
-  PvertRecord v;
-  polyvert_init(v);
-  v.pnt = p;
-  if (!polyvert_add(v, first, last)) {
-    ShowErrMsg41();
-    return false;
-  }
+  if (!polyvert_addstraight(p, first, last)) return false;
   if (draw) plin_draw(1, first, last, false, true);
   return true;
 }
@@ -832,26 +818,6 @@ void plin_readout_show(double length) {
   cvdisst_r(text, kShortMax, length);
   Displays().CoordinateField(5, text);
   sharedPolylineInput.lengthShown = true;
-}
-
-void plin_rect_corners(point w, point v, bool rotated, double snapAngle, point out[4]) {
-  if (rotated) {
-    const point u{std::cos(snapAngle), std::sin(snapAngle), 0.0};
-    const point n{-u.y, u.x, 0.0};
-    const double du = (v.x - w.x) * u.x + (v.y - w.y) * u.y;
-    const double dn = (v.x - w.x) * n.x + (v.y - w.y) * n.y;
-    out[0] = w;
-    out[1] = point{w.x + du * u.x, w.y + du * u.y, w.z};
-    out[2] = v;
-    out[3] = point{w.x + dn * n.x, w.y + dn * n.y, v.z};
-  } else {
-    out[0] = w;
-    out[1] = point{v.x, w.y, w.z};
-    out[2] = v;
-    out[3] = point{w.x, v.y, w.z};
-  }
-  point lo, hi;
-  poly_fix(out, 4, lo, hi);
 }
 
 int32_t getplin_state(int32_t /*menu*/, uint8_t action, void** record, void** args) {

@@ -18,6 +18,7 @@
 #include "core/lgl_addr.h"
 #include "core/point.h"
 #include "database/iteration_modes.h"
+#include "database/poly_vertices.h"
 #include "display/pipeline.h"
 #include "commands/selection.h"
 
@@ -124,9 +125,6 @@ double plin_accumulated_length();
 // The readout text (a distance) into field 5 of the coordinate toolbar.
 void plin_readout_show(double length);
 
-// The four rectangle corners from W and V, unrotated or along the rotated
-// snap, normalised counter-clockwise from the lowest corner.
-void plin_rect_corners(point w, point v, bool rotated, double snapAngle, point out[4]);
 
 // Stores a finished chain as a polyline of the current properties on the
 // current layer (closed and filled by the drawing's options, Z base and

@@ -1,11 +1,13 @@
 #include "exchange/exchange_states.h"
 
 #include <string>
+#include <vector>
 
 #include "commands/dialog_commands.h"
 #include "commands/fill_menus_image.h"
 #include "commands/menu_entries.h"
 #include "commands/state_machine.h"
+#include "database/upcalls.h"
 #include "exchange/clipboard/kv_clipboard.h"
 #include "exchange/clipboard/text_in_state.h"
 #include "exchange/clipboard/text_settings_list.h"
@@ -49,9 +51,26 @@ int32_t PasteClipboardImage(DialogCommandRecord& r) {
   return next;
 }
 
+// The program's clipboard for the clip mode of the symbol placement.
+class StoredClipHooks : public ClipboardHooks {
+ public:
+  uint32_t PrivateFormat() override { return GetKVClipBoard().PrivateFormat(); }
+  point BasePoint() override { return GetKVClipBoard().BasePoint(); }
+  bool HasClipFile() override { return GetKVClipBoard().HasClipFile(); }
+  std::string NewestClipFile() override { return GetKVClipBoard().ClipFileName(0); }
+  std::vector<std::string> ClipNames() override { return GetKVClipBoard().ClipList(false, false); }
+  bool LoadClip(SymRec& sym, const std::string& name) override { return GetKVClipBoard().LoadClip(sym, name); }
+  void ReleaseClip(SymRec& sym) override { ClipRelease(sym); }
+  void DeleteClips() override { GetKVClipBoard().DeleteClips(); }
+};
+StoredClipHooks g_clipHooks;
+
 }  // namespace
 
 void RegisterExchangeCommands() {
+  // Installed with the commands: the placement that uses it is registered
+  // with them, in the program and in the tests alike.
+  SetClipboardHooks(&g_clipHooks);
   RegisterClipboardStates();
   RegisterTextInStates();
   text_sets::RegisterTextSettingsListState();

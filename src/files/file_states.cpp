@@ -7,10 +7,12 @@
 #include "commands/state_machine.h"
 #include "core/preferences.h"
 #include "database/undo_scopes.h"
+#include "database/upcalls.h"
 #include "files/file_crunch.h"
 #include "files/layer_file_states.h"
 #include "files/layer_file_commands.h"
 #include "files/pak_n_go.h"
+#include "files/settings_trailer.h"
 #include "files/password_menu.h"
 #include "files/xls_object.h"
 #include "files/xref_instances.h"
@@ -54,6 +56,23 @@ int32_t RegenReferences(DialogCommandRecord& r) {
   return kResultDone;
 }
 
+// The files of layer sets, for the set commands of the layer menu.
+class LayerSetFiles : public LayerSetHooks {
+ public:
+  bool SaveLayerSet(const std::string& fileName, bool allLayers, bool withSheets, bool withViews) override {
+    TfFileCrunch engine;
+    return engine.SaveLayerSet(fileName, allLayers, withSheets, withViews);
+  }
+  bool LoadLayerSet(const std::string& fileName) override {
+    TfFileCrunch engine;
+    return engine.LoadLayerSet(fileName);
+  }
+  bool ReadSettingsTrailer(const std::string& fileName, int64_t offset) override {
+    return krvn::ReadSettingsTrailer(fileName, offset);
+  }
+};
+LayerSetFiles g_layerSetFiles;
+
 void RegisterFileDialogCommands() {
   AddDialogCommands(kCmdFileCrunch, kCmdFileCrunch, {&RunFileCommand});
   AddDialogCommands(kCmdRegenReferences, kCmdRegenReferences, {&RegenReferences});
@@ -63,6 +82,9 @@ void RegisterFileDialogCommands() {
 }  // namespace
 
 void RegisterFileCommands() {
+  // Installed with the commands: the layer menu that uses it is registered
+  // with them, in the program and in the tests alike.
+  SetLayerSetHooks(&g_layerSetFiles);
   RegisterXrefPlaceStates();
   RegisterPasswordMenu();
   RegisterLayerFileCommands();

@@ -113,6 +113,19 @@ TEST_F(TemplateMakeCommandTest, TwoLinesBecomeTheTemplatesNextSymbolWithItsField
   EXPECT_EQ(Drawing(), before);
 }
 
+TEST_F(TemplateMakeCommandTest, TheMadeSymbolsFieldsAreOfferedInTheEditorOnce) {
+  int shown = 0;
+  SetSymEditFieldRunner([&shown](TFSymEditField&) {
+    ++shown;
+    return false;
+  });
+  answers = {path("TABLE.ksf")};
+  mstate_result(kMenuTemplateMakeSymbol);
+  Area(P(4, 4, 0), P(8, 9, 0));
+  FnKey(1);
+  EXPECT_EQ(shown, 1);
+}
+
 TEST_F(TemplateMakeCommandTest, AnExistingFileIsAskedAgainAndExitAtTheSelectionKeepsTheLastName) {
   writeFile("TAKEN.ksf", "x");
   TemplateLastSymbolName = "CHAIR9";

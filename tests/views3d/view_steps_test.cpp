@@ -2,6 +2,7 @@
 
 #include "commands/pick_state.h"
 #include "core/preferences.h"
+#include "database/upcalls.h"
 #include "views3d/view_keys_test.h"
 
 namespace krvn::test {
@@ -206,6 +207,19 @@ TEST_F(ViewKeysTest, PlotScaleStepsFromTheCurrentPlotScale) {
   SetSavevarPlotScaleIndex(2);
   plotscale_step(1);
   EXPECT_EQ(SavevarPlotScaleIndex(), 3);
+}
+
+TEST_F(ViewKeysTest, TheStepsOfTheCommandMachinesKeysReachTheViews) {
+  // The layer request and the image placement take Shift+Page Up and Down
+  // through the steps the views install with their commands.
+  ScaleTable.paperFactors[1] = 1.0;
+  ScaleTable.paperFactors[2] = 1.0;
+  SetSavevarPlotScaleIndex(2);
+  ViewSteps().PlotScaleStep(1);
+  EXPECT_EQ(SavevarPlotScaleIndex(), 3);
+  ViewSteps().ZoomStep(1);
+  EXPECT_EQ(Index(), 4);
+  EXPECT_EQ(Factor(), 0.5);
 }
 
 }  // namespace
