@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "attributes/assign/db_link.h"
+#include "dialogs/controls/db_link.h"
 #include "layers_symbols/stored_texts.h"
 
 class QCheckBox;
