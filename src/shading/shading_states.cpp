@@ -1,5 +1,6 @@
 #include "shading/shading_states.h"
 
+#include "shading/deferred_shade_states.h"
 #include "shading/quick/qs_command.h"
 #include "shading/settings/shade_command.h"
 
@@ -8,6 +9,7 @@ namespace krvn {
 void RegisterShadingCommands() {
   RegisterShadeStates();
   RegisterQuickShadeStates();
+  RegisterDeferredShadeStates();
 }
 
 }  // namespace krvn
