@@ -3,6 +3,7 @@
 #include "database/address_space.h"
 #include "database/upcalls.h"
 #include "files/xref_draw.h"
+#include "shading/lumbrix_nx/lumbrix_delegate.h"
 #include "geometry/matrix.h"
 
 namespace krvn {
@@ -20,15 +21,16 @@ void DrawAllLightMarkers() {
 
 namespace {
 
-class LightMarkerHooks final : public ShadingHooks {
+class ShadingUpcalls final : public ShadingHooks {
  public:
   void PictureRedrawn() override { DrawAllLightMarkers(); }
+  void SunShading() override { SunShadingCommand(); }
 };
 
 }  // namespace
 
 void InstallShadingHooks() {
-  static LightMarkerHooks hooks;
+  static ShadingUpcalls hooks;
   SetShadingHooks(&hooks);
 }
 

@@ -11,8 +11,9 @@ namespace krvn {
 // markers of the lights that are on, then those of loaded references'
 // lights. Reads without creating any attribute.
 void DrawAllLightMarkers();
-// Puts DrawAllLightMarkers behind the display's redraw, which stands below
-// shading; the program's start-up calls it once.
+// Puts DrawAllLightMarkers behind the display's redraw and the sun-shading
+// command behind the views' key, which stand below shading; the program's
+// start-up calls it once.
 void InstallShadingHooks();
 
 }  // namespace krvn
