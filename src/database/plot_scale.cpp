@@ -96,4 +96,6 @@ bool scale_setcurr(int32_t index, bool redraw) {
   return true;
 }
 
+void plotscale_step(int32_t step) { scale_setcurr(SavevarPlotScaleIndex() + step, true); }
+
 }  // namespace krvn

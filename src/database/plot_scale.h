@@ -23,6 +23,8 @@ inline constexpr std::array<size_t, 8> kPaperSizeOffsets = {508, 1199, 242, 40, 
 // table. The sizes stay as they are when the old or the new scale has no
 // paper factor.
 bool scale_setcurr(int32_t index, bool redraw);
+// The plot scale step entries up or down the table (redrawn).
+void plotscale_step(int32_t step);
 // Converts the eight paper sizes between paper units (toDrawing clear) and
 // drawing units at the current plot scale, and with toDrawing recomputes one
 // paper unit in drawing units. Nothing is done while the plot scale has no

@@ -280,4 +280,36 @@ bool pline_nextbound(bool& firstCall, const EntRecord& pline, lgl_addr& curVoid,
   return true;
 }
 
+void plvoid_absorb_into(EntRecord& target, EntRecord& source, int32_t& count,
+                        void (*beforeRemoval)(const EntRecord& source)) {
+  if (source.kind != kEntPolyline || eq_lgl_addr(source.addr, target.addr)) return;
+  const EntPolyline sp = source.pline;
+  if (sp.hasvoids || !isnil(sp.voidfirst)) return;
+  EntRecord v;
+  std::memset(&v, 0, sizeof v);
+  if (!plvoid_add(target, v)) return;
+  EntPolyline vp = v.pline;
+  vp.vfirst = sp.vfirst;
+  vp.vlast = sp.vlast;
+  vp.closed = 1;
+  v.pline = vp;
+  v.grpno = source.grpno;
+  // The void takes the polyline's attributes over: they are unlinked from
+  // the polyline before it goes, so they are not deleted with it.
+  v.atrfirst = source.atrfirst;
+  v.atrlast = source.atrlast;
+  plvoid_update(v);
+  if (beforeRemoval) beforeRemoval(source);
+  EntPolyline gone = source.pline;
+  gone.vfirst = NilAddr();
+  gone.vlast = NilAddr();
+  source.pline = gone;
+  source.atrfirst = NilAddr();
+  source.atrlast = NilAddr();
+  ent_update(source);
+  ent_del(source);
+  ent_get(target, target.addr, false);
+  count += 1;
+}
+
 }  // namespace krvn

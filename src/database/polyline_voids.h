@@ -68,4 +68,13 @@ bool plvoid_copyall(lgl_addr sourceFirst, lgl_addr& targetFirst, lgl_addr target
 bool pline_nextbound(bool& firstCall, const EntRecord& pline, lgl_addr& curVoid, lgl_addr& lastVert,
                      lgl_addr& firstVert);
 
+// Moves the source polyline into a new void of the target: the void takes
+// the source's vertex chain, group word and attributes, the source is
+// deleted (beforeRemoval, when given, sees it just before it changes), the
+// target read again and the count incremented. Nothing happens for a
+// source that is not a polyline, has voids of its own, is the target
+// itself, or when no void can be added.
+void plvoid_absorb_into(EntRecord& target, EntRecord& source, int32_t& count,
+                        void (*beforeRemoval)(const EntRecord& source) = nullptr);
+
 }  // namespace krvn

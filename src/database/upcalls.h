@@ -763,6 +763,9 @@ class ScenePreviewHooks {
   // resolved name: with its switch on, the symbol's scene is written
   // beside the file.
   virtual void SymbolFileLoaded(const SymRec& /*sym*/, const std::string& /*file*/) {}
+  // The drawing's scene written and shown in the object viewer, or with
+  // quick in the quick viewer, as the view keys start it.
+  virtual void ObjectViewer(bool /*quick*/) {}
 };
 ScenePreviewHooks& ScenePreviews();
 ScenePreviewHooks* SetScenePreviewHooks(ScenePreviewHooks* hooks);
@@ -813,6 +816,9 @@ class ShadingHooks {
   // A complete picture of the active window was drawn anew: the markers of
   // the lights go over it.
   virtual void PictureRedrawn() {}
+  // The sun-shading command on the drawing, as its navigation key starts
+  // it.
+  virtual void SunShading() {}
 };
 ShadingHooks& Shading();
 ShadingHooks* SetShadingHooks(ShadingHooks* hooks);

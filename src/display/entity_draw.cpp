@@ -31,7 +31,7 @@
 #include "display/view_window.h"
 #include "geometry/clipping.h"
 #include "geometry/matrix.h"
-#include "plotting/setup/pen_table.h"
+#include "styles/colours/pen_widths.h"
 #include "styles/fills/fill_attributes.h"
 
 namespace krvn {

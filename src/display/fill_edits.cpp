@@ -2,6 +2,7 @@
 
 #include "database/address_space.h"
 #include "database/attributes.h"
+#include "database/entity_attributes.h"
 #include "database/entity_store.h"
 #include "database/export_registry.h"
 #include "database/layers.h"

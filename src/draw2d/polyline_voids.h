@@ -58,11 +58,8 @@ static_assert(std::is_trivially_copyable_v<PlVoidsState>);
 
 int32_t plvoids_state(int32_t menu, uint8_t action, void** record, void** args);
 
-// Moves the source polyline into a new void of the target: the void takes
-// the source's vertex chain and group word, the source is erased (draw) and
-// deleted, the target read again and the count incremented. Nothing
-// happens for a source that is not a polyline, has voids of its own, is
-// the target itself, or when no void can be added.
+// plvoid_absorb_into (database/polyline_voids.h), the source's picture
+// erased first when asked (draw).
 void plvoid_absorb(EntRecord& target, EntRecord& source, int32_t& count, bool draw);
 
 // The target's void nearest p within the pick aperture: true and the void

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "attributes/assign/att_def_create_dialog.h"
+#include "dialogs/controls/att_def_create_dialog.h"
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"

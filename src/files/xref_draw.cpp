@@ -7,7 +7,7 @@
 #include "files/xref_instances.h"
 #include "geometry/polygon_set.h"
 #include "database/xref_clip_boundary.h"
-#include "shading/settings/light_markers.h"
+#include "display/light_markers.h"
 
 namespace krvn {
 

@@ -5,6 +5,7 @@
 #include "shading/glshade/shade_window.h"
 #include "shading/lumbrix_nx/lumbrix_delegate.h"
 #include "shading/lumbrix_nx/rendering_settings_dialog.h"
+#include "shading/deferred_shade_states.h"
 #include "shading/quick/qs_command.h"
 #include "shading/settings/shade_command.h"
 #include "database/shade_settings.h"
@@ -42,6 +43,7 @@ void RegisterShadingCommands() {
   RegisterQuickShadeStates();
   for (const int32_t command : {kCmdShadeView, kCmdSunShading, kCmdRenderingSettings})
     AddDialogCommands(command, command, {&ShadingCommand});
+  RegisterDeferredShadeStates();
 }
 
 }  // namespace krvn

@@ -32,8 +32,6 @@
 #include "display/redraw.h"
 #include "edit2d/selset_menu.h"
 #include "geometry/vectors.h"
-#include "o2c/export/scene_export_run.h"
-#include "shading/lumbrix_nx/lumbrix_delegate.h"
 #include "commands/active_drawing.h"
 #include "styles/line_type_commands/line_type_command.h"
 #include "text/input/input_style.h"
@@ -201,9 +199,9 @@ void ViewMode(GlobalKeyRecord&, int32_t, const KeyRow& row) { view_mode_set(row.
 void WalkKeys(GlobalKeyRecord&, int32_t key, const KeyRow&) { WalkStepKey(key); }
 void ClipKeys(GlobalKeyRecord&, int32_t key, const KeyRow&) { ClipCubeKey(key); }
 void ObjectViewerKey(GlobalKeyRecord&, int32_t, const KeyRow&) {
-  ObjectViewerCommand((QGuiApplication::keyboardModifiers() & Qt::ControlModifier) != 0);
+  ScenePreviews().ObjectViewer((QGuiApplication::keyboardModifiers() & Qt::ControlModifier) != 0);
 }
-void SunShadingKey(GlobalKeyRecord&, int32_t, const KeyRow&) { SunShadingCommand(); }
+void SunShadingKey(GlobalKeyRecord&, int32_t, const KeyRow&) { Shading().SunShading(); }
 void GotoNth(GlobalKeyRecord&, int32_t key, const KeyRow& row) {
   view_gotonth(key - row.a);
   RedrawScaleTableView();

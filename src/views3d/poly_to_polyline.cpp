@@ -13,8 +13,8 @@
 #include "database/entity_voids.h"
 #include "database/extents.h"
 #include "database/poly_vertices.h"
+#include "database/polyline_voids.h"
 #include "display/redraw.h"
-#include "draw2d/polyline_voids.h"
 #include "geometry/planes.h"
 #include "commands/active_drawing.h"
 #include "core/numbers.h"
@@ -154,7 +154,7 @@ bool PolyToPolyline(const EntRecord& e) {
       polyvert_delall(ActiveAddrSpace(), f, l);
       continue;
     }
-    plvoid_absorb(pl, vpl, count, false);
+    plvoid_absorb_into(pl, vpl, count);
   }
   ent_draw_dl(pl, 1, false);
   return true;

@@ -303,6 +303,4 @@ void DragPan(point cursor, int32_t dx, int32_t dy) {
 
 void RefreshCursor() { Shell().RefreshPointer(); }
 
-void plotscale_step(int32_t step) { scale_setcurr(SavevarPlotScaleIndex() + step, true); }
-
 }  // namespace krvn

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "core/point.h"
+#include "database/plot_scale.h"
 
 namespace krvn {
 
@@ -23,7 +24,6 @@ bool KeyPanView(int32_t key, double& x, double& y, double scale);
 void KeyPan(int32_t key);
 void DragPan(point cursor, int32_t dx, int32_t dy);
 void RefreshCursor();
-void plotscale_step(int32_t step);
 
 // ---- the history's storage ----
 #pragma pack(push, 1)

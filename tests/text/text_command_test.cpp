@@ -8,7 +8,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 
-#include "attributes/assign/att_def_create_dialog.h"
+#include "dialogs/controls/att_def_create_dialog.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
 #include "commands/symbol_place.h"

@@ -1,5 +1,6 @@
 #include "macro/machine/run_macro_command.h"
 
+#include "macro/builtins/plot_states.h"
 #include <dlfcn.h>
 
 #include <cstring>
@@ -309,6 +310,7 @@ void InstallMacroMachine() {
   RegisterStateProc(kMenuFkey3D, &fkey_menu3d_state);
   RegisterMacroInputStates();
   RegisterMacroBuiltins();
+  RegisterMacroPlotStates();
   RegisterContextGlobal(EvmRegs);
   // Macro libraries bind the exported API by name from their first call on.
   RegisterProgramExports();

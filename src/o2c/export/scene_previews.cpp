@@ -1,5 +1,7 @@
 #include "o2c/export/scene_previews.h"
 
+#include "o2c/export/scene_export_run.h"
+
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
@@ -332,6 +334,7 @@ class SymbolFileScenes : public ScenePreviewHooks {
     TViewVazez v(false);
     symPreviewO2c(v, sym, file, true, false, std::string());
   }
+  void ObjectViewer(bool quick) override { ObjectViewerCommand(quick); }
 };
 SymbolFileScenes g_symbolFileScenes;
 

@@ -25,7 +25,6 @@
 
 namespace krvn {
 
-PenTableState PenTable;
 int32_t PlotLastDensity = 0;
 
 namespace {
@@ -33,18 +32,11 @@ namespace {
 constexpr const char* kHeaderSection = "Korvane Pen Assignment File";
 PlotPenCache PenCache;
 
-void ResetPenTable() {
-  PenTable = PenTableState();
+void ResetPlotPen() {
   PenCache = PlotPenCache();
   PlotLastDensity = 0;
 }
-KRVN_GLOBAL_RESET(&ResetPenTable);
-
-std::string Trim(std::string s) {
-  s.erase(0, s.find_first_not_of(" \t"));
-  s.erase(s.find_last_not_of(" \t\r\n") + 1);
-  return s;
-}
+KRVN_GLOBAL_RESET(&ResetPlotPen);
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -62,20 +54,6 @@ std::string ExtensionOf(const std::string& path) {
   return dot == std::string::npos ? std::string() : part.substr(dot);
 }
 
-// A real written with "." or ","; false for anything else.
-bool ParseReal(std::string text, double& value) {
-  text = Trim(text);
-  const size_t sep = text.find('.') != std::string::npos ? text.find('.') : text.find(',');
-  if (sep != std::string::npos) text[sep] = '.';
-  if (text.empty()) return false;
-  const char* first = text.data();
-  if (*first == '+') ++first;
-  const auto [end, ec] = std::from_chars(first, text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
-}
-
-bool ParseInteger(const std::string& text, int32_t& value) { return IniTextToInteger(Trim(text), value); }
-
 std::string ShortestText(double v) {
   char buf[64];
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
@@ -91,10 +69,6 @@ bool IniBool(const TKVIniFile& ini, const char* section, const char* key, bool d
 std::string PenSection(int32_t pen) { return "Pen " + std::to_string(pen); }
 std::string ColourSection(int32_t colour) { return "Color " + std::to_string(colour); }
 
-PenSettings* PenAt(int32_t pen) {
-  return pen >= 1 && pen <= kPenCount ? &PenTable.pens[static_cast<size_t>(pen - 1)] : nullptr;
-}
-
 void ReportBadAssignment(const std::string& file, int32_t colour) {
   wrterr(msg_get(kMsgPenAssignmentBad) + FilePart(file) + ", " + ColourSection(colour), true);
 }
@@ -102,9 +76,9 @@ void ReportBadAssignment(const std::string& file, int32_t colour) {
 // Every colour's pen of a file, checked before any is taken.
 bool ReadAssignments(const TKVIniFile& ini, const std::string& file, std::array<std::string, kColourCount>& texts) {
   for (int32_t c = 1; c <= kColourCount; ++c) {
-    std::string t = Trim(ini.ReadString(ColourSection(c), "Pen Assignment", "1"));
+    std::string t = PenTextTrimmed(ini.ReadString(ColourSection(c), "Pen Assignment", "1"));
     int32_t v = 0;
-    if (!ParseInteger(t, v)) {
+    if (!ParsePenInteger(t, v)) {
       ReportBadAssignment(file, c);
       return false;
     }
@@ -222,14 +196,14 @@ void SetPenColor(int32_t pen, bool mapped, const std::string& colourText) {
 
 std::string NormalizeThickness(const std::string& text) {
   double v = 0.25;
-  if (!ParseReal(text, v)) v = 0.25;
+  if (!ParsePenReal(text, v)) v = 0.25;
   return ShortestText(v);
 }
 
 std::string NormalizeDensity(const std::string& text) {
-  if (Trim(text).empty()) return "100";
+  if (PenTextTrimmed(text).empty()) return "100";
   double v = 100;
-  if (!ParseReal(text, v)) v = 100;
+  if (!ParsePenReal(text, v)) v = 100;
   const double r = std::clamp(std::nearbyint(std::clamp(v, -1e6, 1e6)), 0.0, 100.0);
   return std::to_string(static_cast<int32_t>(r));
 }
@@ -247,12 +221,12 @@ std::string AssignmentPenText(const std::string& line) {
   const size_t open = line.find('[');
   const size_t close = line.find(']', open == std::string::npos ? 0 : open);
   if (open == std::string::npos || close == std::string::npos) return {};
-  return Trim(line.substr(open + 1, close - open - 1));
+  return PenTextTrimmed(line.substr(open + 1, close - open - 1));
 }
 
 int32_t ClampPenText(const std::string& text) {
   int32_t v = 0;
-  if (!ParseInteger(text, v)) v = 1;
+  if (!ParsePenInteger(text, v)) v = 1;
   return std::clamp(v, 0, 16);
 }
 
@@ -270,7 +244,7 @@ std::string ColorToString(uint32_t colour) {
 }
 
 bool StringToColor(const std::string& text, uint32_t& colour) {
-  const std::string t = Trim(text);
+  const std::string t = PenTextTrimmed(text);
   for (const NamedColour& n : kNamedColours)
     if (Upper(t) == Upper(n.name)) {
       colour = n.value;
@@ -347,14 +321,14 @@ bool WritePenAssignmentFile(std::string& fileName, int32_t maxLength) {
   PenTable.order = 1;
   if (at < lines.size()) {
     int32_t order = 1;
-    if (ParseInteger(lines[at++], order)) PenTable.order = ClampOrder(order);
+    if (ParsePenInteger(lines[at++], order)) PenTable.order = ClampOrder(order);
     PenTable.mapFillColors = false;
     if (at < lines.size()) {
       const std::string l = lines[at];
       const size_t eq = l.find('=');
       int32_t v = 0;
-      if (eq != std::string::npos && Upper(Trim(l.substr(0, eq))) == "MAPFILLCOLORS" &&
-          ParseInteger(l.substr(eq + 1), v))
+      if (eq != std::string::npos && Upper(PenTextTrimmed(l.substr(0, eq))) == "MAPFILLCOLORS" &&
+          ParsePenInteger(l.substr(eq + 1), v))
         PenTable.mapFillColors = (v & 1) != 0;
     }
   }
@@ -464,7 +438,7 @@ bool AssignmentsFromLines() {
   ColorPenTableRecord pens{};
   for (int32_t c = 0; c < kColourCount; ++c) {
     int32_t v = 0;
-    if (!ParseInteger(AssignmentPenText(PenTable.lines[static_cast<size_t>(c)]), v)) {
+    if (!ParsePenInteger(AssignmentPenText(PenTable.lines[static_cast<size_t>(c)]), v)) {
       ReportBadAssignment(PenTable.currentFile, c + 1);
       return false;
     }
@@ -478,28 +452,6 @@ bool AssignmentsFromLines() {
 
 namespace {
 
-int32_t PenOf(int32_t colour) {
-  if (colour < 1 || colour > kColourCount) return 1;
-  return ColorPens.pens[colour - 1];
-}
-
-// A pen's density as an integer; empty counts as "0".
-int32_t DensityOf(const PenSettings* p) {
-  if (!p) return 100;
-  int32_t d = 0;
-  if (Trim(p->density).empty()) return 0;
-  if (!ParseInteger(p->density, d)) d = 100;
-  return d;
-}
-
-double ThicknessOf(const PenSettings* p) {
-  if (!p) return 0.25;
-  if (Trim(p->thickness).empty()) return 0;
-  double t = 0.25;
-  if (!ParseReal(p->thickness, t)) t = 0.25;
-  return t;
-}
-
 uint32_t Densified(uint32_t rgb, int32_t density) {
   uint8_t r = 0, g = 0, b = 0;
   SplitRGB(rgb, r, g, b);
@@ -512,22 +464,14 @@ uint32_t Densified(uint32_t rgb, int32_t density) {
 
 }  // namespace
 
-bool IsPrintableColor(int32_t colour) {
-  if (colour < 1 || colour > kColourCount) return true;
-  const int32_t pen = PenOf(colour);
-  if (pen == 0) return false;
-  const PenSettings* p = PenAt(pen);
-  return ThicknessOf(p) > 0 && DensityOf(p) > 0;
-}
-
 const PlotPenCache& PlotPen() { return PenCache; }
 
 void SelectPlotPen(int32_t colour, int32_t lineWidth, const std::vector<int32_t>& dashes, int32_t patternLength) {
   const PenSettings* p = colour < 1000 ? PenAt(PenOf(colour)) : nullptr;
-  double dots = ThicknessOf(p) * PrinterDotsPerMm;
+  double dots = PenThickness(p) * PrinterDotsPerMm;
   if (PrintSetup.checkPlotMode != 0) dots *= CheckPlotFactorInEffect;
   int32_t width = static_cast<int32_t>(std::nearbyint(dots)) + lineWidth - 1;
-  int32_t density = DensityOf(p);
+  int32_t density = PenDensity(p);
   if (density < 1) density = 0;
 
   const auto same = [&](uint32_t c) {
@@ -571,7 +515,7 @@ uint32_t PlotFillColor(int32_t colour) {
   if (!SavevarColourPrinting()) return 0;
   if (colour >= 1000) return static_cast<uint32_t>(colour - 1000) & 0xFFFFFF;
   const PenSettings* p = PenAt(PenOf(colour));
-  const int32_t d = std::max(0, DensityOf(p));
+  const int32_t d = std::max(0, PenDensity(p));
   uint32_t rgb = 0;
   if (PenTable.mapFillColors && p && p->mapped) {
     rgb = p->colour;

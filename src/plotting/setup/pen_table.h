@@ -13,30 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "styles/colours/pen_widths.h"
+
 namespace krvn {
 
-inline constexpr int32_t kPenCount = 15;
-inline constexpr int32_t kColourCount = 255;
-
-struct PenSettings {
-  std::string thickness = "0.25";  // millimetres, normalised text
-  std::string density = "100";     // percent, normalised text
-  bool mapped = false;
-  uint32_t colour = 0;             // 0x00BBGGRR when mapped
-};
-
-struct PenTableState {
-  std::array<PenSettings, kPenCount> pens;        // pens 1..15
-  std::array<std::string, kColourCount> lines;    // FormatAssignment of colours 1..255
-  int32_t order = 0;                              // bitmaps and fills: 0 first, 1 last, 2 in order
-  bool mapFillColors = false;
-  std::string currentFile;                        // no folder
-  bool loading = false;
-  std::array<PenSettings, kPenCount> backup;
-  std::string backupFile;                         // the drawing's pen table when the editor opened
-  bool backupColourPrinting = true;
-};
-extern PenTableState PenTable;
 
 // Message numbers.
 inline constexpr int32_t kMsgPenFileExt = 4217;        // "KPF"
@@ -98,7 +78,6 @@ bool AssignmentsFromLines();
 
 // ---- printing ---------------------------------------------------------------------------
 
-bool IsPrintableColor(int32_t colour);
 void SelectPlotPen(int32_t colour, int32_t lineWidth, const std::vector<int32_t>& dashes, int32_t patternLength);
 uint32_t PlotFillColor(int32_t colour);
 void ReleasePlotPen();

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "attributes/assign/att_def_create_dialog.h"
+#include "dialogs/controls/att_def_create_dialog.h"
 #include "commands/cursor_snap.h"
 #include "commands/drag_text_mode.h"
 #include "commands/function_labels.h"

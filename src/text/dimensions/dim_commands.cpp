@@ -29,6 +29,7 @@
 #include "database/extents.h"
 #include "database/iteration_modes.h"
 #include "database/entity_store.h"
+#include "database/plot_scale.h"
 #include "display/line_output.h"
 #include "display/pipeline.h"
 #include "display/redraw.h"
@@ -45,7 +46,6 @@
 #include "text/input/input_style.h"
 #include "text/input/reference_angle.h"
 #include "text/styles/font_dialog.h"
-#include "views3d/view_steps.h"
 #include "core/text_composers.h"
 
 namespace krvn {

@@ -1,4 +1,4 @@
-#include "attributes/assign/db_link.h"
+#include "dialogs/controls/db_link.h"
 
 #include <QFileDialog>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "attributes/assign/att_def_create_dialog.h"
+#include "dialogs/controls/att_def_create_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

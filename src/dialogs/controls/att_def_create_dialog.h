@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "attributes/assign/db_link.h"
 #include "database/stored_texts.h"
+#include "dialogs/controls/db_link.h"
 
 class QCheckBox;
 class QComboBox;
