@@ -10,7 +10,7 @@
 #include "o2c/export/object_import.h"
 #include "o2c/export/scene_export_run.h"
 #include "shading/glshade/raytrace_export.h"
-#include "shell/exchange_services.h"
+#include "files/exchange_services.h"
 
 namespace krvn {
 

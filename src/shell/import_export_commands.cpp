@@ -22,7 +22,7 @@
 #include "platform/qt_text.h"
 #include "shell/drawform.h"
 #include "shell/drawing_windows.h"
-#include "shell/exchange_services.h"
+#include "files/exchange_services.h"
 #include "shell/font_metafiles.h"
 #include "dialogs/controls/form_dpi.h"
 #include "commands/key_input.h"

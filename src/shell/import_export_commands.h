@@ -1,6 +1,6 @@
 // The File menu's import item and export items and the View menu's
 // hand-over of the drawing to the outside meeting viewer: the file dialogs
-// around the exchange services (shell/exchange_services.h), what each
+// around the exchange services (files/exchange_services.h), what each
 // remembers (its filter index in the main INI file, its folder in the
 // folder table), which format code it passes on, the overwrite question,
 // and the command progress state while the dialog shows (3) and while an

@@ -1,4 +1,4 @@
-#include "shell/exchange_services.h"
+#include "files/exchange_services.h"
 
 #include <utility>
 
