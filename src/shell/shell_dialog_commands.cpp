@@ -9,6 +9,7 @@
 #include "core/preferences.h"
 #include "core/settings.h"
 #include "files/exchange_services.h"
+#include "exchange/dwg/dwg_export_command.h"
 #include "shell/import_export_commands.h"
 #include "shell/multi_view.h"
 

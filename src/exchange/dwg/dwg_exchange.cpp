@@ -14,7 +14,7 @@
 #include "files/file_crunch.h"
 #include "database/export_form.h"
 #include "files/exchange_services.h"
-#include "shell/import_export_commands.h"
+#include "exchange/dwg/dwg_export_command.h"
 
 namespace krvn::dxf {
 
