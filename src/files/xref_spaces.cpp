@@ -19,7 +19,7 @@
 #include "files/version_probe.h"
 #include "files/xls_convert.h"
 #include "platform/paths.h"
-#include "shell/exchange_services.h"
+#include "files/exchange_services.h"
 
 namespace krvn {
 

@@ -51,7 +51,7 @@
 #include "shell/context_xref_actions.h"
 #include "shell/drawform.h"
 #include "shell/drawing_windows.h"
-#include "shell/exchange_services.h"
+#include "files/exchange_services.h"
 #include "commands/key_input.h"
 #include "shell/reference_menu_commands.h"
 #include "shell/shell_open.h"

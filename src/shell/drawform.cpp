@@ -52,7 +52,7 @@
 #include "o2c/materials/material_cleanup.h"
 #include "shading/lumbrix_nx/lumbrix_delegate.h"
 #include "shell/edit_commands.h"
-#include "shell/exchange_services.h"
+#include "files/exchange_services.h"
 #include "database/upcalls.h"
 #include "database/views.h"
 #include "dialogs/kv_timer.h"

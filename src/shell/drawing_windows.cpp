@@ -35,7 +35,7 @@
 #include "platform/qt_text.h"
 #include "plotting/plotter/plot_settings_file.h"
 #include "shell/drawform.h"
-#include "shell/exchange_services.h"
+#include "files/exchange_services.h"
 #include "commands/key_input.h"
 #include "shell/main_window.h"
 #include "shell/recent_files.h"

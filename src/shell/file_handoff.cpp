@@ -17,7 +17,7 @@
 #include "shell/drawform.h"
 #include "shell/context_symbol_actions.h"
 #include "shell/drawing_windows.h"
-#include "shell/exchange_services.h"
+#include "files/exchange_services.h"
 #include "commands/key_input.h"
 #include "shell/main_window.h"
 

@@ -1,19 +1,11 @@
 #include "shell/import_export_commands.h"
 
-#include <QtWidgets/QCheckBox>
-#include <QtWidgets/QFrame>
-#include <QtWidgets/QVBoxLayout>
-
-#include <memory>
-
 #include "core/folders.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
 #include "database/address_space.h"
-#include "dialogs/controls/file_name_input.h"
-#include "dialogs/controls/file_select_dialogs.h"
 #include "exchange/sketchup/skp_export_bridge.h"
 #include "files/drawing_names.h"
 #include "files/file_crunch.h"
@@ -22,9 +14,9 @@
 #include "platform/qt_text.h"
 #include "shell/drawform.h"
 #include "shell/drawing_windows.h"
-#include "shell/exchange_services.h"
+#include "files/exchange_services.h"
+#include "exchange/dwg/dwg_export_command.h"
 #include "shell/font_metafiles.h"
-#include "dialogs/controls/form_dpi.h"
 #include "commands/key_input.h"
 #include "shell/main_window.h"
 #include "shell/symbol_browser_frame.h"
@@ -38,9 +30,6 @@ namespace {
 constexpr int32_t kMsgImportTitle = 2772;
 constexpr int32_t kMsgDwgExt = 2397;
 constexpr int32_t kMsgExportTitle = 2775;
-constexpr int32_t kMsgDxfExt = 1873;
-constexpr int32_t kMsgDwfFilter = 4275;
-constexpr int32_t kMsgDwfExt = 4274;
 constexpr int32_t kMsgRayTraceFilter = 2854;
 constexpr int32_t kMsgRayTraceExt = 2875;
 constexpr int32_t kMsgStlFilter = 4071;
@@ -59,84 +48,9 @@ std::string ExtensionOf(const std::string& name) {
   return dot == std::string::npos ? std::string() : file.substr(dot);
 }
 
-// An option box below a dialog's controls, set from its INI value.
-struct OptionFrame {
-  std::unique_ptr<QFrame> frame;
-  QCheckBox* box = nullptr;
-
-  OptionFrame(const char* objectName, int32_t caption, bool checked) : frame(std::make_unique<QFrame>()) {
-    auto* layout = new QVBoxLayout(frame.get());
-    box = new QCheckBox(platform::Cp1252ToQString(msg_get(caption)), frame.get());
-    box->setObjectName(objectName);
-    box->setChecked(checked);
-    layout->addWidget(box);
-    frame->adjustSize();
-  }
-};
-
 std::string DrawingTitle() { return DwgFileTitle(); }
 
 }  // namespace
-
-std::string ExchangeFilter(std::initializer_list<int32_t> messages) {
-  std::string filter;
-  for (int32_t n : messages) {
-    std::string text = msg_get(n);
-    for (size_t at = text.find("??"); at != std::string::npos; at = text.find("??", at + 2)) text.replace(at, 2, "21");
-    if (text.empty()) continue;
-    if (!filter.empty()) filter += "|";
-    filter += text;
-  }
-  return filter;
-}
-
-int32_t DrawingExportFormatCode(int32_t filterIndex) {
-  switch (filterIndex) {
-    case 1: return 32;
-    case 2: return 27;
-    case 3: return 24;
-    case 4: return 21;
-    case 5: return 18;
-    case 7: return 14;
-    case 8: return 13;
-    case 9: return 12;
-    default: return 15;
-  }
-}
-
-int32_t ModelExportVersion(int32_t filterIndex) {
-  static const int32_t kVersions[] = {2019, 2018, 2017, 2016, 2015, 2014, 2013, 8, 7};
-  return filterIndex >= 1 && filterIndex <= 9 ? kVersions[filterIndex - 1] : 2015;
-}
-
-bool RunExchangeDialog(ExchangeDialog& d, std::string& chosen) {
-  chosen.clear();
-  ProgressStateHeld state(3);
-  const int32_t dpi = DpiSetAwareness(1);
-  bool ok = false;
-  {
-    TFrameFileDialog dialog(MainWindow());
-    dialog.SaveMode = d.save;
-    // Overwriting is asked by the command, once the name is known.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    dialog.setWindowTitle(platform::Cp1252ToQString(d.title));
-    const QStringList filters = NameFilters(d.filter);
-    dialog.setNameFilters(filters);
-    if (d.filterIndex >= 1 && d.filterIndex <= filters.size()) dialog.selectNameFilter(filters[d.filterIndex - 1]);
-    if (!d.defaultExt.empty()) dialog.setDefaultSuffix(platform::Cp1252ToQString(d.defaultExt));
-    if (!d.folder.empty()) dialog.setDirectory(QString::fromStdString(platform::ToNativePath(d.folder)));
-    if (!d.fileName.empty()) dialog.selectFile(platform::Cp1252ToQString(d.fileName));
-    if (d.options) dialog.SetFrame(d.options, 2);
-    if (dialog.Execute()) {
-      chosen = CurrentDialogFile(dialog);
-      const int32_t index = static_cast<int32_t>(filters.indexOf(dialog.selectedNameFilter())) + 1;
-      if (index >= 1) d.filterIndex = index;
-      ok = !chosen.empty();
-    }
-  }
-  DpiSetAwareness(dpi);
-  return ok;
-}
 
 void ImportCommand() {
   if (!ActiveAddrSpace()) return;
@@ -179,58 +93,6 @@ void ImportCommand() {
 void DrawingExportCommand(int32_t tag) {
   if (tag < 1 || tag > 6) return;
   DwgExportCommand(tag % 2 == 1 ? kExportAllLayers : kExportLayersOn, (tag - 1) / 2 + 1);
-}
-
-bool DwgExportCommand(int32_t layerMode, int32_t fileType) {
-  if (!ActiveAddrSpace() || fileType < 1 || fileType > 3) return false;
-  const int32_t format = fileType - 1;  // 0 DWG, 1 DXF, 2 DWF
-  if (const int32_t refusal = Exchange().DrawingExportRefusal(fileType)) {
-    wrterri(refusal, true);
-    return false;
-  }
-  std::unique_ptr<DrawingExportPanel> panel = Exchange().NewDrawingExportPanel(format == 2);
-  std::unique_ptr<OptionFrame> flatten;
-  if (!panel)
-    flatten = std::make_unique<OptionFrame>("CBFlattenAll", kMsgFlattenAllEntities,
-                                            Read_Ini_Bool("DXF_DWG", "Flatten All Entities", false));
-  ExchangeDialog d;
-  d.title = msg_get(kMsgExportTitle);
-  d.filterIndex = Read_Ini_Integer("DXF_DWG", "Last Export", 2);
-  d.folder = GetPathFolder(PATH_DXF, true);
-  d.fileName = DrawingTitle();
-  d.options = panel ? panel->Frame() : flatten->frame.get();
-  if (format == 0) {
-    d.filter = ExchangeFilter({6693, 5807, 5549, 5121, 5119, 2847, 2776, 2777, 2778});
-    d.defaultExt = msg_get(kMsgDwgExt);
-  } else if (format == 1) {
-    d.filter = ExchangeFilter({6694, 5808, 5550, 5122, 5120, 2848, 2779, 2780, 2781});
-    d.defaultExt = msg_get(kMsgDxfExt);
-  } else {
-    d.filter = ExchangeFilter({kMsgDwfFilter});
-    d.defaultExt = msg_get(kMsgDwfExt);
-    d.filterIndex = 1;
-  }
-  std::string file;
-  if (!RunExchangeDialog(d, file)) return false;
-  int32_t code = 0;
-  if (format != 2) {
-    Write_Ini_Integer("DXF_DWG", "Last Export", d.filterIndex);
-    code = DrawingExportFormatCode(d.filterIndex);
-  }
-  DrawingExportOptions options;
-  if (panel) panel->Answers(options);
-  else options.flattenAll = flatten->box->isChecked();
-  Write_Ini_Bool("DXF_DWG", "Flatten All Entities", options.flattenAll);
-  if (!FileWritable(file, true)) return false;
-  bool ok = false;
-  {
-    ProgressStateHeld state(10);
-    ok = Exchange().ExportDrawing(file, code, layerMode, options);
-  }
-  // The exporter may have put its own key filter in place.
-  if (ActiveDrawingWindow()) SetAppMessageHook(true);
-  if (ok) SetPathFolder(file, PATH_DXF, false);
-  return ok;
 }
 
 void SceneExportCommand(int32_t tag) {

@@ -8,7 +8,8 @@
 #include "commands/state_machine.h"
 #include "core/preferences.h"
 #include "core/settings.h"
-#include "shell/exchange_services.h"
+#include "files/exchange_services.h"
+#include "exchange/dwg/dwg_export_command.h"
 #include "shell/import_export_commands.h"
 #include "shell/multi_view.h"
 

@@ -44,6 +44,7 @@
 #include "display/display_hooks.h"
 #include "shell/application.h"
 #include "shell/drawform.h"
+#include "shell/exchange_builtins.h"
 #include "commands/drawing_context.h"
 #include "views3d/view_display.h"
 #include "shell/file_handoff.h"
@@ -134,6 +135,7 @@ void InstallProgramServices() {
   InstallMaterialTable();
   InstallScenePreviews();
   InstallFilePreviews();
+  InstallExchangeBuiltins();
   InstallPlottingHooks();
   InstallShadingHooks();
   RegisterTessellationExports();

@@ -12,7 +12,7 @@
 #include "exchange/dwg/dwg_exchange.h"
 #include "exchange/dwg/export_driver.h"
 #include "exchange/dwg/export_settings.h"
-#include "shell/exchange_services.h"
+#include "files/exchange_services.h"
 #include "support/command_driver.h"
 
 namespace krvn::dxf {

@@ -32,7 +32,7 @@
 #include "database/material_record.h"
 #include "database/material_table.h"
 #include "platform/paths.h"
-#include "shell/exchange_services.h"
+#include "files/exchange_services.h"
 #include "su_api.h"
 #include "support/command_driver.h"
 

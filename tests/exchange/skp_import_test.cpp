@@ -26,7 +26,7 @@
 #include "platform/paths.h"
 #include "database/material_record.h"
 #include "database/material_table.h"
-#include "shell/exchange_services.h"
+#include "files/exchange_services.h"
 #include "su_api.h"
 #include "support/command_driver.h"
 

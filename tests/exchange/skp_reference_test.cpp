@@ -11,7 +11,7 @@
 #include "database/symbol_table.h"
 #include "macro/api/api_exports.h"
 #include "database/material_table.h"
-#include "shell/exchange_services.h"
+#include "files/exchange_services.h"
 #include "su_api.h"
 #include "support/real_window.h"
 

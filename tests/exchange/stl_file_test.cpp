@@ -22,7 +22,7 @@
 #include "exchange/mesh/stl_file.h"
 #include "database/symbol_table.h"
 #include "platform/paths.h"
-#include "shell/exchange_services.h"
+#include "files/exchange_services.h"
 #include "support/command_driver.h"
 #include "coloured_polygons.h"
 

@@ -34,7 +34,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "shell/drawform.h"
-#include "shell/exchange_services.h"
+#include "files/exchange_services.h"
 #include "shell/import_export_commands.h"
 #include "commands/key_input.h"
 #include "shell/main_window.h"

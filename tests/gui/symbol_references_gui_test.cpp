@@ -36,7 +36,7 @@
 #include "shell/context_menus.h"
 #include "shell/drawform.h"
 #include "shell/drawing_windows.h"
-#include "shell/exchange_services.h"
+#include "files/exchange_services.h"
 #include "shell/main_window.h"
 #include "shell/menu_items.h"
 #include "support/drawing_test.h"

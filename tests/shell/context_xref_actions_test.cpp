@@ -31,7 +31,7 @@
 #include "shell/context_xref_actions.h"
 #include "display/view_window.h"
 #include "exchange/dwg/dwg_exchange.h"
-#include "shell/exchange_services.h"
+#include "files/exchange_services.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 

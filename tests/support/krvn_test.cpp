@@ -13,6 +13,7 @@
 #include "o2c/export/file_preview_frame.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "shell/exchange_builtins.h"
 
 namespace fs = std::filesystem;
 
@@ -69,6 +70,8 @@ void KrvnTest::SetUp() {
   ResetGlobalState();
   // The open dialogs preview drawings, models and scenes as in the program.
   InstallFilePreviews();
+  // The program's own exchange formats, as start-up installs them.
+  InstallExchangeBuiltins();
   SetProgramFolder(programDir());
   // Drawings a test makes without naming a folder stay in its own folder.
   SetUserDocumentsFolder(programDir() + "Documents\\");

@@ -13,8 +13,8 @@
 #include "exchange/sketchup/skp_import_bridge.h"
 #include "files/file_crunch.h"
 #include "database/export_form.h"
-#include "shell/exchange_services.h"
-#include "shell/import_export_commands.h"
+#include "files/exchange_services.h"
+#include "exchange/dwg/dwg_export_command.h"
 
 namespace krvn::dxf {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "shell/exchange_services.h"
+#include "files/exchange_services.h"
 
 class QCheckBox;
 class QFrame;

@@ -22,7 +22,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "commands/active_drawing.h"
-#include "shell/import_export_commands.h"
+#include "exchange/exchange_dialog.h"
 #include "database/upcalls.h"
 
 namespace krvn {

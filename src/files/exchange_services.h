@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -116,6 +117,21 @@ class ExchangeServices {
   // The file name, upper case, of the drawing a symbol editor came from.
   virtual std::string SymbolEditOwner(const std::string&) { return {}; }
 };
+
+// The formats the program writes and reads itself, which an implementation
+// answers with unless it overrides them. The subsystems that own them come
+// above this interface, so start-up installs them; until then each reports
+// that the format is not available.
+struct ExchangeBuiltins {
+  std::function<bool(const std::string&)> exportRayTrace;
+  std::function<bool(const std::string&)> exportStl;
+  std::function<void()> exportVrml;
+  std::function<bool(const std::string&, SymRec&)> importSymbolFile;
+  std::function<bool(const std::string&, SymRec&)> importObjectSymbol;
+  std::function<void(int32_t)> exportObjectViewer;
+  std::function<bool(const std::string&)> writeObjectViewerScene;
+};
+void SetExchangeBuiltins(ExchangeBuiltins builtins);
 
 // The installed implementation, else the default.
 ExchangeServices& Exchange();
