@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "commands/fill_menus_image.h"
+#include "commands/image_rect_request.h"
 #include "commands/menu_entries.h"
 #include "commands/request_functions.h"
 #include "core/lgl_addr.h"

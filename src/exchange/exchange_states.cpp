@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "commands/dialog_commands.h"
-#include "commands/fill_menus_image.h"
+#include "styles/fill_commands/fill_menus_image.h"
 #include "commands/menu_entries.h"
 #include "commands/state_machine.h"
 #include "database/upcalls.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "commands/dialog_commands.h"
-#include "commands/fill_menus_image.h"
+#include "styles/fill_commands/fill_menus_image.h"
 #include "commands/input_delivery.h"
 #include "commands/input_field.h"
 #include "core/dimension_settings.h"

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "styles/fill_commands/fill_menus.h"
-#include "commands/fill_menus_image.h"
+#include "styles/fill_commands/fill_menus_image.h"
 #include "commands/input_delivery.h"
 #include "core/drawing_state.h"
 #include "core/short_strings.h"

@@ -18,6 +18,7 @@
 #include "plotting/pdf/pdf_file_tools.h"
 #include "plotting/pdf/pdf_page_images.h"
 #include "plotting/pdf/pdf_security.h"
+#include "styles/fill_commands/fill_menus_image.h"
 #include "commands/active_drawing.h"
 
 namespace krvn {

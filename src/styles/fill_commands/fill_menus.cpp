@@ -15,7 +15,7 @@
 #include "database/poly_vertices.h"
 #include "database/undo_buffer.h"
 #include "dialogs/controls/fill_dialog.h"
-#include "commands/fill_menus_image.h"
+#include "styles/fill_commands/fill_menus_image.h"
 #include "display/fill_edits.h"
 #include "display/redraw.h"
 #include "styles/fills/fill_attributes.h"

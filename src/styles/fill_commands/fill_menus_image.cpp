@@ -1,4 +1,4 @@
-#include "commands/fill_menus_image.h"
+#include "styles/fill_commands/fill_menus_image.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,6 +13,7 @@
 #include <string>
 #include <type_traits>
 
+#include "commands/image_rect_request.h"
 #include "commands/menu_entries.h"
 #include "commands/request_functions.h"
 #include "core/lgl_addr.h"
@@ -20,7 +21,6 @@
 
 namespace krvn {
 
-inline constexpr int32_t kMenuImageRect = 5013;
 inline constexpr int32_t kDragImageRect = 200;
 
 inline constexpr int32_t kMsgImageFirstCorner = 3483;
@@ -29,30 +29,6 @@ inline constexpr int32_t kMsgImageUnreadable = 5127;
 inline constexpr int32_t kMsgImageFile = 401;
 inline constexpr int32_t kMsgImageMissing = 402;
 inline constexpr int32_t kMsgImagePathTooLong = 3731;
-
-// The caller's record; callMenu5013 fills its name and clears the flags at
-// these offsets.
-#pragma pack(push, 1)
-struct ImageRectRequest {
-  uint8_t imageName[256];    // short string
-  uint8_t pasteAllowed;
-  uint8_t firstCornerGiven;
-  point corner;
-  uint8_t ended;             // out: 1 left with the exit key, 0 once a rectangle is made
-  uint8_t pdfPage;
-  uint8_t pdfName[256];      // short string
-  int32_t resolution;
-  uint8_t scaledPage;
-  double pageHeight;         // inches
-  double pageWidth;
-  int32_t pageNumber;
-  uint8_t replace;
-  int32_t renderKind;
-};
-#pragma pack(pop)
-static_assert(std::is_trivially_copyable_v<ImageRectRequest>);
-static_assert(offsetof(ImageRectRequest, pasteAllowed) == 256 && offsetof(ImageRectRequest, corner) == 258);
-static_assert(offsetof(ImageRectRequest, pdfPage) == 283 && offsetof(ImageRectRequest, scaledPage) == 544);
 
 struct ImageRectState {
   int32_t step;
