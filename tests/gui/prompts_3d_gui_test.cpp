@@ -11,12 +11,15 @@
 
 #include "commands/state_machine.h"
 #include "commands/function_labels.h"
+#include "core/preferences.h"
 #include "core/messages.h"
 #include "platform/message_sink.h"
 #include "shell/main_window.h"
 #include "shell/toolbars.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
+#include "views3d/edit3d_common.h"
+#include "views3d/edit3d_rotate.h"
 
 namespace krvn::test {
 namespace {
@@ -100,6 +103,33 @@ TEST_F(Prompts3DGuiTest, TheThreeDChangeAsksForItsSelectionInOneSentence) {
   const std::string line = messageLine();
   ExpectOnePrompt(line);
   EXPECT_EQ(line.find(": "), std::string::npos) << "a second prompt after the first: " << line;
+}
+
+// Rotate, Enlarge, Mirror and Erase of the 3D edit menu come to their
+// selection after their points, and ask for it in one sentence.
+TEST_F(Prompts3DGuiTest, TheThreeDEditSelectionsAskInOneSentence) {
+  Prefs.EditForceTo3D = true;
+  struct Case {
+    Qt::Key key;
+    int32_t state;
+    int clicks;
+  };
+  PressModelButton(QStringLiteral("3D edit"));
+  ASSERT_TRUE(StateOnStack(1063));
+  for (const Case& c : {Case{Qt::Key_F3, kMenuRotate3D, 1}, Case{Qt::Key_F6, kMenuEnlarge3D, 1},
+                        Case{Qt::Key_F4, kMenuMirror3D, 2}, Case{Qt::Key_F7, kMenuErase3D, 0}}) {
+    SCOPED_TRACE(c.state);
+    key(c.key);
+    ASSERT_TRUE(StateOnStack(c.state));
+    for (int k = 0; k < c.clicks; ++k) click(QPoint(200 + 150 * k, 300 + 40 * k));
+    ASSERT_TRUE(StateOnStack(503)) << messageLine();
+    const std::string line = messageLine();
+    ExpectOnePrompt(line);
+    EXPECT_EQ(line.find(": "), std::string::npos) << "a second prompt after the first: " << line;
+    for (int k = 0; k < 5 && StateOnStack(c.state); ++k) Exit();
+    ASSERT_FALSE(StateOnStack(c.state));
+    ASSERT_TRUE(StateOnStack(1063));
+  }
 }
 
 // Shift+F10 of the 3D edit menu turns its pages: its key names the page it
