@@ -144,6 +144,35 @@ TEST_F(Prompts3DGuiTest, TheThreeDEditMenusPageKeyNamesThePageItTurnsTo) {
   EXPECT_EQ(keyCaptions()[19], lbl_caption(-510));
 }
 
+// Shift+F9 of the 3D menus opens the 3D view menu, and its key says so as
+// the view menu's own caption does: a user looking for a way to turn the
+// view finds it there, not a key that reads as leaving the menu.
+TEST_F(Prompts3DGuiTest, ShiftF9NamesTheViewMenuItOpens) {
+  struct Case {
+    QString button;
+    int32_t state;
+    Qt::Key leave;
+  };
+  for (const auto& [button, state, leave] :
+       {Case{QStringLiteral("3D entities"), 1008, Qt::Key_F10}, Case{QStringLiteral("3D edit"), 1063, Qt::Key_F8}}) {
+    SCOPED_TRACE(state);
+    PressModelButton(button);
+    ASSERT_TRUE(StateOnStack(state));
+    const std::string caption = keyCaptions()[18];
+    EXPECT_EQ(caption, lbl_caption(-49));
+    std::string lower;
+    for (char c : caption) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(lower.find("view"), std::string::npos) << caption;
+    key(Qt::Key_F9, Qt::ShiftModifier);
+    ASSERT_TRUE(StateOnStack(1001)) << "the 3D view menu";
+    Exit();
+    ASSERT_FALSE(StateOnStack(1001));
+    ASSERT_TRUE(StateOnStack(state)) << "back in the menu it was opened from";
+    key(leave, Qt::ShiftModifier);
+    ASSERT_FALSE(StateOnStack(state));
+  }
+}
+
 // Each step of the rectangular block asks on the Message Line; the Z
 // settings it reports go to the Error Line.
 TEST_F(Prompts3DGuiTest, TheBlockAsksForEachCornerOnTheMessageLine) {
