@@ -108,6 +108,11 @@ TEST_F(Prompts3DGuiTest, TheThreeDChangeAsksForItsSelectionInOneSentence) {
 // Rotate, Enlarge, Mirror and Erase of the 3D edit menu come to their
 // selection after their points, and ask for it in one sentence.
 TEST_F(Prompts3DGuiTest, TheThreeDEditSelectionsAskInOneSentence) {
+  // The 3D commands, not their plan-view stand-ins, for this case only.
+  struct Forced {
+    bool was = Prefs.EditForceTo3D;
+    ~Forced() { Prefs.EditForceTo3D = was; }
+  } forced;
   Prefs.EditForceTo3D = true;
   struct Case {
     Qt::Key key;
