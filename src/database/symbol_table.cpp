@@ -652,6 +652,10 @@ void PurgeNamedSymbols(std::vector<std::string> names) {
 }
 
 void DeleteTempSymbols(int32_t walk) {
+  // The notice is for while the deletion runs: afterwards the Message Line
+  // asks again what the waiting command asked before it.
+  std::string asked;
+  getmsgline(asked);
   wrtmsgi(kMsgDeletingTempSymbols, true);
   TKVAddrSpace* active = ActiveAddrSpace();
   std::vector<std::string> names;
@@ -688,6 +692,7 @@ void DeleteTempSymbols(int32_t walk) {
     SymRec r;
     if (FindSymbolByName(active, n, r) && !r.referenced) sym_delete(r);
   }
+  wrtmsg(asked, true);
 }
 
 void sym_relinkinst(EntRecord& e) {

@@ -880,7 +880,8 @@ void TLyrMgr::LayoutColumns() {
                                                         2 * average));
   }
   header->resizeSection(kColIndex, average * 5);
-  header->resizeSection(kColCount, average * 7);
+  // The system font may need more room for the title than the design width.
+  header->resizeSection(kColCount, std::max(average * 7, header->sectionSizeHint(kColCount)));
   header->setSectionResizeMode(kColName, QHeaderView::Stretch);
 }
 

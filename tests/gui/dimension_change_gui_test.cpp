@@ -7,9 +7,12 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QWidget>
+#include <cctype>
+#include <string>
 #include <vector>
 
 #include "commands/state_machine.h"
+#include "core/messages.h"
 #include "core/dimension_settings.h"
 #include "database/entity_store.h"
 #include "database/entity_text.h"
@@ -20,6 +23,7 @@
 #include "support/real_window.h"
 #include "text/dimensions/dim_change.h"
 #include "text/dimensions/dim_entity.h"
+#include "text/dimensions/dim_linear.h"
 #include "text/input/coordinate_labels.h"
 #include "text/styles/font_dialog.h"
 
@@ -78,6 +82,29 @@ TEST_F(DimensionChangeGuiTest, ClicksMoveADimensionsTextToANewPlace) {
   EXPECT_GT(inkCount(screen(), target), 10) << "the text shows at its new place";
   key(Qt::Key_F10, Qt::ShiftModifier);
   key(Qt::Key_F10, Qt::ShiftModifier);
+}
+
+// Text moving asks for its pick in a sentence of its own, and its reset
+// toggle for its selection in one sentence: the way of picking and the
+// reset's own ending, not the pick's sentence after it.
+TEST_F(DimensionChangeGuiTest, TextMovingAndItsResetAskInOneSentenceEach) {
+  menu("mLinearDim");
+  ASSERT_TRUE(StateOnStack(kMenuDimLinear));
+  key(Qt::Key_F8, Qt::ShiftModifier);  // key 18: the dimension change
+  ASSERT_TRUE(StateOnStack(kMenuDimChange));
+  key(Qt::Key_F2, Qt::ShiftModifier);  // key 12: text moving
+  ASSERT_FALSE(StateOnStack(503));
+  EXPECT_EQ(messageLine(), msg_get(1607));
+  key(Qt::Key_F1);  // the reset toggle
+  ASSERT_TRUE(StateOnStack(503));
+  const std::string line = messageLine();
+  for (size_t i = 1; i < line.size(); ++i)
+    EXPECT_FALSE(std::islower(static_cast<unsigned char>(line[i - 1])) &&
+                 std::isupper(static_cast<unsigned char>(line[i])))
+        << "two prompts run together: " << line;
+  EXPECT_EQ(line.find(msg_get(1607)), std::string::npos) << "the pick's own sentence: " << line;
+  for (int k = 0; k < 5 && StateOnStack(kMenuDimLinear); ++k) key(Qt::Key_F10, Qt::ShiftModifier);
+  EXPECT_FALSE(StateOnStack(kMenuDimLinear));
 }
 
 // While a picked dimension's text is dragged the dimension is erased and

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QFontMetrics>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QTableWidget>
+
 #include <filesystem>
 
 #include <QtTest/QTest>
@@ -126,6 +131,28 @@ TEST_F(Layers2GuiTest, TheLayerManagerSwitchesALayerOffAndAppliesOnOk) {
   menu("mLayers");
   EXPECT_EQ(rows, static_cast<int>(Names().size()));
   EXPECT_FALSE(lyr_ontestcur(doomed));
+}
+
+// Every column title of the layer manager reads whole in the system font:
+// each section is as wide as its header needs for its title.
+TEST_F(Layers2GuiTest, TheLayerManagersColumnTitlesReadWhole) {
+  bool shown = false;
+  whenModalShows([&shown](QWidget* w) {
+    auto* manager = dynamic_cast<TLyrMgr*>(w);
+    if (!manager) return;
+    shown = true;
+    QHeaderView* header = manager->LyrList->horizontalHeader();
+    for (int c = 0; c < header->count(); ++c) {
+      if (c == kColName) continue;  // takes what is left
+      const QString title = manager->LyrList->horizontalHeaderItem(c)->text();
+      const int needed = QFontMetrics(header->font()).horizontalAdvance(title) +
+                         2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+      EXPECT_GE(header->sectionSize(c), needed) << title.toStdString() << " is cut";
+    }
+    manager->OkButton->click();
+  });
+  menu("mLayers");
+  EXPECT_TRUE(shown);
 }
 
 TEST_F(Layers2GuiTest, TheLayerManagerLocksBySelectionAndSetsZByLayerWithRealClicks) {

@@ -9,8 +9,10 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QWidget>
+#include <cctype>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/command_state.h"
@@ -109,6 +111,24 @@ TEST_F(PolyCutGuiTest, ShiftF5ShowsTheAreaOfThePickedPolygonsOnTheErrorLine) {
   settle();
   const std::string shown = mainWindow().panelText(platform::Panel::Error);
   EXPECT_NE(shown.find_first_of("123456789"), std::string::npos) << shown;
+}
+
+// The cut and the area start with their selection and ask for it in one
+// sentence: the way of picking and the command's own ending.
+TEST_F(PolyCutGuiTest, TheCutAndAreaSelectionsAskInOneSentence) {
+  for (const auto& [key, state] : {std::pair{12, kMenuPolyCut}, std::pair{15, kMenuPoly3Area}}) {
+    SCOPED_TRACE(state);
+    PolygonMenuKey(key);
+    ASSERT_TRUE(StateOnStack(state));
+    const std::string line = messageLine();
+    ASSERT_FALSE(line.empty());
+    for (size_t i = 1; i < line.size(); ++i)
+      EXPECT_FALSE(std::islower(static_cast<unsigned char>(line[i - 1])) &&
+                   std::isupper(static_cast<unsigned char>(line[i])))
+          << "two prompts run together: " << line;
+    Exit();
+    ASSERT_FALSE(StateOnStack(state));
+  }
 }
 
 }  // namespace

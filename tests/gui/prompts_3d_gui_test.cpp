@@ -11,12 +11,15 @@
 
 #include "commands/state_machine.h"
 #include "commands/function_labels.h"
+#include "core/preferences.h"
 #include "core/messages.h"
 #include "platform/message_sink.h"
 #include "shell/main_window.h"
 #include "shell/toolbars.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
+#include "views3d/edit3d_common.h"
+#include "views3d/edit3d_rotate.h"
 
 namespace krvn::test {
 namespace {
@@ -102,6 +105,38 @@ TEST_F(Prompts3DGuiTest, TheThreeDChangeAsksForItsSelectionInOneSentence) {
   EXPECT_EQ(line.find(": "), std::string::npos) << "a second prompt after the first: " << line;
 }
 
+// Rotate, Enlarge, Mirror and Erase of the 3D edit menu come to their
+// selection after their points, and ask for it in one sentence.
+TEST_F(Prompts3DGuiTest, TheThreeDEditSelectionsAskInOneSentence) {
+  // The 3D commands, not their plan-view stand-ins, for this case only.
+  struct Forced {
+    bool was = Prefs.EditForceTo3D;
+    ~Forced() { Prefs.EditForceTo3D = was; }
+  } forced;
+  Prefs.EditForceTo3D = true;
+  struct Case {
+    Qt::Key key;
+    int32_t state;
+    int clicks;
+  };
+  PressModelButton(QStringLiteral("3D edit"));
+  ASSERT_TRUE(StateOnStack(1063));
+  for (const Case& c : {Case{Qt::Key_F3, kMenuRotate3D, 1}, Case{Qt::Key_F6, kMenuEnlarge3D, 1},
+                        Case{Qt::Key_F4, kMenuMirror3D, 2}, Case{Qt::Key_F7, kMenuErase3D, 0}}) {
+    SCOPED_TRACE(c.state);
+    key(c.key);
+    ASSERT_TRUE(StateOnStack(c.state));
+    for (int k = 0; k < c.clicks; ++k) click(QPoint(200 + 150 * k, 300 + 40 * k));
+    ASSERT_TRUE(StateOnStack(503)) << messageLine();
+    const std::string line = messageLine();
+    ExpectOnePrompt(line);
+    EXPECT_EQ(line.find(": "), std::string::npos) << "a second prompt after the first: " << line;
+    for (int k = 0; k < 5 && StateOnStack(c.state); ++k) Exit();
+    ASSERT_FALSE(StateOnStack(c.state));
+    ASSERT_TRUE(StateOnStack(1063));
+  }
+}
+
 // Shift+F10 of the 3D edit menu turns its pages: its key names the page it
 // turns to, not the exit that it is not.
 TEST_F(Prompts3DGuiTest, TheThreeDEditMenusPageKeyNamesThePageItTurnsTo) {
@@ -112,6 +147,35 @@ TEST_F(Prompts3DGuiTest, TheThreeDEditMenusPageKeyNamesThePageItTurnsTo) {
   key(Qt::Key_F10, Qt::ShiftModifier);
   ASSERT_TRUE(StateOnStack(1063)) << "still the 3D edit menu, on its second page";
   EXPECT_EQ(keyCaptions()[19], lbl_caption(-510));
+}
+
+// Shift+F9 of the 3D menus opens the 3D view menu, and its key says so as
+// the view menu's own caption does: a user looking for a way to turn the
+// view finds it there, not a key that reads as leaving the menu.
+TEST_F(Prompts3DGuiTest, ShiftF9NamesTheViewMenuItOpens) {
+  struct Case {
+    QString button;
+    int32_t state;
+    Qt::Key leave;
+  };
+  for (const auto& [button, state, leave] :
+       {Case{QStringLiteral("3D entities"), 1008, Qt::Key_F10}, Case{QStringLiteral("3D edit"), 1063, Qt::Key_F8}}) {
+    SCOPED_TRACE(state);
+    PressModelButton(button);
+    ASSERT_TRUE(StateOnStack(state));
+    const std::string caption = keyCaptions()[18];
+    EXPECT_EQ(caption, lbl_caption(-49));
+    std::string lower;
+    for (char c : caption) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(lower.find("view"), std::string::npos) << caption;
+    key(Qt::Key_F9, Qt::ShiftModifier);
+    ASSERT_TRUE(StateOnStack(1001)) << "the 3D view menu";
+    Exit();
+    ASSERT_FALSE(StateOnStack(1001));
+    ASSERT_TRUE(StateOnStack(state)) << "back in the menu it was opened from";
+    key(leave, Qt::ShiftModifier);
+    ASSERT_FALSE(StateOnStack(state));
+  }
 }
 
 // Each step of the rectangular block asks on the Message Line; the Z

@@ -16,7 +16,9 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 
+#include <cctype>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "commands/command_state.h"
@@ -133,6 +135,29 @@ TEST_F(ShadeWindowGuiTest, TheShaderButtonShadesAndTheCommandsKeysWorkUntilShift
   type("150");
   key(Qt::Key_Return);
   EXPECT_EQ(GetGLShadeInt("glAmbInt", 0), 100);
+  Fn(20);
+  EXPECT_FALSE(StateOnStack(kMenuShadeCommand));
+}
+
+// F9 of the shade command asks for the entities that receive shadows in
+// one sentence: the way of picking and the command's own ending.
+TEST_F(ShadeWindowGuiTest, F9AsksForTheShadowReceiversInOneSentence) {
+  QToolButton* button = ShaderButton();
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button, Qt::LeftButton);
+  settle();
+  BackToDrawing();
+  ASSERT_TRUE(StateOnStack(kMenuShadeCommand));
+  Fn(9);
+  ASSERT_TRUE(StateOnStack(503));
+  const std::string line = messageLine();
+  ASSERT_FALSE(line.empty());
+  for (size_t i = 1; i < line.size(); ++i)
+    EXPECT_FALSE(std::islower(static_cast<unsigned char>(line[i - 1])) &&
+                 std::isupper(static_cast<unsigned char>(line[i])))
+        << "two prompts run together: " << line;
+  EXPECT_EQ(line.find(": "), std::string::npos) << "a second prompt after the first: " << line;
+  Fn(20);
   Fn(20);
   EXPECT_FALSE(StateOnStack(kMenuShadeCommand));
 }

@@ -20,6 +20,8 @@
 #include "core/ini_file.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
+#include "database/symbol_table.h"
+#include "core/messages.h"
 #include "core/drawing_state.h"
 #include "platform/paths.h"
 #include "shading/lumbrix_nx/drawing_ini.h"
@@ -162,6 +164,18 @@ TEST_F(LumbrixWindowTest, TheKeyAndTheDialogCommandRunItAsTheMenuItemDoes) {
     EXPECT_EQ(calls[before + 8], "launch " + platform::ToNativePath(drawing->Caption()) + " host");
     EXPECT_TRUE(MenusEnabled());
   }
+}
+
+// Removing the references bound for the run says so while it works; once
+// the plug-in has closed, the Message Line asks again what it asked before.
+TEST_F(LumbrixWindowTest, TheMessageLineAsksAgainOnceThePlugInHasClosed) {
+  standIn.Install(KRVN_TEST_LUMBRIX_WHOLE);
+  const std::string before = messageLine();
+  menu("mLumbrix");
+  settle();
+  ASSERT_EQ(standIn.Calls().size(), 10u) << "a whole run";
+  EXPECT_NE(messageLine(), msg_get(kMsgDeletingTempSymbols));
+  EXPECT_EQ(messageLine(), before);
 }
 
 }  // namespace

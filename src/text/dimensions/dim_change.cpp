@@ -856,15 +856,19 @@ int32_t Ask(DimChangeState& r) {
       return next;
     case kMoveEscape: callGlobalesc(r.move.key, &r.request.value, &next); return next;
     case kMoveLeader: return AskLeader(r);
-    case kMoveReset:
+    case kMoveReset: {
       Lblsinit();
       lblsetti(10, 582, r.move.reset != 0);
       lblson1();
       mode_init(r.mode);
       mode_lyr(r.mode, kWalkLayersOn);
       r.request.select = SelEntsMsgRec{};
-      callSelEntsMsg(1607, &r.mode, r.fence, &r.request.select, &next);
+      // 1607 is the pick's own sentence; the selection machine leads with
+      // its way of picking, so the reset asks with an ending of its own.
+      constexpr int32_t kPromptResetSelection = 7760;
+      callSelEntsMsg(kPromptResetSelection, &r.mode, r.fence, &r.request.select, &next);
       return next;
+    }
     case kPlaces: r.integer = r.c.places; callGetint_r(4321, &r.integer, 2, 1, &next, &r.request.integer); return next;
     default: return kResultDone;
   }
