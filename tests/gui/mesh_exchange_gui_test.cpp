@@ -3,6 +3,7 @@
 // on the drawing window placed as a symbol where the user clicks.
 #include <gtest/gtest.h>
 
+#include <QtCore/QProcess>
 #include <QtWidgets/QFileDialog>
 
 #include <array>
@@ -74,6 +75,14 @@ TEST_F(MeshExchangeGuiTest, TheThreeExportsWriteTheirFilesFromTheMenu) {
   const std::string wrl = Slurp(drawingFile("Out/model.wrl"));
   EXPECT_EQ(wrl.rfind("#VRML V1.0 ascii\r\n", 0), 0u);
   EXPECT_NE(wrl.find("   0,1,2,-1\r\n"), std::string::npos);
+  // Another program reads it: the triangle's corners and its one face.
+  QProcess reader;
+  reader.start("tovrmlx3d", {QString::fromStdString(drawingFile("Out/model.wrl")), "--encoding=xml"});
+  ASSERT_TRUE(reader.waitForFinished(60000)) << "tovrmlx3d (Debian's view3dscene) did not run";
+  const std::string x3d = reader.readAllStandardOutput().toStdString();
+  EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+  EXPECT_NE(x3d.find("point=\"0 0 0 200 0 0 0 200 100\""), std::string::npos) << x3d;
+  EXPECT_NE(x3d.find("coordIndex=\"0 1 2 -1\""), std::string::npos) << x3d;
 
   answerFileDialog(drawingFile("Out/model.pov"));
   menu("mRay");
