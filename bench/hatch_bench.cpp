@@ -28,9 +28,9 @@
 #include "display/line_marker_output.h"
 #include "display/redraw.h"
 #include "display/view_window.h"
-#include "styles/hatch/hatch_generator.h"
-#include "styles/hatch/hatch_patterns.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_generator.h"
+#include "display/hatch_patterns.h"
+#include "display/hatch_records.h"
 
 namespace {
 

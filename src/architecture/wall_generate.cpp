@@ -23,9 +23,9 @@
 #include "geometry/planes.h"
 #include "geometry/vectors.h"
 #include "styles/arch/style_objects.h"
-#include "styles/hatch/hatch_patterns.h"
+#include "display/hatch_patterns.h"
 #include "styles/fills/fill_attributes.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_records.h"
 
 namespace krvn {
 

@@ -26,7 +26,7 @@
 #include "platform/qt_text.h"
 #include "styles/arch/style_objects.h"
 #include "styles/fills/fill_attributes.h"
-#include "styles/hatch/hatch_patterns.h"
+#include "display/hatch_patterns.h"
 #include "core/palette.h"
 #include "dialogs/controls/colour_palette_dialog.h"
 #include "platform/qt_colour.h"

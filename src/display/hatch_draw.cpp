@@ -5,7 +5,7 @@
 #include "database/entity_init.h"
 #include "display/entity_flags.h"
 #include "display/line_marker_output.h"
-#include "styles/hatch/hatch_generator.h"
+#include "display/hatch_generator.h"
 
 namespace krvn {
 

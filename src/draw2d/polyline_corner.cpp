@@ -38,7 +38,7 @@
 #include "geometry/intersections.h"
 #include "geometry/vectors.h"
 #include "geometry/view_pixel.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_records.h"
 
 namespace krvn {
 

@@ -37,7 +37,7 @@
 #include "draw2d/polyline_pick.h"
 #include "draw2d/polyline_vertex_edits.h"
 #include "styles/fills/fill_attributes.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_records.h"
 
 namespace krvn {
 

@@ -21,7 +21,7 @@
 #include "display/redraw.h"
 #include "display/view_routines.h"
 #include "geometry/vectors.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_records.h"
 
 namespace krvn {
 

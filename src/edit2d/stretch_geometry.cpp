@@ -22,7 +22,7 @@
 #include "geometry/matrix.h"
 #include "geometry/poly_location.h"
 #include "geometry/vectors.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_records.h"
 
 namespace krvn {
 

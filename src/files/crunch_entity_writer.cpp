@@ -40,7 +40,7 @@
 #include "geometry/matrix.h"
 #include "layers_symbols/symbol_files.h"
 #include "database/symbol_table.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_records.h"
 #include "text/paragraph/para_text.h"
 
 namespace krvn {

@@ -38,7 +38,7 @@
 #include "platform/paths.h"
 #include "styles/arch/style_lists.h"
 #include "styles/colours/palette_files.h"
-#include "styles/hatch/hatch_patterns.h"
+#include "display/hatch_patterns.h"
 #include "styles/linetypes/line_type_table.h"
 #include "styles/linetypes/stored_line_types.h"
 

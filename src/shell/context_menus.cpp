@@ -56,7 +56,7 @@
 #include "shell/pdf_menu_commands.h"
 #include "shell/window_image.h"
 #include "styles/fills/fill_attributes.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_records.h"
 #include "styles/linetypes/line_type_table.h"
 #include "text/paragraph/para_text.h"
 

@@ -16,7 +16,7 @@
 #include "display/redraw.h"
 #include "geometry/poly_location.h"
 #include "geometry/vectors.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_records.h"
 #include "views3d/edit3d_common.h"
 #include "views3d/modelling_common.h"
 

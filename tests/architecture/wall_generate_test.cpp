@@ -7,7 +7,7 @@
 #include "database/layers.h"
 #include "database/stored_entity.h"
 #include "styles/fills/fill_attributes.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_records.h"
 #include "wall_fixture.h"
 
 namespace krvn::test {

@@ -28,7 +28,7 @@
 #include "database/poly_vertices.h"
 #include "database/selection_sets.h"
 #include "edit2d/select_fixture.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_records.h"
 #include "text/paragraph/para_text.h"
 #include "core/text_composers.h"
 #include "database/object_entities.h"

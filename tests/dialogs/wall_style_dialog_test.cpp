@@ -18,7 +18,7 @@
 #include "core/distances.h"
 #include "core/folders.h"
 #include "core/palette.h"
-#include "styles/hatch/hatch_patterns.h"
+#include "display/hatch_patterns.h"
 #include "architecture/walls.h"
 #include "database/entity_init.h"
 

@@ -17,7 +17,7 @@
 #include "display/redraw.h"
 #include "display/view_window.h"
 #include "polyline_fixture.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_records.h"
 #include "database/attributes.h"
 #include "database/entity_attributes.h"
 #include "database/entity_init.h"

@@ -28,7 +28,7 @@
 #include "geometry/matrix.h"
 #include "geometry/vectors.h"
 #include "styles/arch/style_lists.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_records.h"
 #include "styles/linetypes/line_type_table.h"
 #include "support/geometry_expect.h"
 

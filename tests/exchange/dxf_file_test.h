@@ -16,8 +16,8 @@
 #include "exchange/dwg/dxf_options.h"
 #include "exchange/dwg/export_settings.h"
 #include "platform/input_pump.h"
-#include "styles/hatch/hatch_patterns.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_patterns.h"
+#include "display/hatch_records.h"
 #include "support/drawing_test.h"
 
 namespace krvn::test {

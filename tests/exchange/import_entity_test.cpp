@@ -24,8 +24,8 @@
 #include "core/drawing_state.h"
 #include "core/settings.h"
 #include "styles/fills/fill_attributes.h"
-#include "styles/hatch/hatch_patterns.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_patterns.h"
+#include "display/hatch_records.h"
 #include "support/drawing_test.h"
 
 namespace krvn::dxf {

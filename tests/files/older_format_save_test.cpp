@@ -23,7 +23,7 @@
 #include "geometry/matrix.h"
 #include "database/symbol_table.h"
 #include "platform/dialogs.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_records.h"
 #include "styles/linetypes/stored_line_types.h"
 #include "support/real_window.h"
 #include "support/symbol_definition.h"

@@ -12,7 +12,7 @@
 #include "database/entity_record.h"
 #include "database/selection_sets.h"
 #include "shell/drawform.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_records.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 

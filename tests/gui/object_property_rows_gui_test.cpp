@@ -15,8 +15,8 @@
 #include "core/angles.h"
 #include "core/drawing_state.h"
 #include "database/entity_record.h"
-#include "styles/hatch/hatch_patterns.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_patterns.h"
+#include "display/hatch_records.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 

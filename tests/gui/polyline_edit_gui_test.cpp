@@ -20,7 +20,7 @@
 #include "display/redraw.h"
 #include "draw2d/polyline_edit.h"
 #include "styles/hatch/hatch_command.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_records.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 

@@ -27,7 +27,7 @@
 #include "processing3d/section/section_dialog.h"
 #include "processing3d/section/section_hatch_dialog.h"
 #include "processing3d/section/section_settings.h"
-#include "styles/hatch/hatch_patterns.h"
+#include "display/hatch_patterns.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 

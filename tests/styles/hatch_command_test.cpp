@@ -18,7 +18,7 @@
 #include "styles/line_type_commands/style_preview.h"
 #include "core/message_lines.h"
 #include "core/settings.h"
-#include "styles/hatch/hatch_patterns.h"
+#include "display/hatch_patterns.h"
 #include "core/drawing_state.h"
 
 namespace krvn::test {

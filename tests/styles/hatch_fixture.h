@@ -8,8 +8,8 @@
 
 #include "database/entity_init.h"
 #include "database/layers.h"
-#include "styles/hatch/hatch_generator.h"
-#include "styles/hatch/hatch_patterns.h"
+#include "display/hatch_generator.h"
+#include "display/hatch_patterns.h"
 #include "support/drawing_test.h"
 
 namespace krvn::test {

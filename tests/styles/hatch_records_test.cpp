@@ -4,7 +4,7 @@
 #include "database/attributes.h"
 #include "database/entity_attributes.h"
 #include "database/entity_store.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_records.h"
 #include "styles/hatch_fixture.h"
 
 namespace krvn {

@@ -10,7 +10,7 @@
 #include "core/drawing_state.h"
 #include "core/settings.h"
 #include "display/drawing_surface.h"
-#include "styles/hatch/hatch_patterns.h"
+#include "display/hatch_patterns.h"
 #include "styles/line_type_fixture.h"
 #include "styles/linetypes/line_pattern_data.h"
 #include "support/real_window.h"

@@ -11,7 +11,7 @@
 
 #include "core/drawing_state.h"
 #include "database/entity_voids.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_records.h"
 #include "display/pipeline.h"
 #include "support/geometry_expect.h"
 #include "views3d/edit3d_fixture.h"

@@ -34,7 +34,7 @@
 #include "display/entity_pick.h"
 #include "geometry/vectors.h"
 #include "database/symbol_table.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_records.h"
 #include "styles/fills/fill_attributes.h"
 #include "styles/linetypes/line_type_table.h"
 

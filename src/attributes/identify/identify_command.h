@@ -16,7 +16,7 @@
 #include "commands/request_functions.h"
 #include "database/entity_record.h"
 #include "database/symbol_table.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_records.h"
 
 namespace krvn {
 

@@ -8,7 +8,7 @@
 #include "attributes/identify/identify_reports.h"
 #include "database/entity_record.h"
 #include "display/pline_arrows.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_records.h"
 
 namespace krvn {
 

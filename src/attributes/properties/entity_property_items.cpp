@@ -39,7 +39,7 @@
 #include "geometry/vectors.h"
 #include "layers_symbols/symbol_view_states.h"
 #include "styles/fills/fill_attributes.h"
-#include "styles/hatch/hatch_patterns.h"
+#include "display/hatch_patterns.h"
 #include "text/paragraph/para_text.h"
 #include "views3d/polygon_slope.h"
 

@@ -14,7 +14,7 @@
 #include "dialogs/controls/property_item.h"
 #include "database/entity_record.h"
 #include "display/pline_arrows.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_records.h"
 #include "display/text_attr.h"
 
 namespace krvn {

@@ -23,9 +23,9 @@
 #include "exchange/dwg/kv_names.h"
 #include "processing3d/tessellation/poly_info_mesh.h"
 #include "processing3d/tessellation/poly3_ent.h"
-#include "styles/hatch/hatch_generator.h"
+#include "display/hatch_generator.h"
 #include "styles/fills/fill_attributes.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_records.h"
 #include "processing3d/tessellation/tess_contract.h"
 #include "core/drawing_state.h"
 

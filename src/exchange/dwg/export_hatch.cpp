@@ -12,8 +12,8 @@
 #include "database/polyline_voids.h"
 #include "exchange/dwg/export_entities.h"
 #include "exchange/dwg/export_settings.h"
-#include "styles/hatch/hatch_patterns.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_patterns.h"
+#include "display/hatch_records.h"
 
 namespace krvn::dxf {
 

@@ -19,8 +19,8 @@
 #include "database/extents.h"
 #include "database/iteration_modes.h"
 #include "styles/fills/fill_attributes.h"
-#include "styles/hatch/hatch_generator.h"
-#include "styles/hatch/hatch_patterns.h"
+#include "display/hatch_generator.h"
+#include "display/hatch_patterns.h"
 
 namespace krvn::dxf {
 

@@ -29,7 +29,7 @@
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
 #include "dialogs/controls/form_dpi.h"
-#include "styles/hatch/hatch_patterns.h"
+#include "display/hatch_patterns.h"
 
 namespace krvn {
 

@@ -19,7 +19,7 @@
 #include <QtWidgets/QWidget>
 
 #include "dialogs/controls/small_controls.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_records.h"
 
 class QComboBox;
 class QFrame;

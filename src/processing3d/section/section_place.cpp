@@ -21,8 +21,8 @@
 #include "processing3d/section/section_run.h"
 #include "processing3d/section/section_settings.h"
 #include "styles/fills/fill_attributes.h"
-#include "styles/hatch/hatch_generator.h"
-#include "styles/hatch/hatch_patterns.h"
+#include "display/hatch_generator.h"
+#include "display/hatch_patterns.h"
 #include "database/iteration_modes.h"
 #include "database/views.h"
 

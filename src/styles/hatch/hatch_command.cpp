@@ -29,9 +29,9 @@
 #include "display/hatch_draw.h"
 #include "display/redraw.h"
 #include "geometry/matrix.h"
-#include "styles/hatch/hatch_generator.h"
+#include "display/hatch_generator.h"
 #include "styles/hatch/hatch_macro_export.h"
-#include "styles/hatch/hatch_patterns.h"
+#include "display/hatch_patterns.h"
 #include "styles/line_type_commands/style_preview.h"
 #include "core/drawing_state.h"
 

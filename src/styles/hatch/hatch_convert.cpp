@@ -19,7 +19,7 @@
 #include "database/layers.h"
 #include "database/undo_buffer.h"
 #include "database/symbol_table.h"
-#include "styles/hatch/hatch_patterns.h"
+#include "display/hatch_patterns.h"
 
 namespace krvn {
 

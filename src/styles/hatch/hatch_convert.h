@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "database/entity_record.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_records.h"
 
 namespace krvn {
 

@@ -7,8 +7,8 @@
 #include "database/address_space.h"
 #include "database/export_registry.h"
 #include "database/views.h"
-#include "styles/hatch/hatch_generator.h"
-#include "styles/hatch/hatch_patterns.h"
+#include "display/hatch_generator.h"
+#include "display/hatch_patterns.h"
 
 namespace krvn {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dialogs/controls/small_controls.h"
-#include "styles/hatch/hatch_patterns.h"
+#include "display/hatch_patterns.h"
 
 class QComboBox;
 class QKeyEvent;

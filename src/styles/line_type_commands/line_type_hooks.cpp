@@ -9,7 +9,7 @@
 #include "display/fill_edits.h"
 #include "styles/arch/style_lists.h"
 #include "styles/fills/fill_attributes.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_records.h"
 #include "styles/linetypes/line_type_table.h"
 
 namespace krvn {

@@ -26,8 +26,8 @@
 #include "display/view_window.h"
 #include "geometry/matrix.h"
 #include "platform/qt_text.h"
-#include "styles/hatch/hatch_generator.h"
-#include "styles/hatch/hatch_patterns.h"
+#include "display/hatch_generator.h"
+#include "display/hatch_patterns.h"
 #include "styles/linetypes/line_pattern_data.h"
 #include "styles/linetypes/line_type_table.h"
 

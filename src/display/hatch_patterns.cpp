@@ -1,5 +1,5 @@
 #include "core/math_constants.h"
-#include "styles/hatch/hatch_patterns.h"
+#include "display/hatch_patterns.h"
 
 #include <algorithm>
 #include <cmath>

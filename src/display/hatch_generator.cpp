@@ -1,4 +1,4 @@
-#include "styles/hatch/hatch_generator.h"
+#include "display/hatch_generator.h"
 
 #include <algorithm>
 #include <array>
@@ -20,7 +20,7 @@
 #include "display/entity_extent.h"
 #include "display/line_marker_output.h"
 #include "display/redraw.h"
-#include "styles/hatch/hatch_patterns.h"
+#include "display/hatch_patterns.h"
 #include "core/drawing_state.h"
 
 namespace krvn {

@@ -21,7 +21,7 @@
 #include "database/iteration_modes.h"
 #include "display/pipeline.h"
 #include "geometry/matrix.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_records.h"
 
 namespace krvn {
 

@@ -17,7 +17,7 @@
 
 #include "core/lgl_addr.h"
 #include "database/iteration_modes.h"
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_records.h"
 
 namespace krvn {
 

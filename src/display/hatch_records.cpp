@@ -1,4 +1,4 @@
-#include "styles/hatch/hatch_records.h"
+#include "display/hatch_records.h"
 
 #include <algorithm>
 #include <cstring>
