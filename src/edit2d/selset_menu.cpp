@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "commands/clip_switches.h"
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
 #include "commands/shared_ops.h"
@@ -16,7 +17,6 @@
 #include "database/selection_sets.h"
 #include "commands/entity_highlight.h"
 #include "display/redraw.h"
-#include "exchange/clipboard/kv_clipboard.h"
 
 namespace krvn {
 
@@ -91,11 +91,11 @@ constexpr int32_t kMsgClipBasePoint = 3132;
 
 // The keys clipboard mode adds to the add selection.
 void ClipboardLabels() {
-  const TKVClipBoard& clip = GetKVClipBoard();
+  const ClipSwitches& clip = GetClipSwitches();
   lblsetti(11, -518, SavevarKeepLayerMaterial());
-  lblsetti(12, 1008, clip.PickBasePoint());
-  if (clip.PickBasePoint()) lblsetti(13, 1466, clip.CentreAsBase());
-  if (clip.HasSelection()) {
+  lblsetti(12, 1008, clip.pickBasePoint);
+  if (clip.pickBasePoint) lblsetti(13, 1466, clip.centreAsBase);
+  if (ClipHasSelection()) {
     Lblseti(14, 997);
     Lblseti(15, 998);
   }
@@ -103,23 +103,23 @@ void ClipboardLabels() {
 
 // A key of those; false for any other key.
 bool ClipboardKey(SelSetMenuState& r, int32_t key) {
-  TKVClipBoard& clip = GetKVClipBoard();
+  ClipSwitches& clip = GetClipSwitches();
   if (KeySelsetMenu(key, 11)) {
     bool on = SavevarKeepLayerMaterial();
     msgtoggle(on, -1640, -1641);
     SetSavevarKeepLayerMaterial(on);
   } else if (KeySelsetMenu(key, 12)) {
-    bool on = clip.PickBasePoint();
+    bool on = clip.pickBasePoint;
     msgtoggle(on, 3146, 3133);
-    clip.SetPickBasePoint(on);
+    clip.pickBasePoint = on;
     r.savedPick = on ? 1 : 0;
-  } else if (KeySelsetMenu(key, 13) && clip.PickBasePoint()) {
-    bool on = clip.CentreAsBase();
+  } else if (KeySelsetMenu(key, 13) && clip.pickBasePoint) {
+    bool on = clip.centreAsBase;
     msgtoggle(on, 5309, 5310);
-    clip.SetCentreAsBase(on);
-  } else if ((KeySelsetMenu(key, 14) || KeySelsetMenu(key, 15)) && clip.HasSelection()) {
+    clip.centreAsBase = on;
+  } else if ((KeySelsetMenu(key, 14) || KeySelsetMenu(key, 15)) && ClipHasSelection()) {
     r.command = KeySelsetMenu(key, 14) ? kCmdCut : kCmdCopy;
-    r.step = !clip.PickBasePoint() || clip.CentreAsBase() ? kSsClipRun : kSsClipBase;
+    r.step = !clip.pickBasePoint || clip.centreAsBase ? kSsClipRun : kSsClipBase;
   } else {
     return false;
   }
@@ -190,9 +190,8 @@ int32_t ShowSelsetMenu(SelSetMenuState& r) {
       callGetpoint(0, &r.request.pick, 0, &next);
       return next;
     case kSsClipRun: {
-      TKVClipBoard& clip = GetKVClipBoard();
-      clip.SetBaseAtCentre();
-      clip.SetPickBasePoint(false);
+      SetClipBaseAtCentre();
+      GetClipSwitches().pickBasePoint = false;
       callMenuCmd(r.command, r.commandRecord, &next);
       return next;
     }
@@ -435,8 +434,8 @@ void ContinueSelsetMenu(SelSetMenuState& r) {
     case kSsClipBase:
       setcallflag(r.savedInput);
       if (p.kind == 0) {
-        GetKVClipBoard().SetBasePoint(point{p.point[0], p.point[1], 0});
-        GetKVClipBoard().SetPickBasePoint(false);
+        GetClipSwitches().basePoint = point{p.point[0], p.point[1], 0};
+        GetClipSwitches().pickBasePoint = false;
         r.step = kSsClipRun;
       } else if (key == kKeyExitCode) {
         r.step = kSsClipAdd;
@@ -449,7 +448,7 @@ void ContinueSelsetMenu(SelSetMenuState& r) {
     case kSsClipRun:
       // The command has run: the switch as the user left it, the set back
       // to normal, and the menu ends.
-      GetKVClipBoard().SetPickBasePoint(r.savedPick != 0);
+      GetClipSwitches().pickBasePoint = r.savedPick != 0;
       HiliteSet(kSelSetHighlight, false, r.shown);
       r.step = kSsDone;
       break;
@@ -520,8 +519,8 @@ int32_t SelSetMenu(int32_t /*menu*/, uint8_t action, void** record, void** args)
     r.firstStep = r.clipboard ? kSsClipEntry : kSsMain;
     r.step = r.firstStep;
     if (r.clipboard) {
-      GetKVClipBoard().SetBasePoint(point{0, 0, 0});
-      r.savedPick = GetKVClipBoard().PickBasePoint() ? 1 : 0;
+      GetClipSwitches().basePoint = point{0, 0, 0};
+      r.savedPick = GetClipSwitches().pickBasePoint ? 1 : 0;
       r.adding = 1;
       r.current = kSelSetHighlight;
       HiliteSet(kSelSetHighlight, true, r.shown);

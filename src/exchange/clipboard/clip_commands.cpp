@@ -114,7 +114,7 @@ bool TKVClipBoard::InputIdle() const {
   return !Shell().InputFieldFocused();
 }
 
-bool TKVClipBoard::HasSelection() const { return ssLength(kClipSelectionSet) > 0; }
+bool TKVClipBoard::HasSelection() const { return ClipHasSelection(); }
 
 bool TKVClipBoard::CanPaste() const {
   if (!InputIdle()) return false;
@@ -267,29 +267,20 @@ void TKVClipBoard::PasteSpecial() {
 
 // ---- menus ------------------------------------------------------------------------------
 
-void TKVClipBoard::SetBaseAtCentre() {
-  if (!pickBasePoint_ || !centreAsBase_) return;
-  ModeRecord mode;
-  mode_init(mode);
-  mode_ss(mode, kClipSelectionSet);
-  point lo{}, hi{};
-  extents_mode(mode, lo, hi);
-  basePoint_ = point{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, SavevarZBase()};
-  pickBasePoint_ = false;
-}
+void TKVClipBoard::SetBaseAtCentre() { SetClipBaseAtCentre(); }
 
 void TKVClipBoard::MenuCut() {
-  const bool saved = pickBasePoint_;
+  const bool saved = PickBasePoint();
   SetBaseAtCentre();
   menu_cmd_run(kCmdCut);
-  pickBasePoint_ = saved;
+  SetPickBasePoint(saved);
 }
 
 void TKVClipBoard::MenuCopy() {
-  const bool saved = pickBasePoint_;
+  const bool saved = PickBasePoint();
   SetBaseAtCentre();
   menu_cmd_run(kCmdCopy);
-  pickBasePoint_ = saved;
+  SetPickBasePoint(saved);
 }
 
 void TKVClipBoard::MenuSelect() { menu_cmd_run(kCmdSelect); }

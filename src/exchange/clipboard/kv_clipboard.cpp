@@ -47,6 +47,9 @@ TKVClipBoard::TKVClipBoard()
 }
 
 TKVClipBoard::~TKVClipBoard() {
+  // The next clipboard object starts with the switches at their start-up
+  // values.
+  ResetClipSwitches();
   if (ClipBoardInstance() == this) ClipBoardInstance() = nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/clip_switches.h"
 #include "core/point.h"
 #include "exchange/clipboard/metafile_clip.h"
 
@@ -29,8 +30,6 @@ class DrawDevice;
 inline constexpr int32_t kMsgClipPrivateFormat = 4793;  // + "3"
 inline constexpr int32_t kMsgClipOrientationFormat = 4414;
 inline constexpr const char* kClipboardSection = "Clipboard";
-// The selection set the clipboard works on.
-inline constexpr int32_t kClipSelectionSet = 10;
 
 // Messages of the copy state: count + 3015 (copy, fewer than 2), 3014
 // (copy, 2 or more), 3018 (cut, fewer than 2), 3017 (cut, 2 or more).
@@ -45,8 +44,6 @@ inline constexpr int32_t kMsgClipExtension = 1196;
 inline constexpr int32_t kMenuClipPaste = 597;
 inline constexpr int32_t kMenuClipCopy = 598;
 inline constexpr int32_t kCmdPaste = 122;
-inline constexpr int32_t kCmdCut = 123;
-inline constexpr int32_t kCmdCopy = 124;
 inline constexpr int32_t kCmdSelect = 125;
 inline constexpr int32_t kCmdTextInClipboard = 126;
 inline constexpr int32_t kCmdPasteMetafileFile = 131;
@@ -92,14 +89,14 @@ class TKVClipBoard {
   const std::string& FileStem() const { return fileStem_; }
   int32_t SelectionSet() const { return kClipSelectionSet; }
   const std::array<TKVClipboardMenuItem, 5>& MenuItems() const { return items_; }
-  point BasePoint() const { return basePoint_; }
-  void SetBasePoint(point p) { basePoint_ = p; }
+  point BasePoint() const { return GetClipSwitches().basePoint; }
+  void SetBasePoint(point p) { GetClipSwitches().basePoint = p; }
   // The selection state's switches in clipboard mode: ask for the base
   // point, and with it take the selection's centre instead.
-  bool PickBasePoint() const { return pickBasePoint_; }
-  void SetPickBasePoint(bool on) { pickBasePoint_ = on; }
-  bool CentreAsBase() const { return centreAsBase_; }
-  void SetCentreAsBase(bool on) { centreAsBase_ = on; }
+  bool PickBasePoint() const { return GetClipSwitches().pickBasePoint; }
+  void SetPickBasePoint(bool on) { GetClipSwitches().pickBasePoint = on; }
+  bool CentreAsBase() const { return GetClipSwitches().centreAsBase; }
+  void SetCentreAsBase(bool on) { GetClipSwitches().centreAsBase = on; }
   bool Copying() const { return copying_; }
   TKVMetafileClip& MetafileRenderer() { return *renderer_; }
 
@@ -192,9 +189,6 @@ class TKVClipBoard {
   bool copying_ = false;
   std::unique_ptr<TKVMetafileClip> renderer_;
   int32_t strokeWidth_ = 1;
-  point basePoint_{0, 0, 0};
-  bool pickBasePoint_ = false;
-  bool centreAsBase_ = false;
   point pasteScale_{1, 1, 1};
   std::string WithClipFolder(const std::string& name) const;
   // The clip file and the texts of the set (step 1 of a copy).

@@ -45,6 +45,10 @@ namespace krvn::dxf {
 
 namespace {
 
+void WriteDimPiece(PipeCtx& /*c*/, const EntRecord& piece, const mat4& m) { ExportDimPiece(piece, m); }
+// What the dimension regeneration hands on in export mode comes to the file.
+constexpr DimPieceSink kFileSink{&WriteDimPiece, &ExportDimArrow};
+
 TKVAddrSpace* AnnSpace(const EntRecord& e) {
   TKVAddrSpace* space = AddrSpaceFromId(e.space);
   return space ? space : ActiveAddrSpace();
@@ -343,6 +347,7 @@ bool ExportAttribute(const EntRecord& src, ExportEntityRec& rec) {
   EntRecord e = src;
   const EntAtrText x = e.atext;
   if (x.size == 0) return false;
+  const DimPieceSinkScope sink(kDimOutExport, kFileSink);
   const int32_t keep = SavevarDimPieceOutput();
   SetSavevarDimPieceOutput(kDimOutExport);
   const AnnPlacement pl = AnnTextPlacement(e);
@@ -581,6 +586,7 @@ bool ExportDimensionBlock(const EntRecord& e) {
   const int32_t keepStyle = st.drawingStyle;
   st.drawing = &e;
   st.drawingStyle = number;
+  const DimPieceSinkScope sink(kDimOutExport, kFileSink);
   const int32_t keepOut = SavevarDimPieceOutput();
   SetSavevarDimPieceOutput(kDimOutExport);
   PipeCtx c;
@@ -665,6 +671,7 @@ void ExportDimPiece(const EntRecord& piece, const mat4& m) {
 bool ExportDimension(const EntRecord& e, ExportEntityRec& rec) {
   // Points that are not numbers give neither a record nor a block.
   if (!AnnDimFinite(e)) return false;
+  const DimPieceSinkScope sink(kDimOutExport, kFileSink);
   const int32_t keep = SavevarDimPieceOutput();
   SetSavevarDimPieceOutput(kDimOutExport);
   const bool written = ExportDimensionBlock(e);

@@ -462,6 +462,11 @@ void GatherTrueTypeText(const EntRecord& text, PipeCtx& c) {
   }
 }
 
+// The shade scene takes each piece of a dimension as an entity of its own
+// kind.
+void GatherDimPiece(PipeCtx& c, const EntRecord& piece, const mat4& /*m*/) { GatherEntity(piece, c); }
+constexpr DimPieceSink kGatherSink{&GatherDimPiece, nullptr};
+
 }  // namespace
 
 void PushSceneMatrix(const mat4& m) {
@@ -773,6 +778,7 @@ void GatherStrokeRoute(const EntRecord& e) {
     // Each piece comes back to the dispatch as an entity of its own kind:
     // filled arrow heads become faces, texts take the text routes.
     if (!SavevarDimensionsShown()) return;
+    const DimPieceSinkScope sink(kDimOutGather, kGatherSink);
     SetSavevarDimPieceOutput(kDimOutGather);
     draw_ent(c, e, 1, false, I, &GatherStrokeCallback, &NoPoint);
   } else if (e.kind == kEntText) {

@@ -28,10 +28,8 @@
 #include "display/fill_draw.h"
 #include "display/knockout_masks.h"
 #include "display/redraw.h"
-#include "exchange/dwg/export_annotation.h"
 #include "geometry/intersections.h"
 #include "geometry/vectors.h"
-#include "shading/glshade/shade_gl.h"
 #include "styles/fills/fill_attributes.h"
 #include "text/dimensions/dim_entity.h"
 #include "text/dimensions/dim_shown_text.h"
@@ -164,11 +162,27 @@ struct Run {
 
 // ---- output ----
 
-void ExportPiece(const EntRecord& piece, int32_t /*value*/, const mat4& m) { dxf::ExportDimPiece(piece, m); }
-// The shade scene takes each piece as an entity of its own kind.
-void GatherPiece(PipeCtx& c, const EntRecord& piece) { GatherEntity(piece, c); }
+DimPieceSink g_exportSink;
+DimPieceSink g_gatherSink;
+
+DimPieceSink& SinkOf(int32_t mode) { return mode == kDimOutExport ? g_exportSink : g_gatherSink; }
+
+void SinkPiece(int32_t mode, PipeCtx& c, const EntRecord& piece, const mat4& m) {
+  const DimPieceSink& sink = SinkOf(mode);
+  if (sink.piece) sink.piece(c, piece, m);
+}
+
+void ExportArrows(const EntRecord& dim, point p1, point p2, int32_t colour, double angle) {
+  if (g_exportSink.arrows) g_exportSink.arrows(dim, p1, p2, colour, angle);
+}
 
 }  // namespace
+
+DimPieceSinkScope::DimPieceSinkScope(int32_t mode, const DimPieceSink& sink) : mode_(mode), before_(SinkOf(mode)) {
+  SinkOf(mode) = sink;
+}
+
+DimPieceSinkScope::~DimPieceSinkScope() { SinkOf(mode_) = before_; }
 
 namespace {
 int32_t g_piecesRefused = 0;
@@ -208,8 +222,8 @@ void DimOutputPiece(PipeCtx& c, EntRecord& piece, int32_t value, const mat4& m, 
       }
       return;
     }
-    case kDimOutExport: ExportPiece(piece, value, m); return;
-    case kDimOutGather: GatherPiece(c, piece); return;
+    case kDimOutExport:
+    case kDimOutGather: SinkPiece(out, c, piece, m); return;
     default:
       if (!SavevarDimensionsShown()) return;
       // The pen of a piece is resolved as the dimension's, on its layer.
@@ -1113,7 +1127,7 @@ void Regenerate(Run& r, EntRecord* caller) {
       if (second) Arrow(r, g.tip2, false, g.L, d.dimticclr, d.filledarrow, false);
     } else if (r.arrowsFit) {
       // The file inserts arrow blocks in place of the drawn heads.
-      dxf::ExportDimArrow(r.src, g.tip1, g.tip2, d.dimticclr, g.L);
+      ExportArrows(r.src, g.tip1, g.tip2, d.dimticclr, g.L);
     }
     // 20. Extension lines.
     if (!d.dinstd) {

@@ -22,6 +22,30 @@ inline constexpr int32_t kDimOutAdd = 1;
 inline constexpr int32_t kDimOutExport = 2;
 inline constexpr int32_t kDimOutAddNoText = 3;
 inline constexpr int32_t kDimOutGather = 4;
+// Where the pieces of the export and gather modes go. The DXF export and
+// the shade gathering own those modes, and each hands in its sink for the
+// run it starts; with none in place such pieces go nowhere.
+struct DimPieceSink {
+  // A piece, drawn under m.
+  void (*piece)(PipeCtx& c, const EntRecord& piece, const mat4& m) = nullptr;
+  // The arrows at p1 and p2 of a dimension line at angle, in place of the
+  // drawn heads (the export writes its arrow blocks).
+  void (*arrows)(const EntRecord& dim, point p1, point p2, int32_t colour, double angle) = nullptr;
+};
+// The sink of the mode (kDimOutExport or kDimOutGather) while the scope
+// lives; the one before comes back at its end.
+class DimPieceSinkScope {
+ public:
+  DimPieceSinkScope(int32_t mode, const DimPieceSink& sink);
+  ~DimPieceSinkScope();
+  DimPieceSinkScope(const DimPieceSinkScope&) = delete;
+  DimPieceSinkScope& operator=(const DimPieceSinkScope&) = delete;
+
+ private:
+  int32_t mode_;
+  DimPieceSink before_;
+};
+
 // The internal selection set that pieces made real entities join.
 inline constexpr int32_t kDimPieceSet = 13;
 
