@@ -695,7 +695,8 @@ LayerSetHooks* SetLayerSetHooks(LayerSetHooks* hooks);
 
 // ---- the views' keyboard steps --------------------------------------------------------------------
 
-// The zoom and plot-scale steps the keys of a running command take.
+// The zoom, pan and plot-scale steps the keys of a running command take,
+// and the zoom to a window a command asks for.
 class ViewStepHooks {
  public:
   virtual ~ViewStepHooks() = default;
@@ -704,6 +705,10 @@ class ViewStepHooks {
   virtual void ZoomStep(int32_t /*step*/) {}
   // One step up (1) or down (-1) the plot scale list.
   virtual void PlotScaleStep(int32_t /*step*/) {}
+  // The pan the key takes, from the cursor point.
+  virtual void KeyPan(int32_t /*key*/) {}
+  // The plan view over the window of the corners, redrawn.
+  virtual void ZoomWindow(point& /*p*/, point& /*q*/) {}
 };
 ViewStepHooks& ViewSteps();
 ViewStepHooks* SetViewStepHooks(ViewStepHooks* hooks);

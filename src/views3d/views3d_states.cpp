@@ -15,12 +15,14 @@ namespace krvn {
 
 namespace {
 
-// The keyboard's zoom and plot-scale steps, for the states of the command
-// machine.
+// The keyboard's zoom, pan and plot-scale steps and the zoom to a window,
+// for the states of the command machine and the commands below the views.
 class KeyViewSteps : public ViewStepHooks {
  public:
   void ZoomStep(int32_t step) override { krvn::ZoomStep(step); }
   void PlotScaleStep(int32_t step) override { plotscale_step(step); }
+  void KeyPan(int32_t key) override { krvn::KeyPan(key); }
+  void ZoomWindow(point& p, point& q) override { krvn::ZoomWindow(p, q, false, true); }
 };
 KeyViewSteps g_viewSteps;
 

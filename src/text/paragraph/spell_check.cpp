@@ -21,12 +21,11 @@
 #include "display/redraw.h"
 #include "database/stored_texts.h"
 #include "database/symbol_table.h"
+#include "database/upcalls.h"
 #include "text/paragraph/para_text.h"
 #include "text/paragraph/spell_dialog.h"
 #include "text/paragraph/spell_engine.h"
 #include "display/view_window.h"
-#include "views3d/view_steps.h"
-#include "views3d/zoom_window.h"
 
 namespace krvn {
 
@@ -281,12 +280,12 @@ void ShowEntity(const EntRecord& e, SpellRunCounters& run) {
     if (zoom) {
       const double dx = (hi.x - lo.x) / 5 + 32, dy = (hi.y - lo.y) / 5 + 32;
       point p{lo.x - dx, lo.y - dy, lo.z}, q{hi.x + dx, hi.y + dy, hi.z};
-      ZoomWindow(p, q, false, true);
+      ViewSteps().ZoomWindow(p, q);
     } else {
       // Centred on the text, at the scale the user chose.
       const point saved = cursor_point;
       cursor_point = point{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, lo.z};
-      KeyPan(kKeyCentre);
+      ViewSteps().KeyPan(kKeyCentre);
       cursor_point = saved;
     }
     run.viewChanged = 1;
