@@ -92,6 +92,11 @@ TEST_F(Prompts3DGuiTest, TheMarkersAskForTheirPoint) {
   key(Qt::Key_F3);  // 3D point entry
   const std::string error = platform::CurrentMessageSink().panelText(platform::Panel::Error);
   EXPECT_NE(error.find(msg_get(7771)), std::string::npos) << error;
+
+  // The space bar starts the typed x, y and z, not the plan's distance and
+  // angle from the reference point.
+  key(Qt::Key_Space);
+  EXPECT_EQ(messageLine(), msg_get(974));
 }
 
 // The 3D Change starts with its selection and asks for it in one sentence:
