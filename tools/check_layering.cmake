@@ -10,7 +10,11 @@
 # interfaces of database/upcalls.h (for the font cache beneath the record
 # store text/fonts/font_upcalls.h), and for the command machine's windows
 # commands/status_displays.h and commands/shell_services.h, for the display
-# list's owner display/display_list_port.h.
+# list's owner display/display_list_port.h. Three subsystems take a handler
+# from above at start-up in their own header: the 3D views' multi-view key
+# (views3d/global_keys.h), the exchange services' built-in formats
+# (files/exchange_services.h), and a dimension's pieces handed to the sink
+# of the export or shade run that regenerates it (text/dimensions/dim_regen.h).
 #
 # Floors, lowest first:
 #   platform        our small layers in place of the operating system's
