@@ -10,11 +10,13 @@
 # interfaces of database/upcalls.h (for the font cache beneath the record
 # store text/fonts/font_upcalls.h), and for the command machine's windows
 # commands/status_displays.h and commands/shell_services.h, for the display
-# list's owner display/display_list_port.h. Three subsystems take a handler
-# from above at start-up in their own header: the 3D views' multi-view key
+# list's owner display/display_list_port.h. Four take a handler from above
+# in their own header: the 3D views' multi-view key
 # (views3d/global_keys.h), the exchange services' built-in formats
-# (files/exchange_services.h), and a dimension's pieces handed to the sink
-# of the export or shade run that regenerates it (text/dimensions/dim_regen.h).
+# (files/exchange_services.h), a dimension's pieces handed to the sink of
+# the export or shade run that regenerates it (text/dimensions/dim_regen.h),
+# and the configuration's Toolbars page, the main window's live toolbars
+# (dialogs/config/toolbars_page.h).
 #
 # Floors, lowest first:
 #   platform        our small layers in place of the operating system's
@@ -79,9 +81,6 @@ endif()
 if(NOT IS_DIRECTORY "${ROOT}/src")
   message(FATAL_ERROR "check_layering: ROOT must name the project's root")
 endif()
-if(NOT DEFINED DEBT)
-  set(DEBT "${CMAKE_CURRENT_LIST_DIR}/layering_debt.txt")
-endif()
 
 # The floor of every named folder, and the names, longest first, so that a
 # sub-folder's own floor wins over its parent's.
@@ -110,12 +109,6 @@ function(floor_of path out)
   endforeach()
   set(${out} "${best}" PARENT_SCOPE)
 endfunction()
-
-# Includes that point up and wait to be mended, one "source header" a line.
-set(debt)
-if(EXISTS "${DEBT}")
-  file(STRINGS "${DEBT}" debt REGEX "^[^#]")
-endif()
 
 set(faults 0)
 foreach(top IN ITEMS src plugins)
@@ -146,9 +139,6 @@ foreach(top IN ITEMS src plugins)
       endif()
       floor_of("${header}" to)
       if(to STREQUAL "" OR NOT to GREATER from)
-        continue()
-      endif()
-      if("${unit} ${header}" IN_LIST debt)
         continue()
       endif()
       # Only a fault needs its line number: count the lines before it.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "shell/menu_items.h"
-#include "shell/toolbars_page.h"
+#include "dialogs/config/toolbars_page.h"
 
 class QCheckBox;
 class QComboBox;

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "dialogs/controls/toolbar_settings.h"
+
 namespace krvn {
 
 // One section of a toolbar file: its keys and values (trimmed) in file order.
@@ -91,8 +93,6 @@ std::string CstEntryOfLine(const std::string& line);
 // The line written back for index i (from 0): i + 1 with at least three
 // digits, "|", the entry.
 std::string CstLine(int32_t index, const std::string& entry);
-// The number of lines the list may hold: the line numbers have four digits.
-inline constexpr int32_t kCstMaxLines = 9999;
 
 // Sorted entries of the list for the dialog: (entry text, line index),
 // by text without regard to case.

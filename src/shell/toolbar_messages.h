@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "dialogs/controls/toolbar_settings.h"
+
 namespace krvn {
 
 // A toolbar file that is not readable text, or holds lines that are neither
@@ -12,8 +14,6 @@ inline constexpr int32_t kMsgToolbarFileDamaged = 7840;
 // The question before a toolbar button starts a program the first time;
 // followed by the command line.
 inline constexpr int32_t kMsgRunProgramAsk = 7841;
-// The context list is cut at its four-digit line numbers.
-inline constexpr int32_t kMsgContextListFull = 7842;
 // The types toolbar while no drawing offers wall, door and window types.
 inline constexpr int32_t kMsgTypesNone = 7843;
 

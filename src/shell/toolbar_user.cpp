@@ -38,7 +38,6 @@ namespace krvn {
 
 namespace {
 
-std::vector<std::string> g_contexts;
 TUserDefinedToolbar* g_context = nullptr;
 
 // The pending-command key of the command loop. Toolbar files use it for
@@ -329,59 +328,6 @@ void TUserDefinedToolbar::ButtonClick(QAction* item) {
   }
 }
 
-// ---- the context list ---------------------------------------------------------------------------
-
-std::string CstFileName() { return ToolbarFolder() + "Krvnwin.cst"; }
-
-std::vector<std::string>& ContextList() { return g_contexts; }
-
-void ContextListLoad() {
-  g_contexts.clear();
-  std::string text;
-  if (platform::ReadWholeFile(CstFileName(), text, kMaxToolbarFileBytes) != 0) return;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    start = end + 1;
-    if (static_cast<int32_t>(g_contexts.size()) >= kCstMaxLines) {
-      // Line numbers have four digits: the rest cannot be numbered.
-      wrterri(kMsgContextListFull, false);
-      break;
-    }
-    g_contexts.push_back(line);
-  }
-}
-
-bool ContextListSave() {
-  std::string text;
-  for (const std::string& line : g_contexts) text += line + "\r\n";
-  const std::string name = CstFileName();
-  if (!FileWritable(name, false)) return false;
-  return platform::WriteWholeFile(name, text) == 0;
-}
-
-std::vector<std::string> ListKeyFiles(const std::string& folderIn) {
-  const std::string folder = folderIn.empty() ? ToolbarFolder() : folderIn;
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(platform::ToNativePath(folder), ec)) {
-    if (!e.is_regular_file(ec)) continue;
-    const std::string file = e.path().filename().string();
-    const size_t dot = file.rfind('.');
-    if (dot == std::string::npos) continue;
-    const std::string ext = Upper(file.substr(dot));
-    if (ext != ".KEY" && ext != ".KTB") continue;
-    const std::string base = file.substr(0, dot);
-    if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, base); }))
-      names.push_back(base);
-  }
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return Upper(a) < Upper(b); });
-  return names;
-}
-
 TUserDefinedToolbar* ContextToolbar() { return g_context; }
 void SetContextToolbar(TUserDefinedToolbar* toolbar) { g_context = toolbar; }
 
@@ -394,7 +340,8 @@ void context_toolbar_refresh() {
   if (!g_context) return;
   std::string file;
   const int32_t n = g_context->ContextNumber();
-  if (n > 0 && static_cast<size_t>(n) <= g_contexts.size()) file = CstFileOfLine(g_contexts[static_cast<size_t>(n) - 1]);
+  const std::vector<std::string>& contexts = ContextList();
+  if (n > 0 && static_cast<size_t>(n) <= contexts.size()) file = CstFileOfLine(contexts[static_cast<size_t>(n) - 1]);
   g_context->SelectFile(file);
 }
 

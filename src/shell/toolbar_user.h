@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dialogs/controls/icon_settings.h"
+#include "dialogs/controls/toolbar_settings.h"
 #include "platform/toolbar_image_list.h"
 
 class QAbstractButton;
@@ -68,17 +69,6 @@ class TUserDefinedToolbar : public platform::TUserImageList {
   bool context_ = false;
   int32_t contextNumber_ = 0;
 };
-
-// The context list: the lines of "Krvnwin.cst" (line N names the file of
-// context N), loaded at start when the file exists.
-std::string CstFileName();
-std::vector<std::string>& ContextList();
-void ContextListLoad();
-// Writes the list back; false when the file cannot be written.
-bool ContextListSave();
-// The base names of the ".KEY" and ".KTB" files of the folder (the toolbar
-// folder when empty), each once, sorted.
-std::vector<std::string> ListKeyFiles(const std::string& folder);
 
 // The context toolbar of the main window, when it exists.
 TUserDefinedToolbar* ContextToolbar();

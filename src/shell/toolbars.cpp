@@ -27,6 +27,7 @@
 #include "shell/main_window.h"
 #include "shell/toolbar_builtin.h"
 #include "commands/status_displays.h"
+#include "dialogs/config/toolbars_page.h"
 #include "shell/toolbar_status.h"
 #include "shell/toolbar_user.h"
 #include "shell/multi_view.h"
@@ -37,7 +38,6 @@ namespace krvn {
 namespace {
 
 TMainToolbars* g_toolbars = nullptr;
-std::optional<QFont> g_toolbarFont;
 
 Qt::ToolBarArea AreaOf(DockSide side) {
   switch (side) {
@@ -47,11 +47,6 @@ Qt::ToolBarArea AreaOf(DockSide side) {
     case DockSide::Right: return Qt::RightToolBarArea;
   }
   return Qt::TopToolBarArea;
-}
-
-int PointSize(const char* section) {
-  const int def = QApplication::font().pointSize() > 0 ? QApplication::font().pointSize() : 9;
-  return Read_Ini_Integer(section, "Point_Size", def);
 }
 
 }  // namespace
@@ -102,38 +97,6 @@ bool DockLocked(int32_t locked, DockSide side) {
 
 bool FunctionKeysLocked(int32_t locked) { return locked == 1; }
 
-void gui_fonts_init() {
-  QFont f = QApplication::font();
-  const std::string name = Read_Ini_String("Toolbars", "FONTNAME");
-  const QStringList families = QFontDatabase::families();
-  const QString family = platform::Cp1252ToQString(name).trimmed();
-  // The first family of the list is the fallback the system gives for any
-  // name, so it does not count as found.
-  const qsizetype at = family.isEmpty() ? -1 : families.indexOf(family);
-  if (at > 0) f.setFamily(family);
-  f.setPointSize(PointSize("Toolbars"));
-  QString style = platform::Cp1252ToQString(Read_Ini_String("Toolbars", "STYLE")).trimmed().toUpper();
-  f.setBold(style == QLatin1String("BOLD") || style == QLatin1String("BOLD ITALIC"));
-  f.setItalic(style == QLatin1String("ITALIC") || style == QLatin1String("BOLD ITALIC"));
-  g_toolbarFont = f;
-  ContextListLoad();
-}
-
-void gui_fonts_free() { g_toolbarFont.reset(); }
-
-const QFont& ToolbarFont() {
-  if (!g_toolbarFont) gui_fonts_init();
-  return *g_toolbarFont;
-}
-
-void toolbar_font_set(QWidget& toolbar, const std::string& name) { toolwin_font_set(toolbar, name); }
-
-void toolwin_font_set(QWidget& window, const std::string& name) {
-  QFont f = ToolbarFont();
-  f.setPointSize(PointSize(name == "FontToolbar" ? "Toolbars" : "Dialogs"));
-  window.setFont(f);
-}
-
 int msgwin_height(const QWidget& reference) {
   const int text = font_text_extent(reference.font(), QStringLiteral("Yyd :")).height();
   return std::max(icon_size_get(), text) + 8;
@@ -148,17 +111,52 @@ void ShowInputStyle(int32_t style) {
   if (TStatusToolbar* status = g_toolbars ? g_toolbars->Status() : nullptr) status->SelectItem(style);
 }
 
+// The configuration's Toolbars page reaches the set through this while it
+// exists.
+class PageToolbars final : public LiveToolbars {
+ public:
+  explicit PageToolbars(TMainToolbars& set, const QWidget& main) : set_(set), main_(main) {}
+  int MainDpi() const override { return qRound(main_.logicalDpiX() * main_.devicePixelRatioF()); }
+  bool IconToolbarShown(int index) const override {
+    const QToolBar* bar = set_.Bar(kIconBarNames[index]);
+    return bar && !bar->isHidden();
+  }
+  std::string IconFile(int index) const override {
+    const TUserDefinedToolbar* tb = set_.Icon(index);
+    return tb ? tb->FileBaseName() : std::string(kIconBarDefaults[index]);
+  }
+  void ShowIconToolbar(int index, bool shown) override {
+    if (QToolBar* bar = set_.Bar(kIconBarNames[index])) bar->setVisible(shown);
+  }
+  void SelectIconFile(int index, const std::string& file) override {
+    if (TUserDefinedToolbar* tb = set_.Icon(index)) tb->SelectFile(file);
+  }
+  void DockLocksChanged() override { set_.dock_drag_set(); }
+  void Rebuild(const std::string& name) override { set_.Rebuild(name); }
+
+  static constexpr const char* kIconBarNames[4] = {"TBIconA", "TBIconB", "TBIconC", "TBIconD"};
+  static constexpr const char* kIconBarDefaults[4] = {"Draw", "Edit", "Model", "Notate"};
+
+ private:
+  TMainToolbars& set_;
+  const QWidget& main_;
+};
+
+std::optional<PageToolbars> g_pageToolbars;
+
 }  // namespace
 
 TMainToolbars::TMainToolbars(TfTalvex& main) : main_(main) {
   g_toolbars = this;
   SetInputStyleShown(&ShowInputStyle);
+  g_pageToolbars.emplace(*this, main);
+  SetLiveToolbars(&*g_pageToolbars);
   gui_fonts_init();
   icon_size_init();
-  static const char* const kIconNames[4] = {"TBIconA", "TBIconB", "TBIconC", "TBIconD"};
-  static const char* const kDefaults[4] = {"Draw", "Edit", "Model", "Notate"};
   static const char* const kKeys[4] = {"KeyFileName", "KeyFileName2", "KeyFileName3", "KeyFileName4"};
-  for (int i = 0; i < 4; ++i) icons_[i] = std::make_unique<TUserDefinedToolbar>(MakeBar(kIconNames[i]), kDefaults[i], kKeys[i]);
+  for (int i = 0; i < 4; ++i)
+    icons_[i] = std::make_unique<TUserDefinedToolbar>(MakeBar(PageToolbars::kIconBarNames[i]),
+                                                      PageToolbars::kIconBarDefaults[i], kKeys[i]);
   context_ = std::make_unique<TUserDefinedToolbar>(MakeBar("TBContext"), "", "");
   SetContextToolbar(context_.get());
   view_ = std::make_unique<TContextViewToolbar>(MakeBar("TBView"));
@@ -199,6 +197,8 @@ TMainToolbars::~TMainToolbars() {
   if (g_toolbars == this) {
     g_toolbars = nullptr;
     SetInputStyleShown(nullptr);
+    SetLiveToolbars(nullptr);
+    g_pageToolbars.reset();
   }
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/controls/toolbar_settings.h"
+
 class QDockWidget;
 class QLabel;
 class QMainWindow;
@@ -55,16 +57,6 @@ bool FunctionKeysLocked(int32_t locked);
 
 // ---- fonts and message windows ----
 
-// The toolbar font: "Toolbars"/"FONTNAME" when the screen has that family
-// (not as its first one), else the system's; "POINT_SIZE"; "STYLE".
-void gui_fonts_init();
-void gui_fonts_free();
-const QFont& ToolbarFont();
-// Font of a toolbar: "FontToolbar" takes the toolbar point size, any other
-// name the dialogs' one.
-void toolbar_font_set(QWidget& toolbar, const std::string& name);
-// Font of a tool window, as toolbar_font_set.
-void toolwin_font_set(QWidget& window, const std::string& name);
 // The larger of the icon size and the text height, plus 8.
 int msgwin_height(const QWidget& reference);
 

@@ -32,7 +32,7 @@
 #include "dialogs/controls/form_dpi.h"
 #include "dialogs/controls/form_dpi_scaling.h"
 #include "dialogs/controls/folder_browser.h"
-#include "shell/toolbars_page.h"
+#include "dialogs/config/toolbars_page.h"
 #include "support/krvn_test.h"
 #include "support/real_window.h"
 #include "text/fonts/font_name_lists.h"

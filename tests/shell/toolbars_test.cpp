@@ -48,7 +48,7 @@
 #include "shell/toolbar_user.h"
 #include "shell/toolbars.h"
 #include "text/input/input_style.h"
-#include "shell/toolbars_page.h"
+#include "dialogs/config/toolbars_page.h"
 #include "styles/arch/style_lists.h"
 #include "styles/linetypes/line_type_table.h"
 #include "support/command_driver.h"
@@ -952,6 +952,25 @@ TEST_F(ToolbarsTest, ToolbarsPageAsksForARestartOnlyWhenNeeded) {
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0].text, "Restart to see the change");
   EXPECT_EQ(Read_Ini_Integer("KeyFile", "IconSize", 0), 32);
+}
+
+TEST_F(ToolbarsTest, ToolbarsPageOutlivesTheMainWindowsToolbars) {
+  EXPECT_NE(CurrentLiveToolbars(), nullptr);
+  window.reset();
+  toolbars = nullptr;
+  ASSERT_EQ(CurrentLiveToolbars(), nullptr);
+  // Without toolbars the page shows none of them shown and the default
+  // files, and stores into the INI file only.
+  TToolbarsPage page(nullptr);
+  page.LoadToolbarsPage();
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(page.ChkToolbar[i]->isChecked()) << i;
+  EXPECT_EQ(page.CKeyFile[3]->currentText(), QStringLiteral("Notate"));
+  page.SpinDropDnWidth->setValue(31);
+  page.StoreToolbarsPage(false);
+  page.ApplyVisibility();
+  EXPECT_EQ(Read_Ini_Integer("StatusArea", "DropDownWidth", 0), 31);
+  page.StoreToolbarsPage(true);
+  EXPECT_EQ(page.SpinDropDnWidth->value(), DropDownWidthForDpi(96));
 }
 
 TEST_F(ToolbarsTest, ComboLeftWithATextNotInItsList) {

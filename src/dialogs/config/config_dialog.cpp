@@ -38,7 +38,7 @@
 #include "platform/qt_text.h"
 #include "dialogs/controls/form_dpi.h"
 #include "dialogs/controls/form_dpi_scaling.h"
-#include "shell/toolbars_page.h"
+#include "dialogs/config/toolbars_page.h"
 #include "plotting/stamps/plot_stamper.h"
 #include "database/upcalls.h"
 #include "dialogs/controls/gui_colors.h"

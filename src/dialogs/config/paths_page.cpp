@@ -19,7 +19,7 @@
 #include "dialogs/controls/folder_browser.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
-#include "shell/toolbars_page.h"
+#include "dialogs/config/toolbars_page.h"
 #include "text/fonts/font_name_lists.h"
 #include "text/fonts/shx_font_names.h"
 

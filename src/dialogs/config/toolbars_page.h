@@ -4,7 +4,8 @@
 // the status lists' drop-down width, and for six built-in toolbars which
 // buttons (and for the status and types toolbars which lists and how long)
 // they show. Every value lives in the main INI file; a toolbar whose
-// settings changed is built again at once.
+// settings changed is built again at once, through the live toolbars the
+// main window hands in.
 #pragma once
 
 #include <QtGui/QFont>
@@ -42,6 +43,28 @@ int DropDownWidthForDpi(int dpi);
 // "Toolbars"/"Locked" after the lock box is checked or unchecked: the sign
 // says locked, the magnitude keeps which docks.
 int32_t LockValueAfter(int32_t value, bool lock);
+
+// What the page changes on the main window's toolbars while they exist:
+// they hand themselves in when they are made and take it back when they go.
+// Without them the page reads and writes the INI file only, and the screen
+// counts as 96 pixels per inch.
+class LiveToolbars {
+ public:
+  virtual ~LiveToolbars() = default;
+  // The main window's pixels per inch.
+  virtual int MainDpi() const = 0;
+  // Icon toolbar 0 to 3: shown, the base name of the toolbar file it shows.
+  virtual bool IconToolbarShown(int index) const = 0;
+  virtual std::string IconFile(int index) const = 0;
+  virtual void ShowIconToolbar(int index, bool shown) = 0;
+  virtual void SelectIconFile(int index, const std::string& file) = 0;
+  // The dock locks of "Toolbars"/"Locked" changed.
+  virtual void DockLocksChanged() = 0;
+  // A built-in toolbar by its name ("TBStandard", "TBStatus", ...).
+  virtual void Rebuild(const std::string& name) = 0;
+};
+void SetLiveToolbars(LiveToolbars* toolbars);
+LiveToolbars* CurrentLiveToolbars();
 
 // One row of a built-in toolbar's panel: the button's box, for the lists
 // the drop-down box and the spin edit of the list length.

@@ -1,4 +1,4 @@
-#include "shell/toolbars_page.h"
+#include "dialogs/config/toolbars_page.h"
 
 #include <QtGui/QFontDatabase>
 #include <QtWidgets/QApplication>
@@ -24,10 +24,8 @@
 #include "core/settings.h"
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
-#include "shell/main_window.h"
-#include "shell/toolbar_file.h"
-#include "shell/toolbar_user.h"
-#include "shell/toolbars.h"
+#include "dialogs/controls/icon_settings.h"
+#include "dialogs/controls/toolbar_settings.h"
 
 namespace krvn {
 
@@ -137,7 +135,6 @@ constexpr ListRow kTypesRows[3] = {
     {"ButtonWindowTypes", true, "DropDownWindowTypes", true, 6306, "MaxWindowTypes"},
 };
 
-constexpr const char* kIconBars[4] = {"TBIconA", "TBIconB", "TBIconC", "TBIconD"};
 constexpr const char* kKeyFileKeys[4] = {"KeyFileName", "KeyFileName2", "KeyFileName3", "KeyFileName4"};
 constexpr const char* kKeyFileDefaults[4] = {"Draw", "Edit", "Model", "Notate"};
 constexpr const char* kKeyFileCombos[4] = {"CKeyFile1", "CKeyFile2", "CKeyFile3", "CKeyFile4"};
@@ -148,10 +145,9 @@ constexpr int kIconSizes[4] = {16, 24, 32, 48};
 
 int IconSizeIndex(int size) { return size == 24 ? 1 : size == 32 ? 2 : size == 48 ? 3 : 0; }
 
-int MainDpi() {
-  const TfTalvex* main = MainWindow();
-  return main ? qRound(main->logicalDpiX() * main->devicePixelRatioF()) : 96;
-}
+LiveToolbars* g_live = nullptr;
+
+int MainDpi() { return g_live ? g_live->MainDpi() : 96; }
 
 QFont IconFont() { return QFontDatabase::systemFont(QFontDatabase::GeneralFont); }
 
@@ -417,13 +413,10 @@ void TToolbarsPage::BuildPanels() {
 }
 
 void TToolbarsPage::LoadToolbarsPage() {
-  TMainToolbars* t = MainToolbars();
   for (int i = 0; i < 4; ++i) {
-    QToolBar* bar = t ? t->Bar(kIconBars[i]) : nullptr;
-    ChkToolbar[i]->setChecked(bar && !bar->isHidden());
+    ChkToolbar[i]->setChecked(g_live && g_live->IconToolbarShown(i));
     CheckToolbarClick(ChkToolbar[i]);
-    TUserDefinedToolbar* tb = t ? t->Icon(i) : nullptr;
-    SetComboText(*CKeyFile[i], Cp1252ToQString(tb ? tb->FileBaseName() : kKeyFileDefaults[i]));
+    SetComboText(*CKeyFile[i], Cp1252ToQString(g_live ? g_live->IconFile(i) : std::string(kKeyFileDefaults[i])));
   }
   openingIconSize_ = IconSizeIndex(icon_size_get());
   RGIconSize->setCurrentIndex(openingIconSize_);
@@ -540,10 +533,13 @@ bool TToolbarsPage::ViewerToolbarChanged() const {
   return false;
 }
 
+void SetLiveToolbars(LiveToolbars* toolbars) { g_live = toolbars; }
+
+LiveToolbars* CurrentLiveToolbars() { return g_live; }
+
 void TToolbarsPage::ApplyVisibility() {
-  TMainToolbars* t = MainToolbars();
-  for (int i = 0; i < 4; ++i)
-    if (QToolBar* bar = t ? t->Bar(kIconBars[i]) : nullptr) bar->setVisible(ChkToolbar[i]->isChecked());
+  if (!g_live) return;
+  for (int i = 0; i < 4; ++i) g_live->ShowIconToolbar(i, ChkToolbar[i]->isChecked());
 }
 
 void TToolbarsPage::StoreToolbarsPage(bool reset) {
@@ -580,10 +576,10 @@ void TToolbarsPage::StoreToolbarsPage(bool reset) {
     openingStandardFile_ = false;
     return;
   }
-  TMainToolbars* t = MainToolbars();
+  LiveToolbars* t = g_live;
   for (int i = 0; i < 4; ++i) {
     const std::string file = QStringToCp1252(CKeyFile[i]->currentText().trimmed());
-    if (TUserDefinedToolbar* tb = t ? t->Icon(i) : nullptr) tb->SelectFile(file);
+    if (t) t->SelectIconFile(i, file);
   }
   const int iconIndex = std::clamp(RGIconSize->currentIndex(), 0, 3);
   Write_Ini_Integer("KeyFile", "IconSize", kIconSizes[iconIndex]);
@@ -599,7 +595,7 @@ void TToolbarsPage::StoreToolbarsPage(bool reset) {
     Write_Ini_Integer("Toolbars", "Locked",
                       LockValueAfter(Read_Ini_Integer("Toolbars", "Locked", 0), ChkLockToolbars->isChecked()));
     openingLock_ = ChkLockToolbars->isChecked();
-    if (t) t->dock_drag_set();
+    if (t) t->DockLocksChanged();
   }
   Write_Ini_Bool("Toolbars", "Suppress Macro Hint Toolbar", ChkDisableHintTB->isChecked());
   if (ChkDisableHintTB->isChecked() != openingNoHint_) restart_ = true;
