@@ -861,6 +861,7 @@ void dl_ent_end(KVDispList& l, const PipeCtx& c, int32_t mode) {
     DLEntity*& at = l.slot_list.At(slot);
     delete at;  // recorded again: the older entry goes without erasing
     at = d;
+    l.spatial.Set(slot, d->ext_min, d->ext_max);
     if (HasBackBuffer(l)) {
       // The entity joins the batch the one before left open; either way
       // the batch is now this entity's alone to draw.
@@ -901,6 +902,7 @@ void dl_clear(KVDispList& l) {
   ForgetLastSlot(l);
   l.slot_list.Clear();
   l.index.Clear();
+  l.spatial.Clear();
   l.scale_cache.Clear();
   l.built_proj = kDLNoProjection;
   l.too_sparse = 0;
@@ -934,6 +936,7 @@ bool dl_ent_drop(KVDispList& l, lgl_addr addr, bool erase) {
   }
   delete d;
   d = nullptr;
+  l.spatial.Remove(slot);
   return true;
 }
 

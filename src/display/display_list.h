@@ -29,6 +29,7 @@
 #include "database/entity_record.h"
 #include "database/object_lists.h"
 #include "display/dl_pool.h"
+#include "display/dl_spatial_index.h"
 #include "display/pen_styles.h"
 #include "display/pipeline.h"
 #include "display/view_window.h"
@@ -423,6 +424,8 @@ class KVDispList final : public TStackState {
   std::deque<PenStyle> user_pens;
   TEntTList slot_list;  // the slots ("slots" is a Qt keyword)
   DLAddrIdxList index;
+  // The slots' extents by area, kept with the slots.
+  DLSpatialIndex spatial;
   std::vector<std::unique_ptr<TStackState>> saved;
   bool use_box_on_scroll = true;
   // The window shows stored entities the list does not hold (drawn without

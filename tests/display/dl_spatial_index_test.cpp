@@ -1,0 +1,125 @@
+#include "display/dl_spatial_index.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace krvn {
+namespace {
+
+struct Listed {
+  bool on = false;
+  Point2D min, max;
+};
+
+// What a query must give: every listed box meeting the area, and every slot
+// listed without extents, ascending.
+std::vector<int32_t> Expected(const std::vector<Listed>& boxes, Point2D min, Point2D max) {
+  std::vector<int32_t> out;
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const Listed& b = boxes[i];
+    if (!b.on) continue;
+    const bool noBox = !(b.min.x <= b.max.x && b.min.y <= b.max.y);
+    if (noBox || (b.min.x <= max.x && b.max.x >= min.x && b.min.y <= max.y && b.max.y >= min.y))
+      out.push_back(static_cast<int32_t>(i));
+  }
+  return out;
+}
+
+// A query may also give boxes within float rounding of the area; none
+// meeting it may be missing and the order is ascending.
+void ExpectAnswer(const DLSpatialIndex& index, const std::vector<Listed>& boxes, Point2D min, Point2D max) {
+  std::vector<int32_t> got;
+  index.Query(min, max, got);
+  const std::vector<int32_t> want = Expected(boxes, min, max);
+  ASSERT_TRUE(std::is_sorted(got.begin(), got.end()));
+  ASSERT_TRUE(std::includes(got.begin(), got.end(), want.begin(), want.end()))
+      << "query " << min.x << "," << min.y << " " << max.x << "," << max.y;
+  const double slack = 1e-6 * (1 + std::max(std::fabs(min.x), std::fabs(max.x)) + std::max(std::fabs(min.y), std::fabs(max.y)));
+  for (const int32_t s : got) {
+    const Listed& b = boxes[static_cast<size_t>(s)];
+    ASSERT_TRUE(b.on) << s;
+    const bool noBox = !(b.min.x <= b.max.x && b.min.y <= b.max.y);
+    if (noBox) continue;
+    EXPECT_TRUE(b.min.x <= max.x + slack && b.max.x >= min.x - slack && b.min.y <= max.y + slack &&
+                b.max.y >= min.y - slack)
+        << s;
+  }
+}
+
+TEST(DLSpatialIndex, AnswersAsATestOfEveryBoxThroughChangesOfEveryKind) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> at(-5000, 5000), unit(0, 1);
+  std::vector<Listed> boxes(3000);
+  DLSpatialIndex index;
+  const auto give = [&](int32_t slot) {
+    Listed& b = boxes[static_cast<size_t>(slot)];
+    const double kind = unit(rng);
+    const double x = at(rng), y = at(rng);
+    // Points, short lines, long ones, a few across the whole drawing, some
+    // without extents.
+    const double size = kind < 0.1 ? 0 : kind < 0.7 ? 40 * unit(rng) : kind < 0.95 ? 2000 * unit(rng) : 20000;
+    b.on = true;
+    if (kind > 0.98) {
+      b.min = {1e20, 1e20};
+      b.max = {-1e20, -1e20};
+    } else {
+      b.min = {x, y};
+      b.max = {x + size * unit(rng), y + size * unit(rng)};
+    }
+    index.Set(slot, b.min, b.max);
+  };
+  for (int32_t i = 0; i < static_cast<int32_t>(boxes.size()); ++i) give(i);
+  std::uniform_int_distribution<int32_t> slotOf(0, static_cast<int32_t>(boxes.size()) - 1);
+  for (int round = 0; round < 200; ++round) {
+    // Boxes moved (given anew), removed, removed twice, listed again.
+    for (int k = 0; k < 20; ++k) give(slotOf(rng));
+    for (int k = 0; k < 10; ++k) {
+      const int32_t s = slotOf(rng);
+      index.Remove(s);
+      index.Remove(s);
+      boxes[static_cast<size_t>(s)].on = false;
+    }
+    const double x = at(rng), y = at(rng), w = round % 10 == 0 ? 30000 : 300 * unit(rng);
+    ExpectAnswer(index, boxes, {x, y}, {x + w, y + w * unit(rng)});
+    ExpectAnswer(index, boxes, {x, y}, {x, y});  // a pick at one point
+  }
+  int32_t on = 0;
+  for (const Listed& b : boxes) on += b.on ? 1 : 0;
+  EXPECT_EQ(index.Count(), on);
+}
+
+TEST(DLSpatialIndex, EdgesMeetAndFarCoordinatesStayFound) {
+  DLSpatialIndex index;
+  index.Set(4, {10, 10}, {20, 20});
+  index.Set(9, {1e12, -1e12}, {1e12 + 0.5, -1e12 + 0.5});
+  index.Set(2, {-3e38, -3e38}, {3e38, 3e38});  // the size of the float range
+  index.Set(7, {5, 5}, {5, 5});                // a point
+  std::vector<int32_t> got;
+  index.Query({20, 20}, {30, 30}, got);  // touching the corner
+  EXPECT_EQ(got, (std::vector<int32_t>{2, 4}));
+  got.clear();
+  index.Query({1e12 + 0.25, -1e12}, {1e12 + 0.25, -1e12}, got);
+  EXPECT_EQ(got, (std::vector<int32_t>{2, 9}));
+  got.clear();
+  index.Query({5, 5}, {5, 5}, got);
+  EXPECT_EQ(got, (std::vector<int32_t>{2, 7}));
+  got.clear();
+  index.Query({21, 21}, {1, 1}, got);  // an empty area meets nothing
+  EXPECT_TRUE(got.empty());
+  EXPECT_FALSE(index.Covers({0, 0}, {100, 100}));
+  index.Remove(2);
+  index.Remove(9);
+  index.Clear();
+  EXPECT_EQ(index.Count(), 0);
+  EXPECT_TRUE(index.Covers({0, 0}, {1, 1}));
+  got.clear();
+  index.Query({-1e30, -1e30}, {1e30, 1e30}, got);
+  EXPECT_TRUE(got.empty());
+}
+
+}  // namespace
+}  // namespace krvn
