@@ -22,7 +22,6 @@
 #include "shell/toolbars.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
-#include "processing3d/site/contour_command.h"
 #include "support/drawing_test.h"
 #include "support/polygon_menu_window.h"
 #include "support/real_window.h"
@@ -70,13 +69,18 @@ class ProjectionWindowsGuiTest : public PolygonMenuWindowTest {
     setident(ident);
     return std::memcmp(&m, &ident, sizeof m) == 0;
   }
-  // The Curves menu's circle by centre and radius, drawn by two clicks: the
-  // canvas shows it round about the centre clicked.
-  void expectCircleWhereClicked(QPoint centre, int radius) {
+  // The Curves menu's circle by centre and radius, drawn by two clicks.
+  void drawCircle(QPoint centre, int radius) {
     key(Qt::Key_F5, Qt::ShiftModifier);
     key(Qt::Key_F1, Qt::ShiftModifier);
     click(centre);
     click(centre + QPoint(radius, 0));
+    // Back at the root, where the view keys are taken.
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
+  }
+  // The one circle of the drawing shown round about that centre.
+  void expectCircleShownAt(QPoint centre, int radius) {
     int circles = 0;
     for (const EntRecord& e : StoredEntities()) circles += e.kind == kEntCircle;
     ASSERT_EQ(circles, 1);
@@ -84,15 +88,13 @@ class ProjectionWindowsGuiTest : public PolygonMenuWindowTest {
     for (QPoint off : {QPoint(radius, 0), QPoint(-radius, 0), QPoint(0, radius), QPoint(0, -radius)})
       EXPECT_TRUE(inkNear(shown, centre + off, 1)) << "the circle passes " << off.x() << "," << off.y();
     EXPECT_FALSE(inkNear(shown, centre + QPoint(radius / 2, radius / 2), 3)) << "nothing inside but its centre";
-    // Back at the root, where the view keys are taken.
-    key(Qt::Key_Escape);
-    key(Qt::Key_Escape);
   }
 };
 
-// A second drawing opened while the first shows the isometric view starts
-// in the plan: it says plan, lights the plan button alone and draws in the
-// plan (a circle, which is drawn through the view's matrix even there); the first keeps its isometric view, and both switch on.
+// A second drawing made while the first shows the isometric view starts in
+// the plan: it says plan, lights the plan button alone and draws in the
+// plan (a circle, which goes through the view's matrix even there); the
+// first keeps its isometric view, and both switch on.
 TEST_F(ProjectionWindowsGuiTest, ASecondDrawingAfterAnIsometricOneShowsAndDrawsThePlan) {
   TDrawform* first = window();
   pressPad("isometric");
@@ -108,7 +110,8 @@ TEST_F(ProjectionWindowsGuiTest, ASecondDrawingAfterAnIsometricOneShowsAndDrawsT
   EXPECT_EQ(SvViewMode(), kViewPlan);
   EXPECT_TRUE(Identity(CurMat)) << "the new drawing's view is the plan it says it shows";
   EXPECT_EQ(lit(), std::vector<std::string>{"plan"});
-  expectCircleWhereClicked(QPoint(400, 300), 60);
+  drawCircle(QPoint(400, 300), 60);
+  expectCircleShownAt(QPoint(400, 300), 60);
 
   chooseWindow("mWindowList1");
   ASSERT_EQ(window(), first);
@@ -132,6 +135,23 @@ TEST_F(ProjectionWindowsGuiTest, ASecondDrawingAfterAnIsometricOneShowsAndDrawsT
   EXPECT_EQ(SvViewMode(), kViewPlan);
   EXPECT_TRUE(Identity(CurMat));
   EXPECT_EQ(lit(), std::vector<std::string>{"plan"});
+}
+
+// The same for a drawing saved in the plan and opened beside one in the
+// isometric view.
+TEST_F(ProjectionWindowsGuiTest, ADrawingOpenedAfterAnIsometricOneShowsItsPlan) {
+  drawCircle(QPoint(400, 300), 60);
+  menu("mSave");
+  menu("mClose");
+  ASSERT_EQ(window(), nullptr);
+  ASSERT_NE(newDrawing("Iso.kvd"), nullptr);
+  pressPad("isometric");
+  ASSERT_EQ(SvViewMode(), kViewParallel);
+  ASSERT_NE(openDrawing("First.kvd"), nullptr);
+  EXPECT_EQ(SvViewMode(), kViewPlan);
+  EXPECT_TRUE(Identity(CurMat));
+  EXPECT_EQ(lit(), std::vector<std::string>{"plan"});
+  expectCircleShownAt(QPoint(400, 300), 60);
 }
 
 // The walk that found it: contours made in the second drawing lie in its
