@@ -208,11 +208,7 @@ point& ElevationCentre() {
 }
 
 void ResetViews() {
-  setident(CurViewMat);
-  setident(CurClipMat);
-  setident(CurMat);
-  setident(CurInvMat);
-  setident(CurAuxMat);
+  view_reset_current();
   ViewTangents = TangentSettings{};
   ViewTangentSwitch = false;
   ViewPlotScaleSwitch = false;
@@ -281,6 +277,14 @@ std::string ViewShortName(const ViewRecord& v) {
 // ---- The current view ----------------------------------------------------------------------
 
 void inmat_curr(mat4& m) { m = CurInvMat; }
+
+void view_reset_current() {
+  setident(CurViewMat);
+  setident(CurClipMat);
+  setident(CurMat);
+  setident(CurInvMat);
+  setident(CurAuxMat);
+}
 
 // ---- Reading and writing -------------------------------------------------------------------
 

@@ -147,6 +147,8 @@ extern mat4 CurInvMat;
 extern mat4 CurAuxMat;
 // Export: copies out the inverse of the matrix in force.
 void inmat_curr(mat4& m);
+// All five back to identity: the plan, as a drawing window starts.
+void view_reset_current();
 
 // The tangent settings of the session and the switches that decide what
 // applying a view brings along. All off (zero) at start.

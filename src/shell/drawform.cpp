@@ -379,6 +379,10 @@ void TDrawform::FormCreate() {
   // marker nor a preview of its command.
   Cursor() = CursorGlobals{};
   drag_mode = 0;
+  // Nor its view: a new drawing makes its view slots from the matrices in
+  // force and draws through them while it says plan, so the previous
+  // window's projection would become this drawing's plan.
+  view_reset_current();
 }
 
 void TDrawform::AdoptActiveSpace() { space_ = ActiveAddrSpace(); }

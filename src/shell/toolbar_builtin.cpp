@@ -181,7 +181,13 @@ std::vector<QAction*> AddPad(platform::TUserImageList& list, const PadItem* item
     a->setIcon(list.Icon(list.IconIndex(items[i].icon)));
     a->setToolTip(Text(msg_get(items[i].hint)));
     a->setCheckable(checkable);
-    QObject::connect(a, &QAction::triggered, a, [a] { toolbar_code_click(a); });
+    // A checkable item lights as the click toggles it; only the view mode
+    // that results may light one (SyncMode), or the isometric item, which
+    // ends in the parallel mode, would stay lit beside the parallel one.
+    QObject::connect(a, &QAction::triggered, a, [a, checkable] {
+      if (checkable) a->setChecked(!a->isChecked());
+      toolbar_code_click(a);
+    });
     auto* b = new QToolButton(pad);
     b->setDefaultAction(a);
     b->setAutoRaise(true);
