@@ -170,7 +170,9 @@ void BM_Crossing(benchmark::State& state) {
   Timed(state, "Crossing", [](Drawing& d) {
     ModeRecord m = LayersOn();
     const point t = d.target;
-    mode_box_pt(m, point{t.x - 0.05, t.y - 0.05, 0.0}, point{t.x + 0.05, t.y + 0.05, 0.0});
+    // Not centred on the line: a box whose corners the line runs through
+    // is a case of rounding.
+    mode_box_pt(m, point{t.x - 0.05, t.y - 0.02, 0.0}, point{t.x + 0.05, t.y + 0.03, 0.0});
     mode_boxoption(m);
     return Walk(m);
   });
