@@ -2,9 +2,12 @@
 // grid of the entity-walk benchmarks (a thousand wide, one row per
 // thousand lines, 100 layers), redrawn once in a headless 1920 x 1080 plan
 // view of the whole drawing so that its display list holds every line,
-// then looked at in a detail view of a few dozen units round one line in
-// the middle of the drawing:
+// then looked at in a detail view of 16 by 9 units round one line in the
+// middle of the drawing (the pick box of 20 pixels reaches a sixth of a
+// unit):
 //   Pick      ent_pick_near at a point on that line, as the pick state asks;
+//   PickMiss  the same between lines, where nothing lies within the pick box,
+//             before and after the window walks (PickMissAfterWindow);
 //   Window    the walk of a window that holds that line alone, as the
 //             selection and then the command walk it;
 //   Crossing  the same with a box that only that line crosses;
@@ -73,7 +76,7 @@ void WholeView(int count) {
 }
 
 void DetailView(point at) {
-  view_window_set(at.x - 32.0, at.y - 18.0, at.x + 32.0, at.y + 18.0);
+  view_window_set(at.x - 8.0, at.y - 4.5, at.x + 8.0, at.y + 4.5);
   view_clip_select(1);
   view_setup();
 }
@@ -156,6 +159,14 @@ void BM_Pick(benchmark::State& state) {
 }
 BENCHMARK(BM_Pick)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A click between lines: nothing lies within the pick box.
+int64_t PickMiss(Drawing& d) {
+  EntRecord e;
+  return int64_t{ent_pick_near(e, point{d.target.x + 0.5, d.target.y, 0.0}, LayersOn(), 0, false)};
+}
+void BM_PickMiss(benchmark::State& state) { Timed(state, "PickMiss", PickMiss); }
+BENCHMARK(BM_PickMiss)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_Window(benchmark::State& state) {
   Timed(state, "Window", [](Drawing& d) {
     ModeRecord m = LayersOn();
@@ -165,6 +176,10 @@ void BM_Window(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_Window)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The miss again once the window walks have learnt the drawing's chains.
+void BM_PickMissAfterWindow(benchmark::State& state) { Timed(state, "PickMissAfterWindow", PickMiss); }
+BENCHMARK(BM_PickMissAfterWindow)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Crossing(benchmark::State& state) {
   Timed(state, "Crossing", [](Drawing& d) {
