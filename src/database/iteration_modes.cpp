@@ -177,6 +177,12 @@ struct Walk {
     // than the walk would without its region.
     region = ChainRunsEnabled() && (layerWalk || (known && base == kWalkLayer)) && (m.flags & kModeFlagRegion) &&
              !(m.flags & kModeFlagBox) && !m.group && !m.single;
+    // A run holds nothing but lines, circles and arcs: a walk whose kinds
+    // are none of these (the search for construction lines) would refuse
+    // every entity of it, so it passes over every run others learnt.
+    kindsMissRuns = ChainRunsEnabled() && (layerWalk || (known && base == kWalkLayer)) && m.kindOn &&
+                    !m.kinds[kEntLine - 1] && !m.kinds[kEntCircle - 1] && !m.kinds[kEntArc - 1] && !m.group &&
+                    !m.single;
   }
 
   ModeRecord& m;
@@ -192,6 +198,7 @@ struct Walk {
   bool needRead = false;
   bool runs = false;
   bool region = false;
+  bool kindsMissRuns = false;
   lgl_addr layer{-1, 0};  // the layer being walked
   // The lock state of the last layer looked up for a set walk.
   lgl_addr lockLayer{-1, 0};
@@ -458,9 +465,9 @@ struct Walk {
         if (!layerWalk || !NextLayer(cand)) return NilAddr();
       }
       if (Meets(loop, cand)) return NilAddr();
-      if (region) {
+      if (region || kindsMissRuns) {
         lgl_addr past;
-        if (const ChainRun* r = ChainRunAt(s, cand); r && RegionMisses(*r) && PastRun(*r, past)) {
+        if (const ChainRun* r = ChainRunAt(s, cand); r && (kindsMissRuns || RegionMisses(*r)) && PastRun(*r, past)) {
           NoteChainRunPassed();
           cand = past;
           first = false;

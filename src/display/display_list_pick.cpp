@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "core/drawing_state.h"
 #include "core/global_state.h"
@@ -344,11 +345,30 @@ void dl_walk(KVDispList& l, DLWalkFn callback, DLPickReq& req) {
   callback(1, nullptr, req.cursor, req.cursor, req);
   Walk w{callback, req, 2.1 * req.aperture};
   const point p = req.cursor;
-  for (int32_t i = 0; i < l.slot_list.Count() && req.drawn <= kMaxHoverOutputs; ++i) {
+  // True when the walk ends at this slot.
+  const auto visit = [&](int32_t i) {
     const DLEntity* d = l.slot_list[i];
-    if (!d || !Near(*d, p, w.r) || dl_visibility(*d) <= 0) continue;
+    if (!d || !Near(*d, p, w.r) || dl_visibility(*d) <= 0) return false;
     w.top = d;
-    if (w.Entity(*d)) break;
+    return w.Entity(*d);
+  };
+  // Only the slots whose boxes meet the widened cursor can pass Near; they
+  // come in ascending order, so ties go to the same entity as a walk of
+  // every slot. The area is a little wider than Near's so that rounding
+  // never loses one; Near still decides.
+  const double reach = w.r + 1e-9 * (w.r + std::fabs(p.x) + std::fabs(p.y));
+  const Point2D lo{p.x - reach, p.y - reach};
+  const Point2D hi{p.x + reach, p.y + reach};
+  if (!std::isfinite(reach) || l.spatial.Covers(lo, hi)) {
+    for (int32_t i = 0; i < l.slot_list.Count() && req.drawn <= kMaxHoverOutputs; ++i)
+      if (visit(i)) break;
+  } else {
+    std::vector<int32_t> near;
+    l.spatial.Query(lo, hi, near);
+    for (const int32_t i : near) {
+      if (req.drawn > kMaxHoverOutputs) break;
+      if (i >= 0 && i < l.slot_list.Count() && visit(i)) break;
+    }
   }
   callback(3, nullptr, req.cursor, req.cursor, req);
 }

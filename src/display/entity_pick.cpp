@@ -10,10 +10,12 @@
 #include "core/global_state.h"
 #include "core/message_lines.h"
 #include "database/address_space.h"
+#include "database/chain_runs.h"
 #include "database/entity_filter.h"
 #include "database/entity_store.h"
 #include "database/extents.h"
 #include "database/layers.h"
+#include "database/region_walk.h"
 #include "database/selection_sets.h"
 #include "display/display_list.h"
 #include "display/display_list_pick.h"
@@ -207,6 +209,34 @@ bool Nearest(PipeCtx& c, ModeRecord mode, point p, double& best, lgl_addr& bestA
   return found;
 }
 
+// How far from the point an entity may lie and still pass the aperture
+// test, a little more for rounding; 0 when the walk cannot be held to it:
+// only in a plan view without clip cube do lines, circles and arcs (all a
+// stretch of a chain that window walks learnt may hold) measure by their
+// closed forms, never nearer than their extents.
+double NearestReach(const PipeCtx& c, point p) {
+  const int32_t box = SavevarPickBoxHalfSize();
+  const double scale = view_xform.scale_x;
+  if (box <= 0 || !(scale > 0) || c.view_mode != 0 || c.clip_cube) return 0;
+  const double reach = box / scale;
+  if (!std::isfinite(reach)) return 0;
+  return reach * (1 + 1e-9) + 1e-12 * (std::fabs(p.x) + std::fabs(p.y));
+}
+
+// Nearest over a drawing of very many entities: the walk passes over every
+// learnt stretch whose extents lie beyond the reach, whose entities the
+// aperture test would refuse anyway. The answer is the whole walk's, but
+// for which refused entity is found: passed tells that the walk left out
+// entities, so that a walk finding none still reports a miss.
+bool NearestWithin(PipeCtx& c, ModeRecord mode, point p, double& best, lgl_addr& bestAddr, bool& passed) {
+  const double reach = NearestReach(c, p);
+  if (reach > 0) mode_region(mode, point{p.x - reach, p.y - reach, 0.0}, point{p.x + reach, p.y + reach, 0.0});
+  const int64_t before = ChainRunsPassed();
+  const bool found = Nearest(c, mode, p, best, bestAddr);
+  passed = ChainRunsPassed() != before;
+  return found;
+}
+
 }  // namespace
 
 void pick_cursor_note(point delivered, point cursor) {
@@ -253,7 +283,11 @@ bool ent_pick_near(EntRecord& e, point p, const ModeRecord& mode, int32_t /*rese
     best = kDistNone;
     bestAddr = NilAddr();
   }
-  if (!Nearest(c, mode, p, best, bestAddr)) return false;
+  bool passed = false;
+  if (!NearestWithin(c, mode, p, best, bestAddr, passed)) {
+    if (passed && report) wrterri(kMsgNothingNear, true);
+    return false;
+  }
   ent_fetch(e, bestAddr);
   // An aperture of 0 takes the nearest entity at any distance, and a pick
   // that succeeds reports nothing.

@@ -12,6 +12,8 @@
 #include "core/preferences.h"
 #include "database/upcalls.h"
 #include "commands/selection.h"
+#include "display/display_list.h"
+#include "display/redraw.h"
 #include "edit2d/select_fixture.h"
 
 namespace krvn::test {
@@ -222,6 +224,47 @@ TEST_F(SelectionTest, F5OpensTheMaskEditorAndItsExitReturnsToPicking) {
   EXPECT_TRUE(Same(selected[0], {a}));
   MaskOff();
   EXPECT_EQ(ProgramFilter().active, 0);
+}
+
+// Overlapping lines picked and windowed once from the display list that a
+// redraw filled and once from the drawing alone: the same entity among those
+// at the same distance (the one listed, and stored, first), the same set in
+// the same order.
+TEST_F(SelectionTest, OverOverlappingLinesAPickAndAWindowAnswerAlikeWithAndWithoutTheDisplayList) {
+  const lgl_addr first = Line({0, 0, 0}, {10, 0, 0});
+  const lgl_addr twin = Line({0, 0, 0}, {10, 0, 0});
+  const lgl_addr inner = Line({2, 0, 0}, {8, 0, 0});
+  const lgl_addr above = Line({0, 0.3, 0}, {10, 0.3, 0});
+  const lgl_addr apart = Line({0, 5, 0}, {10, 5, 0});
+  KVDispList& list = *surface->display_list;
+  for (const bool listed : {true, false}) {
+    SCOPED_TRACE(listed ? "from the display list" : "from the drawing");
+    dl_clear(list);
+    if (listed) {
+      dwg_redraw(1, false, false);
+      ModeRecord m;
+      mode_init1(m);
+      ASSERT_TRUE(dl_usable(list, m));
+      ASSERT_EQ(list.slot_list.Count(), 5);
+    }
+    selected.clear();
+    SetSavevarSelMode(kSelEntity);
+    mstate_result(kCallerMenu);
+    Click(5, 0.05);   // on three lines at once
+    Click(9, 0.05);   // past the inner line's end
+    Click(5, 0.2);    // nearer the line above
+    Click(5, 4.95);
+    FnKey(3);
+    Click(-1, -1);
+    Click(12, 1);     // every line at the bottom, inside
+    Exit();
+    ASSERT_EQ(selected.size(), 5u);
+    EXPECT_TRUE(Same(selected[0], {first}));
+    EXPECT_TRUE(Same(selected[1], {first}));
+    EXPECT_TRUE(Same(selected[2], {above}));
+    EXPECT_TRUE(Same(selected[3], {apart}));
+    EXPECT_TRUE(Same(selected[4], {first, twin, inner, above}));
+  }
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "database/entity_init.h"
 #include "core/drawing_state.h"
 #include "display/entity_pick.h"
 #include "display_list_fixture.h"
+#include "geometry/vectors.h"
 
 namespace krvn {
 namespace {
@@ -255,6 +259,69 @@ TEST_F(DisplayListPickTest, ModeRecordsHoldEntitiesToLayerKindAndFilter) {
   ss_pick_once = true;
   EXPECT_FALSE(mode_accepts(e, m));
   EXPECT_FALSE(ss_pick_once);
+}
+
+// The pick looks only at the slots whose boxes meet the cursor: among many
+// overlapping lines of every size, some recorded again into their old
+// slots, it answers at every point what the walk of every slot in order
+// answers (ties going to the lower slot).
+TEST_F(DisplayListPickTest, AmongOverlappingLinesThePickFindsWhatAWalkOfEverySlotFinds) {
+  struct Listed {
+    EntRecord e;
+    point a, b;
+  };
+  std::vector<Listed> slots;  // in slot order
+  uint32_t seed = 12345;
+  const auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+  };
+  for (int i = 0; i < 600; ++i) {
+    const double sizes[] = {0.5, 4, 16, 120};
+    const double len = sizes[next(4)];
+    const double x = next(200), y = next(100);
+    const double dy = next(2) == 0 ? 0 : len / 2;
+    const double dx = next(3) == 0 && dy != 0 ? 0 : len;
+    // Every fifth line is a copy of one before: the same box, the same
+    // distance from every point.
+    Listed l;
+    if (i % 5 == 4 && !slots.empty()) {
+      const Listed& twin = slots[static_cast<size_t>(next(static_cast<int>(slots.size())))];
+      l.a = twin.a;
+      l.b = twin.b;
+    } else {
+      l.a = point{x, y, 0};
+      l.b = point{x + dx, y + dy, 0};
+    }
+    l.e = Line(l.a.x, l.a.y, l.b.x, l.b.y);
+    DrawLine(l.e);
+    slots.push_back(l);
+  }
+  // Erased and drawn again: each keeps its slot.
+  for (int i = 0; i < 60; ++i) {
+    const Listed& l = slots[static_cast<size_t>(next(static_cast<int>(slots.size())))];
+    ASSERT_TRUE(dl_ent_drop(List(), l.e.addr, false));
+    DrawLine(l.e);
+  }
+  ASSERT_EQ(List().slot_list.Count(), 600);
+  constexpr double kAperture = 3;
+  int hits = 0;
+  for (double y = -4; y <= 104; y += 1.3) {
+    for (double x = -4; x <= 204; x += 1.3) {
+      double best = kAperture;
+      lgl_addr want = NilAddr();
+      for (const Listed& l : slots) {
+        const double d = std::sqrt(dis_from_seg(l.a, l.b, point{x, y, 0}));
+        if (d < best) {
+          best = d;
+          want = l.e.addr;
+        }
+      }
+      hits += isnil(want) ? 0 : 1;
+      ASSERT_TRUE(Same(Pick(x, y, kAperture), want)) << "at " << x << ", " << y;
+    }
+  }
+  EXPECT_GT(hits, 1000);
 }
 
 }  // namespace

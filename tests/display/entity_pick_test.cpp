@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "database/layers.h"
 #include "display/display_hooks.h"
 #include "display/redraw.h"
+#include "database/chain_runs.h"
 #include "display_list_fixture.h"
 #include "support/command_driver.h"
 
@@ -208,6 +210,63 @@ TEST_F(EntityPickTest, AnApertureOfZeroTakesTheNearestAtAnyDistanceWithoutCompla
   mode_enttype(none, kEntCircle);
   EXPECT_TRUE(isnil(Pick(50, 60, none))) << "no entity of the mode";
   EXPECT_EQ(Misses(), 0);
+}
+
+// Once a window walk has learnt the drawing's stretches of lines, circles
+// and arcs, a pick without a list passes over those beyond the pick box:
+// it picks what it picks without them, and reports the same misses.
+TEST_F(EntityPickTest, APickPassingOverLearntStretchesAnswersAsTheWholeWalk) {
+  Zoom2();  // the pick box reaches 2.5 units
+  std::vector<EntRecord> made;
+  for (int i = 0; i < 900; ++i) {
+    const double x = (i % 30) * 1.5, y = (i / 30) * 1.5;
+    if (i % 41 == 3) {
+      made.push_back(Arc(x + 0.5, y + 0.5, 0.4, 0.3, 2.5));
+    } else if (i % 97 == 11) {
+      made.push_back(Marker(x + 0.2, y + 0.7));
+    } else {
+      made.push_back(Line(x, y, x + 0.6, y + (i % 3) * 0.3));
+    }
+  }
+  // A layer of lines alone: a pick far from them passes over all of them.
+  const lgl_addr lines = NewLayer().addr;
+  for (int i = 0; i < 300; ++i) Line(60 + (i % 20), 30 + (i / 20) * 0.5, 60.5 + (i % 20), 30.2 + (i / 20) * 0.5, lines);
+  ModeRecord window;
+  mode_init(window);
+  mode_lyr(window, kWalkAllLayers);
+  mode_box(window, -1, -1, 100, 100);
+  lgl_addr a;
+  EntRecord e;
+  // The first walk marks each layer's last entity as it leaves the layer,
+  // which drops the stretch that holds it; the second learns that again.
+  for (int pass = 0; pass < 2; ++pass)
+    for (ent_first(a, window); ent_get(e, a, false);) ent_next(a, e, window);
+  ASSERT_GT(ChainRunCount(&space), 1);
+  ASSERT_FALSE(dl_usable(List(), Walk(kWalkAllLayers)));
+  // Among the lines, past their edge within the pick box and beyond it,
+  // far from everything, on a marker.
+  const point at[] = {{10.3, 10.1, 0}, {20.95, 3.3, 0}, {44.9, 44.9, 0}, {45.5, 21.1, 0}, {47, 20, 0},
+                      {80, 45, 0},     {-3, -3, 0},     {30.2, 31.2, 0}, {0.2, 0.7, 0},   {58.2, 31, 0}};
+  ModeRecord onLines;
+  mode_init(onLines);
+  mode_1lyr(onLines, lines);
+  const int64_t passed = ChainRunsPassed();
+  for (const auto& [p, m] : {std::pair{at[0], Walk(kWalkAllLayers)}, {at[1], Walk(kWalkAllLayers)},
+                             {at[2], Walk(kWalkAllLayers)}, {at[3], Walk(kWalkAllLayers)},
+                             {at[4], Walk(kWalkAllLayers)}, {at[5], Walk(kWalkAllLayers)},
+                             {at[6], Walk(kWalkAllLayers)}, {at[7], Walk(kWalkAllLayers)},
+                             {at[8], Walk(kWalkAllLayers)}, {at[9], onLines}, {at[5], onLines}}) {
+    SCOPED_TRACE(testing::Message() << "at " << p.x << ", " << p.y);
+    const int m0 = Misses();
+    SetChainRunsEnabled(false);
+    const lgl_addr whole = Pick(p.x, p.y, m);
+    const int m1 = Misses();
+    SetChainRunsEnabled(true);
+    EXPECT_TRUE(eq_lgl_addr(Pick(p.x, p.y, m), whole));
+    EXPECT_EQ(Misses() - m1, m1 - m0);
+  }
+  EXPECT_GT(ChainRunsPassed(), passed);
+  EXPECT_GT(Misses(), 2);
 }
 
 TEST_F(EntityPickTest, APointMarkerWinsOverALineThroughIt) {

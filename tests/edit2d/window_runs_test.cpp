@@ -3,6 +3,7 @@
 // since, a walk must yield exactly what a walk without that knowledge
 // yields.
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,51 @@ TEST_F(WindowRunsTest, ASecondWalkPassesOverWhatMissesTheWindow) {
   for (ent_first(a, m); ent_get(e, a, false); ++n) ent_next(a, e, m);
   EXPECT_GT(n, 0);
   EXPECT_EQ(ChainRunsPassed(), before);
+}
+
+// A walk for kinds that no run holds (the search for construction lines)
+// passes over every run, and yields what it yields without them; one that
+// takes lines as well reads every run.
+TEST_F(WindowRunsTest, AWalkForKindsNoRunHoldsPassesOverEveryRun) {
+  for (int i = 0; i < 12; ++i) {
+    EntRecord e;
+    EntInitDefault(e, kEntConstLine, 0);
+    e.line.p1 = point{3.0 * i, 0.1, 0};
+    e.line.p2 = point{3.0 * i + 1, 20.1, 0};
+    AddEntity(e, i % 3 == 0 ? other.addr : layer.addr);
+  }
+  Walk(Box{-2, -2, 60, 40});  // learns the runs
+  ASSERT_GT(ChainRunCount(&space), 0);
+  const auto walk = [](std::initializer_list<int32_t> kinds) {
+    ModeRecord m;
+    mode_init(m);
+    mode_lyr(m, 2);
+    for (const int32_t k : kinds) mode_enttype(m, k);
+    std::vector<lgl_addr> out;
+    lgl_addr a;
+    EntRecord e;
+    for (ent_first(a, m); ent_get(e, a, false);) {
+      ent_next(a, e, m);
+      out.push_back(e.addr);
+    }
+    return out;
+  };
+  for (const auto& kinds : {std::initializer_list<int32_t>{kEntConstLine},
+                            std::initializer_list<int32_t>{kEntConstLine, kEntLine3D}}) {
+    SetChainRunsEnabled(false);
+    const auto plain = walk(kinds);
+    SetChainRunsEnabled(true);
+    const int64_t passed = ChainRunsPassed();
+    EXPECT_EQ(Text(walk(kinds)), Text(plain));
+    EXPECT_GT(ChainRunsPassed(), passed);
+    EXPECT_GE(plain.size(), 12u);
+  }
+  SetChainRunsEnabled(false);
+  const auto plain = walk({kEntConstLine, kEntLine});
+  SetChainRunsEnabled(true);
+  const int64_t passed = ChainRunsPassed();
+  EXPECT_EQ(Text(walk({kEntConstLine, kEntLine})), Text(plain));
+  EXPECT_EQ(ChainRunsPassed(), passed);
 }
 
 // Each edit goes through the operation its command runs, then is undone and
