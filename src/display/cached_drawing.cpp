@@ -676,11 +676,67 @@ bool BoxSubstitute(const DLEntity& d, int32_t m) {
 
 }  // namespace
 
+namespace {
+
+// A listed line alone, the bulk of a large drawing: what the general walk
+// below does for it (the pen, then the line through the sink's clip,
+// mapping and batch), without its detours. Its ends are read in place, and
+// a line wholly in the view skips the clip.
+template <typename T>
+void PlainLine(TDrawData& s, const T& line, bool inside) {
+  const double x1 = line.x1, y1 = line.y1, x2 = line.x2, y2 = line.y2;
+  // Extents wholly inside the view are those of finite ends.
+  if (inside || (std::isfinite(x1 + y1 + x2 + y2) && (OutCode(s, x1, y1) | OutCode(s, x2, y2)) == 0)) {
+    if (s.xform == ScreenXform) {
+      Append(s, ScreenXform(s, x1, y1), ScreenXform(s, x2, y2));
+      return;
+    }
+  }
+  dd_line(s, x1, y1, x2, y2);
+}
+
+bool DrawnAsPlainLine(const DLEntity& d, int32_t m, bool inside) {
+  if (d.children || !d.main || d.main->Tag() != DLTag::Line || !cached_drawing_settings().dot_lines) return false;
+  TDrawData& s = draw_data;
+  // Boxes stand in for some kinds while the view is dragged, and a small
+  // symbol is not drawn at all: those take the general walk.
+  if (s.boxing || d.kind == kEntSymbol) return false;
+  EntityPen(d, d.colour, m);
+  if (d.main->format == kDLSingle) {
+    PlainLine(s, static_cast<const TDLSingleLine&>(*d.main), inside);
+  } else {
+    PlainLine(s, static_cast<const TDLDoubleLine&>(*d.main), inside);
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// Entities being drawn by dl_ent_draw, the outermost included.
+int32_t g_entityDepth = 0;
+
+struct EntityDepth {
+  EntityDepth() { ++g_entityDepth; }
+  ~EntityDepth() { --g_entityDepth; }
+};
+
+}  // namespace
+
 void dl_ent_draw(const DLEntity& d, KVDispList& l, int32_t v, int32_t m) {
   if (v <= 0) return;
-  const bool inside = v == 2;
-  if (BoxSubstitute(d, m)) return;
   TDrawData& s = draw_data;
+  // An entity's vectors never join the run the entity before left open:
+  // a redraw from the list then draws what the walk that listed it drew,
+  // which ends every entity's run (dd_hold) when it is done. Joined, two
+  // entities meeting at one device point would be one polyline, whose
+  // joint and (for points all alike) whose pixels are not those of two.
+  if (g_entityDepth == 0) CloseRun(s);
+  const EntityDepth depth;
+  const bool inside = v == 2;
+  if (DrawnAsPlainLine(d, m, inside)) return;
+  if (BoxSubstitute(d, m)) return;
   bool mainDrawn = false;
   const int32_t nChildren = d.ChildCount();
   if (nChildren > 0) {

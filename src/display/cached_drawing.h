@@ -34,6 +34,9 @@ struct CachedDrawingSettings {
   // Thin solid lines go straight into the back buffer's pixels rather than
   // through the painter (the same pixels, see span_lines.h).
   bool direct_spans = true;
+  // A thin solid line whose ends fall in one pixel is that pixel, set
+  // straight into the back buffer (see dl_ent_draw).
+  bool dot_lines = true;
 };
 // Read on first use after start-up (or the global reset).
 CachedDrawingSettings& cached_drawing_settings();
