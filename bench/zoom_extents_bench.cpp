@@ -25,7 +25,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <random>
@@ -199,11 +198,6 @@ void BM_ZoomExtents(benchmark::State& state) {
     full += Timed([] { RedrawScaleTableView(); });
     differing += Report(Differing(d.surface->BackBuffer(), reference), __LINE__);
   }
-  if (const char* r = std::getenv("ZOOM_REPEAT"))
-    for (int i = 0; i < std::atoi(r); ++i) {
-      ZoomIn();
-      ZoomExtents();
-    }
   const double n = static_cast<double>(state.iterations());
   state.counters["full_before_ms"] = fullBefore / n * 1000;
   state.counters["zoom_before_ms"] = zoomBefore / n * 1000;

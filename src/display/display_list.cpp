@@ -316,6 +316,13 @@ void DLAddrIdxList::Clear() {
   count_ = 0;
 }
 
+size_t DLAddrIdxList::HeapBytes() const {
+  size_t bytes = pages_.capacity() * sizeof(pages_[0]) + table_.capacity() * sizeof(DLEntIndex);
+  for (const auto& row : pages_)
+    if (row) bytes += kBlocksPerPage * sizeof(int32_t);
+  return bytes;
+}
+
 void TEntTList::Clear() {
   for (DLEntity* d : items_) delete d;
   items_.clear();
@@ -1135,6 +1142,59 @@ DLStats dl_stats(const KVDispList& l) {
   }
   s.bytes += static_cast<int64_t>(l.index.Count()) * static_cast<int64_t>(sizeof(DLEntIndex));
   return s;
+}
+
+namespace {
+
+int64_t Block(size_t bytes) { return static_cast<int64_t>(dl_pool_block_bytes(bytes)); }
+
+int64_t VectorBlocks(const TDLObject& o) {
+  switch (o.Tag()) {
+    case DLTag::Point:
+      return Block(static_cast<const TDLVectorData&>(o).format == kDLSingle ? sizeof(TDLSinglePoint)
+                                                                               : sizeof(TDLDoublePoint));
+    case DLTag::Line:
+      return Block(static_cast<const TDLVectorData&>(o).format == kDLSingle ? sizeof(TDLSingleLine)
+                                                                               : sizeof(TDLDoubleLine));
+    case DLTag::PolyPolygon:
+    case DLTag::Hatch: {
+      const auto& pp = static_cast<const TDLPolyPolygon&>(o);
+      const size_t data = static_cast<size_t>(pp.run_count) +
+                          static_cast<size_t>(pp.vertex_count) * static_cast<size_t>(dl_vertex_format(pp.format).size);
+      return Block(o.Tag() == DLTag::Hatch ? sizeof(TDLHatchVectors) : sizeof(TDLPolyPolygon)) +
+             Block(std::max<size_t>(data, 1));
+    }
+    default: return 0;
+  }
+}
+
+void MemoryOf(const DLEntity& d, DLMemory& m) {
+  ++m.entities;
+  m.entity_bytes += Block(sizeof(DLEntity));
+  if (d.main) m.vector_bytes += VectorBlocks(*d.main);
+  if (!d.children) return;
+  m.other_bytes += static_cast<int64_t>(sizeof(*d.children) + d.children->capacity() * sizeof(TDLObject*));
+  for (const TDLObject* o : *d.children) {
+    switch (o->Tag()) {
+      case DLTag::Entity: MemoryOf(*static_cast<const DLEntity*>(o), m); break;
+      case DLTag::TextBox: m.other_bytes += Block(sizeof(TDLTxtBoxInfo)); break;
+      case DLTag::Fill: m.other_bytes += static_cast<const TDLRasterFillData*>(o)->MemSize(); break;
+      case DLTag::RefInfo: m.other_bytes += Block(sizeof(DLXRefSymbInfo)); break;
+      default: m.vector_bytes += VectorBlocks(*o); break;
+    }
+  }
+}
+
+}  // namespace
+
+DLMemory dl_memory(const KVDispList& l) {
+  DLMemory m;
+  for (int32_t i = 0; i < l.slot_list.Count(); ++i)
+    if (const DLEntity* d = l.slot_list[i]) MemoryOf(*d, m);
+  m.slot_bytes = static_cast<int64_t>(l.slot_list.Capacity() * sizeof(DLEntity*));
+  m.index_bytes = static_cast<int64_t>(l.index.HeapBytes());
+  m.spatial_bytes = static_cast<int64_t>(l.spatial.HeapBytes());
+  return m;
 }
 
 std::string dl_stats_text(const KVDispList& l) {

@@ -327,6 +327,7 @@ class DLAddrIdxList {
   void Insert(lgl_addr a, int32_t slot);
   int32_t Count() const { return count_; }
   void Clear();
+  size_t HeapBytes() const;
 
  private:
   static constexpr int32_t kBlocksPerPage = 128;  // 8 KB pages of 64-byte blocks
@@ -505,5 +506,24 @@ struct DLStats {
   int64_t bytes = 0;
 };
 DLStats dl_stats(const KVDispList& l);
+
+// The heap bytes the list holds, by kind: the entity records, the vector
+// objects (their pooled blocks, vertices included), the children lists,
+// fills, text boxes and instance records (other), the slots, the address
+// index and the spatial index. The pool's overhead (chunks not handed out)
+// is the pool's, shared by every list: dl_pool_memory.
+struct DLMemory {
+  int64_t entities = 0;
+  int64_t entity_bytes = 0;
+  int64_t vector_bytes = 0;
+  int64_t other_bytes = 0;
+  int64_t slot_bytes = 0;
+  int64_t index_bytes = 0;
+  int64_t spatial_bytes = 0;
+  int64_t Total() const {
+    return entity_bytes + vector_bytes + other_bytes + slot_bytes + index_bytes + spatial_bytes;
+  }
+};
+DLMemory dl_memory(const KVDispList& l);
 
 }  // namespace krvn
