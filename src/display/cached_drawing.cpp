@@ -515,6 +515,14 @@ void TDLPoint::Draw(bool inside) const {
   }
 }
 
+void TDLVectorData::Draw(bool inside) const {
+  switch (Tag()) {
+    case DLTag::Point: static_cast<const TDLPoint*>(this)->Draw(inside); break;
+    case DLTag::Line: static_cast<const TDLLine*>(this)->Draw(inside); break;
+    default: static_cast<const TDLPolyPolygon*>(this)->Draw(inside); break;
+  }
+}
+
 void TDLLine::Draw(bool /*inside*/) const {
   Point2D a;
   Point2D b;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "core/drawing_state.h"
@@ -79,6 +80,50 @@ void dl_object_free(TDLObject* o) {
     case DLTag::TextBox: delete static_cast<TDLTxtBoxInfo*>(o); break;
     case DLTag::Fill: delete static_cast<TDLRasterFillData*>(o); break;
     case DLTag::RefInfo: delete static_cast<DLXRefSymbInfo*>(o); break;
+  }
+}
+
+int32_t TDLVectorData::VertexCount() const {
+  switch (Tag()) {
+    case DLTag::Point: return 1;
+    case DLTag::Line: return 2;
+    default: return static_cast<const TDLPolyPolygon*>(this)->vertex_count;
+  }
+}
+
+int32_t TDLVectorData::MemSize() const {
+  const bool single = format == kDLSingle;
+  switch (Tag()) {
+    case DLTag::Point: return single ? sizeof(TDLSinglePoint) : sizeof(TDLDoublePoint);
+    case DLTag::Line: return single ? sizeof(TDLSingleLine) : sizeof(TDLDoubleLine);
+    default: return static_cast<const TDLPolyPolygon*>(this)->MemSize();
+  }
+}
+
+void TDLVectorData::operator delete(TDLVectorData* v, std::destroying_delete_t) {
+  const bool single = v->format == kDLSingle;
+  auto release = [](auto* o) {
+    using T = std::remove_pointer_t<decltype(o)>;
+    o->~T();
+    dl_pool_free(o, sizeof(T));
+  };
+  switch (v->Tag()) {
+    case DLTag::Point:
+      if (single) {
+        release(static_cast<TDLSinglePoint*>(v));
+      } else {
+        release(static_cast<TDLDoublePoint*>(v));
+      }
+      break;
+    case DLTag::Line:
+      if (single) {
+        release(static_cast<TDLSingleLine*>(v));
+      } else {
+        release(static_cast<TDLDoubleLine*>(v));
+      }
+      break;
+    case DLTag::Hatch: release(static_cast<TDLHatchVectors*>(v)); break;
+    default: release(static_cast<TDLPolyPolygon*>(v)); break;
   }
 }
 

@@ -21,7 +21,9 @@ constexpr bool kPooled = false;
 constexpr bool kPooled = true;
 #endif
 
-constexpr size_t kGrain = 16;
+// Eight bytes: every record is aligned to eight, and a coarser grain cost
+// a listed line eight bytes of its entity record.
+constexpr size_t kGrain = 8;
 constexpr size_t kClasses = kDLPoolLargest / kGrain;
 // One huge page of the processor: a chunk aligned to it can be backed by
 // one page, so the first walk after a start faults once per chunk and not

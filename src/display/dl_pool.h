@@ -16,7 +16,7 @@ namespace krvn {
 
 inline constexpr size_t kDLPoolLargest = 4096;
 
-// A block of at least bytes, aligned for any scalar; never null (throws
+// A block of at least bytes, aligned to eight bytes; never null (throws
 // std::bad_alloc as operator new does).
 void* dl_pool_alloc(size_t bytes);
 // Gives back a block of dl_pool_alloc with the size it was asked for;
