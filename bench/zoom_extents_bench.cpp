@@ -15,6 +15,8 @@
 //   replay        the redraw of the extents again (a replay at the same
 //                 scale) with the pixel path on
 //   full          the walk from an empty list with the pixel path on
+// and, to show where the zoom's time goes, dl_replay alone and one bare
+// pass over the slots reading each entity's kind.
 // Every picture is compared pixel for pixel with the reference; a pixel
 // that differs fails the case. The target is zoom <= 1 s at 10 million.
 //
@@ -198,11 +200,24 @@ void BM_ZoomExtents(benchmark::State& state) {
     full += Timed([] { RedrawScaleTableView(); });
     differing += Report(Differing(d.surface->BackBuffer(), reference), __LINE__);
   }
+  // Where the zoom's time goes: the list's replay alone (at the extents,
+  // the pixel path on), and one pass over the slots reading each entity's
+  // kind, as the redraw's search for construction lines makes before it.
+  int32_t code = 0;
+  const double listOnly = Timed([&] { dl_replay(list, code); });
+  int64_t kinds = 0;
+  const double slotPass = Timed([&] {
+    for (int32_t i = 0, c = list.slot_list.Count(); i < c; ++i)
+      if (const DLEntity* e = list.slot_list[i]) kinds += e->kind;
+  });
+  benchmark::DoNotOptimize(kinds);
   const double n = static_cast<double>(state.iterations());
   state.counters["full_before_ms"] = fullBefore / n * 1000;
   state.counters["zoom_before_ms"] = zoomBefore / n * 1000;
   state.counters["zoom_ms"] = zoom / n * 1000;
   state.counters["replay_ms"] = replay / n * 1000;
+  state.counters["list_replay_only_ms"] = listOnly * 1000;
+  state.counters["slot_pass_ms"] = slotPass * 1000;
   state.counters["full_ms"] = full / n * 1000;
   state.counters["zoom_to_full_before"] = zoom / fullBefore;
   state.counters["zoom_to_zoom_before"] = zoom / zoomBefore;
