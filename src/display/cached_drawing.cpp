@@ -740,11 +740,23 @@ void PlainLine(TDrawData& s, const T& line, bool inside, bool alone) {
 }
 
 bool DrawnAsPlainLine(const DLEntity& d, int32_t m, bool inside, bool alone) {
-  if (d.children || !d.main || d.main->Tag() != DLTag::Line || !cached_drawing_settings().dot_lines) return false;
+  if (d.children || !d.main || !cached_drawing_settings().dot_lines) return false;
   TDrawData& s = draw_data;
   // Boxes stand in for some kinds while the view is dragged, and a small
   // symbol is not drawn at all: those take the general walk.
   if (s.boxing || d.kind == kEntSymbol) return false;
+  if (d.plain_line && inside && s.xform == ScreenXform) {
+    // The extents are the line's ends: when they map to one pixel, so do
+    // the ends, and the line itself need not be read (at the extents of a
+    // large drawing, most of them).
+    const DevPoint a = ScreenXform(s, d.ext_min.x, d.ext_min.y);
+    if (SamePt(a, ScreenXform(s, d.ext_max.x, d.ext_max.y))) {
+      EntityPen(d, d.colour, m);
+      if (!(alone && LonePixel(s, a))) Append(s, a, a);
+      return true;
+    }
+  }
+  if (d.main->Tag() != DLTag::Line) return false;
   EntityPen(d, d.colour, m);
   if (d.main->format == kDLSingle) {
     PlainLine(s, static_cast<const TDLSingleLine&>(*d.main), inside, alone);

@@ -228,6 +228,7 @@ void DLEntity::AddChild(TDLObject* o) {
 }
 
 void DLEntity::FreeVectors() {
+  plain_line = 0;
   if (main) delete main;
   main = nullptr;
   if (children) {
@@ -854,6 +855,7 @@ void dl_fill_end(KVDispList& l) {
 namespace {
 
 void PendingToMain(KVDispList& l, DLEntity& d, std::vector<DLSeg>& pending) {
+  d.plain_line = 0;
   if (d.main) {
     delete d.main;
     d.main = nullptr;
@@ -881,6 +883,9 @@ void PendingToMain(KVDispList& l, DLEntity& d, std::vector<DLSeg>& pending) {
     delete d.children;
     d.children = nullptr;
   }
+  // One segment drew the extents of an entity without children, so they
+  // are its ends.
+  d.plain_line = !d.children && d.main && d.main->Tag() == DLTag::Line && d.main->format == kDLDouble;
 }
 
 }  // namespace

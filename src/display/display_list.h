@@ -295,6 +295,10 @@ class DLEntity final : public TDLObject {
   uint8_t knock_out = 0;
   uint8_t dim_text_last = 0;
   uint8_t attrs_first = 0;
+  // The entity is one line in doubles and nothing else (main a
+  // TDLDoubleLine, no children): its extents are then its two ends, which
+  // a redraw may map without reading the line. In what was padding.
+  uint8_t plain_line = 0;
   int32_t pattern_len = 0;
   lgl_addr address{-1, 0};
   Point2D ext_min{1e20, 1e20};
