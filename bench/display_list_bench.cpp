@@ -16,6 +16,15 @@
 //               target is at most 0.8.
 // A target missed is named with its figures on the error stream.
 //   Pick        dl_pick_near at 100 points of the million-line list.
+//   Memory      1 and 10 million lines recorded in address order (as a
+//               walk lists them) into a list of their own: heap bytes per
+//               line by kind (entity records, vector objects, slots,
+//               address index, spatial index, the pool's overhead), their
+//               sum, the growth of the heap the recording caused, and for
+//               comparison the stored drawing's bytes per line. The target
+//               is at most 250 bytes a line. Ten million lines take about
+//               5 GB: run that case alone, under the shared lock (flock
+//               /tmp/krvn-10m.lock).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -353,9 +362,104 @@ void BM_Pick(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPicks);
 }
 
+// The drawing of the memory case: one size per process.
+struct MemoryBench {
+  TKVMemoryStream stream;
+  TKVAddrSpace space;
+  EntRecord proto;
+  std::vector<Stored> lines;
+  std::unique_ptr<DrawingSurface> surface;
+  int size = 0;
+  bool ok = false;
+};
+
+MemoryBench* TheMemoryBench(int lines) {
+  static MemoryBench& b = *new MemoryBench;
+  if (b.size != 0) return b.size == lines && b.ok ? &b : nullptr;
+  b.size = lines;
+  if (!addrSpcCreate("dlmembench", &b.space, &b.stream)) return nullptr;
+  SetActiveAddrSpace(&b.space);
+  entprops_init(StateRec.props);
+  LyrRecord layer;
+  if (lyr_new(layer) != 0) return nullptr;
+  SetSavevarCurrentLayer(layer.addr);
+  PaletteSetRGB(1, 0x0000ff);
+  InstallDisplayHooks();
+  std::mt19937 rng(20261220);
+  std::uniform_real_distribution<double> x(0, kWidth - 1), y(0, kHeight - 1), len(2, 40), dir(0, 6.283185307179586);
+  b.lines.reserve(static_cast<size_t>(lines));
+  EntRecord e;
+  for (int i = 0; i < lines; ++i) {
+    ent_init(e, kEntLine);
+    const double a = dir(rng), l = len(rng);
+    e.line.p1 = point{x(rng), y(rng), 0};
+    e.line.p2 = point{e.line.p1.x + l * std::cos(a), e.line.p1.y + l * std::sin(a), 0};
+    if (!ent_add2lyr(e, StateRec.props, layer.addr)) return nullptr;
+    b.lines.push_back(Stored{e.addr, e.line.p1, e.line.p2});
+  }
+  b.proto = e;
+  b.proto.color = 1;
+  b.surface = std::make_unique<DrawingSurface>(kWidth, kHeight, 0xffffff);
+  b.ok = true;
+  return &b;
+}
+
+void BM_Memory(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  MemoryBench* b = TheMemoryBench(lines);
+  if (!b) {
+    state.SkipWithError("the drawing could not be made (one size per process)");
+    return;
+  }
+  SetActiveAddrSpace(&b->space);
+  View(*b->surface);
+  KVDispList& l = *b->surface->display_list;
+  double grown = 0;
+  DLPoolMemory pool;
+  for (auto _ : state) {
+    state.PauseTiming();
+    dl_clear(l);
+    malloc_trim(0);
+    const size_t before = mallinfo2().uordblks;
+    const DLPoolMemory poolBefore = dl_pool_memory();
+    state.ResumeTiming();
+    for (const Stored& st : b->lines) {
+      const point pts[2] = {st.p1, st.p2};
+      Record(*b->surface, b->proto, st, pts, 2);
+    }
+    state.PauseTiming();
+    grown = static_cast<double>(mallinfo2().uordblks) - static_cast<double>(before);
+    pool = dl_pool_memory();
+    pool.chunk_bytes -= poolBefore.chunk_bytes;
+    state.ResumeTiming();
+  }
+  const DLMemory m = dl_memory(l);
+  const double n = static_cast<double>(m.entities);
+  // The pool's chunks not handed out as blocks: the tail of the newest and
+  // the blocks on its free lists.
+  const double overhead = static_cast<double>(dl_pool_memory().chunk_bytes - (pool.live_bytes - pool.large_bytes));
+  state.counters["entity_B"] = static_cast<double>(m.entity_bytes) / n;
+  state.counters["vector_B"] = static_cast<double>(m.vector_bytes) / n;
+  state.counters["other_B"] = static_cast<double>(m.other_bytes) / n;
+  state.counters["slot_B"] = static_cast<double>(m.slot_bytes) / n;
+  state.counters["index_B"] = static_cast<double>(m.index_bytes) / n;
+  state.counters["spatial_B"] = static_cast<double>(m.spatial_bytes) / n;
+  state.counters["pool_overhead_B"] = overhead / n;
+  const double total = static_cast<double>(m.Total()) + overhead;
+  state.counters["total_B"] = total / n;
+  state.counters["heap_growth_B"] = grown / n;
+  state.counters["stored_drawing_B"] = static_cast<double>(b->stream.Size()) / static_cast<double>(lines);
+  state.counters["entities"] = n;
+  if (total / n > 250)
+    std::fprintf(stderr, "target missed: display memory %.1f bytes a line (<= 250)\n", total / n);
+  state.SetItemsProcessed(state.iterations() * lines);
+}
+
 BENCHMARK(BM_Record)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Replay)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ReplayPoly)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Pick)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Memory)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Memory)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

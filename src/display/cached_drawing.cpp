@@ -42,12 +42,12 @@ KRVN_GLOBAL_RESET([] {
 
 using platform::DevPoint;
 
-bool SamePt(DevPoint a, DevPoint b) { return a.x == b.x && a.y == b.y; }
+[[gnu::always_inline]] inline bool SamePt(DevPoint a, DevPoint b) { return a.x == b.x && a.y == b.y; }
 
 // round_dev16 without a library call: clamped first, then rounded half to
 // even by the magic-number addition (exact below 2^51 in the default
 // rounding mode).
-inline int32_t Round16(double v) {
+[[gnu::always_inline]] inline int32_t Round16(double v) {
   if (!(v > -32767.99)) return std::isnan(v) ? 0 : -32768;
   if (v > 32766.99) return 32767;
   constexpr double kMagic = 6755399441055744.0;  // 1.5 * 2^52
@@ -55,7 +55,9 @@ inline int32_t Round16(double v) {
   return static_cast<int32_t>(r - kMagic);
 }
 
-DevPoint ScreenXform(const TDrawData& s, double x, double y) {
+// Inlined where a loop maps many points: a call for each cost a listed
+// line more than the mapping itself.
+[[gnu::always_inline]] inline DevPoint ScreenXform(const TDrawData& s, double x, double y) {
   return DevPoint{Round16(x * s.view.scale_x + s.view.offset_x), Round16(y * s.view.scale_y + s.view.offset_y)};
 }
 
@@ -102,12 +104,15 @@ void AddDot(TDrawData& s, DevPoint p) {
   s.dots[s.dot_count++] = p;
 }
 
+// The points of the batch, those drawn at once included.
+[[gnu::always_inline]] inline int32_t Filled(const TDrawData& s) { return s.pt_count + s.phantom_pts; }
+
 void CloseRun(TDrawData& s) {
   if (s.run_len == 1) {
     --s.pt_count;
     AddDot(s, s.pts[s.pt_count]);
   } else if (s.run_len >= 2) {
-    if (s.run_count >= kDDMaxRuns && s.flush) s.flush(s);
+    if (s.run_count + s.phantom_runs >= kDDMaxRuns && s.flush) s.flush(s);
     s.run_ends[s.run_count++] = s.run_len;
   }
   s.run_len = 0;
@@ -214,17 +219,20 @@ void EmptyBatch(TDrawData& s) {
   s.pt_count = 0;
   s.run_count = 0;
   s.run_len = 0;
+  s.phantom_pts = 0;
+  s.phantom_runs = 0;
+  s.dot_state = 0;
 }
 
 void FlushPerRun(TDrawData& s) {
   DrawingSurface* surface = ActiveSurface();
-  if (s.run_count > 0 && surface) {
+  if ((s.run_count > 0 || s.phantom_runs > 0) && surface) {
     if (dwg_objs_back.pen_width <= 1) EndPixels(s);
     SpanWriter writer;
     const bool direct = DirectSpans(writer, *surface);
     DrawRuns(s, surface->BackDevice(), direct ? &writer : nullptr);
     if (direct) TouchRuns(*surface, s);
-    AddVectors(surface, s.pt_count);
+    AddVectors(surface, Filled(s));
     if (surface->mirror) {
       DrawRuns(s, surface->WindowDevice(), nullptr);
     } else if (surface->vector_count > max_vectors()) {
@@ -246,7 +254,7 @@ void FlushPolyPolyline(TDrawData& s) {
 }
 
 void Append(TDrawData& s, DevPoint p0, DevPoint p1) {
-  if (s.pt_count + 2 > kDDMaxPoints) {
+  if (Filled(s) + 2 > kDDMaxPoints) {
     CloseRun(s);
     if (s.flush) s.flush(s);
     EmptyBatch(s);
@@ -256,7 +264,7 @@ void Append(TDrawData& s, DevPoint p0, DevPoint p1) {
     // the open run goes on
   } else {
     CloseRun(s);
-    if (s.pt_count + 2 > kDDMaxPoints) {
+    if (Filled(s) + 2 > kDDMaxPoints) {
       if (s.flush) s.flush(s);
       EmptyBatch(s);
     }
@@ -267,7 +275,7 @@ void Append(TDrawData& s, DevPoint p0, DevPoint p1) {
   ++s.run_len;
 }
 
-int32_t OutCode(const TDrawData& s, double x, double y) {
+[[gnu::always_inline]] inline int32_t OutCode(const TDrawData& s, double x, double y) {
   int32_t c = 0;
   if (x < s.clip_min.x) {
     c |= 1;
@@ -393,7 +401,7 @@ void dd_polyline(TDrawData& s, int32_t n, const DevPoint* pts) {
     n -= kDDMaxPoints - 1;
   }
   CloseRun(s);
-  if (s.pt_count + n > kDDMaxPoints) {
+  if (Filled(s) + n > kDDMaxPoints) {
     if (s.flush) s.flush(s);
     EmptyBatch(s);
   }
@@ -512,6 +520,14 @@ void TDLPoint::Draw(bool inside) const {
   for (int32_t i = 0; i < m.count; ++i) {
     const DevPoint seg[2] = {dev(m.from[i]), dev(m.to[i])};
     dd_polyline(s, 2, seg);
+  }
+}
+
+void TDLVectorData::Draw(bool inside) const {
+  switch (Tag()) {
+    case DLTag::Point: static_cast<const TDLPoint*>(this)->Draw(inside); break;
+    case DLTag::Line: static_cast<const TDLLine*>(this)->Draw(inside); break;
+    default: static_cast<const TDLPolyPolygon*>(this)->Draw(inside); break;
   }
 }
 
@@ -676,11 +692,108 @@ bool BoxSubstitute(const DLEntity& d, int32_t m) {
 
 }  // namespace
 
+namespace {
+
+// A listed line alone, the bulk of a large drawing: what the general walk
+// below does for it (the pen, then the line through the sink's clip,
+// mapping and batch), without its detours. Its ends are read in place, and
+// a line wholly in the view skips the clip.
+// The run of two equal points a line within pixel p is, drawn at once
+// into the back buffer where the flush would draw it: the same pixel, by
+// the same writer, in the pen of the whole batch (every pen change flushes
+// it first), so only the moment differs, and nothing else draws into the
+// back buffer before the batch is flushed. The batch counts the run as its
+// own, so that it is flushed when it would have been. Only for an entity
+// drawn by itself (the run of the next one never joins it), with the
+// per-run flush in copy mode on the back buffer alone; false when the
+// pixel must go through the batch.
+bool LonePixel(TDrawData& s, DevPoint p) {
+  if (s.run_len != 0 || s.flush != FlushPerRun || !cached_drawing_settings().use_set_pixel) return false;
+  DrawingSurface* surface = ActiveSurface();
+  if (!surface || surface->mirror) return false;
+  if (Filled(s) + 2 > kDDMaxPoints) {
+    s.flush(s);
+    EmptyBatch(s);
+  }
+  if (s.dot_state == 0) s.dot_state = DirectSpans(s.dot_writer, *surface) ? 1 : 2;
+  if (s.dot_state != 1 || !s.dot_writer.Line(p, p)) return false;
+  TouchRun(*surface, &p, 1);
+  s.phantom_pts += 2;
+  ++s.phantom_runs;
+  return true;
+}
+
+template <typename T>
+void PlainLine(TDrawData& s, const T& line, bool inside, bool alone) {
+  const double x1 = line.x1, y1 = line.y1, x2 = line.x2, y2 = line.y2;
+  // Extents wholly inside the view are those of finite ends.
+  if (inside || (std::isfinite(x1 + y1 + x2 + y2) && (OutCode(s, x1, y1) | OutCode(s, x2, y2)) == 0)) {
+    if (s.xform == ScreenXform) {
+      const DevPoint a = ScreenXform(s, x1, y1);
+      const DevPoint b = ScreenXform(s, x2, y2);
+      if (alone && SamePt(a, b) && LonePixel(s, a)) return;
+      Append(s, a, b);
+      return;
+    }
+  }
+  dd_line(s, x1, y1, x2, y2);
+}
+
+bool DrawnAsPlainLine(const DLEntity& d, int32_t m, bool inside, bool alone) {
+  if (d.children || !d.main || !cached_drawing_settings().dot_lines) return false;
+  TDrawData& s = draw_data;
+  // Boxes stand in for some kinds while the view is dragged, and a small
+  // symbol is not drawn at all: those take the general walk.
+  if (s.boxing || d.kind == kEntSymbol) return false;
+  if (d.plain_line && inside && s.xform == ScreenXform) {
+    // The extents are the line's ends: when they map to one pixel, so do
+    // the ends, and the line itself need not be read (at the extents of a
+    // large drawing, most of them).
+    const DevPoint a = ScreenXform(s, d.ext_min.x, d.ext_min.y);
+    if (SamePt(a, ScreenXform(s, d.ext_max.x, d.ext_max.y))) {
+      EntityPen(d, d.colour, m);
+      if (!(alone && LonePixel(s, a))) Append(s, a, a);
+      return true;
+    }
+  }
+  if (d.main->Tag() != DLTag::Line) return false;
+  EntityPen(d, d.colour, m);
+  if (d.main->format == kDLSingle) {
+    PlainLine(s, static_cast<const TDLSingleLine&>(*d.main), inside, alone);
+  } else {
+    PlainLine(s, static_cast<const TDLDoubleLine&>(*d.main), inside, alone);
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// Entities being drawn by dl_ent_draw, the outermost included.
+int32_t g_entityDepth = 0;
+
+struct EntityDepth {
+  EntityDepth() { ++g_entityDepth; }
+  ~EntityDepth() { --g_entityDepth; }
+};
+
+}  // namespace
+
 void dl_ent_draw(const DLEntity& d, KVDispList& l, int32_t v, int32_t m) {
   if (v <= 0) return;
-  const bool inside = v == 2;
-  if (BoxSubstitute(d, m)) return;
   TDrawData& s = draw_data;
+  // An entity's vectors never join the run the entity before left open:
+  // a redraw from the list then draws what the walk that listed it drew,
+  // which ends every entity's run (dd_hold) when it is done. Joined, two
+  // entities meeting at one device point would be one polyline, whose
+  // joint and (for points all alike) whose pixels are not those of two.
+  const bool alone = g_entityDepth == 0;
+  if (alone) CloseRun(s);
+  const EntityDepth depth;
+  const bool inside = v == 2;
+  if (DrawnAsPlainLine(d, m, inside, alone)) return;
+  if (BoxSubstitute(d, m)) return;
   bool mainDrawn = false;
   const int32_t nChildren = d.ChildCount();
   if (nChildren > 0) {

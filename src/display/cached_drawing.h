@@ -34,6 +34,9 @@ struct CachedDrawingSettings {
   // Thin solid lines go straight into the back buffer's pixels rather than
   // through the painter (the same pixels, see span_lines.h).
   bool direct_spans = true;
+  // A thin solid line whose ends fall in one pixel is that pixel, set
+  // straight into the back buffer (see dl_ent_draw).
+  bool dot_lines = true;
 };
 // Read on first use after start-up (or the global reset).
 CachedDrawingSettings& cached_drawing_settings();
@@ -113,6 +116,15 @@ struct TDrawData {
   uint8_t hold_allowed = 0;
   uint8_t held = 0;
   DrawingSurface* held_on = nullptr;
+  // Listed lines within one pixel whose pixel went into the back buffer at
+  // once (dl_ent_draw): the batch counts their points and runs as if they
+  // were in it, so that it is drawn when it would have been. dot_state:
+  // 0 not known yet for this batch's pen, 1 the pixels can be written
+  // (dot_writer ready), 2 they cannot.
+  int32_t phantom_pts = 0;
+  int32_t phantom_runs = 0;
+  uint8_t dot_state = 0;
+  SpanWriter dot_writer;
 };
 extern TDrawData draw_data;
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "core/drawing_state.h"
@@ -79,6 +80,50 @@ void dl_object_free(TDLObject* o) {
     case DLTag::TextBox: delete static_cast<TDLTxtBoxInfo*>(o); break;
     case DLTag::Fill: delete static_cast<TDLRasterFillData*>(o); break;
     case DLTag::RefInfo: delete static_cast<DLXRefSymbInfo*>(o); break;
+  }
+}
+
+int32_t TDLVectorData::VertexCount() const {
+  switch (Tag()) {
+    case DLTag::Point: return 1;
+    case DLTag::Line: return 2;
+    default: return static_cast<const TDLPolyPolygon*>(this)->vertex_count;
+  }
+}
+
+int32_t TDLVectorData::MemSize() const {
+  const bool single = format == kDLSingle;
+  switch (Tag()) {
+    case DLTag::Point: return single ? sizeof(TDLSinglePoint) : sizeof(TDLDoublePoint);
+    case DLTag::Line: return single ? sizeof(TDLSingleLine) : sizeof(TDLDoubleLine);
+    default: return static_cast<const TDLPolyPolygon*>(this)->MemSize();
+  }
+}
+
+void TDLVectorData::operator delete(TDLVectorData* v, std::destroying_delete_t) {
+  const bool single = v->format == kDLSingle;
+  auto release = [](auto* o) {
+    using T = std::remove_pointer_t<decltype(o)>;
+    o->~T();
+    dl_pool_free(o, sizeof(T));
+  };
+  switch (v->Tag()) {
+    case DLTag::Point:
+      if (single) {
+        release(static_cast<TDLSinglePoint*>(v));
+      } else {
+        release(static_cast<TDLDoublePoint*>(v));
+      }
+      break;
+    case DLTag::Line:
+      if (single) {
+        release(static_cast<TDLSingleLine*>(v));
+      } else {
+        release(static_cast<TDLDoubleLine*>(v));
+      }
+      break;
+    case DLTag::Hatch: release(static_cast<TDLHatchVectors*>(v)); break;
+    default: release(static_cast<TDLPolyPolygon*>(v)); break;
   }
 }
 
@@ -183,6 +228,7 @@ void DLEntity::AddChild(TDLObject* o) {
 }
 
 void DLEntity::FreeVectors() {
+  plain_line = 0;
   if (main) delete main;
   main = nullptr;
   if (children) {
@@ -314,6 +360,13 @@ void DLAddrIdxList::Clear() {
   std::fill(table_.begin(), table_.end(), DLEntIndex{0, 0, kNoSlot});
   other_ = 0;
   count_ = 0;
+}
+
+size_t DLAddrIdxList::HeapBytes() const {
+  size_t bytes = pages_.capacity() * sizeof(pages_[0]) + table_.capacity() * sizeof(DLEntIndex);
+  for (const auto& row : pages_)
+    if (row) bytes += kBlocksPerPage * sizeof(int32_t);
+  return bytes;
 }
 
 void TEntTList::Clear() {
@@ -802,6 +855,7 @@ void dl_fill_end(KVDispList& l) {
 namespace {
 
 void PendingToMain(KVDispList& l, DLEntity& d, std::vector<DLSeg>& pending) {
+  d.plain_line = 0;
   if (d.main) {
     delete d.main;
     d.main = nullptr;
@@ -829,6 +883,9 @@ void PendingToMain(KVDispList& l, DLEntity& d, std::vector<DLSeg>& pending) {
     delete d.children;
     d.children = nullptr;
   }
+  // One segment drew the extents of an entity without children, so they
+  // are its ends.
+  d.plain_line = !d.children && d.main && d.main->Tag() == DLTag::Line && d.main->format == kDLDouble;
 }
 
 }  // namespace
@@ -1135,6 +1192,59 @@ DLStats dl_stats(const KVDispList& l) {
   }
   s.bytes += static_cast<int64_t>(l.index.Count()) * static_cast<int64_t>(sizeof(DLEntIndex));
   return s;
+}
+
+namespace {
+
+int64_t Block(size_t bytes) { return static_cast<int64_t>(dl_pool_block_bytes(bytes)); }
+
+int64_t VectorBlocks(const TDLObject& o) {
+  switch (o.Tag()) {
+    case DLTag::Point:
+      return Block(static_cast<const TDLVectorData&>(o).format == kDLSingle ? sizeof(TDLSinglePoint)
+                                                                               : sizeof(TDLDoublePoint));
+    case DLTag::Line:
+      return Block(static_cast<const TDLVectorData&>(o).format == kDLSingle ? sizeof(TDLSingleLine)
+                                                                               : sizeof(TDLDoubleLine));
+    case DLTag::PolyPolygon:
+    case DLTag::Hatch: {
+      const auto& pp = static_cast<const TDLPolyPolygon&>(o);
+      const size_t data = static_cast<size_t>(pp.run_count) +
+                          static_cast<size_t>(pp.vertex_count) * static_cast<size_t>(dl_vertex_format(pp.format).size);
+      return Block(o.Tag() == DLTag::Hatch ? sizeof(TDLHatchVectors) : sizeof(TDLPolyPolygon)) +
+             Block(std::max<size_t>(data, 1));
+    }
+    default: return 0;
+  }
+}
+
+void MemoryOf(const DLEntity& d, DLMemory& m) {
+  ++m.entities;
+  m.entity_bytes += Block(sizeof(DLEntity));
+  if (d.main) m.vector_bytes += VectorBlocks(*d.main);
+  if (!d.children) return;
+  m.other_bytes += static_cast<int64_t>(sizeof(*d.children) + d.children->capacity() * sizeof(TDLObject*));
+  for (const TDLObject* o : *d.children) {
+    switch (o->Tag()) {
+      case DLTag::Entity: MemoryOf(*static_cast<const DLEntity*>(o), m); break;
+      case DLTag::TextBox: m.other_bytes += Block(sizeof(TDLTxtBoxInfo)); break;
+      case DLTag::Fill: m.other_bytes += static_cast<const TDLRasterFillData*>(o)->MemSize(); break;
+      case DLTag::RefInfo: m.other_bytes += Block(sizeof(DLXRefSymbInfo)); break;
+      default: m.vector_bytes += VectorBlocks(*o); break;
+    }
+  }
+}
+
+}  // namespace
+
+DLMemory dl_memory(const KVDispList& l) {
+  DLMemory m;
+  for (int32_t i = 0; i < l.slot_list.Count(); ++i)
+    if (const DLEntity* d = l.slot_list[i]) MemoryOf(*d, m);
+  m.slot_bytes = static_cast<int64_t>(l.slot_list.Capacity() * sizeof(DLEntity*));
+  m.index_bytes = static_cast<int64_t>(l.index.HeapBytes());
+  m.spatial_bytes = static_cast<int64_t>(l.spatial.HeapBytes());
+  return m;
 }
 
 std::string dl_stats_text(const KVDispList& l) {

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -80,25 +81,31 @@ class TDLObject {
 // Frees any object of a list, by its tag; null is allowed.
 void dl_object_free(TDLObject* o);
 
-// One cached primitive.
+// One cached primitive. The operations go by the tag and the format, not
+// by a table of virtual functions, whose pointer would cost every listed
+// line eight bytes more; deleting one through this class frees it as the
+// kind it is.
 class TDLVectorData : public TDLObject {
  public:
   // Draws through the drawing sink; inside: no clipping needed.
-  virtual void Draw(bool inside) const = 0;
-  virtual int32_t VertexCount() const = 0;
-  virtual int32_t MemSize() const = 0;
-  virtual ~TDLVectorData() = default;
+  void Draw(bool inside) const;
+  int32_t VertexCount() const;
+  int32_t MemSize() const;
+  void operator delete(TDLVectorData* v, std::destroying_delete_t);
+  // Only for a constructor that throws.
+  static void operator delete(void* block, size_t bytes) { dl_pool_free(block, bytes); }
 
   uint8_t format;
 
  protected:
   TDLVectorData(DLTag tag, uint8_t fmt) : TDLObject(tag), format(fmt) {}
+  ~TDLVectorData() = default;
 };
 
 class TDLPoint : public TDLVectorData {
  public:
-  void Draw(bool inside) const override;
-  int32_t VertexCount() const override { return 1; }
+  void Draw(bool inside) const;
+  int32_t VertexCount() const { return 1; }
   Point2D At() const;
 
   uint8_t style;
@@ -110,13 +117,13 @@ class TDLSinglePoint final : public TDLPoint {
  public:
   TDLSinglePoint(double px, double py, uint8_t st)
       : TDLPoint(kDLSingle, st), x(static_cast<float>(px)), y(static_cast<float>(py)) {}
-  int32_t MemSize() const override { return sizeof(TDLSinglePoint); }
+  int32_t MemSize() const { return sizeof(TDLSinglePoint); }
   float x, y;
 };
 class TDLDoublePoint final : public TDLPoint {
  public:
   TDLDoublePoint(double px, double py, uint8_t st) : TDLPoint(kDLDouble, st), x(px), y(py) {}
-  int32_t MemSize() const override { return sizeof(TDLDoublePoint); }
+  int32_t MemSize() const { return sizeof(TDLDoublePoint); }
   double x, y;
 };
 // A point in the format given.
@@ -124,8 +131,8 @@ TDLPoint* dl_point_new(uint8_t format, double x, double y, uint8_t style);
 
 class TDLLine : public TDLVectorData {
  public:
-  void Draw(bool inside) const override;
-  int32_t VertexCount() const override { return 2; }
+  void Draw(bool inside) const;
+  int32_t VertexCount() const { return 2; }
   void Ends(Point2D& a, Point2D& b) const;
 
  protected:
@@ -139,13 +146,13 @@ class TDLSingleLine final : public TDLLine {
         y1(static_cast<float>(ay)),
         x2(static_cast<float>(bx)),
         y2(static_cast<float>(by)) {}
-  int32_t MemSize() const override { return sizeof(TDLSingleLine); }
+  int32_t MemSize() const { return sizeof(TDLSingleLine); }
   float x1, y1, x2, y2;
 };
 class TDLDoubleLine final : public TDLLine {
  public:
   TDLDoubleLine(double ax, double ay, double bx, double by) : TDLLine(kDLDouble), x1(ax), y1(ay), x2(bx), y2(by) {}
-  int32_t MemSize() const override { return sizeof(TDLDoubleLine); }
+  int32_t MemSize() const { return sizeof(TDLDoubleLine); }
   double x1, y1, x2, y2;
 };
 
@@ -154,13 +161,13 @@ class TDLDoubleLine final : public TDLLine {
 class TDLPolyPolygon : public TDLVectorData {
  public:
   TDLPolyPolygon(uint8_t fmt, int32_t vertices, int32_t runs);
-  ~TDLPolyPolygon() override;
+  ~TDLPolyPolygon();
   TDLPolyPolygon(const TDLPolyPolygon&) = delete;
   TDLPolyPolygon& operator=(const TDLPolyPolygon&) = delete;
 
-  void Draw(bool inside) const override;
-  int32_t VertexCount() const override { return vertex_count; }
-  int32_t MemSize() const override;
+  void Draw(bool inside) const;
+  int32_t VertexCount() const { return vertex_count; }
+  int32_t MemSize() const;
 
   int32_t RunLength(int32_t k) const { return data_[k]; }
   void SetRunLength(int32_t k, int32_t n) { data_[k] = static_cast<uint8_t>(n); }
@@ -288,6 +295,10 @@ class DLEntity final : public TDLObject {
   uint8_t knock_out = 0;
   uint8_t dim_text_last = 0;
   uint8_t attrs_first = 0;
+  // The entity is one line in doubles and nothing else (main a
+  // TDLDoubleLine, no children): its extents are then its two ends, which
+  // a redraw may map without reading the line. In what was padding.
+  uint8_t plain_line = 0;
   int32_t pattern_len = 0;
   lgl_addr address{-1, 0};
   Point2D ext_min{1e20, 1e20};
@@ -299,7 +310,10 @@ class DLEntity final : public TDLObject {
 };
 
 // A listed 2D line costs one entity and one line object: keep both small.
-static_assert(sizeof(DLEntity) <= 88 && sizeof(TDLDoubleLine) <= 48);
+static_assert(sizeof(DLEntity) <= 88 && sizeof(TDLDoubleLine) <= 40);
+// The pool hands out blocks aligned to eight bytes.
+static_assert(alignof(DLEntity) <= 8 && alignof(TDLDoubleLine) <= 8 && alignof(TDLPolyPolygon) <= 8 &&
+              alignof(TDLTxtBoxInfo) <= 8 && alignof(TDLRasterFillData) <= 8 && alignof(DLXRefSymbInfo) <= 8);
 
 // ---- the list ----------------------------------------------------------------------
 
@@ -327,6 +341,7 @@ class DLAddrIdxList {
   void Insert(lgl_addr a, int32_t slot);
   int32_t Count() const { return count_; }
   void Clear();
+  size_t HeapBytes() const;
 
  private:
   static constexpr int32_t kBlocksPerPage = 128;  // 8 KB pages of 64-byte blocks
@@ -351,6 +366,9 @@ class TEntTList {
   DLEntity* operator[](int32_t i) const { return items_[static_cast<size_t>(i)]; }
   DLEntity*& At(int32_t i) { return items_[static_cast<size_t>(i)]; }
   int32_t Add() {
+    // Grown by an eighth, not doubled: ten million slots would otherwise
+    // hold room for almost seventeen.
+    if (items_.size() == items_.capacity()) items_.reserve(items_.size() + items_.size() / 8 + 1024);
     items_.push_back(nullptr);
     return Count() - 1;
   }
@@ -505,5 +523,24 @@ struct DLStats {
   int64_t bytes = 0;
 };
 DLStats dl_stats(const KVDispList& l);
+
+// The heap bytes the list holds, by kind: the entity records, the vector
+// objects (their pooled blocks, vertices included), the children lists,
+// fills, text boxes and instance records (other), the slots, the address
+// index and the spatial index. The pool's overhead (chunks not handed out)
+// is the pool's, shared by every list: dl_pool_memory.
+struct DLMemory {
+  int64_t entities = 0;
+  int64_t entity_bytes = 0;
+  int64_t vector_bytes = 0;
+  int64_t other_bytes = 0;
+  int64_t slot_bytes = 0;
+  int64_t index_bytes = 0;
+  int64_t spatial_bytes = 0;
+  int64_t Total() const {
+    return entity_bytes + vector_bytes + other_bytes + slot_bytes + index_bytes + spatial_bytes;
+  }
+};
+DLMemory dl_memory(const KVDispList& l);
 
 }  // namespace krvn

@@ -21,7 +21,9 @@ constexpr bool kPooled = false;
 constexpr bool kPooled = true;
 #endif
 
-constexpr size_t kGrain = 16;
+// Eight bytes: every record is aligned to eight, and a coarser grain cost
+// a listed line eight bytes of its entity record.
+constexpr size_t kGrain = 8;
 constexpr size_t kClasses = kDLPoolLargest / kGrain;
 // One huge page of the processor: a chunk aligned to it can be backed by
 // one page, so the first walk after a start faults once per chunk and not
@@ -48,6 +50,9 @@ struct Pool {
   size_t tail_left = 0;
   std::vector<void*> chunks;
   int64_t live = 0;
+  int64_t live_bytes = 0;
+  int64_t free_bytes = 0;
+  int64_t large_bytes = 0;
 };
 
 // Never destroyed: lists of static windows may give their blocks back
@@ -66,19 +71,24 @@ void* dl_pool_alloc(size_t bytes) {
   if (!kPooled || bytes > kDLPoolLargest) {
     void* b = ::operator new(bytes);
     ++p.live;
+    p.live_bytes += static_cast<int64_t>(bytes);
+    p.large_bytes += static_cast<int64_t>(bytes);
     return b;
   }
   const size_t k = ClassOf(bytes);
+  const size_t size = (k + 1) * kGrain;
   ++p.live;
+  p.live_bytes += static_cast<int64_t>(size);
   if (FreeBlock* b = p.free[k]) {
     p.free[k] = b->next;
+    p.free_bytes -= static_cast<int64_t>(size);
     return b;
   }
-  const size_t size = (k + 1) * kGrain;
   if (p.tail_left < size) {
     void* chunk = NewChunk();
     if (!chunk) {
       --p.live;
+      p.live_bytes -= static_cast<int64_t>(size);
       throw std::bad_alloc();
     }
     p.chunks.push_back(chunk);
@@ -97,6 +107,8 @@ void dl_pool_free(void* block, size_t bytes) {
   if (!kPooled || bytes > kDLPoolLargest) {
     ::operator delete(block);
     --p.live;
+    p.live_bytes -= static_cast<int64_t>(bytes);
+    p.large_bytes -= static_cast<int64_t>(bytes);
     return;
   }
   auto* b = static_cast<FreeBlock*>(block);
@@ -104,8 +116,26 @@ void dl_pool_free(void* block, size_t bytes) {
   b->next = p.free[k];
   p.free[k] = b;
   --p.live;
+  const int64_t size = static_cast<int64_t>((k + 1) * kGrain);
+  p.live_bytes -= size;
+  p.free_bytes += size;
 }
 
 int64_t dl_pool_live() { return ThePool().live; }
+
+size_t dl_pool_block_bytes(size_t bytes) {
+  if (!kPooled || bytes > kDLPoolLargest) return bytes;
+  return (ClassOf(bytes) + 1) * kGrain;
+}
+
+DLPoolMemory dl_pool_memory() {
+  const Pool& p = ThePool();
+  DLPoolMemory m;
+  m.chunk_bytes = static_cast<int64_t>(p.chunks.size() * kChunkBytes);
+  m.live_bytes = p.live_bytes;
+  m.free_bytes = p.free_bytes;
+  m.large_bytes = p.large_bytes;
+  return m;
+}
 
 }  // namespace krvn

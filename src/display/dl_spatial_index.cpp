@@ -93,7 +93,11 @@ void DLSpatialIndex::Unlist(int32_t slot) {
 void DLSpatialIndex::Set(int32_t slot, Point2D min, Point2D max) {
   if (slot < 0) return;
   if (static_cast<size_t>(slot) >= levels_.size()) {
-    const size_t n = std::max<size_t>(static_cast<size_t>(slot) + 1, levels_.size() + levels_.size() / 2);
+    // Grown by an eighth: the boxes are most of the index, and the slots
+    // of a list only grow one at a time.
+    const size_t n = std::max<size_t>(static_cast<size_t>(slot) + 1, levels_.size() + levels_.size() / 8 + 1024);
+    levels_.reserve(n);
+    boxes_.reserve(n);
     levels_.resize(n, kNone);
     boxes_.resize(n);
   }

@@ -1,0 +1,235 @@
+// The zoom to extents of a large drawing of short lines, on a headless
+// 1920 x 1080 plan view: a memory-stream drawing of 1 or 10 million stored
+// 2D lines, 2 to 40 units long, anywhere in a field a hundred times the
+// window (so that at the extents each line is far shorter than a pixel),
+// added round-robin to 100 layers whose colours cycle through four
+// (fixed seed).
+//
+// Each case, in one run:
+//   full_before   today's full redraw at the extents: the walk from an
+//                 empty display list, lines within one pixel drawn as any
+//                 other (the reference picture)
+//   zoom_before   the zoom to extents from a view zoomed in by four, the
+//                 same way (a replay of the list at a new scale)
+//   zoom          the same zoom with the pixel path on
+//   replay        the redraw of the extents again (a replay at the same
+//                 scale) with the pixel path on
+//   full          the walk from an empty list with the pixel path on
+// and, to show where the zoom's time goes, dl_replay alone and one bare
+// pass over the slots reading each entity's kind.
+// Every picture is compared pixel for pixel with the reference; a pixel
+// that differs fails the case. The target is zoom <= 1 s at 10 million.
+//
+// Ten million lines take about 5 GB: run that case alone, under the shared
+// lock (flock /tmp/krvn-10m.lock).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include <QtGui/QImage>
+
+#include "core/drawing_state.h"
+#include "core/palette.h"
+#include "database/address_space.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/extents.h"
+#include "database/layers.h"
+#include "database/settings_defaults.h"
+#include "display/cached_drawing.h"
+#include "display/display_hooks.h"
+#include "display/display_list.h"
+#include "display/drawing_surface.h"
+#include "display/view_window.h"
+#include "views3d/view_steps.h"
+#include "views3d/zoom_window.h"
+
+namespace {
+
+using namespace krvn;
+
+constexpr int kLayers = 100;
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr double kField = 100.0;  // the field, in windows
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+struct Drawing {
+  TKVMemoryStream stream;
+  TKVAddrSpace space;
+  std::unique_ptr<DrawingSurface> surface;
+  int lines = 0;
+  bool ok = false;
+};
+
+Drawing& TheDrawing(int lines) {
+  // One drawing per process (left to its end): ten million lines leave no
+  // room for a second.
+  static Drawing& d = *new Drawing;
+  static Drawing none;
+  if (d.lines == lines) return d;
+  if (d.lines != 0) return none;  // another size: not made
+  d.lines = lines;
+  for (int c = 1; c <= 4; ++c) PaletteSetRGB(c, c == 1 ? 0x0000ff : c == 2 ? 0x00c000 : c == 3 ? 0xff0000 : 0x008080);
+  InstallDisplayHooks();
+  if (!addrSpcCreate("zoombench", &d.space, &d.stream)) return d;
+  SetActiveAddrSpace(&d.space);
+  SavevarApplyDefaults(Savevar, ScaleTable);
+  SvApplyDefaults(Sv, Savevar);
+  entprops_init(StateRec.props);
+  std::vector<lgl_addr> layers;
+  for (int i = 0; i < kLayers; ++i) {
+    LyrRecord r;
+    if (lyr_new(r) != 0) return d;
+    r.sflag2 = r.sflag3 = 0;
+    r.color = 1 + i % 4;
+    lyr_put(r);
+    layers.push_back(r.addr);
+  }
+  SetSavevarCurrentLayer(layers[0]);
+  std::mt19937 rng(20261220);
+  std::uniform_real_distribution<double> x(0, kWidth * kField), y(0, kHeight * kField), len(2, 40),
+      dir(0, 6.283185307179586);
+  EntRecord e;
+  for (int i = 0; i < lines; ++i) {
+    ent_init(e, kEntLine);
+    const double a = dir(rng), l = len(rng);
+    e.line.p1 = point{x(rng), y(rng), 0};
+    e.line.p2 = point{e.line.p1.x + l * std::cos(a), e.line.p1.y + l * std::sin(a), 0};
+    StateRec.props.color = 1 + (i % kLayers) % 4;
+    if (!ent_add2lyr(e, StateRec.props, layers[static_cast<size_t>(i % kLayers)])) return d;
+  }
+  d.surface = std::make_unique<DrawingSurface>(kWidth, kHeight, 0xffffff);
+  SetActiveSurface(d.surface.get());
+  surface_layout_changed(*d.surface);
+  // A first view of one unit a pixel, as a new drawing opens.
+  ScaleTable.currentIndex = 0;
+  ScaleTable.currentFactor = 1;
+  ScaleTable.cornerX = 0;
+  ScaleTable.cornerY = 0;
+  ApplyScaleTableView();
+  d.ok = true;
+  return d;
+}
+
+void ZoomExtents() {
+  point lo{}, hi{}, centre{};
+  dwg_extents(lo, hi, centre, false);
+  ZoomWindow(lo, hi, false, true);
+}
+
+// Zooms in by four about the view's centre, drawn.
+void ZoomIn() {
+  const double s = ScaleTable.currentFactor;
+  const double cx = ScaleTable.cornerX + draw_rects.width / s / 2;
+  const double cy = ScaleTable.cornerY + draw_rects.height / s / 2;
+  ScaleTable.currentIndex = 0;
+  ScaleTable.currentFactor = s * 4;
+  ScaleTable.cornerX = cx - draw_rects.width / (s * 4) / 2;
+  ScaleTable.cornerY = cy - draw_rects.height / (s * 4) / 2;
+  RedrawScaleTableView();
+}
+
+
+void SetPixelPath(bool on) { cached_drawing_settings().dot_lines = on; }
+
+// Pixels that differ from the reference.
+int64_t Differing(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return static_cast<int64_t>(a.width()) * a.height();
+  int64_t n = 0;
+  for (int yy = 0; yy < a.height(); ++yy) {
+    const auto* p = reinterpret_cast<const uint32_t*>(a.constScanLine(yy));
+    const auto* q = reinterpret_cast<const uint32_t*>(b.constScanLine(yy));
+    for (int xx = 0; xx < a.width(); ++xx) {
+      const bool differs = (p[xx] & 0xffffff) != (q[xx] & 0xffffff);
+      if (differs && n < 5) std::fprintf(stderr, "  at %d %d: %06x against %06x\n", xx, yy, p[xx] & 0xffffff, q[xx] & 0xffffff);
+      n += differs;
+    }
+  }
+  return n;
+}
+
+int64_t Report(int64_t n, int line) {
+  if (n) std::fprintf(stderr, "line %d: %lld pixels differ\n", line, static_cast<long long>(n));
+  return n;
+}
+
+template <typename Fn>
+double Timed(Fn fn) {
+  const Clock::time_point t0 = Clock::now();
+  fn();
+  return Seconds(t0, Clock::now());
+}
+
+void BM_ZoomExtents(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  Drawing& d = TheDrawing(lines);
+  if (!d.ok) {
+    state.SkipWithError("the drawing could not be made");
+    return;
+  }
+  SetActiveAddrSpace(&d.space);
+  SetActiveSurface(d.surface.get());
+  KVDispList& list = *d.surface->display_list;
+  double fullBefore = 0, zoomBefore = 0, zoom = 0, replay = 0, full = 0;
+  int64_t differing = 0;
+  for (auto _ : state) {
+    SetPixelPath(false);
+    ZoomExtents();  // the view of the extents, whatever the list held
+    dl_clear(list);
+    fullBefore += Timed([] { RedrawScaleTableView(); });
+    const QImage reference = d.surface->BackBuffer().copy();
+    ZoomIn();
+    zoomBefore += Timed(ZoomExtents);
+    differing += Report(Differing(d.surface->BackBuffer(), reference), __LINE__);
+    SetPixelPath(true);
+    ZoomIn();
+    zoom += Timed(ZoomExtents);
+    differing += Report(Differing(d.surface->BackBuffer(), reference), __LINE__);
+    replay += Timed([] { RedrawScaleTableView(); });
+    differing += Report(Differing(d.surface->BackBuffer(), reference), __LINE__);
+    dl_clear(list);
+    full += Timed([] { RedrawScaleTableView(); });
+    differing += Report(Differing(d.surface->BackBuffer(), reference), __LINE__);
+  }
+  // Where the zoom's time goes: the list's replay alone (at the extents,
+  // the pixel path on), and one pass over the slots reading each entity's
+  // kind, as the redraw's search for construction lines makes before it.
+  int32_t code = 0;
+  const double listOnly = Timed([&] { dl_replay(list, code); });
+  int64_t kinds = 0;
+  const double slotPass = Timed([&] {
+    for (int32_t i = 0, c = list.slot_list.Count(); i < c; ++i)
+      if (const DLEntity* e = list.slot_list[i]) kinds += e->kind;
+  });
+  benchmark::DoNotOptimize(kinds);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["full_before_ms"] = fullBefore / n * 1000;
+  state.counters["zoom_before_ms"] = zoomBefore / n * 1000;
+  state.counters["zoom_ms"] = zoom / n * 1000;
+  state.counters["replay_ms"] = replay / n * 1000;
+  state.counters["list_replay_only_ms"] = listOnly * 1000;
+  state.counters["slot_pass_ms"] = slotPass * 1000;
+  state.counters["full_ms"] = full / n * 1000;
+  state.counters["zoom_to_full_before"] = zoom / fullBefore;
+  state.counters["zoom_to_zoom_before"] = zoom / zoomBefore;
+  state.counters["zoom_to_replay"] = zoom / replay;
+  state.counters["listed"] = list.slot_list.Count();
+  state.counters["differing_pixels"] = static_cast<double>(differing);
+  if (differing != 0) std::fprintf(stderr, "target missed: %lld pixels differ from the full redraw\n", static_cast<long long>(differing));
+  if (lines >= 10000000 && zoom / n > 1.0)
+    std::fprintf(stderr, "target missed: zoom to extents %.0f ms (<= 1000 ms)\n", zoom / n * 1000);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ZoomExtents)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZoomExtents)->Arg(10000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

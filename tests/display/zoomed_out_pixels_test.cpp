@@ -1,0 +1,134 @@
+// Drawings zoomed out so far that their lines are shorter than a pixel:
+// whatever way the redraw takes (the walk that lists the drawing, the
+// replay of the list at the same or another scale, with or without the
+// lean path for listed lines), every pixel is the walk's.
+#include <memory>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "core/drawing_state.h"
+#include "core/palette.h"
+#include "database/entity_init.h"
+#include "database/layers.h"
+#include "display/cached_drawing.h"
+#include "display/display_hooks.h"
+#include "display/display_list.h"
+#include "display/drawing_surface.h"
+#include "display/redraw.h"
+#include "display/view_window.h"
+#include "platform/draw_device.h"
+#include "support/drawing_test.h"
+
+namespace krvn {
+namespace {
+
+constexpr uint32_t kWhite = 0xffffff;
+constexpr int kWidth = 200;
+constexpr int kHeight = 100;
+
+// A headless 200 x 100 window on white; palette colours 1 to 4 differ.
+class ZoomedOutPixelsTest : public test::DrawingTest {
+ protected:
+  void SetUp() override {
+    DrawingTest::SetUp();
+    UseDefaultProps();
+    InstallDisplayHooks();
+    for (int c = 1; c <= 4; ++c) PaletteSetRGB(c, kColours[c - 1]);
+    surface = std::make_unique<DrawingSurface>(kWidth, kHeight, kWhite);
+    SetActiveSurface(surface.get());
+    for (int i = 0; i < 4; ++i) {
+      LyrRecord r = i == 0 ? UseLayer() : NewLayer();
+      r.sflag2 = r.sflag3 = 0;
+      lyr_put(r);
+      layers[i] = r.addr;
+    }
+    SetSavevarCurrentLayer(layers[0]);
+  }
+  void TearDown() override {
+    cached_drawing_settings().dot_lines = true;
+    SetActiveSurface(nullptr);
+    surface.reset();
+    DrawingTest::TearDown();
+  }
+
+  // The window shows `unit` drawing units a pixel from the origin.
+  void View(double unit) {
+    view_window_set(0, 0, kWidth * unit, kHeight * unit);
+    view_clip_select(1);
+    view_setup();
+  }
+
+  void Line(int layer, int colour, double x1, double y1, double x2, double y2) {
+    EntRecord e;
+    ent_init(e, kEntLine);
+    e.line.p1 = point{x1, y1, 0};
+    e.line.p2 = point{x2, y2, 0};
+    e.color = colour;
+    AddEntity(e, layers[layer]);
+  }
+
+  QImage Redraw() {
+    surface->BackDevice().FillRect(0, 0, kWidth - 1, kHeight - 1, kWhite);
+    dwg_redraw(1, false, false);
+    return surface->BackBuffer().copy();
+  }
+  QImage Walk() {
+    dl_clear(*surface->display_list);
+    return Redraw();
+  }
+  uint32_t Pixel(const QImage& image, int x, int y) { return platform::DevicePixel(image, x, y); }
+
+  static constexpr uint32_t kColours[4] = {0x0000ff, 0x00c000, 0xff0000, 0x008080};
+  lgl_addr layers[4];
+  std::unique_ptr<DrawingSurface> surface;
+};
+
+TEST_F(ZoomedOutPixelsTest, LinesInOnePixelOneAfterAnotherLeaveTheirPixelInTheReplayToo) {
+  // At 100 units a pixel: three lines within pixel (10, 10), then two that
+  // meet at a pixel they share, listed one after the other in one pen.
+  for (int i = 0; i < 3; ++i) Line(0, 1, 1010 + i, 1020, 1030 + i, 1040);
+  Line(0, 1, 3050, 3050, 3150, 3150);
+  Line(0, 1, 3150, 3150, 3250, 3350);
+  View(100);
+  const QImage walk = Walk();
+  EXPECT_EQ(Pixel(walk, 10, 10), kColours[0]);
+  for (const bool lean : {true, false}) {
+    cached_drawing_settings().dot_lines = lean;
+    const QImage replay = Redraw();
+    EXPECT_EQ(Pixel(replay, 10, 10), kColours[0]) << lean;
+    EXPECT_TRUE(replay == walk) << lean;
+  }
+}
+
+TEST_F(ZoomedOutPixelsTest, ManyLinesOfFourColoursDrawTheWalksPixelsAtEveryScaleAndEveryWay) {
+  // Eight lines a pixel on average, 2 to 40 units long, their colours by
+  // layer and by entity, so that pixels are drawn over in other colours.
+  std::mt19937 rng(177);
+  std::uniform_real_distribution<double> x(0, kWidth * 100.0), y(0, kHeight * 100.0), len(2, 40),
+      dir(0, 6.283185307179586);
+  std::uniform_int_distribution<int> layer(0, 3), colour(1, 4);
+  for (int i = 0; i < 8 * kWidth * kHeight; ++i) {
+    const double a = dir(rng), l = len(rng), x1 = x(rng), y1 = y(rng);
+    const int at = layer(rng);
+    Line(at, i % 3 == 0 ? colour(rng) : at + 1, x1, y1, x1 + l * std::cos(a), y1 + l * std::sin(a));
+  }
+  for (const double unit : {100.0, 37.5}) {
+    SCOPED_TRACE(unit);
+    View(unit);
+    cached_drawing_settings().dot_lines = false;
+    const QImage walk = Walk();
+    for (const bool lean : {true, false}) {
+      cached_drawing_settings().dot_lines = lean;
+      EXPECT_TRUE(Walk() == walk) << "walk, lean " << lean;
+      EXPECT_TRUE(Redraw() == walk) << "replay, lean " << lean;
+      View(unit / 4);  // zoomed in, then back: a replay at another scale
+      Redraw();
+      View(unit);
+      EXPECT_TRUE(Redraw() == walk) << "replay after a zoom, lean " << lean;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace krvn
