@@ -916,6 +916,7 @@ void dl_ent_end(KVDispList& l, const PipeCtx& c, int32_t mode) {
     }
     const int32_t slot = SlotFor(l, d->address);
     DLEntity*& at = l.slot_list.At(slot);
+    dl_count_const_lines(l, at, d);
     delete at;  // recorded again: the older entry goes without erasing
     at = d;
     l.spatial.Set(slot, d->ext_min, d->ext_max);
@@ -938,6 +939,11 @@ void dl_ent_end(KVDispList& l, const PipeCtx& c, int32_t mode) {
 }
 
 // ---- maintenance and use ------------------------------------------------------------
+
+void dl_count_const_lines(KVDispList& l, const DLEntity* leaving, const DLEntity* coming) {
+  if (leaving && leaving->kind == kEntConstLine) --l.const_lines;
+  if (coming && coming->kind == kEntConstLine) ++l.const_lines;
+}
 
 int32_t dl_visibility(const DLEntity& d) {
   int32_t v = dd_box_test(draw_data, d.ext_min, d.ext_max);
@@ -966,6 +972,7 @@ void dl_clear(KVDispList& l) {
   l.view_kept = 0;
   l.depth = 0;
   l.incomplete = 0;
+  l.const_lines = 0;
   if (l.window && l.window->Owner()) l.window->Owner()->ViewInvalid();
 }
 
@@ -991,9 +998,44 @@ bool dl_ent_drop(KVDispList& l, lgl_addr addr, bool erase) {
     dl_ent_draw(*d, l, v, 0);
     dd_flush(sink);
   }
+  dl_count_const_lines(l, d, nullptr);
   delete d;
   d = nullptr;
   l.spatial.Remove(slot);
+  return true;
+}
+
+namespace {
+
+// The slots of the last replay; kept, so that a replay of a view does not
+// allocate.
+std::vector<int32_t>& ReplaySlots() {
+  static std::vector<int32_t> slots;
+  return slots;
+}
+
+}  // namespace
+
+void dl_view_box(const TDrawData& sink, Point2D& min, Point2D& max) {
+  // The list keeps view coordinates, which a pan or a zoom leaves as they
+  // are: the sink's clip box is already in them.
+  min = Point2D{sink.clip_min.x, sink.clip_min.y};
+  max = Point2D{sink.clip_max.x, sink.clip_max.y};
+}
+
+bool dl_view_slots(const KVDispList& l, const TDrawData& sink, std::vector<int32_t>& slots) {
+  slots.clear();
+  const int32_t n = l.slot_list.Count();
+  // Every listed slot has its box in the index; a count that disagrees
+  // means the index cannot be trusted to name them all.
+  if (l.spatial.Count() > n) return false;
+  Point2D lo;
+  Point2D hi;
+  dl_view_box(sink, lo, hi);
+  if (!(lo.x <= hi.x && lo.y <= hi.y) || l.spatial.Covers(lo, hi)) return false;
+  l.spatial.Query(lo, hi, slots);
+  for (const int32_t s : slots)
+    if (s < 0 || s >= n) return false;
   return true;
 }
 
@@ -1023,14 +1065,27 @@ bool dl_replay(KVDispList& l, int32_t& breakCode) {
   sink.break_code = breakCode;
   sink.poll_on = 1;
   int32_t empty = 0;
-  for (int32_t i = 0; i < n; ++i) {
+  // True when the user broke off.
+  const auto replaySlot = [&](int32_t i) {
     const DLEntity* d = l.slot_list[i];
     if (!d) {
       ++empty;
     } else if (d->kind != kEntConstLine) {
       dl_ent_draw(*d, l, dl_visibility(*d), 1);
     }
-    if (dd_poll(sink)) break;
+    return dd_poll(sink);
+  };
+  // A slot the index leaves out lies outside the view: drawing it would
+  // draw nothing. The slots found come in the order of the slots, so the
+  // picture is the one the walk over every slot makes.
+  std::vector<int32_t>& shown = ReplaySlots();
+  if (dl_view_slots(l, sink, shown)) {
+    for (const int32_t i : shown)
+      if (replaySlot(i)) break;
+    empty = n - l.spatial.Count();
+  } else {
+    for (int32_t i = 0; i < n; ++i)
+      if (replaySlot(i)) break;
   }
   dd_flush(sink);
   MyBitBlast();

@@ -450,6 +450,9 @@ class KVDispList final : public TStackState {
   // it): it is neither replayed nor picked from until the next walk has
   // built it anew.
   uint8_t incomplete = 0;
+  // Slots holding a construction line: a replay leaves them to be drawn
+  // anew for the view, and a list without any needs no such pass.
+  int32_t const_lines = 0;
 };
 
 // The one-colour fill record.
@@ -498,6 +501,15 @@ void dl_clear(KVDispList& l);
 void dl_set_incomplete(KVDispList& l);
 bool dl_ent_drop(KVDispList& l, lgl_addr addr, bool erase);
 bool dl_replay(KVDispList& l, int32_t& breakCode);
+struct TDrawData;
+// The box of the list's coordinates that the sink, set up for the window,
+// draws: what dl_visibility compares an entity's extents with.
+void dl_view_box(const TDrawData& sink, Point2D& min, Point2D& max);
+// The slots, ascending, whose extents may meet the sink's view box: every
+// one that can show is among them. False when the index names no fewer
+// than all the slots (the view covers the list) or cannot answer: then
+// every slot is to be visited.
+bool dl_view_slots(const KVDispList& l, const TDrawData& sink, std::vector<int32_t>& slots);
 bool dl_usable(const KVDispList& l, const ModeRecord& mode);
 bool dl_is_on(const KVDispList& l);
 bool dl_ent_open(const KVDispList& l);
@@ -512,6 +524,9 @@ std::string dl_stats_text(const KVDispList& l);
 // 0 hidden, 1 partly inside the sink's clip box, 2 wholly inside; the
 // layer's scale limits may hide it.
 int32_t dl_visibility(const DLEntity& d);
+// Keeps the count of listed construction lines as a slot's entity is
+// replaced (either may be null).
+void dl_count_const_lines(KVDispList& l, const DLEntity* leaving, const DLEntity* coming);
 // The entity listed under an address; null when none.
 DLEntity* dl_entity_at(const KVDispList& l, lgl_addr addr);
 

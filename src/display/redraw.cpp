@@ -139,11 +139,7 @@ void DrawConstLines(int32_t mode) {
 // walk draws them with their layers, over anything drawn before. So only a
 // list that is to be replayed and holds construction lines needs the pass,
 // which otherwise reads every entity of the drawing once more.
-bool ListHoldsConstLines(const KVDispList& l) {
-  for (int32_t i = 0, n = l.slot_list.Count(); i < n; ++i)
-    if (const DLEntity* d = l.slot_list[i]; d && d->kind == kEntConstLine) return true;
-  return false;
-}
+bool ListHoldsConstLines(const KVDispList& l) { return l.const_lines > 0; }
 bool ConstLinesFirstNeeded(const KVDispList* l) {
   if (!l || !dl_is_on(*l) || l->slot_list.Count() == 0 || l->built_proj != SvViewMode()) return false;
   return ListHoldsConstLines(*l);

@@ -1,0 +1,256 @@
+// The replay of a view that shows part of a drawing: pans and zooms by the
+// user's keys redraw from the display list, drawing only the entries whose
+// extents meet the view, and must show what a redraw from an empty list
+// shows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "core/palette.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/upcalls.h"
+#include "display/cached_drawing.h"
+#include "display/display_hooks.h"
+#include "display/display_list.h"
+#include "display/entity_flags.h"
+#include "display/redraw.h"
+#include "platform/draw_device.h"
+#include "views3d/view_keys_test.h"
+
+namespace krvn::test {
+namespace {
+
+constexpr int32_t kLeft = 331;
+constexpr int32_t kRight = 333;
+constexpr int32_t kUp = 328;
+constexpr int32_t kDown = 336;
+constexpr int32_t kZoomIn = 329;   // PgUp: the next entry of the scale list
+constexpr int32_t kZoomOut = 337;  // PgDn
+
+// A 400 x 300 window over a drawing of 1600 x 1200 units; the scale list
+// goes from a quarter of a pixel per unit (the whole drawing) to three.
+class ViewReplayTest : public ViewKeysTest {
+ protected:
+  static constexpr double kScales[5] = {0.25, 0.5, 1.0, 1.5, 3.0};
+
+  void SetUp() override {
+    ViewKeysTest::SetUp();
+    if (HasFatalFailure()) return;
+    InstallDisplayHooks();
+    PaletteSetRGB(1, 0x0000ff);
+    PaletteSetRGB(3, 0x00ff00);
+    PaletteSetRGB(5, 0xff0000);
+    for (int32_t n = 1; n <= 5; ++n) ScaleTable.factors[n - 1] = kScales[n - 1];
+    Savevar.Set<double>(318, 0.25);
+  }
+
+  KVDispList& List() { return *surface->display_list; }
+
+  EntRecord Line(double x1, double y1, double x2, double y2, int32_t colour) {
+    EntRecord e;
+    ent_init(e, kEntLine);
+    e.line.p1 = point{x1, y1, 0};
+    e.line.p2 = point{x2, y2, 0};
+    e.color = colour;
+    AddEntity(e, layer.addr);
+    return e;
+  }
+
+  // Short lines of three colours anywhere in the drawing, crossing each
+  // other, and a few that cross all of it.
+  void ManyLines(int count) {
+    std::mt19937 rng(177);
+    std::uniform_real_distribution<double> x(0, 1600), y(0, 1200), len(2, 30), dir(0, 2 * std::numbers::pi);
+    const int32_t colours[3] = {1, 3, 5};
+    for (int i = 0; i < count; ++i) {
+      const double x0 = x(rng), y0 = y(rng), a = dir(rng), l = len(rng);
+      Line(x0, y0, x0 + l * std::cos(a), y0 + l * std::sin(a), colours[i % 3]);
+    }
+    Line(0, 0, 1600, 1200, 5);
+    Line(0, 600, 1600, 610, 1);
+    Line(800, 0, 805, 1200, 3);
+  }
+
+  // Curves and texts among the lines.
+  void OtherKinds() {
+    for (int i = 0; i < 12; ++i) {
+      EntRecord c;
+      ent_init(c, i % 2 ? kEntArc : kEntCircle);
+      c.circle.centre = point{100.0 + 130 * i, 150.0 + 80 * (i % 9), 0};
+      c.circle.radius = 20.0 + 25 * (i % 5);
+      c.circle.startang = i % 2 ? 0.4 * i : 0;
+      c.circle.endang = i % 2 ? 0.4 * i + 2.5 : 2 * std::numbers::pi;
+      c.color = i % 2 ? 1 : 5;
+      AddEntity(c, layer.addr);
+    }
+    for (int i = 0; i < 8; ++i) {
+      EntRecord t;
+      ent_init(t, kEntText);
+      t.text.p1 = point{120.0 + 170 * i, 700.0 - 40 * i, 0};
+      t.text.size = 12 + 3 * i;
+      t.text.text.set("REPLAY 177");
+      t.color = 3;
+      AddEntity(t, layer.addr);
+    }
+  }
+  void Mask() {
+    EntRecord mask;
+    ent_init(mask, kEntPolygon);
+    mask.poly.nverts = 4;
+    mask.poly.verts[0] = point{650, 500, 0};
+    mask.poly.verts[1] = point{900, 480, 0};
+    mask.poly.verts[2] = point{950, 700, 0};
+    mask.poly.verts[3] = point{700, 720, 0};
+    ent_set_knockout(mask, 1);
+    mask.color = 1;
+    AddEntity(mask, layer.addr);
+  }
+  // A marker over the knock-out.
+  void Marker() {
+    EntRecord marker;
+    ent_init(marker, kEntPoint);
+    marker.marker.p1 = point{760, 560, 0};
+    marker.marker.style = 1;
+    marker.color = 5;
+    AddEntity(marker, layer.addr);
+  }
+
+  QImage Picture() { return surface->BackBuffer().convertToFormat(QImage::Format_RGB32); }
+
+  // The view drawn again from an empty list, as a regeneration draws it.
+  QImage FullRedraw() {
+    dl_clear(List());
+    RedrawScaleTableView();
+    return Picture();
+  }
+
+  // Whether a replay of the view now in force visits fewer slots than the
+  // list holds.
+  bool ReplayNarrowed() {
+    view_setup();
+    dd_setup(draw_data, nullptr);
+    std::vector<int32_t> slots;
+    return dl_view_slots(List(), draw_data, slots) && static_cast<int32_t>(slots.size()) < List().slot_list.Count();
+  }
+
+  static int Differing(const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+  }
+  static int Inked(const QImage& a) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) n += (a.pixel(x, y) & 0xffffff) != 0xffffff;
+    return n;
+  }
+};
+
+// Lines, a filled knock-out and a marker look the same at any scale they
+// were listed at: every step replays the list the step before left.
+TEST_F(ViewReplayTest, PansAndZoomsShowWhatARedrawFromAnEmptyListShows) {
+  ManyLines(3000);
+  Mask();
+  Marker();
+  SetSavevarKnockOutsOn(true);
+  Show(1, 0.25, 0, 0);
+  dl_clear(List());
+  RedrawScaleTableView();  // the whole drawing, listed
+  ASSERT_EQ(List().slot_list.Count(), 3005);
+  Show(3, 1.0, 600, 450);
+  RedrawScaleTableView();
+  const int32_t steps[] = {kRight, kUp, kZoomIn, kLeft, kLeft, kZoomIn, kDown, kZoomOut, kZoomOut, kLeft, kLeft, kLeft};
+  for (const int32_t key : steps) {
+    SCOPED_TRACE(testing::Message() << "key " << key << " at " << CornerX() << ", " << CornerY());
+    Key(key);
+    const QImage replayed = Picture();
+    EXPECT_TRUE(ReplayNarrowed());
+    const QImage drawn = FullRedraw();
+    EXPECT_GT(Inked(drawn), 1000);
+    EXPECT_EQ(Differing(replayed, drawn), 0);
+  }
+}
+
+// Curves and texts are listed for the scale they were drawn at: pans keep
+// it. The list is built at each view and the pan replays it; what lay
+// beyond the view the list was built at shows after the pan too.
+TEST_F(ViewReplayTest, APanShowsCurvesAndTextsAsTheRedrawDoes) {
+  ManyLines(1000);
+  OtherKinds();
+  Mask();
+  SetSavevarKnockOutsOn(true);
+  Show(3, 1.0, 500, 350);
+  const int32_t steps[] = {kRight, kRight, kUp, kLeft, kDown, kDown, kLeft, kLeft, kLeft};
+  for (const int32_t key : steps) {
+    SCOPED_TRACE(testing::Message() << "key " << key << " at " << CornerX() << ", " << CornerY());
+    FullRedraw();
+    Key(key);
+    const QImage replayed = Picture();
+    EXPECT_TRUE(ReplayNarrowed());
+    EXPECT_EQ(Differing(replayed, FullRedraw()), 0);
+  }
+}
+
+// The counts of empty slots decide what the list does next; a replay that
+// visits only the view's slots must count those it does not visit too.
+TEST_F(ViewReplayTest, EmptySlotsCountTheSameWhenOnlyTheViewIsVisited) {
+  std::vector<EntRecord> lines;
+  for (int i = 0; i < 3; ++i) lines.push_back(Line(100 + 400 * i, 100, 150 + 400 * i, 120, 1));
+  Show(1, 0.25, 0, 0);
+  RedrawScaleTableView();
+  for (const EntRecord& e : lines) ASSERT_TRUE(dl_ent_drop(List(), e.addr, false));
+  Show(3, 1.0, 600, 450);
+  view_setup();
+  int32_t breakCode = 0;
+  EXPECT_FALSE(dl_replay(List(), breakCode));  // all empty: cleared
+  EXPECT_EQ(List().slot_list.Count(), 0);
+
+  // More than 100,000 slots of which more than half are empty: sparse.
+  for (int i = 0; i < 100001 - 3; ++i) lines.push_back(Line(i % 1600, (i / 1600) * 10 % 1200, i % 1600 + 1, 0, 1));
+  struct Case {
+    int dropped;
+    uint8_t sparse;
+  };
+  for (const Case c : {Case{50000, 0}, Case{50001, 1}}) {
+    SCOPED_TRACE(c.dropped);
+    Show(1, 0.25, 0, 0);
+    dl_clear(List());
+    RedrawScaleTableView();
+    ASSERT_EQ(List().slot_list.Count(), 100001);
+    for (int i = 0; i < c.dropped; ++i) dl_ent_drop(List(), lines[static_cast<size_t>(i)].addr, false);
+    Show(3, 1.0, 600, 450);
+    EXPECT_TRUE(ReplayNarrowed());
+    EXPECT_TRUE(dl_replay(List(), breakCode));
+    EXPECT_EQ(List().too_sparse, c.sparse);
+  }
+}
+
+// A construction line is drawn anew for every view, so a replay must know
+// whether the list holds one, also one listed after the walk.
+TEST_F(ViewReplayTest, AConstructionLineListedAfterTheWalkCrossesThePannedView) {
+  ManyLines(200);
+  Show(3, 1.0, 600, 450);
+  FullRedraw();
+  EntRecord cline;
+  ent_init(cline, kEntConstLine);
+  cline.line.p1 = point{0, 0, 0};
+  cline.line.p2 = point{10, 10, 0};
+  AddEntity(cline, layer.addr);
+  Display().EntDrawDl(cline, 1, true);
+  ASSERT_NE(dl_entity_at(List(), cline.addr), nullptr);
+  Key(kRight);  // corner (700, 450): the line runs from pixel (0, 250) to (50, 300)
+  EXPECT_TRUE(ReplayNarrowed());
+  int inked = 0;
+  for (int x = 0; x < 45; ++x) inked += platform::DevicePixel(surface->BackBuffer(), x, x + 250) != 0xffffffu;
+  EXPECT_GE(inked, 40);
+  const QImage replayed = Picture();
+  EXPECT_EQ(Differing(replayed, FullRedraw()), 0);
+}
+
+}  // namespace
+}  // namespace krvn::test
