@@ -364,6 +364,7 @@ void dd_begin(TDrawData& s, KVDispList* list) {
   s.break_code = 0;
   s.pen_hint = 0;
   s.poll_on = 0;
+  s.poll_limit = max_entities();
   s.list = list;
   const DrawingSurface* surface = ActiveSurface();
   s.flush = surface && surface->drag_pan ? FlushPolyPolyline : FlushPerRun;
@@ -461,7 +462,7 @@ bool dd_hold_allow(TDrawData& s, bool on) {
 
 bool dd_poll(TDrawData& s) {
   if (s.poll_on && s.break_code == 0) {
-    if (++s.poll_count >= max_entities()) {
+    if (++s.poll_count >= s.poll_limit) {
       s.break_code = brkchk();
       s.poll_count = 0;
     }
@@ -591,7 +592,7 @@ namespace {
 // Selects the entity's pen in the colour number c for mode m; true on an
 // abort. A plain pen equal to the one selected last in this pass is kept
 // without asking the palette again.
-bool EntityPen(const DLEntity& d, int32_t c, int32_t m) {
+[[gnu::always_inline]] inline bool EntityPen(const DLEntity& d, int32_t c, int32_t m) {
   TDrawData& s = draw_data;
   if (d.pen_index == 0 && s.pen_hint && s.hint_colour == c && s.hint_mode == m && s.hint_width == d.width &&
       s.hint_pattern == d.pattern_len)
@@ -708,16 +709,24 @@ namespace {
 // per-run flush in copy mode on the back buffer alone; false when the
 // pixel must go through the batch.
 bool LonePixel(TDrawData& s, DevPoint p) {
-  if (s.run_len != 0 || s.flush != FlushPerRun || !cached_drawing_settings().use_set_pixel) return false;
-  DrawingSurface* surface = ActiveSurface();
-  if (!surface || surface->mirror) return false;
+  if (s.run_len != 0 || s.flush != FlushPerRun) return false;
   if (Filled(s) + 2 > kDDMaxPoints) {
     s.flush(s);
     EmptyBatch(s);
   }
-  if (s.dot_state == 0) s.dot_state = DirectSpans(s.dot_writer, *surface) ? 1 : 2;
+  // Whether the pixels can be written is the same for the whole batch: its
+  // pen, its surface and the settings stay until it is flushed.
+  if (s.dot_state == 0) {
+    DrawingSurface* surface = ActiveSurface();
+    const bool direct = surface && !surface->mirror && cached_drawing_settings().use_set_pixel &&
+                        DirectSpans(s.dot_writer, *surface);
+    s.dot_state = direct ? 1 : 2;
+    s.dot_surface = surface;
+  }
   if (s.dot_state != 1 || !s.dot_writer.Line(p, p)) return false;
-  TouchRun(*surface, &p, 1);
+  // As the flush's TouchRuns: nothing more once every tile is touched.
+  DrawingSurface& surface = *s.dot_surface;
+  if (static_cast<size_t>(surface.touched_count) < surface.touched_tiles.size()) TouchRun(surface, &p, 1);
   s.phantom_pts += 2;
   ++s.phantom_runs;
   return true;

@@ -125,6 +125,9 @@ struct TDrawData {
   int32_t phantom_runs = 0;
   uint8_t dot_state = 0;
   SpanWriter dot_writer;
+  DrawingSurface* dot_surface = nullptr;  // whose back buffer dot_writer writes
+  // Display "Max Entities", read when the pass begins.
+  int32_t poll_limit = 1000;
 };
 extern TDrawData draw_data;
 

@@ -9,15 +9,19 @@
 
 #include "core/drawing_state.h"
 #include "core/palette.h"
+#include "database/entity_attributes.h"
 #include "database/entity_init.h"
+#include "database/entity_store.h"
 #include "database/layers.h"
 #include "display/cached_drawing.h"
 #include "display/display_hooks.h"
 #include "display/display_list.h"
 #include "display/drawing_surface.h"
+#include "display/entity_flags.h"
 #include "display/redraw.h"
 #include "display/view_window.h"
 #include "platform/draw_device.h"
+#include "styles/fills/fill_attributes.h"
 #include "support/drawing_test.h"
 
 namespace krvn {
@@ -64,8 +68,30 @@ class ZoomedOutPixelsTest : public test::DrawingTest {
     ent_init(e, kEntLine);
     e.line.p1 = point{x1, y1, 0};
     e.line.p2 = point{x2, y2, 0};
+    AddEntity(e, layers[layer]);  // in the current properties' colour
     e.color = colour;
+    ASSERT_TRUE(ent_update(e));
+  }
+
+  // A circle filled in a colour, or a knock-out circle clearing what lies
+  // behind it.
+  void FilledCircle(int layer, int colour, double cx, double cy, double r, bool knockOut) {
+    EntRecord e;
+    ent_init(e, kEntCircle);
+    e.circle.centre = point{cx, cy, 0};
+    e.circle.radius = r;
+    e.circle.startang = 0;
+    e.circle.endang = 2 * 3.141592653589793;
     AddEntity(e, layers[layer]);
+    e.color = colour;
+    if (knockOut) {
+      ent_set_knockout(e, 1);
+    } else {
+      AtrRecord a;
+      InitSolidFillAttribute(a, colour, 0, 1);
+      ASSERT_TRUE(atr_link2ent(a, e));
+    }
+    ASSERT_TRUE(ent_update(e));
   }
 
   QImage Redraw() {
@@ -103,7 +129,11 @@ TEST_F(ZoomedOutPixelsTest, LinesInOnePixelOneAfterAnotherLeaveTheirPixelInTheRe
 
 TEST_F(ZoomedOutPixelsTest, ManyLinesOfFourColoursDrawTheWalksPixelsAtEveryScaleAndEveryWay) {
   // Eight lines a pixel on average, 2 to 40 units long, their colours by
-  // layer and by entity, so that pixels are drawn over in other colours.
+  // layer and by entity, so that pixels are drawn over in other colours;
+  // among them filled circles and knock-out circles drawn over the lines
+  // listed before them and under those after.
+  SetSavevarFillsShown(true);
+  Savevar.SetFlag(1948, true);
   std::mt19937 rng(177);
   std::uniform_real_distribution<double> x(0, kWidth * 100.0), y(0, kHeight * 100.0), len(2, 40),
       dir(0, 6.283185307179586);
@@ -112,6 +142,7 @@ TEST_F(ZoomedOutPixelsTest, ManyLinesOfFourColoursDrawTheWalksPixelsAtEveryScale
     const double a = dir(rng), l = len(rng), x1 = x(rng), y1 = y(rng);
     const int at = layer(rng);
     Line(at, i % 3 == 0 ? colour(rng) : at + 1, x1, y1, x1 + l * std::cos(a), y1 + l * std::sin(a));
+    if (i % 4000 == 0) FilledCircle(at, colour(rng), x1, y1, 300 + 20 * (i % 7), i % 8000 == 0);
   }
   for (const double unit : {100.0, 37.5}) {
     SCOPED_TRACE(unit);
@@ -128,6 +159,11 @@ TEST_F(ZoomedOutPixelsTest, ManyLinesOfFourColoursDrawTheWalksPixelsAtEveryScale
       EXPECT_TRUE(Redraw() == walk) << "replay after a zoom, lean " << lean;
     }
   }
+  // The fills are in the picture: without them it is another.
+  const QImage filled = Walk();
+  SetSavevarFillsShown(false);
+  Savevar.SetFlag(1948, false);
+  EXPECT_FALSE(Walk() == filled);
 }
 
 }  // namespace
