@@ -15,7 +15,9 @@
 //     zoom_ms    a zoom in by one step of the scale list (ZoomStep(1), from
 //                1" = 1' to 1 1/2" = 1', a factor of 1.5);
 //   each against the same pan and zoom of a drawing that holds only the
-//   lines meeting the detail view (ref_pan_ms, ref_zoom_ms). Targets: pan
+//   lines meeting the detail view (ref_pan_ms, ref_zoom_ms), as averages
+//   of 20 steps, in wall-clock and in the thread's processor time (cpu_
+//   counters). Targets: pan
 //   and zoom at most 50 ms and at most 2 times the reference. The pictures
 //   of the pan and of the zoom are compared pixel for pixel with a full
 //   redraw of the same view from an empty display list (same_pan,
@@ -30,6 +32,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -75,7 +78,7 @@ constexpr size_t kSavevarPanFraction = 318;
 int Steps() {
   const char* v = std::getenv("KRVN_LARGE_VIEW_STEPS");
   const int n = v ? std::atoi(v) : 0;
-  return n > 0 ? n : 5;
+  return n > 0 ? n : 20;
 }
 
 using bench::Clock;
@@ -177,8 +180,17 @@ int Differing(const QImage& a, const QImage& b, const char* what) {
   return n;
 }
 
+// The thread's processor time: on a machine shared with other work the
+// wall-clock figures swing with the load, these much less.
+double CpuNow() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 struct StepTimes {
   double pan = 0, zoom = 0;
+  double cpuPan = 0, cpuZoom = 0;
 };
 
 // From the detail view: a pan right and back, a zoom in and back, each
@@ -187,17 +199,23 @@ StepTimes TimeSteps(double cornerX, double cornerY) {
   StepTimes s;
   const int steps = Steps();
   for (int i = 0; i < steps; ++i) {
+    double c0 = CpuNow();
     Clock::time_point t0 = Clock::now();
     KeyPan(kKeyRight);
     s.pan += Seconds(t0, Clock::now());
+    s.cpuPan += CpuNow() - c0;
     KeyPan(kKeyLeft);
+    c0 = CpuNow();
     t0 = Clock::now();
     ZoomStep(1);
     s.zoom += Seconds(t0, Clock::now());
+    s.cpuZoom += CpuNow() - c0;
     ShowEntry(kDetailEntry, cornerX, cornerY);
   }
   s.pan /= steps;
   s.zoom /= steps;
+  s.cpuPan /= steps;
+  s.cpuZoom /= steps;
   return s;
 }
 
@@ -281,6 +299,12 @@ void BM_LargeView(benchmark::State& state) {
   state.counters["ref_zoom_ms"] = want.zoom * 1000;
   state.counters["pan_ratio"] = got.pan / want.pan;
   state.counters["zoom_ratio"] = got.zoom / want.zoom;
+  state.counters["cpu_pan_ms"] = got.cpuPan * 1000;
+  state.counters["cpu_zoom_ms"] = got.cpuZoom * 1000;
+  state.counters["cpu_ref_pan_ms"] = want.cpuPan * 1000;
+  state.counters["cpu_ref_zoom_ms"] = want.cpuZoom * 1000;
+  state.counters["cpu_pan_ratio"] = got.cpuPan / want.cpuPan;
+  state.counters["cpu_zoom_ratio"] = got.cpuZoom / want.cpuZoom;
   state.counters["same_pan"] = samePan;
   state.counters["same_zoom"] = sameZoom;
   state.counters["listed"] = big.surface->display_list->slot_list.Count();
