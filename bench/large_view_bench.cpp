@@ -1,9 +1,9 @@
 // Views of a large drawing on a headless 1920 x 1080 plan window: a
-// memory-stream drawing of 1 or 10 million short lines (24 to 480 units
-// long, any direction, fixed seed) spread evenly over a square so that a
-// detail view at the scale list's entry 14 (1" = 1', a twelfth of a pixel
-// per unit: the lines are 2 to 40 pixels long there) shows about 10,000 of
-// them. The lines go round-robin to 100 layers of seven colours.
+// memory-stream drawing of 1 or 10 million short lines (2 to 40 pixels long
+// at the detail view, any direction, fixed seed) spread evenly over a square
+// so that the detail view, at the scale list's entry 14 (1" = 1'), shows
+// about 10,000 of them. The lines go round-robin to 100 layers of seven
+// colours.
 //
 //   LargeView/N  in one run, through the operations a user's keys run:
 //     regen_ms   the first regeneration: the walk over every line from an
@@ -69,7 +69,6 @@ constexpr int kHeight = 1080;
 constexpr int kLayers = 100;
 constexpr int kDetailEntry = 14;  // 1" = 1'
 constexpr int kShown = 10000;     // lines the detail view is to show
-constexpr double kMinLen = 24, kMaxLen = 480;
 constexpr int32_t kKeyRight = 333;
 constexpr int32_t kKeyLeft = 331;
 constexpr size_t kSavevarPanFraction = 318;
@@ -226,7 +225,13 @@ void Target(const char* what, double value, double limit) {
 void BM_LargeView(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   // The square the lines start in: the detail view's area times count / kShown.
-  const double unitsPerPixel = 12.0;
+  // The detail view's scale, as the scale list gives it.
+  if (!LoadScaleList()) {
+    state.SkipWithError("the scale list could not be read");
+    return;
+  }
+  const double unitsPerPixel = 1.0 / ScaleEntryFactor(kDetailEntry);
+  const double minLen = 2 * unitsPerPixel, maxLen = 40 * unitsPerPixel;
   const double viewW = kWidth * unitsPerPixel, viewH = kHeight * unitsPerPixel;
   const double side = std::sqrt(static_cast<double>(count) / kShown * viewW * viewH);
   const double cornerX = side / 2 - viewW / 2, cornerY = side / 2 - viewH / 2;
@@ -234,7 +239,7 @@ void BM_LargeView(benchmark::State& state) {
   std::vector<LineSpec> shown;
   {
     std::mt19937 rng(20261220);
-    std::uniform_real_distribution<double> xy(0, side), len(kMinLen, kMaxLen), dir(0, 6.283185307179586);
+    std::uniform_real_distribution<double> xy(0, side), len(minLen, maxLen), dir(0, 6.283185307179586);
     lines.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
       const double x = xy(rng), y = xy(rng), a = dir(rng), l = len(rng);
@@ -263,7 +268,7 @@ void BM_LargeView(benchmark::State& state) {
   for (auto _ : state) {
     Activate(big);
     // Zoom to extents, from an empty list: the first regeneration.
-    const double scale = std::min(kWidth / (side + 2 * kMaxLen), kHeight / (side + 2 * kMaxLen));
+    const double scale = std::min(kWidth / (side + 2 * maxLen), kHeight / (side + 2 * maxLen));
     const double ex = side / 2 - kWidth / scale / 2, ey = side / 2 - kHeight / scale / 2;
     dl_clear(*big.surface->display_list);
     Clock::time_point t0 = Clock::now();
