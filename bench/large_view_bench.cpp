@@ -1,9 +1,9 @@
 // Views of a large drawing on a headless 1920 x 1080 plan window: a
-// memory-stream drawing of 1 or 10 million short lines (24 to 480 units
-// long, any direction, fixed seed) spread evenly over a square so that a
-// detail view at the scale list's entry 14 (1" = 1', a twelfth of a pixel
-// per unit: the lines are 2 to 40 pixels long there) shows about 10,000 of
-// them. The lines go round-robin to 100 layers of seven colours.
+// memory-stream drawing of 1 or 10 million short lines (2 to 40 pixels long
+// at the detail view, any direction, fixed seed) spread evenly over a square
+// so that the detail view, at the scale list's entry 14 (1" = 1'), shows
+// about 10,000 of them. The lines go round-robin to 100 layers of seven
+// colours.
 //
 //   LargeView/N  in one run, through the operations a user's keys run:
 //     regen_ms   the first regeneration: the walk over every line from an
@@ -15,7 +15,9 @@
 //     zoom_ms    a zoom in by one step of the scale list (ZoomStep(1), from
 //                1" = 1' to 1 1/2" = 1', a factor of 1.5);
 //   each against the same pan and zoom of a drawing that holds only the
-//   lines meeting the detail view (ref_pan_ms, ref_zoom_ms). Targets: pan
+//   lines meeting the detail view (ref_pan_ms, ref_zoom_ms), as averages
+//   of 20 steps, in wall-clock and in the thread's processor time (cpu_
+//   counters). Targets: pan
 //   and zoom at most 50 ms and at most 2 times the reference. The pictures
 //   of the pan and of the zoom are compared pixel for pixel with a full
 //   redraw of the same view from an empty display list (same_pan,
@@ -30,6 +32,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -66,7 +69,6 @@ constexpr int kHeight = 1080;
 constexpr int kLayers = 100;
 constexpr int kDetailEntry = 14;  // 1" = 1'
 constexpr int kShown = 10000;     // lines the detail view is to show
-constexpr double kMinLen = 24, kMaxLen = 480;
 constexpr int32_t kKeyRight = 333;
 constexpr int32_t kKeyLeft = 331;
 constexpr size_t kSavevarPanFraction = 318;
@@ -75,7 +77,7 @@ constexpr size_t kSavevarPanFraction = 318;
 int Steps() {
   const char* v = std::getenv("KRVN_LARGE_VIEW_STEPS");
   const int n = v ? std::atoi(v) : 0;
-  return n > 0 ? n : 5;
+  return n > 0 ? n : 20;
 }
 
 using bench::Clock;
@@ -177,8 +179,17 @@ int Differing(const QImage& a, const QImage& b, const char* what) {
   return n;
 }
 
+// The thread's processor time: on a machine shared with other work the
+// wall-clock figures swing with the load, these much less.
+double CpuNow() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 struct StepTimes {
   double pan = 0, zoom = 0;
+  double cpuPan = 0, cpuZoom = 0;
 };
 
 // From the detail view: a pan right and back, a zoom in and back, each
@@ -187,17 +198,23 @@ StepTimes TimeSteps(double cornerX, double cornerY) {
   StepTimes s;
   const int steps = Steps();
   for (int i = 0; i < steps; ++i) {
+    double c0 = CpuNow();
     Clock::time_point t0 = Clock::now();
     KeyPan(kKeyRight);
     s.pan += Seconds(t0, Clock::now());
+    s.cpuPan += CpuNow() - c0;
     KeyPan(kKeyLeft);
+    c0 = CpuNow();
     t0 = Clock::now();
     ZoomStep(1);
     s.zoom += Seconds(t0, Clock::now());
+    s.cpuZoom += CpuNow() - c0;
     ShowEntry(kDetailEntry, cornerX, cornerY);
   }
   s.pan /= steps;
   s.zoom /= steps;
+  s.cpuPan /= steps;
+  s.cpuZoom /= steps;
   return s;
 }
 
@@ -208,7 +225,13 @@ void Target(const char* what, double value, double limit) {
 void BM_LargeView(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   // The square the lines start in: the detail view's area times count / kShown.
-  const double unitsPerPixel = 12.0;
+  // The detail view's scale, as the scale list gives it.
+  if (!LoadScaleList()) {
+    state.SkipWithError("the scale list could not be read");
+    return;
+  }
+  const double unitsPerPixel = 1.0 / ScaleEntryFactor(kDetailEntry);
+  const double minLen = 2 * unitsPerPixel, maxLen = 40 * unitsPerPixel;
   const double viewW = kWidth * unitsPerPixel, viewH = kHeight * unitsPerPixel;
   const double side = std::sqrt(static_cast<double>(count) / kShown * viewW * viewH);
   const double cornerX = side / 2 - viewW / 2, cornerY = side / 2 - viewH / 2;
@@ -216,7 +239,7 @@ void BM_LargeView(benchmark::State& state) {
   std::vector<LineSpec> shown;
   {
     std::mt19937 rng(20261220);
-    std::uniform_real_distribution<double> xy(0, side), len(kMinLen, kMaxLen), dir(0, 6.283185307179586);
+    std::uniform_real_distribution<double> xy(0, side), len(minLen, maxLen), dir(0, 6.283185307179586);
     lines.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
       const double x = xy(rng), y = xy(rng), a = dir(rng), l = len(rng);
@@ -245,7 +268,7 @@ void BM_LargeView(benchmark::State& state) {
   for (auto _ : state) {
     Activate(big);
     // Zoom to extents, from an empty list: the first regeneration.
-    const double scale = std::min(kWidth / (side + 2 * kMaxLen), kHeight / (side + 2 * kMaxLen));
+    const double scale = std::min(kWidth / (side + 2 * maxLen), kHeight / (side + 2 * maxLen));
     const double ex = side / 2 - kWidth / scale / 2, ey = side / 2 - kHeight / scale / 2;
     dl_clear(*big.surface->display_list);
     Clock::time_point t0 = Clock::now();
@@ -281,6 +304,12 @@ void BM_LargeView(benchmark::State& state) {
   state.counters["ref_zoom_ms"] = want.zoom * 1000;
   state.counters["pan_ratio"] = got.pan / want.pan;
   state.counters["zoom_ratio"] = got.zoom / want.zoom;
+  state.counters["cpu_pan_ms"] = got.cpuPan * 1000;
+  state.counters["cpu_zoom_ms"] = got.cpuZoom * 1000;
+  state.counters["cpu_ref_pan_ms"] = want.cpuPan * 1000;
+  state.counters["cpu_ref_zoom_ms"] = want.cpuZoom * 1000;
+  state.counters["cpu_pan_ratio"] = got.cpuPan / want.cpuPan;
+  state.counters["cpu_zoom_ratio"] = got.cpuZoom / want.cpuZoom;
   state.counters["same_pan"] = samePan;
   state.counters["same_zoom"] = sameZoom;
   state.counters["listed"] = big.surface->display_list->slot_list.Count();

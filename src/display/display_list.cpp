@@ -1080,8 +1080,22 @@ bool dl_replay(KVDispList& l, int32_t& breakCode) {
   // picture is the one the walk over every slot makes.
   std::vector<int32_t>& shown = ReplaySlots();
   if (dl_view_slots(l, sink, shown)) {
-    for (const int32_t i : shown)
-      if (replaySlot(i)) break;
+    // The slots a view shows lie far apart in the list's memory: each one's
+    // pointer, entity and vectors are fetched while those before it draw,
+    // each step from what the step before fetched.
+    constexpr size_t kAhead = 8;
+    const size_t m = shown.size();
+    for (size_t k = 0; k < m; ++k) {
+      if (k + 3 * kAhead < m) __builtin_prefetch(&l.slot_list.At(shown[k + 3 * kAhead]));
+      if (k + 2 * kAhead < m)
+        if (const DLEntity* d = l.slot_list[shown[k + 2 * kAhead]]) {
+          __builtin_prefetch(d);
+          __builtin_prefetch(reinterpret_cast<const char*>(d) + sizeof(DLEntity) - 1);
+        }
+      if (k + kAhead < m)
+        if (const DLEntity* d = l.slot_list[shown[k + kAhead]]; d && d->main) __builtin_prefetch(d->main);
+      if (replaySlot(shown[k])) break;
+    }
     empty = n - l.spatial.Count();
   } else {
     for (int32_t i = 0; i < n; ++i)

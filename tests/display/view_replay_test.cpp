@@ -162,6 +162,7 @@ TEST_F(ViewReplayTest, PansAndZoomsShowWhatARedrawFromAnEmptyListShows) {
   dl_clear(List());
   RedrawScaleTableView();  // the whole drawing, listed
   ASSERT_EQ(List().slot_list.Count(), 3005);
+  EXPECT_FALSE(ReplayNarrowed());  // a view of everything walks every slot
   Show(3, 1.0, 600, 450);
   RedrawScaleTableView();
   const int32_t steps[] = {kRight, kUp, kZoomIn, kLeft, kLeft, kZoomIn, kDown, kZoomOut, kZoomOut, kLeft, kLeft, kLeft};

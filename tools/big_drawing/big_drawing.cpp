@@ -3,12 +3,11 @@
 //
 //   krvn_big_drawing FILE.kvd [LINES] [SEED]
 //
-// LINES (default 10,000,000) lines 24 to 480 units long, any direction, start
-// anywhere in a square sized so that a view at the scale list's 1" = 1'
-// (a twelfth of a pixel per unit: the lines are 2 to 40 pixels long there)
-// of a 1920 x 1080 window shows about 10,000 of them. They go round-robin to
-// 100 layers of seven colours. The drawing opens at that view, at the
-// square's centre.
+// LINES (default 10,000,000) lines 2 to 40 pixels long at the scale list's
+// 1" = 1', any direction, start anywhere in a square sized so that a view
+// at that scale of a 1920 x 1080 window shows about 10,000 of them. They go
+// round-robin to 100 layers of seven colours. The drawing opens at that
+// view, at the square's centre.
 //
 // Run it from the build's bin folder's copy (the program's support tree lies
 // beside it). Ten million lines take several GB while they are made: run it
@@ -42,7 +41,6 @@ using namespace krvn;
 constexpr int kLayers = 100;
 constexpr int kDetailEntry = 14;  // 1" = 1'
 constexpr double kShownPerView = 10000;
-constexpr double kViewW = 1920 * 12.0, kViewH = 1080 * 12.0;
 
 int Fail(const std::string& what) {
   std::fprintf(stderr, "krvn_big_drawing: %s\n", what.c_str());
@@ -80,9 +78,13 @@ int main(int argc, char** argv) {
     layers.push_back(r.addr);
   }
 
-  const double side = std::sqrt(static_cast<double>(lines) / kShownPerView * kViewW * kViewH);
+  // The new drawing's scale list gives the view's pixels per unit.
+  const double scale = ScaleEntryFactor(kDetailEntry);
+  if (!(scale > 0)) return Fail("the scale list has no 1\" = 1'");
+  const double viewW = 1920 / scale, viewH = 1080 / scale;
+  const double side = std::sqrt(static_cast<double>(lines) / kShownPerView * viewW * viewH);
   std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> xy(0, side), len(24, 480), dir(0, 6.283185307179586);
+  std::uniform_real_distribution<double> xy(0, side), len(2 / scale, 40 / scale), dir(0, 6.283185307179586);
   EntRecord e;
   for (long i = 0; i < lines; ++i) {
     ent_init(e, kEntLine);
@@ -97,8 +99,8 @@ int main(int argc, char** argv) {
 
   ScaleTable.currentIndex = kDetailEntry;
   ScaleTable.currentFactor = ScaleEntryFactor(kDetailEntry);
-  ScaleTable.cornerX = side / 2 - kViewW / 2;
-  ScaleTable.cornerY = side / 2 - kViewH / 2;
+  ScaleTable.cornerX = side / 2 - viewW / 2;
+  ScaleTable.cornerY = side / 2 - viewH / 2;
 
   const std::string file = platform::FromNativePath(out.string());
   const bool saved = FlushDrawing(true) && WriteDrawingFile(file, work, false) == 1;
