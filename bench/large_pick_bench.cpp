@@ -12,9 +12,11 @@
 //             selection and then the command walk it;
 //   Crossing  the same with a box that only that line crosses;
 //   Snap      the object snap at a point near the line's end (end points).
-// The first of each is timed apart (first_ms): a window walk learns the
-// drawing's chains on its first pass. own_ms is the quickest of the later
-// runs; the target is at most 10 ms among ten million lines.
+// The first of each is timed apart (first_ms): the redraw learns the
+// drawing's chains in runs (redraw_runs), which the first walk already
+// passes over (first_passed), and window walks learn finer ones where they
+// read. own_ms is the quickest of the later runs; the target is at most
+// 10 ms among ten million lines.
 //
 // The size is KRVN_PICK_LINES (default 1,000,000); a run of 10,000,000
 // needs about 5 GB: run it under the machine's lock for large drawings.
@@ -28,6 +30,7 @@
 #include <memory>
 
 #include "core/palette.h"
+#include "database/chain_runs.h"
 #include "database/iteration_modes.h"
 #include "database/settings_defaults.h"
 #include "display/display_hooks.h"
@@ -60,6 +63,7 @@ struct Drawing {
   int count = 0;
   point target{};  // the middle of the line everything here looks for
   double redrawSeconds = 0;
+  int32_t redrawRuns = 0;  // the runs of the chains the redraw learnt
   bool ok = false;
 };
 
@@ -104,6 +108,7 @@ Drawing& Ready() {
   const Clock::time_point t0 = Clock::now();
   dwg_redraw(1, false, false);
   d.redrawSeconds = Seconds(t0);
+  d.redrawRuns = ChainRunCount(ActiveAddrSpace());
   const int mid = d.count / 2 + 500;
   d.target = point{mid % 1000 + 0.25, mid / 1000 + 0.25, 0.0};
   DetailView(d.target);
@@ -131,14 +136,18 @@ void Timed(benchmark::State& state, const char* name, Work work) {
   }
   double first = -1, own = 1e30;
   int64_t found = 0;
+  const int64_t passedBefore = ChainRunsPassed();
+  int64_t firstPassed = -1;
   for (auto _ : state) {
     const Clock::time_point t0 = Clock::now();
     found = work(d);
     const double s = Seconds(t0);
-    if (first < 0)
+    if (first < 0) {
       first = s;
-    else
+      firstPassed = ChainRunsPassed() - passedBefore;
+    } else {
       own = std::min(own, s);
+    }
   }
   if (own > 1e29) own = first;
   state.counters["first_ms"] = first * 1000.0;
@@ -146,6 +155,8 @@ void Timed(benchmark::State& state, const char* name, Work work) {
   state.counters["found"] = static_cast<double>(found);
   state.counters["lines"] = d.count;
   state.counters["redraw_s"] = d.redrawSeconds;
+  state.counters["redraw_runs"] = d.redrawRuns;
+  state.counters["first_passed"] = static_cast<double>(firstPassed);
   if (own > 0.010) std::fprintf(stderr, "target missed: %s %.2f ms (at most 10 ms)\n", name, own * 1e3);
 }
 

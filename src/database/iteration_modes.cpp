@@ -82,11 +82,17 @@ struct LoopState {
   int64_t power = 1;
   int64_t lam = 0;
   RunBuild build;
+  // Entities a plain walk has still to pass of a run learnt before.
+  int32_t known = 0;
 };
 
 // Entities of one run: a window over a part of a large drawing passes over
 // the rest in steps of this many.
 constexpr int32_t kRunLength = 256;
+// Runs a plain walk learns are longer: a window's walk pays for each run it
+// looks at, and at ten million entities runs of 256 cost it more than the
+// few it must read; the window walks learn shorter ones where they read.
+constexpr int32_t kPlainRunLength = 2048;
 
 struct LoopStates {
   std::unordered_map<const ModeRecord*, LoopState> map;
@@ -167,14 +173,14 @@ struct Walk {
     // dimensions while dimensions are not shown: see Accept.
     selecting = m.kindOn || (m.flags & kModeFlagBox) || m.fence || m.atr || filterOn;
     needRead = selecting || m.ignore || m.macroWalk;
-    // Runs are learnt and passed over only by window walks along whole
-    // layer chains that the plan extents decide; every other test of Accept
-    // can only refuse more, so a run whose extents miss the window holds
-    // nothing the walk would yield.
+    // Runs are passed over (and learnt, as plain walks learn them) by
+    // window walks along whole layer chains that the plan extents decide;
+    // every other test of Accept can only refuse more, so a run whose
+    // extents miss the window holds nothing the walk would yield.
     runs = ChainRunsEnabled() && (layerWalk || (known && base == kWalkLayer)) && (m.flags & kModeFlagBox) &&
            !(m.flags & kModeFlagCrossing) && !m.group && !m.single && Display().BoxTestByPlanExtent();
-    // A region walk only passes over runs others learnt: it reads no more
-    // than the walk would without its region.
+    // A region walk passes over runs: it reads no more than the walk would
+    // without its region (and learns runs only as a plain walk).
     region = ChainRunsEnabled() && (layerWalk || (known && base == kWalkLayer)) && (m.flags & kModeFlagRegion) &&
              !(m.flags & kModeFlagBox) && !m.group && !m.single;
     // A run holds nothing but lines, circles and arcs: a walk whose kinds
@@ -183,6 +189,10 @@ struct Walk {
     kindsMissRuns = ChainRunsEnabled() && (layerWalk || (known && base == kWalkLayer)) && m.kindOn &&
                     !m.kinds[kEntLine - 1] && !m.kinds[kEntCircle - 1] && !m.kinds[kEntArc - 1] && !m.group &&
                     !m.single;
+    // A plain walk along whole layer chains learns runs too: its caller
+    // reads every entity anyway (the redraw that first shows a drawing), so
+    // the first window over the drawing already passes over what misses it.
+    learn = ChainRunsEnabled() && (layerWalk || (known && base == kWalkLayer)) && m.simple;
   }
 
   ModeRecord& m;
@@ -199,6 +209,7 @@ struct Walk {
   bool runs = false;
   bool region = false;
   bool kindsMissRuns = false;
+  bool learn = false;
   lgl_addr layer{-1, 0};  // the layer being walked
   // The lock state of the last layer looked up for a set walk.
   lgl_addr lockLayer{-1, 0};
@@ -381,6 +392,32 @@ struct Walk {
     b.expect = storedNext;
   }
 
+  // A plain walk reads the entity it yields into the open run, as a window
+  // walk reads it, before its caller does; a stretch some walk learnt and
+  // that still holds is passed over uncounted, so only what no walk knows
+  // yet costs the second read.
+  void Learn(LoopState& loop, lgl_addr cand) {
+    RunBuild& b = loop.build;
+    if (loop.known > 0) {
+      --loop.known;
+      return;
+    }
+    if (const ChainRun* r = ChainRunAt(s, cand)) {
+      CloseRun(b, cand);
+      loop.known = r->count - 1;
+      return;
+    }
+    if (b.open && (!eq_lgl_addr(b.expect, cand) || b.run.count >= kPlainRunLength)) CloseRun(b, cand);
+    if (!b.open) OpenRun(b, cand);
+    BlockPageCollector pages(&b.run.pages);
+    if (!ent_getin(rec, s, cand, false)) {
+      b.open = false;
+      return;
+    }
+    const lgl_addr next = rec.next;
+    AddToRun(b, cand, next);
+  }
+
   // Where a walk goes on after passing over the run; false when it must
   // read the run after all: a walk that stops at the layer's last entity
   // stops there, and one whose stop lies inside the run reads up to it.
@@ -461,7 +498,7 @@ struct Walk {
     RunBuild& build = loop.build;
     for (;;) {
       if (isnil(cand)) {
-        if (runs) CloseRun(build, cand);
+        if (runs || learn) CloseRun(build, cand);
         if (!layerWalk || !NextLayer(cand)) return NilAddr();
       }
       if (Meets(loop, cand)) return NilAddr();
@@ -474,7 +511,10 @@ struct Walk {
           continue;
         }
       }
-      if (m.simple) return cand;
+      if (m.simple) {
+        if (learn) Learn(loop, cand);
+        return cand;
+      }
       if (m.group && !first) {
         EntHead h;
         if (!ReadHead(s, cand, h, false)) return NilAddr();

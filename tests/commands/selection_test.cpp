@@ -257,13 +257,20 @@ TEST_F(SelectionTest, OverOverlappingLinesAPickAndAWindowAnswerAlikeWithAndWitho
     FnKey(3);
     Click(-1, -1);
     Click(12, 1);     // every line at the bottom, inside
+    // A crossing over the middle of the lines at the bottom.
+    SetSavevarSelCrossing(true);
+    FnKey(3);
+    Click(3, -0.1);
+    Click(4, 0.1);
+    SetSavevarSelCrossing(false);
     Exit();
-    ASSERT_EQ(selected.size(), 5u);
+    ASSERT_EQ(selected.size(), 6u);
     EXPECT_TRUE(Same(selected[0], {first}));
     EXPECT_TRUE(Same(selected[1], {first}));
     EXPECT_TRUE(Same(selected[2], {above}));
     EXPECT_TRUE(Same(selected[3], {apart}));
     EXPECT_TRUE(Same(selected[4], {first, twin, inner, above}));
+    EXPECT_TRUE(Same(selected[5], {first, twin, inner}));
   }
 }
 

@@ -12,6 +12,7 @@
 #include "commands/shared_ops.h"
 #include "database/chain_runs.h"
 #include "database/undo_buffer.h"
+#include "display/redraw.h"
 #include "edit2d/copy.h"
 #include "edit2d/move.h"
 #include "edit2d/select_fixture.h"
@@ -82,9 +83,10 @@ class WindowRunsTest : public SelectTest {
   }
   // stop: the walk ends each layer at the entity its record names last, as
   // the editing commands walk.
-  static std::vector<lgl_addr> Walk(const Box& b, bool stop = false) {
+  static std::vector<lgl_addr> Walk(const Box& b, bool stop = false, bool crossing = false) {
     ModeRecord m = Window(b);
     if (stop) mode_stp(m);
+    if (crossing) mode_boxoption(m);
     std::vector<lgl_addr> out;
     lgl_addr a;
     EntRecord e;
@@ -111,6 +113,25 @@ class WindowRunsTest : public SelectTest {
         EXPECT_EQ(Text(Walk(b, stop)), Text(plain)) << step << ", window " << b.x1 << "," << b.y1 << ", stop " << stop;
       }
     }
+  }
+  // The runs that hold along both layers' chains.
+  int HeldRuns() {
+    int n = 0;
+    for (const lgl_addr l : {layer.addr, other.addr}) {
+      lgl_addr a = ReadLayer(l).entfirst;
+      EntRecord e;
+      for (int steps = 0; !isnil(a) && steps < 5000; ++steps) {
+        if (const ChainRun* r = ChainRunAt(&space, a)) {
+          ++n;
+          a = r->next;
+        } else if (ent_get(e, a, false)) {
+          a = e.next;
+        } else {
+          break;
+        }
+      }
+    }
+    return n;
   }
   void Stop() {
     GetCurrentUndoBuf()->AddStop();
@@ -148,6 +169,44 @@ TEST_F(WindowRunsTest, ASecondWalkPassesOverWhatMissesTheWindow) {
   for (ent_first(a, m); ent_get(e, a, false); ++n) ent_next(a, e, m);
   EXPECT_GT(n, 0);
   EXPECT_EQ(ChainRunsPassed(), before);
+}
+
+// The redraw that first shows a drawing reads every entity: its walks learn
+// the runs, so that the very first window and crossing over the fresh
+// drawing answer as walks that know nothing, the window passing over what
+// misses it.
+TEST_F(WindowRunsTest, AFirstWindowAfterTheRedrawAnswersAsAWalkThatKnowsNothing) {
+  ASSERT_EQ(ChainRunCount(&space), 0);
+  dwg_redraw(1, false, false);
+  EXPECT_GT(ChainRunCount(&space), 0);
+  // The first walk over all layers marks each layer's last entity as a
+  // group end once: that write drops at most the run sharing its page, one
+  // a layer (two here), and the rest are passed over.
+  const int held = HeldRuns();
+  EXPECT_GT(held, 5);
+  EXPECT_TRUE(Walk(kWindows[3]).empty());
+  EXPECT_GE(HeldRuns(), held - 2);
+  const int64_t passed = ChainRunsPassed();
+  for (const bool crossing : {false, true}) {
+    for (const Box& b : kWindows) {
+      SetChainRunsEnabled(false);
+      const auto plain = Walk(b, false, crossing);
+      SetChainRunsEnabled(true);
+      EXPECT_EQ(Text(Walk(b, false, crossing)), Text(plain)) << "window " << b.x1 << "," << b.y1 << ", crossing "
+                                                              << crossing;
+    }
+  }
+  EXPECT_GT(ChainRunsPassed(), passed);
+  // A second redraw passes along what it learnt; edits since are seen.
+  Stop();
+  ModeRecord gone = Window(Box{-1, 4.9, 51, 6.9});
+  EXPECT_GT(EraseByMode(gone, false, false, false), 0);
+  SetChainRunsEnabled(false);
+  const auto plain = Walk(kWindows[0]);
+  SetChainRunsEnabled(true);
+  dwg_redraw(1, false, false);
+  EXPECT_EQ(Text(Walk(kWindows[0])), Text(plain));
+  ExpectWalksAgree("erased and redrawn");
 }
 
 // A walk for kinds that no run holds (the search for construction lines)
