@@ -344,6 +344,21 @@ struct Walk {
 
   // ---- runs ----
 
+  // Leaving a layer marks its last entity as a group end (NextLayer). A
+  // learning walk does it before it closes the layer's last run: the flag is
+  // no fact a run keeps, so when that mark is the only write since the run
+  // began, the run still holds what it read and starts from the new clock;
+  // otherwise the mark would drop the run at once, and the first window
+  // after the redraw would read each layer's last stretch again. The page's
+  // own stamp moves as for any write.
+  void MarkLayerEnd(RunBuild& b) {
+    LyrRecord r;
+    if (NoEntRepair || !ReadLayerRecord(s, layer, r) || isnil(r.entlast)) return;
+    const uint64_t before = s->writeClock;
+    ent_setgrpendin(s, r.entlast, true);
+    if (b.open && s->writeClock == before + 1 && b.run.clock == before) b.run.clock = s->writeClock;
+  }
+
   void OpenRun(RunBuild& b, lgl_addr at) {
     b.open = true;
     b.expect = at;
@@ -498,6 +513,7 @@ struct Walk {
     RunBuild& build = loop.build;
     for (;;) {
       if (isnil(cand)) {
+        if (learn && layerWalk) MarkLayerEnd(build);
         if (runs || learn) CloseRun(build, cand);
         if (!layerWalk || !NextLayer(cand)) return NilAddr();
       }
