@@ -122,35 +122,45 @@ void RecordAllLines(Bench& b) {
   }
 }
 
+// A new drawing of one layer holding `count` lines 2 to 40 pixels long
+// anywhere in the view, each kept as stored; proto is the last one drawn in
+// colour 1. False when the store refuses.
+bool MakeShortLines(TKVAddrSpace& space, TKVMemoryStream& stream, const char* name, int count, std::mt19937& rng,
+                    LyrRecord& layer, std::vector<Stored>& lines, EntRecord& proto) {
+  if (!addrSpcCreate(name, &space, &stream)) return false;
+  SetActiveAddrSpace(&space);
+  entprops_init(StateRec.props);
+  if (lyr_new(layer) != 0) return false;
+  SetSavevarCurrentLayer(layer.addr);
+  PaletteSetRGB(1, 0x0000ff);
+  InstallDisplayHooks();
+  std::uniform_real_distribution<double> x(0, kWidth - 1), y(0, kHeight - 1), len(2, 40), dir(0, 6.283185307179586);
+  lines.reserve(static_cast<size_t>(count));
+  EntRecord e;
+  for (int i = 0; i < count; ++i) {
+    ent_init(e, kEntLine);
+    const double a = dir(rng), l = len(rng);
+    e.line.p1 = point{x(rng), y(rng), 0};
+    e.line.p2 = point{e.line.p1.x + l * std::cos(a), e.line.p1.y + l * std::sin(a), 0};
+    if (!ent_add2lyr(e, StateRec.props, layer.addr)) return false;
+    lines.push_back(Stored{e.addr, e.line.p1, e.line.p2});
+  }
+  proto = e;
+  proto.color = 1;
+  return true;
+}
+
 Bench& TheBench() {
   // Left to the end of the process: the drawing and the surfaces outlive
   // every benchmark.
   static Bench& b = *new Bench;
   if (b.ready) return b;
   b.ready = true;
-  if (!addrSpcCreate("dlbench", &b.space, &b.stream)) return b;
-  SetActiveAddrSpace(&b.space);
-  entprops_init(StateRec.props);
-  LyrRecord layer;
-  if (lyr_new(layer) != 0) return b;
-  SetSavevarCurrentLayer(layer.addr);
-  PaletteSetRGB(1, 0x0000ff);
-  InstallDisplayHooks();
-
   std::mt19937 rng(20261213);
-  std::uniform_real_distribution<double> x(0, kWidth - 1), y(0, kHeight - 1), len(2, 40), dir(0, 6.283185307179586);
-  b.lines.reserve(kLines);
+  LyrRecord layer;
+  if (!MakeShortLines(b.space, b.stream, "dlbench", kLines, rng, layer, b.lines, b.proto)) return b;
+  std::uniform_real_distribution<double> x(0, kWidth - 1), y(0, kHeight - 1), dir(0, 6.283185307179586);
   EntRecord e;
-  for (int i = 0; i < kLines; ++i) {
-    ent_init(e, kEntLine);
-    const double a = dir(rng), l = len(rng);
-    e.line.p1 = point{x(rng), y(rng), 0};
-    e.line.p2 = point{e.line.p1.x + l * std::cos(a), e.line.p1.y + l * std::sin(a), 0};
-    if (!ent_add2lyr(e, StateRec.props, layer.addr)) return b;
-    b.lines.push_back(Stored{e.addr, e.line.p1, e.line.p2});
-  }
-  b.proto = e;
-  b.proto.color = 1;
   std::shuffle(b.lines.begin(), b.lines.end(), rng);
 
   std::uniform_real_distribution<double> step(2, 8);
@@ -377,28 +387,9 @@ MemoryBench* TheMemoryBench(int lines) {
   static MemoryBench& b = *new MemoryBench;
   if (b.size != 0) return b.size == lines && b.ok ? &b : nullptr;
   b.size = lines;
-  if (!addrSpcCreate("dlmembench", &b.space, &b.stream)) return nullptr;
-  SetActiveAddrSpace(&b.space);
-  entprops_init(StateRec.props);
-  LyrRecord layer;
-  if (lyr_new(layer) != 0) return nullptr;
-  SetSavevarCurrentLayer(layer.addr);
-  PaletteSetRGB(1, 0x0000ff);
-  InstallDisplayHooks();
   std::mt19937 rng(20261220);
-  std::uniform_real_distribution<double> x(0, kWidth - 1), y(0, kHeight - 1), len(2, 40), dir(0, 6.283185307179586);
-  b.lines.reserve(static_cast<size_t>(lines));
-  EntRecord e;
-  for (int i = 0; i < lines; ++i) {
-    ent_init(e, kEntLine);
-    const double a = dir(rng), l = len(rng);
-    e.line.p1 = point{x(rng), y(rng), 0};
-    e.line.p2 = point{e.line.p1.x + l * std::cos(a), e.line.p1.y + l * std::sin(a), 0};
-    if (!ent_add2lyr(e, StateRec.props, layer.addr)) return nullptr;
-    b.lines.push_back(Stored{e.addr, e.line.p1, e.line.p2});
-  }
-  b.proto = e;
-  b.proto.color = 1;
+  LyrRecord layer;
+  if (!MakeShortLines(b.space, b.stream, "dlmembench", lines, rng, layer, b.lines, b.proto)) return nullptr;
   b.surface = std::make_unique<DrawingSurface>(kWidth, kHeight, 0xffffff);
   b.ok = true;
   return &b;
