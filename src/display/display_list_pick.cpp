@@ -92,7 +92,7 @@ struct Walk {
     if (!set.PointInside(req.cursor.x, req.cursor.y, fuzz, true)) return;
     EntRecord e;
     const lgl_addr a = top->address;
-    if (isnil(a) || !ent_get(e, a, false) || !mode_accepts(e, req.mode)) return;
+    if (isnil(a) || !ent_get(e, a, false) || !mode_pick_accepts(e, req.mode)) return;
     req.fill_hit = a;
     req.want_fill = 0;
   }
@@ -171,7 +171,7 @@ int32_t NearestCb(int32_t type, const DLEntity* d, const point& a, const point& 
   bool ok = req.hit && eq_lgl_addr(addr, best);
   if (!ok && !isnil(addr)) {
     EntRecord e;
-    ok = ent_get(e, addr, false) && mode_accepts(e, req.mode);
+    ok = ent_get(e, addr, false) && mode_pick_accepts(e, req.mode);
   }
   if (ok) {
     req.best = addr;
@@ -239,7 +239,7 @@ int32_t HoverCb(int32_t type, const DLEntity* d, const point& a, const point& b,
   if (eq_lgl_addr(addr, best)) return 1;
   req.best = addr;
   EntRecord e;
-  if (isnil(addr) || !ent_get(e, addr, false) || !mode_accepts(e, req.mode)) return 1;
+  if (isnil(addr) || !ent_get(e, addr, false) || !mode_pick_accepts(e, req.mode)) return 1;
   HoverHighlighter& h = Hover();
   const int32_t kind = e.kind;
   const bool plan = SvViewMode() == 0;

@@ -9,7 +9,9 @@
 #include "core/drawing_state.h"
 #include "core/global_state.h"
 #include "core/message_lines.h"
+#include "core/preferences.h"
 #include "database/address_space.h"
+#include "database/attributes.h"
 #include "database/chain_runs.h"
 #include "database/entity_filter.h"
 #include "database/entity_store.h"
@@ -17,6 +19,7 @@
 #include "database/layers.h"
 #include "database/region_walk.h"
 #include "database/selection_sets.h"
+#include "database/upcalls.h"
 #include "display/display_list.h"
 #include "display/display_list_pick.h"
 #include "display/entity_draw.h"
@@ -90,6 +93,73 @@ bool mode_accepts(const EntRecord& e, const ModeRecord& mode) {
     if (once && !ssMember(mode.ssnum, e)) return false;
   }
   return FilterMatch(e, EntFilterFromId(mode.filter));
+}
+
+namespace {
+
+bool LayerLocked(const LyrRecord& r) { return r.lock == 1; }
+
+// The walk's layer conditions: the layer of a one-layer walk, a layer that
+// is on, the lock condition of walk kinds 10 and 20.
+bool WalkTakesLayer(const EntRecord& e, int32_t base, int32_t lockReq, const ModeRecord& mode) {
+  const lgl_addr layer = e.layer;
+  if (base == kWalkLayer) {
+    const lgl_addr modeLayer = mode.layer;
+    if (!eq_lgl_addr(layer, modeLayer)) return false;
+  }
+  if (base != kWalkLayersOn && lockReq == 0) return true;
+  LyrRecord r;
+  if (!ReadLayerRecord(AddrSpaceFromId(e.space), layer, r)) return false;
+  if (base == kWalkLayersOn && !r.on) return false;
+  return lockReq == 0 || (lockReq == 1) == LayerLocked(r);
+}
+
+bool InWindowObjects(lgl_addr a) {
+  lgl_addr at;
+  for (int32_t i = 0; Shell().WindowObjectAt(i, at); ++i)
+    if (eq_lgl_addr(at, a)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool mode_walk_meets(const EntRecord& e, const ModeRecord& mode) {
+  const int32_t walk = mode.walk;
+  if (walk == kWalkObjectList) return InWindowObjects(e.addr);
+  if (walk > kWalkObjectList || walk % 10 > kWalkSelSet) return false;  // a walk of no kind meets nothing
+  const int32_t base = walk % 10;
+  if (base == kWalkChain) return true;
+  if (!WalkTakesLayer(e, base, walk / 10, mode)) return false;
+  if (base == kWalkSelSet && !ssMember(mode.ssnum, e)) return false;
+  const EntFilter* filter = EntFilterFromId(mode.filter);
+  const bool filterOn = filter && filter->active;
+  const bool box = (mode.flags & kModeFlagBox) != 0;
+  const int32_t kind = e.kind;
+  // The walk leaves hidden dimensions out when it selects by what is seen
+  // and no entity filter decides instead.
+  const bool selecting = mode.kindOn || box || mode.fence || mode.atr || filterOn;
+  if (selecting && !(box || mode.fence || filterOn) && kind == kEntDimension && !DimensionsShown()) return false;
+  if (mode.atr) {
+    AtrRecord r;
+    if (!atr_findin(AddrSpaceFromId(e.space), e.atrfirst, mode.atrname.str(), r)) return false;
+  }
+  const bool crossing = (mode.flags & kModeFlagCrossing) != 0;
+  if (box && !Display().EntInBox(e, point{mode.boxmin}, point{mode.boxmax}, crossing)) return false;
+  if (mode.fence) {
+    const point* pts = FencePointsFromId(mode.fencepts);
+    if (!pts || mode.fencecount < 1 ||
+        !Display().EntInFence(e, pts, mode.fencecount, crossing, point{mode.fencemin}, point{mode.fencemax}))
+      return false;
+  }
+  if (mode.macroWalk && !Plotting().MacroPlotRunning()) {
+    if (kind == kEntAtrText) return false;
+    if (kind >= kEntObject && kind <= kEntLastObject && !Prefs.AllowSmartEntityRetrieval) return false;
+  }
+  return true;
+}
+
+bool mode_pick_accepts(const EntRecord& e, const ModeRecord& mode) {
+  return mode_accepts(e, mode) && mode_walk_meets(e, mode);
 }
 
 // ---- distances ------------------------------------------------------------------------
@@ -229,7 +299,10 @@ double NearestReach(const PipeCtx& c, point p) {
 // for which refused entity is found: passed tells that the walk left out
 // entities, so that a walk finding none still reports a miss.
 bool NearestWithin(PipeCtx& c, ModeRecord mode, point p, double& best, lgl_addr& bestAddr, bool& passed) {
-  const double reach = NearestReach(c, p);
+  // The region shares the mode's box: a walk held to a box or a fence
+  // keeps it and reads what it reads.
+  const bool boxed = (mode.flags & kModeFlagBox) != 0 || mode.fence != 0;
+  const double reach = boxed ? 0 : NearestReach(c, p);
   if (reach > 0) mode_region(mode, point{p.x - reach, p.y - reach, 0.0}, point{p.x + reach, p.y + reach, 0.0});
   const int64_t before = ChainRunsPassed();
   const bool found = Nearest(c, mode, p, best, bestAddr);

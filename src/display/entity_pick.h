@@ -27,6 +27,15 @@ namespace krvn {
 extern bool ss_pick_once;
 
 bool mode_accepts(const EntRecord& e, const ModeRecord& mode);
+// Whether a walk of the mode (database/iteration_modes.h) meets the entity:
+// its layer taken by the walk kind and the lock condition, a selection
+// set's membership, the hidden dimensions, the attribute, box and fence
+// tests and a macro's walk. A pick from the display list holds to it as
+// well as to mode_accepts, so that it answers what a pick over the drawing
+// answers. A chain walk is not judged here: true.
+bool mode_walk_meets(const EntRecord& e, const ModeRecord& mode);
+// Both: what a pick from the display list accepts.
+bool mode_pick_accepts(const EntRecord& e, const ModeRecord& mode);
 
 // What the measuring pass keeps (the owner of its context).
 struct DistRecord {

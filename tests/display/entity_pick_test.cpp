@@ -10,10 +10,15 @@
 #include "commands/request_functions.h"
 #include "commands/value_entry.h"
 #include "commands/input_field.h"
+#include "commands/entity_highlight.h"
 #include "commands/pick_state.h"
 #include "core/angles.h"
 #include "core/drawing_state.h"
+#include "database/attributes.h"
+#include "database/entity_attributes.h"
 #include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/selection_sets.h"
 #include "database/layers.h"
 #include "display/display_hooks.h"
 #include "display/redraw.h"
@@ -332,6 +337,79 @@ TEST_F(EntityPickTest, ConstructionLinesAreMeasuredBesideTheList) {
   SetSavevarConstLinesHidden(true);
   EXPECT_TRUE(isnil(Pick(150, 42)));
   EXPECT_EQ(Misses(), 2);
+}
+
+// A pick answers the same from the display list as from the drawing in
+// every pick state: the list holds to what the walk of the mode leaves out
+// (other layers, locks, selection sets, an attribute, a box, the window's
+// object list), a highlighted entity among the rest.
+TEST_F(EntityPickTest, EveryPickStateAnswersTheSameFromTheListAndFromTheDrawing) {
+  const lgl_addr other = NewLayer().addr, locked = NewLayer().addr;
+  EntRecord lit = Line(0, 0, 100, 0);
+  const EntRecord onOther = Line(0, 1.5, 100, 1.5, other);
+  const EntRecord onLocked = Line(0, 2, 100, 2, locked);
+  EntRecord tagged = Line(0, 2.6, 100, 2.6);
+  AtrRecord tag;
+  atr_init(tag, kAtrString);
+  SetAtrName(tag, "TAG");
+  ASSERT_TRUE(atr_link2ent(tag, tagged) && ent_store(tagged));
+  EntRecord member = Line(0, 3, 100, 3);
+  ASSERT_TRUE(ssAdd(3, member));
+  lyr_lock(locked, true);
+  hi_lite(true, lit, true, true);
+  const lgl_addr none = NilAddr();
+
+  const auto walk = [](int32_t w, int32_t set = 0) {
+    ModeRecord m = Walk(w);
+    m.ssnum = set;
+    return m;
+  };
+  ModeRecord onLockedLayer = Walk(kWalkLayer);
+  mode_1lyr(onLockedLayer, locked);
+  ModeRecord withTag = Walk(kWalkAllLayers);
+  mode_atr(withTag, "TAG");
+  ModeRecord lines = Walk(kWalkAllLayers), arcs = Walk(kWalkAllLayers);
+  mode_enttype(lines, kEntLine);
+  mode_enttype(arcs, kEntArc);
+  ModeRecord boxed = Walk(kWalkAllLayers);
+  mode_box(boxed, -1, 2.9, 101, 3.1);
+  ModeRecord objects;
+  mode_objlist(objects);
+  ModeRecord current;
+  mode_init(current);
+  const struct {
+    const char* state;
+    ModeRecord mode;
+    lgl_addr want;
+  } cases[] = {
+      {"the current layer", current, lit.addr},
+      {"layers that are on", walk(kWalkLayersOn), onOther.addr},
+      {"all layers", walk(kWalkAllLayers), onOther.addr},
+      {"locked layers", walk(kWalkLocked + kWalkAllLayers), onLocked.addr},
+      {"unlocked layers", walk(kWalkUnlocked + kWalkAllLayers), onOther.addr},
+      {"one locked layer", onLockedLayer, onLocked.addr},
+      {"a selection set", walk(kWalkSelSet, 3), member.addr},
+      {"the highlight set", walk(kWalkSelSet, kSelSetHighlight), lit.addr},
+      {"a set on unlocked layers", walk(kWalkUnlocked + kWalkSelSet, 3), member.addr},
+      {"a set on locked layers", walk(kWalkLocked + kWalkSelSet, 3), none},
+      {"an attribute", withTag, tagged.addr},
+      {"lines", lines, onOther.addr},
+      {"arcs", arcs, none},
+      {"a box", boxed, member.addr},
+      {"the window's objects", objects, none},
+  };
+  for (const bool listed : {false, true}) {
+    dl_clear(List());
+    if (listed) dwg_redraw(1, false, false);
+    ASSERT_EQ(List().slot_list.Count(), listed ? 5 : 0);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.state << (listed ? ", from the display list" : ", from the drawing"));
+      EXPECT_EQ(dl_usable(List(), c.mode), listed);
+      const lgl_addr got = Pick(50, 1.2, c.mode, false);
+      EXPECT_TRUE(eq_lgl_addr(got, c.want)) << got.page << ":" << got.offset;
+    }
+  }
+  EXPECT_FALSE(List().incomplete);
 }
 
 // The angle of the entity under the input field's click, from a drawing
