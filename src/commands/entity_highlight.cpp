@@ -1,5 +1,8 @@
 #include "commands/entity_highlight.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "core/lgl_addr.h"
 #include "database/entity_store.h"
 #include "database/export_registry.h"
@@ -7,6 +10,7 @@
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "database/undo_hooks.h"
+#include "display/display_list.h"
 #include "display/entity_draw.h"
 #include "display/line_marker_output.h"
 #include "display/redraw.h"
@@ -15,10 +19,58 @@ namespace krvn {
 
 namespace {
 
-void DrawPass(PipeCtx& c, const EntRecord& e, bool highlight, int32_t mode, bool multiView) {
+void DrawPass(PipeCtx& c, const EntRecord& e, bool highlight, int32_t mode, bool list, bool multiView) {
   c.highlight = highlight ? 1 : 0;
-  draw_ent(c, e, mode, false, view_matrix, &pipe_line_cb, &pipe_poly_cb);
-  if (multiView) mv_draw_ent(e, mode, false);
+  draw_ent(c, e, mode, list, view_matrix, &pipe_line_cb, &pipe_poly_cb);
+  if (multiView) mv_draw_ent(e, mode, list);
+}
+
+// The bytes of a record that a read fills and that draw it: they say
+// whether the record a command highlights is the stored one. Left out are
+// the links in the layer's chain (a copy taken before the next entity was
+// added keeps the old ones), the set bits and the run-time work fields.
+bool SameAsDrawn(const EntRecord& a, const EntRecord& b) {
+  const auto* p = reinterpret_cast<const uint8_t*>(&a);
+  const auto* q = reinterpret_cast<const uint8_t*>(&b);
+  const auto same = [&](size_t from, size_t to) { return std::memcmp(p + from, q + from, to - from) == 0; };
+  return same(0, offsetof(EntRecord, next)) && same(offsetof(EntRecord, layer), offsetof(EntRecord, ssbits)) &&
+         same(offsetof(EntRecord, atrfirst), offsetof(EntRecord, grpno)) &&
+         same(offsetof(EntRecord, grpend), offsetof(EntRecord, work2)) &&
+         same(offsetof(EntRecord, scaledep), offsetof(EntRecord, work3)) && same(kEntHeaderSize, sizeof(EntRecord));
+}
+
+// Whether the drawing pass of a highlight change goes into the display
+// list. A redraw draws a member of set 10 highlighted and every other
+// entity plain: when the window's new look of a listed entity is the
+// redraw's, the pass records it in the entity's slot, so that the list
+// still holds the whole picture and the pans, picks and hovers after the
+// change work from it instead of the drawing. That is a highlight set 10
+// holds, or one taken off as the entity leaves the set; any other change
+// leaves the list to follow the window as an unlisted draw does. The
+// context menu's highlight is one of these: the changes its actions show
+// after it are drawn without undo passes, and Undo shows them taken back
+// only through a list built anew.
+bool ListedPass(const PipeCtx& c, const EntRecord& e, bool on, bool draw, bool leftTheSet) {
+  KVDispList* l = ActiveDispList();
+  // A pass that undo records keeps being recorded as drawn past the list.
+  if (!draw || c.undo_track || (!on && !leftTheSet) || !l || !dl_is_on(*l) || l->incomplete ||
+      !dl_entity_at(*l, e.addr))
+    return false;
+  // The stored record read over a copy of the caller's: a byte that differs
+  // is one the caller changed and has not stored, which a redraw would not
+  // draw.
+  EntRecord stored = e;
+  return ent_get(stored, e.addr, false) && SameAsDrawn(stored, e) && on == ssMember(kSelSetHighlight, stored);
+}
+
+void Redraw(PipeCtx& c, const EntRecord& e, bool on, bool multiView, bool draw, bool eraseFirst, bool leftTheSet) {
+  const lgl_addr layer = e.layer;
+  if (!isnil(layer) && !lyr_ison(layer)) return;
+  const bool listed = ListedPass(c, e, on, draw, leftTheSet);
+  // The erase takes the entity out of the list; the listed pass puts it
+  // back into its slot, so a replay draws it where the walk does.
+  if (eraseFirst) DrawPass(c, e, !on, 0, false, multiView);
+  if (draw) DrawPass(c, e, on, 1, listed, multiView);
 }
 
 // The busy cursor while a set is walked, when the cursor was the default one.
@@ -57,10 +109,7 @@ class OptionalBracket {
 }  // namespace
 
 void HiliteRedraw(PipeCtx& c, const EntRecord& e, bool on, bool multiView, bool draw, bool eraseFirst) {
-  const lgl_addr layer = e.layer;
-  if (!isnil(layer) && !lyr_ison(layer)) return;
-  if (eraseFirst) DrawPass(c, e, !on, 0, multiView);
-  if (draw) DrawPass(c, e, on, 1, multiView);
+  Redraw(c, e, on, multiView, draw, eraseFirst, false);
 }
 
 void hiliteEnt(bool on, EntRecord& e, bool keepInSet, bool multiView, bool draw, bool eraseFirst) {
@@ -72,13 +121,14 @@ void hiliteEnt(bool on, EntRecord& e, bool keepInSet, bool multiView, bool draw,
   TKVUndoBuf* buf = GetCurrentUndoBuf();
   int32_t token = 0;
   if (buf) UndoBeginNested(buf, token);
+  const bool wasLit = ssMember(kSelSetHighlight, e);
   if (keepInSet) {
     if (on)
       ssAdd(kSelSetHighlight, e);
     else
       ssDel(kSelSetHighlight, e);
   }
-  HiliteRedraw(c, e, on, multiView, draw, eraseFirst);
+  Redraw(c, e, on, multiView, draw, eraseFirst, wasLit && keepInSet);
   if (buf) UndoEndNested(buf, token);
 }
 
@@ -123,8 +173,9 @@ void ssUnhilite(int32_t set, bool removeFromSet, bool redraw, bool undoBracket) 
     // cursor stands in.
     ss_next(at, addr);
     if (!ent_get(e, current, false)) continue;
+    const bool leaves = removeFromSet && set == kSelSetHighlight;
     if (removeFromSet) ssDel(set, e);
-    if (redraw) HiliteRedraw(c, e, false, true, true, true);
+    if (redraw) Redraw(c, e, false, true, true, true, leaves);
   }
 }
 

@@ -9,9 +9,11 @@
 #include <random>
 #include <vector>
 
+#include "commands/entity_highlight.h"
 #include "core/palette.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
+#include "database/selection_sets.h"
 #include "database/upcalls.h"
 #include "display/cached_drawing.h"
 #include "display/display_hooks.h"
@@ -251,6 +253,62 @@ TEST_F(ViewReplayTest, AConstructionLineListedAfterTheWalkCrossesThePannedView) 
   EXPECT_GE(inked, 40);
   const QImage replayed = Picture();
   EXPECT_EQ(Differing(replayed, FullRedraw()), 0);
+}
+
+// A highlight keeps the entity listed: the pans after it replay the list,
+// and every picture, while the highlight set holds the entity and after it
+// left it, is what a redraw from an empty list shows.
+TEST_F(ViewReplayTest, AHighlightStaysListedAndPansShowWhatARedrawFromAnEmptyListShows) {
+  // Short lines apart from each other, so that no drawing order shows.
+  std::vector<EntRecord> lines;
+  const int32_t colours[3] = {1, 3, 5};
+  for (int r = 0; r < 40; ++r)
+    for (int c = 0; c < 40; ++c)
+      lines.push_back(Line(10 + 40 * c, 15 + 30 * r, 35 + 40 * c, 23 + 30 * r, colours[(r + c) % 3]));
+  EntRecord lit = lines[16 * 40 + 17];  // (690, 495), in the first view
+  const DLEntity* sentinel = nullptr;
+  struct Step {
+    const char* what;
+    int32_t index;
+    double x, y;
+    bool inSet;
+    QImage shown;
+  };
+  std::vector<Step> steps;
+  const auto shown = [&](const char* what, bool inSet) {
+    SCOPED_TRACE(what);
+    EXPECT_FALSE(List().incomplete) << "the list still holds the picture";
+    EXPECT_EQ(List().slot_list[0], sentinel) << "nothing was listed anew";
+    steps.push_back(Step{what, Index(), CornerX(), CornerY(), inSet, Picture()});
+  };
+  Show(3, 1.0, 600, 450);
+  FullRedraw();
+  sentinel = List().slot_list[0];
+  ASSERT_EQ(List().slot_list.Count(), 1600);
+
+  hi_lite(true, lit, true, true);
+  shown("highlighted", true);
+  Key(kRight);
+  shown("panned while highlighted", true);
+  Key(kZoomIn);
+  shown("zoomed in while highlighted", true);
+  ClearHighlights();
+  shown("highlight taken off", false);
+  Key(kZoomOut);
+  shown("zoomed out after", false);
+  Key(kUp);
+  shown("panned after", false);
+  EXPECT_EQ(ssLength(kSelSetHighlight), 0);
+
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    EntRecord e = ReadEntity(lit.addr);
+    if (s.inSet) ssAdd(kSelSetHighlight, e);
+    else ssDel(kSelSetHighlight, e);
+    Show(s.index, kScales[s.index - 1], s.x, s.y);
+    EXPECT_GT(Inked(s.shown), 200);
+    EXPECT_EQ(Differing(s.shown, FullRedraw()), 0);
+  }
 }
 
 }  // namespace

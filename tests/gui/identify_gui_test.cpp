@@ -4,13 +4,24 @@
 // stored as it was drawn. A hatched line offers its hatch keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <random>
+
 #include <QtGui/QImage>
 #include <QtTest/QTest>
 
 #include "attributes/identify/identify_command.h"
+#include "commands/active_drawing.h"
 #include "core/drawing_state.h"
+#include "database/entity_init.h"
 #include "database/entity_record.h"
+#include "database/entity_store.h"
 #include "database/selection_sets.h"
+#include "display/display_list.h"
+#include "display/drawing_surface.h"
+#include "display/view_window.h"
 #include "shell/drawform.h"
 #include "display/hatch_records.h"
 #include "support/drawing_test.h"
@@ -137,6 +148,97 @@ TEST_F(IdentifyGuiTest, F10OnAHatchedEntityOpensTheHatchKeysAndF2TakesItsPattern
   settle();
   EXPECT_FALSE(IdentifyActive());
   EXPECT_EQ(ssLength(kSelSetHighlight), 0);
+}
+
+// A line picked with Identify stays in the display list: the mouse moved
+// over the canvas and the arrow keys' pans after the pick work from the
+// list, which still holds the whole picture, and the canvas shows what a
+// redraw from an empty list shows, highlighted and after Identify ends.
+TEST_F(IdentifyGuiTest, APickedLineStaysListedSoHoversAndPansShowWhatARedrawFromAnEmptyListShows) {
+  const QPoint a(150, 300), b(550, 300), mid(350, 300);
+  const point p1 = drawingAt(a), p2 = drawingAt(b);
+  // Short lines of four colours around the line, none crossing it, so that
+  // the highlight drawn over the picture is what a redraw draws.
+  const double w = view_window.max.x - view_window.min.x, h = view_window.max.y - view_window.min.y;
+  const double clear = std::fabs(drawingAt(QPoint(0, 0)).y - drawingAt(QPoint(0, 20)).y);
+  std::mt19937 rng(1771);
+  std::uniform_real_distribution<double> x(view_window.min.x - w, view_window.max.x + w),
+      y(view_window.min.y - h, view_window.max.y + h), len(0.005 * w, 0.03 * w), dir(0, 2 * std::numbers::pi);
+  EntRecord e;
+  ent_init(e, kEntLine);
+  e.line.p1 = p1;
+  e.line.p2 = p2;
+  e.color = 1;
+  ASSERT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
+  int added = 1;
+  while (added < 3000) {
+    const double x0 = x(rng), y0 = y(rng), t = dir(rng), l = len(rng);
+    const double y1 = y0 + l * std::sin(t);
+    if (std::max(y0, y1) > p1.y - clear && std::min(y0, y1) < p1.y + clear) continue;
+    ent_init(e, kEntLine);
+    e.line.p1 = point{x0, y0, 0};
+    e.line.p2 = point{x0 + l * std::cos(t), y1, 0};
+    e.color = 1 + added % 4;
+    ASSERT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
+    ++added;
+  }
+  KVDispList& list = *window()->Surface().display_list;
+  menu("mRefresh");  // the walk lists them all
+  ASSERT_EQ(list.slot_list.Count(), 3000);
+  const DLEntity* sentinel = list.slot_list[1];
+  // The canvas with the pointer resting in a corner, that corner blanked.
+  const auto resting = [&] {
+    moveTo(QPoint(2, canvas()->height() - 3));
+    QImage image = screen();
+    for (int yy = image.height() - 40; yy < image.height(); ++yy)
+      for (int xx = 0; xx < 40; ++xx) image.setPixel(xx, yy, background());
+    return image;
+  };
+  const auto differing = [](const QImage& u, const QImage& v) {
+    if (u.size() != v.size()) return -1;
+    int n = 0;
+    for (int yy = 0; yy < u.height(); ++yy)
+      for (int xx = 0; xx < u.width(); ++xx) n += u.pixel(xx, yy) != v.pixel(xx, yy);
+    return n;
+  };
+  // What the canvas shows against the same step taken from an empty list:
+  // the redraw of the view, or the pan again from where it started (a pan
+  // also marks the point picked last). The list that builds is what the
+  // step left.
+  const auto expectRedrawShown = [&](const char* step, int panKey, int backKey) {
+    SCOPED_TRACE(step);
+    EXPECT_FALSE(list.incomplete) << "the list still holds the whole picture";
+    EXPECT_EQ(list.slot_list[1], sentinel) << "nothing was listed anew";
+    const QImage shown = resting();
+    EXPECT_GT(inkCount(shown, QRect(0, 0, shown.width(), shown.height())), 2000);
+    if (panKey) key(backKey);
+    dl_clear(list);
+    if (panKey)
+      key(panKey);
+    else
+      RedrawWholeDrawing();
+    EXPECT_EQ(differing(shown, resting()), 0);
+    sentinel = list.slot_list[1];
+  };
+
+  menu("mIdentify");
+  settle();
+  ASSERT_TRUE(IdentifyActive());
+  click(mid);
+  ASSERT_NE(RunningIdentify(), nullptr);
+  ASSERT_TRUE(RunningIdentify()->identified);
+  ASSERT_EQ(ssLength(kSelSetHighlight), 1);
+  for (const QPoint at : {QPoint(300, 200), mid, QPoint(420, 305), QPoint(500, 450)}) moveTo(at);
+  expectRedrawShown("picked", 0, 0);
+  key(Qt::Key_Right);
+  for (const QPoint at : {QPoint(250, 320), QPoint(380, 298)}) moveTo(at);
+  expectRedrawShown("panned", Qt::Key_Right, Qt::Key_Left);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  ASSERT_FALSE(IdentifyActive());
+  EXPECT_EQ(ssLength(kSelSetHighlight), 0);
+  key(Qt::Key_Up);
+  expectRedrawShown("panned after Identify", Qt::Key_Up, Qt::Key_Down);
 }
 
 }  // namespace
