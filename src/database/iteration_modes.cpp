@@ -84,6 +84,8 @@ struct LoopState {
   RunBuild build;
   // Entities a plain walk has still to pass of a run learnt before.
   int32_t known = 0;
+  // The first entity of the run the walk passed over last.
+  lgl_addr passed{-1, 0};
 };
 
 // Entities of one run: a window over a part of a large drawing passes over
@@ -174,11 +176,17 @@ struct Walk {
     selecting = m.kindOn || (m.flags & kModeFlagBox) || m.fence || m.atr || filterOn;
     needRead = selecting || m.ignore || m.macroWalk;
     // Runs are passed over (and learnt, as plain walks learn them) by
-    // window walks along whole layer chains that the plan extents decide;
-    // every other test of Accept can only refuse more, so a run whose
-    // extents miss the window holds nothing the walk would yield.
+    // window and crossing walks along whole layer chains that the plan
+    // extents decide; every other test of Accept can only refuse more, so a
+    // run whose extents miss the window, or miss what a crossing box
+    // reaches, holds nothing the walk would yield.
+    crossing = (m.flags & kModeFlagCrossing) != 0;
+    const point boxMin = m.boxmin;
+    const point boxMax = m.boxmax;
     runs = ChainRunsEnabled() && (layerWalk || (known && base == kWalkLayer)) && (m.flags & kModeFlagBox) &&
-           !(m.flags & kModeFlagCrossing) && !m.group && !m.single && Display().BoxTestByPlanExtent();
+           !m.group && !m.single &&
+           (crossing ? Display().CrossingReach(boxMin, boxMax, reachMin, reachMax)
+                     : Display().BoxTestByPlanExtent());
     // A region walk passes over runs: it reads no more than the walk would
     // without its region (and learns runs only as a plain walk).
     region = ChainRunsEnabled() && (layerWalk || (known && base == kWalkLayer)) && (m.flags & kModeFlagRegion) &&
@@ -206,6 +214,10 @@ struct Walk {
   bool needFull = false;
   bool selecting = false;
   bool needRead = false;
+  bool crossing = false;
+  // The box a crossing walk's runs are held against.
+  point reachMin{};
+  point reachMax{};
   bool runs = false;
   bool region = false;
   bool kindsMissRuns = false;
@@ -234,26 +246,36 @@ struct Walk {
     return lockLayerOk;
   }
 
-  // The next layer after the one being walked that the walk takes, and its
-  // first entity. Leaving a layer marks its last entity as a group end.
-  bool NextLayer(lgl_addr& cand) {
-    LyrRecord r;
-    if (!ReadLayerRecord(s, layer, r)) return false;
-    if (!NoEntRepair && !isnil(r.entlast)) ent_setgrpendin(s, r.entlast, true);
+  // The layer the walk takes after the layer at from, with its record;
+  // false when there is none (or the chain cannot be read).
+  bool LayerAfter(lgl_addr from, lgl_addr& at, LyrRecord& r) {
+    if (!ReadLayerRecord(s, from, r)) return false;
     lgl_addr a = r.next;
     // No layer is passed twice in one move; more moves than the space has
     // blocks mean the layer chain loops.
     for (int64_t n = 0; !isnil(a) && n <= s->usedTotal; ++n) {
       if (!ReadLayerRecord(s, a, r)) return false;
       if (LayerTaken(r) && !isnil(r.entfirst)) {
-        layer = a;
-        m.stopAt = lgl_addr{r.entlast};
-        cand = lgl_addr{r.entfirst};
+        at = a;
         return true;
       }
       a = r.next;
     }
     return false;
+  }
+
+  // The next layer after the one being walked that the walk takes, and its
+  // first entity. Leaving a layer marks its last entity as a group end.
+  bool NextLayer(lgl_addr& cand) {
+    LyrRecord r;
+    if (!ReadLayerRecord(s, layer, r)) return false;
+    if (!NoEntRepair && !isnil(r.entlast)) ent_setgrpendin(s, r.entlast, true);
+    lgl_addr a;
+    if (!LayerAfter(layer, a, r)) return false;
+    layer = a;
+    m.stopAt = lgl_addr{r.entlast};
+    cand = lgl_addr{r.entfirst};
+    return true;
   }
 
   // The set walk's next entry, past those whose layer fails the lock test.
@@ -344,19 +366,37 @@ struct Walk {
 
   // ---- runs ----
 
-  // Leaving a layer marks its last entity as a group end (NextLayer). A
-  // learning walk does it before it closes the layer's last run: the flag is
-  // no fact a run keeps, so when that mark is the only write since the run
-  // began, the run still holds what it read and starts from the new clock;
-  // otherwise the mark would drop the run at once, and the first window
-  // after the redraw would read each layer's last stretch again. The page's
-  // own stamp moves as for any write.
-  void MarkLayerEnd(RunBuild& b) {
+  // Leaving a layer marks its last entity as a group end (NextLayer). A walk
+  // that learns or passes over runs does it before it closes the layer's
+  // last run: the flag is no fact a run keeps, so when that mark is the only
+  // write since a run was read, the run still holds what it read and goes on
+  // from the new clock. That is so for the run being read, for the one the
+  // walk passed over last (passed: its first entity; mostly the one that
+  // ends the layer) and for the first run of the next layer, which may
+  // share the page: otherwise the mark would drop them, and the next walk
+  // would read each layer's ends again. The page's own stamp moves as for
+  // any write.
+  void MarkLayerEnd(LoopState& loop, lgl_addr passed) {
+    RunBuild& b = loop.build;
     LyrRecord r;
     if (NoEntRepair || !ReadLayerRecord(s, layer, r) || isnil(r.entlast)) return;
+    const lgl_addr last = r.entlast;
+    const ChainRun* held[2] = {isnil(passed) ? nullptr : ChainRunAt(s, passed), nullptr};
+    lgl_addr nextLayer;
+    if (LayerAfter(layer, nextLayer, r)) held[1] = ChainRunAt(s, lgl_addr{r.entfirst});
     const uint64_t before = s->writeClock;
-    ent_setgrpendin(s, r.entlast, true);
-    if (b.open && s->writeClock == before + 1 && b.run.clock == before) b.run.clock = s->writeClock;
+    ent_setgrpendin(s, last, true);
+    if (s->writeClock != before + 1) return;
+    if (b.open && b.run.clock == before) b.run.clock = s->writeClock;
+    // Copied before either is recorded again: recording may drop the others.
+    ChainRun kept[2];
+    int n = 0;
+    for (const ChainRun* h : held)
+      if (h && (n == 0 || !eq_lgl_addr(h->first, kept[0].first))) kept[n++] = *h;
+    for (int i = 0; i < n; ++i) {
+      kept[i].clock = s->writeClock;
+      ChainRunRecord(s, std::move(kept[i]));
+    }
   }
 
   void OpenRun(RunBuild& b, lgl_addr at) {
@@ -420,6 +460,7 @@ struct Walk {
     if (const ChainRun* r = ChainRunAt(s, cand)) {
       CloseRun(b, cand);
       loop.known = r->count - 1;
+      loop.passed = cand;
       return;
     }
     if (b.open && (!eq_lgl_addr(b.expect, cand) || b.run.count >= kPlainRunLength)) CloseRun(b, cand);
@@ -447,9 +488,13 @@ struct Walk {
     return !ChainRunMayHold(r, stopAt.page);
   }
 
-  // No entity of the run can lie strictly inside the window.
+  // No entity of the run can lie strictly inside the window, nor can a
+  // crossing box take one: each lies clear of what the box reaches, by the
+  // comparisons the crossing test makes of its own extent.
   bool Misses(const ChainRun& r) const {
     if (!r.hasBox) return true;
+    if (crossing)
+      return r.max.x < reachMin.x || r.max.y < reachMin.y || r.min.x > reachMax.x || r.min.y > reachMax.y;
     const point lo = m.boxmin;
     const point hi = m.boxmax;
     return r.max.x <= lo.x || r.max.y <= lo.y || r.min.x >= hi.x || r.min.y >= hi.y;
@@ -486,7 +531,6 @@ struct Walk {
       AtrRecord r;
       if (!atr_findin(s, h.atrfirst, m.atrname.str(), r)) return false;
     }
-    const bool crossing = (m.flags & kModeFlagCrossing) != 0;
     if (m.flags & kModeFlagBox) {
       const point lo = m.boxmin;
       const point hi = m.boxmax;
@@ -513,7 +557,7 @@ struct Walk {
     RunBuild& build = loop.build;
     for (;;) {
       if (isnil(cand)) {
-        if (learn && layerWalk) MarkLayerEnd(build);
+        if (layerWalk && (learn || runs || region || kindsMissRuns)) MarkLayerEnd(loop, loop.passed);
         if (runs || learn) CloseRun(build, cand);
         if (!layerWalk || !NextLayer(cand)) return NilAddr();
       }
@@ -522,6 +566,7 @@ struct Walk {
         lgl_addr past;
         if (const ChainRun* r = ChainRunAt(s, cand); r && (kindsMissRuns || RegionMisses(*r)) && PastRun(*r, past)) {
           NoteChainRunPassed();
+          loop.passed = cand;
           cand = past;
           first = false;
           continue;
@@ -543,6 +588,7 @@ struct Walk {
         if (const ChainRun* r = ChainRunAt(s, cand); r && Misses(*r) && PastRun(*r, past)) {
           CloseRun(build, cand);
           NoteChainRunPassed();
+          loop.passed = cand;
           cand = past;
           first = false;
           continue;

@@ -76,6 +76,14 @@ class DisplayHooks {
   // That extent: 1 with the extent of a line, circle or arc, 0 for one that
   // has none (it then lies inside no box), -1 for any other kind.
   virtual int32_t PlanExtent(const EntRecord& /*e*/, point& /*min*/, point& /*max*/) { return -1; }
+  // Whether, in the current view, EntInBox of a line, circle or arc that is
+  // crossing the box [min, max] takes none whose PlanExtent misses the box
+  // it gives, [reachMin, reachMax] (the box grown by the farthest the test
+  // reaches past it), nor one without an extent: crossing walks then pass
+  // over runs whose extents all miss that box.
+  virtual bool CrossingReach(const point& /*min*/, const point& /*max*/, point& /*reachMin*/, point& /*reachMax*/) {
+    return false;
+  }
   // The same for a fence polygon of n points with its extents.
   virtual bool EntInFence(const EntRecord& /*e*/, const point* /*pts*/, int32_t /*n*/, bool /*crossing*/,
                           const point& /*min*/, const point& /*max*/) {

@@ -75,6 +75,9 @@ class Hooks final : public DisplayHooks {
   }
   bool BoxTestByPlanExtent() override { return inbox_by_plan_extent(); }
   int32_t PlanExtent(const EntRecord& e, point& min, point& max) override { return ent_plan_extent(e, min, max); }
+  bool CrossingReach(const point& min, const point& max, point& reachMin, point& reachMax) override {
+    return crossing_reach_box(min, max, reachMin, reachMax);
+  }
   bool EntInFence(const EntRecord& e, const point* pts, int32_t n, bool crossing, const point& min,
                   const point& max) override {
     return ent_infence(e, pts, n, crossing, min, max);

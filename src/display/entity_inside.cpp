@@ -31,6 +31,9 @@ namespace krvn {
 namespace {
 
 constexpr double kElevationTol = 1e-12;
+// What rounding may move a point of the view, relative to the size of its
+// coordinates: a crossing test's reach past its box allows for it.
+constexpr double kRoundingReach = 1e-9;
 
 // The drawing pipeline's plain 2D kinds.
 bool Is2DKind(int32_t kind) { return (kind >= 1 && kind <= 5) || (kind >= 8 && kind <= 10); }
@@ -332,6 +335,19 @@ int32_t ent_plan_extent(const EntRecord& e, point& min, point& max) {
   return ent_extent_kind(e, min, max, true) ? 1 : 0;
 }
 
+bool crossing_reach_box(const point& lo, const point& hi, point& reachMin, point& reachMax) {
+  if (!inbox_by_plan_extent() || !mat_isident(view_matrix)) return false;
+  const double scale = 1.0 + std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(hi.x), std::fabs(hi.y)});
+  if (!std::isfinite(scale)) return false;
+  // The circle routines' least tangency tolerance is one pixel, at most one
+  // unit; their relative one, and the angle tolerance of an arc's ends,
+  // would reach farther off a large circle: they are held to this box.
+  const double reach = std::sqrt(pixtol2()) + kRoundingReach * scale;
+  reachMin = point{lo.x - reach, lo.y - reach, 0.0};
+  reachMax = point{hi.x + reach, hi.y + reach, 0.0};
+  return true;
+}
+
 bool ent_inbox(const EntRecord& e, point corner1, point corner2, bool xref, bool crossing, bool ordered) {
   point lo = corner1;
   point hi = corner2;
@@ -340,6 +356,19 @@ bool ent_inbox(const EntRecord& e, point corner1, point corner2, bool xref, bool
     order2(corner1.y, corner2.y, lo.y, hi.y);
   }
   const int32_t kind = e.kind;
+  if (crossing) {
+    // A line, circle or arc wholly clear of the box by more than the test's
+    // reach is not taken: decided here without drawing it, and crossing
+    // walks rely on it to pass over runs that lie clear.
+    point rmin;
+    point rmax;
+    point emin;
+    point emax;
+    const int32_t has = ent_plan_extent(e, emin, emax);
+    if (has >= 0 && crossing_reach_box(lo, hi, rmin, rmax) &&
+        (has == 0 || emax.x < rmin.x || emax.y < rmin.y || emin.x > rmax.x || emin.y > rmax.y))
+      return false;
+  }
   // The plan test of a 2D entity needs no pipeline: a window walk over a
   // large drawing makes it once per entity, so the context is not set up
   // for it. The view mode and clip cube are the ones the context would take.

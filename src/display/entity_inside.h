@@ -57,6 +57,15 @@ bool inbox_by_plan_extent();
 // for one that has none, -1 for any other kind.
 int32_t ent_plan_extent(const EntRecord& e, point& min, point& max);
 
+// Whether, in the current view, a crossing ent_inbox of a line, circle or
+// arc against the ordered box [lo, hi] takes one only when it has a plan
+// extent (as ent_plan_extent gives it) that meets [reachMin, reachMax]: the
+// box grown by one pixel, never more than one unit, which bounds the
+// tolerance of the circle and arc test, and by what rounding may add. Only
+// in the views inbox_by_plan_extent names whose view matrix leaves points
+// where they are; false elsewhere, where no such bound is kept.
+bool crossing_reach_box(const point& lo, const point& hi, point& reachMin, point& reachMax);
+
 // The same for a fence of n points and its extents.
 bool ent_infence(const EntRecord& e, const point* fence, int32_t n, bool crossing, const point& fmin,
                  const point& fmax);

@@ -2,6 +2,9 @@
 // boxes and fences.
 #include "geometry/poly_location.h"
 
+#include <cmath>
+
+#include "geometry/constants.h"
 #include "geometry/intersections.h"
 #include "geometry/vectors.h"
 
@@ -12,6 +15,29 @@ namespace {
 constexpr double kSameValueTol = 1e-12;
 
 point Plan(const point& p) { return point{p.x, p.y, 0}; }
+
+bool FinitePlan(const point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// The side of p-q that r lies on: 1 left, -1 right, 0 on the line. Exact
+// when p-q is level or upright, as a box's sides are: one product is then
+// zero and the other's sign is that of two exact differences.
+int Turn(const point& p, const point& q, const point& r) {
+  const double v = (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+  return (v > 0) - (v < 0);
+}
+
+// Whether segment a-b meets the side c-d of a box or a fence's edge, given
+// the sides of a-b that c and d lie on. Segments that are parallel by the
+// determinant the plan intersection uses never meet; otherwise meeting is
+// decided by the sides the ends lie on, never by an intersection point:
+// that point, of two nearly parallel segments, may be off by far more than
+// the distance that keeps them apart.
+bool MeetsSide(const point& a, const point& b, const point& c, const point& d, int tc, int td) {
+  const double det = (a.y - b.y) * (d.x - c.x) - (b.x - a.x) * (c.y - d.y);
+  if (!(std::fabs(det) >= fuzz2)) return false;
+  if (tc * td > 0) return false;
+  return Turn(c, d, a) * Turn(c, d, b) <= 0;
+}
 
 }  // namespace
 
@@ -74,13 +100,20 @@ bool seg_cross_box(const point& p1, const point& p2, const point& bmin, const po
   point b;
   pnt_xform(p1, a, viewMat);
   pnt_xform(p2, b, viewMat);
+  if (!FinitePlan(a) || !FinitePlan(b)) return false;
   const point c1{bmin.x, bmin.y, 0};
   const point c2{bmax.x, bmax.y, 0};
   const point lowerRight{bmax.x, bmin.y, 0};
   const point upperLeft{bmin.x, bmax.y, 0};
-  point r;
-  return intr_segs(a, b, c1, lowerRight, r, 0) || intr_segs(a, b, c2, lowerRight, r, 0) ||
-         intr_segs(a, b, c1, upperLeft, r, 0) || intr_segs(a, b, c2, upperLeft, r, 0);
+  // Each corner's side of the segment is taken once for both sides that
+  // meet there, so a segment through a corner meets one of them whichever
+  // way the rounding of that corner's side goes.
+  const int t1 = Turn(a, b, c1);
+  const int t2 = Turn(a, b, c2);
+  const int tr = Turn(a, b, lowerRight);
+  const int tl = Turn(a, b, upperLeft);
+  return MeetsSide(a, b, c1, lowerRight, t1, tr) || MeetsSide(a, b, c2, lowerRight, t2, tr) ||
+         MeetsSide(a, b, c1, upperLeft, t1, tl) || MeetsSide(a, b, c2, upperLeft, t2, tl);
 }
 
 bool seg_cross_fence(const point& p1, const point& p2, const point* fence, int32_t n, const mat4& viewMat) {
@@ -100,8 +133,10 @@ bool line_cross_seg(const point& p1, const point& p2, const point& q1, const poi
   point b;
   pnt_xform(p1, a, viewMat);
   pnt_xform(p2, b, viewMat);
-  point r;
-  return intr_segs(a, b, Plan(q1), Plan(q2), r, 0);
+  const point c = Plan(q1);
+  const point d = Plan(q2);
+  if (!FinitePlan(a) || !FinitePlan(b) || !FinitePlan(c) || !FinitePlan(d)) return false;
+  return MeetsSide(a, b, c, d, Turn(a, b, c), Turn(a, b, d));
 }
 
 bool seg_cross_poly(point a, point b, const point* poly, int32_t n) {

@@ -10,6 +10,7 @@
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
 #include "core/preferences.h"
+#include "database/chain_runs.h"
 #include "database/upcalls.h"
 #include "commands/selection.h"
 #include "display/display_list.h"
@@ -229,49 +230,74 @@ TEST_F(SelectionTest, F5OpensTheMaskEditorAndItsExitReturnsToPicking) {
 // Overlapping lines picked and windowed once from the display list that a
 // redraw filled and once from the drawing alone: the same entity among those
 // at the same distance (the one listed, and stored, first), the same set in
-// the same order.
+// the same order. Rows of lines before and after them on the same layer, far
+// from every click, fill more than the stretches a redraw learns of a chain:
+// the first window and the crossing after a fresh redraw pass over those
+// stretches, and answer exactly as the walks that read every entity.
 TEST_F(SelectionTest, OverOverlappingLinesAPickAndAWindowAnswerAlikeWithAndWithoutTheDisplayList) {
+  const auto rows = [this](int from, int to) {
+    for (int i = from; i < to; ++i)
+      Line({i % 40 * 0.75, 12.0 + i / 40 * 0.25, 0}, {i % 40 * 0.75 + 0.5, 12.1 + i / 40 * 0.25, 0});
+  };
+  rows(0, 2200);
   const lgl_addr first = Line({0, 0, 0}, {10, 0, 0});
   const lgl_addr twin = Line({0, 0, 0}, {10, 0, 0});
   const lgl_addr inner = Line({2, 0, 0}, {8, 0, 0});
   const lgl_addr above = Line({0, 0.3, 0}, {10, 0.3, 0});
   const lgl_addr apart = Line({0, 5, 0}, {10, 5, 0});
+  rows(2200, 4400);
   KVDispList& list = *surface->display_list;
-  for (const bool listed : {true, false}) {
-    SCOPED_TRACE(listed ? "from the display list" : "from the drawing");
-    dl_clear(list);
-    if (listed) {
+  std::vector<std::vector<lgl_addr>> answer;
+  for (const bool runs : {true, false}) {
+    for (const bool listed : {true, false}) {
+      SCOPED_TRACE(std::string(listed ? "from the display list" : "from the drawing") +
+                   (runs ? ", passing over stretches" : ", reading every entity"));
+      // A fresh drawing: nothing learnt but what the redraw learns.
+      ChainRunsRelease(space);
+      SetChainRunsEnabled(runs);
+      dl_clear(list);
       dwg_redraw(1, false, false);
       ModeRecord m;
       mode_init1(m);
       ASSERT_TRUE(dl_usable(list, m));
-      ASSERT_EQ(list.slot_list.Count(), 5);
+      ASSERT_EQ(list.slot_list.Count(), 4405);
+      if (!listed) dl_clear(list);
+      EXPECT_EQ(ChainRunCount(&space) > 0, runs);
+      const int64_t passed = ChainRunsPassed();
+      selected.clear();
+      SetSavevarSelMode(kSelEntity);
+      mstate_result(kCallerMenu);
+      Click(5, 0.05);   // on three lines at once
+      Click(9, 0.05);   // past the inner line's end
+      Click(5, 0.2);    // nearer the line above
+      Click(5, 4.95);
+      FnKey(3);
+      Click(-1, -1);
+      Click(12, 1);     // every line at the bottom, inside
+      // A crossing over the middle of the lines at the bottom.
+      SetSavevarSelCrossing(true);
+      FnKey(3);
+      Click(3, -0.1);
+      Click(4, 0.1);
+      SetSavevarSelCrossing(false);
+      Exit();
+      EXPECT_EQ(ChainRunsPassed() > passed, runs);
+      ASSERT_EQ(selected.size(), 6u);
+      EXPECT_TRUE(Same(selected[0], {first}));
+      EXPECT_TRUE(Same(selected[1], {first}));
+      EXPECT_TRUE(Same(selected[2], {above}));
+      EXPECT_TRUE(Same(selected[3], {apart}));
+      EXPECT_TRUE(Same(selected[4], {first, twin, inner, above}));
+      EXPECT_TRUE(Same(selected[5], {first, twin, inner}));
+      if (answer.empty()) answer = selected;
+      ASSERT_EQ(selected.size(), answer.size());
+      for (size_t k = 0; k < answer.size(); ++k) {
+        ASSERT_EQ(selected[k].size(), answer[k].size()) << k;
+        for (size_t j = 0; j < answer[k].size(); ++j) EXPECT_TRUE(eq_lgl_addr(selected[k][j], answer[k][j])) << k;
+      }
     }
-    selected.clear();
-    SetSavevarSelMode(kSelEntity);
-    mstate_result(kCallerMenu);
-    Click(5, 0.05);   // on three lines at once
-    Click(9, 0.05);   // past the inner line's end
-    Click(5, 0.2);    // nearer the line above
-    Click(5, 4.95);
-    FnKey(3);
-    Click(-1, -1);
-    Click(12, 1);     // every line at the bottom, inside
-    // A crossing over the middle of the lines at the bottom.
-    SetSavevarSelCrossing(true);
-    FnKey(3);
-    Click(3, -0.1);
-    Click(4, 0.1);
-    SetSavevarSelCrossing(false);
-    Exit();
-    ASSERT_EQ(selected.size(), 6u);
-    EXPECT_TRUE(Same(selected[0], {first}));
-    EXPECT_TRUE(Same(selected[1], {first}));
-    EXPECT_TRUE(Same(selected[2], {above}));
-    EXPECT_TRUE(Same(selected[3], {apart}));
-    EXPECT_TRUE(Same(selected[4], {first, twin, inner, above}));
-    EXPECT_TRUE(Same(selected[5], {first, twin, inner}));
   }
+  SetChainRunsEnabled(true);
 }
 
 }  // namespace

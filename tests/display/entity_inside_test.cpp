@@ -3,6 +3,8 @@
 // given in drawing coordinates.
 #include "display/entity_inside.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "database/extents.h"
 #include "database/iteration_modes.h"
 #include "display_list_fixture.h"
+#include "geometry/view_pixel.h"
 
 namespace krvn {
 namespace {
@@ -89,6 +92,56 @@ TEST_F(EntityTestsTest, CrossingBoxTakesWhatPassesThroughWithNoPointInside) {
   const EntRecord circle = Circle({50, 50, 0}, 30);
   EXPECT_TRUE(InBox(circle, {70, 70, 0}, {90, 90, 0}, true));
   EXPECT_FALSE(InBox(circle, {45, 45, 0}, {55, 55, 0}, true));
+}
+
+// The circle and arc test meets the box's diagonal with the tolerance of
+// the intersection routines: a circle within it is taken though it lies
+// just off the box, but nothing is taken whose extent lies clear of the box
+// by more than one pixel (at most one unit), as an arc would be whose end
+// lies within the angle tolerance of the diagonal, far off along a large
+// circle. What is taken never lies clear of the box the test says it
+// reaches.
+TEST_F(EntityTestsTest, ACrossingTakesNothingClearOfTheBoxByMoreThanAPixel) {
+  const double tol = std::min(pixsize(), 1.0);
+  const point lo{0, 0, 0};
+  const point hi{20, 20, 0};
+  point reachMin;
+  point reachMax;
+  ASSERT_TRUE(crossing_reach_box(lo, hi, reachMin, reachMax));
+  EXPECT_NEAR(lo.x - reachMin.x, tol, 1e-6);
+  EXPECT_NEAR(reachMax.y - hi.y, tol, 1e-6);
+  // Tangent to the diagonal's line a hair inside its lower end, 0.99 of the
+  // tolerance away on the upper left: wholly left of the box by a tenth of
+  // it.
+  const double r = 2 * tol;
+  const double along = 0.01 * tol / std::sqrt(2.0);
+  const double off = (r + 0.99 * tol) / std::sqrt(2.0);
+  const EntRecord near = Circle({along - off, along + off, 0}, r);
+  EXPECT_LT(near.circle.centre.x + r, -0.1 * tol);
+  EXPECT_TRUE(InBox(near, lo, hi, true));
+  // An arc of a circle through a point of the diagonal, its start a
+  // twentieth of the angle tolerance round from there: fifty units off.
+  EntRecord arc;
+  ent_init(arc, kEntArc);
+  const double big = 1e5;
+  const point q{0.01 * tol, 0.01 * tol, 0};
+  arc.circle.centre = point{q.x, q.y - big, 0};
+  arc.circle.radius = big;
+  arc.circle.startang = M_PI / 2 + 0.0005;
+  arc.circle.endang = M_PI / 2 + 0.01;
+  AddEntity(arc, layer);
+  point emin;
+  point emax;
+  ASSERT_EQ(ent_plan_extent(arc, emin, emax), 1);
+  EXPECT_LT(emax.x, -40.0);
+  EXPECT_FALSE(InBox(arc, lo, hi, true));
+  // Round to the diagonal's point it is taken.
+  arc.circle.startang = M_PI / 2 - 0.0005;
+  EXPECT_TRUE(InBox(arc, lo, hi, true));
+  // Outside a plan view no such bound is kept.
+  SetSvViewMode(1);
+  EXPECT_FALSE(crossing_reach_box(lo, hi, reachMin, reachMax));
+  SetSvViewMode(0);
 }
 
 // Stands in for the symbol routine: the contents run from (10, 10) to

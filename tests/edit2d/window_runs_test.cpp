@@ -24,10 +24,11 @@ struct Box {
   double x1, y1, x2, y2;
 };
 
-// Windows over parts of the grid, over all of it, over none of it, and one
-// reaching into the entities that lie outside any run.
-const Box kWindows[] = {{-1, -1, 51, 1.9}, {9.9, 9.9, 20.6, 14.6}, {-2, -2, 60, 40},
-                        {100, 100, 110, 110}, {30.2, 25.2, 45.9, 29.9}};
+// Windows over parts of the grid, over all of it, over none of it, one
+// reaching into the entities that lie outside any run, and one whose sides
+// and corners lines end on (a crossing takes those).
+const Box kWindows[] = {{-1, -1, 51, 1.9},   {9.9, 9.9, 20.6, 14.6},   {-2, -2, 60, 40},
+                        {100, 100, 110, 110}, {30.2, 25.2, 45.9, 29.9}, {10.5, 10.5, 20.0, 14.0}};
 
 class WindowRunsTest : public SelectTest {
  protected:
@@ -105,19 +106,22 @@ class WindowRunsTest : public SelectTest {
   // Every window yields what it yields without runs, and the walks learn
   // runs again for the next step.
   void ExpectWalksAgree(const std::string& step) {
-    for (const bool stop : {false, true}) {
-      for (const Box& b : kWindows) {
-        SetChainRunsEnabled(false);
-        const auto plain = Walk(b, stop);
-        SetChainRunsEnabled(true);
-        EXPECT_EQ(Text(Walk(b, stop)), Text(plain)) << step << ", window " << b.x1 << "," << b.y1 << ", stop " << stop;
+    for (const bool crossing : {false, true}) {
+      for (const bool stop : {false, true}) {
+        for (const Box& b : kWindows) {
+          SetChainRunsEnabled(false);
+          const auto plain = Walk(b, stop, crossing);
+          SetChainRunsEnabled(true);
+          EXPECT_EQ(Text(Walk(b, stop, crossing)), Text(plain))
+              << step << ", window " << b.x1 << "," << b.y1 << ", stop " << stop << ", crossing " << crossing;
+        }
       }
     }
   }
-  // The runs that hold along both layers' chains.
-  int HeldRuns() {
+  // The runs that hold along both layers' chains (or the layers given).
+  int HeldRuns(std::initializer_list<lgl_addr> layers = {}) {
     int n = 0;
-    for (const lgl_addr l : {layer.addr, other.addr}) {
+    for (const lgl_addr l : layers.size() ? layers : std::initializer_list<lgl_addr>{layer.addr, other.addr}) {
       lgl_addr a = ReadLayer(l).entfirst;
       EntRecord e;
       for (int steps = 0; !isnil(a) && steps < 5000; ++steps) {
@@ -159,16 +163,16 @@ TEST_F(WindowRunsTest, ASecondWalkPassesOverWhatMissesTheWindow) {
   EXPECT_EQ(Text(Walk(rows)), Text(first));
   EXPECT_GT(ChainRunsPassed(), passed);
   ExpectWalksAgree("untouched");
-  // A crossing walk neither learns nor uses runs; its answer stands.
-  ModeRecord m = Window(rows);
-  mode_boxoption(m);
+  // A crossing walk passes over them too, and answers as the walk that
+  // knows none.
+  SetChainRunsEnabled(false);
+  const auto plain = Walk(rows, false, true);
+  SetChainRunsEnabled(true);
   const int64_t before = ChainRunsPassed();
-  lgl_addr a;
-  EntRecord e;
-  int n = 0;
-  for (ent_first(a, m); ent_get(e, a, false); ++n) ent_next(a, e, m);
-  EXPECT_GT(n, 0);
-  EXPECT_EQ(ChainRunsPassed(), before);
+  const auto crossed = Walk(rows, false, true);
+  EXPECT_GT(ChainRunsPassed(), before);
+  EXPECT_FALSE(crossed.empty());
+  EXPECT_EQ(Text(crossed), Text(plain));
 }
 
 // The redraw that first shows a drawing reads every entity: its walks learn
@@ -180,8 +184,9 @@ TEST_F(WindowRunsTest, AFirstWindowAfterTheRedrawAnswersAsAWalkThatKnowsNothing)
   dwg_redraw(1, false, false);
   EXPECT_GT(ChainRunCount(&space), 0);
   // The first walk over all layers marks each layer's last entity as a
-  // group end once: that write drops at most the run sharing its page, one
-  // a layer (two here), and the rest are passed over.
+  // group end once: the runs it passed over and the next layer's first are
+  // kept, a run of another layer sharing the page may be dropped (the
+  // layers' entities lie mixed here), and the rest are passed over.
   const int held = HeldRuns();
   EXPECT_GT(held, 5);
   EXPECT_TRUE(Walk(kWindows[3]).empty());
@@ -207,6 +212,96 @@ TEST_F(WindowRunsTest, AFirstWindowAfterTheRedrawAnswersAsAWalkThatKnowsNothing)
   dwg_redraw(1, false, false);
   EXPECT_EQ(Text(Walk(kWindows[0])), Text(plain));
   ExpectWalksAgree("erased and redrawn");
+}
+
+// Layers drawn one after the other share a page where one ends and the
+// next begins. The first walk over them marks each layer's end; that mark
+// keeps the runs on either side of it, so the next window passes over all
+// of them as the first did. (The first layer here begins on a page where
+// the grid's two layers, drawn mixed, end: the mark of the one walked first
+// may drop its first run.)
+TEST_F(WindowRunsTest, MarkingALayersEndKeepsTheRunsAroundIt) {
+  const LyrRecord a = NewLayer();
+  const LyrRecord b = NewLayer();
+  const LyrRecord c = NewLayer();
+  int i = 0;
+  for (const LyrRecord& l : {a, b, c}) {
+    for (int k = 0; k < 2500; ++k, ++i) {
+      EntRecord e;
+      EntInitDefault(e, kEntLine, 0);
+      e.line.p1 = point{200.0 + i % 100, 200.0 + i / 100, 0};
+      e.line.p2 = point{e.line.p1.x + 0.5, e.line.p1.y + 0.5, 0};
+      AddEntity(e, l.addr);
+    }
+  }
+  dwg_redraw(1, false, false);
+  const int held = HeldRuns({b.addr, c.addr});
+  EXPECT_GE(held, 4);
+  const Box nowhere{-100, -100, -90, -90};
+  EXPECT_TRUE(Walk(nowhere).empty());
+  EXPECT_EQ(HeldRuns({b.addr, c.addr}), held);
+  const int64_t passed = ChainRunsPassed();
+  EXPECT_TRUE(Walk(nowhere, false, true).empty());
+  EXPECT_GE(ChainRunsPassed() - passed, held);
+  ExpectWalksAgree("three layers");
+}
+
+// The circle test of a crossing has a tolerance: a circle that lies just
+// off the box within it is taken. A stretch of the chain whose entities all
+// lie beyond that circle, the circle included, is still read.
+TEST_F(WindowRunsTest, ACrossingReadsAStretchItsToleranceReaches) {
+  const LyrRecord apart = NewLayer();
+  const double tol = std::min(pixsize(), 1.0);
+  const point lo{100, 100, 0};
+  const point hi{102, 102, 0};
+  // Tangent to the box's diagonal near its lower end, 0.99 of the tolerance
+  // away on the upper left: wholly left of the box.
+  const double r = 2 * tol;
+  const double off = (r + 0.99 * tol) / std::sqrt(2.0);
+  const double along = 0.01 * tol / std::sqrt(2.0);
+  const auto line = [&](int i) {
+    EntRecord e;
+    EntInitDefault(e, kEntLine, 0);
+    e.line.p1 = point{80.0 + (i % 30) * 0.6, 30.0 + (i / 30) * 0.5, 0};
+    e.line.p2 = point{e.line.p1.x + 0.5, e.line.p1.y + 0.4, 0};
+    AddEntity(e, apart.addr);
+  };
+  // More lines than one run the redraw learns holds, on either side.
+  for (int i = 0; i < 2100; ++i) line(i);
+  EntRecord circle;
+  EntInitDefault(circle, kEntCircle, 0);
+  circle.circle.centre = point{lo.x + along - off, lo.y + along + off, 0};
+  circle.circle.radius = r;
+  circle.circle.startang = 0;
+  circle.circle.endang = 2 * M_PI;
+  AddEntity(circle, apart.addr);
+  ASSERT_LT(circle.circle.centre.x + r, lo.x - 0.1 * tol);
+  for (int i = 2100; i < 4200; ++i) line(i);
+  const auto walk = [&] {
+    ModeRecord m;
+    mode_init(m);
+    mode_1lyr(m, apart.addr);
+    mode_box_pt(m, lo, hi);
+    mode_boxoption(m);
+    std::vector<lgl_addr> out;
+    lgl_addr a;
+    EntRecord e;
+    for (ent_first(a, m); ent_get(e, a, false);) {
+      ent_next(a, e, m);
+      out.push_back(e.addr);
+    }
+    return out;
+  };
+  SetChainRunsEnabled(false);
+  const auto plain = walk();
+  SetChainRunsEnabled(true);
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_TRUE(eq_lgl_addr(plain[0], circle.addr));
+  dwg_redraw(1, false, false);  // learns the layer's runs
+  const int64_t passed = ChainRunsPassed();
+  EXPECT_EQ(Text(walk()), Text(plain));
+  EXPECT_GT(ChainRunsPassed(), passed);
+  EXPECT_EQ(Text(walk()), Text(plain));
 }
 
 // A walk for kinds that no run holds (the search for construction lines)

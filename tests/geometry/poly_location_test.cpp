@@ -130,6 +130,43 @@ TEST(SegCrossBox, MeetsASideOfTheBox) {
   EXPECT_FALSE(seg_cross_box({-15, 5, 0}, {-5, 5, 0}, lo, hi, m));
 }
 
+// Rounding decides neither way: a segment through the box's corners meets
+// it, one kept off the box by more than rounding does not, and a segment
+// along a side meets it only by the sides it runs across.
+TEST(SegCrossBox, DecidesBySidesNotByRoundedIntersectionPoints) {
+  const mat4 m = Ident();
+  struct Case {
+    point a, b, lo, hi;
+    bool meets;
+  };
+  const point far{1000000.0, 1000000.0, 0};
+  const point farHi{1000010.0, 1000010.0, 0};
+  const Case cases[] = {
+      // A line whose points run through two opposite corners.
+      {{500, 5000, 0}, {500.5, 5000.5, 0}, {500.2, 5000.2, 0}, {500.3, 5000.3, 0}, true},
+      {{500, 5000, 0}, {500.5, 5000.5, 0}, {500.3, 5000.3, 0}, {500.2, 5000.2, 0}, true},  // corners turned
+      // Nearly level lines about a millionth of a unit below a box a million
+      // units out, across both its upright sides.
+      {{999998.05204834812, 999999.99999845191, 0}, {1000012.8980390023, 999999.99999870209, 0}, far, farHi, false},
+      {{999996.76761467406, 999999.99999903713, 0}, {1000009.6833716364, 999999.99999918242, 0}, far, farHi, false},
+      {{999995.65700551239, 999999.99999967357, 0}, {1000010.4528621762, 999999.99999958754, 0}, far, farHi, false},
+      // The same line lifted onto the box's lower side's level crosses it.
+      {{999998.05204834812, 1000000.0, 0}, {1000012.8980390023, 1000000.0000001, 0}, far, farHi, true},
+      // Along the lower side: only by the upright sides it runs across.
+      {{2, 0, 0}, {8, 0, 0}, {0, 0, 0}, {10, 10, 0}, false},
+      {{-2, 0, 0}, {8, 0, 0}, {0, 0, 0}, {10, 10, 0}, true},
+      // Through a corner from outside: an end of a side counts.
+      {{-5, 5, 0}, {5, -5, 0}, {0, 0, 0}, {10, 10, 0}, true},
+      // A point and a number that is none meet nothing.
+      {{3, -1, 0}, {3, -1, 0}, {0, 0, 0}, {10, 10, 0}, false},
+      {{std::nan(""), 5, 0}, {15, 5, 0}, {0, 0, 0}, {10, 10, 0}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(seg_cross_box(c.a, c.b, c.lo, c.hi, m), c.meets)
+        << c.a.x << "," << c.a.y << " - " << c.b.x << "," << c.b.y;
+  }
+}
+
 TEST(SegCrossFence, TestsTheRectangleOfEachEdge) {
   const mat4 m = Ident();
   const int32_t n = static_cast<int32_t>(kFence.size());
@@ -148,6 +185,19 @@ TEST(LineCrossSeg, CarriesTheLineIntoViewCoordinates) {
   settran(shift, 0, 10, 0);
   EXPECT_TRUE(line_cross_seg({0, 0, 0}, {10, 0, 0}, {5, 5, 0}, {5, 15, 0}, shift));
   EXPECT_FALSE(line_cross_seg({0, 0, 0}, {10, 0, 0}, {5, 5, 0}, {5, 15, 0}, Ident()));
+}
+
+// A fence edge nearly parallel to a line: not crossed while the line keeps a
+// millionth of a unit below it, crossed where the line rises through it,
+// however the rounded crossing point of their lines falls.
+TEST(LineCrossSeg, ANearlyParallelEdgeIsCrossedOnlyWhereTheLineReachesIt) {
+  const mat4 m = Ident();
+  const point q1{1000000.0, 1000000.0, 0};
+  const point q2{1000010.0, 1000000.0000000001, 0};
+  EXPECT_FALSE(line_cross_seg({999998.05204834812, 999999.99999845191, 0},
+                              {1000012.8980390023, 999999.99999870209, 0}, q1, q2, m));
+  EXPECT_TRUE(line_cross_seg({999998.05204834812, 999999.99999845191, 0},
+                             {1000012.8980390023, 1000000.0000012, 0}, q1, q2, m));
 }
 
 }  // namespace
