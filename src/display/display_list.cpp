@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -919,7 +920,7 @@ void dl_ent_end(KVDispList& l, const PipeCtx& c, int32_t mode) {
     dl_count_const_lines(l, at, d);
     delete at;  // recorded again: the older entry goes without erasing
     at = d;
-    l.spatial.Set(slot, d->ext_min, d->ext_max);
+    l.spatial.Set(slot, d->ext_min, d->ext_max, d);
     if (HasBackBuffer(l)) {
       // The entity joins the batch the one before left open; either way
       // the batch is now this entity's alone to draw.
@@ -1009,9 +1010,19 @@ namespace {
 
 // The slots of the last replay; kept, so that a replay of a view does not
 // allocate.
-std::vector<int32_t>& ReplaySlots() {
-  static std::vector<int32_t> slots;
+std::vector<DLSpatialHit>& ReplaySlots() {
+  static std::vector<DLSpatialHit> slots;
   return slots;
+}
+
+// The box of the view, when the index is to name what the view meets:
+// not when the view covers every listed box.
+bool IndexedView(const KVDispList& l, const TDrawData& sink, Point2D& lo, Point2D& hi) {
+  // Every listed slot has its box in the index; a count that disagrees
+  // means the index cannot be trusted to name them all.
+  if (l.spatial.Count() > l.slot_list.Count()) return false;
+  dl_view_box(sink, lo, hi);
+  return lo.x <= hi.x && lo.y <= hi.y && !l.spatial.Covers(lo, hi);
 }
 
 }  // namespace
@@ -1025,15 +1036,11 @@ void dl_view_box(const TDrawData& sink, Point2D& min, Point2D& max) {
 
 bool dl_view_slots(const KVDispList& l, const TDrawData& sink, std::vector<int32_t>& slots) {
   slots.clear();
-  const int32_t n = l.slot_list.Count();
-  // Every listed slot has its box in the index; a count that disagrees
-  // means the index cannot be trusted to name them all.
-  if (l.spatial.Count() > n) return false;
   Point2D lo;
   Point2D hi;
-  dl_view_box(sink, lo, hi);
-  if (!(lo.x <= hi.x && lo.y <= hi.y) || l.spatial.Covers(lo, hi)) return false;
+  if (!IndexedView(l, sink, lo, hi)) return false;
   l.spatial.Query(lo, hi, slots);
+  const int32_t n = l.slot_list.Count();
   for (const int32_t s : slots)
     if (s < 0 || s >= n) return false;
   return true;
@@ -1066,8 +1073,7 @@ bool dl_replay(KVDispList& l, int32_t& breakCode) {
   sink.poll_on = 1;
   int32_t empty = 0;
   // True when the user broke off.
-  const auto replaySlot = [&](int32_t i) {
-    const DLEntity* d = l.slot_list[i];
+  const auto replay = [&](const DLEntity* d) {
     if (!d) {
       ++empty;
     } else if (d->kind != kEntConstLine) {
@@ -1077,29 +1083,42 @@ bool dl_replay(KVDispList& l, int32_t& breakCode) {
   };
   // A slot the index leaves out lies outside the view: drawing it would
   // draw nothing. The slots found come in the order of the slots, so the
-  // picture is the one the walk over every slot makes.
-  std::vector<int32_t>& shown = ReplaySlots();
-  if (dl_view_slots(l, sink, shown)) {
-    // The slots a view shows lie far apart in the list's memory: each one's
-    // pointer, entity and vectors are fetched while those before it draw,
-    // each step from what the step before fetched.
+  // picture is the one the walk over every slot makes; each comes with its
+  // entity, so the slots themselves are not read.
+  std::vector<DLSpatialHit>& shown = ReplaySlots();
+  shown.clear();
+  Point2D lo;
+  Point2D hi;
+  if (IndexedView(l, sink, lo, hi)) {
+    l.spatial.Query(lo, hi, shown);
+    // The entities a view shows lie far apart in the list's memory: each
+    // one and its vectors are fetched while those before it draw.
     constexpr size_t kAhead = 8;
     const size_t m = shown.size();
     for (size_t k = 0; k < m; ++k) {
-      if (k + 3 * kAhead < m) __builtin_prefetch(&l.slot_list.At(shown[k + 3 * kAhead]));
-      if (k + 2 * kAhead < m)
-        if (const DLEntity* d = l.slot_list[shown[k + 2 * kAhead]]) {
-          __builtin_prefetch(d);
-          __builtin_prefetch(reinterpret_cast<const char*>(d) + sizeof(DLEntity) - 1);
-        }
+      if (k + 2 * kAhead < m) {
+        const auto* d = reinterpret_cast<const char*>(shown[k + 2 * kAhead].entity);
+        __builtin_prefetch(d);
+        __builtin_prefetch(d + sizeof(DLEntity) - 1);
+      }
       if (k + kAhead < m)
-        if (const DLEntity* d = l.slot_list[shown[k + kAhead]]; d && d->main) __builtin_prefetch(d->main);
-      if (replaySlot(shown[k])) break;
+        if (const DLEntity* d = shown[k + kAhead].entity; d && d->main) __builtin_prefetch(d->main);
+      if (replay(shown[k].entity)) break;
     }
     empty = n - l.spatial.Count();
   } else {
-    for (int32_t i = 0; i < n; ++i)
-      if (replaySlot(i)) break;
+    // Laid out by place, the entities of consecutive slots lie apart too.
+    constexpr int32_t kAhead = 8;
+    for (int32_t i = 0; i < n; ++i) {
+      if (i + 2 * kAhead < n)
+        if (const DLEntity* d = l.slot_list[i + 2 * kAhead]) {
+          __builtin_prefetch(d);
+          __builtin_prefetch(reinterpret_cast<const char*>(d) + sizeof(DLEntity) - 1);
+        }
+      if (i + kAhead < n)
+        if (const DLEntity* d = l.slot_list[i + kAhead]; d && d->main) __builtin_prefetch(d->main);
+      if (replay(l.slot_list[i])) break;
+    }
   }
   dd_flush(sink);
   MyBitBlast();
@@ -1114,6 +1133,152 @@ bool dl_replay(KVDispList& l, int32_t& breakCode) {
   }
   if (n > 100000 && empty > n / 2) l.too_sparse = 1;
   return empty < n;
+}
+
+namespace {
+
+// The records go along a grid of tiles over the listed extents, the tiles
+// in Morton order and each tile's records in slot order: a detail view
+// then reads the records of a few tiles, and a replay of every slot reads
+// each tile's records front to back, no more streams at a time than the
+// processor keeps pages of at once.
+constexpr uint32_t kLayOutTiles = 32;
+
+uint32_t Spread(uint32_t v) {
+  v &= 0xffff;
+  v = (v | (v << 8)) & 0x00ff00ffu;
+  v = (v | (v << 4)) & 0x0f0f0f0fu;
+  v = (v | (v << 2)) & 0x33333333u;
+  v = (v | (v << 1)) & 0x55555555u;
+  return v;
+}
+
+// Every field: a field added to DLEntity must be added here.
+void SwapEntities(DLEntity& a, DLEntity& b) {
+  using std::swap;
+  swap(a.kind, b.kind);
+  swap(a.colour, b.colour);
+  swap(a.width, b.width);
+  swap(a.pen_index, b.pen_index);
+  swap(a.min_on, b.min_on);
+  swap(a.max_on, b.max_on);
+  swap(a.limits_on, b.limits_on);
+  swap(a.knock_out, b.knock_out);
+  swap(a.dim_text_last, b.dim_text_last);
+  swap(a.attrs_first, b.attrs_first);
+  swap(a.plain_line, b.plain_line);
+  swap(a.pattern_len, b.pattern_len);
+  swap(a.address, b.address);
+  swap(a.ext_min, b.ext_min);
+  swap(a.ext_max, b.ext_max);
+  swap(a.children, b.children);
+  swap(a.main, b.main);
+  swap(a.min_scale, b.min_scale);
+  swap(a.max_scale, b.max_scale);
+}
+
+void SwapLines(TDLDoubleLine& a, TDLDoubleLine& b) {
+  std::swap(a.x1, b.x1);
+  std::swap(a.y1, b.y1);
+  std::swap(a.x2, b.x2);
+  std::swap(a.y2, b.y2);
+}
+
+// blocks[k] holds the block of the k-th record in the order wanted, with
+// k. The contents move so that the k-th record's lie in the k-th lowest
+// of the blocks, which blocks[k] then names, with k.
+template <typename T, typename Swap>
+void Permute(std::vector<std::pair<T*, int32_t>>& blocks, Swap swap) {
+  std::sort(blocks.begin(), blocks.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const int32_t m = static_cast<int32_t>(blocks.size());
+  std::vector<int32_t> where(static_cast<size_t>(m));  // the block holding record k
+  for (int32_t j = 0; j < m; ++j) where[static_cast<size_t>(blocks[static_cast<size_t>(j)].second)] = j;
+  // The blocks swapped with lie anywhere: fetched ahead, each step from
+  // what the step before fetched (a stale guess costs only the fetch).
+  constexpr int32_t kAhead = 16;
+  for (int32_t k = 0; k < m; ++k) {
+    if (k + 2 * kAhead < m) {
+      const auto& ahead = blocks[static_cast<size_t>(k + 2 * kAhead)];
+      __builtin_prefetch(&blocks[static_cast<size_t>(where[static_cast<size_t>(k + 2 * kAhead)])]);
+      __builtin_prefetch(&where[static_cast<size_t>(ahead.second)], 1);
+    }
+    if (k + kAhead < m) {
+      const auto* b = reinterpret_cast<const char*>(blocks[static_cast<size_t>(where[static_cast<size_t>(k + kAhead)])].first);
+      __builtin_prefetch(b, 1);
+      __builtin_prefetch(b + sizeof(T) - 1, 1);
+    }
+    const int32_t j = where[static_cast<size_t>(k)];
+    if (j == k) continue;
+    auto& here = blocks[static_cast<size_t>(k)];
+    auto& there = blocks[static_cast<size_t>(j)];
+    const int32_t other = here.second;
+    swap(*here.first, *there.first);
+    there.second = other;
+    where[static_cast<size_t>(other)] = j;
+    here.second = k;
+    where[static_cast<size_t>(k)] = k;
+  }
+}
+
+}  // namespace
+
+void dl_lay_out(KVDispList& l) {
+  if (!l.idle) return;
+  const int32_t n = l.slot_list.Count();
+  double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+  for (int32_t i = 0; i < n; ++i) {
+    const DLEntity* d = l.slot_list[i];
+    if (!d || !d->HasExtents()) continue;
+    x0 = std::min(x0, d->ext_min.x);
+    y0 = std::min(y0, d->ext_min.y);
+    x1 = std::max(x1, d->ext_max.x);
+    y1 = std::max(y1, d->ext_max.y);
+  }
+  if (!(x0 <= x1 && y0 <= y1) || !std::isfinite(x1 - x0) || !std::isfinite(y1 - y0)) return;
+  const double sx = kLayOutTiles / std::max(x1 - x0, 1e-300);
+  const double sy = kLayOutTiles / std::max(y1 - y0, 1e-300);
+  constexpr uint32_t kNoTile = kLayOutTiles * kLayOutTiles;  // no extents: after every tile
+  const auto tileOf = [&](const DLEntity& d) {
+    if (!d.HasExtents()) return kNoTile;
+    const auto cell = [](double v) {
+      return static_cast<uint32_t>(std::clamp(std::isnan(v) ? 0.0 : v, 0.0, kLayOutTiles - 1.0));
+    };
+    const uint32_t tx = cell((0.5 * (d.ext_min.x + d.ext_max.x) - x0) * sx);
+    const uint32_t ty = cell((0.5 * (d.ext_min.y + d.ext_max.y) - y0) * sy);
+    return Spread(tx) | (Spread(ty) << 1);
+  };
+  // A stable count by tile keeps each tile's slots ascending.
+  std::vector<uint16_t> tiles(static_cast<size_t>(n));
+  std::vector<int32_t> start(kNoTile + 2, 0);
+  for (int32_t i = 0; i < n; ++i)
+    if (const DLEntity* d = l.slot_list[i]) {
+      tiles[static_cast<size_t>(i)] = static_cast<uint16_t>(tileOf(*d));
+      ++start[tiles[static_cast<size_t>(i)] + 1u];
+    }
+  for (size_t t = 1; t < start.size(); ++t) start[t] += start[t - 1];
+  const int32_t m = start.back();
+  std::vector<std::pair<DLEntity*, int32_t>> entities(static_cast<size_t>(m));
+  std::vector<int32_t> slotOf(static_cast<size_t>(m));
+  for (int32_t i = 0; i < n; ++i)
+    if (DLEntity* d = l.slot_list[i]) {
+      const int32_t k = start[tiles[static_cast<size_t>(i)]]++;
+      entities[static_cast<size_t>(k)] = {d, k};
+      slotOf[static_cast<size_t>(k)] = i;
+    }
+  tiles = {};
+  Permute(entities, SwapEntities);
+  for (int32_t k = 0; k < m; ++k) l.slot_list.At(slotOf[static_cast<size_t>(k)]) = entities[static_cast<size_t>(k)].first;
+  slotOf = {};
+  // A plain line's line follows its entity.
+  std::vector<DLEntity*> owners;
+  for (const auto& [d, k] : entities)
+    if (d->plain_line && d->main && d->main->Tag() == DLTag::Line && d->main->format == kDLDouble) owners.push_back(d);
+  entities = {};
+  std::vector<std::pair<TDLDoubleLine*, int32_t>> lines(owners.size());
+  for (size_t r = 0; r < owners.size(); ++r) lines[r] = {static_cast<TDLDoubleLine*>(owners[r]->main), static_cast<int32_t>(r)};
+  Permute(lines, SwapLines);
+  for (size_t r = 0; r < owners.size(); ++r) owners[r]->main = lines[r].first;
+  l.spatial.Repoint(l.slot_list.Data(), n);
 }
 
 bool dl_usable(const KVDispList& l, const ModeRecord& mode) {

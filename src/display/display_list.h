@@ -374,6 +374,7 @@ class TEntTList {
   }
   void Clear();
   size_t Capacity() const { return items_.capacity(); }
+  DLEntity* const* Data() const { return items_.data(); }
 
  private:
   std::vector<DLEntity*> items_;
@@ -453,6 +454,9 @@ class KVDispList final : public TStackState {
   // Slots holding a construction line: a replay leaves them to be drawn
   // anew for the view, and a list without any needs no such pass.
   int32_t const_lines = 0;
+  // From this many slots on, the walk that lists a whole view ends by
+  // laying the records out by place (dl_lay_out).
+  int32_t lay_out_from = 500000;
 };
 
 // The one-colour fill record.
@@ -501,6 +505,14 @@ void dl_clear(KVDispList& l);
 void dl_set_incomplete(KVDispList& l);
 bool dl_ent_drop(KVDispList& l, lgl_addr addr, bool erase);
 bool dl_replay(KVDispList& l, int32_t& breakCode);
+// Moves the entity records, and the lines of plain lines, among the pool
+// blocks they already take, so that entities near each other in the view
+// lie near each other in memory: in a list of millions a detail view's few
+// thousand entities otherwise lie one per page. The slots, their order and
+// every record's contents stay; only addresses change, so no pointer to a
+// record may be held across the call. Nothing happens while an entity is
+// open.
+void dl_lay_out(KVDispList& l);
 struct TDrawData;
 // The box of the list's coordinates that the sink, set up for the window,
 // draws: what dl_visibility compares an entity's extents with.

@@ -40,6 +40,13 @@ int32_t CellNumber(double v, double cell) {
 uint64_t KeyOf(int32_t i, int32_t j) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(i)) << 32) | static_cast<uint32_t>(j);
 }
+int32_t RowOf(uint64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key >> 32)); }
+int32_t ColumnOf(uint64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key)); }
+
+// Blocks of 8 x 8 cells.
+constexpr int kBlockShift = 3;
+uint64_t BlockOf(int32_t i, int32_t j) { return KeyOf(i >> kBlockShift, j >> kBlockShift); }
+uint64_t BlockOf(uint64_t key) { return BlockOf(RowOf(key), ColumnOf(key)); }
 
 }  // namespace
 
@@ -54,43 +61,65 @@ int8_t DLSpatialIndex::LevelOf(const Box& b) {
 
 uint64_t DLSpatialIndex::Key(double x, double y, double cell) { return KeyOf(CellNumber(x, cell), CellNumber(y, cell)); }
 
-std::vector<int32_t>& DLSpatialIndex::CellOf(const Box& b, int8_t level) {
+std::vector<DLSpatialIndex::Entry>& DLSpatialIndex::CellOf(const Box& b, int8_t level) {
   Grid& g = grids_[level];
-  if (g.cells.empty()) {
+  if (g.blocks.empty()) {
     g.cell = std::ldexp(1.0, level + kCellShift);
     g.reach = std::ldexp(0.5, level);
   }
   const double cx = 0.5 * (static_cast<double>(b.x1) + b.x2);
   const double cy = 0.5 * (static_cast<double>(b.y1) + b.y2);
-  return g.cells[Key(cx, cy, g.cell)];
+  const uint64_t key = Key(cx, cy, g.cell);
+  std::vector<Cell>& block = g.blocks[BlockOf(key)];
+  for (Cell& c : block)
+    if (c.key == key) return c.entries;
+  ++g.cell_count;
+  return block.emplace_back(Cell{key, {}}).entries;
 }
+
+namespace {
+
+template <typename E>
+void EraseSlot(std::vector<E>& v, int32_t slot) {
+  const auto it = std::find_if(v.begin(), v.end(), [slot](const E& e) { return e.slot == slot; });
+  if (it == v.end()) return;
+  *it = v.back();
+  v.pop_back();
+}
+
+}  // namespace
 
 void DLSpatialIndex::Unlist(int32_t slot) {
   const int8_t level = levels_[static_cast<size_t>(slot)];
   if (level == kNone) return;
   if (level == kNoBox) {
-    unboxed_.erase(std::find(unboxed_.begin(), unboxed_.end(), slot));
+    unboxed_.erase(std::find_if(unboxed_.begin(), unboxed_.end(), [slot](const Entry& e) { return e.slot == slot; }));
   } else {
     const Box& b = boxes_[static_cast<size_t>(slot)];
     Grid& g = grids_[level];
     const double cx = 0.5 * (static_cast<double>(b.x1) + b.x2);
     const double cy = 0.5 * (static_cast<double>(b.y1) + b.y2);
-    const auto at = g.cells.find(Key(cx, cy, g.cell));
-    if (at != g.cells.end()) {
-      std::vector<int32_t>& v = at->second;
-      const auto it = std::find(v.begin(), v.end(), slot);
-      if (it != v.end()) {
-        *it = v.back();
-        v.pop_back();
+    const uint64_t key = Key(cx, cy, g.cell);
+    const auto at = g.blocks.find(BlockOf(key));
+    if (at != g.blocks.end()) {
+      std::vector<Cell>& block = at->second;
+      const auto c = std::find_if(block.begin(), block.end(), [key](const Cell& x) { return x.key == key; });
+      if (c != block.end()) {
+        EraseSlot(c->entries, slot);
+        if (c->entries.empty()) {
+          *c = std::move(block.back());
+          block.pop_back();
+          --g.cell_count;
+        }
       }
-      if (v.empty()) g.cells.erase(at);
+      if (block.empty()) g.blocks.erase(at);
     }
   }
   levels_[static_cast<size_t>(slot)] = kNone;
   --count_;
 }
 
-void DLSpatialIndex::Set(int32_t slot, Point2D min, Point2D max) {
+void DLSpatialIndex::Set(int32_t slot, Point2D min, Point2D max, const DLEntity* entity) {
   if (slot < 0) return;
   if (static_cast<size_t>(slot) >= levels_.size()) {
     // Grown by an eighth: the boxes are most of the index, and the slots
@@ -105,7 +134,7 @@ void DLSpatialIndex::Set(int32_t slot, Point2D min, Point2D max) {
   ++count_;
   if (!(min.x <= max.x && min.y <= max.y)) {
     levels_[static_cast<size_t>(slot)] = kNoBox;
-    unboxed_.push_back(slot);
+    unboxed_.push_back(Entry{Box{1, 1, 0, 0}, slot, entity});
     return;
   }
   const Box b{Down(min.x), Down(min.y), Up(max.x), Up(max.y)};
@@ -117,7 +146,7 @@ void DLSpatialIndex::Set(int32_t slot, Point2D min, Point2D max) {
   }
   const int8_t level = LevelOf(b);
   levels_[static_cast<size_t>(slot)] = level;
-  CellOf(b, level).push_back(slot);
+  CellOf(b, level).push_back(Entry{b, slot, entity});
 }
 
 void DLSpatialIndex::Remove(int32_t slot) {
@@ -138,46 +167,73 @@ bool DLSpatialIndex::Covers(Point2D min, Point2D max) const {
   return min.x <= all_.x1 && min.y <= all_.y1 && max.x >= all_.x2 && max.y >= all_.y2;
 }
 
-bool DLSpatialIndex::Meets(int32_t slot, const Box& q) const {
-  const Box& b = boxes_[static_cast<size_t>(slot)];
-  return b.x1 <= q.x2 && b.x2 >= q.x1 && b.y1 <= q.y2 && b.y2 >= q.y1;
-}
-
-void DLSpatialIndex::QueryGrid(const Grid& g, const Box& q, std::vector<int32_t>& out) const {
+template <typename Take>
+void DLSpatialIndex::VisitGrid(const Grid& g, const Box& q, Take& take) const {
+  const auto cell = [&](const std::vector<Entry>& v) {
+    for (const Entry& e : v)
+      if (e.box.x1 <= q.x2 && e.box.x2 >= q.x1 && e.box.y1 <= q.y2 && e.box.y2 >= q.y1) take(e);
+  };
   const double half = g.reach;
   const int64_t i1 = CellNumber(q.x1 - half, g.cell), i2 = CellNumber(q.x2 + half, g.cell);
   const int64_t j1 = CellNumber(q.y1 - half, g.cell), j2 = CellNumber(q.y2 + half, g.cell);
   const double span = static_cast<double>(i2 - i1 + 1) * static_cast<double>(j2 - j1 + 1);
-  if (span > static_cast<double>(g.cells.size())) {
-    for (const auto& [key, slots] : g.cells)
-      for (const int32_t s : slots)
-        if (Meets(s, q)) out.push_back(s);
+  if (span > static_cast<double>(g.cell_count)) {
+    for (const auto& [key, block] : g.blocks)
+      for (const Cell& c : block) cell(c.entries);
     return;
   }
-  for (int64_t i = i1; i <= i2; ++i)
-    for (int64_t j = j1; j <= j2; ++j) {
-      const auto at = g.cells.find(KeyOf(static_cast<int32_t>(i), static_cast<int32_t>(j)));
-      if (at == g.cells.end()) continue;
-      for (const int32_t s : at->second)
-        if (Meets(s, q)) out.push_back(s);
+  for (int64_t bi = i1 >> kBlockShift; bi <= i2 >> kBlockShift; ++bi)
+    for (int64_t bj = j1 >> kBlockShift; bj <= j2 >> kBlockShift; ++bj) {
+      const auto at = g.blocks.find(KeyOf(static_cast<int32_t>(bi), static_cast<int32_t>(bj)));
+      if (at == g.blocks.end()) continue;
+      for (const Cell& c : at->second) {
+        const int32_t i = RowOf(c.key), j = ColumnOf(c.key);
+        if (i >= i1 && i <= i2 && j >= j1 && j <= j2) cell(c.entries);
+      }
     }
+}
+
+template <typename Take>
+void DLSpatialIndex::Visit(Point2D min, Point2D max, Take take) const {
+  if (min.x <= max.x && min.y <= max.y) {
+    const Box q{Down(min.x), Down(min.y), Up(max.x), Up(max.y)};
+    for (const auto& [level, g] : grids_) VisitGrid(g, q, take);
+  }
+  for (const Entry& e : unboxed_) take(e);
 }
 
 void DLSpatialIndex::Query(Point2D min, Point2D max, std::vector<int32_t>& slots) const {
   const size_t first = slots.size();
-  if (min.x <= max.x && min.y <= max.y) {
-    const Box q{Down(min.x), Down(min.y), Up(max.x), Up(max.y)};
-    for (const auto& [level, g] : grids_) QueryGrid(g, q, slots);
-  }
-  slots.insert(slots.end(), unboxed_.begin(), unboxed_.end());
+  Visit(min, max, [&](const Entry& e) { slots.push_back(e.slot); });
   std::sort(slots.begin() + static_cast<std::ptrdiff_t>(first), slots.end());
 }
 
+void DLSpatialIndex::Query(Point2D min, Point2D max, std::vector<DLSpatialHit>& hits) const {
+  const size_t first = hits.size();
+  Visit(min, max, [&](const Entry& e) { hits.push_back(DLSpatialHit{e.slot, e.entity}); });
+  std::sort(hits.begin() + static_cast<std::ptrdiff_t>(first), hits.end(),
+            [](const DLSpatialHit& a, const DLSpatialHit& b) { return a.slot < b.slot; });
+}
+
+void DLSpatialIndex::Repoint(const DLEntity* const* bySlot, int32_t count) {
+  const auto repoint = [&](Entry& e) {
+    if (e.slot < count) e.entity = bySlot[e.slot];
+  };
+  for (auto& [level, g] : grids_)
+    for (auto& [key, block] : g.blocks)
+      for (Cell& c : block)
+        for (Entry& e : c.entries) repoint(e);
+  for (Entry& e : unboxed_) repoint(e);
+}
+
 size_t DLSpatialIndex::HeapBytes() const {
-  size_t bytes = boxes_.capacity() * sizeof(Box) + levels_.capacity() + unboxed_.capacity() * sizeof(int32_t);
+  size_t bytes = boxes_.capacity() * sizeof(Box) + levels_.capacity() + unboxed_.capacity() * sizeof(Entry);
   for (const auto& [level, g] : grids_) {
-    bytes += g.cells.bucket_count() * sizeof(void*);
-    for (const auto& [key, v] : g.cells) bytes += 48 + v.capacity() * sizeof(int32_t);  // node and its vector
+    bytes += g.blocks.bucket_count() * sizeof(void*);
+    for (const auto& [key, block] : g.blocks) {
+      bytes += 48 + block.capacity() * sizeof(Cell);  // node and its vector
+      for (const Cell& c : block) bytes += c.entries.capacity() * sizeof(Entry);
+    }
   }
   return bytes;
 }

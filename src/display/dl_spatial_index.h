@@ -10,6 +10,12 @@
 // so a query costs at most what the listed boxes cost. Boxes are kept in
 // floats rounded outwards: a box found may lie just outside the area, a box
 // meeting it is never missed.
+//
+// A cell holds each box beside its slot and the slot's entity, so that a
+// query reads its cells in turn and a replay goes from the answer straight
+// to the entities: in a list of millions, the boxes by slot and the slots'
+// pointers lie far apart, and reading each of them for every entity a
+// detail view shows cost the view more than drawing it.
 #pragma once
 
 #include <cstddef>
@@ -21,44 +27,75 @@
 
 namespace krvn {
 
+class DLEntity;
+
+// A slot a query found, with the entity it was last given.
+struct DLSpatialHit {
+  int32_t slot;
+  const DLEntity* entity;
+};
+
 class DLSpatialIndex {
  public:
-  // Gives the slot this box, replacing the one it had. A box without
-  // extents (min above max) is listed apart and found by every query.
-  void Set(int32_t slot, Point2D min, Point2D max);
+  // Gives the slot this box and entity, replacing what it had; the entity
+  // is only kept, to be handed back by the query. A box without extents
+  // (min above max) is listed apart and found by every query.
+  void Set(int32_t slot, Point2D min, Point2D max, const DLEntity* entity = nullptr);
   void Remove(int32_t slot);
   void Clear();
   // Appends, in ascending order, the slots whose boxes meet [min, max]
   // (edges included) and those listed without extents.
   void Query(Point2D min, Point2D max, std::vector<int32_t>& slots) const;
+  // The same slots, each with its entity (appended, ascending by slot).
+  void Query(Point2D min, Point2D max, std::vector<DLSpatialHit>& hits) const;
   // True when [min, max] holds every box listed since the last Clear (a
   // query of it would give every slot: the caller walks them all instead).
   bool Covers(Point2D min, Point2D max) const;
   int32_t Count() const { return count_; }
   size_t HeapBytes() const;
+  // Gives every listed slot the entity bySlot[slot] (slots beyond count
+  // keep theirs): after the records moved.
+  void Repoint(const DLEntity* const* bySlot, int32_t count);
 
  private:
   struct Box {
     float x1, y1, x2, y2;
   };
+  struct Entry {
+    Box box;
+    int32_t slot;
+    const DLEntity* entity;
+  };
   static constexpr int8_t kNone = -128;   // the slot is not listed
   static constexpr int8_t kNoBox = -127;  // listed without extents
+  struct Cell {
+    uint64_t key;
+    std::vector<Entry> entries;
+  };
+  // The cells go by blocks of cells: a view over a grid of small boxes
+  // spans thousands of its cells, and in a large list each cell looked up
+  // by itself was a miss of the cache, found or not.
   struct Grid {
     double cell = 1;
     double reach = 0.5;  // the largest half size of a box it holds
-    std::unordered_map<uint64_t, std::vector<int32_t>> cells;
+    std::unordered_map<uint64_t, std::vector<Cell>> blocks;
+    size_t cell_count = 0;
   };
   static int8_t LevelOf(const Box& b);
   static uint64_t Key(double x, double y, double cell);
-  std::vector<int32_t>& CellOf(const Box& b, int8_t level);
+  std::vector<Entry>& CellOf(const Box& b, int8_t level);
   void Unlist(int32_t slot);
-  void QueryGrid(const Grid& g, const Box& q, std::vector<int32_t>& out) const;
-  bool Meets(int32_t slot, const Box& q) const;
+  // Calls take(entry) for every entry whose box meets q, and for every one
+  // without a box.
+  template <typename Take>
+  void Visit(Point2D min, Point2D max, Take take) const;
+  template <typename Take>
+  void VisitGrid(const Grid& g, const Box& q, Take& take) const;
 
   std::vector<Box> boxes_;      // by slot
   std::vector<int8_t> levels_;  // by slot: the grid's exponent, kNone, kNoBox
   std::unordered_map<int8_t, Grid> grids_;
-  std::vector<int32_t> unboxed_;
+  std::vector<Entry> unboxed_;
   Box all_{1, 1, 0, 0};  // grows with every box, empty while min > max
   int32_t count_ = 0;
 };

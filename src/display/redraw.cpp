@@ -240,6 +240,10 @@ void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
       ssClear(kSelSetDeferred);
       TakeBackSet(kSelSetDeferred, lent);
       if (showLayers) Shell().CurrentLayerShown();
+      // A list made by a whole walk is where the pans and zooms to come
+      // read: laid out by place, they read as few pages as the view shows.
+      if (result == 0 && list && dl_is_on(*list) && !list->incomplete && list->slot_list.Count() >= list->lay_out_from)
+        dl_lay_out(*list);
     }
     if (result != -1 && !redraw_flags.scrolling) grid_draw(1);
     // After a walk the lines go over everything the layers drew; after a

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -308,6 +309,78 @@ TEST_F(ViewReplayTest, AHighlightStaysListedAndPansShowWhatARedrawFromAnEmptyLis
     Show(s.index, kScales[s.index - 1], s.x, s.y);
     EXPECT_GT(Inked(s.shown), 200);
     EXPECT_EQ(Differing(s.shown, FullRedraw()), 0);
+// A list laid out by place after each whole walk answers as it did: the
+// entities and lines moved in memory are the ones their slots and the
+// index name. Between walks lines are added, erased, moved and moved back
+// (as Undo puts them back), each listed anew into blocks the pool hands
+// out wherever they lie; every pan and zoom replays the list and is drawn
+// again from an empty one.
+TEST_F(ViewReplayTest, AListLaidOutByPlaceShowsWhatARedrawFromAnEmptyListShowsThroughEdits) {
+  ManyLines(3000);
+  Mask();
+  Marker();
+  SetSavevarKnockOutsOn(true);
+  List().lay_out_from = 1;
+  Show(1, 0.25, 0, 0);
+  dl_clear(List());
+  RedrawScaleTableView();
+  // Laid out: slots that follow each other no longer follow in memory.
+  int32_t out = 0;
+  for (int32_t i = 1; i < List().slot_list.Count(); ++i)
+    out += std::less<const DLEntity*>()(List().slot_list[i], List().slot_list[i - 1]);
+  EXPECT_GT(out, 500);
+  Show(3, 1.0, 600, 450);
+  RedrawScaleTableView();
+  std::mt19937 rng(4);
+  std::uniform_real_distribution<double> near(0, 380);
+  std::vector<EntRecord> added;
+  const auto edit = [&](int round) {
+    const double x0 = CornerX(), y0 = CornerY();
+    // New lines where the view is, on top of listed ones.
+    for (int i = 0; i < 20; ++i) {
+      const double x = x0 + near(rng), y = y0 + 0.75 * near(rng);
+      added.push_back(Line(x, y, x + 15 - i, y + i - 5, (round + i) % 2 ? 5 : 3));
+      Display().EntDrawDl(added.back(), 1, true);
+    }
+    // Some erased, some moved, one moved and moved back.
+    for (int i = 0; i < 5 && !added.empty(); ++i) {
+      EntRecord e = added.back();
+      added.pop_back();
+      ASSERT_TRUE(Display().DlEntDrop(e.addr, true));
+      ASSERT_TRUE(ent_del(e));
+    }
+    for (size_t i = 0; i < added.size(); i += 3) {
+      EntRecord& e = added[i];
+      ASSERT_TRUE(Display().DlEntDrop(e.addr, true));
+      e.line.p1.x += 7;
+      e.line.p2.y -= 4;
+      ASSERT_TRUE(ent_update(e));
+      Display().EntDrawDl(e, 1, true);
+    }
+    EntRecord& back = added.front();
+    const EntRecord before = back;
+    for (const double dx : {40.0, -40.0}) {
+      ASSERT_TRUE(Display().DlEntDrop(back.addr, true));
+      back.line.p1.x += dx;
+      back.line.p2.x += dx;
+      ASSERT_TRUE(ent_update(back));
+      Display().EntDrawDl(back, 1, true);
+    }
+    EXPECT_EQ(back.line.p1.x, before.line.p1.x);
+  };
+  const int32_t steps[] = {kRight, kZoomIn, kUp, kZoomOut, kLeft, kDown, kZoomIn, kLeft};
+  int round = 0;
+  for (const int32_t key : steps) {
+    SCOPED_TRACE(testing::Message() << "round " << round << " key " << key);
+    edit(round++);
+    if (HasFatalFailure()) return;
+    Key(key);
+    const QImage replayed = Picture();
+    EXPECT_TRUE(ReplayNarrowed());
+    // The walk from an empty list lays the list out anew for the next step.
+    const QImage drawn = FullRedraw();
+    EXPECT_GT(Inked(drawn), 1000);
+    EXPECT_EQ(Differing(replayed, drawn), 0);
   }
 }
 
