@@ -1,6 +1,7 @@
 #include "database/address_space.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -303,7 +304,26 @@ void SetReferenced(TKVAddrSpace& s, int32_t f) {
   Classify(s, f);
 }
 
+// Gives a frame that shows a page of the file's mapping its own memory, the
+// page copied in, so that it may be written.
+void OwnFrame(TKVAddrSpace& s, int32_t f) {
+  const size_t i = static_cast<size_t>(f);
+  if (!s.frameViewed[i]) return;
+  std::memcpy(s.frameOwn[i], s.frames[i], kPageSize);
+  s.frames[i] = s.frameOwn[i];
+  s.frameViewed[i] = 0;
+  s.frameStale[i] = 0;
+}
+
+// The frame's own memory, as it was, for a page read into it.
+void UnviewFrame(TKVAddrSpace& s, int32_t f) {
+  const size_t i = static_cast<size_t>(f);
+  s.frames[i] = s.frameOwn[i];
+  s.frameViewed[i] = 0;
+}
+
 void SetDirty(TKVAddrSpace& s, int32_t f, bool dirty) {
+  if (dirty) OwnFrame(s, f);
   s.frameDirty[static_cast<size_t>(f)] = dirty ? 1 : 0;
   Classify(s, f);
 }
@@ -357,6 +377,7 @@ int32_t TakeFrame(TKVAddrSpace& s) {
 
 // Gives a taken frame back unused.
 void ReturnFrame(TKVAddrSpace& s, int32_t f) {
+  UnviewFrame(s, f);
   s.framePage[static_cast<size_t>(f)] = -1;
   SetDirty(s, f, false);
   --s.framesInUse;
@@ -410,6 +431,8 @@ void MakeFrames(TKVAddrSpace& s, int32_t count) {
     }
   }
   s.frameCount = static_cast<int32_t>(s.frames.size());
+  s.frameOwn = s.frames;
+  s.frameViewed.assign(s.frames.size(), 0);
   s.frameStale.assign(s.frames.size(), stale ? 1 : 0);
   s.framePage.assign(s.frames.size(), -1);
   s.frameDirty.assign(s.frames.size(), 0);
@@ -430,8 +453,11 @@ bool NewPage(TKVAddrSpace& s, int32_t n) {
   GrowTable(s, n);
   const int32_t f = TakeFrame(s);
   if (f < 0) return false;
+  // A new page's blocks keep what its frame held (a page it showed from the
+  // file's mapping is copied in, as a read would have put it there); never
+  // another drawing's.
+  OwnFrame(s, f);
   uint8_t* frame = s.frames[static_cast<size_t>(f)];
-  // A new page's blocks keep what its frame held; never another drawing's.
   if (s.frameStale[static_cast<size_t>(f)]) {
     std::memset(frame, 0, kPageSize);
     s.frameStale[static_cast<size_t>(f)] = 0;
@@ -475,6 +501,43 @@ int32_t FindFreeSlot(TKVAddrSpace& s, int32_t page) {
   raise_dberr(kDbErrSearchNoClearBit);
 }
 
+void UnmapFileView(TKVAddrSpace& s) {
+  if (s.fileView) ::munmap(const_cast<uint8_t*>(s.fileView), s.fileViewBytes);
+  s.fileView = nullptr;
+  s.fileViewBytes = 0;
+}
+
+// Maps the working file's pages for reading, shared, so that the mapping
+// shows every page as the store last wrote it. Loading a clean page then
+// costs no copy and no call into the system, which matters because a walk
+// of the drawing layer by layer loads each page once for every layer it
+// holds. Without the mapping pages are read as before.
+void MapFileView(TKVAddrSpace& s, int64_t size) {
+  struct stat st;
+  if (size <= 0 || ::fstat(s.fileHandle, &st) != 0 || st.st_size != size) return;
+  void* p = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_SHARED, s.fileHandle, 0);
+  if (p == MAP_FAILED) return;
+  s.fileView = static_cast<const uint8_t*>(p);
+  s.fileViewBytes = static_cast<size_t>(size);
+}
+
+// The page where the file's mapping holds it, when its frame may show it
+// there: its stored header already reads as a loaded page's (run-time fields
+// clear, its own number, the count the table holds), so loading writes
+// nothing into it. Any other page is read into the frame as before.
+const uint8_t* PageView(const TKVAddrSpace& s, int32_t page) {
+  const size_t at = static_cast<size_t>(PageOffset(page));
+  if (!s.fileView || at + kPageSize > s.fileViewBytes) return nullptr;
+  const uint8_t* p = s.fileView + at;
+  static constexpr uint8_t kClear[6] = {};
+  const int32_t used = UsedOf(s, page);
+  if (std::memcmp(p + kRunTimeLinkAt, kClear, 6) != 0 || std::memcmp(p + kOwnerAt, kClear, 4) != 0 ||
+      HdrInt(p, offsetof(PageHeader, pageNo)) != page || HdrInt(p, offsetof(PageHeader, usedCount)) != used ||
+      BitmapUsed(p) != used)
+    return nullptr;
+  return p;
+}
+
 // Frees what the record holds without writing anything.
 void ReleaseRecord(TKVAddrSpace& s) {
   if (s.isSetUp) {
@@ -490,10 +553,13 @@ void ReleaseRecord(TKVAddrSpace& s) {
   if (s.frameBlock)
     KeepSpare(s.frameBlock, s.frameBlockBytes);
   else
-    for (uint8_t* f : s.frames) std::free(f);
+    for (uint8_t* f : s.frameOwn) std::free(f);
   s.frameBlock = nullptr;
   s.frameBlockBytes = 0;
   s.frames.clear();
+  s.frameOwn.clear();
+  s.frameViewed.clear();
+  UnmapFileView(s);
   ChainRunsRelease(s);
   Unregister(s.id);
 }
@@ -519,6 +585,10 @@ void ZeroRecord(TKVAddrSpace& s) {
   s.stamp = TTimeStamp{0, 0};
   s.id = 0;
   s.frames.clear();
+  s.frameOwn.clear();
+  s.frameViewed.clear();
+  s.fileView = nullptr;
+  s.fileViewBytes = 0;
   s.frameBlock = nullptr;
   s.frameBlockBytes = 0;
   s.frameStale.clear();
@@ -683,6 +753,7 @@ int32_t addrSpcOpen(const std::string& fileName, TKVAddrSpace* space, TKVMemoryS
     s.fileHandle = fd;
     const int mode = ::fcntl(fd, F_GETFL);
     s.fileReadOnly = mode != -1 && (mode & O_ACCMODE) == O_RDONLY;
+    MapFileView(s, size);
   }
   s.isOpen = true;
 
@@ -690,9 +761,14 @@ int32_t addrSpcOpen(const std::string& fileName, TKVAddrSpace* space, TKVMemoryS
   // whole file, so that no page of it is ever trusted; a used count that
   // disagrees with the bitmap is taken from the bitmap, and the repair is
   // reported, so that the drawing opens and its audit can run.
-  uint8_t hdr[kBlockSize];
+  uint8_t read[kBlockSize];
   for (int32_t page = 0;; ++page) {
-    const int64_t got = RawRead(s, PageOffset(page), hdr, kBlockSize);
+    const uint8_t* hdr = read;
+    int64_t got = kBlockSize;
+    if (static_cast<size_t>(PageOffset(page)) + kPageSize <= s.fileViewBytes)
+      hdr = s.fileView + PageOffset(page);
+    else
+      got = RawRead(s, PageOffset(page), read, kBlockSize);
     if (got == 0) return 0;
     if (got != kBlockSize || page >= kMaxPages) return -2;
     const int32_t used = BitmapUsed(hdr);
@@ -743,6 +819,7 @@ bool addrSpcClose(TKVAddrSpace* space, bool flush, bool deleteFile) {
     s.isSetUp = false;
   }
   for (int32_t f = 0; f < static_cast<int32_t>(s.framePage.size()); ++f) {
+    UnviewFrame(s, f);
     s.framePage[static_cast<size_t>(f)] = -1;
     Classify(s, f);
   }
@@ -787,17 +864,23 @@ void addrSpcLoadPage(TKVAddrSpace* space, int32_t page, uint8_t*& frame, bool fo
     if ((e.info & kPageExists) == 0) raise_dberr(kDbErrLoadPage);
     f = TakeFrame(s);
     if (f < 0) raise_dberr(kDbErrLoadPage);
-    uint8_t* buf = s.frames[static_cast<size_t>(f)];
-    // The page must be whole and its bitmap agree with the count the table
-    // holds for it (taken from that bitmap when the file was opened); the
-    // stored count is set from the table below. Anything else is a damaged
-    // working file.
-    if (RawRead(s, PageOffset(page), buf, kPageSize) != kPageSize || BitmapUsed(buf) != UsedOf(s, page)) {
-      ReturnFrame(s, f);
-      raise_dberr(kDbErrLoadPage);
+    if (const uint8_t* view = PageView(s, page)) {
+      s.frames[static_cast<size_t>(f)] = const_cast<uint8_t*>(view);
+      s.frameViewed[static_cast<size_t>(f)] = 1;
+    } else {
+      UnviewFrame(s, f);
+      uint8_t* buf = s.frames[static_cast<size_t>(f)];
+      // The page must be whole and its bitmap agree with the count the table
+      // holds for it (taken from that bitmap when the file was opened); the
+      // stored count is set from the table below. Anything else is a damaged
+      // working file.
+      if (RawRead(s, PageOffset(page), buf, kPageSize) != kPageSize || BitmapUsed(buf) != UsedOf(s, page)) {
+        ReturnFrame(s, f);
+        raise_dberr(kDbErrLoadPage);
+      }
+      SetHdrFields(buf, page, UsedOf(s, page));
+      s.frameStale[static_cast<size_t>(f)] = 0;
     }
-    SetHdrFields(buf, page, UsedOf(s, page));
-    s.frameStale[static_cast<size_t>(f)] = 0;
     e.frame = f;
     s.framePage[static_cast<size_t>(f)] = page;
     SetDirty(s, f, false);
@@ -842,6 +925,7 @@ void addrSpcSlotMark(TKVAddrSpace* space, int32_t page, int32_t slot, bool used)
   if (slot < 0 || slot >= kSlotsPerPage) raise_dberr(kDbErrBadOffset);
   TKVAddrSpace& s = *space;
   PageSlot& e = s.pages[static_cast<size_t>(page)];
+  OwnFrame(s, e.frame);
   uint8_t* frame = s.frames[static_cast<size_t>(e.frame)];
   const int w = slot / 32;
   const uint32_t bit = 1u << (slot % 32);

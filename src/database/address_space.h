@@ -155,6 +155,15 @@ struct TKVAddrSpace {
   std::vector<uint8_t*> frames;
   uint8_t* frameBlock = nullptr;  // the memory of every frame, when it came in one block
   size_t frameBlockBytes = 0;
+  // A clean page of the working file is not copied into its frame: the
+  // frame shows the page where the file's read-only mapping holds it, and
+  // gets its own memory back (the page copied in) before anything is written
+  // into it. frameOwn is each frame's own memory; frames[f] differs from it
+  // only while frameViewed[f] is set.
+  std::vector<uint8_t*> frameOwn;
+  std::vector<uint8_t> frameViewed;
+  const uint8_t* fileView = nullptr;  // the working file's first fileViewBytes, as opened
+  size_t fileViewBytes = 0;
   std::vector<uint8_t> frameStale;  // 1: the frame may hold bytes of another space
   std::vector<int32_t> framePage;
   std::vector<uint8_t> frameDirty;

@@ -20,6 +20,7 @@
 #include "database/chain_repair.h"
 #include "database/drawing_init.h"
 #include "database/entity_init.h"
+#include "database/entity_record.h"
 #include "database/extents.h"
 #include "database/poly_vertices.h"
 #include "database/viewer_defaults.h"
@@ -146,6 +147,53 @@ void EntityPass(F f) {
       return true;
     });
   for (EntRecord& e : changed) ent_updates(e);
+}
+
+// One walk of every layer's entities serves the steps of the open that would
+// each read the whole drawing again: the references to load, the slabs
+// without extrusion, whether any entity lies in paper space. What it read
+// holds for a later step only while nothing has been written into the
+// drawing since (the store's write clock stands where the walk left it);
+// after any write that step walks the drawing itself, as it always did.
+struct EntityScan {
+  uint64_t clock = 0;
+  bool whole = false;            // every chain, the layers' too, read to its nil link
+  std::vector<EntRecord> xrefs;  // as XrefInstances() gives them
+  std::vector<EntRecord> slabs;  // every slab as stored, in walk order, while few
+  bool slabsKept = true;
+  bool paperSpace = false;  // an entity read carries the paper-space mark
+
+  bool Current() const {
+    const TKVAddrSpace* space = ActiveAddrSpace();
+    return space && space->writeClock == clock;
+  }
+};
+
+// Slab records are large: a drawing of many leaves step 45 its own walk.
+constexpr size_t kScanSlabsKept = 256;
+
+EntityScan ScanEntities() {
+  EntityScan scan;
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space) return scan;
+  const std::vector<LyrRecord> layers = Layers(space);
+  scan.whole = layers.empty() ? isnil(space->firstLayer) : isnil(layers.back().next);
+  for (const LyrRecord& l : layers) {
+    const bool whole = ForEachEntity(space, l, [&](EntRecord& e) {
+      if (e.kind == kEntXRef) scan.xrefs.push_back(e);
+      if (e.kind == kEntSlab) {
+        if (scan.slabs.size() < kScanSlabsKept)
+          scan.slabs.push_back(e);
+        else
+          scan.slabsKept = false;
+      }
+      if (!scan.paperSpace && ent_ispspace(e, true)) scan.paperSpace = true;
+      return true;
+    });
+    scan.whole = scan.whole && whole;
+  }
+  scan.clock = space->writeClock;
+  return scan;
 }
 
 // The attributes of a chain, in order.
@@ -405,7 +453,9 @@ bool PostOpenFixups(int32_t convertedFrom, bool full, bool isDrawing) {
     DrawingAuditFlags().confirmed = false;
     loadReferences = loadReferences && ReadAuditOptions().loadXrefs;
   }
-  if (loadReferences && !xref_load_all(KeyDown(0x11), XrefSettings().cleanTemporaryMsp)) xref_msg_missing();
+  const EntityScan scan = ScanEntities();
+  if (loadReferences && !xref_load_all(KeyDown(0x11), XrefSettings().cleanTemporaryMsp, &scan.xrefs))
+    xref_msg_missing();
   // Step 27.
   if (TextTrue("General", "CHECK_SYM") && convertedFrom != 600) DeleteOrphanedInstances();
   // Step 31.
@@ -423,7 +473,7 @@ bool PostOpenFixups(int32_t convertedFrom, bool full, bool isDrawing) {
   if (Read_Ini_Bool("General", "No LockSize", false)) Put<uint8_t>(1927, 0);
   // Step 45: a slab without extrusion is a 3D polygon.
   const double tolerance = Sv.Get<double>(36);
-  EntityPass([tolerance](EntRecord& e) {
+  const auto flatten = [tolerance](EntRecord& e) {
     const point top = e.poly.top;
     if (e.kind != kEntSlab || std::fabs(top.x) > tolerance || std::fabs(top.y) > tolerance ||
         std::fabs(top.z) > tolerance)
@@ -434,7 +484,15 @@ bool PostOpenFixups(int32_t convertedFrom, bool full, bool isDrawing) {
     e.poly.isslab = 0;
     e.poly.top = point{fresh.poly.top};
     return true;
-  });
+  };
+  if (scan.Current() && scan.slabsKept) {
+    std::vector<EntRecord> changed;
+    for (EntRecord e : scan.slabs)
+      if (flatten(e)) changed.push_back(e);
+    for (EntRecord& e : changed) ent_updates(e);
+  } else {
+    EntityPass(flatten);
+  }
   // Step 46.
   if (Get<int32_t>(414) < 1) Put<int32_t>(414, 4);
   // Step 47: colour, line type and weight of the state are at least 1.
@@ -447,7 +505,10 @@ bool PostOpenFixups(int32_t convertedFrom, bool full, bool isDrawing) {
   // Step 60.
   if (ImperialUnits()) Sv.Set<double>(1002, std::round(Sv.Get<double>(1002)));
   // Step 61.
-  DrawingPaperSpace().entities = HasPaperSpaceEntities();
+  // The walk by layers reads no entity that the scan did not, when the scan
+  // read every chain whole.
+  DrawingPaperSpace().entities =
+      scan.Current() && scan.whole && !scan.paperSpace ? false : HasPaperSpaceEntities();
   DrawingPaperSpace().views = HasPaperSpaceViews();
   // Step 64 (the instances' attributes and the layer-control mode).
   if (Below(200000)) {

@@ -567,7 +567,7 @@ int32_t xref_load_nested(const EntRecord& e, std::vector<std::string>& chain, in
   return result;
 }
 
-bool xref_load_all(bool defer, bool clean) {
+bool xref_load_all(bool defer, bool clean, const std::vector<EntRecord>* instances) {
   TXRefAddrSpcList* list = CurrentXRefList();
   if (!list) return true;
   if (ActiveDrawingLogs()) ActiveDrawingLogs()->xrefActive = true;
@@ -576,7 +576,8 @@ bool xref_load_all(bool defer, bool clean) {
   bool missingShown = false;
   std::vector<std::string> nestedReported;
   std::vector<std::string> circular;
-  for (EntRecord e : XrefInstances()) {
+  const std::vector<EntRecord> found = instances ? std::vector<EntRecord>{} : XrefInstances();
+  for (EntRecord e : instances ? *instances : found) {
     e.xref.xrefidx = 0;
     std::string path;
     const bool hasRef = xref_refname(e, path);

@@ -141,8 +141,9 @@ void xref_attach(EntRecord& e, bool keepLayers, bool setMode, bool allowSelf, bo
 int32_t xref_load_nested(const EntRecord& e, std::vector<std::string>& chain, int32_t& depth);
 bool xref_nested_one(bool sameFile, EntRecord& nested);
 // The load pass after a drawing is opened; false when an instance without
-// a reference was met.
-bool xref_load_all(bool defer, bool clean);
+// a reference was met. The instances are XrefInstances() unless the caller
+// has just read them.
+bool xref_load_all(bool defer, bool clean, const std::vector<EntRecord>* instances = nullptr);
 void xref_reload_all(bool refresh, const std::string& stepName, bool onlySelf, bool redraw);
 void xref_repath(EntRecord& e, const std::string& folder, bool reloadInPlace, bool forceSelf);
 // Points the instance at another file, keeping its place and settings; the

@@ -29,13 +29,17 @@ inline std::vector<LyrRecord> Layers(TKVAddrSpace* space) {
   return out;
 }
 
-// Calls f for every entity of the layer; f returns false to stop.
+// Calls f for every entity of the layer; f returns false to stop. True when
+// the walk ended at the chain's nil link, false when f stopped it or the
+// chain loops or holds a record that cannot be read.
 template <typename F>
-void ForEachEntity(TKVAddrSpace* space, const LyrRecord& l, F f) {
+bool ForEachEntity(TKVAddrSpace* space, const LyrRecord& l, F f) {
   ChainWalkGuard guard;
   EntRecord e;
-  for (lgl_addr a = l.entfirst; !isnil(a) && guard.Visit(a) && ent_getin(e, space, a, false); a = e.next)
-    if (!f(e)) return;
+  lgl_addr a = l.entfirst;
+  for (; !isnil(a) && guard.Visit(a) && ent_getin(e, space, a, false); a = e.next)
+    if (!f(e)) return false;
+  return isnil(a);
 }
 
 // The layer's name as the instance's list holds it.

@@ -447,6 +447,55 @@ TEST_F(AddressSpaceTest, NewPagesNeverHoldBytesOfAClosedDrawing) {
   EXPECT_EQ(image.find('\x5A'), std::string::npos);
 }
 
+// A clean page of the working file is shown where the file's mapping holds
+// it; whatever is written, evicted, read back or made afterwards stores the
+// bytes that reading each page into its frame stored.
+TEST_F(AddressSpaceTest, PagesShownFromTheFileStoreWhatCopiedPagesStored) {
+  SetPageFramesPerSpace(1);
+  const auto recs = drawingWithRecords("view.tmp", 3 * 127);
+  addrSpcCloseKeep(&space, false);
+  ASSERT_EQ(addrSpcOpen(file("view.tmp"), &space, nullptr), 0);
+  for (size_t i = 0; i < recs.size(); ++i) ASSERT_EQ(get(recs[i]), i + 1);
+  // The one frame shows page 3 in place: no copy was made of it.
+  ASSERT_TRUE(resident(3));
+  EXPECT_EQ(space.frames[0], space.fileView + 3 * kPageSize);
+  const std::string opened = bytesOf("view.tmp");
+
+  // A write into a shown page goes to the frame's own copy, then the file.
+  put(recs[0], 7001);  // page 1, evicting page 3 unwritten
+  EXPECT_NE(space.frames[0], space.fileView + kPageSize);
+  EXPECT_EQ(bytesOf("view.tmp"), opened);
+  EXPECT_EQ(get(recs[127]), 128u);  // page 2 evicts page 1, which is written
+  EXPECT_EQ(get(recs[0]), 7001u);
+  EXPECT_EQ(get(recs[1]), 2u);
+
+  // A new page takes its frame's bytes, here page 1 as shown from the file.
+  lgl_addr a;
+  ASSERT_TRUE(addrSpcAllocSlot(&space, a));
+  ASSERT_EQ(a.page, 4);
+  addrSpcCloseKeep(&space, false);
+  const std::string image = bytesOf("view.tmp");
+  ASSERT_EQ(image.size(), 5u * kPageSize);
+  EXPECT_EQ(image.substr(4 * kPageSize + 128, kPageSize - 128), image.substr(kPageSize + 128, kPageSize - 128));
+
+  // A page whose stored header holds run-time marks is read into its frame
+  // and loads with them cleared, as before.
+  std::string marked = image;
+  marked[2 * kPageSize + 21] = 1;  // the dirty mark
+  marked[2 * kPageSize + 30] = 9;  // the owner
+  writeFile("view.tmp", marked);
+  ASSERT_EQ(addrSpcOpen(file("view.tmp"), &space, nullptr), 0);
+  uint8_t* frame = nullptr;
+  addrSpcLoadPage(&space, 2, frame, false);
+  EXPECT_NE(frame, space.fileView + 2 * kPageSize);
+  EXPECT_EQ(frame[21], 0);
+  EXPECT_EQ(frame[30], 0);
+  EXPECT_EQ(get(recs[127]), 128u);
+  addrSpcLoadPage(&space, 1, frame, false);
+  EXPECT_EQ(frame, space.fileView + kPageSize);
+  EXPECT_EQ(get(recs[0]), 7001u);
+}
+
 // ---- damaged working files and failing writes ------------------------------------
 
 TEST_F(AddressSpaceTest, DamagedWorkingFilesAreRefusedOrRepaired) {

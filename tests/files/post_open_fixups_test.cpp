@@ -249,6 +249,73 @@ TEST_F(FixupStepsTest, OlderDrawingsTakeTheViewerAndSymbolBrowserSettings) {
   }
 }
 
+// The steps that read every entity (the references, the slabs without
+// extrusion, the paper-space mark) answer alike whether nothing or something
+// was written into the drawing between them, and however many slabs there are.
+TEST_F(FixupStepsTest, TheStepsOverEveryEntityAnswerAlikeAfterWritesBetweenThem) {
+  struct Case {
+    const char* what;
+    bool paperEntity;
+    bool layerWritesBetween;  // "Fix Drawing Extents" rewrites every layer after the references
+    int flatSlabs;
+  } cases[] = {
+      {"nothing written between", false, false, 0},
+      {"a paper-space line", true, false, 0},
+      {"slabs flattened between", false, false, 2},
+      {"a paper-space line, slabs flattened between", true, false, 2},
+      {"layers written between", false, true, 2},
+      {"a paper-space line, layers written between", true, true, 2},
+      {"more slabs than one walk keeps", false, false, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Prepare(kCurrentInternalVersion);
+    Write_Ini_Bool("General", "Fix Drawing Extents", c.layerWritesBetween);
+    const auto slab = [](EntRecord& e, double height) {
+      ent_init(e, kEntSlab);
+      e.poly.nverts = 3;
+      e.poly.verts[0] = {10, 10, 0};
+      e.poly.verts[1] = {20, 10, 0};
+      e.poly.verts[2] = {20, 20, 0};
+      e.poly.top = {0, 0, height};
+      return ent_add(e);
+    };
+    std::vector<lgl_addr> flat;
+    for (int i = 0; i < c.flatSlabs; ++i) {
+      EntRecord e;
+      ASSERT_TRUE(slab(e, 0));
+      flat.push_back(e.addr);
+    }
+    EntRecord raised;
+    ASSERT_TRUE(slab(raised, 10));
+    AddLines(2, 200);
+    if (c.paperEntity) {
+      EntRecord e;
+      ent_init(e, kEntLine);
+      e.line.p2 = {5, 5, 0};
+      ASSERT_TRUE(ent_add(e));
+      AtrRecord a;
+      atr_init(a, kAtrInteger);
+      SetAtrName(a, "PSPC_ENT");
+      a.value.intVal = 1;
+      ASSERT_TRUE(atr_link2ent(a, e));
+      ent_update(e);
+    }
+    AddLines(2, 300);
+    DrawingPaperSpace().entities = !c.paperEntity;
+    ASSERT_TRUE(PostOpenFixups(0, true, true));
+    EXPECT_EQ(DrawingPaperSpace().entities, c.paperEntity);
+    EntRecord e;
+    for (const lgl_addr& a : flat) {
+      ASSERT_TRUE(ent_get(e, a, false));
+      ASSERT_EQ(+e.kind, kEntPolygon);
+    }
+    ASSERT_TRUE(ent_get(e, raised.addr, false));
+    EXPECT_EQ(+e.kind, kEntSlab);
+  }
+  Write_Ini_Bool("General", "Fix Drawing Extents", false);
+}
+
 TEST_F(FixupStepsTest, ADrawingOfThisVersionKeepsItsAttributes) {
   Prepare(kCurrentInternalVersion);
   ASSERT_TRUE(PostOpenFixups(0, true, true));
