@@ -309,6 +309,9 @@ TEST_F(ViewReplayTest, AHighlightStaysListedAndPansShowWhatARedrawFromAnEmptyLis
     Show(s.index, kScales[s.index - 1], s.x, s.y);
     EXPECT_GT(Inked(s.shown), 200);
     EXPECT_EQ(Differing(s.shown, FullRedraw()), 0);
+  }
+}
+
 // A list laid out by place after each whole walk answers as it did: the
 // entities and lines moved in memory are the ones their slots and the
 // index name. Between walks lines are added, erased, moved and moved back
