@@ -215,6 +215,23 @@ void DLSpatialIndex::Query(Point2D min, Point2D max, std::vector<DLSpatialHit>& 
             [](const DLSpatialHit& a, const DLSpatialHit& b) { return a.slot < b.slot; });
 }
 
+bool DLSpatialIndex::BoxOf(int32_t slot, Point2D& min, Point2D& max) const {
+  if (slot < 0 || static_cast<size_t>(slot) >= levels_.size()) return false;
+  const int8_t level = levels_[static_cast<size_t>(slot)];
+  if (level == kNone || level == kNoBox) return false;
+  const Box& b = boxes_[static_cast<size_t>(slot)];
+  min = Point2D{b.x1, b.y1};
+  max = Point2D{b.x2, b.y2};
+  return true;
+}
+
+bool DLSpatialIndex::Bounds(Point2D& min, Point2D& max) const {
+  if (all_.x1 > all_.x2) return false;
+  min = Point2D{all_.x1, all_.y1};
+  max = Point2D{all_.x2, all_.y2};
+  return true;
+}
+
 void DLSpatialIndex::Repoint(const DLEntity* const* bySlot, int32_t count) {
   const auto repoint = [&](Entry& e) {
     if (e.slot < count) e.entity = bySlot[e.slot];

@@ -53,6 +53,12 @@ class DLSpatialIndex {
   bool Covers(Point2D min, Point2D max) const;
   int32_t Count() const { return count_; }
   size_t HeapBytes() const;
+  // The box listed for the slot, as kept (rounded outwards); false when
+  // the slot is not listed or has no extents.
+  bool BoxOf(int32_t slot, Point2D& min, Point2D& max) const;
+  // A box holding every box listed since the last Clear; false when none
+  // was.
+  bool Bounds(Point2D& min, Point2D& max) const;
   // Gives every listed slot the entity bySlot[slot] (slots beyond count
   // keep theirs): after the records moved.
   void Repoint(const DLEntity* const* bySlot, int32_t count);
