@@ -14,9 +14,11 @@
 //   Snap      the object snap at a point near the line's end (end points).
 // The first of each is timed apart (first_ms): the redraw learns the
 // drawing's chains in runs (redraw_runs), which the first walk already
-// passes over (first_passed), and window walks learn finer ones where they
-// read. own_ms is the quickest of the later runs; the target is at most
-// 10 ms among ten million lines.
+// passes over (first_passed), and window and crossing walks learn finer
+// ones where they read. own_ms is the quickest of the later runs; the
+// target is at most 10 ms among ten million lines. The crossing here comes
+// after the windows; --benchmark_filter=Crossing times the first crossing
+// right after the redraw.
 //
 // The size is KRVN_PICK_LINES (default 1,000,000); a run of 10,000,000
 // needs about 5 GB: run it under the machine's lock for large drawings.
@@ -28,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "core/palette.h"
 #include "database/chain_runs.h"
@@ -178,13 +181,49 @@ int64_t PickMiss(Drawing& d) {
 void BM_PickMiss(benchmark::State& state) { Timed(state, "PickMiss", PickMiss); }
 BENCHMARK(BM_PickMiss)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Window(benchmark::State& state) {
-  Timed(state, "Window", [](Drawing& d) {
-    ModeRecord m = LayersOn();
-    const point t = d.target;
-    mode_box_pt(m, point{t.x - 0.4, t.y - 0.4, 0.0}, point{t.x + 0.4, t.y + 0.4, 0.0});
-    return Walk(m);
+// The window round the target line, and the crossing box that only that
+// line crosses (not centred on it: a box whose corners the line runs
+// through is a case of rounding).
+ModeRecord WindowMode(const Drawing& d) {
+  ModeRecord m = LayersOn();
+  const point t = d.target;
+  mode_box_pt(m, point{t.x - 0.4, t.y - 0.4, 0.0}, point{t.x + 0.4, t.y + 0.4, 0.0});
+  return m;
+}
+ModeRecord CrossingMode(const Drawing& d) {
+  ModeRecord m = LayersOn();
+  const point t = d.target;
+  mode_box_pt(m, point{t.x - 0.05, t.y - 0.02, 0.0}, point{t.x + 0.05, t.y + 0.03, 0.0});
+  mode_boxoption(m);
+  return m;
+}
+
+// The entities the walk yields, in its order.
+std::vector<lgl_addr> Answer(ModeRecord m) {
+  std::vector<lgl_addr> out;
+  bench::WalkEntities(m, [&](const EntRecord& e) {
+    out.push_back(e.addr);
+    return true;
   });
+  return out;
+}
+
+// Once timed, the walk answers as one that reads every entity (same,
+// 1 when it does).
+void CompareWithFullWalk(benchmark::State& state, const ModeRecord& m) {
+  const std::vector<lgl_addr> quick = Answer(m);
+  SetChainRunsEnabled(false);
+  const std::vector<lgl_addr> full = Answer(m);
+  SetChainRunsEnabled(true);
+  bool same = quick.size() == full.size();
+  for (size_t i = 0; same && i < full.size(); ++i) same = eq_lgl_addr(quick[i], full[i]);
+  state.counters["same"] = same ? 1 : 0;
+  if (!same) std::fprintf(stderr, "the walk over the runs answers otherwise than the full walk\n");
+}
+
+void BM_Window(benchmark::State& state) {
+  Timed(state, "Window", [](Drawing& d) { return Walk(WindowMode(d)); });
+  if (Ready().ok) CompareWithFullWalk(state, WindowMode(Ready()));
 }
 BENCHMARK(BM_Window)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -193,15 +232,8 @@ void BM_PickMissAfterWindow(benchmark::State& state) { Timed(state, "PickMissAft
 BENCHMARK(BM_PickMissAfterWindow)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Crossing(benchmark::State& state) {
-  Timed(state, "Crossing", [](Drawing& d) {
-    ModeRecord m = LayersOn();
-    const point t = d.target;
-    // Not centred on the line: a box whose corners the line runs through
-    // is a case of rounding.
-    mode_box_pt(m, point{t.x - 0.05, t.y - 0.02, 0.0}, point{t.x + 0.05, t.y + 0.03, 0.0});
-    mode_boxoption(m);
-    return Walk(m);
-  });
+  Timed(state, "Crossing", [](Drawing& d) { return Walk(CrossingMode(d)); });
+  if (Ready().ok) CompareWithFullWalk(state, CrossingMode(Ready()));
 }
 BENCHMARK(BM_Crossing)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -7,7 +7,8 @@
 //
 //   LargeView/N  in one run, through the operations a user's keys run:
 //     regen_ms   the first regeneration: the walk over every line from an
-//                empty display list, at the view of the drawing's extents;
+//                empty display list, at the view of the drawing's extents,
+//                with the laying out of the list by place that ends it;
 //     detail_ms  the step from there to the detail view (a replay at a new
 //                scale);
 //     pan_ms     an arrow-key pan of a quarter screen (KeyPan with the pan

@@ -1184,12 +1184,38 @@ void SwapLines(TDLDoubleLine& a, TDLDoubleLine& b) {
   std::swap(a.y2, b.y2);
 }
 
+// By address, a digit of eleven bits at a time from the lowest: for
+// millions of blocks several times quicker than a comparison sort.
+template <typename T>
+void SortByAddress(std::vector<std::pair<T*, int32_t>>& v) {
+  const auto at = [](const std::pair<T*, int32_t>& p) { return reinterpret_cast<uintptr_t>(p.first); };
+  if (v.size() < 4096) {
+    std::sort(v.begin(), v.end(), [&](const auto& a, const auto& b) { return at(a) < at(b); });
+    return;
+  }
+  uintptr_t lo = std::numeric_limits<uintptr_t>::max(), hi = 0;
+  for (const auto& p : v) {
+    lo = std::min(lo, at(p));
+    hi = std::max(hi, at(p));
+  }
+  constexpr int kBits = 11;
+  constexpr uintptr_t kMask = (uintptr_t{1} << kBits) - 1;
+  std::vector<std::pair<T*, int32_t>> into(v.size());
+  for (int shift = 0; shift < 64 && ((hi - lo) >> shift) != 0; shift += kBits) {
+    std::vector<size_t> start(kMask + 2, 0);
+    for (const auto& p : v) ++start[(((at(p) - lo) >> shift) & kMask) + 1];
+    for (size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+    for (const auto& p : v) into[start[((at(p) - lo) >> shift) & kMask]++] = p;
+    v.swap(into);
+  }
+}
+
 // blocks[k] holds the block of the k-th record in the order wanted, with
 // k. The contents move so that the k-th record's lie in the k-th lowest
 // of the blocks, which blocks[k] then names, with k.
 template <typename T, typename Swap>
 void Permute(std::vector<std::pair<T*, int32_t>>& blocks, Swap swap) {
-  std::sort(blocks.begin(), blocks.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  SortByAddress(blocks);
   const int32_t m = static_cast<int32_t>(blocks.size());
   std::vector<int32_t> where(static_cast<size_t>(m));  // the block holding record k
   for (int32_t j = 0; j < m; ++j) where[static_cast<size_t>(blocks[static_cast<size_t>(j)].second)] = j;
@@ -1225,34 +1251,33 @@ void Permute(std::vector<std::pair<T*, int32_t>>& blocks, Swap swap) {
 void dl_lay_out(KVDispList& l) {
   if (!l.idle) return;
   const int32_t n = l.slot_list.Count();
-  double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
-  for (int32_t i = 0; i < n; ++i) {
-    const DLEntity* d = l.slot_list[i];
-    if (!d || !d->HasExtents()) continue;
-    x0 = std::min(x0, d->ext_min.x);
-    y0 = std::min(y0, d->ext_min.y);
-    x1 = std::max(x1, d->ext_max.x);
-    y1 = std::max(y1, d->ext_max.y);
-  }
-  if (!(x0 <= x1 && y0 <= y1) || !std::isfinite(x1 - x0) || !std::isfinite(y1 - y0)) return;
-  const double sx = kLayOutTiles / std::max(x1 - x0, 1e-300);
-  const double sy = kLayOutTiles / std::max(y1 - y0, 1e-300);
+  // The places come from the index's boxes, kept by slot in one array:
+  // reading each entity for its extents would cost as much as moving it.
+  Point2D lo;
+  Point2D hi;
+  if (!l.spatial.Bounds(lo, hi)) return;
+  const double x0 = lo.x, y0 = lo.y;
+  const double sx = kLayOutTiles / std::max(hi.x - lo.x, 1e-300);
+  const double sy = kLayOutTiles / std::max(hi.y - lo.y, 1e-300);
+  if (!std::isfinite(sx) || !std::isfinite(sy)) return;
   constexpr uint32_t kNoTile = kLayOutTiles * kLayOutTiles;  // no extents: after every tile
-  const auto tileOf = [&](const DLEntity& d) {
-    if (!d.HasExtents()) return kNoTile;
+  const auto tileOf = [&](int32_t slot) {
+    Point2D a;
+    Point2D b;
+    if (!l.spatial.BoxOf(slot, a, b)) return kNoTile;
     const auto cell = [](double v) {
       return static_cast<uint32_t>(std::clamp(std::isnan(v) ? 0.0 : v, 0.0, kLayOutTiles - 1.0));
     };
-    const uint32_t tx = cell((0.5 * (d.ext_min.x + d.ext_max.x) - x0) * sx);
-    const uint32_t ty = cell((0.5 * (d.ext_min.y + d.ext_max.y) - y0) * sy);
+    const uint32_t tx = cell((0.5 * (a.x + b.x) - x0) * sx);
+    const uint32_t ty = cell((0.5 * (a.y + b.y) - y0) * sy);
     return Spread(tx) | (Spread(ty) << 1);
   };
   // A stable count by tile keeps each tile's slots ascending.
   std::vector<uint16_t> tiles(static_cast<size_t>(n));
   std::vector<int32_t> start(kNoTile + 2, 0);
   for (int32_t i = 0; i < n; ++i)
-    if (const DLEntity* d = l.slot_list[i]) {
-      tiles[static_cast<size_t>(i)] = static_cast<uint16_t>(tileOf(*d));
+    if (l.slot_list[i]) {
+      tiles[static_cast<size_t>(i)] = static_cast<uint16_t>(tileOf(i));
       ++start[tiles[static_cast<size_t>(i)] + 1u];
     }
   for (size_t t = 1; t < start.size(); ++t) start[t] += start[t - 1];

@@ -1,6 +1,7 @@
 #include "display/dl_spatial_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -45,8 +46,14 @@ int32_t ColumnOf(uint64_t key) { return static_cast<int32_t>(static_cast<uint32_
 
 // Blocks of 8 x 8 cells.
 constexpr int kBlockShift = 3;
-uint64_t BlockOf(int32_t i, int32_t j) { return KeyOf(i >> kBlockShift, j >> kBlockShift); }
-uint64_t BlockOf(uint64_t key) { return BlockOf(RowOf(key), ColumnOf(key)); }
+constexpr int32_t kBlockMask = (1 << kBlockShift) - 1;
+uint64_t BlockOf(uint64_t key) { return KeyOf(RowOf(key) >> kBlockShift, ColumnOf(key) >> kBlockShift); }
+// The cell's place in its block, 0 to 63.
+int PlaceOf(uint64_t key) { return ((RowOf(key) & kBlockMask) << kBlockShift) | (ColumnOf(key) & kBlockMask); }
+// The index in the block's cells of the cell at a place it has.
+size_t IndexOf(uint64_t used, int place) {
+  return static_cast<size_t>(std::popcount(used & ((uint64_t{1} << place) - 1)));
+}
 
 }  // namespace
 
@@ -70,11 +77,15 @@ std::vector<DLSpatialIndex::Entry>& DLSpatialIndex::CellOf(const Box& b, int8_t 
   const double cx = 0.5 * (static_cast<double>(b.x1) + b.x2);
   const double cy = 0.5 * (static_cast<double>(b.y1) + b.y2);
   const uint64_t key = Key(cx, cy, g.cell);
-  std::vector<Cell>& block = g.blocks[BlockOf(key)];
-  for (Cell& c : block)
-    if (c.key == key) return c.entries;
-  ++g.cell_count;
-  return block.emplace_back(Cell{key, {}}).entries;
+  Block& block = g.blocks[BlockOf(key)];
+  const int place = PlaceOf(key);
+  const size_t at = IndexOf(block.used, place);
+  if ((block.used >> place & 1) == 0) {
+    block.used |= uint64_t{1} << place;
+    block.cells.emplace(block.cells.begin() + static_cast<std::ptrdiff_t>(at));
+    ++g.cell_count;
+  }
+  return block.cells[at];
 }
 
 namespace {
@@ -102,17 +113,18 @@ void DLSpatialIndex::Unlist(int32_t slot) {
     const uint64_t key = Key(cx, cy, g.cell);
     const auto at = g.blocks.find(BlockOf(key));
     if (at != g.blocks.end()) {
-      std::vector<Cell>& block = at->second;
-      const auto c = std::find_if(block.begin(), block.end(), [key](const Cell& x) { return x.key == key; });
-      if (c != block.end()) {
-        EraseSlot(c->entries, slot);
-        if (c->entries.empty()) {
-          *c = std::move(block.back());
-          block.pop_back();
+      Block& block = at->second;
+      const int place = PlaceOf(key);
+      if (block.used >> place & 1) {
+        const size_t c = IndexOf(block.used, place);
+        EraseSlot(block.cells[c], slot);
+        if (block.cells[c].empty()) {
+          block.cells.erase(block.cells.begin() + static_cast<std::ptrdiff_t>(c));
+          block.used &= ~(uint64_t{1} << place);
           --g.cell_count;
         }
       }
-      if (block.empty()) g.blocks.erase(at);
+      if (block.used == 0) g.blocks.erase(at);
     }
   }
   levels_[static_cast<size_t>(slot)] = kNone;
@@ -179,16 +191,20 @@ void DLSpatialIndex::VisitGrid(const Grid& g, const Box& q, Take& take) const {
   const double span = static_cast<double>(i2 - i1 + 1) * static_cast<double>(j2 - j1 + 1);
   if (span > static_cast<double>(g.cell_count)) {
     for (const auto& [key, block] : g.blocks)
-      for (const Cell& c : block) cell(c.entries);
+      for (const std::vector<Entry>& c : block.cells) cell(c);
     return;
   }
   for (int64_t bi = i1 >> kBlockShift; bi <= i2 >> kBlockShift; ++bi)
     for (int64_t bj = j1 >> kBlockShift; bj <= j2 >> kBlockShift; ++bj) {
       const auto at = g.blocks.find(KeyOf(static_cast<int32_t>(bi), static_cast<int32_t>(bj)));
       if (at == g.blocks.end()) continue;
-      for (const Cell& c : at->second) {
-        const int32_t i = RowOf(c.key), j = ColumnOf(c.key);
-        if (i >= i1 && i <= i2 && j >= j1 && j <= j2) cell(c.entries);
+      const Block& block = at->second;
+      size_t c = 0;
+      for (uint64_t used = block.used; used != 0; used &= used - 1, ++c) {
+        const int place = std::countr_zero(used);
+        const int64_t i = (bi << kBlockShift) | (place >> kBlockShift);
+        const int64_t j = (bj << kBlockShift) | (place & kBlockMask);
+        if (i >= i1 && i <= i2 && j >= j1 && j <= j2) cell(block.cells[c]);
       }
     }
 }
@@ -215,14 +231,31 @@ void DLSpatialIndex::Query(Point2D min, Point2D max, std::vector<DLSpatialHit>& 
             [](const DLSpatialHit& a, const DLSpatialHit& b) { return a.slot < b.slot; });
 }
 
+bool DLSpatialIndex::BoxOf(int32_t slot, Point2D& min, Point2D& max) const {
+  if (slot < 0 || static_cast<size_t>(slot) >= levels_.size()) return false;
+  const int8_t level = levels_[static_cast<size_t>(slot)];
+  if (level == kNone || level == kNoBox) return false;
+  const Box& b = boxes_[static_cast<size_t>(slot)];
+  min = Point2D{b.x1, b.y1};
+  max = Point2D{b.x2, b.y2};
+  return true;
+}
+
+bool DLSpatialIndex::Bounds(Point2D& min, Point2D& max) const {
+  if (all_.x1 > all_.x2) return false;
+  min = Point2D{all_.x1, all_.y1};
+  max = Point2D{all_.x2, all_.y2};
+  return true;
+}
+
 void DLSpatialIndex::Repoint(const DLEntity* const* bySlot, int32_t count) {
   const auto repoint = [&](Entry& e) {
     if (e.slot < count) e.entity = bySlot[e.slot];
   };
   for (auto& [level, g] : grids_)
     for (auto& [key, block] : g.blocks)
-      for (Cell& c : block)
-        for (Entry& e : c.entries) repoint(e);
+      for (std::vector<Entry>& c : block.cells)
+        for (Entry& e : c) repoint(e);
   for (Entry& e : unboxed_) repoint(e);
 }
 
@@ -231,8 +264,8 @@ size_t DLSpatialIndex::HeapBytes() const {
   for (const auto& [level, g] : grids_) {
     bytes += g.blocks.bucket_count() * sizeof(void*);
     for (const auto& [key, block] : g.blocks) {
-      bytes += 48 + block.capacity() * sizeof(Cell);  // node and its vector
-      for (const Cell& c : block) bytes += c.entries.capacity() * sizeof(Entry);
+      bytes += 48 + block.cells.capacity() * sizeof(std::vector<Entry>);  // node and its vector
+      for (const std::vector<Entry>& c : block.cells) bytes += c.capacity() * sizeof(Entry);
     }
   }
   return bytes;

@@ -53,6 +53,12 @@ class DLSpatialIndex {
   bool Covers(Point2D min, Point2D max) const;
   int32_t Count() const { return count_; }
   size_t HeapBytes() const;
+  // The box listed for the slot, as kept (rounded outwards); false when
+  // the slot is not listed or has no extents.
+  bool BoxOf(int32_t slot, Point2D& min, Point2D& max) const;
+  // A box holding every box listed since the last Clear; false when none
+  // was.
+  bool Bounds(Point2D& min, Point2D& max) const;
   // Gives every listed slot the entity bySlot[slot] (slots beyond count
   // keep theirs): after the records moved.
   void Repoint(const DLEntity* const* bySlot, int32_t count);
@@ -68,17 +74,19 @@ class DLSpatialIndex {
   };
   static constexpr int8_t kNone = -128;   // the slot is not listed
   static constexpr int8_t kNoBox = -127;  // listed without extents
-  struct Cell {
-    uint64_t key;
-    std::vector<Entry> entries;
+  // The cells go by blocks of 8 x 8 cells: a view over a grid of small
+  // boxes spans thousands of its cells, and in a large list each cell
+  // looked up by itself was a miss of the cache, found or not. A block
+  // keeps its cells that hold boxes in the order of their place in it,
+  // each bit of `used` telling one place whether it has its cell.
+  struct Block {
+    uint64_t used = 0;
+    std::vector<std::vector<Entry>> cells;
   };
-  // The cells go by blocks of cells: a view over a grid of small boxes
-  // spans thousands of its cells, and in a large list each cell looked up
-  // by itself was a miss of the cache, found or not.
   struct Grid {
     double cell = 1;
     double reach = 0.5;  // the largest half size of a box it holds
-    std::unordered_map<uint64_t, std::vector<Cell>> blocks;
+    std::unordered_map<uint64_t, Block> blocks;
     size_t cell_count = 0;
   };
   static int8_t LevelOf(const Box& b);
