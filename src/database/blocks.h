@@ -86,14 +86,29 @@ class ChainWalkGuard {
     // blocks: those are checked in place, without a table to build and
     // free for every record read.
     if (table_.empty()) {
+      // A chain stored in the order it was made (most of a drawing's) comes
+      // in ascending addresses: while it does, an address above the last is
+      // new without a look-up, and the walk only lists it.
+      if (ascending_ && (count_ == 0 || key > last_)) {
+        last_ = key;
+        if (count_ < kInPlace)
+          first_[count_++] = key;
+        else
+          later_.push_back(key);
+        return true;
+      }
       for (int32_t i = 0; i < count_; ++i)
         if (first_[i] == key) return false;
-      if (count_ < kInPlace) {
+      if (count_ < kInPlace && later_.empty()) {
+        ascending_ = false;
         first_[count_++] = key;
         return true;
       }
       Grow(64);
       for (int32_t i = 0; i < count_; ++i) Insert(first_[i]);
+      for (const uint64_t k : later_) Insert(k);
+      std::vector<uint64_t>().swap(later_);
+      ascending_ = false;
     }
     return Insert(key);
   }
@@ -140,6 +155,9 @@ class ChainWalkGuard {
 
   uint64_t first_[kInPlace];
   int32_t count_ = 0;
+  bool ascending_ = true;  // every address so far above the one before
+  uint64_t last_ = 0;
+  std::vector<uint64_t> later_;  // the addresses after first_, while ascending
   std::vector<uint64_t> table_;
   size_t used_ = 0;
   bool sawFree_ = false;

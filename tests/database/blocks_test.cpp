@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <random>
 #include <cstring>
 #include <numeric>
 #include <string>
@@ -337,6 +339,42 @@ TEST(ChainWalkGuardTest, EveryAddressIsNewOnceAndSeenAfter) {
     EXPECT_FALSE(guard.Visit(lgl_addr{-1, -1}));
     EXPECT_TRUE(guard.Visit(at(count)));
   }
+}
+
+// Chains stored in the order they were made come in ascending addresses;
+// those in other orders, or ascending only for a stretch, are guarded alike.
+TEST(ChainWalkGuardTest, AddressesInAnyOrderAreNewOnceAndSeenAfter) {
+  auto at = [](uint64_t k) { return lgl_addr{static_cast<int32_t>(k / 128), static_cast<int32_t>(k % 128) * 64}; };
+  std::vector<uint64_t> rising(70000);
+  for (size_t i = 0; i < rising.size(); ++i) rising[i] = 3 * i + 1;
+  std::vector<uint64_t> falling(rising.rbegin(), rising.rend());
+  std::vector<uint64_t> steppedBack = rising;
+  std::swap(steppedBack[40000], steppedBack[40001]);
+  std::vector<uint64_t> early = rising;
+  std::swap(early[5], early[6]);
+  std::vector<uint64_t> shuffled = rising;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+  const std::pair<const char*, std::vector<uint64_t>> orders[] = {{"rising", rising},
+                                                                  {"falling", falling},
+                                                                  {"one step back late", steppedBack},
+                                                                  {"one step back early", early},
+                                                                  {"shuffled", shuffled},
+                                                                  {"short", {5, 9, 2}}};
+  for (const auto& [what, keys] : orders) {
+    SCOPED_TRACE(what);
+    ChainWalkGuard guard;
+    for (size_t i = 0; i < keys.size(); ++i) ASSERT_TRUE(guard.Visit(at(keys[i]))) << i;
+    // A loop back to the address visited last or to any before it ends the walk.
+    EXPECT_FALSE(guard.Visit(at(keys.back())));
+    for (size_t i = 0; i < keys.size(); i += 1 + keys.size() / 50) ASSERT_FALSE(guard.Visit(at(keys[i]))) << i;
+    EXPECT_TRUE(guard.Visit(at(3 * 70000 + 2)));
+  }
+  // Ascending into the address whose key is all ones, then back to it.
+  ChainWalkGuard guard;
+  EXPECT_TRUE(guard.Visit(lgl_addr{5, 64}));
+  EXPECT_TRUE(guard.Visit(lgl_addr{-1, -1}));
+  EXPECT_FALSE(guard.Visit(lgl_addr{-1, -1}));
+  EXPECT_FALSE(guard.Visit(lgl_addr{5, 64}));
 }
 
 }  // namespace
