@@ -68,24 +68,71 @@ int8_t DLSpatialIndex::LevelOf(const Box& b) {
 
 uint64_t DLSpatialIndex::Key(double x, double y, double cell) { return KeyOf(CellNumber(x, cell), CellNumber(y, cell)); }
 
-std::vector<DLSpatialIndex::Entry>& DLSpatialIndex::CellOf(const Box& b, int8_t level) {
+DLSpatialIndex::Grid& DLSpatialIndex::GridOf(int8_t level) const {
   Grid& g = grids_[level];
   if (g.blocks.empty()) {
     g.cell = std::ldexp(1.0, level + kCellShift);
     g.reach = std::ldexp(0.5, level);
   }
-  const double cx = 0.5 * (static_cast<double>(b.x1) + b.x2);
-  const double cy = 0.5 * (static_cast<double>(b.y1) + b.y2);
-  const uint64_t key = Key(cx, cy, g.cell);
-  Block& block = g.blocks[BlockOf(key)];
-  const int place = PlaceOf(key);
-  const size_t at = IndexOf(block.used, place);
-  if ((block.used >> place & 1) == 0) {
-    block.used |= uint64_t{1} << place;
-    block.cells.emplace(block.cells.begin() + static_cast<std::ptrdiff_t>(at));
-    ++g.cell_count;
+  return g;
+}
+
+void DLSpatialIndex::Settle() const {
+  if (waiting_.empty()) return;
+  // The key orders by block, then by the cell's place in it; a block's
+  // row and column, cell numbers shifted by three, fit in 29 bits each.
+  struct Item {
+    uint64_t key;
+    uint32_t at;
+    int8_t level;
+  };
+  const size_t n = waiting_.size();
+  std::vector<Item> items(n);
+  int8_t lastLevel = kNone;
+  const Grid* g = nullptr;
+  for (size_t k = 0; k < n; ++k) {
+    const Entry& e = waiting_[k];
+    const int8_t level = levels_[static_cast<size_t>(e.slot)];
+    if (level != lastLevel) {
+      g = &GridOf(level);
+      lastLevel = level;
+    }
+    const double cx = 0.5 * (static_cast<double>(e.box.x1) + e.box.x2);
+    const double cy = 0.5 * (static_cast<double>(e.box.y1) + e.box.y2);
+    const uint64_t cell = Key(cx, cy, g->cell);
+    const uint64_t block = BlockOf(cell);
+    items[k] = Item{(static_cast<uint64_t>(static_cast<uint32_t>(RowOf(block)) & 0x1fffffffu) << 35) |
+                        (static_cast<uint64_t>(static_cast<uint32_t>(ColumnOf(block)) & 0x1fffffffu) << 6) |
+                        static_cast<uint64_t>(PlaceOf(cell)),
+                    static_cast<uint32_t>(k), level};
   }
-  return block.cells[at];
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    return a.level != b.level ? a.level < b.level : a.key < b.key;
+  });
+  const auto field = [](uint64_t bits) { return static_cast<int32_t>(static_cast<uint32_t>(bits) << 3) >> 3; };
+  size_t r = 0;
+  while (r < n) {
+    const int8_t level = items[r].level;
+    const uint64_t blockBits = items[r].key >> 6;
+    Grid& grid = GridOf(level);
+    Block& block = grid.blocks[KeyOf(field((blockBits >> 29) & 0x1fffffffu), field(blockBits & 0x1fffffffu))];
+    while (r < n && items[r].level == level && items[r].key >> 6 == blockBits) {
+      const uint64_t key = items[r].key;
+      const size_t first = r;
+      while (r < n && items[r].level == level && items[r].key == key) ++r;
+      const int place = static_cast<int>(key & 63);
+      const size_t at = IndexOf(block.used, place);
+      if ((block.used >> place & 1) == 0) {
+        block.used |= uint64_t{1} << place;
+        block.cells.emplace(block.cells.begin() + static_cast<std::ptrdiff_t>(at));
+        ++grid.cell_count;
+      }
+      std::vector<Entry>& c = block.cells[at];
+      c.reserve(c.size() + (r - first));
+      for (size_t t = first; t < r; ++t) c.push_back(waiting_[items[t].at]);
+    }
+  }
+  waiting_ = {};
 }
 
 namespace {
@@ -106,6 +153,7 @@ void DLSpatialIndex::Unlist(int32_t slot) {
   if (level == kNoBox) {
     unboxed_.erase(std::find_if(unboxed_.begin(), unboxed_.end(), [slot](const Entry& e) { return e.slot == slot; }));
   } else {
+    Settle();
     const Box& b = boxes_[static_cast<size_t>(slot)];
     Grid& g = grids_[level];
     const double cx = 0.5 * (static_cast<double>(b.x1) + b.x2);
@@ -158,7 +206,7 @@ void DLSpatialIndex::Set(int32_t slot, Point2D min, Point2D max, const DLEntity*
   }
   const int8_t level = LevelOf(b);
   levels_[static_cast<size_t>(slot)] = level;
-  CellOf(b, level).push_back(Entry{b, slot, entity});
+  waiting_.push_back(Entry{b, slot, entity});
 }
 
 void DLSpatialIndex::Remove(int32_t slot) {
@@ -170,6 +218,7 @@ void DLSpatialIndex::Clear() {
   levels_ = {};
   grids_.clear();
   unboxed_ = {};
+  waiting_ = {};
   all_ = {1, 1, 0, 0};
   count_ = 0;
 }
@@ -212,6 +261,7 @@ void DLSpatialIndex::VisitGrid(const Grid& g, const Box& q, Take& take) const {
 template <typename Take>
 void DLSpatialIndex::Visit(Point2D min, Point2D max, Take take) const {
   if (min.x <= max.x && min.y <= max.y) {
+    Settle();
     const Box q{Down(min.x), Down(min.y), Up(max.x), Up(max.y)};
     for (const auto& [level, g] : grids_) VisitGrid(g, q, take);
   }
@@ -252,6 +302,9 @@ void DLSpatialIndex::Repoint(const DLEntity* const* bySlot, int32_t count) {
   const auto repoint = [&](Entry& e) {
     if (e.slot < count) e.entity = bySlot[e.slot];
   };
+  // Settled first, so that the walk that laid the list out pays for its
+  // cells rather than the first view after it.
+  Settle();
   for (auto& [level, g] : grids_)
     for (auto& [key, block] : g.blocks)
       for (std::vector<Entry>& c : block.cells)
@@ -260,7 +313,8 @@ void DLSpatialIndex::Repoint(const DLEntity* const* bySlot, int32_t count) {
 }
 
 size_t DLSpatialIndex::HeapBytes() const {
-  size_t bytes = boxes_.capacity() * sizeof(Box) + levels_.capacity() + unboxed_.capacity() * sizeof(Entry);
+  size_t bytes = boxes_.capacity() * sizeof(Box) + levels_.capacity() + unboxed_.capacity() * sizeof(Entry) +
+                 waiting_.capacity() * sizeof(Entry);
   for (const auto& [level, g] : grids_) {
     bytes += g.blocks.bucket_count() * sizeof(void*);
     for (const auto& [key, block] : g.blocks) {

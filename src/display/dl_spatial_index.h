@@ -11,6 +11,12 @@
 // floats rounded outwards: a box found may lie just outside the area, a box
 // meeting it is never missed.
 //
+// Boxes given to slots not listed before wait in one array until the index
+// is next read or a listed slot changes, and then go into their cells
+// together, sorted by cell: a walk listing millions of boxes then looks up
+// each block once and sizes each cell once, instead of searching and
+// growing them for every box.
+//
 // A cell holds each box beside its slot and the slot's entity, so that a
 // query reads its cells in turn and a replay goes from the answer straight
 // to the entities: in a list of millions, the boxes by slot and the slots'
@@ -90,8 +96,10 @@ class DLSpatialIndex {
     size_t cell_count = 0;
   };
   static int8_t LevelOf(const Box& b);
+  Grid& GridOf(int8_t level) const;
+  // Puts the waiting boxes into their cells.
+  void Settle() const;
   static uint64_t Key(double x, double y, double cell);
-  std::vector<Entry>& CellOf(const Box& b, int8_t level);
   void Unlist(int32_t slot);
   // Calls take(entry) for every entry whose box meets q, and for every one
   // without a box.
@@ -102,8 +110,11 @@ class DLSpatialIndex {
 
   std::vector<Box> boxes_;      // by slot
   std::vector<int8_t> levels_;  // by slot: the grid's exponent, kNone, kNoBox
-  std::unordered_map<int8_t, Grid> grids_;
+  // Settled by the reads too: the waiting boxes are the index's own
+  // business, never an answer's.
+  mutable std::unordered_map<int8_t, Grid> grids_;
   std::vector<Entry> unboxed_;
+  mutable std::vector<Entry> waiting_;  // listed, not yet in their cells
   Box all_{1, 1, 0, 0};  // grows with every box, empty while min > max
   int32_t count_ = 0;
 };
