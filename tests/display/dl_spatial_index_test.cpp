@@ -121,5 +121,55 @@ TEST(DLSpatialIndex, EdgesMeetAndFarCoordinatesStayFound) {
   EXPECT_TRUE(got.empty());
 }
 
+// A walk lists its boxes before anything reads the index; a slot given
+// twice or removed in that time, and records moved before the first read,
+// must leave the same answers and entities as boxes listed one by one.
+TEST(DLSpatialIndex, BoxesListedInBulkAnswerWithTheirLatestEntities) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> at(-3e9, 3e9), unit(0, 1);
+  constexpr int32_t kSlots = 20000;
+  std::vector<Listed> boxes(kSlots);
+  std::vector<char> records(kSlots * 2);  // stand-ins for entities, first and moved
+  const auto entity = [&](int32_t slot, int copy) {
+    return reinterpret_cast<const DLEntity*>(&records[static_cast<size_t>(slot * 2 + copy)]);
+  };
+  DLSpatialIndex bulk;
+  const auto give = [&](int32_t slot) {
+    Listed& b = boxes[static_cast<size_t>(slot)];
+    // Clusters far from the origin on either side, of sizes from a point
+    // to a tenth of the spread.
+    const double x = at(rng), y = at(rng), size = unit(rng) < 0.5 ? 0 : std::pow(10.0, 9 * unit(rng));
+    b = {true, {x, y}, {x + size, y + size * unit(rng)}};
+    bulk.Set(slot, b.min, b.max, entity(slot, 0));
+  };
+  // The second half is still waiting when the records move.
+  for (int32_t i = 0; i < kSlots / 2; ++i) give(i);
+  for (int32_t i = 0; i < kSlots / 2; i += 97) give(i);
+  for (int32_t i = 5; i < kSlots / 2; i += 101) {
+    bulk.Remove(i);
+    boxes[static_cast<size_t>(i)].on = false;
+  }
+  for (int32_t i = kSlots / 2; i < kSlots; ++i) give(i);
+  std::vector<const DLEntity*> moved(kSlots);
+  for (int32_t i = 0; i < kSlots; ++i) moved[static_cast<size_t>(i)] = entity(i, 1);
+  bulk.Repoint(moved.data(), kSlots);
+  for (int q = 0; q < 40; ++q) {
+    const double x = at(rng), y = at(rng), w = q % 8 == 0 ? 1e10 : std::pow(10.0, 9 * unit(rng));
+    ExpectAnswer(bulk, boxes, {x, y}, {x + w, y + w});
+    std::vector<int32_t> slots;
+    std::vector<DLSpatialHit> hits;
+    bulk.Query({x, y}, {x + w, y + w}, slots);
+    bulk.Query({x, y}, {x + w, y + w}, hits);
+    ASSERT_EQ(hits.size(), slots.size());
+    for (size_t k = 0; k < hits.size(); ++k) {
+      ASSERT_EQ(hits[k].slot, slots[k]);
+      ASSERT_EQ(hits[k].entity, entity(slots[k], 1)) << slots[k];
+    }
+  }
+  int32_t on = 0;
+  for (const Listed& b : boxes) on += b.on ? 1 : 0;
+  EXPECT_EQ(bulk.Count(), on);
+}
+
 }  // namespace
 }  // namespace krvn
