@@ -106,8 +106,11 @@ void DLSpatialIndex::Settle() const {
                         static_cast<uint64_t>(PlaceOf(cell)),
                     static_cast<uint32_t>(k), level};
   }
+  // Ties in the order listed: each cell then holds its boxes as listing
+  // them one by one did.
   std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-    return a.level != b.level ? a.level < b.level : a.key < b.key;
+    if (a.level != b.level) return a.level < b.level;
+    return a.key != b.key ? a.key < b.key : a.at < b.at;
   });
   const auto field = [](uint64_t bits) { return static_cast<int32_t>(static_cast<uint32_t>(bits) << 3) >> 3; };
   size_t r = 0;
