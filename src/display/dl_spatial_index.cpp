@@ -132,7 +132,13 @@ void DLSpatialIndex::Settle() const {
       }
       std::vector<Entry>& c = block.cells[at];
       c.reserve(c.size() + (r - first));
-      for (size_t t = first; t < r; ++t) c.push_back(waiting_[items[t].at]);
+      // Listed in slot order, the boxes of one cell lie anywhere among the
+      // waiting ones: each is fetched while those before it are copied.
+      constexpr size_t kAhead = 16;
+      for (size_t t = first; t < r; ++t) {
+        if (t + kAhead < n) __builtin_prefetch(&waiting_[items[t + kAhead].at]);
+        c.push_back(waiting_[items[t].at]);
+      }
     }
   }
   waiting_ = {};
