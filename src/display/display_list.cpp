@@ -1295,9 +1295,16 @@ void dl_lay_out(KVDispList& l) {
   for (int32_t k = 0; k < m; ++k) l.slot_list.At(slotOf[static_cast<size_t>(k)]) = entities[static_cast<size_t>(k)].first;
   slotOf = {};
   // A plain line's line follows its entity.
+  // The entities now lie in order, their lines anywhere: each line is
+  // fetched ahead while the entities before it are looked at.
   std::vector<DLEntity*> owners;
-  for (const auto& [d, k] : entities)
+  constexpr size_t kAhead = 16;
+  for (size_t r = 0; r < entities.size(); ++r) {
+    if (r + kAhead < entities.size())
+      if (const DLEntity* e = entities[r + kAhead].first; e->plain_line && e->main) __builtin_prefetch(e->main);
+    DLEntity* d = entities[r].first;
     if (d->plain_line && d->main && d->main->Tag() == DLTag::Line && d->main->format == kDLDouble) owners.push_back(d);
+  }
   entities = {};
   std::vector<std::pair<TDLDoubleLine*, int32_t>> lines(owners.size());
   for (size_t r = 0; r < owners.size(); ++r) lines[r] = {static_cast<TDLDoubleLine*>(owners[r]->main), static_cast<int32_t>(r)};
