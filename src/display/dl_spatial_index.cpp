@@ -311,14 +311,18 @@ void DLSpatialIndex::Repoint(const DLEntity* const* bySlot, int32_t count) {
   const auto repoint = [&](Entry& e) {
     if (e.slot < count) e.entity = bySlot[e.slot];
   };
-  // Settled first, so that the walk that laid the list out pays for its
-  // cells rather than the first view after it.
-  Settle();
   for (auto& [level, g] : grids_)
     for (auto& [key, block] : g.blocks)
       for (std::vector<Entry>& c : block.cells)
         for (Entry& e : c) repoint(e);
   for (Entry& e : unboxed_) repoint(e);
+  // A walk lists its boxes in the order of their slots, so the waiting
+  // ones are given their records in one pass through both, before they go
+  // into their cells, which lie anywhere; and
+  // settled here, the walk that laid the list out pays for its cells
+  // rather than the first view after it.
+  for (Entry& e : waiting_) repoint(e);
+  Settle();
 }
 
 size_t DLSpatialIndex::HeapBytes() const {
