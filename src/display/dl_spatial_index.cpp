@@ -108,10 +108,39 @@ void DLSpatialIndex::Settle() const {
   }
   // Ties in the order listed: each cell then holds its boxes as listing
   // them one by one did.
-  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-    if (a.level != b.level) return a.level < b.level;
-    return a.key != b.key ? a.key < b.key : a.at < b.at;
-  });
+  if (n < 4096) {
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+      if (a.level != b.level) return a.level < b.level;
+      return a.key != b.key ? a.key < b.key : a.at < b.at;
+    });
+  } else {
+    // Millions of boxes: stable counts, eleven bits of the key at a time
+    // from the lowest, then by grid, cost a few passes where a comparison
+    // sort cost a pass per halving.
+    uint64_t lo = std::numeric_limits<uint64_t>::max(), hi = 0;
+    int8_t lowLevel = items[0].level, highLevel = items[0].level;
+    for (const Item& it : items) {
+      lo = std::min(lo, it.key);
+      hi = std::max(hi, it.key);
+      lowLevel = std::min(lowLevel, it.level);
+      highLevel = std::max(highLevel, it.level);
+    }
+    std::vector<Item> into(n);
+    const auto pass = [&](auto digit, size_t digits) {
+      std::vector<size_t> start(digits + 1, 0);
+      for (const Item& it : items) ++start[digit(it) + 1];
+      for (size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+      for (const Item& it : items) into[start[digit(it)]++] = it;
+      items.swap(into);
+    };
+    constexpr int kBits = 11;
+    constexpr uint64_t kMask = (uint64_t{1} << kBits) - 1;
+    for (int shift = 0; shift < 64 && ((hi - lo) >> shift) != 0; shift += kBits)
+      pass([&](const Item& it) { return static_cast<size_t>(((it.key - lo) >> shift) & kMask); }, kMask + 1);
+    if (lowLevel != highLevel)
+      pass([&](const Item& it) { return static_cast<size_t>(it.level - lowLevel); },
+           static_cast<size_t>(highLevel - lowLevel) + 1);
+  }
   const auto field = [](uint64_t bits) { return static_cast<int32_t>(static_cast<uint32_t>(bits) << 3) >> 3; };
   size_t r = 0;
   while (r < n) {
