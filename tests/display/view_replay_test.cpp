@@ -369,7 +369,9 @@ TEST_F(ViewReplayTest, AListLaidOutByPlaceShowsWhatARedrawFromAnEmptyListShowsTh
       ASSERT_TRUE(ent_update(back));
       Display().EntDrawDl(back, 1, true);
     }
-    EXPECT_EQ(back.line.p1.x, before.line.p1.x);
+    // Copied out: the record's fields are packed, and a check binds references.
+    const double movedBack = back.line.p1.x, first = before.line.p1.x;
+    EXPECT_EQ(movedBack, first);
   };
   const int32_t steps[] = {kRight, kZoomIn, kUp, kZoomOut, kLeft, kDown, kZoomIn, kLeft};
   int round = 0;

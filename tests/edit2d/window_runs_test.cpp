@@ -121,7 +121,11 @@ class WindowRunsTest : public SelectTest {
   // The runs that hold along both layers' chains (or the layers given).
   int HeldRuns(std::initializer_list<lgl_addr> layers = {}) {
     int n = 0;
-    for (const lgl_addr l : layers.size() ? layers : std::initializer_list<lgl_addr>{layer.addr, other.addr}) {
+    // A vector, not a list made in the loop's head: that list's array would
+    // end with the head's expression.
+    const std::vector<lgl_addr> walked =
+        layers.size() ? std::vector<lgl_addr>(layers) : std::vector<lgl_addr>{layer.addr, other.addr};
+    for (const lgl_addr l : walked) {
       lgl_addr a = ReadLayer(l).entfirst;
       EntRecord e;
       for (int steps = 0; !isnil(a) && steps < 5000; ++steps) {
