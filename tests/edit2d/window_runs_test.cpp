@@ -30,6 +30,18 @@ struct Box {
 const Box kWindows[] = {{-1, -1, 51, 1.9},   {9.9, 9.9, 20.6, 14.6},   {-2, -2, 60, 40},
                         {100, 100, 110, 110}, {30.2, 25.2, 45.9, 29.9}, {10.5, 10.5, 20.0, 14.0}};
 
+// What a walk of the mode yields, in order.
+std::vector<lgl_addr> Yielded(ModeRecord& m) {
+  std::vector<lgl_addr> out;
+  lgl_addr a;
+  EntRecord e;
+  for (ent_first(a, m); ent_get(e, a, false);) {
+    ent_next(a, e, m);
+    out.push_back(e.addr);
+  }
+  return out;
+}
+
 class WindowRunsTest : public SelectTest {
  protected:
   void SetUp() override {
@@ -88,15 +100,7 @@ class WindowRunsTest : public SelectTest {
     ModeRecord m = Window(b);
     if (stop) mode_stp(m);
     if (crossing) mode_boxoption(m);
-    std::vector<lgl_addr> out;
-    lgl_addr a;
-    EntRecord e;
-    for (ent_first(a, m); ent_get(e, a, false);) {
-      ent_next(a, e, m);
-      const lgl_addr at = e.addr;
-      out.push_back(at);
-    }
-    return out;
+    return Yielded(m);
   }
   static std::string Text(const std::vector<lgl_addr>& v) {
     std::string s;
@@ -287,14 +291,7 @@ TEST_F(WindowRunsTest, ACrossingReadsAStretchItsToleranceReaches) {
     mode_1lyr(m, apart.addr);
     mode_box_pt(m, lo, hi);
     mode_boxoption(m);
-    std::vector<lgl_addr> out;
-    lgl_addr a;
-    EntRecord e;
-    for (ent_first(a, m); ent_get(e, a, false);) {
-      ent_next(a, e, m);
-      out.push_back(e.addr);
-    }
-    return out;
+    return Yielded(m);
   };
   SetChainRunsEnabled(false);
   const auto plain = walk();
@@ -326,14 +323,7 @@ TEST_F(WindowRunsTest, AWalkForKindsNoRunHoldsPassesOverEveryRun) {
     mode_init(m);
     mode_lyr(m, 2);
     for (const int32_t k : kinds) mode_enttype(m, k);
-    std::vector<lgl_addr> out;
-    lgl_addr a;
-    EntRecord e;
-    for (ent_first(a, m); ent_get(e, a, false);) {
-      ent_next(a, e, m);
-      out.push_back(e.addr);
-    }
-    return out;
+    return Yielded(m);
   };
   for (const auto& kinds : {std::initializer_list<int32_t>{kEntConstLine},
                             std::initializer_list<int32_t>{kEntConstLine, kEntLine3D}}) {
