@@ -28,6 +28,7 @@
 #include "display/redraw.h"
 #include "display/view_routines.h"
 #include "geometry/vectors.h"
+#include "geometry/view_pixel.h"
 
 namespace krvn {
 
@@ -556,6 +557,17 @@ void Withdraw(LineWallCutState& s, const WallCutRequest& r) {
   s.step = 0;
 }
 
+// A first pick is far from the wall when it lies more than one and a half
+// wall widths from a face and, at the view's scale, outside the pick box
+// around the nearer face. A click the user aims at the wall on the screen
+// is taken at once, however thin the wall is drawn at that zoom; only a pick
+// clearly away from it asks first.
+bool FarFromWall(double fromFirst, double fromLast, double width) {
+  if (!(fromFirst > 1.5 * width || fromLast > 1.5 * width)) return false;
+  const double box = static_cast<double>(SavevarPickBoxHalfSize()) * pixsize();
+  return !(std::isfinite(box) && std::fmin(fromFirst, fromLast) <= box);
+}
+
 // Action 0: the search, the geometry and, unless the far pick needs the
 // question, the cut.
 int32_t Start(LineWallCutState& s, WallCutRequest& r) {
@@ -630,7 +642,7 @@ int32_t Start(LineWallCutState& s, WallCutRequest& r) {
   const point sF = Foot(F.a, F.b, side), sL = Foot(L.a, L.b, side);
   s.sideIsLast = PlanSq(side, sF) >= PlanSq(side, sL) ? 1 : 0;
   const double width = WallWidthOf(cls);
-  s.askFirst = std::sqrt(PlanSq(p1, fF1)) > 1.5 * width || std::sqrt(PlanSq(p1, fL1)) > 1.5 * width ? 1 : 0;
+  s.askFirst = FarFromWall(std::sqrt(PlanSq(p1, fF1)), std::sqrt(PlanSq(p1, fL1)), width) ? 1 : 0;
   // A first pick far outside the wall with no question to ask: no two
   // lines of the wall bracket the picks, and cutting whatever lines lie
   // between would damage the drawing. Nothing is cut.

@@ -65,6 +65,12 @@ bool WallLayerSearchKey() {
   return true;
 }
 
+bool RefusedOutsidePlan() {
+  if (SvViewMode() == 0) return false;
+  wrterri(kMsgOpeningsInPlan, true);
+  return true;
+}
+
 bool WallLayerReady() {
   if (!SvOpeningWallLayerSearch()) return true;
   LyrRecord r{};
