@@ -18,6 +18,7 @@
 #include "core/drawing_state.h"
 #include "core/messages.h"
 #include "database/entity_record.h"
+#include "geometry/vectors.h"
 #include "platform/message_sink.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
@@ -201,6 +202,69 @@ TEST_F(FirstHouseGuiTest, TheViewTurnsWhileTheDoorWaitsAndItsPicksWaitForThePlan
   Click(QPoint(220, 391));
   EXPECT_EQ(messageLine(), msg_get(496)) << "the hinge is taken";
   key(Qt::Key_F10, Qt::ShiftModifier);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+}
+
+// Two rooms each drawn round share a wall as two walls back to back; a
+// door placed on it from the menu opens both, and the canvas shows every
+// face open at the door and the jambs across the whole wall.
+TEST_F(FirstHouseGuiTest, ADoorInTheWallTwoRoomsShareOpensBothWalls) {
+  menu("m2LnWall");
+  Room(QPoint(150, 150), QPoint(450, 150), QPoint(450, 400), QPoint(150, 400));
+  Room(QPoint(450, 150), QPoint(750, 150), QPoint(750, 400), QPoint(450, 400));
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  ASSERT_EQ(Count(kEntLine), 16u);
+  menu("mDoor");
+  Click(QPoint(447, 250));
+  Click(QPoint(447, 310));
+  Click(QPoint(400, 280));
+  EXPECT_NE(errorLine(), msg_get(1448)) << "the wall is found";
+  Click(QPoint(400, 280));
+  EXPECT_EQ(messageLine(), msg_get(494));
+  EXPECT_EQ(Count(kEntLine, kPenLeaf), 4u) << "the leaf";
+  const QImage shown = Shown();
+  for (int x : {444, 450, 456}) EXPECT_FALSE(inkNear(shown, QPoint(x, 280), 0)) << "the face at " << x << " is open";
+  EXPECT_GT(inkAlong(shown, QPoint(443, 310), QPoint(457, 310)), 0.9) << "a jamb across both walls";
+  EXPECT_GT(inkAlong(shown, QPoint(456, 200), QPoint(456, 240)), 0.9) << "the far face stands beside the door";
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+}
+
+// With the wall snap of the walls menu (Shift+F5) a partition clicked from
+// the room's outer face across to the other side meets the walls' inner
+// faces: they open between its faces, the outer faces stay whole; a door in
+// the partition then cuts it.
+TEST_F(FirstHouseGuiTest, APartitionTeeOpensTheInnerFacesAndTakesADoor) {
+  menu("m2LnWall");
+  key(Qt::Key_F5, Qt::ShiftModifier);
+  settle();
+  ASSERT_EQ(SavevarWallCleanup(), 1) << "the wall snap is on";
+  Room(QPoint(150, 150), QPoint(550, 150), QPoint(550, 400), QPoint(150, 400));
+  Click(QPoint(350, 150));
+  Click(QPoint(350, 400));
+  EXPECT_EQ(messageLine(), msg_get(520));
+  Click(QPoint(300, 275));
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  QImage shown = Shown();
+  for (int y : {156, 394}) {
+    EXPECT_FALSE(inkNear(shown, QPoint(347, y), 0)) << "the inner face at " << y << " is open";
+    EXPECT_GT(inkAlong(shown, QPoint(160, y), QPoint(340, y)), 0.95);
+  }
+  for (int y : {150, 400}) EXPECT_GT(inkAlong(shown, QPoint(150, y), QPoint(550, y)), 0.95) << "the outer face at " << y;
+  EXPECT_FALSE(inkNear(shown, QPoint(347, 153), 0)) << "the partition ends on the inner face";
+
+  menu("mDoor");
+  Click(QPoint(347, 250));
+  Click(QPoint(347, 310));
+  Click(QPoint(300, 280));
+  Click(QPoint(300, 280));
+  EXPECT_EQ(messageLine(), msg_get(494));
+  shown = Shown();
+  for (int x : {344, 350}) EXPECT_FALSE(inkNear(shown, QPoint(x, 280), 0)) << "the partition's face at " << x;
+  EXPECT_EQ(Count(kEntLine, kPenLeaf), 4u);
   key(Qt::Key_F10, Qt::ShiftModifier);
   settle();
 }
