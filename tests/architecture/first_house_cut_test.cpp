@@ -1,8 +1,10 @@
-// The wall two rooms share, through the driver: a partition drawn from the
-// walls menu into a room's wall is let into the face it meets, and an
-// opening cut into two walls drawn back to back (each room drawn round)
-// goes through both. Each case is done, undone and redone, and the whole
-// drawing compared.
+// The walls and openings of a first house through the driver: a partition
+// drawn from the walls menu into a room's wall is let into the face it
+// meets, an opening cut into two walls drawn back to back (the wall two
+// rooms drawn round share) goes through both, a pick aimed at the wall on
+// the screen is cut without a question, and a door left at its last step
+// is finished. Each case is done, undone and redone, and the whole drawing
+// compared.
 
 #include <algorithm>
 #include <cstddef>
@@ -16,6 +18,8 @@
 #include "architecture/line_wall_cut.h"
 #include "architecture/opening_settings.h"
 #include "core/drawing_state.h"
+#include "core/math_constants.h"
+#include "database/layers.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/undo_buffer.h"
@@ -26,7 +30,7 @@ namespace {
 
 constexpr int32_t kMenuWalls = 390;
 
-class SharedWallTest : public CommandTest {
+class FirstHouseCutTest : public CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
@@ -112,7 +116,7 @@ class SharedWallTest : public CommandTest {
 // Two rooms drawn round leave their shared wall as two walls back to back,
 // faces y 0 and 10, and 10 and 20. An opening picked on either room's face
 // or on the shared place goes through both walls.
-TEST_F(SharedWallTest, AnOpeningInTwoWallsBackToBackGoesThroughBoth) {
+TEST_F(FirstHouseCutTest, AnOpeningInTwoWallsBackToBackGoesThroughBoth) {
   const std::vector<std::string> cut = {
       "0,0-300,0/5",     "0,10-300,10/5",    "0,10-300,10/5",    "0,20-300,20/5",   "300,0-300,20/5",
       "500,0-1000,0/5",  "500,0-500,20/5",   "500,10-1000,10/5", "500,10-1000,10/5", "500,20-1000,20/5"};
@@ -138,7 +142,7 @@ TEST_F(SharedWallTest, AnOpeningInTwoWallsBackToBackGoesThroughBoth) {
 // One wall alone is cut as before: a plain line lying against its face is
 // no wall, and a wall line on the face's place without a face beyond it
 // leaves the wall's two lines the cut.
-TEST_F(SharedWallTest, AWallWithNothingBehindItIsCutAlone) {
+TEST_F(FirstHouseCutTest, AWallWithNothingBehindItIsCutAlone) {
   Line({0, 0, 0}, {1000, 0, 96});
   Line({0, 10, 0}, {1000, 10, 96});
   Line({1000, 10, 0}, {0, 10, 96});
@@ -156,7 +160,7 @@ TEST_F(SharedWallTest, AWallWithNothingBehindItIsCutAlone) {
 // A partition drawn from the walls menu with the wall snap on, from a
 // room's drawn (outer) face into the room: its faces end on the wall's
 // inner face, which opens between them, and the outer face stays whole.
-TEST_F(SharedWallTest, APartitionStartedOnTheOuterFaceIsLetIntoTheInnerFace) {
+TEST_F(FirstHouseCutTest, APartitionStartedOnTheOuterFaceIsLetIntoTheInnerFace) {
   SetSavevarWallsOn(1);
   SetSavevarSmartWalls(false);
   SetSavevarWallSide(0);
@@ -175,6 +179,69 @@ TEST_F(SharedWallTest, APartitionStartedOnTheOuterFaceIsLetIntoTheInnerFace) {
                                                "500,0-500,90/5", "500,90-1000,90/5"}));
   Exit();
   UndoRedo(before, 3);
+}
+
+// One drawing unit is one pixel here and the pick box reaches 20 pixels
+// from the cursor: a first pick 18 units off a wall 10 wide (more than one
+// and a half widths from its far face) is within it and cut at once; one
+// 40 units off is far, and the question is asked.
+TEST_F(FirstHouseCutTest, AFirstPickWithinThePickBoxIsCutWithoutAQuestion) {
+  MessageTexts({{kMsgCutFarPick, "far from the wall"}});
+  SetSavevarPickBoxHalfSize(20);  // a new drawing's
+  Line({0, 0, 0}, {1000, 0, 96});
+  Line({0, 10, 0}, {1000, 10, 96});
+  undo->AddStop();
+  const auto before = Drawing();
+  mstate_result(kMenuCutWall);
+  Click(300, -18);
+  Click(500, -18);
+  const auto prompts = Prompts();
+  EXPECT_EQ(std::count(prompts.begin(), prompts.end(), kMsgCutFarPick), 0);
+  EXPECT_EQ(Lines().size(), 6u) << "both faces broken, two jambs";
+  UndoRedo(before);
+
+  Click(600, -40);
+  Click(700, -40);
+  const auto asked = Prompts();
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), kMsgCutFarPick), 1) << "a pick away from the wall asks first";
+  Exit();
+  Exit();
+}
+
+// The door's wall is cut once its swing side is given; a user who leaves
+// the command before the last point still gets the leaf in the opening,
+// and the door undoes and redoes with its cut.
+TEST_F(FirstHouseCutTest, ADoorLeftAtItsLastPointIsFinished) {
+  SetSvDoorSwingWallSearch(true);
+  SetSvDoorSwingJambs(false);
+  SetSvDoorSwingKind(0);
+  SetSvPickOpeningByEdges(true);
+  SetSvDoorSwingThickness(4.0);
+  SetSvDoorSwingAngle(kPi / 2);
+  SetSvDoorSwingArcStyle(2);
+  SetSvDoorSwingHeight(80.0);
+  Line({0, 0, 0}, {1000, 0, 96});
+  Line({0, 10, 0}, {1000, 10, 96});
+  // The wall's run ended its group, as a run drawn from the menu does.
+  lyr_endgroup(SavevarCurrentLayer());
+  undo->AddStop();
+  const auto before = Drawing();
+  mstate_result(394);
+  Click(300, 10);
+  Click(400, 10);
+  Click(350, 100);  // the swing side
+  const auto cutOnly = Lines();
+  EXPECT_EQ(cutOnly.size(), 6u) << "the wall is cut";
+  Exit();  // left at the point of the door's face
+  size_t leaf = 0, arcs = 0;
+  for (const EntRecord& e : Stored()) {
+    leaf += e.kind == kEntLine && e.pen == 4;
+    arcs += e.kind == kEntArc;
+  }
+  EXPECT_EQ(leaf, 4u) << "the leaf";
+  EXPECT_EQ(arcs, 1u) << "the swing";
+  Exit();
+  UndoRedo(before, 2);
 }
 
 }  // namespace
