@@ -198,6 +198,7 @@ int32_t CutWallCommand(int32_t /*menu*/, uint8_t action, void** record, void** /
     return kResultDone;
   }
   if (action == kActionEnter) {
+    StartInPlan();
     std::memset(&s, 0, sizeof s);
     s.savedCutMode = SvCutWallWithOpening() ? 1 : 0;
     s.savedPickMarkers = SavevarPickMarker() ? 1 : 0;

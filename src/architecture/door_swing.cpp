@@ -783,6 +783,7 @@ int32_t DoorSwingCommand(int32_t /*menu*/, uint8_t action, void** record, void**
     return kResultDone;
   }
   if (action == kActionEnter) {
+    StartInPlan();
     std::memset(&s, 0, sizeof s);
     SetKind(s, std::clamp(SvDoorSwingKind(), 0, 5));
     s.savedTop = SavevarZHeight();

@@ -43,8 +43,9 @@ bool WallLayerChosen(const LayerRequest& r);
 // the user turns to while a command waits stays on the screen.
 inline constexpr int32_t kOpeningPickKeepsView = 5;
 // Line walls are plan lines, so their openings are picked in the plan view:
-// a click in another view is refused with message 13861 (true), and the
-// command asks again.
+// the commands start in it, and a click in a view turned to while they wait
+// is refused with message 13861 (true) and asked again.
+void StartInPlan();
 bool RefusedOutsidePlan();
 
 // ---- placing a door or window ----------------------------------------------------------------

@@ -469,6 +469,7 @@ int32_t WindowLinesCommand(int32_t /*menu*/, uint8_t action, void** record, void
     return kResultDone;
   }
   if (action == kActionEnter) {
+    StartInPlan();
     std::memset(&s, 0, sizeof s);
     s.savedBase = SavevarZBase();
     s.savedHeight = SavevarZHeight();

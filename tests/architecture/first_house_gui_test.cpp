@@ -184,6 +184,7 @@ TEST_F(FirstHouseGuiTest, ADoorCutIntoTheWallGetsItsLeafHoweverTheCommandIsLeft)
 
 // View > Isometric while the door waits turns the view; a click there is
 // refused with a word, and back in the plan view the same click is taken.
+// The door chosen while the view is turned starts in the plan view.
 TEST_F(FirstHouseGuiTest, TheViewTurnsWhileTheDoorWaitsAndItsPicksWaitForThePlan) {
   menu("m2LnWall");
   Room(QPoint(150, 150), QPoint(450, 150), QPoint(450, 400), QPoint(150, 400));
@@ -201,6 +202,18 @@ TEST_F(FirstHouseGuiTest, TheViewTurnsWhileTheDoorWaitsAndItsPicksWaitForThePlan
   EXPECT_EQ(SvViewMode(), 0);
   Click(QPoint(220, 391));
   EXPECT_EQ(messageLine(), msg_get(496)) << "the hinge is taken";
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  // Chosen from a turned view, the door starts in the plan view.
+  menu("mViewIsometric");
+  settle();
+  ASSERT_NE(SvViewMode(), 0);
+  menu("mDoor");
+  settle();
+  EXPECT_EQ(SvViewMode(), 0);
+  Click(QPoint(220, 391));
+  EXPECT_EQ(messageLine(), msg_get(496));
   key(Qt::Key_F10, Qt::ShiftModifier);
   key(Qt::Key_F10, Qt::ShiftModifier);
   settle();
