@@ -1,9 +1,10 @@
 // A first house drawn in the real window as a new user draws it: Create >
 // Wall > 2 Line Wall and a click at each corner of a room, then Create >
-// Window and Create > Door with their picks on the walls. Every click is
-// taken or refused with a word on the message or error line, each command
-// ends with its walls, window or door made, and the canvas shows the walls
-// cut where the openings are.
+// Window and Create > Door with their picks on the walls, and two rooms
+// sharing a wall, drawn round each or parted by a wall across one. Every
+// click is taken or refused with a word on the message or error line, each
+// command ends with its walls, window or door made, and the canvas shows
+// the walls cut where the openings are.
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
