@@ -158,7 +158,7 @@ TEST_F(DxfExportEzdxfTest, APlanReadsBackWholeInEveryRelease) {
       if (l[0].rfind("KVDIM", 0) != 0) continue;
       dimStyle = true;
       EXPECT_EQ(l[1], "0.5") << "text height 16/32 inch";
-      EXPECT_EQ(l[2], "0.125") << "arrow size: 8 x 1 / (2 x 32)";
+      EXPECT_EQ(l[2], "2.0") << "arrow size: 8 x 1 x text size 16 / (2 x 32)";
     }
     EXPECT_TRUE(dimStyle);
 

@@ -205,6 +205,8 @@ std::string ExportLayerOf(lgl_addr layer) {
 ExportHeaderRec ExportHeader(TKVAddrSpace* space) {
   ExportHeaderRec h;
   h.unitFormat = ExportUnitsSetup(true);
+  h.insUnits = ExportInsUnitsOf(ExportUnitRowOf(SavevarUnitSystem(), As1100ExportsAsMm()));
+  h.metric = h.insUnits != 1;
   const double s = ExportScale();
   point mn{0, 0, 0}, mx{0, 0, 0};
   LyrRecord current;
