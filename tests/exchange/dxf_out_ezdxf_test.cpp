@@ -6,6 +6,7 @@
 // through the import driver first.
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "core/settings.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
+#include "database/layer_names.h"
 #include "exchange/dwg/assign_table.h"
 #include "exchange/dwg/dxf_options.h"
 #include "exchange/dwg/export_driver.h"
@@ -27,6 +29,8 @@
 #include "support/drawing_test.h"
 #include "text/dimensions/dim_entity.h"
 #include "text/paragraph/para_text.h"
+#include "display/curve_draw.h"
+#include "styles/linetypes/line_type_table.h"
 
 namespace krvn::dxf {
 namespace {
@@ -57,7 +61,7 @@ class DxfOutTest : public test::DxfFileTest {
                      const std::string& assign = "") {
     UseQuietImport();
     ASSERT_EQ(platform::WriteWholeFile(AssignSettingsFilePath(), "[DEFAULTS]\r\nENLARGEMENT=1\r\n" + assign), 0);
-    const std::string script = "doc = ezdxf.new('R2000')\ndoc.units = " + std::to_string(insUnits) +
+    const std::string script = "doc = ezdxf.new('R2000', setup=True)\ndoc.units = " + std::to_string(insUnits) +
                                "\nmsp = doc.modelspace()\n" + body + "\ndoc.saveas('" + name +
                                "')\nprint('saved')\n";
     ASSERT_FALSE(test::RunEzdxf(programDirNative(), script).empty());
@@ -173,6 +177,192 @@ for s in doc.modelspace().query('SOLID'):
   ExpectClean(out);
   EXPECT_EQ(test::EzdxfWith(out, "count"), test::EzdxfWith(in, "count"));
   EXPECT_EQ(test::EzdxfWith(out, "solid"), test::EzdxfWith(in, "solid"));
+}
+
+// A plan in metres, read in (in millimetres) and written again: $INSUNITS
+// says the unit the numbers are in, so the wall is 5 m long in the file
+// as it was; the layer's DASHED line type stays the layer's, its lines by
+// layer; and only the file's layers come back, not the layer of the new
+// drawing the file was read into.
+TEST_F(DxfOutTest, AnImportedMetricPlanComesBackAtItsSizeWithItsLayers) {
+  // The program's line type the file's DASHED is read as.
+  line_desc desc;
+  desc.name = "Dashes";
+  desc.count = 2;
+  desc.segments = {{2.0, 0.0}, {101.0, 0.0}};
+  space.lineTypes[6] = NewLineDesc(desc, 6);
+  struct FreeDashes {
+    TKVAddrSpace* s;
+    ~FreeDashes() { FreeLineTypeSlot(s, 6); }
+  } freeDashes{&space};
+  MakeAndImport("metres.dxf", 6, R"(
+doc.header['$MEASUREMENT'] = 1
+doc.layers.add('WALLS', color=3, linetype='DASHED')
+doc.layers.add('FURNITURE', color=5)
+msp.add_line((0, 0), (5, 0), dxfattribs={'layer': 'WALLS'})
+msp.add_line((0, 4), (5, 4), dxfattribs={'layer': 'WALLS'})
+msp.add_circle((2.5, 2), 0.5, dxfattribs={'layer': 'FURNITURE'})
+)", "[LINETYPE]\r\nDASHED=Dashes\r\n");
+  ASSERT_TRUE(Export("metres_out.dxf"));
+  const std::string layerScript = "for l in doc.layers: print('layer', l.dxf.name.upper())\n";
+  const test::EzdxfLines in = ReadBack("metres.dxf", layerScript);
+  const test::EzdxfLines out = ReadBack("metres_out.dxf", layerScript);
+  std::set<std::vector<std::string>> inLayers, outLayers;
+  for (const auto& l : test::EzdxfWith(in, "layer")) inLayers.insert(l);
+  for (const auto& l : test::EzdxfWith(out, "layer")) outLayers.insert(l);
+  EXPECT_EQ(outLayers, inLayers) << "the file's layers and no others";
+  const test::EzdxfLines lines = ReadBack("metres_out.dxf", R"(
+from ezdxf import units
+u = doc.header.get('$INSUNITS', 0)
+f = units.conversion_factor(u, 6) if u else 0
+print('units', u, doc.header.get('$MEASUREMENT', 0))
+for l in doc.modelspace().query('LINE'):
+    print('wall', round(l.dxf.start.distance(l.dxf.end) * f, 9), l.dxf.get('linetype', 'BYLAYER'))
+for c in doc.modelspace().query('CIRCLE'): print('circle', round(c.dxf.radius * f, 9))
+for l in doc.layers:
+    lt = doc.linetypes.get(l.dxf.linetype)
+    print('layer', l.dxf.name, l.dxf.linetype, len(lt.pattern_tags.tags) if lt.pattern_tags else 0)
+)");
+  ASSERT_FALSE(lines.empty());
+  ExpectClean(lines);
+  const test::EzdxfLines units = test::EzdxfWith(lines, "units");
+  ASSERT_EQ(units.size(), 1u);
+  EXPECT_EQ(units[0][0], "4") << "the drawing is in millimetres";
+  EXPECT_EQ(units[0][1], "1");
+  const test::EzdxfLines walls = test::EzdxfWith(lines, "wall");
+  ASSERT_EQ(walls.size(), 2u);
+  for (const auto& w : walls) EXPECT_EQ(w, (std::vector<std::string>{"5.0", "BYLAYER"}));
+  ASSERT_EQ(test::EzdxfWith(lines, "circle").size(), 1u);
+  EXPECT_EQ(test::EzdxfWith(lines, "circle")[0][0], "0.5");
+  std::map<std::string, std::vector<std::string>> layers;
+  for (const auto& l : test::EzdxfWith(lines, "layer")) layers[l[0]] = {l.begin() + 1, l.end()};
+  ASSERT_EQ(layers.count("WALLS"), 1u);
+  EXPECT_EQ(layers["WALLS"][0], "DASHES");
+  EXPECT_NE(layers["WALLS"][1], "0") << "a line type of dashes";
+  ASSERT_EQ(layers.count("FURNITURE"), 1u);
+  EXPECT_EQ(layers["FURNITURE"][0], "CONTINUOUS");
+  EXPECT_EQ(layers.count("0"), 1u);
+}
+
+// The drawing's line weights go out as the standard lineweights, a quarter
+// millimetre for each step of width; weight 1, the thin default, by layer.
+TEST_F(DxfOutTest, LineWeightsAreWrittenAsStandardLineweights) {
+  struct Case {
+    uint8_t weight;
+    const char* lineweight;
+  };
+  const Case cases[] = {{1, "-1"}, {2, "50"}, {3, "70"}, {4, "100"}, {5, "120"}, {8, "200"}, {12, "211"}};
+  double y = 0;
+  for (const Case& c : cases) {
+    EntRecord e;
+    ent_init(e, kEntLine);
+    e.line.p1 = point{0, y, 0};
+    e.line.p2 = point{320, y, 0};
+    AddEntity(e, layer);
+    e.weight = c.weight;
+    ASSERT_TRUE(ent_update(e));
+    y += 32;
+  }
+  ASSERT_TRUE(Export("weights.dxf"));
+  const test::EzdxfLines lines = ReadBack("weights.dxf", R"(
+for l in sorted(doc.modelspace().query('LINE'), key=lambda l: l.dxf.start[1]): print('weight', l.dxf.lineweight)
+for l in doc.layers: print('layer', l.dxf.lineweight)
+)");
+  ASSERT_FALSE(lines.empty());
+  ExpectClean(lines);
+  const test::EzdxfLines weights = test::EzdxfWith(lines, "weight");
+  ASSERT_EQ(weights.size(), std::size(cases));
+  for (size_t i = 0; i < weights.size(); ++i) EXPECT_EQ(weights[i][0], cases[i].lineweight) << +cases[i].weight;
+  for (const auto& l : test::EzdxfWith(lines, "layer")) EXPECT_EQ(l[0], "-3");
+}
+
+// The program's curves go out as SPLINEs that are the same curves: ezdxf's
+// evaluation of each lies on the points the program draws (a Bezier curve
+// and a B-spline at their own parameters, a spline through points halfway
+// along each span), in 2000; R12 has no SPLINE and gets the 3D polyline.
+TEST_F(DxfOutTest, CurvesAreWrittenAsTheSplinesTheyAre) {
+  EntRecord bezier;
+  ent_init(bezier, kEntBezier);
+  const point b[] = {{0, 0, 0}, {320, 640, 0}, {640, -320, 0}, {960, 0, 0}};
+  for (int i = 0; i < 4; ++i) bezier.curve.pts[i] = b[i];
+  bezier.curve.npts = 4;
+  AddEntity(bezier, layer);
+  EntRecord bspline;
+  ent_init(bspline, kEntBSpline);
+  const point c[] = {{0, 960, 0}, {320, 1280, 0}, {640, 960, 0}, {960, 1600, 0}, {1280, 960, 0}};
+  for (int i = 0; i < 5; ++i) bspline.curve.pts[i] = c[i];
+  bspline.curve.npts = 5;
+  bspline.curve.order = 3;
+  AddEntity(bspline, layer);
+  EntRecord open;
+  ent_init(open, kEntSpline);
+  const point f[] = {{0, 1920, 0}, {320, 2240, 32}, {640, 1920, 64}, {960, 2560, 0}};
+  for (int i = 0; i < 4; ++i) open.spline.pts[i] = f[i];
+  open.spline.npts = 4;
+  open.spline.divs = 8;
+  open.spline.tension = 1;
+  AddEntity(open, layer);
+  EntRecord closed = open;
+  closed.spline.endmode = 1;
+  for (int i = 0; i < 4; ++i) closed.spline.pts[i] = point{f[i].x + 1600, f[i].y, 0};
+  AddEntity(closed, layer);
+
+  // Where the program's curves are, one group per curve of (parameter,
+  // point): the Bezier and B-spline at chosen parameters, the splines
+  // halfway along each span (drawn two steps a span).
+  std::string groups = "groups = [";
+  auto at = [](double t, point p) {
+    return "(" + std::to_string(t) + ",(" + std::to_string(p.x / 32) + "," + std::to_string(p.y / 32) + "," +
+           std::to_string(p.z / 32) + ")),";
+  };
+  groups += "[";
+  for (double t : {0.25, 0.5, 0.8}) groups += at(t, bezier_pt(b, 4, t));
+  groups += "],[";
+  for (double u : {0.5, 1.5, 2.7}) groups += at(u, bspline_pt(c, 5, 3, u));
+  groups += "],";
+  static std::vector<point> drawn;
+  for (EntRecord* s : {&open, &closed}) {
+    EntRecord half = *s;
+    half.spline.divs = 2;
+    drawn.clear();
+    PipeCtx ctx;
+    pipe_ctx_init(ctx);
+    ctx.curved_surfaces = 1;
+    mat4 ident;
+    setident(ident);
+    spline_draw(ctx, half, -2, ident,
+                [](PipeCtx&, point a, point e, const mat4&, const PipePen&, int32_t, TKVAddrSpace*) {
+                  if (drawn.empty()) drawn.push_back(a);
+                  drawn.push_back(e);
+                },
+                [](PipeCtx&, point, int32_t, const mat4&, const PipePen&, int32_t) {});
+    groups += "[";
+    for (size_t i = 1; i < drawn.size(); i += 2) groups += at(static_cast<double>(i / 2) + 0.5, drawn[i]);
+    groups += "],";
+  }
+  groups += "]\n";
+  ASSERT_TRUE(Export("curves.dxf"));
+  const test::EzdxfLines lines = ReadBack("curves.dxf", groups + R"(
+counts = {}
+for e in doc.modelspace(): counts[e.dxftype()] = counts.get(e.dxftype(), 0) + 1
+for t, n in sorted(counts.items()): print('count', t, n)
+for k, (s, g) in enumerate(zip(doc.modelspace().query('SPLINE'), groups)):
+    tool = s.construction_tool()
+    for t, p in g: print('off', k, t, round(tool.point(t).distance(p), 6))
+)");
+  ASSERT_FALSE(lines.empty());
+  ExpectClean(lines);
+  EXPECT_EQ(test::EzdxfWith(lines, "count"), (test::EzdxfLines{{"SPLINE", "4"}}));
+  const test::EzdxfLines off = test::EzdxfWith(lines, "off");
+  EXPECT_EQ(off.size(), 3u + 3 + 3 + 4) << "three spans open, four closed";
+  // The expected points are written with six decimals.
+  for (const auto& o : off) EXPECT_LT(std::stod(o[2]), 1e-5) << "curve " << o[0] << " at " << o[1];
+
+  ASSERT_TRUE(Export("curves12.dxf", kRelease12));
+  const test::EzdxfLines r12 = ReadBack("curves12.dxf", R"(
+for e in doc.modelspace(): print('type', e.dxftype(), e.is_3d_polyline if e.dxftype() == 'POLYLINE' else '')
+)");
+  EXPECT_EQ(test::EzdxfWith(r12, "type"), (test::EzdxfLines(4, {"POLYLINE", "True"})));
 }
 
 }  // namespace

@@ -991,6 +991,13 @@ void LtypeEntry(Out& o, std::string_view name, uint32_t handle, std::string_view
   }
 }
 
+// A line type the table holds (a layer names only those).
+bool KnownLinetype(const std::string& name) {
+  for (const Linetype& lt : Wr().linetypes)
+    if (lt.rec.name == name) return true;
+  return name == "CONTINUOUS";
+}
+
 // The built-in types 2 to 4 as simple dash patterns.
 std::vector<double> BuiltinDashes(int32_t type) {
   switch (type) {
@@ -1147,7 +1154,7 @@ void TablesSection(std::string& s) {
     o.Int(70, l.locked ? 4 : 0);
     const int32_t colour = l.colour >= 1 && l.colour <= 255 ? l.colour : 7;
     o.Int(62, l.on ? colour : -colour);
-    o.Str(6, "CONTINUOUS");
+    o.Str(6, l.lineType.empty() || !KnownLinetype(l.lineType) ? std::string("CONTINUOUS") : Cut(l.lineType, kExpNameMax));
     if (r2000) {
       o.Int(370, -3);  // the default width
       o.Handle(390, kHPlaceholder);
@@ -1604,6 +1611,7 @@ void UpdateLayers(const std::vector<ExportLayerNode>& layers, const std::string&
     } else {
       ExportLayerNode& known = w.layers[static_cast<size_t>(i)];
       known.colour = n.colour;
+      known.lineType = n.lineType;
       known.on = n.on;
       known.locked = n.locked;
       known.used = known.used || n.used;

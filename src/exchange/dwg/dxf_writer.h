@@ -74,6 +74,7 @@ struct ExportLayerNode {
   bool used = false;
   bool xref = false;
   std::string name;  // at most 88 characters
+  std::string lineType = "CONTINUOUS";
 };
 
 // How a text is written: the STYLE entry it names and its own sizes.
