@@ -16,7 +16,9 @@
 #include "core/drawing_state.h"
 #include "core/settings.h"
 #include "database/entity_init.h"
+#include "database/attributes.h"
 #include "database/entity_store.h"
+#include "database/poly_vertices.h"
 #include "database/layer_names.h"
 #include "exchange/dwg/assign_table.h"
 #include "exchange/dwg/dxf_options.h"
@@ -30,6 +32,7 @@
 #include "text/dimensions/dim_entity.h"
 #include "text/paragraph/para_text.h"
 #include "display/curve_draw.h"
+#include "styles/fills/fill_attributes.h"
 #include "styles/linetypes/line_type_table.h"
 
 namespace krvn::dxf {
@@ -363,6 +366,125 @@ for k, (s, g) in enumerate(zip(doc.modelspace().query('SPLINE'), groups)):
 for e in doc.modelspace(): print('type', e.dxftype(), e.is_3d_polyline if e.dxftype() == 'POLYLINE' else '')
 )");
   EXPECT_EQ(test::EzdxfWith(r12, "type"), (test::EzdxfLines(4, {"POLYLINE", "True"})));
+}
+
+// Outlines with curved edges, hatched with a pattern or filled solid: each
+// goes out as its own entity (a light-weight polyline with its arc, an
+// ellipse, an arc, a spline) followed by one HATCH of the same fill whose
+// boundary has those curves as edges; nothing is left as loose lines.
+TEST_F(DxfOutTest, HatchesWithCurvedEdgesStayHatches) {
+  EntRecord circle;
+  ASSERT_TRUE(AddHatchedCircle("Slope", "0,0,45,0,0,0,10,4,-2", point{3200, 3200, 0}, 320, circle));
+  auto hatch = [&](EntRecord& e) {
+    HatchRec h;
+    HatchRecDefaults(h);
+    SetHatchRecName(h, "Slope");
+    h.fillRule = 1;
+    WriteEntHatch(e, h, 0, false);
+  };
+  auto fill = [&](EntRecord& e) {
+    AtrRecord a;
+    InitSolidFillAttribute(a, 3, 0, 0);
+    ASSERT_TRUE(atr_add2ent(a, e));
+  };
+  // A room with a bay: a half circle on its right side.
+  auto room = [&](double x0) {
+    lgl_addr f = NilAddr(), l = NilAddr();
+    const point corners[] = {{x0, 0, 0}, {x0 + 640, 0, 0}, {x0 + 640, 320, 0}, {x0, 320, 0}};
+    for (int i = 0; i < 4; ++i) {
+      PvertRecord v;
+      polyvert_init(v);
+      v.pnt = corners[i];
+      if (i == 1) {
+        v.shape = kPvertArc;
+        v.bulge = 1;
+      }
+      EXPECT_TRUE(polyvert_add(v, f, l));
+    }
+    EntRecord pl;
+    ent_init(pl, kEntPolyline);
+    pl.pline.vfirst = f;
+    pl.pline.vlast = l;
+    pl.pline.voidfirst = NilAddr();
+    pl.pline.voidlast = NilAddr();
+    pl.pline.closed = 1;
+    AddEntity(pl, layer);
+    return pl;
+  };
+  EntRecord hatchedRoom = room(0);
+  hatch(hatchedRoom);
+  EntRecord filledRoom = room(1280);
+  fill(filledRoom);
+  auto ellipse = [&](double x, double start, double end) {
+    EntRecord e;
+    ent_init(e, kEntEllipse);
+    e.ellipse.centre = point{x, 960, 0};
+    e.ellipse.xrad = 320;
+    e.ellipse.yrad = 160;
+    e.ellipse.startang = start;
+    e.ellipse.endang = end;
+    AddEntity(e, layer);
+    return e;
+  };
+  EntRecord hatchedEllipse = ellipse(0, 0, 2 * 3.14159265358979323846);
+  hatch(hatchedEllipse);
+  EntRecord filledEllipse = ellipse(1280, 0, 3.14159265358979323846);
+  fill(filledEllipse);
+  EntRecord arc;
+  ent_init(arc, kEntArc);
+  arc.circle.centre = point{2560, 960, 0};
+  arc.circle.radius = 320;
+  arc.circle.startang = 0;
+  arc.circle.endang = 3.14159265358979323846;
+  AddEntity(arc, layer);
+  hatch(arc);
+  EntRecord bezier;
+  ent_init(bezier, kEntBezier);
+  const point b[] = {{0, 1920, 0}, {640, 2560, 0}, {1280, 1920, 0}, {0, 1920, 0}};
+  for (int i = 0; i < 4; ++i) bezier.curve.pts[i] = b[i];
+  bezier.curve.npts = 4;
+  AddEntity(bezier, layer);
+  hatch(bezier);
+  EntRecord bspline;
+  ent_init(bspline, kEntBSpline);
+  const point c[] = {{1600, 1920, 0}, {1920, 2560, 0}, {2240, 1600, 0}, {2560, 2560, 0}, {2880, 1920, 0}};
+  for (int i = 0; i < 5; ++i) bspline.curve.pts[i] = c[i];
+  bspline.curve.npts = 5;
+  bspline.curve.order = 3;
+  AddEntity(bspline, layer);
+  fill(bspline);
+
+  ASSERT_TRUE(Export("hatches.dxf"));
+  const test::EzdxfLines lines = ReadBack("hatches.dxf", R"(
+counts = {}
+for e in doc.modelspace(): counts[e.dxftype()] = counts.get(e.dxftype(), 0) + 1
+for t, n in sorted(counts.items()): print('count', t, n)
+previous = None
+for e in doc.modelspace():
+    if e.dxftype() == 'HATCH':
+        kinds = []
+        for p in e.paths:
+            if p.type == ezdxf.entities.BoundaryPathType.POLYLINE:
+                kinds.append('polyline' + ('+bulges' if p.has_bulge() else ''))
+            else:
+                kinds.append('+'.join(edge.type.name for edge in p.edges))
+        print('hatch', previous, 'solid' if e.dxf.solid_fill else e.dxf.pattern_name, *kinds)
+    previous = e.dxftype()
+)");
+  ASSERT_FALSE(lines.empty());
+  ExpectClean(lines);
+  EXPECT_EQ(test::EzdxfWith(lines, "count"),
+            (test::EzdxfLines{{"ARC", "1"}, {"CIRCLE", "1"}, {"ELLIPSE", "2"}, {"HATCH", "8"}, {"LWPOLYLINE", "2"},
+                              {"SPLINE", "2"}}));
+  EXPECT_EQ(test::EzdxfWith(lines, "hatch"),
+            (test::EzdxfLines{{"CIRCLE", "Slope", "ARC"},
+                              {"LWPOLYLINE", "Slope", "polyline+bulges"},
+                              {"LWPOLYLINE", "solid", "polyline+bulges"},
+                              {"ELLIPSE", "Slope", "ELLIPSE"},
+                              {"ELLIPSE", "solid", "ELLIPSE+LINE"},
+                              {"ARC", "Slope", "ARC+LINE"},
+                              {"SPLINE", "Slope", "SPLINE"},
+                              {"SPLINE", "solid", "SPLINE+LINE"}}));
 }
 
 }  // namespace
