@@ -74,8 +74,9 @@ class DxfOutTest : public test::DxfFileTest {
 
 // Two dimensions, one with arrowheads and one with ticks: each style holds
 // the sizes its geometry block is drawn with (text height, arrow length or
-// tick size, extension offset and overshoot, text gap) at scale 1, and the
-// block's extension line starts and ends where those sizes say.
+// tick size, extension offset and overshoot, text gap) at scale 1, the
+// block's extension line starts and ends where those sizes say, and its
+// arrowheads have the style's size.
 TEST_F(DxfOutTest, DimensionStylesCarryTheSizesOfTheirBlocks) {
   SetSavevarDimtxtsz(16);  // 1/2 inch
   SetSavevarDimasz(1);
@@ -103,6 +104,12 @@ for d in doc.modelspace().query('DIMENSION'):
           if abs(l.dxf.start[0] - x0) < 1e-9 and abs(l.dxf.end[0] - x0) < 1e-9]
     y0 = d.dxf.defpoint2[1]
     print('extension', len(b), round(y0 - max(ys), 4), round(min(ys), 4))
+    for i in b.query('INSERT'):
+        if i.dxf.name.startswith('_ARROWS_'):
+            a = doc.blocks.get(i.dxf.name)
+            xs = [v[0] for l in a.query('LINE') for v in (l.dxf.start, l.dxf.end)]
+            ys = [v[1] for l in a.query('LINE') for v in (l.dxf.start, l.dxf.end)]
+            print('arrow', round(i.dxf.xscale * (max(xs) - min(xs)), 4), round(i.dxf.xscale * (max(ys) - min(ys)), 4))
 )");
   ASSERT_FALSE(lines.empty());
   ExpectClean(lines);
@@ -111,6 +118,11 @@ for d in doc.modelspace().query('DIMENSION'):
   EXPECT_EQ(styles[0], (std::vector<std::string>{"1.0", "0.5", "0.75", "0.0", "0.25", "0.375", "0.125"}));
   EXPECT_EQ(styles[1], (std::vector<std::string>{"1.0", "0.5", "0.0", "0.25", "0.25", "0.375", "0.125"}))
       << "a tick reaches 1 x 16 / 2 = 8 (1/4 inch) to either side";
+  // The arrowheads of the block are as long as the style says, and as wide
+  // as they are drawn: 1 x 16 (1/2 inch).
+  const test::EzdxfLines arrowBlocks = test::EzdxfWith(lines, "arrow");
+  ASSERT_EQ(arrowBlocks.size(), 2u) << "both ends of the first dimension";
+  for (const auto& a : arrowBlocks) EXPECT_EQ(a, (std::vector<std::string>{"0.75", "0.5"}));
   // The dimension lines lie at y -10 and 20.
   const test::EzdxfLines extensions = test::EzdxfWith(lines, "extension");
   ASSERT_EQ(extensions.size(), 2u);

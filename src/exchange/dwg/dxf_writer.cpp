@@ -1374,10 +1374,13 @@ void EnsureLayerZero() {
   AddLayer(zero);
 }
 
-// The arrow blocks dimensions insert, at unit size, each defined once when
-// an insert names it and nothing else has: "_ARROWS_" a closed head with
-// its tip at the origin pointing along x, "_TICKMARKS_" and "_DOTS_" (their
-// number the colour) a slash and a dot, "_UNKNOWN_" a short bar.
+// The arrow blocks dimensions insert, each defined once when an insert
+// names it and nothing else has: "_ARROWS_" and a style number a closed
+// head with its tip at the origin pointing along x, as long and wide as the
+// style's arrows (inserted at scale 1; filled when the style's are), at
+// unit size when the style is unknown; "_TICKMARKS_" and "_DOTS_" (their
+// number the colour) a slash and a dot at unit size, "_UNKNOWN_" a short
+// bar.
 void DefineArrowBlocks() {
   const std::vector<std::string> names = Wr().inserted;
   for (const std::string& name : names) {
@@ -1401,10 +1404,27 @@ void DefineArrowBlocks() {
       AddKrvnEntity(r);
     };
     if (arrows) {
-      const double h = 1.0 / 6;
-      line({0, 0, 0}, {-1, h, 0});
-      line({-1, h, 0}, {-1, -h, 0});
-      line({-1, -h, 0}, {0, 0, 0});
+      double length = 1, h = 1.0 / 6;
+      bool filled = false;
+      const int number = std::atoi(name.substr(8).c_str());
+      for (const DimStyle& d : Wr().dimStyles)
+        if (d.number == number && d.rec.sizes.arrowSize > 0) {
+          length = d.rec.sizes.arrowSize;
+          h = d.rec.sizes.arrowWidth / 2;
+          filled = d.rec.flags[5] != 0;
+        }
+      if (filled) {
+        ExportEntityRec solid = r;
+        solid.type = kExpSolid;
+        solid.p[0] = point{0, 0, 0};
+        solid.p[1] = point{-length, h, 0};
+        solid.p[2] = point{-length, -h, 0};
+        solid.p[3] = solid.p[2];
+        AddKrvnEntity(solid);
+      }
+      line({0, 0, 0}, {-length, h, 0});
+      line({-length, h, 0}, {-length, -h, 0});
+      line({-length, -h, 0}, {0, 0, 0});
     } else if (ticks) {
       line({-0.5, -0.5, 0}, {0.5, 0.5, 0});
     } else if (dots) {
@@ -1549,8 +1569,8 @@ bool AddKrvnDimStyle(const DimStyleRec& rec, int32_t number, std::string& errorT
   bool finite = FiniteP(rec.direction) && Finite(rec.arrowSize) && Finite(rec.text.height);
   for (double v : rec.values) finite = finite && Finite(v);
   const DimStyleSizes& z = rec.sizes;
-  for (double v : {z.textHeight, z.arrowSize, z.tickSize, z.extensionOffset, z.extensionBeyond, z.textGap,
-                   z.baselineStep, z.overrun, z.plusTolerance, z.minusTolerance})
+  for (double v : {z.textHeight, z.arrowSize, z.arrowWidth, z.tickSize, z.extensionOffset, z.extensionBeyond,
+                   z.textGap, z.baselineStep, z.overrun, z.plusTolerance, z.minusTolerance})
     finite = finite && Finite(v);
   if (!finite) {
     errorText = "The dimension style " + DimStyleName(number) + " holds a value that is not a number.";

@@ -242,11 +242,13 @@ struct ComplexLinetypeRec {
 
 // The sizes of a dimension as its geometry block draws them, in file units:
 // what a reader that draws dimensions from their style needs to draw the
-// same. An arrowhead is arrowSize long; a tick terminator (tickSize above
-// 0) reaches tickSize along the dimension line to either side of its point.
+// same. An arrowhead is arrowSize long and arrowWidth wide (filled when the
+// flag byte 5 of the style is set); a tick terminator (tickSize above 0)
+// reaches tickSize along the dimension line to either side of its point.
 struct DimStyleSizes {
   double textHeight = 0;
   double arrowSize = 0;
+  double arrowWidth = 0;       // across the arrowhead's base
   double tickSize = 0;
   double extensionOffset = 0;  // from the defining point to the extension line
   double extensionBeyond = 0;  // of the extension line past the dimension line

@@ -187,7 +187,10 @@ DimStyleSizes AnnDimSizes(const EntRecord& e, double textHeight) {
   DimStyleSizes z;
   z.textHeight = textHeight * k;
   switch (d.dimtic) {
-    case kDimArrowHead: z.arrowSize = d.dimasz * d.arratio * ts / 2 / s; break;
+    case kDimArrowHead:
+      z.arrowSize = d.dimasz * d.arratio * ts / 2 / s;
+      z.arrowWidth = d.dimasz * ts / s;
+      break;
     case kDimTick: z.tickSize = d.dimasz * ts / 2 / s; break;
     case kDimDot: z.arrowSize = d.dimasz * ts / s; break;
     default: break;
@@ -207,10 +210,10 @@ DimStyleSizes AnnDimSizes(const EntRecord& e, double textHeight) {
 }
 
 bool AnnSameSizes(const DimStyleSizes& a, const DimStyleSizes& b) {
-  const double x[] = {a.textHeight, a.arrowSize, a.tickSize, a.extensionOffset, a.extensionBeyond,
-                      a.textGap, a.baselineStep, a.overrun, a.plusTolerance, a.minusTolerance};
-  const double y[] = {b.textHeight, b.arrowSize, b.tickSize, b.extensionOffset, b.extensionBeyond,
-                      b.textGap, b.baselineStep, b.overrun, b.plusTolerance, b.minusTolerance};
+  const double x[] = {a.textHeight,      a.arrowSize, a.arrowWidth, a.tickSize,      a.extensionOffset, a.extensionBeyond,
+                      a.textGap,         a.baselineStep, a.overrun, a.plusTolerance, a.minusTolerance};
+  const double y[] = {b.textHeight,      b.arrowSize, b.arrowWidth, b.tickSize,      b.extensionOffset, b.extensionBeyond,
+                      b.textGap,         b.baselineStep, b.overrun, b.plusTolerance, b.minusTolerance};
   for (size_t i = 0; i < std::size(x); ++i)
     if (std::fabs(x[i] - y[i]) > 1e-6) return false;
   return true;
