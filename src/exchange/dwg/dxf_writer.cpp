@@ -1631,7 +1631,8 @@ void UpdateLayers(const std::vector<ExportLayerNode>& layers, const std::string&
     } else {
       ExportLayerNode& known = w.layers[static_cast<size_t>(i)];
       known.colour = n.colour;
-      known.lineType = n.lineType;
+      // A symbol's node of the same layer names no line type of its own.
+      if (!n.lineType.empty() && n.lineType != "CONTINUOUS") known.lineType = n.lineType;
       known.on = n.on;
       known.locked = n.locked;
       known.used = known.used || n.used;

@@ -210,10 +210,12 @@ DimStyleSizes AnnDimSizes(const EntRecord& e, double textHeight) {
 }
 
 bool AnnSameSizes(const DimStyleSizes& a, const DimStyleSizes& b) {
-  const double x[] = {a.textHeight,      a.arrowSize, a.arrowWidth, a.tickSize,      a.extensionOffset, a.extensionBeyond,
-                      a.textGap,         a.baselineStep, a.overrun, a.plusTolerance, a.minusTolerance};
-  const double y[] = {b.textHeight,      b.arrowSize, b.arrowWidth, b.tickSize,      b.extensionOffset, b.extensionBeyond,
-                      b.textGap,         b.baselineStep, b.overrun, b.plusTolerance, b.minusTolerance};
+  const double x[] = {a.textHeight, a.arrowSize,       a.arrowWidth,      a.tickSize,
+                      a.textGap,    a.extensionOffset, a.extensionBeyond, a.baselineStep,
+                      a.overrun,    a.plusTolerance,   a.minusTolerance};
+  const double y[] = {b.textHeight, b.arrowSize,       b.arrowWidth,      b.tickSize,
+                      b.textGap,    b.extensionOffset, b.extensionBeyond, b.baselineStep,
+                      b.overrun,    b.plusTolerance,   b.minusTolerance};
   for (size_t i = 0; i < std::size(x); ++i)
     if (std::fabs(x[i] - y[i]) > 1e-6) return false;
   return true;
