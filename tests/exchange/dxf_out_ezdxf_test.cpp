@@ -192,6 +192,11 @@ for s in doc.modelspace().query('SOLID'):
   ExpectClean(out);
   EXPECT_EQ(test::EzdxfWith(out, "count"), test::EzdxfWith(in, "count"));
   EXPECT_EQ(test::EzdxfWith(out, "solid"), test::EzdxfWith(in, "solid"));
+  // R12 has SOLIDs as well.
+  ASSERT_TRUE(Export("solids12.dxf", kRelease12));
+  const test::EzdxfLines r12 = ReadBack("solids12.dxf", script);
+  EXPECT_EQ(test::EzdxfWith(r12, "count"), test::EzdxfWith(in, "count"));
+  EXPECT_EQ(test::EzdxfWith(r12, "solid"), test::EzdxfWith(in, "solid"));
 }
 
 // A plan in metres, read in (in millimetres) and written again: $INSUNITS
