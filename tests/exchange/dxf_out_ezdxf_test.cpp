@@ -76,7 +76,7 @@ class DxfOutTest : public test::DxfFileTest {
 // the sizes its geometry block is drawn with (text height, arrow length or
 // tick size, extension offset and overshoot, text gap) at scale 1, the
 // block's extension line starts and ends where those sizes say, and its
-// arrowheads have the style's size.
+// arrowheads and ticks have the style's size.
 TEST_F(DxfOutTest, DimensionStylesCarryTheSizesOfTheirBlocks) {
   SetSavevarDimtxtsz(16);  // 1/2 inch
   SetSavevarDimasz(1);
@@ -110,6 +110,10 @@ for d in doc.modelspace().query('DIMENSION'):
             xs = [v[0] for l in a.query('LINE') for v in (l.dxf.start, l.dxf.end)]
             ys = [v[1] for l in a.query('LINE') for v in (l.dxf.start, l.dxf.end)]
             print('arrow', round(i.dxf.xscale * (max(xs) - min(xs)), 4), round(i.dxf.xscale * (max(ys) - min(ys)), 4))
+        if i.dxf.name.startswith('_TICKMARKS_'):
+            a = doc.blocks.get(i.dxf.name)
+            xs = [v[0] for l in a.query('LINE') for v in (l.dxf.start, l.dxf.end)]
+            print('tick', round(i.dxf.xscale * (max(xs) - min(xs)) / 2, 4))
 )");
   ASSERT_FALSE(lines.empty());
   ExpectClean(lines);
@@ -123,6 +127,9 @@ for d in doc.modelspace().query('DIMENSION'):
   const test::EzdxfLines arrowBlocks = test::EzdxfWith(lines, "arrow");
   ASSERT_EQ(arrowBlocks.size(), 2u) << "both ends of the first dimension";
   for (const auto& a : arrowBlocks) EXPECT_EQ(a, (std::vector<std::string>{"0.75", "0.5"}));
+  const test::EzdxfLines tickBlocks = test::EzdxfWith(lines, "tick");
+  ASSERT_EQ(tickBlocks.size(), 2u) << "both ends of the second dimension";
+  for (const auto& t : tickBlocks) EXPECT_EQ(t[0], "0.25") << "as far as DIMTSZ to either side";
   // The dimension lines lie at y -10 and 20.
   const test::EzdxfLines extensions = test::EzdxfWith(lines, "extension");
   ASSERT_EQ(extensions.size(), 2u);

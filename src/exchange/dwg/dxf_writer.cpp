@@ -1379,8 +1379,8 @@ void EnsureLayerZero() {
 // head with its tip at the origin pointing along x, as long and wide as the
 // style's arrows (inserted at scale 1; filled when the style's are), at
 // unit size when the style is unknown; "_TICKMARKS_" and "_DOTS_" (their
-// number the colour) a slash and a dot at unit size, "_UNKNOWN_" a short
-// bar.
+// number the colour) a slash reaching 1 to either side and a dot of radius
+// 1, inserted at the terminator's half size; "_UNKNOWN_" a short bar.
 void DefineArrowBlocks() {
   const std::vector<std::string> names = Wr().inserted;
   for (const std::string& name : names) {
@@ -1426,11 +1426,11 @@ void DefineArrowBlocks() {
       line({-length, h, 0}, {-length, -h, 0});
       line({-length, -h, 0}, {0, 0, 0});
     } else if (ticks) {
-      line({-0.5, -0.5, 0}, {0.5, 0.5, 0});
+      line({-1, -1, 0}, {1, 1, 0});
     } else if (dots) {
       r.type = kExpCircle;
       r.p[0] = point{0, 0, 0};
-      r.radius = 0.5;
+      r.radius = 1;
       AddKrvnEntity(r);
     } else {
       line({0, -0.5, 0}, {0, 0.5, 0});

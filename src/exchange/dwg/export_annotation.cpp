@@ -170,6 +170,13 @@ AnnDimState& DimState() {
   return s;
 }
 
+// The plot scale a dimension in paper sizes is drawn at; 1 for others.
+double AnnPaperFactor(const EntRecord& e) {
+  if (!(e.dispflags & 1)) return 1;
+  const double q = cvpaperdis(false, false, 1.0);
+  return std::isfinite(q) && q > 0 ? q : 1;
+}
+
 // The sizes the regeneration draws the dimension with (its text size,
 // extension offsets and gap, all multiplied by the plot scale for a
 // dimension in paper sizes), in file units. Terminators are sized by the
@@ -178,11 +185,7 @@ AnnDimState& DimState() {
 DimStyleSizes AnnDimSizes(const EntRecord& e, double textHeight) {
   const EntDimension d = e.dim;
   const double s = ExportScale();
-  double k = 1;
-  if (e.dispflags & 1) {
-    const double q = cvpaperdis(false, false, 1.0);
-    if (std::isfinite(q) && q > 0) k = q;
-  }
+  const double k = AnnPaperFactor(e);
   const double ts = d.dimtxtsz * k;
   DimStyleSizes z;
   z.textHeight = textHeight * k;
@@ -597,8 +600,10 @@ bool ExportXref(const EntRecord& e, ExportEntityRec& rec) {
 
 double ExportArrowSize(const EntRecord& dim) {
   const EntDimension d = dim.dim;
-  // The regeneration draws an arrow dimasz x arratio long at text scale 1.
-  return d.dimasz * d.arratio / (2 * ExportScale());
+  // A terminator's size is a multiple of the text size: the regeneration
+  // draws a tick reaching size x text size / 2 to either side, a dot of
+  // that radius, an arrowhead of that half width.
+  return d.dimasz * d.dimtxtsz * AnnPaperFactor(dim) / (2 * ExportScale());
 }
 
 void ExportDimensionReset() { DimState() = AnnDimState{}; }
