@@ -25,6 +25,7 @@
 #include "exchange/dwg/export_driver.h"
 #include "exchange/dwg/export_settings.h"
 #include "exchange/dwg/import_dwg_file.h"
+#include "exchange/dxf_readback.h"
 #include "exchange/ezdxf_script.h"
 #include "platform/paths.h"
 #include "exchange/dxf_file_test.h"
@@ -509,6 +510,18 @@ for e in doc.modelspace():
                               {"ARC", "Slope", "ARC+LINE"},
                               {"SPLINE", "Slope", "SPLINE"},
                               {"SPLINE", "solid", "SPLINE+LINE"}}));
+  // dxflib, a second reader, finds the same hatches, each with its
+  // boundary (it reports a polyline path as an empty loop and the path).
+  test::DxfReadBack r;
+  ASSERT_TRUE(r.Read(nativePath("hatches.dxf")));
+  const std::vector<test::ReadEntity> hatches = r.Of("HATCH");
+  ASSERT_EQ(hatches.size(), 8u);
+  for (const test::ReadEntity& h : hatches) {
+    size_t edges = 0;
+    for (const auto& l : h.loops) edges += l.size();
+    EXPECT_GE(edges, 1u) << h.text;
+  }
+  EXPECT_EQ(r.Count("SPLINE"), 2);
 }
 
 }  // namespace
