@@ -137,10 +137,14 @@ TEST_F(DxfExportEzdxfTest, APlanReadsBackWholeInEveryRelease) {
     const test::EzdxfLines lines = ReadBack(file);
     ASSERT_FALSE(lines.empty());
     ExpectClean(lines);
-    if (*c.version) EXPECT_EQ(test::EzdxfWith(lines, "version")[0][0], c.version);
+    if (*c.version) {
+      EXPECT_EQ(test::EzdxfWith(lines, "version")[0][0], c.version);
+    }
     for (const auto& l : test::EzdxfWith(lines, "on")) EXPECT_EQ(l[1], l[0] == "POINT" ? "DEFPOINTS" : c.layer) << l[0];
     // Below release 14 the hatch is drawn as lines.
-    if (c.release >= kRelease14) EXPECT_EQ(Count(lines, "LINE"), 1);
+    if (c.release >= kRelease14) {
+      EXPECT_EQ(Count(lines, "LINE"), 1);
+    }
     EXPECT_EQ(Count(lines, "TEXT"), 1);
     EXPECT_EQ(Count(lines, "DIMENSION"), 1);
     EXPECT_EQ(Count(lines, "CIRCLE"), 1);
@@ -162,7 +166,9 @@ TEST_F(DxfExportEzdxfTest, APlanReadsBackWholeInEveryRelease) {
     }
     EXPECT_TRUE(dimStyle);
 
-    if (c.release < kRelease14) EXPECT_EQ(Count(lines, "HATCH"), 0);
+    if (c.release < kRelease14) {
+      EXPECT_EQ(Count(lines, "HATCH"), 0);
+    }
     if (c.release >= kRelease14) {
       EXPECT_EQ(Count(lines, "HATCH"), 1);
       const test::EzdxfLines pattern = test::EzdxfWith(lines, "pattern");
