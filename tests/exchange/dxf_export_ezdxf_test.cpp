@@ -137,10 +137,14 @@ TEST_F(DxfExportEzdxfTest, APlanReadsBackWholeInEveryRelease) {
     const test::EzdxfLines lines = ReadBack(file);
     ASSERT_FALSE(lines.empty());
     ExpectClean(lines);
-    if (*c.version) EXPECT_EQ(test::EzdxfWith(lines, "version")[0][0], c.version);
+    if (*c.version) {
+      EXPECT_EQ(test::EzdxfWith(lines, "version")[0][0], c.version);
+    }
     for (const auto& l : test::EzdxfWith(lines, "on")) EXPECT_EQ(l[1], l[0] == "POINT" ? "DEFPOINTS" : c.layer) << l[0];
     // Below release 14 the hatch is drawn as lines.
-    if (c.release >= kRelease14) EXPECT_EQ(Count(lines, "LINE"), 1);
+    if (c.release >= kRelease14) {
+      EXPECT_EQ(Count(lines, "LINE"), 1);
+    }
     EXPECT_EQ(Count(lines, "TEXT"), 1);
     EXPECT_EQ(Count(lines, "DIMENSION"), 1);
     EXPECT_EQ(Count(lines, "CIRCLE"), 1);
@@ -158,11 +162,13 @@ TEST_F(DxfExportEzdxfTest, APlanReadsBackWholeInEveryRelease) {
       if (l[0].rfind("KVDIM", 0) != 0) continue;
       dimStyle = true;
       EXPECT_EQ(l[1], "0.5") << "text height 16/32 inch";
-      EXPECT_EQ(l[2], "0.125") << "arrow size: 8 x 1 / (2 x 32)";
+      EXPECT_EQ(l[2], "2.0") << "arrow size: 8 x 1 x text size 16 / (2 x 32)";
     }
     EXPECT_TRUE(dimStyle);
 
-    if (c.release < kRelease14) EXPECT_EQ(Count(lines, "HATCH"), 0);
+    if (c.release < kRelease14) {
+      EXPECT_EQ(Count(lines, "HATCH"), 0);
+    }
     if (c.release >= kRelease14) {
       EXPECT_EQ(Count(lines, "HATCH"), 1);
       const test::EzdxfLines pattern = test::EzdxfWith(lines, "pattern");

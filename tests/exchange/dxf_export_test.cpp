@@ -439,7 +439,7 @@ namespace {
 
 // What the file has no entity for is drawn by the drawing pipeline: an
 // ellipse in R12 becomes lines (in 2000 an ELLIPSE), a curve through
-// points one 3D POLYLINE of its drawn segments.
+// points one 3D POLYLINE of its drawn segments in R12 (in 2000 a SPLINE).
 TEST_F(DxfExportTest, EllipsesInR12AndCurvesAreDrawnAsSegments) {
   EntRecord e;
   ent_init(e, kEntEllipse);
@@ -469,7 +469,12 @@ TEST_F(DxfExportTest, EllipsesInR12AndCurvesAreDrawnAsSegments) {
   curve.spline.npts = 3;
   curve.spline.divs = 8;
   AddEntity(curve, layer);
-  ASSERT_TRUE(Export("curve.dxf", kRelease2000));
+  ASSERT_TRUE(Export("curve15.dxf", kRelease2000));
+  test::DxfReadBack c15;
+  ASSERT_TRUE(c15.Read(Native("curve15.dxf")));
+  EXPECT_EQ(c15.Count("POLYLINE"), 0);
+  EXPECT_EQ(c15.Count("SPLINE"), 1);
+  ASSERT_TRUE(Export("curve.dxf", kRelease12));
   test::DxfReadBack c;
   ASSERT_TRUE(c.Read(Native("curve.dxf")));
   ASSERT_EQ(c.Count("POLYLINE"), 1);

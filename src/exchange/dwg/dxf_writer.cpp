@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <string_view>
 
 #include <fcntl.h>
@@ -97,12 +98,15 @@ struct DimStyle {
 
 // One path of the HATCH being gathered.
 struct HatchEdge {
-  int32_t type = 1;  // 1 line, 2 circular arc, 3 elliptic arc
+  int32_t type = 1;  // 1 line, 2 circular arc, 3 elliptic arc, 4 spline
   point a{0, 0, 0};  // line start, centre
   point b{0, 0, 0};  // line end, major-axis end (relative)
   double radius = 0;  // arc radius, ellipse ratio
   double start = 0;   // degrees
   double end = 360;
+  int32_t degree = 3;  // spline: its control points and knots
+  std::vector<point> control;
+  std::vector<double> knots;
 };
 struct HatchPath {
   bool polyline = true;
@@ -286,6 +290,14 @@ bool RecordFinite(const ExportEntityRec& r) {
   return true;
 }
 
+// One of the standard lineweights (by layer and by block are written as
+// nothing: by layer is what a missing group means).
+bool StandardLineWeight(int32_t w) {
+  static constexpr int32_t kWeights[] = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
+                                         53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+  return w == -3 || std::find(std::begin(kWeights), std::end(kWeights), w) != std::end(kWeights);
+}
+
 uint32_t CurrentOwner() {
   Writer& w = Wr();
   return w.openBlock >= 0 ? w.blocks[static_cast<size_t>(w.openBlock)].record : kHModelRecord;
@@ -299,6 +311,7 @@ void Common(Out& o, const ExportEntityRec& r, std::string_view type, uint32_t ha
   o.Str(8, r.layer.empty() ? std::string("0") : Cut(r.layer, kExpLayerNameMax));
   if (!r.lineType.empty() && r.lineType != "BYLAYER") o.Str(6, Cut(r.lineType, kExpNameMax));
   if (r.colour != 256) o.Int(62, r.colour);
+  if (R2000() && StandardLineWeight(r.lineWeight)) o.Int(370, r.lineWeight);
   if (r.lineTypeScale != 1 && r.lineTypeScale > 0) o.Real(48, r.lineTypeScale);
 }
 
@@ -395,6 +408,28 @@ void GatherHatchPath(const ExportEntityRec& r) {
         chord.type = 1;
         chord.a = at(e.end);
         chord.b = at(e.start);
+        p.edges.push_back(chord);
+      }
+      break;
+    }
+    case kExpSpline: {
+      // A spline of control points; one of fit points has no edge form here.
+      const size_t n = r.pointCount < 0 ? static_cast<size_t>(-static_cast<int64_t>(r.pointCount)) : 0;
+      if (n < 2 || r.points.size() < n || r.knots.size() != n + static_cast<size_t>(r.degree) + 1) return;
+      p.polyline = false;
+      HatchEdge e;
+      e.type = 4;
+      e.degree = r.degree;
+      e.control.assign(r.points.begin(), r.points.begin() + static_cast<std::ptrdiff_t>(n));
+      e.knots = r.knots;
+      const point first = e.control.front(), last = e.control.back();
+      p.edges.push_back(std::move(e));
+      if (first.x != last.x || first.y != last.y) {
+        // A line closes an open curve's boundary.
+        HatchEdge chord;
+        chord.type = 1;
+        chord.a = last;
+        chord.b = first;
         p.edges.push_back(chord);
       }
       break;
@@ -530,6 +565,17 @@ void WriteEntity(std::string& s, const ExportEntityRec& r) {
       o.Pt(12, r.p[2]);
       o.Pt(13, r.p[3]);
       if (r.flags != 0) o.Int(70, r.flags & 15);
+      break;
+    }
+    case kExpSolid: {
+      Common(o, r, "SOLID", NewHandle(), owner);
+      if (r2000) o.Str(100, "AcDbTrace");
+      o.Pt(10, r.p[0]);
+      o.Pt(11, r.p[1]);
+      o.Pt(12, r.p[2]);
+      o.Pt(13, r.p[3]);
+      Thickness(o, r);
+      Extrusion(o, r);
       break;
     }
     case kExpPolyline: {
@@ -793,6 +839,14 @@ void WriteEntity(std::string& s, const ExportEntityRec& r) {
             if (e.type == 1) {
               o.Pt2(10, e.a);
               o.Pt2(11, e.b);
+            } else if (e.type == 4) {
+              o.Int(94, e.degree);
+              o.Int(73, 0);
+              o.Int(74, 0);
+              o.Int(95, static_cast<int64_t>(e.knots.size()));
+              o.Int(96, static_cast<int64_t>(e.control.size()));
+              for (double k : e.knots) o.Real(40, k);
+              for (const point& c : e.control) o.Pt2(10, c);
             } else {
               o.Pt2(10, e.a);
               if (e.type == 3) o.Pt2(11, e.b);
@@ -868,9 +922,9 @@ void HeaderSection(std::string& s) {
   o.Int(70, w.header.unitFormat);
   if (R2000()) {
     o.Str(9, "$INSUNITS");
-    o.Int(70, w.header.unitFormat == 2 ? 0 : 1);
+    o.Int(70, w.header.insUnits);
     o.Str(9, "$MEASUREMENT");
-    o.Int(70, w.header.unitFormat == 2 ? 1 : 0);
+    o.Int(70, w.header.metric ? 1 : 0);
   }
   o.Str(0, "ENDSEC");
 }
@@ -937,6 +991,13 @@ void LtypeEntry(Out& o, std::string_view name, uint32_t handle, std::string_view
   }
 }
 
+// A line type the table holds (a layer names only those).
+bool KnownLinetype(const std::string& name) {
+  for (const Linetype& lt : Wr().linetypes)
+    if (lt.rec.name == name) return true;
+  return name == "CONTINUOUS";
+}
+
 // The built-in types 2 to 4 as simple dash patterns.
 std::vector<double> BuiltinDashes(int32_t type) {
   switch (type) {
@@ -954,17 +1015,20 @@ uint32_t ShapeStyleHandle(const std::string& file) {
 }
 
 // The fields of a dimension style and the DIMSTYLE variables they fill.
+// The sizes are those the dimension's geometry block is drawn with, in file
+// units, so the scale is 1.
 //
 //   field                         group  variable
-//   value 1 (first offset)          42   DIMEXO
-//   value 2 (second offset)        147   DIMGAP
-//   value 3 (extension)             44   DIMEXE
-//   value 4 (baseline step)         43   DIMDLI
-//   value 5                         47   DIMTP  (0 without tolerance or limits)
-//   value 6                         48   DIMTM
-//   text style info's height       140   DIMTXT (value 7 when it has none)
-//   value 8 (unscaled)              40   DIMSCALE (1 when 0)
-//   arrow size                      41   DIMASZ
+//   sizes: text height             140   DIMTXT
+//   sizes: arrow size               41   DIMASZ
+//   sizes: tick size               142   DIMTSZ (ticks in place of arrows when above 0)
+//   sizes: extension offset         42   DIMEXO
+//   sizes: extension beyond         44   DIMEXE
+//   sizes: text gap                147   DIMGAP
+//   sizes: baseline step            43   DIMDLI
+//   sizes: overrun                  46   DIMDLE
+//   sizes: tolerances           47, 48   DIMTP, DIMTM
+//                                   40   DIMSCALE 1
 //   colour, second colour      176, 177  DIMCLRD, DIMCLRE
 //   text colour                    178   DIMCLRT
 //   flag 0 (tolerance)              71   DIMTOL
@@ -976,20 +1040,21 @@ uint32_t ShapeStyleHandle(const std::string& file) {
 //   text style (2000)              340   DIMTXSTY
 void DimStyleEntry(Out& o, const DimStyle& d) {
   const DimStyleRec& r = d.rec;
+  const DimStyleSizes& z = r.sizes;
   TableEntry(o, "DIMSTYLE", d.handle, kHDimstyleTable, "AcDbDimStyleTableRecord");
   o.Str(2, DimStyleName(d.number));
   o.Int(70, 0);
-  o.Real(40, r.values[7] != 0 ? r.values[7] : 1.0);
-  o.Real(41, r.arrowSize);
-  o.Real(42, r.values[0]);
-  o.Real(43, r.values[3]);
-  o.Real(44, r.values[2]);
-  o.Real(47, r.values[4]);
-  o.Real(48, r.values[5]);
-  // The text height others draw the measurement with; the seventh value
-  // is no height, and only stands in for a style without text.
-  o.Real(140, r.text.height > 0 ? r.text.height : r.values[6]);
-  o.Real(147, r.values[1]);
+  o.Real(40, 1.0);
+  o.Real(41, z.arrowSize);
+  o.Real(42, z.extensionOffset);
+  o.Real(43, z.baselineStep);
+  o.Real(44, z.extensionBeyond);
+  o.Real(46, z.overrun);
+  o.Real(47, z.plusTolerance);
+  o.Real(48, z.minusTolerance);
+  o.Real(140, z.textHeight);
+  o.Real(142, z.tickSize);
+  o.Real(147, z.textGap);
   o.Int(71, r.flags[0] ? 1 : 0);
   o.Int(72, r.flags[1] ? 1 : 0);
   o.Int(73, r.flags[2] ? 1 : 0);
@@ -1089,8 +1154,11 @@ void TablesSection(std::string& s) {
     o.Int(70, l.locked ? 4 : 0);
     const int32_t colour = l.colour >= 1 && l.colour <= 255 ? l.colour : 7;
     o.Int(62, l.on ? colour : -colour);
-    o.Str(6, "CONTINUOUS");
-    if (r2000) o.Handle(390, kHPlaceholder);
+    o.Str(6, l.lineType.empty() || !KnownLinetype(l.lineType) ? std::string("CONTINUOUS") : Cut(l.lineType, kExpNameMax));
+    if (r2000) {
+      o.Int(370, -3);  // the default width
+      o.Handle(390, kHPlaceholder);
+    }
   }
   o.Str(0, "ENDTAB");
 
@@ -1306,10 +1374,13 @@ void EnsureLayerZero() {
   AddLayer(zero);
 }
 
-// The arrow blocks dimensions insert, at unit size, each defined once when
-// an insert names it and nothing else has: "_ARROWS_" a closed head with
-// its tip at the origin pointing along x, "_TICKMARKS_" and "_DOTS_" (their
-// number the colour) a slash and a dot, "_UNKNOWN_" a short bar.
+// The arrow blocks dimensions insert, each defined once when an insert
+// names it and nothing else has: "_ARROWS_" and a style number a closed
+// head with its tip at the origin pointing along x, as long and wide as the
+// style's arrows (inserted at scale 1; filled when the style's are), at
+// unit size when the style is unknown; "_TICKMARKS_" and "_DOTS_" (their
+// number the colour) a slash reaching 1 to either side and a dot of radius
+// 1, inserted at the terminator's half size; "_UNKNOWN_" a short bar.
 void DefineArrowBlocks() {
   const std::vector<std::string> names = Wr().inserted;
   for (const std::string& name : names) {
@@ -1333,16 +1404,33 @@ void DefineArrowBlocks() {
       AddKrvnEntity(r);
     };
     if (arrows) {
-      const double h = 1.0 / 6;
-      line({0, 0, 0}, {-1, h, 0});
-      line({-1, h, 0}, {-1, -h, 0});
-      line({-1, -h, 0}, {0, 0, 0});
+      double length = 1, h = 1.0 / 6;
+      bool filled = false;
+      const int number = std::atoi(name.substr(8).c_str());
+      for (const DimStyle& d : Wr().dimStyles)
+        if (d.number == number && d.rec.sizes.arrowSize > 0) {
+          length = d.rec.sizes.arrowSize;
+          h = d.rec.sizes.arrowWidth / 2;
+          filled = d.rec.flags[5] != 0;
+        }
+      if (filled) {
+        ExportEntityRec solid = r;
+        solid.type = kExpSolid;
+        solid.p[0] = point{0, 0, 0};
+        solid.p[1] = point{-length, h, 0};
+        solid.p[2] = point{-length, -h, 0};
+        solid.p[3] = solid.p[2];
+        AddKrvnEntity(solid);
+      }
+      line({0, 0, 0}, {-length, h, 0});
+      line({-length, h, 0}, {-length, -h, 0});
+      line({-length, -h, 0}, {0, 0, 0});
     } else if (ticks) {
-      line({-0.5, -0.5, 0}, {0.5, 0.5, 0});
+      line({-1, -1, 0}, {1, 1, 0});
     } else if (dots) {
       r.type = kExpCircle;
       r.p[0] = point{0, 0, 0};
-      r.radius = 0.5;
+      r.radius = 1;
       AddKrvnEntity(r);
     } else {
       line({0, -0.5, 0}, {0, 0.5, 0});
@@ -1480,6 +1568,10 @@ bool AddKrvnDimStyle(const DimStyleRec& rec, int32_t number, std::string& errorT
   }
   bool finite = FiniteP(rec.direction) && Finite(rec.arrowSize) && Finite(rec.text.height);
   for (double v : rec.values) finite = finite && Finite(v);
+  const DimStyleSizes& z = rec.sizes;
+  for (double v : {z.textHeight, z.arrowSize, z.arrowWidth, z.tickSize, z.extensionOffset, z.extensionBeyond,
+                   z.textGap, z.baselineStep, z.overrun, z.plusTolerance, z.minusTolerance})
+    finite = finite && Finite(v);
   if (!finite) {
     errorText = "The dimension style " + DimStyleName(number) + " holds a value that is not a number.";
     return false;
@@ -1539,6 +1631,8 @@ void UpdateLayers(const std::vector<ExportLayerNode>& layers, const std::string&
     } else {
       ExportLayerNode& known = w.layers[static_cast<size_t>(i)];
       known.colour = n.colour;
+      // A symbol's node of the same layer names no line type of its own.
+      if (!n.lineType.empty() && n.lineType != "CONTINUOUS") known.lineType = n.lineType;
       known.on = n.on;
       known.locked = n.locked;
       known.used = known.used || n.used;

@@ -28,6 +28,7 @@ enum ExportType : int32_t {
   kExpSpline = 6,
   kExpText = 7,
   kExpArc = 8,
+  kExpSolid = 11,
   kExpInsert = 14,
   kExpAttdef = 15,
   kExpAttrib = 16,
@@ -73,6 +74,7 @@ struct ExportLayerNode {
   bool used = false;
   bool xref = false;
   std::string name;  // at most 88 characters
+  std::string lineType = "CONTINUOUS";
 };
 
 // How a text is written: the STYLE entry it names and its own sizes.
@@ -109,10 +111,12 @@ struct ExportEntityRec {
   double thickness = 0;
   point extrusion{0, 0, 1};
   std::string layer = "0";
+  int32_t lineWeight = -1;  // hundredths of a millimetre; -1 by layer (2000 only)
 
   // LINE: p[0], p[1]. POINT: p[0]. CIRCLE, ARC, ELLIPSE: centre p[0];
   // ELLIPSE: major-axis end relative to the centre p[1]. 3DFACE: four
-  // corners. VERTEX: p[0].
+  // corners. SOLID: its four corners in the file's order (the third and
+  // fourth equal for a triangle). VERTEX: p[0].
   point p[4]{};
   double radius = 0;
   double startAngle = 0;  // ARC angles (radians), ELLIPSE parameters
@@ -216,6 +220,10 @@ struct ExportHeaderRec {
   double extMinX = 0, extMinY = 0, extMaxX = 0, extMaxY = 0;
   double elevation = 0;
   double thickness = 0;
+  // The unit the coordinates are written in ($INSUNITS: 1 inches, 4
+  // millimetres, 5 centimetres, 6 metres) and whether it is metric.
+  int32_t insUnits = 1;
+  bool metric = false;
 };
 
 // A line type: number -1..-4 a built-in type, 5..179 a pattern drawn by the
@@ -230,6 +238,25 @@ struct ComplexLinetypeRec {
   // pattern has no sideways moves, so that the dashes are the whole of it.
   std::vector<double> dashes;
   bool straight = false;
+};
+
+// The sizes of a dimension as its geometry block draws them, in file units:
+// what a reader that draws dimensions from their style needs to draw the
+// same. An arrowhead is arrowSize long and arrowWidth wide (filled when the
+// flag byte 5 of the style is set); a tick terminator (tickSize above 0)
+// reaches tickSize along the dimension line to either side of its point.
+struct DimStyleSizes {
+  double textHeight = 0;
+  double arrowSize = 0;
+  double arrowWidth = 0;       // across the arrowhead's base
+  double tickSize = 0;
+  double extensionOffset = 0;  // from the defining point to the extension line
+  double extensionBeyond = 0;  // of the extension line past the dimension line
+  double textGap = 0;
+  double baselineStep = 0;
+  double overrun = 0;          // of the dimension line past the extension lines
+  double plusTolerance = 0;
+  double minusTolerance = 0;
 };
 
 // A dimension style. values are the dimension record's first eight reals in
@@ -247,6 +274,7 @@ struct DimStyleRec {
   int32_t unitFormat = 2;
   uint8_t flags[10]{};
   ExportTextStyleInfo text;
+  DimStyleSizes sizes;
 };
 // The name of style number n in the file.
 std::string DimStyleName(int32_t number);

@@ -12,6 +12,7 @@
 #include "core/distances.h"
 #include "core/math_constants.h"
 #include "core/messages.h"
+#include "core/preferences.h"
 #include "core/short_strings.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
@@ -37,6 +38,7 @@
 #include "database/symbol_table.h"
 #include "platform/dialogs.h"
 #include "plotting/stamps/plot_stamper.h"
+#include "text/dimensions/dim_entity.h"
 #include "text/dimensions/dim_regen.h"
 #include "text/fonts/font_cache.h"
 #include "text/paragraph/para_text.h"
@@ -168,6 +170,60 @@ AnnDimState& DimState() {
   return s;
 }
 
+// The plot scale a dimension in paper sizes is drawn at; 1 for others.
+double AnnPaperFactor(const EntRecord& e) {
+  if (!(e.dispflags & 1)) return 1;
+  const double q = cvpaperdis(false, false, 1.0);
+  return std::isfinite(q) && q > 0 ? q : 1;
+}
+
+// The sizes the regeneration draws the dimension with (its text size,
+// extension offsets and gap, all multiplied by the plot scale for a
+// dimension in paper sizes), in file units. Terminators are sized by the
+// text: an arrowhead is size x ratio x text size / 2 long, a tick reaches
+// size x text size / 2 to either side, a dot is size x text size across.
+DimStyleSizes AnnDimSizes(const EntRecord& e, double textHeight) {
+  const EntDimension d = e.dim;
+  const double s = ExportScale();
+  const double k = AnnPaperFactor(e);
+  const double ts = d.dimtxtsz * k;
+  DimStyleSizes z;
+  z.textHeight = textHeight * k;
+  switch (d.dimtic) {
+    case kDimArrowHead:
+      z.arrowSize = d.dimasz * d.arratio * ts / 2 / s;
+      z.arrowWidth = d.dimasz * ts / s;
+      break;
+    case kDimTick: z.tickSize = d.dimasz * ts / 2 / s; break;
+    case kDimDot: z.arrowSize = d.dimasz * ts / s; break;
+    default: break;
+  }
+  // The first extension line starts dimexo2 from its point, the second
+  // dimexo1 from its own; the style has one offset, the first's.
+  z.extensionOffset = k * d.dimexo2 / s;
+  z.extensionBeyond = k * d.dimexe / s;
+  z.textGap = d.dmtxtoff * k / s;
+  z.baselineStep = d.dimdli / s;
+  z.overrun = k * d.dimmovr / s;
+  if (d.dimtol || d.dimlim) {
+    z.plusTolerance = d.dimtp / s;
+    z.minusTolerance = d.dimtm / s;
+  }
+  return z;
+}
+
+bool AnnSameSizes(const DimStyleSizes& a, const DimStyleSizes& b) {
+  const double x[] = {a.textHeight, a.arrowSize,       a.arrowWidth,      a.tickSize,
+                      a.textGap,    a.extensionOffset, a.extensionBeyond, a.baselineStep,
+                      a.overrun,    a.plusTolerance,   a.minusTolerance};
+  const double y[] = {b.textHeight, b.arrowSize,       b.arrowWidth,      b.tickSize,
+                      b.textGap,    b.extensionOffset, b.extensionBeyond, b.baselineStep,
+                      b.overrun,    b.plusTolerance,   b.minusTolerance};
+  for (size_t i = 0; i < std::size(x); ++i)
+    if (std::fabs(x[i] - y[i]) > 1e-6) return false;
+  return true;
+}
+
 bool AnnSameText(const ExportTextStyleInfo& a, const ExportTextStyleInfo& b) {
   return std::memcmp(a.knockOut, b.knockOut, 4) == 0 && a.colour == b.colour && a.height == b.height &&
          a.rotation == b.rotation && a.slant == b.slant && a.widthFactor == b.widthFactor && a.font == b.font &&
@@ -182,6 +238,9 @@ bool AnnSameStyle(const DimStyleRec& a, const DimStyleRec& b) {
   for (int i : {0, 1, 2, 3, 4, 5, 7})
     if (a.values[i] != b.values[i]) return false;
   if (std::fabs(a.arrowSize - b.arrowSize) > 1e-6 || std::fabs(a.values[6] - b.values[6]) > 1e-6) return false;
+  // Sizes the style carries beyond the record's fields (the gap, the kind
+  // of terminator): a dimension drawn otherwise gets a style of its own.
+  if (!AnnSameSizes(a.sizes, b.sizes)) return false;
   return std::memcmp(a.flags, b.flags, sizeof a.flags) == 0;
 }
 
@@ -219,6 +278,7 @@ DimStyleRec AnnDimStyleRec(const EntRecord& e) {
   r.colour2 = DxfMapColour(map, d.dimticclr);
   r.unitFormat = ExportUnitsSetup(false);
   r.text = ExportTextStyle(e, point{1, 1, 1}, 0);
+  r.sizes = AnnDimSizes(e, r.text.height);
   return r;
 }
 
@@ -540,8 +600,10 @@ bool ExportXref(const EntRecord& e, ExportEntityRec& rec) {
 
 double ExportArrowSize(const EntRecord& dim) {
   const EntDimension d = dim.dim;
-  // The regeneration draws an arrow dimasz x arratio long at text scale 1.
-  return d.dimasz * d.arratio / (2 * ExportScale());
+  // A terminator's size is a multiple of the text size: the regeneration
+  // draws a tick reaching size x text size / 2 to either side, a dot of
+  // that radius, an arrowhead of that half width.
+  return d.dimasz * d.dimtxtsz * AnnPaperFactor(dim) / (2 * ExportScale());
 }
 
 void ExportDimensionReset() { DimState() = AnnDimState{}; }
@@ -707,6 +769,31 @@ bool ExportDimension(const EntRecord& e, ExportEntityRec& rec) {
 
 // ---- paragraph text ----
 
+namespace {
+
+// The letters that make a backslash an MTEXT code. Paragraph text keeps its
+// formatting in these codes already (a paragraph break is "\P", a
+// backslash of the text "\\"), and an imported MTEXT keeps the codes it
+// came with: they go out as they are. A backslash before anything else is
+// one of the text's own characters.
+bool AnnMTextCode(const std::string& s, size_t backslash) {
+  if (backslash + 1 >= s.size()) return false;
+  switch (s[backslash + 1]) {
+    case 'P': case 'N': case 'X': case '~': case '\\': case '{': case '}':
+    case 'L': case 'l': case 'O': case 'o': case 'K': case 'k':
+    case 'A': case 'C': case 'c': case 'F': case 'f': case 'H': case 'Q':
+    case 'T': case 'W': case 'S': case 'p':
+      return true;
+    case 'U':  // \U+0041, a character by its number
+    case 'M':  // \M+nXXXX, a double-byte character
+      return backslash + 2 < s.size() && s[backslash + 2] == '+';
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 std::string ExportMTextCodes(const std::string& text) {
   std::string out;
   const std::string coded = ExportTextCodes(text);
@@ -715,6 +802,9 @@ std::string ExportMTextCodes(const std::string& text) {
     if (c == '\r' || c == '\n') {
       if (c == '\r' && i + 1 < coded.size() && coded[i + 1] == '\n') ++i;
       out += "\\P";
+    } else if (c == '\\' && AnnMTextCode(coded, i)) {
+      out += c;
+      out += coded[++i];
     } else if (c == '\\') {
       out += "\\\\";
     } else {

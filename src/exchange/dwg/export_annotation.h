@@ -67,6 +67,8 @@ void ExportDefPoint(point p, const EntRecord& dim);
 // The arrows of a dimension drawn for the export: inserts of the arrow
 // block at p1 (turned by angle + pi) and p2 (angle), unless suppressed.
 void ExportDimArrow(const EntRecord& dim, point p1, point p2, int32_t colour, double angle);
+// Half a terminator's size in file units: how far a tick reaches to either
+// side, a dot's radius; the scale of the tick and dot blocks.
 double ExportArrowSize(const EntRecord& dim);
 // A piece the dimension regeneration draws in export mode, moved by m.
 void ExportDimPiece(const EntRecord& piece, const mat4& m);

@@ -141,11 +141,11 @@ bool DwgExportFile(int32_t scope, TKVAddrSpace* space) {
   // its result.
   ExportXrefBind bind;
   if (settings.bindXrefs && space == ActiveAddrSpace()) bind = BindXrefsForExport(scope);
+  // Release 12 has line types of dashes as well: only the setting makes
+  // every line continuous. The layers name line types already.
+  ExportShapeTableReset(settings.explodeLineTypes, ShapeFileNameFor(settings.fileName));
   const lgl_addr current = ExportLayerList(space, scope);
   wrterri(kMsgExportReading, true);
-  // Release 12 has line types of dashes as well: only the setting makes
-  // every line continuous.
-  ExportShapeTableReset(settings.explodeLineTypes, ShapeFileNameFor(settings.fileName));
   const ExportHeaderRec header = ExportHeader(space);
   int32_t skipped = 0;
   std::map<std::string, int32_t> leftOut;

@@ -9,8 +9,10 @@
 #include "database/address_space.h"
 #include "database/attributes.h"
 #include "database/blocks.h"
+#include "database/entity_store.h"
 #include "database/poly_vertices.h"
 #include "database/polyline_voids.h"
+#include "display/curve_draw.h"
 #include "display/entity_draw.h"
 #include "exchange/dwg/dxf_geometry.h"
 #include "exchange/dwg/dxf_options.h"
@@ -35,6 +37,8 @@ namespace {
 
 struct EntityState {
   lgl_addr currentLayer = NilAddr();
+  lgl_addr written = NilAddr();  // a stored entity written already with the one before it
+  int32_t pieces = 0;            // above 0 while pieces of an entity are written
   int32_t openPolyline = 0;  // 1 and up: segments become vertices of the open POLYLINE
   bool firstSegment = true;
   ExportEntityRec polyline;  // the common part of the open POLYLINE
@@ -90,8 +94,11 @@ void CommonPart(const EntRecord& e, ExportEntityRec& rec) {
   rec = ExportEntityRec{};
   rec.layer = ExportLayerOf(e.layer);
   rec.lineType = ExportLinetypeName(e.ltype);
+  // The layer's own line type is named by the layer.
+  if (rec.lineType != "CONTINUOUS" && rec.lineType == ExportLayerLineTypeOf(e.layer)) rec.lineType = "BYLAYER";
   rec.lineTypeScale = e.spacing / ExpScale();
   rec.colour = e.color;
+  rec.lineWeight = ExportLineWeightOf(e.weight);
 }
 
 point XformPt(point p, const mat4& m) {
@@ -249,6 +256,51 @@ bool Spline(const EntRecord& e, ExportEntityRec& rec) {
       RealAtr(e, KvNumberedName(kKvWeight, i), w);
       rec.weights.push_back(w);
     }
+  return true;
+}
+
+// A SOLID's triangles as the import makes them: level, filled, unhatched
+// three-corner polygons without voids, the first with its second edge
+// hidden, the second (corners 2, 4, 3 of the SOLID) with its third.
+bool SolidTriangle(const EntRecord& e, bool second) {
+  if (e.kind != kEntPolygon || e.poly.nverts != 3 || !isnil(e.poly.voidfirst) || e.hatched != 0) return false;
+  const uint8_t a = e.poly.edgeflags[0], b = e.poly.edgeflags[1], c = e.poly.edgeflags[2];
+  if (second ? !(a != 0 && b != 0 && c == 0) : !(a != 0 && b == 0 && c != 0)) return false;
+  const point p0 = e.poly.verts[0], p1 = e.poly.verts[1], p2 = e.poly.verts[2];
+  if (p0.z != p1.z || p1.z != p2.z) return false;
+  AtrRecord fill;
+  return FindAtr(e, kFillAtrName, fill);
+}
+
+bool SamePt(point a, point b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// A SOLID that the import split into triangles goes back as one SOLID: the
+// first triangle and, when the next entity of the chain is its second,
+// that one with it (which the walk then passes over).
+bool SolidRecord(const EntRecord& e, ExportEntityRec& rec) {
+  if (!SolidTriangle(e, false)) return false;
+  const point a = e.poly.verts[0], b = e.poly.verts[1], c = e.poly.verts[2];
+  point d = c;
+  EntRecord next;
+  if (EntState().pieces == 0 && !isnil(e.next) && ent_getin(next, SpaceOfEnt(e), e.next, false) &&
+      SolidTriangle(next, true) && eq_lgl_addr(next.layer, e.layer) && next.color == e.color &&
+      next.ltype == e.ltype) {
+    const point n0 = next.poly.verts[0], n1 = next.poly.verts[1], n2 = next.poly.verts[2];
+    if (SamePt(n0, b) && SamePt(n2, c)) {
+      d = n1;
+      EntState().written = next.addr;
+    }
+  }
+  AtrRecord fill;
+  if (FindAtr(e, kFillAtrName, fill)) {
+    const TKVFillData data = TKVFillData::FromText(AtrString(fill));
+    if (data.fillColour >= 1 && data.fillColour <= 255) rec.colour = data.fillColour;
+  }
+  rec.type = kExpSolid;
+  rec.p[0] = ExportPoint(a);
+  rec.p[1] = ExportPoint(b);
+  rec.p[2] = ExportPoint(c);
+  rec.p[3] = ExportPoint(d);
   return true;
 }
 
@@ -419,6 +471,103 @@ void CurveAsPolyline(const EntRecord& e) {
   s.openPolyline = -1;
 }
 
+// The points of a curve as the drawing routine hands them on.
+std::vector<point>& CurvePoints() {
+  static std::vector<point> points;
+  return points;
+}
+
+void CollectCurvePoint(PipeCtx&, point a, point b, const mat4& m, const PipePen&, int32_t, TKVAddrSpace*) {
+  std::vector<point>& points = CurvePoints();
+  if (points.size() > 4 * kSplineMaxPoints + 4) return;
+  if (points.empty()) points.push_back(XformPt(a, m));
+  points.push_back(XformPt(b, m));
+}
+
+void NoCurvePoint(PipeCtx&, point, int32_t, const mat4&, const PipePen&, int32_t) {}
+
+// A curve (kinds 3, 9, 18) as the SPLINE that is the same curve: a Bezier
+// curve is a B-spline of its points with all knots at its ends; the
+// program's B-spline is clamped and uniform; the fit-point spline is one
+// cubic per span, each written by its four Bezier points, recovered from
+// the curve drawn with three steps per span (a cubic is fixed by its
+// points at 0, 1/3, 2/3 and 1). False for a curve that draws nothing.
+bool CurveSpline(const EntRecord& e, ExportEntityRec& rec) {
+  std::vector<point> control;
+  std::vector<double> knots;
+  int32_t degree = 3;
+  if (e.kind == kEntBezier || e.kind == kEntBSpline) {
+    const EntCurve c = e.curve;
+    const int32_t n = std::clamp(c.npts, 0, kCurveMaxPoints);
+    if (n < 2) return false;
+    for (int32_t i = 0; i < n; ++i) {
+      const point p = c.pts[i];
+      control.push_back(point{p.x, p.y, c.z1});
+    }
+    if (e.kind == kEntBezier || n == 2) {
+      degree = n - 1;
+      knots.assign(static_cast<size_t>(n), 0.0);
+      knots.insert(knots.end(), static_cast<size_t>(n), 1.0);
+    } else {
+      const int32_t k = std::clamp(c.order, 1, n);
+      if (k < 2) return false;
+      degree = k - 1;
+      for (int32_t j = 0; j < n + k; ++j) knots.push_back(bspline_knot(j, n, k));
+    }
+  } else {
+    EntRecord copy = e;
+    copy.spline.divs = 3;
+    CurvePoints().clear();
+    PipeCtx c;
+    pipe_ctx_init(c);
+    c.draw_edges = 1;
+    c.curved_surfaces = 1;
+    c.ref_points = 0;
+    mat4 ident;
+    setident(ident);
+    spline_draw(c, copy, -2, ident, CollectCurvePoint, NoCurvePoint);
+    const std::vector<point> pts = CurvePoints();
+    CurvePoints().clear();
+    if (pts.size() == 2) {
+      degree = 1;
+      control = pts;
+      knots = {0, 0, 1, 1};
+    } else {
+      if (pts.size() < 4 || (pts.size() - 1) % 3 != 0) return false;
+      const size_t spans = (pts.size() - 1) / 3;
+      control.push_back(pts[0]);
+      for (size_t i = 0; i < spans; ++i) {
+        const point p0 = pts[3 * i], p1 = pts[3 * i + 1], p2 = pts[3 * i + 2], p3 = pts[3 * i + 3];
+        auto solve = [](double q0, double q1, double q2, double q3, double& b1, double& b2) {
+          const double a = 27 * q1 - 8 * q0 - q3, b = 27 * q2 - q0 - 8 * q3;
+          b1 = (2 * a - b) / 18;
+          b2 = (2 * b - a) / 18;
+        };
+        point b1, b2;
+        solve(p0.x, p1.x, p2.x, p3.x, b1.x, b2.x);
+        solve(p0.y, p1.y, p2.y, p3.y, b1.y, b2.y);
+        solve(p0.z, p1.z, p2.z, p3.z, b1.z, b2.z);
+        control.push_back(b1);
+        control.push_back(b2);
+        control.push_back(p3);
+      }
+      knots.assign(4, 0.0);
+      for (size_t j = 1; j < spans; ++j) knots.insert(knots.end(), 3, static_cast<double>(j));
+      knots.insert(knots.end(), 4, static_cast<double>(spans));
+    }
+  }
+  bool planar = true;
+  for (const point& p : control) planar = planar && p.z == control.front().z;
+  rec.type = kExpSpline;
+  rec.degree = degree;
+  rec.pointCount = -static_cast<int32_t>(control.size());
+  rec.points.clear();
+  for (const point& p : control) rec.points.push_back(ExportPoint(p));
+  rec.knots = std::move(knots);
+  rec.splineFlags = planar ? 8 : 0;
+  return true;
+}
+
 void Solid(const EntRecord& e) {
   if (!DwgExportSettings().explode3D) {
     ExportPolyfaceEntity(e);
@@ -568,6 +717,16 @@ bool ExportClosedEntity(const EntRecord& e, bool plan, const mat4& m, ExportEnti
       Ellipse(e, rec);
       have = true;
       elevation = rec.p[0].z;
+      break;
+    case kEntBezier:
+    case kEntBSpline:
+    case kEntSpline:
+      have = CurveSpline(e, rec);
+      if (!have) {
+        CurveAsPolyline(e);
+        return false;
+      }
+      elevation = rec.points.front().z;
       break;
     default:
       return false;
@@ -736,10 +895,12 @@ bool ExportEntityRecord(const EntRecord& e, ExportEntityRec& rec) {
       }
       return true;
     }
+    case kEntPolygon:
+      if (SolidRecord(e, rec)) return true;
+      [[fallthrough]];
     case kEntCircle:
     case kEntArc:
     case kEntEllipse:
-    case kEntPolygon:
     case kEntSlab: {
       mat4 ident;
       setident(ident);
@@ -786,9 +947,16 @@ bool ExportEntityRecord(const EntRecord& e, ExportEntityRec& rec) {
       return false;
     case kEntBezier:
     case kEntBSpline:
-    case kEntSpline:
-      CurveAsPolyline(e);
-      return false;
+    case kEntSpline: {
+      // Release 12 has no SPLINE: there the curve is the 3D polyline drawn.
+      if (Release() == kRelease12) {
+        CurveAsPolyline(e);
+        return false;
+      }
+      mat4 ident;
+      setident(ident);
+      return ExportClosedEntity(e, true, ident, rec);
+    }
     case kEntCone:
     case kEntTorus:
     case kEntSphere:
@@ -853,6 +1021,11 @@ void PolylineTessellated(const EntRecord& e) {
 
 void ExportEntity(const EntRecord& e) {
   if (ent_ispspace(e, false)) return;
+  if (!isnil(EntState().written) && EntState().pieces == 0) {
+    const bool done = eq_lgl_addr(e.addr, EntState().written);
+    EntState().written = NilAddr();
+    if (done) return;
+  }
   // The knock-out goes first, so a reader draws the entity over it.
   if (ExportHasKnockOut(e)) {
     ExportEntityRec wipe;
@@ -867,7 +1040,9 @@ void ExportEntity(const EntRecord& e) {
 void mtxSave(const EntRecord& e) {
   EntRecord copy = e;
   copy.layer = EntState().currentLayer;
+  ++EntState().pieces;
   ExportEntity(copy);
+  --EntState().pieces;
 }
 
 void ExportLine(PipeCtx&, point p1, point p2, const mat4& m, const PipePen& pen, int32_t, TKVAddrSpace*) {
@@ -880,6 +1055,7 @@ void ExportLine(PipeCtx&, point p1, point p2, const mat4& m, const PipePen& pen,
     rec.colour = pen.colour;
     rec.lineType = ExportLinetypeName(pen.ltype);
     rec.lineTypeScale = pen.spacing / ExpScale();
+    rec.lineWeight = ExportLineWeightOf(pen.weight);
     rec.type = kExpLine;
     rec.p[0] = ExportPoint(a);
     rec.p[1] = ExportPoint(b);

@@ -2,6 +2,7 @@
 #include "exchange/dwg/export_settings.h"
 
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 #include "core/drawing_state.h"
@@ -70,6 +71,22 @@ ExportUnitRow ExportUnitRowOf(int32_t unitType, bool as1100AsMm) {
     }
     default: return {2, 1.0, 32.0};
   }
+}
+
+int32_t ExportInsUnitsOf(const ExportUnitRow& row) {
+  if (row.factor == 0.0254) return 6;
+  if (row.factor == 2.54) return 5;
+  if (row.factor == 25.4) return 4;
+  return 1;
+}
+
+int32_t ExportLineWeightOf(int32_t weight) {
+  // Weight n draws n pixels wide, a pixel counted as 0.25 mm; each weight
+  // takes the nearest standard lineweight not taken by a thinner one.
+  static constexpr int32_t kByWeight[] = {-1, -1, 50, 70, 100, 120, 140, 158, 200, 211};
+  constexpr int32_t kLast = static_cast<int32_t>(std::size(kByWeight)) - 1;
+  if (weight < 0) return -1;
+  return kByWeight[weight > kLast ? kLast : weight];
 }
 
 double ExportScale() {

@@ -80,6 +80,14 @@ struct ExportUnitRow {
   double scale;
 };
 ExportUnitRow ExportUnitRowOf(int32_t unitType, bool as1100AsMm);
+// The unit the row's factor writes coordinates in, as $INSUNITS numbers
+// it: 1 inches (factor 1), 6 metres, 5 centimetres, 4 millimetres.
+int32_t ExportInsUnitsOf(const ExportUnitRow& row);
+
+// The DXF lineweight (hundredths of a millimetre, one of the standard
+// weights) of a line weight of the program, a quarter of a millimetre for
+// each step of width; -1 (by layer, the default width) for weights 0 and 1.
+int32_t ExportLineWeightOf(int32_t weight);
 
 // A point in the file's units: divided by s; with "flatten" z is 0.
 point ExportPoint(point p);

@@ -125,6 +125,26 @@ struct SymbolLayerWalk {
   }
 };
 
+// For a layer read from a DXF or DWG file, the line type every entity of
+// it has, when they share one that is not continuous: the layer's own line
+// type as the file had it (the import gives each entity the line type of
+// its layer). Entities of that line type are then written by layer. The
+// program's own layers have no line type.
+std::string LayerLineType(TKVAddrSpace* space, const LyrRecord& l) {
+  const std::string continuous = "CONTINUOUS";
+  if (DwgExportSettings().explodeLineTypes || l.entcount <= 0 || !LayerHasAtr(space, l.atrfirst, "LYR_ACAD"))
+    return continuous;
+  int32_t common = 0;
+  ChainWalkGuard guard;
+  EntRecord e;
+  for (lgl_addr at = l.entfirst; !isnil(at) && guard.Visit(at) && ent_getin(e, space, at, false); at = e.next) {
+    if (ent_ispspace(e, false)) continue;
+    if (common == 0) common = e.ltype;
+    else if (e.ltype != common) return continuous;
+  }
+  return common > 1 ? ExportLinetypeName(common) : continuous;
+}
+
 }  // namespace
 
 // ---- layers -------------------------------------------------------------------------------
@@ -158,6 +178,18 @@ void ExportLayerListFree() { Tables().layers.clear(); }
 lgl_addr ExportLayerList(TKVAddrSpace* space, int32_t scope) {
   ExportLayerListFree();
   if (!space) return NilAddr();
+  // A drawing read from a DXF or DWG file has the file's layers (the import
+  // marks them); a layer of the program's own beside them that holds
+  // nothing (the first layer of the new drawing the file was read into) is
+  // not one the drawing had, and is left out.
+  bool imported = false;
+  {
+    ChainWalkGuard guard;
+    LyrRecord l;
+    for (lgl_addr a = space->firstLayer; !imported && !isnil(a) && guard.Visit(a) && ReadLayerRecord(space, a, l);
+         a = l.next)
+      imported = LayerHasAtr(space, l.atrfirst, "LYR_ACAD");
+  }
   ChainWalkGuard guard;
   LyrRecord l;
   std::vector<LyrRecord> taking;
@@ -165,7 +197,9 @@ lgl_addr ExportLayerList(TKVAddrSpace* space, int32_t scope) {
     if (!LayerTakesPart(l, scope)) continue;
     taking.push_back(l);
     if (lyr_ispspace(l, false)) continue;
+    if (imported && l.entcount <= 0 && !LayerHasAtr(space, l.atrfirst, "LYR_ACAD")) continue;
     ExportLayers().push_back(LayerNodeOf(l, "", l.on != 0));
+    ExportLayers().back().lineType = LayerLineType(space, l);
   }
   if (!DwgExportSettings().mergeSymbolLayers) {
     SymbolLayerWalk walk{space,
@@ -191,6 +225,12 @@ lgl_addr ExportLayerList(TKVAddrSpace* space, int32_t scope) {
   return SavevarCurrentLayer();
 }
 
+std::string ExportLayerLineTypeOf(lgl_addr layer) {
+  for (const ExportLayerNode& n : ExportLayers())
+    if (eq_lgl_addr(n.layer, layer)) return n.lineType;
+  return "CONTINUOUS";
+}
+
 std::string ExportLayerOf(lgl_addr layer) {
   for (ExportLayerNode& n : ExportLayers())
     if (eq_lgl_addr(n.layer, layer)) {
@@ -205,6 +245,8 @@ std::string ExportLayerOf(lgl_addr layer) {
 ExportHeaderRec ExportHeader(TKVAddrSpace* space) {
   ExportHeaderRec h;
   h.unitFormat = ExportUnitsSetup(true);
+  h.insUnits = ExportInsUnitsOf(ExportUnitRowOf(SavevarUnitSystem(), As1100ExportsAsMm()));
+  h.metric = h.insUnits != 1;
   const double s = ExportScale();
   point mn{0, 0, 0}, mx{0, 0, 0};
   LyrRecord current;

@@ -34,6 +34,9 @@ std::string ExportLayerName(const LyrRecord& layer, std::string_view suffix);
 lgl_addr ExportLayerList(TKVAddrSpace* space, int32_t layerScope);
 void ExportLayerListFree();
 std::vector<ExportLayerNode>& ExportLayers();
+// The line type the layer's node is written with ("CONTINUOUS" for a
+// layer not in the list).
+std::string ExportLayerLineTypeOf(lgl_addr layer);
 // The layer's name in the list ("0" when it has no node); marks it used.
 std::string ExportLayerOf(lgl_addr layer);
 

@@ -1,0 +1,528 @@
+// What the DXF export writes, read back by ezdxf: dimension styles that
+// carry the sizes the dimension is drawn with, hatches with curved edges
+// that stay hatches, MTEXT codes written once, lineweights, splines, units
+// and line types as the drawing has them, and a SOLID that stays one.
+// Files from other programs are made by ezdxf at test time and imported
+// through the import driver first.
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/dimension_settings.h"
+#include "core/drawing_state.h"
+#include "core/settings.h"
+#include "database/entity_init.h"
+#include "database/attributes.h"
+#include "database/entity_store.h"
+#include "database/poly_vertices.h"
+#include "database/layer_names.h"
+#include "exchange/dwg/assign_table.h"
+#include "exchange/dwg/dxf_options.h"
+#include "exchange/dwg/export_driver.h"
+#include "exchange/dwg/export_settings.h"
+#include "exchange/dwg/import_dwg_file.h"
+#include "exchange/dxf_readback.h"
+#include "exchange/ezdxf_script.h"
+#include "platform/paths.h"
+#include "exchange/dxf_file_test.h"
+#include "support/drawing_test.h"
+#include "text/dimensions/dim_entity.h"
+#include "text/paragraph/para_text.h"
+#include "display/curve_draw.h"
+#include "styles/fills/fill_attributes.h"
+#include "styles/linetypes/line_type_table.h"
+
+namespace krvn::dxf {
+namespace {
+
+class DxfOutTest : public test::DxfFileTest {
+ protected:
+  bool Export(const std::string& name, int32_t release = kRelease2000) {
+    return DwgExportRun(programDir() + name, release, kLayerScopeAll);
+  }
+  // Runs the script on the exported file, opened as `doc`, after its audit
+  // has printed "audit" and the number of errors (and each error).
+  test::EzdxfLines ReadBack(const std::string& file, const std::string& script) {
+    const std::string head = "doc = ezdxf.readfile('" + file +
+                             "')\nauditor = doc.audit()\nprint('audit', len(auditor.errors))\n"
+                             "for e in auditor.errors: print('error', e.message.replace(' ', '_'))\n";
+    return test::RunEzdxf(programDirNative(), head + script);
+  }
+  static void ExpectClean(const test::EzdxfLines& lines) {
+    const test::EzdxfLines audit = test::EzdxfWith(lines, "audit");
+    ASSERT_EQ(audit.size(), 1u);
+    std::string errors;
+    for (const auto& l : test::EzdxfWith(lines, "error")) errors += l[0] + "\n";
+    EXPECT_EQ(audit[0][0], "0") << errors;
+  }
+  // Writes a file with ezdxf (`doc` new of the version with the units,
+  // `msp` its model space) and imports it.
+  void MakeAndImport(const std::string& name, int insUnits, const std::string& body,
+                     const std::string& assign = "") {
+    UseQuietImport();
+    ASSERT_EQ(platform::WriteWholeFile(AssignSettingsFilePath(), "[DEFAULTS]\r\nENLARGEMENT=1\r\n" + assign), 0);
+    const std::string script = "doc = ezdxf.new('R2000', setup=True)\ndoc.units = " + std::to_string(insUnits) +
+                               "\nmsp = doc.modelspace()\n" + body + "\ndoc.saveas('" + name +
+                               "')\nprint('saved')\n";
+    ASSERT_FALSE(test::RunEzdxf(programDirNative(), script).empty());
+    ASSERT_TRUE(ImportDwgFile(path(name)));
+  }
+};
+
+// Two dimensions, one with arrowheads and one with ticks: each style holds
+// the sizes its geometry block is drawn with (text height, arrow length or
+// tick size, extension offset and overshoot, text gap) at scale 1, the
+// block's extension line starts and ends where those sizes say, and its
+// arrowheads and ticks have the style's size.
+TEST_F(DxfOutTest, DimensionStylesCarryTheSizesOfTheirBlocks) {
+  SetSavevarDimtxtsz(16);  // 1/2 inch
+  SetSavevarDimasz(1);
+  SetSavevarArratio(3);    // an arrowhead 1 x 3 x 16 / 2 = 24 long: 3/4 inch
+  SetSavevarDimexo1(8);    // 1/4 inch
+  SetSavevarDimexe(12);    // 3/8 inch
+  SetSavevarDmtxtoff(4);   // 1/8 inch
+  SetSavevarDimtic(kDimArrowHead);
+  EntRecord arrows;
+  DimEntInit(arrows, point{0, 0, 0}, point{3200, 0, 0}, point{1600, -320, 0});
+  AddEntity(arrows, layer);
+  SetSavevarDimtic(kDimTick);
+  EntRecord ticks;
+  DimEntInit(ticks, point{0, 960, 0}, point{3200, 960, 0}, point{1600, 640, 0});
+  AddEntity(ticks, layer);
+  ASSERT_TRUE(Export("dims.dxf"));
+  const test::EzdxfLines lines = ReadBack("dims.dxf", R"(
+for d in doc.modelspace().query('DIMENSION'):
+    s = doc.dimstyles.get(d.dxf.dimstyle)
+    print('style', *[round(s.dxf.get(v, -1), 4) for v in
+          ('dimscale', 'dimtxt', 'dimasz', 'dimtsz', 'dimexo', 'dimexe', 'dimgap')])
+    b = doc.blocks.get(d.dxf.geometry)
+    x0 = d.dxf.defpoint2[0]
+    ys = [y for l in b.query('LINE') for (x, y) in ((l.dxf.start[0], l.dxf.start[1]), (l.dxf.end[0], l.dxf.end[1]))
+          if abs(l.dxf.start[0] - x0) < 1e-9 and abs(l.dxf.end[0] - x0) < 1e-9]
+    y0 = d.dxf.defpoint2[1]
+    print('extension', len(b), round(y0 - max(ys), 4), round(min(ys), 4))
+    for i in b.query('INSERT'):
+        if i.dxf.name.startswith('_ARROWS_'):
+            a = doc.blocks.get(i.dxf.name)
+            xs = [v[0] for l in a.query('LINE') for v in (l.dxf.start, l.dxf.end)]
+            ys = [v[1] for l in a.query('LINE') for v in (l.dxf.start, l.dxf.end)]
+            print('arrow', round(i.dxf.xscale * (max(xs) - min(xs)), 4), round(i.dxf.xscale * (max(ys) - min(ys)), 4))
+        if i.dxf.name.startswith('_TICKMARKS_'):
+            a = doc.blocks.get(i.dxf.name)
+            xs = [v[0] for l in a.query('LINE') for v in (l.dxf.start, l.dxf.end)]
+            print('tick', round(i.dxf.xscale * (max(xs) - min(xs)) / 2, 4))
+)");
+  ASSERT_FALSE(lines.empty());
+  ExpectClean(lines);
+  const test::EzdxfLines styles = test::EzdxfWith(lines, "style");
+  ASSERT_EQ(styles.size(), 2u);
+  EXPECT_EQ(styles[0], (std::vector<std::string>{"1.0", "0.5", "0.75", "0.0", "0.25", "0.375", "0.125"}));
+  EXPECT_EQ(styles[1], (std::vector<std::string>{"1.0", "0.5", "0.0", "0.25", "0.25", "0.375", "0.125"}))
+      << "a tick reaches 1 x 16 / 2 = 8 (1/4 inch) to either side";
+  // The arrowheads of the block are as long as the style says, and as wide
+  // as they are drawn: 1 x 16 (1/2 inch).
+  const test::EzdxfLines arrowBlocks = test::EzdxfWith(lines, "arrow");
+  ASSERT_EQ(arrowBlocks.size(), 2u) << "both ends of the first dimension";
+  for (const auto& a : arrowBlocks) EXPECT_EQ(a, (std::vector<std::string>{"0.75", "0.5"}));
+  const test::EzdxfLines tickBlocks = test::EzdxfWith(lines, "tick");
+  ASSERT_EQ(tickBlocks.size(), 2u) << "both ends of the second dimension";
+  for (const auto& t : tickBlocks) EXPECT_EQ(t[0], "0.25") << "as far as DIMTSZ to either side";
+  // The dimension lines lie at y -10 and 20.
+  const test::EzdxfLines extensions = test::EzdxfWith(lines, "extension");
+  ASSERT_EQ(extensions.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    const std::vector<std::string>& e = extensions[i];
+    EXPECT_NE(e[0], "0") << "the geometry block is written";
+    EXPECT_EQ(e[1], "0.25") << "the extension line starts DIMEXO from its point";
+    EXPECT_EQ(e[2], i == 0 ? "-10.375" : "19.625") << "and ends DIMEXE past the dimension line";
+  }
+}
+
+// An imported MTEXT keeps its codes once (a paragraph break "\P", an
+// escaped backslash "\\"); a backslash of a paragraph text's own that is
+// no code is escaped, so that others show it as the program does.
+TEST_F(DxfOutTest, MTextCodesAreWrittenOnce) {
+  MakeAndImport("mtext.dxf", 1, R"(
+msp.add_mtext('LIVING ROOM\\P20x12', dxfattribs={'char_height': 0.25, 'insert': (1, 2)})
+msp.add_mtext('C:\\\\PLANS\\PKITCHEN', dxfattribs={'char_height': 0.25, 'insert': (1, 4)})
+)");
+  ResetParaTextDefaults();
+  auto made = TKVPlainText::NewObject(nullptr, kEntPlainText);
+  auto* obj = static_cast<TKVPlainText*>(made.get());
+  obj->AddPoint(point{64, 320, 0});
+  obj->Block2.TextHeight = 32;
+  obj->Block2.Aspect = 1;
+  obj->SetFontName("RomanS");
+  obj->SetText("D:\\temp\r\nNext");
+  EntRecord e;
+  EntInitDefault(e, kEntPlainText, obj->Id());
+  AddEntity(e, layer);
+  ASSERT_TRUE(Export("mtext_out.dxf"));
+  const test::EzdxfLines lines = ReadBack("mtext_out.dxf", R"(
+for t in doc.modelspace().query('MTEXT'):
+    print('mtext', t.text.replace(' ', '~'), '|', t.plain_text().replace(' ', '~').replace('\n', '|'))
+)");
+  ASSERT_FALSE(lines.empty());
+  ExpectClean(lines);
+  std::map<std::string, std::string> plain;
+  for (const auto& l : test::EzdxfWith(lines, "mtext")) plain[l[0]] = l.size() > 2 ? l[2] : "";
+  ASSERT_EQ(plain.size(), 3u);
+  EXPECT_EQ(plain["LIVING~ROOM\\P20x12"], "LIVING~ROOM|20x12");
+  EXPECT_EQ(plain["C:\\\\PLANS\\PKITCHEN"], "C:\\PLANS|KITCHEN");
+  EXPECT_EQ(plain["D:\\\\temp\\PNext"], "D:\\temp|Next");
+}
+
+// SOLIDs, which the import keeps as one or two filled triangles, go back as
+// one SOLID each with the corners they came with: the file keeps its count
+// of entities and its kinds.
+TEST_F(DxfOutTest, SolidsStayOneSolidEach) {
+  MakeAndImport("solids.dxf", 1, R"(
+msp.add_solid([(0, 0), (2, 0), (0, 1), (2, 1)], dxfattribs={'color': 3})
+msp.add_solid([(5, 0), (7, 0), (5, 3), (7, 4)], dxfattribs={'color': 5})
+msp.add_solid([(10, 0), (12, 0), (11, 2)], dxfattribs={'color': 1})
+msp.add_line((0, 5), (10, 5))
+)");
+  ASSERT_TRUE(Export("solids_out.dxf"));
+  const std::string script = R"(
+counts = {}
+for e in doc.modelspace(): counts[e.dxftype()] = counts.get(e.dxftype(), 0) + 1
+for t, n in sorted(counts.items()): print('count', t, n)
+for s in doc.modelspace().query('SOLID'):
+    print('solid', s.dxf.color, *[round(c, 6) for v in s.vertices() for c in (v[0], v[1])])
+)";
+  const test::EzdxfLines in = ReadBack("solids.dxf", script);
+  const test::EzdxfLines out = ReadBack("solids_out.dxf", script);
+  ASSERT_FALSE(out.empty());
+  ExpectClean(out);
+  EXPECT_EQ(test::EzdxfWith(out, "count"), test::EzdxfWith(in, "count"));
+  EXPECT_EQ(test::EzdxfWith(out, "solid"), test::EzdxfWith(in, "solid"));
+  // R12 has SOLIDs as well.
+  ASSERT_TRUE(Export("solids12.dxf", kRelease12));
+  const test::EzdxfLines r12 = ReadBack("solids12.dxf", script);
+  EXPECT_EQ(test::EzdxfWith(r12, "count"), test::EzdxfWith(in, "count"));
+  EXPECT_EQ(test::EzdxfWith(r12, "solid"), test::EzdxfWith(in, "solid"));
+}
+
+// A plan in metres, read in (in millimetres) and written again: $INSUNITS
+// says the unit the numbers are in, so the wall is 5 m long in the file
+// as it was; the layer's DASHED line type stays the layer's, its lines by
+// layer; and only the file's layers come back, not the layer of the new
+// drawing the file was read into.
+TEST_F(DxfOutTest, AnImportedMetricPlanComesBackAtItsSizeWithItsLayers) {
+  // The program's line type the file's DASHED is read as.
+  line_desc desc;
+  desc.name = "Dashes";
+  desc.count = 2;
+  desc.segments = {{2.0, 0.0}, {101.0, 0.0}};
+  space.lineTypes[6] = NewLineDesc(desc, 6);
+  struct FreeDashes {
+    TKVAddrSpace* s;
+    ~FreeDashes() { FreeLineTypeSlot(s, 6); }
+  } freeDashes{&space};
+  MakeAndImport("metres.dxf", 6, R"(
+doc.header['$MEASUREMENT'] = 1
+doc.layers.add('WALLS', color=3, linetype='DASHED')
+doc.layers.add('FURNITURE', color=5)
+msp.add_line((0, 0), (5, 0), dxfattribs={'layer': 'WALLS'})
+msp.add_line((0, 4), (5, 4), dxfattribs={'layer': 'WALLS'})
+msp.add_circle((2.5, 2), 0.5, dxfattribs={'layer': 'FURNITURE'})
+)", "[LINETYPE]\r\nDASHED=Dashes\r\n");
+  ASSERT_TRUE(Export("metres_out.dxf"));
+  const std::string layerScript = "for l in doc.layers: print('layer', l.dxf.name.upper())\n";
+  const test::EzdxfLines in = ReadBack("metres.dxf", layerScript);
+  const test::EzdxfLines out = ReadBack("metres_out.dxf", layerScript);
+  std::set<std::vector<std::string>> inLayers, outLayers;
+  for (const auto& l : test::EzdxfWith(in, "layer")) inLayers.insert(l);
+  for (const auto& l : test::EzdxfWith(out, "layer")) outLayers.insert(l);
+  EXPECT_EQ(outLayers, inLayers) << "the file's layers and no others";
+  const test::EzdxfLines lines = ReadBack("metres_out.dxf", R"(
+from ezdxf import units
+u = doc.header.get('$INSUNITS', 0)
+f = units.conversion_factor(u, 6) if u else 0
+print('units', u, doc.header.get('$MEASUREMENT', 0))
+for l in doc.modelspace().query('LINE'):
+    print('wall', round(l.dxf.start.distance(l.dxf.end) * f, 9), l.dxf.get('linetype', 'BYLAYER'))
+for c in doc.modelspace().query('CIRCLE'): print('circle', round(c.dxf.radius * f, 9))
+for l in doc.layers:
+    lt = doc.linetypes.get(l.dxf.linetype)
+    print('layer', l.dxf.name, l.dxf.linetype, len(lt.pattern_tags.tags) if lt.pattern_tags else 0)
+)");
+  ASSERT_FALSE(lines.empty());
+  ExpectClean(lines);
+  const test::EzdxfLines units = test::EzdxfWith(lines, "units");
+  ASSERT_EQ(units.size(), 1u);
+  EXPECT_EQ(units[0][0], "4") << "the drawing is in millimetres";
+  EXPECT_EQ(units[0][1], "1");
+  const test::EzdxfLines walls = test::EzdxfWith(lines, "wall");
+  ASSERT_EQ(walls.size(), 2u);
+  for (const auto& w : walls) EXPECT_EQ(w, (std::vector<std::string>{"5.0", "BYLAYER"}));
+  ASSERT_EQ(test::EzdxfWith(lines, "circle").size(), 1u);
+  EXPECT_EQ(test::EzdxfWith(lines, "circle")[0][0], "0.5");
+  std::map<std::string, std::vector<std::string>> layers;
+  for (const auto& l : test::EzdxfWith(lines, "layer")) layers[l[0]] = {l.begin() + 1, l.end()};
+  ASSERT_EQ(layers.count("WALLS"), 1u);
+  EXPECT_EQ(layers["WALLS"][0], "DASHES");
+  EXPECT_NE(layers["WALLS"][1], "0") << "a line type of dashes";
+  ASSERT_EQ(layers.count("FURNITURE"), 1u);
+  EXPECT_EQ(layers["FURNITURE"][0], "CONTINUOUS");
+  EXPECT_EQ(layers.count("0"), 1u);
+}
+
+// The drawing's line weights go out as the standard lineweights, a quarter
+// millimetre for each step of width; weight 1, the thin default, by layer.
+TEST_F(DxfOutTest, LineWeightsAreWrittenAsStandardLineweights) {
+  struct Case {
+    uint8_t weight;
+    const char* lineweight;
+  };
+  const Case cases[] = {{1, "-1"}, {2, "50"}, {3, "70"}, {4, "100"}, {5, "120"}, {8, "200"}, {12, "211"}};
+  double y = 0;
+  for (const Case& c : cases) {
+    EntRecord e;
+    ent_init(e, kEntLine);
+    e.line.p1 = point{0, y, 0};
+    e.line.p2 = point{320, y, 0};
+    AddEntity(e, layer);
+    e.weight = c.weight;
+    ASSERT_TRUE(ent_update(e));
+    y += 32;
+  }
+  ASSERT_TRUE(Export("weights.dxf"));
+  const test::EzdxfLines lines = ReadBack("weights.dxf", R"(
+for l in sorted(doc.modelspace().query('LINE'), key=lambda l: l.dxf.start[1]): print('weight', l.dxf.lineweight)
+for l in doc.layers: print('layer', l.dxf.lineweight)
+)");
+  ASSERT_FALSE(lines.empty());
+  ExpectClean(lines);
+  const test::EzdxfLines weights = test::EzdxfWith(lines, "weight");
+  ASSERT_EQ(weights.size(), std::size(cases));
+  for (size_t i = 0; i < weights.size(); ++i) EXPECT_EQ(weights[i][0], cases[i].lineweight) << +cases[i].weight;
+  for (const auto& l : test::EzdxfWith(lines, "layer")) EXPECT_EQ(l[0], "-3");
+}
+
+// The program's curves go out as SPLINEs that are the same curves: ezdxf's
+// evaluation of each lies on the points the program draws (a Bezier curve
+// and a B-spline at their own parameters, a spline through points halfway
+// along each span), in 2000; R12 has no SPLINE and gets the 3D polyline.
+TEST_F(DxfOutTest, CurvesAreWrittenAsTheSplinesTheyAre) {
+  EntRecord bezier;
+  ent_init(bezier, kEntBezier);
+  const point b[] = {{0, 0, 0}, {320, 640, 0}, {640, -320, 0}, {960, 0, 0}};
+  for (int i = 0; i < 4; ++i) bezier.curve.pts[i] = b[i];
+  bezier.curve.npts = 4;
+  AddEntity(bezier, layer);
+  EntRecord bspline;
+  ent_init(bspline, kEntBSpline);
+  const point c[] = {{0, 960, 0}, {320, 1280, 0}, {640, 960, 0}, {960, 1600, 0}, {1280, 960, 0}};
+  for (int i = 0; i < 5; ++i) bspline.curve.pts[i] = c[i];
+  bspline.curve.npts = 5;
+  bspline.curve.order = 3;
+  AddEntity(bspline, layer);
+  EntRecord open;
+  ent_init(open, kEntSpline);
+  const point f[] = {{0, 1920, 0}, {320, 2240, 32}, {640, 1920, 64}, {960, 2560, 0}};
+  for (int i = 0; i < 4; ++i) open.spline.pts[i] = f[i];
+  open.spline.npts = 4;
+  open.spline.divs = 8;
+  open.spline.tension = 1;
+  AddEntity(open, layer);
+  EntRecord closed = open;
+  closed.spline.endmode = 1;
+  for (int i = 0; i < 4; ++i) closed.spline.pts[i] = point{f[i].x + 1600, f[i].y, 0};
+  AddEntity(closed, layer);
+
+  // Where the program's curves are, one group per curve of (parameter,
+  // point): the Bezier and B-spline at chosen parameters, the splines
+  // halfway along each span (drawn two steps a span).
+  std::string groups = "groups = [";
+  auto at = [](double t, point p) {
+    return "(" + std::to_string(t) + ",(" + std::to_string(p.x / 32) + "," + std::to_string(p.y / 32) + "," +
+           std::to_string(p.z / 32) + ")),";
+  };
+  groups += "[";
+  for (double t : {0.25, 0.5, 0.8}) groups += at(t, bezier_pt(b, 4, t));
+  groups += "],[";
+  for (double u : {0.5, 1.5, 2.7}) groups += at(u, bspline_pt(c, 5, 3, u));
+  groups += "],";
+  static std::vector<point> drawn;
+  for (EntRecord* s : {&open, &closed}) {
+    EntRecord half = *s;
+    half.spline.divs = 2;
+    drawn.clear();
+    PipeCtx ctx;
+    pipe_ctx_init(ctx);
+    ctx.curved_surfaces = 1;
+    mat4 ident;
+    setident(ident);
+    spline_draw(ctx, half, -2, ident,
+                [](PipeCtx&, point a, point e, const mat4&, const PipePen&, int32_t, TKVAddrSpace*) {
+                  if (drawn.empty()) drawn.push_back(a);
+                  drawn.push_back(e);
+                },
+                [](PipeCtx&, point, int32_t, const mat4&, const PipePen&, int32_t) {});
+    groups += "[";
+    for (size_t i = 1; i < drawn.size(); i += 2) groups += at(static_cast<double>(i / 2) + 0.5, drawn[i]);
+    groups += "],";
+  }
+  groups += "]\n";
+  ASSERT_TRUE(Export("curves.dxf"));
+  const test::EzdxfLines lines = ReadBack("curves.dxf", groups + R"(
+counts = {}
+for e in doc.modelspace(): counts[e.dxftype()] = counts.get(e.dxftype(), 0) + 1
+for t, n in sorted(counts.items()): print('count', t, n)
+for k, (s, g) in enumerate(zip(doc.modelspace().query('SPLINE'), groups)):
+    tool = s.construction_tool()
+    for t, p in g: print('off', k, t, round(tool.point(t).distance(p), 6))
+)");
+  ASSERT_FALSE(lines.empty());
+  ExpectClean(lines);
+  EXPECT_EQ(test::EzdxfWith(lines, "count"), (test::EzdxfLines{{"SPLINE", "4"}}));
+  const test::EzdxfLines off = test::EzdxfWith(lines, "off");
+  EXPECT_EQ(off.size(), 3u + 3 + 3 + 4) << "three spans open, four closed";
+  // The expected points are written with six decimals.
+  for (const auto& o : off) EXPECT_LT(std::stod(o[2]), 1e-5) << "curve " << o[0] << " at " << o[1];
+
+  ASSERT_TRUE(Export("curves12.dxf", kRelease12));
+  const test::EzdxfLines r12 = ReadBack("curves12.dxf", R"(
+for e in doc.modelspace(): print('type', e.dxftype(), e.is_3d_polyline if e.dxftype() == 'POLYLINE' else '')
+)");
+  EXPECT_EQ(test::EzdxfWith(r12, "type"), (test::EzdxfLines(4, {"POLYLINE", "True"})));
+}
+
+// Outlines with curved edges, hatched with a pattern or filled solid: each
+// goes out as its own entity (a light-weight polyline with its arc, an
+// ellipse, an arc, a spline) followed by one HATCH of the same fill whose
+// boundary has those curves as edges; nothing is left as loose lines.
+TEST_F(DxfOutTest, HatchesWithCurvedEdgesStayHatches) {
+  EntRecord circle;
+  ASSERT_TRUE(AddHatchedCircle("Slope", "0,0,45,0,0,0,10,4,-2", point{3200, 3200, 0}, 320, circle));
+  auto hatch = [&](EntRecord& e) {
+    HatchRec h;
+    HatchRecDefaults(h);
+    SetHatchRecName(h, "Slope");
+    h.fillRule = 1;
+    WriteEntHatch(e, h, 0, false);
+  };
+  auto fill = [&](EntRecord& e) {
+    AtrRecord a;
+    InitSolidFillAttribute(a, 3, 0, 0);
+    ASSERT_TRUE(atr_add2ent(a, e));
+  };
+  // A room with a bay: a half circle on its right side.
+  auto room = [&](double x0) {
+    lgl_addr f = NilAddr(), l = NilAddr();
+    const point corners[] = {{x0, 0, 0}, {x0 + 640, 0, 0}, {x0 + 640, 320, 0}, {x0, 320, 0}};
+    for (int i = 0; i < 4; ++i) {
+      PvertRecord v;
+      polyvert_init(v);
+      v.pnt = corners[i];
+      if (i == 1) {
+        v.shape = kPvertArc;
+        v.bulge = 1;
+      }
+      EXPECT_TRUE(polyvert_add(v, f, l));
+    }
+    EntRecord pl;
+    ent_init(pl, kEntPolyline);
+    pl.pline.vfirst = f;
+    pl.pline.vlast = l;
+    pl.pline.voidfirst = NilAddr();
+    pl.pline.voidlast = NilAddr();
+    pl.pline.closed = 1;
+    AddEntity(pl, layer);
+    return pl;
+  };
+  EntRecord hatchedRoom = room(0);
+  hatch(hatchedRoom);
+  EntRecord filledRoom = room(1280);
+  fill(filledRoom);
+  auto ellipse = [&](double x, double start, double end) {
+    EntRecord e;
+    ent_init(e, kEntEllipse);
+    e.ellipse.centre = point{x, 960, 0};
+    e.ellipse.xrad = 320;
+    e.ellipse.yrad = 160;
+    e.ellipse.startang = start;
+    e.ellipse.endang = end;
+    AddEntity(e, layer);
+    return e;
+  };
+  EntRecord hatchedEllipse = ellipse(0, 0, 2 * 3.14159265358979323846);
+  hatch(hatchedEllipse);
+  EntRecord filledEllipse = ellipse(1280, 0, 3.14159265358979323846);
+  fill(filledEllipse);
+  EntRecord arc;
+  ent_init(arc, kEntArc);
+  arc.circle.centre = point{2560, 960, 0};
+  arc.circle.radius = 320;
+  arc.circle.startang = 0;
+  arc.circle.endang = 3.14159265358979323846;
+  AddEntity(arc, layer);
+  hatch(arc);
+  EntRecord bezier;
+  ent_init(bezier, kEntBezier);
+  const point b[] = {{0, 1920, 0}, {640, 2560, 0}, {1280, 1920, 0}, {0, 1920, 0}};
+  for (int i = 0; i < 4; ++i) bezier.curve.pts[i] = b[i];
+  bezier.curve.npts = 4;
+  AddEntity(bezier, layer);
+  hatch(bezier);
+  EntRecord bspline;
+  ent_init(bspline, kEntBSpline);
+  const point c[] = {{1600, 1920, 0}, {1920, 2560, 0}, {2240, 1600, 0}, {2560, 2560, 0}, {2880, 1920, 0}};
+  for (int i = 0; i < 5; ++i) bspline.curve.pts[i] = c[i];
+  bspline.curve.npts = 5;
+  bspline.curve.order = 3;
+  AddEntity(bspline, layer);
+  fill(bspline);
+
+  ASSERT_TRUE(Export("hatches.dxf"));
+  const test::EzdxfLines lines = ReadBack("hatches.dxf", R"(
+counts = {}
+for e in doc.modelspace(): counts[e.dxftype()] = counts.get(e.dxftype(), 0) + 1
+for t, n in sorted(counts.items()): print('count', t, n)
+previous = None
+for e in doc.modelspace():
+    if e.dxftype() == 'HATCH':
+        kinds = []
+        for p in e.paths:
+            if p.type == ezdxf.entities.BoundaryPathType.POLYLINE:
+                kinds.append('polyline' + ('+bulges' if p.has_bulge() else ''))
+            else:
+                kinds.append('+'.join(edge.type.name for edge in p.edges))
+        print('hatch', previous, 'solid' if e.dxf.solid_fill else e.dxf.pattern_name, *kinds)
+    previous = e.dxftype()
+)");
+  ASSERT_FALSE(lines.empty());
+  ExpectClean(lines);
+  EXPECT_EQ(test::EzdxfWith(lines, "count"),
+            (test::EzdxfLines{{"ARC", "1"}, {"CIRCLE", "1"}, {"ELLIPSE", "2"}, {"HATCH", "8"}, {"LWPOLYLINE", "2"},
+                              {"SPLINE", "2"}}));
+  EXPECT_EQ(test::EzdxfWith(lines, "hatch"),
+            (test::EzdxfLines{{"CIRCLE", "Slope", "ARC"},
+                              {"LWPOLYLINE", "Slope", "polyline+bulges"},
+                              {"LWPOLYLINE", "solid", "polyline+bulges"},
+                              {"ELLIPSE", "Slope", "ELLIPSE"},
+                              {"ELLIPSE", "solid", "ELLIPSE+LINE"},
+                              {"ARC", "Slope", "ARC+LINE"},
+                              {"SPLINE", "Slope", "SPLINE"},
+                              {"SPLINE", "solid", "SPLINE+LINE"}}));
+  // dxflib, a second reader, finds the same hatches, each with its
+  // boundary (it reports a polyline path as an empty loop and the path).
+  test::DxfReadBack r;
+  ASSERT_TRUE(r.Read(nativePath("hatches.dxf")));
+  const std::vector<test::ReadEntity> hatches = r.Of("HATCH");
+  ASSERT_EQ(hatches.size(), 8u);
+  for (const test::ReadEntity& h : hatches) {
+    size_t edges = 0;
+    for (const auto& l : h.loops) edges += l.size();
+    EXPECT_GE(edges, 1u) << h.text;
+  }
+  EXPECT_EQ(r.Count("SPLINE"), 2);
+}
+
+}  // namespace
+}  // namespace krvn::dxf
