@@ -16,6 +16,7 @@
 #include "architecture/cut_wall_command.h"
 #include "architecture/door_swing_settings.h"
 #include "architecture/line_wall_cut.h"
+#include "architecture/line_walls.h"
 #include "architecture/opening_settings.h"
 #include "core/drawing_state.h"
 #include "core/math_constants.h"
