@@ -123,6 +123,7 @@ void MoveOutline(SheetPreviewRecord& r, const point& to) {
   EraseOutline(r);
   SetSavevarSheetCentreX(to.x);
   SetSavevarSheetCentreY(to.y);
+  SetSavevarSheetCentrePlaced(true);
   r.centre = point{to.x, to.y, 0};
   ShowOutline(r);
 }
@@ -138,13 +139,12 @@ void ZoomToSheet(SheetPreviewRecord& r) {
     scale = wh / r.sheetHeight * pct;
   }
   if (!(scale > 0) || !std::isfinite(scale)) return;
-  const double before = ScaleTable.currentFactor;
   ScaleTable.currentIndex = SavevarPlotScaleIndex();
-  if (before > 0 && std::isfinite(before)) {
-    const double shift = 1 / before - 1 / scale;
-    ScaleTable.cornerX += shift * ww / 2;
-    ScaleTable.cornerY += shift * wh / 2;
-  }
+  // The sheet fills the window only about its own centre: zoomed about the
+  // window's centre instead, a sheet placed away from the view (the middle
+  // of a plan drawn far from the origin) would lie off the window.
+  ScaleTable.cornerX = r.centre.x - ww / scale / 2;
+  ScaleTable.cornerY = r.centre.y - wh / scale / 2;
   ScaleTable.currentFactor = scale;
   ApplyScaleTableView();
 }

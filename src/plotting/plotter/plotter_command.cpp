@@ -14,8 +14,10 @@
 #include "core/messages.h"
 #include "core/plot_settings.h"
 #include "core/settings.h"
+#include "core/sheet_preview_settings.h"
 #include "core/folders.h"
 #include "core/preferences.h"
+#include "database/extents.h"
 #include "database/plot_scale.h"
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
@@ -253,6 +255,24 @@ bool PlotterPrinterChecks(PlotterState& s) {
   return true;
 }
 
+// A drawing whose plot centre was never set would plot about the origin,
+// which leaves any plan not drawn around it off the page: its first plot
+// takes the middle of what it holds. A centre the user placed, a settings
+// file gave or an older drawing stored away from the origin stays; an
+// empty drawing waits for its first plot with something in it.
+void PlotterCentreNeverSet() {
+  if (SavevarSheetCentrePlaced()) return;
+  const point stored = PlotCentre();
+  if (stored.x != 0 || stored.y != 0) {
+    SetSavevarSheetCentrePlaced(true);
+    return;
+  }
+  point min, max, mid;
+  dwg_extents(min, max, mid, false);
+  if (!ext_finite(min, max) || (max.x <= min.x && max.y <= min.y)) return;
+  SetPlotCentre((min.x + max.x) / 2, (min.y + max.y) / 2);
+}
+
 void PlotterEnter(PlotterState& s) {
   PlotterKeepPaperSizes(s);
   wrterri(kMsgPlotterStarting, true);
@@ -272,6 +292,7 @@ void PlotterEnter(PlotterState& s) {
   s.savedWindow = CurrentViewWindow();
   if (SavevarPlotPenWidth() == 0) SetSavevarPlotPenWidth(1);
   if (SavevarPlotScaleIndex() == 0) SetSavevarPlotScaleIndex(ScaleTable.currentIndex);
+  PlotterCentreNeverSet();
   s.sub = kSubMenu;
   s.batch = Batcher().IsDriven() ? 1 : 0;
   s.plotToFile = s.batch && Batcher().PlotToFile() ? 1 : 0;
@@ -775,7 +796,7 @@ int32_t PlotterPromptHalf(PlotterState& s) {
     case kSubFinish:
     case kSubFinishQuiet: return kResultAgain;
     case kSubScale:
-      menuSub331(&s.changed, nullptr, &next);
+      menuSub331(&s.changed, &s.scaleRequest, &next);
       return next;
     case kSubPenWidth:
       wrtlvli(148);
