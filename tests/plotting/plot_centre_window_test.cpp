@@ -279,6 +279,8 @@ struct CentreCase {
   point expected;
 };
 
+void PrintTo(const CentreCase& c, std::ostream* os) { *os << c.what; }
+
 class PlotCentreEntryTest : public CommandTest, public ::testing::WithParamInterface<CentreCase> {
  protected:
   void SetUp() override {
