@@ -139,12 +139,13 @@ void ZoomToSheet(SheetPreviewRecord& r) {
     scale = wh / r.sheetHeight * pct;
   }
   if (!(scale > 0) || !std::isfinite(scale)) return;
+  const double before = ScaleTable.currentFactor;
   ScaleTable.currentIndex = SavevarPlotScaleIndex();
-  // The sheet fills the window only about its own centre: zoomed about the
-  // window's centre instead, a sheet placed away from the view (the middle
-  // of a plan drawn far from the origin) would lie off the window.
-  ScaleTable.cornerX = r.centre.x - ww / scale / 2;
-  ScaleTable.cornerY = r.centre.y - wh / scale / 2;
+  if (before > 0 && std::isfinite(before)) {
+    const double shift = 1 / before - 1 / scale;
+    ScaleTable.cornerX += shift * ww / 2;
+    ScaleTable.cornerY += shift * wh / 2;
+  }
   ScaleTable.currentFactor = scale;
   ApplyScaleTableView();
 }

@@ -29,6 +29,7 @@
 #include "geometry/constants.h"
 #include "layers_symbols/symbol_view_states.h"
 #include "commands/active_drawing.h"
+#include "views3d/view_projection.h"
 #include "views3d/view_steps.h"
 #include "plotting/layout/layout_mode.h"
 #include "plotting/layout/layout_placement.h"
@@ -125,6 +126,19 @@ void PlotterPreviewOff(PlotterState& s, bool forced) {
   SetDrawingChanged(128, false);
   WheelForPreview(false);
   MyBitBlast();
+}
+
+// The preview zooms about the window's middle until the sheet fills the
+// window: the window is first moved over the sheet, or a sheet placed away
+// from the view (about a plan drawn far from the origin) would lie off it.
+void CentreViewOnSheet() {
+  const double f = ScaleTable.currentFactor;
+  const double ww = view_areawidth(), wh = view_areaheight();
+  if (!(f > 0) || !std::isfinite(f) || !(ww > 0) || !(wh > 0)) return;
+  const point centre = PlotCentre();
+  ScaleTable.cornerX = centre.x - ww / f / 2;
+  ScaleTable.cornerY = centre.y - wh / f / 2;
+  ApplyScaleTableView();
 }
 
 void PlotterPreviewShownNow() {
@@ -837,6 +851,7 @@ int32_t PlotterPromptHalf(PlotterState& s) {
       return next;
     case kSubPreview:
       lblsinit1();
+      CentreViewOnSheet();
       menuSub337(s.preview, s.changed, &s.sheet, 0, 0, &next);
       return next;
     case kSubEscapeDisplay:
