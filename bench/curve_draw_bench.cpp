@@ -7,7 +7,9 @@
 // view in which one drawing unit is one pixel.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -30,41 +32,45 @@ uint8_t Count(void* owner, krvn::point, krvn::point, int32_t, int32_t, int32_t) 
   return 1;
 }
 
-std::vector<krvn::EntRecord> Curves(int32_t kind, int count) {
+// The geometry is kept apart from the records: two million entity records
+// of 6,724 bytes would take 13 GB. Each entity's record is filled in one
+// record before it is drawn, as a walk fills its record from the store.
+struct Shapes {
+  int32_t kind = krvn::kEntLine;
+  int32_t pointsEach = 2;
+  std::vector<krvn::point> points;
+  size_t Count() const { return points.size() / static_cast<size_t>(pointsEach); }
+};
+
+Shapes Curves(int32_t kind, int count) {
   std::mt19937 rng(20261214 + kind);
   std::uniform_real_distribution<double> x(0, kWidth - 200), y(0, kHeight - 200), step(-20, 20);
-  std::vector<krvn::EntRecord> out(static_cast<size_t>(count));
-  for (krvn::EntRecord& e : out) {
-    krvn::ent_init(e, kind);
-    krvn::EntCurve c = e.curve;
-    c.order = kind == krvn::kEntBSpline ? 3 : 4;
-    c.npts = krvn::kCurveMaxPoints;
+  Shapes out{kind, krvn::kCurveMaxPoints, {}};
+  out.points.reserve(static_cast<size_t>(count) * krvn::kCurveMaxPoints);
+  for (int n = 0; n < count; ++n) {
     krvn::point p{x(rng), y(rng), 0};
     for (int i = 0; i < krvn::kCurveMaxPoints; ++i) {
-      c.pts[i] = p;
+      out.points.push_back(p);
       p = krvn::point{p.x + 8 + step(rng) / 4, p.y + step(rng), 0};
     }
-    e.curve = c;
-    e.color = 1;
   }
   return out;
 }
 
-std::vector<krvn::EntRecord> Lines(int count) {
+Shapes Lines(int count) {
   std::mt19937 rng(20261215);
   std::uniform_real_distribution<double> x(0, kWidth - 40), y(0, kHeight - 40), d(2, 20);
-  std::vector<krvn::EntRecord> out(static_cast<size_t>(count));
-  for (krvn::EntRecord& e : out) {
-    krvn::ent_init(e, krvn::kEntLine);
+  Shapes out;
+  out.points.reserve(static_cast<size_t>(count) * 2);
+  for (int n = 0; n < count; ++n) {
     const krvn::point p{x(rng), y(rng), 0};
-    e.line.p1 = p;
-    e.line.p2 = krvn::point{p.x + d(rng), p.y + d(rng), 0};
-    e.color = 1;
+    out.points.push_back(p);
+    out.points.push_back(krvn::point{p.x + d(rng), p.y + d(rng), 0});
   }
   return out;
 }
 
-void Draw(benchmark::State& state, const std::vector<krvn::EntRecord>& ents) {
+void Draw(benchmark::State& state, const Shapes& shapes) {
   krvn::DrawingSurface surface(kWidth, kHeight, 0xffffff);
   krvn::SetActiveSurface(&surface);
   krvn::view_window_set(0, 0, kWidth, kHeight);
@@ -77,27 +83,47 @@ void Draw(benchmark::State& state, const std::vector<krvn::EntRecord>& ents) {
   ctx.owner = &segments;
   ctx.curve_quality = 1.0;
   ctx.ref_points = 0;
+  auto e = std::make_unique<krvn::EntRecord>();
+  krvn::ent_init(*e, shapes.kind);
+  e->color = 1;
+  if (shapes.kind != krvn::kEntLine) {
+    krvn::EntCurve c = e->curve;
+    c.order = shapes.kind == krvn::kEntBSpline ? 3 : 4;
+    c.npts = krvn::kCurveMaxPoints;
+    e->curve = c;
+  }
+  const size_t count = shapes.Count();
   for (auto _ : state)
-    for (const krvn::EntRecord& e : ents)
-      krvn::draw_ent(ctx, e, 1, false, krvn::view_matrix, &krvn::pipe_line_cb, &krvn::pipe_poly_cb);
+    for (size_t n = 0; n < count; ++n) {
+      const krvn::point* p = shapes.points.data() + n * static_cast<size_t>(shapes.pointsEach);
+      if (shapes.kind == krvn::kEntLine) {
+        e->line.p1 = p[0];
+        e->line.p2 = p[1];
+      } else {
+        krvn::EntCurve c = e->curve;
+        std::copy(p, p + shapes.pointsEach, c.pts);
+        e->curve = c;
+      }
+      krvn::draw_ent(ctx, *e, 1, false, krvn::view_matrix, &krvn::pipe_line_cb, &krvn::pipe_poly_cb);
+    }
   krvn::SetActiveSurface(nullptr);
   state.SetItemsProcessed(segments);
   state.counters["segments_per_entity"] =
-      static_cast<double>(segments) / static_cast<double>(state.iterations() * ents.size());
+      static_cast<double>(segments) / static_cast<double>(state.iterations() * count);
 }
 
 void BM_Lines(benchmark::State& state) {
-  static const std::vector<krvn::EntRecord> lines = Lines(kLines);
+  static const Shapes lines = Lines(kLines);
   Draw(state, lines);
 }
 
 void BM_BezierCurves(benchmark::State& state) {
-  static const std::vector<krvn::EntRecord> curves = Curves(krvn::kEntBezier, kCurves);
+  static const Shapes curves = Curves(krvn::kEntBezier, kCurves);
   Draw(state, curves);
 }
 
 void BM_BSplineCurves(benchmark::State& state) {
-  static const std::vector<krvn::EntRecord> curves = Curves(krvn::kEntBSpline, kCurves);
+  static const Shapes curves = Curves(krvn::kEntBSpline, kCurves);
   Draw(state, curves);
 }
 

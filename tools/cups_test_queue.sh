@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A private CUPS scheduler with one PDF queue for the printing tests:
-#   tools/cups_test_queue.sh start DIR   start it (or find it running) and
-#                                        write DIR/queue.env
-#   tools/cups_test_queue.sh stop DIR    stop the scheduler this script started
+#   tools/cups_test_queue.sh start DIR [RUN]   start it (or find it running)
+#                                        and write DIR/queue.env
+#   tools/cups_test_queue.sh stop DIR [RUN]    stop the scheduler this script
+#                                        started
 #
 # Everything lives under DIR: the configuration, the spool, the logs, the
 # socket the scheduler listens on and the folder the queue writes its PDF
@@ -11,19 +12,22 @@
 # file or socket from an earlier run is cleared first. Only the queue's
 # output setting goes outside DIR: the PDF backend reads it from
 # /etc/cups/cups-pdf-<queue>.conf (removed again by stop), which needs root
-# (as CI runs).
+# (as CI runs). RUN, a token the build folder chose when it was configured,
+# goes into every name outside DIR: two runs on one machine never share a
+# queue, its settings file or its socket, even from one folder path.
 set -euo pipefail
 
 MODE="${1:-}"
 DIR="${2:-}"
+RUN="${3:-}"
 if [[ -z "$MODE" || -z "$DIR" ]]; then
-  echo "usage: tools/cups_test_queue.sh start|stop DIR" >&2
+  echo "usage: tools/cups_test_queue.sh start|stop DIR [RUN]" >&2
   exit 2
 fi
 mkdir -p "$DIR"
 DIR="$(cd "$DIR" && pwd)"
 # A socket path must stay short; the build folder may not.
-HASH="$(printf '%s' "$DIR" | md5sum | cut -c1-10)"
+HASH="$(printf '%s%s' "$DIR" "$RUN" | md5sum | cut -c1-10)"
 SOCK_DIR="/tmp/krvn-cups-$HASH"
 # One queue name per folder: the PDF backend's settings file is named after
 # the queue, and builds side by side must not send pages to each other.
@@ -58,7 +62,7 @@ case "$MODE" in
     ;;
   start) ;;
   *)
-    echo "usage: tools/cups_test_queue.sh start|stop DIR" >&2
+    echo "usage: tools/cups_test_queue.sh start|stop DIR [RUN]" >&2
     exit 2
     ;;
 esac

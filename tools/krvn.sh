@@ -14,6 +14,16 @@ set -euo pipefail
 MODE="${1:-}"
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${KRVN_BUILD_DIR:-$ROOT/build}"
+# Jobs for the compiler and for the test runs alike; KRVN_JOBS holds a run to
+# fewer than the machine's cores.
+JOBS="${KRVN_JOBS:-$(nproc)}"
+export KRVN_JOBS="$JOBS"
+# Two runs on one machine take turns at dpkg instead of failing on its lock.
+APT_WAIT=(-o DPkg::Lock::Timeout=1800)
+
+# A virtual display for the tests, looked for from a number of this run's own:
+# two runs started together would otherwise both take the first free one.
+xvfb() { xvfb-run -a -n "$((100 + RANDOM % 800))" "$@"; }
 
 PACKAGES=(
   g++ cmake ninja-build pkg-config ccache mold python3
@@ -30,7 +40,7 @@ PACKAGES=(
   libdxflib-dev
   libassimp-dev
   libcgal-dev
-  python3-ezdxf imagemagick assimp-utils admesh xdotool view3dscene
+  python3-ezdxf python3-matplotlib imagemagick assimp-utils admesh xdotool view3dscene
 )
 
 install_packages() {
@@ -46,13 +56,13 @@ install_packages() {
   echo "Installing: ${missing[*]}"
   local SUDO=""
   if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
-  $SUDO apt-get update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+  $SUDO apt-get "${APT_WAIT[@]}" update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get "${APT_WAIT[@]}" install -y --no-install-recommends "${missing[@]}"
 }
 
 build() {
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-  cmake --build "$BUILD" -j "$(nproc)"
+  cmake --build "$BUILD" -j "$JOBS"
 }
 
 case "$MODE" in
@@ -70,7 +80,7 @@ case "$MODE" in
     install_packages
     build
     cd "$BUILD"
-    xvfb-run -a ctest --output-on-failure -j "$(nproc)" --timeout 600
+    xvfb ctest --output-on-failure -j "$JOBS" --timeout 600
     ;;
   sanitize)
     install_packages
@@ -91,7 +101,7 @@ case "$MODE" in
     export LD_PRELOAD="$BUILD/keep_gl_drivers.so"
     export ASAN_OPTIONS="verify_asan_link_order=0"
     cd "$BUILD"
-    xvfb-run -a ctest --output-on-failure -j "$(nproc)" --timeout 600
+    xvfb ctest --output-on-failure -j "$JOBS" --timeout 600
     ;;
   package)
     install_packages
@@ -100,11 +110,11 @@ case "$MODE" in
     (cd "$BUILD" && cpack -G DEB)
     SUDO=""
     if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y "$(ls "$BUILD"/krvnwin_*.deb)"
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get "${APT_WAIT[@]}" install -y "$(ls "$BUILD"/krvnwin_*.deb)"
     # The installed program from PATH, with a home of its own, shown and closed.
     home="$(mktemp -d)"
     out="$(cd "$home" && HOME="$home" KRVN_INSTANCE_NAME="krvn-package-$$" KRVNWIN_TEST_CLOSE_AFTER_SHOW=1 \
-           xvfb-run -a krvnwin)"
+           xvfb krvnwin)"
     rm -rf "$home"
     if [[ "$out" != "menu mode 1" ]]; then
       echo "the installed krvnwin did not start: '$out'" >&2

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QThread>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -59,31 +57,11 @@ TEST_F(CupsQueueTest, APageThroughThePdfQueueArrivesAsAPdfFile) {
   ASSERT_TRUE(EndPrintJob());
 
   // The queue converts the job in its own time.
-  std::filesystem::path written;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (written.empty() && std::chrono::steady_clock::now() < until) {
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-      if (entry.path().extension() == ".pdf" && std::filesystem::file_size(entry.path()) > 0) written = entry.path();
-    if (written.empty()) QThread::msleep(200);
-  }
+  const std::filesystem::path written = AwaitQueuePdf(folder);
   ASSERT_FALSE(written.empty()) << "no PDF in " << output;
-  QThread::msleep(500);  // the backend closes the file after it appears
   const PdfPage page = PdfInfo(written.string());
   EXPECT_EQ(page.pages, 1);
   EXPECT_GT(page.width, 0);
-}
-
-// The queue's newest PDF file, once it is whole; empty after a minute.
-std::filesystem::path AwaitQueuePdf(const std::filesystem::path& folder) {
-  std::filesystem::path written;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (written.empty() && std::chrono::steady_clock::now() < until) {
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-      if (entry.path().extension() == ".pdf" && std::filesystem::file_size(entry.path()) > 0) written = entry.path();
-    if (written.empty()) QThread::msleep(200);
-  }
-  if (!written.empty()) QThread::msleep(500);  // the backend closes the file after it appears
-  return written;
 }
 
 class CupsPlotWindowTest : public RealWindowTest {};

@@ -7,9 +7,12 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QThread>
 #include <QtGui/QImage>
 #include <QtWidgets/QDialog>
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <poppler-qt6.h>
@@ -137,6 +140,49 @@ inline void ExpectQpdfAccepts(const std::string& file) {
   p.start("qpdf", {"--check", QString::fromStdString(file)});
   p.waitForFinished(30000);
   EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
+}
+
+// The PDF file the test queue wrote for the job just sent, once it is
+// whole; empty after a minute. A file appears in the queue's folder while
+// its backend still writes it, and on a loaded machine the backend may
+// take seconds more: the page is taken only when the scheduler holds no
+// unfinished job for the queue, the file's size stays put between two
+// looks, and poppler reads it.
+inline std::filesystem::path AwaitQueuePdf(const std::filesystem::path& folder) {
+  const char* queue = std::getenv("KRVN_TEST_QUEUE");
+  const auto queueIdle = [&] {
+    if (!queue) return true;
+    QProcess p;
+    p.start("lpstat", {"-o", QString::fromLocal8Bit(queue)});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return false;
+    return p.readAllStandardOutput().trimmed().isEmpty();
+  };
+  const auto newest = [&] {
+    std::filesystem::path found;
+    std::filesystem::file_time_type when{};
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+      if (entry.path().extension() != ".pdf") continue;
+      const auto t = entry.last_write_time(ec);
+      if (!ec && (found.empty() || t > when)) found = entry.path(), when = t;
+    }
+    return found;
+  };
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::uintmax_t lastSize = 0;
+  std::filesystem::path last;
+  while (std::chrono::steady_clock::now() < until) {
+    const std::filesystem::path pdf = newest();
+    std::error_code ec;
+    const std::uintmax_t size = pdf.empty() ? 0 : std::filesystem::file_size(pdf, ec);
+    if (!pdf.empty() && !ec && size > 0 && pdf == last && size == lastSize && queueIdle()) {
+      std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(QString::fromStdString(pdf.string()));
+      if (doc && !doc->isLocked() && doc->numPages() > 0) return pdf;
+    }
+    last = pdf, lastSize = ec ? 0 : size;
+    QThread::msleep(300);
+  }
+  return {};
 }
 
 // A dialog that should have closed and did not fails the test instead of
