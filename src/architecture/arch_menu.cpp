@@ -623,11 +623,14 @@ void SmartMenuLabels() {
   lblson1();
 }
 
+// While the menu waits for its key, clicks draw walls: the input state
+// shows its own prompts for the first point, the next point and the side, so
+// the message line follows the run instead of keeping the menu's prompt.
 int32_t WaitKey(ArchMenuState& s, int32_t prompt) {
   wrtmsgi(prompt, true);
   int32_t next = kResultDone;
   s.input.KeyCode = 0;
-  callGetesc(0, &s.input, &next);
+  callGetesc(1, &s.input, &next);
   return next;
 }
 

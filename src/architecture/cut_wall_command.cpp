@@ -65,7 +65,7 @@ void OnKey(CutWallState& s, int32_t key) {
 
 int32_t AskPoint(CutWallState& s) {
   int32_t next = kResultDone;
-  callGetpoint(0, &s.input, 0, &next);
+  callGetpoint(kOpeningPickKeepsView, &s.input, 0, &next);
   return next;
 }
 
@@ -109,6 +109,7 @@ void OnReturn(CutWallState& s) {
         OnKey(s, s.input.key);
         return;
       }
+      if (RefusedOutsidePlan()) return;
       if (s.subState == kFirst) {
         s.points[0] = point{s.input.point[0], s.input.point[1], s.input.point[2]};
         s.subState = WallLayerReady() ? kSecond : kQuestion;
@@ -197,6 +198,7 @@ int32_t CutWallCommand(int32_t /*menu*/, uint8_t action, void** record, void** /
     return kResultDone;
   }
   if (action == kActionEnter) {
+    StartInPlan();
     std::memset(&s, 0, sizeof s);
     s.savedCutMode = SvCutWallWithOpening() ? 1 : 0;
     s.savedPickMarkers = SavevarPickMarker() ? 1 : 0;

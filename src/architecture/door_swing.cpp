@@ -413,9 +413,19 @@ void ValueInputDoorSwing(DoorSwingState& s, int32_t state) {
   s.state = state;
 }
 
+void DrawDoor(DoorSwingState& s, point sp);
+
+// The wall is cut and only the point that tells the door's face is still
+// asked: a way out of the command there finishes the door from the swing
+// side already given, so that no opening is left bare.
+void FinishCutDoor(DoorSwingState& s) {
+  if (s.state == kMarker) DrawDoor(s, s.p3);
+}
+
 // The keys of the picking states.
 void DoorSwingKeys(DoorSwingState& s, int32_t key) {
   if (key == kKeyExitCode) {
+    FinishCutDoor(s);
     s.state = s.state == kDoorSwingFirst ? kDoorSwingEnd : kDoorSwingFirst;
     return;
   }
@@ -560,7 +570,7 @@ void Leave(DoorSwingState& s) {
 
 int32_t AskPointDoorSwing(DoorSwingState& s) {
   int32_t next = kResultDone;
-  callGetpoint(0, &s.request, 0, &next);
+  callGetpoint(kOpeningPickKeepsView, &s.request, 0, &next);
   return next;
 }
 
@@ -679,7 +689,7 @@ void OnReturnDoorSwing(DoorSwingState& s) {
     case kMarker:
       if (key)
         DoorSwingKeys(s, s.request.key);
-      else
+      else if (!RefusedOutsidePlan())
         OnPointDoorSwing(s, point{s.request.point[0], s.request.point[1], s.request.point[2]});
       return;
     case kDoorSwingCut:
@@ -768,10 +778,12 @@ int32_t DoorSwingCommand(int32_t /*menu*/, uint8_t action, void** record, void**
   }
   DoorSwingState& s = *static_cast<DoorSwingState*>(*record);
   if (action == kActionCancel) {
+    FinishCutDoor(s);
     Leave(s);
     return kResultDone;
   }
   if (action == kActionEnter) {
+    StartInPlan();
     std::memset(&s, 0, sizeof s);
     SetKind(s, std::clamp(SvDoorSwingKind(), 0, 5));
     s.savedTop = SavevarZHeight();

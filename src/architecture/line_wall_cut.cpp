@@ -28,6 +28,7 @@
 #include "display/redraw.h"
 #include "display/view_routines.h"
 #include "geometry/vectors.h"
+#include "geometry/view_pixel.h"
 
 namespace krvn {
 
@@ -214,8 +215,28 @@ void FindSmartWall(Nearest& n, point p1, point p2) {
 
 // The nearest further line of the wall's class, on the layer the search
 // for further lines walks; nil when none.
-lgl_addr FindFurther(lgl_addr firstLayer, int32_t cls, point p1, point p2, double cutDir) {
-  ModeRecord m;
+struct Lines {
+  WallCutLine line[4];
+  lgl_addr addr[4];
+};
+
+// Lines closer than this (squared, in plan) lie on one place.
+constexpr double kSamePlaceSq = 1e-6;
+
+// Whether e lies on the infinite line of l.
+bool OnPlaceOf(const EntRecord& e, const WallCutLine& l) {
+  return dis_from_line(l.a, l.b, e.line.p1) < kSamePlaceSq && dis_from_line(l.a, l.b, e.line.p2) < kSamePlaceSq;
+}
+
+bool OnPlaceOfAny(const EntRecord& e, const Lines& w, int32_t n) {
+  for (int32_t i = 0; i < n; ++i)
+    if (OnPlaceOf(e, w.line[i])) return true;
+  return false;
+}
+
+// The further lines walk: the wall layer, the first line's own layer or the
+// current layer, marked lines left out.
+void FurtherWalk(ModeRecord& m, lgl_addr firstLayer) {
   mode_init(m);
   if (SvOpeningWallLayerSearch())
     mode_1lyr(m, SvOpeningWallLayer());
@@ -225,6 +246,16 @@ lgl_addr FindFurther(lgl_addr firstLayer, int32_t cls, point p1, point p2, doubl
     mode_1lyr(m, SavevarCurrentLayer());
   mode_enttype(m, kEntLine);
   mode_ignore(m);
+}
+
+// The nearest further line of the wall's class, on the layer the search for
+// further lines walks; nil when none. A line on the place of a line already
+// found is another wall's face laid against this one, never this wall's
+// other face.
+lgl_addr FindFurther(lgl_addr firstLayer, int32_t cls, point p1, point p2, double cutDir, const Lines& w,
+                     int32_t n) {
+  ModeRecord m;
+  FurtherWalk(m, firstLayer);
   double best = kNone;
   lgl_addr found = NilAddr();
   EntRecord e;
@@ -232,6 +263,7 @@ lgl_addr FindFurther(lgl_addr firstLayer, int32_t cls, point p1, point p2, doubl
   for (ent_first(a, m); !isnil(a) && ent_get(e, a, false);) {
     ent_next(a, e, m);
     if (e.kind != kEntLine || WallCodeClass(e.pen) != cls || !Candidate(e, cutDir, p1, p2)) continue;
+    if (OnPlaceOfAny(e, w, n)) continue;
     const double d = PlanSq(p1, Foot(e.line.p1, e.line.p2, p1));
     if (d < best) {
       best = d;
@@ -239,6 +271,56 @@ lgl_addr FindFurther(lgl_addr firstLayer, int32_t cls, point p1, point p2, doubl
     }
   }
   return found;
+}
+
+// Which side of l's direction p lies on: +1 left, -1 right, 0 on it.
+int SideOf(const WallCutLine& l, point p) {
+  const double c = (l.b.x - l.a.x) * (p.y - l.a.y) - (l.b.y - l.a.y) * (p.x - l.a.x);
+  return c > 0 ? 1 : c < 0 ? -1 : 0;
+}
+
+// Two rooms each drawn round share a wall as two walls back to back: one
+// face of the wall found has a line of the other wall on its place. The
+// opening goes through both walls, so the other wall's two lines join the
+// cut: the line on the face's place, and the nearest line beyond it, away
+// from this wall, no farther from that face than a wall is thick twice.
+// Answers the new line count (2 when nothing lies against the wall).
+int32_t AddBackToBack(Lines& w, lgl_addr firstLayer, int32_t cls, point p1, point p2, double cutDir) {
+  const double reach = 2.0 * WallWidthOf(cls);
+  for (int32_t i = 0; i < 2; ++i) {
+    const WallCutLine& face = w.line[i];
+    const int away = -SideOf(face, w.line[1 - i].a);
+    if (away == 0) continue;
+    ModeRecord m;
+    FurtherWalk(m, firstLayer);
+    lgl_addr twin = NilAddr(), beyond = NilAddr();
+    double best = kNone;
+    EntRecord e;
+    lgl_addr a;
+    for (ent_first(a, m); !isnil(a) && ent_get(e, a, false);) {
+      ent_next(a, e, m);
+      if (e.kind != kEntLine || WallCodeClass(e.pen) != cls || !Candidate(e, cutDir, p1, p2)) continue;
+      if (OnPlaceOf(e, face)) {
+        if (isnil(twin)) twin = e.addr;
+        continue;
+      }
+      if (OnPlaceOfAny(e, w, 2) || SideOf(face, e.line.p1) != away || SideOf(face, e.line.p2) != away) continue;
+      const double d = dis_from_line(face.a, face.b, e.line.p1);
+      if (!(std::sqrt(d) <= reach) || d >= best) continue;
+      best = d;
+      beyond = e.addr;
+    }
+    EntRecord t, b;
+    if (isnil(twin) || isnil(beyond) || !ent_get(t, twin, false) || !ent_get(b, beyond, false)) continue;
+    w.line[2] = LineOf(t);
+    w.addr[2] = twin;
+    w.line[3] = LineOf(b);
+    w.addr[3] = beyond;
+    ent_setunused(t, true);
+    ent_setunused(b, true);
+    return 4;
+  }
+  return 2;
 }
 
 void Mark(lgl_addr a, bool on) {
@@ -263,11 +345,6 @@ bool Split(const WallCutLine& l, point f1, point f2, point decide1, point decide
 }
 
 // ---- the state's work ----------------------------------------------------------------------
-
-struct Lines {
-  WallCutLine line[4];
-  lgl_addr addr[4];
-};
 
 void Unmark(const Lines& w, int32_t n) {
   for (int32_t i = 0; i < n; ++i) Mark(w.addr[i], false);
@@ -414,6 +491,12 @@ void Preview(const LineWallCutState& s, bool show) {
   }
 }
 
+// Cavity closers belong to four-line walls, not to two walls back to back.
+bool FirstIsCavity(const LineWallCutState& s) {
+  EntRecord e;
+  return ent_get(e, s.firstAddr, false) && WallCodeClass(e.pen) == 3;
+}
+
 // Stores the cut (the wall lines' pieces, jambs and closers) and fills the
 // caller's results. Throws CutFailed or the database's error half-way.
 void StoreCut(LineWallCutState& s, WallCutRequest& r) {
@@ -426,7 +509,7 @@ void StoreCut(LineWallCutState& s, WallCutRequest& r) {
     res[kJamb1] = AddOnCurrent(s.jamb[0]);
     res[kJamb2] = AddOnCurrent(s.jamb[1]);
   } else {
-    s.cavityClosers = s.count == 4 && CavWallIni() ? 1 : 0;
+    s.cavityClosers = s.count == 4 && FirstIsCavity(s) && CavWallIni() ? 1 : 0;
     WallCutLine jamb[2] = {s.jamb[0], s.jamb[1]};
     if (s.cavityClosers) {
       jamb[0].b = s.inner1[0].b;
@@ -556,6 +639,17 @@ void Withdraw(LineWallCutState& s, const WallCutRequest& r) {
   s.step = 0;
 }
 
+// A first pick is far from the wall when it lies more than one and a half
+// wall widths from a face and, at the view's scale, outside the pick box
+// around the nearer face. A click the user aims at the wall on the screen
+// is taken at once, however thin the wall is drawn at that zoom; only a pick
+// clearly away from it asks first.
+bool FarFromWall(double fromFirst, double fromLast, double width) {
+  if (!(fromFirst > 1.5 * width || fromLast > 1.5 * width)) return false;
+  const double box = static_cast<double>(SavevarPickBoxHalfSize()) * pixsize();
+  return !(std::isfinite(box) && std::fmin(fromFirst, fromLast) <= box);
+}
+
 // Action 0: the search, the geometry and, unless the far pick needs the
 // question, the cut.
 int32_t Start(LineWallCutState& s, WallCutRequest& r) {
@@ -596,19 +690,20 @@ int32_t Start(LineWallCutState& s, WallCutRequest& r) {
   EntRecord e;
   if (!ent_get(e, n.line, false)) return kResultDone;
   const int32_t cls = WallCodeClass(e.pen);
-  const int32_t count = WallCodeLines(e.pen);
+  int32_t count = WallCodeLines(e.pen);
   w.line[0] = LineOf(e);
   w.addr[0] = e.addr;
   const lgl_addr firstLayer = e.layer;
   ent_setunused(e, true);
   int32_t found = 1;
   for (; found < count; ++found) {
-    const lgl_addr a = FindFurther(firstLayer, cls, p1, p2, cutDir);
+    const lgl_addr a = FindFurther(firstLayer, cls, p1, p2, cutDir, w, found);
     if (isnil(a) || !ent_get(e, a, false)) break;
     w.line[found] = LineOf(e);
     w.addr[found] = a;
     ent_setunused(e, true);
   }
+  if (found == count && count == 2) found = count = AddBackToBack(w, firstLayer, cls, p1, p2, cutDir);
   Unmark(w, found);
   if (found < count) return kResultDone;
   const double firstDir = Direction(w.line[0].a, w.line[0].b);
@@ -629,8 +724,9 @@ int32_t Start(LineWallCutState& s, WallCutRequest& r) {
   const point fL1 = Foot(L.a, L.b, p1), fL2 = Foot(L.a, L.b, p2);
   const point sF = Foot(F.a, F.b, side), sL = Foot(L.a, L.b, side);
   s.sideIsLast = PlanSq(side, sF) >= PlanSq(side, sL) ? 1 : 0;
-  const double width = WallWidthOf(cls);
-  s.askFirst = std::sqrt(PlanSq(p1, fF1)) > 1.5 * width || std::sqrt(PlanSq(p1, fL1)) > 1.5 * width ? 1 : 0;
+  // Walls back to back are as thick as both together.
+  const double width = count > WallCodeLines(F.pen) ? std::sqrt(dis_from_line(F.a, F.b, L.a)) : WallWidthOf(cls);
+  s.askFirst = FarFromWall(std::sqrt(PlanSq(p1, fF1)), std::sqrt(PlanSq(p1, fL1)), width) ? 1 : 0;
   // A first pick far outside the wall with no question to ask: no two
   // lines of the wall bracket the picks, and cutting whatever lines lie
   // between would damage the drawing. Nothing is cut.

@@ -218,6 +218,52 @@ void TrimTo(EntRecord& e, bool start, point i) {
   ssAdd(kSetCleaned, e);
 }
 
+// The face of a crossed wall that a new wall is let into. A run started or
+// ended on the crossed wall's drawn face has its faces running across the
+// crossed wall, and the line nearest its end is that wall's far face: the
+// face the new wall meets is the crossed wall's other one, which the new
+// faces cross on their way to their other ends. Of the lines parallel to f
+// of the same kind of wall that the new wall's middle crosses ahead of its
+// cleaned end, within a wall's thickness of f, the last one takes f's place.
+void FaceLetInto(EntRecord& f, const EntRecord& a, const EntRecord& b, bool start) {
+  const point m = Mid(EndAt(a, start), EndAt(b, start));
+  const point o = Mid(EndAt(a, !start), EndAt(b, !start));
+  const double along = PlanDist(m, o);
+  const double reach = WallTotalWidth();
+  if (!(along > 0.0) || !(reach > 0.0)) return;
+  const int32_t cls = WallLineClass(f.pen);
+  ModeRecord mode;
+  mode_init(mode);
+  mode_1lyr(mode, f.layer);
+  mode_enttype(mode, kEntLine);
+  mode_ignore(mode);
+  double bestAhead = -1.0;
+  lgl_addr best = NilAddr();
+  EntRecord e;
+  lgl_addr at;
+  int32_t guard = 0;
+  for (ent_first(at, mode); !isnil(at) && ent_get(e, at, false) && guard < 1000000; ++guard) {
+    ent_next(at, e, mode);
+    if (e.kind != kEntLine || eq_lgl_addr(e.addr, f.addr) || eq_lgl_addr(e.addr, a.addr) ||
+        eq_lgl_addr(e.addr, b.addr) || WallLineClass(e.pen) != cls)
+      continue;
+    if (!lines_parallel(P1(f), P2(f), P1(e), P2(e), kCollinear)) continue;
+    point cross;
+    if (!intr_lines_tol(P1(e), P2(e), m, o, cross, kNoCrossing)) continue;
+    if (PntPosOnSeg(P1(e), P2(e), cross, 0.0) < 0) continue;
+    const double ahead = PlanDist(m, cross);
+    const double back = PlanDist(o, cross);
+    // Ahead of the end and short of the other end, not behind it.
+    if (!(ahead > kCollinear) || back >= along || ahead >= along) continue;
+    if (std::sqrt(dis_from_line(P1(f), P2(f), P1(e))) > reach) continue;
+    if (ahead > bestAhead) {
+      bestAhead = ahead;
+      best = e.addr;
+    }
+  }
+  if (!isnil(best)) ReadLine(best, f);
+}
+
 bool TeeCleanup(lgl_addr l1, lgl_addr l2, bool start, bool collect) {
   ApertureScope aperture(true);
   HideSet(kSetCleaned, true);
@@ -231,6 +277,7 @@ bool TeeCleanup(lgl_addr l1, lgl_addr l2, bool start, bool collect) {
   ent_setunused(a, false);
   ent_setunused(b, false);
   if (!hit || !ReadLine(l1, a) || !ReadLine(l2, b)) return true;
+  if (WallLineClass(f.pen) != 0) FaceLetInto(f, a, b, start);
   point i1, i2;
   if (!intr_lines_tol(P1(f), P2(f), P1(a), P2(a), i1, kNoCrossing)) return true;
   if (!intr_lines_tol(P1(f), P2(f), P1(b), P2(b), i2, kNoCrossing)) return true;

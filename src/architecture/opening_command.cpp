@@ -65,6 +65,16 @@ bool WallLayerSearchKey() {
   return true;
 }
 
+void StartInPlan() {
+  if (SvViewMode() != 0) view_mode_set(0);
+}
+
+bool RefusedOutsidePlan() {
+  if (SvViewMode() == 0) return false;
+  wrterri(kMsgOpeningsInPlan, true);
+  return true;
+}
+
 bool WallLayerReady() {
   if (!SvOpeningWallLayerSearch()) return true;
   LyrRecord r{};

@@ -37,10 +37,22 @@ void ApplyWallLayerAnswer(bool yes);
 // is off and the layer is to be asked again.
 bool WallLayerChosen(const LayerRequest& r);
 
+// ---- the view the openings are picked in ------------------------------------------------------
+
+// The pick mode of the line-wall opening commands' point requests: the view
+// the user turns to while a command waits stays on the screen.
+inline constexpr int32_t kOpeningPickKeepsView = 5;
+// Line walls are plan lines, so their openings are picked in the plan view:
+// the commands start in it, and a click in a view turned to while they wait
+// is refused with message 13861 (true) and asked again.
+void StartInPlan();
+bool RefusedOutsidePlan();
+
 // ---- placing a door or window ----------------------------------------------------------------
 
 inline constexpr int32_t kMsgOpeningNoWall = 1448;
 inline constexpr int32_t kMsgOpeningLayerGone = -1328;
+inline constexpr int32_t kMsgOpeningsInPlan = 13861;
 inline constexpr int32_t kMenuStyleReplaceState = 4031;
 
 // Sub-states of the door and window commands.

@@ -314,7 +314,7 @@ void DrawWindow(WindowLinesState& s, bool layout) {
 
 int32_t AskPointWindowLines(WindowLinesState& s) {
   int32_t next = kResultDone;
-  callGetpoint(0, &s.input, 0, &next);
+  callGetpoint(kOpeningPickKeepsView, &s.input, 0, &next);
   return next;
 }
 
@@ -416,7 +416,7 @@ void OnReturnWindowLines(WindowLinesState& s) {
     case kWindowLinesSide:
       if (s.input.kind != 0)
         OnKeyWindowLines(s, s.input.key);
-      else
+      else if (!RefusedOutsidePlan())
         OnPointWindowLines(s, point{s.input.point[0], s.input.point[1], s.input.point[2]});
       return;
     case kWindowLinesCut:
@@ -469,6 +469,7 @@ int32_t WindowLinesCommand(int32_t /*menu*/, uint8_t action, void** record, void
     return kResultDone;
   }
   if (action == kActionEnter) {
+    StartInPlan();
     std::memset(&s, 0, sizeof s);
     s.savedBase = SavevarZBase();
     s.savedHeight = SavevarZHeight();

@@ -187,8 +187,14 @@ TEST_F(ArchMenuTest, TheCommandKeysEnterTheirCommandsAndTheirExitComesBack) {
     FnKey(c.key);
     ASSERT_FALSE(Prompts().empty());
     EXPECT_EQ(Prompts().back(), c.prompt) << "the command waits for its input";
+    const size_t before = Prompts().size();
     Exit();
-    EXPECT_EQ(Prompts().back(), 579);
+    // The menu's prompt, then the first-point prompt of the clicks that
+    // draw walls while it waits for its key.
+    const std::vector<int> all = Prompts();
+    ASSERT_GE(all.size(), before);
+    const std::vector<int> after(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    EXPECT_EQ(after, (std::vector<int>{579, 546}));
     EXPECT_EQ(Depth(), menu);
     EXPECT_EQ(SmartWallMode(), c.smart);
     Exit();
