@@ -111,10 +111,8 @@ TEST_F(CupsFirstPrintTest, TheFirstPlanPrintedThroughTheQueueLiesWholeAndUpright
   EXPECT_FALSE(all.atEdge) << "the paper cut the plan";
   EXPECT_NEAR(all.right - all.left, 24 * kPtPerFoot, 2);
   EXPECT_NEAR(all.bottom - all.top, 16 * kPtPerFoot, 2);
-  // The queue's printable area may sit off the paper's middle by its
-  // margins; the plan's middle stays within them.
-  EXPECT_NEAR(all.CentreX(), page.width / 2, 20);
-  EXPECT_NEAR(all.CentreY(), page.height / 2, 20);
+  EXPECT_NEAR(all.CentreX(), page.width / 2, 4);
+  EXPECT_NEAR(all.CentreY(), page.height / 2, 4);
   const auto mark = std::find_if(page.pieces.begin(), page.pieces.end(),
                                  [](const InkPiece& p) { return p.right - p.left < 30 && p.bottom - p.top < 30; });
   ASSERT_NE(mark, page.pieces.end()) << "the stroke is not on the page";
