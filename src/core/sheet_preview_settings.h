@@ -11,6 +11,7 @@
 //   Savevar  2346    double  stored sheet width (32 per inch)
 //   Savevar  2354    double  stored sheet height (32 per inch)
 //   Savevar  2362    byte    show the extent box
+//   Savevar  2363    byte    the sheet centre was placed (0: never set)
 //   Savevar  2502    double  sheet centre x
 //   Savevar  2510    double  sheet centre y
 //   Savevar  2518    int32   zoom percentage
@@ -27,6 +28,9 @@ namespace krvn {
 KRVN_RECORD_VALUE(Savevar, SheetStoredWidth, double, 2346)
 KRVN_RECORD_VALUE(Savevar, SheetStoredHeight, double, 2354)
 KRVN_RECORD_FLAG(Savevar, SheetShowExtents, 2362)
+// Set once the centre was placed: by the user, by a settings file or by
+// the first plot, which takes the middle of the drawing.
+KRVN_RECORD_FLAG(Savevar, SheetCentrePlaced, 2363)
 KRVN_RECORD_VALUE(Savevar, SheetCentreX, double, 2502)
 KRVN_RECORD_VALUE(Savevar, SheetCentreY, double, 2510)
 KRVN_RECORD_VALUE(Savevar, SheetZoomPercentStored, int32_t, 2518)

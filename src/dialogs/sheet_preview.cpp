@@ -123,6 +123,7 @@ void MoveOutline(SheetPreviewRecord& r, const point& to) {
   EraseOutline(r);
   SetSavevarSheetCentreX(to.x);
   SetSavevarSheetCentreY(to.y);
+  SetSavevarSheetCentrePlaced(true);
   r.centre = point{to.x, to.y, 0};
   ShowOutline(r);
 }

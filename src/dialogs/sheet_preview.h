@@ -29,7 +29,9 @@ inline constexpr int32_t kDragSheetOutline = 12;
 inline constexpr int32_t kKeySheetRefresh = 10000;
 
 inline constexpr int32_t kMsgScaleCurrent = 171;
-inline constexpr int32_t kLabelScaleLevel = 123;
+// The scale list chooses the drawing's plot scale, whoever asks: it is
+// titled with the plot scale's label, not with the hatch pattern's.
+inline constexpr int32_t kLabelScaleLevel = 145;
 inline constexpr int32_t kMsgSheetSize = 1523;
 inline constexpr int32_t kMsgSheetBy = 1568;
 inline constexpr int32_t kMsgExtentsOn = 1218;

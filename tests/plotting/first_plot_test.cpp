@@ -109,11 +109,11 @@ InkPiece AllInk(const InkPage& page) {
 // A user's first plan, 24 by 16 feet drawn from the origin, at the new
 // drawing's 1/4"=1'. The plotter's keys say what they do, among them the
 // preview that shows the sheet on the drawing. F1 at once plots the sheet
-// around the stored plot centre, the origin: the plan's corner in the
-// page's middle and the paper cutting the rest. F10 and a click on the
-// plan's middle move the sheet there, and the next page shows the whole
-// plan, 6 by 4 inches, in its middle. Either page is the A4 of the queue.
-TEST_F(FirstPlotTest, TheFirstPlotIsTheSheetAroundThePlotCentreUntilThePreviewMovesIt) {
+// around the plan's middle, which the drawing's first plot takes for its
+// plot centre: the whole plan, 6 by 4 inches, in the page's middle. F10
+// and a click on the plan's middle keep the sheet there. Either page is the
+// A4 of the queue.
+TEST_F(FirstPlotTest, TheFirstPlotIsTheSheetAroundThePlanWhereThePreviewKeepsIt) {
   const char* queue = std::getenv("KRVN_TEST_QUEUE");
   ASSERT_TRUE(queue) << "the test command starts the queue (tools/cups_test_queue.sh)";
   ASSERT_NE(newDrawing("First.kvd"), nullptr);
@@ -131,19 +131,17 @@ TEST_F(FirstPlotTest, TheFirstPlotIsTheSheetAroundThePlotCentreUntilThePreviewMo
   const std::string first = nativePath("First.pdf");
   plotToPdf(first);
   if (HasFatalFailure()) return;
-  const InkPage cut = ReadInk(first);
-  ASSERT_TRUE(cut.read);
-  EXPECT_NEAR(std::max(cut.width, cut.height), 842, 1);
-  EXPECT_NEAR(std::min(cut.width, cut.height), 595, 1);
-  ASSERT_FALSE(cut.pieces.empty());
-  const InkPiece part = AllInk(cut);
-  EXPECT_TRUE(part.atEdge) << "the plan is larger than the sheet's quarter";
-  const double cornerOff =
-      std::min({std::hypot(part.left - cut.width / 2, part.top - cut.height / 2),
-                std::hypot(part.right - cut.width / 2, part.top - cut.height / 2),
-                std::hypot(part.left - cut.width / 2, part.bottom - cut.height / 2),
-                std::hypot(part.right - cut.width / 2, part.bottom - cut.height / 2)});
-  EXPECT_LT(cornerOff, 3) << "the plan's corner, the origin, lies in the page's middle";
+  const InkPage whole = ReadInk(first);
+  ASSERT_TRUE(whole.read);
+  EXPECT_NEAR(std::max(whole.width, whole.height), 842, 1);
+  EXPECT_NEAR(std::min(whole.width, whole.height), 595, 1);
+  ASSERT_FALSE(whole.pieces.empty());
+  const InkPiece plan = AllInk(whole);
+  EXPECT_FALSE(plan.atEdge) << "the paper cut the plan";
+  EXPECT_NEAR(std::max(plan.right - plan.left, plan.bottom - plan.top), 432, 2);
+  EXPECT_NEAR(std::min(plan.right - plan.left, plan.bottom - plan.top), 288, 2);
+  EXPECT_NEAR(plan.CentreX(), whole.width / 2, 4);
+  EXPECT_NEAR(plan.CentreY(), whole.height / 2, 4);
 
   key(Qt::Key_F10);
   click(pixelOf(point{12 * kFoot, 8 * kFoot, 0}));

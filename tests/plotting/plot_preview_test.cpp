@@ -135,14 +135,15 @@ TEST_F(PlotPreviewTest, ZoomLevelsKeysAndTheQuarterTurn) {
   EXPECT_EQ(ZoomFactor(-1), 0.5);
   EXPECT_EQ(ZoomFactor(10), 11);
   EXPECT_DOUBLE_EQ(ZoomFactor(-10), 1.0 / 11);
-  // A recorded page 3,000 wide and 2,000 high: a point (100, 50) of it is
-  // (50, 2,900) on the page image, which is 2,000 wide and 3,000 high.
+  // A page recorded lying, 3,000 wide and 2,000 high, for a standing
+  // paper: a point (100, 50) of it is (50, 2,900) on the page image, which
+  // is 2,000 wide and 3,000 high.
   platform::EmfRecorder r(3000, 2000, 300, 300);
   r.SetPen(0, 0, platform::PenCap::Round, {});
   r.MoveTo({100, 2000 - 1 - 50});
   const platform::DevPoint to{200, 2000 - 1 - 50};
   r.PolylineTo(&to, 1);
-  const PreviewPaper paper{3000, 2000, 0, 0, 300, 300};
+  const PreviewPaper paper{2000, 3000, 0, 0, 300, 300};
   TPrintPreviewForm form(r.TakeMetafiles(), paper);
   SetSavevarAutosaveInterval(5);
   form.show();
@@ -247,18 +248,19 @@ TEST_F(PlotPreviewTest, SaveAsPdfWithDrawingLayersFromThePreviewWindow) {
   EXPECT_NE(bytes.find("/Type /OCG"), std::string::npos);
   EXPECT_EQ(Read_Ini_Integer("Plot Preview", "PDFLayering", 0), 1);
   ExpectQpdfAccepts(file);
-  // The page is the paper turned a quarter: the recorded line runs down it.
+  // The page is the paper as the printer recorded it: the line runs
+  // across it, a quarter of the page above its lower edge.
   const PdfPage info = PdfInfo(file);
-  EXPECT_NEAR(info.width, h * 72.0 / 300, 1);
-  EXPECT_NEAR(info.height, w * 72.0 / 300, 1);
+  EXPECT_NEAR(info.width, w * 72.0 / 300, 1);
+  EXPECT_NEAR(info.height, h * 72.0 / 300, 1);
   const QImage img = RenderPdf(file, 72);
   ASSERT_FALSE(img.isNull());
-  const int column = qRound((h - 1 - y) * 72.0 / 300);
-  for (int row : {img.height() / 4, img.height() / 2, 3 * img.height() / 4}) {
+  const int row = qRound((h - 1 - y) * 72.0 / 300);
+  for (int column : {img.width() / 4, img.width() / 2, 3 * img.width() / 4}) {
     const QRgb on = img.pixel(column, row);
-    EXPECT_GT(qRed(on), 200) << row;
-    EXPECT_LT(qGreen(on), 80) << row;
-    EXPECT_GT(qGreen(img.pixel(img.width() / 2, row)), 200) << row;
+    EXPECT_GT(qRed(on), 200) << column;
+    EXPECT_LT(qGreen(on), 80) << column;
+    EXPECT_GT(qGreen(img.pixel(column, img.height() / 2)), 200) << column;
   }
 }
 

@@ -42,12 +42,13 @@ constexpr ShippedScale kShippedScales[] = {
     {"3\"=1'", 4},      {"6\"=1'", 2},      {"Full size", 1}};
 
 // Upright lines through y = 0 (drawing units, 32 an inch): 10 inches,
-// 10 feet, 40 feet and 400 feet long, side by side.
+// 10 feet, 40 feet and 400 feet long, side by side, the longest on either
+// side of the origin: the drawing's middle, which its first plot takes.
 struct Upright {
   double length;
   double x;
 };
-constexpr Upright kLines[] = {{320, 0}, {3840, 384}, {15360, -1536}, {153600, 15360}};
+constexpr Upright kLines[] = {{320, 0}, {3840, 384}, {15360, -1536}, {153600, 15360}, {153600, -15360}};
 
 class PlotScalePageTest : public RealWindowTest, public ::testing::WithParamInterface<int> {
  protected:
@@ -166,7 +167,7 @@ TEST_P(PlotScalePageTest, EachShippedScaleMapsTheDrawingToItsSizeOnThePage) {
     const InkPiece* line = page.LongestWhole();
     ASSERT_NE(line, nullptr) << "nothing whole on the page";
     EXPECT_NEAR(line->Length(), measured->length / 32 / scale.ratio * 72, 1);
-    // About the plot centre, the drawing's origin: the page's middle.
+    // About the plot centre, the drawing's middle: the page's middle.
     const double off = std::hypot(line->CentreX() - page.width / 2, line->CentreY() - page.height / 2);
     EXPECT_NEAR(off, std::fabs(measured->x) / 32 / scale.ratio * 72, 2);
   }

@@ -86,7 +86,9 @@ constexpr int32_t kPromptComposeAll = 4990;
 constexpr int32_t kPromptSheetScale = 4988;
 constexpr int32_t kMsgSheetScale = 4989;
 constexpr int32_t kLabelScaleList = 1361;
-constexpr int32_t kCaptionScaleList = 123;
+// The list of plot scales is titled as such; the hatch commands' label
+// for their own scale would call it a hatch scale.
+constexpr int32_t kCaptionScaleList = 145;
 constexpr int32_t kMsgCurrentScale = 171;
 
 constexpr int32_t kMsgLinkedFrom = 5515;

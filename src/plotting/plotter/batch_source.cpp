@@ -1,6 +1,7 @@
 #include "plotting/plotter/batch_source.h"
 
 #include "core/global_state.h"
+#include "core/short_strings.h"
 
 namespace krvn {
 
@@ -31,6 +32,18 @@ void ResetBatchSources() {
 KRVN_GLOBAL_RESET(&ResetBatchSources);
 
 std::string Cut255(const std::string& s) { return s.size() > 255 ? s.substr(0, 255) : s; }
+
+// The name with the extension, adding only what it lacks: a name that
+// has it already stays, one that ends with a point takes the text alone.
+std::string WithExtension(const std::string& name, const std::string& ext) {
+  const size_t dot = name.find_last_of('.');
+  const size_t folder = name.find_last_of("\\/");
+  if (dot != std::string::npos && (folder == std::string::npos || dot > folder) &&
+      SameTextIgnoringCase(std::string_view(name).substr(dot + 1), ext))
+    return name;
+  if (!name.empty() && name.back() == '.') return name + ext;
+  return name + "." + ext;
+}
 
 }  // namespace
 
@@ -139,7 +152,7 @@ std::string TBatcher::DrivenFileName(const std::string& title, const std::string
     case 1: {
       std::string folder = Run().OutputFolder();
       if (!folder.empty() && folder.back() != '\\') folder += '\\';
-      return Cut255(folder + title + Run().NameSuffix() + "." + ext);
+      return Cut255(WithExtension(folder + title + Run().NameSuffix(), ext));
     }
     case 2: return Cut255(Macro().PlotFileName());
     default: return {};

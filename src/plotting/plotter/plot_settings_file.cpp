@@ -71,6 +71,7 @@ point PlotCentre() { return point{SavevarSheetCentreX(), SavevarSheetCentreY(), 
 void SetPlotCentre(double x, double y) {
   SetSavevarSheetCentreX(x);
   SetSavevarSheetCentreY(y);
+  SetSavevarSheetCentrePlaced(true);
 }
 
 std::string PlotSettingsSafeName(const std::string& printer) {

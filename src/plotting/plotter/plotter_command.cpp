@@ -14,8 +14,10 @@
 #include "core/messages.h"
 #include "core/plot_settings.h"
 #include "core/settings.h"
+#include "core/sheet_preview_settings.h"
 #include "core/folders.h"
 #include "core/preferences.h"
+#include "database/extents.h"
 #include "database/plot_scale.h"
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
@@ -27,6 +29,7 @@
 #include "geometry/constants.h"
 #include "layers_symbols/symbol_view_states.h"
 #include "commands/active_drawing.h"
+#include "views3d/view_projection.h"
 #include "views3d/view_steps.h"
 #include "plotting/layout/layout_mode.h"
 #include "plotting/layout/layout_placement.h"
@@ -123,6 +126,19 @@ void PlotterPreviewOff(PlotterState& s, bool forced) {
   SetDrawingChanged(128, false);
   WheelForPreview(false);
   MyBitBlast();
+}
+
+// The preview zooms about the window's middle until the sheet fills the
+// window: the window is first moved over the sheet, or a sheet placed away
+// from the view (about a plan drawn far from the origin) would lie off it.
+void CentreViewOnSheet() {
+  const double f = ScaleTable.currentFactor;
+  const double ww = view_areawidth(), wh = view_areaheight();
+  if (!(f > 0) || !std::isfinite(f) || !(ww > 0) || !(wh > 0)) return;
+  const point centre = PlotCentre();
+  ScaleTable.cornerX = centre.x - ww / f / 2;
+  ScaleTable.cornerY = centre.y - wh / f / 2;
+  ApplyScaleTableView();
 }
 
 void PlotterPreviewShownNow() {
@@ -253,6 +269,24 @@ bool PlotterPrinterChecks(PlotterState& s) {
   return true;
 }
 
+// A drawing whose plot centre was never set would plot about the origin,
+// which leaves any plan not drawn around it off the page: its first plot
+// takes the middle of what it holds. A centre the user placed, a settings
+// file gave or an older drawing stored away from the origin stays; an
+// empty drawing waits for its first plot with something in it.
+void PlotterCentreNeverSet() {
+  if (SavevarSheetCentrePlaced()) return;
+  const point stored = PlotCentre();
+  if (stored.x != 0 || stored.y != 0) {
+    SetSavevarSheetCentrePlaced(true);
+    return;
+  }
+  point min, max, mid;
+  dwg_extents(min, max, mid, false);
+  if (!ext_finite(min, max) || (max.x <= min.x && max.y <= min.y)) return;
+  SetPlotCentre((min.x + max.x) / 2, (min.y + max.y) / 2);
+}
+
 void PlotterEnter(PlotterState& s) {
   PlotterKeepPaperSizes(s);
   wrterri(kMsgPlotterStarting, true);
@@ -272,6 +306,7 @@ void PlotterEnter(PlotterState& s) {
   s.savedWindow = CurrentViewWindow();
   if (SavevarPlotPenWidth() == 0) SetSavevarPlotPenWidth(1);
   if (SavevarPlotScaleIndex() == 0) SetSavevarPlotScaleIndex(ScaleTable.currentIndex);
+  PlotterCentreNeverSet();
   s.sub = kSubMenu;
   s.batch = Batcher().IsDriven() ? 1 : 0;
   s.plotToFile = s.batch && Batcher().PlotToFile() ? 1 : 0;
@@ -775,7 +810,7 @@ int32_t PlotterPromptHalf(PlotterState& s) {
     case kSubFinish:
     case kSubFinishQuiet: return kResultAgain;
     case kSubScale:
-      menuSub331(&s.changed, nullptr, &next);
+      menuSub331(&s.changed, &s.scaleRequest, &next);
       return next;
     case kSubPenWidth:
       wrtlvli(148);
@@ -816,6 +851,7 @@ int32_t PlotterPromptHalf(PlotterState& s) {
       return next;
     case kSubPreview:
       lblsinit1();
+      CentreViewOnSheet();
       menuSub337(s.preview, s.changed, &s.sheet, 0, 0, &next);
       return next;
     case kSubEscapeDisplay:

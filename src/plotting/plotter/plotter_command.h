@@ -95,6 +95,8 @@ struct PlotterState {
   PointRequest pick;
   IntRequest number;
   ValueRequest escape;
+  // The scale list's request: it carries the pointer to the changed flag.
+  void* scaleRequest;
   Sub342Request print;
   Sub337Request sheet;
   SelEntsMsgRec select;

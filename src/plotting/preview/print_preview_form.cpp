@@ -16,6 +16,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -147,14 +148,24 @@ TPrintPreviewForm::TPrintPreviewForm(const std::vector<std::string>& recorded, c
   noSpacebar_ = Read_Ini_Bool("Plot Preview", "No Spacebar", false);
   layers_ = BuildLayerList();
 
-  // Page images: every recorded metafile turned a quarter about the first
-  // one's width.
+  // Page images: the recorded pages as the printer prints them. Only pages
+  // the printer recorded turned against its paper (one lying across while
+  // the paper stands, or the other way) are turned a quarter back, about
+  // the first one's width; the sheet is then upright on its paper in the
+  // preview and in the PDF file alike.
   platform::EmfHeader first;
   if (!recorded_.empty() && platform::DecodeEmfHeader(recorded_.front(), first)) {
     firstWidth_ = first.deviceWidth;
     firstHeight_ = first.deviceHeight;
   }
+  turned_ = firstWidth_ > 0 && firstHeight_ > 0 && firstWidth_ != firstHeight_ && printer_.physicalWidth > 0 &&
+            printer_.physicalHeight > 0 && printer_.physicalWidth != printer_.physicalHeight &&
+            (firstWidth_ > firstHeight_) != (printer_.physicalWidth > printer_.physicalHeight);
   for (const std::string& m : recorded_) {
+    if (!turned_) {
+      pages_.push_back(m);
+      continue;
+    }
     std::string turned;
     platform::TurnEmfQuarter(m, firstWidth_, turned);
     if (!turned.empty()) pages_.push_back(std::move(turned));
@@ -233,24 +244,26 @@ TPrintPreviewForm::TPrintPreviewForm(const std::vector<std::string>& recorded, c
   shadow_->setPalette(sp);
   paper_ = new Paper(this, view_);
 
-  // The printer's page, exchanged in pairs when the page images lie the
-  // other way; the inches for the PDF writer from the values as they are,
-  // each axis by its own resolution.
+  // The paper as the page images lie on it: across and down, with the
+  // printable area's offsets; a turned page exchanges the printer's axes.
+  // The PDF page is that paper, each axis by its own resolution, and the
+  // page images stand on it where the preview shows them: from the
+  // printable corner, down to the paper's lower edge.
   const double resX = printer_.resolutionX > 0 ? printer_.resolutionX : 1;
   const double resY = printer_.resolutionY > 0 ? printer_.resolutionY : 1;
-  refInches_ = firstHeight_ / resX;
-  yOffInches_ = printer_.offsetX / resX;
-  xOffInches_ = printer_.offsetY / resY;
-  pageHInches_ = printer_.physicalWidth / resX;
-  pageWInches_ = printer_.physicalHeight / resY;
-  physW_ = printer_.physicalWidth, physH_ = printer_.physicalHeight;
-  offX_ = printer_.offsetX, offY_ = printer_.offsetY;
-  const int32_t imageW = firstHeight_, imageH = firstWidth_;
-  if ((imageW >= imageH) != (physH_ >= physW_)) {
-    std::swap(physW_, physH_);
-    std::swap(offX_, offY_);
-  }
-  aspect_ = physW_ != 0 && physH_ != 0 ? double(physW_) / physH_ : -1;
+  const double resAcross = turned_ ? resY : resX, resDown = turned_ ? resX : resY;
+  paperAcross_ = turned_ ? printer_.physicalHeight : printer_.physicalWidth;
+  paperDown_ = turned_ ? printer_.physicalWidth : printer_.physicalHeight;
+  offAcross_ = turned_ ? printer_.offsetY : printer_.offsetX;
+  offDown_ = turned_ ? printer_.offsetX : printer_.offsetY;
+  imageWidth_ = turned_ ? firstHeight_ : firstWidth_;
+  imageHeight_ = turned_ ? firstWidth_ : firstHeight_;
+  refInches_ = imageWidth_ / resAcross;
+  xOffInches_ = offAcross_ / resAcross;
+  yOffInches_ = std::max(0, paperDown_ - offDown_ - imageHeight_) / resDown;
+  pageWInches_ = paperAcross_ / resAcross;
+  pageHInches_ = paperDown_ / resDown;
+  aspect_ = paperAcross_ != 0 && paperDown_ != 0 ? double(paperDown_) / paperAcross_ : -1;
   SetZoomLevel(0);
   resize(900, 700);
 }
@@ -322,12 +335,12 @@ void TPrintPreviewForm::BuildForm() {
   }
   paper_->show();
   shadow_->show();
-  const double s = physH_ != 0 ? r.width() / double(physH_) : 0;
+  const double s = paperAcross_ != 0 ? r.width() / double(paperAcross_) : 0;
   std::vector<QRect> images;
   for (const std::string& page : pages_) {
     platform::EmfHeader h;
     platform::DecodeEmfHeader(page, h);
-    images.emplace_back(r.left() + Rnd(offY_ * s), r.top() + Rnd(offX_ * s), Rnd(h.deviceWidth * s),
+    images.emplace_back(r.left() + Rnd(offAcross_ * s), r.top() + Rnd(offDown_ * s), Rnd(h.deviceWidth * s),
                         Rnd(h.deviceHeight * s));
   }
   paper0_ = r;
@@ -445,7 +458,7 @@ void TPrintPreviewForm::ClipCopyButtonClick() {
 
 void TPrintPreviewForm::WritePdf(const std::string& file, uint8_t mode) {
   layers_.mode = mode;
-  SavePreviewAsPdf(file, pages_, firstHeight_, layers_, firstWidth_, refInches_, yOffInches_, xOffInches_,
+  SavePreviewAsPdf(file, pages_, imageWidth_, layers_, imageHeight_, refInches_, yOffInches_, xOffInches_,
                    pageHInches_, pageWInches_);
 }
 

@@ -1,5 +1,6 @@
-// The plot preview: the recorded pages of a preview job turned a quarter
-// into page images on a white paper the size of the printer's page, with
+// The plot preview: the recorded pages of a preview job as page images on
+// a white paper the size of the printer's page (turned a quarter only where
+// the printer recorded them turned against its paper), with
 // zoom and pan, copy to the clipboard, save as PDF or metafile, and Plot,
 // which prints the recorded job unchanged.
 #pragma once
@@ -74,10 +75,14 @@ class TPrintPreviewForm : public QDialog {
   PreviewPaper printer_;
   int32_t firstWidth_ = 0;   // of the first recorded metafile
   int32_t firstHeight_ = 0;
-  double aspect_ = -1;
-  // Device values after FormShow's exchange.
-  int32_t physW_ = 0, physH_ = 0, offX_ = 0, offY_ = 0;
-  // Inches for the PDF writer, from the unswapped printer values.
+  double aspect_ = -1;  // the paper's height over its width
+  // The printer recorded the pages turned against its paper.
+  bool turned_ = false;
+  // The paper as the page images lie on it, in device units: its size,
+  // the printable area's offsets and the first page image's size.
+  int32_t paperAcross_ = 0, paperDown_ = 0, offAcross_ = 0, offDown_ = 0;
+  int32_t imageWidth_ = 0, imageHeight_ = 0;
+  // Inches for the PDF writer.
   double refInches_ = 0, yOffInches_ = 0, xOffInches_ = 0, pageHInches_ = 0, pageWInches_ = 0;
   QRect paper0_, shadow0_;
   std::vector<QRect> images0_;
