@@ -49,10 +49,12 @@ int AtomicFileWriter::Open(const std::string& target) {
   return 0;
 }
 
+bool AtomicFileWriter::DiskFull() const { return lastError_ == platform::kErrDiskFull; }
+
 int AtomicFileWriter::Write(const void* data, int64_t n) {
   if (fd_ < 0) return platform::kErrInvalidHandle;
   const platform::IoResult r = platform::WriteFull(fd_, data, static_cast<size_t>(n));
-  return r.error == 0 ? 0 : platform::WinErrorFromErrno(r.error);
+  return r.error == 0 ? 0 : Fail(platform::WinErrorFromErrno(r.error));
 }
 
 int AtomicFileWriter::CopyFrom(int sourceFd, int64_t n) {
@@ -77,8 +79,8 @@ int AtomicFileWriter::CopyFrom(int sourceFd, int64_t n) {
         if (const int e = Write(buf.data(), got); e != 0) return e;
       }
     }
-    if (got < 0) return platform::WinErrorFromErrno(errno);
-    if (got == 0) return n < 0 ? 0 : platform::kErrHandleEof;
+    if (got < 0) return Fail(platform::WinErrorFromErrno(errno));
+    if (got == 0) return n < 0 ? 0 : Fail(platform::kErrHandleEof);
     left -= got;
   }
   return 0;
@@ -86,20 +88,20 @@ int AtomicFileWriter::CopyFrom(int sourceFd, int64_t n) {
 
 int AtomicFileWriter::Commit() {
   if (fd_ < 0) return platform::kErrInvalidHandle;
-  if (::fsync(fd_) != 0) return platform::WinErrorFromErrno(errno);
+  if (::fsync(fd_) != 0) return Fail(platform::WinErrorFromErrno(errno));
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) {
     const int e = errno;
     ::unlink(tempNative_.c_str());
     tempNative_.clear();
-    return platform::WinErrorFromErrno(e);
+    return Fail(platform::WinErrorFromErrno(e));
   }
   if (::rename(tempNative_.c_str(), targetNative_.c_str()) != 0) {
     const int e = errno;
     ::unlink(tempNative_.c_str());
     tempNative_.clear();
-    return platform::WinErrorFromErrno(e);
+    return Fail(platform::WinErrorFromErrno(e));
   }
   tempNative_.clear();
   // The new name lasts only once the folder is on the disk too; some file

@@ -33,9 +33,15 @@ class AtomicFileWriter {
   // Drops the temporary file.
   void Abandon();
   const std::string& TempNative() const { return tempNative_; }
+  // The Windows code of the last failed Write, CopyFrom or Commit; 0 none.
+  int LastError() const { return lastError_; }
+  // Whether that failure was a full disk (or a used-up quota).
+  bool DiskFull() const;
 
  private:
+  int Fail(int code) { return lastError_ = code; }
   int fd_ = -1;
+  int lastError_ = 0;
   std::string targetNative_;
   std::string tempNative_;
   int32_t mode_ = -1;

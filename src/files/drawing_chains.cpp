@@ -1,10 +1,13 @@
 #include "files/drawing_chains.h"
 
 #include "core/drawing_state.h"
+#include "core/short_strings.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
 #include "database/blocks.h"
 #include "database/db_errors.h"
+#include "database/entity_store.h"
+#include "database/layers.h"
 #include "database/views.h"
 #include "files/drawing_header.h"
 
@@ -50,7 +53,58 @@ bool StyleChainSound(TKVAddrSpace* space) {
   return StyleChainBlocks(space, ObjEntDefaults.styleChain, blocks);
 }
 
+// Walks one layer's entity chain; true when it holds what the record says.
+bool EntityChainWhole(TKVAddrSpace* space, const LyrRecord& l, int32_t& readable) {
+  readable = 0;
+  ChainWalkGuard guard;
+  lgl_addr previous = NilAddr();
+  EntRecord e;
+  for (lgl_addr a = l.entfirst; !isnil(a); a = e.next) {
+    if (!guard.Visit(a) || !addrSpcValid(space, a) || !ent_getin(e, space, a, false)) return false;
+    if (e.kind < 1 || e.kind > kEntKindMax || !eq_lgl_addr(e.prev, previous) || !eq_lgl_addr(e.layer, l.addr))
+      return false;
+    ++readable;
+    previous = a;
+  }
+  return eq_lgl_addr(previous, l.entlast) && readable == l.entcount;
+}
+
 }  // namespace
+
+std::vector<LayerChainLoss> DamagedLayerChains(TKVAddrSpace* space) {
+  std::vector<LayerChainLoss> out;
+  if (!space) return out;
+  const bool quiet = DbErrQuiet;
+  DbErrQuiet = true;
+  ChainWalkGuard guard;
+  lgl_addr previous = NilAddr();
+  LyrRecord l;
+  bool layersWhole = true;
+  for (lgl_addr a = space->firstLayer; !isnil(a); a = l.next) {
+    bool read = false;
+    try {
+      read = guard.Visit(a) && addrSpcValid(space, a) && ReadLayerRecord(space, a, l);
+    } catch (const EKorvaneInvalidOperation&) {
+      read = false;
+    }
+    if (!read) {
+      layersWhole = false;
+      break;
+    }
+    int32_t readable = 0;
+    bool whole = false;
+    try {
+      whole = EntityChainWhole(space, l, readable);
+    } catch (const EKorvaneInvalidOperation&) {
+      whole = false;
+    }
+    if (!whole) out.push_back({TrimBlanks(LyrFullName(l)), readable, l.entcount});
+    previous = a;
+  }
+  if (!layersWhole || !eq_lgl_addr(previous, space->lastLayer)) out.push_back({std::string(), 0, 0});
+  DbErrQuiet = quiet;
+  return out;
+}
 
 bool SavedChainsSound(TKVAddrSpace* space) {
   if (!space) return false;

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "files/drawing_chains.h"
 
 namespace krvn {
 
@@ -21,6 +24,8 @@ bool LoadDrawing(const std::string& file, const std::string& workFile, bool full
 // The new-drawing sequence of a drawing window: space, working file, drawing
 // state, first layer, palette, viewer defaults; message 2672 on a failure.
 bool CreateNewDrawing(const std::string& workFile);
+// Message 7304 with a line for each damaged layer chain.
+std::string LayerLossText(const std::vector<LayerChainLoss>& losses);
 
 inline constexpr int32_t kMsgWorkFileCopy = 1838;
 inline constexpr int32_t kMsgUnpackFailed = 4573;
@@ -28,5 +33,16 @@ inline constexpr int32_t kMsgNotPageFile = 4503;
 inline constexpr int32_t kMsgNewDrawingFailed = 2672;
 inline constexpr int32_t kMsgHeaderDamaged = 7301;
 inline constexpr int32_t kMsgDrawingDamaged = 7304;
+// The question before opening a drawing of a newer program.
+// The layers a damaged drawing loses: "Entities that can be read on layer
+// NAME: K of N", and a broken chain of layers.
+inline constexpr int32_t kMsgLayerEntitiesRead = 7306;
+inline constexpr int32_t kMsgLayerEntitiesOf = 7307;
+inline constexpr int32_t kMsgLayerChainBroken = 7308;
+inline constexpr int32_t kMsgNewerDrawing1 = 5641;
+inline constexpr int32_t kMsgNewerDrawing2 = 5642;
+inline constexpr int32_t kMsgNewerDrawing3 = 5643;
+inline constexpr int32_t kMsgNewerDrawing4 = 5644;
+inline constexpr int32_t kMsgNewerDrawingRefused = 5645;
 
 }  // namespace krvn
