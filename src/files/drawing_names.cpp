@@ -86,8 +86,9 @@ int32_t CopyErrorMessage(int code) {
   }
 }
 
-bool CopyFileReport(const std::string& source, const std::string& target, int32_t msgNo) {
-  const int code = CopyFileAtomic(source, target);
+namespace {
+
+bool ReportCopy(int code, const std::string& target, int32_t msgNo) {
   if (code == 0) return true;
   std::string text;
   if (msgNo != 0) {
@@ -99,6 +100,17 @@ bool CopyFileReport(const std::string& source, const std::string& target, int32_
   }
   platform::ShowMessageDialog(text, platform::kMtError, platform::kMbOK);
   return false;
+}
+
+}  // namespace
+
+bool CopyFileReport(const std::string& source, const std::string& target, int32_t msgNo) {
+  return ReportCopy(CopyFileAtomic(source, target), target, msgNo);
+}
+
+bool BackupFileReport(const std::string& drawingName) {
+  const std::string backup = BackupFileName(drawingName);
+  return ReportCopy(LinkOrCopyAtomic(drawingName, backup), backup, 0);
 }
 
 }  // namespace krvn

@@ -100,6 +100,15 @@ void ShowDiskSpaceMessage() {
                               platform::kMtWarning, platform::kMbOK);
 }
 
+bool ReportMissingDrawingFolder(const std::string& drawingName) {
+  const std::string folder = FolderOf(drawingName);
+  if (folder.empty() || platform::FolderExists(folder)) return false;
+  platform::ShowMessageDialog(msg_get(kMsgCopyPathNotFound1) + folder + msg_get(kMsgCopyPathNotFound2) + "\n" +
+                                  msg_get(kMsgSaveElsewhere),
+                              platform::kMtWarning, platform::kMbOK);
+  return true;
+}
+
 bool CheckDiskSpace(const std::string& workFile, const std::string& target) {
   int64_t size = platform::FileSize(workFile);
   if (size >= 0 && GetFileCompressor().compress) size = kCompressedHeaderSize;
@@ -116,7 +125,7 @@ bool CheckDiskSpace(const std::string& workFile, const std::string& target) {
 }
 
 int32_t WriteDrawingFile(const std::string& drawingName, const std::string& workFile, bool closing) {
-  if (platform::FileExists(drawingName) && !CopyFileReport(drawingName, BackupFileName(drawingName), 0)) {
+  if (platform::FileExists(drawingName) && !BackupFileReport(drawingName)) {
     platform::ShowMessageDialog(msg_get(kMsgSaveBackupFailed), platform::kMtWarning, platform::kMbOK);
     return 2;
   }
