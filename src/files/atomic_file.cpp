@@ -34,10 +34,21 @@ std::string NativeNameOf(const std::string& native) {
 constexpr const char* kTempMark = ".krvntmp-";
 constexpr size_t kTempRandom = 6;
 
-// ".NAME.krvntmp-" in the target's folder; the random part follows.
+// The hidden name's start without its folder: ".NAME.krvntmp-", with NAME
+// cut where the whole name would pass the file system's 255 bytes (a long
+// drawing name still gets its temporary file).
+std::string TempStem(const std::string& targetNative) {
+  constexpr size_t kNameMax = 255;
+  std::string name = NativeNameOf(targetNative);
+  const size_t room = kNameMax - 1 - std::char_traits<char>::length(kTempMark) - kTempRandom;
+  if (name.size() > room) name.resize(room);
+  return "." + name + kTempMark;
+}
+
+// The stem in the target's folder; the random part follows.
 std::string TempPrefix(const std::string& targetNative) {
   const std::string folder = NativeFolderOf(targetNative);
-  return (folder == "/" ? std::string() : folder) + "/." + NativeNameOf(targetNative) + kTempMark;
+  return (folder == "/" ? std::string() : folder) + "/" + TempStem(targetNative);
 }
 
 std::string RandomPart() {
@@ -78,7 +89,7 @@ void SyncFolderOf(const std::string& native) {
 
 void RemoveStaleTemps(const std::string& targetNative) {
   const std::string folder = NativeFolderOf(targetNative);
-  const std::string prefix = "." + NativeNameOf(targetNative) + kTempMark;
+  const std::string prefix = TempStem(targetNative);
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
   std::vector<std::string> stale;

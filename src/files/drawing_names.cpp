@@ -30,8 +30,14 @@ std::string WorkFileName(const std::string& drawingName) {
   // the logs beside them go into its temporary-files folder, never loose
   // among the program's own files.
   const std::string folder = GetPathFolderDef(PATH_SWAP, PathDefaultFolder(PATH_SWAP));
-  const std::string base = FileTitleOf(drawingName);
+  std::string base = FileTitleOf(drawingName);
   const std::string ext = msg_get(kMsgWorkFileExt);
+  // The address space keeps its file's name as a short string of 255: a
+  // long drawing name gets a working file whose whole name fits, with room
+  // for the numbers below (the name is the program's own, never shown).
+  constexpr size_t kShortMax = 255, kNumberRoom = 4;
+  const size_t fixed = folder.size() + ext.size() + kNumberRoom;
+  if (fixed + base.size() > kShortMax) base.resize(fixed < kShortMax ? kShortMax - fixed : 1);
   std::string name = folder + base + ext;
   // A working file that another window holds, or that cannot be written,
   // belongs to someone else: take the next free number.

@@ -1,7 +1,11 @@
 #include "files/open_drawing.h"
 
+#include <fcntl.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "commands/input_delivery.h"
 #include "core/drawing_state.h"
@@ -25,7 +29,9 @@
 #include "files/lock_file.h"
 #include "files/new_drawing.h"
 #include "files/version_probe.h"
+#include "files/work_file_recovery.h"
 #include "platform/dialogs.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 #include "styles/arch/style_lists.h"
 
@@ -33,13 +39,41 @@ namespace krvn {
 
 namespace {
 
-// Moves a left-over working file into the recovery folder.
-bool RescueWorkFile(const std::string& workFile) {
+// Whether two files hold the same bytes, read a piece at a time.
+bool SameFileContents(const std::string& a, const std::string& b) {
+  const int64_t size = platform::FileSize(a);
+  if (size < 0 || size != platform::FileSize(b)) return false;
+  const platform::FileDescriptor fa = platform::OpenFile(platform::ToNativePath(a), O_RDONLY | O_CLOEXEC);
+  const platform::FileDescriptor fb = platform::OpenFile(platform::ToNativePath(b), O_RDONLY | O_CLOEXEC);
+  if (!fa.valid() || !fb.valid()) return false;
+  std::vector<char> ba(1 << 20), bb(1 << 20);
+  for (int64_t at = 0; at < size;) {
+    const size_t want = static_cast<size_t>(std::min<int64_t>(size - at, static_cast<int64_t>(ba.size())));
+    const platform::IoResult ra = platform::ReadFullAt(fa.get(), ba.data(), want, at);
+    const platform::IoResult rb = platform::ReadFullAt(fb.get(), bb.data(), want, at);
+    if (ra.error != 0 || rb.error != 0 || ra.bytes != static_cast<int64_t>(want) || rb.bytes != ra.bytes ||
+        std::memcmp(ba.data(), bb.data(), want) != 0)
+      return false;
+    at += static_cast<int64_t>(want);
+  }
+  return true;
+}
+
+// A left-over working file that no window holds: the only copy of the
+// edits of a program that ended without closing the drawing. One that
+// still reads as a drawing is kept in the recovery folder, and the user is
+// told where; one that does not is removed. Never deleted unread, never
+// moved without a word.
+bool RescueWorkFile(const std::string& workFile, const std::string& source = std::string()) {
   if (!platform::FileExists(workFile)) return true;
-  ForceFolder(GetPathFolder(PATH_RECOVERY, true));
-  const std::string rescue = UniqueFileInFolder(PATH_RECOVERY, FileNameOf(workFile), true);
-  if (platform::RenameFile(workFile, rescue) == 0) return true;
-  return CopyFileAtomic(workFile, rescue) == 0 && platform::DeleteFile(workFile) == 0;
+  // One that holds exactly what is being loaded (the autosave a recovery
+  // opens) keeps nothing that would be lost.
+  if (!UsableWorkFile(workFile) || (!source.empty() && SameFileContents(workFile, source)))
+    return platform::DeleteFile(workFile) == 0;
+  const std::string kept = KeepRecoveredCopy(workFile);
+  if (kept.empty()) return false;
+  platform::ShowMessageDialog(msg_get(kMsgRecoveredKept) + kept, platform::kMtInformation, platform::kMbOK);
+  return true;
 }
 
 // A failed load leaves no working file: the copy holds nothing of the user's,
@@ -119,7 +153,7 @@ std::string LayerLossText(const std::vector<LayerChainLoss>& losses) {
 }
 
 bool CopyToWorkFile(const std::string& file, const std::string& workFile) {
-  bool ok = FileWritable(workFile, false) && !FileLockedElsewhere(workFile) && RescueWorkFile(workFile) &&
+  bool ok = FileWritable(workFile, false) && !FileLockedElsewhere(workFile) && RescueWorkFile(workFile, file) &&
             CopyFileAtomic(file, workFile) == 0;
   // The copy goes through a temporary file, so a failure leaves no partial
   // working file to delete.

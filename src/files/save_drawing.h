@@ -35,7 +35,7 @@ bool CheckDiskSpace(const std::string& workFile, const std::string& target);
 // Messages 4628, 4625 and 4626 in a warning box.
 void ShowDiskSpaceMessage();
 // When the drawing's folder no longer exists (removed while the drawing was
-// open), says so (messages 5886, the folder, 5887 and 7310) and is true: the
+// open), says so (messages 5886, the folder, 5887 and 7384) and is true: the
 // save goes on to Save As, which the user must know why.
 bool ReportMissingDrawingFolder(const std::string& drawingName);
 // Backup of the drawing file, then the working file written over it (steps
@@ -64,7 +64,7 @@ inline constexpr int32_t kMsgAutosaved = 4583;
 inline constexpr int32_t kMsgDiskSpaceCaption = 4628;
 inline constexpr int32_t kMsgDiskSpace1 = 4625;
 inline constexpr int32_t kMsgDiskSpace2 = 4626;
-inline constexpr int32_t kMsgSaveElsewhere = 7310;
+inline constexpr int32_t kMsgSaveElsewhere = 7384;
 inline constexpr int32_t kMsgSessionFolder = 4659;
 inline constexpr int32_t kMsgSessionSuffix = 4114;
 inline constexpr int32_t kMsgNumberEnd = 4110;

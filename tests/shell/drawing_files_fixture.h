@@ -73,7 +73,7 @@ class DrawingFilesTest : public ShellTest {
     TKVAddrSpace* space = ActiveAddrSpace();
     AddLines(lines);
     ASSERT_TRUE(FlushDrawing(false));
-    ASSERT_EQ(WriteDrawingFile(name, space->fileName, false), 1);
+    ASSERT_EQ(WriteDrawingFile(name, space->fileName, false), 1) << DialogTexts();
     addrSpcClose(space, false, true);
     SetActiveAddrSpace(nullptr);
     delete space;
