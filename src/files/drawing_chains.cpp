@@ -6,7 +6,9 @@
 #include "database/attributes.h"
 #include "database/blocks.h"
 #include "database/db_errors.h"
-#include "database/entity_store.h"
+#include "database/byte_fields.h"
+#include "database/entity_layout.h"
+#include "database/entity_record.h"
 #include "database/layers.h"
 #include "database/views.h"
 #include "files/drawing_header.h"
@@ -54,14 +56,23 @@ bool StyleChainSound(TKVAddrSpace* space) {
 }
 
 // Walks one layer's entity chain; true when it holds what the record says.
+// Only the two blocks of each record that carry its links, kind and layer
+// are read (the stored layout of database/stored_entity.cpp): the walk runs
+// at every open and must cost little beside it.
 bool EntityChainWhole(TKVAddrSpace* space, const LyrRecord& l, int32_t& readable) {
   readable = 0;
   ChainWalkGuard guard;
   lgl_addr previous = NilAddr();
-  EntRecord e;
-  for (lgl_addr a = l.entfirst; !isnil(a); a = e.next) {
-    if (!guard.Visit(a) || !addrSpcValid(space, a) || !ent_getin(e, space, a, false)) return false;
-    if (e.kind < 1 || e.kind > kEntKindMax || !eq_lgl_addr(e.prev, previous) || !eq_lgl_addr(e.layer, l.addr))
+  lgl_addr next = NilAddr();
+  for (lgl_addr a = l.entfirst; !isnil(a); a = next) {
+    if (!guard.Visit(a) || !addrSpcValid(space, a)) return false;
+    ChainReader r(space, a);
+    if (!r.Step()) return false;
+    next = Get<lgl_addr>(r.b(), 8);
+    const lgl_addr prev = Get<lgl_addr>(r.b(), 16);
+    const uint8_t kind = r.b()[32];
+    if (kind < 1 || kind > kEntKindMax || !HasStoredLayout(kind) || !eq_lgl_addr(prev, previous) || !r.Step() ||
+        !eq_lgl_addr(Get<lgl_addr>(r.b(), 8), l.addr))
       return false;
     ++readable;
     previous = a;
