@@ -102,6 +102,9 @@ std::vector<std::string> HandOverArguments(int argc, char** argv) {
 }
 
 void OpenRecoveredDrawings() {
+  // Settles the recovery folder's entry on the folder of its own, so that
+  // every copy the session keeps for recovery goes there.
+  RecoveryFolder();
   for (const std::string& copy : OfferLeftOverWorkFiles()) OpenDrawing(copy, "", false, false);
 }
 

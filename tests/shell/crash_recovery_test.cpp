@@ -100,8 +100,10 @@ TEST_F(CrashRecoveryTest, TheNextStartOffersTheKilledProgramsDrawingAndRemovesWh
     return t;
   };
   EXPECT_NE(upper(text).find(upper(copy)), std::string::npos) << text;
-  // Recovered copies live in the recovery folder, not loose in the program's.
-  EXPECT_NE(RecoveryFolder(), programDir());
+  // Recovered copies live in a recovery folder of their own, not loose in
+  // the program's folder, and every later copy for recovery goes there too.
+  EXPECT_NE(upper(RecoveryFolder()), upper(programDir()));
+  EXPECT_EQ(upper(GetPathFolder(PATH_RECOVERY, false)), upper(RecoveryFolder()));
   TDrawform* w = FindDrawingWindow(copy);
   ASSERT_NE(w, nullptr) << DialogTexts();
   int lines = 0;
