@@ -1,10 +1,15 @@
 #include "files/drawing_chains.h"
 
 #include "core/drawing_state.h"
+#include "core/short_strings.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
 #include "database/blocks.h"
 #include "database/db_errors.h"
+#include "database/byte_fields.h"
+#include "database/entity_layout.h"
+#include "database/entity_record.h"
+#include "database/layers.h"
 #include "database/views.h"
 #include "files/drawing_header.h"
 
@@ -50,7 +55,67 @@ bool StyleChainSound(TKVAddrSpace* space) {
   return StyleChainBlocks(space, ObjEntDefaults.styleChain, blocks);
 }
 
+// Walks one layer's entity chain; true when it holds what the record says.
+// Only the two blocks of each record that carry its links, kind and layer
+// are read (the stored layout of database/stored_entity.cpp): the walk runs
+// at every open and must cost little beside it.
+bool EntityChainWhole(TKVAddrSpace* space, const LyrRecord& l, int32_t& readable) {
+  readable = 0;
+  ChainWalkGuard guard;
+  lgl_addr previous = NilAddr();
+  lgl_addr next = NilAddr();
+  for (lgl_addr a = l.entfirst; !isnil(a); a = next) {
+    if (!guard.Visit(a) || !addrSpcValid(space, a)) return false;
+    ChainReader r(space, a);
+    if (!r.Step()) return false;
+    next = Get<lgl_addr>(r.b(), 8);
+    const lgl_addr prev = Get<lgl_addr>(r.b(), 16);
+    const uint8_t kind = r.b()[32];
+    if (kind < 1 || kind > kEntKindMax || !HasStoredLayout(kind) || !eq_lgl_addr(prev, previous) || !r.Step() ||
+        !eq_lgl_addr(Get<lgl_addr>(r.b(), 8), l.addr))
+      return false;
+    ++readable;
+    previous = a;
+  }
+  return eq_lgl_addr(previous, l.entlast) && readable == l.entcount;
+}
+
 }  // namespace
+
+std::vector<LayerChainLoss> DamagedLayerChains(TKVAddrSpace* space) {
+  std::vector<LayerChainLoss> out;
+  if (!space) return out;
+  const bool quiet = DbErrQuiet;
+  DbErrQuiet = true;
+  ChainWalkGuard guard;
+  lgl_addr previous = NilAddr();
+  LyrRecord l;
+  bool layersWhole = true;
+  for (lgl_addr a = space->firstLayer; !isnil(a); a = l.next) {
+    bool read = false;
+    try {
+      read = guard.Visit(a) && addrSpcValid(space, a) && ReadLayerRecord(space, a, l);
+    } catch (const EKorvaneInvalidOperation&) {
+      read = false;
+    }
+    if (!read) {
+      layersWhole = false;
+      break;
+    }
+    int32_t readable = 0;
+    bool whole = false;
+    try {
+      whole = EntityChainWhole(space, l, readable);
+    } catch (const EKorvaneInvalidOperation&) {
+      whole = false;
+    }
+    if (!whole) out.push_back({TrimBlanks(LyrFullName(l)), readable, l.entcount});
+    previous = a;
+  }
+  if (!layersWhole || !eq_lgl_addr(previous, space->lastLayer)) out.push_back({std::string(), 0, 0});
+  DbErrQuiet = quiet;
+  return out;
+}
 
 bool SavedChainsSound(TKVAddrSpace* space) {
   if (!space) return false;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/lgl_addr.h"
@@ -21,5 +22,20 @@ struct TKVAddrSpace;
 // frees, checked after its header was read: false when one of them is
 // damaged.
 bool SavedChainsSound(TKVAddrSpace* space);
+
+// A layer whose entity chain does not hold what its record says: the
+// entities that can be read along the chain and the count the record keeps.
+struct LayerChainLoss {
+  std::string layer;
+  int32_t readable = 0;
+  int32_t stored = 0;
+};
+// The layers of the drawing whose entity chains are damaged: a record that
+// cannot be read, a link back or to the layer that disagrees, a kind out of
+// range, a loop, a chain that ends before the layer's last entity or holds
+// another number of entities than the layer counts. A layer chain that
+// cannot be walked whole is listed under an empty name. Opening refuses
+// such a drawing: its next save would write the loss into the file.
+std::vector<LayerChainLoss> DamagedLayerChains(TKVAddrSpace* space);
 
 }  // namespace krvn

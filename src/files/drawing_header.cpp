@@ -162,6 +162,17 @@ bool VersionTextToNumber(std::string_view text, int32_t& number) {
   return false;
 }
 
+bool NewerVersionText(std::string_view text, int32_t& number) {
+  number = 0;
+  if (text.size() != 5 || text[2] != '.') return false;
+  for (size_t i : {0, 1, 3, 4})
+    if (text[i] < '0' || text[i] > '9') return false;
+  const int32_t n = ((text[0] - '0') * 10 + (text[1] - '0')) * 100 + (text[3] - '0') * 10 + (text[4] - '0');
+  if (n <= 1500) return false;
+  number = n;
+  return true;
+}
+
 // ---- Writing ----------------------------------------------------------------------------------
 
 std::string SaveTimeText() {
@@ -280,8 +291,10 @@ bool GetVars(TKVAddrSpace* space, bool full, int32_t& version, const HeaderRecor
     version = -1;
     return false;
   }
-  if (!VersionTextToNumber(std::string_view(reinterpret_cast<const char*>(sig) + 31, 5), version))
-    return false;
+  // A newer program's header is read as far as this program knows it; the
+  // opener asks the user first (files/open_drawing.h).
+  const std::string_view text(reinterpret_cast<const char*>(sig) + 31, 5);
+  if (!VersionTextToNumber(text, version) && !NewerVersionText(text, version)) return false;
 
   space->firstLayer = AddrAt(page + kHdrFirstLayer);
   space->lastLayer = AddrAt(page + kHdrLastLayer);

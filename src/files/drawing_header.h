@@ -89,6 +89,10 @@ inline int32_t HeaderVarsSize() { return static_cast<int32_t>(kSavevarStoredSize
 inline int32_t SvVarsSize() { return static_cast<int32_t>(kSvSize); }
 
 bool VersionTextToNumber(std::string_view text, int32_t& number);
+// A version text of the paged form ("16.00") above the newest this program
+// knows (15.00): a drawing saved by a newer program. The number is read the
+// way the label table reads its own (16.00 gives 1600).
+bool NewerVersionText(std::string_view text, int32_t& number);
 
 // Fills page 0 of the space from the global records and marks it dirty. A
 // save format outside 0..5 writes nothing at all and is false (the save

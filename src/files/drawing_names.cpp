@@ -30,8 +30,14 @@ std::string WorkFileName(const std::string& drawingName) {
   // the logs beside them go into its temporary-files folder, never loose
   // among the program's own files.
   const std::string folder = GetPathFolderDef(PATH_SWAP, PathDefaultFolder(PATH_SWAP));
-  const std::string base = FileTitleOf(drawingName);
+  std::string base = FileTitleOf(drawingName);
   const std::string ext = msg_get(kMsgWorkFileExt);
+  // The address space keeps its file's name as a short string of 255: a
+  // long drawing name gets a working file whose whole name fits, with room
+  // for the numbers below (the name is the program's own, never shown).
+  constexpr size_t kShortMax = 255, kNumberRoom = 4;
+  const size_t fixed = folder.size() + ext.size() + kNumberRoom;
+  if (fixed + base.size() > kShortMax) base.resize(fixed < kShortMax ? kShortMax - fixed : 1);
   std::string name = folder + base + ext;
   // A working file that another window holds, or that cannot be written,
   // belongs to someone else: take the next free number.
@@ -86,8 +92,9 @@ int32_t CopyErrorMessage(int code) {
   }
 }
 
-bool CopyFileReport(const std::string& source, const std::string& target, int32_t msgNo) {
-  const int code = CopyFileAtomic(source, target);
+namespace {
+
+bool ReportCopy(int code, const std::string& target, int32_t msgNo) {
   if (code == 0) return true;
   std::string text;
   if (msgNo != 0) {
@@ -99,6 +106,17 @@ bool CopyFileReport(const std::string& source, const std::string& target, int32_
   }
   platform::ShowMessageDialog(text, platform::kMtError, platform::kMbOK);
   return false;
+}
+
+}  // namespace
+
+bool CopyFileReport(const std::string& source, const std::string& target, int32_t msgNo) {
+  return ReportCopy(CopyFileAtomic(source, target), target, msgNo);
+}
+
+bool BackupFileReport(const std::string& drawingName) {
+  const std::string backup = BackupFileName(drawingName);
+  return ReportCopy(LinkOrCopyAtomic(drawingName, backup), backup, 0);
 }
 
 }  // namespace krvn

@@ -35,6 +35,11 @@ std::string NumberedFreeName(const std::string& prefix, const std::string& suffi
 // target survives a failed copy). On failure reports it: with msgNo not 0
 // that message followed by the code, otherwise the message of the code.
 bool CopyFileReport(const std::string& source, const std::string& target, int32_t msgNo);
+// The drawing file kept as its backup before a save replaces it: a second
+// name of the same file where hard links work, which takes no room on the
+// disk (the save writes a new file and renames it over the drawing), else a
+// copy. A failure is reported as CopyFileReport does.
+bool BackupFileReport(const std::string& drawingName);
 // The message CopyFileReport shows for a Windows error code (0: the folder
 // message pair 5886/5887 without code).
 int32_t CopyErrorMessage(int code);

@@ -21,6 +21,7 @@
 #include "core/settings.h"
 #include "files/atomic_file.h"
 #include "files/drawing_names.h"
+#include "files/save_drawing.h"
 #include "files/zlib_streams.h"
 #include "platform/dialogs.h"
 #include "platform/file_io.h"
@@ -37,7 +38,11 @@ void Log(const TKVFileCompressor& c, const std::string& line) {
   if (c.debugLines) wrtsesslog(line);
 }
 
-// Compresses into target; 0 or the message of the failure.
+// What CompressInto gives when the disk filled: no message of the table,
+// and no plain copy, which needs more room still.
+constexpr int32_t kCompressDiskFull = -1;
+
+// Compresses into target; 0, the message of the failure or kCompressDiskFull.
 int32_t CompressInto(const std::string& source, const std::string& target, int32_t saveFormat) {
   const platform::FileDescriptor in = platform::OpenFile(platform::ToNativePath(source), O_RDONLY | O_CLOEXEC);
   if (!in.valid()) return kMsgCompressOpenSource;
@@ -50,13 +55,14 @@ int32_t CompressInto(const std::string& source, const std::string& target, int32
   AtomicFileWriter out;
   if (out.Open(target) != 0) return kMsgCompressCreate;
   const std::string header = CompressedHeader(size, saveFormat);
-  if (out.Write(header.data(), static_cast<int64_t>(header.size())) != 0) return kMsgCompressHeader;
+  if (out.Write(header.data(), static_cast<int64_t>(header.size())) != 0)
+    return out.DiskFull() ? kCompressDiskFull : kMsgCompressHeader;
   switch (DeflateInto(in.get(), size, out)) {
     case ZStatus::Ok: break;
     case ZStatus::StreamError: return kMsgCompressStream;
-    default: return kMsgCompressData;
+    default: return out.DiskFull() ? kCompressDiskFull : kMsgCompressData;
   }
-  if (out.Commit() != 0) return kMsgCompressCreate;
+  if (out.Commit() != 0) return out.DiskFull() ? kCompressDiskFull : kMsgCompressCreate;
   return 0;
 }
 
@@ -138,7 +144,12 @@ bool TKVFileCompressor::Compress(const std::string& source, const std::string& t
     }
   }
   bool ok = true;
-  if (const int32_t msg = CompressInto(source, path, saveFormat); msg != 0) {
+  if (const int32_t msg = CompressInto(source, path, saveFormat); msg == kCompressDiskFull) {
+    // The target stays as it was; the save offers Save As, and a retry
+    // once there is room writes it.
+    ShowDiskSpaceMessage();
+    ok = false;
+  } else if (msg != 0) {
     platform::ShowMessageDialog(msg_get(msg), platform::kMtError, platform::kMbOK);
     ok = CopyFileAtomic(source, path) == 0;
     if (!ok) platform::ShowMessageDialog(msg_get(kMsgCompressPlainCopy), platform::kMtError, platform::kMbOK);

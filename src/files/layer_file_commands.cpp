@@ -32,6 +32,7 @@ constexpr int32_t kMsgWritingHead = 311, kMsgWritingTail = 312;
 constexpr int32_t kMsgWorkLayerRefused = 1896;
 constexpr int32_t kMsgLoadHead = 313, kMsgLoadTail = 6449, kMsgLoadPrompt = 315, kMsgLoadExt = 2851;
 constexpr int32_t kMsgLoadNoVersion = 1398, kMsgLoadOlder = 1886, kMsgLoadWorkLayer = 1897;
+constexpr int32_t kMsgLoadDamaged = 7383;
 constexpr int32_t kLabelSaveTitle = 135, kLabelLoadTitle = 136;
 
 enum SaveState : int32_t { kSaveName = 1, kSaveAsk = 2, kSaveLayer = 3, kSaveWrite = 4, kSaveReturned = 5 };
@@ -208,6 +209,8 @@ bool LoadInput(LayerFileCommandRecord& r) {
         wrterri(kMsgLoadNoVersion, true);
       else if (code == kLayerFileOlderFailed)
         wrterri(kMsgLoadOlder, true);
+      else if (code == kLayerFileDamaged)
+        wrterri(kMsgLoadDamaged, true);
       else if (code == -97)
         wrterri(kMsgLoadWorkLayer, true);
       else if (code != 0)

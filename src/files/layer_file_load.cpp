@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "database/attributes.h"
 #include "database/blocks.h"
+#include "database/db_errors.h"
 #include "database/byte_fields.h"
 #include "database/entity_copy.h"
 #include "database/entity_store.h"
@@ -70,6 +71,36 @@ bool InRange(const TKVAddrSpace* space, lgl_addr a) {
          a.offset % kBlockSize == 0;
 }
 
+// The file's entity chain, walked before anything is loaded: a layer file
+// that would load only part of its entities is refused whole. Counts the
+// entities in `count`.
+bool EntityChainWhole(TKVAddrSpace* file, lgl_addr first, lgl_addr last, int32_t& count) {
+  count = 0;
+  const bool quiet = DbErrQuiet;
+  DbErrQuiet = true;
+  bool whole = false;
+  try {
+    ChainWalkGuard guard;
+    lgl_addr previous = NilAddr();
+    EntRecord e;
+    whole = true;
+    for (lgl_addr a = first; !isnil(a); a = e.next) {
+      if (!InRange(file, a) || !guard.Visit(a) || !ent_getin(e, file, a, false) || e.kind < 1 ||
+          e.kind > kEntKindMax || !eq_lgl_addr(e.prev, previous)) {
+        whole = false;
+        break;
+      }
+      ++count;
+      previous = a;
+    }
+    whole = whole && eq_lgl_addr(previous, last);
+  } catch (const EKorvaneInvalidOperation&) {
+    whole = false;
+  }
+  DbErrQuiet = quiet;
+  return whole;
+}
+
 }  // namespace
 
 void LoadLayerFile(const std::string& fileName, lgl_addr target, bool replace, int32_t& code, bool /*redraw*/) {
@@ -105,8 +136,14 @@ void LoadLayerFile(const std::string& fileName, lgl_addr target, bool replace, i
   const lgl_addr entFirst = At<lgl_addr>(page0, kLfEntFirst);
   const lgl_addr symFirst = At<lgl_addr>(page0, kLfSymFirst), symLast = At<lgl_addr>(page0, kLfSymLast);
   const lgl_addr atrFirst = At<lgl_addr>(page0, kLfAtrFirst);
-  for (lgl_addr a : {entFirst, symFirst, symLast, atrFirst})
+  const lgl_addr entLast = At<lgl_addr>(page0, kLfEntLast);
+  for (lgl_addr a : {entFirst, entLast, symFirst, symLast, atrFirst})
     if (!InRange(file, a)) return;
+  int32_t entities = 0;
+  if (!EntityChainWhole(file, entFirst, entLast, entities)) {
+    code = kLayerFileDamaged;
+    return;
+  }
 
   NestedUndo step;
   lgl_addr previous;

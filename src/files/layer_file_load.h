@@ -17,6 +17,10 @@ inline constexpr int32_t kLayerFileOk = 0;
 inline constexpr int32_t kLayerFileMissing = 2;
 inline constexpr int32_t kLayerFileCopyFailed = -4;
 inline constexpr int32_t kLayerFileNoVersion = -5;
+// The file's entity chain is damaged (a record that cannot be read, a link
+// back that disagrees, a loop, an end before the file's last entity):
+// nothing is loaded.
+inline constexpr int32_t kLayerFileDamaged = -6;
 inline constexpr int32_t kLayerFileOlderFailed = -98;
 
 // Page 0 of a layer file.
@@ -31,6 +35,7 @@ inline constexpr int32_t kLfExtMax = 288;
 inline constexpr int32_t kLfSreal = 312;
 inline constexpr int32_t kLfSpnt = 320;
 inline constexpr int32_t kLfEntFirst = 344;
+inline constexpr int32_t kLfEntLast = 352;
 inline constexpr int32_t kLfSymFirst = 360;
 inline constexpr int32_t kLfSymLast = 368;
 inline constexpr int32_t kLfGroupCounter = 376;

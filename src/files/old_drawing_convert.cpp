@@ -29,6 +29,7 @@
 #include "database/views.h"
 #include "display/view_routines.h"
 #include "files/drawing_names.h"
+#include "files/atomic_file.h"
 #include "files/file_compressor.h"
 #include "files/new_drawing.h"
 #include "files/open_drawing.h"
@@ -524,11 +525,11 @@ bool ConvertOldDrawing(const std::string& fileName, const std::string& reference
   };
   if (!FileWritable(target, false)) return notWritable();
   if (!overwrite && platform::FileExists(target)) return false;
-  // An older drawing that already has the drawing extension would be
-  // replaced by its conversion: it is kept as the backup first.
-  if (platform::ToNativePath(target) == platform::ToNativePath(source) &&
-      platform::CopyFile(source, BackupFileName(source)) != 0)
-    return notWritable();
+  // An older drawing that already has the drawing extension is replaced by
+  // its conversion and kept as the backup, but only once the conversion
+  // holds: a refused one leaves the backup beside it, perhaps the user's
+  // only good copy, as it was.
+  const bool replacesSource = platform::ToNativePath(target) == platform::ToNativePath(source);
   // A working file of its own, so that a drawing's working file that
   // opening keeps beside the old file is never touched.
   const std::string workFile = WorkFileName(target) + "c";
@@ -544,13 +545,15 @@ bool ConvertOldDrawing(const std::string& fileName, const std::string& reference
       try {
         LegacyDrawingRecord drawing;
         const bool loaded = LoadFile(source, drawing);
-        if (!loaded)
-          platform::ShowMessageDialog(msg_get(kMsgOlderDrawingRefused), platform::kMtError, platform::kMbOK);
         if (loaded && ConvertLegacySymbols(space) && ConvertLegacyLayers(space, xrefs)) {
           ConvertLegacySettings(space, drawing);
           Files().ConvertHatchDefs(*space);
           converted = true;
         }
+        // A file that reads but yields no drawing (no layer, a symbol that
+        // cannot be made) is refused as plainly as one that does not read.
+        if (!converted)
+          platform::ShowMessageDialog(msg_get(kMsgOlderDrawingRefused), platform::kMtError, platform::kMbOK);
       } catch (const EKorvaneInvalidOperation& e) {
         // The database error (message 1175 and the code) is shown once.
         if (!e.Shown()) platform::ShowMessageDialog(e.Text(), platform::kMtError, platform::kMbOK);
@@ -564,6 +567,10 @@ bool ConvertOldDrawing(const std::string& fileName, const std::string& reference
     if (converted) converted = FlushDrawing(true);
     if (converted) {
       conversion.CloseKeeping();
+      if (replacesSource && CopyFileAtomic(source, BackupFileName(source)) != 0) {
+        platform::DeleteFile(workFile);
+        return notWritable();
+      }
       converted = GetFileCompressor().Compress(workFile, target, 0);
       platform::DeleteFile(workFile);
     }

@@ -1,6 +1,14 @@
 #include "files/open_drawing.h"
 
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
 #include "commands/input_delivery.h"
+#include "core/drawing_state.h"
 #include "core/folders.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
@@ -21,7 +29,9 @@
 #include "files/lock_file.h"
 #include "files/new_drawing.h"
 #include "files/version_probe.h"
+#include "files/work_file_recovery.h"
 #include "platform/dialogs.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 #include "styles/arch/style_lists.h"
 
@@ -29,13 +39,41 @@ namespace krvn {
 
 namespace {
 
-// Moves a left-over working file into the recovery folder.
-bool RescueWorkFile(const std::string& workFile) {
+// Whether two files hold the same bytes, read a piece at a time.
+bool SameFileContents(const std::string& a, const std::string& b) {
+  const int64_t size = platform::FileSize(a);
+  if (size < 0 || size != platform::FileSize(b)) return false;
+  const platform::FileDescriptor fa = platform::OpenFile(platform::ToNativePath(a), O_RDONLY | O_CLOEXEC);
+  const platform::FileDescriptor fb = platform::OpenFile(platform::ToNativePath(b), O_RDONLY | O_CLOEXEC);
+  if (!fa.valid() || !fb.valid()) return false;
+  std::vector<char> ba(1 << 20), bb(1 << 20);
+  for (int64_t at = 0; at < size;) {
+    const size_t want = static_cast<size_t>(std::min<int64_t>(size - at, static_cast<int64_t>(ba.size())));
+    const platform::IoResult ra = platform::ReadFullAt(fa.get(), ba.data(), want, at);
+    const platform::IoResult rb = platform::ReadFullAt(fb.get(), bb.data(), want, at);
+    if (ra.error != 0 || rb.error != 0 || ra.bytes != static_cast<int64_t>(want) || rb.bytes != ra.bytes ||
+        std::memcmp(ba.data(), bb.data(), want) != 0)
+      return false;
+    at += static_cast<int64_t>(want);
+  }
+  return true;
+}
+
+// A left-over working file that no window holds: the only copy of the
+// edits of a program that ended without closing the drawing. One that
+// still reads as a drawing is kept in the recovery folder, and the user is
+// told where; one that does not is removed. Never deleted unread, never
+// moved without a word.
+bool RescueWorkFile(const std::string& workFile, const std::string& source = std::string()) {
   if (!platform::FileExists(workFile)) return true;
-  ForceFolder(GetPathFolder(PATH_RECOVERY, true));
-  const std::string rescue = UniqueFileInFolder(PATH_RECOVERY, FileNameOf(workFile), true);
-  if (platform::RenameFile(workFile, rescue) == 0) return true;
-  return CopyFileAtomic(workFile, rescue) == 0 && platform::DeleteFile(workFile) == 0;
+  // One that holds exactly what is being loaded (the autosave a recovery
+  // opens) keeps nothing that would be lost.
+  if (!UsableWorkFile(workFile) || (!source.empty() && SameFileContents(workFile, source)))
+    return platform::DeleteFile(workFile) == 0;
+  const std::string kept = KeepRecoveredCopy(workFile);
+  if (kept.empty()) return false;
+  platform::ShowMessageDialog(msg_get(kMsgRecoveredKept) + kept, platform::kMtInformation, platform::kMbOK);
+  return true;
 }
 
 // A failed load leaves no working file: the copy holds nothing of the user's,
@@ -61,10 +99,61 @@ class WorkFileGuard {
   bool kept_ = false;
 };
 
+// The version of a drawing file: a paged or older version text, or that of
+// a paged drawing saved by a newer program.
+bool ProbeOpenable(const std::string& file, int32_t& version, bool& newer) {
+  newer = false;
+  if (ProbeDrawingVersion(file, version, kDrawingSignatureOffset)) return true;
+  newer = ProbeNewerDrawing(file, version);
+  return newer;
+}
+
+std::string UpperText(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// "1600" as "16.00".
+std::string VersionTextOf(int32_t number) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d.%02d", number / 100, number % 100);
+  return text;
+}
+
+// A drawing whose signature names a newer format than its settings do: the
+// question a drawing of a newer program gets, asked here because the
+// settings' version, which the window asks about, does not show it.
+bool AcceptNewerSignature(const std::string& file, int32_t version) {
+  const std::string head = msg_get(kMsgNewerDrawing1) + UpperText(file) + msg_get(kMsgNewerDrawing2);
+  if (Read_Ini_Bool("General", "OpenNewer", true)) {
+    return platform::ShowMessageDialog(head + " (v" + VersionTextOf(version) + ") \n" + msg_get(kMsgNewerDrawing3) +
+                                           "\n\n" + msg_get(kMsgNewerDrawing4),
+                                       platform::kMtWarning, platform::kMbYesNo) == platform::kMrYes;
+  }
+  std::string refused = msg_get(kMsgNewerDrawingRefused);
+  for (size_t at = refused.find("??"); at != std::string::npos; at = refused.find("??", at + 2))
+    refused.replace(at, 2, "21");
+  platform::ShowMessageDialog(head + "\n" + refused, platform::kMtWarning, platform::kMbOK);
+  return false;
+}
+
 }  // namespace
 
+std::string LayerLossText(const std::vector<LayerChainLoss>& losses) {
+  std::string text = msg_get(kMsgDrawingDamaged);
+  for (const LayerChainLoss& l : losses) {
+    if (l.layer.empty() && l.stored == 0) {
+      text += "\n" + msg_get(kMsgLayerChainBroken);
+      continue;
+    }
+    text += "\n" + msg_get(kMsgLayerEntitiesRead) + l.layer + ": " + std::to_string(l.readable) +
+            msg_get(kMsgLayerEntitiesOf) + std::to_string(l.stored);
+  }
+  return text;
+}
+
 bool CopyToWorkFile(const std::string& file, const std::string& workFile) {
-  bool ok = FileWritable(workFile, false) && !FileLockedElsewhere(workFile) && RescueWorkFile(workFile) &&
+  bool ok = FileWritable(workFile, false) && !FileLockedElsewhere(workFile) && RescueWorkFile(workFile, file) &&
             CopyFileAtomic(file, workFile) == 0;
   // The copy goes through a temporary file, so a failure leaves no partial
   // working file to delete.
@@ -75,8 +164,9 @@ bool CopyToWorkFile(const std::string& file, const std::string& workFile) {
 bool LoadDrawing(const std::string& file, const std::string& workFile, bool full, bool isDrawing) {
   int32_t version = 0;
   bool ok = false;
+  bool newer = false;
   WorkFileGuard guard(workFile);
-  if (ProbeDrawingVersion(file, version, kDrawingSignatureOffset)) {
+  if (ProbeOpenable(file, version, newer)) {
     ok = CopyToWorkFile(file, workFile);
     if (ok) guard.Made();
   } else {
@@ -87,7 +177,9 @@ bool LoadDrawing(const std::string& file, const std::string& workFile, bool full
       wrterri(kMsgWorkFileCopy, true);
     } else if (GetFileCompressor().Extract(file, workFile, code)) {
       guard.Made();
-      ok = ProbeDrawingVersion(workFile, version, kDrawingSignatureOffset);
+      ok = ProbeOpenable(workFile, version, newer);
+      // Unpacked, but not a drawing: said, not passed over.
+      if (!ok) platform::ShowMessageDialog(msg_get(kMsgHeaderDamaged), platform::kMtError, platform::kMbOK);
     } else {
       platform::ShowMessageDialog(msg_get(kMsgUnpackFailed) + std::to_string(code), platform::kMtError, platform::kMbOK);
     }
@@ -129,6 +221,7 @@ bool LoadDrawing(const std::string& file, const std::string& workFile, bool full
     platform::ShowMessageDialog(msg_get(kMsgHeaderDamaged), platform::kMtError, platform::kMbOK);
     return false;
   }
+  if (newer && SavevarVersion() <= kDrawingFormatVersion && !AcceptNewerSignature(file, version)) return false;
   // A damaged chain met while the drawing is made ready fails the open
   // like a damaged header: the database error must not reach the window.
   try {
@@ -144,6 +237,13 @@ bool LoadDrawing(const std::string& file, const std::string& workFile, bool full
     // first save instead, it would keep the user's work from being saved.
     if (!SavedChainsSound(space)) {
       platform::ShowMessageDialog(msg_get(kMsgDrawingDamaged), platform::kMtError, platform::kMbOK);
+      return false;
+    }
+    // Entities lost from a layer's chain would be gone for good with the
+    // next save: the drawing is refused, saying what could be read, while
+    // its file still holds them.
+    if (const std::vector<LayerChainLoss> losses = DamagedLayerChains(space); !losses.empty()) {
+      platform::ShowMessageDialog(LayerLossText(losses), platform::kMtError, platform::kMbOK);
       return false;
     }
   } catch (const EKorvaneInvalidOperation&) {

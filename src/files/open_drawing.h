@@ -6,13 +6,18 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "files/drawing_chains.h"
 
 namespace krvn {
 
 // Copies the drawing file into the working file. A working file left behind
 // (by a window that crashed or was abandoned) holds the only copy of its
-// edits: it is moved into PATH_RECOVERY first, never deleted. Any failure
-// removes the working file and writes message 1838 on the error line.
+// edits: one that reads as a drawing is kept in the recovery folder and the
+// user told so, one that does not is removed (files/work_file_recovery.h).
+// Any failure removes the working file and writes message 1838 on the
+// error line.
 bool CopyToWorkFile(const std::string& file, const std::string& workFile);
 // Copies or unpacks, opens and reads the drawing into a fresh active space.
 // A damaged file gives its message and leaves no working file behind; the
@@ -21,6 +26,8 @@ bool LoadDrawing(const std::string& file, const std::string& workFile, bool full
 // The new-drawing sequence of a drawing window: space, working file, drawing
 // state, first layer, palette, viewer defaults; message 2672 on a failure.
 bool CreateNewDrawing(const std::string& workFile);
+// Message 7304 with a line for each damaged layer chain.
+std::string LayerLossText(const std::vector<LayerChainLoss>& losses);
 
 inline constexpr int32_t kMsgWorkFileCopy = 1838;
 inline constexpr int32_t kMsgUnpackFailed = 4573;
@@ -28,5 +35,16 @@ inline constexpr int32_t kMsgNotPageFile = 4503;
 inline constexpr int32_t kMsgNewDrawingFailed = 2672;
 inline constexpr int32_t kMsgHeaderDamaged = 7301;
 inline constexpr int32_t kMsgDrawingDamaged = 7304;
+// The question before opening a drawing of a newer program.
+// The layers a damaged drawing loses: "Entities that can be read on layer
+// NAME: K of N", and a broken chain of layers.
+inline constexpr int32_t kMsgLayerEntitiesRead = 7380;
+inline constexpr int32_t kMsgLayerEntitiesOf = 7381;
+inline constexpr int32_t kMsgLayerChainBroken = 7382;
+inline constexpr int32_t kMsgNewerDrawing1 = 5641;
+inline constexpr int32_t kMsgNewerDrawing2 = 5642;
+inline constexpr int32_t kMsgNewerDrawing3 = 5643;
+inline constexpr int32_t kMsgNewerDrawing4 = 5644;
+inline constexpr int32_t kMsgNewerDrawingRefused = 5645;
 
 }  // namespace krvn

@@ -94,23 +94,38 @@ bool FlushDrawing(bool keepView) {
   return ok;
 }
 
+void ShowDiskSpaceMessage() {
+  platform::ShowMessageDialog(msg_get(kMsgDiskSpaceCaption) + "\n" + msg_get(kMsgDiskSpace1) + "\r" +
+                                  msg_get(kMsgDiskSpace2),
+                              platform::kMtWarning, platform::kMbOK);
+}
+
+bool ReportMissingDrawingFolder(const std::string& drawingName) {
+  const std::string folder = FolderOf(drawingName);
+  if (folder.empty() || platform::FolderExists(folder)) return false;
+  platform::ShowMessageDialog(msg_get(kMsgCopyPathNotFound1) + folder + msg_get(kMsgCopyPathNotFound2) + "\n" +
+                                  msg_get(kMsgSaveElsewhere),
+                              platform::kMtWarning, platform::kMbOK);
+  return true;
+}
+
 bool CheckDiskSpace(const std::string& workFile, const std::string& target) {
-  const int64_t size = platform::FileSize(workFile);
+  int64_t size = platform::FileSize(workFile);
+  if (size >= 0 && GetFileCompressor().compress) size = kCompressedHeaderSize;
   std::string folder = FolderOf(target);
   if (folder.empty()) folder = platform::CurrentFolder();
+  // Asked anew every time: a retry after the user made room sees the room.
   struct statvfs fs;
   if (size >= 0 && ::statvfs(platform::ToNativePath(folder).c_str(), &fs) == 0) {
     const unsigned long long avail = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
     if (static_cast<unsigned long long>(size) < avail) return true;
   }
-  platform::ShowMessageDialog(msg_get(kMsgDiskSpaceCaption) + "\n" + msg_get(kMsgDiskSpace1) + "\r" +
-                                  msg_get(kMsgDiskSpace2),
-                              platform::kMtError, platform::kMbOK);
+  ShowDiskSpaceMessage();
   return false;
 }
 
 int32_t WriteDrawingFile(const std::string& drawingName, const std::string& workFile, bool closing) {
-  if (platform::FileExists(drawingName) && !CopyFileReport(drawingName, BackupFileName(drawingName), 0)) {
+  if (platform::FileExists(drawingName) && !BackupFileReport(drawingName)) {
     platform::ShowMessageDialog(msg_get(kMsgSaveBackupFailed), platform::kMtWarning, platform::kMbOK);
     return 2;
   }

@@ -25,9 +25,19 @@ void EditingMinutesNow(int32_t& minutes1, int32_t& minutes2);
 // the save that a closing window runs purge the drawing in place first.
 int32_t PurgeDrawingsOnExit();
 void SetPurgeDrawingsOnExit(int32_t value);  // tests; below 0 reads the INI again
-// True when the target's file system has room for the working file;
-// otherwise (and when it cannot be asked) messages 4628, 4625 and 4626.
+// True when the target's file system has room for the file the save
+// writes; otherwise (and when it cannot be asked) the disk-space message.
+// A plain copy writes the working file as it is. A compressed file is much
+// smaller than the working file, and how much only the compressing tells:
+// here only its header must fit, and the compressor gives the same message
+// when the disk fills while it writes (files/file_compressor.h).
 bool CheckDiskSpace(const std::string& workFile, const std::string& target);
+// Messages 4628, 4625 and 4626 in a warning box.
+void ShowDiskSpaceMessage();
+// When the drawing's folder no longer exists (removed while the drawing was
+// open), says so (messages 5886, the folder, 5887 and 7384) and is true: the
+// save goes on to Save As, which the user must know why.
+bool ReportMissingDrawingFolder(const std::string& drawingName);
 // Backup of the drawing file, then the working file written over it (steps
 // of Save after the flush): 1 saved, 2 failed. A closing save also makes the
 // session copy and removes the autosave files.
@@ -54,6 +64,7 @@ inline constexpr int32_t kMsgAutosaved = 4583;
 inline constexpr int32_t kMsgDiskSpaceCaption = 4628;
 inline constexpr int32_t kMsgDiskSpace1 = 4625;
 inline constexpr int32_t kMsgDiskSpace2 = 4626;
+inline constexpr int32_t kMsgSaveElsewhere = 7384;
 inline constexpr int32_t kMsgSessionFolder = 4659;
 inline constexpr int32_t kMsgSessionSuffix = 4114;
 inline constexpr int32_t kMsgNumberEnd = 4110;

@@ -27,4 +27,16 @@ bool ProbeDrawingVersion(const std::string& fileName, int32_t& version, int32_t 
   return false;
 }
 
+bool ProbeNewerDrawing(const std::string& fileName, int32_t& version) {
+  version = 0;
+  const platform::FileDescriptor fd = platform::OpenFile(platform::ToNativePath(fileName), O_RDONLY | O_CLOEXEC);
+  if (!fd.valid()) return false;
+  char sig[37];
+  const platform::IoResult r = platform::ReadFullAt(fd.get(), sig, sizeof sig, 64);
+  if (r.error != 0 || r.bytes != static_cast<int64_t>(sizeof sig) || sig[0] != 36) return false;
+  const std::string_view prefix(sig + 1, 30);
+  if (prefix != "Korvane drawing file. version " && prefix != "Korvane lyr set file. version ") return false;
+  return NewerVersionText(std::string_view(sig + 1 + 30, 5), version);
+}
+
 }  // namespace krvn

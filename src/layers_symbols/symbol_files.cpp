@@ -13,6 +13,7 @@
 #include "database/attributes.h"
 #include "database/blocks.h"
 #include "database/byte_fields.h"
+#include "database/db_errors.h"
 #include "database/entity_copy.h"
 #include "database/entity_record.h"
 #include "database/entity_store.h"
@@ -57,6 +58,35 @@ bool AddrInRange(const TKVAddrSpace* space, lgl_addr a) {
   if (isnil(a)) return true;
   return a.page >= 0 && a.page < space->pagesMade && a.offset >= 0 && a.offset < kPageSize &&
          a.offset % kBlockSize == 0;
+}
+
+// The symbol's entity chain whole: every record readable, its back link the
+// entity before, the end where the header says and as many entities as it
+// counts. A file cut short or damaged inside is refused whole rather than
+// giving a symbol that lacks part of its entities.
+bool EntityChainWhole(TKVAddrSpace* space, lgl_addr first, lgl_addr last, int32_t count) {
+  const bool quiet = DbErrQuiet;
+  DbErrQuiet = true;
+  bool whole = true;
+  int32_t seen = 0;
+  lgl_addr previous = NilAddr();
+  try {
+    ChainWalkGuard guard;
+    EntRecord e;
+    for (lgl_addr a = first; !isnil(a); a = e.next) {
+      if (!AddrInRange(space, a) || !guard.Visit(a) || !ent_getin(e, space, a, false) || e.kind < 1 ||
+          e.kind > kEntKindMax || !eq_lgl_addr(e.prev, previous)) {
+        whole = false;
+        break;
+      }
+      ++seen;
+      previous = a;
+    }
+  } catch (const EKorvaneInvalidOperation&) {
+    whole = false;
+  }
+  DbErrQuiet = quiet;
+  return whole && eq_lgl_addr(previous, last) && seen == count;
 }
 
 std::string ExtOf(int32_t msg) { return TrimBlanks(msg_get(msg)); }
@@ -273,6 +303,7 @@ bool ReadSymFileHead(SymRec& r, lgl_addr& firstLayer, lgl_addr& lastLayer, bool 
   r.next = symFirst;
   r.prev = symLast;
   r.entcount = GetHdr<int32_t>(space, kSfEntCount);
+  if (!EntityChainWhole(space, entFirst, entLast, r.entcount)) return false;
   r.symtype = GetHdr<uint8_t>(space, kSfType);
   r.flag = GetHdr<uint8_t>(space, kSfFlag) & 1;
 

@@ -33,6 +33,8 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
+#include "files/work_file_recovery.h"
+#include "shell/drawing_windows.h"
 #include "macro/api/api_exports.h"
 #include "macro/machine/run_macro_command.h"
 #include "o2c/player/player_available.h"
@@ -85,15 +87,25 @@ int ReportMissing(const std::string& missing) {
 std::vector<std::string> HandOverArguments(int argc, char** argv) {
   std::vector<std::string> out;
   for (int i = 1; i < argc; ++i) {
+    // The command line holds native names (UTF-8 bytes); the receiver, here
+    // or in the running instance, takes program paths (Windows-1252), as a
+    // dropped file arrives.
     std::string a = argv[i];
     std::error_code ec;
     if (!a.empty() && a[0] != '/') {
       const auto abs = std::filesystem::absolute(a, ec);
       if (!ec) a = abs.string();
     }
-    out.push_back(a);
+    out.push_back(a.empty() ? a : platform::FromNativePath(a));
   }
   return out;
+}
+
+void OpenRecoveredDrawings() {
+  // Settles the recovery folder's entry on the folder of its own, so that
+  // every copy the session keeps for recovery goes there.
+  RecoveryFolder();
+  for (const std::string& copy : OfferLeftOverWorkFiles()) OpenDrawing(copy, "", false, false);
 }
 
 bool PrepareUpdateCheck() {
@@ -200,6 +212,8 @@ int RunProgram(int argc, char** argv) {
     if (!mainWindow.QueryEndSession()) sm.cancel();
   });
   mainWindow.show();
+  // What an earlier run that ended without closing its drawings left.
+  OpenRecoveredDrawings();
 
   // The process's own arguments reach the same receiver as a second start's.
   for (const std::string& a : HandOverArguments(argc, argv)) mainWindow.ReceiveArgument(a);

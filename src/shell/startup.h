@@ -26,6 +26,13 @@ bool PrepareSession(std::string& missing);
 // instance does not share.
 std::vector<std::string> HandOverArguments(int argc, char** argv);
 
+// The working files an earlier run left behind when it ended without
+// closing its drawings: the usable ones are kept as recovered copies and
+// opened when the user wants them, the others removed, and the user is told
+// what was found (files/work_file_recovery.h). Runs once the main window
+// shows.
+void OpenRecoveredDrawings();
+
 // When INI Update/"Initial 14" is empty: reads the address that "update.ini"
 // in the installation folder names, starts one background fetch of it when
 // there is one, and writes today's date to "Initial 14". True when a fetch

@@ -17,6 +17,7 @@
 #include "files/save_drawing.h"
 #include "files/old_drawing_convert.h"
 #include "files/version_probe.h"
+#include "files/work_file_recovery.h"
 
 namespace krvn::test {
 namespace {
@@ -80,17 +81,38 @@ TEST_F(DrawingFilesTest, SameBaseNameFromTwoFoldersGetsANumberedWorkingFile) {
   EXPECT_EQ(FileNameOf(WorkFileName(path("b/House.kvd"))), "House0.kvw");
 }
 
-TEST_F(DrawingFilesTest, LeftOverWorkingFileIsMovedToRecoveryNotDeleted) {
+// A working file that no window holds is the only copy of a crashed
+// window's edits: one that reads as a drawing is kept in the recovery
+// folder, and the user is told where; one that does not is removed.
+TEST_F(DrawingFilesTest, LeftOverWorkingFileIsKeptAsARecoveredCopyOrRemoved) {
+  ASSERT_TRUE(CreateNewDrawing(WorkFileName(path("Sketch.kvd"))));
+  keepActive();
+  ASSERT_TRUE(FlushDrawing(false));
+  std::string drawing;
+  ASSERT_EQ(platform::ReadWholeFile(ActiveAddrSpace()->fileName, drawing), 0);
   const std::string work = WorkFileName(path("House.kvd"));
-  platform::WriteWholeFile(work, "unsaved edits of a crashed window");
+  platform::WriteWholeFile(work, drawing);
   writeFile("House.kvd", std::string(8192, 'd'));
+  dialogs.clear();
   ASSERT_TRUE(CopyToWorkFile(path("House.kvd"), work));
   std::string copied;
   ASSERT_EQ(platform::ReadWholeFile(work, copied), 0);
   EXPECT_EQ(copied, std::string(8192, 'd'));
+  const std::string kept = RecoveryFolder() + "House" + msg_get(kMsgRecoveredName) + "01" +
+                           msg_get(kMsgRecoveredNameEnd) + DwgExtension(true, false);
   std::string rescued;
-  ASSERT_EQ(platform::ReadWholeFile(GetPathFolder(PATH_RECOVERY, false) + "House01.kvw", rescued), 0);
-  EXPECT_EQ(rescued, "unsaved edits of a crashed window");
+  ASSERT_EQ(platform::ReadWholeFile(kept, rescued), 0);
+  EXPECT_TRUE(rescued == drawing);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].text.find(msg_get(kMsgRecoveredKept)), 0u) << dialogs[0].text;
+
+  // Bytes that are no drawing hold nothing to recover.
+  platform::WriteWholeFile(work, "the half of a page a crash left");
+  dialogs.clear();
+  ASSERT_TRUE(CopyToWorkFile(path("House.kvd"), work));
+  EXPECT_TRUE(dialogs.empty());
+  EXPECT_FALSE(platform::FileExists(RecoveryFolder() + "House" + msg_get(kMsgRecoveredName) + "02" +
+                                    msg_get(kMsgRecoveredNameEnd) + DwgExtension(true, false)));
 }
 
 TEST_F(DrawingFilesTest, DamagedFilesFailWithTheirMessageAndLeaveTheDrawingFile) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/drawing_state.h"
 #include "database/blocks.h"
@@ -56,6 +57,7 @@ class LayerFileLoadTest : public test::DrawingTest {
       first = lgl_addr{l.entfirst};
       last = lgl_addr{l.entlast};
       count = l.entcount;
+      written.push_back(lgl_addr{copy.addr});
     }
     const std::string sig = std::string("Korvane layer file ") + version + ".\x1a";
     auto put = [&](int32_t offset, const void* v, size_t n) {
@@ -79,6 +81,7 @@ class LayerFileLoadTest : public test::DrawingTest {
   }
 
   LyrRecord source, target;
+  std::vector<lgl_addr> written;  // the file's entities, in chain order
 };
 
 TEST_F(LayerFileLoadTest, EntitiesSettingsAndTheFilesLockArrive) {
@@ -140,6 +143,43 @@ TEST_F(LayerFileLoadTest, BadFilesGiveTheirCodesAndChangeNothing) {
     EXPECT_EQ(Copy(ReadLayer(target.addr).entcount), 0);
     EXPECT_EQ(SymFileSpace(), nullptr);
   }
+}
+
+// A layer file whose entity chain is damaged used to load the entities up to
+// the damage and report success; now it loads nothing and says so.
+TEST_F(LayerFileLoadTest, ADamagedEntityChainLoadsNothing) {
+  WriteLayerFile("twenty.lyr", 20, "15.00", -1, 0);
+  ASSERT_EQ(written.size(), 20u);
+  const std::string good = readFile("twenty.lyr");
+  auto at = [](lgl_addr a) { return static_cast<size_t>(a.page) * kPageSize + static_cast<size_t>(a.offset); };
+  auto with = [&](size_t offset, const std::string& bytes) {
+    std::string out = good;
+    out.replace(offset, bytes.size(), bytes);
+    return out;
+  };
+  auto addr = [](lgl_addr a) { return std::string(reinterpret_cast<const char*>(&a), sizeof a); };
+  const struct {
+    const char* file;
+    std::string bytes;
+  } cases[] = {
+      // The sixth entity's first block zeroed: the chain ends early.
+      {"zeroed.lyr", with(at(written[5]), std::string(kBlockSize, '\0'))},
+      // The file names its fifth entity as the last: the chain runs past it.
+      {"lastearly.lyr", with(kLfEntFirst + 8, addr(written[4]))},
+      // The chain's head names the third entity: what comes before is lost.
+      {"headlate.lyr", with(kLfEntFirst, addr(written[2]))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    writeFile(c.file, c.bytes);
+    EXPECT_EQ(Load(c.file, false), kLayerFileDamaged);
+    EXPECT_EQ(Copy(ReadLayer(target.addr).entcount), 0);
+    EXPECT_EQ(SymFileSpace(), nullptr);
+    EXPECT_EQ(readFile(c.file), c.bytes);
+  }
+  // The file as written loads whole.
+  ASSERT_EQ(Load("twenty.lyr", false), kLayerFileOk);
+  EXPECT_EQ(Copy(ReadLayer(target.addr).entcount), 20);
 }
 
 }  // namespace

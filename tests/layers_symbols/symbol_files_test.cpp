@@ -264,6 +264,20 @@ TEST_F(SymbolFilesTest, DamagedFilesAreRefusedAndTheDrawingUnchanged) {
       {"extras address past the file", [&](std::string& b) { setAddr(b, kSfExtras, 999, 0); }},
       {"entity chain address past the file", [&](std::string& b) { setAddr(b, kSfEntFirst, 5000, 64); }},
       {"odd block offset", [&](std::string& b) { setAddr(b, kSfSymFirst, 0, 65); }},
+      // Damage inside the file: the symbol would lose entities.
+      {"the last entity's record zeroed",
+       [&](std::string& b) {
+         lgl_addr last;
+         std::memcpy(&last, &b[kSfEntLast], 8);
+         std::memset(&b[static_cast<size_t>(last.page) * 8192 + static_cast<size_t>(last.offset)], 0, 64);
+       }},
+      {"more entities counted than the chain holds",
+       [&](std::string& b) {
+         int32_t n;
+         std::memcpy(&n, &b[kSfEntCount], 4);
+         ++n;
+         std::memcpy(&b[kSfEntCount], &n, 4);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/paths.h"
 #include "platform/single_instance.h"
 #include "shell/shell_test.h"
 #include "shell/startup.h"
@@ -58,7 +59,9 @@ TEST_F(ProgramTest, ASecondStartHandsItsNamesToTheFirstAndEnds) {
   QProcess second;
   second.setProcessEnvironment(environment(first.Name()));
   second.setWorkingDirectory(QString::fromStdString(programDirNative()));
-  second.start(QString::fromStdString(BuiltProgram().string()), {"plan.kvd", "/drawings/site plan.kvd"});
+  // A name beyond ASCII as the desktop hands it over: native (UTF-8) bytes.
+  second.start(QString::fromStdString(BuiltProgram().string()),
+               {"plan.kvd", "/drawings/site plan.kvd", QString::fromUtf8("/drawings/Z\u00fcrich/Erdgescho\u00df.kvd")});
   ASSERT_TRUE(finish(second, 20000));
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
@@ -67,8 +70,11 @@ TEST_F(ProgramTest, ASecondStartHandsItsNamesToTheFirstAndEnds) {
   // have ended before its bytes are read here.
   QElapsedTimer t;
   t.start();
-  while (received.size() < 2 && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  EXPECT_EQ(received, (std::vector<std::string>{programDirNative() + "/plan.kvd", "/drawings/site plan.kvd"}));
+  while (received.size() < 3 && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  // They arrive as program paths, Windows-1252 text.
+  EXPECT_EQ(received, (std::vector<std::string>{platform::FromNativePath(programDirNative() + "/plan.kvd"),
+                                                "\\drawings\\site plan.kvd",
+                                                "\\drawings\\Z\xfcrich\\Erdgescho\xdf.kvd"}));
   EXPECT_EQ(activations, 1);
 }
 
