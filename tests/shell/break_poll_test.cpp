@@ -2,6 +2,7 @@
 
 #include <QtCore/QThread>
 #include <QtGui/QKeyEvent>
+#include <QtTest/QTest>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QWidget>
 
@@ -22,6 +23,14 @@ class BreakPollTest : public test::ShellTest {
     std::vector<int32_t> out;
     while (keyqueue_haskeys()) out.push_back(keyqueue_get());
     return out;
+  }
+  // A shifted key's events leave the application holding Shift, which a
+  // later case's dialog would take for the user's hand on the key.
+  void TearDown() override {
+    QCoreApplication::processEvents();
+    QTest::keyRelease(&widget, Qt::Key_Shift, Qt::NoModifier);
+    while (keyqueue_haskeys()) keyqueue_get();
+    test::ShellTest::TearDown();
   }
   QWidget widget;
 };
