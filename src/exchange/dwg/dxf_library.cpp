@@ -43,6 +43,8 @@ int32_t InitAcadR(const std::string& fileName, const std::string& /*programFolde
   }
   st.open = true;
   rec.opened = true;
+  // A mended damage is reported at close, as a damage found on delivery.
+  if (!st.drawing.repairs.empty()) st.damage = st.drawing.repairs.front();
   return st.drawing.openResult;
 }
 

@@ -13,6 +13,8 @@
 #include "core/settings.h"
 #include "exchange/dwg/dxf_group_reader.h"
 #include "platform/paths.h"
+#include "core/palette.h"
+#include "styles/colours/aci_colours.h"
 #include "styles/colours/colour_table.h"
 
 namespace krvn::dxf {
@@ -41,8 +43,19 @@ DxfColorMap& DxfColorMapCurrent() {
   return map;
 }
 
+namespace {
+
+// Set by the import's map load: indexes take their standard colours.
+bool& DxfOptionsStandardColours() {
+  static bool on = false;
+  return on;
+}
+
+}  // namespace
+
 bool DxfColorMapLoad(bool forImport, bool useTable) {
   DxfColorMap& map = DxfColorMapCurrent();
+  DxfOptionsStandardColours() = forImport && !useTable;
   map[0] = 7;
   if (!useTable) {
     for (int i = 1; i < 256; ++i) map[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
@@ -67,6 +80,20 @@ bool DxfColorMapLoad(bool forImport, bool useTable) {
 int32_t DxfMapColour(const DxfColorMap& map, int32_t colour) {
   if (colour < 0 || colour > 255) return map[0];
   return map[static_cast<size_t>(colour)];
+}
+
+int32_t DxfImportColour(int32_t colour) {
+  if (colour >= kTrueColorBase) return colour;
+  const DxfColorMap& map = DxfColorMapCurrent();
+  if (!DxfOptionsStandardColours()) return DxfMapColour(map, colour);
+  if (colour < 1 || colour > 255) colour = map[0];
+  if (colour < 1 || colour > 255) colour = 7;
+  if (colour == 7) return 7;
+  const TPaletteEntry& e = Palette[static_cast<size_t>(colour)];
+  const uint32_t standard = AciStandardColour(colour);
+  const uint32_t entry = uint32_t(e.red) | (uint32_t(e.green) << 8) | (uint32_t(e.blue) << 16);
+  if (entry == standard) return colour;
+  return RGBtoKRVNRGB(standard);
 }
 
 bool DxfIncludePaperSpace() {

@@ -30,6 +30,16 @@ bool DxfColorMapLoad(bool forImport, bool useTable);
 // the custom colour (byte 0) rather than reading past the map.
 int32_t DxfMapColour(const DxfColorMap& map, int32_t colour);
 
+// A delivered colour as the import stores it. A true colour stays itself.
+// With the colour table, an index goes through the map. Without it (the
+// default) an index shows its standard colour: index 7, the foreground,
+// stays pen 7, which the palette turns to the colour that contrasts with
+// the canvas; an index whose palette entry already holds its standard
+// colour keeps its number (so it is written back as it came and plots by
+// its pen); any other becomes the true colour of its standard RGB. By
+// block and out-of-range numbers take the custom colour first.
+int32_t DxfImportColour(int32_t colour);
+
 // "PROCESS_PAPERSPACE", read once when first asked; the import dialog's box
 // changes it for the rest of the run without writing it back.
 bool DxfIncludePaperSpace();

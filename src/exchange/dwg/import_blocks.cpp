@@ -451,6 +451,31 @@ void ImportXrefInsert(const DxfEntity& r, int cls, const mat4& ocs) {
   ApplyInsertClip(e, r.clip, r.clipPlanOnly);
 }
 
+// The sizes of the file's dimension style in the dimension's own fields.
+// The regeneration measures terminators in text heights: an arrow is
+// dimasz x arratio x dimtxtsz / 2 long and dimasz x dimtxtsz / 2 wide each
+// side, a tick reaches dimasz x dimtxtsz / 2 along the line each side. The
+// format's closed arrow is a sixth of its length wide each side, its tick
+// DIMTSZ each side; offsets, extensions and the gap are lengths.
+static void ImportDimensionSizes(const DxfEntity& r, EntDimension& d) {
+  auto length = [](double v) { return std::isfinite(v) && v >= 0 ? v : 0.0; };
+  d.dimexo1 = length(r.extOffset);
+  d.dimexo2 = d.dimexo1;
+  d.dimexe = length(r.extExtend);
+  d.dmtxtoff = length(r.textGap);
+  const double ts = d.dimtxtsz;
+  if (!(std::isfinite(ts) && ts > 0)) return;
+  if (length(r.tickSize) > 0) {
+    d.dimtic = kDimTick;
+    d.dimasz = 2 * r.tickSize / ts;
+  } else if (length(r.arrowSize) > 0) {
+    d.dimtic = kDimArrowHead;
+    d.filledarrow = 1;
+    d.arratio = 6;
+    d.dimasz = r.arrowSize / (3 * ts);
+  }
+}
+
 void ImportDimension(const DxfEntity& r) {
   DxfImportContext& ctx = DxfImport();
   // Linear and aligned dimensions become the drawing's own; every other
@@ -496,9 +521,7 @@ void ImportDimension(const DxfEntity& r) {
   EntDimension d = e.dim;
   d.txtmode = orientation;
   d.txtangle2 = ImportSnapAngle(r.textRotation);
-  // The style's arrow, drawn dimasz x arratio / 2 long as the export
-  // writes it.
-  if (r.arrowSize > 0 && std::isfinite(r.arrowSize) && d.arratio > 0) d.dimasz = 2 * r.arrowSize / d.arratio;
+  ImportDimensionSizes(r, d);
   const point text = r.p[5];
   if (std::isfinite(text.x) && std::isfinite(text.y) && (text.x != 0 || text.y != 0)) {
     d.p4 = text;

@@ -136,7 +136,7 @@ bool ImportReadLayers(ImportLayerList& list, const std::string& importedName) {
       // and the layer count minus one as its number.
       lyr_setdefaults(r);
       r.ordinal = lyr_countfrom(space, space->firstLayer) - 1;
-      r.color = DxfMapColour(DxfColorMapCurrent(), l.colour);
+      r.color = DxfImportColour(l.colour);
       r.on = l.on ? 1 : 0;
       lyr_put(r);
       SetFullLayerName(r, true, name, false);

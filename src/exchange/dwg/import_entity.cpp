@@ -248,7 +248,7 @@ void ImportEllipse(const DxfEntity& r, int cls, const mat4& ocs) {
   el.z2 = el.centre.z + r.thickness;
   e.ellipse = el;
   if (cls == kOcsOther) {
-    ImportWrapInSymbol(e, ocs, false, DxfMapColour(DxfColorMapCurrent(), r.colour));
+    ImportWrapInSymbol(e, ocs, false, DxfImportColour(r.colour));
     return;
   }
   ImportStoreEntity(e, true, false);
@@ -446,6 +446,9 @@ void ImportText(const DxfEntity& r, const mat4& ocs) {
   TextFlags(base, r.flags);
   point at = r.p[0];
   bool any = false;
+  // ALIGNED and FIT run along the baseline from the first point to the
+  // second: ALIGNED by its height, FIT by its width.
+  const bool fitted = (base.text.halign == 3 || base.text.halign == 5) && r.pieces.size() == 1;
   for (const std::string& raw : r.pieces) {
     const std::string piece = FontSpecials(TrimRight(ImportTextCodes(raw)), base.text.fontkind);
     if (piece.empty()) continue;
@@ -453,6 +456,13 @@ void ImportText(const DxfEntity& r, const mat4& ocs) {
     e.text.p1 = at;
     e.text.text.set(piece);
     any = true;
+    if (fitted) {
+      // The fit sets the aspect from the width at aspect 1; the alignment
+      // scales the height by the width at the text's own aspect.
+      const double aspect = base.text.halign == 5 ? 1.0 : std::fabs(e.text.aspect);
+      double width = txt_width(piece, e.text.fontidx, std::fabs(e.text.size), aspect, 1.0);
+      if (std::isfinite(width) && width > 0) TextNormalize(e, width);
+    }
     if (!ImportStoreEntity(e, true, false)) return;
     const double w = txt_width(piece, e.text.fontidx, std::fabs(e.text.size), std::fabs(e.text.aspect), 1.0);
     // A backwards text runs against its angle.
@@ -473,7 +483,7 @@ std::string JoinPieces(const std::vector<std::string>& pieces) {
 }
 
 void ImportMtext(const DxfEntity& r) {
-  std::string text = JoinPieces(r.pieces);
+  std::string text = ImportMtextCodes(JoinPieces(r.pieces));
   const size_t b = text.find_first_not_of(" \t\r\n");
   if (b == std::string::npos) return;
   text = text.substr(b, text.find_last_not_of(" \t\r\n") - b + 1);
@@ -630,7 +640,7 @@ bool ImportValid(const EntRecord& e) {
 
 bool ImportStoreEntity(EntRecord& e, bool mapColour, bool copyAttributes) {
   DxfImportContext& ctx = DxfImport();
-  if (mapColour) e.color = DxfMapColour(DxfColorMapCurrent(), e.color);
+  if (mapColour) e.color = DxfImportColour(e.color);
   const EntRecord source = e;
   const lgl_addr atrFirst = e.atrfirst, atrLast = e.atrlast;
   const bool hadAttributes = !isnil(atrFirst);

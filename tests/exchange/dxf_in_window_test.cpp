@@ -1,0 +1,130 @@
+// Drawings of other programs, made by ezdxf, imported through File > Import
+// of the real main window, look on the canvas as ezdxf's own picture of the
+// same file: the same ink in the same places in the same colours.
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+#include <QtWidgets/QFileDialog>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <limits>
+#include <string>
+
+#include "core/drawing_state.h"
+#include "database/address_space.h"
+#include "database/entity_store.h"
+#include "database/layer_names.h"
+#include "database/layers.h"
+#include "exchange/dwg/dwg_exchange.h"
+#include "exchange/dxf_in_picture.h"
+#include "exchange/ezdxf_script.h"
+#include "shell/drawform.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DxfInWindowTest : public RealWindowTest {
+ protected:
+  void SetUp() override {
+    RealWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    dxf::InstallDwgExchangeServices();
+    folder = fs::path(drawingFile("x")).parent_path().string();
+    fs::create_directories(folder);
+  }
+  // ezdxf writes name from the script's body (`doc`, `msp` given; the
+  // drawing's content lies inside a frame of four lines from (0, 0) to
+  // (W, H) on layer FRAME, in red); then File > Import, its assignment
+  // dialog taken with Enter.
+  void MakeAndImport(const std::string& name, double w, double h, const std::string& body,
+                     const std::string& save = "") {
+    frameW = w;
+    frameH = h;
+    const std::string script = "doc = ezdxf.new('R2010')\nmsp = doc.modelspace()\ndoc.layers.new('FRAME')\n"
+                               "for a, b in [((0, 0), (" + std::to_string(w) + ", 0)), ((" + std::to_string(w) +
+                               ", 0), (" + std::to_string(w) + ", " + std::to_string(h) + ")), ((" +
+                               std::to_string(w) + ", " + std::to_string(h) + "), (0, " + std::to_string(h) +
+                               ")), ((0, " + std::to_string(h) + "), (0, 0))]:\n"
+                               "    msp.add_line(a, b, dxfattribs={'layer': 'FRAME', 'color': 1})\n" + body +
+                               "\n" + (save.empty() ? "doc.saveas('" + name + "')" : save) + "\nprint('saved')\n";
+    ASSERT_FALSE(RunEzdxf(folder, script).empty());
+    whenModalShows([this, name](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      ASSERT_NE(dialog, nullptr) << "a file dialog was expected";
+      whenModalShows([](QWidget* form) { QTest::keyClick(form, Qt::Key_Return); });
+      dialog->selectFile(QString::fromStdString(drawingFile(name)));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    menu("mImport");
+    settle();
+  }
+  // The canvas rectangle of the frame: its lines' ends in the drawing.
+  QRect FrameArea() const {
+    TKVAddrSpace* space = ActiveAddrSpace();
+    double x0 = std::numeric_limits<double>::max(), y0 = x0, x1 = -x0, y1 = -x0;
+    LyrRecord l;
+    for (lgl_addr la = space->firstLayer; !isnil(la) && ReadLayerRecord(space, la, l); la = l.next) {
+      std::string layerName = GetFullLayerName(l);
+      for (char& c : layerName) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (layerName != "FRAME") continue;
+      EntRecord e;
+      int guard = 0;
+      for (lgl_addr a = l.entfirst; !isnil(a) && guard++ < 100 && ent_getin(e, space, a, false); a = e.next) {
+        if (e.kind != kEntLine) continue;
+        for (const point& p : {e.line.p1, e.line.p2}) {
+          x0 = std::min(x0, p.x);
+          y0 = std::min(y0, p.y);
+          x1 = std::max(x1, p.x);
+          y1 = std::max(y1, p.y);
+        }
+      }
+    }
+    if (x1 < x0) return {};
+    const QPoint a = pixelOf({x0, y1, 0}), b = pixelOf({x1, y0, 0});
+    return QRect(a, b);
+  }
+  PictureMatch Compare(const std::string& name, int radius = 2, int tolerance = 40) {
+    const QRect area = FrameArea();
+    EXPECT_GT(area.width(), 50) << "the frame was not found on the canvas";
+    if (area.width() <= 50) return {};
+    const QImage ez = EzdxfPicture(folder, name, 0, 0, frameW, frameH, area.width(), area.height());
+    return ComparePictures(ez, screen(), area, background(), radius, tolerance);
+  }
+
+  std::string folder;
+  double frameW = 0, frameH = 0;
+};
+
+// A colour chart: lines of pen 7, BYLAYER on a layer of colour 7, every
+// index 1 to 255 and true colours, on the shipped white canvas.
+TEST_F(DxfInWindowTest, EveryColourShowsAsEzdxfDrawsIt) {
+  ASSERT_NE(newDrawing("Colours.kvd"), nullptr);
+  MakeAndImport("colours.dxf", 100, 80, R"(
+doc.layers.new('SEVEN', dxfattribs={'color': 7})
+doc.layers.new('ORANGE', dxfattribs={'color': 30})
+for i in range(8):
+    msp.add_line((2, 2 + i), (40, 2 + i), dxfattribs={'color': 7})
+    msp.add_line((50, 2 + i), (90, 2 + i), dxfattribs={'layer': 'SEVEN'})
+msp.add_line((2, 12), (40, 12), dxfattribs={'layer': 'ORANGE'})
+for n in range(1, 256):
+    row, col = divmod(n - 1, 16)
+    x, y = 2 + col * 6, 16 + row * 4
+    for k in range(2):
+        msp.add_line((x, y + k * 0.5), (x + 4, y + k * 0.5), dxfattribs={'color': n})
+for k, rgb in enumerate([(10, 200, 30), (200, 100, 50), (20, 40, 220)]):
+    e = msp.add_line((50, 12 + k), (90, 12 + k), dxfattribs={'color': 3})
+    e.rgb = rgb
+)");
+  const PictureMatch m = Compare("colours.dxf");
+  ASSERT_GT(m.ezdxfInk, 500);
+  EXPECT_GT(m.FoundShare(), 0.9) << m.found << " of " << m.ezdxfInk << " ezdxf pixels found";
+  EXPECT_GT(m.ExpectedShare(), 0.9) << m.canvasExpected << " of " << m.canvasInk;
+}
+
+}  // namespace
+}  // namespace krvn::test
