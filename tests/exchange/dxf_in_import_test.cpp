@@ -71,6 +71,16 @@ class DxfInImportTest : public test::DxfFileTest {
     }
     return out;
   }
+  void ClearDrawing() {
+    for (lgl_addr la = space.firstLayer; !isnil(la);) {
+      const LyrRecord l = ReadLayer(la);
+      std::vector<EntRecord> all;
+      EntRecord e;
+      for (lgl_addr a = l.entfirst; !isnil(a) && ent_getin(e, &space, a, false); a = e.next) all.push_back(e);
+      for (EntRecord& x : all) ent_del(x);
+      la = l.next;
+    }
+  }
   std::vector<EntRecord> OfKind(int kind) {
     std::vector<EntRecord> out;
     for (const auto& [name, list] : ByLayer())
@@ -121,6 +131,69 @@ e.rgb = (200, 100, 50)
   }
   EXPECT_EQ(colourOn("C1"), 1) << "the palette's red keeps its pen";
   EXPECT_EQ(colourOn("C10"), Standard(10));
+}
+
+// A dimension takes its style's sizes and its own overrides (each times
+// DIMSCALE) in a millimetre drawing and in a metre one alike: the arrow,
+// the tick, the extension line's offset and extension, the text gap and
+// the text height, in drawing units.
+TEST_F(DxfInImportTest, DimensionsTakeTheirStyleSizesAndOverridesInEveryUnit) {
+  struct Case {
+    const char* units;  // the file's $INSUNITS
+    double toMm;        // one file unit in millimetres
+  };
+  for (const Case c : {Case{"4", 1.0}, Case{"6", 1000.0}}) {
+    SCOPED_TRACE(std::string("$INSUNITS ") + c.units);
+    ClearDrawing();
+    Units(3);  // millimetres: one millimetre is 32 / 25.4 drawing units
+    const double f = 1.0 / c.toMm;  // sizes written in file units
+    Make("dims.dxf", "doc.units = " + std::string(c.units) + "\nf = " + std::to_string(f) + R"(
+doc.dimstyles.new('PLAN', dxfattribs={'dimasz': 2.5 * f, 'dimexo': 1.25 * f, 'dimexe': 2 * f, 'dimgap': 1 * f,
+                                      'dimtxt': 3.5 * f, 'dimscale': 2, 'dimtsz': 0})
+msp.add_linear_dim(base=(0, 15 * f), p1=(0, 0), p2=(80 * f, 0), dimstyle='PLAN').render()
+msp.add_linear_dim(base=(0, 45 * f), p1=(0, 30 * f), p2=(80 * f, 30 * f), dimstyle='PLAN',
+                   override={'dimtsz': 1.5 * f, 'dimexe': 4 * f, 'dimtxt': 5 * f}).render()
+)");
+    ASSERT_TRUE(Import("dims.dxf"));
+    std::vector<EntRecord> dims = OfKind(kEntDimension);
+    ASSERT_EQ(dims.size(), 2u);
+    std::sort(dims.begin(), dims.end(), [](const EntRecord& a, const EntRecord& b) { return a.dim.p1.y < b.dim.p1.y; });
+    const double mm = 32 / 25.4;
+    const EntDimension a = dims[0].dim, b = dims[1].dim;
+    EXPECT_NEAR(+a.dimtxtsz, 3.5 * 2 * mm, 1e-6);
+    EXPECT_EQ(+a.dimtic, 0) << "arrows";
+    EXPECT_NEAR(a.dimasz * a.arratio * a.dimtxtsz / 2, 2.5 * 2 * mm, 1e-6) << "arrow length";
+    EXPECT_NEAR(+a.dimexo1, 1.25 * 2 * mm, 1e-6);
+    EXPECT_NEAR(+a.dimexo2, 1.25 * 2 * mm, 1e-6);
+    EXPECT_NEAR(+a.dimexe, 2 * 2 * mm, 1e-6);
+    EXPECT_NEAR(+a.dmtxtoff, 1 * 2 * mm, 1e-6);
+    EXPECT_NEAR(+b.dimtxtsz, 5 * 2 * mm, 1e-6);
+    EXPECT_EQ(+b.dimtic, 1) << "ticks";
+    EXPECT_NEAR(b.dimasz * b.dimtxtsz / 2, 1.5 * 2 * mm, 1e-6) << "tick reach";
+    EXPECT_NEAR(+b.dimexe, 4 * 2 * mm, 1e-6);
+  }
+}
+
+// Seven dimensions of every kind: the linear and aligned ones become the
+// program's dimensions, the others their pictures; one whose picture is
+// missing is named in the report, not lost without a word.
+TEST_F(DxfInImportTest, NoDimensionIsLostWithoutAWord) {
+  Make("kinds.dxf", R"(
+msp.add_linear_dim(base=(0, 5), p1=(0, 0), p2=(10, 0)).render()
+msp.add_aligned_dim(p1=(0, 10), p2=(10, 15), distance=2).render()
+msp.add_radius_dim(center=(30, 0), radius=5, angle=45).render()
+msp.add_diameter_dim(center=(50, 0), radius=5, angle=45).render()
+msp.add_angular_dim_2l(base=(70, 10), line1=((60, 0), (80, 0)), line2=((60, 0), (75, 10))).render()
+msp.add_angular_dim_3p(base=(90, 10), center=(90, 0), p1=(95, 0), p2=(90, 5)).render()
+msp.add_ordinate_x_dim(feature_location=(110, 5), offset=(2, 5), origin=(100, 0)).render()
+msp.add_radius_dim(center=(130, 0), radius=5, angle=45)
+)");
+  ASSERT_TRUE(Import("kinds.dxf"));
+  EXPECT_EQ(OfKind(kEntDimension).size(), 2u);
+  const std::string report = sink.line(platform::Panel::Message) + sink.line(platform::Panel::Error);
+  EXPECT_NE(report.find("DIMENSION: 1"), std::string::npos) << report;
+  // The pictures: an arc or circle and texts for the radial and angular ones.
+  EXPECT_GE(OfKind(kEntText).size() + OfKind(kEntRtfText).size(), 5u);
 }
 
 }  // namespace

@@ -126,5 +126,39 @@ for k, rgb in enumerate([(10, 200, 30), (200, 100, 50), (20, 40, 220)]):
   EXPECT_GT(m.ExpectedShare(), 0.9) << m.canvasExpected << " of " << m.canvasInk;
 }
 
+// The format's seven kinds of dimension in a millimetre drawing, in the
+// model space and inside a block, with a style's sizes and the overrides
+// of one dimension's own: each shows as its geometry block draws it.
+TEST_F(DxfInWindowTest, DimensionsShowAsTheirGeometryBlocks) {
+  ASSERT_NE(newDrawing("Dims.kvd"), nullptr);
+  MakeAndImport("dims.dxf", 300, 200, R"(
+doc.units = 4
+doc.header['$INSUNITS'] = 4
+doc.dimstyles.new('PLAN', dxfattribs={'dimasz': 2.5, 'dimexo': 1.25, 'dimexe': 2, 'dimgap': 1, 'dimtxt': 3.5,
+                                      'dimscale': 1, 'dimtsz': 0, 'dimblk': ''})
+def dims(space, y):
+    space.add_linear_dim(base=(10, y + 15), p1=(10, y), p2=(90, y), dimstyle='PLAN').render()
+    space.add_aligned_dim(p1=(110, y), p2=(170, y + 30), distance=8, dimstyle='PLAN').render()
+    space.add_linear_dim(base=(190, y + 15), p1=(190, y), p2=(270, y), dimstyle='PLAN',
+                         override={'dimtsz': 2, 'dimexe': 4}).render()
+dims(msp, 10)
+msp.add_radius_dim(center=(40, 80), radius=20, angle=45, dimstyle='PLAN').render()
+msp.add_diameter_dim(center=(110, 80), radius=20, angle=30, dimstyle='PLAN').render()
+msp.add_angular_dim_2l(base=(200, 95), line1=((170, 70), (230, 70)), line2=((170, 70), (220, 110)),
+                       dimstyle='PLAN').render()
+msp.add_ordinate_x_dim(feature_location=(260, 70), offset=(10, 20), origin=(250, 60), dimstyle='PLAN').render()
+blk = doc.blocks.new('DIMS', base_point=(100, 20))
+dims(blk, 0)
+msp.add_blockref('DIMS', (100, 150))
+msp.add_blockref('DIMS', (180, 140), dxfattribs={'xscale': 0.5, 'yscale': 0.5, 'rotation': 30})
+)");
+  // The measurements are written in the drawing's own format ("80.000 mm"
+  // where the block has "80"): the canvas has more text ink than ezdxf.
+  const PictureMatch m = Compare("dims.dxf", 3);
+  ASSERT_GT(m.ezdxfInk, 500);
+  EXPECT_GT(m.FoundShare(), 0.85) << m.found << " of " << m.ezdxfInk << " ezdxf pixels found";
+  EXPECT_GT(m.ExpectedShare(), 0.7) << m.canvasExpected << " of " << m.canvasInk;
+}
+
 }  // namespace
 }  // namespace krvn::test

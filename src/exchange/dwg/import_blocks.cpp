@@ -15,6 +15,7 @@
 #include "database/views.h"
 #include "display/dim_recompute.h"
 #include "exchange/dwg/dxf_geometry.h"
+#include "exchange/dwg/dxf_options.h"
 #include "exchange/dwg/import_entity.h"
 #include "exchange/dwg/import_records.h"
 #include "exchange/dwg/import_text_codes.h"
@@ -486,7 +487,13 @@ void ImportDimension(const DxfEntity& r) {
     // A picture that holds itself, directly or through others, is cut at
     // the repeat.
     DxfBlockImportState& st = DxfBlockImport();
-    if (!r.block || BlockBeingDefined(r.block->name) || st.defining.size() >= kImportMaxBlockDepth) return;
+    // Without its picture the program has no kind for it: said, not lost
+    // in silence.
+    if (!r.block) {
+      ImportLeftOut(kLeftOutNotStored);
+      return;
+    }
+    if (BlockBeingDefined(r.block->name) || st.defining.size() >= kImportMaxBlockDepth) return;
     st.defining.push_back(BlockNameUpper(r.block->name));
     const BlockContextSave saved;
     ctx.baseOffset = point{saved.baseOffset.x + r.p[0].x, saved.baseOffset.y + r.p[0].y,
@@ -499,7 +506,10 @@ void ImportDimension(const DxfEntity& r) {
   }
   const point p1 = r.p[2], p2 = r.p[3], p3 = r.p[1];
   for (const point& p : {p1, p2, p3})
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+      ImportLeftOut(kLeftOutInvalid);
+      return;
+    }
   const int32_t orientation = p1.x == p2.x ? 1 : p1.y == p2.y ? 0 : cls == 2 ? 2 : 3;
   const double rotation = ImportSnapAngle(r.rotation);
 
@@ -522,6 +532,9 @@ void ImportDimension(const DxfEntity& r) {
   d.txtmode = orientation;
   d.txtangle2 = ImportSnapAngle(r.textRotation);
   ImportDimensionSizes(r, d);
+  // The style's colours are those of the dimension (by block).
+  d.dimtxtclr = DxfImportColour(r.colour);
+  d.dimticclr = d.dimtxtclr;
   const point text = r.p[5];
   if (std::isfinite(text.x) && std::isfinite(text.y) && (text.x != 0 || text.y != 0)) {
     d.p4 = text;
@@ -529,7 +542,24 @@ void ImportDimension(const DxfEntity& r) {
   }
   e.dim = d;
   dim_recompute(e);
-  ImportStoreEntity(e, true, false);
+  if (!ImportStoreEntity(e, true, false)) return;
+  // A text of the dimension's own: "<>" stands for the measurement, any
+  // other text replaces it.
+  std::string own = ImportTextCodes(r.measurementText);
+  for (size_t at = own.find("\\P"); at != std::string::npos; at = own.find("\\P", at)) own.replace(at, 2, " ");
+  if (own.empty() || own == "<>") return;
+  const size_t measured = own.find("<>");
+  if (measured == std::string::npos) {
+    ImportAddStringAtr(e, "*Dim_NoDim*", "");
+    ImportAddStringAtr(e, "*Dim_Prefix*", own.substr(0, 80));
+  } else {
+    if (measured > 0) ImportAddStringAtr(e, "*Dim_Prefix*", own.substr(0, std::min<size_t>(measured, 80)));
+    if (measured + 2 < own.size()) ImportAddStringAtr(e, "*Dim_Suffix*", own.substr(measured + 2, 80));
+  }
+  EntRecord stored;
+  if (!ent_get(stored, e.addr, false)) return;
+  dim_recompute(stored);
+  ImportUpdateEntity(stored, true);
 }
 
 void ImportViewport(const DxfEntity& r, int32_t sheetIndex) {
