@@ -15,6 +15,8 @@
 #include "core/settings.h"
 #include "database/attributes.h"
 #include "database/entity_store.h"
+#include "display/hatch_records.h"
+#include "styles/fills/fill_attributes.h"
 #include "database/layer_names.h"
 #include "exchange/dwg/assign_table.h"
 #include "exchange/dwg/dxf_options.h"
@@ -194,6 +196,40 @@ msp.add_radius_dim(center=(130, 0), radius=5, angle=45)
   EXPECT_NE(report.find("DIMENSION: 1"), std::string::npos) << report;
   // The pictures: an arc or circle and texts for the radial and angular ones.
   EXPECT_GE(OfKind(kEntText).size() + OfKind(kEntRtfText).size(), 5u);
+}
+
+// A hatch whose boundary is an edge path of lines and arcs becomes one
+// closed polyline through the arcs' ends that holds the fill: the solid
+// fill's attribute in the fill's colour, or the pattern's hatching.
+TEST_F(DxfInImportTest, EdgePathHatchesBecomeClosedPolylinesThatHoldTheFill) {
+  Make("hatch.dxf", R"(
+doc.layers.new('SOLID'); doc.layers.new('PATTERN')
+for layer, x in (('SOLID', 0), ('PATTERN', 50)):
+    h = msp.add_hatch(color=242, dxfattribs={'layer': layer})
+    if layer == 'PATTERN': h.set_pattern_fill('ANSI31', scale=0.5)
+    p = h.paths.add_edge_path()
+    p.add_line((x, 10), (x + 20, 10))
+    p.add_arc((x + 20, 20), 10, -90, 90)
+    p.add_line((x + 20, 30), (x, 30))
+    p.add_arc((x, 20), 10, 90, 270)
+)");
+  ASSERT_TRUE(Import("hatch.dxf"));
+  std::map<std::string, std::vector<EntRecord>> all = ByLayer();
+  ASSERT_EQ(all["SOLID"].size(), 1u);
+  const EntRecord solid = all["SOLID"].front();
+  EXPECT_EQ(solid.kind, kEntPolyline);
+  EXPECT_EQ(+solid.pline.closed, 1);
+  EXPECT_EQ(ClrDisplayRGB(solid.color), AciStandardColour(242));
+  AtrRecord fill;
+  EXPECT_TRUE(atr_findin(&space, solid.atrfirst, kFillAtrName, fill)) << "the solid fill";
+  std::vector<EntRecord>& patterned = all["PATTERN"];
+  const auto boundary = std::find_if(patterned.begin(), patterned.end(),
+                                     [](const EntRecord& e) { return e.kind == kEntPolyline; });
+  ASSERT_NE(boundary, patterned.end());
+  HatchRec def;
+  EXPECT_TRUE(GetEntHatchDef(*boundary, def)) << "the pattern's hatching";
+  EXPECT_EQ(std::count_if(patterned.begin(), patterned.end(), [](const EntRecord& e) { return e.kind == kEntArc; }),
+            0);
 }
 
 }  // namespace

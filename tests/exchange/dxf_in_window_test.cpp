@@ -160,5 +160,40 @@ msp.add_blockref('DIMS', (180, 140), dxfattribs={'xscale': 0.5, 'yscale': 0.5, '
   EXPECT_GT(m.ExpectedShare(), 0.7) << m.canvasExpected << " of " << m.canvasInk;
 }
 
+// Solid hatches whose boundaries are edge paths of lines, arcs, elliptic
+// arcs and splines (one in colour 242), and one with a hole: each keeps its
+// fill where ezdxf fills.
+TEST_F(DxfInWindowTest, EdgePathHatchesKeepTheirFill) {
+  ASSERT_NE(newDrawing("Hatches.kvd"), nullptr);
+  MakeAndImport("hatches.dxf", 120, 60, R"(
+def slot(hatch, x):
+    p = hatch.paths.add_edge_path()
+    p.add_line((x, 10), (x + 20, 10))
+    p.add_arc((x + 20, 20), 10, -90, 90)
+    p.add_line((x + 20, 30), (x, 30))
+    p.add_arc((x, 20), 10, 90, 270)
+h = msp.add_hatch(color=242)
+slot(h, 15)
+h = msp.add_hatch(color=5)
+p = h.paths.add_edge_path()
+p.add_ellipse((70, 20), major_axis=(12, 0), ratio=0.6, start_angle=0, end_angle=180)
+p.add_line((58, 20), (82, 20))
+h = msp.add_hatch(color=1)
+p = h.paths.add_edge_path()
+p.add_spline(control_points=[(90, 10), (100, 30), (110, 0), (115, 25)], knot_values=[0, 0, 0, 0, 1, 1, 1, 1])
+p.add_line((115, 25), (90, 10))
+h = msp.add_hatch(color=3)
+outer = h.paths.add_edge_path(flags=1)
+outer.add_line((10, 40), (50, 40)); outer.add_line((50, 40), (50, 55)); outer.add_line((50, 55), (10, 55))
+outer.add_line((10, 55), (10, 40))
+hole = h.paths.add_edge_path(flags=16)
+hole.add_arc((30, 47.5), 4, 0, 360)
+)");
+  const PictureMatch m = Compare("hatches.dxf", 2, 60);
+  ASSERT_GT(m.ezdxfInk, 3000);
+  EXPECT_GT(m.FoundShare(), 0.85) << m.found << " of " << m.ezdxfInk << " ezdxf pixels found";
+  EXPECT_GT(m.ExpectedShare(), 0.85) << m.canvasExpected << " of " << m.canvasInk;
+}
+
 }  // namespace
 }  // namespace krvn::test

@@ -624,7 +624,9 @@ void ImportHatch(const DxfEntity& r) {
   for (size_t i = 0; i < r.paths.size(); ++i) {
     const DxfHatchPath& p = r.paths[i];
     if (p.type & 2) asPolyline[i] = true;
-    else if (!WholeCurveEdgePath(p) && EdgePathVertices(p, edgeVertices[i])) asPolyline[i] = true;
+    // A whole circle or ellipse keeps its kind only as the one path.
+    else if ((r.paths.size() > 1 || !WholeCurveEdgePath(p)) && EdgePathVertices(p, edgeVertices[i]))
+      asPolyline[i] = true;
     if (!asPolyline[i]) onlyPolylines = false;
   }
   const bool simple = r.paths.size() == 1 || onlyPolylines;
