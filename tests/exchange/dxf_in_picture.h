@@ -9,6 +9,7 @@
 #include <QtGui/QImage>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -110,6 +111,20 @@ inline PictureMatch ComparePictures(const QImage& ezdxf, const QImage& canvas, c
       if (hit) ++m.canvasExpected;
     }
   return m;
+}
+
+// The bounding box of the ink inside area (an empty rectangle without).
+inline QRect InkBox(const QImage& image, const QRect& area, QRgb background) {
+  int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+  for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+    for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x) {
+      if (PictureColoursClose(image.pixel(x, y), background, 8)) continue;
+      x0 = std::min(x0, x);
+      y0 = std::min(y0, y);
+      x1 = std::max(x1, x);
+      y1 = std::max(y1, y);
+    }
+  return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
 }
 
 }  // namespace krvn::test

@@ -195,5 +195,59 @@ hole.add_arc((30, 47.5), 4, 0, 360)
   EXPECT_GT(m.ExpectedShare(), 0.85) << m.canvasExpected << " of " << m.canvasInk;
 }
 
+// Texts: ALIGNED and FIT run along their baseline between their two
+// points, multi-line texts break at their paragraph breaks and wrap at
+// their widths. Each text's ink covers the box ezdxf's covers (the
+// fonts differ, the places not).
+TEST_F(DxfInWindowTest, TextsCoverWhatEzdxfCovers) {
+  ASSERT_NE(newDrawing("Texts.kvd"), nullptr);
+  MakeAndImport("texts.dxf", 200, 100, R"(
+from ezdxf.enums import TextEntityAlignment
+msp.add_text('ALIGNED', height=4).set_placement((10, 80), (90, 95), align=TextEntityAlignment.ALIGNED)
+msp.add_text('FIT', height=5).set_placement((110, 80), (190, 80), align=TextEntityAlignment.FIT)
+msp.add_mtext('LIVING ROOM\\P20x12\\PKITCHEN', dxfattribs={'char_height': 4, 'insert': (10, 60)})
+msp.add_mtext('one two three four five six seven eight nine ten',
+              dxfattribs={'char_height': 4, 'insert': (110, 60), 'width': 40})
+msp.add_mtext('alpha beta gamma delta epsilon zeta eta theta',
+              dxfattribs={'char_height': 4, 'insert': (110, 20), 'width': 30})
+)");
+  const QRect area = FrameArea();
+  ASSERT_GT(area.width(), 50);
+  const QImage ez = EzdxfPicture(folder, "texts.dxf", 0, 0, 200, 100, area.width(), area.height());
+  ASSERT_FALSE(ez.isNull());
+  const QImage canvasImage = screen().copy(area);
+  if (const char* dump = std::getenv("KRVN_PICTURE_DUMP")) {
+    ez.save(QString::fromUtf8(dump) + "/ezdxf.png");
+    canvasImage.save(QString::fromUtf8(dump) + "/canvas.png");
+  }
+  const double px = area.width() / 200.0;  // pixels per file unit
+  // The regions of the texts, in file units: x0, y0, x1, y1.
+  const struct {
+    const char* what;
+    double x0, y0, x1, y1;
+  } regions[] = {{"ALIGNED", 5, 75, 99, 99}, {"FIT", 105, 75, 195, 92}, {"breaks", 5, 30, 95, 66},
+                 {"wrapped", 105, 22, 195, 66}, {"second wrapped", 105, 1, 195, 21}};
+  for (const auto& r : regions) {
+    const QRect rect(QPoint(static_cast<int>(r.x0 * px), static_cast<int>((100 - r.y1) * px)),
+                     QPoint(static_cast<int>(r.x1 * px), static_cast<int>((100 - r.y0) * px)));
+    const QRect a = InkBox(ez, rect, qRgb(255, 255, 255));
+    const QRect b = InkBox(canvasImage, rect.intersected(canvasImage.rect().adjusted(2, 2, -2, -2)), background());
+    ASSERT_FALSE(a.isEmpty()) << r.what;
+    ASSERT_FALSE(b.isEmpty()) << r.what << " shows nothing";
+    const int tol = std::max(6, static_cast<int>(2.5 * px));
+    EXPECT_NEAR(b.left(), a.left(), tol) << r.what;
+    EXPECT_NEAR(b.top(), a.top(), tol) << r.what;
+    if (std::string(r.what).find("wrapped") == std::string::npos) {
+      EXPECT_NEAR(b.right(), a.right(), tol) << r.what;
+      EXPECT_NEAR(b.bottom(), a.bottom(), tol) << r.what;
+    } else {
+      // Where the words break depends on the font's widths: the text stays
+      // inside its column and takes several lines.
+      EXPECT_LE(b.right(), a.right() + tol) << r.what;
+      EXPECT_GT(b.height(), 3 * 4 * px) << r.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace krvn::test

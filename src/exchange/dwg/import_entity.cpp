@@ -516,7 +516,10 @@ void ImportMtext(const DxfEntity& r) {
   const int att = std::clamp(r.attachment, 1, 9) - 1;
   obj->Block1.HAlign = static_cast<uint8_t>(att % 3);
   obj->Block1.VAlign = static_cast<uint8_t>(3 - att / 3);
-  obj->WrapWidth = r.referenceWidth;
+  // The reference width is the whole column, with no margin inside it; a
+  // centred text of the program wraps at twice its width, half each side.
+  obj->Block1.Margin = 0;
+  obj->WrapWidth = obj->Block1.HAlign == 1 ? r.referenceWidth / 2 : r.referenceWidth;
   obj->Block1.WrapOn = r.referenceWidth > 0 ? 1 : 0;
   obj->SetText(FontSpecials(text, t.text.fontkind));
   obj->AddPoint(r.p[0]);
