@@ -21,6 +21,7 @@
 #include "exchange/dwg/assign_table.h"
 #include "exchange/dwg/dxf_options.h"
 #include "exchange/dwg/import_dwg_file.h"
+#include "exchange/dwg/kv_names.h"
 #include "exchange/dxf_file_test.h"
 #include "exchange/ezdxf_script.h"
 #include "platform/paths.h"
@@ -230,6 +231,56 @@ for layer, x in (('SOLID', 0), ('PATTERN', 50)):
   EXPECT_TRUE(GetEntHatchDef(*boundary, def)) << "the pattern's hatching";
   EXPECT_EQ(std::count_if(patterned.begin(), patterned.end(), [](const EntRecord& e) { return e.kind == kEntArc; }),
             0);
+}
+
+// Line weights (group 370, on the entity or by its layer) arrive as the
+// line's width in pixels, a quarter millimetre to the pixel; the way back
+// gives each standard weight's neighbour.
+TEST_F(DxfInImportTest, LineWeightsArriveAsWidths) {
+  Make("weights.dxf", R"(
+doc.layers.new('THICK', dxfattribs={'lineweight': 100})
+for k, w in enumerate([-3, 0, 13, 25, 35, 50, 70, 100, 140, 211]):
+    doc.layers.new('W%d' % k)
+    msp.add_line((0, k), (10, k), dxfattribs={'lineweight': w, 'layer': 'W%d' % k})
+msp.add_line((0, 20), (10, 20), dxfattribs={'layer': 'THICK'})
+)");
+  ASSERT_TRUE(Import("weights.dxf"));
+  std::map<std::string, std::vector<EntRecord>> all = ByLayer();
+  const int expected[] = {1, 1, 1, 1, 1, 2, 3, 4, 6, 8};
+  for (int k = 0; k < 10; ++k) {
+    const std::vector<EntRecord>& l = all["W" + std::to_string(k)];
+    ASSERT_EQ(l.size(), 1u) << k;
+    EXPECT_EQ(+l[0].weight, expected[k]) << "weight " << k;
+  }
+  ASSERT_EQ(all["THICK"].size(), 1u);
+  EXPECT_EQ(+all["THICK"][0].weight, 4) << "by layer";
+  EXPECT_EQ(DxfLineWeightFromWeight(1), -3);
+  EXPECT_EQ(DxfLineWeightFromWeight(2), 50);
+  EXPECT_EQ(DxfLineWeightFromWeight(4), 100);
+  EXPECT_EQ(DxfLineWeightFromWeight(8), 200);
+}
+
+// The file's units are kept on the drawing for the way back: one value, of
+// the latest import; a metre file arrives in millimetres.
+TEST_F(DxfInImportTest, TheFilesUnitsAreKeptOnTheDrawing) {
+  Units(3);
+  auto kept = [&] {
+    std::vector<int32_t> values;
+    AtrRecord a;
+    for (lgl_addr at = SavevarHeaderAtrFirst(); !isnil(at) && values.size() < 10 && atr_get(a, at);
+         at = a.next)
+      if (AtrName(a) == kKvInsUnits.name) values.push_back(a.value.intVal);
+    return values;
+  };
+  Make("metres.dxf", "doc.units = 6\nmsp.add_line((0, 0), (2, 0))\n");
+  ASSERT_TRUE(Import("metres.dxf"));
+  EXPECT_EQ(kept(), std::vector<int32_t>{6});
+  const std::vector<EntRecord> lines = OfKind(kEntLine);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NEAR(lines[0].line.p2.x - lines[0].line.p1.x, 2000 * 32 / 25.4, 1e-6) << "2 m in millimetres";
+  Make("inches.dxf", "doc.units = 1\nmsp.add_line((0, 0), (2, 0))\n");
+  ASSERT_TRUE(Import("inches.dxf"));
+  EXPECT_EQ(kept(), std::vector<int32_t>{1});
 }
 
 }  // namespace

@@ -63,6 +63,8 @@ int32_t AcadNumEntities(const DxfDwgRec& /*rec*/) {
 
 std::map<std::string, int32_t> AcadUnknownKinds() { return DxfLibrary().drawing.unknownKinds; }
 
+int32_t AcadInsUnits() { return DxfLibrary().open ? DxfLibrary().drawing.header.insUnits : 0; }
+
 int32_t GetAcadLayers(std::vector<DxfLayer>& layers, std::string& currentLayer) {
   const DxfLibraryState& st = DxfLibrary();
   if (!st.open) return -1;

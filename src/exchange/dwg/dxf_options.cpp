@@ -1,7 +1,10 @@
 // Colour map, text sizes and switches of the DWG/DXF exchange.
 #include "exchange/dwg/dxf_options.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -94,6 +97,22 @@ int32_t DxfImportColour(int32_t colour) {
   const uint32_t entry = uint32_t(e.red) | (uint32_t(e.green) << 8) | (uint32_t(e.blue) << 16);
   if (entry == standard) return colour;
   return RGBtoKRVNRGB(standard);
+}
+
+int32_t DxfWeightFromLineWeight(int32_t lineWeight) {
+  if (lineWeight <= 25) return 1;
+  return std::min(255, static_cast<int32_t>(std::lround(std::min(lineWeight, 10000) / 25.0)));
+}
+
+int32_t DxfLineWeightFromWeight(int32_t weight) {
+  static constexpr int32_t kStandard[] = {0,  5,  9,  13, 15, 18, 20,  25,  30,  35,  40,  50,
+                                          53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+  if (weight <= 1) return -3;
+  const int32_t want = weight * 25;
+  int32_t best = kStandard[0];
+  for (const int32_t w : kStandard)
+    if (std::abs(w - want) < std::abs(best - want)) best = w;
+  return best;
 }
 
 bool DxfIncludePaperSpace() {

@@ -40,6 +40,14 @@ int32_t DxfMapColour(const DxfColorMap& map, int32_t colour);
 // block and out-of-range numbers take the custom colour first.
 int32_t DxfImportColour(int32_t colour);
 
+// Line weights. The program's weight is the line's width in pixels on
+// screen (1 the thin line); the format's are hundredths of a millimetre,
+// a quarter millimetre to the pixel: up to 0.25 mm (and by block, the
+// default) is 1. The way back gives the standard weight nearest to the
+// width, -3 (the default) for 1.
+int32_t DxfWeightFromLineWeight(int32_t lineWeight);
+int32_t DxfLineWeightFromWeight(int32_t weight);
+
 // "PROCESS_PAPERSPACE", read once when first asked; the import dialog's box
 // changes it for the rest of the run without writing it back.
 bool DxfIncludePaperSpace();

@@ -249,6 +249,7 @@ bool DxfReaderCommon(DxfReadState& st, const DxfGroup& g, DxfEntity& e, bool& pa
       return true;
     }
     case 420: e.colour = DxfTrueColour(st.in.Int(g)); return true;
+    case 370: e.lineWeight = st.in.Int(g); return true;
     case 39: e.thickness = st.in.Double(g); return true;
     case 48: e.lineTypeScale = st.in.Double(g); return true;
     case 60: e.present = st.in.Int(g) == 0; return true;
@@ -900,6 +901,7 @@ void DxfReaderTableEntry(DxfReadState& st, std::string_view table, const DxfRawR
           break;
         }
         case 420: l.colour = DxfTrueColour(st.in.Int(g)); break;
+        case 370: l.lineWeight = st.in.Int(g); break;
         case 70: {
           const int32_t f = st.in.Int(g);
           l.frozen = (f & 1) != 0;
@@ -1102,6 +1104,7 @@ void DxfReaderResolveOne(const DxfDrawing& d, DxfEntity& e) {
   {
     const DxfLayer* layer = d.FindLayer(e.layer);
     if (e.colour == kDxfColourByLayer) e.colour = layer ? layer->colour : 7;
+    if (e.lineWeight == -1) e.lineWeight = layer ? layer->lineWeight : -3;
     if (e.lineType.empty() || DxfReaderSameName(e.lineType, "BYLAYER"))
       e.lineType = layer && !layer->lineType.empty() ? layer->lineType : "CONTINUOUS";
     if (e.kind == kDxfInsert) {
@@ -1110,6 +1113,7 @@ void DxfReaderResolveOne(const DxfDrawing& d, DxfEntity& e) {
       for (DxfEntity& a : e.attribs) {
         const DxfLayer* al = d.FindLayer(a.layer);
         if (a.colour == kDxfColourByLayer) a.colour = al ? al->colour : 7;
+        if (a.lineWeight == -1) a.lineWeight = al ? al->lineWeight : -3;
       }
     }
     if (e.kind == kDxfDimension) {

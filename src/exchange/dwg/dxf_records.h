@@ -127,6 +127,9 @@ struct DxfEntity {
   point normal{0, 0, 1};
   std::string lineType;  // "BYLAYER" resolved to the layer's line type
   std::string layer;
+  // Group 370 in hundredths of a millimetre; -1 by layer (resolved to the
+  // layer's on delivery), -2 by block, -3 the default.
+  int32_t lineWeight = -1;
   int32_t fileLine = 0;  // line of its "0" group, for reports
 
   // LINE, 3DLINE: p[0], p[1]. POINT: p[0]. CIRCLE, ARC, ELLIPSE: centre p[0];
@@ -249,6 +252,7 @@ struct DxfLayer {
   bool frozen = false;
   std::string lineType;
   std::string handle;  // what viewports name their frozen layers by
+  int32_t lineWeight = -3;  // group 370
 };
 
 struct DxfLineType {

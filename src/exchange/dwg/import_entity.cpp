@@ -605,6 +605,7 @@ void ImportPrepare(EntRecord& e, int32_t kind, const DxfEntity& r) {
   e.spacing = ctx.lineTypeScale;
   e.layer = ctx.layer;
   e.color = r.colour;
+  e.weight = static_cast<uint8_t>(DxfWeightFromLineWeight(r.lineWeight));
 }
 
 // ---- storing ---------------------------------------------------------------------------------
