@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/drawing_state.h"
+#include "core/messages.h"
 #include "core/palette.h"
 #include "core/settings.h"
 #include "database/attributes.h"
@@ -19,6 +20,7 @@
 #include "styles/fills/fill_attributes.h"
 #include "database/layer_names.h"
 #include "exchange/dwg/assign_table.h"
+#include "exchange/dwg/dxf_group_reader.h"
 #include "exchange/dwg/dxf_options.h"
 #include "exchange/dwg/import_dwg_file.h"
 #include "exchange/dwg/kv_names.h"
@@ -281,6 +283,92 @@ TEST_F(DxfInImportTest, TheFilesUnitsAreKeptOnTheDrawing) {
   Make("inches.dxf", "doc.units = 1\nmsp.add_line((0, 0), (2, 0))\n");
   ASSERT_TRUE(Import("inches.dxf"));
   EXPECT_EQ(kept(), std::vector<int32_t>{1});
+}
+
+// A drawing whose model space is empty and whose content lies in its
+// paper-space layouts imports that content, in R12 and in newer releases.
+TEST_F(DxfInImportTest, APaperSpaceOnlyDrawingImportsItsLayoutsContent) {
+  for (const char* version : {"R12", "R2010"}) {
+    SCOPED_TRACE(version);
+    ClearDrawing();
+    // R12 has its one paper space; a newer file keeps a layout that is not
+    // the active one in a block of its own.
+    Make("paper.dxf", R"(
+psp = doc.layouts.get('Layout1') if doc.dxfversion == 'AC1009' else doc.layouts.new('PLAN')
+for i in range(5): psp.add_line((0, i), (10, i))
+psp.add_circle((5, 5), 2)
+)", version);
+    ASSERT_TRUE(Import("paper.dxf"));
+    EXPECT_EQ(OfKind(kEntLine).size(), 5u);
+    EXPECT_EQ(OfKind(kEntCircle).size(), 1u);
+  }
+}
+
+// The same drawing written as binary DXF (R12's one-byte group codes and
+// the two-byte codes of newer releases) imports as its ASCII form does.
+TEST_F(DxfInImportTest, ABinaryFileImportsAsItsAsciiForm) {
+  for (const char* version : {"R12", "R2010"}) {
+    SCOPED_TRACE(version);
+    const std::string body = R"(
+doc.layers.new('WALLS', dxfattribs={'color': 3})
+for i in range(20): msp.add_line((0, i), (10, i + 0.5), dxfattribs={'layer': 'WALLS'})
+msp.add_circle((5, 5), 2.25)
+msp.add_text('Bin', dxfattribs={'height': 0.5})
+b = doc.blocks.new('B')
+b.add_line((0, 0), (1, 1))
+msp.add_blockref('B', (3, 3))
+)";
+    ClearDrawing();
+    Make("ascii.dxf", body, version);
+    ASSERT_TRUE(Import("ascii.dxf"));
+    std::map<std::string, std::vector<EntRecord>> ascii = ByLayer();
+    ClearDrawing();
+    Make("binary.dxf", body, version, "doc.saveas('binary.dxf', fmt='bin')");
+    ASSERT_TRUE(Import("binary.dxf")) << sink.line(platform::Panel::Error);
+    std::map<std::string, std::vector<EntRecord>> binary = ByLayer();
+    ASSERT_EQ(binary.size(), ascii.size());
+    for (const auto& [layer, list] : ascii) {
+      ASSERT_EQ(binary[layer].size(), list.size()) << layer;
+      for (size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(binary[layer][i].kind, list[i].kind);
+        EXPECT_EQ(binary[layer][i].color, list[i].color);
+        if (list[i].kind == kEntLine) {
+          EXPECT_EQ(binary[layer][i].line.p2.y, list[i].line.p2.y) << "the same double";
+        }
+      }
+    }
+  }
+}
+
+// A file whose ENTITIES section runs into the next section without its
+// ENDSEC: what ezdxf's recover mode reads is imported, and the report
+// names the damage and its line. A file that just stops stays refused
+// (the existing damaged-file case).
+TEST_F(DxfInImportTest, ASectionLeftOpenIsReadAndNamed) {
+  Make("whole.dxf", "for i in range(300): msp.add_line((0, i), (10, i))\n", "R2000");
+  std::string bytes;
+  ASSERT_EQ(platform::ReadWholeFile(path("whole.dxf"), bytes), 0);
+  const size_t entities = bytes.find("ENTITIES");
+  const size_t endsec = bytes.find("ENDSEC", entities);
+  ASSERT_NE(endsec, std::string::npos);
+  // The "  0\nENDSEC\n" pair after the last entity goes.
+  const size_t pairStart = bytes.rfind('\n', bytes.rfind('\n', endsec) - 1) + 1;
+  const std::string damaged = bytes.substr(0, pairStart) + bytes.substr(bytes.find('\n', endsec) + 1);
+  writeFile("open.dxf", damaged);
+  const test::EzdxfLines recovered = test::RunEzdxf(programDirNative(), R"(
+from ezdxf import recover
+doc, auditor = recover.readfile('open.dxf')
+print('lines', len(doc.modelspace().query('LINE')))
+)");
+  ASSERT_EQ(test::EzdxfWith(recovered, "lines").size(), 1u);
+  const size_t expected = std::stoul(test::EzdxfWith(recovered, "lines")[0][0]);
+  EXPECT_EQ(expected, 300u);
+  ASSERT_TRUE(Import("open.dxf"));
+  EXPECT_EQ(OfKind(kEntLine).size(), expected);
+  const std::string error = sink.line(platform::Panel::Error);
+  EXPECT_NE(error.find(msg_get(kMsgDxfSectionOpen)), std::string::npos) << error;
+  const long line = std::count(damaged.begin(), damaged.begin() + static_cast<long>(pairStart), '\n') + 1;
+  EXPECT_NE(error.find(" " + std::to_string(line) + ":"), std::string::npos) << error << " (at line " << line << ")";
 }
 
 }  // namespace

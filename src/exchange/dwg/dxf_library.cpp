@@ -126,6 +126,18 @@ int32_t ReadSpace(const std::string& spaceName, DxfDwgRec& /*rec*/) {
   st.stream.reset();
   if (!st.open) return -1;
   if (spaceName != "*MODEL_SPACE" && spaceName != "*PAPER_SPACE") return -1;
+  // A drawing whose model space and active layout hold nothing has its
+  // content in another layout: the paper space is the first of them (by
+  // tab order) that holds entities.
+  if (spaceName == "*PAPER_SPACE" && st.drawing.modelCount == 0 && st.drawing.paperCount == 0) {
+    for (const DxfLayout& layout : st.drawing.layouts) {
+      const std::vector<DxfEntity>* list = st.drawing.LayoutEntities(layout);
+      if (list && list != &st.drawing.paperSpace && !list->empty()) {
+        st.reading = list;
+        return 0;
+      }
+    }
+  }
   st.stream = std::make_unique<DxfEntityStream>(st.bytes, st.drawing, spaceName == "*PAPER_SPACE", st.scale);
   return 0;
 }
