@@ -235,23 +235,34 @@ bool MakeBlockSymbol(TKVAddrSpace* space, const DxfBlock& block, const std::stri
 // The shared attribute text of an instance: each attribute definition of
 // the symbol that is not constant, in entity order, paired with the
 // insert's next value; definitions past the last value get none.
-std::string InstanceValueText(TKVAddrSpace* space, lgl_addr symAddr, const std::vector<DxfEntity>& values) {
+// The facts of a symbol's definition, read once per import.
+const DxfBlockImportState::SymbolFacts& SymbolFactsOf(TKVAddrSpace* space, lgl_addr symAddr, const EntRecord& instance) {
+  DxfBlockImportState& st = DxfBlockImport();
+  const auto [it, added] = st.symbolFacts.try_emplace({symAddr.page, symAddr.offset});
+  if (!added) return it->second;
+  DxfBlockImportState::SymbolFacts& f = it->second;
+  f.selfReference = isSelfXrefSymbol(instance);
   SymRec sym;
-  if (values.empty() || !sym_getin(space, sym, symAddr, false)) return {};
-  std::string text;
-  size_t next = 0;
+  if (!sym_getin(space, sym, symAddr, false)) return f;
   lgl_addr a = sym.entfirst;
-  for (int32_t guard = 0; !isnil(a) && guard < sym.entcount && next < values.size(); ++guard) {
+  for (int32_t guard = 0; !isnil(a) && guard < sym.entcount; ++guard) {
     EntRecord x;
     if (!ent_getin(x, space, a, false)) break;
     a = x.next;
     if (x.kind != kEntAtrText) continue;
     const int32_t flags = x.atext.atflags;
-    if (AttIsConstant(flags)) continue;
-    const DxfEntity& v = values[next++];
+    if (!AttIsConstant(flags)) f.valueParts.push_back(x.atext.atpart);
+  }
+  return f;
+}
+
+std::string InstanceValueText(const DxfBlockImportState::SymbolFacts& facts, const std::vector<DxfEntity>& values) {
+  std::string text;
+  for (size_t next = 0; next < facts.valueParts.size() && next < values.size(); ++next) {
+    const DxfEntity& v = values[next];
     std::string value;
     for (const std::string& piece : v.pieces) value += ImportTextCodes(piece);
-    text += ObjTextMarker(x.atext.atpart);
+    text += ObjTextMarker(facts.valueParts[next]);
     text += value;
     text += '\0';
   }
@@ -318,14 +329,20 @@ void ImportPendingXrefsReset() {
   st.importFolder.clear();
 }
 
-mat4 ImportInsertMatrix(const DxfEntity& r, int cls, const mat4& ocs) {
+namespace {
+
+mat4 InsertMatrixAt(const DxfEntity& r, point at, int cls, const mat4& ocs) {
   mat4 m;
   setscale(m, r.scale[0], r.scale[1], r.scale[2]);
   catrotate(m, ImportSnapAngle(r.rotation), 2);
-  cattran(m, r.p[0].x, r.p[0].y, r.p[0].z);
+  cattran(m, at.x, at.y, at.z);
   if (cls != kOcsWorldZ) catmat(m, ocs);
   return m;
 }
+
+}  // namespace
+
+mat4 ImportInsertMatrix(const DxfEntity& r, int cls, const mat4& ocs) { return InsertMatrixAt(r, r.p[0], cls, ocs); }
 
 namespace {
 
@@ -334,8 +351,7 @@ namespace {
 // symbol went (a placeholder of the drawing itself).
 bool ImportInsertInstance(TKVAddrSpace* space, const DxfEntity& r, int cls, const mat4& ocs, const std::string& name,
                           lgl_addr symAddr, point offset) {
-  DxfEntity at = r;
-  at.p[0] = point{r.p[0].x + offset.x, r.p[0].y + offset.y, r.p[0].z};
+  const point at{r.p[0].x + offset.x, r.p[0].y + offset.y, r.p[0].z};
   EntRecord e;
   ImportPrepare(e, kEntSymbol, r);
   e.ltype = 1;
@@ -346,10 +362,11 @@ bool ImportInsertInstance(TKVAddrSpace* space, const DxfEntity& r, int cls, cons
   s.symdata = NilAddr();
   s.symaddr = symAddr;
   e.sym = s;
-  e.matrix = ImportInsertMatrix(at, cls, ocs);
+  e.matrix = InsertMatrixAt(r, at, cls, ocs);
   if (!ImportStoreEntity(e, true, false)) return false;
 
-  const std::string values = InstanceValueText(space, symAddr, r.attribs);
+  const DxfBlockImportState::SymbolFacts& facts = SymbolFactsOf(space, symAddr, e);
+  const std::string values = r.attribs.empty() ? std::string() : InstanceValueText(facts, r.attribs);
   if (!values.empty()) {
     lgl_addr d = NilAddr();
     if (WriteStoredStr(space, d, values)) {
@@ -362,11 +379,12 @@ bool ImportInsertInstance(TKVAddrSpace* space, const DxfEntity& r, int cls, cons
   ApplyInsertClip(e, r.clip, r.clipPlanOnly);
   // A placeholder for a reference of the drawing itself becomes one when
   // the drawing has a file; its definition goes.
-  if (isnil(DxfImport().symbol) && isSelfXrefSymbol(e)) {
+  if (isnil(DxfImport().symbol) && facts.selfReference) {
     const std::string active = ActiveDrawingFileName();
     if (!active.empty() && platform::FileExists(active) && SymbolToSelfXref(e)) {
       SymRec def;
       if (sym_getin(space, def, symAddr, false)) sym_delete(def);
+      DxfBlockImport().symbolFacts.erase({symAddr.page, symAddr.offset});
       return false;
     }
   }
