@@ -30,7 +30,7 @@ PACKAGES=(
   libdxflib-dev
   libassimp-dev
   libcgal-dev
-  python3-ezdxf imagemagick assimp-utils admesh xdotool view3dscene
+  python3-ezdxf python3-matplotlib imagemagick assimp-utils admesh xdotool view3dscene
 )
 
 install_packages() {

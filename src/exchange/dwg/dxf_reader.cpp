@@ -1541,11 +1541,12 @@ struct DxfEntityStream::State {
 
 namespace {
 
-// Back to a new record's defaults. Assigning from a blank record clears
-// the strings and lists in place, so their reserved room is kept.
+// Back to a new record's defaults. A record is made anew in place: copying
+// a blank one assigned every string and list of every kind, which cost more
+// than the few lists a record fills ever grow.
 void DxfStreamReset(DxfEntity& e) {
-  static const DxfEntity blank;
-  e = blank;
+  std::destroy_at(&e);
+  std::construct_at(&e);
 }
 
 }  // namespace
