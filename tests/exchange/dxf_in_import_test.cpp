@@ -371,5 +371,24 @@ print('lines', len(doc.modelspace().query('LINE')))
   EXPECT_NE(error.find(" " + std::to_string(line) + ":"), std::string::npos) << error << " (at line " << line << ")";
 }
 
+// The way back: an imported index's standard colour is written as that
+// index (the lowest of two that share it), any other true colour as the
+// nearest index with its own value for group 420; palette numbers go
+// through the map.
+TEST_F(DxfInImportTest, ColoursGoBackAsTheirIndexes) {
+  DxfColorMapLoad(false, false);
+  for (int n = 1; n <= 255; ++n) {
+    const int32_t back = DxfExportColour(Standard(n));
+    EXPECT_EQ(AciStandardRgb(back), AciStandardRgb(n)) << n;
+    if (n == 30 || n == 100 || n == 242) EXPECT_EQ(back, n);
+  }
+  EXPECT_EQ(DxfExportColour(7), 7);
+  EXPECT_EQ(DxfExportColour(Standard(10)), 1) << "10 and 1 are both pure red";
+  EXPECT_EQ(DxfExportColour(Standard(170)), 5) << "170 and 5 are both pure blue";
+  EXPECT_EQ(DxfExportTrueColour(RGBtoKRVNRGB(200 | 100 << 8 | 50 << 16)), 0xC86432);
+  EXPECT_EQ(DxfExportTrueColour(5), -1);
+  EXPECT_EQ(DxfExportColour(500), 7) << "no colour: the custom colour";
+}
+
 }  // namespace
 }  // namespace krvn::dxf

@@ -115,6 +115,18 @@ int32_t DxfLineWeightFromWeight(int32_t weight) {
   return best;
 }
 
+int32_t DxfExportTrueColour(int32_t colour) {
+  if (colour < kTrueColorBase || colour - kTrueColorBase > 0xFFFFFF) return -1;
+  const auto v = static_cast<uint32_t>(colour - kTrueColorBase);
+  return static_cast<int32_t>(((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu));
+}
+
+int32_t DxfExportColour(int32_t colour) {
+  const int32_t rgb = DxfExportTrueColour(colour);
+  if (rgb >= 0) return AciNearestIndex(static_cast<uint32_t>(rgb));
+  return DxfMapColour(DxfColorMapCurrent(), colour);
+}
+
 bool DxfIncludePaperSpace() {
   std::optional<bool>& v = DxfOptionsPaperSpace();
   if (!v) v = Read_Ini_Bool(kDxfSection, "PROCESS_PAPERSPACE", false);

@@ -40,6 +40,14 @@ int32_t DxfMapColour(const DxfColorMap& map, int32_t colour);
 // block and out-of-range numbers take the custom colour first.
 int32_t DxfImportColour(int32_t colour);
 
+// A drawing's colour as the export writes its index: a palette number
+// through the map; a true colour (an imported index's standard colour
+// among them) as the index of the same colour, the lowest where two share
+// it, else the nearest. The true colour itself is DxfExportTrueColour's.
+int32_t DxfExportColour(int32_t colour);
+// The group 420 value (0x00RRGGBB) of a true colour; -1 for any other.
+int32_t DxfExportTrueColour(int32_t colour);
+
 // Line weights. The program's weight is the line's width in pixels on
 // screen (1 the thin line); the format's are hundredths of a millimetre,
 // a quarter millimetre to the pixel: up to 0.25 mm (and by block, the
