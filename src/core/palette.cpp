@@ -193,6 +193,13 @@ void PaletteAdjustToBackground(uint32_t background) {
   }
 }
 
+uint32_t PaletteCanvasBackground() {
+  const int32_t background = SessionBackgroundColor();
+  return background >= 0 ? static_cast<uint32_t>(background) & kWhite : kWhite;
+}
+
+void PaletteAdjustToCanvas() { PaletteAdjustToBackground(PaletteCanvasBackground()); }
+
 uint32_t PushDisplayRGB(uint32_t color) {
   const int32_t background = SessionBackgroundColor();
   // Without a background there is nothing to keep the colour apart from.

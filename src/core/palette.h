@@ -63,6 +63,13 @@ uint32_t KRVNRGBtoRGB(int32_t color);
 uint32_t ClrDisplayRGB(int32_t color);
 int32_t ColorToPaletteIndex(uint32_t color, bool avoidBackground);
 void PaletteAdjustToBackground(uint32_t background);
+// The background the drawing windows are painted in: the session's colour,
+// or white while none is set (the canvas is white then too).
+uint32_t PaletteCanvasBackground();
+// PaletteAdjustToBackground for that background. Every load and background
+// change goes through it: skipping the adjustment while no colour is set
+// left the white entries (pen 7) white on the white canvas.
+void PaletteAdjustToCanvas();
 uint32_t PushDisplayRGB(uint32_t color);
 uint32_t PushPlotterRGB(uint32_t color);
 uint32_t PaletteContrastColor(int32_t n);

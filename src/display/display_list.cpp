@@ -470,7 +470,7 @@ void LayerScaleLimits(KVDispList& l, const EntRecord& e, DLEntity& d) {
   const int32_t at = LyrAddrList_IndexOf(l.scale_cache, layer);
   if (at >= 0) {
     const TLyrAddrObj* o = l.scale_cache.Items(at);
-    d.limits_on = o->Flag3;
+    d.limits_on = o->Flag3 != 0;
     d.min_scale = o->Value1;
     d.max_scale = o->Value2;
     d.min_on = d.min_scale != 0.0;
@@ -612,9 +612,9 @@ bool dl_ent_begin(KVDispList& l, const EntRecord& e, const mat4& /*m*/, const Pi
   d->address = lgl_addr{e.addr.page, e.addr.offset};  // the record is packed
   int32_t weight = e.weight;
   const int32_t colour = e.color;
-  d->colour = static_cast<uint8_t>(colour & 0xff);
+  d->colour = colour;
   if (c.highlight) {
-    d->colour = static_cast<uint8_t>(highlight_colour & 0xff);
+    d->colour = highlight_colour;
     weight = 1;
   }
   const int32_t kind = e.kind;
@@ -1160,13 +1160,23 @@ void SwapEntities(DLEntity& a, DLEntity& b) {
   swap(a.colour, b.colour);
   swap(a.width, b.width);
   swap(a.pen_index, b.pen_index);
-  swap(a.min_on, b.min_on);
-  swap(a.max_on, b.max_on);
-  swap(a.limits_on, b.limits_on);
+  // Bit fields bind no reference: swapped by value.
+  auto swapBit = [](auto get, auto set, DLEntity& x, DLEntity& y) {
+    const uint8_t t = get(x);
+    set(x, get(y));
+    set(y, t);
+  };
+  swapBit([](DLEntity& d) -> uint8_t { return d.min_on; }, [](DLEntity& d, uint8_t v) { d.min_on = v & 1; }, a, b);
+  swapBit([](DLEntity& d) -> uint8_t { return d.max_on; }, [](DLEntity& d, uint8_t v) { d.max_on = v & 1; }, a, b);
+  swapBit([](DLEntity& d) -> uint8_t { return d.limits_on; }, [](DLEntity& d, uint8_t v) { d.limits_on = v & 1; },
+          a, b);
   swap(a.knock_out, b.knock_out);
-  swap(a.dim_text_last, b.dim_text_last);
-  swap(a.attrs_first, b.attrs_first);
-  swap(a.plain_line, b.plain_line);
+  swapBit([](DLEntity& d) -> uint8_t { return d.dim_text_last; },
+          [](DLEntity& d, uint8_t v) { d.dim_text_last = v & 1; }, a, b);
+  swapBit([](DLEntity& d) -> uint8_t { return d.attrs_first; },
+          [](DLEntity& d, uint8_t v) { d.attrs_first = v & 1; }, a, b);
+  swapBit([](DLEntity& d) -> uint8_t { return d.plain_line; }, [](DLEntity& d, uint8_t v) { d.plain_line = v & 1; },
+          a, b);
   swap(a.pattern_len, b.pattern_len);
   swap(a.address, b.address);
   swap(a.ext_min, b.ext_min);

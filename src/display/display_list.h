@@ -284,21 +284,22 @@ class DLEntity final : public TDLObject {
   bool HasExtents() const { return ext_min.x < 1e20; }
 
   // The byte fields come first so that a million entities waste no
-  // padding.
+  // padding; the switches share one byte, which leaves room for the whole
+  // colour number (a true colour is more than a byte).
   uint8_t kind = 0;
-  uint8_t colour = 0;
   uint8_t width = 1;
   uint8_t pen_index = 0;
-  uint8_t min_on = 0;
-  uint8_t max_on = 0;
-  uint8_t limits_on = 0;
   uint8_t knock_out = 0;
-  uint8_t dim_text_last = 0;
-  uint8_t attrs_first = 0;
+  uint8_t min_on : 1 = 0;
+  uint8_t max_on : 1 = 0;
+  uint8_t limits_on : 1 = 0;
+  uint8_t dim_text_last : 1 = 0;
+  uint8_t attrs_first : 1 = 0;
   // The entity is one line in doubles and nothing else (main a
   // TDLDoubleLine, no children): its extents are then its two ends, which
-  // a redraw may map without reading the line. In what was padding.
-  uint8_t plain_line = 0;
+  // a redraw may map without reading the line.
+  uint8_t plain_line : 1 = 0;
+  int32_t colour = 0;
   int32_t pattern_len = 0;
   lgl_addr address{-1, 0};
   Point2D ext_min{1e20, 1e20};

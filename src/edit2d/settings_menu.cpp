@@ -233,7 +233,7 @@ void SettingsValue(SettingsMenuState& r) {
     }
     case kSetPush:
       if (std::isfinite(r.real)) RgbPush.displayFraction = r.real;
-      PaletteAdjustToBackground(static_cast<uint32_t>(SessionBackgroundColor()));
+      PaletteAdjustToCanvas();
       SetDrawingChanged(64, false);
       MyBitBlast();
       break;

@@ -301,7 +301,8 @@ msp.add_linear_dim(base=(0, -2), p1=(0, 0), p2=(10, 0), dimstyle='PLAN').render(
   // Read by value (+) out of the packed record.
   EXPECT_NEAR(+d.dimtxtsz, 0.25 * 2 * 32, 1e-9) << "DIMTXT x DIMSCALE in 1/32 inch";
   ASSERT_GT(+d.arratio, 0);
-  EXPECT_NEAR(d.dimasz * d.arratio / 2, 0.125 * 2 * 32, 1e-9) << "the arrow as the export measures it";
+  // The regeneration draws the arrow dimasz x arratio x text size / 2 long.
+  EXPECT_NEAR(d.dimasz * d.arratio * d.dimtxtsz / 2, 0.125 * 2 * 32, 1e-9) << "the arrow as it is drawn";
 }
 
 // A file whose entities are cut short is refused with the line of its

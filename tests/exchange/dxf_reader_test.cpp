@@ -320,8 +320,9 @@ TEST(DxfReader, DwgAndBinaryFilesAreRefused) {
   DxfDrawing d;
   EXPECT_EQ(DxfReadFile(write("plan.dwg", "anything"), d).message, kMsgDxfDwgRefused);
   EXPECT_EQ(DxfReadFile(write("plan_dwg.dxf", std::string("AC1015\0\0\0", 9)), d).message, kMsgDxfDwgRefused);
+  // A binary file is read as its groups: one of none is no DXF file.
   EXPECT_EQ(DxfReadFile(write("bin.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22)), d).message,
-            kMsgDxfBinaryRefused);
+            kMsgDxfNotDxf);
   EXPECT_EQ(DxfReadFile(dir + "missing.dxf", d).message, kMsgDxfNotDxf);
   EXPECT_FALSE(DxfReadFile(write("ok.dxf", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n"), d));
 }

@@ -23,6 +23,7 @@
 #include "display/entity_flags.h"
 #include "core/drawing_state.h"
 #include "core/settings.h"
+#include "styles/colours/palette_files.h"
 #include "styles/fills/fill_attributes.h"
 #include "display/hatch_patterns.h"
 #include "display/hatch_records.h"
@@ -53,6 +54,9 @@ class ImportEntityTest : public test::DrawingTest {
     if (HasFatalFailure()) return;
     UseDefaultProps();
     layer = UseLayer();
+    // The shipped palette, whose first colours are those of the format.
+    writeDrawingDefaults();
+    ASSERT_TRUE(PaletteLoad("KORVANE.pal", false, false, false, true));
     DxfColorMapLoad(true, false);
     platform::ClearPendingInput();
     DxfImportBegin();
@@ -197,15 +201,15 @@ TEST_F(ImportEntityTest, File2000GivesItsEntitiesAndKvAttributes) {
   ASSERT_TRUE(Attr(all[i], "KV_XDIR", dir));
   EXPECT_NEAR(dir.value.pntVal.x, 1.0, 1e-9);
 
-  // HATCH: a polyline path and an edge path of a line and an arc.
-  ASSERT_GT(all.size(), i + 3);
+  // HATCH: a polyline path and an edge path of a line and an arc, which
+  // becomes a closed polyline too and so the first one's void.
+  ASSERT_GT(all.size(), i + 1);
   EXPECT_EQ(all[i + 1].kind, kEntPolyline);
-  EXPECT_EQ(all[i + 2].kind, kEntLine);
-  EXPECT_EQ(all[i + 3].kind, kEntArc);
+  EXPECT_FALSE(isnil(all[i + 1].pline.voidfirst));
 
   // MLINE of two elements over three vertices: four segments in 3D lines.
   int lines3d = 0;
-  for (size_t k = i + 4; k < all.size(); ++k) lines3d += all[k].kind == kEntLine3D;
+  for (size_t k = i + 2; k < all.size(); ++k) lines3d += all[k].kind == kEntLine3D;
   EXPECT_EQ(lines3d, 4);
 }
 
@@ -646,12 +650,12 @@ TEST_F(ImportEntityTest, TiltedHatchBoundariesTurnIntoTheirPlane) {
   arc.endAngle = kPi;
   path.edges = {line, arc};
   h.paths = {path};
+  // The edge path is one closed polyline, which keeps the fill, wrapped in
+  // the symbol that holds the tilted plane.
   const std::vector<EntRecord> all = ImportOne(h);
-  ASSERT_EQ(all.size(), 2u);
-  EXPECT_EQ(all[0].kind, kEntLine3D);
-  ExpectPoint(all[0].line.p2, 0, 2, 0);  // the OCS x axis of this normal is the world y axis
-  EXPECT_EQ(all[1].kind, kEntSymbol);
-  EXPECT_EQ(all[1].sym.symname.str(), "KV_ARC_0");
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].kind, kEntSymbol);
+  EXPECT_EQ(all[0].sym.symname.str(), "KV_POLYLINE_0");
 }
 
 TEST_F(ImportEntityTest, EndKeyStopsTheConversion) {
@@ -723,8 +727,10 @@ TEST_F(ImportEntityTest, HatchLeavesTheDrawingsHatchSettingsAndPropertiesAsTheyW
   h.colour = 3;
   h.patternAngle = 1.0;
   h.patternScale = 2;
+  // The four edges are one closed polyline.
   const std::vector<EntRecord> all = ImportOne(h);
-  ASSERT_EQ(all.size(), 4u);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].kind, kEntPolyline);
   for (const EntRecord& e : all) {
     HatchRec def;
     EXPECT_TRUE(GetEntHatchDef(e, def));
@@ -761,7 +767,7 @@ TEST_F(ImportEntityTest, HatchInsideABlockDefinitionGoesIntoTheSymbol) {
     layers.push_back(e.layer);
     a = e.next;
   }
-  EXPECT_EQ(n, 4u);
+  EXPECT_EQ(n, 1u) << "the square's four edges are one polyline";
   for (const lgl_addr l : layers) EXPECT_TRUE(eq_lgl_addr(l, layers[0]));
   for (lgl_addr a = sym.entfirst; !isnil(a);) {
     const EntRecord e = ReadEntity(a);

@@ -37,5 +37,26 @@ TEST_F(ImportTextCodesTest, CodesBecomeTheProgramsCharacters) {
   for (const auto& c : cases) EXPECT_EQ(ImportTextCodes(c.in), c.out) << c.in;
 }
 
+// Multi-line text codes in the forms the rich text reads: column breaks
+// and line feeds are paragraph breaks, the codes it cannot show are
+// dropped, escaped characters and every other code pass whole.
+TEST(ImportMtextCodes, BreaksBecomeParagraphsAndUnusedCodesGo) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"LIVING ROOM\\P20x12", "LIVING ROOM\\P20x12"},
+      {"ONE\\NTWO", "ONE\\PTWO"},
+      {"ONE\nTWO", "ONE\\PTWO"},
+      {"ONE\r\nTWO", "ONE\\PTWO"},
+      {"\\pxi-3,l3;LIST", "LIST"},
+      {"\\KSTRUCK\\k", "STRUCK"},
+      {"A\\\\NB", "A\\\\NB"},
+      {"{\\H2x;BIG}\\~\\{", "{\\H2x;BIG}\\~\\{"},
+      {"END\\", "END\\"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ImportMtextCodes(c.in), c.out) << c.in;
+}
+
 }  // namespace
 }  // namespace krvn::dxf

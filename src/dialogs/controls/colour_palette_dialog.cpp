@@ -54,7 +54,7 @@ uint32_t EntryRgb(int32_t n) {
 bool StoreInDrawing() { return Read_Ini_Bool("PaletteFile", "Store In Drawing", true); }
 
 void AdjustToBackground() {
-  if (SessionBackgroundColor() >= 0) PaletteAdjustToBackground(static_cast<uint32_t>(SessionBackgroundColor()));
+  PaletteAdjustToCanvas();
 }
 
 bool DefaultSavePath(std::string& path) {

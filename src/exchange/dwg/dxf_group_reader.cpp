@@ -2,6 +2,7 @@
 #include "exchange/dwg/dxf_group_reader.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <cmath>
 #include <limits>
@@ -149,6 +150,148 @@ int32_t DxfGroupReader::Int(const DxfGroup& group) {
     return 0;
   }
   return v;
+}
+
+namespace {
+
+constexpr std::string_view kDxfBinarySentinel{"AutoCAD Binary DXF\r\n\x1a\0", 22};
+
+enum class DxfBinaryType { kString, kDouble, kInt16, kInt32, kInt64, kBool, kChunk };
+
+DxfBinaryType DxfBinaryTypeOf(int32_t code) {
+  if ((code >= 310 && code <= 319) || code == 1004) return DxfBinaryType::kChunk;
+  if (code >= 290 && code <= 299) return DxfBinaryType::kBool;
+  if ((code >= 60 && code <= 79) || (code >= 170 && code <= 179) || (code >= 270 && code <= 289) ||
+      (code >= 370 && code <= 389) || (code >= 400 && code <= 409) || (code >= 1060 && code <= 1070))
+    return DxfBinaryType::kInt16;
+  if ((code >= 90 && code <= 99) || (code >= 420 && code <= 459) || code == 1071) return DxfBinaryType::kInt32;
+  if (code >= 160 && code <= 169) return DxfBinaryType::kInt64;
+  if ((code >= 10 && code <= 59) || (code >= 110 && code <= 149) || (code >= 210 && code <= 239) ||
+      (code >= 460 && code <= 469) || (code >= 1010 && code <= 1059))
+    return DxfBinaryType::kDouble;
+  return DxfBinaryType::kString;
+}
+
+// The release named after $ACADVER within the first kilobyte picks the
+// width of the group codes, as every reader of the form finds it.
+bool DxfBinaryOneByteCodes(std::string_view bytes) {
+  const size_t at = bytes.substr(0, 1024).find("$ACADVER");
+  if (at == std::string_view::npos) return true;
+  size_t start = at + 10;
+  if (start < bytes.size() && bytes[start] != 'A') ++start;
+  if (start + 6 > bytes.size()) return true;
+  return bytes.substr(start, 6) <= "AC1009";
+}
+
+}  // namespace
+
+bool DxfIsBinary(std::string_view bytes) { return bytes.substr(0, kDxfBinarySentinel.size()) == kDxfBinarySentinel; }
+
+bool DxfBinaryToText(std::string_view bytes, std::string& text, DxfError& error) {
+  text.clear();
+  error = {};
+  if (!DxfIsBinary(bytes)) return false;
+  const bool oneByte = DxfBinaryOneByteCodes(bytes);
+  // The text is about twice the binary size; reserving it once spares the
+  // copies of growing.
+  text.reserve(bytes.size() * 2 + 64);
+  size_t i = kDxfBinarySentinel.size();
+  int32_t line = 1;
+  auto cut = [&] {
+    error = {kMsgDxfGroupCut, line};
+    return true;
+  };
+  auto fits = [&](size_t n) { return n <= bytes.size() && i <= bytes.size() - n; };
+  char buf[64];
+  while (i < bytes.size()) {
+    int32_t code = 0;
+    if (oneByte) {
+      code = static_cast<unsigned char>(bytes[i]);
+      ++i;
+      if (code == 255) {
+        if (!fits(2)) return cut();
+        code = static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        i += 2;
+      }
+    } else {
+      if (!fits(2)) return cut();
+      code = static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+      i += 2;
+    }
+    std::snprintf(buf, sizeof buf, "%d\n", code);
+    text += buf;
+    switch (DxfBinaryTypeOf(code)) {
+      case DxfBinaryType::kChunk: {
+        if (!fits(1)) return cut();
+        const size_t n = static_cast<unsigned char>(bytes[i]);
+        ++i;
+        if (!fits(n)) return cut();
+        static const char kHex[] = "0123456789ABCDEF";
+        for (size_t k = 0; k < n; ++k) {
+          const auto b = static_cast<unsigned char>(bytes[i + k]);
+          text += kHex[b >> 4];
+          text += kHex[b & 15];
+        }
+        i += n;
+        break;
+      }
+      case DxfBinaryType::kBool:
+        if (!fits(1)) return cut();
+        text += static_cast<unsigned char>(bytes[i]) ? '1' : '0';
+        ++i;
+        break;
+      case DxfBinaryType::kInt16: {
+        if (!fits(2)) return cut();
+        int16_t v;
+        std::memcpy(&v, bytes.data() + i, 2);
+        i += 2;
+        std::snprintf(buf, sizeof buf, "%d", v);
+        text += buf;
+        break;
+      }
+      case DxfBinaryType::kInt32: {
+        if (!fits(4)) return cut();
+        int32_t v;
+        std::memcpy(&v, bytes.data() + i, 4);
+        i += 4;
+        std::snprintf(buf, sizeof buf, "%d", v);
+        text += buf;
+        break;
+      }
+      case DxfBinaryType::kInt64: {
+        if (!fits(8)) return cut();
+        int64_t v;
+        std::memcpy(&v, bytes.data() + i, 8);
+        i += 8;
+        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
+        text += buf;
+        break;
+      }
+      case DxfBinaryType::kDouble: {
+        if (!fits(8)) return cut();
+        double v;
+        std::memcpy(&v, bytes.data() + i, 8);
+        i += 8;
+        // Seventeen digits give the same double back; a value that is no
+        // number stays in the text for the reader to refuse.
+        std::snprintf(buf, sizeof buf, "%.17g", v);
+        text += buf;
+        break;
+      }
+      case DxfBinaryType::kString: {
+        const size_t end = bytes.find('\0', i);
+        if (end == std::string_view::npos) return cut();
+        std::string_view v = bytes.substr(i, end - i);
+        // A line end inside a value would split the group on reading.
+        for (const char c : v) text += c == '\n' || c == '\r' ? ' ' : c;
+        i = end + 1;
+        break;
+      }
+    }
+    text += '\n';
+    line += 2;
+  }
+  return true;
 }
 
 }  // namespace krvn::dxf

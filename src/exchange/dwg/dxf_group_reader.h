@@ -33,6 +33,7 @@ struct DxfError {
   explicit operator bool() const { return message != 0; }
 };
 
+
 // Number parsing of value lines, locale-independent; surrounding blanks are
 // allowed, anything else after the number is not. Non-finite values fail.
 bool DxfParseDouble(std::string_view text, double& out);
@@ -40,6 +41,15 @@ bool DxfParseInt(std::string_view text, int64_t& out);
 // An integer group's value: a 32-bit integer, or a real of a whole value in
 // that range.
 bool DxfParseInt32(std::string_view text, int32_t& out);
+
+// A binary DXF file (its sentinel, then each group as a code of one byte
+// in R12 files or two bytes in later ones and a value in its type's
+// encoding) as the same groups written as ASCII DXF lines: the reader then
+// reads both forms alike. False for bytes that are no binary DXF; a file
+// cut inside a group gives the groups before it and error holds the damage
+// (kMsgDxfGroupCut, the line of the written text where it stops).
+bool DxfIsBinary(std::string_view bytes);
+bool DxfBinaryToText(std::string_view bytes, std::string& text, DxfError& error);
 
 class DxfGroupReader {
  public:

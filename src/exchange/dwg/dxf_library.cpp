@@ -43,6 +43,8 @@ int32_t InitAcadR(const std::string& fileName, const std::string& /*programFolde
   }
   st.open = true;
   rec.opened = true;
+  // A mended damage is reported at close, as a damage found on delivery.
+  if (!st.drawing.repairs.empty()) st.damage = st.drawing.repairs.front();
   return st.drawing.openResult;
 }
 
@@ -60,6 +62,8 @@ int32_t AcadNumEntities(const DxfDwgRec& /*rec*/) {
 }
 
 std::map<std::string, int32_t> AcadUnknownKinds() { return DxfLibrary().drawing.unknownKinds; }
+
+int32_t AcadInsUnits() { return DxfLibrary().open ? DxfLibrary().drawing.header.insUnits : 0; }
 
 int32_t GetAcadLayers(std::vector<DxfLayer>& layers, std::string& currentLayer) {
   const DxfLibraryState& st = DxfLibrary();
@@ -122,6 +126,18 @@ int32_t ReadSpace(const std::string& spaceName, DxfDwgRec& /*rec*/) {
   st.stream.reset();
   if (!st.open) return -1;
   if (spaceName != "*MODEL_SPACE" && spaceName != "*PAPER_SPACE") return -1;
+  // A drawing whose model space and active layout hold nothing has its
+  // content in another layout: the paper space is the first of them (by
+  // tab order) that holds entities.
+  if (spaceName == "*PAPER_SPACE" && st.drawing.modelCount == 0 && st.drawing.paperCount == 0) {
+    for (const DxfLayout& layout : st.drawing.layouts) {
+      const std::vector<DxfEntity>* list = st.drawing.LayoutEntities(layout);
+      if (list && list != &st.drawing.paperSpace && !list->empty()) {
+        st.reading = list;
+        return 0;
+      }
+    }
+  }
   st.stream = std::make_unique<DxfEntityStream>(st.bytes, st.drawing, spaceName == "*PAPER_SPACE", st.scale);
   return 0;
 }

@@ -53,6 +53,8 @@ void CloseAllR(DxfDwgRec& rec);
 int32_t AcadNumEntities(const DxfDwgRec& rec);
 // The file's records of kinds the service delivers no record for, by type.
 std::map<std::string, int32_t> AcadUnknownKinds();
+// The file's $INSUNITS (0 when it names none or no file is open).
+int32_t AcadInsUnits();
 // The layers (colour always positive, off and locked as flags) and the
 // current layer's name; -1 when no file is open.
 int32_t GetAcadLayers(std::vector<DxfLayer>& layers, std::string& currentLayer);

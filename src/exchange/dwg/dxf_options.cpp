@@ -1,7 +1,10 @@
 // Colour map, text sizes and switches of the DWG/DXF exchange.
 #include "exchange/dwg/dxf_options.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -13,6 +16,8 @@
 #include "core/settings.h"
 #include "exchange/dwg/dxf_group_reader.h"
 #include "platform/paths.h"
+#include "core/palette.h"
+#include "styles/colours/aci_colours.h"
 #include "styles/colours/colour_table.h"
 
 namespace krvn::dxf {
@@ -41,8 +46,19 @@ DxfColorMap& DxfColorMapCurrent() {
   return map;
 }
 
+namespace {
+
+// Set by the import's map load: indexes take their standard colours.
+bool& DxfOptionsStandardColours() {
+  static bool on = false;
+  return on;
+}
+
+}  // namespace
+
 bool DxfColorMapLoad(bool forImport, bool useTable) {
   DxfColorMap& map = DxfColorMapCurrent();
+  DxfOptionsStandardColours() = forImport && !useTable;
   map[0] = 7;
   if (!useTable) {
     for (int i = 1; i < 256; ++i) map[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
@@ -67,6 +83,48 @@ bool DxfColorMapLoad(bool forImport, bool useTable) {
 int32_t DxfMapColour(const DxfColorMap& map, int32_t colour) {
   if (colour < 0 || colour > 255) return map[0];
   return map[static_cast<size_t>(colour)];
+}
+
+int32_t DxfImportColour(int32_t colour) {
+  if (colour >= kTrueColorBase) return colour;
+  const DxfColorMap& map = DxfColorMapCurrent();
+  if (!DxfOptionsStandardColours()) return DxfMapColour(map, colour);
+  if (colour < 1 || colour > 255) colour = map[0];
+  if (colour < 1 || colour > 255) colour = 7;
+  if (colour == 7) return 7;
+  const TPaletteEntry& e = Palette[static_cast<size_t>(colour)];
+  const uint32_t standard = AciStandardColour(colour);
+  const uint32_t entry = uint32_t(e.red) | (uint32_t(e.green) << 8) | (uint32_t(e.blue) << 16);
+  if (entry == standard) return colour;
+  return RGBtoKRVNRGB(standard);
+}
+
+int32_t DxfWeightFromLineWeight(int32_t lineWeight) {
+  if (lineWeight <= 25) return 1;
+  return std::min(255, static_cast<int32_t>(std::lround(std::min(lineWeight, 10000) / 25.0)));
+}
+
+int32_t DxfLineWeightFromWeight(int32_t weight) {
+  static constexpr int32_t kStandard[] = {0,  5,  9,  13, 15, 18, 20,  25,  30,  35,  40,  50,
+                                          53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+  if (weight <= 1) return -3;
+  const int32_t want = weight * 25;
+  int32_t best = kStandard[0];
+  for (const int32_t w : kStandard)
+    if (std::abs(w - want) < std::abs(best - want)) best = w;
+  return best;
+}
+
+int32_t DxfExportTrueColour(int32_t colour) {
+  if (colour < kTrueColorBase || colour - kTrueColorBase > 0xFFFFFF) return -1;
+  const auto v = static_cast<uint32_t>(colour - kTrueColorBase);
+  return static_cast<int32_t>(((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu));
+}
+
+int32_t DxfExportColour(int32_t colour) {
+  const int32_t rgb = DxfExportTrueColour(colour);
+  if (rgb >= 0) return AciNearestIndex(static_cast<uint32_t>(rgb));
+  return DxfMapColour(DxfColorMapCurrent(), colour);
 }
 
 bool DxfIncludePaperSpace() {

@@ -30,6 +30,32 @@ bool DxfColorMapLoad(bool forImport, bool useTable);
 // the custom colour (byte 0) rather than reading past the map.
 int32_t DxfMapColour(const DxfColorMap& map, int32_t colour);
 
+// A delivered colour as the import stores it. A true colour stays itself.
+// With the colour table, an index goes through the map. Without it (the
+// default) an index shows its standard colour: index 7, the foreground,
+// stays pen 7, which the palette turns to the colour that contrasts with
+// the canvas; an index whose palette entry already holds its standard
+// colour keeps its number (so it is written back as it came and plots by
+// its pen); any other becomes the true colour of its standard RGB. By
+// block and out-of-range numbers take the custom colour first.
+int32_t DxfImportColour(int32_t colour);
+
+// A drawing's colour as the export writes its index: a palette number
+// through the map; a true colour (an imported index's standard colour
+// among them) as the index of the same colour, the lowest where two share
+// it, else the nearest. The true colour itself is DxfExportTrueColour's.
+int32_t DxfExportColour(int32_t colour);
+// The group 420 value (0x00RRGGBB) of a true colour; -1 for any other.
+int32_t DxfExportTrueColour(int32_t colour);
+
+// Line weights. The program's weight is the line's width in pixels on
+// screen (1 the thin line); the format's are hundredths of a millimetre,
+// a quarter millimetre to the pixel: up to 0.25 mm (and by block, the
+// default) is 1. The way back gives the standard weight nearest to the
+// width, -3 (the default) for 1.
+int32_t DxfWeightFromLineWeight(int32_t lineWeight);
+int32_t DxfLineWeightFromWeight(int32_t weight);
+
 // "PROCESS_PAPERSPACE", read once when first asked; the import dialog's box
 // changes it for the rest of the run without writing it back.
 bool DxfIncludePaperSpace();

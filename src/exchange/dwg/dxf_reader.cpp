@@ -242,7 +242,14 @@ bool DxfReaderCommon(DxfReadState& st, const DxfGroup& g, DxfEntity& e, bool& pa
   switch (g.code) {
     case 8: e.layer = DxfReaderText(st, g.value); return true;
     case 6: e.lineType = DxfReaderText(st, g.value); return true;
-    case 62: e.colour = st.in.Int(g); return true;
+    case 62: {
+      // A true colour given before its index keeps the place.
+      const int32_t c = st.in.Int(g);
+      if (e.colour < kDxfTrueColourBase) e.colour = c;
+      return true;
+    }
+    case 420: e.colour = DxfTrueColour(st.in.Int(g)); return true;
+    case 370: e.lineWeight = st.in.Int(g); return true;
     case 39: e.thickness = st.in.Double(g); return true;
     case 48: e.lineTypeScale = st.in.Double(g); return true;
     case 60: e.present = st.in.Int(g) == 0; return true;
@@ -542,6 +549,8 @@ bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, DxfEntity& e, bo
   int32_t wipeClipType = 2;
   bool inGroup102 = false;
   bool inXdata = false;
+  bool inDimXdata = false;
+  int32_t dimVarCode = 0;
   for (const DxfGroup& g : raw.groups) {
     if (st.in.error()) return false;
     if (inXdata) {
@@ -551,6 +560,27 @@ bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, DxfEntity& e, bo
     }
     if (g.code == 1001 && k == kDxfViewport) {
       inXdata = true;
+      continue;
+    }
+    if (g.code == 1001 && k == kDxfDimension && g.value == "ACAD") {
+      inDimXdata = true;
+      continue;
+    }
+    if (inDimXdata) {
+      // "DSTYLE" { variable code, value ... }: a variable's group code in
+      // a 1070, its value in the group after it.
+      if (g.code == 1001) break;
+      if (g.code == 1070 && !dimVarCode) {
+        dimVarCode = st.in.Int(g);
+        if (dimVarCode == 0) dimVarCode = -1;
+        continue;
+      }
+      if (dimVarCode && (g.code == 1040 || g.code == 1070)) {
+        if (dimVarCode > 0 && e.dimOverrides.size() < 64) e.dimOverrides.emplace_back(dimVarCode, st.in.Double(g));
+        dimVarCode = 0;
+        continue;
+      }
+      if (dimVarCode) dimVarCode = 0;  // a handle or text value: not a size
       continue;
     }
     if (g.code == 1001) break;  // extended data
@@ -867,9 +897,11 @@ void DxfReaderTableEntry(DxfReadState& st, std::string_view table, const DxfRawR
         case 62: {
           const int32_t c = st.in.Int(g);
           l.on = c >= 0;
-          l.colour = c < 0 ? -c : c;
+          if (l.colour < kDxfTrueColourBase) l.colour = c < 0 ? -c : c;
           break;
         }
+        case 420: l.colour = DxfTrueColour(st.in.Int(g)); break;
+        case 370: l.lineWeight = st.in.Int(g); break;
         case 70: {
           const int32_t f = st.in.Int(g);
           l.frozen = (f & 1) != 0;
@@ -883,13 +915,10 @@ void DxfReaderTableEntry(DxfReadState& st, std::string_view table, const DxfRawR
   } else if (table == "DIMSTYLE" && raw.type == "DIMSTYLE") {
     DxfDimStyle d;
     for (const DxfGroup& g : raw.groups) {
-      switch (g.code) {
-        case 2: d.name = DxfReaderText(st, g.value); break;
-        case 140: d.textHeight = st.in.Double(g); break;
-        case 41: d.arrowSize = st.in.Double(g); break;
-        case 40: d.scale = st.in.Double(g); break;
-        default: break;
-      }
+      if (g.code == 2) d.name = DxfReaderText(st, g.value);
+      else if (g.code == 40 || g.code == 41 || g.code == 42 || g.code == 44 || g.code == 140 || g.code == 142 ||
+               g.code == 147)
+        d.Set(g.code, st.in.Double(g));
     }
     st.out.dimStyles.push_back(std::move(d));
   } else if (table == "LTYPE" && raw.type == "LTYPE") {
@@ -1075,6 +1104,7 @@ void DxfReaderResolveOne(const DxfDrawing& d, DxfEntity& e) {
   {
     const DxfLayer* layer = d.FindLayer(e.layer);
     if (e.colour == kDxfColourByLayer) e.colour = layer ? layer->colour : 7;
+    if (e.lineWeight == -1) e.lineWeight = layer ? layer->lineWeight : -3;
     if (e.lineType.empty() || DxfReaderSameName(e.lineType, "BYLAYER"))
       e.lineType = layer && !layer->lineType.empty() ? layer->lineType : "CONTINUOUS";
     if (e.kind == kDxfInsert) {
@@ -1083,16 +1113,25 @@ void DxfReaderResolveOne(const DxfDrawing& d, DxfEntity& e) {
       for (DxfEntity& a : e.attribs) {
         const DxfLayer* al = d.FindLayer(a.layer);
         if (a.colour == kDxfColourByLayer) a.colour = al ? al->colour : 7;
+        if (a.lineWeight == -1) a.lineWeight = al ? al->lineWeight : -3;
       }
     }
     if (e.kind == kDxfDimension) {
       e.block = d.FindBlock(e.blockName);
-      // The sizes come from the style the dimension names.
-      if (const DxfDimStyle* style = d.FindDimStyle(e.dimensionStyle.empty() ? "STANDARD" : e.dimensionStyle)) {
-        const double f = style->scale > 0 ? style->scale : 1.0;
-        if (e.height <= 0 && style->textHeight > 0) e.height = style->textHeight * f;
-        if (style->arrowSize > 0) e.arrowSize = style->arrowSize * f;
-      }
+      // The sizes come from the style the dimension names, with the
+      // overrides of its own extended data; a file without the style
+      // takes the format's defaults.
+      const DxfDimStyle* named = d.FindDimStyle(e.dimensionStyle.empty() ? "STANDARD" : e.dimensionStyle);
+      DxfDimStyle style = named ? *named : DxfDimStyle{};
+      for (const auto& [code, value] : e.dimOverrides) style.Set(code, value);
+      const double f = style.scale > 0 && std::isfinite(style.scale) ? style.scale : 1.0;
+      auto size = [f](double v) { return std::isfinite(v) ? std::fabs(v) * f : 0.0; };
+      if (e.height <= 0) e.height = size(style.textHeight);
+      e.arrowSize = size(style.arrowSize);
+      e.extOffset = size(style.extOffset);
+      e.extExtend = size(style.extExtend);
+      e.textGap = size(style.textGap);
+      e.tickSize = size(style.tickSize);
     }
     if (e.kind == kDxfViewport) {
       std::vector<std::string> names;
@@ -1156,6 +1195,20 @@ const DxfBlock* DxfDrawing::FindBlock(std::string_view name) const {
   return nullptr;
 }
 
+bool DxfDimStyle::Set(int32_t code, double value) {
+  if (!std::isfinite(value)) return false;
+  switch (code) {
+    case 40: scale = value; return true;
+    case 41: arrowSize = value; return true;
+    case 42: extOffset = value; return true;
+    case 44: extExtend = value; return true;
+    case 140: textHeight = value; return true;
+    case 142: tickSize = value; return true;
+    case 147: textGap = value; return true;
+    default: return false;
+  }
+}
+
 const DxfDimStyle* DxfDrawing::FindDimStyle(std::string_view name) const {
   for (const DxfDimStyle& s : dimStyles)
     if (DxfReaderSameName(s.name, name)) return &s;
@@ -1197,6 +1250,10 @@ void DxfScaleEntity(DxfEntity& e, double f) {
   e.radius *= f;
   e.height *= f;
   e.arrowSize *= f;
+  e.extOffset *= f;
+  e.extExtend *= f;
+  e.textGap *= f;
+  e.tickSize *= f;
   e.referenceWidth *= f;
   e.elevation *= f;
   e.startWidth *= f;
@@ -1370,6 +1427,45 @@ DxfError DxfRead(std::string_view bytes, DxfDrawing& drawing, bool deferEntities
   return {};
 }
 
+namespace {
+
+// A file whose section runs into the next section or into the end marker
+// without its ENDSEC: the bytes with the missing ENDSEC put back, and the
+// line of the first group that found the section open. False when nothing
+// is missing or the damage is of another kind (a group that cannot be read,
+// a file that just stops): those stay refused.
+bool DxfRepairOpenSections(std::string_view bytes, std::string& out, DxfError& where) {
+  DxfGroupReader in(bytes);
+  out.clear();
+  where = {};
+  bool inSection = false;
+  size_t copied = 0;
+  DxfGroup g;
+  for (;;) {
+    const size_t before = in.pos();
+    if (!in.Next(g)) break;
+    if (g.code != 0) continue;
+    std::string_view v = g.value;
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r')) v.remove_suffix(1);
+    const bool section = v == "SECTION", eof = v == "EOF";
+    if ((section || eof) && inSection) {
+      out.append(bytes.substr(copied, before - copied));
+      if (!out.empty() && out.back() != '\n') out += '\n';
+      out += "  0\nENDSEC\n";
+      copied = before;
+      if (!where) where = {kMsgDxfSectionOpen, g.line};
+    }
+    if (section) inSection = true;
+    else if (v == "ENDSEC") inSection = false;
+    if (eof) break;
+  }
+  if (in.error() || !where) return false;
+  out.append(bytes.substr(copied));
+  return true;
+}
+
+}  // namespace
+
 DxfError DxfReadFile(const std::string& fileName, DxfDrawing& drawing) {
   drawing = DxfDrawing{};
   const std::string upper = DxfReaderUpper(fileName);
@@ -1380,8 +1476,22 @@ DxfError DxfReadFile(const std::string& fileName, DxfDrawing& drawing) {
   if (platform::ReadWholeFile(fileName, data, int64_t{2} << 30) != 0) return {kMsgDxfNotDxf, 0};
   const std::string_view bytes(data);
   if (bytes.substr(0, 4) == "AC10") return {kMsgDxfDwgRefused, 0};
+  if (DxfIsBinary(bytes)) {
+    // The same groups in another encoding: read as their text.
+    std::string text;
+    DxfError cut;
+    DxfBinaryToText(bytes, text, cut);
+    const DxfError read = DxfRead(text, drawing);
+    return read ? read : cut;
+  }
   if (bytes.substr(0, 18) == "AutoCAD Binary DXF") return {kMsgDxfBinaryRefused, 0};
-  return DxfRead(bytes, drawing);
+  const DxfError err = DxfRead(bytes, drawing);
+  std::string repaired;
+  DxfError where;
+  if (err.message != kMsgDxfSectionOpen || !DxfRepairOpenSections(bytes, repaired, where)) return err;
+  if (const DxfError again = DxfRead(repaired, drawing)) return again;
+  drawing.repairs.push_back(where);
+  return {};
 }
 
 DxfError DxfReadFileDeferred(const std::string& fileName, DxfDrawing& drawing, std::string& bytes) {
@@ -1392,8 +1502,24 @@ DxfError DxfReadFileDeferred(const std::string& fileName, DxfDrawing& drawing, s
   if (platform::ReadWholeFile(fileName, bytes, int64_t{2} << 30) != 0) return {kMsgDxfNotDxf, 0};
   const std::string_view view(bytes);
   if (view.substr(0, 4) == "AC10") return {kMsgDxfDwgRefused, 0};
+  if (DxfIsBinary(view)) {
+    std::string text;
+    DxfError cut;
+    DxfBinaryToText(view, text, cut);
+    bytes = std::move(text);
+    const DxfError read = DxfRead(bytes, drawing, true);
+    return read ? read : cut;
+  }
   if (view.substr(0, 18) == "AutoCAD Binary DXF") return {kMsgDxfBinaryRefused, 0};
-  return DxfRead(view, drawing, true);
+  const DxfError err = DxfRead(view, drawing, true);
+  std::string repaired;
+  DxfError where;
+  if (err.message != kMsgDxfSectionOpen || !DxfRepairOpenSections(view, repaired, where)) return err;
+  // The streams read the repaired bytes from now on.
+  bytes = std::move(repaired);
+  if (const DxfError again = DxfRead(bytes, drawing, true)) return again;
+  drawing.repairs.push_back(where);
+  return {};
 }
 
 // ---- the entity stream ---------------------------------------------------------------------
@@ -1415,11 +1541,12 @@ struct DxfEntityStream::State {
 
 namespace {
 
-// Back to a new record's defaults. Assigning from a blank record clears
-// the strings and lists in place, so their reserved room is kept.
+// Back to a new record's defaults. A record is made anew in place: copying
+// a blank one assigned every string and list of every kind, which cost more
+// than the few lists a record fills ever grow.
 void DxfStreamReset(DxfEntity& e) {
-  static const DxfEntity blank;
-  e = blank;
+  std::destroy_at(&e);
+  std::construct_at(&e);
 }
 
 }  // namespace

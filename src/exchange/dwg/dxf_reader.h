@@ -52,6 +52,9 @@ struct DxfDrawing {
   std::map<std::string, int32_t> unknownKinds;
   // Clip boundaries of inserts by the handle of their extension dictionary.
   std::map<std::string, std::pair<std::vector<point>, bool>> insertClips;
+  // Damage the reading mended (a section closed where the next one or the
+  // end began): what was read stands, the report names the damage.
+  std::vector<DxfError> repairs;
   // Factor the coordinates were multiplied by on reading: 10 for centimetre
   // and 1000 for metre files, which arrive in millimetres.
   double unitFactor = 1;

@@ -45,8 +45,16 @@ enum DxfKind : int16_t {
 };
 
 // Colour numbers as delivered: BYLAYER arrives resolved to its layer's colour.
+// An index 0..256, or a true colour (group 420) as the program holds one:
+// kDxfTrueColourBase plus the colour value 0x00BBGGRR.
 inline constexpr int32_t kDxfColourByBlock = 0;
 inline constexpr int32_t kDxfColourByLayer = 256;
+inline constexpr int32_t kDxfTrueColourBase = 1000;
+// A group 420 value (0x00RRGGBB) as a delivered true colour.
+inline constexpr int32_t DxfTrueColour(int32_t rgb) {
+  const auto v = static_cast<uint32_t>(rgb);
+  return kDxfTrueColourBase + static_cast<int32_t>(((v >> 16) & 0xFFu) | (v & 0xFF00u) | ((v & 0xFFu) << 16));
+}
 
 struct DxfSpline {
   std::vector<point> control;
@@ -119,6 +127,9 @@ struct DxfEntity {
   point normal{0, 0, 1};
   std::string lineType;  // "BYLAYER" resolved to the layer's line type
   std::string layer;
+  // Group 370 in hundredths of a millimetre; -1 by layer (resolved to the
+  // layer's on delivery), -2 by block, -3 the default.
+  int32_t lineWeight = -1;
   int32_t fileLine = 0;  // line of its "0" group, for reports
 
   // LINE, 3DLINE: p[0], p[1]. POINT: p[0]. CIRCLE, ARC, ELLIPSE: centre p[0];
@@ -184,9 +195,19 @@ struct DxfEntity {
   std::string measurementText;
   double measurement = 0;
   double textRotation = 0;  // the text's own angle (53); `rotation` is the dimension line's (50)
-  // The arrow size of the dimension's style (DIMASZ x DIMSCALE); its text
-  // height (DIMTXT x DIMSCALE) arrives in `height`.
+  // The sizes of the dimension's style after the overrides of its own
+  // extended data, each times DIMSCALE: arrow (DIMASZ), extension line
+  // offset (DIMEXO) and extension (DIMEXE), text gap (DIMGAP, its size) and
+  // tick (DIMTSZ; 0 draws arrows). Its text height (DIMTXT) arrives in
+  // `height`.
   double arrowSize = 0;
+  double extOffset = 0;
+  double extExtend = 0;
+  double textGap = 0;
+  double tickSize = 0;
+  // The overrides of the entity's extended data ("ACAD", "DSTYLE"), by the
+  // variable's group code in the style table, as read.
+  std::vector<std::pair<int32_t, double>> dimOverrides;
 
   // SPLINE.
   DxfSpline spline;
@@ -231,6 +252,7 @@ struct DxfLayer {
   bool frozen = false;
   std::string lineType;
   std::string handle;  // what viewports name their frozen layers by
+  int32_t lineWeight = -3;  // group 370
 };
 
 struct DxfLineType {
@@ -242,12 +264,19 @@ struct DxfLineType {
   int32_t number = 0;       // its number, filled when the assignment sets numbers
 };
 
-// A dimension style: the sizes a dimension of it is drawn with.
+// A dimension style: the sizes a dimension of it is drawn with, the
+// format's defaults for a variable the table leaves out.
 struct DxfDimStyle {
   std::string name;
-  double textHeight = 0;  // DIMTXT
-  double arrowSize = 0;   // DIMASZ
-  double scale = 1;       // DIMSCALE (0: 1)
+  double textHeight = 0.18;  // DIMTXT (140)
+  double arrowSize = 0.18;   // DIMASZ (41)
+  double scale = 1;          // DIMSCALE (40; 0: 1)
+  double extOffset = 0.0625; // DIMEXO (42)
+  double extExtend = 0.18;   // DIMEXE (44)
+  double textGap = 0.09;     // DIMGAP (147)
+  double tickSize = 0;       // DIMTSZ (142)
+  // A variable by its group code (one of the above); false for others.
+  bool Set(int32_t code, double value);
 };
 
 struct DxfTextStyle {

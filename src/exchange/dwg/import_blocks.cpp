@@ -15,6 +15,7 @@
 #include "database/views.h"
 #include "display/dim_recompute.h"
 #include "exchange/dwg/dxf_geometry.h"
+#include "exchange/dwg/dxf_options.h"
 #include "exchange/dwg/import_entity.h"
 #include "exchange/dwg/import_records.h"
 #include "exchange/dwg/import_text_codes.h"
@@ -234,23 +235,34 @@ bool MakeBlockSymbol(TKVAddrSpace* space, const DxfBlock& block, const std::stri
 // The shared attribute text of an instance: each attribute definition of
 // the symbol that is not constant, in entity order, paired with the
 // insert's next value; definitions past the last value get none.
-std::string InstanceValueText(TKVAddrSpace* space, lgl_addr symAddr, const std::vector<DxfEntity>& values) {
+// The facts of a symbol's definition, read once per import.
+const DxfBlockImportState::SymbolFacts& SymbolFactsOf(TKVAddrSpace* space, lgl_addr symAddr, const EntRecord& instance) {
+  DxfBlockImportState& st = DxfBlockImport();
+  const auto [it, added] = st.symbolFacts.try_emplace({symAddr.page, symAddr.offset});
+  if (!added) return it->second;
+  DxfBlockImportState::SymbolFacts& f = it->second;
+  f.selfReference = isSelfXrefSymbol(instance);
   SymRec sym;
-  if (values.empty() || !sym_getin(space, sym, symAddr, false)) return {};
-  std::string text;
-  size_t next = 0;
+  if (!sym_getin(space, sym, symAddr, false)) return f;
   lgl_addr a = sym.entfirst;
-  for (int32_t guard = 0; !isnil(a) && guard < sym.entcount && next < values.size(); ++guard) {
+  for (int32_t guard = 0; !isnil(a) && guard < sym.entcount; ++guard) {
     EntRecord x;
     if (!ent_getin(x, space, a, false)) break;
     a = x.next;
     if (x.kind != kEntAtrText) continue;
     const int32_t flags = x.atext.atflags;
-    if (AttIsConstant(flags)) continue;
-    const DxfEntity& v = values[next++];
+    if (!AttIsConstant(flags)) f.valueParts.push_back(x.atext.atpart);
+  }
+  return f;
+}
+
+std::string InstanceValueText(const DxfBlockImportState::SymbolFacts& facts, const std::vector<DxfEntity>& values) {
+  std::string text;
+  for (size_t next = 0; next < facts.valueParts.size() && next < values.size(); ++next) {
+    const DxfEntity& v = values[next];
     std::string value;
     for (const std::string& piece : v.pieces) value += ImportTextCodes(piece);
-    text += ObjTextMarker(x.atext.atpart);
+    text += ObjTextMarker(facts.valueParts[next]);
     text += value;
     text += '\0';
   }
@@ -317,14 +329,20 @@ void ImportPendingXrefsReset() {
   st.importFolder.clear();
 }
 
-mat4 ImportInsertMatrix(const DxfEntity& r, int cls, const mat4& ocs) {
+namespace {
+
+mat4 InsertMatrixAt(const DxfEntity& r, point at, int cls, const mat4& ocs) {
   mat4 m;
   setscale(m, r.scale[0], r.scale[1], r.scale[2]);
   catrotate(m, ImportSnapAngle(r.rotation), 2);
-  cattran(m, r.p[0].x, r.p[0].y, r.p[0].z);
+  cattran(m, at.x, at.y, at.z);
   if (cls != kOcsWorldZ) catmat(m, ocs);
   return m;
 }
+
+}  // namespace
+
+mat4 ImportInsertMatrix(const DxfEntity& r, int cls, const mat4& ocs) { return InsertMatrixAt(r, r.p[0], cls, ocs); }
 
 namespace {
 
@@ -333,8 +351,7 @@ namespace {
 // symbol went (a placeholder of the drawing itself).
 bool ImportInsertInstance(TKVAddrSpace* space, const DxfEntity& r, int cls, const mat4& ocs, const std::string& name,
                           lgl_addr symAddr, point offset) {
-  DxfEntity at = r;
-  at.p[0] = point{r.p[0].x + offset.x, r.p[0].y + offset.y, r.p[0].z};
+  const point at{r.p[0].x + offset.x, r.p[0].y + offset.y, r.p[0].z};
   EntRecord e;
   ImportPrepare(e, kEntSymbol, r);
   e.ltype = 1;
@@ -345,10 +362,11 @@ bool ImportInsertInstance(TKVAddrSpace* space, const DxfEntity& r, int cls, cons
   s.symdata = NilAddr();
   s.symaddr = symAddr;
   e.sym = s;
-  e.matrix = ImportInsertMatrix(at, cls, ocs);
+  e.matrix = InsertMatrixAt(r, at, cls, ocs);
   if (!ImportStoreEntity(e, true, false)) return false;
 
-  const std::string values = InstanceValueText(space, symAddr, r.attribs);
+  const DxfBlockImportState::SymbolFacts& facts = SymbolFactsOf(space, symAddr, e);
+  const std::string values = r.attribs.empty() ? std::string() : InstanceValueText(facts, r.attribs);
   if (!values.empty()) {
     lgl_addr d = NilAddr();
     if (WriteStoredStr(space, d, values)) {
@@ -361,11 +379,12 @@ bool ImportInsertInstance(TKVAddrSpace* space, const DxfEntity& r, int cls, cons
   ApplyInsertClip(e, r.clip, r.clipPlanOnly);
   // A placeholder for a reference of the drawing itself becomes one when
   // the drawing has a file; its definition goes.
-  if (isnil(DxfImport().symbol) && isSelfXrefSymbol(e)) {
+  if (isnil(DxfImport().symbol) && facts.selfReference) {
     const std::string active = ActiveDrawingFileName();
     if (!active.empty() && platform::FileExists(active) && SymbolToSelfXref(e)) {
       SymRec def;
       if (sym_getin(space, def, symAddr, false)) sym_delete(def);
+      DxfBlockImport().symbolFacts.erase({symAddr.page, symAddr.offset});
       return false;
     }
   }
@@ -451,6 +470,31 @@ void ImportXrefInsert(const DxfEntity& r, int cls, const mat4& ocs) {
   ApplyInsertClip(e, r.clip, r.clipPlanOnly);
 }
 
+// The sizes of the file's dimension style in the dimension's own fields.
+// The regeneration measures terminators in text heights: an arrow is
+// dimasz x arratio x dimtxtsz / 2 long and dimasz x dimtxtsz / 2 wide each
+// side, a tick reaches dimasz x dimtxtsz / 2 along the line each side. The
+// format's closed arrow is a sixth of its length wide each side, its tick
+// DIMTSZ each side; offsets, extensions and the gap are lengths.
+static void ImportDimensionSizes(const DxfEntity& r, EntDimension& d) {
+  auto length = [](double v) { return std::isfinite(v) && v >= 0 ? v : 0.0; };
+  d.dimexo1 = length(r.extOffset);
+  d.dimexo2 = d.dimexo1;
+  d.dimexe = length(r.extExtend);
+  d.dmtxtoff = length(r.textGap);
+  const double ts = d.dimtxtsz;
+  if (!(std::isfinite(ts) && ts > 0)) return;
+  if (length(r.tickSize) > 0) {
+    d.dimtic = kDimTick;
+    d.dimasz = 2 * r.tickSize / ts;
+  } else if (length(r.arrowSize) > 0) {
+    d.dimtic = kDimArrowHead;
+    d.filledarrow = 1;
+    d.arratio = 6;
+    d.dimasz = r.arrowSize / (3 * ts);
+  }
+}
+
 void ImportDimension(const DxfEntity& r) {
   DxfImportContext& ctx = DxfImport();
   // Linear and aligned dimensions become the drawing's own; every other
@@ -461,7 +505,13 @@ void ImportDimension(const DxfEntity& r) {
     // A picture that holds itself, directly or through others, is cut at
     // the repeat.
     DxfBlockImportState& st = DxfBlockImport();
-    if (!r.block || BlockBeingDefined(r.block->name) || st.defining.size() >= kImportMaxBlockDepth) return;
+    // Without its picture the program has no kind for it: said, not lost
+    // in silence.
+    if (!r.block) {
+      ImportLeftOut(kLeftOutNotStored);
+      return;
+    }
+    if (BlockBeingDefined(r.block->name) || st.defining.size() >= kImportMaxBlockDepth) return;
     st.defining.push_back(BlockNameUpper(r.block->name));
     const BlockContextSave saved;
     ctx.baseOffset = point{saved.baseOffset.x + r.p[0].x, saved.baseOffset.y + r.p[0].y,
@@ -474,7 +524,10 @@ void ImportDimension(const DxfEntity& r) {
   }
   const point p1 = r.p[2], p2 = r.p[3], p3 = r.p[1];
   for (const point& p : {p1, p2, p3})
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+      ImportLeftOut(kLeftOutInvalid);
+      return;
+    }
   const int32_t orientation = p1.x == p2.x ? 1 : p1.y == p2.y ? 0 : cls == 2 ? 2 : 3;
   const double rotation = ImportSnapAngle(r.rotation);
 
@@ -496,9 +549,10 @@ void ImportDimension(const DxfEntity& r) {
   EntDimension d = e.dim;
   d.txtmode = orientation;
   d.txtangle2 = ImportSnapAngle(r.textRotation);
-  // The style's arrow, drawn dimasz x arratio / 2 long as the export
-  // writes it.
-  if (r.arrowSize > 0 && std::isfinite(r.arrowSize) && d.arratio > 0) d.dimasz = 2 * r.arrowSize / d.arratio;
+  ImportDimensionSizes(r, d);
+  // The style's colours are those of the dimension (by block).
+  d.dimtxtclr = DxfImportColour(r.colour);
+  d.dimticclr = d.dimtxtclr;
   const point text = r.p[5];
   if (std::isfinite(text.x) && std::isfinite(text.y) && (text.x != 0 || text.y != 0)) {
     d.p4 = text;
@@ -506,7 +560,24 @@ void ImportDimension(const DxfEntity& r) {
   }
   e.dim = d;
   dim_recompute(e);
-  ImportStoreEntity(e, true, false);
+  if (!ImportStoreEntity(e, true, false)) return;
+  // A text of the dimension's own: "<>" stands for the measurement, any
+  // other text replaces it.
+  std::string own = ImportTextCodes(r.measurementText);
+  for (size_t at = own.find("\\P"); at != std::string::npos; at = own.find("\\P", at)) own.replace(at, 2, " ");
+  if (own.empty() || own == "<>") return;
+  const size_t measured = own.find("<>");
+  if (measured == std::string::npos) {
+    ImportAddStringAtr(e, "*Dim_NoDim*", "");
+    ImportAddStringAtr(e, "*Dim_Prefix*", own.substr(0, 80));
+  } else {
+    if (measured > 0) ImportAddStringAtr(e, "*Dim_Prefix*", own.substr(0, std::min<size_t>(measured, 80)));
+    if (measured + 2 < own.size()) ImportAddStringAtr(e, "*Dim_Suffix*", own.substr(measured + 2, 80));
+  }
+  EntRecord stored;
+  if (!ent_get(stored, e.addr, false)) return;
+  dim_recompute(stored);
+  ImportUpdateEntity(stored, true);
 }
 
 void ImportViewport(const DxfEntity& r, int32_t sheetIndex) {

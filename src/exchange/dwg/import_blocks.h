@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -52,6 +53,15 @@ struct DxfBlockImportState {
   std::vector<std::string> xrefLayers;
   // The symbol instances the import placed.
   std::vector<lgl_addr> instances;
+  // What each symbol's definition holds for its instances, looked up on
+  // its first insert: whether it is a placeholder of the drawing itself,
+  // and the identifiers of its attribute definitions that take values, in
+  // entity order. Every insert of a block would read its definition again.
+  struct SymbolFacts {
+    bool selfReference = false;
+    std::vector<int32_t> valueParts;
+  };
+  std::map<std::pair<int32_t, int32_t>, SymbolFacts> symbolFacts;
 };
 
 DxfBlockImportState& DxfBlockImport();

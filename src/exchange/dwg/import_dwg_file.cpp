@@ -31,6 +31,7 @@
 #include "exchange/dwg/import_blocks.h"
 #include "exchange/dwg/import_driver.h"
 #include "exchange/dwg/import_records.h"
+#include "exchange/dwg/kv_names.h"
 #include "exchange/dwg/symbol_xref_convert.h"
 #include "database/blocks.h"
 #include "database/entity_store.h"
@@ -136,7 +137,7 @@ bool ImportReadLayers(ImportLayerList& list, const std::string& importedName) {
       // and the layer count minus one as its number.
       lyr_setdefaults(r);
       r.ordinal = lyr_countfrom(space, space->firstLayer) - 1;
-      r.color = DxfMapColour(DxfColorMapCurrent(), l.colour);
+      r.color = DxfImportColour(l.colour);
       r.on = l.on ? 1 : 0;
       lyr_put(r);
       SetFullLayerName(r, true, name, false);
@@ -407,6 +408,14 @@ bool ImportDwgFileSteps(const std::string& fileName) {
   SetAtrName(imported, "IMP_DWG");
   SetAtrString(imported, std::filesystem::path(fileName).filename().string().substr(0, kAtrLongStringWidth));
   atr_add2sys(imported);
+  // One, of the latest import.
+  AtrRecord units;
+  for (int guard = 0; guard < 1000 && atr_find(SavevarHeaderAtrFirst(), std::string(kKvInsUnits.name), units); ++guard)
+    atr_delsys(units);
+  atr_init(units, kAtrInteger);
+  SetAtrName(units, std::string(kKvInsUnits.name));
+  units.value.intVal = AcadInsUnits();
+  atr_add2sys(units);
 
   ImportRelockLayers(layers);
   FreeLineTypeMem(lineTypes);

@@ -248,7 +248,7 @@ void ImportEllipse(const DxfEntity& r, int cls, const mat4& ocs) {
   el.z2 = el.centre.z + r.thickness;
   e.ellipse = el;
   if (cls == kOcsOther) {
-    ImportWrapInSymbol(e, ocs, false, DxfMapColour(DxfColorMapCurrent(), r.colour));
+    ImportWrapInSymbol(e, ocs, false, DxfImportColour(r.colour));
     return;
   }
   ImportStoreEntity(e, true, false);
@@ -446,6 +446,9 @@ void ImportText(const DxfEntity& r, const mat4& ocs) {
   TextFlags(base, r.flags);
   point at = r.p[0];
   bool any = false;
+  // ALIGNED and FIT run along the baseline from the first point to the
+  // second: ALIGNED by its height, FIT by its width.
+  const bool fitted = (base.text.halign == 3 || base.text.halign == 5) && r.pieces.size() == 1;
   for (const std::string& raw : r.pieces) {
     const std::string piece = FontSpecials(TrimRight(ImportTextCodes(raw)), base.text.fontkind);
     if (piece.empty()) continue;
@@ -453,6 +456,13 @@ void ImportText(const DxfEntity& r, const mat4& ocs) {
     e.text.p1 = at;
     e.text.text.set(piece);
     any = true;
+    if (fitted) {
+      // The fit sets the aspect from the width at aspect 1; the alignment
+      // scales the height by the width at the text's own aspect.
+      const double aspect = base.text.halign == 5 ? 1.0 : std::fabs(e.text.aspect);
+      double width = txt_width(piece, e.text.fontidx, std::fabs(e.text.size), aspect, 1.0);
+      if (std::isfinite(width) && width > 0) TextNormalize(e, width);
+    }
     if (!ImportStoreEntity(e, true, false)) return;
     const double w = txt_width(piece, e.text.fontidx, std::fabs(e.text.size), std::fabs(e.text.aspect), 1.0);
     // A backwards text runs against its angle.
@@ -473,7 +483,7 @@ std::string JoinPieces(const std::vector<std::string>& pieces) {
 }
 
 void ImportMtext(const DxfEntity& r) {
-  std::string text = JoinPieces(r.pieces);
+  std::string text = ImportMtextCodes(JoinPieces(r.pieces));
   const size_t b = text.find_first_not_of(" \t\r\n");
   if (b == std::string::npos) return;
   text = text.substr(b, text.find_last_not_of(" \t\r\n") - b + 1);
@@ -506,7 +516,10 @@ void ImportMtext(const DxfEntity& r) {
   const int att = std::clamp(r.attachment, 1, 9) - 1;
   obj->Block1.HAlign = static_cast<uint8_t>(att % 3);
   obj->Block1.VAlign = static_cast<uint8_t>(3 - att / 3);
-  obj->WrapWidth = r.referenceWidth;
+  // The reference width is the whole column, with no margin inside it; a
+  // centred text of the program wraps at twice its width, half each side.
+  obj->Block1.Margin = 0;
+  obj->WrapWidth = obj->Block1.HAlign == 1 ? r.referenceWidth / 2 : r.referenceWidth;
   obj->Block1.WrapOn = r.referenceWidth > 0 ? 1 : 0;
   obj->SetText(FontSpecials(text, t.text.fontkind));
   obj->AddPoint(r.p[0]);
@@ -592,6 +605,7 @@ void ImportPrepare(EntRecord& e, int32_t kind, const DxfEntity& r) {
   e.spacing = ctx.lineTypeScale;
   e.layer = ctx.layer;
   e.color = r.colour;
+  e.weight = static_cast<uint8_t>(DxfWeightFromLineWeight(r.lineWeight));
 }
 
 // ---- storing ---------------------------------------------------------------------------------
@@ -630,7 +644,7 @@ bool ImportValid(const EntRecord& e) {
 
 bool ImportStoreEntity(EntRecord& e, bool mapColour, bool copyAttributes) {
   DxfImportContext& ctx = DxfImport();
-  if (mapColour) e.color = DxfMapColour(DxfColorMapCurrent(), e.color);
+  if (mapColour) e.color = DxfImportColour(e.color);
   const EntRecord source = e;
   const lgl_addr atrFirst = e.atrfirst, atrLast = e.atrlast;
   const bool hadAttributes = !isnil(atrFirst);

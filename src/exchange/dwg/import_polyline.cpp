@@ -253,7 +253,7 @@ void HatchBoundaries(const DxfEntity& r, std::vector<EntRecord>& bounds, double 
   mode_init(m);
   mode_ss(m, kDxfHatchSet);
   EntProps props = StateRec.props;
-  props.color = DxfMapColour(DxfColorMapCurrent(), r.colour);
+  props.color = DxfImportColour(r.colour);
   props.ltype = 1;
   mat4 ident;
   setident(ident);
@@ -377,7 +377,7 @@ void ImportSeqEnd(const DxfEntity&) {
     }
     if (!ImportBuildPolyline(e, h, verts, (f & 1) != 0, z1, z1 + h.thickness)) return;
     if (cls == kOcsOther)
-      ImportWrapInSymbol(e, ocs, false, DxfMapColour(DxfColorMapCurrent(), h.colour));
+      ImportWrapInSymbol(e, ocs, false, DxfImportColour(h.colour));
     else
       ImportStoreEntity(e, true, false);
   } else if (f & 8) {
@@ -472,7 +472,7 @@ class ImportHatchSettings {
     if (r.patternScale > 0 && std::isfinite(r.patternScale)) SetSavevarHatchScale(r.patternScale);
     SetSavevarHatchMode(10 + r.patternType);
     entprops_init(StateRec.props);
-    StateRec.props.color = DxfMapColour(DxfColorMapCurrent(), r.colour);
+    StateRec.props.color = DxfImportColour(r.colour);
     ssClear(kDxfHatchSet);
   }
   ~ImportHatchSettings() {
@@ -494,6 +494,120 @@ class ImportHatchSettings {
   EntProps props_;
 };
 
+// An edge path as the vertices of one closed polyline, the way every
+// reader of the format draws it: each edge a curve of its own (arcs and
+// ellipses counter-clockwise after the reader's turn of clockwise ones),
+// chained end to start, an edge reversed where its end meets the chain.
+// Arcs stay arcs (bulges); ellipses and splines become their points. False
+// when the path has no edge that makes a curve.
+constexpr int kEllipseEdgeSteps = 64;
+
+bool EdgePathVertices(const DxfHatchPath& path, std::vector<DxfLwVertex>& out) {
+  std::vector<std::vector<DxfLwVertex>> pieces;
+  for (const DxfHatchEdge& edge : path.edges) {
+    std::vector<DxfLwVertex> v;
+    switch (edge.type) {
+      case 1:
+        v.push_back({edge.p1, 0, 0, 0});
+        v.push_back({edge.p2, 0, 0, 0});
+        break;
+      case 2: {
+        if (!(edge.radius > 0) || !std::isfinite(edge.radius)) break;
+        double s = edge.startAngle, en = edge.endAngle;
+        if (!edge.counterClockwise) {
+          s = -edge.endAngle;
+          en = -edge.startAngle;
+        }
+        double sweep = std::fmod(en - s, kTwoPi);
+        if (sweep <= 1e-9) sweep += kTwoPi;
+        // A whole circle as two halves: one bulge spans less than a turn.
+        const int halves = sweep > kPi + 1e-9 ? 2 : 1;
+        const double step = sweep / halves;
+        for (int k = 0; k <= halves; ++k) {
+          const double a = s + step * k;
+          v.push_back({point{edge.p1.x + edge.radius * std::cos(a), edge.p1.y + edge.radius * std::sin(a), 0},
+                       k < halves ? std::tan(step / 4) : 0, 0, 0});
+        }
+        break;
+      }
+      case 3: {
+        const double major = std::hypot(edge.p2.x, edge.p2.y);
+        if (!(major > 0) || !std::isfinite(major) || !std::isfinite(edge.radius)) break;
+        double s = edge.startAngle, en = edge.endAngle;
+        if (!edge.counterClockwise) {
+          s = -edge.endAngle;
+          en = -edge.startAngle;
+        }
+        // The stored angles are angles of the ellipse, not parameters.
+        auto param = [&](double a) { return std::atan2(std::sin(a) / edge.radius, std::cos(a)); };
+        double ps = param(s), pe = param(en);
+        double sweep = std::fmod(pe - ps, kTwoPi);
+        if (sweep <= 1e-9) sweep += kTwoPi;
+        if (std::fabs(std::fmod(en - s, kTwoPi)) < 1e-9) sweep = kTwoPi;
+        const point ax{edge.p2.x, edge.p2.y, 0}, ay{-edge.p2.y * edge.radius, edge.p2.x * edge.radius, 0};
+        const int steps = std::max(4, static_cast<int>(std::ceil(kEllipseEdgeSteps * sweep / kTwoPi)));
+        for (int k = 0; k <= steps; ++k) {
+          const double t = ps + sweep * k / steps;
+          v.push_back({point{edge.p1.x + ax.x * std::cos(t) + ay.x * std::sin(t),
+                             edge.p1.y + ax.y * std::cos(t) + ay.y * std::sin(t), 0},
+                       0, 0, 0});
+        }
+        break;
+      }
+      case 4: {
+        mat4 id;
+        setident(id);
+        SplineEvaluate(edge.spline, id, [&](point from, point to) {
+          if (v.empty()) v.push_back(DxfLwVertex{from, 0, 0, 0});
+          v.push_back(DxfLwVertex{to, 0, 0, 0});
+        });
+        break;
+      }
+      default: break;
+    }
+    if (v.size() >= 2) pieces.push_back(std::move(v));
+  }
+  if (pieces.empty()) return false;
+  auto reversed = [](std::vector<DxfLwVertex> v) {
+    std::reverse(v.begin(), v.end());
+    // A bulge belongs to the segment after its vertex: shift and negate.
+    for (size_t i = 0; i + 1 < v.size(); ++i) v[i].bulge = -v[i + 1].bulge;
+    v.back().bulge = 0;
+    return v;
+  };
+  double size = 0;
+  for (const auto& piece : pieces)
+    for (const DxfLwVertex& x : piece) size = std::max({size, std::fabs(x.p.x), std::fabs(x.p.y)});
+  const double tol = std::max(1e-9, size * 1e-7);
+  auto close = [tol](point a, point b) { return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol; };
+  std::vector<DxfLwVertex> chain = std::move(pieces.front());
+  for (size_t i = 1; i < pieces.size(); ++i) {
+    std::vector<DxfLwVertex> next = std::move(pieces[i]);
+    if (close(chain.back().p, next.back().p) && !close(chain.back().p, next.front().p)) next = reversed(next);
+    else if (i == 1 && close(chain.front().p, next.front().p) && !close(chain.back().p, next.front().p))
+      chain = reversed(chain);
+    else if (i == 1 && close(chain.front().p, next.back().p) && !close(chain.back().p, next.front().p)) {
+      chain = reversed(chain);
+      next = reversed(next);
+    }
+    if (close(chain.back().p, next.front().p)) chain.pop_back();
+    chain.insert(chain.end(), next.begin(), next.end());
+  }
+  // Closed: the last point is the first again.
+  if (chain.size() > 2 && close(chain.back().p, chain.front().p)) chain.pop_back();
+  if (chain.size() < 2) return false;
+  out = std::move(chain);
+  return true;
+}
+
+// A single whole circle or ellipse keeps its own kind.
+bool WholeCurveEdgePath(const DxfHatchPath& path) {
+  if (path.edges.size() != 1) return false;
+  const DxfHatchEdge& e = path.edges.front();
+  if (e.type != 2 && e.type != 3) return false;
+  return std::fabs(std::fabs(e.endAngle - e.startAngle) - kTwoPi) <= 1e-6;
+}
+
 }  // namespace
 
 void ImportHatch(const DxfEntity& r) {
@@ -502,18 +616,32 @@ void ImportHatch(const DxfEntity& r) {
   mat4 ocs;
   const int cls = OcsFromNormal(normal, ocs);
   const double z1 = r.elevation, z2 = r.elevation + r.thickness;
+  // Edge paths become closed polylines too (a whole circle or ellipse
+  // stays one): loose arcs and lines would hold no fill.
+  std::vector<std::vector<DxfLwVertex>> edgeVertices(r.paths.size());
+  std::vector<bool> asPolyline(r.paths.size(), false);
   bool onlyPolylines = true;
-  for (const DxfHatchPath& p : r.paths)
-    if (!(p.type & 2)) onlyPolylines = false;
+  for (size_t i = 0; i < r.paths.size(); ++i) {
+    const DxfHatchPath& p = r.paths[i];
+    if (p.type & 2) asPolyline[i] = true;
+    // A whole circle or ellipse keeps its kind only as the one path.
+    else if ((r.paths.size() > 1 || !WholeCurveEdgePath(p)) && EdgePathVertices(p, edgeVertices[i]))
+      asPolyline[i] = true;
+    if (!asPolyline[i]) onlyPolylines = false;
+  }
   const bool simple = r.paths.size() == 1 || onlyPolylines;
 
   std::vector<EntRecord> stored;
   EntRecord outer;
   bool haveOuter = false;
-  for (const DxfHatchPath& path : r.paths) {
-    if (path.type & 2) {
+  for (size_t pathIndex = 0; pathIndex < r.paths.size(); ++pathIndex) {
+    const DxfHatchPath& path = r.paths[pathIndex];
+    if (asPolyline[pathIndex]) {
       EntRecord e;
-      if (!ImportBuildPolyline(e, r, path.vertices, path.closed, z1, z2)) return;
+      const bool edges = !(path.type & 2);
+      if (!ImportBuildPolyline(e, r, edges ? edgeVertices[pathIndex] : path.vertices, edges || path.closed, z1,
+                               z2))
+        return;
       if (simple && haveOuter) {
         // Within a simple hatch the further polyline paths become voids.
         EntRecord v = e;

@@ -99,4 +99,42 @@ std::string ImportTextCodes(std::string_view s) {
   return r;
 }
 
+std::string ImportMtextCodes(std::string_view s) {
+  std::string r;
+  r.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '\n' || (c == '\r' && (i + 1 >= s.size() || s[i + 1] != '\n'))) {
+      r += "\\P";
+      continue;
+    }
+    if (c == '\r') continue;
+    if (c != '\\' || i + 1 >= s.size()) {
+      r += c;
+      continue;
+    }
+    const char code = s[i + 1];
+    switch (code) {
+      case 'N':
+        r += "\\P";
+        ++i;
+        break;
+      case 'K':
+      case 'k': ++i; break;
+      case 'p': {
+        const size_t end = s.find(';', i + 2);
+        i = end == std::string_view::npos ? s.size() : end;
+        break;
+      }
+      default:
+        // Any other code, an escaped character included, goes on whole.
+        r += c;
+        r += code;
+        ++i;
+        break;
+    }
+  }
+  return r;
+}
+
 }  // namespace krvn::dxf

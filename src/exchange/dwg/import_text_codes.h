@@ -10,4 +10,11 @@ namespace krvn::dxf {
 
 std::string ImportTextCodes(std::string_view piece);
 
+// A multi-line text's inline codes in the forms the program's rich text
+// reads: a column break (\N) and a line-feed control are paragraph breaks
+// (\P) as every reader shows them one column tall; the codes it has no use
+// for (paragraph indents \p...;, strike-through \K \k) are dropped rather
+// than shown. Escaped backslashes and braces are kept as they are.
+std::string ImportMtextCodes(std::string_view text);
+
 }  // namespace krvn::dxf

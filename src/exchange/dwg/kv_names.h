@@ -24,6 +24,7 @@ enum class KvCarrier : uint8_t {
   kPointEntity,   // kind 5: a spline kept whole
   kPolyline,      // kind 25
   kText,          // kind 7
+  kDrawing,       // the drawing's system chain
 };
 
 struct KvName {
@@ -31,6 +32,13 @@ struct KvName {
   KvType type;
   KvCarrier carrier;
 };
+
+// The units of the file a drawing was imported from ($INSUNITS: 1 inch,
+// 2 foot, 4 millimetre, 5 centimetre, 6 metre ...), one per import, the
+// last one the latest. The drawing holds the numbers in its own unit type
+// (a centimetre or metre file arrives in millimetres); the export writes
+// the file's units back from it.
+inline constexpr KvName kKvInsUnits{"KV_INSUNITS", KvType::kInteger, KvCarrier::kDrawing};
 
 // Markers: value 1 means present.
 inline constexpr KvName kKvLine{"KV_LINE", KvType::kMarker, KvCarrier::k3dPolygon};

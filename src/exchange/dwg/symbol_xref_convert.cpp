@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -30,6 +31,7 @@
 #include "database/attributes.h"
 #include "database/entity_attributes.h"
 #include "database/entity_init.h"
+#include "database/symbol_table.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/poly_vertices.h"
@@ -342,8 +344,32 @@ bool SymbolToXrefFile(EntRecord& instance, const std::string& fileName) {
 void ImportSelfReferencePlaceholders() {
   TKVAddrSpace* space = ActiveAddrSpace();
   if (!space) return;
+  // The symbols come first: a drawing without a placeholder symbol (nearly
+  // every one) has no instance to look for among all its entities.
+  {
+    bool any = false;
+    const SymAnchor anchor = SymAnchorOf(space);
+    lgl_addr a = anchor.first;
+    ChainWalkGuard symbols;
+    for (int32_t n = 0; !any && !isnil(a) && n <= anchor.count && symbols.Visit(a); ++n) {
+      SymRec sym;
+      if (!sym_getin(space, sym, a, false)) break;
+      EntRecord probe;
+      ent_init(probe, kEntSymbol);
+      probe.space = AddrSpaceIdOf(space);
+      EntSymbol s = probe.sym;
+      s.symaddr = a;
+      probe.sym = s;
+      any = isSelfXrefSymbol(probe);
+      a = sym.next;
+    }
+    if (!any) return;
+  }
   const auto placed = [space] {
     std::vector<EntRecord> found;
+    // A placeholder is a property of the symbol: each definition is looked
+    // into once, not once for each of its instances.
+    std::map<std::pair<int32_t, int32_t>, bool> placeholder;
     ChainWalkGuard layers;
     for (lgl_addr l = space->firstLayer; !isnil(l) && layers.Visit(l);) {
       LyrRecord r;
@@ -352,7 +378,12 @@ void ImportSelfReferencePlaceholders() {
       for (int32_t n = 0; !isnil(a) && n < r.entcount; ++n) {
         EntRecord e;
         if (!ent_getin(e, space, a, false)) break;
-        if (isSelfXrefSymbol(e)) found.push_back(e);
+        if (e.kind == kEntSymbol) {
+          const lgl_addr def = e.sym.symaddr;  // by value: the record is packed
+          const auto [at, added] = placeholder.try_emplace({def.page, def.offset}, false);
+          if (added) at->second = isSelfXrefSymbol(e);
+          if (at->second) found.push_back(e);
+        }
         a = e.next;
       }
       l = r.next;

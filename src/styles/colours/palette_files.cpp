@@ -51,9 +51,7 @@ bool ParseNumber(const std::string& word, long& v) {
 
 std::string PalettePath(const std::string& name) { return GetPathFolder(PATH_PALETTES, false) + name; }
 
-void AdjustToBackground() {
-  if (SessionBackgroundColor() >= 0) PaletteAdjustToBackground(static_cast<uint32_t>(SessionBackgroundColor()));
-}
+void AdjustToBackground() { PaletteAdjustToCanvas(); }
 
 }  // namespace
 

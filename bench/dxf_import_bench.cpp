@@ -1,0 +1,318 @@
+// The whole DXF import (ImportDwgFile: the open with its checking parse,
+// the layers, the block table, both spaces record by record through the
+// entity conversion into a new drawing in memory, the tidy-up) against a
+// bare pass of the group-code reader over the same file's bytes.
+//
+// A generated 2000 file of N mixed entities in equal shares: lines, arcs,
+// circles, texts, LWPOLYLINEs of eight vertices, solid HATCHes of a square
+// and INSERTs with two ATTRIBs, on ten layers; N = 100,000 and 1,000,000.
+// The file is read from memory-backed storage when the system has it. The
+// target is a ratio of at most 5. Processor time of this thread, the two
+// timed turn about; the benchmark reports the ratio and the entities per
+// second.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/drawing_state.h"
+#include "core/folders.h"
+#include "core/global_state.h"
+#include "core/program_folder.h"
+#include "core/settings.h"
+#include "database/address_space.h"
+#include "database/settings_defaults.h"
+#include "database/entity_init.h"
+#include "database/layers.h"
+#include "database/streams.h"
+#include "exchange/dwg/assign_table.h"
+#include "exchange/dwg/dxf_group_reader.h"
+#include "exchange/dwg/dxf_library.h"
+#include "exchange/dwg/dxf_options.h"
+#include "exchange/dwg/import_dwg_file.h"
+#include "platform/paths.h"
+
+namespace {
+
+using namespace krvn;
+using namespace krvn::dxf;
+
+double ImportBenchSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+void Group(std::string& s, int code, const std::string& value) {
+  s += std::to_string(code);
+  s += "\r\n";
+  s += value;
+  s += "\r\n";
+}
+
+void Point(std::string& s, int code, double x, double y) {
+  Group(s, code, std::to_string(x));
+  Group(s, code + 10, std::to_string(y));
+  Group(s, code + 20, "0.0");
+}
+
+std::string MakeFile(int entities) {
+  std::string s;
+  s.reserve(static_cast<size_t>(entities) * 330);
+  Group(s, 0, "SECTION");
+  Group(s, 2, "HEADER");
+  Group(s, 9, "$ACADVER");
+  Group(s, 1, "AC1015");
+  Group(s, 9, "$INSUNITS");
+  Group(s, 70, "4");
+  Group(s, 0, "ENDSEC");
+  Group(s, 0, "SECTION");
+  Group(s, 2, "TABLES");
+  Group(s, 0, "TABLE");
+  Group(s, 2, "LAYER");
+  for (int i = 0; i < 10; ++i) {
+    Group(s, 0, "LAYER");
+    Group(s, 2, "L" + std::to_string(i));
+    Group(s, 70, "0");
+    Group(s, 62, std::to_string(i * 20 + 7));
+    Group(s, 6, "CONTINUOUS");
+  }
+  Group(s, 0, "ENDTAB");
+  Group(s, 0, "ENDSEC");
+  Group(s, 0, "SECTION");
+  Group(s, 2, "BLOCKS");
+  Group(s, 0, "BLOCK");
+  Group(s, 8, "0");
+  Group(s, 2, "TAG2");
+  Group(s, 70, "2");
+  Point(s, 10, 0, 0);
+  Group(s, 0, "LINE");
+  Group(s, 8, "0");
+  Point(s, 10, 0, 0);
+  Point(s, 11, 1, 1);
+  for (int a = 0; a < 2; ++a) {
+    Group(s, 0, "ATTDEF");
+    Group(s, 8, "0");
+    Point(s, 10, 0, a);
+    Group(s, 40, "0.2");
+    Group(s, 1, "");
+    Group(s, 3, "Value?");
+    Group(s, 2, "T" + std::to_string(a));
+    Group(s, 70, "0");
+  }
+  Group(s, 0, "ENDBLK");
+  Group(s, 0, "ENDSEC");
+  Group(s, 0, "SECTION");
+  Group(s, 2, "ENTITIES");
+  for (int i = 0; i < entities; ++i) {
+    const double x = (i % 1000) * 4.0, y = (i / 1000) * 4.0;
+    const std::string layer = "L" + std::to_string(i % 10);
+    switch (i % 7) {
+      case 0:
+        Group(s, 0, "LINE");
+        Group(s, 8, layer);
+        Point(s, 10, x, y);
+        Point(s, 11, x + 3, y + 2);
+        break;
+      case 1:
+        Group(s, 0, "ARC");
+        Group(s, 8, layer);
+        Group(s, 62, std::to_string(i % 255 + 1));
+        Point(s, 10, x, y);
+        Group(s, 40, "1.5");
+        Group(s, 50, "30.0");
+        Group(s, 51, "120.0");
+        break;
+      case 2:
+        Group(s, 0, "CIRCLE");
+        Group(s, 8, layer);
+        Point(s, 10, x, y);
+        Group(s, 40, "1.25");
+        break;
+      case 3:
+        Group(s, 0, "TEXT");
+        Group(s, 8, layer);
+        Point(s, 10, x, y);
+        Group(s, 40, "0.25");
+        Group(s, 1, "Room " + std::to_string(i));
+        break;
+      case 4:
+        Group(s, 0, "LWPOLYLINE");
+        Group(s, 8, layer);
+        Group(s, 90, "8");
+        Group(s, 70, "0");
+        for (int v = 0; v < 8; ++v) {
+          Group(s, 10, std::to_string(x + v * 0.4));
+          Group(s, 20, std::to_string(y + (v % 2)));
+        }
+        break;
+      case 5:
+        Group(s, 0, "HATCH");
+        Group(s, 8, layer);
+        Point(s, 10, 0, 0);
+        Group(s, 210, "0.0");
+        Group(s, 220, "0.0");
+        Group(s, 230, "1.0");
+        Group(s, 2, "SOLID");
+        Group(s, 70, "1");
+        Group(s, 71, "0");
+        Group(s, 91, "1");
+        Group(s, 92, "2");
+        Group(s, 72, "0");
+        Group(s, 73, "1");
+        Group(s, 93, "4");
+        Group(s, 10, std::to_string(x));
+        Group(s, 20, std::to_string(y));
+        Group(s, 10, std::to_string(x + 2));
+        Group(s, 20, std::to_string(y));
+        Group(s, 10, std::to_string(x + 2));
+        Group(s, 20, std::to_string(y + 2));
+        Group(s, 10, std::to_string(x));
+        Group(s, 20, std::to_string(y + 2));
+        Group(s, 97, "0");
+        Group(s, 75, "0");
+        Group(s, 76, "1");
+        Group(s, 98, "0");
+        break;
+      default:
+        Group(s, 0, "INSERT");
+        Group(s, 8, layer);
+        Group(s, 66, "1");
+        Group(s, 2, "TAG2");
+        Point(s, 10, x, y);
+        for (int a = 0; a < 2; ++a) {
+          Group(s, 0, "ATTRIB");
+          Group(s, 8, layer);
+          Point(s, 10, x, y + a);
+          Group(s, 40, "0.2");
+          Group(s, 1, "V" + std::to_string(a));
+          Group(s, 2, "T" + std::to_string(a));
+          Group(s, 70, "0");
+        }
+        Group(s, 0, "SEQEND");
+        Group(s, 8, layer);
+        break;
+    }
+  }
+  Group(s, 0, "ENDSEC");
+  Group(s, 0, "EOF");
+  return s;
+}
+
+size_t BarePass(const std::string& bytes) {
+  DxfGroupReader in(bytes);
+  DxfGroup g;
+  size_t n = 0;
+  while (in.Next(g)) n += static_cast<size_t>(g.code);
+  return n;
+}
+
+std::string Folder() {
+  static const std::string folder = [] {
+    const std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm/" : "/tmp/";
+    std::string f = base + "krvn_dxf_import_bench_" + std::to_string(getpid());
+    std::filesystem::create_directories(f);
+    return f;
+  }();
+  return folder;
+}
+
+// The program's folder with settings that ask nothing: the import reads its
+// assignments from the table and takes millimetres.
+void Environment() {
+  ResetGlobalState();
+  std::ofstream(Folder() + "/KRVNWIN.Ini").flush();
+  SetProgramFolder(platform::FromNativePath(Folder()) + "\\");
+  StartupFolders();
+  Write_Ini_Bool(kDxfSection, "Interactive", false);
+  Write_Ini_String(kDxfSection, "Settings File", "ASSIGN.INI");
+  platform::WriteWholeFile(AssignSettingsFilePath(), "[DEFAULTS]\r\nBASE UNIT=3\r\nENLARGEMENT=1\r\n");
+}
+
+struct Drawing {
+  TKVMemoryStream stream;
+  TKVAddrSpace space;
+  bool Open(int entities) {
+    stream.Reserve(static_cast<int64_t>(entities) * 2048);
+    if (!addrSpcCreate("importbench", &space, &stream)) return false;
+    SetActiveAddrSpace(&space);
+    SavevarApplyDefaults(Savevar, ScaleTable);
+    SvApplyDefaults(Sv, Savevar);
+    entprops_init(StateRec.props);
+    LyrRecord layer;
+    if (lyr_new(layer) != 0) return false;
+    SetSavevarCurrentLayer(layer.addr);
+    return true;
+  }
+  ~Drawing() {
+    SetActiveAddrSpace(nullptr);
+    addrSpcClose(&space, false, false);
+  }
+};
+
+void BM_DxfImportDriver(benchmark::State& state) {
+  const int entities = static_cast<int>(state.range(0));
+  Environment();
+  const std::string bytes = MakeFile(entities);
+  const std::string file = Folder() + "/mixed.dxf";
+  if (platform::WriteWholeFile(file, bytes) != 0) {
+    state.SkipWithError("cannot write the file");
+    return;
+  }
+  double importSeconds = 0, readerSeconds = 0, openSeconds = 0, deliverSeconds = 0;
+  size_t sum = 0;
+  for (auto _ : state) {
+    {
+      Drawing d;
+      if (!d.Open(entities)) {
+        state.SkipWithError("no drawing");
+        return;
+      }
+      const double t0 = ImportBenchSeconds();
+      const bool ok = ImportDwgFile(platform::FromNativePath(file));
+      importSeconds += ImportBenchSeconds() - t0;
+      if (!ok) {
+        state.SkipWithError("the import failed");
+        return;
+      }
+    }
+    // The open alone (the file read and checked) and the records delivered
+    // without their conversion: the reader's share of the import.
+    {
+      const double t0 = ImportBenchSeconds();
+      DxfDwgRec rec;
+      InitAcadR(platform::FromNativePath(file), std::string(), rec);
+      const double t1 = ImportBenchSeconds();
+      ReadSpace("*MODEL_SPACE", rec);
+      int32_t status = 0;
+      size_t n = 0;
+      while (GetEntity(status)) ++n;
+      CloseAllR(rec);
+      openSeconds += t1 - t0;
+      deliverSeconds += ImportBenchSeconds() - t1;
+      sum += n;
+    }
+    // The reader's pass over the file as the import reads it: from storage.
+    const double t0 = ImportBenchSeconds();
+    std::string again;
+    platform::ReadWholeFile(file, again, int64_t{4} << 30);
+    sum += BarePass(again);
+    readerSeconds += ImportBenchSeconds() - t0;
+  }
+  benchmark::DoNotOptimize(sum);
+  state.counters["entities_per_s"] =
+      importSeconds > 0 ? static_cast<double>(entities) * static_cast<double>(state.iterations()) / importSeconds : 0;
+  state.counters["ratio"] = readerSeconds > 0 ? importSeconds / readerSeconds : 0;
+  state.counters["open_ratio"] = readerSeconds > 0 ? openSeconds / readerSeconds : 0;
+  state.counters["deliver_ratio"] = readerSeconds > 0 ? deliverSeconds / readerSeconds : 0;
+  std::filesystem::remove(file);
+}
+
+}  // namespace
+
+BENCHMARK(BM_DxfImportDriver)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,0 +1,253 @@
+// Drawings of other programs, made by ezdxf, imported through File > Import
+// of the real main window, look on the canvas as ezdxf's own picture of the
+// same file: the same ink in the same places in the same colours.
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+#include <QtWidgets/QFileDialog>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <limits>
+#include <string>
+
+#include "core/drawing_state.h"
+#include "database/address_space.h"
+#include "database/entity_store.h"
+#include "database/layer_names.h"
+#include "database/layers.h"
+#include "exchange/dwg/dwg_exchange.h"
+#include "exchange/dxf_in_picture.h"
+#include "exchange/ezdxf_script.h"
+#include "shell/drawform.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DxfInWindowTest : public RealWindowTest {
+ protected:
+  void SetUp() override {
+    RealWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    dxf::InstallDwgExchangeServices();
+    folder = fs::path(drawingFile("x")).parent_path().string();
+    fs::create_directories(folder);
+  }
+  // ezdxf writes name from the script's body (`doc`, `msp` given; the
+  // drawing's content lies inside a frame of four lines from (0, 0) to
+  // (W, H) on layer FRAME, in red); then File > Import, its assignment
+  // dialog taken with Enter.
+  void MakeAndImport(const std::string& name, double w, double h, const std::string& body,
+                     const std::string& save = "") {
+    frameW = w;
+    frameH = h;
+    const std::string script = "doc = ezdxf.new('R2010')\nmsp = doc.modelspace()\ndoc.layers.new('FRAME')\n"
+                               "for a, b in [((0, 0), (" + std::to_string(w) + ", 0)), ((" + std::to_string(w) +
+                               ", 0), (" + std::to_string(w) + ", " + std::to_string(h) + ")), ((" +
+                               std::to_string(w) + ", " + std::to_string(h) + "), (0, " + std::to_string(h) +
+                               ")), ((0, " + std::to_string(h) + "), (0, 0))]:\n"
+                               "    msp.add_line(a, b, dxfattribs={'layer': 'FRAME', 'color': 1})\n" + body +
+                               "\n" + (save.empty() ? "doc.saveas('" + name + "')" : save) + "\nprint('saved')\n";
+    ASSERT_FALSE(RunEzdxf(folder, script).empty());
+    whenModalShows([this, name](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      ASSERT_NE(dialog, nullptr) << "a file dialog was expected";
+      whenModalShows([](QWidget* form) { QTest::keyClick(form, Qt::Key_Return); });
+      dialog->selectFile(QString::fromStdString(drawingFile(name)));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    menu("mImport");
+    settle();
+  }
+  // The canvas rectangle of the frame: its lines' ends in the drawing.
+  QRect FrameArea() const {
+    TKVAddrSpace* space = ActiveAddrSpace();
+    double x0 = std::numeric_limits<double>::max(), y0 = x0, x1 = -x0, y1 = -x0;
+    LyrRecord l;
+    for (lgl_addr la = space->firstLayer; !isnil(la) && ReadLayerRecord(space, la, l); la = l.next) {
+      std::string layerName = GetFullLayerName(l);
+      for (char& c : layerName) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (layerName != "FRAME") continue;
+      EntRecord e;
+      int guard = 0;
+      for (lgl_addr a = l.entfirst; !isnil(a) && guard++ < 100 && ent_getin(e, space, a, false); a = e.next) {
+        if (e.kind != kEntLine) continue;
+        for (const point& p : {e.line.p1, e.line.p2}) {
+          x0 = std::min(x0, p.x);
+          y0 = std::min(y0, p.y);
+          x1 = std::max(x1, p.x);
+          y1 = std::max(y1, p.y);
+        }
+      }
+    }
+    if (x1 < x0) return {};
+    const QPoint a = pixelOf({x0, y1, 0}), b = pixelOf({x1, y0, 0});
+    return QRect(a, b);
+  }
+  PictureMatch Compare(const std::string& name, int radius = 2, int tolerance = 40) {
+    const QRect area = FrameArea();
+    EXPECT_GT(area.width(), 50) << "the frame was not found on the canvas";
+    if (area.width() <= 50) return {};
+    const QImage ez = EzdxfPicture(folder, name, 0, 0, frameW, frameH, area.width(), area.height());
+    return ComparePictures(ez, screen(), area, background(), radius, tolerance);
+  }
+
+  std::string folder;
+  double frameW = 0, frameH = 0;
+};
+
+// A colour chart: lines of pen 7, BYLAYER on a layer of colour 7, every
+// index 1 to 255 and true colours, on the shipped white canvas.
+TEST_F(DxfInWindowTest, EveryColourShowsAsEzdxfDrawsIt) {
+  ASSERT_NE(newDrawing("Colours.kvd"), nullptr);
+  MakeAndImport("colours.dxf", 100, 80, R"(
+doc.layers.new('SEVEN', dxfattribs={'color': 7})
+doc.layers.new('ORANGE', dxfattribs={'color': 30})
+for i in range(8):
+    msp.add_line((2, 2 + i), (40, 2 + i), dxfattribs={'color': 7})
+    msp.add_line((50, 2 + i), (90, 2 + i), dxfattribs={'layer': 'SEVEN'})
+msp.add_line((2, 12), (40, 12), dxfattribs={'layer': 'ORANGE'})
+for n in range(1, 256):
+    row, col = divmod(n - 1, 16)
+    x, y = 2 + col * 6, 16 + row * 4
+    for k in range(2):
+        msp.add_line((x, y + k * 0.5), (x + 4, y + k * 0.5), dxfattribs={'color': n})
+for k, rgb in enumerate([(10, 200, 30), (200, 100, 50), (20, 40, 220)]):
+    e = msp.add_line((50, 12 + k), (90, 12 + k), dxfattribs={'color': 3})
+    e.rgb = rgb
+)");
+  const PictureMatch m = Compare("colours.dxf");
+  ASSERT_GT(m.ezdxfInk, 500);
+  EXPECT_GT(m.FoundShare(), 0.9) << m.found << " of " << m.ezdxfInk << " ezdxf pixels found";
+  EXPECT_GT(m.ExpectedShare(), 0.9) << m.canvasExpected << " of " << m.canvasInk;
+}
+
+// The format's seven kinds of dimension in a millimetre drawing, in the
+// model space and inside a block, with a style's sizes and the overrides
+// of one dimension's own: each shows as its geometry block draws it.
+TEST_F(DxfInWindowTest, DimensionsShowAsTheirGeometryBlocks) {
+  ASSERT_NE(newDrawing("Dims.kvd"), nullptr);
+  MakeAndImport("dims.dxf", 300, 200, R"(
+doc.units = 4
+doc.header['$INSUNITS'] = 4
+doc.dimstyles.new('PLAN', dxfattribs={'dimasz': 2.5, 'dimexo': 1.25, 'dimexe': 2, 'dimgap': 1, 'dimtxt': 3.5,
+                                      'dimscale': 1, 'dimtsz': 0, 'dimblk': ''})
+def dims(space, y):
+    space.add_linear_dim(base=(10, y + 15), p1=(10, y), p2=(90, y), dimstyle='PLAN').render()
+    space.add_aligned_dim(p1=(110, y), p2=(170, y + 30), distance=8, dimstyle='PLAN').render()
+    space.add_linear_dim(base=(190, y + 15), p1=(190, y), p2=(270, y), dimstyle='PLAN',
+                         override={'dimtsz': 2, 'dimexe': 4}).render()
+dims(msp, 10)
+msp.add_radius_dim(center=(40, 80), radius=20, angle=45, dimstyle='PLAN').render()
+msp.add_diameter_dim(center=(110, 80), radius=20, angle=30, dimstyle='PLAN').render()
+msp.add_angular_dim_2l(base=(200, 95), line1=((170, 70), (230, 70)), line2=((170, 70), (220, 110)),
+                       dimstyle='PLAN').render()
+msp.add_ordinate_x_dim(feature_location=(260, 70), offset=(10, 20), origin=(250, 60), dimstyle='PLAN').render()
+blk = doc.blocks.new('DIMS', base_point=(100, 20))
+dims(blk, 0)
+msp.add_blockref('DIMS', (100, 150))
+msp.add_blockref('DIMS', (180, 140), dxfattribs={'xscale': 0.5, 'yscale': 0.5, 'rotation': 30})
+)");
+  // The measurements are written in the drawing's own format ("80.000 mm"
+  // where the block has "80"): the canvas has more text ink than ezdxf.
+  const PictureMatch m = Compare("dims.dxf", 3);
+  ASSERT_GT(m.ezdxfInk, 500);
+  EXPECT_GT(m.FoundShare(), 0.85) << m.found << " of " << m.ezdxfInk << " ezdxf pixels found";
+  EXPECT_GT(m.ExpectedShare(), 0.7) << m.canvasExpected << " of " << m.canvasInk;
+}
+
+// Solid hatches whose boundaries are edge paths of lines, arcs, elliptic
+// arcs and splines (one in colour 242), and one with a hole: each keeps its
+// fill where ezdxf fills.
+TEST_F(DxfInWindowTest, EdgePathHatchesKeepTheirFill) {
+  ASSERT_NE(newDrawing("Hatches.kvd"), nullptr);
+  MakeAndImport("hatches.dxf", 120, 60, R"(
+def slot(hatch, x):
+    p = hatch.paths.add_edge_path()
+    p.add_line((x, 10), (x + 20, 10))
+    p.add_arc((x + 20, 20), 10, -90, 90)
+    p.add_line((x + 20, 30), (x, 30))
+    p.add_arc((x, 20), 10, 90, 270)
+h = msp.add_hatch(color=242)
+slot(h, 15)
+h = msp.add_hatch(color=5)
+p = h.paths.add_edge_path()
+p.add_ellipse((70, 20), major_axis=(12, 0), ratio=0.6, start_angle=0, end_angle=180)
+p.add_line((58, 20), (82, 20))
+h = msp.add_hatch(color=1)
+p = h.paths.add_edge_path()
+p.add_spline(control_points=[(90, 10), (100, 30), (110, 0), (115, 25)], knot_values=[0, 0, 0, 0, 1, 1, 1, 1])
+p.add_line((115, 25), (90, 10))
+h = msp.add_hatch(color=3)
+outer = h.paths.add_edge_path(flags=1)
+outer.add_line((10, 40), (50, 40)); outer.add_line((50, 40), (50, 55)); outer.add_line((50, 55), (10, 55))
+outer.add_line((10, 55), (10, 40))
+hole = h.paths.add_edge_path(flags=16)
+hole.add_arc((30, 47.5), 4, 0, 360)
+)");
+  const PictureMatch m = Compare("hatches.dxf", 2, 60);
+  ASSERT_GT(m.ezdxfInk, 3000);
+  EXPECT_GT(m.FoundShare(), 0.85) << m.found << " of " << m.ezdxfInk << " ezdxf pixels found";
+  EXPECT_GT(m.ExpectedShare(), 0.85) << m.canvasExpected << " of " << m.canvasInk;
+}
+
+// Texts: ALIGNED and FIT run along their baseline between their two
+// points, multi-line texts break at their paragraph breaks and wrap at
+// their widths. Each text's ink covers the box ezdxf's covers (the
+// fonts differ, the places not).
+TEST_F(DxfInWindowTest, TextsCoverWhatEzdxfCovers) {
+  ASSERT_NE(newDrawing("Texts.kvd"), nullptr);
+  MakeAndImport("texts.dxf", 200, 100, R"(
+from ezdxf.enums import TextEntityAlignment
+msp.add_text('ALIGNED', height=4).set_placement((10, 80), (90, 95), align=TextEntityAlignment.ALIGNED)
+msp.add_text('FIT', height=5).set_placement((110, 80), (190, 80), align=TextEntityAlignment.FIT)
+msp.add_mtext('LIVING ROOM\\P20x12\\PKITCHEN', dxfattribs={'char_height': 4, 'insert': (10, 60)})
+msp.add_mtext('one two three four five six seven eight nine ten',
+              dxfattribs={'char_height': 4, 'insert': (110, 60), 'width': 40})
+msp.add_mtext('alpha beta gamma delta epsilon zeta eta theta',
+              dxfattribs={'char_height': 4, 'insert': (110, 20), 'width': 30})
+)");
+  const QRect area = FrameArea();
+  ASSERT_GT(area.width(), 50);
+  const QImage ez = EzdxfPicture(folder, "texts.dxf", 0, 0, 200, 100, area.width(), area.height());
+  ASSERT_FALSE(ez.isNull());
+  const QImage canvasImage = screen().copy(area);
+  if (const char* dump = std::getenv("KRVN_PICTURE_DUMP")) {
+    ez.save(QString::fromUtf8(dump) + "/ezdxf.png");
+    canvasImage.save(QString::fromUtf8(dump) + "/canvas.png");
+  }
+  const double px = area.width() / 200.0;  // pixels per file unit
+  // The regions of the texts, in file units: x0, y0, x1, y1.
+  const struct {
+    const char* what;
+    double x0, y0, x1, y1;
+  } regions[] = {{"ALIGNED", 5, 75, 99, 99}, {"FIT", 105, 75, 195, 92}, {"breaks", 5, 30, 95, 66},
+                 {"wrapped", 105, 22, 195, 66}, {"second wrapped", 105, 1, 195, 21}};
+  for (const auto& r : regions) {
+    const QRect rect(QPoint(static_cast<int>(r.x0 * px), static_cast<int>((100 - r.y1) * px)),
+                     QPoint(static_cast<int>(r.x1 * px), static_cast<int>((100 - r.y0) * px)));
+    const QRect a = InkBox(ez, rect, qRgb(255, 255, 255));
+    const QRect b = InkBox(canvasImage, rect.intersected(canvasImage.rect().adjusted(2, 2, -2, -2)), background());
+    ASSERT_FALSE(a.isEmpty()) << r.what;
+    ASSERT_FALSE(b.isEmpty()) << r.what << " shows nothing";
+    const int tol = std::max(6, static_cast<int>(2.5 * px));
+    EXPECT_NEAR(b.left(), a.left(), tol) << r.what;
+    EXPECT_NEAR(b.top(), a.top(), tol) << r.what;
+    if (std::string(r.what).find("wrapped") == std::string::npos) {
+      EXPECT_NEAR(b.right(), a.right(), tol) << r.what;
+      EXPECT_NEAR(b.bottom(), a.bottom(), tol) << r.what;
+    } else {
+      // Where the words break depends on the font's widths: the text stays
+      // inside its column and takes several lines.
+      EXPECT_LE(b.right(), a.right() + tol) << r.what;
+      EXPECT_GT(b.height(), 3 * 4 * px) << r.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace krvn::test
