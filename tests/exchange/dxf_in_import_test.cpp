@@ -22,6 +22,7 @@
 #include "exchange/dwg/assign_table.h"
 #include "exchange/dwg/dxf_group_reader.h"
 #include "exchange/dwg/dxf_options.h"
+#include "exchange/dwg/export_settings.h"
 #include "exchange/dwg/import_dwg_file.h"
 #include "exchange/dwg/kv_names.h"
 #include "exchange/dxf_file_test.h"
@@ -256,10 +257,10 @@ msp.add_line((0, 20), (10, 20), dxfattribs={'layer': 'THICK'})
   }
   ASSERT_EQ(all["THICK"].size(), 1u);
   EXPECT_EQ(+all["THICK"][0].weight, 4) << "by layer";
-  EXPECT_EQ(DxfLineWeightFromWeight(1), -3);
-  EXPECT_EQ(DxfLineWeightFromWeight(2), 50);
-  EXPECT_EQ(DxfLineWeightFromWeight(4), 100);
-  EXPECT_EQ(DxfLineWeightFromWeight(8), 200);
+  EXPECT_EQ(ExportLineWeightOf(1), -1) << "by layer";
+  EXPECT_EQ(ExportLineWeightOf(2), 50);
+  EXPECT_EQ(ExportLineWeightOf(4), 100);
+  EXPECT_EQ(ExportLineWeightOf(8), 200);
 }
 
 // The file's units are kept on the drawing for the way back: one value, of

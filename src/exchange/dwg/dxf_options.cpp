@@ -104,17 +104,6 @@ int32_t DxfWeightFromLineWeight(int32_t lineWeight) {
   return std::min(255, static_cast<int32_t>(std::lround(std::min(lineWeight, 10000) / 25.0)));
 }
 
-int32_t DxfLineWeightFromWeight(int32_t weight) {
-  static constexpr int32_t kStandard[] = {0,  5,  9,  13, 15, 18, 20,  25,  30,  35,  40,  50,
-                                          53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
-  if (weight <= 1) return -3;
-  const int32_t want = weight * 25;
-  int32_t best = kStandard[0];
-  for (const int32_t w : kStandard)
-    if (std::abs(w - want) < std::abs(best - want)) best = w;
-  return best;
-}
-
 int32_t DxfExportTrueColour(int32_t colour) {
   if (colour < kTrueColorBase || colour - kTrueColorBase > 0xFFFFFF) return -1;
   const auto v = static_cast<uint32_t>(colour - kTrueColorBase);

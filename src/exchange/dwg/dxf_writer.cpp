@@ -311,6 +311,7 @@ void Common(Out& o, const ExportEntityRec& r, std::string_view type, uint32_t ha
   o.Str(8, r.layer.empty() ? std::string("0") : Cut(r.layer, kExpLayerNameMax));
   if (!r.lineType.empty() && r.lineType != "BYLAYER") o.Str(6, Cut(r.lineType, kExpNameMax));
   if (r.colour != 256) o.Int(62, r.colour);
+  if (R2000() && r.trueColour >= 0) o.Int(420, r.trueColour);
   if (R2000() && StandardLineWeight(r.lineWeight)) o.Int(370, r.lineWeight);
   if (r.lineTypeScale != 1 && r.lineTypeScale > 0) o.Real(48, r.lineTypeScale);
 }
@@ -1154,6 +1155,7 @@ void TablesSection(std::string& s) {
     o.Int(70, l.locked ? 4 : 0);
     const int32_t colour = l.colour >= 1 && l.colour <= 255 ? l.colour : 7;
     o.Int(62, l.on ? colour : -colour);
+    if (r2000 && l.trueColour >= 0) o.Int(420, l.trueColour);
     o.Str(6, l.lineType.empty() || !KnownLinetype(l.lineType) ? std::string("CONTINUOUS") : Cut(l.lineType, kExpNameMax));
     if (r2000) {
       o.Int(370, -3);  // the default width

@@ -69,6 +69,7 @@ struct ExportVertex {
 struct ExportLayerNode {
   lgl_addr layer = NilAddr();  // the program's layer; bookkeeping only
   int32_t colour = 7;
+  int32_t trueColour = -1;  // 0x00RRGGBB where the layer's colour is one (2000 only)
   bool on = true;
   bool locked = false;
   bool used = false;
@@ -108,6 +109,7 @@ struct ExportEntityRec {
   std::string lineType = "CONTINUOUS";
   double lineTypeScale = 1;
   int32_t colour = 7;
+  int32_t trueColour = -1;  // 0x00RRGGBB where the entity's colour is one (2000 only)
   double thickness = 0;
   point extrusion{0, 0, 1};
   std::string layer = "0";

@@ -273,9 +273,8 @@ DimStyleRec AnnDimStyleRec(const EntRecord& e) {
   r.arrowSize = ExportArrowSize(e);
   r.textDirection = d.txtmode;
   if (r.textDirection == 0) r.direction = point{std::cos(d.txtangle2), std::sin(d.txtangle2), 0};
-  const DxfColorMap& map = DxfColorMapCurrent();
-  r.colour = DxfMapColour(map, e.color);
-  r.colour2 = DxfMapColour(map, d.dimticclr);
+  r.colour = DxfExportColour(e.color);
+  r.colour2 = DxfExportColour(d.dimticclr);
   r.unitFormat = ExportUnitsSetup(false);
   r.text = ExportTextStyle(e, point{1, 1, 1}, 0);
   r.sizes = AnnDimSizes(e, r.text.height);
@@ -360,10 +359,9 @@ ExportTextStyleInfo ExportTextStyle(const EntRecord& e, point scalePair, double 
   t.widthFactor = width * scalePair.x / y;
   if (trueType) {
     // A colour number below 1 stands for the text's own colour.
-    const DxfColorMap& map = DxfColorMapCurrent();
     if (fill.flag1 != 0 && fill.fillColor >= 1) t.colour = fill.fillColor;
     else if (fill.flag1 == 0 && fill.outlineColor >= 1 && fill.outlineColor < 256) t.colour = fill.outlineColor;
-    t.colour = DxfMapColour(map, t.colour);
+    t.colour = DxfExportColour(t.colour);
   }
   return t;
 }
@@ -551,7 +549,8 @@ std::vector<ExportLayerNode> ExportXrefLayers(const EntRecord& e, TKVAddrSpace* 
     ExportLayerNode n;
     n.layer = a;
     n.xref = true;
-    n.colour = DxfMapColour(DxfColorMapCurrent(), l.color);
+    n.colour = DxfExportColour(l.color);
+    n.trueColour = DxfExportTrueColour(l.color);
     AtrRecord found;
     n.on = xref_findlyr(e, xref_layername(l), found);
     n.name = ExportLayerName(l, "");
@@ -685,7 +684,7 @@ void ExportDefPoint(point p, const EntRecord& dim) {
 
 void ExportDimArrow(const EntRecord& dim, point p1, point p2, int32_t colour, double angle) {
   const EntDimension d = dim.dim;
-  const int32_t translated = DxfMapColour(DxfColorMapCurrent(), colour);
+  const int32_t translated = DxfExportColour(colour);
   ExportEntityRec rec;
   rec.type = kExpInsert;
   rec.layer = "0";

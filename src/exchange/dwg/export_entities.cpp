@@ -755,7 +755,10 @@ lgl_addr ExportCurrentLayer() { return EntState().currentLayer; }
 void ExportCommonPart(const EntRecord& e, ExportEntityRec& rec) { CommonPart(e, rec); }
 
 void ExportAdd(ExportEntityRec& rec) {
-  rec.colour = DxfMapColour(DxfColorMapCurrent(), rec.colour);
+  // A true colour goes out as itself and, for readers of the index alone,
+  // as the standard colour nearest to it.
+  rec.trueColour = DxfExportTrueColour(rec.colour);
+  rec.colour = DxfExportColour(rec.colour);
   AddKrvnEntity(rec);
 }
 

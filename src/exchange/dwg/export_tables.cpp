@@ -63,7 +63,8 @@ bool LayerTakesPart(const LyrRecord& l, int32_t scope) { return scope != kLayerS
 ExportLayerNode LayerNodeOf(const LyrRecord& l, std::string_view suffix, bool on) {
   ExportLayerNode n;
   n.layer = l.addr;
-  n.colour = DxfMapColour(DxfColorMapCurrent(), l.color);
+  n.colour = DxfExportColour(l.color);
+  n.trueColour = DxfExportTrueColour(l.color);
   n.on = on;
   n.locked = l.lock == 1;
   n.name = ExportLayerName(l, suffix);
