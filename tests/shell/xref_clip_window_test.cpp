@@ -1,14 +1,22 @@
 // A reference clipped as a user clips one: Insert > External Reference >
 // Clip, a click on the reference, F2 and two corners, the command left and
 // the view refreshed; the reference is drawn only inside its clip. The
-// reference's file dialog starts in the drawing folder and remembers the
-// folder the chosen file came from.
+// reference's file dialogs, the placement's and the manager's Redefine,
+// start in the drawing folder; the placement's remembers the folder the
+// chosen file came from.
+#include <QtCore/QTimer>
 #include <QtGui/QImage>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
 
 #include <filesystem>
 
 #include "core/folders.h"
+#include "core/settings.h"
+#include "dialogs/controls/preview_open_dialog.h"
+#include "dialogs/xref_manager_dialog.h"
 #include "database/entity_record.h"
 #include "files/xref_attributes.h"
 #include "geometry/matrix.h"
@@ -102,6 +110,43 @@ TEST_F(XrefClipWindowTest, TheReferenceDialogStartsInTheDrawingFolderAndRemember
   };
   EXPECT_EQ(openedIn(other / "B.kvd"), std::filesystem::weakly_canonical(drawings));
   EXPECT_EQ(openedIn(drawings / "B.kvd"), std::filesystem::weakly_canonical(other));
+}
+
+TEST_F(XrefClipWindowTest, TheManagersRedefineStartsInTheDrawingFolder) {
+  SaveLineDrawing(QPoint(150, 300), QPoint(550, 300));
+  PlaceReferenceOfB();
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  const std::filesystem::path drawings = std::filesystem::path(drawingFile("B.kvd")).parent_path();
+  // As in a later session whose settings never had the entry set.
+  Write_Ini_String(kPathsSection, PathKeyName(PATH_XREF), "");
+  ASSERT_TRUE(ReadPathKey(PATH_XREF).empty());
+  std::string folder;
+  bool asked = false;
+  whenModalShows([&](QWidget* w) {
+    auto* mgr = dynamic_cast<TXRefMgr*>(w);
+    ASSERT_NE(mgr, nullptr);
+    mgr->XrefListBox->item(0)->setSelected(true);
+    // The chooser opens inside the manager's own modal loop.
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [&, timer, mgr] {
+      auto* chooser = dynamic_cast<TPreviewOpenDialog*>(QApplication::activeModalWidget());
+      if (!chooser || chooser == static_cast<QWidget*>(mgr)) return;
+      timer->stop();
+      timer->deleteLater();
+      asked = true;
+      folder = chooser->directory().absolutePath().toStdString();
+      static_cast<QDialog*>(chooser)->reject();
+    });
+    timer->start();
+    mgr->RedefineButton->click();
+    mgr->reject();
+  });
+  menu("mXrefManager");
+  settle();
+  ASSERT_TRUE(asked) << "Redefine asks for the file";
+  EXPECT_EQ(std::filesystem::weakly_canonical(folder), std::filesystem::weakly_canonical(drawings));
 }
 
 }  // namespace
