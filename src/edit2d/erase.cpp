@@ -10,6 +10,7 @@
 #include "commands/state_machine.h"
 #include "core/message_lines.h"
 #include "database/entity_store.h"
+#include "database/layers.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "database/undo_hooks.h"
@@ -79,20 +80,23 @@ int32_t Show(EraseState& s) {
   }
 }
 
-// Whether the selection holds an entity on a locked layer.
+// Whether the selection holds an entity on a locked layer (walked on a
+// copy: the walk keeps its place in the mode).
 bool SelectsLocked(const ModeRecord& mode) {
-  ModeRecord locked = mode;
-  mode_lyrlocked(locked, true);
+  ModeRecord walk = mode;
   lgl_addr a;
   EntRecord e;
-  ent_first(a, locked);
-  return ent_get(e, a, false);
+  for (ent_first(a, walk); ent_get(e, a, false);) {
+    ent_next(a, e, walk);
+    if (!lyr_islocked(e.layer)) return true;  // true means the layer may be changed
+  }
+  return false;
 }
 
 void EraseSelected(EraseState& s) {
   ShowBusyCursor(true);
   ssClear(kSelSetEraseScratch);
-  const bool locked = SelectsLocked(s.mode);
+  const ModeRecord selected = s.mode;
   mode_lyrlocked(s.mode, false);
   lgl_addr a;
   EntRecord e;
@@ -107,7 +111,7 @@ void EraseSelected(EraseState& s) {
   // Entities on locked layers are never deleted; when they were all the
   // selection held, the user is told why nothing went.
   const int32_t erased = EraseByMode(m, true, true, false);
-  if (erased == 0 && locked) wrterri(kMsgLayerLocked, true);
+  if (erased == 0 && SelectsLocked(selected)) wrterri(kMsgLayerLocked, true);
   // The last point marks where the erased entities were.
   if (erased > 0) ref_marker_hide();
   ssClear(kSelSetEraseScratch);
