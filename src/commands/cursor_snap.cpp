@@ -455,6 +455,11 @@ void ref_marker_draw(uint8_t draw) {
   if (o.markers_suppressed || !ActiveSurface()) return;
   if (!o.marker_alternative && (o.marker_setting == 1 || o.marker_setting == 3 || !o.marker_on)) return;
   if ((draw != 0) == (g.marker_shown != 0)) return;
+  if (draw && g.marker_hidden) {
+    const point r = g.ref_point, h = g.marker_hidden_at;
+    if (r.x == h.x && r.y == h.y && r.z == h.z) return;
+    g.marker_hidden = 0;
+  }
   if (!draw && Magnitude(drag_mode) > 1000) {
     // Copy-mode drawing cannot be XORed away.
     RestoreClean();
@@ -470,6 +475,13 @@ void ref_marker_draw(uint8_t draw) {
   Line(point{r.x - h, r.y - h, r.z}, point{r.x + h, r.y + h, r.z}, colour);
   Line(point{r.x - h, r.y + h, r.z}, point{r.x + h, r.y - h, r.z}, colour);
   g.marker_shown = draw != 0;
+}
+
+void ref_marker_hide() {
+  CursorGlobals& g = Cursor();
+  ref_marker_draw(0);
+  g.marker_hidden = 1;
+  g.marker_hidden_at = g.ref_point;
 }
 
 void set_drag_routine(int32_t mode, DragRoutine routine) {

@@ -112,6 +112,9 @@ struct CursorGlobals {
   uint8_t second_view = 0;
   uint8_t marker_shown = 0;  // the reference marker is on the window image
   point marker_at{0.0, 0.0, 0.0};
+  // ref_marker_hide: no marker while the reference point stays here.
+  uint8_t marker_hidden = 0;
+  point marker_hidden_at{0.0, 0.0, 0.0};
   // The preview drawn by the last mouse move, taken off before the next.
   uint8_t preview_shown = 0;
   point preview_at{0.0, 0.0, 0.0};
@@ -149,6 +152,9 @@ void drag_preview_hide();
 void drag_preview_show(const point& pt);
 // Draws the reference-point marker of the current input.
 void ref_marker_draw(uint8_t draw);
+// Takes the marker off and keeps it off until the reference point moves:
+// after an erase the point it marks may lie on nothing left to see.
+void ref_marker_hide();
 
 // A preview routine of the drag-mode table.
 using DragRoutine = void (*)(const point& pt, uint8_t draw);

@@ -49,6 +49,11 @@ class StatusDisplays {
   virtual void CoordinateField(int32_t /*field*/, const std::string& /*text*/) {}
   virtual void CoordinateFieldPair(int32_t /*field*/, const std::string& /*absolute*/,
                                    const std::string& /*offset*/) {}
+  // One text in a field under a caption of its own in place of the field's
+  // (a running length shown where the Z base stands is no Z).
+  virtual void CoordinateFieldCaptioned(int32_t field, const std::string& /*caption*/, const std::string& text) {
+    CoordinateField(field, text);
+  }
 
   // Every field of the status toolbar, the classic interface's readouts and
   // all six coordinate fields emptied: no drawing remains.

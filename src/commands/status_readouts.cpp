@@ -62,9 +62,25 @@ std::string SignedDistance(double v) { return (v < 0 ? "-" : "") + cvdisst(v); }
 
 }  // namespace
 
+namespace {
+
+// The scale list's entry whose factor the view's scale is, 0 for none: a
+// zoom that comes back to a listed scale shows that scale by its name.
+int32_t ScaleEntryOfFactor(double factor) {
+  const int32_t count = std::clamp(SavevarScaleCount(), 0, kScaleEntries);
+  for (int32_t i = 1; i <= count; ++i) {
+    const double f = ScaleEntryFactor(i);
+    if (std::isfinite(f) && f > 0 && std::fabs(factor - f) <= 1e-6 * f) return i;
+  }
+  return 0;
+}
+
+}  // namespace
+
 void wrtscl() {
   std::string text;
-  const int32_t index = ScaleTable.currentIndex;
+  int32_t index = ScaleTable.currentIndex;
+  if (index < 1) index = ScaleEntryOfFactor(ScaleTable.currentFactor);
   if (!ScaleEntryNameStatusReadouts(index, text)) {
     const double factor = ScaleTable.currentFactor;
     text = cvrllst(factor * ScreenPixelSize());

@@ -581,13 +581,16 @@ bool PickRedefineFile(std::string& file) {
   if (RedefinePicker()) return RedefinePicker()(file);
   std::string filter = msg_get(4069);
   if (const size_t at = filter.find("??"); at != std::string::npos) filter.replace(at, 2, "21");
-  const QString chosen = PreviewOpenFileName(
-      nullptr, MsgXrefManagerDialog(4856), platform::Cp1252ToQString(platform::ToNativePath(GetPathFolder(38, false))),
-      NameFilters(filter + msg_get(5285) + "|" + msg_get(4635)));
+  // As the placement's dialog: an entry never set starts in the drawing
+  // folder, not in the program folder.
+  const std::string start = GetPathFolder(ReadPathKey(PATH_XREF).empty() ? PATH_DRAWING : PATH_XREF, false);
+  const QString chosen = PreviewOpenFileName(nullptr, MsgXrefManagerDialog(4856),
+                                             platform::Cp1252ToQString(platform::ToNativePath(start)),
+                                             NameFilters(filter + msg_get(5285) + "|" + msg_get(4635)));
   if (chosen.isEmpty()) return false;
   file = platform::FromNativePath(platform::QStringToCp1252(chosen));
   if (!platform::FileExists(file)) return false;
-  SetPathFolder(FolderOf(file), 38, true);
+  SetPathFolder(FolderOf(file), PATH_XREF, true);
   return true;
 }
 

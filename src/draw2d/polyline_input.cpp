@@ -10,6 +10,7 @@
 #include "commands/state_machine.h"
 #include "commands/status_displays.h"
 #include "commands/status_readouts.h"
+#include "core/messages.h"
 #include "core/distances.h"
 #include "core/drawing_state.h"
 #include "core/key_queue.h"
@@ -58,6 +59,7 @@ constexpr int32_t kPolylineInputLabelRotatedArea = 1232;
 constexpr int32_t kPolylineInputLabelLayerSearch = 15;
 constexpr int32_t kPolylineInputLabelDrawVoids = 1422;
 constexpr int32_t kMsgWithVertices = 1551;
+constexpr int32_t kMsgRunningLength = 7844;
 constexpr int32_t kMsgNoVertices = 1550;
 constexpr int32_t kPolylineInputMsgClosedOn = 1553;
 constexpr int32_t kPolylineInputMsgClosedOff = 1554;
@@ -816,7 +818,8 @@ double plin_accumulated_length() { return sharedPolylineInput.length; }
 void plin_readout_show(double length) {
   std::string text;
   cvdisst_r(text, kShortMax, length);
-  Displays().CoordinateField(5, text);
+  // Shown in the Z base's field, so under a caption that says what it is.
+  Displays().CoordinateFieldCaptioned(5, msg_get(kMsgRunningLength), text);
   sharedPolylineInput.lengthShown = true;
 }
 

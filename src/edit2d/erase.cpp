@@ -3,11 +3,14 @@
 #include <cstring>
 
 #include "commands/command_state.h"
+#include "commands/cursor_snap.h"
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
 #include "commands/shared_ops.h"
 #include "commands/state_machine.h"
+#include "core/message_lines.h"
 #include "database/entity_store.h"
+#include "database/layers.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "database/undo_hooks.h"
@@ -20,6 +23,7 @@ namespace {
 
 constexpr int32_t kKeyExclude = kKeyF1 + 6;  // F7
 constexpr int32_t kKeyPartial = kKeyF1 + 8;  // F9
+constexpr int32_t kMsgLayerLocked = 2468;
 
 enum EraseStep : int32_t {
   kEraseEnd = 0,
@@ -57,6 +61,9 @@ int32_t Show(EraseState& s) {
       Lblseti(9, kLabelPartialErase);
       wrtlvli(kLabelEraseLevel);
       callSelEntsMsg(kMsgErasePrompt, &s.mode, s.fence, &s.request, &next);
+      // A pick finds entities on locked layers too, so that the lock, not
+      // an empty pick box, is named as the reason nothing goes.
+      s.request.lockedAllowed = 1;
       return next;
     case kErasePartial:
       callMenu581(&next);
@@ -73,9 +80,23 @@ int32_t Show(EraseState& s) {
   }
 }
 
+// Whether the selection holds an entity on a locked layer (walked on a
+// copy: the walk keeps its place in the mode).
+bool SelectsLocked(const ModeRecord& mode) {
+  ModeRecord walk = mode;
+  lgl_addr a;
+  EntRecord e;
+  for (ent_first(a, walk); ent_get(e, a, false);) {
+    ent_next(a, e, walk);
+    if (!lyr_islocked(e.layer)) return true;  // true means the layer may be changed
+  }
+  return false;
+}
+
 void EraseSelected(EraseState& s) {
   ShowBusyCursor(true);
   ssClear(kSelSetEraseScratch);
+  const ModeRecord selected = s.mode;
   mode_lyrlocked(s.mode, false);
   lgl_addr a;
   EntRecord e;
@@ -87,7 +108,12 @@ void EraseSelected(EraseState& s) {
   ModeRecord m;
   mode_init(m);
   mode_ss(m, kSelSetEraseScratch);
-  EraseByMode(m, true, true, false);
+  // Entities on locked layers are never deleted; when they were all the
+  // selection held, the user is told why nothing went.
+  const int32_t erased = EraseByMode(m, true, true, false);
+  if (erased == 0 && SelectsLocked(selected)) wrterri(kMsgLayerLocked, true);
+  // The last point marks where the erased entities were.
+  if (erased > 0) ref_marker_hide();
   ssClear(kSelSetEraseScratch);
   ShowBusyCursor(false);
   ssHilite(kSelSetHighlight, true, false, false, true);

@@ -199,9 +199,11 @@ void FinishInput(XClipState& s) {
     // The instance is erased and drawn again inside the change's own step:
     // its draw records belong to the change they show.
     ClipChange change;
-    if (s.clipOn) xclipInstanceRedraw(s.inst, 0, false, true);
+    // Shown whole until now: for the boundary work, or because its clip was
+    // off. The new boundary switches the clip on, so it is drawn clipped.
+    xclipInstanceRedraw(s.inst, 0, false, true);
     if (BoundaryWrite(s, min, max)) xclipLoadInstance(s, false);
-    if (s.clipOn) xclipInstanceRedraw(s.inst, 1, true, true);
+    xclipInstanceRedraw(s.inst, 1, s.clipOn != 0, true);
   } else if (s.clipOn && s.editing) {
     xclipInstanceRedraw(s.inst, 0, false, true);
     xclipInstanceRedraw(s.inst, 1, true, true);
@@ -745,6 +747,11 @@ bool BoundaryWrite(XClipState& s, const point& min, const point& max) {
     XrefAtrSetPoint(s.inst, "KV-XCLIP_MIN", min);
     XrefAtrSetPoint(s.inst, "KV-XCLIP_MAX", max);
     stored = xclipPolyPut(s.inst, *s.input);
+    // A boundary the user gives is meant to clip: it comes switched on.
+    if (stored && Reread(s.inst)) {
+      AtrRecord on;
+      if (XrefAtrFind(s.inst, "KV-XCLIP_ON", on)) XrefAtrSetInt(s.inst, "KV-XCLIP_ON", 1);
+    }
   }
   Reread(s.inst);
   return stored;

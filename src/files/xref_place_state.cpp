@@ -411,10 +411,15 @@ bool DialogPicker(int32_t kind, std::string& file) {
   // into drawings.
   const int32_t folder = kind == 0 ? PATH_XREF : kind == 1 ? PATH_EXCELFILES : PATH_SKETCHUP;
   const std::string filter = kind == 0 ? "*." + DwgExtension(false, false) : kind == 1 ? "*.xls" : "*.skp";
-  dialog.setDirectory(platform::Cp1252ToQString(platform::ToNativePath(GetPathFolder(folder, false))));
+  // An entry never set starts in the drawing folder, not in the program
+  // folder an empty entry stands for elsewhere.
+  const std::string start = GetPathFolder(ReadPathKey(folder).empty() ? PATH_DRAWING : folder, false);
+  dialog.setDirectory(platform::Cp1252ToQString(platform::ToNativePath(start)));
   dialog.setNameFilter(platform::Cp1252ToQString(filter));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   file = platform::FromNativePath(platform::QStringToCp1252(dialog.selectedFiles().first()));
+  // The next reference is looked for where this one came from.
+  SetPathFolder(file, folder, false);
   return true;
 }
 

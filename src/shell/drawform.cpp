@@ -1276,6 +1276,9 @@ class WindowStatusDisplays final : public StatusDisplays {
   void CoordinateField(int32_t field, const std::string& text) override {
     if (TMainToolbars* t = MainToolbars(); t && t->Coordinates()) t->Coordinates()->ShowField(field, text, false);
   }
+  void CoordinateFieldCaptioned(int32_t field, const std::string& caption, const std::string& text) override {
+    if (TMainToolbars* t = MainToolbars(); t && t->Coordinates()) t->Coordinates()->SetPane(field, caption + text);
+  }
   void CoordinateFieldPair(int32_t field, const std::string& absolute, const std::string& offset) override {
     if (TMainToolbars* t = MainToolbars(); t && t->Coordinates()) t->Coordinates()->ShowPair(field, absolute, offset);
   }

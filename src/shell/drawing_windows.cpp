@@ -260,9 +260,15 @@ void OpenDrawing(const std::string& file, const std::string& templateFile, bool 
   if (platform::FileExists(LockFileName(file))) {
     const bool inUse = LockHeld(file);
     const bool own = IsOwnLock(file);
-    if (inUse && own) return;
+    // No window here has it (that was looked for first): another running
+    // copy holds it, perhaps still unsaved. Nothing opens, and the user is
+    // told who has it.
+    if (inUse && (own || !exists)) {
+      InUseNotice(file, platform::kMbOK, 0);
+      return;
+    }
     if (inUse) {
-      if (exists && InUseNotice(file, platform::kMbOK | platform::kMbCancel, kMsgInUseOpenCopy) == platform::kMrOk) {
+      if (InUseNotice(file, platform::kMbOK | platform::kMbCancel, kMsgInUseOpenCopy) == platform::kMrOk) {
         const std::string ext = DwgExtension(false, false);
         const std::string copy =
             NumberedFreeName(ChangeFileExt(file, "") + msg_get(kMsgCopyName), msg_get(kMsgNumberEnd2) + "." + ext);

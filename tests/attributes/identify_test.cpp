@@ -16,6 +16,7 @@
 #include "architecture/walls.h"
 #include "core/dimension_settings.h"
 #include "core/messages.h"
+#include "core/numbers.h"
 #include "core/drawing_state.h"
 #include "core/preferences.h"
 #include "database/attributes.h"
@@ -105,7 +106,7 @@ class IdentifyTest : public SelectTest {
   CoordBarSink bar;
 };
 
-TEST_F(IdentifyTest, OverlappingLinesAreReportedInTurnAndAFourthPickStartsOver) {
+TEST_F(IdentifyTest, OverlappingLinesAreReportedInTurnAndAFourthPickWrapsRound) {
   const lgl_addr a = Line({0, 0, 0}, {10, 0, 0});
   const lgl_addr b = Line({0, 0, 0}, {10, 0, 0});
   const lgl_addr c = Line({0, 0, 0}, {10, 0, 0});
@@ -129,12 +130,12 @@ TEST_F(IdentifyTest, OverlappingLinesAreReportedInTurnAndAFourthPickStartsOver) 
   std::vector<lgl_addr> all{a, b, c};
   for (lgl_addr x : all) EXPECT_EQ(std::count(found.begin(), found.end(), key(x)), 1);
 
-  Click(5, 0);  // nothing left at this place
-  EXPECT_FALSE(State().identified);
-  EXPECT_EQ(ssLength(kSelSetUnused), 0);
-  Click(5, 0);  // starts again with the first
+  const size_t before = Errors().size();
+  Click(5, 0);  // every line has had its turn: the step wraps round to the first
   ASSERT_TRUE(State().identified);
   EXPECT_EQ(key(State().ent.addr), found[0]);
+  EXPECT_EQ(ssLength(kSelSetUnused), 1);
+  for (size_t i = before; i < Errors().size(); ++i) EXPECT_NE(Errors()[i], 101) << "no empty pick box";
 
   // Cancel: no highlight, sets 10 and 13 empty, nothing marked unused.
   int32_t code = 0;
@@ -147,6 +148,46 @@ TEST_F(IdentifyTest, OverlappingLinesAreReportedInTurnAndAFourthPickStartsOver) 
     EntRecord e;
     EXPECT_TRUE(ent_get(e, x, false));
   }
+}
+
+TEST_F(IdentifyTest, TheOnlyEntityUnderTheCursorIsIdentifiedAgainAndAnEmptyPlaceIsAMiss) {
+  const lgl_addr only = Line({0, 0, 0}, {10, 0, 0});
+  SetSavevarPickBoxHalfSize(5);  // an aperture of 0 would take the line from anywhere
+  mstate_result(kMenuIdentify);
+  for (int pick = 0; pick < 3; ++pick) {
+    const size_t before = Errors().size();
+    Click(5, 0);
+    ASSERT_TRUE(State().identified) << "pick " << pick;
+    EXPECT_TRUE(eq_lgl_addr(State().ent.addr, only)) << "pick " << pick;
+    for (size_t i = before; i < Errors().size(); ++i) EXPECT_NE(Errors()[i], 101) << "pick " << pick;
+  }
+  // Far from the line the pick box is empty, whatever was stepped before.
+  Click(5, 500);
+  EXPECT_FALSE(State().identified);
+  ASSERT_FALSE(Errors().empty());
+  EXPECT_EQ(Errors().back(), 101);
+  EXPECT_EQ(ssLength(kSelSetUnused), 0);
+}
+
+TEST_F(IdentifyTest, TheLineTypeFactorIsReportedAndMatchedAsAPlainNumber) {
+  MessageTexts({{963, " F="}, {964, "factor "}});
+  EntRecord e;
+  EntInitDefault(e, kEntLine, 0);
+  e.line.p1 = {0, 0, 0};
+  e.line.p2 = {10, 0, 0};
+  e.factor = 8.0;  // a quarter inch, were it a length
+  AddEntity(e, layer.addr);
+  StateRec.props.factor = 1.0;
+  mstate_result(kMenuIdentify);
+  Click(5, 0);
+  ASSERT_TRUE(State().identified);
+  std::string eight;
+  strcat_real(eight, 255, 8.0);
+  // The number alone, with no length's marks after it.
+  EXPECT_NE(ErrorText().find(" F=" + eight + " "), std::string::npos) << ErrorText();
+  FnKey(7);  // match the factor
+  EXPECT_EQ(StateRec.props.factor, 8.0);
+  EXPECT_EQ(ErrorText(), "factor " + eight + " now");
 }
 
 TEST_F(IdentifyTest, ShiftF10EndsRemovingTheHighlightAndTheStepMarks) {

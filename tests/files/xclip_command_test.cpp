@@ -1,6 +1,6 @@
 // The clip command (menu 602) through the headless driver on a symbol
 // instance, reached as the menu item reaches it (dialog command 145): a
-// rectangle of two picks, clipping switched on, each change one undo step
+// rectangle of two picks that switches clipping on, each change one undo step
 // with the whole drawing compared; the refusals of a boundary being
 // entered; the Z range; no-Z; a boundary taken from a circle.
 #include "files/xclip_command.h"
@@ -145,10 +145,13 @@ TEST_F(XClipCommandTest, ARectangleOfTwoPicksClipsTheInstanceAndEachChangeIsOneU
   EXPECT_DOUBLE_EQ(lo.y, -2);
   EXPECT_DOUBLE_EQ(hi.x, 8);
   EXPECT_DOUBLE_EQ(hi.y, 12);
-  FnKey(1);  // clipping on
+  // The new boundary comes switched on; F1 switches it off again.
   int32_t on = 0;
   ASSERT_TRUE(XrefAtrInt(Inst(), "KV-XCLIP_ON", on));
   EXPECT_EQ(on, 1);
+  FnKey(1);
+  ASSERT_TRUE(XrefAtrInt(Inst(), "KV-XCLIP_ON", on));
+  EXPECT_EQ(on, 0);
   Exit();
   undo->AddStop();
   const std::string after = Drawing();

@@ -15,6 +15,8 @@
 #include "attributes/identify/identify_command.h"
 #include "commands/active_drawing.h"
 #include "core/drawing_state.h"
+#include "core/messages.h"
+#include "platform/message_sink.h"
 #include "database/entity_init.h"
 #include "database/entity_record.h"
 #include "database/entity_store.h"
@@ -88,9 +90,9 @@ TEST_F(IdentifyGuiTest, AClickedLineIsIdentifiedItsColourMatchedAndShiftF10Leave
   EXPECT_TRUE(inkNear(screen(), mid));
 }
 
-// Picks at one place step through what lies there: with one line, the
-// second pick finds nothing below it and the third starts over with it.
-TEST_F(IdentifyGuiTest, RepeatedPicksAtOnePlaceStepThroughWhatLiesThereAndStartOver) {
+// Picks at one place step through what lies there and wrap round: with one
+// line, every pick finds it again.
+TEST_F(IdentifyGuiTest, RepeatedPicksAtOnePlaceStepThroughWhatLiesThereAndWrapRound) {
   const QPoint a(150, 300), b(550, 300), mid(350, 300);
   click(a);
   click(b);
@@ -98,13 +100,13 @@ TEST_F(IdentifyGuiTest, RepeatedPicksAtOnePlaceStepThroughWhatLiesThereAndStartO
   ASSERT_EQ(Lines().size(), 1u);
   menu("mIdentify");
   settle();
-  const bool expected[] = {true, false, true, false, true};
-  for (size_t i = 0; i < std::size(expected); ++i) {
+  for (size_t i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
     click(mid);
     const IdentifyState* s = RunningIdentify();
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->identified != 0, expected[i]);
+    EXPECT_TRUE(s->identified);
+    EXPECT_EQ(platform::CurrentMessageSink().panelText(platform::Panel::Error).find(msg_get(101)), std::string::npos);
   }
   key(Qt::Key_F10, Qt::ShiftModifier);
   settle();

@@ -1,8 +1,8 @@
 // A reference clipped as a user clips one: a drawing with one long line is
 // placed in a second drawing, Tools > Clip Reference is chosen, the
 // instance picked, F2 and two clicks give a rectangle around the line's
-// middle, F1 switches the clip on. The canvas shows the middle of the line
-// and no longer its ends, and the clip's outline.
+// middle, which switches the clip on. The canvas shows the middle of the
+// line and no longer its ends, and the clip's outline.
 #include <algorithm>
 
 #include <QtCore/QRect>
@@ -37,8 +37,6 @@ TEST_F(XClipGuiTest, ARectangleOfTwoClicksClipsTheReferenceOnTheCanvas) {
   key(Qt::Key_F2);
   click(mid + QPoint(-third / 2, -40));
   click(mid + QPoint(third / 2, 40));
-  settle();
-  key(Qt::Key_F1);  // clipping on
   settle();
   key(Qt::Key_F10, Qt::ShiftModifier);
   settle();

@@ -185,7 +185,7 @@ void WallLineLine(IdentifyState& s) {
   }
   if (m.hasFactor) {
     strcati(p, kMax, 963);
-    strcat_dis(p, kMax, s.ent.factor);
+    strcat_real(p, kMax, s.ent.factor);
   }
   if (m.elevCount > 0) strcat_elevation(p, 1, m.elev1, m.elevCount);
   if (m.elevCount > 1) strcat_elevation(p, 2, m.elev2, m.elevCount);
@@ -407,8 +407,15 @@ void Picked(IdentifyState& s, const point& p) {
   mode_lyr(m, s.layersSearched ? kWalkLayersOn : kWalkLayer);
   mode_ignore(m);
   EntRecord e;
-  if (!ent_pick_near(e, p, m, 0, true)) {
-    // The next pick at this place starts again with the top entity.
+  // Once every entity under the cursor has had its turn the step wraps
+  // round to the top one: only a place with nothing under it is a miss.
+  const bool stepped = ssLength(kSelSetUnused) > 0;
+  bool found = ent_pick_near(e, p, m, 0, !stepped);
+  if (!found && stepped) {
+    ss_clearunused();
+    found = ent_pick_near(e, p, m, 0, true);
+  }
+  if (!found) {
     ss_clearunused();
     s.identified = 0;
     return;

@@ -174,7 +174,9 @@ void MatchWeight(const EntRecord& e) {
 
 void MatchFactor(const EntRecord& e) {
   Props().factor = e.factor;
-  Confirm(kMsgFactor, Distance(Props().factor, false));
+  std::string factor;
+  strcat_real(factor, kMax, Props().factor);
+  Confirm(kMsgFactor, factor);
 }
 
 void MatchElevation1(const EntPropMapRec& map) {

@@ -820,7 +820,8 @@ IdentifyLines BuildIdentifyReport(const EntRecord& e, const EntPropMapRec& map) 
   }
   if (map.hasFactor) {
     strcati(p, kMax, kMsgFactor);
-    strcat_dis(p, kMax, e.factor);
+    // A factor, not a length: shown as the number it is.
+    strcat_real(p, kMax, e.factor);
   }
   if (map.elevCount >= 1) strcat_elevation(p, 1, map.elev1, map.elevCount);
   if (map.elevCount >= 2) strcat_elevation(p, 2, map.elev2, map.elevCount);
