@@ -124,4 +124,8 @@ bool CompassShown() { return g_compassShown; }
 
 void CompassForget() { g_compassShown = false; }
 
+void CompassRedrawn() {
+  if (g_compassShown) CompassDraw(1);
+}
+
 }  // namespace krvn

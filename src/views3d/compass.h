@@ -42,5 +42,8 @@ void CompassDraw(int32_t mode);
 bool CompassShown();
 // The window was drawn anew: whatever was on it is gone.
 void CompassForget();
+// The window was drawn anew: a compass that is shown goes over it again,
+// as the menu that shows it still waits for a click in it.
+void CompassRedrawn();
 
 }  // namespace krvn

@@ -858,7 +858,9 @@ int32_t Show(GlobalKeyRecord& r) {
     case kMenu1075: return NextMenu(r, 1075);
     case kPersSetUp:
     case kObliqueSetUp:
-      // The state stays: when the set-up returns, the compass comes back.
+      // The state stays: when the set-up returns, the compass comes back
+      // if the set-up took it away.
+      r.compassWasShown = CompassShown() ? 1 : 0;
       CompassShow(false);
       MState().next_args = nullptr;
       return r.state == kPersSetUp ? kMenuSetPersp : kMenuObliqueSetUp;
@@ -996,8 +998,10 @@ int32_t Continue(GlobalKeyRecord& r) {
     case kSecondPoint: return PointAnswered(r);
     case kPersSetUp:
     case kObliqueSetUp: {
+      // A set-up started outside the 3D view menu leaves no compass behind
+      // when it ends: nothing would ask for a click in it or take it away.
       const int32_t mode = SvViewMode();
-      if (ParallelProjection(mode) || mode == kViewPerspective) CompassShow(true);
+      if (r.compassWasShown != 0 && (ParallelProjection(mode) || mode == kViewPerspective)) CompassShow(true);
       r.state = kIdle;
       return kResultDone;
     }

@@ -34,6 +34,7 @@ struct GlobalKeyRecord {
   int32_t command;     // the record of the main command dispatcher
   LabelSet labels;     // the labels before a sub-state
   point layerZ;        // the current layer's Z base (x) and height (y) being typed
+  uint8_t compassWasShown;  // the 3D view menu's compass was up before a set-up
 };
 
 int32_t GlobalKeyState(int32_t menu, uint8_t action, void** record, void** args);

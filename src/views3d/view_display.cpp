@@ -7,6 +7,7 @@
 #include "display/view_window.h"
 #include "geometry/matrix.h"
 #include "views3d/clip_cube.h"
+#include "views3d/compass.h"
 #include "views3d/view_steps.h"
 
 namespace krvn {
@@ -19,7 +20,10 @@ class ViewDisplayHooks : public ViewHooks {
     view_install_current();
     Shell().SyncProjectionMenu();
   }
-  void ClipOutlineRedrawn(bool drag) override { krvn::ClipOutlineRedrawn(drag); }
+  void ClipOutlineRedrawn(bool drag) override {
+    krvn::ClipOutlineRedrawn(drag);
+    CompassRedrawn();
+  }
 };
 
 ViewDisplayHooks g_viewHooks;

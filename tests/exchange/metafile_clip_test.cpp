@@ -21,6 +21,7 @@
 #include "exchange/clipboard/metafile_paste.h"
 #include "platform/clipboard.h"
 #include "platform/emf_dc_player.h"
+#include "styles/colours/palette_files.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 
@@ -185,17 +186,22 @@ TEST_F(MetafileClipTest, ThePenWidthFactorOfZeroIsTen) {
   EXPECT_DOUBLE_EQ(TKVClipBoard::ReadCopyOptions().penWidthFactor, 2.5);
 }
 
+// With the shipped palette, as a drawing has it: colour 1 is red and
+// colour 7 white.
 TEST_F(MetafileClipTest, ColoursFollowTheColourOption) {
-  PaletteSetRGB(1, 0x0000FF);
-  PaletteSetRGB(7, 0xFFFFFF);
+  writeDrawingDefaults();
+  ASSERT_TRUE(PaletteLoad("KORVANE.pal", false, false, false, false));
+  ASSERT_EQ(KRVNRGBtoRGB(7) & 0xFFFFFF, 0xFFFFFFu);
+  ASSERT_EQ(KRVNRGBtoRGB(1) & 0xFFFFFF, 0x0000FFu);
   TKVMetafileClip& m = GetKVClipBoard().MetafileRenderer();
   AddSelectedLine(point{0, 0, 0}, point{10, 0, 0}, 0, 7);  // white
+  AddSelectedLine(point{0, 10, 0}, point{10, 10, 0}, 0, 1);  // red
   MetafileCopyOptions colour;
   Recorded rec = ReadBack(Copy(colour).metafile);
-  ASSERT_FALSE(rec.pens.empty());
-  EXPECT_EQ(rec.pens.back().colour, 0u) << "white lines come out black";
+  ASSERT_EQ(rec.pens.size(), 2u);
+  EXPECT_EQ(rec.pens[0].colour, 0u) << "white lines come out black";
+  EXPECT_EQ(rec.pens[1].colour, 0x0000FFu) << "red stays red";
   EXPECT_EQ(m.DeviceColor(7, true), 0xFFFFFFu) << "a white background stays white";
-  EXPECT_EQ(m.DeviceColor(1, false), KRVNRGBtoRGB(1) & 0xFFFFFF);
   MetafileCopyOptions mono;
   mono.inColour = false;
   Copy(mono);

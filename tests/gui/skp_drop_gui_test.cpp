@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -15,6 +16,7 @@
 #include "support/drawing_test.h"
 #include "exchange/sketchup/skp_import_bridge.h"
 #include "database/symbol_table.h"
+#include "platform/message_sink.h"
 #include "shell/drawform.h"
 #include "shell/main_window.h"
 #include "su_api.h"
@@ -25,6 +27,42 @@ namespace krvn::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The texts written on the message line while it records, passed on to
+// the window's own line.
+class MessageLineRecorder : public platform::MessageSink {
+ public:
+  MessageLineRecorder() : shown_(platform::CurrentMessageSink()) { platform::SetMessageSink(this); }
+  ~MessageLineRecorder() override { Stop(); }
+  void Stop() {
+    if (recording_) platform::SetMessageSink(&shown_);
+    recording_ = false;
+  }
+  bool Wrote(const std::string& text) const { return std::find(lines_.begin(), lines_.end(), "  " + text) != lines_.end(); }
+  std::string Lines() const {
+    std::string all;
+    for (const std::string& l : lines_) all += l + "\n";
+    return all;
+  }
+  void setPanelText(platform::Panel panel, const std::string& text, int number) override {
+    if (panel == platform::Panel::Message) lines_.push_back(text);
+    shown_.setPanelText(panel, text, number);
+  }
+  std::string panelText(platform::Panel panel) const override { return shown_.panelText(panel); }
+  void repaintPanel(platform::Panel panel) override { shown_.repaintPanel(panel); }
+  void setMessageIcon(bool prompt) override { shown_.setMessageIcon(prompt); }
+  bool messageIconIsPrompt() const override { return shown_.messageIconIsPrompt(); }
+  bool inputFieldVisible() const override { return shown_.inputFieldVisible(); }
+  void hideInputField() override { shown_.hideInputField(); }
+  bool hasCoordinateBar() const override { return shown_.hasCoordinateBar(); }
+  bool coordinateBarOneLine() const override { return shown_.coordinateBarOneLine(); }
+  void setCoordinateBarText(const std::string& text) override { shown_.setCoordinateBarText(text); }
+
+ private:
+  platform::MessageSink& shown_;
+  std::vector<std::string> lines_;
+  bool recording_ = true;
+};
 
 class SkpDropGuiTest : public FileDropTest {
  protected:
@@ -113,7 +151,7 @@ TEST_F(SkpDropGuiTest, AFileOfSketchUpItselfIsRefusedAndNothingChanges) {
 // An importer without its compatibility export cannot say whether it reads
 // the model: the model goes to the converter without a word, and the copy
 // the converter writes is what is imported and placed. Without a converter
-// the model is refused with our message.
+// the import fails on the message line, with no message box.
 TEST_F(SkpDropGuiTest, AnImporterThatCannotTellHandsTheModelToTheConverter) {
   const fs::path plugins = nativePath("SketchUp/Import-Export");
   fs::copy_file(KRVN_TEST_SKP_NO_COMPATIBILITY, plugins / kSkpImporterLibrary, fs::copy_options::overwrite_existing);
@@ -131,14 +169,17 @@ TEST_F(SkpDropGuiTest, AnImporterThatCannotTellHandsTheModelToTheConverter) {
     ASSERT_NE(newDrawing(installed ? "Site2" : "Site1"), nullptr);
     const std::string file = WriteBox();
     const size_t before = dialogs.size();
+    MessageLineRecorder said;
     Drop(file);
+    settle();
+    said.Stop();
     click(canvas()->rect().center());
     settle();
     int placed = 0;
     for (const EntRecord& e : StoredEntities()) placed += e.kind == kEntSymbol;
     if (!installed) {
-      ASSERT_EQ(dialogs.size(), before + 1);
-      EXPECT_EQ(dialogs.back().text, "cannot be read");
+      EXPECT_EQ(dialogs.size(), before) << "no message box";
+      EXPECT_TRUE(said.Wrote("Unable to import SketchUp file.")) << said.Lines();
       EXPECT_EQ(placed, 0);
       continue;
     }

@@ -78,7 +78,7 @@ TEST_F(ViewSetUpGuiTest, SetPerspectiveAndTwoClicksShowAPerspective) {
   EXPECT_EQ(SvViewMode(), kViewPlan) << "the eye alone does not apply the view";
   click(pixelOf(point{midX, view_window.min.y + height_ * 0.5, 0}));
   ASSERT_EQ(SvViewMode(), kViewPerspective);
-  EXPECT_TRUE(CompassShown()) << "the set-up over, the compass is shown again";
+  EXPECT_FALSE(CompassShown()) << "started from the View menu, the set-up leaves no compass behind";
   const QImage pers = shownAfterMove();
   EXPECT_GT(ink(pers), 20) << "the line is seen in perspective";
   EXPECT_NE(pers, plan);

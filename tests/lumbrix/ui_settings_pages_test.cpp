@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QMessageBox>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QPointer>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -27,6 +29,8 @@
 #include <QToolButton>
 #include <filesystem>
 #include <functional>
+
+#include <GL/gl.h>
 #include <memory>
 
 #include "lmx_scene.h"
@@ -731,6 +735,32 @@ TEST_F(LumbrixWindowPages, RetranslatingTakesTheReloadedTextsAndTheViewsCurrentV
   bool topLabel = false;
   for (QLabel* l : background->findChildren<QLabel*>()) topLabel |= l->text() == "\tNew 273:";
   EXPECT_TRUE(topLabel);
+}
+
+// A light switched on the Lights page goes into the view's own GL state,
+// also while another context of the window is current (a panel's, or the
+// compass's, drawn last).
+TEST_F(LumbrixWindowPages, ALightSwitchedOnTheLightsPageReachesTheViewWhileAnotherContextIsCurrent) {
+  LMX::Light key = view->light(2);
+  key.setOn(true);
+  view->setLight(2, key);
+  auto* p = showPage<LightsPage>();
+  ASSERT_TRUE(p->keyCheckBox()->isChecked());
+  QOffscreenSurface surface;
+  surface.create();
+  QOpenGLContext other;
+  ASSERT_TRUE(other.create());
+  ASSERT_TRUE(other.makeCurrent(&surface));
+  glEnable(GL_LIGHT2);
+  clickIndicator(p->keyCheckBox());
+  ASSERT_FALSE(view->light(2).isOn());
+  EXPECT_EQ(QOpenGLContext::currentContext(), &other) << "the other context is current again";
+  view->makeCurrent();
+  EXPECT_FALSE(glIsEnabled(GL_LIGHT2)) << "the view's key light is off";
+  view->doneCurrent();
+  ASSERT_TRUE(other.makeCurrent(&surface));
+  EXPECT_TRUE(glIsEnabled(GL_LIGHT2)) << "the other context is left as it was";
+  other.doneCurrent();
 }
 
 }  // namespace lumbrix_pages_test

@@ -4,6 +4,7 @@
 
 // Qt's OpenGL header first: it brings gl.h and its own glext.h.
 #include <QtGui/QOpenGLContext>
+#include <QtGui/QSurface>
 
 #include <GL/gl.h>
 
@@ -294,10 +295,23 @@ void GraphicsPanel::setLights() {
 }
 
 void GraphicsPanel::applyLights() {
-  if (QOpenGLContext::currentContext() == nullptr) {
-    if (!context()) return;
-    makeCurrent();
-  }
+  QOpenGLContext* own = context();
+  if (!own) return;
+  // The pages and panels call in while another context of the window may
+  // be current (a panel's, the compass's): the lights go into the view's
+  // own, and the caller's context is current again afterwards.
+  QOpenGLContext* previous = QOpenGLContext::currentContext();
+  QSurface* previousSurface = previous ? previous->surface() : nullptr;
+  const bool switched = previous != own;
+  if (switched) makeCurrent();
+  applyLightsHere();
+  if (!switched) return;
+  if (previous && previousSurface) previous->makeCurrent(previousSurface);
+  else doneCurrent();
+  update();
+}
+
+void GraphicsPanel::applyLightsHere() {
   if (lights_.size() != kLightCount) setLights();
   const float a = static_cast<float>(ambientIntensity_) / 100.0f;
   const float ambient[4] = {a, a, a, 1};

@@ -295,6 +295,8 @@ class GraphicsPanel : public QOpenGLWidget {
   // ---- lights, ground, background ----
   void setLights();
   void applyLights();
+  // The same with the view's context already current.
+  void applyLightsHere();
   void updateGroundPlane(bool loadMaterial, bool redraw);
   void rebuildBackground();
 

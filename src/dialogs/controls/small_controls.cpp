@@ -154,15 +154,30 @@ void TDistDropDown::InitDistances(bool allowZero, bool allowNegative, double val
   tostr(value, initial, 81, false);
   edit_->setText(Cp1252ToQString(initial));
   combo_->setEditText(Cp1252ToQString(initial));
+  shown_ = initial;
+  displayed_ = false;
   LayOut();
   allowZero_ = allowZero;
   allowNegative_ = allowNegative;
   initial_ = value;
 }
 
+void TDistDropDown::ShowInitialAsDisplayed() {
+  std::string text;
+  cvdisst(initial_, text, 81);
+  edit_->setText(Cp1252ToQString(text));
+  combo_->setEditText(Cp1252ToQString(text));
+  shown_ = text;
+  displayed_ = true;
+}
+
+bool TDistDropDown::TextUnchanged() const { return QStringToCp1252(edit_->text()) == shown_; }
+
 double TDistDropDown::GetDistance() const {
   std::string text = QStringToCp1252(edit_->text());
   if (text.size() > 81) text.resize(81);
+  // The displayed form carries marks the plain parser does not read.
+  if (displayed_ && text == shown_) return initial_;
   double value = initial_;
   if (!text.empty() && !todis(text, value)) value = 0.0;
   if (!allowZero_ && value == 0.0) value = initial_;

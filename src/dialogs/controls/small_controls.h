@@ -97,6 +97,12 @@ class TDistDropDown : public QFrame {
  public:
   explicit TDistDropDown(QWidget* parent = nullptr);
   void InitDistances(bool allowZero, bool allowNegative, double value);
+  // The initial value shown as the drawing displays a distance, with its
+  // unit marks, where the plain editable text would leave the unit unsaid;
+  // left as shown, it reads back as the initial value.
+  void ShowInitialAsDisplayed();
+  // The edit still holds the text the control put there.
+  bool TextUnchanged() const;
   // The typed distance; the initial value for empty text, for text that is
   // no distance and for zero when zero is not allowed; never negative
   // unless allowed.
@@ -126,6 +132,8 @@ class TDistDropDown : public QFrame {
   bool allowNegative_ = false;
   double initial_ = 0.0;
   int32_t hidden_ = 0;
+  std::string shown_;
+  bool displayed_ = false;
 };
 
 // The keys and buttons every dialog shares: Enter or a middle click

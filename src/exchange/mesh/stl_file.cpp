@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/drawing_state.h"
+#include "core/message_lines.h"
 #include "core/settings.h"
 #include "database/address_space.h"
 #include "database/entity_init.h"
@@ -28,6 +29,7 @@
 #include "geometry/matrix.h"
 #include "database/symbol_table.h"
 #include "database/symbol_undo.h"
+#include "database/views.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
 #include "processing3d/tessellation/poly3_ent.h"
@@ -235,6 +237,10 @@ bool StlExportFile(const std::string& fileName) {
   out.scale = kStlExportScale;
   PipeCtx c;
   pipe_ctx_init(c);
+  // The solid is the model's, whatever view the window shows: parts of
+  // symbols on layers shown in 3D views only belong to it, and in a plan
+  // view they would be left out.
+  c.view_mode = kViewParallel;
   c.owner = &out;
   mat4 ident;
   setident(ident);
@@ -255,7 +261,8 @@ bool StlExportFile(const std::string& fileName) {
     if (!file.WriteAt(kStlHeaderBytes, &count, sizeof count)) return false;
   }
   // A file without facets stays, with its count of 0, as the caller asked
-  // for it; the result tells that nothing went in.
+  // for it; the result and the error line tell that nothing went in.
+  if (out.count == 0) wrterri(kMsgStlNothingSolid, true);
   return file.Commit() && out.count > 0;
 }
 

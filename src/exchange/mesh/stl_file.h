@@ -30,6 +30,8 @@ inline constexpr double kStlImportScale = 1259.8425196850394;
 inline constexpr size_t kStlHeaderBytes = 80;
 inline constexpr size_t kStlFacetBytes = 50;
 inline constexpr const char* kStlHeaderText = "STL file created using Korvane.";
+// The error line of an export that found nothing solid.
+inline constexpr int32_t kMsgStlNothingSolid = 4036;
 
 // The drawing's faces on the layers that are on, as facets; false when no
 // facet was written (the file then holds the header and a count of 0) or

@@ -1,5 +1,7 @@
 #include "exchange/mesh/vrml_export.h"
 
+#include "database/views.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -122,6 +124,9 @@ bool VrmlWriteScene(StagedFile& out) {
     Line(out, text);
   PipeCtx c;
   pipe_ctx_init(c);
+  // The model's faces whatever view the window shows (parts shown in 3D
+  // views only included).
+  c.view_mode = kViewParallel;
   // Neither control points nor pen-one lines belong in a file of faces.
   c.control_points = 0;
   PenOneLines(c) = 0;

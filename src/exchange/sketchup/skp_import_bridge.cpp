@@ -41,6 +41,7 @@ namespace {
 constexpr const char* kSkpDefaultTextureFolder = "Textures\\";
 constexpr const char* kSkpPluginSubFolder = "SketchUp\\Import-Export";
 constexpr const char* kSkpSignature8 = "SketchUp Model";
+constexpr const char* kSkpImportFailed = "Unable to import SketchUp file.";
 
 std::string SkpSectionOf(int32_t mode) { return mode == kSkpModeViewer ? "o2cViewer" : "SketchUp"; }
 
@@ -76,7 +77,8 @@ enum class SkpPluginCall { Compatibility, Import };
 // frees it. False when the folder, the library or the export is missing, or
 // the call crashed (each but the missing export with its message box).
 template <typename F, typename Run>
-bool SkpCallPlugin(SkpPluginCall kind, const char* exportName, Run run) {
+bool SkpCallPlugin(SkpPluginCall kind, const char* exportName, Run run, bool* resolved = nullptr) {
+  if (resolved) *resolved = false;
   platform::BusyCursor busy;
   const bool compat = kind == SkpPluginCall::Compatibility;
   bool result = false;
@@ -86,6 +88,7 @@ bool SkpCallPlugin(SkpPluginCall kind, const char* exportName, Run run) {
                                 platform::kMtError, platform::kMbOK);
   } else if (void* lib = dlopen((folder + "/" + kSkpImporterLibrary).c_str(), RTLD_NOW | RTLD_LOCAL)) {
     if (auto fn = reinterpret_cast<F>(dlsym(lib, exportName))) {
+      if (resolved) *resolved = true;
       try {
         result = run(fn);
       } catch (...) {
@@ -106,9 +109,17 @@ bool SkpCallPlugin(SkpPluginCall kind, const char* exportName, Run run) {
   return result;
 }
 
-bool SkpPluginSaysCompatible(const std::string& fileName) {
-  return SkpCallPlugin<SkpCompatibleFn>(SkpPluginCall::Compatibility, "isSketchUpFileCompatibleWith32BitSDK",
-                                     [&](SkpCompatibleFn fn) { return fn(TheKrvnHost(), fileName.c_str()) != 0; });
+enum class SkpCompatibility { Reads, Refuses, CannotSay };
+
+// Whether the plug-in reads the file; a plug-in that could not be asked
+// (not loaded, without the export, crashed) cannot say.
+SkpCompatibility SkpPluginCompatibility(const std::string& fileName) {
+  bool resolved = false;
+  const bool reads = SkpCallPlugin<SkpCompatibleFn>(
+      SkpPluginCall::Compatibility, "isSketchUpFileCompatibleWith32BitSDK",
+      [&](SkpCompatibleFn fn) { return fn(TheKrvnHost(), fileName.c_str()) != 0; }, &resolved);
+  if (reads) return SkpCompatibility::Reads;
+  return resolved ? SkpCompatibility::Refuses : SkpCompatibility::CannotSay;
 }
 
 bool SkpPluginImport(const std::string& fileName, const SkpImportOptionsRec& options, SymRec& symbol) {
@@ -222,9 +233,16 @@ bool SkpImportRun(const std::string& fileName, const SkpImportSettings& settings
   std::string path = platform::ToNativePath(fileName);
   // A plug-in that cannot read the file, or cannot say, leaves it to the
   // converter; without a converter the file is refused and nothing changes.
-  if (!SkpPluginSaysCompatible(path) && !SkpConvertedCopy(path)) {
-    wrtmsgi(kMsgSkpCannotRead, true);
-    platform::ShowMessageDialog(msg_get(kMsgSkpCannotRead), platform::kMtError, platform::kMbOK);
+  // A file the plug-in refuses is one of SketchUp's own, which gets the
+  // reason; one it could not be asked about fails as an import does.
+  const SkpCompatibility compatibility = SkpPluginCompatibility(path);
+  if (compatibility != SkpCompatibility::Reads && !SkpConvertedCopy(path)) {
+    if (compatibility == SkpCompatibility::Refuses) {
+      wrtmsgi(kMsgSkpCannotRead, true);
+      platform::ShowMessageDialog(msg_get(kMsgSkpCannotRead), platform::kMtError, platform::kMbOK);
+    } else {
+      wrtmsg(kSkpImportFailed, true);
+    }
     return false;
   }
   SkpImportOptionsRec options{};
@@ -238,7 +256,7 @@ bool SkpImportRun(const std::string& fileName, const SkpImportSettings& settings
     std::filesystem::create_directories(settings.texturePath, ec);
   }
   if (!SkpPluginImport(path, options, symbol)) {
-    wrtmsg("Unable to import SketchUp file.", true);
+    wrtmsg(kSkpImportFailed, true);
     return false;
   }
   return true;

@@ -101,31 +101,36 @@ aiMaterial* MakeMaterial(const MaterialKey& key, int32_t index, int32_t mode, co
   return m;
 }
 
-}  // namespace
+// One placed object: its points, polygons and materials, and where it goes.
+struct PlacedPart {
+  const std::vector<ScenePoint>* points;
+  const std::vector<ScenePolygon>* polygons;
+  const std::vector<SceneMaterial>* materials;
+  std::array<float, 16> matrix;
+};
 
-bool Write3dsFile(const std::string& file, const uint32_t* instances, int32_t textureMode) {
+bool WriteParts(const std::string& file, const std::vector<PlacedPart>& parts, int32_t textureMode) {
   if (textureMode < 0 || textureMode > 2) textureMode = 2;
   std::map<MaterialKey, int32_t> materials;
   std::vector<MaterialKey> materialOrder;
   std::vector<MeshBuild> meshes;
-  for (const uint32_t* i = instances; *i != 0; ++i) {
-    const LmInstanceData* inst = LmInstance(*i);
-    const LmObjectData* obj = inst ? LmObject(inst->object) : nullptr;
-    if (!obj) return false;
+  for (const PlacedPart& part : parts) {
     std::map<int32_t, size_t> meshOfMaterial;
-    for (const ScenePolygon& p : obj->polygons) {
-      if (p.count < 3 || static_cast<size_t>(p.material) >= obj->materials.size()) continue;
-      const SceneMaterial& material = obj->materials[static_cast<size_t>(p.material)];
+    for (const ScenePolygon& p : *part.polygons) {
+      if (p.count < 3 || static_cast<size_t>(p.material) >= part.materials->size()) continue;
+      // A polygon that runs past the object's points is left out.
+      if (static_cast<size_t>(p.first) + p.count > part.points->size()) continue;
+      const SceneMaterial& material = (*part.materials)[static_cast<size_t>(p.material)];
       MaterialKey key{material.block, material.texture};
       auto [it, added] = materials.emplace(key, static_cast<int32_t>(materialOrder.size()));
       if (added) materialOrder.push_back(key);
       auto [mit, newMesh] = meshOfMaterial.emplace(it->second, meshes.size());
       if (newMesh) meshes.push_back(MeshBuild{it->second, {}, {}});
       MeshBuild& mesh = meshes[mit->second];
-      const ScenePoint* corners = obj->points.data() + p.first;
+      const ScenePoint* corners = part.points->data() + p.first;
       for (size_t k = 1; k + 1 < p.count; ++k)
         for (size_t c : {size_t{0}, k, k + 1}) {
-          mesh.vertices.push_back(Placed(corners[c], inst->matrix));
+          mesh.vertices.push_back(Placed(corners[c], part.matrix));
           mesh.uvs.emplace_back(corners[c].u, corners[c].v, 0.0f);
         }
     }
@@ -181,6 +186,33 @@ bool Write3dsFile(const std::string& file, const uint32_t* instances, int32_t te
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool Write3dsFile(const std::string& file, const uint32_t* instances, int32_t textureMode) {
+  std::vector<PlacedPart> parts;
+  for (const uint32_t* i = instances; *i != 0; ++i) {
+    const LmInstanceData* inst = LmInstance(*i);
+    const LmObjectData* obj = inst ? LmObject(inst->object) : nullptr;
+    if (!obj) return false;
+    parts.push_back(PlacedPart{&obj->points, &obj->polygons, &obj->materials, inst->matrix});
+  }
+  return WriteParts(file, parts, textureMode);
+}
+
+bool Write3dsScene(const std::string& file, const Scene& scene, int32_t textureMode) {
+  // The scene's materials name their texture by index; the 3DS maps take
+  // the file itself.
+  std::vector<SceneMaterial> materials = scene.materials;
+  for (SceneMaterial& m : materials) {
+    const int32_t t = m.block.texture;
+    if (m.texture.empty() && t >= 1 && static_cast<size_t>(t) <= scene.textures.size())
+      m.texture = scene.textures[static_cast<size_t>(t) - 1].path;
+  }
+  std::vector<PlacedPart> parts;
+  for (const SceneObject& o : scene.objects) parts.push_back(PlacedPart{&o.points, &o.polygons, &materials, o.matrix});
+  return WriteParts(file, parts, textureMode);
 }
 
 }  // namespace krvn

@@ -201,5 +201,7 @@ int32_t LmLiveHandles();
 // written. Texture mode 0 writes no maps, 1 names the texture files, 2
 // copies them beside the file under 8.3 names.
 bool Write3dsFile(const std::string& file, const uint32_t* instances, int32_t textureMode);
+// The same for a whole scene, each object placed by its matrix.
+bool Write3dsScene(const std::string& file, const Scene& scene, int32_t textureMode);
 
 }  // namespace krvn

@@ -2,6 +2,8 @@
 // picking and pictures.
 #include "o2c/player/o2c_player.h"
 
+#include "o2c/export/writer_libraries.h"
+
 #include <QtCore/QFile>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -617,6 +619,11 @@ bool TO2CPlayer::SaveObject(const std::string& file) {
       out.objects.push_back(std::move(so));
     }
   }
+  // A 3DS name gets a 3DS file, its textures copied beside it.
+  const size_t dot = file.find_last_of('.');
+  if (dot != std::string::npos && file.find_first_of("\\/", dot) == std::string::npos &&
+      QString::fromLocal8Bit(file.substr(dot).c_str()).compare(QStringLiteral(".3ds"), Qt::CaseInsensitive) == 0)
+    return Write3dsScene(file, out, 2);
   std::string error;
   return WriteSceneFile(file, out, error);
 }

@@ -174,12 +174,13 @@ void TfObjViewer::mpCopyHTMLClick() {
 void TfObjViewer::mSaveObjectClick() {
   if (!FPlayer) return;
   // The player has no dialog of its own: the file is asked here.
-  FileDialogQuestion q{FileDialogKind::Save, "o2c", msg_get(5327), "O2C (*.o2c)|*.o2c", 1,
+  // The player writes its own scene format and 3DS.
+  FileDialogQuestion q{FileDialogKind::Save, "o2c", msg_get(5327), "O2C - Scene|*.o2c|3DS - 3D Studio|*.3ds", 1,
                        FolderPart(FObjectFile), FileNamePart(FObjectFile)};
   std::string file;
   int32_t filterIndex = 1;
   if (!AskFileDialog(q, file, filterIndex) || file.empty()) return;
-  if (Extension(file).empty()) file += ".o2c";
+  if (Extension(file).empty()) file += filterIndex == 2 ? ".3ds" : ".o2c";
   if (!FPlayer->SaveObject(platform::ToNativePath(file)))
     platform::ShowMessageDialog(msg_get(kMsgCannotSave), platform::kMtError, platform::kMbOK);
 }

@@ -19,6 +19,7 @@
 
 #include "core/distances.h"
 #include "core/drawing_state.h"
+#include "core/expressions.h"
 #include "core/messages.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -49,6 +50,21 @@ bool ChooseWithFileDialog(QWidget* parent, std::string& name) {
 PointsFileChooser g_chooser = &ChooseWithFileDialog;
 
 void PntsError(int32_t n) { platform::ShowMessageDialog(msg_get(n), platform::kMtError, platform::kMbOK); }
+
+// The unit as typed. The plain parser takes numbers in the drawing's main
+// unit and stops at a unit mark, so 1" in a feet-and-inches drawing would
+// be a foot: a text with marks is read as the marks say, the displayed
+// feet-and-inches form (2'-6") included.
+double PointsUnitFromText(const std::string& text) {
+  double size = 0;
+  if (todis(text, size) || text.find_first_of("'\"") == std::string::npos) return size;
+  std::string marked = text;
+  for (size_t at = marked.find("'-"); at != std::string::npos; at = marked.find("'-", at)) marked.erase(at + 1, 1);
+  std::string expression = "=" + marked;
+  bool isExpression = false;
+  double value = 0;
+  return Str2ParserDis(expression, value, isExpression) ? value : 0.0;
+}
 
 }  // namespace
 
@@ -137,6 +153,7 @@ void TFPntsSettings::Load(const PointsFileParams& p) {
   params = p;
   DataItems[std::clamp(int32_t{p.DataType}, 0, 4)]->setChecked(true);
   CBUnitDistance->InitDistances(false, false, p.UnitSize);
+  CBUnitDistance->ShowInitialAsDisplayed();
   HorizItems[p.NorthClockwise ? 1 : 0]->setChecked(true);
   VertItems[p.ZeroVertical ? 1 : 0]->setChecked(true);
   RGDataTypeClick();
@@ -160,8 +177,7 @@ void TFPntsSettings::BtnOkClick() {
     const size_t blank = text.find(' ');
     if (blank != std::string::npos) text.resize(blank);
   }
-  double size = 0;
-  todis(text, size);
+  const double size = CBUnitDistance->TextUnchanged() ? params.UnitSize : PointsUnitFromText(text);
   if (!(size > 0.1) || !std::isfinite(size)) {
     PntsError(-1234);
     return;

@@ -30,6 +30,10 @@ static_assert(offsetof(PointsFileParams, ZeroVertical) == 17);
 
 inline constexpr char kPointsFileAttribute[] = "PntFlParams";
 
+// Why an import of a points file brought no point in (second message file).
+inline constexpr int32_t kMsgPointsFileEmpty = -1252;
+inline constexpr int32_t kMsgPointsFileUnopened = -1253;
+
 enum PointsLineResult : int32_t { kPointRead = 0, kPointSkipped = 1, kPointsEnd = 2, kPointsReadError = 3 };
 
 // One line of an open text file: the point it holds (drawing units), or why

@@ -9,6 +9,7 @@
 #include "commands/function_labels.h"
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
+#include "core/message_lines.h"
 #include "core/text_files.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
@@ -166,7 +167,9 @@ struct ListedPoint {
 int32_t ImportPointsFile(const std::string& name, const PointsFileParams& params) {
   TFileCtlRec f;
   int32_t stored = 0;
-  if (f_openfile(f, name, 1, 0, false) == 0) {
+  int32_t read = 0;
+  const bool opened = f_openfile(f, name, 1, 0, false) == 0;
+  if (opened) {
     for (;;) {
       EntRecord e;
       EntInitDefault(e, kEntPoint, 0);
@@ -174,6 +177,7 @@ int32_t ImportPointsFile(const std::string& name, const PointsFileParams& params
       const int32_t rc = ReadPointsLine(f, params, p);
       if (rc == kPointsEnd || rc == kPointsReadError) break;
       if (rc != kPointRead) continue;
+      ++read;
       std::memcpy(reinterpret_cast<uint8_t*>(&e) + offsetof(EntRecord, marker) + offsetof(EntMarker, p1), &p, sizeof p);
       if (ent_add2lyr(e, StateRec.props, SavevarCurrentLayer())) {
         ent_draw_dl(e, 1, true);
@@ -182,6 +186,10 @@ int32_t ImportPointsFile(const std::string& name, const PointsFileParams& params
     }
   }
   f_close(f);
+  // A file that gives no point would otherwise leave the user looking for
+  // points that never came.
+  if (!opened) wrterri(kMsgPointsFileUnopened, true);
+  else if (read == 0) wrterri(kMsgPointsFileEmpty, true);
   return stored;
 }
 
