@@ -10,7 +10,8 @@ void ApplyPaletteTable(const uint8_t* table, int32_t length) {
   if (!table || length != kPaletteTableBytes) return;
   std::memcpy(Palette.data(), table, static_cast<size_t>(kPaletteTableBytes));
   PaletteFixNames();
-  if (SessionBackgroundColor() >= 0) PaletteAdjustToBackground(static_cast<uint32_t>(SessionBackgroundColor()));
+  // Also before the session has a background: the canvas is white then.
+  PaletteAdjustToCanvas();
 }
 
 }  // namespace krvn

@@ -402,6 +402,9 @@ int32_t SaveDrawing(bool closing) {
     addrSpcMarkSaved(w->Space());
     return 1;
   }
+  // Its folder was removed while it was open: say so before Save As asks
+  // for another place.
+  if (ReportMissingDrawingFolder(name)) return SaveDrawingAs(closing, false);
   if (!IsOwnLock(name)) {
     if (platform::FileExists(LockFileName(name))) InUseNotice(name, platform::kMbOK, 0);
     return SaveDrawingAs(closing, false);

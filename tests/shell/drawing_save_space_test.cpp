@@ -1,8 +1,10 @@
-// Saving onto a file system that fills up: a small tmpfs of its own is
-// mounted below the test's program folder (as root; elsewhere the case is
-// skipped). A save that fits is made, one that does not leaves the drawing
-// file as it was and says the disk is full, and the same save made again
-// once there is room writes the drawing.
+// Saving where the drawing cannot go. Onto a file system that fills up: a
+// small tmpfs of its own is mounted below the test's program folder (as
+// root; elsewhere the case is skipped). A save that fits is made, one that
+// does not leaves the drawing file as it was and says the disk is full, and
+// the same save made again once there is room writes the drawing. Into a
+// folder removed while the drawing was open: the user is told why before
+// Save As asks for another place.
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
@@ -13,6 +15,7 @@
 
 #include "core/messages.h"
 #include "files/atomic_file.h"
+#include "files/save_drawing.h"
 #include "platform/dialogs.h"
 #include "shell/drawing_files_fixture.h"
 #include "shell/file_commands.h"
@@ -112,6 +115,21 @@ TEST_F(DrawingSaveSpaceTest, ASaveThatFitsIsWrittenOneThatDoesNotChangesNothingA
   ASSERT_EQ(platform::ReadWholeFile(w->Space()->fileName, working), 0);
   ASSERT_EQ(platform::ReadWholeFile(unpacked, written), 0);
   EXPECT_TRUE(written == working) << written.size() << " " << working.size();
+}
+
+TEST_F(DrawingSaveSpaceTest, AFolderRemovedWhileTheDrawingWasOpenIsNamedBeforeSaveAsAsks) {
+  const std::string name = path("Gone/Plan.kvd");
+  MakeDrawingFile(name, 10);
+  OpenThroughTheCommand(name);
+  ASSERT_NE(FindDrawingWindow(name), nullptr);
+  AddLines(5);
+  std::filesystem::remove_all(nativePath("Gone"));
+  dialogs.clear();
+  EXPECT_EQ(Save(), 1) << DialogTexts();
+  bool told = false;
+  for (const auto& d : dialogs) told = told || d.text.find(msg_get(kMsgSaveElsewhere)) != std::string::npos;
+  EXPECT_TRUE(told) << DialogTexts();
+  EXPECT_FALSE(std::filesystem::exists(nativePath("Gone")));
 }
 
 }  // namespace
