@@ -62,12 +62,17 @@ bool Same(const TableShot& a, const TableShot& b) {
   return a.lines == b.lines && a.order == b.order && a.mapFill == b.mapFill && a.colourPrinting == b.colourPrinting;
 }
 
+// The frozen message files leave the default table's name and the pen
+// files' extension empty.
+void PenTableNames() { SetMessageTexts({{2618, "KRVNWIN.KPF"}, {4217, "KPF"}}); }
+
 void NewDrawing() { Check(CreateNewDrawing(WorkFileName(CaseDir() + "Drawing.kvd")), "a new drawing"); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   Start([] {
+    PenTableNames();
     NewDrawing();
     LoadPenTable(CaseDir() + "Missing.KPF");
     Check(SavePenAssignmentFile(CaseDir() + "Default.KPF"), "the default table saves");
@@ -85,6 +90,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Seed("old.pen", std::string(1, '\2') + old);
     ReleaseDrawings();
   });
+  PenTableNames();
   return 0;
 }
 
@@ -94,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NewDrawing();
   const int form = data[0] % 3;
   const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+  GetPathFolder(PATH_PENTABLE, true);
   const std::string def = PathInFolder(PATH_PENTABLE, DefaultPenTableName());
   std::string file;
   if (form == 0) {
@@ -104,9 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // once, then put back as bytes.
     static std::string good;
     if (good.empty()) {
-      platform::DeleteFile(def);
       LoadPenTable(CaseDir() + "Missing.KPF");
-      Check(platform::ReadWholeFile(def, good) == 0 && !good.empty(), "a missing default table is made");
+      Check(SavePenAssignmentFile(CaseDir() + "Good.KPF"), "the default pens save");
+      good = ReadCaseFile("Good.KPF");
     }
     Check(platform::WriteWholeFile(def, good) == 0, "the default table writes");
   }
