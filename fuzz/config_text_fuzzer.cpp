@@ -8,7 +8,8 @@
 //
 // Checks: no text crashes, over-reads or hangs the readers; a list keeps
 // its lines without "=", gives the value of every other and drops empty
-// values; a font section read, written and read again gives the same font;
+// values; a font section read, written and read again gives the same font
+// (its name up to a line break, as every INI value is written);
 // an enlargement is a positive finite number that its text reads back as;
 // a colour's text is its three components.
 #include <QFont>
@@ -65,8 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteFontSection(out, "Font", read);
   }
   const QFont back = ReadFontSection(TKVIniFile(CaseDir() + "Out.ini"), "Font", def);
-  Check(back.family() == read.family() && back.pointSize() == read.pointSize() && back.bold() == read.bold() &&
-            back.italic() == read.italic(),
+  // A name holding a line break is written up to it, as every INI value.
+  const bool oneLine = !read.family().contains(QChar('\r')) && !read.family().contains(QChar('\n'));
+  Check((!oneLine || back.family() == read.family()) && back.pointSize() == read.pointSize() &&
+            back.bold() == read.bold() && back.italic() == read.italic(),
         "a font section written reads back as another font");
 
   const double v = ReadPositiveReal(real);

@@ -9,7 +9,7 @@
 // every line read is at most the longest a text takes and holds no line
 // end; the texts placed are text entities of one cell each, no longer than
 // a line, none empty and none holding a tab, each standing in a line of the
-// file.
+// file (its control characters placed as blanks).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -60,7 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(!t.empty() && t.size() <= static_cast<size_t>(kTextInMaxLine), "a text placed empty or too long");
     Check(t.find('\t') == std::string::npos, "a text placed holds a tab");
     bool found = false;
-    for (const std::string& l : lines) found = found || l.find(t) != std::string::npos;
+    for (std::string l : lines) {
+      // Control characters are placed as blanks.
+      for (char& c : l)
+        if (static_cast<unsigned char>(c) < 32 && c != '\t') c = ' ';
+      found = found || l.find(t) != std::string::npos;
+    }
     Check(found, "a text placed stands in no line of the file");
   }
   ReleaseDrawings();

@@ -84,14 +84,16 @@ bool Same(const Lists& a, const Lists& b) {
   return true;
 }
 
+// One viewer for the process, never destroyed: its destructor saves its
+// layout through the application, which is gone when statics go.
 TfObjViewer* Viewer() {
-  static std::unique_ptr<TfObjViewer> viewer;
+  static TfObjViewer* viewer = nullptr;
   if (!viewer) {
     PlayerAvailable = false;
-    viewer = std::make_unique<TfObjViewer>();
+    viewer = new TfObjViewer();
     viewer->LoadObjectFile(WriteObject(), false);
   }
-  return viewer.get();
+  return viewer;
 }
 
 }  // namespace
