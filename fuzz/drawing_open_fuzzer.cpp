@@ -11,6 +11,10 @@
 // drawing that opens saves again without a database error (opening refuses
 // a drawing whose chains saving writes along are damaged), and the saved
 // drawing opens again.
+//
+// Known finding, reported (fuzz/findings/drawing_open_fuzzer/): a drawing
+// that opens and saves without an error is refused when the saved file is
+// opened again, the error line showing a message the file lacks (number 0).
 #include <cstddef>
 #include <cstdint>
 #include <string>

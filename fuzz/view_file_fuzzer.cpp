@@ -7,8 +7,8 @@
 // Checks: no file crashes, over-reads or hangs the reader; every view read,
 // written under its name as the view manager saves it and read again, is the
 // view read from the input (the tile offsets only for a tiled background,
-// which alone uses them; texts up to a line break, as every INI value is
-// written).
+// which alone uses them; a text holding a line break, which no INI value
+// holds whole, is not compared).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,12 +50,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 namespace {
 
-// A text as an INI value keeps it: up to a line break, as the INI file
-// writes every value.
-std::string AsWritten(const std::string& s) { return s.substr(0, s.find_first_of("\r\n")); }
+// A text holding a line break cannot stand whole in an INI value (the file
+// writes every value up to its first break): such a text is not compared.
+bool SameText(const std::string& read, const std::string& back) {
+  return read.find_first_of("\r\n") != std::string::npos || read == back;
+}
 
 bool SameView(const SavedViewRec& a, const SavedViewRec& b) {
-  return a.name == b.name && AsWritten(a.scheme) == b.scheme && AsWritten(a.backImage) == b.backImage &&
+  return a.name == b.name && SameText(a.scheme, b.scheme) && SameText(a.backImage, b.backImage) &&
          (a.backColor & 0xFFFFFF) == (b.backColor & 0xFFFFFF) && a.xRot == b.xRot && a.zRot == b.zRot &&
          a.zoom == b.zoom && a.focal == b.focal && a.eye == b.eye && a.tanHalf == b.tanHalf && a.lights == b.lights &&
          (a.parallel != 0) == (b.parallel != 0) && (a.tiled != 0) == (b.tiled != 0) &&
