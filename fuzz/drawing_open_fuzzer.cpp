@@ -14,7 +14,8 @@
 //
 // Known finding, reported (fuzz/findings/drawing_open_fuzzer/): a drawing
 // that opens and saves without an error is refused when the saved file is
-// opened again, the error line showing a message the file lacks (number 0).
+// opened again, as damaged (the chain check after the open, or a database
+// error in the fix-ups after it).
 #include <cstddef>
 #include <cstdint>
 #include <string>
