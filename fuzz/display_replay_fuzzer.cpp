@@ -7,7 +7,10 @@
 // under each combination of flags.
 //
 // Checks: a drawing that opens is drawn into a headless window and drawn a
-// second time from the display list without a crash, an overflow or a hang.
+// second time from the display list without a crash, an overflow or a hang,
+// and the replay puts the very pixels of the first drawing on the back
+// buffer: the list stands for the drawing.
+#include <QImage>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     view_clip_select(1);
     view_setup();
     dwg_redraw(1, false, false);
+    const QImage drawn = surface.BackBuffer().copy();
     dwg_redraw(1, false, false);  // from the display list
+    Check(surface.BackBuffer() == drawn, "the display list replays other pixels than the drawing drew");
     SetActiveSurface(nullptr);
   }
   ReleaseDrawings();

@@ -8,7 +8,13 @@
 // holds them.
 //
 // Checks: evaluation never crashes, overflows a buffer, recurses without
-// bound or lets an exception escape.
+// bound or lets an exception escape; and it keeps what it promises: a text
+// that starts with neither "?" nor "=" is no expression (value 0, result 0,
+// the text as it was); an expression either gives a finite value with the
+// text as it was, or one of the listed errors with value 0 and the text
+// with one "$" where the evaluation stopped; the same text evaluates the
+// same again.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,16 +35,53 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+namespace {
+
+bool ListedError(int32_t r) { return r == 1 || (r >= 3 && r <= 11); }
+
+// The text is the original with one "$" put in.
+bool MarkedOnce(const std::string& original, const std::string& text) {
+  if (text.size() != original.size() + 1) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '$' && text.substr(0, i) + text.substr(i + 1) == original) return true;
+  return false;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   ResetCase();
-  std::string text(reinterpret_cast<const char*>(data) + 1, size - 1 > 255 ? 255 : size - 1);
-  double value = 0;
-  bool isExpression = false;
+  const std::string typed(reinterpret_cast<const char*>(data) + 1, size - 1 > 255 ? 255 : size - 1);
   const int32_t angleType = data[0] & 3;
-  if (data[0] & 4)
-    (void)EvalAngleExpr(text, angleType, value, isExpression);
-  else
-    (void)EvalExpr(text, angleType, value, isExpression);
+  const bool angle = (data[0] & 4) != 0;
+  const auto eval = [&](std::string& text, double& value, bool& isExpression) {
+    return angle ? EvalAngleExpr(text, angleType, value, isExpression)
+                 : EvalExpr(text, angleType, value, isExpression);
+  };
+  std::string text = typed;
+  double value = -1;
+  bool isExpression = false;
+  const int32_t result = eval(text, value, isExpression);
+  const bool typedExpression = !typed.empty() && (typed[0] == '?' || typed[0] == '=');
+  Check(isExpression == typedExpression, "an expression is told by its first character");
+  if (!typedExpression) {
+    Check(result == 0 && value == 0 && text == typed, "a text that is no expression was evaluated");
+    return 0;
+  }
+  if (result == 0) {
+    Check(std::isfinite(value), "an expression gave a value that is no number");
+    Check(text == typed, "an expression without an error changed its text");
+  } else {
+    Check(ListedError(result), "an expression failed with an error no one lists");
+    Check(value == 0, "an expression in error gave a value");
+    Check(MarkedOnce(typed, text), "an expression in error is not marked once where it stopped");
+  }
+  std::string again = typed;
+  double second = -1;
+  bool secondIs = false;
+  Check(eval(again, second, secondIs) == result && again == text &&
+            (second == value || (std::isnan(second) && std::isnan(value))),
+        "the same expression evaluated again gave another result");
   return 0;
 }

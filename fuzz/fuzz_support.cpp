@@ -143,6 +143,21 @@ std::string FilesBelowProgramDir() {
   return out;
 }
 
+void SetMessageTexts(const std::vector<std::pair<int, std::string>>& texts) {
+  const fs::path file = fs::path(g_dir) / "Support Files" / "Messages and Labels" / "KrvnWin.Msg";
+  std::string bytes = ReadNative(file);
+  for (const auto& [number, text] : texts) {
+    const std::string head = std::to_string(number) + "|";
+    size_t at = bytes.compare(0, head.size(), head) == 0 ? 0 : bytes.find("\n" + head);
+    if (at == std::string::npos) Fail("a message number the file lacks");
+    if (at != 0) ++at;
+    const size_t end = bytes.find('\n', at);
+    bytes.replace(at, end == std::string::npos ? std::string::npos : end - at, head + text + "\xAA\r");
+  }
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  if (msg_load(nullptr) != 0) Fail("message files");
+}
+
 void Seed(const std::string& name, std::string_view bytes) {
   if (g_seeds.empty()) return;
   std::ofstream o(fs::path(g_seeds) / name, std::ios::binary | std::ios::trunc);

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace krvn::fuzz {
 
@@ -38,6 +40,11 @@ bool CaseFileExists(const std::string& relative);
 // Every regular file below the program folder, native and sorted: what a
 // reader wrote or left behind.
 std::string FilesBelowProgramDir();
+
+// Sets message lines of the program folder's copy of the main message file
+// (numbers whose frozen texts are empty, such as file names) and reloads
+// the messages; before the first ResetCase or inside a case.
+void SetMessageTexts(const std::vector<std::pair<int, std::string>>& texts);
 
 // Stores one seed (only while the seeds are written).
 void Seed(const std::string& name, std::string_view bytes);

@@ -7,14 +7,27 @@
 //
 // Checks: no file crashes, over-reads or hangs the reader; every polygon it
 // hands on has 0 to 4 finite corners and a material the reader listed (or
-// none), and it hands on as many polygons as it counted.
+// none), and it hands on as many polygons as it counted. Then the import
+// into a drawing as the object import command runs it: a refused file
+// leaves the drawing's entities as they were; an imported one is a symbol
+// whose entities are polygons of 3 or 4 finite corners, no more than the
+// reader handed on.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "database/entity_store.h"
+#include "database/symbol_table.h"
+#include "exchange/sketchup/skp_import_bridge.h"
+#include "files/drawing_names.h"
+#include "files/open_drawing.h"
+#include "fuzz_drawing.h"
 #include "fuzz_support.h"
 #include "o2c/export/object_import.h"
 #include "o2c/player/scene_file.h"
@@ -27,6 +40,20 @@ namespace {
 const char* const kExtensions[] = {".o2c", ".stl", ".3ds", ".wrl"};
 
 std::string WithKind(uint8_t kind, const std::string& bytes) { return std::string(1, static_cast<char>(kind)) + bytes; }
+
+// The entities of the active drawing, walked as the drawing holds them.
+size_t DrawingEntities() {
+  size_t n = 0;
+  ModeRecord m;
+  mode_init(m);
+  lgl_addr a;
+  ent_first(a, m);
+  for (EntRecord e{}; n < 1000000 && ent_get(e, a, false); e = EntRecord{}) {
+    ent_next(a, e, m);
+    ++n;
+  }
+  return n;
+}
 
 }  // namespace
 
@@ -87,5 +114,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(handed == polygons, "the reader hands on other polygons than it counted");
   }
   close(&imported);
+
+  // The import into a drawing, one input in four: it builds layers,
+  // materials and a symbol.
+  if (std::hash<std::string>{}(name + std::to_string(size)) % 4 != 0) return 0;
+  Check(CreateNewDrawing(WorkFileName(CaseDir() + "Drawing.kvd")), "a new drawing");
+  const size_t before = DrawingEntities();
+  SkpImportSettings settings{};
+  std::snprintf(settings.texturePath, sizeof settings.texturePath, "%s", Native(CaseDir() + "Textures\\").c_str());
+  settings.extractTextures = 1;
+  SymRec symbol{};
+  bool scratch = true;
+  if (!ImportO2cSymbol(Native(file), settings, symbol, scratch)) {
+    Check(DrawingEntities() == before, "a refused object file changed the drawing");
+  } else {
+    int32_t n = 0;
+    EntRecord e{};
+    for (lgl_addr a = symbol.entfirst; ent_get(e, a, false); a = e.next) {
+      Check(++n <= std::max(polygons, 0), "an import made more entities than the reader handed on");
+      Check(e.kind == kEntPolygon && e.poly.nverts >= 3 && e.poly.nverts <= 4, "an imported entity is no face");
+      for (int32_t i = 0; i < e.poly.nverts; ++i)
+        Check(std::isfinite(e.poly.verts[i].x) && std::isfinite(e.poly.verts[i].y) && std::isfinite(e.poly.verts[i].z),
+              "an imported corner is not finite");
+      e = EntRecord{};
+    }
+  }
+  Check(!scratch, "the import left its scratch flag");
+  ReleaseDrawings();
   return 0;
 }

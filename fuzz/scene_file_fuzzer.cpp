@@ -4,11 +4,14 @@
 // Seeds: scenes the writer makes: empty, and one with a texture, a material,
 // an object of two polygons and a lamp.
 //
-// Checks: a refused file leaves the scene empty; a scene read writes the
-// bytes that read back as the same scene (the writer's bytes are a fixed
-// point of reading and writing).
+// Checks: a refused file leaves the scene empty; a scene read, written and
+// read again is the scene read from the input: options, textures, materials,
+// objects with their points, edges and polygons, and lamps, value by value.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <ios>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,63 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+namespace {
+
+// Every value of a scene in one text; reals exactly (as their bits, so that
+// a NaN equals itself).
+std::string SceneText(const Scene& s) {
+  std::ostringstream o;
+  const auto bits = [&o](float f) {
+    uint32_t b = 0;
+    std::memcpy(&b, &f, sizeof b);
+    o << b << ' ';
+  };
+  const auto bits64 = [&o](double d) {
+    uint64_t b = 0;
+    std::memcpy(&b, &d, sizeof b);
+    o << b << ' ';
+  };
+  const SceneOptions& op = s.options;
+  o << "options " << op.background << ' ';
+  bits(op.psi);
+  bits(op.phi);
+  bits(op.zoom);
+  o << op.textureQuality << ' ' << op.merged << ' ';
+  for (double d : op.origin) bits64(d);
+  o << '\n';
+  for (const SceneTexture& t : s.textures)
+    o << "texture " << t.path << '|' << std::string(t.bytes.begin(), t.bytes.end()) << "|\n";
+  for (const SceneMaterial& m : s.materials) {
+    o << "material " << m.texture << '|';
+    const SceneMaterialBlock& b = m.block;
+    for (float f : b.diffuse) bits(f);
+    for (float f : b.reflect) bits(f);
+    for (float f : {b.opacity, b.ambient, b.diffuseRefl, b.specularRefl, b.highlight}) bits(f);
+    o << b.zero[0] << ' ' << b.zero[1] << ' ' << b.zero[2] << ' ' << b.texture << ' ' << b.options << '\n';
+  }
+  for (const SceneObject& ob : s.objects) {
+    o << "object ";
+    bits(ob.smoothing);
+    for (float f : ob.matrix) bits(f);
+    for (const ScenePoint& p : ob.points)
+      for (float f : {p.x, p.y, p.z, p.u, p.v}) bits(f);
+    o << "hard ";
+    for (uint8_t h : ob.hard) o << int(h) << ' ';
+    o << "polygons ";
+    for (const ScenePolygon& p : ob.polygons) o << p.first << ' ' << p.count << ' ' << p.material << ' ';
+    o << '\n';
+  }
+  for (const SceneLamp& l : s.lamps) {
+    o << "lamp ";
+    for (float f : l.position) bits(f);
+    for (float f : l.colour) bits(f);
+    o << '\n';
+  }
+  return o.str();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Scene scene;
   std::string error;
@@ -58,6 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> written = SceneToBytes(scene);
   Scene again;
   Check(SceneFromBytes(written.data(), written.size(), again, error), "a scene written does not read back");
-  Check(SceneToBytes(again) == written, "a scene written reads back as another scene");
+  Check(SceneText(again) == SceneText(scene), "a scene written reads back other than the file's");
   return 0;
 }

@@ -6,7 +6,8 @@
 # tests/fixtures/repro; new inputs it finds go to build-fuzz/corpus/<name>.
 # A finding stops that harness, leaves its input in build-fuzz/findings/ and
 # makes the script fail after the others ran. Needs clang-14 and
-# libclang-rt-14-dev (libFuzzer's runtime).
+# libclang-rt-14-dev (libFuzzer's runtime). KRVN_JOBS (default: the cores
+# there are) sets the compile jobs and how many harnesses run at a time.
 #
 # With --fixed-seed (or KRVN_FUZZ_FIXED_SEED=1, as CI runs it) every harness
 # runs with a random seed of its own that never changes (the checksum of its
@@ -27,8 +28,11 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${KRVN_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 SECONDS_EACH="${1:-60}"
 shift || true
-JOBS="${KRVN_FUZZ_JOBS:-$(nproc)}"
-if ((JOBS > 8)); then JOBS=8; fi
+JOBS="${KRVN_JOBS:-$(nproc)}"
+if ! [[ "$JOBS" =~ ^[1-9][0-9]*$ ]]; then
+  echo "KRVN_JOBS must be a positive number, not '$JOBS'" >&2
+  exit 2
+fi
 
 # The build runs a tool of its own (the message builder) under the
 # sanitizers; its leaks at exit are not the harnesses' business.
@@ -52,41 +56,66 @@ else
   for f in "$ROOT"/fuzz/*_fuzzer.cpp; do HARNESSES+=("$(basename "$f" .cpp)"); done
 fi
 
-failed=()
-for name in "${HARNESSES[@]}"; do
-  corpus="$BUILD/corpus/$name"
-  seeds="$BUILD/seeds/$name"
-  findings="$BUILD/findings/$name"
-  options=()
+# One harness; its status goes to its own file, so that harnesses may run
+# side by side.
+run_one() {
+  local name="$1"
+  local corpus="$BUILD/corpus/$name"
+  local seeds="$BUILD/seeds/$name"
+  local findings="$BUILD/findings/$name"
+  local options=()
   if [[ "$FIXED" == 1 ]]; then
     corpus="$BUILD/fixed-corpus/$name"
     rm -rf "$corpus"
+    local seed
     seed="$(printf '%s' "$name" | cksum | cut -d' ' -f1)"
     options+=(-seed="$seed")
   fi
   mkdir -p "$corpus" "$findings"
   rm -rf "$seeds"
   # The repro inputs whose names start with the harness's reader.
-  repro=()
+  local repro=()
   case "$name" in
     drawing_open_fuzzer) repro=("$ROOT"/tests/fixtures/repro/drawing-*) ;;
     display_replay_fuzzer) repro=("$ROOT"/tests/fixtures/repro/display-*) ;;
     settings_trailer_fuzzer) repro=("$ROOT"/tests/fixtures/repro/trailer-*) ;;
     support_files_fuzzer) repro=("$ROOT"/tests/fixtures/repro/supportfiles-*) ;;
-    pen_table_fuzzer) repro=("$ROOT"/tests/fixtures/repro/plotfiles-*) ;;
+    pen_table_fuzzer) repro=("$ROOT"/tests/fixtures/repro/plotfiles-* "$ROOT"/tests/fixtures/repro/pentable-*) ;;
+    settings_list_fuzzer) repro=("$ROOT"/tests/fixtures/repro/dimlist-*) ;;
     lumbrix_ini_fuzzer) repro=("$ROOT"/tests/fixtures/repro/sunshade-*) ;;
     material_file_fuzzer) repro=("$ROOT"/tests/fixtures/repro/scene-material-*) ;;
     dxf_reader_fuzzer | dxf_import_fuzzer) repro=("$ROOT"/tests/fixtures/repro/dxf-*) ;;
   esac
   ((${#repro[@]})) && cp "${repro[@]}" "$corpus"/
-  echo "== $name: ${SECONDS_EACH} s${options[*]:+ (${options[*]})}"
-  if ! KRVN_FUZZ_SEEDS="$seeds" "$BUILD/fuzz/$name" -max_total_time="$SECONDS_EACH" -timeout=25 -rss_limit_mb=4096 \
+  if KRVN_FUZZ_SEEDS="$seeds" "$BUILD/fuzz/$name" -max_total_time="$SECONDS_EACH" -timeout=25 -rss_limit_mb=4096 \
       -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" "${options[@]}" "$corpus" "$seeds" \
       >"$BUILD/$name.log" 2>&1; then
+    echo 0 >"$BUILD/$name.status"
+  else
+    echo 1 >"$BUILD/$name.status"
+  fi
+}
+
+running=0
+for name in "${HARNESSES[@]}"; do
+  if ((running >= JOBS)); then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  rm -f "$BUILD/$name.status"
+  run_one "$name" &
+  running=$((running + 1))
+done
+wait || true
+
+failed=()
+for name in "${HARNESSES[@]}"; do
+  echo "== $name: ${SECONDS_EACH} s"
+  if [[ "$(cat "$BUILD/$name.status" 2>/dev/null)" == 0 ]]; then
+    grep -E "stat::number_of_executed_units|Done" "$BUILD/$name.log" | tail -n 2 || true
+  else
     tail -n 60 "$BUILD/$name.log"
     failed+=("$name")
-  else
-    grep -E "stat::number_of_executed_units|Done" "$BUILD/$name.log" | tail -n 2 || true
   fi
 done
 

@@ -39,19 +39,42 @@ bool WriteSettingsListLines(const std::string& path, int32_t tempMessage, const 
   return rc == 0;
 }
 
-std::vector<std::vector<std::string>> SettingsListEntries(const std::vector<std::string>& lines,
-                                                          std::string_view markers, size_t entryLines) {
-  std::vector<std::vector<std::string>> out;
+std::vector<SettingsListSpan> SettingsListSpans(const std::vector<std::string>& lines, std::string_view markers) {
+  const auto starts = [&](size_t i) { return !lines[i].empty() && markers.find(lines[i][0]) != std::string_view::npos; };
+  std::vector<SettingsListSpan> out;
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].empty() || markers.find(lines[i][0]) == std::string_view::npos) continue;
-    const size_t end = std::min(lines.size(), i + entryLines);
-    std::vector<std::string> e(lines.begin() + static_cast<std::ptrdiff_t>(i),
-                               lines.begin() + static_cast<std::ptrdiff_t>(end));
-    e.resize(entryLines);
-    out.push_back(std::move(e));
+    if (!starts(i)) continue;
+    // Every marker line starts an entry, so that the entries found here are
+    // the ones a look-up by name finds: a short entry must not swallow the
+    // next one.
+    size_t end = i + 1;
+    while (end < lines.size() && !starts(end)) ++end;
+    out.push_back({i, end - i});
     i = end - 1;
   }
   return out;
+}
+
+std::vector<std::vector<std::string>> SettingsListEntries(const std::vector<std::string>& lines,
+                                                          std::string_view markers, size_t entryLines) {
+  std::vector<std::vector<std::string>> out;
+  for (const SettingsListSpan& s : SettingsListSpans(lines, markers)) {
+    std::vector<std::string> e(lines.begin() + static_cast<std::ptrdiff_t>(s.first),
+                               lines.begin() + static_cast<std::ptrdiff_t>(s.first + s.count));
+    if (e.size() < entryLines) e.resize(entryLines);
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+std::string SettingsListEntryName(const std::string& markerLine) {
+  std::string n = markerLine.substr(markerLine.empty() ? 0 : 1);
+  const size_t comma = n.find(',');
+  if (comma != std::string::npos) n.resize(comma);
+  // The keys carry 8 characters and a name is typed in 8: a longer name in
+  // the file is known by its first 8, or it could be offered but never found.
+  if (n.size() > 8) n.resize(8);
+  return TrimRightBlanks(n);
 }
 
 std::string SettingsListReal(double v) {

@@ -23,12 +23,25 @@ int ReadSettingsListLines(const std::string& path, std::vector<std::string>& lin
 // error is reported on the error line and gives false.
 bool WriteSettingsListLines(const std::string& path, int32_t tempMessage, const std::vector<std::string>& lines);
 
-// The entries of the lines: each from a line beginning with one of the
-// markers, with the lines after it to entryLines in all (an entry cut short
-// by the end of the file is padded with empty lines); lines before an entry
-// start are skipped.
+// Where the entries of the lines stand: each begins at a line beginning
+// with one of the markers and runs to the next marker line, the start of the
+// next entry (an entry of a damaged or hand-made file may be short, and a
+// long one holds lines after its first entryLines that no one reads). Lines
+// before the first entry belong to none.
+struct SettingsListSpan {
+  size_t first;
+  size_t count;
+};
+std::vector<SettingsListSpan> SettingsListSpans(const std::vector<std::string>& lines, std::string_view markers);
+// The entries of the lines as the spans find them, each padded with empty
+// lines to entryLines at least; a list written back from them keeps every
+// line of every entry.
 std::vector<std::vector<std::string>> SettingsListEntries(const std::vector<std::string>& lines,
                                                           std::string_view markers, size_t entryLines);
+// The name of an entry's marker line as the lists offer, compare and save
+// it: after the marker up to the first comma, at most 8 characters, without
+// trailing blanks; the case as the file holds it.
+std::string SettingsListEntryName(const std::string& markerLine);
 
 // Reals in general format with 15 digits; reading takes a comma for the
 // decimal point and surrounding blanks, and refuses anything else.

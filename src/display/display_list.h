@@ -96,10 +96,13 @@ class TDLVectorData : public TDLObject {
   static void operator delete(void* block, size_t bytes) { dl_pool_free(block, bytes); }
 
   uint8_t format;
+  // Public only so that a delete expression may name it (clang checks
+  // access even for a destroying delete, which never runs it): the
+  // destroying delete above runs the destructor of the real kind.
+  ~TDLVectorData() = default;
 
  protected:
   TDLVectorData(DLTag tag, uint8_t fmt) : TDLObject(tag), format(fmt) {}
-  ~TDLVectorData() = default;
 };
 
 class TDLPoint : public TDLVectorData {

@@ -140,8 +140,10 @@ EmfPlayResult EmfStatePlayer::Run() {
     const double ky = header_.deviceMillimetres[1] > 0 ? header_.devicePixels[1] / (header_.deviceMillimetres[1] * 100.0)
                                                        : 96 / 2540.0;
     const double fl = header_.frame[0] * kx, ft = header_.frame[1] * ky;
-    const double fw = std::max(1.0, (header_.frame[2] - header_.frame[0]) * kx);
-    const double fh = std::max(1.0, (header_.frame[3] - header_.frame[1]) * ky);
+    // In reals: the frame's corners are any 32-bit numbers a file holds, and
+    // their difference may not fit in 32 bits.
+    const double fw = std::max(1.0, (static_cast<double>(header_.frame[2]) - header_.frame[0]) * kx);
+    const double fh = std::max(1.0, (static_cast<double>(header_.frame[3]) - header_.frame[1]) * ky);
     deviceToTarget_ = QTransform::fromTranslate(-fl, -ft) *
                       QTransform::fromScale(target_.width() / fw, target_.height() / fh) *
                       QTransform::fromTranslate(target_.left(), target_.top());

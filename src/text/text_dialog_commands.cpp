@@ -18,6 +18,7 @@
 #include "core/message_lines.h"
 #include "core/preferences.h"
 #include "core/settings.h"
+#include "core/text_helpers.h"
 #include "database/dimension_scale.h"
 #include "database/entity_init.h"
 #include "database/extents.h"
@@ -36,6 +37,29 @@
 #include "text/paragraph/para_text.h"
 
 namespace krvn {
+
+bool ReadPlainText(const std::string& file, std::string& text) {
+  if (file.empty() || file.size() > 255) return false;
+  std::string bytes;
+  if (platform::ReadWholeFile(file, bytes) != 0) return false;
+  text.clear();
+  // A line ends at CR, LF or CR LF, as every text file the program reads:
+  // a lone CR must not stay inside the text.
+  for (const std::string& line : SplitTextLines(bytes)) {
+    if (line.empty()) continue;
+    text += line;
+    text += "\\P";
+  }
+  return true;
+}
+
+bool ReadRichText(const std::string& file, std::string& text) {
+  if (file.empty() || file.size() > 255) return false;
+  std::ifstream in(platform::ToNativePath(file), std::ios::binary);
+  if (!in) return false;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
 
 namespace {
 
@@ -139,23 +163,6 @@ void PlaceDimensionText(DialogCommandRecord& r) {
   MyBitBlast();
 }
 
-// The lines of a text file, each non-empty one followed by the paragraph
-// mark; false when the file cannot be read.
-bool ReadPlainText(const std::string& file, std::string& text) {
-  if (file.empty() || file.size() > 255) return false;
-  std::ifstream in(platform::ToNativePath(file), std::ios::binary);
-  if (!in) return false;
-  text.clear();
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    text += line;
-    text += "\\P";
-  }
-  return !in.bad();
-}
-
 void EndNestedStep(DialogCommandRecord& r) {
   TextDialogPart& m = TextPart(r);
   if (!m.undoOpen) return;
@@ -205,16 +212,6 @@ void DragPlainText(DialogCommandRecord& r) {
   wrtmsgi(kPromptPlacePoint, true);
   drag_ent_start(r.more.ent, 1, kDragEntNext, 0, 0, 0);
   m.dragging = 1;
-}
-
-// The whole of a file, as the rich-text content it holds; false when it
-// cannot be read.
-bool ReadRichText(const std::string& file, std::string& text) {
-  if (file.empty() || file.size() > 255) return false;
-  std::ifstream in(platform::ToNativePath(file), std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
 }
 
 int32_t PlainTextFromFile(DialogCommandRecord& r) {

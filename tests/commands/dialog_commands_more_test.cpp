@@ -209,6 +209,19 @@ TEST_F(MoreDialogCommandTest, PlainTextFromAFileIsPlacedByAClickAndOneUndoTakesI
   EXPECT_EQ(ParaTextOf(e)->GetText(), "first line\\Psecond\\P");
 }
 
+// Lines end at CR, LF or CR LF, as in every text file the program reads: a
+// lone CR never stays inside the text.
+TEST_F(MoreDialogCommandTest, PlainTextFromAFileEndsItsLinesAtEveryKindOfLineEnd) {
+  writeFile("notes.txt", "old form\rline two\r\rthird\r\nlast");
+  menu_cmd_run_text_pt(5012, path("notes.txt"), point{0, 0, 0});
+  Pick(50, 50);
+  const std::vector<EntRecord> made = PlainTexts();
+  ASSERT_EQ(made.size(), 1u);
+  EntRecord e = made[0];
+  ASSERT_TRUE(ent_get(e, e.addr, true));
+  EXPECT_EQ(ParaTextOf(e)->GetText(), "old form\\Pline two\\Pthird\\Plast\\P");
+}
+
 TEST_F(MoreDialogCommandTest, LeavingThePlacementTakesTheNewTextAwayAndKeepsUndoBalanced) {
   writeFile("notes.txt", "a line\n");
   TKVUndoBuf* buf = GetCurrentUndoBuf();

@@ -3,7 +3,10 @@
 // name, asking before it replaces an entry; loading by key or by a name
 // typed in any case; deleting; the 17-entry limit; the exit key at the
 // description saves nothing; a damaged entry keeps the values before the
-// fault.
+// fault; lists of damaged and hand-made files read and written back keep
+// every entry, and every name offered loads.
+#include <sstream>
+
 #include "core/folders.h"
 #include "dimension_fixture.h"
 #include "platform/paths.h"
@@ -48,7 +51,113 @@ class DimStyleListTest : public DimensionTest {
     TypeInField(name);
     if (!description.empty()) TypeInField(description);
   }
+  // A repro list as the list file.
+  static std::string UseList(const std::string& fixture) {
+    std::string bytes;
+    EXPECT_EQ(platform::ReadWholeFile(fixturePath("repro/" + fixture), bytes), 0);
+    EXPECT_EQ(platform::WriteWholeFile(DimStyleListPath(), bytes), 0);
+    return bytes;
+  }
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::string l;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r' || text[i] == '\n') {
+        out.push_back(l);
+        l.clear();
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      } else {
+        l += text[i];
+      }
+    }
+    if (!l.empty()) out.push_back(l);
+    return out;
+  }
+  // Every block of the original text, from a "*" line to the next one (40
+  // lines at most), stands whole and in order in the file as it is now.
+  static void ExpectEveryEntryKept(const std::string& original) {
+    const std::vector<std::string> was = Lines(original);
+    const std::vector<std::string> now = Lines(File());
+    for (size_t i = 0; i < was.size(); ++i) {
+      if (was[i].empty() || was[i][0] != '*') continue;
+      size_t end = i + 1;
+      while (end < was.size() && end - i < 40 && (was[end].empty() || was[end][0] != '*')) ++end;
+      const std::vector<std::string> block(was.begin() + static_cast<long>(i), was.begin() + static_cast<long>(end));
+      bool found = false;
+      for (size_t at = 0; !found && at + block.size() <= now.size(); ++at)
+        found = std::equal(block.begin(), block.end(), now.begin() + static_cast<long>(at));
+      EXPECT_TRUE(found) << "entry " << was[i] << " at line " << i + 1 << " lost or changed";
+    }
+  }
 };
+
+// A short entry (31 lines) before a whole one: saving a third style leaves
+// both as they were, and the whole one still loads its own values (text
+// 3.5, colour 1001), not those of the lines around it.
+TEST_F(DimStyleListTest, ASavedStyleLeavesAShortEntryAndTheNextOneAsTheyWere) {
+  const std::string original = UseList("dimlist-short-entry-swallows-next.lst");
+  mstate_result(kMenuDimStyleList);
+  SetSavevarDimtxtsz(7);
+  SaveAs("new", "seven");
+  ExpectEveryEntryKept(original);
+  EXPECT_EQ(Entries(), 3);
+  SetSavevarDimtxtsz(1);
+  SetSavevarDimtxtclr(2);
+  FnKey(1);
+  TypeInField("metric");
+  EXPECT_DOUBLE_EQ(SavevarDimtxtsz(), 3.5);
+  EXPECT_EQ(SavevarDimtxtclr(), 1001);
+  EXPECT_EQ(SavevarDimStyleDescription(), "Metric, 3,5 mm");
+  FnKey(1);
+  TypeInField("new");
+  EXPECT_DOUBLE_EQ(SavevarDimtxtsz(), 7.0);
+  // Deleting the short entry takes its own lines only.
+  FnKey(3);
+  TypeInField("arch");
+  EXPECT_EQ(Entries(), 2);
+  SetSavevarDimtxtsz(1);
+  ASSERT_TRUE(DimStyleListLoad("METRIC"));
+  EXPECT_DOUBLE_EQ(SavevarDimtxtsz(), 3.5);
+  Exit();
+  Exit();
+}
+
+// Two entries of one name in a hand-made file: a save of another name
+// keeps both; a save of that name replaces the one a load finds.
+TEST_F(DimStyleListTest, ASaveKeepsEveryEntryOfAListWithTwoOfOneName) {
+  const std::string original = UseList("dimlist-duplicate-name-dropped-on-save.lst");
+  ASSERT_TRUE(DimStyleListSave("OTHER", "x"));
+  ExpectEveryEntryKept(original);
+  EXPECT_EQ(Entries(), 4);
+  SetSavevarDimtxtsz(42);
+  ASSERT_TRUE(DimStyleListSave("longname", "y"));
+  EXPECT_EQ(Entries(), 4);
+  SetSavevarDimtxtsz(1);
+  ASSERT_TRUE(DimStyleListLoad("LONGNAME"));
+  EXPECT_DOUBLE_EQ(SavevarDimtxtsz(), 42.0);
+}
+
+// A name longer than 8 characters is offered by its first 8, and the name
+// on the key loads that entry; a save leaves its first line whole.
+TEST_F(DimStyleListTest, ANameLongerThanEightCharactersLoadsFromItsKey) {
+  const std::string original = UseList("dimlist-long-name-offered-not-loadable.lst");
+  std::vector<std::string> names;
+  ASSERT_EQ(DimStyleListNames(names), 0);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0], "ARromans");
+  SetSavevarDimStyleDescription("before");
+  SetSavevarDimfont("before");
+  mstate_result(kMenuDimStyleList);
+  FnKey(1);
+  FnKey(1);  // the name on key 1
+  EXPECT_EQ(SavevarDimStyleDescription(), "1");
+  EXPECT_EQ(SavevarDimfont(), "0");
+  SaveAs("b", "bee");
+  ExpectEveryEntryKept(original);
+  ASSERT_TRUE(DimStyleListHas("arROMANS"));
+  Exit();
+  Exit();
+}
 
 TEST_F(DimStyleListTest, AMissingListIsMadeThenSavedStylesLoadByNameInAnyCase) {
   mstate_result(kMenuDimStyleList);

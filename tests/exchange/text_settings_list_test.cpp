@@ -219,5 +219,24 @@ TEST_F(TextSettingsListTest, DeletingRemovesOneSetAndShowingChangesNothing) {
   EXPECT_EQ(LastPrompt(), 1684) << "the names are offered again";
 }
 
+// A set cut short before a whole one: the whole one is offered, loads its
+// own values and, after a save of a third, both stand as they were.
+TEST_F(TextSettingsListTest, ASetCutShortLeavesTheNextOneWhole) {
+  const std::string whole = "*whole\r\n5\r\n0\r\n1\r\n0\r\n1\r\n1\r\nROMANS\r\n0\r\n" +
+                            SettingsListReal(ScaleEntryFactor(1)) + "\r\n";
+  platform::WriteWholeFile(text_sets::TextSetsPath(), "*short\r\n12\r\n" + whole);
+  mstate_result(kMenuTextSettingsList);
+  FnKey(1);
+  FnKey(2);  // the second name, "whole"
+  EXPECT_DOUBLE_EQ(Savevar.Get<double>(ts::kTextSize), 5.0);
+  Current(10, false);
+  SaveAs("new");
+  EXPECT_EQ(Sets(), 3);
+  EXPECT_NE(File().find("*short\r\n12\r\n"), std::string::npos) << File();
+  EXPECT_NE(File().find(whole), std::string::npos) << File();
+  Load("whole");
+  EXPECT_DOUBLE_EQ(Savevar.Get<double>(ts::kTextSize), 5.0);
+}
+
 }  // namespace
 }  // namespace krvn::test

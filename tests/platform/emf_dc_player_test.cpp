@@ -4,6 +4,7 @@
 // and the clipboard's numbered formats.
 #include "platform/emf_dc_player.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -145,6 +146,35 @@ TEST(EmfDcPlayerTest, ThePictureIsDrawnStretchedFromItsFrame) {
   EXPECT_EQ(img.pixel(48, 48), qRgb(0, 0, 0)) << "the line across the middle";
   EXPECT_EQ(img.pixel(48, 20), qRgb(255, 255, 255));
   EXPECT_EQ(img.pixel(24, 24), qRgb(255, 0, 0)) << "the pixel a quarter in";
+}
+
+// A frame whose width does not fit in 32 bits (a damaged or foreign file):
+// its width is taken in reals, so the picture is squeezed to the target's
+// left edge instead of a wrapped width (an overflow the sanitizer build
+// reports) stretching it.
+TEST(EmfDcPlayerTest, AFrameWiderThanThirtyTwoBitsStillMapsOntoTheTarget) {
+  test::EnsureApplication();
+  EmfDevice dev(2540, 2540);
+  dev.SetPen(0x000000, 40, PenCap::Round, {});
+  dev.MoveTo({0, -1270});
+  const DevPoint to{2540, -1270};
+  dev.PolylineTo(&to, 1);
+  std::string emf = dev.Finish();
+  const auto put = [&emf](size_t at, int32_t v) {
+    for (int k = 0; k < 4; ++k) emf[at + k] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * k)) & 0xFF);
+  };
+  put(24, -1000);      // the frame's left
+  put(32, INT32_MAX);  // and right: 2^31 + 999 wide
+  EmfHeaderInfo h;
+  ASSERT_TRUE(DecodeEmfHeaderInfo(emf, h));
+  ASSERT_EQ(h.frame[0], -1000);
+  QImage img(96, 96, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  {
+    QPainter p(&img);
+    EXPECT_TRUE(PlayEmfWithState(emf, &p, QRectF(0, 0, 96, 96), nullptr).whole);
+  }
+  for (int x = 1; x < 96; x += 5) EXPECT_EQ(img.pixel(x, 48), qRgb(255, 255, 255)) << x;
 }
 
 TEST(EmfDcPlayerTest, TheClipboardKeepsItsFormatsInOrder) {

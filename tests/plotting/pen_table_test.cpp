@@ -2,6 +2,8 @@
 // pen files converted, and the pens the printer gets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/drawing_state.h"
 #include "core/folders.h"
 #include "core/palette.h"
@@ -22,7 +24,8 @@ class PenTableTest : public DrawingTest {
   void SetUp() override {
     DrawingTest::SetUp();
     EnsureApplication();
-    setMessageTexts("KrvnWin.Msg", {{2618, "KRVNWIN.KPF"}, {4217, "KPF"}, {7680, "NEITHER FORM: "}});
+    setMessageTexts("KrvnWin.Msg",
+                    {{2618, "KRVNWIN.KPF"}, {4217, "KPF"}, {7680, "NEITHER FORM: "}, {7681, "CUT SHORT: "}});
   }
   // A pen-table file in the pen-table folder; its program path.
   std::string table(const std::string& name, const std::string& text) {
@@ -198,6 +201,67 @@ TEST_F(PenTableTest, AMissingTableMakesTheDefaultOne) {
   EXPECT_EQ(PenTable.currentFile, "KRVNWIN.KPF");
   EXPECT_EQ(PenTable.pens[14].thickness, "0.25");
   EXPECT_EQ(AssignmentPenText(PenTable.lines[254]), "1");
+}
+
+// A damaged default table is the user's pens: every load that meets it
+// (start-up, the pen-table editor, the end of every plot) reports it and
+// leaves it byte for byte; the pens in force are the built-in ones.
+TEST_F(PenTableTest, ADamagedDefaultTableIsLeftAsItIs) {
+  std::string bytes;
+  ASSERT_EQ(platform::ReadWholeFile(fixturePath("repro/pentable-default-damaged-reset.kpf"), bytes), 0);
+  const std::string def = PathInFolder(PATH_PENTABLE, "KRVNWIN.KPF");
+  ASSERT_EQ(platform::WriteWholeFile(def, bytes), 0);
+  pentable_attr_set(def);  // the drawing's pen table
+  for (const std::string& name : {std::string(), def, path("Support Files/Pen Tables/Gone.KPF")}) {
+    SCOPED_TRACE(name);
+    sink.writes.clear();
+    PenTable.pens[0].thickness = "9";
+    LoadPenTable(name);
+    std::string now;
+    ASSERT_EQ(platform::ReadWholeFile(def, now), 0);
+    EXPECT_EQ(now, bytes);
+    EXPECT_EQ(sink.line(platform::Panel::Error), "NEITHER FORM: KRVNWIN.KPF");
+    EXPECT_EQ(std::count_if(sink.writes.begin(), sink.writes.end(),
+                            [](const PanelWrite& w) { return w.panel == platform::Panel::Error; }),
+              1)
+        << "reported once";
+    EXPECT_EQ(PenTable.pens[0].thickness, "0.25");
+    EXPECT_EQ(AssignmentPenText(PenTable.lines[254]), "1");
+  }
+  EXPECT_FALSE(platform::FileExists(def + ".tmp"));
+}
+
+// A table cut short (here to 64 bytes, and at other lengths with a version)
+// is refused by every way in and stays as it is; a whole table without a
+// line end at its very end is taken.
+TEST_F(PenTableTest, ATableCutShortIsRefusedAndLeftAsItIs) {
+  const std::string good = PathInFolder(PATH_PENTABLE, "KRVNWIN.KPF");
+  ASSERT_EQ(platform::WriteWholeFile(good, header() + "[Pen 1]\nThickness=0.5\n"), 0);
+  LoadPenTable(good);
+  ASSERT_TRUE(SavePenAssignmentFile(good));
+  std::string whole;
+  ASSERT_EQ(platform::ReadWholeFile(good, whole), 0);
+  ASSERT_GT(whole.size(), 4000u);
+  for (const size_t cut : {size_t{64}, size_t{100}, whole.size() / 2 + 1, whole.size() * 9 / 10}) {
+    SCOPED_TRACE(cut);
+    const std::string part = whole.substr(0, cut);
+    ASSERT_NE(part.back(), '\n');
+    const std::string file = table("Cut.KPF", part);
+    sink.writes.clear();
+    PenTable.pens[0].thickness = "0.7";
+    EXPECT_FALSE(LoadColorAssignments(file));
+    EXPECT_FALSE(ReadPenAssignmentFile(file));
+    EXPECT_EQ(PenTable.pens[0].thickness, "0.7");
+    LoadPenTable(file);
+    EXPECT_EQ(PenTable.pens[0].thickness, "0.5") << "the drawing's default table is read instead";
+    EXPECT_EQ(readFile("Support Files/Pen Tables/Cut.KPF"), part);
+    EXPECT_EQ(sink.line(platform::Panel::Error), "CUT SHORT: Cut.KPF");
+  }
+  std::string noEnd = whole;
+  while (noEnd.back() == '\n' || noEnd.back() == '\r') noEnd.pop_back();
+  const std::string file = table("NoEnd.KPF", noEnd);
+  EXPECT_TRUE(ReadPenAssignmentFile(file));
+  EXPECT_EQ(PenTable.pens[0].thickness, "0.5");
 }
 
 }  // namespace

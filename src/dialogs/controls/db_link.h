@@ -8,6 +8,7 @@
 // file reads as an empty table.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,6 +28,8 @@ inline constexpr size_t kAttValueWidth = 255;
 // kTableFileMax is read no further.
 inline constexpr size_t kTableLineMax = 4096;
 inline constexpr size_t kTableFileMax = 16u << 20;
+// The fields a cut line can hold: one more than its delimiters.
+inline constexpr int64_t kTableColumnMax = static_cast<int64_t>(kTableLineMax) + 1;
 // Bit 3 of an attribute definition's flag word: the default is taken as is.
 inline constexpr int32_t kAttFlagPreset = 8;
 inline bool AttIsPreset(int32_t flags) { return (flags & kAttFlagPreset) != 0; }
@@ -69,7 +72,13 @@ class TDBLinkInfo {
   bool IsValid() const { return !FileName.empty() && Field != 0; }
   bool IsFillField() const { return IsValid() && Field > 0; }
   bool IsLookupField() const { return IsValid() && Field < 0; }
-  int32_t Column() const { return Field < 0 ? -Field : Field; }
+  // The column the field names, 1 on; a stored number beyond the columns a
+  // table line can hold (the lowest 32-bit number has no negation) names
+  // the first column past them, which no row has.
+  int32_t Column() const {
+    const int64_t c = Field < 0 ? -static_cast<int64_t>(Field) : static_cast<int64_t>(Field);
+    return static_cast<int32_t>(std::min<int64_t>(c, kTableColumnMax + 1));
+  }
   void LoadTable();
   // The first table row (header line included) whose lookup column equals
   // value exactly; false for a fill field or an unreadable table.

@@ -117,14 +117,6 @@ double TextSizeSetting() { return Savevar.Get<double>(ts::kTextSize); }
 double TextAngleSetting() { return Savevar.Get<double>(ts::kTextAngle); }
 bool TrueTypeOn() { return SavevarTextScale(); }
 
-// The lines of a file: zero bytes and control characters are blanks, a line
-// longer than the longest a text takes is cut there.
-bool ReadTextFile(const std::string& name, std::vector<std::string>& lines) {
-  std::string bytes;
-  if (platform::ReadWholeFile(name, bytes) != 0) return false;
-  lines = SplitTextLines(bytes, kTextInMaxLine);
-  return true;
-}
 
 bool FillLines(TextInRecord& r) {
   r.lines->clear();
@@ -134,7 +126,7 @@ bool FillLines(TextInRecord& r) {
       for (std::string& l : *r.lines) l = l.substr(0, kTextInMaxLine);
       break;
     }
-    case kTextInFile: ReadTextFile(ShortOf(r.fileName), *r.lines); break;
+    case kTextInFile: ReadTextInFile(ShortOf(r.fileName), *r.lines); break;
     case kTextInStamp: {
       TPlotStamper& stamper = GetPlotStamper();
       const std::vector<std::string>& words = stamper.GetSelectedWord(r.prefix != 0);
@@ -156,64 +148,10 @@ void PlaceText(TextInRecord& r, point at) {
     r.step = kTiEnd;
     return;
   }
-  const bool byHeight = Read_Ini_Bool("Single Line Text", "Line Feed Distance Equals Text Height", true);
-  std::vector<std::string> lines = *r.lines;
-  WrapLines(lines, r.wrap);
-  const std::string font = SavevarFontName();
-  uint8_t kind = Savevar.Get<uint8_t>(ts::kTextFontKind);
-  const double size = TextSizeSetting();
-  const double aspect = Savevar.Get<double>(ts::kTextAspect);
-  const TColumnarText table =
-      TColumnarText::CreateFromLines(lines, r.alignment, GetFontIndex(font, kind), size, aspect);
-  const double angle = TextAngleSetting();
-  const double spacing = SavevarTextLineSpacing() > 0 ? SavevarTextLineSpacing() : 1.0;
-  TKVUndoBuf* undo = GetCurrentUndoBuf();
-  int32_t token = 0;
-  UndoBeginNested(undo, token);
-  bool stored = true;
-  point start = at;
-  for (int32_t row = 0; row < table.RowCount() && stored; ++row) {
-    for (int32_t col = 0; col < table.CellCount(row) && stored; ++col) {
-      const std::string cell = table.GetCell(row, col);
-      if (cell.empty()) continue;
-      if (brkchk() != 0) {
-        stored = false;
-        break;
-      }
-      const double x = table.CellX(row, col);
-      EntRecord e;
-      ent_init(e, kEntText);
-      const point p{start.x + x * std::cos(angle), start.y + x * std::sin(angle), start.z};
-      e.text.p1 = p;
-      e.text.p2 = p;
-      e.text.text.set(cell);
-      calctext(e, kTextKindPlain);
-      if (TrueTypeOn() && SavevarTextLockSize()) {
-        e.text.size = cvpaperdis(false, true, e.text.size);
-        e.scaledep = 1;
-      }
-      if (r.alignment == kColumnsLeft) {
-        e.text.halign = SavevarTextHAlign();
-        e.text.valign = SavevarTextVAlign();
-      }
-      if (SavevarTextKnockOut()) ent_set_knockout(e, SavevarTextKnockBorder() ? 2 : 1);
-      EntProps props = StateRec.props;
-      props.weight = std::clamp<int32_t>(Savevar.Get<int32_t>(ts::kTextWeight), 0, 255);
-      LyrRecord layer;
-      lyr_fetchcurr(layer);
-      stored = ent_add2lyr(e, props, layer.addr);
-      if (stored) ent_draw_dl(e, 1, false);
-    }
-    // The next row: one text height (times the line spacing) down the text.
-    // Without the height rule the text engine's own line feed applies, which
-    // for a single line of text is the same distance.
-    (void)byHeight;
-    const double step = size * spacing;
-    start = point{start.x + step * std::cos(angle - M_PI / 2), start.y + step * std::sin(angle - M_PI / 2), start.z};
-  }
-  UndoEndNested(undo, token);
-  UndoSetStopPoint(undo);
+  PlaceTextInLines(*r.lines, r.wrap, r.alignment, at);
 }
+
+
 
 // Locking the size on paper is offered while texts follow the plot scale.
 bool LockSizeOffered() { return TrueTypeOn() && !Read_Ini_Bool("General", "No LockSize", false); }
@@ -448,6 +386,73 @@ void Continue(TextInRecord& r) {
 }
 
 }  // namespace
+
+bool ReadTextInFile(const std::string& name, std::vector<std::string>& lines) {
+  std::string bytes;
+  if (platform::ReadWholeFile(name, bytes) != 0) return false;
+  lines = SplitTextLines(bytes, kTextInMaxLine);
+  return true;
+}
+
+bool PlaceTextInLines(std::vector<std::string> lines, int32_t wrap, int32_t alignment, point at) {
+  const bool byHeight = Read_Ini_Bool("Single Line Text", "Line Feed Distance Equals Text Height", true);
+  WrapLines(lines, wrap);
+  const std::string font = SavevarFontName();
+  uint8_t kind = Savevar.Get<uint8_t>(ts::kTextFontKind);
+  const double size = TextSizeSetting();
+  const double aspect = Savevar.Get<double>(ts::kTextAspect);
+  const TColumnarText table =
+      TColumnarText::CreateFromLines(lines, alignment, GetFontIndex(font, kind), size, aspect);
+  const double angle = TextAngleSetting();
+  const double spacing = SavevarTextLineSpacing() > 0 ? SavevarTextLineSpacing() : 1.0;
+  TKVUndoBuf* undo = GetCurrentUndoBuf();
+  int32_t token = 0;
+  UndoBeginNested(undo, token);
+  bool stored = true;
+  point start = at;
+  for (int32_t row = 0; row < table.RowCount() && stored; ++row) {
+    for (int32_t col = 0; col < table.CellCount(row) && stored; ++col) {
+      const std::string cell = table.GetCell(row, col);
+      if (cell.empty()) continue;
+      if (brkchk() != 0) {
+        stored = false;
+        break;
+      }
+      const double x = table.CellX(row, col);
+      EntRecord e;
+      ent_init(e, kEntText);
+      const point p{start.x + x * std::cos(angle), start.y + x * std::sin(angle), start.z};
+      e.text.p1 = p;
+      e.text.p2 = p;
+      e.text.text.set(cell);
+      calctext(e, kTextKindPlain);
+      if (TrueTypeOn() && SavevarTextLockSize()) {
+        e.text.size = cvpaperdis(false, true, e.text.size);
+        e.scaledep = 1;
+      }
+      if (alignment == kColumnsLeft) {
+        e.text.halign = SavevarTextHAlign();
+        e.text.valign = SavevarTextVAlign();
+      }
+      if (SavevarTextKnockOut()) ent_set_knockout(e, SavevarTextKnockBorder() ? 2 : 1);
+      EntProps props = StateRec.props;
+      props.weight = std::clamp<int32_t>(Savevar.Get<int32_t>(ts::kTextWeight), 0, 255);
+      LyrRecord layer;
+      lyr_fetchcurr(layer);
+      stored = ent_add2lyr(e, props, layer.addr);
+      if (stored) ent_draw_dl(e, 1, false);
+    }
+    // The next row: one text height (times the line spacing) down the text.
+    // Without the height rule the text engine's own line feed applies, which
+    // for a single line of text is the same distance.
+    (void)byHeight;
+    const double step = size * spacing;
+    start = point{start.x + step * std::cos(angle - M_PI / 2), start.y + step * std::sin(angle - M_PI / 2), start.z};
+  }
+  UndoEndNested(undo, token);
+  UndoSetStopPoint(undo);
+  return stored;
+}
 
 int32_t TextInState(int32_t /*menu*/, uint8_t action, void** record, void** args) {
   if (action == kActionSize) {

@@ -59,13 +59,9 @@ struct TextSet {
   double factor = 0;
 };
 
-// The name of a marker line: after the marker up to the end or a comma.
-std::string EntryName(const std::string& markerLine) {
-  std::string n = markerLine.substr(1);
-  const size_t comma = n.find(',');
-  if (comma != std::string::npos) n.resize(comma);
-  return n;
-}
+// The name of a marker line: after the marker up to the end or a comma,
+// as the list offers it.
+std::string EntryName(const std::string& markerLine) { return SettingsListEntryName(markerLine); }
 
 std::string NameKey(const std::string& name) { return AnsiUpperCase(TrimRightBlanks(name)); }
 
@@ -189,20 +185,17 @@ bool SaveSet(const std::string& name, bool replace) {
   if (replace)
     std::erase_if(entries, [&](const std::vector<std::string>& e) { return SameName(e[0], name); });
   entries.push_back(EntryOf(name.substr(0, 8), CurrentSet()));
-  // Byte by byte; of equal names the older stays first, and of two equal
-  // marker lines the first, the older, goes.
+  // Byte by byte; of equal names the older stays first. Every other set
+  // stays, two of one name in a hand-made file included.
   std::stable_sort(entries.begin(), entries.end(),
                    [](const auto& a, const auto& b) { return EntryName(a[0]) < EntryName(b[0]); });
   std::vector<std::string> out;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (i + 1 < entries.size() && entries[i][0] == entries[i + 1][0]) continue;
-    out.insert(out.end(), entries[i].begin(), entries[i].end());
-  }
+  for (const auto& e : entries) out.insert(out.end(), e.begin(), e.end());
   return WriteSettingsListLines(TextSetsPath(), kMsgTemp, out);
 }
 
 // Rewrites the file without the set of that name (its marker line and the
-// nine lines after it); lines outside entries stay.
+// lines after it that belong to it); lines outside entries stay.
 bool DeleteSet(const std::string& name) {
   std::vector<std::string> lines;
   const int rc = ReadSettingsListLines(TextSetsPath(), lines);
@@ -210,14 +203,11 @@ bool DeleteSet(const std::string& name) {
     wrtioerr(rc, TextSetsPath());
     return false;
   }
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].empty() || !std::strchr(kMarkers, lines[i][0])) continue;
-    if (SameName(lines[i], name)) {
-      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i),
-                  lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), i + kEntryLines)));
-      return WriteSettingsListLines(TextSetsPath(), kMsgTemp, lines);
-    }
-    i += kEntryLines - 1;
+  for (const SettingsListSpan& e : SettingsListSpans(lines, kMarkers)) {
+    if (!SameName(lines[e.first], name)) continue;
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(e.first),
+                lines.begin() + static_cast<std::ptrdiff_t>(e.first + e.count));
+    return WriteSettingsListLines(TextSetsPath(), kMsgTemp, lines);
   }
   return false;
 }
@@ -264,7 +254,7 @@ bool ReadNames(TextSetsRecord& r) {
   r.count = 0;
   for (const auto& e : SettingsListEntries(lines, kMarkers, kEntryLines)) {
     if (r.count >= kMaxSets) break;
-    std::string n = e[0].substr(1, 8);
+    std::string n = EntryName(e[0]);
     std::replace(n.begin(), n.end(), '\t', ' ');
     SetSettingsListName(r.names[r.count++], n);
   }

@@ -89,6 +89,23 @@ bool ReadAssignments(const TKVIniFile& ini, const std::string& file, std::array<
 
 int32_t ClampOrder(int32_t order) { return std::clamp(order, 0, 2); }
 
+// A pen-assignment file cut short (a copy or a save that stopped): its last
+// line stops without a line end, which the program's writer never leaves,
+// and sections of a whole table are missing. Reading it would take default
+// pens for the lost part. Reported; the file is left as it is.
+bool RefusedAsCutShort(const std::string& file) {
+  std::string bytes;
+  if (platform::ReadWholeFile(file, bytes, 4 << 20) != 0 || bytes.empty()) return false;
+  if (bytes.back() == '\n' || bytes.back() == '\r') return false;
+  const TKVIniFile ini(file);
+  bool whole = true;
+  for (int32_t p = 1; p <= kPenCount && whole; ++p) whole = ini.SectionExists(PenSection(p));
+  for (int32_t c = 1; c <= kColourCount && whole; ++c) whole = ini.SectionExists(ColourSection(c));
+  if (whole) return false;
+  wrterr(msg_get(kMsgPenFileCutShort) + FilePart(file), true);
+  return true;
+}
+
 // The file of the table's pens as its INI text expects them: an existing
 // file is copied and updated, so keys the program does not write stay.
 bool WriteTableInto(const std::string& target, bool convertedOrder) {
@@ -344,6 +361,7 @@ bool ReadPenAssignmentFile(const std::string& givenName) {
     if (!WritePenAssignmentFile(fileName, 255)) return false;
     pentable_attr_set(fileName);
   }
+  if (RefusedAsCutShort(fileName)) return false;
   TKVIniFile ini(fileName);
   std::array<std::string, kColourCount> texts;
   if (!ReadAssignments(ini, fileName, texts)) return false;
@@ -398,6 +416,7 @@ bool LoadColorAssignments(const std::string& fileName) {
     if (!WritePenAssignmentFile(file, 255)) return false;
     pentable_attr_set(file);
   }
+  if (RefusedAsCutShort(file)) return false;
   TKVIniFile ini(file);
   std::array<std::string, kColourCount> texts;
   if (!ReadAssignments(ini, file, texts)) return false;
@@ -413,11 +432,18 @@ void LoadPenTable(const std::string& fileName) {
   std::string file = LocatePenTable(fileName);
   if (file.empty() || !ReadPenAssignmentFile(file)) {
     const std::string def = PathInFolder(PATH_PENTABLE, DefaultPenTableName());
-    if (!platform::FileExists(def) || !ReadPenAssignmentFile(def)) {
+    const bool exists = platform::FileExists(def);
+    // The default table read once more only when it was not the one just
+    // refused (the refusal is reported once).
+    if (!exists || SameTextIgnoringCase(file, def) || !ReadPenAssignmentFile(def)) {
       DefaultTable();
-      GetPathFolder(PATH_PENTABLE, true);
-      SavePenAssignmentFile(def);
       PenTable.currentFile = DefaultPenTableName();
+      // Only where no file exists: a refused default table is the user's
+      // pens, damaged, and stays as it is (its refusal said so).
+      if (!exists) {
+        GetPathFolder(PATH_PENTABLE, true);
+        SavePenAssignmentFile(def);
+      }
     }
   }
   BackupPens();

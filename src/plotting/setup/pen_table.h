@@ -23,6 +23,7 @@ inline constexpr int32_t kMsgPenFileExt = 4217;        // "KPF"
 inline constexpr int32_t kMsgPenAssignmentBad = 2747;  // a colour's pen is not a number
 inline constexpr int32_t kMsgPenTableCaption = 2631;
 inline constexpr int32_t kMsgPenFileNeitherForm = 7680;  // followed by the file's name
+inline constexpr int32_t kMsgPenFileCutShort = 7681;     // followed by the file's name
 
 // The default pen table's file name.
 std::string DefaultPenTableName();
@@ -61,7 +62,7 @@ bool IsOldPenFile(const std::string& fileName);
 // pen file nor a pen-assignment file, or converting it would replace it.
 bool WritePenAssignmentFile(std::string& fileName, int32_t maxLength);
 // Reads a file into the table; false (nothing changed, the fault reported)
-// when a colour's pen is not a number.
+// when a colour's pen is not a number or the file is cut short.
 bool ReadPenAssignmentFile(const std::string& fileName);
 // Writes the table; through a temporary file renamed over the target.
 bool SavePenAssignmentFile(const std::string& fileName);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "commands/command_state.h"
@@ -73,21 +74,22 @@ const IntField kInts[] = {
 static_assert(2 + std::size(kBools) + std::size(kReals) + std::size(kInts) + 1 == kDimStyleEntryLines);
 
 std::string UpperDimStyleList(std::string s) { return AnsiUpperCase(s); }
-// The name of an entry's first line: after the "*" up to the first comma.
-std::string EntryName(const std::string& line) {
-  std::string n = line.substr(1);
-  const size_t comma = n.find(',');
-  if (comma != std::string::npos) n.resize(comma);
-  return UpperDimStyleList(n);
-}
+// The name of an entry's first line as it is compared: upper-cased.
+std::string EntryName(const std::string& line) { return UpperDimStyleList(SettingsListEntryName(line)); }
 
 int ReadLines(std::vector<std::string>& lines) { return ReadSettingsListLines(DimStyleListPath(), lines); }
 
-// The line index of the entry of that name; -1 when there is none.
-int FindEntry(const std::vector<std::string>& lines, const std::string& name) {
-  const std::string want = UpperDimStyleList(name);
-  for (size_t i = 0; i < lines.size(); ++i)
-    if (!lines[i].empty() && lines[i][0] == '*' && EntryName(lines[i]) == want) return static_cast<int>(i);
+std::vector<SettingsListSpan> Spans(const std::vector<std::string>& lines) {
+  return SettingsListSpans(lines, "*");
+}
+
+// The index of the first entry of that name among the spans; -1 when there
+// is none.
+int FindEntry(const std::vector<std::string>& lines, const std::vector<SettingsListSpan>& spans,
+              const std::string& name) {
+  const std::string want = EntryName("*" + name);
+  for (size_t k = 0; k < spans.size(); ++k)
+    if (EntryName(lines[spans[k].first]) == want) return static_cast<int>(k);
   return -1;
 }
 
@@ -108,11 +110,11 @@ bool WriteLines(const std::vector<std::string>& lines) {
   return WriteSettingsListLines(DimStyleListPath(), kMsgTempFile, lines);
 }
 
-// The entries of the file: each from a "*" line, its 40 lines.
+// The entries of the file: each from a "*" line, its 40 lines (and any
+// after them up to the next entry). The first lines stay whole, so that a
+// save leaves every other entry as it was.
 std::vector<std::vector<std::string>> Entries(const std::vector<std::string>& lines) {
-  std::vector<std::vector<std::string>> out = SettingsListEntries(lines, "*", kDimStyleEntryLines);
-  for (auto& e : out) e[0] = e[0].substr(0, 9);
-  return out;
+  return SettingsListEntries(lines, "*", kDimStyleEntryLines);
 }
 
 void ShowCurrentStyle() {
@@ -129,29 +131,33 @@ int DimStyleListNames(std::vector<std::string>& names) {
   std::vector<std::string> lines;
   const int rc = ReadLines(lines);
   if (rc != 0) return rc;
-  for (const std::string& l : lines) {
+  // The names as a look-up finds them, so that every name offered loads.
+  for (const SettingsListSpan& e : Spans(lines)) {
     if (static_cast<int32_t>(names.size()) >= kDimStyleListShown) break;
-    if (l.empty() || l[0] != '*') continue;
-    std::string padded = l.substr(0, 9);
-    padded.resize(9, ' ');
-    names.push_back(padded.substr(1, 8));
+    std::string padded = SettingsListEntryName(lines[e.first]);
+    padded.resize(8, ' ');
+    names.push_back(padded);
   }
   return 0;
 }
 
 bool DimStyleListHas(const std::string& name) {
   std::vector<std::string> lines;
-  return ReadLines(lines) == 0 && FindEntry(lines, name) >= 0;
+  return ReadLines(lines) == 0 && FindEntry(lines, Spans(lines), name) >= 0;
 }
 
 bool DimStyleListLoad(const std::string& name) {
   std::vector<std::string> lines;
   if (ReadLines(lines) != 0) return false;
-  const int at = FindEntry(lines, name);
+  const std::vector<SettingsListSpan> spans = Spans(lines);
+  const int at = FindEntry(lines, spans, name);
   if (at < 0) return false;
-  size_t i = static_cast<size_t>(at) + 1;
+  // The entry's own lines only: a short entry ends where the next begins.
+  const SettingsListSpan e = spans[static_cast<size_t>(at)];
+  const size_t end = e.first + std::min<size_t>(e.count, kDimStyleEntryLines);
+  size_t i = e.first + 1;
   auto next = [&](std::string& out) {
-    if (i >= lines.size()) return false;
+    if (i >= end) return false;
     out = lines[i++];
     return true;
   };
@@ -192,17 +198,21 @@ bool DimStyleListSave(const std::string& name, const std::string& description) {
     wrterri(kMsgListFull, true);
     return false;
   }
-  entries.push_back(CurrentEntry(UpperDimStyleList(name).substr(0, 8), description));
+  // The saved entry takes the place of the entry a look-up of its name
+  // finds; every other entry stays as the file holds it, a second one of
+  // the same name in a hand-made file included.
+  std::vector<std::string> saved = CurrentEntry(UpperDimStyleList(name).substr(0, 8), description);
+  const std::string key = EntryName(saved[0]);
+  const auto same = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return EntryName(e[0]) == key; });
+  if (same != entries.end()) {
+    *same = std::move(saved);
+  } else {
+    entries.push_back(std::move(saved));
+  }
   std::stable_sort(entries.begin(), entries.end(),
                    [](const auto& a, const auto& b) { return EntryName(a[0]) < EntryName(b[0]); });
-  // Of equal names the later one, the one just saved, stays.
-  std::vector<std::vector<std::string>> kept;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (i + 1 < entries.size() && EntryName(entries[i][0]) == EntryName(entries[i + 1][0])) continue;
-    kept.push_back(std::move(entries[i]));
-  }
   std::vector<std::string> out;
-  for (const auto& e : kept) out.insert(out.end(), e.begin(), e.end());
+  for (const auto& e : entries) out.insert(out.end(), e.begin(), e.end());
   return WriteLines(out);
 }
 
@@ -213,10 +223,12 @@ bool DimStyleListDelete(const std::string& name) {
     wrtioerr(rc, DimStyleListPath());
     return false;
   }
-  const int at = FindEntry(lines, name);
+  const std::vector<SettingsListSpan> spans = Spans(lines);
+  const int at = FindEntry(lines, spans, name);
   if (at < 0) return false;
-  const size_t end = std::min(lines.size(), static_cast<size_t>(at) + kDimStyleEntryLines);
-  lines.erase(lines.begin() + at, lines.begin() + static_cast<long>(end));
+  const SettingsListSpan e = spans[static_cast<size_t>(at)];
+  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(e.first),
+              lines.begin() + static_cast<std::ptrdiff_t>(e.first + e.count));
   return WriteLines(lines);
 }
 
