@@ -1,6 +1,7 @@
 #include "styles/colours/aci_colours.h"
 
 #include <array>
+#include <cstddef>
 
 namespace krvn {
 
