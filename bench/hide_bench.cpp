@@ -160,3 +160,27 @@ BENCHMARK(BM_HideGridOfBoxes)->Arg(0)->Arg(7)->Iterations(1)->Unit(benchmark::kM
 
 }  // namespace
 
+
+namespace {
+
+// One quiet run at 129 x 129 boxes (about 100,000 faces) with the default
+// options, for a profile: valgrind --tool=callgrind
+// --toggle-collect='krvn::hide_run*' counts the run's instructions alone,
+// which the machine's load does not change; divided by faces_100k they are
+// the instructions per face.
+void BM_HideOnce100k(benchmark::State& state) {
+  double faces = 0;
+  int32_t lines = 0;
+  for (auto _ : state) {
+    HideBenchDrawing d(129, 7);
+    if (!d.ok) return state.SkipWithError("no drawing");
+    if (d.Run() < 0) return state.SkipWithError("hide_run gave no result");
+    faces = static_cast<double>(SvHideItemDone());
+    lines = d.lines;
+  }
+  state.counters["faces_100k"] = faces;
+  state.counters["lines_100k"] = lines;
+}
+BENCHMARK(BM_HideOnce100k)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
