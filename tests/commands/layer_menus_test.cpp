@@ -178,11 +178,13 @@ TEST_F(LayerMenusTest, OneNewLayerACallNamesFromTheDrawingAsItIsNow) {
   NewLayersNumbered(998);
   ASSERT_EQ(numlayer(), 999);
   const lgl_addr main = layer.addr;
-  // What a fresh look at the drawing's names gives the next layer.
+  // What a fresh look at the drawing's names gives the next layer (the
+  // layers counted along the chain).
   auto expected = [&] {
     std::set<std::string> used;
-    for (const std::string& name : Names()) used.insert(AnsiUpperCase(name));
-    for (int32_t k = numlayer() + 1;; ++k)
+    const std::vector<std::string> names = Names();
+    for (const std::string& name : names) used.insert(AnsiUpperCase(name));
+    for (int32_t k = static_cast<int32_t>(names.size()) + 1;; ++k)
       if (!used.count(AnsiUpperCase(LayerDefaultName(k)))) return LayerDefaultName(k);
   };
   auto rename = [&](const std::string& from, const std::string& to) {
@@ -247,6 +249,7 @@ TEST_F(LayerMenusTest, OneNewLayerACallNamesFromTheDrawingAsItIsNow) {
     Enter("1");
     ASSERT_EQ(Below(), kMenuLayers) << step.what;
     EXPECT_EQ(GetLayerNameAt(space.lastLayer, true), next) << step.what;
+    EXPECT_EQ(numlayer(), static_cast<int32_t>(Names().size())) << step.what;
     std::set<std::string> seen;
     for (const std::string& name : Names()) EXPECT_TRUE(seen.insert(AnsiUpperCase(name)).second) << step.what << ": " << name;
   }
