@@ -13,6 +13,7 @@
 #include <ctime>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "core/drawing_state.h"
@@ -96,6 +97,9 @@ struct HideBenchDrawing {
   }
 
   int32_t lines = 0;
+  // What the last run stored, in a number that another build's run must
+  // match (FNV-1a over each line's ends, colour and line type, in order).
+  uint64_t digest = 0;
   // The shortest of three runs, so that a busy machine disturbs less.
   double Best() {
     double best = -1;
@@ -120,8 +124,19 @@ struct HideBenchDrawing {
     const double seconds = static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC;
     lyr_fetch(out.addr, out);
     lines = 0;
+    digest = 1469598103934665603ull;
     EntRecord e;
-    for (lgl_addr a = out.entfirst; !isnil(a) && ent_get(e, a, false); a = e.next) ++lines;
+    for (lgl_addr a = out.entfirst; !isnil(a) && ent_get(e, a, false); a = e.next) {
+      ++lines;
+      // The lines in their order, their ends and style, bit for bit.
+      const double v[4] = {e.line.p1.x, e.line.p1.y, e.line.p2.x, e.line.p2.y};
+      const int32_t w[2] = {e.color, e.ltype};
+      auto mix = [&](const void* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) digest = (digest ^ static_cast<const uint8_t*>(p)[i]) * 1099511628211ull;
+      };
+      mix(v, sizeof v);
+      mix(w, sizeof w);
+    }
     return result ? seconds : -1;
   }
 };
@@ -160,3 +175,30 @@ BENCHMARK(BM_HideGridOfBoxes)->Arg(0)->Arg(7)->Iterations(1)->Unit(benchmark::kM
 
 }  // namespace
 
+
+namespace {
+
+// One quiet run at 129 x 129 boxes (about 100,000 faces) with the default
+// options, for a profile: valgrind --tool=callgrind
+// --toggle-collect='krvn::hide_run*' counts the run's instructions alone,
+// which the machine's load does not change; divided by faces_100k they are
+// the instructions per face. The digest it prints tells whether another
+// build stored the same lines. The run's store is a file of fixed name:
+// never run two hide benchmarks at once.
+void BM_HideOnce100k(benchmark::State& state) {
+  double faces = 0;
+  int32_t lines = 0;
+  for (auto _ : state) {
+    HideBenchDrawing d(129, 7);
+    if (!d.ok) return state.SkipWithError("no drawing");
+    if (d.Run() < 0) return state.SkipWithError("hide_run gave no result");
+    faces = static_cast<double>(SvHideItemDone());
+    lines = d.lines;
+    std::printf("hide output digest %016llx\n", static_cast<unsigned long long>(d.digest));
+  }
+  state.counters["faces_100k"] = faces;
+  state.counters["lines_100k"] = lines;
+}
+BENCHMARK(BM_HideOnce100k)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

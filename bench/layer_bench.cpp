@@ -129,7 +129,9 @@ BENCHMARK(BM_NewLayersMenu)->Unit(benchmark::kMillisecond)->Iterations(3);
 // name their layers alike; a span of N layers takes in the growth steps of
 // the drawing's and the undo buffer's memory evenly). Neither may walk the
 // chain for each new layer, so the 10,000th layer may cost at most 1.2
-// times the 1,000th.
+// times the 1,000th. The menu is measured both ways a user meets it: asked
+// for all the layers at once, and asked again for one layer at a time, so
+// that nothing it learns of the drawing's names may cost a walk per call.
 // Processor time: on a busy machine the time a run waits for a core would
 // swamp the small differences measured here.
 double CpuSeconds() {
@@ -138,12 +140,16 @@ double CpuSeconds() {
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-double SecondsToMake(int count, bool menu) {
+enum class Making { kLyrNew, kMenuAll, kMenuEach };
+
+double SecondsToMake(int count, Making how) {
   Drawing d("layerbench7", int64_t{128} << 20);
   if (!d.ok) return -1;
   const double t0 = CpuSeconds();
-  if (menu) {
+  if (how == Making::kMenuAll) {
     NewLayersNumbered(count - 1);
+  } else if (how == Making::kMenuEach) {
+    for (int i = 1; i < count; ++i) NewLayersNumbered(1);
   } else {
     for (int i = 1; i < count; ++i) {
       LyrRecord r;
@@ -151,26 +157,28 @@ double SecondsToMake(int count, bool menu) {
     }
   }
   const double s = CpuSeconds() - t0;
+  const bool made = numlayer() == count;
   SetActiveAddrSpace(nullptr);
-  return s;
+  return made ? s : -1;
 }
 
 // The cheapest of five, so that a busy machine disturbs less.
-double SecondsPerLayerAt(int count, bool menu) {
+double SecondsPerLayerAt(int count, Making how) {
   double low = 1e9, high = 1e9;
   for (int k = 0; k < 5; ++k) {
-    low = std::min(low, SecondsToMake(count, menu));
-    high = std::min(high, SecondsToMake(2 * count, menu));
+    const double a = SecondsToMake(count, how), b = SecondsToMake(2 * count, how);
+    if (a < 0 || b < 0) return -1;
+    low = std::min(low, a);
+    high = std::min(high, b);
   }
-  if (low < 0 || high < 0) return -1;
   return (high - low) / count;
 }
 
 void BM_LayerCostAtCount(benchmark::State& state) {
-  const bool menu = state.range(0) != 0;
+  const auto how = static_cast<Making>(state.range(0));
   double at1k = 0, at10k = 0;
   for (auto _ : state) {
-    const double a = SecondsPerLayerAt(1000, menu), b = SecondsPerLayerAt(10000, menu);
+    const double a = SecondsPerLayerAt(1000, how), b = SecondsPerLayerAt(10000, how);
     if (a <= 0 || b <= 0) return state.SkipWithError("no layers made");
     at1k = a;
     at10k = b;
@@ -185,8 +193,8 @@ void BM_LayerCostAtCount(benchmark::State& state) {
                          " us), more than 1.2")
                             .c_str());
 }
-// 0: lyr_new, 1: menu 523.
-BENCHMARK(BM_LayerCostAtCount)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+// 0: lyr_new, 1: menu 523 for all the layers, 2: menu 523 once a layer.
+BENCHMARK(BM_LayerCostAtCount)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_LayerNameCheck(benchmark::State& state) {
   Drawing d("layerbench3");

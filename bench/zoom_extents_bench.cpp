@@ -17,8 +17,10 @@
 //   full          the walk from an empty list with the pixel path on
 // and, to show where the zoom's time goes, dl_replay alone and one bare
 // pass over the slots reading each entity's kind.
-// Every picture is compared pixel for pixel with the reference; a pixel
-// that differs fails the case. The target is zoom <= 1 s at 10 million.
+// Every picture, on the back buffer and on the window, is compared pixel for
+// pixel with the reference; a pixel that differs fails the case. With
+// KRVN_BENCH_PICTURES set to a folder the window's pictures are kept there,
+// to be compared with another build's (ImageMagick's compare -metric AE). The target is zoom <= 1 s at 10 million.
 //
 // Ten million lines take about 5 GB: run that case alone, under the shared
 // lock (flock /tmp/krvn-10m.lock).
@@ -27,11 +29,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include <QtCore/QString>
 #include <QtGui/QImage>
 
 #include "core/drawing_state.h"
@@ -162,6 +166,14 @@ int64_t Report(int64_t n, int line) {
   return n;
 }
 
+// With KRVN_BENCH_PICTURES set to a folder, a picture is kept there as a
+// PNG, to be compared with another build's.
+void SavePicture(const QImage& image, const char* what) {
+  const char* folder = std::getenv("KRVN_BENCH_PICTURES");
+  if (!folder || !*folder) return;
+  image.save(QString::fromUtf8(folder) + "/" + what + ".png");
+}
+
 template <typename Fn>
 double Timed(Fn fn) {
   const Clock::time_point t0 = Clock::now();
@@ -194,6 +206,9 @@ void BM_ZoomExtents(benchmark::State& state) {
     ZoomIn();
     zoom += Timed(ZoomExtents);
     differing += Report(Differing(d.surface->BackBuffer(), reference), __LINE__);
+    // What the window shows: the back buffer, copied whole.
+    differing += Report(Differing(d.surface->WindowImage(), reference), __LINE__);
+    SavePicture(d.surface->WindowImage(), lines >= 10000000 ? "zoom_10m" : "zoom_1m");
     replay += Timed([] { RedrawScaleTableView(); });
     differing += Report(Differing(d.surface->BackBuffer(), reference), __LINE__);
     dl_clear(list);
@@ -233,3 +248,42 @@ void BM_ZoomExtents(benchmark::State& state) {
 
 BENCHMARK(BM_ZoomExtents)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ZoomExtents)->Arg(10000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+namespace {
+
+// The list's replay at the extents alone, over and over, so that a profile
+// of the program is mostly the replay's (the pixel path on): each replay
+// and the copy to the window after it must leave both images as the first
+// replay left the back buffer.
+void BM_ListReplayAtExtents(benchmark::State& state) {
+  Drawing& d = TheDrawing(static_cast<int>(state.range(0)));
+  if (!d.ok) {
+    state.SkipWithError("the drawing could not be made");
+    return;
+  }
+  SetActiveAddrSpace(&d.space);
+  SetActiveSurface(d.surface.get());
+  KVDispList& list = *d.surface->display_list;
+  SetPixelPath(false);
+  ZoomExtents();
+  dl_clear(list);
+  RedrawScaleTableView();
+  SetPixelPath(true);
+  int32_t code = 0;
+  dl_replay(list, code);
+  dwg_restore_image();
+  const QImage reference = d.surface->BackBuffer().copy();
+  int64_t differing = 0;
+  for (auto _ : state) {
+    dl_replay(list, code);
+    dwg_restore_image();
+  }
+  differing += Report(Differing(d.surface->BackBuffer(), reference), __LINE__);
+  differing += Report(Differing(d.surface->WindowImage(), reference), __LINE__);
+  SavePicture(d.surface->WindowImage(), "replay");
+  state.counters["differing_pixels"] = static_cast<double>(differing);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ListReplayAtExtents)->Arg(1000000)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -15,6 +15,7 @@
 #include "commands/status_readouts.h"
 #include "commands/value_entry.h"
 #include "core/drawing_state.h"
+#include "core/global_state.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/short_strings.h"
@@ -724,16 +725,64 @@ bool CommandInput(int32_t menu, LayerCommandRecord& r) {
 
 }  // namespace
 
-void NewLayersNumbered(int32_t wanted) {
+namespace {
+
+// The upper-cased full names of the active drawing's layers, kept from one
+// call of menu 523 to the next so that making one layer a call does not read
+// every layer's name each time. It holds only for the drawing it was
+// gathered from (the space's handle and set-up stamp) while nothing at all
+// was written into that drawing since: a rename, a continuation's text, a
+// deletion, an Undo or a Redo, a load into the same record all write pages
+// and move the write clock, and then the names are gathered again.
+struct LayerNameMemo {
+  AddrSpaceId space = 0;
+  TTimeStamp stamp{0, 0};
+  uint64_t clock = 0;
+  bool valid = false;
+  std::unordered_set<std::string> names;
+};
+LayerNameMemo g_layerNames;
+
+void ResetLayerNameMemo() {
+  g_layerNames.valid = false;
+  g_layerNames.names.clear();
+}
+KRVN_GLOBAL_RESET(&ResetLayerNameMemo);
+
+bool LayerNamesHold(const TKVAddrSpace* space) {
+  const LayerNameMemo& m = g_layerNames;
+  return m.valid && space && space->id != 0 && m.space == space->id && SameTimeStamp(m.stamp, space->stamp) &&
+         m.clock == space->writeClock;
+}
+
+// The memo taken over for a change: it stays invalid unless the change
+// completes and is noted by RememberLayerNames.
+std::unordered_set<std::string>& TakeLayerNames(TKVAddrSpace* space) {
+  LayerNameMemo& m = g_layerNames;
+  if (!LayerNamesHold(space)) {
+    m.names.clear();
+    ForEachLayer([&](const LyrRecord& l) {
+      m.names.insert(AnsiUpperCase(GetFullLayerName(l)));
+      return true;
+    });
+  }
+  m.valid = false;
+  return m.names;
+}
+
+void RememberLayerNames(const TKVAddrSpace* space) {
+  LayerNameMemo& m = g_layerNames;
+  if (!space || space->id == 0) return;
+  m.space = space->id;
+  m.stamp = space->stamp;
+  m.clock = space->writeClock;
+  m.valid = true;
+}
+
+// Returns false when the names gathered no longer match the drawing's.
+bool MakeNumberedLayers(int32_t wanted, std::unordered_set<std::string>& used) {
   UndoStep step;
   int32_t n = numlayer();
-  // The names in use are gathered once: a check per new layer would walk
-  // every layer each time.
-  std::unordered_set<std::string> used;
-  ForEachLayer([&](const LyrRecord& l) {
-    used.insert(AnsiUpperCase(GetFullLayerName(l)));
-    return true;
-  });
   int32_t number = n;
   for (int32_t made = 0; made < wanted; ++made) {
     if (n >= LayerLimit) {
@@ -742,10 +791,10 @@ void NewLayersNumbered(int32_t wanted) {
       text += " " + std::to_string(LayerLimit) + " ";
       strcati(text, kShortMax, kMsgLayerLimitTail);
       wrterr(text, true);
-      return;
+      return true;
     }
     LyrRecord l{};
-    if (lyr_new(l) != 0) return;
+    if (lyr_new(l) != 0) return true;
     lyr_setdefaults(l);
     l.on = 1;
     l.ordinal = n - 1;
@@ -758,13 +807,27 @@ void NewLayersNumbered(int32_t wanted) {
     } else {
       lyr_put(l);
       // The record just stored is the one SetFullLayerNameAt would read.
-      SetFullLayerName(l, true, name, false);
+      // Without room for the continuation the layer holds less than the
+      // name noted as in use.
+      if (!SetFullLayerName(l, true, name, false)) return false;
     }
   }
   std::string text = std::to_string(wanted);
   strcati(text, kShortMax, kMsgLayersMadeHead);
   strcati(text, kShortMax, kMsgLayersMadeTail);
   wrterr(text + std::to_string(n), true);
+  return true;
+}
+
+}  // namespace
+
+void NewLayersNumbered(int32_t wanted) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  // The names in use are gathered at most once: a check per new layer would
+  // walk every layer each time.
+  std::unordered_set<std::string>& used = TakeLayerNames(space);
+  // Noted after the undo step has closed, so that only a later write counts.
+  if (MakeNumberedLayers(wanted, used)) RememberLayerNames(space);
 }
 
 void DrawLayerEntities(lgl_addr layer, bool draw) {

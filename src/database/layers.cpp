@@ -518,7 +518,12 @@ int32_t lyr_countfrom(TKVAddrSpace* space, lgl_addr addr) {
   return n;
 }
 
-int32_t numlayer() { return lyr_countfrom(ActiveAddrSpace(), lyr_first()); }
+// The count memo spares a walk of the chain for each question; it is
+// checked against the chain as lyr_newin checks it.
+int32_t numlayer() {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  return space ? LayerCountOf(space) : lyr_countfrom(space, lyr_first());
+}
 
 int32_t lyr_index(lgl_addr addr) {
   int32_t n = 0;

@@ -24,6 +24,7 @@
 #include "database/layers.h"
 #include "database/paper_scale.h"
 #include "database/poly_vertices.h"
+#include "database/region_walk.h"
 #include "database/polyline_voids.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
@@ -669,6 +670,18 @@ int32_t CollectSnapCandidates(SnapCandidateList& list, PipeCtx& c, point searchP
   if (dl && dl_usable(*dl, walk)) {
     CollectFromList(col, *dl, searchPoint, aperture);
   } else {
+    // Held to the aperture's square, the walk passes over the stretches of
+    // lines, circles and arcs that window walks learnt and that lie wholly
+    // outside it: in a plan view without a clip cube each of those measures
+    // by its closed form, never nearer than its extents (a reference's clip
+    // only takes parts away), so none of them would pass the test below. A
+    // walk held to a box or fence keeps it.
+    const bool boxed = (walk.flags & kModeFlagBox) != 0 || walk.fence != 0;
+    if (!boxed && c.view_mode == 0 && !c.clip_cube && std::isfinite(aperture) && aperture > 0) {
+      const double reach = aperture * (1 + 1e-9) + 1e-12 * (std::fabs(searchPoint.x) + std::fabs(searchPoint.y));
+      mode_region(walk, point{searchPoint.x - reach, searchPoint.y - reach, 0.0},
+                  point{searchPoint.x + reach, searchPoint.y + reach, 0.0});
+    }
     lgl_addr a;
     EntRecord e;
     for (ent_first(a, walk); !col.Full() && ent_get(e, a, false);) {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,9 +16,12 @@
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
 #include "core/preferences.h"
+#include "core/short_strings.h"
+#include "database/address_space.h"
 #include "database/layer_names.h"
 #include "database/layers.h"
 #include "database/undo_buffer.h"
+#include "layers_symbols/layer_delete.h"
 #include "layers_symbols/layer_select.h"
 #include "support/command_driver.h"
 
@@ -163,6 +167,92 @@ TEST_F(LayerMenusTest, NewLayersSkipNamesInUse) {
   EXPECT_EQ(Names(), (std::vector<std::string>{LayerDefaultName(3), LayerDefaultName(2), LayerDefaultName(4),
                                                 LayerDefaultName(5)}));
   EXPECT_EQ(Below(), kMenuLayers);
+}
+
+// Menu 523 asked for one layer at a time names each layer from the drawing
+// as it stands at that call, whatever changed its names since the last call:
+// the next default name from the layer count on that no layer holds in any
+// case. Past 999 layers the default names no longer fit the name field, so
+// that a rename may change only a name's continuation.
+TEST_F(LayerMenusTest, OneNewLayerACallNamesFromTheDrawingAsItIsNow) {
+  NewLayersNumbered(998);
+  ASSERT_EQ(numlayer(), 999);
+  const lgl_addr main = layer.addr;
+  // What a fresh look at the drawing's names gives the next layer (the
+  // layers counted along the chain).
+  auto expected = [&] {
+    std::set<std::string> used;
+    const std::vector<std::string> names = Names();
+    for (const std::string& name : names) used.insert(AnsiUpperCase(name));
+    for (int32_t k = static_cast<int32_t>(names.size()) + 1;; ++k)
+      if (!used.count(AnsiUpperCase(LayerDefaultName(k)))) return LayerDefaultName(k);
+  };
+  auto rename = [&](const std::string& from, const std::string& to) {
+    FnKey(6);
+    Enter(from);
+    Enter(to);
+    Exit();
+    ASSERT_EQ(Below(), kMenuLayers);
+  };
+  TKVMemoryStream otherStream;
+  TKVAddrSpace other;
+  // Another drawing made active, given a layer and one layer by the menu,
+  // and closed; then the same again in the same record with the same
+  // writes; then this drawing active again.
+  auto otherDrawings = [&] {
+    for (const char* first : {"Other", "Main"}) {
+      ASSERT_TRUE(addrSpcCreate("other", &other, &otherStream));
+      SetActiveAddrSpace(&other);
+      LyrRecord l;
+      ASSERT_EQ(lyr_new(l), 0);
+      SetSavevarCurrentLayer(l.addr);
+      ASSERT_TRUE(SetFullLayerNameAt(l.addr, true, first, false));
+      NewLayersNumbered(1);
+      EXPECT_EQ(GetLayerNameAt(other.lastLayer, true), LayerDefaultName(2)) << first;
+      SetActiveAddrSpace(nullptr);
+      addrSpcClose(&other, false, false);
+    }
+    SetActiveAddrSpace(&space);
+    SetSavevarCurrentLayer(main);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> between;
+  };
+  // Each change makes a name gathered before it wrong for the next call.
+  const Step steps[] = {
+      {"nothing between the calls", [] {}},
+      {"a layer renamed to the next default name", [&] { rename("Main", LayerDefaultName(numlayer() + 1)); }},
+      // Layer1001 and Layer1003 share their first 8 characters.
+      {"only the continuation of a name changed", [&] { rename(LayerDefaultName(1001), LayerDefaultName(1003)); }},
+      {"the last layer made undone", [&] { undo->UndoStep(); }},
+      {"a layer undone and redone",
+       [&] {
+         undo->UndoStep();
+         undo->RedoStep();
+       }},
+      {"the layer of the next default name deleted",
+       [&] {
+         lgl_addr doomed;
+         ASSERT_EQ(LayerNameCheckAddr(LayerDefaultName(numlayer() + 1), doomed), kLayerNameInUse);
+         ASSERT_TRUE(lyr_delete(doomed));
+       }},
+      {"other drawings in between", [&] { otherDrawings(); }},
+  };
+  OpenLayers();
+  for (const Step& step : steps) {
+    undo->AddStop();
+    step.between();
+    undo->AddStop();
+    const std::string next = expected();
+    FnKey(9);
+    Enter("1");
+    ASSERT_EQ(Below(), kMenuLayers) << step.what;
+    EXPECT_EQ(GetLayerNameAt(space.lastLayer, true), next) << step.what;
+    EXPECT_EQ(numlayer(), static_cast<int32_t>(Names().size())) << step.what;
+    std::set<std::string> seen;
+    for (const std::string& name : Names()) EXPECT_TRUE(seen.insert(AnsiUpperCase(name)).second) << step.what << ": " << name;
+  }
 }
 
 TEST_F(LayerMenusTest, CreatingAndRenamingUndoAndRedoAsOneStepEach) {

@@ -7,20 +7,25 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <random>
+#include <string>
 
 #include "core/drawing_state.h"
 #include "core/snap_settings.h"
 #include "core/preferences.h"
 #include "database/attributes.h"
+#include "database/chain_runs.h"
 #include "database/entity_attributes.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
+#include "database/iteration_modes.h"
 #include "database/polyline_voids.h"
 #include "database/poly_vertices.h"
 #include "database/layer_names.h"
 #include "database/selection_sets.h"
 #include "database/stored_entity.h"
 #include "database/symbol_table.h"
+#include "display/display_hooks.h"
 #include "shell/dynamic_snap.h"
 #include "shell/snap_points.h"
 #include "support/command_driver.h"
@@ -543,6 +548,80 @@ TEST_F(DynamicSnapTest, ClipCubeEdgesInPlanAndInA3DView) {
   SetSvClipCubeOn(false);
   point p;
   EXPECT_FALSE(Snap(48.5, 1.0, p));
+}
+
+// A search without a display list passes over the stretches of the drawing
+// that earlier walks learnt to lie away from the cursor: over squares full
+// of short lines, arcs and circles it finds at every point exactly what the
+// walk reading every entity finds, from just outside a square's edge (within
+// the aperture, though no stretch of the square comes nearer) too.
+TEST_F(DynamicSnapTest, PassingOverLearntStretchesFindsWhatTheWholeWalkFinds) {
+  // Window walks learn stretches where the display tells plan extents.
+  InstallDisplayHooks();
+  std::mt19937 rng(187);
+  std::uniform_real_distribution<double> in(0, 10), turn(0, 2 * std::numbers::pi), small(0.5, 2);
+  constexpr double kSide = 10, kGap = 40;
+  // Nine squares stored one after the other, each longer than a stretch.
+  for (int sq = 0; sq < 9; ++sq) {
+    const double x0 = (sq % 3) * kGap, y0 = (sq / 3) * kGap;
+    for (int i = 0; i < 600; ++i) {
+      if (i % 10 == 7) {
+        const point c{x0 + 2 + 0.6 * in(rng), y0 + 2 + 0.6 * in(rng), 0};
+        Arc(c, small(rng), turn(rng), turn(rng), i % 20 == 7 ? kEntArc : kEntCircle);
+      } else {
+        Line(point{x0 + in(rng), y0 + in(rng), 0}, point{x0 + in(rng), y0 + in(rng), 0});
+      }
+    }
+    // Its edges.
+    Line(point{x0, y0, 0}, point{x0 + kSide, y0, 0});
+    Line(point{x0 + kSide, y0 + kSide, 0}, point{x0, y0 + kSide, 0});
+  }
+  // Window walks over the whole field learn its stretches (the first marks
+  // the layer's end, the second learns the stretch that holds it again).
+  ModeRecord m;
+  mode_init(m);
+  mode_lyr(m, kWalkAllLayers);
+  mode_box(m, -50, -50, 150, 150);
+  lgl_addr a;
+  EntRecord e;
+  for (int pass = 0; pass < 2; ++pass)
+    for (ent_first(a, m); ent_get(e, a, false);) ent_next(a, e, m);
+  ASSERT_GT(ChainRunCount(&space), 9);
+  SetSavevarSnapModes(Bits({kSnapBitNearest, kSnapBitEnd, kSnapBitMid, kSnapBitCentre, kSnapBitQuadrant,
+                            kSnapBitIntersection}));
+  SetSavevarPickBoxHalfSize(3);
+  // Round each square: inside, on and just beyond its edges, 2.5 units out
+  // (within the aperture of 3), and far out.
+  std::vector<point> probes;
+  for (int sq = 0; sq < 9; ++sq) {
+    const double x0 = (sq % 3) * kGap, y0 = (sq / 3) * kGap;
+    for (double t : {0.3, 5.1, 9.6})
+      for (double out : {-1.3, 0.0, 2.5, 2.95, 12.0}) {
+        probes.push_back(point{x0 + t, y0 - out, 0});
+        probes.push_back(point{x0 + t, y0 + kSide + out, 0});
+        probes.push_back(point{x0 - out, y0 + t, 0});
+        probes.push_back(point{x0 + kSide + out, y0 + t, 0});
+      }
+  }
+  const int64_t passedBefore = ChainRunsPassed();
+  int found = 0;
+  for (const point& p : probes) {
+    point with, without;
+    const bool hit = Snap(p.x, p.y, with);
+    const std::string label = SnapLabel();
+    SetChainRunsEnabled(false);
+    const bool wholeHit = Snap(p.x, p.y, without);
+    const std::string wholeLabel = SnapLabel();
+    SetChainRunsEnabled(true);
+    ASSERT_EQ(hit, wholeHit) << p.x << " " << p.y;
+    EXPECT_EQ(Copy(with.x), Copy(without.x)) << p.x << " " << p.y;
+    EXPECT_EQ(Copy(with.y), Copy(without.y)) << p.x << " " << p.y;
+    EXPECT_EQ(label, wholeLabel) << p.x << " " << p.y;
+    found += hit;
+  }
+  EXPECT_GT(found, 150);
+  // Stretches were passed over: the search did not read the whole drawing.
+  EXPECT_GT(ChainRunsPassed(), passedBefore);
 }
 
 TEST_F(DynamicSnapTest, LabelTable) {
