@@ -5,6 +5,8 @@
 
 #include "database/address_space.h"
 #include "database/attributes.h"
+#include "database/db_errors.h"
+#include "database/blocks.h"
 #include "database/entity_attributes.h"
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
@@ -269,6 +271,37 @@ void audit_instances(int32_t mode) {
     }
     if (removed) ent_writehdr_undo(e);
   }
+}
+
+bool AddrInSpace(const TKVAddrSpace* space, lgl_addr a) {
+  if (isnil(a)) return true;
+  return a.page >= 0 && a.page < space->pagesMade && a.offset >= 0 && a.offset < kPageSize &&
+         a.offset % kBlockSize == 0;
+}
+
+bool EntityChainWhole(TKVAddrSpace* space, lgl_addr first, lgl_addr last, int32_t& seen) {
+  seen = 0;
+  const bool quiet = DbErrQuiet;
+  DbErrQuiet = true;
+  bool whole = true;
+  lgl_addr previous = NilAddr();
+  try {
+    ChainWalkGuard guard;
+    EntRecord e;
+    for (lgl_addr a = first; !isnil(a); a = e.next) {
+      if (!AddrInSpace(space, a) || !guard.Visit(a) || !ent_getin(e, space, a, false) || e.kind < 1 ||
+          e.kind > kEntKindMax || !eq_lgl_addr(e.prev, previous)) {
+        whole = false;
+        break;
+      }
+      ++seen;
+      previous = a;
+    }
+  } catch (const EKorvaneInvalidOperation&) {
+    whole = false;
+  }
+  DbErrQuiet = quiet;
+  return whole && eq_lgl_addr(previous, last);
 }
 
 }  // namespace krvn

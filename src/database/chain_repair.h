@@ -14,6 +14,8 @@
 
 namespace krvn {
 
+struct TKVAddrSpace;
+
 // The layer chain, following the next links; lastLayer ends at the last
 // layer reached.
 void lyr_repairfwd();
@@ -40,5 +42,16 @@ void sym_repairlast();
 void audit_instances(int32_t mode);
 // c is "0".."9".
 bool IsDigitChar(char c);
+
+// ---- checking the chains of a file before it is used ----------------------
+
+// An address a reader of a damaged file may follow: nil, or a block of a
+// page the space has.
+bool AddrInSpace(const TKVAddrSpace* space, lgl_addr a);
+// Walks the entity chain from first without raising: every record readable
+// and of a known kind, its back link the record before. seen counts the
+// records read; true when the chain ends, after its last record, at last.
+// A file that would give only part of its entities is refused on it.
+bool EntityChainWhole(TKVAddrSpace* space, lgl_addr first, lgl_addr last, int32_t& seen);
 
 }  // namespace krvn

@@ -8,6 +8,7 @@
 #include "database/blocks.h"
 #include "database/db_errors.h"
 #include "database/byte_fields.h"
+#include "database/chain_repair.h"
 #include "database/entity_copy.h"
 #include "database/entity_store.h"
 #include "database/layer_erase.h"
@@ -65,42 +66,6 @@ T At(const uint8_t* page0, int32_t offset) {
   return Get<T>(page0, static_cast<size_t>(offset));
 }
 
-bool InRange(const TKVAddrSpace* space, lgl_addr a) {
-  if (isnil(a)) return true;
-  return a.page >= 0 && a.page < space->pagesMade && a.offset >= 0 && a.offset < kPageSize &&
-         a.offset % kBlockSize == 0;
-}
-
-// The file's entity chain, walked before anything is loaded: a layer file
-// that would load only part of its entities is refused whole. Counts the
-// entities in `count`.
-bool EntityChainWhole(TKVAddrSpace* file, lgl_addr first, lgl_addr last, int32_t& count) {
-  count = 0;
-  const bool quiet = DbErrQuiet;
-  DbErrQuiet = true;
-  bool whole = false;
-  try {
-    ChainWalkGuard guard;
-    lgl_addr previous = NilAddr();
-    EntRecord e;
-    whole = true;
-    for (lgl_addr a = first; !isnil(a); a = e.next) {
-      if (!InRange(file, a) || !guard.Visit(a) || !ent_getin(e, file, a, false) || e.kind < 1 ||
-          e.kind > kEntKindMax || !eq_lgl_addr(e.prev, previous)) {
-        whole = false;
-        break;
-      }
-      ++count;
-      previous = a;
-    }
-    whole = whole && eq_lgl_addr(previous, last);
-  } catch (const EKorvaneInvalidOperation&) {
-    whole = false;
-  }
-  DbErrQuiet = quiet;
-  return whole;
-}
-
 }  // namespace
 
 void LoadLayerFile(const std::string& fileName, lgl_addr target, bool replace, int32_t& code, bool /*redraw*/) {
@@ -138,7 +103,7 @@ void LoadLayerFile(const std::string& fileName, lgl_addr target, bool replace, i
   const lgl_addr atrFirst = At<lgl_addr>(page0, kLfAtrFirst);
   const lgl_addr entLast = At<lgl_addr>(page0, kLfEntLast);
   for (lgl_addr a : {entFirst, entLast, symFirst, symLast, atrFirst})
-    if (!InRange(file, a)) return;
+    if (!AddrInSpace(file, a)) return;
   int32_t entities = 0;
   if (!EntityChainWhole(file, entFirst, entLast, entities)) {
     code = kLayerFileDamaged;

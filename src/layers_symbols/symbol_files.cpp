@@ -13,6 +13,7 @@
 #include "database/attributes.h"
 #include "database/blocks.h"
 #include "database/byte_fields.h"
+#include "database/chain_repair.h"
 #include "database/db_errors.h"
 #include "database/entity_copy.h"
 #include "database/entity_record.h"
@@ -53,40 +54,13 @@ T GetHdr(TKVAddrSpace* space, int32_t offset) {
   return Get<T>(HeaderAt(space, offset, false), 0);
 }
 
-// An address a reader may follow: nil, or a block of a page the file has.
-bool AddrInRange(const TKVAddrSpace* space, lgl_addr a) {
-  if (isnil(a)) return true;
-  return a.page >= 0 && a.page < space->pagesMade && a.offset >= 0 && a.offset < kPageSize &&
-         a.offset % kBlockSize == 0;
-}
-
 // The symbol's entity chain whole: every record readable, its back link the
 // entity before, the end where the header says and as many entities as it
 // counts. A file cut short or damaged inside is refused whole rather than
 // giving a symbol that lacks part of its entities.
-bool EntityChainWhole(TKVAddrSpace* space, lgl_addr first, lgl_addr last, int32_t count) {
-  const bool quiet = DbErrQuiet;
-  DbErrQuiet = true;
-  bool whole = true;
+bool SymbolChainWhole(TKVAddrSpace* space, lgl_addr first, lgl_addr last, int32_t count) {
   int32_t seen = 0;
-  lgl_addr previous = NilAddr();
-  try {
-    ChainWalkGuard guard;
-    EntRecord e;
-    for (lgl_addr a = first; !isnil(a); a = e.next) {
-      if (!AddrInRange(space, a) || !guard.Visit(a) || !ent_getin(e, space, a, false) || e.kind < 1 ||
-          e.kind > kEntKindMax || !eq_lgl_addr(e.prev, previous)) {
-        whole = false;
-        break;
-      }
-      ++seen;
-      previous = a;
-    }
-  } catch (const EKorvaneInvalidOperation&) {
-    whole = false;
-  }
-  DbErrQuiet = quiet;
-  return whole && eq_lgl_addr(previous, last) && seen == count;
+  return EntityChainWhole(space, first, last, seen) && seen == count;
 }
 
 std::string ExtOf(int32_t msg) { return TrimBlanks(msg_get(msg)); }
@@ -291,7 +265,7 @@ bool ReadSymFileHead(SymRec& r, lgl_addr& firstLayer, lgl_addr& lastLayer, bool 
   const lgl_addr extras = GetHdr<lgl_addr>(space, kSfExtras);
   const lgl_addr layFirst = GetHdr<lgl_addr>(space, kSfLayerFirst), layLast = GetHdr<lgl_addr>(space, kSfLayerLast);
   for (lgl_addr a : {entFirst, entLast, atrFirst, atrLast, symFirst, symLast, extras, layFirst, layLast})
-    if (!AddrInRange(space, a)) return false;
+    if (!AddrInSpace(space, a)) return false;
 
   sym_init(r);
   r.space = AddrSpaceIdOf(space);
@@ -303,7 +277,7 @@ bool ReadSymFileHead(SymRec& r, lgl_addr& firstLayer, lgl_addr& lastLayer, bool 
   r.next = symFirst;
   r.prev = symLast;
   r.entcount = GetHdr<int32_t>(space, kSfEntCount);
-  if (!EntityChainWhole(space, entFirst, entLast, r.entcount)) return false;
+  if (!SymbolChainWhole(space, entFirst, entLast, r.entcount)) return false;
   r.symtype = GetHdr<uint8_t>(space, kSfType);
   r.flag = GetHdr<uint8_t>(space, kSfFlag) & 1;
 
@@ -316,7 +290,7 @@ bool ReadSymFileHead(SymRec& r, lgl_addr& firstLayer, lgl_addr& lastLayer, bool 
     const lgl_addr hatches[2] = {Get<lgl_addr>(b1, 32), Get<lgl_addr>(b1, 40)};
     const lgl_addr materials[2] = {Get<lgl_addr>(b1, 48), Get<lgl_addr>(b1, 56)};
     for (lgl_addr a : {r.resaddr, hatches[0], hatches[1], materials[0], materials[1]})
-      if (!AddrInRange(space, a)) return false;
+      if (!AddrInSpace(space, a)) return false;
     space->hatchFirst = hatches[0];
     space->hatchLast = hatches[1];
     space->materialFirst = materials[0];
