@@ -141,7 +141,8 @@ TEST_F(FirstHouseGuiTest, AWindowClickedNearTheWallIsMadeAtTheSideClick) {
     const point p = drawingAt(at);
     for (const EntRecord& e : Of(kEntLine)) {
       if (!Across(e.line, p)) continue;
-      EXPECT_TRUE(std::min(e.line.p1.x, e.line.p2.x) >= left && std::max(e.line.p1.x, e.line.p2.x) <= right)
+      const double x1 = e.line.p1.x, x2 = e.line.p2.x;  // copied: the record is packed
+      EXPECT_TRUE(std::min(x1, x2) >= left && std::max(x1, x2) <= right)
           << "a face across the window at " << at.y();
     }
   }

@@ -186,7 +186,8 @@ TEST_F(IdentifyTest, TheLineTypeFactorIsReportedAndMatchedAsAPlainNumber) {
   // The number alone, with no length's marks after it.
   EXPECT_NE(ErrorText().find(" F=" + eight + " "), std::string::npos) << ErrorText();
   FnKey(7);  // match the factor
-  EXPECT_EQ(StateRec.props.factor, 8.0);
+  const double factor = StateRec.props.factor;  // copied: the record is packed
+  EXPECT_EQ(factor, 8.0);
   EXPECT_EQ(ErrorText(), "factor " + eight + " now");
 }
 

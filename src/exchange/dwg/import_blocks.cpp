@@ -251,7 +251,10 @@ const DxfBlockImportState::SymbolFacts& SymbolFactsOf(TKVAddrSpace* space, lgl_a
     a = x.next;
     if (x.kind != kEntAtrText) continue;
     const int32_t flags = x.atext.atflags;
-    if (!AttIsConstant(flags)) f.valueParts.push_back(x.atext.atpart);
+    if (!AttIsConstant(flags)) {
+      const auto part = x.atext.atpart;  // copied: the record is packed
+      f.valueParts.push_back(part);
+    }
   }
   return f;
 }

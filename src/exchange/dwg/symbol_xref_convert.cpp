@@ -361,7 +361,8 @@ void ImportSelfReferencePlaceholders() {
       s.symaddr = a;
       probe.sym = s;
       any = isSelfXrefSymbol(probe);
-      a = sym.next;
+      const lgl_addr next = sym.next;  // copied: the record is packed
+      a = next;
     }
     if (!any) return;
   }
