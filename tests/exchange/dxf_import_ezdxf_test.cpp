@@ -163,7 +163,9 @@ else:
     }
     // Nothing went to the layer the import started on.
     for (const auto& [layer, held] : kinds)
-      if (!expected.count(layer)) EXPECT_TRUE(held.empty()) << layer << " holds " << held.size();
+      if (!expected.count(layer)) {
+        EXPECT_TRUE(held.empty()) << layer << " holds " << held.size();
+      }
     EXPECT_NE(Report().find(" 0"), std::string::npos) << Report();
     EXPECT_EQ(Report().find("("), std::string::npos) << "nothing left out: " << Report();
   }

@@ -381,7 +381,9 @@ TEST_F(DxfInImportTest, ColoursGoBackAsTheirIndexes) {
   for (int n = 1; n <= 255; ++n) {
     const int32_t back = DxfExportColour(Standard(n));
     EXPECT_EQ(AciStandardRgb(back), AciStandardRgb(n)) << n;
-    if (n == 30 || n == 100 || n == 242) EXPECT_EQ(back, n);
+    if (n == 30 || n == 100 || n == 242) {
+      EXPECT_EQ(back, n);
+    }
   }
   EXPECT_EQ(DxfExportColour(7), 7);
   EXPECT_EQ(DxfExportColour(Standard(10)), 1) << "10 and 1 are both pure red";

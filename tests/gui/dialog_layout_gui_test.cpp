@@ -214,8 +214,9 @@ TEST_F(ObjectViewerOnScreenLayoutGuiTest, TheViewerAndItsMaterialWindowsAreReada
         viewer->grab().save(QString::fromLatin1(dump) + "/viewer-" + what + ".png");
       // The sizes below stand for other screens than the test server's, whose
       // own size only the opening placement must fit.
-      if (what == "opened")
+      if (what == "opened") {
         EXPECT_TRUE(viewer->screen()->availableGeometry().contains(viewer->frameGeometry())) << "fits on its screen";
+      }
       const std::vector<std::string> faults = LayoutFaults(viewer);
       EXPECT_TRUE(faults.empty()) << Joined(faults);
       const auto* gradient = viewer->Control<QWidget>("PanelColorGrad");

@@ -126,7 +126,9 @@ TEST_F(FirstPlotTest, TheFirstPlotIsTheSheetAroundThePlanWhereThePreviewKeepsIt)
   const std::vector<std::string> captions = keyCaptions();
   for (int k = 0; k < 20; ++k)
     // S6 is the layer order of the single pass, which is off.
-    if (k != 15) EXPECT_FALSE(captions[static_cast<size_t>(k)].empty()) << "key " << k + 1 << " has no caption";
+    if (k != 15) {
+      EXPECT_FALSE(captions[static_cast<size_t>(k)].empty()) << "key " << k + 1 << " has no caption";
+    }
 
   const std::string first = nativePath("First.pdf");
   plotToPdf(first);
