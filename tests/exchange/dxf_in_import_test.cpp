@@ -272,7 +272,10 @@ TEST_F(DxfInImportTest, TheFilesUnitsAreKeptOnTheDrawing) {
     AtrRecord a;
     for (lgl_addr at = SavevarHeaderAtrFirst(); !isnil(at) && values.size() < 10 && atr_get(a, at);
          at = a.next)
-      if (AtrName(a) == kKvInsUnits.name) values.push_back(a.value.intVal);
+      if (AtrName(a) == kKvInsUnits.name) {
+        const int32_t v = a.value.intVal;  // copied: the record is packed
+        values.push_back(v);
+      }
     return values;
   };
   Make("metres.dxf", "doc.units = 6\nmsp.add_line((0, 0), (2, 0))\n");
@@ -331,10 +334,16 @@ msp.add_blockref('B', (3, 3))
     for (const auto& [layer, list] : ascii) {
       ASSERT_EQ(binary[layer].size(), list.size()) << layer;
       for (size_t i = 0; i < list.size(); ++i) {
-        EXPECT_EQ(binary[layer][i].kind, list[i].kind);
-        EXPECT_EQ(binary[layer][i].color, list[i].color);
-        if (list[i].kind == kEntLine) {
-          EXPECT_EQ(binary[layer][i].line.p2.y, list[i].line.p2.y) << "the same double";
+        // Copied: the records are packed.
+        const EntRecord& b = binary[layer][i];
+        const EntRecord& a = list[i];
+        const int bKind = b.kind, aKind = a.kind;
+        const int32_t bColour = b.color, aColour = a.color;
+        EXPECT_EQ(bKind, aKind);
+        EXPECT_EQ(bColour, aColour);
+        if (aKind == kEntLine) {
+          const double by = b.line.p2.y, ay = a.line.p2.y;
+          EXPECT_EQ(by, ay) << "the same double";
         }
       }
     }
