@@ -265,7 +265,7 @@ for l in doc.layers:
   std::map<std::string, std::vector<std::string>> layers;
   for (const auto& l : test::EzdxfWith(lines, "layer")) layers[l[0]] = {l.begin() + 1, l.end()};
   ASSERT_EQ(layers.count("WALLS"), 1u);
-  EXPECT_EQ(layers["WALLS"][0], "DASHES");
+  EXPECT_EQ(layers["WALLS"][0], "DASHED") << "the file's name, not the program's";
   EXPECT_NE(layers["WALLS"][1], "0") << "a line type of dashes";
   ASSERT_EQ(layers.count("FURNITURE"), 1u);
   EXPECT_EQ(layers["FURNITURE"][0], "CONTINUOUS");

@@ -65,6 +65,11 @@ std::map<std::string, int32_t> AcadUnknownKinds() { return DxfLibrary().drawing.
 
 int32_t AcadInsUnits() { return DxfLibrary().open ? DxfLibrary().drawing.header.insUnits : 0; }
 
+double AcadDrawingScale() {
+  const DxfLibraryState& st = DxfLibrary();
+  return st.open ? st.drawing.unitFactor * st.scale : 1.0;
+}
+
 int32_t GetAcadLayers(std::vector<DxfLayer>& layers, std::string& currentLayer) {
   const DxfLibraryState& st = DxfLibrary();
   if (!st.open) return -1;

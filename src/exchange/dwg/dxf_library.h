@@ -55,6 +55,9 @@ int32_t AcadNumEntities(const DxfDwgRec& rec);
 std::map<std::string, int32_t> AcadUnknownKinds();
 // The file's $INSUNITS (0 when it names none or no file is open).
 int32_t AcadInsUnits();
+// What a length of the file is multiplied by on delivery (its units and the
+// import's scale); 1 when no file is open.
+double AcadDrawingScale();
 // The layers (colour always positive, off and locked as flags) and the
 // current layer's name; -1 when no file is open.
 int32_t GetAcadLayers(std::vector<DxfLayer>& layers, std::string& currentLayer);

@@ -590,6 +590,11 @@ void WriteEntity(std::string& s, const ExportEntityRec& r) {
       o.Pt(10, point{0, 0, r.elevation});
       Thickness(o, r);
       o.Int(70, r.flags);
+      // The constant width of a light-weight boundary written in this form.
+      if (r.widthType % 10 == 1 && r.constantWidth > 0) {
+        o.Real(40, r.constantWidth);
+        o.Real(41, r.constantWidth);
+      }
       if (r.flags & kExpPolyFace) {
         o.Int(71, r.vertexCount);
         o.Int(72, r.faceCount);
@@ -1039,6 +1044,22 @@ uint32_t ShapeStyleHandle(const std::string& file) {
 //   flag 9                          77   DIMTAD
 //   unit format (2000)             277   DIMLUNIT
 //   text style (2000)              340   DIMTXSTY
+//   terminator kind                  5   DIMBLK (R12, by name), 342 (2000, its block record)
+//
+// Readers that draw a dimension from its style know the standard arrows by
+// their block names: dots as "_DOT" (filled) or "_DOTBLANK" (a ring), each
+// DIMASZ across; ticks are DIMTSZ, arrowheads the default closed one.
+std::string TerminatorBlockName(const DimStyleRec& r) {
+  if (r.terminator != 2) return {};
+  return r.flags[5] ? "_DOT" : "_DOTBLANK";
+}
+
+uint32_t BlockRecordOf(std::string_view name) {
+  for (const Block& b : Wr().blocks)
+    if (b.name == name) return b.record;
+  return 0;
+}
+
 void DimStyleEntry(Out& o, const DimStyle& d) {
   const DimStyleRec& r = d.rec;
   const DimStyleSizes& z = r.sizes;
@@ -1067,12 +1088,16 @@ void DimStyleEntry(Out& o, const DimStyle& d) {
   o.Int(176, colour(r.colour));
   o.Int(177, colour(r.colour2));
   o.Int(178, colour(r.text.colour));
+  const std::string terminator = TerminatorBlockName(r);
   if (R2000()) {
     o.Int(277, r.unitFormat);
     uint32_t style = kHStyleStandard;
     for (const TextStyle& t : Wr().textStyles)
       if (t.name == d.textStyle) style = t.handle;
     o.Handle(340, style);
+    if (const uint32_t record = terminator.empty() ? 0 : BlockRecordOf(terminator)) o.Handle(342, record);
+  } else if (!terminator.empty()) {
+    o.Str(5, terminator);
   }
 }
 
@@ -1441,6 +1466,43 @@ void DefineArrowBlocks() {
   }
 }
 
+// The standard arrow blocks the dimension styles name, as every reader
+// of the format knows them, each for an arrow size of 1 with its tip at
+// the origin pointing along x: "_DOT" a filled dot 1 across (a closed
+// polyline of two half circles, as wide as their radius), "_DOTBLANK" a
+// ring 1 across; both with the stub that joins the dimension line, which
+// stops one size before the tip.
+void DefineTerminatorBlocks() {
+  std::vector<std::string> names;
+  for (const DimStyle& d : Wr().dimStyles) {
+    const std::string name = TerminatorBlockName(d.rec);
+    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  for (const std::string& name : names) {
+    if (BlockAlreadyExists(name) || !CreateNewBlock(name, "")) continue;
+    ExportEntityRec r;
+    r.colour = 0;  // by block
+    if (name == "_DOT") {
+      r.type = kExpLwPolyline;
+      r.closed = true;
+      r.widthType = 11;  // a constant width, arcs
+      r.constantWidth = 0.5;
+      r.vertices = {ExportVertex{point{-0.25, 0, 0}, 1, 0, 0}, ExportVertex{point{0.25, 0, 0}, 1, 0, 0}};
+    } else {
+      r.type = kExpCircle;
+      r.radius = 0.5;
+    }
+    AddKrvnEntity(r);
+    ExportEntityRec stub;
+    stub.colour = 0;
+    stub.type = kExpLine;
+    stub.p[0] = point{-0.5, 0, 0};
+    stub.p[1] = point{-1, 0, 0};
+    AddKrvnEntity(stub);
+    EndBlock(0);
+  }
+}
+
 }  // namespace
 
 bool InitAcadW(const std::string&, std::string& errorText) {
@@ -1653,6 +1715,7 @@ bool SaveFile(const std::string& fileName, std::string& errorText) {
   }
   while (w.openBlock >= 0) EndBlock(0);
   DefineArrowBlocks();
+  DefineTerminatorBlocks();
   EnsureLayerZero();
   std::string head, tail;
   DocumentAround(head, tail);

@@ -76,6 +76,10 @@ struct ExportLayerNode {
   bool xref = false;
   std::string name;  // at most 88 characters
   std::string lineType = "CONTINUOUS";
+  // The program's line type that lineType stands for, when the layer keeps
+  // the line type of the file it was read from (0 otherwise): its lines of
+  // that line type are the layer's.
+  int32_t lineTypeNumber = 0;
 };
 
 // How a text is written: the STYLE entry it names and its own sizes.
@@ -277,6 +281,9 @@ struct DimStyleRec {
   uint8_t flags[10]{};
   ExportTextStyleInfo text;
   DimStyleSizes sizes;
+  // The dimension's terminators: 0 arrowheads, 1 ticks, 2 dots (its kind
+  // of arrow); the style names the standard arrow block of the kind.
+  int32_t terminator = 0;
 };
 // The name of style number n in the file.
 std::string DimStyleName(int32_t number);

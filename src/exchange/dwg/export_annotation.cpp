@@ -240,7 +240,7 @@ bool AnnSameStyle(const DimStyleRec& a, const DimStyleRec& b) {
   if (std::fabs(a.arrowSize - b.arrowSize) > 1e-6 || std::fabs(a.values[6] - b.values[6]) > 1e-6) return false;
   // Sizes the style carries beyond the record's fields (the gap, the kind
   // of terminator): a dimension drawn otherwise gets a style of its own.
-  if (!AnnSameSizes(a.sizes, b.sizes)) return false;
+  if (!AnnSameSizes(a.sizes, b.sizes) || a.terminator != b.terminator) return false;
   return std::memcmp(a.flags, b.flags, sizeof a.flags) == 0;
 }
 
@@ -278,6 +278,7 @@ DimStyleRec AnnDimStyleRec(const EntRecord& e) {
   r.unitFormat = ExportUnitsSetup(false);
   r.text = ExportTextStyle(e, point{1, 1, 1}, 0);
   r.sizes = AnnDimSizes(e, r.text.height);
+  r.terminator = d.dimtic;
   return r;
 }
 

@@ -93,9 +93,8 @@ int32_t Release() { return DwgExportSettings().releaseCode; }
 void CommonPart(const EntRecord& e, ExportEntityRec& rec) {
   rec = ExportEntityRec{};
   rec.layer = ExportLayerOf(e.layer);
-  rec.lineType = ExportLinetypeName(e.ltype);
   // The layer's own line type is named by the layer.
-  if (rec.lineType != "CONTINUOUS" && rec.lineType == ExportLayerLineTypeOf(e.layer)) rec.lineType = "BYLAYER";
+  rec.lineType = ExportEntityLinetypeName(e.ltype, e.layer);
   rec.lineTypeScale = e.spacing / ExpScale();
   rec.colour = e.color;
   rec.lineWeight = ExportLineWeightOf(e.weight);

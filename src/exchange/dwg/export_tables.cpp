@@ -19,6 +19,7 @@
 #include "database/entity_store.h"
 #include "database/layer_names.h"
 #include "database/layers.h"
+#include "exchange/dwg/dxf_layer_line_types.h"
 #include "exchange/dwg/dxf_options.h"
 #include "exchange/dwg/export_annotation.h"
 #include "exchange/dwg/export_entities.h"
@@ -41,6 +42,13 @@ struct TablesState {
   ShapeEntry shapes[kLastLineType + 1];
   std::string shapeFileName;
   std::vector<std::pair<std::string, std::string>> blocks;  // upper-cased symbol name, block name
+  // The line types of the files the layers were read from, by name (their
+  // patterns in drawing units), and for each program line type one of
+  // them made the first such layer's; the names defined with the writer.
+  std::map<std::string, std::vector<double>> filePatterns;
+  std::map<int32_t, std::string> fileTypeOf;
+  std::set<std::string> fileTypesDefined;
+  bool unitScaleFixed = false;  // the header has fixed it for this file
 };
 
 TablesState& Tables() {
@@ -146,6 +154,39 @@ std::string LayerLineType(TKVAddrSpace* space, const LyrRecord& l) {
   return common > 1 ? ExportLinetypeName(common) : continuous;
 }
 
+// The file's line type of that name, defined with the writer once per
+// file: its pattern at the file's unit scale, straight dashes.
+void DefineFileLineType(const std::string& name) {
+  TablesState& t = Tables();
+  if (t.shapes[0].defined || !t.unitScaleFixed || t.fileTypesDefined.count(name)) return;
+  const auto it = t.filePatterns.find(name);
+  if (it == t.filePatterns.end()) return;
+  ComplexLinetypeRec rec;
+  rec.name = name;
+  rec.number = 1;
+  rec.straight = true;
+  const double s = ExportScale();
+  for (double d : it->second) rec.dashes.push_back(s > 0 ? d / s : d);
+  AddComplexLinetype(rec);
+  t.fileTypesDefined.insert(name);
+}
+
+// The node's line type as the file it was read from had it, when the layer
+// keeps one and line types are written.
+bool KeepFileLineType(TKVAddrSpace* space, const LyrRecord& l, ExportLayerNode& n) {
+  TablesState& t = Tables();
+  FileLineType f;
+  if (t.shapes[0].defined || !FileLayerLineTypeOf(space, l, f)) return false;
+  std::string name = AnsiUpperCase(f.name);
+  if (name.size() > kExpNameMax) name.resize(kExpNameMax);
+  n.lineType = name;
+  if (name == "CONTINUOUS") return true;
+  n.lineTypeNumber = f.number;
+  t.filePatterns.emplace(name, std::move(f.dashes));
+  if (f.number > 1) t.fileTypeOf.emplace(f.number, name);
+  return true;
+}
+
 }  // namespace
 
 // ---- layers -------------------------------------------------------------------------------
@@ -174,7 +215,14 @@ std::string ExportLayerName(const LyrRecord& layer, std::string_view suffix) {
 
 std::vector<ExportLayerNode>& ExportLayers() { return Tables().layers; }
 
-void ExportLayerListFree() { Tables().layers.clear(); }
+void ExportLayerListFree() {
+  TablesState& t = Tables();
+  t.layers.clear();
+  t.filePatterns.clear();
+  t.fileTypeOf.clear();
+  t.fileTypesDefined.clear();
+  t.unitScaleFixed = false;
+}
 
 lgl_addr ExportLayerList(TKVAddrSpace* space, int32_t scope) {
   ExportLayerListFree();
@@ -200,7 +248,7 @@ lgl_addr ExportLayerList(TKVAddrSpace* space, int32_t scope) {
     if (lyr_ispspace(l, false)) continue;
     if (imported && l.entcount <= 0 && !LayerHasAtr(space, l.atrfirst, "LYR_ACAD")) continue;
     ExportLayers().push_back(LayerNodeOf(l, "", l.on != 0));
-    ExportLayers().back().lineType = LayerLineType(space, l);
+    if (!KeepFileLineType(space, l, ExportLayers().back())) ExportLayers().back().lineType = LayerLineType(space, l);
   }
   if (!DwgExportSettings().mergeSymbolLayers) {
     SymbolLayerWalk walk{space,
@@ -230,6 +278,22 @@ std::string ExportLayerLineTypeOf(lgl_addr layer) {
   for (const ExportLayerNode& n : ExportLayers())
     if (eq_lgl_addr(n.layer, layer)) return n.lineType;
   return "CONTINUOUS";
+}
+
+std::string ExportEntityLinetypeName(int32_t number, lgl_addr layer) {
+  const ExportLayerNode* node = nullptr;
+  for (const ExportLayerNode& n : ExportLayers())
+    if (eq_lgl_addr(n.layer, layer)) {
+      node = &n;
+      break;
+    }
+  if (node && node->lineTypeNumber > 1 && number == node->lineTypeNumber && !Tables().shapes[0].defined) {
+    DefineFileLineType(node->lineType);
+    return "BYLAYER";
+  }
+  const std::string name = ExportLinetypeName(number);
+  if (node && name != "CONTINUOUS" && name == node->lineType) return "BYLAYER";
+  return name;
 }
 
 std::string ExportLayerOf(lgl_addr layer) {
@@ -327,6 +391,10 @@ std::vector<ShapeElement> ExportShapeElements(const std::vector<std::pair<double
 std::string ExportLinetypeName(int32_t number) {
   TablesState& t = Tables();
   if (number < 1 || number > kLastLineType || t.shapes[0].defined) number = 1;
+  if (const auto file = t.fileTypeOf.find(number); file != t.fileTypeOf.end()) {
+    DefineFileLineType(file->second);
+    return file->second;
+  }
   line_desc desc;
   const bool known = number == 1 || GetLineTypeDesc(number, desc);
   if (!known) number = 1;
@@ -476,6 +544,11 @@ bool ExportBlocks(TKVAddrSpace* space, int32_t scope) {
   const DwgExportSettingsRec& settings = DwgExportSettings();
   ExportShapeTableReset(settings.explodeLineTypes, Tables().shapeFileName);
   ExportDimensionReset();
+  // The layers' line types of the files they were read from, now that the
+  // unit scale is fixed.
+  Tables().unitScaleFixed = true;
+  for (const ExportLayerNode& n : ExportLayers())
+    if (n.lineTypeNumber > 0) DefineFileLineType(n.lineType);
   wrtmsg(msg_get(kMsgExportBlocks), false);
   std::vector<lgl_addr> chain;
   {

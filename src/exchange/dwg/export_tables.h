@@ -37,6 +37,9 @@ std::vector<ExportLayerNode>& ExportLayers();
 // The line type the layer's node is written with ("CONTINUOUS" for a
 // layer not in the list).
 std::string ExportLayerLineTypeOf(lgl_addr layer);
+// The line type an entity of the layer is written with: "BYLAYER" for the
+// layer's own, else its name (defined with the writer the first time).
+std::string ExportEntityLinetypeName(int32_t number, lgl_addr layer);
 // The layer's name in the list ("0" when it has no node); marks it used.
 std::string ExportLayerOf(lgl_addr layer);
 
@@ -52,7 +55,9 @@ struct ShapeElement {
 };
 // Clears the table: entry 1 defined, entry 0 (everything CONTINUOUS) as given.
 void ExportShapeTableReset(bool allContinuous, const std::string& shapeFileName);
-// The line type's name; defines it with the writer the first time.
+// The line type's name; defines it with the writer the first time. A line
+// type of the program that a layer read from a file keeps the file's line
+// type for is named and drawn as the file's.
 std::string ExportLinetypeName(int32_t number);
 // The elements a pattern type gives; the pattern length through length.
 std::vector<ShapeElement> ExportShapeElements(const std::vector<std::pair<double, double>>& segments,

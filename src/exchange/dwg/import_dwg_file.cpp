@@ -25,6 +25,7 @@
 #include "database/undo_scopes.h"
 #include "exchange/dwg/assign_form.h"
 #include "exchange/dwg/assign_table.h"
+#include "exchange/dwg/dxf_layer_line_types.h"
 #include "exchange/dwg/dxf_library.h"
 #include "exchange/dwg/dxf_options.h"
 #include "exchange/dwg/export_settings.h"
@@ -142,6 +143,7 @@ bool ImportReadLayers(ImportLayerList& list, const std::string& importedName) {
       lyr_put(r);
       SetFullLayerName(r, true, name, false);
       ImportAddLayerString(r, "LYR_ACAD", importedName);
+      KeepFileLayerLineType(r, l);
       node.addr = r.addr;
     }
     list.byName.emplace(name, node);
