@@ -227,11 +227,7 @@ bool OpenDrawingWindow(const std::string& source, const std::string& nameIn, boo
   bool ok = isNew || interchange ? CreateNewDrawing(workFile) : LoadDrawing(source, workFile, true, isDrawing);
   if (ActiveDrawingLogs() == &form->Logs()) SetActiveDrawingLogs(activeLogs);
   form->AdoptActiveSpace();
-  if (ok && interchange) {
-    ok = Exchange().ImportFile(Upper(source));
-  } else if (ok) {
-    ok = AcceptNewerVersion(source);
-  }
+  if (ok && !interchange) ok = AcceptNewerVersion(source);
   if (!ok) {
     // The copy of a drawing that could not be read holds nothing of the
     // user's; the autosave files beside the drawing are left alone.
@@ -246,6 +242,17 @@ bool OpenDrawingWindow(const std::string& source, const std::string& nameIn, boo
   if (TKVAddrSpace* space = form->Space()) space->symbolEditor = !isDrawing;
   form->CreateDrawingLog();
   form->MakeReady();
+  // The file comes into the new drawing as File > Import brings a file into
+  // a drawing: once its window is ready, at its size and view. Drawn into a
+  // window not yet ready, what the import draws stayed on the canvas as it
+  // was drawn there (solid fills of the file's hatches missing).
+  if (interchange && !Exchange().ImportFile(Upper(source))) {
+    // The new drawing holds nothing of the user's: it goes with its window.
+    if (TKVAddrSpace* space = form->Space(); space && space->isSetUp) addrSpcClose(space, false, true);
+    CloseDrawingWindow(form, false);
+    if (previous) previous->FormActivate();
+    return false;
+  }
   if (interchange) DispatchKey(kKeyZoomToNewExtents);
   if (isDrawing && platform::FileExists(name)) AddRecentFile(name);
   // The plot set-up the user wants in every drawing (a new one keeps its
