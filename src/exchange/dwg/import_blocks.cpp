@@ -33,6 +33,8 @@
 #include "database/xref_clip_boundary.h"
 #include "platform/paths.h"
 #include "text/dimensions/dim_entity.h"
+#include "exchange/dwg/dxf_dimension_text.h"
+#include "exchange/dwg/dxf_library.h"
 
 namespace krvn::dxf {
 
@@ -563,11 +565,14 @@ void ImportDimension(const DxfEntity& r) {
   }
   e.dim = d;
   dim_recompute(e);
-  if (!ImportStoreEntity(e, true, false)) return;
   // A text of the dimension's own: "<>" stands for the measurement, any
   // other text replaces it.
   std::string own = ImportTextCodes(r.measurementText);
   for (size_t at = own.find("\\P"); at != std::string::npos; at = own.find("\\P", at)) own.replace(at, 2, " ");
+  // The measurement as the file shows it, in the file's number format.
+  DimensionFileFormat(e, r.block, AcadInsUnits(), own);
+  dim_recompute(e);
+  if (!ImportStoreEntity(e, true, false)) return;
   if (own.empty() || own == "<>") return;
   const size_t measured = own.find("<>");
   if (measured == std::string::npos) {
