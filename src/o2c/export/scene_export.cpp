@@ -762,10 +762,11 @@ inline uint32_t TViewVazez::OpenChunk(TAreaObj& a) {
     uint32_t area = 0;
     acVisu_.lmBeginAreaObj(0.0f, static_cast<float>(settings.smoothAngle), &area);
     a.chunks.push_back(area);
+    a.openChunk = area;
     a.chunkCount = 0;
     a.chunkFull = false;
   }
-  return a.chunks.back();
+  return a.openChunk;
 }
 
 inline void TViewVazez::CountIntoChunk(TAreaObj& a, int32_t polygons) {

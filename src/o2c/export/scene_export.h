@@ -86,6 +86,9 @@ struct TAreaObj {
   std::vector<uint32_t> chunks;
   int32_t chunkCount = 0;  // the polygons counted into the last chunk
   bool chunkFull = false;
+  // The last chunk, kept here as well: every polygon goes to it, and the
+  // list's own memory is cold when a drawing of many materials comes back.
+  uint32_t openChunk = 0;
 };
 
 class TViewVazez;

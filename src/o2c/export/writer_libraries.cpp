@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -21,6 +22,13 @@ namespace {
 
 struct AreaData {
   LmObjectData object;
+  // The material the last polygon named, kept beside the arrays: the
+  // polygons of an area come in one material, and the object's own list
+  // lies elsewhere in memory, cold again by the time a drawing of many
+  // materials comes back to this area.
+  int32_t lastMaterial = -1;
+  bool lastPlain = false;  // without a texture
+  SceneMaterialBlock lastBlock{};
 };
 
 struct TextureData {
@@ -28,17 +36,13 @@ struct TextureData {
 };
 
 // The arrays of a deleted object, emptied, kept for the next area: an
-// area's corners arrive one polygon at a time, and arrays grown from
-// nothing for each export cost more in copies and first touches of memory
-// than the polygons themselves.
+// area's polygons arrive one at a time, and arrays grown from nothing for
+// each export cost more in copies and first touches of memory than the
+// polygons themselves.
 struct SpareArrays {
-  std::vector<ScenePoint> points;
   std::vector<ScenePolygon> polygons;
   std::vector<int32_t> edges;
-  size_t Bytes() const {
-    return points.capacity() * sizeof(ScenePoint) + polygons.capacity() * sizeof(ScenePolygon) +
-           edges.capacity() * sizeof(int32_t);
-  }
+  size_t Bytes() const { return polygons.capacity() * sizeof(ScenePolygon) + edges.capacity() * sizeof(int32_t); }
 };
 
 // What the spare arrays may hold between exports.
@@ -53,6 +57,10 @@ struct Store {
   std::map<uint32_t, TextureData> textures;
   std::vector<SpareArrays> spares;
   size_t spareBytes = 0;
+  // The corners of every live area and object, appended as they come; the
+  // polygons index it. Emptied (its room kept, within what spares may
+  // hold) once nothing refers to it.
+  std::vector<ScenePoint> run;
   // The area the polygons went to last: they come area by area.
   uint32_t lastArea = 0;
   AreaData* lastAreaData = nullptr;
@@ -61,9 +69,8 @@ struct Store {
     return next++;
   }
   void Keep(LmObjectData& o) {
-    SpareArrays a{std::move(o.points), std::move(o.polygons), std::move(o.edges)};
+    SpareArrays a{std::move(o.polygons), std::move(o.edges)};
     if (spareBytes + a.Bytes() > kSpareBytesMax) return;
-    a.points.clear();
     a.polygons.clear();
     a.edges.clear();
     spareBytes += a.Bytes();
@@ -73,10 +80,16 @@ struct Store {
     if (spares.empty()) return;
     SpareArrays& a = spares.back();
     spareBytes -= a.Bytes();
-    o.points = std::move(a.points);
     o.polygons = std::move(a.polygons);
     o.edges = std::move(a.edges);
     spares.pop_back();
+  }
+  void ReleaseRunWhenIdle() {
+    if (!areas.empty() || !objects.empty()) return;
+    if (run.capacity() * sizeof(ScenePoint) > kSpareBytesMax)
+      std::vector<ScenePoint>().swap(run);
+    else
+      run.clear();
   }
 };
 
@@ -102,46 +115,60 @@ bool SameMaterial(const SceneMaterial& m, const SceneMaterialBlock& block, const
   return std::strcmp(m.texture.c_str(), texture) == 0;
 }
 
-// The corners go to the object's run with the polygon's edge word (-1
+// The corners go to the store's run with the polygon's edge word (-1
 // makes every edge hard, else bit k marks the edge from corner k): from
 // run when they lie in one array, as the export hands them over, copied
-// in one piece; else each from its own pointer.
-void AddPolygon(AreaData& a, const ScenePoint* run, const ScenePoint* const* p, int32_t n, int32_t edges,
+// in one piece; else each from its own pointer. False when the run can
+// take no more corners that a polygon could name.
+bool AddPolygon(AreaData& a, const ScenePoint* run, const ScenePoint* const* p, int32_t n, int32_t edges,
                 const SceneMaterialBlock* material, const char* texture) {
+  std::vector<ScenePoint>& points = TheStore().run;
+  if (points.size() + static_cast<size_t>(n) > std::numeric_limits<uint32_t>::max()) return false;
   static const SceneMaterialBlock kNoMaterial{};
   LmObjectData& o = a.object;
   const SceneMaterialBlock& block = material ? *material : kNoMaterial;
+  const bool plain = !texture || !*texture;
   int32_t index = -1;
-  // The polygons of an area come in one material: the last one is tried first.
-  for (size_t k = o.materials.size(); k-- > 0;)
-    if (SameMaterial(o.materials[k], block, texture)) {
-      index = static_cast<int32_t>(k);
-      break;
+  if (plain && a.lastPlain && a.lastMaterial >= 0 && std::memcmp(&a.lastBlock, &block, sizeof block) == 0) {
+    index = a.lastMaterial;
+  } else {
+    // The polygons of an area come in one material: the last one is tried first.
+    for (size_t k = o.materials.size(); k-- > 0;)
+      if (SameMaterial(o.materials[k], block, texture)) {
+        index = static_cast<int32_t>(k);
+        break;
+      }
+    if (index < 0) {
+      o.materials.push_back(SceneMaterial{block, texture ? texture : ""});
+      index = static_cast<int32_t>(o.materials.size() - 1);
     }
-  if (index < 0) {
-    o.materials.push_back(SceneMaterial{block, texture ? texture : ""});
-    index = static_cast<int32_t>(o.materials.size() - 1);
+    a.lastMaterial = index;
+    a.lastPlain = plain;
+    a.lastBlock = block;
   }
-  const size_t first = o.points.size();
+  const size_t first = points.size();
   if (run) {
-    o.points.insert(o.points.end(), run, run + n);
+    points.insert(points.end(), run, run + n);
   } else {
     // Room for the polygon made once, not checked for each corner.
     const size_t need = first + static_cast<size_t>(n);
-    if (o.points.capacity() < need) o.points.reserve(std::max(need, o.points.capacity() * 2));
-    for (int32_t i = 0; i < n; ++i) o.points.push_back(*p[i]);
+    if (points.capacity() < need) points.reserve(std::max(need, points.capacity() * 2));
+    for (int32_t i = 0; i < n; ++i) points.push_back(*p[i]);
   }
   o.polygons.push_back(ScenePolygon{static_cast<uint32_t>(first), static_cast<uint16_t>(n), index});
   o.edges.push_back(edges);
+  return true;
 }
 
 // ---- the object builder ----------------------------------------------------------------
 
 int32_t lmBeginAreaObj(float, float smoothing, uint32_t* area) {
   if (!area) return 0;
+  TheStore().ReleaseRunWhenIdle();
   const uint32_t h = TheStore().NewHandle();
   LmObjectData& o = TheStore().areas[h].object;
   o.smoothing = smoothing;
+  o.points = &TheStore().run;
   TheStore().Reuse(o);
   *area = h;
   return 1;
@@ -152,8 +179,7 @@ int32_t lmAreaObjAddTri(uint32_t area, int32_t, const ScenePoint* p1, const Scen
   AreaData* a = AreaOf(area);
   if (!a || !p1 || !p2 || !p3) return 0;
   const ScenePoint* p[3] = {p1, p2, p3};
-  AddPolygon(*a, p2 == p1 + 1 && p3 == p1 + 2 ? p1 : nullptr, p, 3, edges, material, texture);
-  return 1;
+  return AddPolygon(*a, p2 == p1 + 1 && p3 == p1 + 2 ? p1 : nullptr, p, 3, edges, material, texture) ? 1 : 0;
 }
 
 int32_t lmAreaObjAddQuad(uint32_t area, int32_t, const ScenePoint* p1, const ScenePoint* p2, const ScenePoint* p3,
@@ -162,8 +188,9 @@ int32_t lmAreaObjAddQuad(uint32_t area, int32_t, const ScenePoint* p1, const Sce
   AreaData* a = AreaOf(area);
   if (!a || !p1 || !p2 || !p3 || !p4) return 0;
   const ScenePoint* p[4] = {p1, p2, p3, p4};
-  AddPolygon(*a, p2 == p1 + 1 && p3 == p1 + 2 && p4 == p1 + 3 ? p1 : nullptr, p, 4, edges, material, texture);
-  return 1;
+  return AddPolygon(*a, p2 == p1 + 1 && p3 == p1 + 2 && p4 == p1 + 3 ? p1 : nullptr, p, 4, edges, material, texture)
+             ? 1
+             : 0;
 }
 
 int32_t lmAreaObjAddPol(uint32_t area, int32_t, const LmPolygon* polygon, int32_t edges,
@@ -175,8 +202,7 @@ int32_t lmAreaObjAddPol(uint32_t area, int32_t, const LmPolygon* polygon, int32_
   // The scene's polygons hold at most 256 corners; a longer outline is no
   // polygon this writer can store.
   if (n < kScenePolygonMin || n > kScenePolygonMax) return 0;
-  AddPolygon(*a, polygon->points[0], nullptr, n, edges, material, texture);
-  return 1;
+  return AddPolygon(*a, polygon->points[0], nullptr, n, edges, material, texture) ? 1 : 0;
 }
 
 int32_t lmAreaObjAddLamp(uint32_t area, const float* position, const float* colour) {
@@ -202,7 +228,10 @@ int32_t lmEndAreaObj(uint32_t area, uint32_t* object, uint8_t* report) {
   TheStore().areas.erase(it);
   const int32_t stored = static_cast<int32_t>(data.polygons.size());
   if (report) std::memcpy(report + 28, &stored, sizeof stored);
-  if (stored == 0 && data.lamps.empty()) return 1;
+  if (stored == 0 && data.lamps.empty()) {
+    TheStore().ReleaseRunWhenIdle();
+    return 1;
+  }
   const uint32_t h = TheStore().NewHandle();
   TheStore().objects[h] = std::move(data);
   if (object) *object = h;
@@ -239,6 +268,7 @@ int32_t lmDelObj(uint32_t* object) {
   if (it != TheStore().objects.end()) {
     TheStore().Keep(it->second);
     TheStore().objects.erase(it);
+    TheStore().ReleaseRunWhenIdle();
   }
   *object = 0;
   return 1;
@@ -360,7 +390,7 @@ int32_t WriteScene(const char* file, const uint32_t* instances, const O2cWriteOp
     SceneObjectView v;
     v.smoothing = p.object->smoothing;
     v.matrix = p.instance->matrix.data();
-    v.points = p.object->points.data();
+    v.points = p.object->points ? p.object->points->data() : nullptr;
     v.edges = p.object->edges.data();
     v.polygons = p.object->polygons.data();
     v.polygonCount = p.object->polygons.size();
