@@ -98,8 +98,13 @@ Store& TheStore() {
   return s;
 }
 
+// The store for the polygon path, found once: a static inside a function
+// costs a guarded call on every use, which the path makes several times
+// for every polygon.
+Store& g_store = TheStore();
+
 AreaData* AreaOf(uint32_t area) {
-  Store& s = TheStore();
+  Store& s = g_store;
   if (area != 0 && area == s.lastArea) return s.lastAreaData;
   auto it = s.areas.find(area);
   if (it == s.areas.end()) return nullptr;
@@ -122,7 +127,7 @@ bool SameMaterial(const SceneMaterial& m, const SceneMaterialBlock& block, const
 // take no more corners that a polygon could name.
 bool AddPolygon(AreaData& a, const ScenePoint* run, const ScenePoint* const* p, int32_t n, int32_t edges,
                 const SceneMaterialBlock* material, const char* texture) {
-  std::vector<ScenePoint>& points = TheStore().run;
+  std::vector<ScenePoint>& points = g_store.run;
   if (points.size() + static_cast<size_t>(n) > std::numeric_limits<uint32_t>::max()) return false;
   static const SceneMaterialBlock kNoMaterial{};
   LmObjectData& o = a.object;
