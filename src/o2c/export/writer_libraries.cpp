@@ -52,8 +52,10 @@ struct Store {
   uint32_t next = 1;
   // Looked up for every polygon: hashed, not ordered.
   std::unordered_map<uint32_t, AreaData> areas;
-  std::map<uint32_t, LmObjectData> objects;
-  std::map<uint32_t, LmInstanceData> instances;
+  // Each made, found and deleted once for every area of an export: hashed,
+  // as a drawing of a thousand materials has a thousand of them.
+  std::unordered_map<uint32_t, LmObjectData> objects;
+  std::unordered_map<uint32_t, LmInstanceData> instances;
   std::map<uint32_t, TextureData> textures;
   std::vector<SpareArrays> spares;
   size_t spareBytes = 0;
