@@ -196,8 +196,7 @@ bool Write3dsFile(const std::string& file, const uint32_t* instances, int32_t te
     const LmInstanceData* inst = LmInstance(*i);
     const LmObjectData* obj = inst ? LmObject(inst->object) : nullptr;
     if (!obj) return false;
-    static const std::vector<ScenePoint> kNoPoints;
-    parts.push_back(PlacedPart{obj->points ? obj->points : &kNoPoints, &obj->polygons, &obj->materials, inst->matrix});
+    parts.push_back(PlacedPart{&obj->points, &obj->polygons, &obj->materials, inst->matrix});
   }
   return WriteParts(file, parts, textureMode);
 }

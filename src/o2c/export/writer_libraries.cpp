@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -36,13 +35,17 @@ struct TextureData {
 };
 
 // The arrays of a deleted object, emptied, kept for the next area: an
-// area's polygons arrive one at a time, and arrays grown from nothing for
-// each export cost more in copies and first touches of memory than the
-// polygons themselves.
+// area's corners arrive one polygon at a time, and arrays grown from
+// nothing for each export cost more in copies and first touches of memory
+// than the polygons themselves.
 struct SpareArrays {
+  std::vector<ScenePoint> points;
   std::vector<ScenePolygon> polygons;
   std::vector<int32_t> edges;
-  size_t Bytes() const { return polygons.capacity() * sizeof(ScenePolygon) + edges.capacity() * sizeof(int32_t); }
+  size_t Bytes() const {
+    return points.capacity() * sizeof(ScenePoint) + polygons.capacity() * sizeof(ScenePolygon) +
+           edges.capacity() * sizeof(int32_t);
+  }
 };
 
 // What the spare arrays may hold between exports.
@@ -59,10 +62,6 @@ struct Store {
   std::map<uint32_t, TextureData> textures;
   std::vector<SpareArrays> spares;
   size_t spareBytes = 0;
-  // The corners of every live area and object, appended as they come; the
-  // polygons index it. Emptied (its room kept, within what spares may
-  // hold) once nothing refers to it.
-  std::vector<ScenePoint> run;
   // The area the polygons went to last: they come area by area.
   uint32_t lastArea = 0;
   AreaData* lastAreaData = nullptr;
@@ -71,8 +70,9 @@ struct Store {
     return next++;
   }
   void Keep(LmObjectData& o) {
-    SpareArrays a{std::move(o.polygons), std::move(o.edges)};
+    SpareArrays a{std::move(o.points), std::move(o.polygons), std::move(o.edges)};
     if (spareBytes + a.Bytes() > kSpareBytesMax) return;
+    a.points.clear();
     a.polygons.clear();
     a.edges.clear();
     spareBytes += a.Bytes();
@@ -82,16 +82,10 @@ struct Store {
     if (spares.empty()) return;
     SpareArrays& a = spares.back();
     spareBytes -= a.Bytes();
+    o.points = std::move(a.points);
     o.polygons = std::move(a.polygons);
     o.edges = std::move(a.edges);
     spares.pop_back();
-  }
-  void ReleaseRunWhenIdle() {
-    if (!areas.empty() || !objects.empty()) return;
-    if (run.capacity() * sizeof(ScenePoint) > kSpareBytesMax)
-      std::vector<ScenePoint>().swap(run);
-    else
-      run.clear();
   }
 };
 
@@ -122,17 +116,15 @@ bool SameMaterial(const SceneMaterial& m, const SceneMaterialBlock& block, const
   return std::strcmp(m.texture.c_str(), texture) == 0;
 }
 
-// The corners go to the store's run with the polygon's edge word (-1
+// The corners go to the object's run with the polygon's edge word (-1
 // makes every edge hard, else bit k marks the edge from corner k): from
 // run when they lie in one array, as the export hands them over, copied
-// in one piece; else each from its own pointer. False when the run can
-// take no more corners that a polygon could name.
+// in one piece; else each from its own pointer.
 bool AddPolygon(AreaData& a, const ScenePoint* run, const ScenePoint* const* p, int32_t n, int32_t edges,
                 const SceneMaterialBlock* material, const char* texture) {
-  std::vector<ScenePoint>& points = g_store.run;
-  if (points.size() + static_cast<size_t>(n) > std::numeric_limits<uint32_t>::max()) return false;
   static const SceneMaterialBlock kNoMaterial{};
   LmObjectData& o = a.object;
+  std::vector<ScenePoint>& points = o.points;
   const SceneMaterialBlock& block = material ? *material : kNoMaterial;
   const bool plain = !texture || !*texture;
   int32_t index = -1;
@@ -171,11 +163,9 @@ bool AddPolygon(AreaData& a, const ScenePoint* run, const ScenePoint* const* p, 
 
 int32_t lmBeginAreaObj(float, float smoothing, uint32_t* area) {
   if (!area) return 0;
-  TheStore().ReleaseRunWhenIdle();
   const uint32_t h = TheStore().NewHandle();
   LmObjectData& o = TheStore().areas[h].object;
   o.smoothing = smoothing;
-  o.points = &TheStore().run;
   TheStore().Reuse(o);
   *area = h;
   return 1;
@@ -235,10 +225,7 @@ int32_t lmEndAreaObj(uint32_t area, uint32_t* object, uint8_t* report) {
   TheStore().areas.erase(it);
   const int32_t stored = static_cast<int32_t>(data.polygons.size());
   if (report) std::memcpy(report + 28, &stored, sizeof stored);
-  if (stored == 0 && data.lamps.empty()) {
-    TheStore().ReleaseRunWhenIdle();
-    return 1;
-  }
+  if (stored == 0 && data.lamps.empty()) return 1;
   const uint32_t h = TheStore().NewHandle();
   TheStore().objects[h] = std::move(data);
   if (object) *object = h;
@@ -275,7 +262,6 @@ int32_t lmDelObj(uint32_t* object) {
   if (it != TheStore().objects.end()) {
     TheStore().Keep(it->second);
     TheStore().objects.erase(it);
-    TheStore().ReleaseRunWhenIdle();
   }
   *object = 0;
   return 1;
@@ -397,7 +383,7 @@ int32_t WriteScene(const char* file, const uint32_t* instances, const O2cWriteOp
     SceneObjectView v;
     v.smoothing = p.object->smoothing;
     v.matrix = p.instance->matrix.data();
-    v.points = p.object->points ? p.object->points->data() : nullptr;
+    v.points = p.object->points.data();
     v.edges = p.object->edges.data();
     v.polygons = p.object->polygons.data();
     v.polygonCount = p.object->polygons.size();

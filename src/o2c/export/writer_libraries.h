@@ -170,16 +170,12 @@ class TPvDlg : public TDllCase {
 
 // ---- what the store holds, for the 3DS writer and the tests ----------------------------
 
-// An area object as the builder keeps it: its polygons over a run of
+// An area object as the builder keeps it: its polygons over one run of
 // corners, each with its edge word and its material (an index into the
-// object's own materials), and its lamps. The run is the store's one run
-// of every live area's and object's corners in the order they came (null
-// for an object of lamps only): the polygons of one area arrive between
-// those of hundreds of others, and a run of its own for each area made
-// every polygon's corners a write into memory far from the last one.
+// object's own materials), and its lamps.
 struct LmObjectData {
   float smoothing = 30;
-  const std::vector<ScenePoint>* points = nullptr;
+  std::vector<ScenePoint> points;
   std::vector<ScenePolygon> polygons;
   // Per polygon, the edge word it came with (bit k: the edge from corner k
   // is hard; -1 every edge).
