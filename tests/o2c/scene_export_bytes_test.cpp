@@ -164,5 +164,39 @@ TEST_F(SceneExportBytesTest, AMixedDrawingIsWrittenByteForByteAsBefore) {
   EXPECT_TRUE(bytes == before);
 }
 
+// A drawing of many materials, every one its own colour and every other one
+// hard-edged, the boxes taken in turn through them, with polygons of three,
+// five and six corners and a split at the polygon limit: the file must stay,
+// byte for byte, the one the export wrote before its per-material costs were
+// cut. The whole file (several megabytes) is kept as its size and a 64-bit
+// FNV-1a sum of its bytes, taken from the export as it was.
+TEST_F(SceneExportBytesTest, ADrawingOfAThousandMaterialsIsWrittenByteForByteAsBefore) {
+  constexpr int kMaterials = 1000;
+  std::vector<int16_t> numbers;
+  for (int m = 0; m < kMaterials; ++m)
+    numbers.push_back(Material("Material " + std::to_string(m), 0x101010 * (m % 15) + m / 15, m % 2 == 0));
+  for (int i = 0; i < 6000; ++i)
+    Store(Box({(i % 80) * 1700.0, (i / 80) * 1300.0, (i % 7) * 110.0}, 600 + (i % 13) * 35), numbers[(i * 7) % kMaterials]);
+  for (int i = 0; i < 300; ++i) {
+    const double x = i * 900.0, y = -5000;
+    Store(Polygon({{x, y, 0}, {x + 600, y, 0}, {x + 300, y + 500, 40}}), numbers[i % kMaterials]);
+    Store(Polygon({{x, y - 2000, 0}, {x + 600, y - 2000, 0}, {x + 800, y - 1500, 0}, {x + 300, y - 1200, 0},
+                   {x - 200, y - 1500, 0}}),
+          numbers[(i * 3) % kMaterials]);
+    Store(Polygon({{x, y - 4000, 0}, {x + 500, y - 4000, 0}, {x + 700, y - 3600, 0}, {x + 500, y - 3200, 0},
+                   {x, y - 3200, 0}, {x - 200, y - 3600, 0}}),
+          0);
+  }
+  Write_Ini_String("o2cViewer", "MaxPolygonsPerMaterial", "40");
+  TViewVazez v(false);
+  ASSERT_TRUE(v.Export(programDir() + "many.o2c"));
+  EXPECT_EQ(LmLiveHandles(), 0);
+  const std::vector<uint8_t> bytes = Bytes("many.o2c");
+  uint64_t sum = 0xcbf29ce484222325ull;
+  for (uint8_t b : bytes) sum = (sum ^ b) * 0x100000001b3ull;
+  EXPECT_EQ(bytes.size(), 3528152u);
+  EXPECT_EQ(sum, 15216435372501193671ull);
+}
+
 }  // namespace
 }  // namespace krvn

@@ -246,11 +246,31 @@ TAreaLIST::~TAreaLIST() {
 }
 
 TAreaObj* TAreaLIST::Find(lgl_addr key, uint64_t space) const {
+  if (key.offset == -1 && key.page < 0 && key.page > -kByNumberMax && byNumberSet_ && space == byNumberSpace_) {
+    const auto n = static_cast<size_t>(-key.page);
+    if (n >= byNumber_.size() || byNumber_[n] == 0) return nullptr;
+    return areas[byNumber_[n] - 1].get();
+  }
   const auto it = index_.find(Key{space, key});
   return it == index_.end() ? nullptr : areas[it->second].get();
 }
 
 TAreaObj* TAreaLIST::Add(std::unique_ptr<TAreaObj> area) {
+  const lgl_addr key = area->key;
+  if (key.offset == -1 && key.page < 0 && key.page > -kByNumberMax) {
+    if (!byNumberSet_) {
+      byNumberSet_ = true;
+      byNumberSpace_ = area->space;
+    }
+    if (area->space == byNumberSpace_) {
+      // A key listed before keeps its first area, as a search in order finds it.
+      const auto n = static_cast<size_t>(-key.page);
+      if (n >= byNumber_.size()) byNumber_.resize(n + 1, 0);
+      if (byNumber_[n] == 0) byNumber_[n] = static_cast<uint32_t>(areas.size() + 1);
+      areas.push_back(std::move(area));
+      return areas.back().get();
+    }
+  }
   // A key listed before keeps its first area, as a search in order finds it.
   index_.emplace(Key{area->space, area->key}, areas.size());
   areas.push_back(std::move(area));
@@ -260,6 +280,8 @@ TAreaObj* TAreaLIST::Add(std::unique_ptr<TAreaObj> area) {
 void TAreaLIST::ClearAreas() {
   areas.clear();
   index_.clear();
+  byNumber_.clear();
+  byNumberSet_ = false;
 }
 
 TAreaLIST& TAreaLIST::Reference(uint64_t space) {
@@ -762,10 +784,11 @@ inline uint32_t TViewVazez::OpenChunk(TAreaObj& a) {
     uint32_t area = 0;
     acVisu_.lmBeginAreaObj(0.0f, static_cast<float>(settings.smoothAngle), &area);
     a.chunks.push_back(area);
+    a.openChunk = area;
     a.chunkCount = 0;
     a.chunkFull = false;
   }
-  return a.chunks.back();
+  return a.openChunk;
 }
 
 inline void TViewVazez::CountIntoChunk(TAreaObj& a, int32_t polygons) {

@@ -86,6 +86,9 @@ struct TAreaObj {
   std::vector<uint32_t> chunks;
   int32_t chunkCount = 0;  // the polygons counted into the last chunk
   bool chunkFull = false;
+  // The last chunk, kept here as well: every polygon goes to it, and the
+  // list's own memory is cold when a drawing of many materials comes back.
+  uint32_t openChunk = 0;
 };
 
 class TViewVazez;
@@ -143,6 +146,15 @@ class TAreaLIST {
     }
   };
   std::unordered_map<Key, size_t, KeyHash> index_;
+  // The areas of materials by entity (key page -number, offset -1) in the
+  // drawing whose material came first, by number: one small array read for
+  // each entity instead of a hashed search, whose nodes lie cold in memory
+  // once a drawing has hundreds of materials. Places in areas plus one, 0
+  // for none.
+  uint64_t byNumberSpace_ = 0;
+  bool byNumberSet_ = false;
+  std::vector<uint32_t> byNumber_;
+  static constexpr int32_t kByNumberMax = 32768;
 };
 
 // Fixed material values of INI section o2cViewer ("MatFixed ..."): each one

@@ -21,6 +21,13 @@ namespace {
 
 struct AreaData {
   LmObjectData object;
+  // The material the last polygon named, kept beside the arrays: the
+  // polygons of an area come in one material, and the object's own list
+  // lies elsewhere in memory, cold again by the time a drawing of many
+  // materials comes back to this area.
+  int32_t lastMaterial = -1;
+  bool lastPlain = false;  // without a texture
+  SceneMaterialBlock lastBlock{};
 };
 
 struct TextureData {
@@ -48,8 +55,10 @@ struct Store {
   uint32_t next = 1;
   // Looked up for every polygon: hashed, not ordered.
   std::unordered_map<uint32_t, AreaData> areas;
-  std::map<uint32_t, LmObjectData> objects;
-  std::map<uint32_t, LmInstanceData> instances;
+  // Each made, found and deleted once for every area of an export: hashed,
+  // as a drawing of a thousand materials has a thousand of them.
+  std::unordered_map<uint32_t, LmObjectData> objects;
+  std::unordered_map<uint32_t, LmInstanceData> instances;
   std::map<uint32_t, TextureData> textures;
   std::vector<SpareArrays> spares;
   size_t spareBytes = 0;
@@ -85,8 +94,13 @@ Store& TheStore() {
   return s;
 }
 
+// The store for the polygon path, found once: a static inside a function
+// costs a guarded call on every use, which the path makes several times
+// for every polygon.
+Store& g_store = TheStore();
+
 AreaData* AreaOf(uint32_t area) {
-  Store& s = TheStore();
+  Store& s = g_store;
   if (area != 0 && area == s.lastArea) return s.lastAreaData;
   auto it = s.areas.find(area);
   if (it == s.areas.end()) return nullptr;
@@ -106,33 +120,43 @@ bool SameMaterial(const SceneMaterial& m, const SceneMaterialBlock& block, const
 // makes every edge hard, else bit k marks the edge from corner k): from
 // run when they lie in one array, as the export hands them over, copied
 // in one piece; else each from its own pointer.
-void AddPolygon(AreaData& a, const ScenePoint* run, const ScenePoint* const* p, int32_t n, int32_t edges,
+bool AddPolygon(AreaData& a, const ScenePoint* run, const ScenePoint* const* p, int32_t n, int32_t edges,
                 const SceneMaterialBlock* material, const char* texture) {
   static const SceneMaterialBlock kNoMaterial{};
   LmObjectData& o = a.object;
+  std::vector<ScenePoint>& points = o.points;
   const SceneMaterialBlock& block = material ? *material : kNoMaterial;
+  const bool plain = !texture || !*texture;
   int32_t index = -1;
-  // The polygons of an area come in one material: the last one is tried first.
-  for (size_t k = o.materials.size(); k-- > 0;)
-    if (SameMaterial(o.materials[k], block, texture)) {
-      index = static_cast<int32_t>(k);
-      break;
+  if (plain && a.lastPlain && a.lastMaterial >= 0 && std::memcmp(&a.lastBlock, &block, sizeof block) == 0) {
+    index = a.lastMaterial;
+  } else {
+    // The polygons of an area come in one material: the last one is tried first.
+    for (size_t k = o.materials.size(); k-- > 0;)
+      if (SameMaterial(o.materials[k], block, texture)) {
+        index = static_cast<int32_t>(k);
+        break;
+      }
+    if (index < 0) {
+      o.materials.push_back(SceneMaterial{block, texture ? texture : ""});
+      index = static_cast<int32_t>(o.materials.size() - 1);
     }
-  if (index < 0) {
-    o.materials.push_back(SceneMaterial{block, texture ? texture : ""});
-    index = static_cast<int32_t>(o.materials.size() - 1);
+    a.lastMaterial = index;
+    a.lastPlain = plain;
+    a.lastBlock = block;
   }
-  const size_t first = o.points.size();
+  const size_t first = points.size();
   if (run) {
-    o.points.insert(o.points.end(), run, run + n);
+    points.insert(points.end(), run, run + n);
   } else {
     // Room for the polygon made once, not checked for each corner.
     const size_t need = first + static_cast<size_t>(n);
-    if (o.points.capacity() < need) o.points.reserve(std::max(need, o.points.capacity() * 2));
-    for (int32_t i = 0; i < n; ++i) o.points.push_back(*p[i]);
+    if (points.capacity() < need) points.reserve(std::max(need, points.capacity() * 2));
+    for (int32_t i = 0; i < n; ++i) points.push_back(*p[i]);
   }
   o.polygons.push_back(ScenePolygon{static_cast<uint32_t>(first), static_cast<uint16_t>(n), index});
   o.edges.push_back(edges);
+  return true;
 }
 
 // ---- the object builder ----------------------------------------------------------------
@@ -152,8 +176,7 @@ int32_t lmAreaObjAddTri(uint32_t area, int32_t, const ScenePoint* p1, const Scen
   AreaData* a = AreaOf(area);
   if (!a || !p1 || !p2 || !p3) return 0;
   const ScenePoint* p[3] = {p1, p2, p3};
-  AddPolygon(*a, p2 == p1 + 1 && p3 == p1 + 2 ? p1 : nullptr, p, 3, edges, material, texture);
-  return 1;
+  return AddPolygon(*a, p2 == p1 + 1 && p3 == p1 + 2 ? p1 : nullptr, p, 3, edges, material, texture) ? 1 : 0;
 }
 
 int32_t lmAreaObjAddQuad(uint32_t area, int32_t, const ScenePoint* p1, const ScenePoint* p2, const ScenePoint* p3,
@@ -162,8 +185,9 @@ int32_t lmAreaObjAddQuad(uint32_t area, int32_t, const ScenePoint* p1, const Sce
   AreaData* a = AreaOf(area);
   if (!a || !p1 || !p2 || !p3 || !p4) return 0;
   const ScenePoint* p[4] = {p1, p2, p3, p4};
-  AddPolygon(*a, p2 == p1 + 1 && p3 == p1 + 2 && p4 == p1 + 3 ? p1 : nullptr, p, 4, edges, material, texture);
-  return 1;
+  return AddPolygon(*a, p2 == p1 + 1 && p3 == p1 + 2 && p4 == p1 + 3 ? p1 : nullptr, p, 4, edges, material, texture)
+             ? 1
+             : 0;
 }
 
 int32_t lmAreaObjAddPol(uint32_t area, int32_t, const LmPolygon* polygon, int32_t edges,
@@ -175,8 +199,7 @@ int32_t lmAreaObjAddPol(uint32_t area, int32_t, const LmPolygon* polygon, int32_
   // The scene's polygons hold at most 256 corners; a longer outline is no
   // polygon this writer can store.
   if (n < kScenePolygonMin || n > kScenePolygonMax) return 0;
-  AddPolygon(*a, polygon->points[0], nullptr, n, edges, material, texture);
-  return 1;
+  return AddPolygon(*a, polygon->points[0], nullptr, n, edges, material, texture) ? 1 : 0;
 }
 
 int32_t lmAreaObjAddLamp(uint32_t area, const float* position, const float* colour) {
