@@ -183,8 +183,7 @@ namespace {
 // --toggle-collect='krvn::hide_run*' counts the run's instructions alone,
 // which the machine's load does not change; divided by faces_100k they are
 // the instructions per face. The digest it prints tells whether another
-// build stored the same lines. The run's store is a file of fixed name:
-// never run two hide benchmarks at once.
+// build stored the same lines.
 void BM_HideOnce100k(benchmark::State& state) {
   double faces = 0;
   int32_t lines = 0;

@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "core/folders.h"
 #include "core/global_state.h"
@@ -17,6 +21,7 @@
 #include "database/entity_store.h"
 #include "display/pipeline.h"
 #include "display/point_walk_3d.h"
+#include "platform/paths.h"
 #include "processing3d/hidden_line/hide_settings.h"
 
 namespace krvn {
@@ -54,6 +59,35 @@ void hide_extent_cb(PipeCtx& c, point& p, const mat4& m, int32_t /*extra*/) {
   ext->maxX = std::max(ext->maxX, q.x);
   ext->minY = std::min(ext->minY, q.y);
   ext->maxY = std::max(ext->maxY, q.y);
+}
+
+// ---- the store's file ----
+
+// A file of its own in the folder, named after the message's name with a
+// unique part before its extension, so that two runs on one machine (two
+// program instances, two test runs side by side) never share a store. The
+// file exists when this returns, so no other run can take the name; empty
+// when none can be made within the 255 characters of a file name.
+std::string MakeUniqueStoreFile(const std::string& folder, const std::string& name) {
+  constexpr size_t kMaxName = 255;
+  constexpr const char* kUnique = "_XXXXXX";
+  const size_t dot = name.find_last_of('.');
+  std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+  const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+  const size_t fixed = folder.size() + std::strlen(kUnique) + ext.size();
+  if (fixed > kMaxName) return {};
+  if (fixed + stem.size() > kMaxName) stem.resize(kMaxName - fixed);
+  std::string path = folder + stem + kUnique + ext;
+  const std::string native = platform::ToNativePath(path);
+  std::vector<char> buf(native.begin(), native.end());
+  buf.push_back('\0');
+  const int fd = ::mkostemps(buf.data(), static_cast<int>(ext.size()), O_CLOEXEC);
+  if (fd < 0) return {};
+  ::close(fd);
+  // Only the unique part changed: the same six characters in the path.
+  const size_t at = native.size() - ext.size() - 6;
+  path.replace(path.size() - ext.size() - 6, 6, std::string(buf.data() + at, 6));
+  return path;
 }
 
 // ---- vertex blocks ----
@@ -171,10 +205,13 @@ bool hide_tmp_open(const ModeRecord& mode) {
   hide_tmp_close();
   std::string name = msg_get(-341);
   if (name.empty()) name = kHideStoreFallbackName;
-  std::string file = GetPathFolder(PATH_SWAP, true) + name;
-  if (file.size() > 255) file.resize(255);
+  const std::string file = MakeUniqueStoreFile(GetPathFolder(PATH_SWAP, true), name);
+  if (file.empty()) return false;
   auto space = std::make_unique<TKVAddrSpace>();
-  if (!addrSpcCreate(file, space.get(), nullptr)) return false;
+  if (!addrSpcCreate(file, space.get(), nullptr)) {
+    ::unlink(platform::ToNativePath(file).c_str());
+    return false;
+  }
   g_hideStore = std::move(space);
   g_hideBlocksUsed = 0;
 
