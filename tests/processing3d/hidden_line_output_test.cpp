@@ -1,0 +1,272 @@
+// The whole drawing a hidden-line run leaves, byte for byte: every page of
+// the drawing after the run is folded into one number and compared with the
+// number the run gave before its store and its visibility tests were made
+// faster. The scenes hide in earnest: an oblique view of boxes that cover
+// one another, faces with cut-outs, a concave face, curved solids, lines
+// piercing faces, the hidden parts written too, merging, and tiles joined at
+// their seams.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/drawing_state.h"
+#include "database/address_space.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/entity_voids.h"
+#include "database/export_registry.h"
+#include "database/settings_defaults.h"
+#include "database/views.h"
+#include "display/view_window.h"
+#include "geometry/matrix.h"
+#include "processing3d/hidden_line/hide_collect.h"
+#include "processing3d/hidden_line/hide_run.h"
+#include "processing3d/hidden_line/hide_settings.h"
+#include "support/command_driver.h"
+
+namespace krvn {
+namespace {
+
+using HideFn = uint8_t (*)(ModeRecord, lgl_addr*, uint8_t, uint8_t);
+
+class HideOutputTest : public test::CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    if (HasFatalFailure()) return;
+    view_window_set(-500, -400, 500, 400);
+    view_setup();
+    SvApplyDefaults(Sv, Savevar);
+    RegisterHiddenLineExports();
+    out = NewLayer().addr;
+  }
+  void TearDown() override {
+    ViewDependentTess = 0;
+    CommandTest::TearDown();
+  }
+
+  void Box(double x, double y, double z, double side, double height) {
+    EntRecord e;
+    ent_init(e, kEntBox);
+    EntBox b{};
+    b.corners[0] = point{x, y, z};
+    b.corners[1] = point{x + side, y, z};
+    b.corners[2] = point{x, y + side, z};
+    b.corners[3] = point{x, y, z + height};
+    e.box = b;
+    AddEntity(e, layer.addr);
+  }
+  EntRecord Polygon(const std::vector<point>& v) {
+    EntRecord e;
+    ent_init(e, kEntPolygon);
+    EntPolygon p = e.poly;
+    p.nverts = static_cast<int32_t>(v.size());
+    for (size_t k = 0; k < v.size(); ++k) {
+      p.verts[k] = v[k];
+      p.edgeflags[k] = 1;
+    }
+    p.top = v[0];
+    e.poly = p;
+    AddEntity(e, layer.addr);
+    return e;
+  }
+  void Hole(EntRecord& face, const std::vector<point>& v) {
+    EntRecord h;
+    std::memset(&h, 0, sizeof h);
+    h.poly.nverts = static_cast<int32_t>(v.size());
+    for (size_t k = 0; k < v.size(); ++k) {
+      h.poly.verts[k] = v[k];
+      h.poly.edgeflags[k] = 1;
+    }
+    ASSERT_TRUE(void_add(face, h));
+  }
+  void Line3(point a, point b) {
+    EntRecord e;
+    ent_init(e, kEntLine3D);
+    e.line.p1 = a;
+    e.line.p2 = b;
+    AddEntity(e, layer.addr);
+  }
+  void Cylinder(double x, double y, double radius, double height) {
+    EntRecord e;
+    ent_init(e, kEntCylinder);
+    EntCylinder c = e.cyl;
+    c.divs = 24;
+    c.radius = radius;
+    c.height = height;
+    c.startang = 0;
+    c.endang = 2 * M_PI;
+    c.closed = 1;
+    e.cyl = c;
+    mat4 m;
+    settran(m, x, y, 0);
+    e.matrix = m;
+    AddEntity(e, layer.addr);
+  }
+  void Sphere(double x, double y, double z, double radius) {
+    EntRecord e;
+    ent_init(e, kEntSphere);
+    EntSphere s = e.sphere;
+    s.divs1 = 16;
+    s.divs2 = 12;
+    s.radius = radius;
+    s.startang1 = 0;
+    s.endang1 = 2 * M_PI;
+    s.startang2 = -M_PI / 2;
+    s.endang2 = M_PI / 2;
+    s.closed = 1;
+    e.sphere = s;
+    mat4 m;
+    settran(m, x, y, z);
+    e.matrix = m;
+    AddEntity(e, layer.addr);
+  }
+
+  // An oblique view (turned 30 degrees about z, tilted 60 about x) whose
+  // window holds every stored entity's corners.
+  void Oblique(double x0, double y0, double z0, double x1, double y1, double z1) {
+    mat4 rz, rx;
+    setrotate(rz, 30 * M_PI / 180, 2);
+    setrotate(rx, -60 * M_PI / 180, 0);
+    matmmat(rz, rx, CurMat);
+    double a = 1e300, b = 1e300, c = -1e300, d = -1e300;
+    for (int k = 0; k < 8; ++k) {
+      const point p{(k & 1) ? x1 : x0, (k & 2) ? y1 : y0, (k & 4) ? z1 : z0};
+      point v;
+      pnt_xform(p, v, CurMat);
+      a = std::min(a, v.x);
+      b = std::min(b, v.y);
+      c = std::max(c, v.x);
+      d = std::max(d, v.y);
+    }
+    ScreenBox.left = a - 10;
+    ScreenBox.bottom = b - 10;
+    ScreenBox.right = c + 10;
+    ScreenBox.top = d + 10;
+  }
+
+  uint8_t Hide(uint8_t option) {
+    auto fn = FindExportAs<HideFn>("hide");
+    EXPECT_NE(fn, nullptr);
+    ModeRecord m;
+    mode_init(m);
+    mode_1lyr(m, layer.addr);
+    return fn ? fn(m, &out, 1, option) : 0;
+  }
+  int32_t Lines() {
+    LyrRecord l;
+    lyr_fetch(out, l);
+    return l.entcount;
+  }
+  // FNV-1a over every byte of every page the drawing has made.
+  static uint64_t DrawingDigest() {
+    TKVAddrSpace* s = ActiveAddrSpace();
+    uint64_t h = 1469598103934665603ull;
+    for (int32_t page = 0; page < s->pagesMade; ++page)
+      for (int32_t off = 0; off < kPageSize; off += kBlockSize) {
+        const uint8_t* p = addrSpcPtr(s, lgl_addr{page, off}, false);
+        for (int32_t i = 0; i < kBlockSize; ++i) h = (h ^ p[i]) * 1099511628211ull;
+      }
+    return h;
+  }
+
+  lgl_addr out{-1, 0};
+};
+
+struct HideOutputCase {
+  const char* scene;
+  int32_t options;
+  uint8_t showHidden;
+  bool pierce;
+  int32_t tilesX, tilesY;  // 0: no tiles
+};
+
+std::string DescribeHideCase(const HideOutputCase& r) {
+  return std::string(r.scene) + " options " + std::to_string(r.options) + " hidden " + std::to_string(r.showHidden) +
+         " pierce " + std::to_string(r.pierce) + " tiles " + std::to_string(r.tilesX) + "x" + std::to_string(r.tilesY);
+}
+
+// One run of a scene in a fresh drawing: its number and its line count.
+class HideOutputRun : public HideOutputTest, public ::testing::WithParamInterface<HideOutputCase> {};
+
+TEST_P(HideOutputRun, LeavesTheDrawingItLeftBeforeByteForByte) {
+  const HideOutputCase& r = GetParam();
+  const std::string scene = r.scene;
+  if (scene == "grid") {
+    // Boxes closer than their height: each hides part of the ones behind.
+    for (int i = 0; i < 9; ++i)
+      for (int j = 0; j < 9; ++j) Box(i * 130.0, j * 130.0, 0, 96, 120 + 40 * ((i * 7 + j * 3) % 4));
+    Oblique(0, 0, 0, 9 * 130.0, 9 * 130.0, 240);
+  } else if (scene == "faces") {
+    // Faces over faces, a concave one, cut-outs, and lines through them.
+    EntRecord big = Polygon({{0, 0, 60}, {600, 0, 60}, {600, 400, 60}, {0, 400, 60}});
+    Hole(big, {{100, 100, 60}, {250, 100, 60}, {250, 300, 60}, {100, 300, 60}});
+    Hole(big, {{350, 150, 60}, {500, 150, 60}, {420, 320, 60}});
+    Polygon({{50, 50, 120}, {550, 50, 120}, {550, 150, 120}, {200, 150, 120}, {200, 350, 120}, {50, 350, 120}});
+    Polygon({{-50, 200, -40}, {700, 200, 200}, {700, 260, 200}, {-50, 260, -40}});
+    for (int k = 0; k < 12; ++k) Line3({-100.0 + 20 * k, -80, -60.0 + 15 * k}, {720.0 - 25 * k, 480, 220.0 - 18 * k});
+    for (int k = 0; k < 5; ++k) Box(60.0 + 110 * k, 180, 0, 70, 50 + 30 * k);
+    Oblique(-100, -80, -60, 720, 480, 220);
+  } else {
+    // Curved solids behind and through boxes.
+    for (int k = 0; k < 4; ++k) Cylinder(100.0 + 160 * k, 100, 50, 80 + 40 * k);
+    for (int k = 0; k < 3; ++k) Sphere(180.0 + 160 * k, 260, 40, 70);
+    for (int k = 0; k < 4; ++k) Box(60.0 + 160 * k, 330, 0, 90, 60);
+    Oblique(0, 0, 0, 700, 450, 240);
+  }
+  SetSvHideOptions(r.options);
+  SetSvHidePierce(r.pierce);
+  SetSvHideTiles(r.tilesX > 0);
+  if (r.tilesX > 0) {
+    SetSvHideTilesX(r.tilesX);
+    SetSvHideTilesY(r.tilesY);
+  }
+  ASSERT_EQ(Hide(r.showHidden), 1);
+  const uint64_t digest = DrawingDigest();
+  const int32_t lines = Lines();
+  // The numbers the run gave before: update them only for a change meant to
+  // alter the drawing.
+  struct Golden {
+    const char* what;
+    uint64_t digest;
+    int32_t lines;
+  };
+  static const Golden kGolden[] = {
+      {"grid options 0 hidden 0 pierce 0 tiles 0x0", 0x479181006da84b5eull, 122},
+      {"grid options 7 hidden 0 pierce 0 tiles 0x0", 0x479181006da84b5eull, 122},
+      {"grid options 0 hidden 1 pierce 0 tiles 0x0", 0x2a596f02c070f5d0ull, 614},
+      {"grid options 7 hidden 0 pierce 0 tiles 3x2", 0x340f4120f4f395a1ull, 122},
+      {"faces options 0 hidden 0 pierce 0 tiles 0x0", 0x12e255f2f2686d47ull, 91},
+      {"faces options 7 hidden 1 pierce 0 tiles 0x0", 0xea785ef257e9882cull, 183},
+      {"faces options 0 hidden 0 pierce 1 tiles 0x0", 0xdc9a53bda71733b3ull, 92},
+      {"faces options 7 hidden 1 pierce 1 tiles 2x2", 0xd092762e3e6b0b13ull, 138},
+      {"solids options 0 hidden 0 pierce 0 tiles 0x0", 0xeb5b661773276c8bull, 651},
+      {"solids options 7 hidden 1 pierce 1 tiles 0x0", 0x63ba673c90c39723ull, 883},
+      {"solids options 3 hidden 0 pierce 0 tiles 2x3", 0x244ed30267e61a52ull, 480},
+  };
+  const std::string what = DescribeHideCase(r);
+  for (const Golden& g : kGolden)
+    if (what == g.what) {
+      EXPECT_EQ(lines, g.lines) << what;
+      EXPECT_EQ(digest, g.digest) << what;
+      return;
+    }
+  ADD_FAILURE() << "no recorded drawing for this run: {\"" << what << "\", 0x" << std::hex << digest << "ull, "
+                << std::dec << lines << "},";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, HideOutputRun,
+                         ::testing::Values(HideOutputCase{"grid", 0, 0, false, 0, 0}, HideOutputCase{"grid", 7, 0, false, 0, 0},
+                                           HideOutputCase{"grid", 0, 1, false, 0, 0}, HideOutputCase{"grid", 7, 0, false, 3, 2},
+                                           HideOutputCase{"faces", 0, 0, false, 0, 0}, HideOutputCase{"faces", 7, 1, false, 0, 0},
+                                           HideOutputCase{"faces", 0, 0, true, 0, 0}, HideOutputCase{"faces", 7, 1, true, 2, 2},
+                                           HideOutputCase{"solids", 0, 0, false, 0, 0}, HideOutputCase{"solids", 7, 1, true, 0, 0},
+                                           HideOutputCase{"solids", 3, 0, false, 2, 3}));
+
+}  // namespace
+}  // namespace krvn
