@@ -212,6 +212,13 @@ TEST_P(HideOutputRun, LeavesTheDrawingItLeftBeforeByteForByte) {
     for (int k = 0; k < 12; ++k) Line3({-100.0 + 20 * k, -80, -60.0 + 15 * k}, {720.0 - 25 * k, 480, 220.0 - 18 * k});
     for (int k = 0; k < 5; ++k) Box(60.0 + 110 * k, 180, 0, 70, 50 + 30 * k);
     Oblique(-100, -80, -60, 720, 480, 220);
+  } else if (scene == "touching") {
+    // Boxes side by side and stacked: their edges meet end to end and
+    // overlap, which merging joins.
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 3; ++j) Box(i * 80.0, j * 120.0, 0, 80, 60 + 20 * ((i + j) % 3));
+    for (int i = 0; i < 5; ++i) Box(i * 80.0 + 40, 0, 100, 80, 40);
+    Oblique(0, 0, 0, 520, 360, 140);
   } else {
     // Curved solids behind and through boxes.
     for (int k = 0; k < 4; ++k) Cylinder(100.0 + 160 * k, 100, 50, 80 + 40 * k);
@@ -248,6 +255,10 @@ TEST_P(HideOutputRun, LeavesTheDrawingItLeftBeforeByteForByte) {
       {"solids options 0 hidden 0 pierce 0 tiles 0x0", 0xeb5b661773276c8bull, 651},
       {"solids options 7 hidden 1 pierce 1 tiles 0x0", 0x63ba673c90c39723ull, 883},
       {"solids options 3 hidden 0 pierce 0 tiles 2x3", 0x244ed30267e61a52ull, 480},
+      {"touching options 0 hidden 0 pierce 0 tiles 0x0", 0x33c65345b2ec8a6full, 135},
+      {"touching options 1 hidden 0 pierce 0 tiles 0x0", 0xb5f8b97e8414797cull, 97},
+      {"touching options 7 hidden 1 pierce 0 tiles 2x2", 0xbccf2818e15abd55ull, 47},
+      {"touching options 3 hidden 0 pierce 0 tiles 3x1", 0xbcbdc49b260a2363ull, 97},
   };
   const std::string what = DescribeHideCase(r);
   for (const Golden& g : kGolden)
@@ -266,7 +277,11 @@ INSTANTIATE_TEST_SUITE_P(Scenes, HideOutputRun,
                                            HideOutputCase{"faces", 0, 0, false, 0, 0}, HideOutputCase{"faces", 7, 1, false, 0, 0},
                                            HideOutputCase{"faces", 0, 0, true, 0, 0}, HideOutputCase{"faces", 7, 1, true, 2, 2},
                                            HideOutputCase{"solids", 0, 0, false, 0, 0}, HideOutputCase{"solids", 7, 1, true, 0, 0},
-                                           HideOutputCase{"solids", 3, 0, false, 2, 3}));
+                                           HideOutputCase{"solids", 3, 0, false, 2, 3},
+                                           HideOutputCase{"touching", 0, 0, false, 0, 0},
+                                           HideOutputCase{"touching", 1, 0, false, 0, 0},
+                                           HideOutputCase{"touching", 7, 1, false, 2, 2},
+                                           HideOutputCase{"touching", 3, 0, false, 3, 1}));
 
 }  // namespace
 }  // namespace krvn
