@@ -19,6 +19,7 @@
 #include "database/blocks.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
+#include "database/layers.h"
 #include "display/line_marker_output.h"
 #include "geometry/clipping.h"
 #include "processing3d/hidden_line/hide_settings.h"
@@ -36,6 +37,7 @@ constexpr int32_t kHideMaxCrossings = 256;
 
 struct GroupEntry {
   lgl_addr addr;
+  lgl_addr firstItem;  // the header's item chain, read once here
   double minX, minY, maxX, maxY;
 };
 
@@ -50,7 +52,7 @@ class GroupIndex {
     for (lgl_addr a = SvHideFaceGroups(); !isnil(a) && guard.Visit(a) && HideReadGroup(a, g); a = g.next) {
       if (g.faceless) continue;
       ordinals_.emplace(lgl_addr_key(a), static_cast<int32_t>(groups_.size()));
-      groups_.push_back(GroupEntry{a, g.boxMin.x, g.boxMin.y, g.boxMax.x, g.boxMax.y});
+      groups_.push_back(GroupEntry{a, g.firstItem, g.boxMin.x, g.boxMin.y, g.boxMax.x, g.boxMax.y});
     }
     if (groups_.empty()) return;
     minX_ = groups_[0].minX;
@@ -113,6 +115,111 @@ class GroupIndex {
   std::vector<std::vector<int32_t>> cells_;
   double minX_ = 0, minY_ = 0, cw_ = 1, ch_ = 1;
   int32_t nx_ = 1, ny_ = 1;
+};
+
+// ---- the faces a segment meets, kept between segments ----
+
+// Every edge is tested against the faces of the groups around it, so a face
+// is met again by each edge near it: its two header blocks and its corners
+// are read from the store once and kept here while they are met, instead of
+// being read and unpacked block by block for every edge. A fixed number of
+// places, each holding the face whose address falls to it, so the memory
+// stays the same whatever the model's size and the store still holds the
+// model. The faces of a tile do not change while its pass runs (the pass
+// writes only pending pieces, in blocks of their own), so a kept face is
+// what the store holds; the cache is emptied when a pass starts.
+class FaceCache {
+ public:
+  // A face's fields as the segment test reads them.
+  struct Face {
+    uint64_t key;           // the item's address; kEmpty when the place is free
+    lgl_addr next;
+    int32_t kind;
+    int32_t facing;
+    int32_t count;
+    uint8_t convex;
+    int8_t corners;         // 0 not read yet, 1 read, -1 unreadable
+    lgl_addr cuts;
+    lgl_addr firstVertex;
+    lgl_addr source;
+    double minX, minY, maxX, maxY;
+    double plane[4];
+    point verts[8];         // the corners of a face of at most 8
+    uint8_t edges[8];
+  };
+  static constexpr int32_t kKeptCorners = 8;
+
+  void Clear() {
+    if (faces_.empty()) faces_.resize(kPlaces);
+    for (Face& f : faces_) f.key = kEmpty;
+  }
+  // The item at a as HideReadItem without its corners reads it; null when it
+  // cannot be read (as HideReadItem giving false).
+  const Face* Item(lgl_addr a, HideItem& scratch) {
+    const uint64_t key = lgl_addr_key(a);
+    Face& f = faces_[Place(key)];
+    if (f.key == key && key != kEmpty) return &f;
+    if (!HideReadItem(a, scratch, false)) return nullptr;
+    f.key = key;
+    f.next = scratch.next;
+    f.kind = scratch.kind;
+    f.corners = 0;
+    if (scratch.kind == kHideItemFace) {
+      f.facing = scratch.facing;
+      f.count = scratch.count;
+      f.convex = scratch.convex;
+      f.cuts = scratch.cuts;
+      f.firstVertex = scratch.firstVertex;
+      f.source = scratch.source;
+      f.minX = scratch.boxMin.x;
+      f.minY = scratch.boxMin.y;
+      f.maxX = scratch.boxMax.x;
+      f.maxY = scratch.boxMax.y;
+      std::memcpy(f.plane, scratch.plane, sizeof f.plane);
+    }
+    return &f;
+  }
+  // The face with its corners in item, as HideReadItem with its vertices
+  // gives it; false when its corners cannot be read.
+  bool Corners(const Face& face, lgl_addr own, HideItem& item) {
+    Face& f = const_cast<Face&>(face);
+    item.kind = f.kind;
+    item.own = own;
+    item.next = f.next;
+    item.cuts = f.cuts;
+    item.firstVertex = f.firstVertex;
+    item.source = f.source;
+    item.convex = f.convex;
+    item.count = f.count;
+    item.blocks = (f.count + 1) / 2;
+    item.facing = f.facing;
+    item.boxMin = point{f.minX, f.minY, 0};
+    item.boxMax = point{f.maxX, f.maxY, 0};
+    std::memcpy(item.plane, f.plane, sizeof item.plane);
+    if (f.corners == 1) {
+      std::memcpy(item.verts, f.verts, sizeof(point) * static_cast<size_t>(f.count));
+      std::memcpy(item.edges, f.edges, static_cast<size_t>(f.count));
+      return true;
+    }
+    if (f.corners < 0) return false;
+    if (!HideReadItemVertices(item)) {
+      f.corners = -1;
+      return false;
+    }
+    if (f.count <= kKeptCorners) {
+      std::memcpy(f.verts, item.verts, sizeof(point) * static_cast<size_t>(f.count));
+      std::memcpy(f.edges, item.edges, static_cast<size_t>(f.count));
+      f.corners = 1;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr uint64_t kEmpty = ~uint64_t{0};
+  static constexpr int32_t kPlaceBits = 14;
+  static constexpr int32_t kPlaces = 1 << kPlaceBits;
+  static size_t Place(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kPlaceBits)); }
+  std::vector<Face> faces_;
 };
 
 // ---- the plan index of the tile's output lines, for merging ----
@@ -249,12 +356,15 @@ struct PassState {
   PipePen screenPen{};
   lgl_addr pending;
   GroupIndex index;
+  FaceCache faces;
   std::vector<int32_t> query;
   LineIndex written;
   std::vector<int32_t> near;
   HideItem face;
   HideItem cut;
   HideItem item;
+  EntRecord lineTemplate;     // a new line, as EntInitDefault gives it this pass
+  EntRecord line;             // the line being written
   // Crossing list.
   point xs[kHideMaxCrossings + 2];
   double keys[kHideMaxCrossings + 2];
@@ -463,24 +573,30 @@ FaceResult FaceTest(point& s, point& e, lgl_addr& item, const HideItem& F, lgl_a
   // Nothing covered: the segment goes on unchanged.
   if (!anyHidden) return FaceResult::kNone;
 
+  // The last visible run goes on at once as the segment, so it is kept
+  // here instead of going through the pending chain; the runs before it are
+  // pushed, in run order.
   int32_t runs = 0;
+  bool held = false;
+  point heldA{}, heldB{};
   for (int32_t k = 0; k <= n;) {
     const uint8_t v = g_pass.visible[k];
     int32_t last = k;
     while (last + 1 <= n && g_pass.visible[last + 1] == v) ++last;
     const point a = g_pass.xs[k], b = g_pass.xs[last + 1];
     if (v) {
-      if (PushPiece(a, b, item, F.own, group)) ++runs;
+      if (held && PushPiece(heldA, heldB, item, F.own, group)) ++runs;
+      held = true;
+      heldA = a;
+      heldB = b;
     } else if (g_pass.showHidden) {
       hide_out_line(a, b, true);
     }
     k = last + 1;
   }
-  if (runs == 0) return FaceResult::kHidden;
-  // The newest run goes on at once as the segment, taken off the chain so
-  // that it is not written a second time.
-  lgl_addr resume;
-  if (!PopPiece(s, e, item, resume)) return FaceResult::kHidden;
+  if (!held) return FaceResult::kHidden;
+  s = heldA;
+  e = heldB;
   return FaceResult::kReplaced;
 }
 
@@ -504,16 +620,16 @@ void TestSegment(point s, point e, lgl_addr item) {
         if (hidden || SvHideAbort()) break;
         const GroupEntry& g = g_pass.index.At(k);
         if (!SegOverlapsBox(s, e, g.minX, g.minY, g.maxX, g.maxY)) continue;
-        HideGroupView gv;
-        if (!HideReadGroup(g.addr, gv)) continue;
         ChainWalkGuard guard;
-        for (lgl_addr a = gv.firstItem; !isnil(a) && !hidden && guard.Visit(a);) {
+        for (lgl_addr a = g.firstItem; !isnil(a) && !hidden && guard.Visit(a);) {
           HideItem& F = g_pass.face;
-          if (!HideReadItem(a, F, false)) break;
-          a = lgl_addr{F.next};
-          if (F.kind != kHideItemFace || eq_lgl_addr(F.own, item) || F.facing == 0) continue;
-          if (!SegOverlapsBox(s, e, F.boxMin.x, F.boxMin.y, F.boxMax.x, F.boxMax.y)) continue;
-          if (!HideReadItemVertices(F)) continue;
+          const lgl_addr own = a;
+          const FaceCache::Face* c = g_pass.faces.Item(a, F);
+          if (!c) break;
+          a = lgl_addr{c->next};
+          if (c->kind != kHideItemFace || eq_lgl_addr(own, item) || c->facing == 0) continue;
+          if (!SegOverlapsBox(s, e, c->minX, c->minY, c->maxX, c->maxY)) continue;
+          if (!g_pass.faces.Corners(*c, own, F)) continue;
           const FaceResult r = FaceTest(s, e, item, F, g.addr);
           if (r == FaceResult::kHidden) hidden = true;
         }
@@ -923,8 +1039,9 @@ void hide_out_line(point a, point b, bool hiddenStyle) {
   }
   if (!g_pass.newLayer) return;
 
-  EntRecord line;
-  EntInitDefault(line, kEntLine, 0);
+  // Every line starts from the same new record, made once a pass.
+  EntRecord& line = g_pass.line;
+  std::memcpy(static_cast<void*>(&line), &g_pass.lineTemplate, sizeof line);
   ent_setprops(CurrentState()->props, line);
   line.color = style.color;
   line.ltype = style.ltype;
@@ -970,17 +1087,22 @@ void hide_out_line(point a, point b, bool hiddenStyle) {
     return;
   }
   for (int k = 0; k < 4; ++k) line.extra[k] = words[k];
-  if (!ent_update(line)) {
+  // With its four words 0 the line is stored as the update would leave it,
+  // once the layer carries the mark an update gives it (the update writes
+  // the same bytes again): the update is left out. Most lines of an untiled
+  // run are such lines.
+  bool stored = false;
+  if ((words[0] | words[1] | words[2] | words[3]) == 0) {
+    LyrRecord layer;
+    stored = ReadLayerRecord(ActiveAddrSpace(), g_pass.out->addr, layer) && layer.mark;
+  }
+  if (!stored && !ent_update(line)) {
     PassFailed();
     return;
   }
-  // The line as the drawing keeps it: what a later merge compares with.
-  EntRecord stored;
-  if (!ent_get(stored, line.addr, false)) {
-    PassFailed();
-    return;
-  }
-  g_pass.written.Add(line.addr, {stored.line.p1, stored.line.p2, stored.color, stored.ltype, stored.spacing});
+  // The line as the drawing keeps it (storing it writes the record's own
+  // ends and style): what a later merge compares with.
+  g_pass.written.Add(line.addr, {line.line.p1, line.line.p2, line.color, line.ltype, line.spacing});
 }
 
 // ---- the pass ----
@@ -1028,7 +1150,9 @@ void hide_pass(LyrRecord& out, bool newLayer, bool showHidden, bool quiet, bool 
   const bool seams = (SvHideOptions() & kHideJoinSeams) && SvHideTiles() && newLayer;
   if (seams) SeamPreparation();
 
+  EntInitDefault(p.lineTemplate, kEntLine, 0);
   p.index.Build();
+  p.faces.Clear();
   if (!SvHideAbort()) WalkGroups(SvHideFaceGroups());
   if (!SvHideAbort()) WalkGroups(SvHideEdgeGroups());
   HideProgressShow(SvHideItemDone(), SvHideItemTotal(), quiet);
