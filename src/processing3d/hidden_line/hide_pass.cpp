@@ -222,6 +222,58 @@ class FaceCache {
   std::vector<Face> faces_;
 };
 
+// The items of the groups a segment meets, each group's chain walked once
+// and kept as a list of the faces that can hide (address and plan box), so
+// that a segment runs down a short list instead of the chain. A fixed
+// number of groups are kept, each in the place its ordinal falls to; a
+// group of more items than kLongGroup is walked in the store every time.
+class GroupItems {
+ public:
+  struct Entry {
+    lgl_addr addr;
+    double minX, minY, maxX, maxY;
+  };
+
+  void Clear() {
+    if (places_.empty()) places_.resize(kPlaces);
+    for (Place& p : places_) p.ordinal = -1;
+  }
+  // The faces of the group whose chain starts at first, in chain order, as
+  // a walk of the chain meets them (a walk ends at an unreadable item or
+  // a link met before); null for a long group.
+  const std::vector<Entry>* Faces(int32_t ordinal, lgl_addr first, FaceCache& faces, HideItem& scratch) {
+    Place& p = places_[static_cast<size_t>(ordinal) & (kPlaces - 1)];
+    if (p.ordinal == ordinal) return p.isLong ? nullptr : &p.faces;
+    p.ordinal = ordinal;
+    p.isLong = false;
+    p.faces.clear();
+    ChainWalkGuard guard;
+    int32_t items = 0;
+    for (lgl_addr a = first; !isnil(a) && guard.Visit(a);) {
+      if (++items > kLongGroup) {
+        p.isLong = true;
+        std::vector<Entry>().swap(p.faces);
+        return nullptr;
+      }
+      const FaceCache::Face* c = faces.Item(a, scratch);
+      if (!c) break;
+      if (c->kind == kHideItemFace && c->facing != 0) p.faces.push_back(Entry{a, c->minX, c->minY, c->maxX, c->maxY});
+      a = lgl_addr{c->next};
+    }
+    return &p.faces;
+  }
+
+ private:
+  static constexpr int32_t kPlaces = 4096;
+  static constexpr int32_t kLongGroup = 1024;
+  struct Place {
+    int32_t ordinal = -1;
+    bool isLong = false;
+    std::vector<Entry> faces;
+  };
+  std::vector<Place> places_;
+};
+
 // ---- the plan index of the tile's output lines, for merging ----
 
 // The lines this tile's pass has stored, in the order they were stored (the
@@ -357,6 +409,7 @@ struct PassState {
   lgl_addr pending;
   GroupIndex index;
   FaceCache faces;
+  GroupItems groupFaces;
   std::vector<int32_t> query;
   LineIndex written;
   std::vector<int32_t> near;
@@ -620,9 +673,19 @@ void TestSegment(point s, point e, lgl_addr item) {
         if (hidden || SvHideAbort()) break;
         const GroupEntry& g = g_pass.index.At(k);
         if (!SegOverlapsBox(s, e, g.minX, g.minY, g.maxX, g.maxY)) continue;
+        HideItem& F = g_pass.face;
+        if (const std::vector<GroupItems::Entry>* list = g_pass.groupFaces.Faces(k, g.firstItem, g_pass.faces, F)) {
+          for (const GroupItems::Entry& f : *list) {
+            if (hidden) break;
+            if (eq_lgl_addr(f.addr, item) || !SegOverlapsBox(s, e, f.minX, f.minY, f.maxX, f.maxY)) continue;
+            const FaceCache::Face* c = g_pass.faces.Item(f.addr, F);
+            if (!c || !g_pass.faces.Corners(*c, f.addr, F)) continue;
+            if (FaceTest(s, e, item, F, g.addr) == FaceResult::kHidden) hidden = true;
+          }
+          continue;
+        }
         ChainWalkGuard guard;
         for (lgl_addr a = g.firstItem; !isnil(a) && !hidden && guard.Visit(a);) {
-          HideItem& F = g_pass.face;
           const lgl_addr own = a;
           const FaceCache::Face* c = g_pass.faces.Item(a, F);
           if (!c) break;
@@ -1153,6 +1216,7 @@ void hide_pass(LyrRecord& out, bool newLayer, bool showHidden, bool quiet, bool 
   EntInitDefault(p.lineTemplate, kEntLine, 0);
   p.index.Build();
   p.faces.Clear();
+  p.groupFaces.Clear();
   if (!SvHideAbort()) WalkGroups(SvHideFaceGroups());
   if (!SvHideAbort()) WalkGroups(SvHideEdgeGroups());
   HideProgressShow(SvHideItemDone(), SvHideItemTotal(), quiet);
