@@ -117,6 +117,17 @@ class GroupIndex {
   int32_t nx_ = 1, ny_ = 1;
 };
 
+// A face as the face test reads it: its plane and corners where they are
+// kept (the face cache or a record read from the store), not copied.
+struct FaceRef {
+  lgl_addr own;
+  lgl_addr cuts;
+  const double* plane;
+  const point* verts;
+  int32_t count;
+  uint8_t convex;
+};
+
 // ---- the faces a segment meets, kept between segments ----
 
 // Every edge is tested against the faces of the groups around it, so a face
@@ -179,29 +190,25 @@ class FaceCache {
     }
     return &f;
   }
-  // The face with its corners in item, as HideReadItem with its vertices
-  // gives it; false when its corners cannot be read.
-  bool Corners(const Face& face, lgl_addr own, HideItem& item) {
+  // The face with its corners, as HideReadItem with its vertices gives it:
+  // in the cache, or read into item; false when its corners cannot be read.
+  bool Corners(const Face& face, lgl_addr own, HideItem& item, FaceRef& ref) {
     Face& f = const_cast<Face&>(face);
-    item.kind = f.kind;
-    item.own = own;
-    item.next = f.next;
-    item.cuts = f.cuts;
-    item.firstVertex = f.firstVertex;
-    item.source = f.source;
-    item.convex = f.convex;
-    item.count = f.count;
-    item.blocks = (f.count + 1) / 2;
-    item.facing = f.facing;
-    item.boxMin = point{f.minX, f.minY, 0};
-    item.boxMax = point{f.maxX, f.maxY, 0};
-    std::memcpy(item.plane, f.plane, sizeof item.plane);
+    ref.own = own;
+    ref.cuts = f.cuts;
+    ref.count = f.count;
+    ref.convex = f.convex;
     if (f.corners == 1) {
-      std::memcpy(item.verts, f.verts, sizeof(point) * static_cast<size_t>(f.count));
-      std::memcpy(item.edges, f.edges, static_cast<size_t>(f.count));
+      ref.plane = f.plane;
+      ref.verts = f.verts;
       return true;
     }
     if (f.corners < 0) return false;
+    item.kind = f.kind;
+    item.own = own;
+    item.count = f.count;
+    item.blocks = (f.count + 1) / 2;
+    item.firstVertex = f.firstVertex;
     if (!HideReadItemVertices(item)) {
       f.corners = -1;
       return false;
@@ -210,7 +217,11 @@ class FaceCache {
       std::memcpy(f.verts, item.verts, sizeof(point) * static_cast<size_t>(f.count));
       std::memcpy(f.edges, item.edges, static_cast<size_t>(f.count));
       f.corners = 1;
+      ref.verts = f.verts;
+    } else {
+      ref.verts = item.verts;
     }
+    ref.plane = f.plane;
     return true;
   }
 
@@ -418,6 +429,7 @@ struct PassState {
   HideItem item;
   EntRecord lineTemplate;     // a new line, as EntInitDefault gives it this pass
   EntRecord line;             // the line being written
+  bool layerMarked = false;   // the output layer was seen with its rewritten mark
   // Crossing list.
   point xs[kHideMaxCrossings + 2];
   double keys[kHideMaxCrossings + 2];
@@ -435,6 +447,18 @@ void PollBreak() {
   if (SvHideAbort()) return;
   SetSvHideBreak(HideBreakPoll());
   SetSvHideAbort(SvHideBreak() != 0 ? 1 : 0);
+}
+
+// The point-on-segment class of HidePointOnSegment, with the tolerance
+// taken by the caller, so that the crossing loop keeps it in hand.
+inline int32_t PointOnSegmentClass(point p, point a, point b, double tol) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double h = (p.x - a.x) * dx + (p.y - a.y) * dy;
+  const double g = (p.x - b.x) * dx + (p.y - b.y) * dy;
+  if (std::fabs(h) < tol) return 1;
+  if (std::fabs(g) < tol) return 2;
+  if (h * g < tol) return 0;
+  return h < kHideShort ? -1 : -2;
 }
 
 double PlanLenSq(point a, point b) {
@@ -461,7 +485,7 @@ int32_t PlaneSide(point p, const double* plane) {
   return 0;
 }
 
-bool InsideFace(point p, const HideItem& f) {
+bool InsideFace(point p, const FaceRef& f) {
   if (f.convex) return HideConvexInside(p, f.verts, f.count) == 1;
   return HideCrossingInside(p, f.verts, f.count);
 }
@@ -500,18 +524,19 @@ bool PopPiece(point& a, point& b, lgl_addr& item, lgl_addr& group) {
 enum class FaceResult { kNone, kHidden, kReplaced };
 
 // Appends the crossings of the segment with one polygon's edges.
-bool AddCrossings(point s, point e, const HideItem& poly, int32_t& n) {
+bool AddCrossings(point s, point e, const point* verts, int32_t count, int32_t& n) {
   const double tolSq = SvHideTolSquared();
-  for (int32_t k = 0; k < poly.count; ++k) {
-    const point a = poly.verts[k];
-    const point b = poly.verts[(k + 1) % poly.count];
+  const double tol = SvHideTolerance();
+  for (int32_t k = 0; k < count; ++k) {
+    const point a = verts[k];
+    const point b = verts[k + 1 < count ? k + 1 : 0];
     const double dx1 = e.x - s.x, dy1 = e.y - s.y;
     const double dx2 = b.x - a.x, dy2 = b.y - a.y;
     const double cross = dx1 * dy2 - dy1 * dx2;
     if (std::fabs(cross) < 1e-24) continue;
     const double t = ((a.x - s.x) * dy2 - (a.y - s.y) * dx2) / cross;
     point p{s.x + t * dx1, s.y + t * dy1, 0};
-    if (HidePointOnSegment(p, a, b) < 0 || HidePointOnSegment(p, s, e) < 0) continue;
+    if (PointOnSegmentClass(p, a, b, tol) < 0 || PointOnSegmentClass(p, s, e, tol) < 0) continue;
     if (std::fabs(e.x - s.x) >= tolSq)
       p.z = s.z + (e.z - s.z) * (p.x - s.x) / (e.x - s.x);
     else if (std::fabs(e.y - s.y) >= tolSq)
@@ -532,7 +557,7 @@ bool AddCrossings(point s, point e, const HideItem& poly, int32_t& n) {
   return true;
 }
 
-bool ReadCuts(const HideItem& f, std::vector<HideItem>* cuts) {
+bool ReadCuts(const FaceRef& f, std::vector<HideItem>* cuts) {
   cuts->clear();
   ChainWalkGuard guard;
   for (lgl_addr c = f.cuts; !isnil(c) && guard.Visit(c);) {
@@ -548,7 +573,7 @@ bool ReadCuts(const HideItem& f, std::vector<HideItem>* cuts) {
 
 std::vector<HideItem> g_cuts;
 
-FaceResult FaceTest(point& s, point& e, lgl_addr& item, const HideItem& F, lgl_addr group) {
+FaceResult FaceTest(point& s, point& e, lgl_addr& item, const FaceRef& F, lgl_addr group) {
   const int32_t ss = PlaneSide(s, F.plane);
   const int32_t se = PlaneSide(e, F.plane);
   bool cutsRead = false;
@@ -598,9 +623,9 @@ FaceResult FaceTest(point& s, point& e, lgl_addr& item, const HideItem& F, lgl_a
   int32_t n = 0;
   g_pass.xs[0] = s;
   g_pass.keys[0] = 0;
-  if (AddCrossings(s, e, F, n))
+  if (AddCrossings(s, e, F.verts, F.count, n))
     for (const HideItem& c : g_cuts)
-      if (!AddCrossings(s, e, c, n)) break;
+      if (!AddCrossings(s, e, c.verts, c.count, n)) break;
   if (n > 1) HideShellSort(g_pass.keys + 1, g_pass.xs + 1, n);
   g_pass.xs[n + 1] = e;
 
@@ -679,8 +704,9 @@ void TestSegment(point s, point e, lgl_addr item) {
             if (hidden) break;
             if (eq_lgl_addr(f.addr, item) || !SegOverlapsBox(s, e, f.minX, f.minY, f.maxX, f.maxY)) continue;
             const FaceCache::Face* c = g_pass.faces.Item(f.addr, F);
-            if (!c || !g_pass.faces.Corners(*c, f.addr, F)) continue;
-            if (FaceTest(s, e, item, F, g.addr) == FaceResult::kHidden) hidden = true;
+            FaceRef ref;
+            if (!c || !g_pass.faces.Corners(*c, f.addr, F, ref)) continue;
+            if (FaceTest(s, e, item, ref, g.addr) == FaceResult::kHidden) hidden = true;
           }
           continue;
         }
@@ -692,8 +718,9 @@ void TestSegment(point s, point e, lgl_addr item) {
           a = lgl_addr{c->next};
           if (c->kind != kHideItemFace || eq_lgl_addr(own, item) || c->facing == 0) continue;
           if (!SegOverlapsBox(s, e, c->minX, c->minY, c->maxX, c->maxY)) continue;
-          if (!g_pass.faces.Corners(*c, own, F)) continue;
-          const FaceResult r = FaceTest(s, e, item, F, g.addr);
+          FaceRef ref;
+          if (!g_pass.faces.Corners(*c, own, F, ref)) continue;
+          const FaceResult r = FaceTest(s, e, item, ref, g.addr);
           if (r == FaceResult::kHidden) hidden = true;
         }
       }
@@ -731,15 +758,16 @@ void WalkGroups(lgl_addr head) {
       a = lgl_addr{it.next};
       SetSvHideItemDone(SvHideItemDone() + 1);
       if (it.kind == kHideItemFace) {
-        const HideItem face = it;
+        // The segment tests read their faces into records of their own, so
+        // the walked item stays as read while its edges are tested.
+        const HideItem& face = it;
         TestPolygonEdges(face, face.own);
         ChainWalkGuard cg;
         for (lgl_addr c = face.cuts; !isnil(c) && !SvHideAbort() && cg.Visit(c);) {
           HideItem& cut = g_pass.cut;
           if (!HideReadCut(c, cut)) break;
           c = lgl_addr{cut.next};
-          const HideItem copy = cut;
-          TestPolygonEdges(copy, face.own);
+          TestPolygonEdges(cut, face.own);
         }
       } else {
         TestSegment(it.verts[0], it.verts[1], it.own);
@@ -956,16 +984,7 @@ void SeamCompletion() {
 
 // ---- plan tests ----
 
-int32_t HidePointOnSegment(point p, point a, point b) {
-  const double tol = SvHideTolerance();
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double h = (p.x - a.x) * dx + (p.y - a.y) * dy;
-  const double g = (p.x - b.x) * dx + (p.y - b.y) * dy;
-  if (std::fabs(h) < tol) return 1;
-  if (std::fabs(g) < tol) return 2;
-  if (h * g < tol) return 0;
-  return h < kHideShort ? -1 : -2;
-}
+int32_t HidePointOnSegment(point p, point a, point b) { return PointOnSegmentClass(p, a, b, SvHideTolerance()); }
 
 int32_t HideConvexInside(point p, const point* v, int32_t n) {
   const double tol = SvHideTolerance();
@@ -1156,8 +1175,13 @@ void hide_out_line(point a, point b, bool hiddenStyle) {
   // run are such lines.
   bool stored = false;
   if ((words[0] | words[1] | words[2] | words[3]) == 0) {
-    LyrRecord layer;
-    stored = ReadLayerRecord(ActiveAddrSpace(), g_pass.out->addr, layer) && layer.mark;
+    // Nothing clears the mark while a pass runs: once seen it is not read
+    // again.
+    if (!g_pass.layerMarked) {
+      LyrRecord layer;
+      g_pass.layerMarked = ReadLayerRecord(ActiveAddrSpace(), g_pass.out->addr, layer) && layer.mark;
+    }
+    stored = g_pass.layerMarked;
   }
   if (!stored && !ent_update(line)) {
     PassFailed();
@@ -1214,6 +1238,7 @@ void hide_pass(LyrRecord& out, bool newLayer, bool showHidden, bool quiet, bool 
   if (seams) SeamPreparation();
 
   EntInitDefault(p.lineTemplate, kEntLine, 0);
+  p.layerMarked = false;
   p.index.Build();
   p.faces.Clear();
   p.groupFaces.Clear();
