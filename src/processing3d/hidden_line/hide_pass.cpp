@@ -54,6 +54,8 @@ class GroupIndex {
       ordinals_.emplace(lgl_addr_key(a), static_cast<int32_t>(groups_.size()));
       groups_.push_back(GroupEntry{a, g.firstItem, g.boxMin.x, g.boxMin.y, g.boxMax.x, g.boxMax.y});
     }
+    seen_.assign(groups_.size(), 0u);
+    stamp_ = 0;
     if (groups_.empty()) return;
     minX_ = groups_[0].minX;
     minY_ = groups_[0].minY;
@@ -85,12 +87,35 @@ class GroupIndex {
     if (groups_.empty() || x1 < minX_ || y1 < minY_) return;
     int32_t cx0, cy0, cx1, cy1;
     Cells(x0, y0, x1, y1, cx0, cy0, cx1, cy1);
+    // Each cell lists its groups in chain order: one cell's list is the
+    // answer as it stands; from several, a group in more than one of them
+    // is taken once (by a stamp per group) and the few left are put in order.
+    if (cx0 == cx1 && cy0 == cy1) {
+      for (int32_t k : cells_[static_cast<size_t>(cy0 * nx_ + cx0)])
+        if (k >= from) out.push_back(k);
+      return;
+    }
+    if (++stamp_ == 0) {
+      std::fill(seen_.begin(), seen_.end(), 0u);
+      stamp_ = 1;
+    }
     for (int32_t y = cy0; y <= cy1; ++y)
       for (int32_t x = cx0; x <= cx1; ++x)
         for (int32_t k : cells_[static_cast<size_t>(y * nx_ + x)])
-          if (k >= from) out.push_back(k);
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+          if (k >= from && seen_[static_cast<size_t>(k)] != stamp_) {
+            seen_[static_cast<size_t>(k)] = stamp_;
+            out.push_back(k);
+          }
+    if (out.size() > 32) {
+      std::sort(out.begin(), out.end());
+      return;
+    }
+    for (size_t i = 1; i < out.size(); ++i) {
+      const int32_t v = out[i];
+      size_t j = i;
+      for (; j > 0 && out[j - 1] > v; --j) out[j] = out[j - 1];
+      out[j] = v;
+    }
   }
   const GroupEntry& At(int32_t k) const { return groups_[static_cast<size_t>(k)]; }
   // The first ordinal of the group at a, or 0 when no group is there.
@@ -115,6 +140,9 @@ class GroupIndex {
   std::vector<std::vector<int32_t>> cells_;
   double minX_ = 0, minY_ = 0, cw_ = 1, ch_ = 1;
   int32_t nx_ = 1, ny_ = 1;
+  // The query's stamp on each group it has taken.
+  mutable std::vector<uint32_t> seen_;
+  mutable uint32_t stamp_ = 0;
 };
 
 // A face as the face test reads it: its plane and corners where they are
