@@ -502,16 +502,21 @@ bool SegOverlapsBox(point s, point e, double minX, double minY, double maxX, dou
   return true;
 }
 
-int32_t PlaneSide(point p, const double* plane) {
-  const double a = plane[0] * 0.001, b = plane[1] * 0.001, c = plane[2] * 0.001, d = plane[3] * 0.001;
-  if (c == 0) return 0;
-  const double zp = (-a * p.x - b * p.y - d) / c;
-  const double diff = p.z - zp;
-  const double tol = SvHideTolerance();
-  if (diff >= tol) return 1;
-  if (diff <= -tol) return -1;
-  return 0;
-}
+// The side of points with respect to one face's plane: the coefficients
+// scaled and the tolerance taken once for all the points of a face test.
+struct PlaneSides {
+  double a, b, c, d, tol;
+  explicit PlaneSides(const double* plane)
+      : a(plane[0] * 0.001), b(plane[1] * 0.001), c(plane[2] * 0.001), d(plane[3] * 0.001), tol(SvHideTolerance()) {}
+  int32_t Of(point p) const {
+    if (c == 0) return 0;
+    const double zp = (-a * p.x - b * p.y - d) / c;
+    const double diff = p.z - zp;
+    if (diff >= tol) return 1;
+    if (diff <= -tol) return -1;
+    return 0;
+  }
+};
 
 bool InsideFace(point p, const FaceRef& f) {
   if (f.convex) return HideConvexInside(p, f.verts, f.count) == 1;
@@ -602,8 +607,9 @@ bool ReadCuts(const FaceRef& f, std::vector<HideItem>* cuts) {
 std::vector<HideItem> g_cuts;
 
 FaceResult FaceTest(point& s, point& e, lgl_addr& item, const FaceRef& F, lgl_addr group) {
-  const int32_t ss = PlaneSide(s, F.plane);
-  const int32_t se = PlaneSide(e, F.plane);
+  const PlaneSides side(F.plane);
+  const int32_t ss = side.Of(s);
+  const int32_t se = side.Of(e);
   bool cutsRead = false;
   if (!SvHidePierce()) {
     if (ss >= 0 && se >= 0 && (ss > 0 || se > 0)) return FaceResult::kNone;
@@ -662,7 +668,7 @@ FaceResult FaceTest(point& s, point& e, lgl_addr& item, const FaceRef& F, lgl_ad
     const point a = g_pass.xs[k], b = g_pass.xs[k + 1];
     const point m{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
     bool vis = true;
-    if (PlaneSide(m, F.plane) < 0 && InsideFace(m, F)) {
+    if (side.Of(m) < 0 && InsideFace(m, F)) {
       vis = false;
       for (const HideItem& c : g_cuts) {
         if (!SegOverlapsBox(a, b, c.boxMin.x, c.boxMin.y, c.boxMax.x, c.boxMax.y)) continue;
