@@ -324,6 +324,25 @@ bool blob_copy(TKVAddrSpace* fromSpace, TKVAddrSpace* toSpace, lgl_addr source, 
   return blob_write(toSpace, target, data.data(), false, length);
 }
 
+namespace {
+
+// The page's frame, loaded if need be, without raising: null when the page
+// cannot be loaded.
+[[gnu::noinline]] const uint8_t* LoadPageQuietly(TKVAddrSpace* space, int32_t page) {
+  const bool quiet = DbErrQuiet;
+  DbErrQuiet = true;
+  const uint8_t* frame = nullptr;
+  try {
+    frame = addrSpcPtr(space, lgl_addr{page, 0}, false);
+  } catch (const EKorvaneInvalidOperation&) {
+    frame = nullptr;
+  }
+  DbErrQuiet = quiet;
+  return frame;
+}
+
+}  // namespace
+
 bool StoredBlockRead(TKVAddrSpace* space, lgl_addr addr, uint8_t (&block)[kBlockSize]) {
   // The test of addrSpcValid, in place: this runs for every block read.
   if (!space || !space->isOpen || addr.page < 0 || addr.page >= space->pageCount || addr.offset < 0 ||
@@ -339,14 +358,7 @@ bool StoredBlockRead(TKVAddrSpace* space, lgl_addr addr, uint8_t (&block)[kBlock
   if (const int32_t f = page.frame; f >= 0 && space->frameRef[static_cast<size_t>(f)] == space->refEpoch) {
     frame = space->frames[static_cast<size_t>(f)];
   } else {
-    const bool quiet = DbErrQuiet;
-    DbErrQuiet = true;
-    try {
-      frame = addrSpcPtr(space, lgl_addr{addr.page, 0}, false);
-    } catch (const EKorvaneInvalidOperation&) {
-      frame = nullptr;
-    }
-    DbErrQuiet = quiet;
+    frame = LoadPageQuietly(space, addr.page);
     if (!frame) return false;
   }
   const uint32_t word = Get<uint32_t>(frame, static_cast<size_t>(slot / 32) * 4);

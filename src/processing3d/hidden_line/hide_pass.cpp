@@ -333,6 +333,8 @@ class LineIndex {
   void Reset(const HideTileRect& t, int64_t lines) {
     lines_.clear();
     stored_.clear();
+    seen_.clear();
+    stamp_ = 0;
     coarse_.Set(t, kCoarseCells);
     const int32_t fine = static_cast<int32_t>(std::clamp<double>(std::sqrt(static_cast<double>(lines) / 2), kCoarseCells, 1024));
     fine_.Set(t, fine);
@@ -348,6 +350,7 @@ class LineIndex {
     e.wide = (e.coarse[2] - e.coarse[0] + 1) * (e.coarse[3] - e.coarse[1] + 1) > kWideCells;
     lines_.push_back(e);
     stored_.push_back(line);
+    seen_.push_back(0u);
     int32_t c[4];
     fine_.Cells(x0, y0, x1, y1, c);
     if ((c[2] - c[0] + 1) * (c[3] - c[1] + 1) > kWideCells) {
@@ -378,12 +381,36 @@ class LineIndex {
     };
     int32_t c[4];
     fine_.Cells(x0 - kReach, y0 - kReach, x1 + kReach, y1 + kReach, c);
+    // A cell lists its lines in the order they were stored and a wide line
+    // is in no cell: one cell and no wide line give the answer in order;
+    // otherwise a line in several cells is taken once (by a stamp) and the
+    // few taken are put in order.
+    if (c[0] == c[2] && c[1] == c[3] && wide_.empty()) {
+      for (int32_t id : cells_[static_cast<size_t>(c[1] * fine_.n + c[0])]) take(id);
+      return;
+    }
+    if (++stamp_ == 0) {
+      std::fill(seen_.begin(), seen_.end(), 0u);
+      stamp_ = 1;
+    }
     for (int32_t y = c[1]; y <= c[3]; ++y)
       for (int32_t x = c[0]; x <= c[2]; ++x)
-        for (int32_t id : cells_[static_cast<size_t>(y * fine_.n + x)]) take(id);
+        for (int32_t id : cells_[static_cast<size_t>(y * fine_.n + x)])
+          if (seen_[static_cast<size_t>(id)] != stamp_) {
+            seen_[static_cast<size_t>(id)] = stamp_;
+            take(id);
+          }
     for (int32_t id : wide_) take(id);
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+    if (out.size() > 32) {
+      std::sort(out.begin(), out.end());
+      return;
+    }
+    for (size_t i = 1; i < out.size(); ++i) {
+      const int32_t v = out[i];
+      size_t j = i;
+      for (; j > 0 && out[j - 1] > v; --j) out[j] = out[j - 1];
+      out[j] = v;
+    }
   }
 
  private:
@@ -422,6 +449,9 @@ class LineIndex {
   };
   std::vector<Entry> lines_;
   std::vector<Stored> stored_;
+  // The stamp of the last query that took each line.
+  mutable std::vector<uint32_t> seen_;
+  mutable uint32_t stamp_ = 0;
   std::vector<int32_t> wide_;
   std::vector<std::vector<int32_t>> cells_;
   Grid coarse_, fine_;
@@ -592,6 +622,7 @@ bool AddCrossings(point s, point e, const point* verts, int32_t count, int32_t& 
 
 bool ReadCuts(const FaceRef& f, std::vector<HideItem>* cuts) {
   cuts->clear();
+  if (isnil(f.cuts)) return true;
   ChainWalkGuard guard;
   for (lgl_addr c = f.cuts; !isnil(c) && guard.Visit(c);) {
     cuts->emplace_back();
@@ -605,6 +636,16 @@ bool ReadCuts(const FaceRef& f, std::vector<HideItem>* cuts) {
 }
 
 std::vector<HideItem> g_cuts;
+
+// Whether the face test's first step lets the segment go on untouched,
+// from the plane alone: asked before the face's corners are fetched.
+bool PlaneLetsThrough(point s, point e, const double* plane) {
+  const PlaneSides side(plane);
+  const int32_t ss = side.Of(s);
+  const int32_t se = side.Of(e);
+  if (!SvHidePierce()) return ss >= 0 && se >= 0 && (ss > 0 || se > 0);
+  return ss >= 0 && se >= 0;
+}
 
 FaceResult FaceTest(point& s, point& e, lgl_addr& item, const FaceRef& F, lgl_addr group) {
   const PlaneSides side(F.plane);
@@ -738,8 +779,9 @@ void TestSegment(point s, point e, lgl_addr item) {
             if (hidden) break;
             if (eq_lgl_addr(f.addr, item) || !SegOverlapsBox(s, e, f.minX, f.minY, f.maxX, f.maxY)) continue;
             const FaceCache::Face* c = g_pass.faces.Item(f.addr, F);
+            if (!c || PlaneLetsThrough(s, e, c->plane)) continue;
             FaceRef ref;
-            if (!c || !g_pass.faces.Corners(*c, f.addr, F, ref)) continue;
+            if (!g_pass.faces.Corners(*c, f.addr, F, ref)) continue;
             if (FaceTest(s, e, item, ref, g.addr) == FaceResult::kHidden) hidden = true;
           }
           continue;
