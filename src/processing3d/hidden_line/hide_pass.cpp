@@ -151,6 +151,7 @@ struct FaceRef {
   lgl_addr own;
   lgl_addr cuts;
   const double* plane;
+  const double* scaled;       // the plane times 0.001
   const point* verts;
   int32_t count;
   uint8_t convex;
@@ -183,6 +184,7 @@ class FaceCache {
     lgl_addr source;
     double minX, minY, maxX, maxY;
     double plane[4];
+    double scaled[4];       // the plane times 0.001, as the side test takes it
     point verts[8];         // the corners of a face of at most 8
     uint8_t edges[8];
   };
@@ -215,6 +217,7 @@ class FaceCache {
       f.maxX = scratch.boxMax.x;
       f.maxY = scratch.boxMax.y;
       std::memcpy(f.plane, scratch.plane, sizeof f.plane);
+      for (int k = 0; k < 4; ++k) f.scaled[k] = f.plane[k] * 0.001;
     }
     return &f;
   }
@@ -226,8 +229,9 @@ class FaceCache {
     ref.cuts = f.cuts;
     ref.count = f.count;
     ref.convex = f.convex;
+    ref.plane = f.plane;
+    ref.scaled = f.scaled;
     if (f.corners == 1) {
-      ref.plane = f.plane;
       ref.verts = f.verts;
       return true;
     }
@@ -249,7 +253,6 @@ class FaceCache {
     } else {
       ref.verts = item.verts;
     }
-    ref.plane = f.plane;
     return true;
   }
 
@@ -536,8 +539,9 @@ bool SegOverlapsBox(point s, point e, double minX, double minY, double maxX, dou
 // scaled and the tolerance taken once for all the points of a face test.
 struct PlaneSides {
   double a, b, c, d, tol;
-  explicit PlaneSides(const double* plane)
-      : a(plane[0] * 0.001), b(plane[1] * 0.001), c(plane[2] * 0.001), d(plane[3] * 0.001), tol(SvHideTolerance()) {}
+  // scaled: the plane's coefficients times 0.001 (FaceCache::Face::scaled).
+  explicit PlaneSides(const double* scaled)
+      : a(scaled[0]), b(scaled[1]), c(scaled[2]), d(scaled[3]), tol(SvHideTolerance()) {}
   int32_t Of(point p) const {
     if (c == 0) return 0;
     const double zp = (-a * p.x - b * p.y - d) / c;
@@ -639,8 +643,8 @@ std::vector<HideItem> g_cuts;
 
 // Whether the face test's first step lets the segment go on untouched,
 // from the plane alone: asked before the face's corners are fetched.
-bool PlaneLetsThrough(point s, point e, const double* plane) {
-  const PlaneSides side(plane);
+bool PlaneLetsThrough(point s, point e, const double* scaled) {
+  const PlaneSides side(scaled);
   const int32_t ss = side.Of(s);
   const int32_t se = side.Of(e);
   if (!SvHidePierce()) return ss >= 0 && se >= 0 && (ss > 0 || se > 0);
@@ -648,7 +652,7 @@ bool PlaneLetsThrough(point s, point e, const double* plane) {
 }
 
 FaceResult FaceTest(point& s, point& e, lgl_addr& item, const FaceRef& F, lgl_addr group) {
-  const PlaneSides side(F.plane);
+  const PlaneSides side(F.scaled);
   const int32_t ss = side.Of(s);
   const int32_t se = side.Of(e);
   bool cutsRead = false;
@@ -779,7 +783,7 @@ void TestSegment(point s, point e, lgl_addr item) {
             if (hidden) break;
             if (eq_lgl_addr(f.addr, item) || !SegOverlapsBox(s, e, f.minX, f.minY, f.maxX, f.maxY)) continue;
             const FaceCache::Face* c = g_pass.faces.Item(f.addr, F);
-            if (!c || PlaneLetsThrough(s, e, c->plane)) continue;
+            if (!c || PlaneLetsThrough(s, e, c->scaled)) continue;
             FaceRef ref;
             if (!g_pass.faces.Corners(*c, f.addr, F, ref)) continue;
             if (FaceTest(s, e, item, ref, g.addr) == FaceResult::kHidden) hidden = true;
@@ -1067,7 +1071,7 @@ int32_t HideConvexInside(point p, const point* v, int32_t n) {
   bool onEdge = false;
   for (int32_t k = 0; k < n; ++k) {
     const point a = v[k];
-    const point b = v[(k + 1) % n];
+    const point b = v[k + 1 < n ? k + 1 : 0];
     const double ex = b.x - a.x, ey = b.y - a.y, ez = b.z - a.z;
     const double len = std::sqrt(ex * ex + ey * ey + ez * ez);
     const double cross = ex * (p.y - b.y) - ey * (p.x - b.x);
@@ -1197,9 +1201,12 @@ void hide_out_line(point a, point b, bool hiddenStyle) {
   }
   if (!g_pass.newLayer) return;
 
-  // Every line starts from the same new record, made once a pass.
+  // Every line starts from the same new record, made once a pass. Storing
+  // a line changes its header and its two ends only, so the rest of the
+  // record still holds the new record's bytes and only that part is set
+  // again.
   EntRecord& line = g_pass.line;
-  std::memcpy(static_cast<void*>(&line), &g_pass.lineTemplate, sizeof line);
+  std::memcpy(static_cast<void*>(&line), &g_pass.lineTemplate, kEntHeaderSize + sizeof(EntLine));
   ent_setprops(CurrentState()->props, line);
   line.color = style.color;
   line.ltype = style.ltype;
@@ -1314,6 +1321,7 @@ void hide_pass(LyrRecord& out, bool newLayer, bool showHidden, bool quiet, bool 
   if (seams) SeamPreparation();
 
   EntInitDefault(p.lineTemplate, kEntLine, 0);
+  std::memcpy(static_cast<void*>(&p.line), &p.lineTemplate, sizeof p.line);
   p.layerMarked = false;
   p.index.Build();
   p.faces.Clear();
