@@ -7,7 +7,9 @@
 #include "processing3d/hidden_line/hide_pass.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -54,8 +56,6 @@ class GroupIndex {
       ordinals_.emplace(lgl_addr_key(a), static_cast<int32_t>(groups_.size()));
       groups_.push_back(GroupEntry{a, g.firstItem, g.boxMin.x, g.boxMin.y, g.boxMax.x, g.boxMax.y});
     }
-    seen_.assign(groups_.size(), 0u);
-    stamp_ = 0;
     if (groups_.empty()) return;
     minX_ = groups_[0].minX;
     minY_ = groups_[0].minY;
@@ -88,33 +88,41 @@ class GroupIndex {
     int32_t cx0, cy0, cx1, cy1;
     Cells(x0, y0, x1, y1, cx0, cy0, cx1, cy1);
     // Each cell lists its groups in chain order: one cell's list is the
-    // answer as it stands; from several, a group in more than one of them
-    // is taken once (by a stamp per group) and the few left are put in order.
+    // answer as it stands.
     if (cx0 == cx1 && cy0 == cy1) {
       for (int32_t k : cells_[static_cast<size_t>(cy0 * nx_ + cx0)])
         if (k >= from) out.push_back(k);
       return;
     }
-    if (++stamp_ == 0) {
-      std::fill(seen_.begin(), seen_.end(), 0u);
-      stamp_ = 1;
-    }
+    int32_t lo = INT32_MAX, hi = -1;
     for (int32_t y = cy0; y <= cy1; ++y)
       for (int32_t x = cx0; x <= cx1; ++x)
         for (int32_t k : cells_[static_cast<size_t>(y * nx_ + x)])
-          if (k >= from && seen_[static_cast<size_t>(k)] != stamp_) {
-            seen_[static_cast<size_t>(k)] = stamp_;
+          if (k >= from) {
             out.push_back(k);
+            lo = std::min(lo, k);
+            hi = std::max(hi, k);
           }
-    if (out.size() > 32) {
+    if (out.size() < 2) return;
+    // Groups near each other in plan are near each other in the chain, so
+    // the ordinals taken mostly span a short range: they are put in order
+    // and taken once through a bit per ordinal of that range.
+    const int32_t span = hi - lo + 1;
+    if (span > kBitSpan) {
       std::sort(out.begin(), out.end());
+      out.erase(std::unique(out.begin(), out.end()), out.end());
       return;
     }
-    for (size_t i = 1; i < out.size(); ++i) {
-      const int32_t v = out[i];
-      size_t j = i;
-      for (; j > 0 && out[j - 1] > v; --j) out[j] = out[j - 1];
-      out[j] = v;
+    for (int32_t k : out) bits_[static_cast<size_t>((k - lo) >> 6)] |= uint64_t{1} << ((k - lo) & 63);
+    out.clear();
+    const int32_t words = (span + 63) >> 6;
+    for (int32_t w = 0; w < words; ++w) {
+      uint64_t b = bits_[static_cast<size_t>(w)];
+      bits_[static_cast<size_t>(w)] = 0;
+      while (b) {
+        out.push_back(lo + (w << 6) + __builtin_ctzll(b));
+        b &= b - 1;
+      }
     }
   }
   const GroupEntry& At(int32_t k) const { return groups_[static_cast<size_t>(k)]; }
@@ -140,9 +148,10 @@ class GroupIndex {
   std::vector<std::vector<int32_t>> cells_;
   double minX_ = 0, minY_ = 0, cw_ = 1, ch_ = 1;
   int32_t nx_ = 1, ny_ = 1;
-  // The query's stamp on each group it has taken.
-  mutable std::vector<uint32_t> seen_;
-  mutable uint32_t stamp_ = 0;
+  // The ordinals a query of several cells has taken, a bit each from the
+  // lowest; all clear between queries.
+  static constexpr int32_t kBitSpan = 1 << 14;
+  mutable std::vector<uint64_t> bits_ = std::vector<uint64_t>(kBitSpan / 64, 0);
 };
 
 // A face as the face test reads it: its plane and corners where they are

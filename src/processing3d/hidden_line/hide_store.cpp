@@ -93,11 +93,22 @@ std::string MakeUniqueStoreFile(const std::string& folder, const std::string& na
 // ---- vertex blocks ----
 
 // Writes the item's vertices into the chain of vertex blocks from first.
+// A fresh block of the store in its page frame, marked written, so that a
+// writer fills it where it lies (its link as allocated) instead of copying
+// it out and back; valid until the next call that may load a page.
+uint8_t* FreshBlock(lgl_addr addr) {
+  TKVAddrSpace* s = HideStore();
+  if (!s || isnil(addr)) return nullptr;
+  return addrSpcPtr(s, addr, true);
+}
+
 bool WriteVertexBlocks(lgl_addr first, const HideItem& item) {
   lgl_addr at = first;
   for (int32_t k = 0; k < item.blocks; ++k) {
     HideVertexBlock b{};
-    if (!HideReadBlock(at, &b)) return false;
+    uint8_t* p = FreshBlock(at);
+    if (!p) return false;
+    std::memcpy(&b, p, sizeof b);
     const int32_t i = 2 * k;
     b.v1 = item.verts[i];
     b.edge1 = item.edges[i] & 1;
@@ -105,7 +116,7 @@ bool WriteVertexBlocks(lgl_addr first, const HideItem& item) {
       b.v2 = item.verts[i + 1];
       b.edge2 = item.edges[i + 1] & 1;
     }
-    if (!HideWriteBlock(at, &b)) return false;
+    std::memcpy(p, &b, sizeof b);
     at = lgl_addr{b.next};
   }
   return true;
