@@ -154,6 +154,38 @@ class GroupIndex {
   mutable std::vector<uint64_t> bits_ = std::vector<uint64_t>(kBitSpan / 64, 0);
 };
 
+// What the convex inside test divides the cross product of each edge by:
+// the edge's 3D length, or 100 when that is within the tolerance.
+void HideConvexDivisors(const point* v, int32_t n, double* divisors) {
+  const double tol = SvHideTolerance();
+  for (int32_t k = 0; k < n; ++k) {
+    const point a = v[k];
+    const point b = v[k + 1 < n ? k + 1 : 0];
+    const double ex = b.x - a.x, ey = b.y - a.y, ez = b.z - a.z;
+    const double len = std::sqrt(ex * ex + ey * ey + ez * ez);
+    divisors[k] = len <= tol ? 100.0 : len;
+  }
+}
+
+// HideConvexInside with each edge's divisor taken from a face kept in the
+// cache.
+int32_t ConvexInsideBy(point p, const point* v, const double* divisors, int32_t n) {
+  bool onEdge = false;
+  for (int32_t k = 0; k < n; ++k) {
+    const point a = v[k];
+    const point b = v[k + 1 < n ? k + 1 : 0];
+    const double ex = b.x - a.x, ey = b.y - a.y;
+    const double cross = ex * (p.y - b.y) - ey * (p.x - b.x);
+    const double dist = cross / divisors[k];
+    if (std::fabs(dist) < 0.01) {
+      onEdge = true;
+      continue;
+    }
+    if (dist < 0) return -1;
+  }
+  return onEdge ? 0 : 1;
+}
+
 // A face as the face test reads it: its plane and corners where they are
 // kept (the face cache or a record read from the store), not copied.
 struct FaceRef {
@@ -162,6 +194,7 @@ struct FaceRef {
   const double* plane;
   const double* scaled;       // the plane times 0.001
   const point* verts;
+  const double* divisors;     // the convex test's, when kept with the corners
   int32_t count;
   uint8_t convex;
 };
@@ -195,6 +228,7 @@ class FaceCache {
     double plane[4];
     double scaled[4];       // the plane times 0.001, as the side test takes it
     point verts[8];         // the corners of a face of at most 8
+    double divisors[8];     // what the convex test divides each edge's cross product by
     uint8_t edges[8];
   };
   static constexpr int32_t kKeptCorners = 8;
@@ -242,6 +276,7 @@ class FaceCache {
     ref.scaled = f.scaled;
     if (f.corners == 1) {
       ref.verts = f.verts;
+      ref.divisors = f.divisors;
       return true;
     }
     if (f.corners < 0) return false;
@@ -257,10 +292,13 @@ class FaceCache {
     if (f.count <= kKeptCorners) {
       std::memcpy(f.verts, item.verts, sizeof(point) * static_cast<size_t>(f.count));
       std::memcpy(f.edges, item.edges, static_cast<size_t>(f.count));
+      HideConvexDivisors(f.verts, f.count, f.divisors);
       f.corners = 1;
       ref.verts = f.verts;
+      ref.divisors = f.divisors;
     } else {
       ref.verts = item.verts;
+      ref.divisors = nullptr;
     }
     return true;
   }
@@ -562,7 +600,7 @@ struct PlaneSides {
 };
 
 bool InsideFace(point p, const FaceRef& f) {
-  if (f.convex) return HideConvexInside(p, f.verts, f.count) == 1;
+  if (f.convex) return (f.divisors ? ConvexInsideBy(p, f.verts, f.divisors, f.count) : HideConvexInside(p, f.verts, f.count)) == 1;
   return HideCrossingInside(p, f.verts, f.count);
 }
 
@@ -652,18 +690,18 @@ std::vector<HideItem> g_cuts;
 
 // Whether the face test's first step lets the segment go on untouched,
 // from the plane alone: asked before the face's corners are fetched.
-bool PlaneLetsThrough(point s, point e, const double* scaled) {
+// ss, se: the sides of s and e, for the face test that follows.
+bool PlaneLetsThrough(point s, point e, const double* scaled, int32_t& ss, int32_t& se) {
   const PlaneSides side(scaled);
-  const int32_t ss = side.Of(s);
-  const int32_t se = side.Of(e);
+  ss = side.Of(s);
+  se = side.Of(e);
   if (!SvHidePierce()) return ss >= 0 && se >= 0 && (ss > 0 || se > 0);
   return ss >= 0 && se >= 0;
 }
 
-FaceResult FaceTest(point& s, point& e, lgl_addr& item, const FaceRef& F, lgl_addr group) {
+// ss, se: the sides of s and e to the face's plane.
+FaceResult FaceTest(point& s, point& e, lgl_addr& item, const FaceRef& F, lgl_addr group, int32_t ss, int32_t se) {
   const PlaneSides side(F.scaled);
-  const int32_t ss = side.Of(s);
-  const int32_t se = side.Of(e);
   bool cutsRead = false;
   if (!SvHidePierce()) {
     if (ss >= 0 && se >= 0 && (ss > 0 || se > 0)) return FaceResult::kNone;
@@ -792,10 +830,11 @@ void TestSegment(point s, point e, lgl_addr item) {
             if (hidden) break;
             if (eq_lgl_addr(f.addr, item) || !SegOverlapsBox(s, e, f.minX, f.minY, f.maxX, f.maxY)) continue;
             const FaceCache::Face* c = g_pass.faces.Item(f.addr, F);
-            if (!c || PlaneLetsThrough(s, e, c->scaled)) continue;
+            int32_t ss, se;
+            if (!c || PlaneLetsThrough(s, e, c->scaled, ss, se)) continue;
             FaceRef ref;
             if (!g_pass.faces.Corners(*c, f.addr, F, ref)) continue;
-            if (FaceTest(s, e, item, ref, g.addr) == FaceResult::kHidden) hidden = true;
+            if (FaceTest(s, e, item, ref, g.addr, ss, se) == FaceResult::kHidden) hidden = true;
           }
           continue;
         }
@@ -809,7 +848,8 @@ void TestSegment(point s, point e, lgl_addr item) {
           if (!SegOverlapsBox(s, e, c->minX, c->minY, c->maxX, c->maxY)) continue;
           FaceRef ref;
           if (!g_pass.faces.Corners(*c, own, F, ref)) continue;
-          const FaceResult r = FaceTest(s, e, item, ref, g.addr);
+          const PlaneSides side(ref.scaled);
+          const FaceResult r = FaceTest(s, e, item, ref, g.addr, side.Of(s), side.Of(e));
           if (r == FaceResult::kHidden) hidden = true;
         }
       }
