@@ -308,9 +308,12 @@ bool StoreFace(HideItem& item, lgl_addr& head) {
   item.blocks = VertexBlocksFor(item.count);
   lgl_addr at;
   if (!HideAllocBlocks(at, 2 + item.blocks)) return false;
+  // Each block is filled where it lies, one after the other (a block's
+  // place holds only until the next one is fetched).
   HideFaceHeader h;
-  HideFacePlane pl;
-  if (!HideReadBlock(at, &h) || !HideReadBlock(h.next, &pl)) return false;
+  uint8_t* hp = FreshBlock(at);
+  if (!hp) return false;
+  std::memcpy(&h, hp, sizeof h);
   const lgl_addr planeAt = h.next;
   h.next = head;
   h.plane = planeAt;
@@ -323,6 +326,11 @@ bool StoreFace(HideItem& item, lgl_addr& head) {
   h.count = static_cast<uint8_t>(item.count & 0xFF);
   h.blocks = static_cast<uint8_t>(item.blocks);
   h.convex = item.convex;
+  std::memcpy(hp, &h, sizeof h);
+  HideFacePlane pl;
+  uint8_t* pp = FreshBlock(planeAt);
+  if (!pp) return false;
+  std::memcpy(&pl, pp, sizeof pl);
   pl.a = item.plane[0];
   pl.b = item.plane[1];
   pl.c = item.plane[2];
@@ -330,8 +338,8 @@ bool StoreFace(HideItem& item, lgl_addr& head) {
   pl.facing = item.facing;
   pl.count = item.count;
   pl.source = item.source;
-  if (!HideWriteBlock(at, &h) || !HideWriteBlock(planeAt, &pl) || !WriteVertexBlocks(pl.firstVertex, item))
-    return false;
+  std::memcpy(pp, &pl, sizeof pl);
+  if (!WriteVertexBlocks(pl.firstVertex, item)) return false;
   item.firstVertex = pl.firstVertex;
   item.next = head;
   item.own = at;
@@ -396,17 +404,23 @@ bool StorePiece(point a, point b, lgl_addr item, lgl_addr face, lgl_addr group, 
   lgl_addr at;
   if (!HideAllocBlocks(at, 2)) return false;
   HidePieceHead h;
-  HidePieceTail t;
-  if (!HideReadBlock(at, &h) || !HideReadBlock(h.link, &t)) return false;
+  uint8_t* hp = FreshBlock(at);
+  if (!hp) return false;
+  std::memcpy(&h, hp, sizeof h);
   h.p1 = a;
   h.p2 = b;
   std::memset(h.zero, 0, sizeof h.zero);
+  std::memcpy(hp, &h, sizeof h);
+  HidePieceTail t;
+  uint8_t* tp = FreshBlock(h.link);
+  if (!tp) return false;
+  std::memcpy(&t, tp, sizeof t);
   t.next = head;
   t.item = item;
   t.face = face;
   t.group = group;
   std::memset(t.zero, 0, sizeof t.zero);
-  if (!HideWriteBlock(at, &h) || !HideWriteBlock(h.link, &t)) return false;
+  std::memcpy(tp, &t, sizeof t);
   head = at;
   return true;
 }
