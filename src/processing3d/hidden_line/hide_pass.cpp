@@ -51,7 +51,9 @@ class GroupIndex {
     cells_.clear();
     HideGroupView g;
     ChainWalkGuard guard;
+    walked_ = 0;
     for (lgl_addr a = SvHideFaceGroups(); !isnil(a) && guard.Visit(a) && HideReadGroup(a, g); a = g.next) {
+      ++walked_;
       if (g.faceless) continue;
       ordinals_.emplace(lgl_addr_key(a), static_cast<int32_t>(groups_.size()));
       groups_.push_back(GroupEntry{a, g.firstItem, g.boxMin.x, g.boxMin.y, g.boxMax.x, g.boxMax.y});
@@ -126,6 +128,9 @@ class GroupIndex {
     }
   }
   const GroupEntry& At(int32_t k) const { return groups_[static_cast<size_t>(k)]; }
+  // How many headers the walk of the face-group chain read before it
+  // ended (at a nil link, a link met before or an unreadable header).
+  int32_t Walked() const { return walked_; }
   // The first ordinal of the group at a, or 0 when no group is there.
   int32_t OrdinalOf(lgl_addr a) const {
     const auto it = ordinals_.find(lgl_addr_key(a));
@@ -145,6 +150,7 @@ class GroupIndex {
   // Each group's ordinal by its address: a piece resumes its tests at the
   // group that cut it.
   std::unordered_map<uint64_t, int32_t> ordinals_;
+  int32_t walked_ = 0;
   std::vector<std::vector<int32_t>> cells_;
   double minX_ = 0, minY_ = 0, cw_ = 1, ch_ = 1;
   int32_t nx_ = 1, ny_ = 1;
@@ -872,11 +878,17 @@ void TestPolygonEdges(const HideItem& poly, lgl_addr item) {
   }
 }
 
-void WalkGroups(lgl_addr head) {
+// known: how many headers a walk of this chain reads before it ends, when
+// the index has walked it already (then no guard is needed); -1 otherwise.
+void WalkGroups(lgl_addr head, int32_t known) {
   HideGroupView g;
   ChainWalkGuard groups;
   int32_t counted = 0;
-  for (lgl_addr ga = head; !isnil(ga) && !SvHideAbort() && groups.Visit(ga) && HideReadGroup(ga, g); ga = g.next) {
+  int32_t read = 0;
+  for (lgl_addr ga = head; !isnil(ga) && !SvHideAbort() && (known < 0 ? groups.Visit(ga) : read < known) &&
+                           HideReadGroup(ga, g);
+       ga = g.next) {
+    ++read;
     g_pass.groupChanged = true;
     g_pass.groupProps = g.props;
     ChainWalkGuard items;
@@ -1375,8 +1387,8 @@ void hide_pass(LyrRecord& out, bool newLayer, bool showHidden, bool quiet, bool 
   p.index.Build();
   p.faces.Clear();
   p.groupFaces.Clear();
-  if (!SvHideAbort()) WalkGroups(SvHideFaceGroups());
-  if (!SvHideAbort()) WalkGroups(SvHideEdgeGroups());
+  if (!SvHideAbort()) WalkGroups(SvHideFaceGroups(), p.index.Walked());
+  if (!SvHideAbort()) WalkGroups(SvHideEdgeGroups(), -1);
   HideProgressShow(SvHideItemDone(), SvHideItemTotal(), quiet);
 
   if (seams && j == std::max(1, SvHideTilesY()) - 1) SeamCompletion();
