@@ -311,6 +311,7 @@ class FaceCache {
 
  private:
   static constexpr uint64_t kEmpty = ~uint64_t{0};
+  // 16,384 places of about 420 bytes: some 7 MB, whatever the model.
   static constexpr int32_t kPlaceBits = 14;
   static constexpr int32_t kPlaces = 1 << kPlaceBits;
   static size_t Place(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kPlaceBits)); }
@@ -359,8 +360,12 @@ class GroupItems {
   }
 
  private:
-  static constexpr int32_t kPlaces = 4096;
-  static constexpr int32_t kLongGroup = 1024;
+  // At most kPlaces x kLongGroup entries of 40 bytes (about 10 MB) are
+  // kept, whatever the model; groups near each other in plan are near each
+  // other in the chain, so the groups around a segment fall to different
+  // places.
+  static constexpr int32_t kPlaces = 1024;
+  static constexpr int32_t kLongGroup = 256;
   struct Place {
     int32_t ordinal = -1;
     bool isLong = false;
