@@ -178,27 +178,29 @@ BENCHMARK(BM_HideGridOfBoxes)->Arg(0)->Arg(7)->Iterations(1)->Unit(benchmark::kM
 
 namespace {
 
-// One quiet run at 129 x 129 boxes (about 100,000 faces) with the default
-// options, for a profile: valgrind --tool=callgrind
-// --toggle-collect='krvn::hide_run*' counts the run's instructions alone,
-// which the machine's load does not change; divided by faces_100k they are
-// the instructions per face. The digest it prints tells whether another
-// build stored the same lines. The run's store is a file of fixed name:
-// never run two hide benchmarks at once.
-void BM_HideOnce100k(benchmark::State& state) {
+// One quiet run with the default options at 65 x 65, 91 x 91 and 129 x 129
+// boxes (about 25,000, 50,000 and 100,000 faces), for a profile: valgrind
+// --tool=callgrind --toggle-collect='krvn::hide_run*' counts the run's
+// instructions alone, which the machine's load does not change; divided by
+// the faces counter they are the instructions per face, and their growth
+// over the three sizes shows whether the cost per face stays flat. Run one
+// size at a time (--benchmark_filter=BM_HideOnce/129). The digest it prints
+// tells whether another build stored the same lines.
+void BM_HideOnce(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0));
   double faces = 0;
   int32_t lines = 0;
   for (auto _ : state) {
-    HideBenchDrawing d(129, 7);
+    HideBenchDrawing d(side, 7);
     if (!d.ok) return state.SkipWithError("no drawing");
     if (d.Run() < 0) return state.SkipWithError("hide_run gave no result");
     faces = static_cast<double>(SvHideItemDone());
     lines = d.lines;
-    std::printf("hide output digest %016llx\n", static_cast<unsigned long long>(d.digest));
+    std::printf("hide output digest %d x %d: %016llx\n", side, side, static_cast<unsigned long long>(d.digest));
   }
-  state.counters["faces_100k"] = faces;
-  state.counters["lines_100k"] = lines;
+  state.counters["faces"] = faces;
+  state.counters["lines"] = lines;
 }
-BENCHMARK(BM_HideOnce100k)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HideOnce)->Arg(65)->Arg(91)->Arg(129)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

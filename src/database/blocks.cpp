@@ -324,27 +324,49 @@ bool blob_copy(TKVAddrSpace* fromSpace, TKVAddrSpace* toSpace, lgl_addr source, 
   return blob_write(toSpace, target, data.data(), false, length);
 }
 
-bool StoredBlockRead(TKVAddrSpace* space, lgl_addr addr, uint8_t (&block)[kBlockSize]) {
-  if (!space || !space->isOpen || !addrSpcValid(space, addr) || addr.page >= space->pageCount) return false;
-  if ((space->pages[static_cast<size_t>(addr.page)].info & kPageExists) == 0) return false;
+namespace {
+
+// The page's frame, loaded if need be, without raising: null when the page
+// cannot be loaded.
+[[gnu::noinline]] const uint8_t* LoadPageQuietly(TKVAddrSpace* space, int32_t page) {
   const bool quiet = DbErrQuiet;
   DbErrQuiet = true;
-  bool ok = false;
+  const uint8_t* frame = nullptr;
   try {
-    const uint8_t* hdr = addrSpcPtr(space, lgl_addr{addr.page, 0}, false);
-    const int32_t slot = addr.offset / kBlockSize;
-    const uint32_t word = Get<uint32_t>(hdr, static_cast<size_t>(slot / 32) * 4);
-    if (word & (1u << (slot % 32))) {
-      std::memcpy(block, addrSpcPtr(space, addr, false), kBlockSize);
-      ok = true;
-      if (std::vector<int32_t>* pages = CollectingBlockPages(); pages && (pages->empty() || pages->back() != addr.page))
-        pages->push_back(addr.page);
-    }
+    frame = addrSpcPtr(space, lgl_addr{page, 0}, false);
   } catch (const EKorvaneInvalidOperation&) {
-    ok = false;
+    frame = nullptr;
   }
   DbErrQuiet = quiet;
-  return ok;
+  return frame;
+}
+
+}  // namespace
+
+bool StoredBlockRead(TKVAddrSpace* space, lgl_addr addr, uint8_t (&block)[kBlockSize]) {
+  // The test of addrSpcValid, in place: this runs for every block read.
+  if (!space || !space->isOpen || addr.page < 0 || addr.page >= space->pageCount || addr.offset < 0 ||
+      addr.offset >= kPageSize || addr.offset % kBlockSize != 0 || (addr.page == 0 && addr.offset == 0))
+    return false;
+  const PageSlot& page = space->pages[static_cast<size_t>(addr.page)];
+  if ((page.info & kPageExists) == 0) return false;
+  const int32_t slot = addr.offset / kBlockSize;
+  const uint8_t* frame = nullptr;
+  // Entity and layer reads come here block by block, mostly from a page
+  // already resident and marked in use: its frame is read in place, as
+  // addrSpcPtr would give it, without the guard a page load needs.
+  if (const int32_t f = page.frame; f >= 0 && space->frameRef[static_cast<size_t>(f)] == space->refEpoch) {
+    frame = space->frames[static_cast<size_t>(f)];
+  } else {
+    frame = LoadPageQuietly(space, addr.page);
+    if (!frame) return false;
+  }
+  const uint32_t word = Get<uint32_t>(frame, static_cast<size_t>(slot / 32) * 4);
+  if ((word & (1u << (slot % 32))) == 0) return false;
+  std::memcpy(block, frame + addr.offset, kBlockSize);
+  if (std::vector<int32_t>* pages = CollectingBlockPages(); pages && (pages->empty() || pages->back() != addr.page))
+    pages->push_back(addr.page);
+  return true;
 }
 
 bool blob_readsafe(TKVAddrSpace* space, lgl_addr head, std::string& out) {

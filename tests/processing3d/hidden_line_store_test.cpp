@@ -3,15 +3,22 @@
 // colour sign, the tolerance, the progress digits and the kind test.
 #include "processing3d/hidden_line/hide_store.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include "core/folders.h"
+#include "core/messages.h"
 #include "database/entity_init.h"
 #include "database/iteration_modes.h"
 #include "database/settings_defaults.h"
+#include "platform/paths.h"
 #include "processing3d/hidden_line/hide_settings.h"
 #include "support/drawing_test.h"
 
@@ -289,6 +296,94 @@ TEST_F(HideStoreTest, ProgressDigitsFillTheThreePlacesRightAligned) {
 TEST(HideKindTest, KindsWithA3DForm) {
   for (int32_t k : {1, 2, 3, 4, 6, 8, 9, 11, 12, 13, 14, 16, 20, 26, 28, 30, 45}) EXPECT_TRUE(isEntType3d(k)) << k;
   for (int32_t k : {0, 5, 7, 10, 15, 27, 29, 46, -1}) EXPECT_FALSE(isEntType3d(k)) << k;
+}
+
+// Two runs on one machine, in two processes (two program instances, two CI
+// jobs side by side) each have a store file of their own in the swap folder,
+// and each removes only its own; a file of the message's plain name that
+// something else left there is never touched.
+TEST_F(HideStoreTest, TwoRunsOnOneMachineNeverShareAStoreFile) {
+  const std::string folder = GetPathFolder(PATH_SWAP, true);
+  // The store's plain name: the message's text, or the program's own when
+  // the message file gives none.
+  const std::string given = msg_get(-341);
+  const std::string plain = folder + (given.empty() ? std::string("KVHIDDEN.TMP") : given);
+  {
+    std::FILE* f = std::fopen(platform::ToNativePath(plain).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("someone else's", f);
+    std::fclose(f);
+  }
+  auto exists = [](const std::string& p) { return ::access(platform::ToNativePath(p).c_str(), F_OK) == 0; };
+
+  int toParent[2], toChild[2];
+  ASSERT_EQ(::pipe(toParent), 0);
+  ASSERT_EQ(::pipe(toChild), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The other run: opens its store, says where it is, keeps it open until
+    // told, then closes it.
+    int rc = 1;
+    if (hide_tmp_open(mode)) {
+      const std::string name = HideStore()->fileName + "\n";
+      if (::write(toParent[1], name.data(), name.size()) == static_cast<ssize_t>(name.size())) {
+        char go;
+        if (::read(toChild[0], &go, 1) == 1) {
+          HideItem f = Triangle();
+          lgl_addr head = NilAddr();
+          rc = StoreFace(f, head) ? 0 : 2;
+        }
+      }
+      hide_tmp_close();
+    }
+    ::_exit(rc);
+  }
+  std::string other;
+  char c;
+  while (::read(toParent[0], &c, 1) == 1 && c != '\n') other += c;
+  ASSERT_FALSE(other.empty());
+
+  ASSERT_TRUE(hide_tmp_open(mode));
+  const std::string mine = HideStore()->fileName;
+  EXPECT_NE(mine, other);
+  EXPECT_NE(mine, plain);
+  EXPECT_EQ(mine.rfind(folder, 0), 0u) << mine;
+  EXPECT_TRUE(exists(mine));
+  EXPECT_TRUE(exists(other));
+  HideItem f = Triangle();
+  lgl_addr head = NilAddr();
+  ASSERT_TRUE(StoreFace(f, head));
+
+  // The other run writes and ends while this one still works in its store.
+  ASSERT_EQ(::write(toChild[1], "g", 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(exists(other)) << "the other run removed its own store";
+  EXPECT_TRUE(exists(mine));
+  static HideItem back;
+  ASSERT_TRUE(HideReadItem(head, back, true));
+  EXPECT_EQ(+back.verts[2].x, 7);
+
+  // Another run in this process after this one: a new file again.
+  hide_tmp_close();
+  EXPECT_FALSE(exists(mine));
+  ASSERT_TRUE(hide_tmp_open(mode));
+  EXPECT_TRUE(exists(HideStore()->fileName));
+  const std::string next = HideStore()->fileName;
+  hide_tmp_close();
+  EXPECT_FALSE(exists(next));
+
+  std::FILE* f2 = std::fopen(platform::ToNativePath(plain).c_str(), "rb");
+  ASSERT_NE(f2, nullptr);
+  char buf[32] = {};
+  std::fgets(buf, sizeof buf, f2);
+  std::fclose(f2);
+  EXPECT_STREQ(buf, "someone else's");
+  std::remove(platform::ToNativePath(plain).c_str());
+  for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
 }
 
 }  // namespace

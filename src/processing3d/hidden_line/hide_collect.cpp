@@ -185,8 +185,12 @@ HideTileRect HideTileOf(const ViewBoxRec& r, int32_t i, int32_t j) {
 bool hide_face_prep(const EntRecord& poly, const mat4& T, HideItem& out) {
   int32_t n = poly.poly.nverts;
   if (n < 1 || n > kHideMaxVerts) return false;
-  std::vector<point> verts(static_cast<size_t>(n));
-  std::vector<uint8_t> edges(static_cast<size_t>(n));
+  // The working lists live on from face to face: a model of many small
+  // faces would otherwise make and free them for every one.
+  static std::vector<point> verts, cube, view;
+  static std::vector<uint8_t> edges, viewEdges, turned;
+  verts.resize(static_cast<size_t>(n));
+  edges.resize(static_cast<size_t>(n));
   for (int32_t k = 0; k < n; ++k) {
     const point v = poly.poly.verts[k];  // by value: the record is packed
     verts[static_cast<size_t>(k)] = v;
@@ -196,7 +200,7 @@ bool hide_face_prep(const EntRecord& poly, const mat4& T, HideItem& out) {
   if (g_collect.useCube) {
     mat4 toCube;
     matmmat(T, st.cubeInverse, toCube);
-    std::vector<point> cube(verts.size());
+    cube.resize(verts.size());
     point mn{1e300, 1e300, 1e300}, mx{-1e300, -1e300, -1e300};
     for (size_t k = 0; k < verts.size(); ++k) {
       pnt_xform(verts[k], cube[k], toCube);
@@ -224,8 +228,8 @@ bool hide_face_prep(const EntRecord& poly, const mat4& T, HideItem& out) {
       }
     }
   }
-  std::vector<point> view;
-  std::vector<uint8_t> viewEdges;
+  view.clear();
+  viewEdges.clear();
   if (g_collect.viewKind == 3) {
     if (!NearPlaneFace(verts, edges, T, view, viewEdges)) return false;
   } else {
@@ -246,12 +250,11 @@ bool hide_face_prep(const EntRecord& poly, const mat4& T, HideItem& out) {
   const int32_t orient = HidePlanOrientation(view.data(), n, tol, convex);
   if (orient < 0) {
     // Turned round with each edge flag staying on its own edge.
-    std::vector<point> rv(view.rbegin(), view.rend());
-    std::vector<uint8_t> re(viewEdges.size());
+    std::reverse(view.begin(), view.end());
+    turned.resize(viewEdges.size());
     for (int32_t i = 0; i < n; ++i)
-      re[static_cast<size_t>(i)] = viewEdges[static_cast<size_t>(i < n - 1 ? n - 2 - i : n - 1)];
-    view.swap(rv);
-    viewEdges.swap(re);
+      turned[static_cast<size_t>(i)] = viewEdges[static_cast<size_t>(i < n - 1 ? n - 2 - i : n - 1)];
+    viewEdges.swap(turned);
   }
   // Newell's normal; its length is twice the area.
   double a = 0, b = 0, c = 0;

@@ -7,7 +7,9 @@
 #include "processing3d/hidden_line/hide_pass.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "database/blocks.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
+#include "database/layers.h"
 #include "display/line_marker_output.h"
 #include "geometry/clipping.h"
 #include "processing3d/hidden_line/hide_settings.h"
@@ -36,6 +39,7 @@ constexpr int32_t kHideMaxCrossings = 256;
 
 struct GroupEntry {
   lgl_addr addr;
+  lgl_addr firstItem;  // the header's item chain, read once here
   double minX, minY, maxX, maxY;
 };
 
@@ -47,10 +51,12 @@ class GroupIndex {
     cells_.clear();
     HideGroupView g;
     ChainWalkGuard guard;
+    walked_ = 0;
     for (lgl_addr a = SvHideFaceGroups(); !isnil(a) && guard.Visit(a) && HideReadGroup(a, g); a = g.next) {
+      ++walked_;
       if (g.faceless) continue;
       ordinals_.emplace(lgl_addr_key(a), static_cast<int32_t>(groups_.size()));
-      groups_.push_back(GroupEntry{a, g.boxMin.x, g.boxMin.y, g.boxMax.x, g.boxMax.y});
+      groups_.push_back(GroupEntry{a, g.firstItem, g.boxMin.x, g.boxMin.y, g.boxMax.x, g.boxMax.y});
     }
     if (groups_.empty()) return;
     minX_ = groups_[0].minX;
@@ -83,14 +89,48 @@ class GroupIndex {
     if (groups_.empty() || x1 < minX_ || y1 < minY_) return;
     int32_t cx0, cy0, cx1, cy1;
     Cells(x0, y0, x1, y1, cx0, cy0, cx1, cy1);
+    // Each cell lists its groups in chain order: one cell's list is the
+    // answer as it stands.
+    if (cx0 == cx1 && cy0 == cy1) {
+      for (int32_t k : cells_[static_cast<size_t>(cy0 * nx_ + cx0)])
+        if (k >= from) out.push_back(k);
+      return;
+    }
+    int32_t lo = INT32_MAX, hi = -1;
     for (int32_t y = cy0; y <= cy1; ++y)
       for (int32_t x = cx0; x <= cx1; ++x)
         for (int32_t k : cells_[static_cast<size_t>(y * nx_ + x)])
-          if (k >= from) out.push_back(k);
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+          if (k >= from) {
+            out.push_back(k);
+            lo = std::min(lo, k);
+            hi = std::max(hi, k);
+          }
+    if (out.size() < 2) return;
+    // Groups near each other in plan are near each other in the chain, so
+    // the ordinals taken mostly span a short range: they are put in order
+    // and taken once through a bit per ordinal of that range.
+    const int32_t span = hi - lo + 1;
+    if (span > kBitSpan) {
+      std::sort(out.begin(), out.end());
+      out.erase(std::unique(out.begin(), out.end()), out.end());
+      return;
+    }
+    for (int32_t k : out) bits_[static_cast<size_t>((k - lo) >> 6)] |= uint64_t{1} << ((k - lo) & 63);
+    out.clear();
+    const int32_t words = (span + 63) >> 6;
+    for (int32_t w = 0; w < words; ++w) {
+      uint64_t b = bits_[static_cast<size_t>(w)];
+      bits_[static_cast<size_t>(w)] = 0;
+      while (b) {
+        out.push_back(lo + (w << 6) + __builtin_ctzll(b));
+        b &= b - 1;
+      }
+    }
   }
   const GroupEntry& At(int32_t k) const { return groups_[static_cast<size_t>(k)]; }
+  // How many headers the walk of the face-group chain read before it
+  // ended (at a nil link, a link met before or an unreadable header).
+  int32_t Walked() const { return walked_; }
   // The first ordinal of the group at a, or 0 when no group is there.
   int32_t OrdinalOf(lgl_addr a) const {
     const auto it = ordinals_.find(lgl_addr_key(a));
@@ -110,9 +150,228 @@ class GroupIndex {
   // Each group's ordinal by its address: a piece resumes its tests at the
   // group that cut it.
   std::unordered_map<uint64_t, int32_t> ordinals_;
+  int32_t walked_ = 0;
   std::vector<std::vector<int32_t>> cells_;
   double minX_ = 0, minY_ = 0, cw_ = 1, ch_ = 1;
   int32_t nx_ = 1, ny_ = 1;
+  // The ordinals a query of several cells has taken, a bit each from the
+  // lowest; all clear between queries.
+  static constexpr int32_t kBitSpan = 1 << 14;
+  mutable std::vector<uint64_t> bits_ = std::vector<uint64_t>(kBitSpan / 64, 0);
+};
+
+// What the convex inside test divides the cross product of each edge by:
+// the edge's 3D length, or 100 when that is within the tolerance.
+void HideConvexDivisors(const point* v, int32_t n, double* divisors) {
+  const double tol = SvHideTolerance();
+  for (int32_t k = 0; k < n; ++k) {
+    const point a = v[k];
+    const point b = v[k + 1 < n ? k + 1 : 0];
+    const double ex = b.x - a.x, ey = b.y - a.y, ez = b.z - a.z;
+    const double len = std::sqrt(ex * ex + ey * ey + ez * ez);
+    divisors[k] = len <= tol ? 100.0 : len;
+  }
+}
+
+// HideConvexInside with each edge's divisor taken from a face kept in the
+// cache.
+int32_t ConvexInsideBy(point p, const point* v, const double* divisors, int32_t n) {
+  bool onEdge = false;
+  for (int32_t k = 0; k < n; ++k) {
+    const point a = v[k];
+    const point b = v[k + 1 < n ? k + 1 : 0];
+    const double ex = b.x - a.x, ey = b.y - a.y;
+    const double cross = ex * (p.y - b.y) - ey * (p.x - b.x);
+    const double dist = cross / divisors[k];
+    if (std::fabs(dist) < 0.01) {
+      onEdge = true;
+      continue;
+    }
+    if (dist < 0) return -1;
+  }
+  return onEdge ? 0 : 1;
+}
+
+// A face as the face test reads it: its plane and corners where they are
+// kept (the face cache or a record read from the store), not copied.
+struct FaceRef {
+  lgl_addr own;
+  lgl_addr cuts;
+  const double* plane;
+  const double* scaled;       // the plane times 0.001
+  const point* verts;
+  const double* divisors;     // the convex test's, when kept with the corners
+  int32_t count;
+  uint8_t convex;
+};
+
+// ---- the faces a segment meets, kept between segments ----
+
+// Every edge is tested against the faces of the groups around it, so a face
+// is met again by each edge near it: its two header blocks and its corners
+// are read from the store once and kept here while they are met, instead of
+// being read and unpacked block by block for every edge. A fixed number of
+// places, each holding the face whose address falls to it, so the memory
+// stays the same whatever the model's size and the store still holds the
+// model. The faces of a tile do not change while its pass runs (the pass
+// writes only pending pieces, in blocks of their own), so a kept face is
+// what the store holds; the cache is emptied when a pass starts.
+class FaceCache {
+ public:
+  // A face's fields as the segment test reads them.
+  struct Face {
+    uint64_t key;           // the item's address; kEmpty when the place is free
+    lgl_addr next;
+    int32_t kind;
+    int32_t facing;
+    int32_t count;
+    uint8_t convex;
+    int8_t corners;         // 0 not read yet, 1 read, -1 unreadable
+    lgl_addr cuts;
+    lgl_addr firstVertex;
+    lgl_addr source;
+    double minX, minY, maxX, maxY;
+    double plane[4];
+    double scaled[4];       // the plane times 0.001, as the side test takes it
+    point verts[8];         // the corners of a face of at most 8
+    double divisors[8];     // what the convex test divides each edge's cross product by
+    uint8_t edges[8];
+  };
+  static constexpr int32_t kKeptCorners = 8;
+
+  void Clear() {
+    if (faces_.empty()) faces_.resize(kPlaces);
+    for (Face& f : faces_) f.key = kEmpty;
+  }
+  // The item at a as HideReadItem without its corners reads it; null when it
+  // cannot be read (as HideReadItem giving false).
+  const Face* Item(lgl_addr a, HideItem& scratch) {
+    const uint64_t key = lgl_addr_key(a);
+    Face& f = faces_[Place(key)];
+    if (f.key == key && key != kEmpty) return &f;
+    if (!HideReadItem(a, scratch, false)) return nullptr;
+    f.key = key;
+    f.next = scratch.next;
+    f.kind = scratch.kind;
+    f.corners = 0;
+    if (scratch.kind == kHideItemFace) {
+      f.facing = scratch.facing;
+      f.count = scratch.count;
+      f.convex = scratch.convex;
+      f.cuts = scratch.cuts;
+      f.firstVertex = scratch.firstVertex;
+      f.source = scratch.source;
+      f.minX = scratch.boxMin.x;
+      f.minY = scratch.boxMin.y;
+      f.maxX = scratch.boxMax.x;
+      f.maxY = scratch.boxMax.y;
+      std::memcpy(f.plane, scratch.plane, sizeof f.plane);
+      for (int k = 0; k < 4; ++k) f.scaled[k] = f.plane[k] * 0.001;
+    }
+    return &f;
+  }
+  // The face with its corners, as HideReadItem with its vertices gives it:
+  // in the cache, or read into item; false when its corners cannot be read.
+  bool Corners(const Face& face, lgl_addr own, HideItem& item, FaceRef& ref) {
+    Face& f = const_cast<Face&>(face);
+    ref.own = own;
+    ref.cuts = f.cuts;
+    ref.count = f.count;
+    ref.convex = f.convex;
+    ref.plane = f.plane;
+    ref.scaled = f.scaled;
+    if (f.corners == 1) {
+      ref.verts = f.verts;
+      ref.divisors = f.divisors;
+      return true;
+    }
+    if (f.corners < 0) return false;
+    item.kind = f.kind;
+    item.own = own;
+    item.count = f.count;
+    item.blocks = (f.count + 1) / 2;
+    item.firstVertex = f.firstVertex;
+    if (!HideReadItemVertices(item)) {
+      f.corners = -1;
+      return false;
+    }
+    if (f.count <= kKeptCorners) {
+      std::memcpy(f.verts, item.verts, sizeof(point) * static_cast<size_t>(f.count));
+      std::memcpy(f.edges, item.edges, static_cast<size_t>(f.count));
+      HideConvexDivisors(f.verts, f.count, f.divisors);
+      f.corners = 1;
+      ref.verts = f.verts;
+      ref.divisors = f.divisors;
+    } else {
+      ref.verts = item.verts;
+      ref.divisors = nullptr;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr uint64_t kEmpty = ~uint64_t{0};
+  // 16,384 places of about 420 bytes: some 7 MB, whatever the model.
+  static constexpr int32_t kPlaceBits = 14;
+  static constexpr int32_t kPlaces = 1 << kPlaceBits;
+  static size_t Place(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kPlaceBits)); }
+  std::vector<Face> faces_;
+};
+
+// The items of the groups a segment meets, each group's chain walked once
+// and kept as a list of the faces that can hide (address and plan box), so
+// that a segment runs down a short list instead of the chain. A fixed
+// number of groups are kept, each in the place its ordinal falls to; a
+// group of more items than kLongGroup is walked in the store every time.
+class GroupItems {
+ public:
+  struct Entry {
+    lgl_addr addr;
+    double minX, minY, maxX, maxY;
+  };
+
+  void Clear() {
+    if (places_.empty()) places_.resize(kPlaces);
+    for (Place& p : places_) p.ordinal = -1;
+  }
+  // The faces of the group whose chain starts at first, in chain order, as
+  // a walk of the chain meets them (a walk ends at an unreadable item or
+  // a link met before); null for a long group.
+  const std::vector<Entry>* Faces(int32_t ordinal, lgl_addr first, FaceCache& faces, HideItem& scratch) {
+    Place& p = places_[static_cast<size_t>(ordinal) & (kPlaces - 1)];
+    if (p.ordinal == ordinal) return p.isLong ? nullptr : &p.faces;
+    p.ordinal = ordinal;
+    p.isLong = false;
+    p.faces.clear();
+    ChainWalkGuard guard;
+    int32_t items = 0;
+    for (lgl_addr a = first; !isnil(a) && guard.Visit(a);) {
+      if (++items > kLongGroup) {
+        p.isLong = true;
+        std::vector<Entry>().swap(p.faces);
+        return nullptr;
+      }
+      const FaceCache::Face* c = faces.Item(a, scratch);
+      if (!c) break;
+      if (c->kind == kHideItemFace && c->facing != 0) p.faces.push_back(Entry{a, c->minX, c->minY, c->maxX, c->maxY});
+      a = lgl_addr{c->next};
+    }
+    return &p.faces;
+  }
+
+ private:
+  // At most kPlaces x kLongGroup entries of 40 bytes (about 10 MB) are
+  // kept, whatever the model; groups near each other in plan are near each
+  // other in the chain, so the groups around a segment fall to different
+  // places.
+  static constexpr int32_t kPlaces = 1024;
+  static constexpr int32_t kLongGroup = 256;
+  struct Place {
+    int32_t ordinal = -1;
+    bool isLong = false;
+    std::vector<Entry> faces;
+  };
+  std::vector<Place> places_;
 };
 
 // ---- the plan index of the tile's output lines, for merging ----
@@ -135,6 +394,8 @@ class LineIndex {
   void Reset(const HideTileRect& t, int64_t lines) {
     lines_.clear();
     stored_.clear();
+    seen_.clear();
+    stamp_ = 0;
     coarse_.Set(t, kCoarseCells);
     const int32_t fine = static_cast<int32_t>(std::clamp<double>(std::sqrt(static_cast<double>(lines) / 2), kCoarseCells, 1024));
     fine_.Set(t, fine);
@@ -150,6 +411,7 @@ class LineIndex {
     e.wide = (e.coarse[2] - e.coarse[0] + 1) * (e.coarse[3] - e.coarse[1] + 1) > kWideCells;
     lines_.push_back(e);
     stored_.push_back(line);
+    seen_.push_back(0u);
     int32_t c[4];
     fine_.Cells(x0, y0, x1, y1, c);
     if ((c[2] - c[0] + 1) * (c[3] - c[1] + 1) > kWideCells) {
@@ -180,12 +442,36 @@ class LineIndex {
     };
     int32_t c[4];
     fine_.Cells(x0 - kReach, y0 - kReach, x1 + kReach, y1 + kReach, c);
+    // A cell lists its lines in the order they were stored and a wide line
+    // is in no cell: one cell and no wide line give the answer in order;
+    // otherwise a line in several cells is taken once (by a stamp) and the
+    // few taken are put in order.
+    if (c[0] == c[2] && c[1] == c[3] && wide_.empty()) {
+      for (int32_t id : cells_[static_cast<size_t>(c[1] * fine_.n + c[0])]) take(id);
+      return;
+    }
+    if (++stamp_ == 0) {
+      std::fill(seen_.begin(), seen_.end(), 0u);
+      stamp_ = 1;
+    }
     for (int32_t y = c[1]; y <= c[3]; ++y)
       for (int32_t x = c[0]; x <= c[2]; ++x)
-        for (int32_t id : cells_[static_cast<size_t>(y * fine_.n + x)]) take(id);
+        for (int32_t id : cells_[static_cast<size_t>(y * fine_.n + x)])
+          if (seen_[static_cast<size_t>(id)] != stamp_) {
+            seen_[static_cast<size_t>(id)] = stamp_;
+            take(id);
+          }
     for (int32_t id : wide_) take(id);
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+    if (out.size() > 32) {
+      std::sort(out.begin(), out.end());
+      return;
+    }
+    for (size_t i = 1; i < out.size(); ++i) {
+      const int32_t v = out[i];
+      size_t j = i;
+      for (; j > 0 && out[j - 1] > v; --j) out[j] = out[j - 1];
+      out[j] = v;
+    }
   }
 
  private:
@@ -224,6 +510,9 @@ class LineIndex {
   };
   std::vector<Entry> lines_;
   std::vector<Stored> stored_;
+  // The stamp of the last query that took each line.
+  mutable std::vector<uint32_t> seen_;
+  mutable uint32_t stamp_ = 0;
   std::vector<int32_t> wide_;
   std::vector<std::vector<int32_t>> cells_;
   Grid coarse_, fine_;
@@ -249,12 +538,17 @@ struct PassState {
   PipePen screenPen{};
   lgl_addr pending;
   GroupIndex index;
+  FaceCache faces;
+  GroupItems groupFaces;
   std::vector<int32_t> query;
   LineIndex written;
   std::vector<int32_t> near;
   HideItem face;
   HideItem cut;
   HideItem item;
+  EntRecord lineTemplate;     // a new line, as EntInitDefault gives it this pass
+  EntRecord line;             // the line being written
+  bool layerMarked = false;   // the output layer was seen with its rewritten mark
   // Crossing list.
   point xs[kHideMaxCrossings + 2];
   double keys[kHideMaxCrossings + 2];
@@ -274,6 +568,18 @@ void PollBreak() {
   SetSvHideAbort(SvHideBreak() != 0 ? 1 : 0);
 }
 
+// The point-on-segment class of HidePointOnSegment, with the tolerance
+// taken by the caller, so that the crossing loop keeps it in hand.
+inline int32_t PointOnSegmentClass(point p, point a, point b, double tol) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double h = (p.x - a.x) * dx + (p.y - a.y) * dy;
+  const double g = (p.x - b.x) * dx + (p.y - b.y) * dy;
+  if (std::fabs(h) < tol) return 1;
+  if (std::fabs(g) < tol) return 2;
+  if (h * g < tol) return 0;
+  return h < kHideShort ? -1 : -2;
+}
+
 double PlanLenSq(point a, point b) {
   const double dx = b.x - a.x, dy = b.y - a.y;
   return dx * dx + dy * dy;
@@ -287,19 +593,25 @@ bool SegOverlapsBox(point s, point e, double minX, double minY, double maxX, dou
   return true;
 }
 
-int32_t PlaneSide(point p, const double* plane) {
-  const double a = plane[0] * 0.001, b = plane[1] * 0.001, c = plane[2] * 0.001, d = plane[3] * 0.001;
-  if (c == 0) return 0;
-  const double zp = (-a * p.x - b * p.y - d) / c;
-  const double diff = p.z - zp;
-  const double tol = SvHideTolerance();
-  if (diff >= tol) return 1;
-  if (diff <= -tol) return -1;
-  return 0;
-}
+// The side of points with respect to one face's plane: the coefficients
+// scaled and the tolerance taken once for all the points of a face test.
+struct PlaneSides {
+  double a, b, c, d, tol;
+  // scaled: the plane's coefficients times 0.001 (FaceCache::Face::scaled).
+  explicit PlaneSides(const double* scaled)
+      : a(scaled[0]), b(scaled[1]), c(scaled[2]), d(scaled[3]), tol(SvHideTolerance()) {}
+  int32_t Of(point p) const {
+    if (c == 0) return 0;
+    const double zp = (-a * p.x - b * p.y - d) / c;
+    const double diff = p.z - zp;
+    if (diff >= tol) return 1;
+    if (diff <= -tol) return -1;
+    return 0;
+  }
+};
 
-bool InsideFace(point p, const HideItem& f) {
-  if (f.convex) return HideConvexInside(p, f.verts, f.count) == 1;
+bool InsideFace(point p, const FaceRef& f) {
+  if (f.convex) return (f.divisors ? ConvexInsideBy(p, f.verts, f.divisors, f.count) : HideConvexInside(p, f.verts, f.count)) == 1;
   return HideCrossingInside(p, f.verts, f.count);
 }
 
@@ -337,18 +649,19 @@ bool PopPiece(point& a, point& b, lgl_addr& item, lgl_addr& group) {
 enum class FaceResult { kNone, kHidden, kReplaced };
 
 // Appends the crossings of the segment with one polygon's edges.
-bool AddCrossings(point s, point e, const HideItem& poly, int32_t& n) {
+bool AddCrossings(point s, point e, const point* verts, int32_t count, int32_t& n) {
   const double tolSq = SvHideTolSquared();
-  for (int32_t k = 0; k < poly.count; ++k) {
-    const point a = poly.verts[k];
-    const point b = poly.verts[(k + 1) % poly.count];
+  const double tol = SvHideTolerance();
+  for (int32_t k = 0; k < count; ++k) {
+    const point a = verts[k];
+    const point b = verts[k + 1 < count ? k + 1 : 0];
     const double dx1 = e.x - s.x, dy1 = e.y - s.y;
     const double dx2 = b.x - a.x, dy2 = b.y - a.y;
     const double cross = dx1 * dy2 - dy1 * dx2;
     if (std::fabs(cross) < 1e-24) continue;
     const double t = ((a.x - s.x) * dy2 - (a.y - s.y) * dx2) / cross;
     point p{s.x + t * dx1, s.y + t * dy1, 0};
-    if (HidePointOnSegment(p, a, b) < 0 || HidePointOnSegment(p, s, e) < 0) continue;
+    if (PointOnSegmentClass(p, a, b, tol) < 0 || PointOnSegmentClass(p, s, e, tol) < 0) continue;
     if (std::fabs(e.x - s.x) >= tolSq)
       p.z = s.z + (e.z - s.z) * (p.x - s.x) / (e.x - s.x);
     else if (std::fabs(e.y - s.y) >= tolSq)
@@ -369,8 +682,9 @@ bool AddCrossings(point s, point e, const HideItem& poly, int32_t& n) {
   return true;
 }
 
-bool ReadCuts(const HideItem& f, std::vector<HideItem>* cuts) {
+bool ReadCuts(const FaceRef& f, std::vector<HideItem>* cuts) {
   cuts->clear();
+  if (isnil(f.cuts)) return true;
   ChainWalkGuard guard;
   for (lgl_addr c = f.cuts; !isnil(c) && guard.Visit(c);) {
     cuts->emplace_back();
@@ -385,9 +699,20 @@ bool ReadCuts(const HideItem& f, std::vector<HideItem>* cuts) {
 
 std::vector<HideItem> g_cuts;
 
-FaceResult FaceTest(point& s, point& e, lgl_addr& item, const HideItem& F, lgl_addr group) {
-  const int32_t ss = PlaneSide(s, F.plane);
-  const int32_t se = PlaneSide(e, F.plane);
+// Whether the face test's first step lets the segment go on untouched,
+// from the plane alone: asked before the face's corners are fetched.
+// ss, se: the sides of s and e, for the face test that follows.
+bool PlaneLetsThrough(point s, point e, const double* scaled, int32_t& ss, int32_t& se) {
+  const PlaneSides side(scaled);
+  ss = side.Of(s);
+  se = side.Of(e);
+  if (!SvHidePierce()) return ss >= 0 && se >= 0 && (ss > 0 || se > 0);
+  return ss >= 0 && se >= 0;
+}
+
+// ss, se: the sides of s and e to the face's plane.
+FaceResult FaceTest(point& s, point& e, lgl_addr& item, const FaceRef& F, lgl_addr group, int32_t ss, int32_t se) {
+  const PlaneSides side(F.scaled);
   bool cutsRead = false;
   if (!SvHidePierce()) {
     if (ss >= 0 && se >= 0 && (ss > 0 || se > 0)) return FaceResult::kNone;
@@ -435,9 +760,9 @@ FaceResult FaceTest(point& s, point& e, lgl_addr& item, const HideItem& F, lgl_a
   int32_t n = 0;
   g_pass.xs[0] = s;
   g_pass.keys[0] = 0;
-  if (AddCrossings(s, e, F, n))
+  if (AddCrossings(s, e, F.verts, F.count, n))
     for (const HideItem& c : g_cuts)
-      if (!AddCrossings(s, e, c, n)) break;
+      if (!AddCrossings(s, e, c.verts, c.count, n)) break;
   if (n > 1) HideShellSort(g_pass.keys + 1, g_pass.xs + 1, n);
   g_pass.xs[n + 1] = e;
 
@@ -446,7 +771,7 @@ FaceResult FaceTest(point& s, point& e, lgl_addr& item, const HideItem& F, lgl_a
     const point a = g_pass.xs[k], b = g_pass.xs[k + 1];
     const point m{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
     bool vis = true;
-    if (PlaneSide(m, F.plane) < 0 && InsideFace(m, F)) {
+    if (side.Of(m) < 0 && InsideFace(m, F)) {
       vis = false;
       for (const HideItem& c : g_cuts) {
         if (!SegOverlapsBox(a, b, c.boxMin.x, c.boxMin.y, c.boxMax.x, c.boxMax.y)) continue;
@@ -463,24 +788,30 @@ FaceResult FaceTest(point& s, point& e, lgl_addr& item, const HideItem& F, lgl_a
   // Nothing covered: the segment goes on unchanged.
   if (!anyHidden) return FaceResult::kNone;
 
+  // The last visible run goes on at once as the segment, so it is kept
+  // here instead of going through the pending chain; the runs before it are
+  // pushed, in run order.
   int32_t runs = 0;
+  bool held = false;
+  point heldA{}, heldB{};
   for (int32_t k = 0; k <= n;) {
     const uint8_t v = g_pass.visible[k];
     int32_t last = k;
     while (last + 1 <= n && g_pass.visible[last + 1] == v) ++last;
     const point a = g_pass.xs[k], b = g_pass.xs[last + 1];
     if (v) {
-      if (PushPiece(a, b, item, F.own, group)) ++runs;
+      if (held && PushPiece(heldA, heldB, item, F.own, group)) ++runs;
+      held = true;
+      heldA = a;
+      heldB = b;
     } else if (g_pass.showHidden) {
       hide_out_line(a, b, true);
     }
     k = last + 1;
   }
-  if (runs == 0) return FaceResult::kHidden;
-  // The newest run goes on at once as the segment, taken off the chain so
-  // that it is not written a second time.
-  lgl_addr resume;
-  if (!PopPiece(s, e, item, resume)) return FaceResult::kHidden;
+  if (!held) return FaceResult::kHidden;
+  s = heldA;
+  e = heldB;
   return FaceResult::kReplaced;
 }
 
@@ -504,17 +835,32 @@ void TestSegment(point s, point e, lgl_addr item) {
         if (hidden || SvHideAbort()) break;
         const GroupEntry& g = g_pass.index.At(k);
         if (!SegOverlapsBox(s, e, g.minX, g.minY, g.maxX, g.maxY)) continue;
-        HideGroupView gv;
-        if (!HideReadGroup(g.addr, gv)) continue;
+        HideItem& F = g_pass.face;
+        if (const std::vector<GroupItems::Entry>* list = g_pass.groupFaces.Faces(k, g.firstItem, g_pass.faces, F)) {
+          for (const GroupItems::Entry& f : *list) {
+            if (hidden) break;
+            if (eq_lgl_addr(f.addr, item) || !SegOverlapsBox(s, e, f.minX, f.minY, f.maxX, f.maxY)) continue;
+            const FaceCache::Face* c = g_pass.faces.Item(f.addr, F);
+            int32_t ss, se;
+            if (!c || PlaneLetsThrough(s, e, c->scaled, ss, se)) continue;
+            FaceRef ref;
+            if (!g_pass.faces.Corners(*c, f.addr, F, ref)) continue;
+            if (FaceTest(s, e, item, ref, g.addr, ss, se) == FaceResult::kHidden) hidden = true;
+          }
+          continue;
+        }
         ChainWalkGuard guard;
-        for (lgl_addr a = gv.firstItem; !isnil(a) && !hidden && guard.Visit(a);) {
-          HideItem& F = g_pass.face;
-          if (!HideReadItem(a, F, false)) break;
-          a = lgl_addr{F.next};
-          if (F.kind != kHideItemFace || eq_lgl_addr(F.own, item) || F.facing == 0) continue;
-          if (!SegOverlapsBox(s, e, F.boxMin.x, F.boxMin.y, F.boxMax.x, F.boxMax.y)) continue;
-          if (!HideReadItemVertices(F)) continue;
-          const FaceResult r = FaceTest(s, e, item, F, g.addr);
+        for (lgl_addr a = g.firstItem; !isnil(a) && !hidden && guard.Visit(a);) {
+          const lgl_addr own = a;
+          const FaceCache::Face* c = g_pass.faces.Item(a, F);
+          if (!c) break;
+          a = lgl_addr{c->next};
+          if (c->kind != kHideItemFace || eq_lgl_addr(own, item) || c->facing == 0) continue;
+          if (!SegOverlapsBox(s, e, c->minX, c->minY, c->maxX, c->maxY)) continue;
+          FaceRef ref;
+          if (!g_pass.faces.Corners(*c, own, F, ref)) continue;
+          const PlaneSides side(ref.scaled);
+          const FaceResult r = FaceTest(s, e, item, ref, g.addr, side.Of(s), side.Of(e));
           if (r == FaceResult::kHidden) hidden = true;
         }
       }
@@ -537,11 +883,17 @@ void TestPolygonEdges(const HideItem& poly, lgl_addr item) {
   }
 }
 
-void WalkGroups(lgl_addr head) {
+// known: how many headers a walk of this chain reads before it ends, when
+// the index has walked it already (then no guard is needed); -1 otherwise.
+void WalkGroups(lgl_addr head, int32_t known) {
   HideGroupView g;
   ChainWalkGuard groups;
   int32_t counted = 0;
-  for (lgl_addr ga = head; !isnil(ga) && !SvHideAbort() && groups.Visit(ga) && HideReadGroup(ga, g); ga = g.next) {
+  int32_t read = 0;
+  for (lgl_addr ga = head; !isnil(ga) && !SvHideAbort() && (known < 0 ? groups.Visit(ga) : read < known) &&
+                           HideReadGroup(ga, g);
+       ga = g.next) {
+    ++read;
     g_pass.groupChanged = true;
     g_pass.groupProps = g.props;
     ChainWalkGuard items;
@@ -552,15 +904,16 @@ void WalkGroups(lgl_addr head) {
       a = lgl_addr{it.next};
       SetSvHideItemDone(SvHideItemDone() + 1);
       if (it.kind == kHideItemFace) {
-        const HideItem face = it;
+        // The segment tests read their faces into records of their own, so
+        // the walked item stays as read while its edges are tested.
+        const HideItem& face = it;
         TestPolygonEdges(face, face.own);
         ChainWalkGuard cg;
         for (lgl_addr c = face.cuts; !isnil(c) && !SvHideAbort() && cg.Visit(c);) {
           HideItem& cut = g_pass.cut;
           if (!HideReadCut(c, cut)) break;
           c = lgl_addr{cut.next};
-          const HideItem copy = cut;
-          TestPolygonEdges(copy, face.own);
+          TestPolygonEdges(cut, face.own);
         }
       } else {
         TestSegment(it.verts[0], it.verts[1], it.own);
@@ -777,23 +1130,14 @@ void SeamCompletion() {
 
 // ---- plan tests ----
 
-int32_t HidePointOnSegment(point p, point a, point b) {
-  const double tol = SvHideTolerance();
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double h = (p.x - a.x) * dx + (p.y - a.y) * dy;
-  const double g = (p.x - b.x) * dx + (p.y - b.y) * dy;
-  if (std::fabs(h) < tol) return 1;
-  if (std::fabs(g) < tol) return 2;
-  if (h * g < tol) return 0;
-  return h < kHideShort ? -1 : -2;
-}
+int32_t HidePointOnSegment(point p, point a, point b) { return PointOnSegmentClass(p, a, b, SvHideTolerance()); }
 
 int32_t HideConvexInside(point p, const point* v, int32_t n) {
   const double tol = SvHideTolerance();
   bool onEdge = false;
   for (int32_t k = 0; k < n; ++k) {
     const point a = v[k];
-    const point b = v[(k + 1) % n];
+    const point b = v[k + 1 < n ? k + 1 : 0];
     const double ex = b.x - a.x, ey = b.y - a.y, ez = b.z - a.z;
     const double len = std::sqrt(ex * ex + ey * ey + ez * ez);
     const double cross = ex * (p.y - b.y) - ey * (p.x - b.x);
@@ -923,8 +1267,12 @@ void hide_out_line(point a, point b, bool hiddenStyle) {
   }
   if (!g_pass.newLayer) return;
 
-  EntRecord line;
-  EntInitDefault(line, kEntLine, 0);
+  // Every line starts from the same new record, made once a pass. Storing
+  // a line changes its header and its two ends only, so the rest of the
+  // record still holds the new record's bytes and only that part is set
+  // again.
+  EntRecord& line = g_pass.line;
+  std::memcpy(static_cast<void*>(&line), &g_pass.lineTemplate, kEntHeaderSize + sizeof(EntLine));
   ent_setprops(CurrentState()->props, line);
   line.color = style.color;
   line.ltype = style.ltype;
@@ -970,17 +1318,27 @@ void hide_out_line(point a, point b, bool hiddenStyle) {
     return;
   }
   for (int k = 0; k < 4; ++k) line.extra[k] = words[k];
-  if (!ent_update(line)) {
+  // With its four words 0 the line is stored as the update would leave it,
+  // once the layer carries the mark an update gives it (the update writes
+  // the same bytes again): the update is left out. Most lines of an untiled
+  // run are such lines.
+  bool stored = false;
+  if ((words[0] | words[1] | words[2] | words[3]) == 0) {
+    // Nothing clears the mark while a pass runs: once seen it is not read
+    // again.
+    if (!g_pass.layerMarked) {
+      LyrRecord layer;
+      g_pass.layerMarked = ReadLayerRecord(ActiveAddrSpace(), g_pass.out->addr, layer) && layer.mark;
+    }
+    stored = g_pass.layerMarked;
+  }
+  if (!stored && !ent_update(line)) {
     PassFailed();
     return;
   }
-  // The line as the drawing keeps it: what a later merge compares with.
-  EntRecord stored;
-  if (!ent_get(stored, line.addr, false)) {
-    PassFailed();
-    return;
-  }
-  g_pass.written.Add(line.addr, {stored.line.p1, stored.line.p2, stored.color, stored.ltype, stored.spacing});
+  // The line as the drawing keeps it (storing it writes the record's own
+  // ends and style): what a later merge compares with.
+  g_pass.written.Add(line.addr, {line.line.p1, line.line.p2, line.color, line.ltype, line.spacing});
 }
 
 // ---- the pass ----
@@ -1028,9 +1386,14 @@ void hide_pass(LyrRecord& out, bool newLayer, bool showHidden, bool quiet, bool 
   const bool seams = (SvHideOptions() & kHideJoinSeams) && SvHideTiles() && newLayer;
   if (seams) SeamPreparation();
 
+  EntInitDefault(p.lineTemplate, kEntLine, 0);
+  std::memcpy(static_cast<void*>(&p.line), &p.lineTemplate, sizeof p.line);
+  p.layerMarked = false;
   p.index.Build();
-  if (!SvHideAbort()) WalkGroups(SvHideFaceGroups());
-  if (!SvHideAbort()) WalkGroups(SvHideEdgeGroups());
+  p.faces.Clear();
+  p.groupFaces.Clear();
+  if (!SvHideAbort()) WalkGroups(SvHideFaceGroups(), p.index.Walked());
+  if (!SvHideAbort()) WalkGroups(SvHideEdgeGroups(), -1);
   HideProgressShow(SvHideItemDone(), SvHideItemTotal(), quiet);
 
   if (seams && j == std::max(1, SvHideTilesY()) - 1) SeamCompletion();

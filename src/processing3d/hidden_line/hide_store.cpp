@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "core/folders.h"
 #include "core/global_state.h"
@@ -17,6 +21,7 @@
 #include "database/entity_store.h"
 #include "display/pipeline.h"
 #include "display/point_walk_3d.h"
+#include "platform/paths.h"
 #include "processing3d/hidden_line/hide_settings.h"
 
 namespace krvn {
@@ -56,14 +61,54 @@ void hide_extent_cb(PipeCtx& c, point& p, const mat4& m, int32_t /*extra*/) {
   ext->maxY = std::max(ext->maxY, q.y);
 }
 
+// ---- the store's file ----
+
+// A file of its own in the folder, named after the message's name with a
+// unique part before its extension, so that two runs on one machine (two
+// program instances, two test runs side by side) never share a store. The
+// file exists when this returns, so no other run can take the name; empty
+// when none can be made within the 255 characters of a file name.
+std::string MakeUniqueStoreFile(const std::string& folder, const std::string& name) {
+  constexpr size_t kMaxName = 255;
+  constexpr const char* kUnique = "_XXXXXX";
+  const size_t dot = name.find_last_of('.');
+  std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+  const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+  const size_t fixed = folder.size() + std::strlen(kUnique) + ext.size();
+  if (fixed > kMaxName) return {};
+  if (fixed + stem.size() > kMaxName) stem.resize(kMaxName - fixed);
+  std::string path = folder + stem + kUnique + ext;
+  const std::string native = platform::ToNativePath(path);
+  std::vector<char> buf(native.begin(), native.end());
+  buf.push_back('\0');
+  const int fd = ::mkostemps(buf.data(), static_cast<int>(ext.size()), O_CLOEXEC);
+  if (fd < 0) return {};
+  ::close(fd);
+  // Only the unique part changed: the same six characters in the path.
+  const size_t at = native.size() - ext.size() - 6;
+  path.replace(path.size() - ext.size() - 6, 6, std::string(buf.data() + at, 6));
+  return path;
+}
+
 // ---- vertex blocks ----
 
 // Writes the item's vertices into the chain of vertex blocks from first.
+// A fresh block of the store in its page frame, marked written, so that a
+// writer fills it where it lies (its link as allocated) instead of copying
+// it out and back; valid until the next call that may load a page.
+uint8_t* FreshBlock(lgl_addr addr) {
+  TKVAddrSpace* s = HideStore();
+  if (!s || isnil(addr)) return nullptr;
+  return addrSpcPtr(s, addr, true);
+}
+
 bool WriteVertexBlocks(lgl_addr first, const HideItem& item) {
   lgl_addr at = first;
   for (int32_t k = 0; k < item.blocks; ++k) {
     HideVertexBlock b{};
-    if (!HideReadBlock(at, &b)) return false;
+    uint8_t* p = FreshBlock(at);
+    if (!p) return false;
+    std::memcpy(&b, p, sizeof b);
     const int32_t i = 2 * k;
     b.v1 = item.verts[i];
     b.edge1 = item.edges[i] & 1;
@@ -71,7 +116,7 @@ bool WriteVertexBlocks(lgl_addr first, const HideItem& item) {
       b.v2 = item.verts[i + 1];
       b.edge2 = item.edges[i + 1] & 1;
     }
-    if (!HideWriteBlock(at, &b)) return false;
+    std::memcpy(p, &b, sizeof b);
     at = lgl_addr{b.next};
   }
   return true;
@@ -171,10 +216,13 @@ bool hide_tmp_open(const ModeRecord& mode) {
   hide_tmp_close();
   std::string name = msg_get(-341);
   if (name.empty()) name = kHideStoreFallbackName;
-  std::string file = GetPathFolder(PATH_SWAP, true) + name;
-  if (file.size() > 255) file.resize(255);
+  const std::string file = MakeUniqueStoreFile(GetPathFolder(PATH_SWAP, true), name);
+  if (file.empty()) return false;
   auto space = std::make_unique<TKVAddrSpace>();
-  if (!addrSpcCreate(file, space.get(), nullptr)) return false;
+  if (!addrSpcCreate(file, space.get(), nullptr)) {
+    ::unlink(platform::ToNativePath(file).c_str());
+    return false;
+  }
   g_hideStore = std::move(space);
   g_hideBlocksUsed = 0;
 
@@ -260,9 +308,12 @@ bool StoreFace(HideItem& item, lgl_addr& head) {
   item.blocks = VertexBlocksFor(item.count);
   lgl_addr at;
   if (!HideAllocBlocks(at, 2 + item.blocks)) return false;
+  // Each block is filled where it lies, one after the other (a block's
+  // place holds only until the next one is fetched).
   HideFaceHeader h;
-  HideFacePlane pl;
-  if (!HideReadBlock(at, &h) || !HideReadBlock(h.next, &pl)) return false;
+  uint8_t* hp = FreshBlock(at);
+  if (!hp) return false;
+  std::memcpy(&h, hp, sizeof h);
   const lgl_addr planeAt = h.next;
   h.next = head;
   h.plane = planeAt;
@@ -275,6 +326,11 @@ bool StoreFace(HideItem& item, lgl_addr& head) {
   h.count = static_cast<uint8_t>(item.count & 0xFF);
   h.blocks = static_cast<uint8_t>(item.blocks);
   h.convex = item.convex;
+  std::memcpy(hp, &h, sizeof h);
+  HideFacePlane pl;
+  uint8_t* pp = FreshBlock(planeAt);
+  if (!pp) return false;
+  std::memcpy(&pl, pp, sizeof pl);
   pl.a = item.plane[0];
   pl.b = item.plane[1];
   pl.c = item.plane[2];
@@ -282,8 +338,8 @@ bool StoreFace(HideItem& item, lgl_addr& head) {
   pl.facing = item.facing;
   pl.count = item.count;
   pl.source = item.source;
-  if (!HideWriteBlock(at, &h) || !HideWriteBlock(planeAt, &pl) || !WriteVertexBlocks(pl.firstVertex, item))
-    return false;
+  std::memcpy(pp, &pl, sizeof pl);
+  if (!WriteVertexBlocks(pl.firstVertex, item)) return false;
   item.firstVertex = pl.firstVertex;
   item.next = head;
   item.own = at;
@@ -348,17 +404,23 @@ bool StorePiece(point a, point b, lgl_addr item, lgl_addr face, lgl_addr group, 
   lgl_addr at;
   if (!HideAllocBlocks(at, 2)) return false;
   HidePieceHead h;
-  HidePieceTail t;
-  if (!HideReadBlock(at, &h) || !HideReadBlock(h.link, &t)) return false;
+  uint8_t* hp = FreshBlock(at);
+  if (!hp) return false;
+  std::memcpy(&h, hp, sizeof h);
   h.p1 = a;
   h.p2 = b;
   std::memset(h.zero, 0, sizeof h.zero);
+  std::memcpy(hp, &h, sizeof h);
+  HidePieceTail t;
+  uint8_t* tp = FreshBlock(h.link);
+  if (!tp) return false;
+  std::memcpy(&t, tp, sizeof t);
   t.next = head;
   t.item = item;
   t.face = face;
   t.group = group;
   std::memset(t.zero, 0, sizeof t.zero);
-  if (!HideWriteBlock(at, &h) || !HideWriteBlock(h.link, &t)) return false;
+  std::memcpy(tp, &t, sizeof t);
   head = at;
   return true;
 }

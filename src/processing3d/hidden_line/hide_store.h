@@ -218,7 +218,8 @@ extern HideState* HideCurrentState;
 
 // The store's address space while a run has it open, else null.
 TKVAddrSpace* HideStore();
-// Creates the store (folder entry 11, the name of message -341), counts the
+// Creates the store (in folder entry 11, a file of its own named after
+// message -341 with a unique part, removed again by hide_tmp_close), counts the
 // mode's entities with a 3D form into HideEntTotal and sets the tolerance
 // from their plan extent in the current view. False when the store cannot
 // be created.
