@@ -3,6 +3,14 @@
 // kind filter. Each walk is the usual loop (ent_first, then ent_get and
 // ent_next per entity), so the rates include reading every entity; the
 // counters give entities per second.
+//
+//   RoundRobin/N  N lines added to 100 layers in turn, as the big-drawing
+//                 tool and the redraw benchmark lay them out, so that a
+//                 walk layer by layer meets a page for nearly every line:
+//                 ns_per_line of the whole walk at 100,000, 1 million and
+//                 3 million lines, which should not grow with the drawing.
+//                 Ten million lines held in memory would pass 2 GB: the
+//                 open benchmark walks the big-drawing tool's file of them.
 #include <benchmark/benchmark.h>
 
 #include "database/selection_sets.h"
@@ -95,5 +103,43 @@ void BM_WalkSelectionSet(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_WalkSelectionSet)->Unit(benchmark::kMillisecond);
+
+void BM_WalkRoundRobin(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  TKVAddrSpace* const before = ActiveAddrSpace();
+  {
+    bench::LineDrawing d;
+    bench::MakeLineDrawing(d, "walkrr", kLayers, 0, [](EntRecord&, int) {});
+    EntRecord e;
+    int stored = 0;
+    for (int i = 0; i < lines; ++i) {
+      ent_init(e, kEntLine);
+      const double x = static_cast<double>(i % 1000);
+      const double y = static_cast<double>(i / 1000);
+      e.line.p1 = point{x, y, 0.0};
+      e.line.p2 = point{x + 0.5, y + 0.5, 0.0};
+      if (!ent_add2lyr(e, StateRec.props, d.layers[static_cast<size_t>(i % kLayers)])) break;
+      ++stored;
+    }
+    int64_t visited = 0;
+    double seconds = 0;
+    if (stored != lines) state.SkipWithError("the drawing could not be made");
+    for (auto _ : state) {
+      ModeRecord m;
+      mode_init(m);
+      mode_lyr(m, kWalkAllLayers);
+      const auto t0 = std::chrono::steady_clock::now();
+      visited += bench::WalkEntities(m, [](const EntRecord&) { return true; });
+      seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    const double n = static_cast<double>(state.iterations());
+    if (visited != static_cast<int64_t>(n) * lines) state.SkipWithError("the walk missed entities");
+    state.counters["lines"] = lines;
+    state.counters["ns_per_line"] = visited > 0 ? seconds * 1e9 / static_cast<double>(visited) : 0.0;
+    addrSpcClose(&d.space, false, false);
+  }
+  SetActiveAddrSpace(before);
+}
+BENCHMARK(BM_WalkRoundRobin)->Arg(100000)->Arg(1000000)->Arg(3000000)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -30,6 +30,27 @@ namespace krvn {
 
 // ---- memory stream ---------------------------------------------------------------
 
+namespace {
+// The viewer's side (below): frames showing [pos, pos + n) get their own
+// copies; frames showing the stream follow it to its new memory; every
+// frame showing the stream gets its own copy.
+void StreamViewsWrite(TKVAddrSpace& s, int64_t pos, int64_t n);
+void StreamViewsMoved(TKVAddrSpace& s, const uint8_t* base);
+void StreamViewsDrop(TKVAddrSpace& s);
+}  // namespace
+
+TKVMemoryStream::~TKVMemoryStream() { SetViewer(nullptr); }
+
+void TKVMemoryStream::SetViewer(TKVAddrSpace* space) {
+  if (viewer_ == space) return;
+  if (viewer_) {
+    StreamViewsDrop(*viewer_);
+    viewer_->viewsStream = false;
+  }
+  viewer_ = space;
+  if (space) space->viewsStream = true;
+}
+
 int64_t TKVMemoryStream::ReadAt(int64_t pos, void* buf, int64_t n) const {
   if (pos < 0 || n < 0) return -1;
   if (pos >= size_) return 0;
@@ -41,16 +62,20 @@ int64_t TKVMemoryStream::ReadAt(int64_t pos, void* buf, int64_t n) const {
 bool TKVMemoryStream::Reserve(int64_t n) {
   if (n <= capacity_) return true;
   if (static_cast<uint64_t>(n) > std::numeric_limits<size_t>::max()) return false;
+  const uint8_t* was = data_.get();
   void* p = std::realloc(data_.get(), static_cast<size_t>(n));
   if (!p) return false;
   (void)data_.release();
   data_.reset(static_cast<uint8_t*>(p));
   capacity_ = n;
+  if (viewer_ && data_.get() != was) StreamViewsMoved(*viewer_, data_.get());
   return true;
 }
 
 int64_t TKVMemoryStream::WriteAt(int64_t pos, const void* buf, int64_t n) {
   if (pos < 0 || n < 0 || n > std::numeric_limits<int64_t>::max() - pos) return -1;
+  // A gap before pos is cleared too.
+  if (viewer_) StreamViewsWrite(*viewer_, std::min(pos, size_), pos + n - std::min(pos, size_));
   const int64_t end = pos + n;
   if (end > size_) {
     // The room grows by half again at least, so that a stream written page
@@ -83,6 +108,7 @@ int TKVMemoryStream::LoadFromFile(const std::string& programPath) {
   const platform::IoResult r = platform::ReadFullAt(fd.get(), loaded.data_.get(), static_cast<size_t>(size), 0);
   if (r.error != 0) return platform::WinErrorFromErrno(r.error);
   if (r.bytes < size) return platform::kErrReadFault;  // shrank while read
+  if (viewer_) StreamViewsDrop(*viewer_);
   loaded.size_ = size;
   data_ = std::move(loaded.data_);
   size_ = loaded.size_;
@@ -280,21 +306,37 @@ bool IsReferenced(const TKVAddrSpace& s, int32_t f) {
   return s.frameRef[static_cast<size_t>(f)] == s.refEpoch;
 }
 
+enum FrameClass : uint8_t { kClassIdle, kClassUnrefDirty, kClassRefClean, kNoFrameClass };
+
+FrameSet* ClassSet(TKVAddrSpace& s, uint8_t c) {
+  switch (c) {
+    case kClassIdle: return &s.idleFrames;
+    case kClassUnrefDirty: return &s.unrefDirtyFrames;
+    case kClassRefClean: return &s.refCleanFrames;
+    default: return nullptr;
+  }
+}
+
 // Puts the frame in the class set its owner and marks give it. Every change
-// of framePage, frameDirty or the referenced mark is followed by this.
+// of framePage, frameDirty or the referenced mark is followed by this. A
+// page load changes the marks of a few frames several times over, mostly
+// back to the class they had: only a real change touches the sets.
 void Classify(TKVAddrSpace& s, int32_t f) {
-  s.idleFrames.Erase(f);
-  s.unrefDirtyFrames.Erase(f);
-  s.refCleanFrames.Erase(f);
+  const size_t i = static_cast<size_t>(f);
   const bool ref = IsReferenced(s, f);
-  const bool dirty = s.frameDirty[static_cast<size_t>(f)] != 0;
-  if (s.framePage[static_cast<size_t>(f)] < 0 || (!ref && !dirty))
-    s.idleFrames.Insert(f);
+  const bool dirty = s.frameDirty[i] != 0;
+  uint8_t c = kNoFrameClass;  // referenced and dirty: the walk passes over such a frame
+  if (s.framePage[i] < 0 || (!ref && !dirty))
+    c = kClassIdle;
   else if (!ref)
-    s.unrefDirtyFrames.Insert(f);
+    c = kClassUnrefDirty;
   else if (!dirty)
-    s.refCleanFrames.Insert(f);
-  // Referenced and dirty: no class; the walk passes over such a frame.
+    c = kClassRefClean;
+  const uint8_t was = s.frameClass[i];
+  if (was == c) return;
+  if (FrameSet* from = ClassSet(s, was)) from->Erase(f);
+  if (FrameSet* to = ClassSet(s, c)) to->Insert(f);
+  s.frameClass[i] = c;
 }
 
 void SetReferenced(TKVAddrSpace& s, int32_t f) {
@@ -443,6 +485,7 @@ void MakeFrames(TKVAddrSpace& s, int32_t count) {
   s.unrefDirtyFrames.Reset(s.frameCount);
   s.refCleanFrames.Reset(s.frameCount);
   s.referencedNow.clear();
+  s.frameClass.assign(s.frames.size(), kClassIdle);
   for (int32_t f = 0; f < s.frameCount; ++f) s.idleFrames.Insert(f);
 }
 
@@ -527,8 +570,16 @@ void MapFileView(TKVAddrSpace& s, int64_t size) {
 // nothing into it. Any other page is read into the frame as before.
 const uint8_t* PageView(const TKVAddrSpace& s, int32_t page) {
   const size_t at = static_cast<size_t>(PageOffset(page));
-  if (!s.fileView || at + kPageSize > s.fileViewBytes) return nullptr;
-  const uint8_t* p = s.fileView + at;
+  const uint8_t* base = s.fileView;
+  size_t bytes = s.fileViewBytes;
+  if (s.onStream) {
+    // Only while the stream tells this space of its changes.
+    if (!s.viewsStream || !s.stream) return nullptr;
+    base = s.stream->Bytes().data();
+    bytes = s.stream->Bytes().size();
+  }
+  if (!base || at + kPageSize > bytes) return nullptr;
+  const uint8_t* p = base + at;
   static constexpr uint8_t kClear[6] = {};
   const int32_t used = UsedOf(s, page);
   if (std::memcmp(p + kRunTimeLinkAt, kClear, 6) != 0 || std::memcmp(p + kOwnerAt, kClear, 4) != 0 ||
@@ -538,8 +589,40 @@ const uint8_t* PageView(const TKVAddrSpace& s, int32_t page) {
   return p;
 }
 
+void StreamViewsWrite(TKVAddrSpace& s, int64_t pos, int64_t n) {
+  if (n <= 0) return;
+  for (int32_t f = 0; f < s.frameCount; ++f) {
+    const size_t i = static_cast<size_t>(f);
+    if (!s.frameViewed[i]) continue;
+    const int64_t at = PageOffset(s.framePage[i]);
+    if (at < pos + n && pos < at + kPageSize) OwnFrame(s, f);
+  }
+}
+
+void StreamViewsMoved(TKVAddrSpace& s, const uint8_t* base) {
+  for (int32_t f = 0; f < s.frameCount; ++f) {
+    const size_t i = static_cast<size_t>(f);
+    if (!s.frameViewed[i]) continue;
+    if (s.framePage[i] >= 0)
+      s.frames[i] = const_cast<uint8_t*>(base) + PageOffset(s.framePage[i]);
+    else
+      UnviewFrame(s, f);  // a frame between pages shows nothing worth keeping
+  }
+}
+
+void StreamViewsDrop(TKVAddrSpace& s) {
+  for (int32_t f = 0; f < s.frameCount; ++f) OwnFrame(s, f);
+}
+
+// The stream no longer tells this space of its changes; no frame shows it.
+void DetachStream(TKVAddrSpace& s) {
+  if (s.viewsStream && s.stream) s.stream->SetViewer(nullptr);
+  s.viewsStream = false;
+}
+
 // Frees what the record holds without writing anything.
 void ReleaseRecord(TKVAddrSpace& s) {
+  DetachStream(s);
   if (s.isSetUp) {
     delete s.objects;
     s.objects = nullptr;
@@ -574,6 +657,7 @@ void ZeroRecord(TKVAddrSpace& s) {
   s.objects = nullptr;
   s.styles = nullptr;
   s.stream = nullptr;
+  s.viewsStream = false;
   s.isOpen = s.onStream = s.openedFlag = false;
   s.saveFormat = 0;
   std::fill(std::begin(s.lineTypes), std::end(s.lineTypes), nullptr);
@@ -599,6 +683,7 @@ void ZeroRecord(TKVAddrSpace& s) {
   s.idleFrames.Reset(0);
   s.unrefDirtyFrames.Reset(0);
   s.refCleanFrames.Reset(0);
+  s.frameClass.clear();
   s.referencedNow.clear();
   s.roomBits.clear();
   s.residentRoomBits.clear();
@@ -695,6 +780,7 @@ bool addrSpcCreate(const std::string& name, TKVAddrSpace* space, TKVMemoryStream
   if (stream) {
     s.stream = stream;
     s.onStream = true;
+    stream->SetViewer(&s);
   } else {
     const int fd = ::open(platform::ToNativePath(name).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
@@ -746,6 +832,7 @@ int32_t addrSpcOpen(const std::string& fileName, TKVAddrSpace* space, TKVMemoryS
     s.stream = stream;
     s.onStream = true;
     if (!LoadStream(*stream, fileName) && !LoadStream(*stream, fileName)) return -1;
+    stream->SetViewer(&s);
   } else {
     const int32_t fd = File_Open(fileName);
     Log("{addrSpcOpen} " + fileName + " File Open Handle: " + std::to_string(fd));
@@ -818,6 +905,7 @@ bool addrSpcClose(TKVAddrSpace* space, bool flush, bool deleteFile) {
     ReleaseSpaceUndoBuffer(s);
     s.isSetUp = false;
   }
+  DetachStream(s);
   for (int32_t f = 0; f < static_cast<int32_t>(s.framePage.size()); ++f) {
     UnviewFrame(s, f);
     s.framePage[static_cast<size_t>(f)] = -1;

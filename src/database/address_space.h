@@ -66,11 +66,14 @@ struct PageSlot {
 };
 inline constexpr uint32_t kPageExists = 0x100;
 
+struct TKVAddrSpace;
+
 // A growable byte buffer that backs a scratch space. Whoever creates it owns
 // it, unless it is handed over by closing its space with the delete flag.
 class TKVMemoryStream {
  public:
   TKVMemoryStream() = default;
+  ~TKVMemoryStream();
   TKVMemoryStream(const TKVMemoryStream&) = delete;
   TKVMemoryStream& operator=(const TKVMemoryStream&) = delete;
 
@@ -89,6 +92,13 @@ class TKVMemoryStream {
   // Replaces the content by a file's; 0 or a Windows error code.
   int LoadFromFile(const std::string& programPath);
 
+  // The space whose frames may show clean pages where this stream holds
+  // them; it is told before bytes it shows change and when the memory
+  // moves, whoever changes the stream. A second space replaces the first,
+  // whose frames then get their own copies.
+  void SetViewer(TKVAddrSpace* space);
+  TKVAddrSpace* Viewer() const { return viewer_; }
+
  private:
   struct Release {
     void operator()(uint8_t* p) const { std::free(p); }
@@ -98,6 +108,7 @@ class TKVMemoryStream {
   std::unique_ptr<uint8_t, Release> data_;
   int64_t size_ = 0;
   int64_t capacity_ = 0;
+  TKVAddrSpace* viewer_ = nullptr;
 };
 
 class TSmartEntityObjectList;  // database/object_lists.h
@@ -133,6 +144,7 @@ struct TKVAddrSpace {
   // whatever style services are installed by then.
   void (*releaseStyles)(TKVAddrSpace&) = nullptr;
   TKVMemoryStream* stream = nullptr;          // not owned unless closed with the delete flag
+  bool viewsStream = false;                   // the stream's viewer (TKVMemoryStream::SetViewer)
   bool isOpen = false;
   bool onStream = false;
   bool openedFlag = false;  // drawing-window opener and close query
@@ -155,8 +167,9 @@ struct TKVAddrSpace {
   std::vector<uint8_t*> frames;
   uint8_t* frameBlock = nullptr;  // the memory of every frame, when it came in one block
   size_t frameBlockBytes = 0;
-  // A clean page of the working file is not copied into its frame: the
-  // frame shows the page where the file's read-only mapping holds it, and
+  // A clean page of the working file (or of the stream) is not copied into
+  // its frame: the frame shows the page where the file's read-only mapping
+  // (or the stream's memory) holds it, and
   // gets its own memory back (the page copied in) before anything is written
   // into it. frameOwn is each frame's own memory; frames[f] differs from it
   // only while frameViewed[f] is set.
@@ -177,6 +190,9 @@ struct TKVAddrSpace {
   FrameSet idleFrames;
   FrameSet unrefDirtyFrames;
   FrameSet refCleanFrames;
+  // The class set each frame is in (kNoFrameClass: none), so that a frame
+  // whose class stays as it was costs no set operation.
+  std::vector<uint8_t> frameClass;
   std::vector<int32_t> referencedNow;
 
   // Pages with a free slot, among all pages and among the resident ones;
@@ -284,6 +300,31 @@ inline uint8_t* addrSpcPtr(TKVAddrSpace* space, lgl_addr addr, bool forWrite) {
     }
   }
   return addrSpcPtrSlow(space, addr, forWrite);
+}
+
+// Asks the processor to fetch the page header and the first two blocks at
+// addr ahead of their use, from the page's frame or where the file's
+// mapping or the stream holds it; nothing for an address that names no
+// page. It never loads a page, raises nothing and changes no mark: a walk
+// calls it for the record it reads next while it still reads this one.
+inline void addrSpcPrefetch(const TKVAddrSpace* space, lgl_addr addr) {
+  if (!space || addr.page < 0 || addr.page >= space->pageCount || addr.offset < 0 ||
+      addr.offset > kPageSize - 2 * kBlockSize)
+    return;
+  const int32_t f = space->pages[static_cast<size_t>(addr.page)].frame;
+  const size_t end = (static_cast<size_t>(addr.page) + 1) * kPageSize;
+  const uint8_t* p = nullptr;
+  if (f >= 0)
+    p = space->frames[static_cast<size_t>(f)];
+  else if (space->fileView && end <= space->fileViewBytes)
+    p = space->fileView + end - kPageSize;
+  else if (space->viewsStream && space->stream && end <= space->stream->Bytes().size())
+    p = space->stream->Bytes().data() + end - kPageSize;
+  if (!p) return;
+  const size_t at = static_cast<size_t>(addr.offset) & ~static_cast<size_t>(kBlockSize - 1);
+  __builtin_prefetch(p);
+  __builtin_prefetch(p + at);
+  __builtin_prefetch(p + at + kBlockSize);
 }
 
 // The active drawing's symbol-table anchor (zeros when none is active).

@@ -1067,6 +1067,14 @@ const KindCode* CodeOf(int32_t kind) {
 bool ChainReader::Step() {
   if (isnil(next_) || !guard_.Visit(next_) || !StoredBlockRead(space_, next_, block_)) return false;
   next_ = LinkOf(block_);
+  // The first block of an entity names the entity after it in its chain,
+  // which a walk reads next: in a large drawing that lies on a page far
+  // from this one, and fetching it while this record is read and used
+  // keeps the walk from waiting on memory for every entity.
+  if (!started_) {
+    started_ = true;
+    addrSpcPrefetch(space_, Get<lgl_addr>(block_, 8));
+  }
   return true;
 }
 

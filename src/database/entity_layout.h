@@ -39,6 +39,7 @@ class ChainReader {
  private:
   TKVAddrSpace* space_;
   lgl_addr next_;
+  bool started_ = false;
   ChainWalkGuard guard_;
   uint8_t block_[kBlockSize] = {};
 };

@@ -16,6 +16,7 @@
 #include "database/address_space.h"
 #include "database/db_errors.h"
 #include "database/drawing_init.h"
+#include "database/layer_chain_check.h"
 #include "database/layers.h"
 #include "database/upcalls.h"
 #include "database/viewer_defaults.h"
@@ -242,7 +243,11 @@ bool LoadDrawing(const std::string& file, const std::string& workFile, bool full
     // Entities lost from a layer's chain would be gone for good with the
     // next save: the drawing is refused, saying what could be read, while
     // its file still holds them.
-    if (const std::vector<LayerChainLoss> losses = DamagedLayerChains(space); !losses.empty()) {
+    // The chains are checked together in the order their records lie in
+    // the store, so that the check costs one read of the drawing.
+    if (const std::vector<LayerChainFault> faults = LayerChainFaults(space); !faults.empty()) {
+      std::vector<LayerChainLoss> losses;
+      for (const LayerChainFault& f : faults) losses.push_back({f.layer, f.readable, f.stored});
       platform::ShowMessageDialog(LayerLossText(losses), platform::kMtError, platform::kMbOK);
       return false;
     }

@@ -496,6 +496,55 @@ TEST_F(AddressSpaceTest, PagesShownFromTheFileStoreWhatCopiedPagesStored) {
   EXPECT_EQ(get(recs[0]), 7001u);
 }
 
+// A clean page of a scratch space is shown where its stream holds it; the
+// frame keeps showing it when the stream's memory moves as the space grows,
+// and keeps the bytes it showed when someone else writes over them, as a
+// frame holding a copy would.
+TEST_F(AddressSpaceTest, PagesShownFromTheStreamReadAsCopiedPagesRead) {
+  SetPageFramesPerSpace(2);
+  ASSERT_TRUE(addrSpcCreate("scratch", &space, &ms));
+  std::vector<lgl_addr> recs;
+  for (uint32_t i = 0; i < 4 * 128; ++i) {
+    lgl_addr a;
+    ASSERT_TRUE(addrSpcAllocSlot(&space, a));
+    put(a, i + 1);
+    recs.push_back(a);
+  }
+  addrSpcFlush(&space);
+  // Pages 0 and 1 leave the ring written; page 1 comes back shown in place.
+  ASSERT_EQ(get(recs[1]), 2u);
+  ASSERT_EQ(get(recs[200]), 201u);
+  const int32_t f = space.pages[1].frame;
+  ASSERT_GE(f, 0);
+  EXPECT_EQ(space.frames[static_cast<size_t>(f)], ms.Bytes().data() + kPageSize);
+
+  // The space grows by many pages: the stream's memory moves under the
+  // shown page, which still reads as stored.
+  const int64_t before = ms.Size();
+  const uint8_t* const base = ms.Bytes().data();
+  while (ms.Bytes().data() == base || ms.Size() < 4 * before) {
+    lgl_addr a;
+    ASSERT_TRUE(addrSpcAllocSlot(&space, a));
+    put(a, 9);
+    ASSERT_EQ(get(recs[200]), 201u);
+  }
+  EXPECT_EQ(get(recs[200]), 201u);
+  EXPECT_EQ(get(recs[199]), 200u);
+
+  // Bytes written into the stream by someone else do not show through a
+  // frame that showed the page before.
+  ASSERT_EQ(get(recs[300]), 301u);
+  const int32_t g = space.pages[static_cast<size_t>(recs[300].page)].frame;
+  ASSERT_GE(g, 0);
+  ASSERT_EQ(space.frames[static_cast<size_t>(g)], ms.Bytes().data() + static_cast<size_t>(recs[300].page) * kPageSize);
+  const uint32_t stranger = 4242;
+  ASSERT_EQ(ms.WriteAt(static_cast<int64_t>(recs[300].page) * kPageSize + recs[300].offset + 8, &stranger, 4), 4);
+  EXPECT_EQ(get(recs[300]), 301u);
+  EXPECT_NE(space.frames[static_cast<size_t>(g)], ms.Bytes().data() + static_cast<size_t>(recs[300].page) * kPageSize);
+  addrSpcClose(&space, false, false);
+  EXPECT_EQ(ms.Viewer(), nullptr);
+}
+
 // ---- damaged working files and failing writes ------------------------------------
 
 TEST_F(AddressSpaceTest, DamagedWorkingFilesAreRefusedOrRepaired) {

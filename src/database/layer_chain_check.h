@@ -1,0 +1,36 @@
+// The check at open that every layer's entity chain holds what its record
+// says. A drawing's chains are walked together, always on from the chain
+// whose next entity lies lowest in the store: chains made in the order the
+// drawing was drawn then come in the order their records lie in the file,
+// so the check reads the store once from end to end instead of once for
+// every layer, which at millions of entities on many layers costs a page
+// for nearly every entity.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace krvn {
+
+struct TKVAddrSpace;
+
+// A layer whose entity chain does not hold what its record says: its name,
+// the entities that can be read along the chain and the count the record
+// keeps. A layer chain that cannot be walked whole is listed under an empty
+// name with both counts 0.
+struct LayerChainFault {
+  std::string layer;
+  int32_t readable = 0;
+  int32_t stored = 0;
+};
+
+// The layers of the drawing whose entity chains are damaged, in layer chain
+// order: a record that cannot be read, a link back or to the layer that
+// disagrees, a kind out of range, a loop, a chain that ends before the
+// layer's last entity or holds another number of entities than the layer
+// counts. Only the two blocks of each record that carry its links, kind and
+// layer are read.
+std::vector<LayerChainFault> LayerChainFaults(TKVAddrSpace* space);
+
+}  // namespace krvn
