@@ -137,7 +137,7 @@ void BM_Difference(benchmark::State& state) {
   state.counters["cgal_ms"] = 1000 * cgal / n;
   state.counters["ratio"] = ours / cgal;
 }
-BENCHMARK(BM_Difference)->Arg(16)->Arg(50)->Arg(90)->Arg(158)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_Difference)->Arg(16)->Arg(50)->Arg(71)->Arg(90)->Arg(158)->Arg(224)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // A drawing in memory, active, with defaults and a current layer.
 struct BoolBenchDrawing {
