@@ -57,16 +57,20 @@ class FaceBoxTree {
     const int32_t n = object.FaceCount();
     boxes_.resize(static_cast<size_t>(n));
     order_.resize(static_cast<size_t>(n));
+    centres_.resize(static_cast<size_t>(n));
     for (int32_t j = 0; j < n; ++j) {
       Box& b = boxes_[static_cast<size_t>(j)];
       object.GetFace(j)->GetBound(b.mn, b.mx);
       order_[static_cast<size_t>(j)] = j;
+      centres_[static_cast<size_t>(j)] = Centre(b);
     }
     if (n > 0) {
       nodes_.reserve(static_cast<size_t>(4 * (n / kLeaf + 1)));
       nodes_.resize(1);
       Build(0, 0, n);
     }
+    centres_.clear();
+    centres_.shrink_to_fit();
   }
 
   void Query(point mn, point mx, std::vector<int32_t>& out) const {
@@ -109,33 +113,44 @@ class FaceBoxTree {
   // is the exact union of its faces' boxes, so that a box test failing on
   // a node fails on every face below it.
   void Build(int32_t index, int32_t begin, int32_t end) {
-    Box box = boxes_[static_cast<size_t>(order_[static_cast<size_t>(begin)])];
-    point cmin{1.7e308, 1.7e308, 1.7e308}, cmax{-1.7e308, -1.7e308, -1.7e308};
-    for (int32_t k = begin; k < end; ++k) {
-      const Box& b = boxes_[static_cast<size_t>(order_[static_cast<size_t>(k)])];
-      box.mn = point{std::min(box.mn.x, b.mn.x), std::min(box.mn.y, b.mn.y), std::min(box.mn.z, b.mn.z)};
-      box.mx = point{std::max(box.mx.x, b.mx.x), std::max(box.mx.y, b.mx.y), std::max(box.mx.z, b.mx.z)};
-      const point c = Centre(b);
-      cmin = point{std::min(cmin.x, c.x), std::min(cmin.y, c.y), std::min(cmin.z, c.z)};
-      cmax = point{std::max(cmax.x, c.x), std::max(cmax.y, c.y), std::max(cmax.z, c.z)};
+    struct Job {
+      int32_t index, begin, end;
+    };
+    std::vector<Job> jobs{{index, begin, end}};
+    while (!jobs.empty()) {
+      const Job job = jobs.back();
+      jobs.pop_back();
+      Box box = boxes_[static_cast<size_t>(order_[static_cast<size_t>(job.begin)])];
+      point cmin{1.7e308, 1.7e308, 1.7e308}, cmax{-1.7e308, -1.7e308, -1.7e308};
+      for (int32_t k = job.begin; k < job.end; ++k) {
+        const auto j = static_cast<size_t>(order_[static_cast<size_t>(k)]);
+        const Box& b = boxes_[j];
+        box.mn = point{std::min(box.mn.x, b.mn.x), std::min(box.mn.y, b.mn.y), std::min(box.mn.z, b.mn.z)};
+        box.mx = point{std::max(box.mx.x, b.mx.x), std::max(box.mx.y, b.mx.y), std::max(box.mx.z, b.mx.z)};
+        const point c = centres_[j];
+        cmin = point{std::min(cmin.x, c.x), std::min(cmin.y, c.y), std::min(cmin.z, c.z)};
+        cmax = point{std::max(cmax.x, c.x), std::max(cmax.y, c.y), std::max(cmax.z, c.z)};
+      }
+      Node& node = nodes_[static_cast<size_t>(job.index)];
+      node.box = box;
+      if (job.end - job.begin <= kLeaf) {
+        node.first = job.begin;
+        node.count = job.end - job.begin;
+        continue;
+      }
+      const point spread = Sub(cmax, cmin);
+      const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : spread.y >= spread.z ? 1 : 2;
+      const int32_t mid = job.begin + (job.end - job.begin) / 2;
+      auto first = order_.begin() + job.begin;
+      std::nth_element(first, order_.begin() + mid, order_.begin() + job.end, [&](int32_t p, int32_t q) {
+        return Axis(centres_[static_cast<size_t>(p)], axis) < Axis(centres_[static_cast<size_t>(q)], axis);
+      });
+      const auto left = static_cast<int32_t>(nodes_.size());
+      nodes_.resize(nodes_.size() + 2);
+      nodes_[static_cast<size_t>(job.index)].first = left;
+      jobs.push_back({left + 1, mid, job.end});
+      jobs.push_back({left, job.begin, mid});
     }
-    nodes_[static_cast<size_t>(index)].box = box;
-    if (end - begin <= kLeaf) {
-      nodes_[static_cast<size_t>(index)].first = begin;
-      nodes_[static_cast<size_t>(index)].count = end - begin;
-      return;
-    }
-    const point spread = Sub(cmax, cmin);
-    const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : spread.y >= spread.z ? 1 : 2;
-    const int32_t mid = begin + (end - begin) / 2;
-    std::nth_element(order_.begin() + begin, order_.begin() + mid, order_.begin() + end, [&](int32_t p, int32_t q) {
-      return Axis(Centre(boxes_[static_cast<size_t>(p)]), axis) < Axis(Centre(boxes_[static_cast<size_t>(q)]), axis);
-    });
-    const int32_t left = static_cast<int32_t>(nodes_.size());
-    nodes_.resize(nodes_.size() + 2);
-    nodes_[static_cast<size_t>(index)].first = left;
-    Build(left, begin, mid);
-    Build(left + 1, mid, end);
   }
 
   static point Centre(const Box& b) { return point{(b.mn.x + b.mx.x) / 2, (b.mn.y + b.mx.y) / 2, (b.mn.z + b.mx.z) / 2}; }
@@ -143,6 +158,7 @@ class FaceBoxTree {
 
   std::vector<Box> boxes_;
   std::vector<int32_t> order_;
+  std::vector<point> centres_;  // while building
   std::vector<Node> nodes_;
 };
 
@@ -169,29 +185,35 @@ void ReportBooleanProgress(int32_t& status, int32_t stage, double fraction) {
 
 // ---- the vertex list -----------------------------------------------------------------
 
-TKVVertex* TKVVertexList::operator[](int32_t i) const {
+TKVVertex* TKVVertexList::Find(int32_t i) const {
   const size_t r = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), i) - starts_.begin()) - 1;
-  return runs_[r][static_cast<size_t>(i - starts_[r])].get();
+  hint_ = r;
+  return runs_[r][static_cast<size_t>(i - starts_[r])];
 }
 
-void TKVVertexList::insert(int32_t at, std::unique_ptr<TKVVertex> v) {
+TKVVertex* TKVVertexList::insert(int32_t at, point p, uint16_t tag, uint16_t status) {
+  if (blocks_.empty() || blocks_.back()->size() == kBlock) {
+    blocks_.push_back(std::make_unique<std::vector<TKVVertex>>());
+    blocks_.back()->reserve(kBlock);
+  }
+  TKVVertex* v = &blocks_.back()->emplace_back(p, tag, status);
   if (runs_.empty()) {
     runs_.emplace_back();
     starts_.push_back(0);
   }
   size_t r = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), at) - starts_.begin()) - 1;
   auto& run = runs_[r];
-  run.insert(run.begin() + (at - starts_[r]), std::move(v));
+  run.insert(run.begin() + (at - starts_[r]), v);
   ++count_;
   for (size_t k = r + 1; k < starts_.size(); ++k) ++starts_[k];
   if (run.size() > kRunMax) {
-    const size_t half = run.size() / 2;
-    std::vector<std::unique_ptr<TKVVertex>> upper(std::make_move_iterator(run.begin() + static_cast<std::ptrdiff_t>(half)),
-                                                  std::make_move_iterator(run.end()));
-    run.resize(half);
+    const auto half = static_cast<std::ptrdiff_t>(run.size() / 2);
+    std::vector<TKVVertex*> upper(run.begin() + half, run.end());
+    run.resize(static_cast<size_t>(half));
     runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(r + 1), std::move(upper));
     starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(r + 1), starts_[r] + static_cast<int32_t>(half));
   }
+  return v;
 }
 
 // ---- the mesh ------------------------------------------------------------------------
@@ -232,10 +254,7 @@ TKVVertex* TKVObject3D::AddVertex(point p, uint16_t tag, uint16_t st) {
       }
     }
   }
-  auto v = std::make_unique<TKVVertex>(p, tag, st);
-  TKVVertex* out = v.get();
-  vertices_.insert(low, std::move(v));
-  return out;
+  return vertices_.insert(low, p, tag, st);
 }
 
 TKVFace* TKVObject3D::AddFace(TKVVertex* v1, TKVVertex* v2, TKVVertex* v3) {
@@ -300,22 +319,27 @@ void TKVObject3D::SplitFaces(int32_t& st, int32_t stage, const TKVObject3D& othe
   const int32_t limit = RunawayLimit(FaceCount() + other.FaceCount());
   const FaceBoxTree tree(other);
   std::vector<int32_t> candidates;
-  int32_t i = 0;
-  while (i < FaceCount()) {
-    ReportBooleanProgress(st, stage, static_cast<double>(i) / FaceCount());
-    if (st != 0) return;
-    if (FaceCount() > limit) {
+  // A face that its pieces replace is only emptied here, and the list is
+  // closed up after the pass: taking it out at once would move every later
+  // face, once per split. Every emptied slot lies before i, so that i less
+  // `gone` and the size less `gone` are the index and the count the face
+  // would have and the list would hold with each face taken out at once.
+  size_t i = 0, gone = 0;
+  while (i < faces_.size()) {
+    const auto count = static_cast<int32_t>(faces_.size() - gone);
+    ReportBooleanProgress(st, stage, static_cast<double>(i - gone) / count);
+    if (st != 0) break;
+    if (count > limit) {
       st = kBoolRunaway;
-      return;
+      break;
     }
-    bool removed = false;
     point fmin, fmax;
-    faces_[static_cast<size_t>(i)]->GetBound(fmin, fmax);
+    faces_[i]->GetBound(fmin, fmax);
     if (BoxesOverlap(fmin, fmax, bmin, bmax)) {
       // Only the faces whose boxes overlap face i's are tried, in their order.
       tree.Query(fmin, fmax, candidates);
       for (const int32_t j : candidates) {
-        TKVFace& fi = *faces_[static_cast<size_t>(i)];
+        TKVFace& fi = *faces_[i];
         const TKVFace& fj = *other.GetFace(j);
         const int32_t s1 = SignOf(PlaneDistance(*fi.c1, fj));
         const int32_t s2 = SignOf(PlaneDistance(*fi.c2, fj));
@@ -329,19 +353,21 @@ void TKVObject3D::SplitFaces(int32_t& st, int32_t stage, const TKVObject3D& othe
         TKVSegment seg1, seg2;
         seg1.Create(line, fi, s1, s2, s3);
         seg2.Create(line, fj, t1, t2, t3);
-        if (!seg1.Overlaps(seg2) || !SplitFace(i, seg1, seg2)) continue;
+        if (!seg1.Overlaps(seg2) || !SplitFace(static_cast<int32_t>(i), seg1, seg2)) continue;
+        // The last face lies after face i: the slots emptied so far lie before it.
         const TKVFace& last = *faces_.back();
         if (&last != &fi && last.SameAs(fi)) {
           faces_.pop_back();
           continue;
         }
-        faces_.erase(faces_.begin() + i);
-        removed = true;
+        faces_[i].reset();
+        ++gone;
         break;
       }
     }
-    if (!removed) ++i;
+    ++i;
   }
+  if (gone > 0) faces_.erase(std::remove(faces_.begin(), faces_.end(), nullptr), faces_.end());
 }
 
 bool TKVObject3D::SplitFace(int32_t index, const TKVSegment& a, const TKVSegment& b) {

@@ -46,26 +46,44 @@ void ResetBooleanProgress();
 // The object's vertices in their sorted order, kept in runs of at most a
 // few thousand: an insertion moves the vertices of one run, not of the
 // whole list, and reaching the i-th vertex is a binary search over the
-// runs' starts. A mesh of n vertices is thus built in about n log n steps
-// instead of n squared.
+// runs' starts (none while the look-ups stay in one run, as those of a
+// binary search over the list soon do). A mesh of n vertices is thus built
+// in about n log n steps instead of n squared. The runs hold plain
+// pointers, so that an insertion moves them as bytes; the vertices
+// themselves live in blocks that never move.
 class TKVVertexList {
  public:
+  TKVVertexList() = default;
+  TKVVertexList(const TKVVertexList&) = delete;
+  TKVVertexList& operator=(const TKVVertexList&) = delete;
+
   int32_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
-  TKVVertex* operator[](int32_t i) const;
-  // Puts v at index `at` (0 .. size()), after the vertices before it.
-  void insert(int32_t at, std::unique_ptr<TKVVertex> v);
+  TKVVertex* operator[](int32_t i) const {
+    const size_t r = hint_;
+    if (r < runs_.size() && i >= starts_[r] && i - starts_[r] < static_cast<int32_t>(runs_[r].size()))
+      return runs_[r][static_cast<size_t>(i - starts_[r])];
+    return Find(i);
+  }
+  // Makes a vertex and puts it at index `at` (0 .. size()), after the
+  // vertices before it.
+  TKVVertex* insert(int32_t at, point p, uint16_t tag, uint16_t status);
   template <class Fn>
   void ForEach(Fn fn) const {
     for (const auto& run : runs_)
-      for (const auto& v : run) fn(*v);
+      for (TKVVertex* v : run) fn(*v);
   }
 
  private:
+  TKVVertex* Find(int32_t i) const;
+
   static constexpr size_t kRunMax = 2048;
-  std::vector<std::vector<std::unique_ptr<TKVVertex>>> runs_;
+  static constexpr size_t kBlock = 4096;
+  std::vector<std::vector<TKVVertex*>> runs_;
   std::vector<int32_t> starts_;  // the index of each run's first vertex
   int32_t count_ = 0;
+  mutable size_t hint_ = 0;  // the run of the last look-up
+  std::vector<std::unique_ptr<std::vector<TKVVertex>>> blocks_;
 };
 
 class TKVObject3D {
