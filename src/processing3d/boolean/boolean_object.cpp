@@ -185,35 +185,80 @@ void ReportBooleanProgress(int32_t& status, int32_t stage, double fraction) {
 
 // ---- the vertex list -----------------------------------------------------------------
 
-TKVVertex* TKVVertexList::Find(int32_t i) const {
+const TKVVertexList::Entry& TKVVertexList::Find(int32_t i) const {
   const size_t r = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), i) - starts_.begin()) - 1;
   hint_ = r;
   return runs_[r][static_cast<size_t>(i - starts_[r])];
 }
 
-TKVVertex* TKVVertexList::insert(int32_t at, point p, uint16_t tag, uint16_t status) {
+TKVVertex* TKVVertexList::FindOrAdd(point p, uint16_t tag, uint16_t status) {
+  // CompareVertices(p, tag, vertex): x decides from the run's copy when it
+  // differs by the tolerance or more.
+  auto compare = [&](const Entry& e) {
+    const double dx = p.x - e.x;
+    if (std::fabs(dx) >= kBoolVertexTol) return dx >= 0 ? 1 : -1;
+    return CompareVertices(p, tag, e.v->position, e.v->tag);
+  };
+  int32_t low = 0, high = count_ - 1;
+  while (low <= high) {
+    const int32_t mid = (low + high) / 2;
+    const Entry& m = At(mid);
+    const int32_t c = compare(m);
+    if (c < 0) {
+      high = mid - 1;
+    } else if (c > 0) {
+      low = mid + 1;
+    } else {
+      m.v->SetStatus(status);
+      return m.v;
+    }
+  }
+  for (int32_t dir : {-1, 1}) {
+    for (int32_t k = dir < 0 ? low - 1 : low; k >= 0 && k < count_; k += dir) {
+      const Entry& m = At(k);
+      if (std::fabs(m.x - p.x) >= 2 * kBoolVertexTol) break;
+      if (compare(m) == 0) {
+        m.v->SetStatus(status);
+        return m.v;
+      }
+    }
+  }
   if (blocks_.empty() || blocks_.back()->size() == kBlock) {
     blocks_.push_back(std::make_unique<std::vector<TKVVertex>>());
     blocks_.back()->reserve(kBlock);
   }
   TKVVertex* v = &blocks_.back()->emplace_back(p, tag, status);
+  Insert(low, v);
+  return v;
+}
+
+void TKVVertexList::Insert(int32_t at, TKVVertex* v) {
   if (runs_.empty()) {
     runs_.emplace_back();
     starts_.push_back(0);
   }
   size_t r = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), at) - starts_.begin()) - 1;
   auto& run = runs_[r];
-  run.insert(run.begin() + (at - starts_[r]), v);
+  run.insert(run.begin() + (at - starts_[r]), Entry{v->position.x, v});
   ++count_;
   for (size_t k = r + 1; k < starts_.size(); ++k) ++starts_[k];
   if (run.size() > kRunMax) {
     const auto half = static_cast<std::ptrdiff_t>(run.size() / 2);
-    std::vector<TKVVertex*> upper(run.begin() + half, run.end());
+    std::vector<Entry> upper(run.begin() + half, run.end());
     run.resize(static_cast<size_t>(half));
     runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(r + 1), std::move(upper));
     starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(r + 1), starts_[r] + static_cast<int32_t>(half));
   }
-  return v;
+}
+
+void TKVVertexList::Scale(double factor) {
+  for (auto& run : runs_) {
+    for (Entry& e : run) {
+      point& q = e.v->position;
+      q = point{q.x * factor, q.y * factor, q.z * factor};
+      e.x = q.x;
+    }
+  }
 }
 
 // ---- the mesh ------------------------------------------------------------------------
@@ -226,36 +271,7 @@ TKVObject3D::TKVObject3D()
 
 TKVObject3D::~TKVObject3D() = default;
 
-TKVVertex* TKVObject3D::AddVertex(point p, uint16_t tag, uint16_t st) {
-  int32_t low = 0, high = VertexCount() - 1;
-  while (low <= high) {
-    const int32_t mid = (low + high) / 2;
-    TKVVertex* m = vertices_[mid];
-    const int32_t c = CompareVertices(p, tag, m->position, m->tag);
-    if (c < 0) {
-      high = mid - 1;
-    } else if (c > 0) {
-      low = mid + 1;
-    } else {
-      m->SetStatus(st);
-      return m;
-    }
-  }
-  // The tolerance makes the order no strict one: an equal vertex may sit
-  // beside the place the search ended. Its neighbours close in x are
-  // looked at before a duplicate is made.
-  for (int32_t dir : {-1, 1}) {
-    for (int32_t k = dir < 0 ? low - 1 : low; k >= 0 && k < VertexCount(); k += dir) {
-      TKVVertex* m = vertices_[k];
-      if (std::fabs(m->position.x - p.x) >= 2 * kBoolVertexTol) break;
-      if (CompareVertices(p, tag, m->position, m->tag) == 0) {
-        m->SetStatus(st);
-        return m;
-      }
-    }
-  }
-  return vertices_.insert(low, p, tag, st);
-}
+TKVVertex* TKVObject3D::AddVertex(point p, uint16_t tag, uint16_t st) { return vertices_.FindOrAdd(p, tag, st); }
 
 TKVFace* TKVObject3D::AddFace(TKVVertex* v1, TKVVertex* v2, TKVVertex* v3) {
   auto f = std::make_unique<TKVFace>(v1, v2, v3);
@@ -279,9 +295,7 @@ void TKVObject3D::AddFaceCopy(const TKVFace& f) {
 }
 
 void TKVObject3D::ScaleObject(double factor) {
-  vertices_.ForEach([&](TKVVertex& v) {
-    v.position = point{v.position.x * factor, v.position.y * factor, v.position.z * factor};
-  });
+  vertices_.Scale(factor);
   for (auto& f : faces_) f->ScaleCache(factor);
 }
 

@@ -48,9 +48,10 @@ void ResetBooleanProgress();
 // whole list, and reaching the i-th vertex is a binary search over the
 // runs' starts (none while the look-ups stay in one run, as those of a
 // binary search over the list soon do). A mesh of n vertices is thus built
-// in about n log n steps instead of n squared. The runs hold plain
-// pointers, so that an insertion moves them as bytes; the vertices
-// themselves live in blocks that never move.
+// in about n log n steps instead of n squared. A run holds each vertex's x
+// beside a pointer to it, so that a search reads the vertices themselves
+// only where x does not decide; the vertices live in blocks that never
+// move.
 class TKVVertexList {
  public:
   TKVVertexList() = default;
@@ -59,27 +60,37 @@ class TKVVertexList {
 
   int32_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
-  TKVVertex* operator[](int32_t i) const {
+  TKVVertex* operator[](int32_t i) const { return At(i).v; }
+  // The vertex equal to (p, tag) by CompareVertices, found by binary search
+  // and then among the neighbours within 2e-5 in x of where the search
+  // ended (the tolerance makes the order no strict one), given the status;
+  // without one, a new vertex of that status put where the search ended.
+  TKVVertex* FindOrAdd(point p, uint16_t tag, uint16_t status);
+  // Every position multiplied by the factor.
+  void Scale(double factor);
+  template <class Fn>
+  void ForEach(Fn fn) const {
+    for (const auto& run : runs_)
+      for (const Entry& e : run) fn(*e.v);
+  }
+
+ private:
+  struct Entry {
+    double x;
+    TKVVertex* v;
+  };
+  const Entry& At(int32_t i) const {
     const size_t r = hint_;
     if (r < runs_.size() && i >= starts_[r] && i - starts_[r] < static_cast<int32_t>(runs_[r].size()))
       return runs_[r][static_cast<size_t>(i - starts_[r])];
     return Find(i);
   }
-  // Makes a vertex and puts it at index `at` (0 .. size()), after the
-  // vertices before it.
-  TKVVertex* insert(int32_t at, point p, uint16_t tag, uint16_t status);
-  template <class Fn>
-  void ForEach(Fn fn) const {
-    for (const auto& run : runs_)
-      for (TKVVertex* v : run) fn(*v);
-  }
-
- private:
-  TKVVertex* Find(int32_t i) const;
+  const Entry& Find(int32_t i) const;
+  void Insert(int32_t at, TKVVertex* v);
 
   static constexpr size_t kRunMax = 2048;
   static constexpr size_t kBlock = 4096;
-  std::vector<std::vector<TKVVertex*>> runs_;
+  std::vector<std::vector<Entry>> runs_;
   std::vector<int32_t> starts_;  // the index of each run's first vertex
   int32_t count_ = 0;
   mutable size_t hint_ = 0;  // the run of the last look-up
