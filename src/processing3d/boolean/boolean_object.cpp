@@ -11,6 +11,7 @@
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/global_state.h"
+#include "processing3d/boolean/boolean_index.h"
 
 namespace krvn {
 
@@ -42,125 +43,12 @@ void ResetProgressState() {
 }
 KRVN_GLOBAL_RESET(&ResetProgressState);
 
+// Below this many faces a ray is traced over all of them.
+constexpr int32_t kFacesToIndex = 64;
+
 // A pass that keeps appending faces past this count is cutting slivers in
 // a tolerance cycle; it stops instead of running out of memory.
 int32_t RunawayLimit(int32_t start) { return std::max<int32_t>(200000, start * 64); }
-
-// The other object's face boxes in a bounding-volume tree, built once per
-// splitting pass (the other object does not change during it). A query
-// gives every face whose box overlaps the given one by the pass's own box
-// test, in ascending face order, so that the faces are tried in the same
-// order as by a walk over all of them.
-class FaceBoxTree {
- public:
-  explicit FaceBoxTree(const TKVObject3D& object) {
-    const int32_t n = object.FaceCount();
-    boxes_.resize(static_cast<size_t>(n));
-    order_.resize(static_cast<size_t>(n));
-    centres_.resize(static_cast<size_t>(n));
-    for (int32_t j = 0; j < n; ++j) {
-      Box& b = boxes_[static_cast<size_t>(j)];
-      object.GetFace(j)->GetBound(b.mn, b.mx);
-      order_[static_cast<size_t>(j)] = j;
-      centres_[static_cast<size_t>(j)] = Centre(b);
-    }
-    if (n > 0) {
-      nodes_.reserve(static_cast<size_t>(4 * (n / kLeaf + 1)));
-      nodes_.resize(1);
-      Build(0, 0, n);
-    }
-    centres_.clear();
-    centres_.shrink_to_fit();
-  }
-
-  void Query(point mn, point mx, std::vector<int32_t>& out) const {
-    out.clear();
-    if (nodes_.empty()) return;
-    int32_t stack[128];
-    int32_t top = 0;
-    stack[top++] = 0;
-    while (top > 0) {
-      const Node& node = nodes_[static_cast<size_t>(stack[--top])];
-      if (!TKVObject3D::BoxesOverlap(mn, mx, node.box.mn, node.box.mx)) continue;
-      if (node.count > 0) {
-        for (int32_t k = node.first; k < node.first + node.count; ++k) {
-          const int32_t j = order_[static_cast<size_t>(k)];
-          const Box& b = boxes_[static_cast<size_t>(j)];
-          if (TKVObject3D::BoxesOverlap(mn, mx, b.mn, b.mx)) out.push_back(j);
-        }
-      } else {
-        stack[top++] = node.first;
-        stack[top++] = node.first + 1;
-      }
-    }
-    std::sort(out.begin(), out.end());
-  }
-
- private:
-  struct Box {
-    point mn, mx;
-  };
-  // A leaf holds count faces of order_ from first; an inner node (count 0)
-  // has its two children at first and first + 1.
-  struct Node {
-    Box box;
-    int32_t first = 0, count = 0;
-  };
-  static constexpr int32_t kLeaf = 6;
-
-  // Fills node `index` with faces order_[begin, end), split at the median
-  // of the box centres along the axis where they spread most. A node's box
-  // is the exact union of its faces' boxes, so that a box test failing on
-  // a node fails on every face below it.
-  void Build(int32_t index, int32_t begin, int32_t end) {
-    struct Job {
-      int32_t index, begin, end;
-    };
-    std::vector<Job> jobs{{index, begin, end}};
-    while (!jobs.empty()) {
-      const Job job = jobs.back();
-      jobs.pop_back();
-      Box box = boxes_[static_cast<size_t>(order_[static_cast<size_t>(job.begin)])];
-      point cmin{1.7e308, 1.7e308, 1.7e308}, cmax{-1.7e308, -1.7e308, -1.7e308};
-      for (int32_t k = job.begin; k < job.end; ++k) {
-        const auto j = static_cast<size_t>(order_[static_cast<size_t>(k)]);
-        const Box& b = boxes_[j];
-        box.mn = point{std::min(box.mn.x, b.mn.x), std::min(box.mn.y, b.mn.y), std::min(box.mn.z, b.mn.z)};
-        box.mx = point{std::max(box.mx.x, b.mx.x), std::max(box.mx.y, b.mx.y), std::max(box.mx.z, b.mx.z)};
-        const point c = centres_[j];
-        cmin = point{std::min(cmin.x, c.x), std::min(cmin.y, c.y), std::min(cmin.z, c.z)};
-        cmax = point{std::max(cmax.x, c.x), std::max(cmax.y, c.y), std::max(cmax.z, c.z)};
-      }
-      Node& node = nodes_[static_cast<size_t>(job.index)];
-      node.box = box;
-      if (job.end - job.begin <= kLeaf) {
-        node.first = job.begin;
-        node.count = job.end - job.begin;
-        continue;
-      }
-      const point spread = Sub(cmax, cmin);
-      const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : spread.y >= spread.z ? 1 : 2;
-      const int32_t mid = job.begin + (job.end - job.begin) / 2;
-      auto first = order_.begin() + job.begin;
-      std::nth_element(first, order_.begin() + mid, order_.begin() + job.end, [&](int32_t p, int32_t q) {
-        return Axis(centres_[static_cast<size_t>(p)], axis) < Axis(centres_[static_cast<size_t>(q)], axis);
-      });
-      const auto left = static_cast<int32_t>(nodes_.size());
-      nodes_.resize(nodes_.size() + 2);
-      nodes_[static_cast<size_t>(job.index)].first = left;
-      jobs.push_back({left + 1, mid, job.end});
-      jobs.push_back({left, job.begin, mid});
-    }
-  }
-
-  static point Centre(const Box& b) { return point{(b.mn.x + b.mx.x) / 2, (b.mn.y + b.mx.y) / 2, (b.mn.z + b.mx.z) / 2}; }
-  static double Axis(point p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
-
-  std::vector<Box> boxes_;
-  std::vector<int32_t> order_;
-  std::vector<point> centres_;  // while building
-  std::vector<Node> nodes_;
-};
 
 }  // namespace
 
@@ -331,7 +219,9 @@ void TKVObject3D::SplitFaces(int32_t& st, int32_t stage, const TKVObject3D& othe
   other.GetBounds(bmin, bmax);
   if (!BoxesOverlap(amin, amax, bmin, bmax)) return;
   const int32_t limit = RunawayLimit(FaceCount() + other.FaceCount());
-  const FaceBoxTree tree(other);
+  // The other object's face boxes in a tree, built once for the pass (the
+  // other object does not change during it).
+  const TKVFaceBoxTree tree(other.faces_);
   std::vector<int32_t> candidates;
   // A face that its pieces replace is only emptied here, and the list is
   // closed up after the pass: taking it out at once would move every later
@@ -639,19 +529,34 @@ void TKVObject3D::ClassifyFaces(int32_t& st, int32_t stage, const TKVObject3D& o
     f->c3->AddAdjacent(f->c1);
     f->c3->AddAdjacent(f->c2);
   }
+  // The other object's faces are indexed for the rays at the first ray
+  // (most faces take their status from their vertices, and most runs trace
+  // only a few): a trace then tries only the faces the index names.
+  std::unique_ptr<TKVRayIndex> index;
   for (int32_t i = 0; i < FaceCount(); ++i) {
     ReportBooleanProgress(st, stage, static_cast<double>(i) / FaceCount());
     if (st != 0) break;
     TKVFace& f = *faces_[static_cast<size_t>(i)];
     if (f.ClassifyByVertices()) continue;
-    other.RayTraceClassify(f);
+    if (!index && other.FaceCount() > kFacesToIndex) {
+      point amin, amax, bmin, bmax;
+      GetBounds(amin, amax);
+      other.GetBounds(bmin, bmax);
+      double scale = 0;
+      for (const point p : {amin, amax, bmin, bmax})
+        scale = std::max({scale, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+      index = std::make_unique<TKVRayIndex>(other.faces_, scale);
+    }
+    other.TraceRay(f, index.get());
     if (f.status == kFaceUnknown) continue;
     for (TKVVertex* v : {f.c1, f.c2, f.c3})
       if (v->status == kVertUnknown) v->Mark(f.status);
   }
 }
 
-void TKVObject3D::RayTraceClassify(TKVFace& face) const {
+void TKVObject3D::RayTraceClassify(TKVFace& face) const { TraceRay(face, nullptr); }
+
+void TKVObject3D::TraceRay(TKVFace& face, TKVRayIndex* index) const {
   TKVLine ray(face.normal, face.centre);
   std::mt19937& random = random_ ? *random_ : ownRandom_;
   const TKVFace* closest = nullptr;
@@ -659,10 +564,16 @@ void TKVObject3D::RayTraceClassify(TKVFace& face) const {
   // A ray keeps grazing faces only by a run of bad luck; after this many
   // perturbations the grazed faces are passed over so that the trace ends.
   constexpr int kMaxAttempts = 64;
+  std::vector<int32_t> candidates;
   for (int attempt = 0;; ++attempt) {
     closestDist = 1.7e308;
     bool again = false;
-    for (const auto& g : faces_) {
+    // With an index only the faces it names are walked, in list order: no
+    // other face could change anything below.
+    if (index) index->Candidates(ray, candidates);
+    const size_t count = index ? candidates.size() : faces_.size();
+    for (size_t k = 0; k < count; ++k) {
+      const TKVFace* g = faces_[index ? static_cast<size_t>(candidates[k]) : k].get();
       const double dot = Dot(g->normal, ray.dir);
       point q;
       if (!ray.IntersectPlane(g->normal, g->c1->position, q)) continue;
@@ -677,14 +588,14 @@ void TKVObject3D::RayTraceClassify(TKVFace& face) const {
       }
       if (std::fabs(dist) < kBoolTol && std::fabs(dot) > kBoolTol) {
         if (g->ContainsPoint(q)) {
-          closest = g.get();
+          closest = g;
           closestDist = 0;
           break;
         }
         continue;
       }
       if (std::fabs(dot) > kBoolTol && dist > kBoolTol && dist < closestDist && g->ContainsPoint(q)) {
-        closest = g.get();
+        closest = g;
         closestDist = dist;
       }
     }

@@ -22,6 +22,7 @@
 namespace krvn {
 
 struct SymRec;
+class TKVRayIndex;
 
 // Progress words and the "%s %d   %d%% %s." line.
 inline constexpr int32_t kMsgBooleanProgress1 = -1535;
@@ -149,6 +150,9 @@ class TKVObject3D {
   int32_t status = 0;
 
  private:
+  // RayTraceClassify over the faces the index names, or over all of them
+  // without one.
+  void TraceRay(TKVFace& face, TKVRayIndex* index) const;
   void BreakFaceInTwo(int32_t i, point p, int32_t edge);
   void BreakFaceInTwoByVertex(int32_t i, point p, const TKVVertex* v);
   void BreakFaceInThreeOnEdge(int32_t i, point p1, point p2, int32_t edge);
