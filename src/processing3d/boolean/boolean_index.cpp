@@ -264,16 +264,18 @@ bool HitBox(const TKVFace& f, double scale, TKVBoundTree<3>::Bound& out) {
 }
 
 // Whether the ray from o along dir meets the box at a parameter of tlo or
-// more.
-bool RayMeetsBox(point o, point dir, double tlo, const TKVBoundTree<3>::Bound& b) {
+// more; inv holds 1 / dir on each axis where dir is not 0 (a product
+// rounds as the quotient does, well within the boxes' allowances).
+bool RayMeetsBox(point o, point dir, point inv, double tlo, const TKVBoundTree<3>::Bound& b) {
   double t0 = tlo, t1 = kInf;
   for (int a = 0; a < 3; ++a) {
-    const double oa = Coord(o, a), da = Coord(dir, a);
-    if (da == 0) {
+    const double oa = Coord(o, a);
+    if (Coord(dir, a) == 0) {
       if (oa < b.lo[a] || oa > b.hi[a]) return false;
       continue;
     }
-    double ta = (b.lo[a] - oa) / da, tb = (b.hi[a] - oa) / da;
+    const double ia = Coord(inv, a);
+    double ta = (b.lo[a] - oa) * ia, tb = (b.hi[a] - oa) * ia;
     if (ta > tb) std::swap(ta, tb);
     t0 = std::max(t0, ta);
     t1 = std::min(t1, tb);
@@ -324,7 +326,8 @@ void TKVRayIndex::Candidates(const TKVLine& ray, std::vector<int32_t>& out) {
   // A face the trace finds at its origin lies within the tolerance of it,
   // perhaps a little behind.
   const double tlo = -(1e-9 + 2 * slack) / len;
-  auto meets = [&](const TKVBoundTree<3>::Bound& b) { return RayMeetsBox(o, dir, tlo, b); };
+  const point inv{dir.x != 0 ? 1 / dir.x : 0, dir.y != 0 ? 1 / dir.y : 0, dir.z != 0 ? 1 / dir.z : 0};
+  auto meets = [&](const TKVBoundTree<3>::Bound& b) { return RayMeetsBox(o, dir, inv, tlo, b); };
   // A plane that holds the ray: the normal at right angles to the
   // direction, and the origin in the plane, both within the tolerance
   // (and the rounding of either product).

@@ -99,7 +99,7 @@ class TKVRayIndex {
 
  private:
   // Rays answered by a walk over every face's bounds before the trees are built.
-  static constexpr int32_t kWalksBeforeTrees = 24;
+  static constexpr int32_t kWalksBeforeTrees = 8;
 
   double scale_;
   int32_t count_;
