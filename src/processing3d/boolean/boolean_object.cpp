@@ -111,9 +111,11 @@ TKVVertex* TKVVertexList::FindOrAdd(point p, uint16_t tag, uint16_t status) {
       }
     }
   }
-  if (blocks_.empty() || blocks_.back()->size() == kBlock) {
+  if (blocks_.empty() || blocks_.back()->size() == blocks_.back()->capacity()) {
+    // Blocks grow with the list, so that the many small solids of a
+    // selection each take little.
     blocks_.push_back(std::make_unique<std::vector<TKVVertex>>());
-    blocks_.back()->reserve(kBlock);
+    blocks_.back()->reserve(std::clamp<size_t>(static_cast<size_t>(count_), 16, kBlock));
   }
   TKVVertex* v = &blocks_.back()->emplace_back(p, tag, status);
   Insert(low, v);
