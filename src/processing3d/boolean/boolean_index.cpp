@@ -357,8 +357,33 @@ void TKVRayIndex::Candidates(const TKVLine& ray, std::vector<int32_t>& out) {
     hitTree_->Collect(meets, [&](int32_t, const TKVBoundTree<3>::Bound& b) { return meets(b); }, out);
     planeTree_->Collect(inPlane, [&](int32_t, const TKVBoundTree<4>::Bound& b) { return inPlane(b); }, out);
   } else {
-    for (int32_t j = 0; j < count_; ++j)
-      if (meets(hits_[static_cast<size_t>(j)]) || inPlane(planes_[static_cast<size_t>(j)])) out.push_back(j);
+    // The same two tests, written out for single faces (a plane's bound is
+    // one point, an empty box meets no ray), as the walk does them for
+    // every face.
+    const bool flat[3] = {dir.x == 0, dir.y == 0, dir.z == 0};
+    const double ov[3] = {o.x, o.y, o.z}, iv[3] = {inv.x, inv.y, inv.z};
+    for (int32_t j = 0; j < count_; ++j) {
+      const TKVBoundTree<3>::Bound& b = hits_[static_cast<size_t>(j)];
+      double t0 = tlo, t1 = kInf;
+      bool hit = true;
+      for (int a = 0; a < 3; ++a) {
+        if (flat[a]) {
+          hit = hit && ov[a] >= b.lo[a] && ov[a] <= b.hi[a];
+        } else {
+          const double ta = (b.lo[a] - ov[a]) * iv[a], tb = (b.hi[a] - ov[a]) * iv[a];
+          t0 = std::max(t0, std::min(ta, tb));
+          t1 = std::min(t1, std::max(ta, tb));
+        }
+      }
+      if (!(hit && t0 <= t1)) {
+        const TKVBoundTree<4>::Bound& q = planes_[static_cast<size_t>(j)];
+        const double den = q.lo[0] * dir.x + q.lo[1] * dir.y + q.lo[2] * dir.z;
+        if (!(std::fabs(den) <= denLimit)) continue;
+        const double num = q.lo[0] * o.x + q.lo[1] * o.y + q.lo[2] * o.z - q.lo[3];
+        if (!(std::fabs(num) <= numLimit)) continue;
+      }
+      out.push_back(j);
+    }
   }
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
