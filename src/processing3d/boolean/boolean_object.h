@@ -5,9 +5,11 @@
 // opposite orientation), copied into a result solid, and the result is
 // written into a new symbol definition of the active drawing.
 //
-// Splitting and classification are long passes over every face pair: both
-// report their progress on the error line and poll the break key; a break
-// sets the cancel status, and every later step then does nothing.
+// Splitting and classification are long passes over every face, against
+// the other solid's faces that an index names (those whose boxes overlap,
+// those a ray could meet): both report their progress on the error line
+// and poll the break key; a break sets the cancel status, and every later
+// step then does nothing.
 #pragma once
 
 #include <cstdint>
