@@ -80,11 +80,13 @@ const TKVVertexList::Entry& TKVVertexList::Find(int32_t i) const {
 }
 
 TKVVertex* TKVVertexList::FindOrAdd(point p, uint16_t tag, uint16_t status) {
-  // CompareVertices(p, tag, vertex): x decides from the run's copy when it
-  // differs by the tolerance or more.
+  // CompareVertices(p, tag, vertex): x, then y, decide from the run's
+  // copies when they differ by the tolerance or more.
   auto compare = [&](const Entry& e) {
     const double dx = p.x - e.x;
     if (std::fabs(dx) >= kBoolVertexTol) return dx >= 0 ? 1 : -1;
+    const double dy = p.y - e.y;
+    if (std::fabs(dy) >= kBoolVertexTol) return dy >= 0 ? 1 : -1;
     return CompareVertices(p, tag, e.v->position, e.v->tag);
   };
   int32_t low = 0, high = count_ - 1;
@@ -129,7 +131,7 @@ void TKVVertexList::Insert(int32_t at, TKVVertex* v) {
   }
   size_t r = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), at) - starts_.begin()) - 1;
   auto& run = runs_[r];
-  run.insert(run.begin() + (at - starts_[r]), Entry{v->position.x, v});
+  run.insert(run.begin() + (at - starts_[r]), Entry{v->position.x, v->position.y, v});
   ++count_;
   for (size_t k = r + 1; k < starts_.size(); ++k) ++starts_[k];
   if (run.size() > kRunMax) {
@@ -147,6 +149,7 @@ void TKVVertexList::Scale(double factor) {
       point& q = e.v->position;
       q = point{q.x * factor, q.y * factor, q.z * factor};
       e.x = q.x;
+      e.y = q.y;
     }
   }
 }

@@ -52,9 +52,9 @@ void ResetBooleanProgress();
 // runs' starts (none while the look-ups stay in one run, as those of a
 // binary search over the list soon do). A mesh of n vertices is thus built
 // in about n log n steps instead of n squared. A run holds each vertex's x
-// beside a pointer to it, so that a search reads the vertices themselves
-// only where x does not decide; the vertices live in blocks that never
-// move.
+// and y beside a pointer to it, so that a search reads the vertices
+// themselves only where x and y do not decide; the vertices live in blocks
+// that never move.
 class TKVVertexList {
  public:
   TKVVertexList() = default;
@@ -79,7 +79,7 @@ class TKVVertexList {
 
  private:
   struct Entry {
-    double x;
+    double x, y;
     TKVVertex* v;
   };
   const Entry& At(int32_t i) const {
