@@ -4,7 +4,9 @@
 # manifold-3d under node, one thread, on the same meshes), from 960 to
 # 199,808 faces, pinned to two cores. Prints each size's times and ratios,
 # the growth exponents from 99,224 to 199,808 faces (n log n there is
-# 1.08), and the benchmark's peak resident memory.
+# 1.08), and the benchmark's peak resident memory. Each time is the median
+# of five runs of each size (Manifold's of its runs), as a loaded machine
+# only ever adds.
 #
 # Usage: bench/boolean_bench.sh [BUILD_DIR]   (default: build)
 # CORES: the cores to pin to (default 2,3). NODE_PREFIX: the folder that
@@ -25,7 +27,7 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 filter="BM_Difference/($(echo "$divs" | tr ' ' '|'))/"
 /usr/bin/time -f '%M' -o "$out/rss" taskset -c "$cores" "$build/bin/boolean_bench" \
-  --benchmark_filter="$filter" --benchmark_min_time=3 --benchmark_format=json >"$out/ours.json"
+  --benchmark_filter="$filter" --benchmark_repetitions=5 --benchmark_format=json >"$out/ours.json"
 # shellcheck disable=SC2086
 taskset -c "$cores" node "$here/boolean_manifold.mjs" "$prefix" $divs >"$out/manifold.jsonl"
 
@@ -33,7 +35,10 @@ python3 - "$out" <<'EOF'
 import json, math, sys
 out = sys.argv[1]
 ours = {}
+# The median of the repetitions: other work on the machine only ever adds.
 for b in json.load(open(out + '/ours.json'))['benchmarks']:
+    if b.get('aggregate_name') != 'median':
+        continue
     div = int(b['name'].split('/')[1])
     ours[div] = b
 man = {}

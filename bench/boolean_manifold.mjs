@@ -52,18 +52,21 @@ for (const arg of divArgs) {
   const a = new Manifold(new Mesh({ numProp: 3, ...sphere(0, div) }));
   const b = new Manifold(new Mesh({ numProp: 3, ...sphere(600, div) }));
   const faces = a.numTri() + b.numTri();
-  // As many runs as fill about two seconds, at least three.
-  let total = 0, runs = 0, resultFaces = 0;
-  while (runs < 3 || total < 2000) {
+  // As many runs as fill about two seconds, at least five; their median.
+  const times = [];
+  let total = 0, resultFaces = 0;
+  while (times.length < 5 || total < 2000) {
     const t0 = cpuMs();
     const r = a.subtract(b);
     const m = r.getMesh();
-    total += cpuMs() - t0;
+    const t = cpuMs() - t0;
+    times.push(t);
+    total += t;
     resultFaces = m.numTri;
     r.delete();
-    ++runs;
   }
   a.delete();
   b.delete();
-  console.log(JSON.stringify({ div, faces, result_faces: resultFaces, manifold_ms: total / runs }));
+  times.sort((x, y) => x - y);
+  console.log(JSON.stringify({ div, faces, result_faces: resultFaces, manifold_ms: times[times.length >> 1] }));
 }
