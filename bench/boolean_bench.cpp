@@ -1,11 +1,12 @@
 // The solid Boolean modeller over two overlapping spheres (radius 1000,
-// centres 600 apart) at four sizes, from about 1,000 to 100,000 faces in
+// centres 600 apart) at six sizes, from about 1,000 to 200,000 faces in
 // the two meshes: the difference through BooleanSolids against CGAL's
 // corefine_and_compute_difference on the same two triangle meshes (target:
-// at most 3 times CGAL at every size, the time growing no faster than
-// n log n). Both sides get their meshes built outside the timed part; each
-// iteration times both, and the counters give the two times, their ratio
-// and the faces. Then writing the result into a symbol (WriteToSymbol)
+// at most 2 times CGAL at every size, the time growing no faster than
+// n log n from 100,000 to 200,000 faces; boolean_bench.sh adds Manifold on
+// the same spheres, at most 3 times it). Both sides get their meshes built
+// outside the timed part; each iteration times both, and the counters give
+// the two times, their ratio and the faces. Then writing the result into a symbol (WriteToSymbol)
 // against writing its faces as plain triangles into a symbol (target: at
 // most 2 times).
 #include <benchmark/benchmark.h>
@@ -137,7 +138,7 @@ void BM_Difference(benchmark::State& state) {
   state.counters["cgal_ms"] = 1000 * cgal / n;
   state.counters["ratio"] = ours / cgal;
 }
-BENCHMARK(BM_Difference)->Arg(16)->Arg(50)->Arg(90)->Arg(158)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_Difference)->Arg(16)->Arg(50)->Arg(71)->Arg(90)->Arg(158)->Arg(224)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // A drawing in memory, active, with defaults and a current layer.
 struct BoolBenchDrawing {

@@ -11,6 +11,7 @@
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/global_state.h"
+#include "processing3d/boolean/boolean_index.h"
 
 namespace krvn {
 
@@ -42,109 +43,12 @@ void ResetProgressState() {
 }
 KRVN_GLOBAL_RESET(&ResetProgressState);
 
+// Below this many faces a ray is traced over all of them.
+constexpr int32_t kFacesToIndex = 64;
+
 // A pass that keeps appending faces past this count is cutting slivers in
 // a tolerance cycle; it stops instead of running out of memory.
 int32_t RunawayLimit(int32_t start) { return std::max<int32_t>(200000, start * 64); }
-
-// The other object's face boxes in a bounding-volume tree, built once per
-// splitting pass (the other object does not change during it). A query
-// gives every face whose box overlaps the given one by the pass's own box
-// test, in ascending face order, so that the faces are tried in the same
-// order as by a walk over all of them.
-class FaceBoxTree {
- public:
-  explicit FaceBoxTree(const TKVObject3D& object) {
-    const int32_t n = object.FaceCount();
-    boxes_.resize(static_cast<size_t>(n));
-    order_.resize(static_cast<size_t>(n));
-    for (int32_t j = 0; j < n; ++j) {
-      Box& b = boxes_[static_cast<size_t>(j)];
-      object.GetFace(j)->GetBound(b.mn, b.mx);
-      order_[static_cast<size_t>(j)] = j;
-    }
-    if (n > 0) {
-      nodes_.reserve(static_cast<size_t>(4 * (n / kLeaf + 1)));
-      nodes_.resize(1);
-      Build(0, 0, n);
-    }
-  }
-
-  void Query(point mn, point mx, std::vector<int32_t>& out) const {
-    out.clear();
-    if (nodes_.empty()) return;
-    int32_t stack[128];
-    int32_t top = 0;
-    stack[top++] = 0;
-    while (top > 0) {
-      const Node& node = nodes_[static_cast<size_t>(stack[--top])];
-      if (!TKVObject3D::BoxesOverlap(mn, mx, node.box.mn, node.box.mx)) continue;
-      if (node.count > 0) {
-        for (int32_t k = node.first; k < node.first + node.count; ++k) {
-          const int32_t j = order_[static_cast<size_t>(k)];
-          const Box& b = boxes_[static_cast<size_t>(j)];
-          if (TKVObject3D::BoxesOverlap(mn, mx, b.mn, b.mx)) out.push_back(j);
-        }
-      } else {
-        stack[top++] = node.first;
-        stack[top++] = node.first + 1;
-      }
-    }
-    std::sort(out.begin(), out.end());
-  }
-
- private:
-  struct Box {
-    point mn, mx;
-  };
-  // A leaf holds count faces of order_ from first; an inner node (count 0)
-  // has its two children at first and first + 1.
-  struct Node {
-    Box box;
-    int32_t first = 0, count = 0;
-  };
-  static constexpr int32_t kLeaf = 6;
-
-  // Fills node `index` with faces order_[begin, end), split at the median
-  // of the box centres along the axis where they spread most. A node's box
-  // is the exact union of its faces' boxes, so that a box test failing on
-  // a node fails on every face below it.
-  void Build(int32_t index, int32_t begin, int32_t end) {
-    Box box = boxes_[static_cast<size_t>(order_[static_cast<size_t>(begin)])];
-    point cmin{1.7e308, 1.7e308, 1.7e308}, cmax{-1.7e308, -1.7e308, -1.7e308};
-    for (int32_t k = begin; k < end; ++k) {
-      const Box& b = boxes_[static_cast<size_t>(order_[static_cast<size_t>(k)])];
-      box.mn = point{std::min(box.mn.x, b.mn.x), std::min(box.mn.y, b.mn.y), std::min(box.mn.z, b.mn.z)};
-      box.mx = point{std::max(box.mx.x, b.mx.x), std::max(box.mx.y, b.mx.y), std::max(box.mx.z, b.mx.z)};
-      const point c = Centre(b);
-      cmin = point{std::min(cmin.x, c.x), std::min(cmin.y, c.y), std::min(cmin.z, c.z)};
-      cmax = point{std::max(cmax.x, c.x), std::max(cmax.y, c.y), std::max(cmax.z, c.z)};
-    }
-    nodes_[static_cast<size_t>(index)].box = box;
-    if (end - begin <= kLeaf) {
-      nodes_[static_cast<size_t>(index)].first = begin;
-      nodes_[static_cast<size_t>(index)].count = end - begin;
-      return;
-    }
-    const point spread = Sub(cmax, cmin);
-    const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : spread.y >= spread.z ? 1 : 2;
-    const int32_t mid = begin + (end - begin) / 2;
-    std::nth_element(order_.begin() + begin, order_.begin() + mid, order_.begin() + end, [&](int32_t p, int32_t q) {
-      return Axis(Centre(boxes_[static_cast<size_t>(p)]), axis) < Axis(Centre(boxes_[static_cast<size_t>(q)]), axis);
-    });
-    const int32_t left = static_cast<int32_t>(nodes_.size());
-    nodes_.resize(nodes_.size() + 2);
-    nodes_[static_cast<size_t>(index)].first = left;
-    Build(left, begin, mid);
-    Build(left + 1, mid, end);
-  }
-
-  static point Centre(const Box& b) { return point{(b.mn.x + b.mx.x) / 2, (b.mn.y + b.mx.y) / 2, (b.mn.z + b.mx.z) / 2}; }
-  static double Axis(point p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
-
-  std::vector<Box> boxes_;
-  std::vector<int32_t> order_;
-  std::vector<Node> nodes_;
-};
 
 }  // namespace
 
@@ -169,28 +73,84 @@ void ReportBooleanProgress(int32_t& status, int32_t stage, double fraction) {
 
 // ---- the vertex list -----------------------------------------------------------------
 
-TKVVertex* TKVVertexList::operator[](int32_t i) const {
+const TKVVertexList::Entry& TKVVertexList::Find(int32_t i) const {
   const size_t r = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), i) - starts_.begin()) - 1;
-  return runs_[r][static_cast<size_t>(i - starts_[r])].get();
+  hint_ = r;
+  return runs_[r][static_cast<size_t>(i - starts_[r])];
 }
 
-void TKVVertexList::insert(int32_t at, std::unique_ptr<TKVVertex> v) {
+TKVVertex* TKVVertexList::FindOrAdd(point p, uint16_t tag, uint16_t status) {
+  // CompareVertices(p, tag, vertex): x, then y, decide from the run's
+  // copies when they differ by the tolerance or more.
+  auto compare = [&](const Entry& e) {
+    const double dx = p.x - e.x;
+    if (std::fabs(dx) >= kBoolVertexTol) return dx >= 0 ? 1 : -1;
+    const double dy = p.y - e.y;
+    if (std::fabs(dy) >= kBoolVertexTol) return dy >= 0 ? 1 : -1;
+    return CompareVertices(p, tag, e.v->position, e.v->tag);
+  };
+  int32_t low = 0, high = count_ - 1;
+  while (low <= high) {
+    const int32_t mid = (low + high) / 2;
+    const Entry& m = At(mid);
+    const int32_t c = compare(m);
+    if (c < 0) {
+      high = mid - 1;
+    } else if (c > 0) {
+      low = mid + 1;
+    } else {
+      m.v->SetStatus(status);
+      return m.v;
+    }
+  }
+  for (int32_t dir : {-1, 1}) {
+    for (int32_t k = dir < 0 ? low - 1 : low; k >= 0 && k < count_; k += dir) {
+      const Entry& m = At(k);
+      if (std::fabs(m.x - p.x) >= 2 * kBoolVertexTol) break;
+      if (compare(m) == 0) {
+        m.v->SetStatus(status);
+        return m.v;
+      }
+    }
+  }
+  if (blocks_.empty() || blocks_.back()->size() == blocks_.back()->capacity()) {
+    // Blocks grow with the list, so that the many small solids of a
+    // selection each take little.
+    blocks_.push_back(std::make_unique<std::vector<TKVVertex>>());
+    blocks_.back()->reserve(std::clamp<size_t>(static_cast<size_t>(count_), 16, kBlock));
+  }
+  TKVVertex* v = &blocks_.back()->emplace_back(p, tag, status);
+  Insert(low, v);
+  return v;
+}
+
+void TKVVertexList::Insert(int32_t at, TKVVertex* v) {
   if (runs_.empty()) {
     runs_.emplace_back();
     starts_.push_back(0);
   }
   size_t r = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), at) - starts_.begin()) - 1;
   auto& run = runs_[r];
-  run.insert(run.begin() + (at - starts_[r]), std::move(v));
+  run.insert(run.begin() + (at - starts_[r]), Entry{v->position.x, v->position.y, v});
   ++count_;
   for (size_t k = r + 1; k < starts_.size(); ++k) ++starts_[k];
   if (run.size() > kRunMax) {
-    const size_t half = run.size() / 2;
-    std::vector<std::unique_ptr<TKVVertex>> upper(std::make_move_iterator(run.begin() + static_cast<std::ptrdiff_t>(half)),
-                                                  std::make_move_iterator(run.end()));
-    run.resize(half);
+    const auto half = static_cast<std::ptrdiff_t>(run.size() / 2);
+    std::vector<Entry> upper(run.begin() + half, run.end());
+    run.resize(static_cast<size_t>(half));
     runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(r + 1), std::move(upper));
     starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(r + 1), starts_[r] + static_cast<int32_t>(half));
+  }
+}
+
+void TKVVertexList::Scale(double factor) {
+  for (auto& run : runs_) {
+    for (Entry& e : run) {
+      point& q = e.v->position;
+      q = point{q.x * factor, q.y * factor, q.z * factor};
+      e.x = q.x;
+      e.y = q.y;
+    }
   }
 }
 
@@ -204,39 +164,7 @@ TKVObject3D::TKVObject3D()
 
 TKVObject3D::~TKVObject3D() = default;
 
-TKVVertex* TKVObject3D::AddVertex(point p, uint16_t tag, uint16_t st) {
-  int32_t low = 0, high = VertexCount() - 1;
-  while (low <= high) {
-    const int32_t mid = (low + high) / 2;
-    TKVVertex* m = vertices_[mid];
-    const int32_t c = CompareVertices(p, tag, m->position, m->tag);
-    if (c < 0) {
-      high = mid - 1;
-    } else if (c > 0) {
-      low = mid + 1;
-    } else {
-      m->SetStatus(st);
-      return m;
-    }
-  }
-  // The tolerance makes the order no strict one: an equal vertex may sit
-  // beside the place the search ended. Its neighbours close in x are
-  // looked at before a duplicate is made.
-  for (int32_t dir : {-1, 1}) {
-    for (int32_t k = dir < 0 ? low - 1 : low; k >= 0 && k < VertexCount(); k += dir) {
-      TKVVertex* m = vertices_[k];
-      if (std::fabs(m->position.x - p.x) >= 2 * kBoolVertexTol) break;
-      if (CompareVertices(p, tag, m->position, m->tag) == 0) {
-        m->SetStatus(st);
-        return m;
-      }
-    }
-  }
-  auto v = std::make_unique<TKVVertex>(p, tag, st);
-  TKVVertex* out = v.get();
-  vertices_.insert(low, std::move(v));
-  return out;
-}
+TKVVertex* TKVObject3D::AddVertex(point p, uint16_t tag, uint16_t st) { return vertices_.FindOrAdd(p, tag, st); }
 
 TKVFace* TKVObject3D::AddFace(TKVVertex* v1, TKVVertex* v2, TKVVertex* v3) {
   auto f = std::make_unique<TKVFace>(v1, v2, v3);
@@ -260,9 +188,7 @@ void TKVObject3D::AddFaceCopy(const TKVFace& f) {
 }
 
 void TKVObject3D::ScaleObject(double factor) {
-  vertices_.ForEach([&](TKVVertex& v) {
-    v.position = point{v.position.x * factor, v.position.y * factor, v.position.z * factor};
-  });
+  vertices_.Scale(factor);
   for (auto& f : faces_) f->ScaleCache(factor);
 }
 
@@ -298,24 +224,31 @@ void TKVObject3D::SplitFaces(int32_t& st, int32_t stage, const TKVObject3D& othe
   other.GetBounds(bmin, bmax);
   if (!BoxesOverlap(amin, amax, bmin, bmax)) return;
   const int32_t limit = RunawayLimit(FaceCount() + other.FaceCount());
-  const FaceBoxTree tree(other);
+  // The other object's face boxes in a tree, built once for the pass (the
+  // other object does not change during it).
+  const TKVFaceBoxTree tree(other.faces_);
   std::vector<int32_t> candidates;
-  int32_t i = 0;
-  while (i < FaceCount()) {
-    ReportBooleanProgress(st, stage, static_cast<double>(i) / FaceCount());
-    if (st != 0) return;
-    if (FaceCount() > limit) {
+  // A face that its pieces replace is only emptied here, and the list is
+  // closed up after the pass: taking it out at once would move every later
+  // face, once per split. Every emptied slot lies before i, so that i less
+  // `gone` and the size less `gone` are the index and the count the face
+  // would have and the list would hold with each face taken out at once.
+  size_t i = 0, gone = 0;
+  while (i < faces_.size()) {
+    const auto count = static_cast<int32_t>(faces_.size() - gone);
+    ReportBooleanProgress(st, stage, static_cast<double>(i - gone) / count);
+    if (st != 0) break;
+    if (count > limit) {
       st = kBoolRunaway;
-      return;
+      break;
     }
-    bool removed = false;
     point fmin, fmax;
-    faces_[static_cast<size_t>(i)]->GetBound(fmin, fmax);
+    faces_[i]->GetBound(fmin, fmax);
     if (BoxesOverlap(fmin, fmax, bmin, bmax)) {
       // Only the faces whose boxes overlap face i's are tried, in their order.
       tree.Query(fmin, fmax, candidates);
       for (const int32_t j : candidates) {
-        TKVFace& fi = *faces_[static_cast<size_t>(i)];
+        TKVFace& fi = *faces_[i];
         const TKVFace& fj = *other.GetFace(j);
         const int32_t s1 = SignOf(PlaneDistance(*fi.c1, fj));
         const int32_t s2 = SignOf(PlaneDistance(*fi.c2, fj));
@@ -329,19 +262,21 @@ void TKVObject3D::SplitFaces(int32_t& st, int32_t stage, const TKVObject3D& othe
         TKVSegment seg1, seg2;
         seg1.Create(line, fi, s1, s2, s3);
         seg2.Create(line, fj, t1, t2, t3);
-        if (!seg1.Overlaps(seg2) || !SplitFace(i, seg1, seg2)) continue;
+        if (!seg1.Overlaps(seg2) || !SplitFace(static_cast<int32_t>(i), seg1, seg2)) continue;
+        // The last face lies after face i: the slots emptied so far lie before it.
         const TKVFace& last = *faces_.back();
         if (&last != &fi && last.SameAs(fi)) {
           faces_.pop_back();
           continue;
         }
-        faces_.erase(faces_.begin() + i);
-        removed = true;
+        faces_[i].reset();
+        ++gone;
         break;
       }
     }
-    if (!removed) ++i;
+    ++i;
   }
+  if (gone > 0) faces_.erase(std::remove(faces_.begin(), faces_.end(), nullptr), faces_.end());
 }
 
 bool TKVObject3D::SplitFace(int32_t index, const TKVSegment& a, const TKVSegment& b) {
@@ -599,19 +534,34 @@ void TKVObject3D::ClassifyFaces(int32_t& st, int32_t stage, const TKVObject3D& o
     f->c3->AddAdjacent(f->c1);
     f->c3->AddAdjacent(f->c2);
   }
+  // The other object's faces are indexed for the rays at the first ray
+  // (most faces take their status from their vertices, and most runs trace
+  // only a few): a trace then tries only the faces the index names.
+  std::unique_ptr<TKVRayIndex> index;
   for (int32_t i = 0; i < FaceCount(); ++i) {
     ReportBooleanProgress(st, stage, static_cast<double>(i) / FaceCount());
     if (st != 0) break;
     TKVFace& f = *faces_[static_cast<size_t>(i)];
     if (f.ClassifyByVertices()) continue;
-    other.RayTraceClassify(f);
+    if (!index && other.FaceCount() > kFacesToIndex) {
+      point amin, amax, bmin, bmax;
+      GetBounds(amin, amax);
+      other.GetBounds(bmin, bmax);
+      double scale = 0;
+      for (const point p : {amin, amax, bmin, bmax})
+        scale = std::max({scale, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+      index = std::make_unique<TKVRayIndex>(other.faces_, scale);
+    }
+    other.TraceRay(f, index.get());
     if (f.status == kFaceUnknown) continue;
     for (TKVVertex* v : {f.c1, f.c2, f.c3})
       if (v->status == kVertUnknown) v->Mark(f.status);
   }
 }
 
-void TKVObject3D::RayTraceClassify(TKVFace& face) const {
+void TKVObject3D::RayTraceClassify(TKVFace& face) const { TraceRay(face, nullptr); }
+
+void TKVObject3D::TraceRay(TKVFace& face, TKVRayIndex* index) const {
   TKVLine ray(face.normal, face.centre);
   std::mt19937& random = random_ ? *random_ : ownRandom_;
   const TKVFace* closest = nullptr;
@@ -619,10 +569,16 @@ void TKVObject3D::RayTraceClassify(TKVFace& face) const {
   // A ray keeps grazing faces only by a run of bad luck; after this many
   // perturbations the grazed faces are passed over so that the trace ends.
   constexpr int kMaxAttempts = 64;
+  std::vector<int32_t> candidates;
   for (int attempt = 0;; ++attempt) {
     closestDist = 1.7e308;
     bool again = false;
-    for (const auto& g : faces_) {
+    // With an index only the faces it names are walked, in list order: no
+    // other face could change anything below.
+    if (index) index->Candidates(ray, candidates);
+    const size_t count = index ? candidates.size() : faces_.size();
+    for (size_t k = 0; k < count; ++k) {
+      const TKVFace* g = faces_[index ? static_cast<size_t>(candidates[k]) : k].get();
       const double dot = Dot(g->normal, ray.dir);
       point q;
       if (!ray.IntersectPlane(g->normal, g->c1->position, q)) continue;
@@ -637,14 +593,14 @@ void TKVObject3D::RayTraceClassify(TKVFace& face) const {
       }
       if (std::fabs(dist) < kBoolTol && std::fabs(dot) > kBoolTol) {
         if (g->ContainsPoint(q)) {
-          closest = g.get();
+          closest = g;
           closestDist = 0;
           break;
         }
         continue;
       }
       if (std::fabs(dot) > kBoolTol && dist > kBoolTol && dist < closestDist && g->ContainsPoint(q)) {
-        closest = g.get();
+        closest = g;
         closestDist = dist;
       }
     }

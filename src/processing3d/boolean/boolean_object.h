@@ -5,9 +5,11 @@
 // opposite orientation), copied into a result solid, and the result is
 // written into a new symbol definition of the active drawing.
 //
-// Splitting and classification are long passes over every face pair: both
-// report their progress on the error line and poll the break key; a break
-// sets the cancel status, and every later step then does nothing.
+// Splitting and classification are long passes over every face, against
+// the other solid's faces that an index names (those whose boxes overlap,
+// those a ray could meet): both report their progress on the error line
+// and poll the break key; a break sets the cancel status, and every later
+// step then does nothing.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +24,7 @@
 namespace krvn {
 
 struct SymRec;
+class TKVRayIndex;
 
 // Progress words and the "%s %d   %d%% %s." line.
 inline constexpr int32_t kMsgBooleanProgress1 = -1535;
@@ -46,26 +49,55 @@ void ResetBooleanProgress();
 // The object's vertices in their sorted order, kept in runs of at most a
 // few thousand: an insertion moves the vertices of one run, not of the
 // whole list, and reaching the i-th vertex is a binary search over the
-// runs' starts. A mesh of n vertices is thus built in about n log n steps
-// instead of n squared.
+// runs' starts (none while the look-ups stay in one run, as those of a
+// binary search over the list soon do). A mesh of n vertices is thus built
+// in about n log n steps instead of n squared. A run holds each vertex's x
+// and y beside a pointer to it, so that a search reads the vertices
+// themselves only where x and y do not decide; the vertices live in blocks
+// that never move.
 class TKVVertexList {
  public:
+  TKVVertexList() = default;
+  TKVVertexList(const TKVVertexList&) = delete;
+  TKVVertexList& operator=(const TKVVertexList&) = delete;
+
   int32_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
-  TKVVertex* operator[](int32_t i) const;
-  // Puts v at index `at` (0 .. size()), after the vertices before it.
-  void insert(int32_t at, std::unique_ptr<TKVVertex> v);
+  TKVVertex* operator[](int32_t i) const { return At(i).v; }
+  // The vertex equal to (p, tag) by CompareVertices, found by binary search
+  // and then among the neighbours within 2e-5 in x of where the search
+  // ended (the tolerance makes the order no strict one), given the status;
+  // without one, a new vertex of that status put where the search ended.
+  TKVVertex* FindOrAdd(point p, uint16_t tag, uint16_t status);
+  // Every position multiplied by the factor.
+  void Scale(double factor);
   template <class Fn>
   void ForEach(Fn fn) const {
     for (const auto& run : runs_)
-      for (const auto& v : run) fn(*v);
+      for (const Entry& e : run) fn(*e.v);
   }
 
  private:
+  struct Entry {
+    double x, y;
+    TKVVertex* v;
+  };
+  const Entry& At(int32_t i) const {
+    const size_t r = hint_;
+    if (r < runs_.size() && i >= starts_[r] && i - starts_[r] < static_cast<int32_t>(runs_[r].size()))
+      return runs_[r][static_cast<size_t>(i - starts_[r])];
+    return Find(i);
+  }
+  const Entry& Find(int32_t i) const;
+  void Insert(int32_t at, TKVVertex* v);
+
   static constexpr size_t kRunMax = 2048;
-  std::vector<std::vector<std::unique_ptr<TKVVertex>>> runs_;
+  static constexpr size_t kBlock = 4096;
+  std::vector<std::vector<Entry>> runs_;
   std::vector<int32_t> starts_;  // the index of each run's first vertex
   int32_t count_ = 0;
+  mutable size_t hint_ = 0;  // the run of the last look-up
+  std::vector<std::unique_ptr<std::vector<TKVVertex>>> blocks_;
 };
 
 class TKVObject3D {
@@ -120,6 +152,9 @@ class TKVObject3D {
   int32_t status = 0;
 
  private:
+  // RayTraceClassify over the faces the index names, or over all of them
+  // without one.
+  void TraceRay(TKVFace& face, TKVRayIndex* index) const;
   void BreakFaceInTwo(int32_t i, point p, int32_t edge);
   void BreakFaceInTwoByVertex(int32_t i, point p, const TKVVertex* v);
   void BreakFaceInThreeOnEdge(int32_t i, point p1, point p2, int32_t edge);

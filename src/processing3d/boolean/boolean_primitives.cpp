@@ -29,6 +29,8 @@ int32_t CompareAxis(double d) { return d >= 0 ? 1 : -1; }
 // ---- vertices ------------------------------------------------------------------------
 
 void TKVVertex::AddAdjacent(TKVVertex* v) {
+  // Most vertices of a triangle mesh have about six neighbours.
+  if (adjacent.empty()) adjacent.reserve(8);
   if (std::find(adjacent.begin(), adjacent.end(), v) == adjacent.end()) adjacent.push_back(v);
 }
 
