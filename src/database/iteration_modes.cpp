@@ -463,6 +463,18 @@ struct Walk {
       loop.passed = cand;
       return;
     }
+    // Only lines, circles and arcs join a run: the kind in the first block
+    // ends it for any other entity without reading the whole record, which
+    // the caller reads anyway.
+    EntHead h;
+    if (!ReadHead(s, cand, h, false)) {
+      b.open = false;
+      return;
+    }
+    if (h.kind != kEntLine && h.kind != kEntCircle && h.kind != kEntArc) {
+      CloseRun(b, cand);
+      return;
+    }
     if (b.open && (!eq_lgl_addr(b.expect, cand) || b.run.count >= kPlainRunLength)) CloseRun(b, cand);
     if (!b.open) OpenRun(b, cand);
     BlockPageCollector pages(&b.run.pages);

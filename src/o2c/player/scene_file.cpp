@@ -519,6 +519,30 @@ void SceneFileStream::Object(const SceneObjectView& o, const float shift[3]) {
   for (size_t i = 0; i < o.polygonCount; ++i) {
     const ScenePolygon& p = o.polygons[i];
     const uint32_t n = p.count;
+    if (n == 4) {
+      // Most polygons of a scene are quads (a box's faces, a wall's): their
+      // bytes written in one straight run of known length, the same bytes
+      // as the general path below gives.
+      constexpr size_t kQuadBytes = kScenePolygonHeadSize + 4 * sizeof(ScenePoint) + 1;
+      uint8_t* at = Room(kQuadBytes);
+      const uint32_t polyHead = 4;
+      const int32_t material = o.remap ? o.remap[static_cast<size_t>(p.material)] : p.material;
+      std::memcpy(at, &polyHead, 4);
+      std::memcpy(at + 4, &material, 4);
+      at += kScenePolygonHeadSize;
+      const ScenePoint* src = o.points + p.first;
+      for (uint32_t k = 0; k < 4; ++k, at += sizeof(ScenePoint)) {
+        Four xyzu;
+        std::memcpy(&xyzu, &src[k], sizeof xyzu);
+        xyzu -= shift4;
+        std::memcpy(at, &xyzu, sizeof xyzu);
+        std::memcpy(at + sizeof xyzu, &src[k].v, sizeof(float));
+      }
+      const int32_t edges = o.edges[i];
+      *at = static_cast<uint8_t>((edges == -1 ? 0xFFu : static_cast<uint32_t>(edges)) & 0x0Fu);
+      used_ += kQuadBytes;
+      continue;
+    }
     const uint32_t flagBytes = (n + 7u) / 8u;
     const size_t bytes = kScenePolygonHeadSize + n * sizeof(ScenePoint) + flagBytes;
     uint8_t* at = Room(bytes);
