@@ -196,6 +196,26 @@ bool MoveLayer(EntRecord& e, TKVAddrSpace* space, lgl_addr newLayer) {
   return true;
 }
 
+// ent_rewrite of e at e.addr. known is the layer's record when the caller
+// has just read it (nullptr: read here); knownValid when the caller has
+// just found the record storable.
+bool Rewrite(EntRecord& e, TKVAddrSpace* space, const LyrRecord* known, bool knownValid) {
+  LyrRecord lyr;
+  if (known) {
+    lyr = *known;
+  } else if (StateRec.lyrSkipLayer || isnil(e.layer) || !ReadLayerRecord(space, e.layer, lyr)) {
+    EntExtents none{};
+    return ent_write_checked(e, true, &none, true, 0, nullptr, knownValid);
+  }
+  EntExtents ext{lyr.extmin, lyr.extmax};
+  if (!ent_write_checked(e, true, &ext, true, lyr.entcount, nullptr, knownValid)) return false;
+  lyr.extmin = ext.min;
+  lyr.extmax = ext.max;
+  lyr.mark = 1;
+  WriteLayerRecord(lyr, false);
+  return true;
+}
+
 }  // namespace
 
 // ---- reading -------------------------------------------------------------------------------
@@ -240,14 +260,20 @@ bool ent_add2lyr(EntRecord& e, const EntProps& props, lgl_addr layerAddr) {
   lyr.entlast = NilAddr();
   if (!skipLayer) {
     if (!ReadLayerRecord(space, layerAddr, lyr)) return false;
-    if (LayerLocked(layerAddr, space)) return false;
+    // The lock as lyr_writable judges it, from the record just read.
+    if (!StateRec.lyrSkipLockTest && lyr.lock != -1) {
+      wrterri(kMsgLayerLocked, true);
+      return false;
+    }
     // The new entity is linked behind the last one: it must be readable.
     if (!isnil(lyr.entlast) && !Readable(space, lyr.entlast)) return false;
   }
   lgl_addr addr, first = lyr.entfirst, last = lyr.entlast;
   int32_t count = lyr.entcount;
   EntExtents ext{lyr.extmin, lyr.extmax};
-  if (!WriteNewEntity(space, e, props, layerAddr, addr, count, nullptr, &ext, true, last, first, true)) return false;
+  // The layer was found writable above (a skipped layer is writable).
+  if (!WriteNewEntityIn(space, e, props, layerAddr, addr, count, nullptr, &ext, true, last, first, true, true))
+    return false;
   lyr.entfirst = first;
   lyr.entlast = last;
   lyr.entcount = count;
@@ -271,25 +297,40 @@ bool ent_add(EntRecord& e) { return ent_add2lyr(e, StateRec.props, SavevarCurren
 bool ent_update(EntRecord& e) {
   TKVAddrSpace* space = AddrSpaceFromId(e.space);
   if (isnil(e.addr) || !space) return false;
-  if (LayerLocked(e.layer, space)) return false;
+  // The layer's record is read once: for its lock, and for the extents the
+  // rewrite widens, when the entity stays on it.
+  LyrRecord lyr;
+  const bool skipLayer = StateRec.lyrSkipLayer != 0;
+  const bool haveLayer = !skipLayer && !isnil(e.layer) && ReadLayerRecord(space, e.layer, lyr);
+  if (skipLayer || StateRec.lyrSkipLockTest) {
+    // lyr_writable passes every layer then.
+  } else if (!haveLayer || lyr.lock != -1) {
+    wrterri(kMsgLayerLocked, true);
+    return false;
+  }
   StoredLinks l;
   if (!ReadLinks(space, e.addr, l)) return false;
   // A record that cannot be written is refused before the chain is resized
   // or the entity moved, so a failed update changes nothing.
   if (!ent_storable(e)) return false;
-  TakeStoredLinks(e, space);
+  // The record takes the chain links of the stored entity (read just now).
+  e.next = l.next;
+  e.prev = l.prev;
 
   const int32_t have = blk_count(space, e.addr);
   const int32_t need = ent_blockcount(e);
   lgl_addr head = e.addr;
   if (need > have && !blk_resize(space, head, need)) return false;
-  if (!StateRec.lyrSkipLayer && !eq_lgl_addr(l.layer, e.layer)) {
+  bool moved = false;
+  if (!skipLayer && !eq_lgl_addr(l.layer, e.layer)) {
     if (!MoveLayer(e, space, e.layer)) {
       if (need > have) blk_resize(space, head, have);
       return false;
     }
+    moved = true;
   }
-  if (!ent_rewrite(e, e.addr)) {
+  // A move rewrote the layer's record: the rewrite reads it anew.
+  if (!Rewrite(e, space, haveLayer && !moved ? &lyr : nullptr, true)) {
     if (need > have) blk_resize(space, head, have);
     return false;
   }
@@ -335,18 +376,7 @@ bool ent_rewrite(EntRecord& e, lgl_addr addr) {
   TKVAddrSpace* space = AddrSpaceFromId(e.space);
   if (!space) return false;
   e.addr = addr;
-  LyrRecord lyr;
-  if (StateRec.lyrSkipLayer || isnil(e.layer) || !ReadLayerRecord(space, e.layer, lyr)) {
-    EntExtents none{};
-    return ent_write(e, true, &none, true, 0, nullptr);
-  }
-  EntExtents ext{lyr.extmin, lyr.extmax};
-  if (!ent_write(e, true, &ext, true, lyr.entcount, nullptr)) return false;
-  lyr.extmin = ext.min;
-  lyr.extmax = ext.max;
-  lyr.mark = 1;
-  WriteLayerRecord(lyr, false);
-  return true;
+  return Rewrite(e, space, nullptr, false);
 }
 
 bool ent_writebare(EntRecord& e) {

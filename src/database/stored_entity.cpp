@@ -62,6 +62,42 @@ void AccumulateExtents(const EntRecord& e, EntExtents* ext, int32_t count) {
   ext->max = mx;
 }
 
+// Whether the record passes ent_valid as it would be written. Only a space
+// of the older format changes the record on the way, so only there is a
+// copy of the record (6,724 bytes) made to be judged.
+bool ValidAsStored(const EntRecord& e, const TKVAddrSpace* space) {
+  if (!space || space->saveFormat != 1) return ent_valid(e, true, true);
+  EntRecord check = e;
+  ApplySaveFormat(check, space);
+  return ent_valid(check, true, true);
+}
+
+// ent_write for a record whose validity as stored is known already: the
+// caller has just judged the same record.
+bool WriteEntity(EntRecord& e, bool withExtents, EntExtents* extents, bool undo, int32_t count,
+                 EntExtents* extents2, bool knownValid) {
+  TKVAddrSpace* space = AddrSpaceFromId(e.space);
+  if (!space) return false;
+  ApplySaveFormat(e, space);
+  if (!knownValid && !ent_valid(e, true, true)) return false;
+  if (!HasStoredLayout(e.kind)) raise_dberr(kDbErrEntityKindLayout);
+  const bool differs = undo ? UndoHooks().EntChanged(e) : true;
+
+  lgl_addr k1;
+  ent_writehdr(e, false, k1);
+  ChainWriter w(space, k1);
+  WriteKindBlocks(e, w, undo);
+  if (ent_isobject(e)) {
+    objent_attachrec(e, false, 0, false);
+    if (differs) objent_rebuildrec(e);
+  }
+  if (withExtents) {
+    AccumulateExtents(e, extents, count);
+    AccumulateExtents(e, extents2, count);
+  }
+  return true;
+}
+
 }  // namespace
 
 
@@ -347,34 +383,18 @@ void ent_writehdr_undo(EntRecord& e) {
 
 bool ent_write(EntRecord& e, bool withExtents, EntExtents* extents, bool undo, int32_t count,
                EntExtents* extents2) {
-  TKVAddrSpace* space = AddrSpaceFromId(e.space);
-  if (!space) return false;
-  ApplySaveFormat(e, space);
-  if (!ent_valid(e, true, true)) return false;
-  if (!HasStoredLayout(e.kind)) raise_dberr(kDbErrEntityKindLayout);
-  const bool differs = undo ? UndoHooks().EntChanged(e) : true;
+  return WriteEntity(e, withExtents, extents, undo, count, extents2, false);
+}
 
-  lgl_addr k1;
-  ent_writehdr(e, false, k1);
-  ChainWriter w(space, k1);
-  WriteKindBlocks(e, w, undo);
-  if (ent_isobject(e)) {
-    objent_attachrec(e, false, 0, false);
-    if (differs) objent_rebuildrec(e);
-  }
-  if (withExtents) {
-    AccumulateExtents(e, extents, count);
-    AccumulateExtents(e, extents2, count);
-  }
-  return true;
+bool ent_write_checked(EntRecord& e, bool withExtents, EntExtents* extents, bool undo, int32_t count,
+                       EntExtents* extents2, bool knownValid) {
+  return WriteEntity(e, withExtents, extents, undo, count, extents2, knownValid);
 }
 
 bool ent_storable(const EntRecord& e) {
   TKVAddrSpace* space = AddrSpaceFromId(e.space);
   if (!space || !HasStoredLayout(e.kind)) return false;
-  EntRecord check = e;
-  ApplySaveFormat(check, space);
-  return ent_valid(check, true, true);
+  return ValidAsStored(e, space);
 }
 
 bool ent_write_undo(EntRecord& e, bool withExtents, EntExtents* extents, int32_t count, EntExtents* extents2) {
@@ -385,7 +405,14 @@ bool ent_write_undo(EntRecord& e, bool withExtents, EntExtents* extents, int32_t
 bool WriteNewEntity(TKVAddrSpace* space, EntRecord& e, const EntProps& props, lgl_addr layerAddr, lgl_addr& addr,
                     int32_t& count, EntExtents* extents2, EntExtents* extents, bool withExtents,
                     lgl_addr& layerLast, lgl_addr& layerFirst, bool append) {
-  if (!space || !lyr_writable(layerAddr, space)) return false;
+  return WriteNewEntityIn(space, e, props, layerAddr, addr, count, extents2, extents, withExtents, layerLast,
+                          layerFirst, append, false);
+}
+
+bool WriteNewEntityIn(TKVAddrSpace* space, EntRecord& e, const EntProps& props, lgl_addr layerAddr, lgl_addr& addr,
+                      int32_t& count, EntExtents* extents2, EntExtents* extents, bool withExtents,
+                      lgl_addr& layerLast, lgl_addr& layerFirst, bool append, bool layerWritable) {
+  if (!space || !(layerWritable || lyr_writable(layerAddr, space))) return false;
 
   for (int i = 0; i < 4; ++i) e.extra[i] = 0;
   e.ssbits = 0;
@@ -433,11 +460,8 @@ bool WriteNewEntity(TKVAddrSpace* space, EntRecord& e, const EntProps& props, lg
   // A record that cannot be stored is refused before anything is allocated
   // or linked; ent_write would leave its blocks zero-filled in the chain.
   // Object entities are checked once their object is attached.
-  {
-    EntRecord check = e;
-    ApplySaveFormat(check, space);
-    if (!ent_isobject(e) && !ent_valid(check, true, true)) return false;
-  }
+  const bool object = ent_isobject(e);
+  if (!object && !ValidAsStored(e, space)) return false;
   const int32_t blocks = ent_blockcount(e);
 
   lgl_addr head = NilAddr();
@@ -475,15 +499,17 @@ bool WriteNewEntity(TKVAddrSpace* space, EntRecord& e, const EntProps& props, lg
       }
       layerLast = head;
     }
-    if (ent_isobject(e)) objent_attachrec(e, false, e.obj.obj, true);
-    EntRecord check = e;
-    ApplySaveFormat(check, space);
-    if (!HasStoredLayout(e.kind) || !ent_valid(check, true, true)) {
+    // Only an object's record changes from the check above to here (its
+    // object is attached): the links and the layer are no part of
+    // ent_valid's judgement, so a plain entity is not judged again, neither
+    // here nor by the write.
+    if (object) objent_attachrec(e, false, e.obj.obj, true);
+    if (!HasStoredLayout(e.kind) || (object && !ValidAsStored(e, space))) {
       rollBack();
       return false;
     }
     UndoHooks().EntAdded(e);
-    if (!ent_write(e, withExtents, extents, true, count, extents2)) {
+    if (!WriteEntity(e, withExtents, extents, true, count, extents2, !object)) {
       rollBack();
       return false;
     }

@@ -89,6 +89,10 @@ void ent_writehdr_undo(EntRecord& e);
 // this entity. Error 14 for a kind without a stored layout.
 bool ent_write(EntRecord& e, bool withExtents, EntExtents* extents, bool undo, int32_t count,
                EntExtents* extents2);
+// ent_write for a record the caller has just found storable (ent_storable,
+// knownValid): it is not judged again.
+bool ent_write_checked(EntRecord& e, bool withExtents, EntExtents* extents, bool undo, int32_t count,
+                       EntExtents* extents2, bool knownValid);
 // ent_write with undo; no extents while an undo record is being applied.
 bool ent_write_undo(EntRecord& e, bool withExtents, EntExtents* extents, int32_t count, EntExtents* extents2);
 // Whether ent_write would store the record in its space (the record's kind
@@ -106,5 +110,10 @@ bool ent_storable(const EntRecord& e);
 bool WriteNewEntity(TKVAddrSpace* space, EntRecord& e, const EntProps& props, lgl_addr layerAddr, lgl_addr& addr,
                     int32_t& count, EntExtents* extents2, EntExtents* extents, bool withExtents,
                     lgl_addr& layerLast, lgl_addr& layerFirst, bool append);
+// WriteNewEntity for a caller that has found the layer writable itself
+// (layerWritable: lyr_writable is not asked again).
+bool WriteNewEntityIn(TKVAddrSpace* space, EntRecord& e, const EntProps& props, lgl_addr layerAddr, lgl_addr& addr,
+                      int32_t& count, EntExtents* extents2, EntExtents* extents, bool withExtents,
+                      lgl_addr& layerLast, lgl_addr& layerFirst, bool append, bool layerWritable);
 
 }  // namespace krvn

@@ -19,11 +19,48 @@ std::string_view DxfGroupTrim(std::string_view s) {
 
 }  // namespace
 
+namespace {
+
+// A plain decimal of at most 15 digits ("-12.5", "0.000001"): its digits
+// as a whole number are exact in a double, and so is the power of ten
+// below 10^23 that divides them, so the one division is rounded as the
+// full conversion rounds: the same value, without its general machinery.
+bool PlainDecimal(std::string_view text, double& out) {
+  static constexpr double kTens[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = text.data();
+  const char* end = p + text.size();
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  uint64_t digits = 0;
+  int count = 0, decimals = 0;
+  bool dot = false;
+  for (; p < end; ++p) {
+    const char c = *p;
+    if (c >= '0' && c <= '9') {
+      if (++count > 15) return false;
+      digits = digits * 10 + static_cast<uint64_t>(c - '0');
+      if (dot) ++decimals;
+    } else if (c == '.' && !dot) {
+      dot = true;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0) return false;
+  const double v = static_cast<double>(digits) / kTens[decimals];
+  out = negative ? -v : v;
+  return true;
+}
+
+}  // namespace
+
 bool DxfParseDouble(std::string_view text, double& out) {
   // Most values have nothing to trim.
   if (text.empty() || text.front() <= ' ' || text.back() <= ' ') text = DxfGroupTrim(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return false;
+  if (PlainDecimal(text, out)) return true;
   double v = 0;
   const auto r = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
   if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v)) return false;

@@ -512,8 +512,11 @@ const std::pair<std::string_view, int16_t> kDxfReaderKinds[] = {
 };
 
 int16_t DxfReaderKind(std::string_view type) {
+  // Asked twice for every record: the first letter rules out most names
+  // before their bytes are compared.
+  if (type.empty()) return 0;
   for (const auto& [name, kind] : kDxfReaderKinds)
-    if (name == type) return kind;
+    if (name.front() == type.front() && name == type) return kind;
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <unordered_map>
 #include <set>
 #include <vector>
 
@@ -67,10 +68,18 @@ struct ImportLayerNode {
 struct ImportLayerList {
   std::map<std::string, ImportLayerNode> byName;
   lgl_addr cursor = NilAddr();
+  // The drawing layer each name of the file's records found (nil: none,
+  // the cursor answers), so that a name is turned into its key once; the
+  // list does not change while records are read.
+  std::unordered_map<std::string, lgl_addr> found;
 
   lgl_addr Find(const std::string& fileName) {
-    const auto it = byName.find(ImportLayerKey(fileName));
-    if (it != byName.end() && !isnil(it->second.addr)) cursor = it->second.addr;
+    auto known = found.find(fileName);
+    if (known == found.end()) {
+      const auto it = byName.find(ImportLayerKey(fileName));
+      known = found.emplace(fileName, it != byName.end() ? it->second.addr : NilAddr()).first;
+    }
+    if (!isnil(known->second)) cursor = known->second;
     return cursor;
   }
 };

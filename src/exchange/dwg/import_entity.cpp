@@ -645,9 +645,12 @@ bool ImportValid(const EntRecord& e) {
 bool ImportStoreEntity(EntRecord& e, bool mapColour, bool copyAttributes) {
   DxfImportContext& ctx = DxfImport();
   if (mapColour) e.color = DxfImportColour(e.color);
-  const EntRecord source = e;
   const lgl_addr atrFirst = e.atrfirst, atrLast = e.atrlast;
   const bool hadAttributes = !isnil(atrFirst);
+  // The record as it came, for its attributes to be copied from: a copy of
+  // the whole record (6,724 bytes) only where it is used.
+  std::optional<EntRecord> source;
+  if (hadAttributes && copyAttributes) source.emplace(e);
   TKVAddrSpace* space = ActiveAddrSpace();
   EntProps props;
   ent_getprops(props, e);
@@ -684,7 +687,7 @@ bool ImportStoreEntity(EntRecord& e, bool mapColour, bool copyAttributes) {
   bool rewrite = false;
   if (hadAttributes) {
     if (copyAttributes) {
-      ent_copyatrs(e, source, false, false);
+      ent_copyatrs(e, *source, false, false);
     } else {
       e.atrfirst = atrFirst;
       e.atrlast = atrLast;

@@ -1,0 +1,79 @@
+// The group reader's reals: every value the import reads is the value the
+// full conversion of the C++ library gives, to the last bit, whichever way
+// the reader takes to it.
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "exchange/dwg/dxf_group_reader.h"
+
+namespace krvn::dxf {
+namespace {
+
+uint64_t Bits(double v) {
+  uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// What the library's conversion makes of the text, after the reader's own
+// trimming and leading "+" (which the library refuses).
+bool Reference(std::string text, double& out) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.erase(0, 1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.pop_back();
+  if (!text.empty() && text.front() == '+') text.erase(0, 1);
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::general);
+  return r.ec == std::errc() && r.ptr == text.data() + text.size() && std::isfinite(out);
+}
+
+void ExpectSame(const std::string& text) {
+  double want = 0, got = 0;
+  const bool wantOk = Reference(text, want);
+  const bool gotOk = DxfParseDouble(text, got);
+  ASSERT_EQ(gotOk, wantOk) << "\"" << text << "\"";
+  if (wantOk) {
+    EXPECT_EQ(Bits(got), Bits(want)) << "\"" << text << "\"";
+  }
+}
+
+TEST(DxfGroupNumbersTest, RealsAreTheLibrarysToTheLastBit) {
+  // Plain decimals as writers put them, their edges (15 and 16 digits,
+  // signs, a lone dot, zeros), and the forms only the full conversion reads.
+  for (const char* text :
+       {"0", "0.0", "-0.0", "1", "-1", "+2.5", "0.1", "0.3", "3.141592653589793", "2.718281828459045",
+        "123456789012345", "1234567890123456", "12345678.9012345", "1234567890.12345678", "0.000000000000001",
+        "0.0000000000000001", "-99999.999999", "4000.000000", "5.", ".5", "-.25", ".", "-", "", " 7.25 ", "\t-3.5\r",
+        "1e5", "1.5E-3", "-2.0e+10", "1e400", "nan", "inf", "1.2.3", "12a", "--1", "0x10", "1,5",
+        "000000000000000000001.5", "0.1000000000000000055511151231257827"})
+    ExpectSame(text);
+}
+
+TEST(DxfGroupNumbersTest, RandomDecimalsAgreeWithTheLibrary) {
+  std::mt19937_64 rng(184);
+  std::uniform_int_distribution<int> places(0, 17), whole(0, 12);
+  char buf[64];
+  for (int i = 0; i < 200000; ++i) {
+    const int w = whole(rng), p = places(rng);
+    std::string s = (rng() & 1) ? "-" : "";
+    for (int k = 0; k < w; ++k) s += static_cast<char>('0' + rng() % 10);
+    if (w == 0) s += '0';
+    if (p > 0) {
+      s += '.';
+      for (int k = 0; k < p; ++k) s += static_cast<char>('0' + rng() % 10);
+    }
+    ExpectSame(s);
+    // And as the writers' own formatting puts doubles.
+    const double v = std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 60) - 50);
+    std::snprintf(buf, sizeof buf, "%.6f", (rng() & 1) ? -v : v);
+    ExpectSame(buf);
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace krvn::dxf
