@@ -247,6 +247,9 @@ void BM_ZoomExtents(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ZoomExtents)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Two and a half million lines stay under 2 GB, as every benchmark must on
+// a shared machine (three million take 2.2 GB, ten million about 5 GB).
+BENCHMARK(BM_ZoomExtents)->Arg(2500000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ZoomExtents)->Arg(10000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 namespace {

@@ -232,11 +232,11 @@ void FlushPerRun(TDrawData& s) {
     const bool direct = DirectSpans(writer, *surface);
     DrawRuns(s, surface->BackDevice(), direct ? &writer : nullptr);
     if (direct) TouchRuns(*surface, s);
-    AddVectors(surface, Filled(s));
     if (surface->mirror) {
+      AddVectors(surface, Filled(s));
       DrawRuns(s, surface->WindowDevice(), nullptr);
-    } else if (surface->vector_count > max_vectors()) {
-      blast_touched();
+    } else {
+      vectors_drawn(*surface, Filled(s), max_vectors());
     }
   }
   EmptyBatch(s);
@@ -246,9 +246,9 @@ void FlushPolyPolyline(TDrawData& s) {
   DrawingSurface* surface = ActiveSurface();
   if (s.run_count > 0 && surface) {
     surface->BackDevice().PolyPolyline(s.pts, s.run_ends, s.run_count);
-    AddVectors(surface, s.pt_count);
+    const int32_t n = s.pt_count;
     EmptyBatch(s);
-    if (surface->vector_count > max_vectors()) blast_touched();
+    vectors_drawn(*surface, n, max_vectors());
   }
   EmptyBatch(s);
 }
@@ -986,9 +986,7 @@ void JoinerToDevices(TFreeOnDoneDrawing& j) {
     }
   }
   if (j.counts_vectors) {
-    DrawingSurface* s = ActiveSurface();
-    AddVectors(s, j.count - 1);
-    if (s && s->vector_count > max_vectors()) blast_touched();
+    if (DrawingSurface* s = ActiveSurface()) vectors_drawn(*s, j.count - 1, max_vectors());
   }
 }
 

@@ -1066,6 +1066,7 @@ bool dl_replay(KVDispList& l, int32_t& breakCode) {
     if (scaled) l.view_change += 4;
     l.replaying = scaled ? 0 : 1;
   }
+  const LongDrawing whole;
   TDrawData& sink = draw_data;
   dd_begin(sink, &l);
   dd_setup(sink, nullptr);

@@ -1,6 +1,7 @@
 #include "display/drawing_surface.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -302,8 +303,14 @@ void surface_layout_changed(DrawingSurface& surface) {
 
 namespace {
 
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 void BlastRect(DrawingSurface* s, DevRect r) {
   s->vector_count = 0;
+  if (s->long_drawing > 0) s->last_copy_ns = NowNs();
   if (!CutToSurface(*s, r)) return;
   // The copy and the cross-hair drawn again after it are no preview, even
   // when a preview routine asks for the copy.
@@ -396,6 +403,26 @@ void blast_touched() {
     }
   }
   for (const DevRect& r : runs) BlastRect(s, r);
+}
+
+void vectors_drawn(DrawingSurface& s, int32_t n, int32_t limit) {
+  s.vector_count += n;
+  if (s.vector_count <= limit) return;
+  if (s.long_drawing > 0 && NowNs() - s.last_copy_ns < int64_t{kLongDrawingCopyMs} * 1000000) {
+    s.vector_count = 0;
+    return;
+  }
+  if (g_active == &s) blast_touched();
+}
+
+LongDrawing::LongDrawing() : s_(g_active) {
+  if (!s_) return;
+  // The first copy comes a while after the drawing began, as the later ones.
+  if (s_->long_drawing++ == 0) s_->last_copy_ns = NowNs();
+}
+
+LongDrawing::~LongDrawing() {
+  if (s_) --s_->long_drawing;
 }
 
 void dwg_restore_image() {

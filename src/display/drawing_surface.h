@@ -100,6 +100,13 @@ class DrawingSurface {
   bool drag_pan = false;         // the view is being dragged with the mouse
   bool fill_pick_off = false;    // fill pick is off during the edge search
   int32_t vector_count = 0;
+  // While a whole view is drawn (LongDrawing), the back buffer reaches the
+  // window past "Max Vectors" vectors only when the last copy is a while
+  // ago: a copy of the whole view after every few thousand vectors of a
+  // drawing of millions costs more than the drawing itself, and the user
+  // sees the picture grow as well at a few copies a second.
+  int32_t long_drawing = 0;
+  int64_t last_copy_ns = 0;
 
   // The back buffer's pixels that may differ from the window image since
   // they were last copied, kept as tiles of kTouchTile pixels square: a
@@ -197,6 +204,24 @@ void BlastAll();
 // The copy every "Max Vectors" vectors of a drawing: like MyBitBlast, but
 // only the part of the back buffer touched since the last copy.
 void blast_touched();
+// The drawing's vector counter has grown by n: copies the touched part to
+// the window once it passes limit ("Max Vectors"), inside a LongDrawing
+// only when the last copy is kLongDrawingCopyMs ago (the counter then
+// starts again, so that the clock is read once every limit vectors).
+void vectors_drawn(DrawingSurface& s, int32_t n, int32_t limit);
+inline constexpr int32_t kLongDrawingCopyMs = 200;
+// While alive, the active surface is drawn whole (a redraw, a replay of
+// its list): vectors_drawn spaces its copies in time.
+class LongDrawing {
+ public:
+  LongDrawing();
+  ~LongDrawing();
+  LongDrawing(const LongDrawing&) = delete;
+  LongDrawing& operator=(const LongDrawing&) = delete;
+
+ private:
+  DrawingSurface* s_;
+};
 // Copies the whole back buffer to the window image, erasing previews and
 // everything else drawn on the window image alone.
 void dwg_restore_image();

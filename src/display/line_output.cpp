@@ -150,14 +150,14 @@ void dev_line_out(double x1, double y1, double x2, double y2, int32_t colour, in
   // them again.
   const bool clean = mode == 0 || mode == 1;
   if (clean && (s->has_back_buffer || s->drag_pan)) {
-    ++s->vector_count;
     platform::DrawDevice& back = s->BackDevice();
     DevRop(back, dwg_objs_back, platform::RasterOp::Copy);
     DevSegment(back, dwg_objs_back, P0, P1, rgb, w);
     if (!s->mirror) {
-      if (s->vector_count > Prefs.MaxVectors) blast_touched();
+      vectors_drawn(*s, 1, Prefs.MaxVectors);
       return;
     }
+    ++s->vector_count;
   }
   window_rop_set(rop);
   DevSegment(s->WindowDevice(), dwg_objs_window, P0, P1, rgb, w);

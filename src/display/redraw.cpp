@@ -199,6 +199,7 @@ void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
   if (mode == 0) {
     view_clip_select(draw_rects.active > 0 ? draw_rects.active : 1);
   } else {
+    const LongDrawing whole;
     KVDispList* list = ActiveDispList();
     const bool clinesFirst = SavevarConstLinesFirst() && !SavevarConstLinesHidden();
     if (clinesFirst && ConstLinesFirstNeeded(list)) DrawConstLines(mode);

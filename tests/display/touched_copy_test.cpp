@@ -4,12 +4,15 @@
 // buffer whatever was drawn.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 #include <vector>
 
 #include "core/preferences.h"
 #include "display/cached_drawing.h"
 #include "display/line_output.h"
+#include "display/redraw.h"
+#include "display/view_window.h"
 #include "display_list_fixture.h"
 
 namespace krvn {
@@ -134,6 +137,84 @@ TEST_F(TouchedCopyTest, ListedLinesReachTheWindowAtEveryMaxVectorsCopy) {
   // an earlier copy would never come.
   blast_touched();
   EXPECT_EQ(Unshown(), 0);
+}
+
+}  // namespace
+}  // namespace krvn
+
+namespace krvn {
+namespace {
+
+struct CountingOwner : SurfaceOwner {
+  void Repaint(const DevRect&) override { ++copies; }
+  int copies = 0;
+};
+
+class WholeViewCopyTest : public test::DisplayListTest {
+ protected:
+  void SetUp() override {
+    test::DisplayListTest::SetUp();
+    // The fixture's surface again, with an owner that counts the copies
+    // that reach the screen.
+    SetActiveSurface(nullptr);
+    surface = std::make_unique<DrawingSurface>(200, 100, test::kWhite, &owner);
+    SetActiveSurface(surface.get());
+    view_window_set(0, 0, 200, 100);
+    view_clip_select(1);
+    view_setup();
+    maxVectors = Prefs.MaxVectors;
+    Prefs.MaxVectors = 7;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> x(-20, 220), y(-20, 120);
+    for (int i = 0; i < 400; ++i) Line(x(rng), y(rng), x(rng), y(rng), 1 + i % 2 * 4);
+  }
+  void TearDown() override {
+    Prefs.MaxVectors = maxVectors;
+    test::DisplayListTest::TearDown();
+  }
+  // The copies a redraw of the view makes, at most one for each interval
+  // it took besides the one that ends it.
+  void RedrawCopiesFew(const char* what) {
+    owner.copies = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    dwg_redraw(1, false, false);
+    MyBitBlast();  // as the commands that redraw the view end
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+    EXPECT_LE(owner.copies, 2 + ms.count() / kLongDrawingCopyMs) << what;
+    EXPECT_EQ(surface->WindowImage(), surface->BackBuffer()) << what;
+  }
+  CountingOwner owner;
+  int32_t maxVectors = 0;
+};
+
+TEST_F(WholeViewCopyTest, ARedrawOfTheViewCopiesToTheWindowAFewTimesASecondAndShowsAllAtItsEnd) {
+  dl_clear(List());
+  RedrawCopiesFew("the walk");
+  const QImage walked = surface->BackBuffer().copy();
+  ASSERT_GT(Inked(walked), 1000);
+  RedrawCopiesFew("the replay");
+  EXPECT_EQ(surface->BackBuffer(), walked);
+}
+
+TEST_F(WholeViewCopyTest, ALongRedrawStillShowsItsProgress) {
+  // A drawing of the whole view whose last copy is long ago copies as soon
+  // as "Max Vectors" vectors more are drawn.
+  dl_clear(List());
+  const LongDrawing whole;
+  surface->last_copy_ns = 0;
+  owner.copies = 0;
+  const EntRecord e = Line(0, 50, 199, 50);
+  for (int i = 0; i < 8; ++i) ent_draw_dl(e, 1, false);
+  dd_release_held();
+  EXPECT_GE(owner.copies, 1);
+}
+
+TEST_F(WholeViewCopyTest, SingleEntitiesOutsideARedrawCopyEveryMaxVectors) {
+  owner.copies = 0;
+  const EntRecord e = Line(0, 50, 199, 50);
+  for (int i = 0; i < 40; ++i) ent_draw_dl(e, 1, false);
+  dd_release_held();
+  EXPECT_GE(owner.copies, 4);
 }
 
 }  // namespace

@@ -1,0 +1,173 @@
+// The first picture of an opened drawing, on a headless 1920 x 1080 plan
+// window at the view the drawing was saved with: the open as File > Open
+// runs it (LoadDrawing), then the first redraw from an empty display list,
+// as the drawing window makes it once it is shown. The drawing is a file
+// the big-drawing tool made, whose saved detail view shows about 10,000 of
+// its lines:
+//
+//   krvn_big_drawing lines1m.kvd 1000000
+//   KRVN_OPEN_FILE=lines1m.kvd first_picture_bench
+//
+//   FirstPicture  open_ms, first_picture_ms (the first redraw after the
+//                 open, wall clock) and their cpu_ counterparts (the
+//                 thread's processor time); replay_ms, the same view drawn
+//                 again from the list the first picture left. The target is
+//                 a first picture within 2 s of the open's end. The first
+//                 picture is compared pixel for pixel with the same view
+//                 drawn by a whole walk from an empty list (differing_pixels);
+//                 with KRVN_BENCH_PICTURES set to a folder it is kept there
+//                 as first_picture.png, to be compared with another build's
+//                 (ImageMagick's compare -metric AE).
+//
+// Run it from a copy of the build's bin folder (the program's support tree
+// lies beside it). A file of ten million lines opens in a few GB: run it
+// under the shared lock, flock /tmp/krvn-10m.lock.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <QtCore/QString>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+
+#include "core/global_state.h"
+#include "core/program_folder.h"
+#include "database/address_space.h"
+#include "display/display_hooks.h"
+#include "display/display_list.h"
+#include "display/drawing_surface.h"
+#include "display/view_window.h"
+#include "files/new_drawing.h"
+#include "files/open_drawing.h"
+#include "platform/paths.h"
+#include "shell/startup.h"
+#include "views3d/view_steps.h"
+
+namespace {
+
+using namespace krvn;
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double WallMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool Ready(std::string& missing) {
+  static int argc = 1;
+  static char name[] = "first_picture_bench";
+  static char* argv[] = {name, nullptr};
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static QGuiApplication* app = new QGuiApplication(argc, argv);
+  (void)app;
+  ResetGlobalState();
+  InstallProgramServices();
+  return SettleProgramFolder(missing) && PrepareSession(missing);
+}
+
+// Pixels that differ.
+int64_t Differing(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return static_cast<int64_t>(a.width()) * a.height();
+  int64_t n = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    const auto* p = reinterpret_cast<const uint32_t*>(a.constScanLine(y));
+    const auto* q = reinterpret_cast<const uint32_t*>(b.constScanLine(y));
+    for (int x = 0; x < a.width(); ++x) n += (p[x] & 0xffffff) != (q[x] & 0xffffff);
+  }
+  return n;
+}
+
+void SavePicture(const QImage& image, const char* what) {
+  const char* folder = std::getenv("KRVN_BENCH_PICTURES");
+  if (!folder || !*folder) return;
+  image.save(QString::fromUtf8(folder) + "/" + what + ".png");
+}
+
+void BM_FirstPicture(benchmark::State& state) {
+  const char* given = std::getenv("KRVN_OPEN_FILE");
+  if (!given || !*given) {
+    state.SkipWithError("KRVN_OPEN_FILE names no drawing file");
+    return;
+  }
+  std::string missing;
+  if (!Ready(missing)) {
+    state.SkipWithError(("the installation: " + missing).c_str());
+    return;
+  }
+  InstallDisplayHooks();
+  const std::filesystem::path path = std::filesystem::absolute(given);
+  const std::string file = platform::FromNativePath(path.string());
+  const std::string work = platform::FromNativePath(path.string() + ".first_picture_bench.kvw");
+  double open = 0, first = 0, replay = 0, cpuOpen = 0, cpuFirst = 0;
+  int64_t differing = 0;
+  int32_t listed = 0;
+  for (auto _ : state) {
+    double t0 = WallMs(), c0 = ThreadCpuMs();
+    const bool opened = LoadDrawing(file, work, true, true);
+    open += WallMs() - t0;
+    cpuOpen += ThreadCpuMs() - c0;
+    if (!opened) {
+      state.SkipWithError("the drawing did not open");
+      break;
+    }
+    // The drawing window as it is shown: its surface, the saved view put in
+    // force, then the first redraw.
+    auto surface = std::make_unique<DrawingSurface>(kWidth, kHeight, 0xffffff);
+    SetActiveSurface(surface.get());
+    surface_layout_changed(*surface);
+    view_clip_select(1);
+    t0 = WallMs();
+    c0 = ThreadCpuMs();
+    RedrawScaleTableView();
+    const QImage picture = surface->WindowImage().copy();
+    first += WallMs() - t0;
+    cpuFirst += ThreadCpuMs() - c0;
+    listed = surface->display_list->slot_list.Count();
+    SavePicture(picture, "first_picture");
+    state.PauseTiming();
+    t0 = WallMs();
+    RedrawScaleTableView();
+    replay += WallMs() - t0;
+    differing += Differing(surface->WindowImage(), picture);
+    // The reference: the same view from an empty list by the whole walk.
+    dl_clear(*surface->display_list);
+    RedrawScaleTableView();
+    differing += Differing(surface->WindowImage(), picture);
+    SetActiveSurface(nullptr);
+    surface.reset();
+    addrSpcClose(ActiveAddrSpace(), false, true);
+    FreeDrawingSpace();
+    state.ResumeTiming();
+  }
+  const double n = static_cast<double>(state.iterations());
+  if (n <= 0) return;
+  state.counters["open_ms"] = open / n;
+  state.counters["first_picture_ms"] = first / n;
+  state.counters["cpu_open_ms"] = cpuOpen / n;
+  state.counters["cpu_first_picture_ms"] = cpuFirst / n;
+  state.counters["replay_ms"] = replay / n;
+  state.counters["listed"] = listed;
+  state.counters["differing_pixels"] = static_cast<double>(differing);
+  if (differing != 0)
+    std::fprintf(stderr, "target missed: %lld pixels differ from the whole walk's picture\n",
+                 static_cast<long long>(differing));
+  if (first / n > 2000)
+    std::fprintf(stderr, "target missed: first picture %.0f ms after the open (<= 2000 ms)\n", first / n);
+}
+// One open an iteration: repetitions give more (--benchmark_repetitions).
+BENCHMARK(BM_FirstPicture)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
