@@ -67,6 +67,8 @@ install_packages() {
 # run the one before it.
 test_home() {
   local home="$BUILD/test-home"
+  # A test may have left a folder of it read-only.
+  chmod -R u+w "$home" 2>/dev/null || true
   rm -rf "$home"
   mkdir -p "$home/.config" "$home/.local/share" "$home/.cache" "$home/runtime"
   chmod 0700 "$home/runtime"
