@@ -12,6 +12,7 @@
 #include "database/layers.h"
 #include "database/views.h"
 #include "files/drawing_header.h"
+#include "styles/linetypes/stored_line_types.h"
 
 namespace krvn {
 
@@ -53,6 +54,33 @@ bool CurrentViewSound(TKVAddrSpace* space) {
 bool StyleChainSound(TKVAddrSpace* space) {
   std::vector<lgl_addr> blocks;
   return StyleChainBlocks(space, ObjEntDefaults.styleChain, blocks);
+}
+
+// The blocks of a chain that saving frees: each stored, and met once among
+// all the chains one guard walks, ending in nil.
+bool FreedChainSound(TKVAddrSpace* space, lgl_addr head, ChainWalkGuard& freed) {
+  uint8_t block[kBlockSize];
+  for (lgl_addr a = head; !isnil(a); a = Get<lgl_addr>(block, 0))
+    if (!freed.Visit(a) || !StoredBlockRead(space, a, block)) return false;
+  return true;
+}
+
+// The stored line types, which saving frees record by record (each one's
+// blocks and its name's blob) along the chain as the deletion walks it, and
+// the blob of the window line styles, freed before it is written anew.
+bool LineTypesSound(TKVAddrSpace* space) {
+  ChainWalkGuard freed;
+  const lgl_addr text = Savevar.Get<lgl_addr>(kSvrLineTypeDescs);
+  if (!isnil(text) && addrSpcValid(space, text) && !FreedChainSound(space, text, freed)) return false;
+  ChainWalkGuard walk;
+  MemLine_Desc rec;
+  for (lgl_addr a = Savevar.Get<lgl_addr>(kSvrLineTypeFirst); walk.Visit(a) && ReadMemLineDesc(space, a, rec) == 0;
+       a = rec.next) {
+    if (!isnil(rec.nameText) && addrSpcValid(space, rec.nameText) && !FreedChainSound(space, rec.nameText, freed))
+      return false;
+    if (!FreedChainSound(space, rec.own, freed)) return false;
+  }
+  return true;
 }
 
 // Walks one layer's entity chain; true when it holds what the record says.
@@ -124,7 +152,8 @@ bool SavedChainsSound(TKVAddrSpace* space) {
   bool sound = false;
   try {
     sound = BlobHeadSound(space, kSvrArchRecord) && BlobHeadSound(space, kSvrExtTextBlock) &&
-            HeaderAttributesSound(space) && CurrentViewSound(space) && StyleChainSound(space);
+            HeaderAttributesSound(space) && CurrentViewSound(space) && StyleChainSound(space) &&
+            LineTypesSound(space);
   } catch (const EKorvaneInvalidOperation&) {
     sound = false;
   }

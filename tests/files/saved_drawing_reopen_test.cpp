@@ -43,37 +43,51 @@ class SavedDrawingReopenTest : public FilesTest {
   WindowFileServices services;
 };
 
-// Found by fuzzing: page 0's bitmap called 31 slots of the header free. The
-// save's style chain was allocated there and the header written over it, so
-// the saved copy was refused as damaged (without the style services, as the
-// other drawing-file tests run, the save allocated nothing and it reopened).
+// Found by fuzzing, each with a drawing that opens:
+// - page 0's bitmap called 31 slots of the header free. The save's style
+//   chain was allocated there and the header written over it, so the saved
+//   copy was refused as damaged (without the style services, as the other
+//   drawing-file tests run, the save allocated nothing and it reopened);
+// - a block of the stored line types links into a page the drawing lacks:
+//   the save, which frees them before storing them anew, failed with a
+//   database error. Now the open refuses it, saying so.
 TEST_F(SavedDrawingReopenTest, WhatADrawingThatOpenedSavesOpensAgain) {
-  std::string bytes;
-  ASSERT_EQ(platform::ReadWholeFile(fixturePath("repro/drawing-saved-copy-refused-on-reopen.kvd"), bytes), 0);
-  writeFile("In.kvd", bytes);
-  dialogs.clear();
-  const bool opened = LoadDrawing(path("In.kvd"), WorkFileName(path("In.kvd")), true, true);
-  EXPECT_EQ(readFile("In.kvd"), bytes);
-  if (!opened) {
-    // Refused: with a message, and nothing left behind.
-    keepActive();
-    ASSERT_FALSE(dialogs.empty());
-    EXPECT_FALSE(platform::FileExists(WorkFileName(path("In.kvd"))));
-    return;
+  for (const char* name : {"drawing-saved-copy-refused-on-reopen.kvd", "drawing-line-type-chain-beyond-pages.kvd"}) {
+    SCOPED_TRACE(name);
+    std::string bytes;
+    ASSERT_EQ(platform::ReadWholeFile(fixturePath(std::string("repro/") + name), bytes), 0);
+    writeFile("In.kvd", bytes);
+    dialogs.clear();
+    const bool opened = LoadDrawing(path("In.kvd"), WorkFileName(path("In.kvd")), true, true);
+    EXPECT_EQ(readFile("In.kvd"), bytes);
+    if (!opened) {
+      // Refused: saying why, and nothing left behind.
+      keepActive();
+      ASSERT_EQ(dialogs.size(), 1u);
+      EXPECT_EQ(dialogs[0].text, msg_get(kMsgDrawingDamaged));
+      EXPECT_FALSE(platform::FileExists(WorkFileName(path("In.kvd"))));
+      continue;
+    }
+    EXPECT_TRUE(dialogs.empty());
+    ASSERT_NO_THROW({
+      ASSERT_TRUE(FlushDrawing(false));
+      ASSERT_EQ(WriteDrawingFile(path("Saved.kvd"), ActiveAddrSpace()->fileName, false), 1);
+    });
+    // The window closes before the saved file is opened again.
+    TKVAddrSpace* first = ActiveAddrSpace();
+    addrSpcClose(first, false, true);
+    SetActiveAddrSpace(nullptr);
+    delete first;
+    dialogs.clear();
+    EXPECT_TRUE(LoadDrawing(path("Saved.kvd"), WorkFileName(path("Saved.kvd")), true, true));
+    TKVAddrSpace* again = ActiveAddrSpace();
+    for (const auto& d : dialogs) ADD_FAILURE() << d.text;
+    if (again) {
+      addrSpcClose(again, false, true);
+      SetActiveAddrSpace(nullptr);
+      delete again;
+    }
   }
-  ASSERT_NO_THROW({
-    ASSERT_TRUE(FlushDrawing(false));
-    ASSERT_EQ(WriteDrawingFile(path("Saved.kvd"), ActiveAddrSpace()->fileName, false), 1);
-  });
-  // The window closes before the saved file is opened again.
-  TKVAddrSpace* first = ActiveAddrSpace();
-  addrSpcClose(first, false, true);
-  SetActiveAddrSpace(nullptr);
-  delete first;
-  dialogs.clear();
-  EXPECT_TRUE(LoadDrawing(path("Saved.kvd"), WorkFileName(path("Saved.kvd")), true, true));
-  keepActive();
-  for (const auto& d : dialogs) ADD_FAILURE() << d.text;
 }
 
 }  // namespace
