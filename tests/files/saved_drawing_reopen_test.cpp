@@ -50,9 +50,19 @@ class SavedDrawingReopenTest : public FilesTest {
 //   drawing-file tests run, the save allocated nothing and it reopened);
 // - a block of the stored line types links into a page the drawing lacks:
 //   the save, which frees them before storing them anew, failed with a
-//   database error. Now the open refuses it, saying so.
+//   database error;
+// - a block of a stored style's blob links to page 1's first block, which
+//   holds the page's bitmap: the save, freeing the old styles, failed with
+//   a database error.
+// Now the open refuses the last two, saying so.
 TEST_F(SavedDrawingReopenTest, WhatADrawingThatOpenedSavesOpensAgain) {
-  for (const char* name : {"drawing-saved-copy-refused-on-reopen.kvd", "drawing-line-type-chain-beyond-pages.kvd"}) {
+  const struct {
+    const char* name;
+    bool opens;
+  } cases[] = {{"drawing-saved-copy-refused-on-reopen.kvd", true},
+               {"drawing-line-type-chain-beyond-pages.kvd", false},
+               {"drawing-style-blob-into-page-bitmap.kvd", false}};
+  for (const auto& [name, opens] : cases) {
     SCOPED_TRACE(name);
     std::string bytes;
     ASSERT_EQ(platform::ReadWholeFile(fixturePath(std::string("repro/") + name), bytes), 0);
@@ -60,6 +70,7 @@ TEST_F(SavedDrawingReopenTest, WhatADrawingThatOpenedSavesOpensAgain) {
     dialogs.clear();
     const bool opened = LoadDrawing(path("In.kvd"), WorkFileName(path("In.kvd")), true, true);
     EXPECT_EQ(readFile("In.kvd"), bytes);
+    EXPECT_EQ(opened, opens);
     if (!opened) {
       // Refused: saying why, and nothing left behind.
       keepActive();
