@@ -11,11 +11,6 @@
 // drawing that opens saves again without a database error (opening refuses
 // a drawing whose chains saving writes along are damaged), and the saved
 // drawing opens again.
-//
-// Known finding, reported (fuzz/findings/drawing_open_fuzzer/): a drawing
-// that opens and saves without an error is refused when the saved file is
-// opened again, as damaged (the chain check after the open, or a database
-// error in the fix-ups after it).
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -28,7 +28,6 @@
 #include "files/new_drawing.h"
 #include "files/open_drawing.h"
 #include "fuzz_drawing.h"
-#include "core/short_strings.h"
 #include "fuzz_support.h"
 #include "platform/paths.h"
 #include "styles/colours/palette_files.h"
@@ -59,11 +58,7 @@ void PaletteFile(const std::string& bytes) {
   if (PaletteLoad("In.pal", false, false, true, false)) {
     const std::string loaded = Names();
     Check(PaletteReadFromDrawing(false), "a stored palette does not read back");
-    // Known fault, reported (fuzz/findings/support_files_fuzzer/): a name
-    // that differs from a standard colour name only in case comes back in
-    // the standard's spelling ("YEllow" as "Yellow"). Compared without
-    // regard to case until the palette store is mended.
-    Check(SameTextIgnoringCase(Names(), loaded), "a colour name moved on its way through the drawing");
+    Check(Names() == loaded, "a colour name changed on its way through the drawing");
   }
   ReleaseDrawings();
 }

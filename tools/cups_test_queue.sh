@@ -53,6 +53,7 @@ stop() {
     rm -f "$PIDFILE"
   fi
   rm -f "$SOCK" "$PDF_CONF"
+  rmdir "$SOCK_DIR" 2>/dev/null || true
 }
 
 case "$MODE" in

@@ -60,6 +60,22 @@ install_packages() {
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get "${APT_WAIT[@]}" install -y --no-install-recommends "${missing[@]}"
 }
 
+# The tests' home: a folder of this build's own, made anew for each run. The
+# tests write where a user's program would (the file dialog's history and
+# Qt's settings, recent documents, the user program folder, the speller's
+# words, caches): two runs on one machine must not read each other's, nor a
+# run the one before it.
+test_home() {
+  local home="$BUILD/test-home"
+  # A test may have left a folder of it read-only.
+  chmod -R u+w "$home" 2>/dev/null || true
+  rm -rf "$home"
+  mkdir -p "$home/.config" "$home/.local/share" "$home/.cache" "$home/runtime"
+  chmod 0700 "$home/runtime"
+  export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+    XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/runtime"
+}
+
 build() {
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
   cmake --build "$BUILD" -j "$JOBS"
@@ -80,6 +96,7 @@ case "$MODE" in
     install_packages
     build
     cd "$BUILD"
+    test_home
     xvfb ctest --output-on-failure -j "$JOBS" --timeout 600
     ;;
   sanitize)
@@ -101,6 +118,7 @@ case "$MODE" in
     export LD_PRELOAD="$BUILD/keep_gl_drivers.so"
     export ASAN_OPTIONS="verify_asan_link_order=0"
     cd "$BUILD"
+    test_home
     xvfb ctest --output-on-failure -j "$JOBS" --timeout 600
     ;;
   package)
@@ -110,6 +128,13 @@ case "$MODE" in
     (cd "$BUILD" && cpack -G DEB)
     SUDO=""
     if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
+    # The installed package is the machine's one: two runs take turns from
+    # the install to the end of the start, or one would start the other's
+    # program, or one half unpacked.
+    LOCKS=/run/lock
+    [[ -d "$LOCKS" && -w "$LOCKS" ]] || LOCKS=/tmp
+    exec {package_lock}>"$LOCKS/krvnwin-package.lock"
+    flock -w 3600 "$package_lock"
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get "${APT_WAIT[@]}" install -y "$(ls "$BUILD"/krvnwin_*.deb)"
     # The installed program from PATH, with a home of its own, shown and closed.
     home="$(mktemp -d)"

@@ -1,5 +1,7 @@
 #include "files/drawing_chains.h"
 
+#include <algorithm>
+
 #include "core/drawing_state.h"
 #include "core/short_strings.h"
 #include "database/address_space.h"
@@ -12,16 +14,34 @@
 #include "database/layers.h"
 #include "database/views.h"
 #include "files/drawing_header.h"
+#include "styles/linetypes/stored_line_types.h"
 
 namespace krvn {
 
 namespace {
 
+// The blocks of chains that saving writes along or frees: each stored, and
+// met once among all the chains one guard walks, ending in nil. A page's
+// own first block, which holds its bitmap, reads as stored (its bit is
+// always set) but no record lies there: freeing it is refused with a
+// database error, and writing there would overwrite the page's bitmap.
+bool ChainBlocksSound(TKVAddrSpace* space, lgl_addr head, ChainWalkGuard& met) {
+  uint8_t block[kBlockSize];
+  for (lgl_addr a = head; !isnil(a); a = Get<lgl_addr>(block, 0))
+    if (a.offset == 0 || !met.Visit(a) || !StoredBlockRead(space, a, block)) return false;
+  return true;
+}
+
+bool ChainSound(TKVAddrSpace* space, lgl_addr head) {
+  ChainWalkGuard met;
+  return ChainBlocksSound(space, head, met);
+}
+
 // A blob head that saving writes along: one that is not an address at all
 // counts as none, as the blob writer takes it.
 bool BlobHeadSound(TKVAddrSpace* space, size_t offset) {
   const lgl_addr head = Savevar.Get<lgl_addr>(offset);
-  return !addrSpcValid(space, head) || BlockChainSound(space, head);
+  return !addrSpcValid(space, head) || ChainSound(space, head);
 }
 
 // Every attribute of the header's chain is sound and the chain ends where
@@ -34,7 +54,7 @@ bool HeaderAttributesSound(TKVAddrSpace* space) {
   lgl_addr last = NilAddr();
   AtrRecord r;
   for (lgl_addr a = first; !isnil(a); a = r.next) {
-    if (!guard.Visit(a) || !BlockChainSound(space, a) || !ReadAttribRecord(r, space, a)) return false;
+    if (!guard.Visit(a) || !ChainSound(space, a) || !ReadAttribRecord(r, space, a)) return false;
     last = a;
   }
   return eq_lgl_addr(last, SavevarHeaderAtrLast());
@@ -46,13 +66,32 @@ bool CurrentViewSound(TKVAddrSpace* space) {
   view_slotaddr(view_slots(), SvViewMode(), a);
   ViewRecord v;
   if (isnil(a) || !view_getin(space, v, a)) return true;
-  return BlockChainSound(space, a);
+  return ChainSound(space, a);
 }
 
 // The style chain that saving frees once it has stored the styles anew.
 bool StyleChainSound(TKVAddrSpace* space) {
   std::vector<lgl_addr> blocks;
-  return StyleChainBlocks(space, ObjEntDefaults.styleChain, blocks);
+  if (!StyleChainBlocks(space, ObjEntDefaults.styleChain, blocks)) return false;
+  return std::none_of(blocks.begin(), blocks.end(), [](lgl_addr b) { return b.offset == 0; });
+}
+
+// The stored line types, which saving frees record by record (each one's
+// blocks and its name's blob) along the chain as the deletion walks it, and
+// the blob of the window line styles, freed before it is written anew.
+bool LineTypesSound(TKVAddrSpace* space) {
+  ChainWalkGuard freed;
+  const lgl_addr text = Savevar.Get<lgl_addr>(kSvrLineTypeDescs);
+  if (!isnil(text) && addrSpcValid(space, text) && !ChainBlocksSound(space, text, freed)) return false;
+  ChainWalkGuard walk;
+  MemLine_Desc rec;
+  for (lgl_addr a = Savevar.Get<lgl_addr>(kSvrLineTypeFirst); walk.Visit(a) && ReadMemLineDesc(space, a, rec) == 0;
+       a = rec.next) {
+    if (!isnil(rec.nameText) && addrSpcValid(space, rec.nameText) && !ChainBlocksSound(space, rec.nameText, freed))
+      return false;
+    if (!ChainBlocksSound(space, rec.own, freed)) return false;
+  }
+  return true;
 }
 
 // Walks one layer's entity chain; true when it holds what the record says.
@@ -124,7 +163,8 @@ bool SavedChainsSound(TKVAddrSpace* space) {
   bool sound = false;
   try {
     sound = BlobHeadSound(space, kSvrArchRecord) && BlobHeadSound(space, kSvrExtTextBlock) &&
-            HeaderAttributesSound(space) && CurrentViewSound(space) && StyleChainSound(space);
+            HeaderAttributesSound(space) && CurrentViewSound(space) && StyleChainSound(space) &&
+            LineTypesSound(space);
   } catch (const EKorvaneInvalidOperation&) {
     sound = false;
   }

@@ -1,6 +1,6 @@
 // The chains of a drawing that saving it rewrites or frees where they lie:
-// the blobs the header names, the header's attribute chain and the current
-// view's record. Reading passes over a damaged link and keeps the defaults,
+// the blobs the header names, the header's attribute chain, the current
+// view's record, the stored styles and the stored line types. Reading passes over a damaged link and keeps the defaults,
 // but saving writes along these chains: a damaged one makes every save of
 // the drawing fail with a database error, or lets the save write into blocks
 // that hold other data. Opening checks them, so that such a drawing is

@@ -90,10 +90,17 @@ int32_t CreateDrawingFile(const std::string& workFile) {
   if (!created) return -1;
   // A working file belongs to one window: the lock keeps other windows off it.
   if (space->fileHandle > 0) LockDescriptor(space->fileHandle);
-  uint8_t* frame = nullptr;
-  addrSpcLoadPage(space, 0, frame, true);
-  for (int32_t slot = 1; slot < kSlotsPerPage; ++slot) addrSpcSlotMark(space, 0, slot, true);
+  ReserveHeaderPage(space);
   return 0;
+}
+
+void ReserveHeaderPage(TKVAddrSpace* space) {
+  uint8_t* frame = nullptr;
+  addrSpcLoadPage(space, 0, frame, false);
+  uint32_t bitmap[4];
+  std::memcpy(bitmap, frame, sizeof bitmap);
+  for (int32_t slot = 1; slot < kSlotsPerPage; ++slot)
+    if ((bitmap[slot / 32] & (1u << (slot % 32))) == 0) addrSpcSlotMark(space, 0, slot, true);
 }
 
 bool CreateFirstLayer() {

@@ -213,6 +213,7 @@ bool LoadDrawing(const std::string& file, const std::string& workFile, bool full
   if (space->fileHandle > 0) LockDescriptor(space->fileHandle);
   bool read = false;
   try {
+    ReserveHeaderPage(space);
     read = GetVarsGlobal(version);
   } catch (const EKorvaneInvalidOperation&) {
     read = false;

@@ -35,7 +35,9 @@ class ArchiveTargetsTest : public FilesTest {
     home = programDirNative() + "/home";
     fs::create_directories(home);
     ::setenv("HOME", home.c_str(), 1);
-    outside = "/tmp/krvn-archive-" + std::to_string(::getpid()) + "-" + FileNameOf(programDirNative());
+    // One folder right below /tmp, named after the test's own: all of it
+    // goes at the end of the case.
+    outside = "/tmp/krvn-archive-" + std::to_string(::getpid()) + "-" + fs::path(programDirNative()).filename().string();
     fs::remove_all(outside);
     writeFile("out/readme.txt", "the archive's folder");
   }

@@ -102,6 +102,35 @@ TEST_F(PaletteFilesTest, ANameEndsAtItsFirstNulSoTheStoredNamesKeepTheirPlaces) 
   EXPECT_EQ(Entry(5), "2,2,2 Five");
 }
 
+TEST_F(PaletteFilesTest, ANameThatDiffersFromTheStandardNameOnlyInCaseKeepsItsCase) {
+  // Found by fuzzing (byte 0 chooses the palette reader): "YEllow" for colour
+  // 2 came back from the drawing as the standard "Yellow".
+  std::string input;
+  ASSERT_EQ(platform::ReadWholeFile(fixturePath("repro/supportfiles-palette-name-case-changed.bin"), input), 0);
+  ASSERT_EQ(input[0], '\0');
+  writeFile(std::string(kFolder) + "Case.pal", input.substr(1));
+  ASSERT_TRUE(PaletteLoad("Case.pal", false, false, true, false));
+  EXPECT_EQ(Entry(2), "255,255,0 YEllow");
+  const std::string loaded = AllEntries();
+  PaletteInit(Palette);
+  ASSERT_TRUE(PaletteReadFromDrawing(false));
+  EXPECT_EQ(AllEntries(), loaded);
+
+  // The standard names in their own spelling are still stored empty.
+  PaletteInit(Palette);
+  SetEntry(3, 0, 255, 0, "GREEN");
+  SetEntry(200, 1, 1, 1, "color_200");
+  PaletteStoreInDrawing();
+  const std::string stored = ReadStoredStr(&space, SavevarPaletteAddr());
+  EXPECT_EQ(stored.substr(765), std::string(2, '\0') + "GREEN" + std::string(197, '\0') + "color_200" +
+                                    std::string(56, '\0'));
+  PaletteInit(Palette);
+  ASSERT_TRUE(PaletteReadFromDrawing(false));
+  EXPECT_EQ(Entry(3), "0,255,0 GREEN");
+  EXPECT_EQ(Entry(200), "1,1,1 color_200");
+  EXPECT_EQ(Entry(4), "0,0,0 " + PaletteDefaultName(4));
+}
+
 TEST_F(PaletteFilesTest, NamesThatLeaveThePalettesFolderNeverBecomeFiles) {
   writeFile("Support Files/x", "9 9 9 Outside\r\n");
   for (const std::string name : {"..\\x", "../x", "a/b.pal", "c:\\x.pal", "..", ""}) {

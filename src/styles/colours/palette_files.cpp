@@ -151,7 +151,10 @@ void PaletteStoreInDrawing() {
     std::string name = PaletteEntryName(Palette[static_cast<size_t>(n)]);
     if (const size_t nul = name.find('\0'); nul != std::string::npos) name.resize(nul);
     name = Trim(name);
-    if (!SameTextIgnoringCase(name, PaletteDefaultName(n))) bytes += name.substr(0, 80);
+    // Only the standard name in its own spelling is left to the reader: an
+    // empty name reads back as the standard name, which would change the
+    // case of "YEllow".
+    if (name != PaletteDefaultName(n)) bytes += name.substr(0, 80);
     bytes += '\0';
   }
   lgl_addr at = SavevarPaletteAddr();
