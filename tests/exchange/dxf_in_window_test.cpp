@@ -10,6 +10,7 @@
 #include <cctype>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <string>
 
 #include "core/drawing_state.h"
@@ -246,6 +247,59 @@ msp.add_mtext('alpha beta gamma delta epsilon zeta eta theta',
       EXPECT_LE(b.right(), a.right() + tol) << r.what;
       EXPECT_GT(b.height(), 3 * 4 * px) << r.what;
     }
+  }
+}
+
+
+// The colour most of a region's ink has: the fonts' shapes differ between
+// the two pictures, their colours must not.
+QRgb MainInk(const QImage& image, const QRect& area, QRgb background) {
+  std::map<QRgb, int> counts;
+  for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+    for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x) {
+      const QRgb c = image.pixel(x, y);
+      if (std::abs(qRed(c) - qRed(background)) + std::abs(qGreen(c) - qGreen(background)) +
+              std::abs(qBlue(c) - qBlue(background)) > 60)
+        ++counts[c & 0xffffff];
+    }
+  QRgb best = 0;
+  int most = 0;
+  for (const auto& [c, n] : counts)
+    if (n > most) most = n, best = c;
+  return best;
+}
+
+// Multi-line texts take their colour as lines do: an index above the
+// palette's first ten, a true colour, and BYLAYER on a layer of colour 30.
+TEST_F(DxfInWindowTest, MultiLineTextsShowInTheirOwnColours) {
+  ASSERT_NE(newDrawing("TextColours.kvd"), nullptr);
+  MakeAndImport("textcolours.dxf", 200, 100, R"(
+doc.layers.new('ORANGE', dxfattribs={'color': 30})
+msp.add_mtext('KITCHEN', dxfattribs={'char_height': 8, 'insert': (10, 90), 'color': 30})
+msp.add_mtext('LIVING', dxfattribs={'char_height': 8, 'insert': (110, 90), 'color': 170})
+t = msp.add_mtext('HALL', dxfattribs={'char_height': 8, 'insert': (10, 40)})
+t.rgb = (10, 150, 90)
+msp.add_mtext('STAIRS', dxfattribs={'char_height': 8, 'insert': (110, 40), 'layer': 'ORANGE'})
+)");
+  const QRect area = FrameArea();
+  ASSERT_GT(area.width(), 50);
+  const QImage ez = EzdxfPicture(folder, "textcolours.dxf", 0, 0, 200, 100, area.width(), area.height());
+  ASSERT_FALSE(ez.isNull());
+  const QImage canvasImage = screen().copy(area);
+  const double px = area.width() / 200.0;
+  const struct {
+    const char* what;
+    double x0, y0, x1, y1;
+  } regions[] = {{"ACI 30", 5, 75, 95, 95}, {"ACI 170", 105, 75, 195, 95}, {"true colour", 5, 25, 95, 45},
+                 {"BYLAYER 30", 105, 25, 195, 45}};
+  for (const auto& r : regions) {
+    const QRect rect(QPoint(static_cast<int>(r.x0 * px), static_cast<int>((100 - r.y1) * px)),
+                     QPoint(static_cast<int>(r.x1 * px), static_cast<int>((100 - r.y0) * px)));
+    const QRgb want = MainInk(ez, rect, qRgb(255, 255, 255));
+    const QRgb got = MainInk(canvasImage, rect, background());
+    EXPECT_NEAR(qRed(got), qRed(want), 40) << r.what;
+    EXPECT_NEAR(qGreen(got), qGreen(want), 40) << r.what;
+    EXPECT_NEAR(qBlue(got), qBlue(want), 40) << r.what;
   }
 }
 

@@ -364,7 +364,8 @@ bool Layouter::Run() {
   if (font.empty()) font = DefaultFonts.trueTypeFont;
   if (!trueType && !font.empty()) font += ".shx";
   const double height = std::isfinite(b2.TextHeight) && b2.TextHeight > 0 ? b2.TextHeight : 1.0;
-  const TRTFText runs(in_.colour, trueType, in_.text, font, height);
+  const TRTFText runs = in_.colour == 0 ? TRTFText::InOwnersColour(trueType, in_.text, font, height)
+                                        : TRTFText(in_.colour, trueType, in_.text, font, height);
   const bool plain = b1.IsPlain != 0;
   std::vector<TMTextObject> store;
   store.reserve(static_cast<size_t>(std::max(0, runs.RunCount())));

@@ -48,7 +48,7 @@ struct ParaLayoutInput {
   std::string text;
   std::string fontName;
   double wrapWidth = 0;
-  uint8_t colour = 1;         // the owner's colour: the runs' first colour
+  uint8_t colour = 1;         // the owner's colour: the runs' first colour; 0 when no palette number names it
   bool paperSize = false;     // sizes are paper sizes
   bool lineFeedIsHeight = true;
   // Laid out from the last run to the first, each run's lines from its last

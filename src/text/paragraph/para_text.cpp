@@ -8,6 +8,7 @@
 #include "dialogs/controls/property_item.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
+#include "core/palette.h"
 #include "core/preferences.h"
 #include "database/object_lists.h"
 #include "database/upcalls.h"
@@ -479,7 +480,11 @@ void TKVRTFText::Build(ObjDrawContext* ctx) {
   in.text = Text.text;
   in.fontName = FontName.text;
   in.wrapWidth = WrapWidth;
-  in.colour = static_cast<uint8_t>(props.color >= 1 && props.color <= 255 ? props.color : 1);
+  // A true colour has no palette number: the runs that keep the owner's
+  // colour come back as 0 and take it whole.
+  const bool trueColour = props.color >= kTrueColorBase;
+  in.colour = static_cast<uint8_t>(props.color >= 1 && props.color <= 255 ? props.color : trueColour ? 0 : 1);
+  const auto runColour = [&](uint8_t c) { return c == 0 ? props.color : int32_t{c}; };
   in.paperSize = haveOwner && (owner.scaledep & 1) != 0;
   in.lineFeedIsHeight = haveOwner ? ParaLineFeedIsHeight(owner) : true;
   in.reversed = ctx && haveOwner && ParaReadsReversed(owner.readable != 0, ctx->matrix, Block1.Angle);
@@ -534,7 +539,7 @@ void TKVRTFText::Build(ObjDrawContext* ctx) {
     e.text.overline = p.overline;
     e.text.text.set(p.text.substr(0, 255));
     EntProps pp = props;
-    pp.color = p.colour;
+    pp.color = runColour(p.colour);
     pp.weight = std::clamp<int32_t>(p.weight, 0, 255);
     if (!AddEntity(e, pp)) return;
     if (p.tracking != 1.0) AddChSpace(ws, e, p.tracking);
@@ -545,7 +550,7 @@ void TKVRTFText::Build(ObjDrawContext* ctx) {
     e.line.p1 = place(b.a.x, b.a.y);
     e.line.p2 = place(b.b.x, b.b.y);
     EntProps pp = props;
-    pp.color = b.colour;
+    pp.color = runColour(b.colour);
     if (!AddEntity(e, pp)) return;
   }
   for (int i = 0; i < 4; ++i) FrameCorners[i] = place(lay.frame[i].x, lay.frame[i].y);

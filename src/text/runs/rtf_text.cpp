@@ -149,6 +149,12 @@ TRTFText::TRTFText(uint8_t colour, bool trueType, std::string_view text, std::st
   Parse(colour, trueType, text, std::move(fontName), baseHeight);
 }
 
+TRTFText TRTFText::InOwnersColour(bool trueType, std::string_view text, std::string fontName, double baseHeight) {
+  TRTFText runs;
+  runs.Parse(0, trueType, text, std::move(fontName), baseHeight, true);
+  return runs;
+}
+
 bool TRTFText::GetRun(int32_t index, TMTextObject& run) const {
   if (index == 0) run = TMTextObject{};
   if (index < 0 || index >= RunCount()) return false;
@@ -156,7 +162,8 @@ bool TRTFText::GetRun(int32_t index, TMTextObject& run) const {
   return true;
 }
 
-void TRTFText::Parse(uint8_t colour, bool trueType, std::string_view text, std::string fontName, double baseHeight) {
+void TRTFText::Parse(uint8_t colour, bool trueType, std::string_view text, std::string fontName, double baseHeight,
+                     bool ownersColour) {
   if (fontName.empty()) {
     fontName = DefaultFonts.trueTypeFont;
     trueType = true;
@@ -178,7 +185,7 @@ void TRTFText::Parse(uint8_t colour, bool trueType, std::string_view text, std::
   stack.reserve(kMaxLevels);
   Level base;
   base.f.height = baseHeight;
-  base.f.colour = colour == 0 ? 1 : colour;
+  base.f.colour = ownersColour ? 0 : colour == 0 ? 1 : colour;
   base.font = fontName.substr(0, kFontNameWidth);
   stack.push_back(base);
   std::string pending;

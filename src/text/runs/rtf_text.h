@@ -64,6 +64,10 @@ class TRTFText {
   static constexpr int32_t kMaxLevels = 10;
 
   TRTFText(uint8_t colour, bool trueType, std::string_view text, std::string fontName, double baseHeight);
+  // Colour 0 stands for the owner's own colour, one that no palette number
+  // names (a true colour): the runs that keep it come back with colour 0,
+  // which no colour code gives.
+  static TRTFText InOwnersColour(bool trueType, std::string_view text, std::string fontName, double baseHeight);
 
   int32_t RunCount() const { return static_cast<int32_t>(runs_.size()); }
   // Run index; false outside the list.
@@ -72,7 +76,9 @@ class TRTFText {
   const std::string& Codes() const { return codes_; }
 
  private:
-  void Parse(uint8_t colour, bool trueType, std::string_view text, std::string fontName, double baseHeight);
+  TRTFText() = default;
+  void Parse(uint8_t colour, bool trueType, std::string_view text, std::string fontName, double baseHeight,
+             bool ownersColour = false);
 
   std::vector<TMTextObject> runs_;
   TFontGlyphInfoList glyphs_;
