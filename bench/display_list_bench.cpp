@@ -23,8 +23,10 @@
 //               sum, the growth of the heap the recording caused, and for
 //               comparison the stored drawing's bytes per line. The target
 //               is at most 250 bytes a line. Ten million lines take about
-//               5 GB: run that case alone, under the shared lock (flock
-//               /tmp/krvn-10m.lock).
+//               5 GB: that case is registered only with KRVN_BENCH_10M=1
+//               in the environment, and is then run alone (one size per
+//               process) under the shared lock (flock /tmp/krvn-10m.lock),
+//               with --benchmark_filter=Memory/10000000.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -32,9 +34,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <QtGui/QImage>
@@ -451,6 +455,11 @@ BENCHMARK(BM_Replay)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ReplayPoly)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Pick)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Memory)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Memory)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+[[maybe_unused]] const bool kTenMillion = [] {
+  const char* v = std::getenv("KRVN_BENCH_10M");
+  if (!v || std::string(v) != "1") return false;
+  benchmark::RegisterBenchmark("BM_Memory", BM_Memory)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+  return true;
+}();
 
 }  // namespace

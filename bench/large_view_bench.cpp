@@ -25,8 +25,10 @@
 //   same_zoom: 1 when identical; the differing pixels are named on the
 //   error stream).
 //
-// Ten million lines take about 5 GB: run the 10M case only under the
-// shared lock (flock /tmp/krvn-10m.lock), e.g. with
+// Ten million lines take about 5 GB (a default run stays under 1 GB): the
+// 10M case is registered only with KRVN_BENCH_10M=1 in the environment, and
+// is then run alone under the shared lock (flock /tmp/krvn-10m.lock), e.g.
+// KRVN_BENCH_10M=1 flock /tmp/krvn-10m.lock large_view_bench
 // --benchmark_filter=LargeView/10000000.
 #include <benchmark/benchmark.h>
 
@@ -324,4 +326,14 @@ void BM_LargeView(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LargeView)->Arg(1000000)->Arg(10000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+namespace {
+// Both drawings of a case stay to the end of the process, so a default run
+// holding the 10M case as well would need about 8 GB.
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(1000000);
+  const char* v = std::getenv("KRVN_BENCH_10M");
+  if (v && std::string(v) == "1") b->Arg(10000000);
+}
+}  // namespace
+
+BENCHMARK(BM_LargeView)->Apply(Sizes)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -22,8 +22,11 @@
 // KRVN_BENCH_PICTURES set to a folder the window's pictures are kept there,
 // to be compared with another build's (ImageMagick's compare -metric AE). The target is zoom <= 1 s at 10 million.
 //
-// Ten million lines take about 5 GB: run that case alone, under the shared
-// lock (flock /tmp/krvn-10m.lock).
+// Ten million lines take about 5 GB: that case is registered only with
+// KRVN_BENCH_10M=1 in the environment, and is then run alone (one drawing
+// is made per process), under the shared lock, e.g.
+// KRVN_BENCH_10M=1 flock /tmp/krvn-10m.lock zoom_extents_bench
+// --benchmark_filter=ZoomExtents/10000000.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -33,6 +36,7 @@
 #include <ctime>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <QtCore/QString>
@@ -250,7 +254,12 @@ BENCHMARK(BM_ZoomExtents)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillise
 // Two and a half million lines stay under 2 GB, as every benchmark must on
 // a shared machine (three million take 2.2 GB, ten million about 5 GB).
 BENCHMARK(BM_ZoomExtents)->Arg(2500000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ZoomExtents)->Arg(10000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+[[maybe_unused]] const bool kTenMillion = [] {
+  const char* v = std::getenv("KRVN_BENCH_10M");
+  if (!v || std::string(v) != "1") return false;
+  benchmark::RegisterBenchmark("BM_ZoomExtents", BM_ZoomExtents)->Arg(10000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+  return true;
+}();
 
 namespace {
 
