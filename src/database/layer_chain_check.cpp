@@ -12,6 +12,7 @@
 #include "database/db_errors.h"
 #include "database/entity_layout.h"
 #include "database/entity_record.h"
+#include "database/entity_store.h"
 #include "database/layers.h"
 
 namespace krvn {
@@ -119,6 +120,36 @@ std::vector<LayerChainFault> LayerChainFaults(TKVAddrSpace* space) {
   if (!layersWhole || !eq_lgl_addr(previousLayer, space->lastLayer)) out.push_back({std::string(), 0, 0});
   DbErrQuiet = quiet;
   return out;
+}
+
+std::vector<bool> WalkEntityChainsInFileOrder(TKVAddrSpace* space, const std::vector<lgl_addr>& firsts,
+                                              const std::function<bool(size_t, EntRecord&)>& visit) {
+  std::vector<bool> whole(firsts.size(), false);
+  if (!space) return whole;
+  std::vector<lgl_addr> at(firsts);
+  std::vector<std::unique_ptr<ChainWalkGuard>> guards;
+  guards.reserve(firsts.size());
+  using Waiting = std::pair<uint64_t, size_t>;
+  std::priority_queue<Waiting, std::vector<Waiting>, std::greater<Waiting>> waiting;
+  for (size_t i = 0; i < at.size(); ++i) {
+    guards.push_back(std::make_unique<ChainWalkGuard>());
+    if (isnil(at[i]))
+      whole[i] = true;
+    else
+      waiting.emplace(lgl_addr_key(at[i]), i);
+  }
+  EntRecord e;
+  while (!waiting.empty()) {
+    const size_t i = waiting.top().second;
+    waiting.pop();
+    if (!guards[i]->Visit(at[i]) || !ent_getin(e, space, at[i], false) || !visit(i, e)) continue;
+    at[i] = e.next;
+    if (isnil(at[i]))
+      whole[i] = true;
+    else
+      waiting.emplace(lgl_addr_key(at[i]), i);
+  }
+  return whole;
 }
 
 }  // namespace krvn

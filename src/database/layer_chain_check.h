@@ -7,13 +7,18 @@
 // for nearly every entity.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "core/lgl_addr.h"
 
 namespace krvn {
 
 struct TKVAddrSpace;
+struct EntRecord;
 
 // A layer whose entity chain does not hold what its record says: its name,
 // the entities that can be read along the chain and the count the record
@@ -32,5 +37,14 @@ struct LayerChainFault {
 // counts. Only the two blocks of each record that carry its links, kind and
 // layer are read.
 std::vector<LayerChainFault> LayerChainFaults(TKVAddrSpace* space);
+
+// Every entity of the chains that start at firsts, each read whole as
+// ent_getin reads it (without its object), the chains walked together in
+// the same order as the check above. A chain ends where a walk of it alone
+// ends: at its nil link, where a link loops back or where a record cannot be
+// read. visit(i, e) sees chain i's entities in chain order and returns false
+// to end that chain there. For each chain: whether it ended at its nil link.
+std::vector<bool> WalkEntityChainsInFileOrder(TKVAddrSpace* space, const std::vector<lgl_addr>& firsts,
+                                              const std::function<bool(size_t, EntRecord&)>& visit);
 
 }  // namespace krvn

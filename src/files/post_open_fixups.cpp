@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/input_delivery.h"
@@ -14,6 +15,7 @@
 #include "database/attributes.h"
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
+#include "database/layer_chain_check.h"
 #include "database/layers.h"
 #include "database/selection_sets.h"
 #include "database/stored_entity.h"
@@ -172,25 +174,40 @@ struct EntityScan {
 // Slab records are large: a drawing of many leaves step 45 its own walk.
 constexpr size_t kScanSlabsKept = 256;
 
+// The layers' chains are walked together in file order, which reads a
+// drawing whose layers interleave in the store once instead of once a layer;
+// the references and slabs found are then put back in the order a walk
+// layer by layer finds them.
 EntityScan ScanEntities() {
   EntityScan scan;
   TKVAddrSpace* space = ActiveAddrSpace();
   if (!space) return scan;
   const std::vector<LyrRecord> layers = Layers(space);
   scan.whole = layers.empty() ? isnil(space->firstLayer) : isnil(layers.back().next);
-  for (const LyrRecord& l : layers) {
-    const bool whole = ForEachEntity(space, l, [&](EntRecord& e) {
-      if (e.kind == kEntXRef) scan.xrefs.push_back(e);
-      if (e.kind == kEntSlab) {
-        if (scan.slabs.size() < kScanSlabsKept)
-          scan.slabs.push_back(e);
-        else
-          scan.slabsKept = false;
-      }
-      if (!scan.paperSpace && ent_ispspace(e, true)) scan.paperSpace = true;
-      return true;
-    });
-    scan.whole = scan.whole && whole;
+  std::vector<lgl_addr> firsts;
+  firsts.reserve(layers.size());
+  for (const LyrRecord& l : layers) firsts.push_back(l.entfirst);
+  // (layer, place in its chain) of each reference and kept slab.
+  using Place = std::pair<size_t, size_t>;
+  std::vector<std::pair<Place, EntRecord>> xrefs, slabs;
+  std::vector<size_t> seen(layers.size(), 0);
+  size_t slabCount = 0;
+  const std::vector<bool> whole = WalkEntityChainsInFileOrder(space, firsts, [&](size_t i, EntRecord& e) {
+    const Place place{i, seen[i]++};
+    if (e.kind == kEntXRef) xrefs.emplace_back(place, e);
+    if (e.kind == kEntSlab && ++slabCount <= kScanSlabsKept) slabs.emplace_back(place, e);
+    if (!scan.paperSpace && ent_ispspace(e, true)) scan.paperSpace = true;
+    return true;
+  });
+  for (bool w : whole) scan.whole = scan.whole && w;
+  const auto byPlace = [](const auto& a, const auto& b) { return a.first < b.first; };
+  std::sort(xrefs.begin(), xrefs.end(), byPlace);
+  for (auto& [place, e] : xrefs) scan.xrefs.push_back(e);
+  // Beyond the kept number, step 45 walks the drawing itself.
+  scan.slabsKept = slabCount <= kScanSlabsKept;
+  if (scan.slabsKept) {
+    std::sort(slabs.begin(), slabs.end(), byPlace);
+    for (auto& [place, e] : slabs) scan.slabs.push_back(e);
   }
   scan.clock = space->writeClock;
   return scan;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "core/drawing_state.h"
 #include "core/message_lines.h"
@@ -13,6 +14,9 @@
 #include "database/address_space.h"
 #include "database/blocks.h"
 #include "database/db_errors.h"
+#include "database/entity_record.h"
+#include "database/layer_chain_check.h"
+#include "database/layers.h"
 #include "database/symbol_table.h"
 #include "styles/linetypes/entity_chains.h"
 #include "styles/linetypes/line_type_list_file.h"
@@ -20,6 +24,29 @@
 namespace krvn {
 
 namespace {
+
+// What VisitLayerEntities visits, the layers' chains walked together in
+// file order: a drawing whose layers interleave in the store is then read
+// once instead of once a layer, and the numbers used do not depend on the
+// order they are found in.
+void VisitLayerEntitiesInFileOrder(TKVAddrSpace* space, lgl_addr firstLayer,
+                                   const std::function<void(const EntRecord&)>& visit) {
+  if (!space) return;
+  lgl_addr a = firstLayer;
+  if (isnil(a)) a = space->firstLayer;
+  ChainWalkGuard guard;
+  LyrRecord layer;
+  std::vector<lgl_addr> firsts;
+  while (!isnil(a) && addrSpcValid(space, a) && guard.Visit(a)) {
+    if (!ReadLayerRecord(space, a, layer)) break;
+    firsts.push_back(layer.entfirst);
+    a = layer.next;
+  }
+  WalkEntityChainsInFileOrder(space, firsts, [&](size_t, EntRecord& e) {
+    visit(e);
+    return true;
+  });
+}
 
 // First block of a stored record.
 constexpr size_t kNextRecord = 8;
@@ -286,7 +313,7 @@ LineTypeRenumbering LoadStoredLineTypes(TKVAddrSpace* space, lgl_addr firstLayer
     return true;
   };
   VisitSymbolEntities(space, firstSymbol, mark);
-  VisitLayerEntities(space, firstLayer, mark);
+  VisitLayerEntitiesInFileOrder(space, firstLayer, mark);
   if (!isnil(extraChain)) VisitEntityChain(space, extraChain, mark);
   std::vector<int32_t> wanted;
   for (int32_t n = kFirstUserLineType; n < 256; ++n)

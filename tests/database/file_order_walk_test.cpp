@@ -1,0 +1,128 @@
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/drawing_state.h"
+#include "database/address_space.h"
+#include "database/attributes.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/layer_chain_check.h"
+#include "database/layers.h"
+#include "files/xref_walk.h"
+#include "support/drawing_test.h"
+
+namespace krvn {
+namespace {
+
+// What a walk saw of one entity.
+std::string Seen(const EntRecord& e) {
+  return std::to_string(e.addr.page) + "." + std::to_string(e.addr.offset) + " k" + std::to_string(+e.kind) + " t" +
+         std::to_string(+e.ltype) + " a" + std::to_string(e.atrfirst.page) + "." + std::to_string(e.atrfirst.offset);
+}
+
+class FileOrderWalkTest : public test::DrawingTest {
+ protected:
+  // Layers whose entities are added in turn, so that their chains
+  // interleave in the store: lines of several line types, slabs, and
+  // entities carrying an attribute.
+  void Make(int layers, int n) {
+    for (int i = 0; i < layers; ++i) {
+      LyrRecord r;
+      ASSERT_EQ(lyr_new(r), 0);
+      SetLyrName(r, "L" + std::to_string(i));
+      lyr_put(r);
+      addrs.push_back(r.addr);
+      ents.emplace_back();
+    }
+    for (int k = 0; k < n; ++k)
+      for (int i = 0; i < layers; ++i) {
+        EntRecord e;
+        if (k % 7 == 3) {
+          ent_init(e, kEntSlab);
+          e.poly.nverts = 3;
+          e.poly.verts[0] = {10, 10, 0};
+          e.poly.verts[1] = {20, 10, 0};
+          e.poly.verts[2] = {20, 20, 0};
+          e.poly.top = {0, 0, k % 2 ? 0.0 : 5.0};
+        } else {
+          ent_init(e, kEntLine);
+          e.line.p2 = point{1.0 + k, 1.0, 0};
+        }
+        EntProps props = StateRec.props;
+        props.ltype = 1 + (k + i) % 5;
+        ASSERT_TRUE(ent_add2lyr(e, props, addrs[static_cast<size_t>(i)]));
+        if (k % 5 == 1) {
+          AtrRecord a;
+          atr_init(a, kAtrInteger);
+          SetAtrName(a, "PSPC_ENT");
+          a.value.intVal = k;
+          ASSERT_TRUE(atr_link2ent(a, e));
+          ent_update(e);
+        }
+        ents[static_cast<size_t>(i)].push_back(e.addr);
+      }
+  }
+  void Poke(lgl_addr ent, size_t at, lgl_addr v) { std::memcpy(addrSpcPtr(&space, ent, true) + at, &v, sizeof v); }
+
+  // Both walks over every layer: what each chain gives and whether it ended
+  // at its nil link, compared; stopAt ends chain stopChain after that many.
+  void ExpectSameAsLayerByLayer(size_t stopChain = SIZE_MAX, size_t stopAt = 0) {
+    std::vector<std::vector<std::string>> before, after;
+    std::vector<bool> wholeBefore;
+    std::vector<lgl_addr> firsts;
+    for (const LyrRecord& l : Layers(&space)) {
+      const size_t i = before.size();
+      before.emplace_back();
+      firsts.push_back(l.entfirst);
+      wholeBefore.push_back(ForEachEntity(&space, l, [&](EntRecord& e) {
+        if (i == stopChain && before[i].size() == stopAt) return false;
+        before[i].push_back(Seen(e));
+        return true;
+      }));
+    }
+    after.resize(firsts.size());
+    std::vector<uint64_t> order;
+    const std::vector<bool> wholeAfter = WalkEntityChainsInFileOrder(&space, firsts, [&](size_t i, EntRecord& e) {
+      if (i == stopChain && after[i].size() == stopAt) return false;
+      after[i].push_back(Seen(e));
+      order.push_back(lgl_addr_key(e.addr));
+      return true;
+    });
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(wholeAfter, wholeBefore);
+    visitOrder = order;
+  }
+
+  std::vector<lgl_addr> addrs;
+  std::vector<std::vector<lgl_addr>> ents;
+  std::vector<uint64_t> visitOrder;
+};
+
+TEST_F(FileOrderWalkTest, InterleavedChainsGiveWhatTheWalkLayerByLayerGivesReadInFileOrder) {
+  Make(5, 60);
+  ExpectSameAsLayerByLayer();
+  // Chains made in drawing order are read once from the start of the store
+  // to its end.
+  ASSERT_GE(visitOrder.size(), 300u);
+  for (size_t k = 1; k < visitOrder.size(); ++k) ASSERT_LT(visitOrder[k - 1], visitOrder[k]) << k;
+  // A visit that ends one chain ends only that one.
+  ExpectSameAsLayerByLayer(2, 17);
+}
+
+TEST_F(FileOrderWalkTest, DamagedChainsEndWhereTheWalkLayerByLayerEnds) {
+  Make(5, 40);
+  Poke(ents[1][30], 8, ents[1][12]);                          // a loop
+  Poke(ents[2][9], 8, ents[4][20]);                           // into another layer's chain
+  addrSpcPtr(&space, ents[3][25], true)[32] = 200;            // a kind out of range
+  Poke(ents[4][39], 8, lgl_addr{space.pagesMade + 3, 64});    // a link beyond the store
+  Poke(ents[0][5], 8, ents[0][5]);                            // a link to itself
+  ExpectSameAsLayerByLayer();
+  // Two chains whose walks meet: each reads the shared entities itself.
+  Poke(ents[1][3], 8, ents[2][4]);
+  ExpectSameAsLayerByLayer();
+}
+
+}  // namespace
+}  // namespace krvn
