@@ -60,20 +60,10 @@ class DxfExportEzdxfTest : public test::DxfFileTest {
   test::EzdxfLines ReadBack(const std::string& file) {
     return test::RunEzdxf(programDirNative(), std::string("sys.argv = ['', '") + file + "']\n" + kReadBack);
   }
-  bool Export(const std::string& name, int32_t release) {
-    return DwgExportRun(programDir() + name, release, kLayerScopeAll);
-  }
   static int Count(const test::EzdxfLines& lines, const std::string& type) {
     for (const auto& l : test::EzdxfWith(lines, "count"))
       if (l[0] == type) return std::stoi(l[1]);
     return 0;
-  }
-  static void ExpectClean(const test::EzdxfLines& lines) {
-    const test::EzdxfLines audit = test::EzdxfWith(lines, "audit");
-    ASSERT_EQ(audit.size(), 1u);
-    std::string errors;
-    for (const auto& l : test::EzdxfWith(lines, "error")) errors += l[0] + "\n";
-    EXPECT_EQ(audit[0][0], "0") << errors;
   }
 };
 

@@ -14,10 +14,12 @@
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "exchange/dwg/dxf_options.h"
+#include "exchange/dwg/export_driver.h"
 #include "exchange/dwg/export_settings.h"
 #include "platform/input_pump.h"
 #include "display/hatch_patterns.h"
 #include "display/hatch_records.h"
+#include "exchange/ezdxf_script.h"
 #include "support/drawing_test.h"
 
 namespace krvn::test {
@@ -43,6 +45,27 @@ class DxfFileTest : public DrawingTest {
   void UseQuietImport() {
     Write_Ini_Bool(dxf::kDxfSection, "Interactive", false);
     Write_Ini_String(dxf::kDxfSection, "Settings File", "ASSIGN.INI");
+  }
+
+  // The whole drawing written as name in the program folder.
+  bool Export(const std::string& name, int32_t release = dxf::kRelease2000) {
+    return dxf::DwgExportRun(programDir() + name, release, dxf::kLayerScopeAll);
+  }
+  // Runs the script on the file, opened as `doc`, after its audit has
+  // printed "audit" and the number of errors (and each error).
+  EzdxfLines ReadBack(const std::string& file, const std::string& script) {
+    const std::string head = "doc = ezdxf.readfile('" + file +
+                             "')\nauditor = doc.audit()\nprint('audit', len(auditor.errors))\n"
+                             "for e in auditor.errors: print('error', e.message.replace(' ', '_'))\n";
+    return RunEzdxf(programDirNative(), head + script);
+  }
+  // The audit's line says no error; the errors are shown when it does not.
+  static void ExpectClean(const EzdxfLines& lines) {
+    const EzdxfLines audit = EzdxfWith(lines, "audit");
+    ASSERT_EQ(audit.size(), 1u);
+    std::string errors;
+    for (const auto& l : EzdxfWith(lines, "error")) errors += l[0] + "\n";
+    EXPECT_EQ(audit[0][0], "0") << errors;
   }
 
   // Writes the hatch pattern name.khp of the one segment line and loads it

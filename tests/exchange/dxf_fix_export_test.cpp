@@ -32,24 +32,6 @@ namespace {
 
 class DxfFixExportTest : public test::DxfFileTest {
  protected:
-  bool Export(const std::string& name, int32_t release = kRelease2000) {
-    return DwgExportRun(programDir() + name, release, kLayerScopeAll);
-  }
-  // Runs the script on the file, opened as `doc`, after its audit has
-  // printed "audit" and the number of errors (and each error).
-  test::EzdxfLines ReadBack(const std::string& file, const std::string& script) {
-    const std::string head = "doc = ezdxf.readfile('" + file +
-                             "')\nauditor = doc.audit()\nprint('audit', len(auditor.errors))\n"
-                             "for e in auditor.errors: print('error', e.message.replace(' ', '_'))\n";
-    return test::RunEzdxf(programDirNative(), head + script);
-  }
-  static void ExpectClean(const test::EzdxfLines& lines) {
-    const test::EzdxfLines audit = test::EzdxfWith(lines, "audit");
-    ASSERT_EQ(audit.size(), 1u);
-    std::string errors;
-    for (const auto& l : test::EzdxfWith(lines, "error")) errors += l[0] + "\n";
-    EXPECT_EQ(audit[0][0], "0") << errors;
-  }
   // ezdxf writes the file (`doc` new with the units, `msp` its model
   // space) and the import reads it, with the assignments given.
   void MakeAndImport(const std::string& name, int insUnits, const std::string& body, const std::string& assign) {

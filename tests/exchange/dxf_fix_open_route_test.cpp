@@ -107,28 +107,9 @@ class DxfOpenRouteTest : public RealWindowTest {
   }
   // The canvas rectangle of the red frame.
   QRect FrameArea() const {
-    TKVAddrSpace* space = ActiveAddrSpace();
-    if (!space) return {};
-    double x0 = std::numeric_limits<double>::max(), y0 = x0, x1 = -x0, y1 = -x0;
-    LyrRecord l;
-    for (lgl_addr la = space->firstLayer; !isnil(la) && ReadLayerRecord(space, la, l); la = l.next) {
-      std::string layerName = GetFullLayerName(l);
-      for (char& c : layerName) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      if (layerName != "FRAME") continue;
-      EntRecord e;
-      int guard = 0;
-      for (lgl_addr a = l.entfirst; !isnil(a) && guard++ < 100 && ent_getin(e, space, a, false); a = e.next) {
-        if (e.kind != kEntLine) continue;
-        for (const point& p : {e.line.p1, e.line.p2}) {
-          x0 = std::min(x0, p.x);
-          y0 = std::min(y0, p.y);
-          x1 = std::max(x1, p.x);
-          y1 = std::max(y1, p.y);
-        }
-      }
-    }
-    if (x1 < x0) return {};
-    return QRect(pixelOf({x0, y1, 0}), pixelOf({x1, y0, 0}));
+    point lo, hi;
+    if (!FrameCorners(lo, hi)) return {};
+    return QRect(pixelOf({lo.x, hi.y, 0}), pixelOf({hi.x, lo.y, 0}));
   }
   PictureMatch Compare() {
     const QRect area = FrameArea();

@@ -9,13 +9,48 @@
 #include <QtGui/QImage>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
+#include "database/address_space.h"
+#include "database/entity_store.h"
+#include "database/layer_names.h"
+#include "database/layers.h"
 #include "exchange/ezdxf_script.h"
 
 namespace krvn::test {
+
+// The corners of the frame the tests draw round a file's content: the ends
+// of the lines on layer FRAME of the active drawing; false without them.
+inline bool FrameCorners(point& lowerLeft, point& upperRight) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space) return false;
+  double x0 = std::numeric_limits<double>::max(), y0 = x0, x1 = -x0, y1 = -x0;
+  LyrRecord l;
+  for (lgl_addr la = space->firstLayer; !isnil(la) && ReadLayerRecord(space, la, l); la = l.next) {
+    std::string layerName = GetFullLayerName(l);
+    for (char& c : layerName) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (layerName != "FRAME") continue;
+    EntRecord e;
+    int guard = 0;
+    for (lgl_addr a = l.entfirst; !isnil(a) && guard++ < 100 && ent_getin(e, space, a, false); a = e.next) {
+      if (e.kind != kEntLine) continue;
+      for (const point& p : {e.line.p1, e.line.p2}) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+      }
+    }
+  }
+  if (x1 < x0) return false;
+  lowerLeft = point{x0, y0, 0};
+  upperRight = point{x1, y1, 0};
+  return true;
+}
 
 // The file's picture of the window (x0, y0)..(x1, y1) in file units as an
 // image of width by height pixels; a null image when ezdxf fails. layout is

@@ -41,24 +41,6 @@ namespace {
 
 class DxfOutTest : public test::DxfFileTest {
  protected:
-  bool Export(const std::string& name, int32_t release = kRelease2000) {
-    return DwgExportRun(programDir() + name, release, kLayerScopeAll);
-  }
-  // Runs the script on the exported file, opened as `doc`, after its audit
-  // has printed "audit" and the number of errors (and each error).
-  test::EzdxfLines ReadBack(const std::string& file, const std::string& script) {
-    const std::string head = "doc = ezdxf.readfile('" + file +
-                             "')\nauditor = doc.audit()\nprint('audit', len(auditor.errors))\n"
-                             "for e in auditor.errors: print('error', e.message.replace(' ', '_'))\n";
-    return test::RunEzdxf(programDirNative(), head + script);
-  }
-  static void ExpectClean(const test::EzdxfLines& lines) {
-    const test::EzdxfLines audit = test::EzdxfWith(lines, "audit");
-    ASSERT_EQ(audit.size(), 1u);
-    std::string errors;
-    for (const auto& l : test::EzdxfWith(lines, "error")) errors += l[0] + "\n";
-    EXPECT_EQ(audit[0][0], "0") << errors;
-  }
   // Writes a file with ezdxf (`doc` new of the version with the units,
   // `msp` its model space) and imports it.
   void MakeAndImport(const std::string& name, int insUnits, const std::string& body,
