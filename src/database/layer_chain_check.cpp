@@ -77,7 +77,8 @@ std::vector<LayerChainFault> LayerChainFaults(TKVAddrSpace* space) {
     }
     auto c = std::make_unique<LayerChainState>();
     c->layer = l;
-    c->at = l.entfirst;
+    const lgl_addr first = l.entfirst;  // copied: the record is packed
+    c->at = first;
     c->previous = NilAddr();
     chains.push_back(std::move(c));
     previousLayer = a;

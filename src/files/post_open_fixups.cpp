@@ -186,7 +186,10 @@ EntityScan ScanEntities() {
   scan.whole = layers.empty() ? isnil(space->firstLayer) : isnil(layers.back().next);
   std::vector<lgl_addr> firsts;
   firsts.reserve(layers.size());
-  for (const LyrRecord& l : layers) firsts.push_back(l.entfirst);
+  for (const LyrRecord& l : layers) {
+    const lgl_addr first = l.entfirst;  // copied: the record is packed
+    firsts.push_back(first);
+  }
   // (layer, place in its chain) of each reference and kept slab.
   using Place = std::pair<size_t, size_t>;
   std::vector<std::pair<Place, EntRecord>> xrefs, slabs;

@@ -75,7 +75,8 @@ class FileOrderWalkTest : public test::DrawingTest {
     for (const LyrRecord& l : Layers(&space)) {
       const size_t i = before.size();
       before.emplace_back();
-      firsts.push_back(l.entfirst);
+      const lgl_addr first = l.entfirst;
+      firsts.push_back(first);
       wholeBefore.push_back(ForEachEntity(&space, l, [&](EntRecord& e) {
         if (i == stopChain && before[i].size() == stopAt) return false;
         before[i].push_back(Seen(e));

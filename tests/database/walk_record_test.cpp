@@ -63,7 +63,8 @@ class WalkRecordTest : public test::DrawingTest {
       if (change && !isnil(a)) change(IndexOf(a));
       if (!ent_get(e, a, false)) break;
       ent_next(a, e, m);
-      seen.push_back(e.color);
+      const int32_t colour = e.color;
+      seen.push_back(colour);
     }
     return seen;
   }

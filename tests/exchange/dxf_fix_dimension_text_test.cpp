@@ -95,7 +95,10 @@ msp.add_linear_dim(base=(0, 215), p1=(0, 210), p2=(40, 210), dimstyle='WHOLE', t
     EXPECT_EQ(Words(dims[i]), shown[i][0]) << "dimension " << i;
   }
   // The measurements keep measuring: units of their own, no fixed words.
-  for (size_t i : {0, 1, 2, 3}) EXPECT_GE(dims[i].dim.dimint2, 100) << "dimension " << i;
+  for (size_t i : {0, 1, 2, 3}) {
+    const auto places = dims[i].dim.dimint2;
+    EXPECT_GE(places, 100) << "dimension " << i;
+  }
 }
 
 // Plans in metres and in inches of architectural units, each in a drawing

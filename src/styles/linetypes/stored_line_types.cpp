@@ -39,7 +39,8 @@ void VisitLayerEntitiesInFileOrder(TKVAddrSpace* space, lgl_addr firstLayer,
   std::vector<lgl_addr> firsts;
   while (!isnil(a) && addrSpcValid(space, a) && guard.Visit(a)) {
     if (!ReadLayerRecord(space, a, layer)) break;
-    firsts.push_back(layer.entfirst);
+    const lgl_addr first = layer.entfirst;  // copied: the record is packed
+    firsts.push_back(first);
     a = layer.next;
   }
   WalkEntityChainsInFileOrder(space, firsts, [&](size_t, EntRecord& e) {
