@@ -13,17 +13,20 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace krvn {
 
 static_assert(std::endian::native == std::endian::little, "the scene file is written as the machine holds it");
 
-// A polygon corner: position in metres and texture coordinates.
+// A polygon corner: position in metres and texture coordinates. A plain
+// aggregate, so that a run of corners is copied in one piece (ScenePoint{}
+// is all zeros; a corner declared without braces holds nothing yet).
 struct ScenePoint {
-  float x = 0, y = 0, z = 0, u = 0, v = 0;
+  float x, y, z, u, v;
 };
-static_assert(sizeof(ScenePoint) == 20);
+static_assert(sizeof(ScenePoint) == 20 && std::is_trivial_v<ScenePoint>);
 
 // The 64-byte material block the scene export hands over with every
 // polygon: colours 0..1, percentages as fractions, the texture index (0 =
