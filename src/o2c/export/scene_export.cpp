@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -695,30 +696,70 @@ template <bool Turn>
 [[gnu::always_inline]] inline int32_t MetresOfCorners(const EntRecord& poly, int32_t n0, const mat4& turn,
                                                      ScenePoint* pts) {
   constexpr double kSurelyApart = kCloseVertex * kCloseVertex * (1 + 1e-6);
-  auto apart = [](const point& a, const point& b) {
-    const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
-    const double d2 = dx * dx + dy * dy + dz * dz;
-    return !(d2 <= kSurelyApart && std::sqrt(d2) <= kCloseVertex);
-  };
-  auto put = [&](int32_t at, const point& a) {
-    if constexpr (Turn) {
+  if constexpr (!Turn) {
+    // Without a turn, x and y of a corner go as one pair of doubles: read,
+    // compared and put in metres two at a time, the same sums in the same
+    // order as for each alone.
+    using Pair = double __attribute__((vector_size(16)));
+    using FloatPair = float __attribute__((vector_size(8)));
+    const uint8_t* const verts = reinterpret_cast<const uint8_t*>(&poly) + offsetof(EntRecord, poly.verts);
+    auto load = [&](int32_t i, Pair& xy, double& z) {
+      std::memcpy(&xy, verts + static_cast<size_t>(i) * sizeof(point), sizeof xy);
+      std::memcpy(&z, verts + static_cast<size_t>(i) * sizeof(point) + sizeof xy, sizeof z);
+    };
+    auto apart = [](const Pair& axy, double az, const Pair& bxy, double bz) {
+      const Pair d = bxy - axy;
+      const Pair sq = d * d;
+      const double dz = bz - az;
+      const double d2 = sq[0] + sq[1] + dz * dz;
+      return !(d2 <= kSurelyApart && std::sqrt(d2) <= kCloseVertex);
+    };
+    const Pair k = {kSceneMetresPerUnit, kSceneMetresPerUnit};
+    auto put = [&](int32_t at, const Pair& xy, double z) {
+      const FloatPair f = __builtin_convertvector(xy * k, FloatPair);
+      const float fz = static_cast<float>(z * kSceneMetresPerUnit);
+      const float rest[3] = {fz, 0, 0};
+      std::memcpy(static_cast<void*>(&pts[at]), &f, sizeof f);
+      std::memcpy(reinterpret_cast<uint8_t*>(&pts[at]) + sizeof f, rest, sizeof rest);
+    };
+    Pair firstXy, aXy;
+    double firstZ, aZ;
+    load(0, firstXy, firstZ);
+    aXy = firstXy;
+    aZ = firstZ;
+    int32_t n = 0;
+    for (int32_t i = 1; i < n0; ++i) {
+      Pair bXy;
+      double bZ;
+      load(i, bXy, bZ);
+      if (apart(aXy, aZ, bXy, bZ)) put(n++, aXy, aZ);
+      aXy = bXy;
+      aZ = bZ;
+    }
+    if (apart(aXy, aZ, firstXy, firstZ)) put(n++, aXy, aZ);
+    return n;
+  } else {
+    auto apart = [](const point& a, const point& b) {
+      const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+      const double d2 = dx * dx + dy * dy + dz * dz;
+      return !(d2 <= kSurelyApart && std::sqrt(d2) <= kCloseVertex);
+    };
+    auto put = [&](int32_t at, const point& a) {
       point q;
       pnt_xform(a, q, turn);
       PutMetres(pts[at], q.x, q.y, q.z);
-    } else {
-      PutMetres(pts[at], a.x, a.y, a.z);
+    };
+    const point first = poly.poly.verts[0];  // by value: the record is packed
+    point a = first;
+    int32_t n = 0;
+    for (int32_t i = 1; i < n0; ++i) {
+      const point b = poly.poly.verts[i];
+      if (apart(a, b)) put(n++, a);
+      a = b;
     }
-  };
-  const point first = poly.poly.verts[0];  // by value: the record is packed
-  point a = first;
-  int32_t n = 0;
-  for (int32_t i = 1; i < n0; ++i) {
-    const point b = poly.poly.verts[i];
-    if (apart(a, b)) put(n++, a);
-    a = b;
+    if (apart(a, first)) put(n++, a);
+    return n;
   }
-  if (apart(a, first)) put(n++, a);
-  return n;
 }
 
 }  // namespace
