@@ -105,7 +105,8 @@ aiMaterial* MakeMaterial(const MaterialKey& key, int32_t index, int32_t mode, co
 struct PlacedPart {
   const ScenePoint* points;
   size_t pointCount;
-  const std::vector<ScenePolygon>* polygons;
+  const ScenePolygon* polygons;
+  size_t polygonCount;
   const std::vector<SceneMaterial>* materials;
   std::array<float, 16> matrix;
 };
@@ -117,7 +118,8 @@ bool WriteParts(const std::string& file, const std::vector<PlacedPart>& parts, i
   std::vector<MeshBuild> meshes;
   for (const PlacedPart& part : parts) {
     std::map<int32_t, size_t> meshOfMaterial;
-    for (const ScenePolygon& p : *part.polygons) {
+    for (size_t i = 0; i < part.polygonCount; ++i) {
+      const ScenePolygon& p = part.polygons[i];
       if (p.count < 3 || static_cast<size_t>(p.material) >= part.materials->size()) continue;
       // A polygon that runs past the object's points is left out.
       if (static_cast<size_t>(p.first) + p.count > part.pointCount) continue;
@@ -197,7 +199,8 @@ bool Write3dsFile(const std::string& file, const uint32_t* instances, int32_t te
     const LmInstanceData* inst = LmInstance(*i);
     const LmObjectData* obj = inst ? LmObject(inst->object) : nullptr;
     if (!obj) return false;
-    parts.push_back(PlacedPart{obj->points.data(), obj->points.size(), &obj->polygons, &obj->materials, inst->matrix});
+    parts.push_back(PlacedPart{obj->points.data(), obj->points.size(), obj->polygons.data(), obj->polygons.size(),
+                               &obj->materials, inst->matrix});
   }
   return WriteParts(file, parts, textureMode);
 }
@@ -213,7 +216,8 @@ bool Write3dsScene(const std::string& file, const Scene& scene, int32_t textureM
   }
   std::vector<PlacedPart> parts;
   for (const SceneObject& o : scene.objects)
-    parts.push_back(PlacedPart{o.points.data(), o.points.size(), &o.polygons, &materials, o.matrix});
+    parts.push_back(
+        PlacedPart{o.points.data(), o.points.size(), o.polygons.data(), o.polygons.size(), &materials, o.matrix});
   return WriteParts(file, parts, textureMode);
 }
 

@@ -47,8 +47,8 @@ struct TextureData {
 // than the polygons themselves.
 struct SpareArrays {
   ScenePointArray points;
-  std::vector<ScenePolygon> polygons;
-  std::vector<int32_t> edges;
+  ScenePolygonArray polygons;
+  EdgeWordArray edges;
   size_t Bytes() const {
     return points.capacity() * sizeof(ScenePoint) + polygons.capacity() * sizeof(ScenePolygon) +
            edges.capacity() * sizeof(int32_t);

@@ -194,6 +194,8 @@ struct UninitialisedAllocator : std::allocator<T> {
   }
 };
 using ScenePointArray = std::vector<ScenePoint, UninitialisedAllocator<ScenePoint>>;
+using ScenePolygonArray = std::vector<ScenePolygon, UninitialisedAllocator<ScenePolygon>>;
+using EdgeWordArray = std::vector<int32_t, UninitialisedAllocator<int32_t>>;
 
 // An area object as the builder keeps it: its polygons over one run of
 // corners, each with its edge word and its material (an index into the
@@ -201,10 +203,10 @@ using ScenePointArray = std::vector<ScenePoint, UninitialisedAllocator<ScenePoin
 struct LmObjectData {
   float smoothing = 30;
   ScenePointArray points;
-  std::vector<ScenePolygon> polygons;
+  ScenePolygonArray polygons;
   // Per polygon, the edge word it came with (bit k: the edge from corner k
   // is hard; -1 every edge).
-  std::vector<int32_t> edges;
+  EdgeWordArray edges;
   std::vector<SceneMaterial> materials;
   std::vector<SceneLamp> lamps;
 };

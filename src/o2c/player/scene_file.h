@@ -68,12 +68,14 @@ struct SceneTexture {
   std::vector<uint8_t> bytes;  // the image file itself when merged; empty otherwise
 };
 
-// One polygon of an object: a run of the object's points.
+// One polygon of an object: a run of the object's points. A plain
+// aggregate, as ScenePoint is.
 struct ScenePolygon {
-  uint32_t first = 0;
-  uint16_t count = 0;
-  int32_t material = 0;  // index into the scene's materials
+  uint32_t first;
+  uint16_t count;
+  int32_t material;  // index into the scene's materials
 };
+static_assert(std::is_trivial_v<ScenePolygon>);
 
 struct SceneObject {
   float smoothing = 30;  // degrees
