@@ -204,7 +204,16 @@ class SceneExportDigestTest : public test::DrawingTest {
           return;
       t.erase(0, folder.size());
     };
-    for (SceneTexture& t : scene.textures) cut(t.path);
+    // A merged texture carries the image file as it is; the file's bytes
+    // are the image encoder's, not the export's, and left out of the sum.
+    const std::string image = readFile("wood.png");
+    for (SceneTexture& t : scene.textures) {
+      cut(t.path);
+      if (!t.bytes.empty()) {
+        EXPECT_TRUE(std::string(t.bytes.begin(), t.bytes.end()) == image) << name;
+        t.bytes.clear();
+      }
+    }
     for (SceneMaterial& m : scene.materials) cut(m.texture);
     const std::vector<uint8_t> canonical = SceneToBytes(scene);
     return Digest{canonical.size(), Fnv(canonical)};
@@ -235,9 +244,9 @@ TEST_F(SceneExportDigestTest, ADrawingOfEveryKindInTwentyMaterialsIsWrittenAsBef
   Drawing(materials, 120);
   Write_Ini_String("o2cViewer", "MergeTextures", "TRUE");
   Write_Ini_String("o2cViewer", "MaxPolygonsPerMaterial", "25");
-  EXPECT_EQ(Export("plain.o2c", &Plain), (Digest{290441u, 16829783778234794555ull}));
-  EXPECT_EQ(Export("turned.o2c", &TrianglesTurned), (Digest{466415u, 13607866813090338090ull}));
-  EXPECT_EQ(Export("colour.o2c", &ByColour), (Digest{290681u, 1198471517542767626ull}));
+  EXPECT_EQ(Export("plain.o2c", &Plain), (Digest{290337u, 444903044273874547ull}));
+  EXPECT_EQ(Export("turned.o2c", &TrianglesTurned), (Digest{466311u, 3710353425334405538ull}));
+  EXPECT_EQ(Export("colour.o2c", &ByColour), (Digest{290577u, 2682955690740331618ull}));
   EXPECT_EQ(Export("layer.o2c", &ByLayer), (Digest{287804u, 3391461288436780924ull}));
   EXPECT_EQ(Export("scene.3ds", &ThreeDs), (Digest{217489u, 12631701179780545011ull}));
 }
