@@ -343,6 +343,7 @@ void TViewVazez::Start() {
     for (int j = 0; j < 4; ++j) model_[static_cast<size_t>(i * 4 + j)] = static_cast<float>(modelMatrix_.m[i][j]);
   TKVAddrSpace* space = ActiveAddrSpace();
   activeSpace_ = space ? AddrSpaceIdOf(space) : 0;
+  undoKnown_ = false;
   materials_ = MaterialIndex{};
   instances_.clear();
   objects_.clear();
@@ -535,7 +536,13 @@ void TViewVazez::ExportEntity(const EntRecord& e, const mat4& m, PipeCtx& c) {
   TAreaObj* const outerArea = currentList_->current;
   ChooseArea(e);
   const point outerOrigin = textureOrigin_;
-  TKVUndoBuf* undo = GetCurrentUndoBuf();
+  TKVAddrSpace* const active = ActiveAddrSpace();
+  if (!undoKnown_ || active != undoSpace_) {
+    undoSpace_ = active;
+    undo_ = GetCurrentUndoBuf();
+    undoKnown_ = true;
+  }
+  TKVUndoBuf* undo = undo_;
   int32_t token = 0;
   UndoSuspend(undo, token);
   try {
@@ -717,10 +724,11 @@ template <bool Turn>
     const Pair k = {kSceneMetresPerUnit, kSceneMetresPerUnit};
     auto put = [&](int32_t at, const Pair& xy, double z) {
       const FloatPair f = __builtin_convertvector(xy * k, FloatPair);
-      const float fz = static_cast<float>(z * kSceneMetresPerUnit);
-      const float rest[3] = {fz, 0, 0};
-      std::memcpy(static_cast<void*>(&pts[at]), &f, sizeof f);
-      std::memcpy(reinterpret_cast<uint8_t*>(&pts[at]) + sizeof f, rest, sizeof rest);
+      ScenePoint& p = pts[at];
+      std::memcpy(static_cast<void*>(&p), &f, sizeof f);
+      p.z = static_cast<float>(z * kSceneMetresPerUnit);
+      p.u = 0;
+      p.v = 0;
     };
     Pair firstXy, aXy;
     double firstZ, aZ;

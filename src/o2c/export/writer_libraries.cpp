@@ -122,9 +122,11 @@ AreaData* AreaOf(uint32_t area) {
 [[gnu::always_inline]] inline bool SameBlock(const SceneMaterialBlock& a, const SceneMaterialBlock& b) {
   const auto* p = reinterpret_cast<const __m128i*>(&a);
   const auto* q = reinterpret_cast<const __m128i*>(&b);
-  __m128i same = _mm_cmpeq_epi8(_mm_loadu_si128(p), _mm_loadu_si128(q));
-  for (int k = 1; k < 4; ++k) same = _mm_and_si128(same, _mm_cmpeq_epi8(_mm_loadu_si128(p + k), _mm_loadu_si128(q + k)));
-  return _mm_movemask_epi8(same) == 0xFFFF;
+  const __m128i s0 = _mm_cmpeq_epi8(_mm_loadu_si128(p), _mm_loadu_si128(q));
+  const __m128i s1 = _mm_cmpeq_epi8(_mm_loadu_si128(p + 1), _mm_loadu_si128(q + 1));
+  const __m128i s2 = _mm_cmpeq_epi8(_mm_loadu_si128(p + 2), _mm_loadu_si128(q + 2));
+  const __m128i s3 = _mm_cmpeq_epi8(_mm_loadu_si128(p + 3), _mm_loadu_si128(q + 3));
+  return _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(s0, s1), _mm_and_si128(s2, s3))) == 0xFFFF;
 }
 
 bool SameMaterial(const SceneMaterial& m, const SceneMaterialBlock& block, const char* texture) {
