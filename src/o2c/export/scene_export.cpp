@@ -536,7 +536,7 @@ void TViewVazez::ExportEntity(const EntRecord& e, const mat4& m, PipeCtx& c) {
   TAreaObj* const outerArea = currentList_->current;
   ChooseArea(e);
   const point outerOrigin = textureOrigin_;
-  TKVAddrSpace* const active = ActiveAddrSpace();
+  const AddrSpaceId active = ActiveAddrSpaceId();
   if (!undoKnown_ || active != undoSpace_) {
     undoSpace_ = active;
     undo_ = GetCurrentUndoBuf();

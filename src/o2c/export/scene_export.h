@@ -296,7 +296,7 @@ class TViewVazez {
   uint64_t activeSpace_ = 0;
   // The undo buffer each entity's walk suspends, found once for the drawing
   // that is active (the lookup cost more than a box's faces).
-  TKVAddrSpace* undoSpace_ = nullptr;
+  AddrSpaceId undoSpace_ = 0;
   TKVUndoBuf* undo_ = nullptr;
   bool undoKnown_ = false;
   // A run changes no material table: each area's material is found here,
