@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/messages.h"
@@ -360,6 +361,20 @@ bool lmW3DS(const uint8_t*, int32_t, const uint32_t* instances, const char* file
 
 // ---- the scene-file writer -------------------------------------------------------------
 
+// The scene's materials told apart by the block's bytes and the texture's
+// name, as the file keeps them.
+struct MaterialHash {
+  size_t operator()(const SceneMaterial& m) const {
+    const std::string_view bytes(reinterpret_cast<const char*>(&m.block), sizeof m.block);
+    return std::hash<std::string_view>{}(bytes) ^ (std::hash<std::string>{}(m.texture) * 0x9E3779B97F4A7C15ull);
+  }
+};
+struct SameSceneMaterial {
+  bool operator()(const SceneMaterial& a, const SceneMaterial& b) const {
+    return std::memcmp(&a.block, &b.block, sizeof a.block) == 0 && a.texture == b.texture;
+  }
+};
+
 int32_t WriteScene(const char* file, const uint32_t* instances, const O2cWriteOptions* options) {
   if (!file || !*file || !instances) return 1;
   const O2cWriteOptions o = options ? *options : O2cWriteOptions{};
@@ -394,29 +409,31 @@ int32_t WriteScene(const char* file, const uint32_t* instances, const O2cWriteOp
   struct Placed {
     const LmInstanceData* instance;
     const LmObjectData* object;
-    std::vector<int32_t> remap;
+    size_t remap;  // where the object's materials start in remaps
   };
   std::vector<Placed> placed;
+  // Each object's materials mapped to the scene's, all objects' in one array.
+  std::vector<int32_t> remaps;
   // The scene's materials by their block's bytes and texture: an object's
   // material is found at once, not by a comparison with every material
-  // already gathered, which grew as objects times materials.
-  std::unordered_map<std::string, int32_t> materialNumbers;
+  // already gathered, which grew as objects times materials. The key is
+  // the block and the name themselves: a key made as text of the block's
+  // bytes cost an allocation for every object.
+  std::unordered_map<SceneMaterial, int32_t, MaterialHash, SameSceneMaterial> materialNumbers;
   for (const uint32_t* i = instances; *i != 0; ++i) {
     const LmInstanceData* inst = LmInstance(*i);
     const LmObjectData* obj = inst ? LmObject(inst->object) : nullptr;
     if (!obj) return 2;
     // The object's materials joined to the scene's, each once.
-    std::vector<int32_t> remap(obj->materials.size());
-    for (size_t k = 0; k < obj->materials.size(); ++k) {
-      SceneMaterial m = obj->materials[k];
+    const size_t first = remaps.size();
+    for (const SceneMaterial& own : obj->materials) {
+      SceneMaterial m = own;
       m.block.texture = m.texture.empty() ? 0 : textureIndex(m.texture);
-      std::string key(reinterpret_cast<const char*>(&m.block), sizeof m.block);
-      key += m.texture;
-      const auto [at, added] = materialNumbers.try_emplace(std::move(key), static_cast<int32_t>(materials.size()));
-      if (added) materials.push_back(m);
-      remap[k] = at->second;
+      const auto [at, added] = materialNumbers.try_emplace(m, static_cast<int32_t>(materials.size()));
+      if (added) materials.push_back(std::move(m));
+      remaps.push_back(at->second);
     }
-    placed.push_back(Placed{inst, obj, std::move(remap)});
+    placed.push_back(Placed{inst, obj, first});
   }
   const float shift[3] = {static_cast<float>(o.origin[0]), static_cast<float>(o.origin[1]),
                           static_cast<float>(o.origin[2])};
@@ -431,7 +448,7 @@ int32_t WriteScene(const char* file, const uint32_t* instances, const O2cWriteOp
     v.edges = p.object->edges.data();
     v.polygons = p.object->polygons.data();
     v.polygonCount = p.object->polygons.size();
-    v.remap = p.remap.data();
+    v.remap = remaps.data() + p.remap;
     out.Object(v, shift);
   }
   for (const Placed& p : placed)
