@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -342,6 +343,7 @@ void TViewVazez::Start() {
     for (int j = 0; j < 4; ++j) model_[static_cast<size_t>(i * 4 + j)] = static_cast<float>(modelMatrix_.m[i][j]);
   TKVAddrSpace* space = ActiveAddrSpace();
   activeSpace_ = space ? AddrSpaceIdOf(space) : 0;
+  undoKnown_ = false;
   materials_ = MaterialIndex{};
   instances_.clear();
   objects_.clear();
@@ -534,7 +536,13 @@ void TViewVazez::ExportEntity(const EntRecord& e, const mat4& m, PipeCtx& c) {
   TAreaObj* const outerArea = currentList_->current;
   ChooseArea(e);
   const point outerOrigin = textureOrigin_;
-  TKVUndoBuf* undo = GetCurrentUndoBuf();
+  const AddrSpaceId active = ActiveAddrSpaceId();
+  if (!undoKnown_ || active != undoSpace_) {
+    undoSpace_ = active;
+    undo_ = GetCurrentUndoBuf();
+    undoKnown_ = true;
+  }
+  TKVUndoBuf* undo = undo_;
   int32_t token = 0;
   UndoSuspend(undo, token);
   try {
@@ -651,7 +659,7 @@ TAreaObj* TViewVazez::NewArea(lgl_addr key, uint64_t space, MaterialRec m, bool 
 // The extent the ground plane is laid under: a polygon's bounds are taken
 // in floats, as its corners are, and widen it once per polygon. Nothing
 // else asks for it, so without a ground plane it is not kept.
-inline void TViewVazez::BoundCorners(const ScenePoint* corners, int32_t n) {
+[[gnu::always_inline]] inline void TViewVazez::BoundCorners(const ScenePoint* corners, int32_t n) {
   if (!settings.groundPlane) return;
   constexpr float kInf = std::numeric_limits<float>::infinity();
   float lx = kInf, ly = kInf, lz = kInf, hx = -kInf, hy = -kInf, hz = -kInf;
@@ -671,6 +679,98 @@ inline void TViewVazez::BoundCorners(const ScenePoint* corners, int32_t n) {
   extMax_.y = std::max<double>(extMax_.y, hy);
   extMax_.z = std::max<double>(extMax_.z, hz);
 }
+
+namespace {
+
+// A corner in metres as the writer takes it, its texture coordinates 0.
+[[gnu::always_inline]] inline void PutMetres(ScenePoint& p, double x, double y, double z) {
+  p.x = static_cast<float>(x * kSceneMetresPerUnit);
+  p.y = static_cast<float>(y * kSceneMetresPerUnit);
+  p.z = static_cast<float>(z * kSceneMetresPerUnit);
+  p.u = 0;
+  p.v = 0;
+}
+
+// The face's corners, turned when Turn is set and put in metres, less every
+// corner within 0.01 of its successor, as PolyInfoDropCloseVertices drops
+// them (on the vertices alone: a copy of the whole record for each face
+// would cost more than the face). Far above the limit the square root
+// cannot decide otherwise: it is taken only near it, so that the test stays
+// the distance's own. The corners are read once each, the last compared with
+// the first outside the loop, and the turn decided once for the face: the
+// loop carries no test but the distance's. Answers how many were kept.
+template <bool Turn>
+[[gnu::always_inline]] inline int32_t MetresOfCorners(const EntRecord& poly, int32_t n0, const mat4& turn,
+                                                     ScenePoint* pts) {
+  constexpr double kSurelyApart = kCloseVertex * kCloseVertex * (1 + 1e-6);
+  if constexpr (!Turn) {
+    // Without a turn, x and y of a corner go as one pair of doubles: read,
+    // compared and put in metres two at a time, the same sums in the same
+    // order as for each alone.
+    using Pair = double __attribute__((vector_size(16)));
+    using FloatPair = float __attribute__((vector_size(8)));
+    const uint8_t* const verts = reinterpret_cast<const uint8_t*>(&poly) + offsetof(EntRecord, poly.verts);
+    auto load = [&](int32_t i, Pair& xy, double& z) {
+      std::memcpy(&xy, verts + static_cast<size_t>(i) * sizeof(point), sizeof xy);
+      std::memcpy(&z, verts + static_cast<size_t>(i) * sizeof(point) + sizeof xy, sizeof z);
+    };
+    auto apart = [](const Pair& axy, double az, const Pair& bxy, double bz) {
+      const Pair d = bxy - axy;
+      const Pair sq = d * d;
+      const double dz = bz - az;
+      const double d2 = sq[0] + sq[1] + dz * dz;
+      return !(d2 <= kSurelyApart && std::sqrt(d2) <= kCloseVertex);
+    };
+    const Pair k = {kSceneMetresPerUnit, kSceneMetresPerUnit};
+    auto put = [&](int32_t at, const Pair& xy, double z) {
+      const FloatPair f = __builtin_convertvector(xy * k, FloatPair);
+      ScenePoint& p = pts[at];
+      std::memcpy(static_cast<void*>(&p), &f, sizeof f);
+      p.z = static_cast<float>(z * kSceneMetresPerUnit);
+      p.u = 0;
+      p.v = 0;
+    };
+    Pair firstXy, aXy;
+    double firstZ, aZ;
+    load(0, firstXy, firstZ);
+    aXy = firstXy;
+    aZ = firstZ;
+    int32_t n = 0;
+    for (int32_t i = 1; i < n0; ++i) {
+      Pair bXy;
+      double bZ;
+      load(i, bXy, bZ);
+      if (apart(aXy, aZ, bXy, bZ)) put(n++, aXy, aZ);
+      aXy = bXy;
+      aZ = bZ;
+    }
+    if (apart(aXy, aZ, firstXy, firstZ)) put(n++, aXy, aZ);
+    return n;
+  } else {
+    auto apart = [](const point& a, const point& b) {
+      const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+      const double d2 = dx * dx + dy * dy + dz * dz;
+      return !(d2 <= kSurelyApart && std::sqrt(d2) <= kCloseVertex);
+    };
+    auto put = [&](int32_t at, const point& a) {
+      point q;
+      pnt_xform(a, q, turn);
+      PutMetres(pts[at], q.x, q.y, q.z);
+    };
+    const point first = poly.poly.verts[0];  // by value: the record is packed
+    point a = first;
+    int32_t n = 0;
+    for (int32_t i = 1; i < n0; ++i) {
+      const point b = poly.poly.verts[i];
+      if (apart(a, b)) put(n++, a);
+      a = b;
+    }
+    if (apart(a, first)) put(n++, a);
+    return n;
+  }
+}
+
+}  // namespace
 
 void TViewVazez::AddPolygon(PipeCtx&, const EntRecord& poly, const mat4* transform) {
   if (PolyRole(poly) != kPolyRoleFace) return;
@@ -694,43 +794,9 @@ void TViewVazez::AddPolygon(PipeCtx&, const EntRecord& poly, const mat4* transfo
     mirrors = faceMirrors_;
   }
   const bool reverse = mirrors && !settings.oldPolygonNormals;
-  // One pass over the corners: every vertex within 0.01 of its successor
-  // is dropped, as PolyInfoDropCloseVertices drops them (on the vertices
-  // alone: a copy of the whole record for each face would cost more than
-  // the face), the others turned and put in metres. Far above the
-  // limit the square root cannot decide otherwise: it is taken only near
-  // it, so that the test stays the distance's own.
-  constexpr double kSurelyApart = kCloseVertex * kCloseVertex * (1 + 1e-6);
   ScenePoint* pts = faceMetres_.data();
-  int32_t n = 0;
-  const point first = poly.poly.verts[0];  // by value: the record is packed
-  point next = first;
-  for (int32_t i = 0; i < n0; ++i) {
-    const point a = next;
-    next = i + 1 < n0 ? point(poly.poly.verts[i + 1]) : first;
-    const double dx = next.x - a.x, dy = next.y - a.y, dz = next.z - a.z;
-    const double d2 = dx * dx + dy * dy + dz * dz;
-    if (d2 <= kSurelyApart && std::sqrt(d2) <= kCloseVertex) continue;
-    // The turned corner only where there is a turn: a corner handed to
-    // pnt_xform by reference lives in memory, which cost every corner of the
-    // model's own faces a store and a load.
-    double qx = a.x, qy = a.y, qz = a.z;
-    if (turn) {
-      point q;
-      pnt_xform(a, q, *turn);
-      qx = q.x;
-      qy = q.y;
-      qz = q.z;
-    }
-    const float x = static_cast<float>(qx * kSceneMetresPerUnit), y = static_cast<float>(qy * kSceneMetresPerUnit),
-                z = static_cast<float>(qz * kSceneMetresPerUnit);
-    // The first four floats stored in one piece: the writer reads them back
-    // at once a moment later, which stalls on a corner stored field by field.
-    using Four = float __attribute__((vector_size(16)));
-    const Four xyzu = {x, y, z, 0};
-    std::memcpy(static_cast<void*>(&pts[n]), &xyzu, sizeof xyzu);
-    pts[n++].v = 0;
-  }
+  const int32_t n =
+      turn ? MetresOfCorners<true>(poly, n0, *turn, pts) : MetresOfCorners<false>(poly, n0, modelMatrix_, pts);
   if (n < 3) return;
   if (reverse) std::reverse(pts, pts + n);
   TAreaObj* a = currentList_ ? currentList_->current : nullptr;
@@ -779,7 +845,7 @@ void TViewVazez::AddMetres(const ScenePoint* corners, int32_t n) {
 
 // The helpers of the polygon path are inline: member functions of a shared
 // library are otherwise called through its symbol table, face by face.
-inline uint32_t TViewVazez::OpenChunk(TAreaObj& a) {
+[[gnu::always_inline]] inline uint32_t TViewVazez::OpenChunk(TAreaObj& a) {
   if (a.chunks.empty() || a.chunkFull) {
     uint32_t area = 0;
     acVisu_.lmBeginAreaObj(0.0f, static_cast<float>(settings.smoothAngle), &area);
@@ -791,18 +857,18 @@ inline uint32_t TViewVazez::OpenChunk(TAreaObj& a) {
   return a.openChunk;
 }
 
-inline void TViewVazez::CountIntoChunk(TAreaObj& a, int32_t polygons) {
+[[gnu::always_inline]] inline void TViewVazez::CountIntoChunk(TAreaObj& a, int32_t polygons) {
   a.chunkCount += polygons;
   if (a.chunkCount >= settings.maxPolygons) a.chunkFull = true;
 }
 
-inline void TViewVazez::SendTriangle(TAreaObj& a, const ScenePoint& p1, const ScenePoint& p2, const ScenePoint& p3) {
+[[gnu::always_inline]] inline void TViewVazez::SendTriangle(TAreaObj& a, const ScenePoint& p1, const ScenePoint& p2, const ScenePoint& p3) {
   const uint32_t area = OpenChunk(a);
   acVisu_.lmAreaObjAddTri(area, 0, &p1, &p2, &p3, a.smoothing ? 0 : 7, &a.material, a.textureFile.c_str());
   CountIntoChunk(a, 1);
 }
 
-inline void TViewVazez::SendPolygon(TAreaObj& a, const TPgonData& p) {
+[[gnu::always_inline]] inline void TViewVazez::SendPolygon(TAreaObj& a, const TPgonData& p) {
   ScenePoint* pts = p.points;
   const int32_t n = p.count;
   if (n == 3) return SendTriangle(a, pts[0], pts[1], pts[2]);

@@ -35,6 +35,7 @@ class QPushButton;
 namespace krvn {
 
 struct TKVAddrSpace;
+class TKVUndoBuf;
 
 inline constexpr double kSceneMetresPerUnit = 0.00079375;
 inline constexpr double kSceneUnitsPerMetre = 1259.8425196850394;
@@ -293,6 +294,11 @@ class TViewVazez {
   std::vector<lgl_addr> symbolPath_;
   std::vector<uint64_t> xrefPath_;
   uint64_t activeSpace_ = 0;
+  // The undo buffer each entity's walk suspends, found once for the drawing
+  // that is active (the lookup cost more than a box's faces).
+  AddrSpaceId undoSpace_ = 0;
+  TKVUndoBuf* undo_ = nullptr;
+  bool undoKnown_ = false;
   // A run changes no material table: each area's material is found here,
   // not by a walk of the whole table for every new area.
   MaterialIndex materials_;

@@ -103,8 +103,10 @@ aiMaterial* MakeMaterial(const MaterialKey& key, int32_t index, int32_t mode, co
 
 // One placed object: its points, polygons and materials, and where it goes.
 struct PlacedPart {
-  const std::vector<ScenePoint>* points;
-  const std::vector<ScenePolygon>* polygons;
+  const ScenePoint* points;
+  size_t pointCount;
+  const ScenePolygon* polygons;
+  size_t polygonCount;
   const std::vector<SceneMaterial>* materials;
   std::array<float, 16> matrix;
 };
@@ -116,10 +118,11 @@ bool WriteParts(const std::string& file, const std::vector<PlacedPart>& parts, i
   std::vector<MeshBuild> meshes;
   for (const PlacedPart& part : parts) {
     std::map<int32_t, size_t> meshOfMaterial;
-    for (const ScenePolygon& p : *part.polygons) {
+    for (size_t i = 0; i < part.polygonCount; ++i) {
+      const ScenePolygon& p = part.polygons[i];
       if (p.count < 3 || static_cast<size_t>(p.material) >= part.materials->size()) continue;
       // A polygon that runs past the object's points is left out.
-      if (static_cast<size_t>(p.first) + p.count > part.points->size()) continue;
+      if (static_cast<size_t>(p.first) + p.count > part.pointCount) continue;
       const SceneMaterial& material = (*part.materials)[static_cast<size_t>(p.material)];
       MaterialKey key{material.block, material.texture};
       auto [it, added] = materials.emplace(key, static_cast<int32_t>(materialOrder.size()));
@@ -127,7 +130,7 @@ bool WriteParts(const std::string& file, const std::vector<PlacedPart>& parts, i
       auto [mit, newMesh] = meshOfMaterial.emplace(it->second, meshes.size());
       if (newMesh) meshes.push_back(MeshBuild{it->second, {}, {}});
       MeshBuild& mesh = meshes[mit->second];
-      const ScenePoint* corners = part.points->data() + p.first;
+      const ScenePoint* corners = part.points + p.first;
       for (size_t k = 1; k + 1 < p.count; ++k)
         for (size_t c : {size_t{0}, k, k + 1}) {
           mesh.vertices.push_back(Placed(corners[c], part.matrix));
@@ -196,7 +199,8 @@ bool Write3dsFile(const std::string& file, const uint32_t* instances, int32_t te
     const LmInstanceData* inst = LmInstance(*i);
     const LmObjectData* obj = inst ? LmObject(inst->object) : nullptr;
     if (!obj) return false;
-    parts.push_back(PlacedPart{&obj->points, &obj->polygons, &obj->materials, inst->matrix});
+    parts.push_back(PlacedPart{obj->points.data(), obj->points.size(), obj->polygons.data(), obj->polygons.size(),
+                               &obj->materials, inst->matrix});
   }
   return WriteParts(file, parts, textureMode);
 }
@@ -211,7 +215,9 @@ bool Write3dsScene(const std::string& file, const Scene& scene, int32_t textureM
       m.texture = scene.textures[static_cast<size_t>(t) - 1].path;
   }
   std::vector<PlacedPart> parts;
-  for (const SceneObject& o : scene.objects) parts.push_back(PlacedPart{&o.points, &o.polygons, &materials, o.matrix});
+  for (const SceneObject& o : scene.objects)
+    parts.push_back(
+        PlacedPart{o.points.data(), o.points.size(), o.polygons.data(), o.polygons.size(), &materials, o.matrix});
   return WriteParts(file, parts, textureMode);
 }
 

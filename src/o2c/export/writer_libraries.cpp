@@ -1,11 +1,13 @@
 #include "o2c/export/writer_libraries.h"
 
 #include <QtGui/QImage>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/messages.h"
@@ -21,6 +23,12 @@ namespace {
 
 struct AreaData {
   LmObjectData object;
+  // The corners and polygons stored so far. While the area is open its
+  // arrays stand at their full size, cut to these when it ends: a polygon
+  // is then stored without a call (a push_back the compiler left out of
+  // line cost a call for every corner).
+  size_t pointsUsed = 0;
+  size_t polygonsUsed = 0;
   // The material the last polygon named, kept beside the arrays: the
   // polygons of an area come in one material, and the object's own list
   // lies elsewhere in memory, cold again by the time a drawing of many
@@ -39,9 +47,9 @@ struct TextureData {
 // nothing for each export cost more in copies and first touches of memory
 // than the polygons themselves.
 struct SpareArrays {
-  std::vector<ScenePoint> points;
-  std::vector<ScenePolygon> polygons;
-  std::vector<int32_t> edges;
+  ScenePointArray points;
+  ScenePolygonArray polygons;
+  EdgeWordArray edges;
   size_t Bytes() const {
     return points.capacity() * sizeof(ScenePoint) + polygons.capacity() * sizeof(ScenePolygon) +
            edges.capacity() * sizeof(int32_t);
@@ -109,53 +117,86 @@ AreaData* AreaOf(uint32_t area) {
   return s.lastAreaData;
 }
 
+// The 64 bytes of two blocks alike, compared in four 16-byte pieces: the
+// test runs for every polygon, and a call of memcmp cost more than the
+// comparison.
+[[gnu::always_inline]] inline bool SameBlock(const SceneMaterialBlock& a, const SceneMaterialBlock& b) {
+  const auto* p = reinterpret_cast<const __m128i*>(&a);
+  const auto* q = reinterpret_cast<const __m128i*>(&b);
+  const __m128i s0 = _mm_cmpeq_epi8(_mm_loadu_si128(p), _mm_loadu_si128(q));
+  const __m128i s1 = _mm_cmpeq_epi8(_mm_loadu_si128(p + 1), _mm_loadu_si128(q + 1));
+  const __m128i s2 = _mm_cmpeq_epi8(_mm_loadu_si128(p + 2), _mm_loadu_si128(q + 2));
+  const __m128i s3 = _mm_cmpeq_epi8(_mm_loadu_si128(p + 3), _mm_loadu_si128(q + 3));
+  return _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(s0, s1), _mm_and_si128(s2, s3))) == 0xFFFF;
+}
+
 bool SameMaterial(const SceneMaterial& m, const SceneMaterialBlock& block, const char* texture) {
-  if (std::memcmp(&m.block, &block, sizeof block) != 0) return false;
+  if (!SameBlock(m.block, block)) return false;
   // Most areas have no texture: the name is compared only when there is one.
   if (!texture || !*texture) return m.texture.empty();
   return std::strcmp(m.texture.c_str(), texture) == 0;
 }
 
+// The object's index of the material, added when new.
+int32_t MaterialOf(AreaData& a, const SceneMaterialBlock& block, const char* texture, bool plain) {
+  LmObjectData& o = a.object;
+  int32_t index = -1;
+  // The polygons of an area come in one material: the last one is tried first.
+  for (size_t k = o.materials.size(); k-- > 0;)
+    if (SameMaterial(o.materials[k], block, texture)) {
+      index = static_cast<int32_t>(k);
+      break;
+    }
+  if (index < 0) {
+    o.materials.push_back(SceneMaterial{block, texture ? texture : ""});
+    index = static_cast<int32_t>(o.materials.size() - 1);
+  }
+  a.lastMaterial = index;
+  a.lastPlain = plain;
+  a.lastBlock = block;
+  return index;
+}
+
+// An open area's array made at least need long, and at least twice as
+// long as it was.
+template <typename V>
+void Grow(V& v, size_t need) {
+  v.resize(std::max({need, v.size() * 2, size_t{64}}));
+}
+
 // The corners go to the object's run with the polygon's edge word (-1
 // makes every edge hard, else bit k marks the edge from corner k): from
 // run when they lie in one array, as the export hands them over, copied
-// in one piece; else each from its own pointer.
-bool AddPolygon(AreaData& a, const ScenePoint* run, const ScenePoint* const* p, int32_t n, int32_t edges,
-                const SceneMaterialBlock* material, const char* texture) {
+// in one piece; else each from its own pointer. Inline in each entry: the
+// polygon path is short, and a call more cost a good part of it.
+[[gnu::always_inline]] inline bool AddPolygon(AreaData& a, const ScenePoint* run, const ScenePoint* const* p,
+                                              int32_t n, int32_t edges, const SceneMaterialBlock* material,
+                                              const char* texture) {
   static const SceneMaterialBlock kNoMaterial{};
   LmObjectData& o = a.object;
-  std::vector<ScenePoint>& points = o.points;
   const SceneMaterialBlock& block = material ? *material : kNoMaterial;
   const bool plain = !texture || !*texture;
-  int32_t index = -1;
-  if (plain && a.lastPlain && a.lastMaterial >= 0 && std::memcmp(&a.lastBlock, &block, sizeof block) == 0) {
-    index = a.lastMaterial;
-  } else {
-    // The polygons of an area come in one material: the last one is tried first.
-    for (size_t k = o.materials.size(); k-- > 0;)
-      if (SameMaterial(o.materials[k], block, texture)) {
-        index = static_cast<int32_t>(k);
-        break;
-      }
-    if (index < 0) {
-      o.materials.push_back(SceneMaterial{block, texture ? texture : ""});
-      index = static_cast<int32_t>(o.materials.size() - 1);
-    }
-    a.lastMaterial = index;
-    a.lastPlain = plain;
-    a.lastBlock = block;
-  }
-  const size_t first = points.size();
+  const int32_t index = plain && a.lastPlain && a.lastMaterial >= 0 && SameBlock(a.lastBlock, block)
+                            ? a.lastMaterial
+                            : MaterialOf(a, block, texture, plain);
+  const size_t first = a.pointsUsed;
+  const auto count = static_cast<size_t>(n);
+  if (o.points.size() - first < count) Grow(o.points, first + count);
+  ScenePoint* to = o.points.data() + first;
   if (run) {
-    points.insert(points.end(), run, run + n);
+    std::memcpy(static_cast<void*>(to), run, count * sizeof(ScenePoint));
   } else {
-    // Room for the polygon made once, not checked for each corner.
-    const size_t need = first + static_cast<size_t>(n);
-    if (points.capacity() < need) points.reserve(std::max(need, points.capacity() * 2));
-    for (int32_t i = 0; i < n; ++i) points.push_back(*p[i]);
+    for (size_t i = 0; i < count; ++i) to[i] = *p[i];
   }
-  o.polygons.push_back(ScenePolygon{static_cast<uint32_t>(first), static_cast<uint16_t>(n), index});
-  o.edges.push_back(edges);
+  a.pointsUsed = first + count;
+  const size_t k = a.polygonsUsed;
+  if (o.polygons.size() == k) {
+    Grow(o.polygons, k + 1);
+    o.edges.resize(o.polygons.size());
+  }
+  o.polygons[k] = ScenePolygon{static_cast<uint32_t>(first), static_cast<uint16_t>(n), index};
+  o.edges[k] = edges;
+  a.polygonsUsed = k + 1;
   return true;
 }
 
@@ -175,8 +216,9 @@ int32_t lmAreaObjAddTri(uint32_t area, int32_t, const ScenePoint* p1, const Scen
                         int32_t edges, const SceneMaterialBlock* material, const char* texture) {
   AreaData* a = AreaOf(area);
   if (!a || !p1 || !p2 || !p3) return 0;
+  if (p2 == p1 + 1 && p3 == p1 + 2) return AddPolygon(*a, p1, nullptr, 3, edges, material, texture) ? 1 : 0;
   const ScenePoint* p[3] = {p1, p2, p3};
-  return AddPolygon(*a, p2 == p1 + 1 && p3 == p1 + 2 ? p1 : nullptr, p, 3, edges, material, texture) ? 1 : 0;
+  return AddPolygon(*a, nullptr, p, 3, edges, material, texture) ? 1 : 0;
 }
 
 int32_t lmAreaObjAddQuad(uint32_t area, int32_t, const ScenePoint* p1, const ScenePoint* p2, const ScenePoint* p3,
@@ -184,10 +226,9 @@ int32_t lmAreaObjAddQuad(uint32_t area, int32_t, const ScenePoint* p1, const Sce
                          const char* texture) {
   AreaData* a = AreaOf(area);
   if (!a || !p1 || !p2 || !p3 || !p4) return 0;
+  if (p2 == p1 + 1 && p3 == p1 + 2 && p4 == p1 + 3) return AddPolygon(*a, p1, nullptr, 4, edges, material, texture) ? 1 : 0;
   const ScenePoint* p[4] = {p1, p2, p3, p4};
-  return AddPolygon(*a, p2 == p1 + 1 && p3 == p1 + 2 && p4 == p1 + 3 ? p1 : nullptr, p, 4, edges, material, texture)
-             ? 1
-             : 0;
+  return AddPolygon(*a, nullptr, p, 4, edges, material, texture) ? 1 : 0;
 }
 
 int32_t lmAreaObjAddPol(uint32_t area, int32_t, const LmPolygon* polygon, int32_t edges,
@@ -217,7 +258,11 @@ int32_t lmEndAreaObj(uint32_t area, uint32_t* object, uint8_t* report) {
   if (report) std::memset(report, 0, 40);
   if (object) *object = 0;
   if (it == TheStore().areas.end()) return 0;
-  LmObjectData data = std::move(it->second.object);
+  AreaData& open = it->second;
+  open.object.points.resize(open.pointsUsed);
+  open.object.polygons.resize(open.polygonsUsed);
+  open.object.edges.resize(open.polygonsUsed);
+  LmObjectData data = std::move(open.object);
   if (TheStore().lastArea == area) {
     TheStore().lastArea = 0;
     TheStore().lastAreaData = nullptr;
@@ -316,6 +361,20 @@ bool lmW3DS(const uint8_t*, int32_t, const uint32_t* instances, const char* file
 
 // ---- the scene-file writer -------------------------------------------------------------
 
+// The scene's materials told apart by the block's bytes and the texture's
+// name, as the file keeps them.
+struct MaterialHash {
+  size_t operator()(const SceneMaterial& m) const {
+    const std::string_view bytes(reinterpret_cast<const char*>(&m.block), sizeof m.block);
+    return std::hash<std::string_view>{}(bytes) ^ (std::hash<std::string>{}(m.texture) * 0x9E3779B97F4A7C15ull);
+  }
+};
+struct SameSceneMaterial {
+  bool operator()(const SceneMaterial& a, const SceneMaterial& b) const {
+    return std::memcmp(&a.block, &b.block, sizeof a.block) == 0 && a.texture == b.texture;
+  }
+};
+
 int32_t WriteScene(const char* file, const uint32_t* instances, const O2cWriteOptions* options) {
   if (!file || !*file || !instances) return 1;
   const O2cWriteOptions o = options ? *options : O2cWriteOptions{};
@@ -350,29 +409,31 @@ int32_t WriteScene(const char* file, const uint32_t* instances, const O2cWriteOp
   struct Placed {
     const LmInstanceData* instance;
     const LmObjectData* object;
-    std::vector<int32_t> remap;
+    size_t remap;  // where the object's materials start in remaps
   };
   std::vector<Placed> placed;
+  // Each object's materials mapped to the scene's, all objects' in one array.
+  std::vector<int32_t> remaps;
   // The scene's materials by their block's bytes and texture: an object's
   // material is found at once, not by a comparison with every material
-  // already gathered, which grew as objects times materials.
-  std::unordered_map<std::string, int32_t> materialNumbers;
+  // already gathered, which grew as objects times materials. The key is
+  // the block and the name themselves: a key made as text of the block's
+  // bytes cost an allocation for every object.
+  std::unordered_map<SceneMaterial, int32_t, MaterialHash, SameSceneMaterial> materialNumbers;
   for (const uint32_t* i = instances; *i != 0; ++i) {
     const LmInstanceData* inst = LmInstance(*i);
     const LmObjectData* obj = inst ? LmObject(inst->object) : nullptr;
     if (!obj) return 2;
     // The object's materials joined to the scene's, each once.
-    std::vector<int32_t> remap(obj->materials.size());
-    for (size_t k = 0; k < obj->materials.size(); ++k) {
-      SceneMaterial m = obj->materials[k];
+    const size_t first = remaps.size();
+    for (const SceneMaterial& own : obj->materials) {
+      SceneMaterial m = own;
       m.block.texture = m.texture.empty() ? 0 : textureIndex(m.texture);
-      std::string key(reinterpret_cast<const char*>(&m.block), sizeof m.block);
-      key += m.texture;
-      const auto [at, added] = materialNumbers.try_emplace(std::move(key), static_cast<int32_t>(materials.size()));
-      if (added) materials.push_back(m);
-      remap[k] = at->second;
+      const auto [at, added] = materialNumbers.try_emplace(m, static_cast<int32_t>(materials.size()));
+      if (added) materials.push_back(std::move(m));
+      remaps.push_back(at->second);
     }
-    placed.push_back(Placed{inst, obj, std::move(remap)});
+    placed.push_back(Placed{inst, obj, first});
   }
   const float shift[3] = {static_cast<float>(o.origin[0]), static_cast<float>(o.origin[1]),
                           static_cast<float>(o.origin[2])};
@@ -387,7 +448,7 @@ int32_t WriteScene(const char* file, const uint32_t* instances, const O2cWriteOp
     v.edges = p.object->edges.data();
     v.polygons = p.object->polygons.data();
     v.polygonCount = p.object->polygons.size();
-    v.remap = p.remap.data();
+    v.remap = remaps.data() + p.remap;
     out.Object(v, shift);
   }
   for (const Placed& p : placed)

@@ -12,7 +12,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "o2c/player/scene_file.h"
@@ -170,16 +172,41 @@ class TPvDlg : public TDllCase {
 
 // ---- what the store holds, for the 3DS writer and the tests ----------------------------
 
+// Makes the elements of a vector without initialising them: an area's
+// corners are written over as soon as its array grows, and filling the new
+// room with zeros first cost as much as storing the corners.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <typename U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using ScenePointArray = std::vector<ScenePoint, UninitialisedAllocator<ScenePoint>>;
+using ScenePolygonArray = std::vector<ScenePolygon, UninitialisedAllocator<ScenePolygon>>;
+using EdgeWordArray = std::vector<int32_t, UninitialisedAllocator<int32_t>>;
+
 // An area object as the builder keeps it: its polygons over one run of
 // corners, each with its edge word and its material (an index into the
 // object's own materials), and its lamps.
 struct LmObjectData {
   float smoothing = 30;
-  std::vector<ScenePoint> points;
-  std::vector<ScenePolygon> polygons;
+  ScenePointArray points;
+  ScenePolygonArray polygons;
   // Per polygon, the edge word it came with (bit k: the edge from corner k
   // is hard; -1 every edge).
-  std::vector<int32_t> edges;
+  EdgeWordArray edges;
   std::vector<SceneMaterial> materials;
   std::vector<SceneLamp> lamps;
 };

@@ -524,22 +524,28 @@ void SceneFileStream::Object(const SceneObjectView& o, const float shift[3]) {
       // bytes written in one straight run of known length, the same bytes
       // as the general path below gives.
       constexpr size_t kQuadBytes = kScenePolygonHeadSize + 4 * sizeof(ScenePoint) + 1;
-      uint8_t* at = Room(kQuadBytes);
-      const uint32_t polyHead = 4;
+      if (kStreamBuffer - used_ < kQuadBytes) Flush();
+      uint8_t* at = buffer_ + used_;
       const int32_t material = o.remap ? o.remap[static_cast<size_t>(p.material)] : p.material;
-      std::memcpy(at, &polyHead, 4);
-      std::memcpy(at + 4, &material, 4);
+      const uint64_t polyHead = 4u | (static_cast<uint64_t>(static_cast<uint32_t>(material)) << 32);
+      std::memcpy(at, &polyHead, 8);
       at += kScenePolygonHeadSize;
       const ScenePoint* src = o.points + p.first;
-      for (uint32_t k = 0; k < 4; ++k, at += sizeof(ScenePoint)) {
+      // x, y, z and u of a corner as one vector less the shift, then its v:
+      // the four corners written out without a loop.
+      auto corner = [&](int k) {
         Four xyzu;
         std::memcpy(&xyzu, &src[k], sizeof xyzu);
         xyzu -= shift4;
-        std::memcpy(at, &xyzu, sizeof xyzu);
-        std::memcpy(at + sizeof xyzu, &src[k].v, sizeof(float));
-      }
+        std::memcpy(at + k * sizeof(ScenePoint), &xyzu, sizeof xyzu);
+        std::memcpy(at + k * sizeof(ScenePoint) + sizeof xyzu, &src[k].v, sizeof(float));
+      };
+      corner(0);
+      corner(1);
+      corner(2);
+      corner(3);
       const int32_t edges = o.edges[i];
-      *at = static_cast<uint8_t>((edges == -1 ? 0xFFu : static_cast<uint32_t>(edges)) & 0x0Fu);
+      at[4 * sizeof(ScenePoint)] = static_cast<uint8_t>((edges == -1 ? 0xFFu : static_cast<uint32_t>(edges)) & 0x0Fu);
       used_ += kQuadBytes;
       continue;
     }

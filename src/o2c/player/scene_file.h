@@ -13,17 +13,20 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace krvn {
 
 static_assert(std::endian::native == std::endian::little, "the scene file is written as the machine holds it");
 
-// A polygon corner: position in metres and texture coordinates.
+// A polygon corner: position in metres and texture coordinates. A plain
+// aggregate, so that a run of corners is copied in one piece (ScenePoint{}
+// is all zeros; a corner declared without braces holds nothing yet).
 struct ScenePoint {
-  float x = 0, y = 0, z = 0, u = 0, v = 0;
+  float x, y, z, u, v;
 };
-static_assert(sizeof(ScenePoint) == 20);
+static_assert(sizeof(ScenePoint) == 20 && std::is_trivial_v<ScenePoint>);
 
 // The 64-byte material block the scene export hands over with every
 // polygon: colours 0..1, percentages as fractions, the texture index (0 =
@@ -65,12 +68,14 @@ struct SceneTexture {
   std::vector<uint8_t> bytes;  // the image file itself when merged; empty otherwise
 };
 
-// One polygon of an object: a run of the object's points.
+// One polygon of an object: a run of the object's points. A plain
+// aggregate, as ScenePoint is.
 struct ScenePolygon {
-  uint32_t first = 0;
-  uint16_t count = 0;
-  int32_t material = 0;  // index into the scene's materials
+  uint32_t first;
+  uint16_t count;
+  int32_t material;  // index into the scene's materials
 };
+static_assert(std::is_trivial_v<ScenePolygon>);
 
 struct SceneObject {
   float smoothing = 30;  // degrees
