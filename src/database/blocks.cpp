@@ -77,7 +77,8 @@ bool blk_alloc(TKVAddrSpace* space, lgl_addr& head, int32_t n, bool fresh) {
   if (fresh) setnil(head);
   lgl_addr run[kSlotsPerPage];
   for (int32_t made = 0; made < n;) {
-    const int32_t got = addrSpcAllocRun(space, run, std::min<int32_t>(n - made, kSlotsPerPage));
+    const int32_t want = std::min<int32_t>(n - made, kSlotsPerPage);
+    const int32_t got = want == 1 ? (addrSpcAllocSlot(space, run[0]) ? 1 : 0) : addrSpcAllocRun(space, run, want);
     if (got == 0) {
       wrterri(kMsgNoBlock, true);
       // The blocks of this call sit in front of the chain; give them back.

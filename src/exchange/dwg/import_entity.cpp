@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <numbers>
 #include <optional>
 
@@ -649,8 +650,8 @@ bool ImportStoreEntity(EntRecord& e, bool mapColour, bool copyAttributes) {
   const bool hadAttributes = !isnil(atrFirst);
   // The record as it came, for its attributes to be copied from: a copy of
   // the whole record (6,724 bytes) only where it is used.
-  std::optional<EntRecord> source;
-  if (hadAttributes && copyAttributes) source.emplace(e);
+  std::unique_ptr<EntRecord> source;
+  if (hadAttributes && copyAttributes) source = std::make_unique<EntRecord>(e);
   TKVAddrSpace* space = ActiveAddrSpace();
   EntProps props;
   ent_getprops(props, e);
