@@ -284,8 +284,9 @@ bool ImportBuildPolyline(EntRecord& e, const DxfEntity& r, const std::vector<Dxf
   ImportPrepare(e, kEntPolyline, r);
   lgl_addr first = NilAddr(), last = NilAddr();
   const size_t n = vertices.size();
+  std::vector<PvertRecord> chain(n);
   for (size_t i = 0; i < n; ++i) {
-    PvertRecord v;
+    PvertRecord& v = chain[i];
     polyvert_init(v);
     v.pnt = point{vertices[i].p.x, vertices[i].p.y, z1};
     const bool hasNext = i + 1 < n || closed;
@@ -297,10 +298,10 @@ bool ImportBuildPolyline(EntRecord& e, const DxfEntity& r, const std::vector<Dxf
       v.shape = kPvertArc;
       v.bulge = vertices[i].bulge;
     }
-    if (!polyvert_add(v, first, last)) {
-      polyvert_delall(ActiveAddrSpace(), first, last);
-      return false;
-    }
+  }
+  if (!polyvert_addrun(chain.data(), n, first, last, ActiveAddrSpace())) {
+    polyvert_delall(ActiveAddrSpace(), first, last);
+    return false;
   }
   EntPolyline pl = e.pline;
   pl.vfirst = first;
@@ -634,6 +635,7 @@ void ImportHatch(const DxfEntity& r) {
   std::vector<EntRecord> stored;
   EntRecord outer;
   bool haveOuter = false;
+  bool voidsAdded = false;
   for (size_t pathIndex = 0; pathIndex < r.paths.size(); ++pathIndex) {
     const DxfHatchPath& path = r.paths[pathIndex];
     if (asPolyline[pathIndex]) {
@@ -646,6 +648,7 @@ void ImportHatch(const DxfEntity& r) {
         // Within a simple hatch the further polyline paths become voids.
         EntRecord v = e;
         const EntPolyline chain = e.pline;
+        voidsAdded = true;
         if (plvoid_add(outer, v)) {
           EntPolyline vp = v.pline;
           vp.vfirst = chain.vfirst;
@@ -729,11 +732,13 @@ void ImportHatch(const DxfEntity& r) {
   }
   if (stored.empty()) return;
 
-  // The stored records are read again: adding voids rewrote the outer one.
-  for (EntRecord& b : stored) {
-    EntRecord fresh;
-    if (ent_get(fresh, b.addr, false)) b = fresh;
-  }
+  // The stored records are read again where adding voids rewrote the
+  // outer one; otherwise each is as it was stored.
+  if (voidsAdded)
+    for (EntRecord& b : stored) {
+      EntRecord fresh;
+      if (ent_get(fresh, b.addr, false)) b = fresh;
+    }
   const bool solid = r.solidFill || r.patternName == "SOLID";
   if (!solid) {
     HatchBoundaries(r, stored, z1, z2);
