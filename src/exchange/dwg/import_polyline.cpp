@@ -635,7 +635,6 @@ void ImportHatch(const DxfEntity& r) {
   std::vector<EntRecord> stored;
   EntRecord outer;
   bool haveOuter = false;
-  bool voidsAdded = false;
   for (size_t pathIndex = 0; pathIndex < r.paths.size(); ++pathIndex) {
     const DxfHatchPath& path = r.paths[pathIndex];
     if (asPolyline[pathIndex]) {
@@ -648,7 +647,6 @@ void ImportHatch(const DxfEntity& r) {
         // Within a simple hatch the further polyline paths become voids.
         EntRecord v = e;
         const EntPolyline chain = e.pline;
-        voidsAdded = true;
         if (plvoid_add(outer, v)) {
           EntPolyline vp = v.pline;
           vp.vfirst = chain.vfirst;
@@ -732,13 +730,11 @@ void ImportHatch(const DxfEntity& r) {
   }
   if (stored.empty()) return;
 
-  // The stored records are read again where adding voids rewrote the
-  // outer one; otherwise each is as it was stored.
-  if (voidsAdded)
-    for (EntRecord& b : stored) {
-      EntRecord fresh;
-      if (ent_get(fresh, b.addr, false)) b = fresh;
-    }
+  // The stored records are read again: adding voids rewrote the outer one.
+  for (EntRecord& b : stored) {
+    EntRecord fresh;
+    if (ent_get(fresh, b.addr, false)) b = fresh;
+  }
   const bool solid = r.solidFill || r.patternName == "SOLID";
   if (!solid) {
     HatchBoundaries(r, stored, z1, z2);
