@@ -1,7 +1,6 @@
 #include "database/stored_texts.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "core/drawing_state.h"
