@@ -1060,6 +1060,42 @@ bool addrSpcAllocSlot(TKVAddrSpace* space, lgl_addr& addr) {
   return addrSpcValid(space, addr);
 }
 
+int32_t addrSpcAllocRun(TKVAddrSpace* space, lgl_addr* out, int32_t n) {
+  if (n < 1 || !addrSpcAllocSlot(space, out[0])) return 0;
+  TKVAddrSpace& s = *space;
+  const int32_t page = out[0].page;
+  PageSlot& e = s.pages[static_cast<size_t>(page)];
+  int32_t used = UsedOf(s, page);
+  // The slot just taken was the page's lowest free one, and the page, now
+  // resident with room, is the one the next calls would choose again: each
+  // would take the next free slot above. The frame is its own and dirty
+  // since the first slot was marked.
+  int32_t made = 1;
+  if (made < n && used < kSlotsPerPage) {
+    uint8_t* frame = s.frames[static_cast<size_t>(e.frame)];
+    int32_t slot = out[0].offset / kBlockSize + 1;
+    for (; made < n && used < kSlotsPerPage && slot < kSlotsPerPage; ++slot) {
+      const int w = slot / 32;
+      const uint32_t bit = 1u << (slot % 32);
+      const uint32_t word = HdrWord(frame, w);
+      if (word & bit) continue;
+      SetHdrWord(frame, w, word | bit);
+      out[made++] = lgl_addr{page, slot * kBlockSize};
+      ++used;
+    }
+    const int32_t more = made - 1;
+    if (more > 0) {
+      addrSpcStamp(s, page);
+      s.usedTotal += more;
+      s.usedResident += more;
+      e.info = (e.info & ~0xFFu) | static_cast<uint32_t>(used & 0xFF);
+      SetHdrInt(frame, offsetof(PageHeader, usedCount), used);
+      UpdateRoom(s, page);
+    }
+  }
+  return made;
+}
+
 void addrSpcFreeSlot(TKVAddrSpace* space, lgl_addr addr) {
   // Block 0 of a page is its header, never a record: freeing it (a damaged
   // link pointing there) would let the next allocation hand the header out

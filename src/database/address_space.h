@@ -269,6 +269,11 @@ bool addrSpcValid(const TKVAddrSpace* space, lgl_addr addr);
 // Makes a page resident and gives its frame; error 36 when it cannot.
 void addrSpcLoadPage(TKVAddrSpace* space, int32_t page, uint8_t*& frame, bool forWrite);
 bool addrSpcAllocSlot(TKVAddrSpace* space, lgl_addr& addr);
+// Up to n slots (n >= 1) into out, the ones that n calls of addrSpcAllocSlot
+// would give in turn as long as they stay on the first one's page; the
+// count given, 0 when not even one could be had. A chain of several blocks
+// takes its slots in one pass over the page instead of one search each.
+int32_t addrSpcAllocRun(TKVAddrSpace* space, lgl_addr* out, int32_t n);
 // Error 18 for an invalid address or a page's header block (offset 0).
 void addrSpcFreeSlot(TKVAddrSpace* space, lgl_addr addr);
 void addrSpcSlotMark(TKVAddrSpace* space, int32_t page, int32_t slot, bool used);

@@ -75,9 +75,11 @@ void GetDoubles(const uint8_t* at, double* v, int n) { std::memcpy(v, at, sizeof
 bool blk_alloc(TKVAddrSpace* space, lgl_addr& head, int32_t n, bool fresh) {
   const lgl_addr before = head;
   if (fresh) setnil(head);
-  for (int32_t made = 0; made < n; ++made) {
-    lgl_addr a;
-    if (!addrSpcAllocSlot(space, a)) {
+  lgl_addr run[kSlotsPerPage];
+  for (int32_t made = 0; made < n;) {
+    const int32_t want = std::min<int32_t>(n - made, kSlotsPerPage);
+    const int32_t got = want == 1 ? (addrSpcAllocSlot(space, run[0]) ? 1 : 0) : addrSpcAllocRun(space, run, want);
+    if (got == 0) {
       wrterri(kMsgNoBlock, true);
       // The blocks of this call sit in front of the chain; give them back.
       lgl_addr undo = head;
@@ -85,10 +87,14 @@ bool blk_alloc(TKVAddrSpace* space, lgl_addr& head, int32_t n, bool fresh) {
       head = before;
       return false;
     }
-    uint8_t* p = addrSpcPtr(space, a, true);
-    SetLink(p, head);
-    std::memset(p + 8, 0, kBlockPayload);
-    head = a;
+    // Each block links to the one taken before it, as one slot at a time.
+    for (int32_t i = 0; i < got; ++i) {
+      uint8_t* p = addrSpcPtr(space, run[i], true);
+      SetLink(p, head);
+      std::memset(p + 8, 0, kBlockPayload);
+      head = run[i];
+    }
+    made += got;
   }
   return true;
 }

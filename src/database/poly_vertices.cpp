@@ -201,6 +201,37 @@ bool polyvert_addin(PvertRecord& v, lgl_addr& first, lgl_addr& last, TKVAddrSpac
   return true;
 }
 
+bool polyvert_addrun(PvertRecord* v, size_t n, lgl_addr& first, lgl_addr& last, TKVAddrSpace* space) {
+  for (size_t i = 0; i < n; ++i) {
+    // The first joins the chain as it stands, its last vertex read back.
+    if (i == 0 || isnil(first)) {
+      if (!polyvert_addin(v[i], first, last, space)) return false;
+      continue;
+    }
+    StepCodeScope step(kStepAdd);
+    lgl_addr head = NilAddr();
+    if (!blk_alloc(space, head, 1, true)) return false;
+    PvertRecord& x = v[i];
+    x.addr = head;
+    x.addrSpace = AddrSpaceIdOf(space);
+    x.prev = last;
+    x.next = NilAddr();
+    WriteStored(space, x);
+    // The vertex before, as polyvert_addin rewrites it from its read-back
+    // (normalised) fields with the new link: an arc of too small a bulge
+    // reads as straight.
+    uint8_t* b = addrSpcPtr(space, last, true);
+    Put(b, kPvertStoredNext, head);
+    if (b[kPvertStoredShape] == kPvertArc && std::fabs(Get<double>(b, kPvertStoredBulge)) < kPvertMinBulge) {
+      b[kPvertStoredShape] = static_cast<uint8_t>(kPvertStraight);
+      Put(b, kPvertStoredBulge, 0.0);
+    }
+    last = head;
+    RecordAdded(x);
+  }
+  return true;
+}
+
 bool polyvert_add(PvertRecord& v, lgl_addr& first, lgl_addr& last) {
   return polyvert_addin(v, first, last, ActiveAddrSpace());
 }

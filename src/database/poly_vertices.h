@@ -132,6 +132,11 @@ std::vector<PvertRecord> polyvert_readchain(TKVAddrSpace* space, lgl_addr first)
 // linked, when no block can be had.
 bool polyvert_addin(PvertRecord& v, lgl_addr& first, lgl_addr& last, TKVAddrSpace* space);
 bool polyvert_add(PvertRecord& v, lgl_addr& first, lgl_addr& last);
+// polyvert_addin of each of the n records in turn, stopping at the first
+// that cannot be added (false then; those before it stay in the chain).
+// Each vertex after the first of the run links to the one written just
+// before it without reading it back; what is stored is the same.
+bool polyvert_addrun(PvertRecord* v, size_t n, lgl_addr& first, lgl_addr& last, TKVAddrSpace* space);
 // Links a new vertex of the active drawing after the vertex at after; a nil
 // or unreadable after makes it the new first vertex.
 bool polyvert_ins(PvertRecord& v, lgl_addr after, lgl_addr& first, lgl_addr& last);

@@ -1,7 +1,6 @@
 #include "database/stored_texts.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "core/drawing_state.h"
@@ -33,12 +32,15 @@ bool WriteStoredStrCur(lgl_addr& addr, std::string_view text) {
 }
 
 std::string ObjTextMarker(int32_t id) {
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "%03X", static_cast<uint32_t>(id));
-  std::string m = "~";
-  m += hex;
-  m += '~';
-  m += '\0';
+  // "~", the id in upper-case hexadecimal of at least three digits, "~"
+  // and a nul; formatted by hand: every instance value of an import has one.
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const auto v = static_cast<uint32_t>(id);
+  int digits = 3;
+  while (digits < 8 && (v >> (4 * digits)) != 0) ++digits;
+  std::string m(static_cast<size_t>(digits) + 3, '~');
+  for (int i = 0; i < digits; ++i) m[static_cast<size_t>(digits - i)] = kHex[(v >> (4 * i)) & 15];
+  m[static_cast<size_t>(digits) + 2] = '\0';
   return m;
 }
 

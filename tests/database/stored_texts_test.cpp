@@ -79,6 +79,10 @@ TEST_F(StoredTextsTest, Markers) {
   EXPECT_EQ(ObjTextMarker(4095), "~FFF~\0"s);
   EXPECT_EQ(ObjTextMarker(4096), "~1000~\0"s);
   EXPECT_EQ(ObjTextMarker(0x12345), "~12345~\0"s);
+  // The whole unsigned range: eight digits, a negative id as its unsigned self.
+  EXPECT_EQ(ObjTextMarker(0x7FFFFFFF), "~7FFFFFFF~\0"s);
+  EXPECT_EQ(ObjTextMarker(-1), "~FFFFFFFF~\0"s);
+  EXPECT_EQ(ObjTextMarker(0x0ABCDEF0), "~ABCDEF0~\0"s);
 }
 
 TEST_F(StoredTextsTest, InstanceValues) {

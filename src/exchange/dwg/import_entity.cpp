@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <numbers>
 #include <optional>
 
@@ -633,11 +634,16 @@ bool ImportSymbolLayer(TKVAddrSpace* space, const EntRecord& e, lgl_addr& out) {
 // The validation of a record about to be stored. A mirrored text keeps
 // its mirroring in the signs of its height, aspect and slant, and is as
 // sound as its unmirrored self.
-bool ImportValid(const EntRecord& e) {
+// The record is judged with its height made positive in place and given
+// back after: a copy of the whole record (6,724 bytes) for each text cost
+// more than the judging.
+bool ImportValid(EntRecord& e) {
   if (e.kind != kEntText && e.kind != kEntAtrText) return ent_valid(e, true, true);
-  EntRecord plain = e;
-  plain.text.size = std::fabs(plain.text.size);
-  return ent_valid(plain, true, true);
+  const double size = e.text.size;
+  e.text.size = std::fabs(size);
+  const bool valid = ent_valid(e, true, true);
+  e.text.size = size;
+  return valid;
 }
 
 }  // namespace
@@ -649,8 +655,8 @@ bool ImportStoreEntity(EntRecord& e, bool mapColour, bool copyAttributes) {
   const bool hadAttributes = !isnil(atrFirst);
   // The record as it came, for its attributes to be copied from: a copy of
   // the whole record (6,724 bytes) only where it is used.
-  std::optional<EntRecord> source;
-  if (hadAttributes && copyAttributes) source.emplace(e);
+  std::unique_ptr<EntRecord> source;
+  if (hadAttributes && copyAttributes) source = std::make_unique<EntRecord>(e);
   TKVAddrSpace* space = ActiveAddrSpace();
   EntProps props;
   ent_getprops(props, e);

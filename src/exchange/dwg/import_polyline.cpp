@@ -284,8 +284,9 @@ bool ImportBuildPolyline(EntRecord& e, const DxfEntity& r, const std::vector<Dxf
   ImportPrepare(e, kEntPolyline, r);
   lgl_addr first = NilAddr(), last = NilAddr();
   const size_t n = vertices.size();
+  std::vector<PvertRecord> chain(n);
   for (size_t i = 0; i < n; ++i) {
-    PvertRecord v;
+    PvertRecord& v = chain[i];
     polyvert_init(v);
     v.pnt = point{vertices[i].p.x, vertices[i].p.y, z1};
     const bool hasNext = i + 1 < n || closed;
@@ -297,10 +298,10 @@ bool ImportBuildPolyline(EntRecord& e, const DxfEntity& r, const std::vector<Dxf
       v.shape = kPvertArc;
       v.bulge = vertices[i].bulge;
     }
-    if (!polyvert_add(v, first, last)) {
-      polyvert_delall(ActiveAddrSpace(), first, last);
-      return false;
-    }
+  }
+  if (!polyvert_addrun(chain.data(), n, first, last, ActiveAddrSpace())) {
+    polyvert_delall(ActiveAddrSpace(), first, last);
+    return false;
   }
   EntPolyline pl = e.pline;
   pl.vfirst = first;
