@@ -1,6 +1,7 @@
 // Group-code reading of ASCII DXF.
 #include "exchange/dwg/dxf_group_reader.h"
 
+#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -90,7 +91,33 @@ bool DxfGroupReader::ReadLine(std::string_view& out) {
   return true;
 }
 
-bool DxfGroupReader::NextChecked(DxfGroup& group) {
+namespace {
+
+// The first line end at or after p, or end. Eight bytes are looked at a
+// time while eight remain: values are mostly numbers of about ten bytes,
+// for which a library search costs more than its call.
+inline const char* DxfLineEnd(const char* p, const char* end) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  constexpr uint64_t kNewlines = 0x0a0a0a0a0a0a0a0aull;
+  while (end - p >= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    const uint64_t x = w ^ kNewlines;
+    // The lowest byte of x that is zero sets the lowest high bit here;
+    // bits above it may be set falsely, those below never are.
+    const uint64_t zero = (x - kOnes) & ~x & kHighs;
+    if (zero) return p + (std::countr_zero(zero) >> 3);
+    p += 8;
+  }
+  while (p < end && *p != '\n') ++p;
+  return p;
+}
+
+}  // namespace
+
+// The next group of checked bytes, comments skipped; false at the end or
+// when the bytes end after a code line (the damage is recorded).
+inline bool DxfGroupReader::ReadChecked(DxfGroup& group) {
   const char* const begin = bytes_.data();
   const size_t size = bytes_.size();
   for (;;) {
@@ -104,28 +131,57 @@ bool DxfGroupReader::NextChecked(DxfGroup& group) {
     for (; p < end && *p >= '0' && *p <= '9'; ++p)
       if (code < 100000) code = code * 10 + (*p - '0');
     while (p < end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
-    if (p < end && *p != '\n') {
-      const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
-      p = nl ? static_cast<const char*>(nl) : end;
-    }
+    if (p < end && *p != '\n') p = DxfLineEnd(p, end);
     const int32_t codeAt = ++line_;
     if (p >= end - 1) {
       pos_ = size;
       Fail(kMsgDxfGroupCut, codeAt);
       return false;
     }
-    // The value line. Values are mostly short numbers: stepping over their
-    // bytes costs less than a library search per line.
     const char* v = ++p;
-    while (p < end && *p != '\n') ++p;
+    p = DxfLineEnd(p, end);
     std::string_view value(v, static_cast<size_t>(p - v));
     if (!value.empty() && value.back() == '\r') value.remove_suffix(1);
     pos_ = p < end ? static_cast<size_t>(p - begin) + 1 : size;
     ++line_;
     if (code == 999) continue;
-    last_ = {code, value, codeAt};
-    group = last_;
+    group = {code, value, codeAt};
     return true;
+  }
+}
+
+bool DxfGroupReader::NextChecked(DxfGroup& group) {
+  if (!ReadChecked(last_)) return false;
+  group = last_;
+  return true;
+}
+
+bool DxfGroupReader::NextUpToZero(std::vector<DxfGroup>& groups) {
+  if (!checked_ || unread_ || error_) {
+    DxfGroup g;
+    while (Next(g)) {
+      if (g.code == 0) {
+        Unread();
+        return true;
+      }
+      groups.push_back(g);
+    }
+    return false;
+  }
+  // Each group is read into its place in the list; the "0" group that ends
+  // the record stays as the one put back.
+  for (;;) {
+    DxfGroup& g = groups.emplace_back();
+    if (!ReadChecked(g)) {
+      groups.pop_back();
+      return false;
+    }
+    if (g.code == 0) {
+      last_ = g;
+      groups.pop_back();
+      unread_ = true;
+      return true;
+    }
   }
 }
 

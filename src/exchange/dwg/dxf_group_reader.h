@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace krvn::dxf {
 
@@ -60,6 +61,9 @@ class DxfGroupReader {
   bool Next(DxfGroup& group);
   // Puts the group just read back, so that the next Next() returns it again.
   void Unread() { unread_ = true; }
+  // Appends the groups up to the next "0" group, which is put back; false
+  // when the bytes end first or after a damage, as Next().
+  bool NextUpToZero(std::vector<DxfGroup>& groups);
 
   // Value conversions that record a damage at the group's line on failure.
   double Double(const DxfGroup& group);
@@ -83,6 +87,7 @@ class DxfGroupReader {
  private:
   bool ReadLine(std::string_view& out);
   bool NextChecked(DxfGroup& group);
+  bool ReadChecked(DxfGroup& group);
 
   std::string_view bytes_;
   size_t pos_ = 0;

@@ -220,14 +220,7 @@ bool DxfReaderGather(DxfGroupReader& in, const DxfGroup& head, DxfRawRecord& raw
   while (!raw.type.empty() && (raw.type.back() == ' ' || raw.type.back() == '\t')) raw.type.remove_suffix(1);
   raw.line = head.line;
   raw.groups.clear();
-  DxfGroup g;
-  while (in.Next(g)) {
-    if (g.code == 0) {
-      in.Unread();
-      return true;
-    }
-    raw.groups.push_back(g);
-  }
+  if (in.NextUpToZero(raw.groups)) return true;
   if (!in.error()) in.Fail(kMsgDxfSectionOpen, in.line());
   return false;
 }
