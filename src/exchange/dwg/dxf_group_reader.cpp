@@ -33,22 +33,19 @@ bool PlainDecimal(std::string_view text, double& out) {
   const char* end = p + text.size();
   const bool negative = p < end && *p == '-';
   if (negative) ++p;
+  // The whole part, then the fraction after one dot: each loop asks one
+  // question per digit. More than 15 digits wrap the sum, but are refused.
   uint64_t digits = 0;
-  int count = 0, decimals = 0;
-  bool dot = false;
-  for (; p < end; ++p) {
-    const char c = *p;
-    if (c >= '0' && c <= '9') {
-      if (++count > 15) return false;
-      digits = digits * 10 + static_cast<uint64_t>(c - '0');
-      if (dot) ++decimals;
-    } else if (c == '.' && !dot) {
-      dot = true;
-    } else {
-      return false;
-    }
+  const char* first = p;
+  for (unsigned d; p < end && (d = static_cast<unsigned>(*p - '0')) < 10; ++p) digits = digits * 10 + d;
+  ptrdiff_t count = p - first, decimals = 0;
+  if (p < end && *p == '.') {
+    const char* fraction = ++p;
+    for (unsigned d; p < end && (d = static_cast<unsigned>(*p - '0')) < 10; ++p) digits = digits * 10 + d;
+    decimals = p - fraction;
+    count += decimals;
   }
-  if (count == 0) return false;
+  if (p != end || count == 0 || count > 15) return false;
   const double v = static_cast<double>(digits) / kTens[decimals];
   out = negative ? -v : v;
   return true;

@@ -559,6 +559,9 @@ bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, DxfEntity& e, bo
   int32_t dimVarCode = 0;
   for (const DxfGroup& g : raw.groups) {
     if (st.in.error()) return false;
+    // Extended data, embedded objects and application groups are rare:
+    // one question rules them out.
+    if (inXdata || inDimXdata || inGroup102 || g.code == 1001 || g.code == 101 || g.code == 102) {
     if (inXdata) {
       // R12 viewports list their frozen layers in their extended data.
       if (g.code == 1003) e.frozenLayers.push_back(DxfReaderText(st, g.value));
@@ -596,6 +599,7 @@ bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, DxfEntity& e, bo
       continue;
     }
     if (inGroup102) continue;
+    }
     if (DxfReaderCommon(st, g, e, paper)) continue;
     if (k == kDxfSpline) {
       DxfReaderSplineGroup(st, g, e.spline, scratchA, scratchB);
