@@ -88,33 +88,9 @@ bool DxfGroupReader::ReadLine(std::string_view& out) {
   return true;
 }
 
-namespace {
-
-// The first line end at or after p, or end. Eight bytes are looked at a
-// time while eight remain: values are mostly numbers of about ten bytes,
-// for which a library search costs more than its call.
-inline const char* DxfLineEnd(const char* p, const char* end) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-  constexpr uint64_t kNewlines = 0x0a0a0a0a0a0a0a0aull;
-  while (end - p >= 8) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    const uint64_t x = w ^ kNewlines;
-    // The lowest byte of x that is zero sets the lowest high bit here;
-    // bits above it may be set falsely, those below never are.
-    const uint64_t zero = (x - kOnes) & ~x & kHighs;
-    if (zero) return p + (std::countr_zero(zero) >> 3);
-    p += 8;
-  }
-  while (p < end && *p != '\n') ++p;
-  return p;
-}
-
-}  // namespace
-
 // The next group of checked bytes, comments skipped; false at the end or
 // when the bytes end after a code line (the damage is recorded).
-inline bool DxfGroupReader::ReadChecked(DxfGroup& group) {
+[[gnu::always_inline]] inline bool DxfGroupReader::ReadChecked(DxfGroup& group) {
   const char* const begin = bytes_.data();
   const size_t size = bytes_.size();
   for (;;) {
@@ -209,12 +185,6 @@ bool DxfGroupReader::Next(DxfGroup& group) {
     group = last_;
     return true;
   }
-}
-
-double DxfGroupReader::Double(const DxfGroup& group) {
-  double v = 0;
-  if (!DxfParseDouble(group.value, v)) Fail(kMsgDxfBadNumber, group.line + 1);
-  return v;
 }
 
 bool DxfParseInt32(std::string_view text, int32_t& out) {

@@ -4,7 +4,9 @@
 // with the number of the file line where it was found.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,27 @@ struct DxfError {
   explicit operator bool() const { return message != 0; }
 };
 
+
+// The first line end at or after p, or end. Eight bytes are looked at a
+// time while eight remain: values are mostly numbers of about ten bytes,
+// for which a library search costs more than its call.
+inline const char* DxfLineEnd(const char* p, const char* end) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  constexpr uint64_t kNewlines = 0x0a0a0a0a0a0a0a0aull;
+  // The byte order of the word read is that of a little-endian machine.
+  while (std::endian::native == std::endian::little && end - p >= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    const uint64_t x = w ^ kNewlines;
+    // The lowest byte of x that is zero sets the lowest high bit here;
+    // bits above it may be set falsely, those below never are.
+    const uint64_t zero = (x - kOnes) & ~x & kHighs;
+    if (zero) return p + (std::countr_zero(zero) >> 3);
+    p += 8;
+  }
+  while (p < end && *p != '\n') ++p;
+  return p;
+}
 
 // Number parsing of value lines, locale-independent; surrounding blanks are
 // allowed, anything else after the number is not. Non-finite values fail.
@@ -66,7 +89,11 @@ class DxfGroupReader {
   bool NextUpToZero(std::vector<DxfGroup>& groups);
 
   // Value conversions that record a damage at the group's line on failure.
-  double Double(const DxfGroup& group);
+  double Double(const DxfGroup& group) {
+    double v = 0;
+    if (!DxfParseDouble(group.value, v)) Fail(kMsgDxfBadNumber, group.line + 1);
+    return v;
+  }
   int32_t Int(const DxfGroup& group);
 
   const DxfError& error() const { return error_; }

@@ -1869,11 +1869,11 @@ class DxfEntityScan {
   bool Line(std::string_view& out) {
     if (pos_ >= b_.size()) return false;
     const char* at = b_.data() + pos_;
-    const void* nl = std::memchr(at, '\n', b_.size() - pos_);
-    const size_t stop = nl ? static_cast<size_t>(static_cast<const char*>(nl) - b_.data()) : b_.size();
-    out = std::string_view(at, stop - pos_);
+    const char* end = b_.data() + b_.size();
+    const char* nl = DxfLineEnd(at, end);
+    out = std::string_view(at, static_cast<size_t>(nl - at));
     if (!out.empty() && out.back() == '\r') out.remove_suffix(1);
-    pos_ = nl ? stop + 1 : b_.size();
+    pos_ = nl < end ? static_cast<size_t>(nl - b_.data()) + 1 : b_.size();
     ++line_;
     return true;
   }
@@ -1886,14 +1886,14 @@ class DxfEntityScan {
     const char* end = b_.data() + b_.size();
     while (p < end && *p == ' ') ++p;
     int32_t v = 0;
-    int digits = 0;
-    while (p < end && *p >= '0' && *p <= '9' && digits < 5) {
-      v = v * 10 + (*p - '0');
-      ++p;
-      ++digits;
-    }
+    const char* first = p;
+    for (unsigned d; p < end && p - first < 5 && (d = static_cast<unsigned>(*p - '0')) < 10; ++p)
+      v = v * 10 + static_cast<int32_t>(d);
+    const ptrdiff_t digits = p - first;
     if (digits > 0 && digits < 5 && v <= 1071) {
-      while (p < end && (*p == ' ' || *p == '\r')) ++p;
+      // CR LF right after the digits is the common end.
+      if (end - p >= 2 && p[0] == '\r' && p[1] == '\n') ++p;
+      else while (p < end && (*p == ' ' || *p == '\r')) ++p;
       if (p < end && *p == '\n') {
         pos_ = static_cast<size_t>(p + 1 - b_.data());
         ++line_;
@@ -1954,16 +1954,20 @@ class DxfEntityScan {
     const char* p = start;
     while (p < end && (*p == ' ' || *p == '\t')) ++p;
     if (p < end && *p == '-') ++p;
-    int digits = 0, dots = 0;
-    while (p < end) {
-      if (*p >= '0' && *p <= '9') ++digits;
-      else if (*p == '.' && !integer) ++dots;
-      else break;
-      ++p;
+    // Digits, then for a real one dot and digits: a second dot or any other
+    // byte ends the quick form and the value is parsed.
+    const char* first = p;
+    while (p < end && static_cast<unsigned>(*p - '0') < 10) ++p;
+    ptrdiff_t digits = p - first;
+    if (!integer && p < end && *p == '.') {
+      const char* fraction = ++p;
+      while (p < end && static_cast<unsigned>(*p - '0') < 10) ++p;
+      digits += p - fraction;
     }
     const char* q = p;
-    while (q < end && (*q == ' ' || *q == '\t' || *q == '\r')) ++q;
-    if (digits > 0 && digits <= (integer ? 9 : 300) && dots <= 1 && q < end && *q == '\n') {
+    if (end - q >= 2 && q[0] == '\r' && q[1] == '\n') ++q;
+    else while (q < end && (*q == ' ' || *q == '\t' || *q == '\r')) ++q;
+    if (digits > 0 && digits <= (integer ? 9 : 300) && q < end && *q == '\n') {
       v = std::string_view(start, static_cast<size_t>(q - start));
       pos_ = static_cast<size_t>(q + 1 - b_.data());
       ++line_;
