@@ -101,9 +101,11 @@ bool DxfGroupReader::ReadLine(std::string_view& out) {
     const char* end = begin + size;
     while (p < end && (*p == ' ' || *p == '\t' || *p == '+')) ++p;
     int32_t code = 0;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p)
-      if (code < 100000) code = code * 10 + (*p - '0');
-    while (p < end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
+    for (unsigned d; p < end && (d = static_cast<unsigned>(*p - '0')) < 10; ++p)
+      if (code < 100000) code = code * 10 + static_cast<int32_t>(d);
+    // CR LF right after the digits is the common end.
+    if (end - p >= 2 && p[0] == '\r' && p[1] == '\n') ++p;
+    else while (p < end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
     if (p < end && *p != '\n') p = DxfLineEnd(p, end);
     const int32_t codeAt = ++line_;
     if (p >= end - 1) {

@@ -232,7 +232,7 @@ void DxfReaderSetCoord(point& p, int32_t code, double v) {
 }
 
 // The header fields common to all entities; true when the group was one.
-bool DxfReaderCommon(DxfReadState& st, const DxfGroup& g, DxfEntity& e, bool& paper) {
+[[gnu::always_inline]] inline bool DxfReaderCommon(DxfReadState& st, const DxfGroup& g, DxfEntity& e, bool& paper) {
   switch (g.code) {
     case 8: e.layer = DxfReaderText(st, g.value); return true;
     case 6: e.lineType = DxfReaderText(st, g.value); return true;
@@ -508,13 +508,22 @@ const std::pair<std::string_view, int16_t> kDxfReaderKinds[] = {
 // The place of a record type in kDxfReaderKinds, from 1; 0 for a type the
 // import does not take.
 size_t DxfReaderKindSlot(std::string_view type) {
-  // Asked for every record: the first letter rules out most names before
-  // their bytes are compared.
+  // Asked for every record: the names of the first letter are the only
+  // ones compared (at most four share one).
+  struct ByLetter {
+    uint8_t slots[256][5]{};
+    ByLetter() {
+      for (size_t i = 0; i < std::size(kDxfReaderKinds); ++i) {
+        uint8_t* at = slots[static_cast<unsigned char>(kDxfReaderKinds[i].first.front())];
+        while (*at) ++at;
+        *at = static_cast<uint8_t>(i + 1);
+      }
+    }
+  };
+  static const ByLetter kByLetter;
   if (type.empty()) return 0;
-  for (size_t i = 0; i < std::size(kDxfReaderKinds); ++i) {
-    const std::string_view name = kDxfReaderKinds[i].first;
-    if (name.front() == type.front() && name == type) return i + 1;
-  }
+  for (const uint8_t* at = kByLetter.slots[static_cast<unsigned char>(type.front())]; *at; ++at)
+    if (kDxfReaderKinds[*at - 1].first == type) return *at;
   return 0;
 }
 
