@@ -18,7 +18,7 @@
 #include "exchange/dwg/import_dwg_file.h"
 #include "platform/input_pump.h"
 #include "platform/paths.h"
-#include "support/drawing_test.h"
+#include "support/command_driver.h"
 
 namespace krvn::dxf {
 namespace {
@@ -515,13 +515,15 @@ struct DigestCase {
 
 std::ostream& operator<<(std::ostream& os, const DigestCase& c) { return os << c.name; }
 
-class DxfImportDigestTest : public test::DrawingTest, public ::testing::WithParamInterface<DigestCase> {
+// The fixture of the window tests: the stored dimension texts are measured
+// with what a drawing window sets up, which stays for later tests; each
+// case here sets it up itself, so that its stored bytes do not depend on
+// the tests run before it.
+class DxfImportDigestTest : public test::CommandTest, public ::testing::WithParamInterface<DigestCase> {
  protected:
   void SetUp() override {
-    DrawingTest::SetUp();
+    CommandTest::SetUp();
     if (HasFatalFailure()) return;
-    UseDefaultProps();
-    UseLayer();
     platform::ClearPendingInput();
     Write_Ini_Bool(kDxfSection, "Interactive", false);
     Write_Ini_String(kDxfSection, "Settings File", "ASSIGN.INI");
@@ -529,7 +531,7 @@ class DxfImportDigestTest : public test::DrawingTest, public ::testing::WithPara
   void TearDown() override {
     DxfSetIncludePaperSpace(false);
     platform::ClearPendingInput();
-    DrawingTest::TearDown();
+    CommandTest::TearDown();
   }
   // FNV-1a over the stored bytes, the pages the space holds written back.
   uint64_t StoredDigest() {
@@ -573,13 +575,13 @@ constexpr const char* kDefaults = "[DEFAULTS]\r\n";
 INSTANTIATE_TEST_SUITE_P(
     Files, DxfImportDigestTest,
     ::testing::Values(DigestCase{"mixed", nullptr, false, kMillimetres, 0x1610904f4afe0039ull},
-                      DigestCase{"edges", nullptr, false, kMillimetres, 0xd036f05b7479eb9cull},
-                      DigestCase{"edges2007", nullptr, false, kDefaults, 0xb69d82d37861a877ull},
-                      DigestCase{"edgesheets", nullptr, true, kMillimetres, 0xa1862a05c5a32eacull},
+                      DigestCase{"edges", nullptr, false, kMillimetres, 0x19b319628ac57266ull},
+                      DigestCase{"edges2007", nullptr, false, kDefaults, 0x99e2544c7a193449ull},
+                      DigestCase{"edgesheets", nullptr, true, kMillimetres, 0xf61374dc18388b16ull},
                       DigestCase{"badcolour", nullptr, false, kMillimetres, 0xba480b01472e2083ull},
                       DigestCase{"r12kinds", "r12_kinds.dxf", false, kMillimetres, 0x49ccdac8494e7876ull},
-                      DigestCase{"r12blocks", "r12_blocks.dxf", false, kDefaults, 0x4568faf6e74abc63ull},
-                      DigestCase{"r12dimensions", "r12_dimension_angles.dxf", false, kDefaults, 0xd433b22ad66c0974ull},
+                      DigestCase{"r12blocks", "r12_blocks.dxf", false, kDefaults, 0x6cd5f3db450e6b47ull},
+                      DigestCase{"r12dimensions", "r12_dimension_angles.dxf", false, kDefaults, 0x101d619fae003b6eull},
                       DigestCase{"v2000kinds", "v2000_kinds.dxf", false, kDefaults, 0x538de9212f7c1529ull},
                       DigestCase{"v2000sheets", "v2000_kinds.dxf", true, kDefaults, 0x279c665886467a85ull}),
     [](const ::testing::TestParamInfo<DigestCase>& info) { return std::string(info.param.name); });
