@@ -509,7 +509,7 @@ const std::pair<std::string_view, int16_t> kDxfReaderKinds[] = {
 // import does not take.
 size_t DxfReaderKindSlot(std::string_view type) {
   // Asked for every record: the names of the first letter are the only
-  // ones compared (at most four share one).
+  // ones compared (at most three share one).
   struct ByLetter {
     uint8_t slots[256][5]{};
     ByLetter() {
@@ -571,43 +571,43 @@ bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, DxfEntity& e, bo
     // Extended data, embedded objects and application groups are rare:
     // one question rules them out.
     if (inXdata || inDimXdata || inGroup102 || g.code == 1001 || g.code == 101 || g.code == 102) {
-    if (inXdata) {
-      // R12 viewports list their frozen layers in their extended data.
-      if (g.code == 1003) e.frozenLayers.push_back(DxfReaderText(st, g.value));
-      continue;
-    }
-    if (g.code == 1001 && k == kDxfViewport) {
-      inXdata = true;
-      continue;
-    }
-    if (g.code == 1001 && k == kDxfDimension && g.value == "ACAD") {
-      inDimXdata = true;
-      continue;
-    }
-    if (inDimXdata) {
-      // "DSTYLE" { variable code, value ... }: a variable's group code in
-      // a 1070, its value in the group after it.
-      if (g.code == 1001) break;
-      if (g.code == 1070 && !dimVarCode) {
-        dimVarCode = st.in.Int(g);
-        if (dimVarCode == 0) dimVarCode = -1;
+      if (inXdata) {
+        // R12 viewports list their frozen layers in their extended data.
+        if (g.code == 1003) e.frozenLayers.push_back(DxfReaderText(st, g.value));
         continue;
       }
-      if (dimVarCode && (g.code == 1040 || g.code == 1070)) {
-        if (dimVarCode > 0 && e.dimOverrides.size() < 64) e.dimOverrides.emplace_back(dimVarCode, st.in.Double(g));
-        dimVarCode = 0;
+      if (g.code == 1001 && k == kDxfViewport) {
+        inXdata = true;
         continue;
       }
-      if (dimVarCode) dimVarCode = 0;  // a handle or text value: not a size
-      continue;
-    }
-    if (g.code == 1001) break;  // extended data
-    if (g.code == 101) break;   // embedded objects of newer attributes
-    if (g.code == 102) {
-      inGroup102 = !g.value.empty() && g.value.front() == '{';
-      continue;
-    }
-    if (inGroup102) continue;
+      if (g.code == 1001 && k == kDxfDimension && g.value == "ACAD") {
+        inDimXdata = true;
+        continue;
+      }
+      if (inDimXdata) {
+        // "DSTYLE" { variable code, value ... }: a variable's group code in
+        // a 1070, its value in the group after it.
+        if (g.code == 1001) break;
+        if (g.code == 1070 && !dimVarCode) {
+          dimVarCode = st.in.Int(g);
+          if (dimVarCode == 0) dimVarCode = -1;
+          continue;
+        }
+        if (dimVarCode && (g.code == 1040 || g.code == 1070)) {
+          if (dimVarCode > 0 && e.dimOverrides.size() < 64) e.dimOverrides.emplace_back(dimVarCode, st.in.Double(g));
+          dimVarCode = 0;
+          continue;
+        }
+        if (dimVarCode) dimVarCode = 0;  // a handle or text value: not a size
+        continue;
+      }
+      if (g.code == 1001) break;  // extended data
+      if (g.code == 101) break;   // embedded objects of newer attributes
+      if (g.code == 102) {
+        inGroup102 = !g.value.empty() && g.value.front() == '{';
+        continue;
+      }
+      if (inGroup102) continue;
     }
     if (DxfReaderCommon(st, g, e, paper)) continue;
     if (k == kDxfSpline) {
