@@ -58,6 +58,25 @@ inline const char* DxfLineEnd(const char* p, const char* end) {
   return p;
 }
 
+// The first byte at or after p that is no ASCII digit, or end; eight bytes
+// at a time while eight remain, as DxfLineEnd.
+inline const char* DxfSkipDigits(const char* p, const char* end) {
+  constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0ull, kLowNibbles = 0x0F0F0F0F0F0F0F0Full;
+  constexpr uint64_t kThrees = 0x3030303030303030ull, kSixes = 0x0606060606060606ull;
+  while (std::endian::native == std::endian::little && end - p >= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    // A digit's high nibble is 3 and its low one below 10: adding 6 to the
+    // low nibble alone (no byte carries into the next) sets a high bit of
+    // the sum only for a low nibble of 10 and more.
+    const uint64_t other = ((w & kHighNibbles) ^ kThrees) | (((w & kLowNibbles) + kSixes) & kHighNibbles);
+    if (other) return p + (std::countr_zero(other) >> 3);
+    p += 8;
+  }
+  while (p < end && static_cast<unsigned>(*p - '0') < 10) ++p;
+  return p;
+}
+
 // Number parsing of value lines, locale-independent; surrounding blanks are
 // allowed, anything else after the number is not. Non-finite values fail.
 bool DxfParseDouble(std::string_view text, double& out);

@@ -1894,11 +1894,12 @@ class DxfEntityScan {
     const char* p = b_.data() + pos_;
     const char* end = b_.data() + b_.size();
     while (p < end && *p == ' ') ++p;
-    int32_t v = 0;
     const char* first = p;
-    for (unsigned d; p < end && p - first < 5 && (d = static_cast<unsigned>(*p - '0')) < 10; ++p)
-      v = v * 10 + static_cast<int32_t>(d);
+    p = DxfSkipDigits(p, end);
     const ptrdiff_t digits = p - first;
+    int32_t v = 0;
+    if (digits < 5)
+      for (const char* d = first; d < p; ++d) v = v * 10 + (*d - '0');
     if (digits > 0 && digits < 5 && v <= 1071) {
       // CR LF right after the digits is the common end.
       if (end - p >= 2 && p[0] == '\r' && p[1] == '\n') ++p;
@@ -1966,11 +1967,11 @@ class DxfEntityScan {
     // Digits, then for a real one dot and digits: a second dot or any other
     // byte ends the quick form and the value is parsed.
     const char* first = p;
-    while (p < end && static_cast<unsigned>(*p - '0') < 10) ++p;
+    p = DxfSkipDigits(p, end);
     ptrdiff_t digits = p - first;
     if (!integer && p < end && *p == '.') {
       const char* fraction = ++p;
-      while (p < end && static_cast<unsigned>(*p - '0') < 10) ++p;
+      p = DxfSkipDigits(p, end);
       digits += p - fraction;
     }
     const char* q = p;
