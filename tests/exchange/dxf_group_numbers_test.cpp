@@ -75,5 +75,37 @@ TEST(DxfGroupNumbersTest, RandomDecimalsAgreeWithTheLibrary) {
   }
 }
 
+// The word-at-a-time scans stop where a byte-by-byte one does, for every
+// byte value (the neighbours of the digits and of the line end, bytes above
+// 127) at every place of a word and at the end of the bytes.
+TEST(DxfGroupNumbersTest, WordScansStopWhereByteScansDo) {
+  std::mt19937_64 rng(7);
+  const char alphabet[] = {'0', '5', '9', '/', ':', '.', '\n', '\r', '\x0b', '\x09', '\xfa', '\xff', '\x8a', '\x3a', 'a'};
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) {
+    const size_t n = rng() % 40;
+    bytes.clear();
+    for (size_t k = 0; k < n; ++k)
+      bytes += rng() % 3 ? static_cast<char>('0' + rng() % 10) : alphabet[rng() % sizeof alphabet];
+    const char* begin = bytes.data();
+    const char* end = begin + bytes.size();
+    for (const char* p = begin; p <= end; ++p) {
+      const char* digits = p;
+      while (digits < end && *digits >= '0' && *digits <= '9') ++digits;
+      const char* line = p;
+      while (line < end && *line != '\n') ++line;
+      ASSERT_EQ(DxfSkipDigits(p, end), digits) << bytes << " from " << (p - begin);
+      ASSERT_EQ(DxfLineEnd(p, end), line) << bytes << " from " << (p - begin);
+    }
+  }
+  // Every byte value after seven digits, so that it is the word's last.
+  for (int b = 0; b < 256; ++b) {
+    const std::string text = std::string("1234567") + static_cast<char>(b) + "89";
+    const bool digit = b >= '0' && b <= '9';
+    EXPECT_EQ(DxfSkipDigits(text.data(), text.data() + text.size()) - text.data(), digit ? 10 : 7) << b;
+    EXPECT_EQ(DxfLineEnd(text.data(), text.data() + text.size()) - text.data(), b == '\n' ? 7 : 10) << b;
+  }
+}
+
 }  // namespace
 }  // namespace krvn::dxf

@@ -1,6 +1,7 @@
 // Group-code reading of ASCII DXF.
 #include "exchange/dwg/dxf_group_reader.h"
 
+#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -32,22 +33,19 @@ bool PlainDecimal(std::string_view text, double& out) {
   const char* end = p + text.size();
   const bool negative = p < end && *p == '-';
   if (negative) ++p;
+  // The whole part, then the fraction after one dot: each loop asks one
+  // question per digit. More than 15 digits wrap the sum, but are refused.
   uint64_t digits = 0;
-  int count = 0, decimals = 0;
-  bool dot = false;
-  for (; p < end; ++p) {
-    const char c = *p;
-    if (c >= '0' && c <= '9') {
-      if (++count > 15) return false;
-      digits = digits * 10 + static_cast<uint64_t>(c - '0');
-      if (dot) ++decimals;
-    } else if (c == '.' && !dot) {
-      dot = true;
-    } else {
-      return false;
-    }
+  const char* first = p;
+  for (unsigned d; p < end && (d = static_cast<unsigned>(*p - '0')) < 10; ++p) digits = digits * 10 + d;
+  ptrdiff_t count = p - first, decimals = 0;
+  if (p < end && *p == '.') {
+    const char* fraction = ++p;
+    for (unsigned d; p < end && (d = static_cast<unsigned>(*p - '0')) < 10; ++p) digits = digits * 10 + d;
+    decimals = p - fraction;
+    count += decimals;
   }
-  if (count == 0) return false;
+  if (p != end || count == 0 || count > 15) return false;
   const double v = static_cast<double>(digits) / kTens[decimals];
   out = negative ? -v : v;
   return true;
@@ -90,7 +88,9 @@ bool DxfGroupReader::ReadLine(std::string_view& out) {
   return true;
 }
 
-bool DxfGroupReader::NextChecked(DxfGroup& group) {
+// The next group of checked bytes, comments skipped; false at the end or
+// when the bytes end after a code line (the damage is recorded).
+[[gnu::always_inline]] inline bool DxfGroupReader::ReadChecked(DxfGroup& group) {
   const char* const begin = bytes_.data();
   const size_t size = bytes_.size();
   for (;;) {
@@ -101,31 +101,62 @@ bool DxfGroupReader::NextChecked(DxfGroup& group) {
     const char* end = begin + size;
     while (p < end && (*p == ' ' || *p == '\t' || *p == '+')) ++p;
     int32_t code = 0;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p)
-      if (code < 100000) code = code * 10 + (*p - '0');
-    while (p < end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
-    if (p < end && *p != '\n') {
-      const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
-      p = nl ? static_cast<const char*>(nl) : end;
-    }
+    for (unsigned d; p < end && (d = static_cast<unsigned>(*p - '0')) < 10; ++p)
+      if (code < 100000) code = code * 10 + static_cast<int32_t>(d);
+    // CR LF right after the digits is the common end.
+    if (end - p >= 2 && p[0] == '\r' && p[1] == '\n') ++p;
+    else while (p < end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
+    if (p < end && *p != '\n') p = DxfLineEnd(p, end);
     const int32_t codeAt = ++line_;
     if (p >= end - 1) {
       pos_ = size;
       Fail(kMsgDxfGroupCut, codeAt);
       return false;
     }
-    // The value line. Values are mostly short numbers: stepping over their
-    // bytes costs less than a library search per line.
     const char* v = ++p;
-    while (p < end && *p != '\n') ++p;
+    p = DxfLineEnd(p, end);
     std::string_view value(v, static_cast<size_t>(p - v));
     if (!value.empty() && value.back() == '\r') value.remove_suffix(1);
     pos_ = p < end ? static_cast<size_t>(p - begin) + 1 : size;
     ++line_;
     if (code == 999) continue;
-    last_ = {code, value, codeAt};
-    group = last_;
+    group = {code, value, codeAt};
     return true;
+  }
+}
+
+bool DxfGroupReader::NextChecked(DxfGroup& group) {
+  if (!ReadChecked(last_)) return false;
+  group = last_;
+  return true;
+}
+
+bool DxfGroupReader::NextUpToZero(std::vector<DxfGroup>& groups) {
+  if (!checked_ || unread_ || error_) {
+    DxfGroup g;
+    while (Next(g)) {
+      if (g.code == 0) {
+        Unread();
+        return true;
+      }
+      groups.push_back(g);
+    }
+    return false;
+  }
+  // Each group is read into its place in the list; the "0" group that ends
+  // the record stays as the one put back.
+  for (;;) {
+    DxfGroup& g = groups.emplace_back();
+    if (!ReadChecked(g)) {
+      groups.pop_back();
+      return false;
+    }
+    if (g.code == 0) {
+      last_ = g;
+      groups.pop_back();
+      unread_ = true;
+      return true;
+    }
   }
 }
 
@@ -156,12 +187,6 @@ bool DxfGroupReader::Next(DxfGroup& group) {
     group = last_;
     return true;
   }
-}
-
-double DxfGroupReader::Double(const DxfGroup& group) {
-  double v = 0;
-  if (!DxfParseDouble(group.value, v)) Fail(kMsgDxfBadNumber, group.line + 1);
-  return v;
 }
 
 bool DxfParseInt32(std::string_view text, int32_t& out) {

@@ -4,9 +4,12 @@
 // with the number of the file line where it was found.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace krvn::dxf {
 
@@ -34,6 +37,46 @@ struct DxfError {
 };
 
 
+// The first line end at or after p, or end. Eight bytes are looked at a
+// time while eight remain: values are mostly numbers of about ten bytes,
+// for which a library search costs more than its call.
+inline const char* DxfLineEnd(const char* p, const char* end) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  constexpr uint64_t kNewlines = 0x0a0a0a0a0a0a0a0aull;
+  // The byte order of the word read is that of a little-endian machine.
+  while (std::endian::native == std::endian::little && end - p >= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    const uint64_t x = w ^ kNewlines;
+    // The lowest byte of x that is zero sets the lowest high bit here;
+    // bits above it may be set falsely, those below never are.
+    const uint64_t zero = (x - kOnes) & ~x & kHighs;
+    if (zero) return p + (std::countr_zero(zero) >> 3);
+    p += 8;
+  }
+  while (p < end && *p != '\n') ++p;
+  return p;
+}
+
+// The first byte at or after p that is no ASCII digit, or end; eight bytes
+// at a time while eight remain, as DxfLineEnd.
+inline const char* DxfSkipDigits(const char* p, const char* end) {
+  constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0ull, kLowNibbles = 0x0F0F0F0F0F0F0F0Full;
+  constexpr uint64_t kThrees = 0x3030303030303030ull, kSixes = 0x0606060606060606ull;
+  while (std::endian::native == std::endian::little && end - p >= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    // A digit's high nibble is 3 and its low one below 10: adding 6 to the
+    // low nibble alone (no byte carries into the next) sets a high bit of
+    // the sum only for a low nibble of 10 and more.
+    const uint64_t other = ((w & kHighNibbles) ^ kThrees) | (((w & kLowNibbles) + kSixes) & kHighNibbles);
+    if (other) return p + (std::countr_zero(other) >> 3);
+    p += 8;
+  }
+  while (p < end && static_cast<unsigned>(*p - '0') < 10) ++p;
+  return p;
+}
+
 // Number parsing of value lines, locale-independent; surrounding blanks are
 // allowed, anything else after the number is not. Non-finite values fail.
 bool DxfParseDouble(std::string_view text, double& out);
@@ -60,9 +103,16 @@ class DxfGroupReader {
   bool Next(DxfGroup& group);
   // Puts the group just read back, so that the next Next() returns it again.
   void Unread() { unread_ = true; }
+  // Appends the groups up to the next "0" group, which is put back; false
+  // when the bytes end first or after a damage, as Next().
+  bool NextUpToZero(std::vector<DxfGroup>& groups);
 
   // Value conversions that record a damage at the group's line on failure.
-  double Double(const DxfGroup& group);
+  double Double(const DxfGroup& group) {
+    double v = 0;
+    if (!DxfParseDouble(group.value, v)) Fail(kMsgDxfBadNumber, group.line + 1);
+    return v;
+  }
   int32_t Int(const DxfGroup& group);
 
   const DxfError& error() const { return error_; }
@@ -83,6 +133,7 @@ class DxfGroupReader {
  private:
   bool ReadLine(std::string_view& out);
   bool NextChecked(DxfGroup& group);
+  bool ReadChecked(DxfGroup& group);
 
   std::string_view bytes_;
   size_t pos_ = 0;

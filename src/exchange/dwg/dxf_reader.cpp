@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <iterator>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -219,14 +220,7 @@ bool DxfReaderGather(DxfGroupReader& in, const DxfGroup& head, DxfRawRecord& raw
   while (!raw.type.empty() && (raw.type.back() == ' ' || raw.type.back() == '\t')) raw.type.remove_suffix(1);
   raw.line = head.line;
   raw.groups.clear();
-  DxfGroup g;
-  while (in.Next(g)) {
-    if (g.code == 0) {
-      in.Unread();
-      return true;
-    }
-    raw.groups.push_back(g);
-  }
+  if (in.NextUpToZero(raw.groups)) return true;
   if (!in.error()) in.Fail(kMsgDxfSectionOpen, in.line());
   return false;
 }
@@ -238,7 +232,7 @@ void DxfReaderSetCoord(point& p, int32_t code, double v) {
 }
 
 // The header fields common to all entities; true when the group was one.
-bool DxfReaderCommon(DxfReadState& st, const DxfGroup& g, DxfEntity& e, bool& paper) {
+[[gnu::always_inline]] inline bool DxfReaderCommon(DxfReadState& st, const DxfGroup& g, DxfEntity& e, bool& paper) {
   switch (g.code) {
     case 8: e.layer = DxfReaderText(st, g.value); return true;
     case 6: e.lineType = DxfReaderText(st, g.value); return true;
@@ -511,13 +505,31 @@ const std::pair<std::string_view, int16_t> kDxfReaderKinds[] = {
       {"WIPEOUT", kDxfWipeout},
 };
 
-int16_t DxfReaderKind(std::string_view type) {
-  // Asked twice for every record: the first letter rules out most names
-  // before their bytes are compared.
+// The place of a record type in kDxfReaderKinds, from 1; 0 for a type the
+// import does not take.
+size_t DxfReaderKindSlot(std::string_view type) {
+  // Asked for every record: the names of the first letter are the only
+  // ones compared (at most three share one).
+  struct ByLetter {
+    uint8_t slots[256][5]{};
+    ByLetter() {
+      for (size_t i = 0; i < std::size(kDxfReaderKinds); ++i) {
+        uint8_t* at = slots[static_cast<unsigned char>(kDxfReaderKinds[i].first.front())];
+        while (*at) ++at;
+        *at = static_cast<uint8_t>(i + 1);
+      }
+    }
+  };
+  static const ByLetter kByLetter;
   if (type.empty()) return 0;
-  for (const auto& [name, kind] : kDxfReaderKinds)
-    if (name.front() == type.front() && name == type) return kind;
+  for (const uint8_t* at = kByLetter.slots[static_cast<unsigned char>(type.front())]; *at; ++at)
+    if (kDxfReaderKinds[*at - 1].first == type) return *at;
   return 0;
+}
+
+int16_t DxfReaderKind(std::string_view type) {
+  const size_t slot = DxfReaderKindSlot(type);
+  return slot ? kDxfReaderKinds[slot - 1].second : 0;
 }
 
 // A record the import has no kind for, counted for its report. Names that
@@ -556,43 +568,47 @@ bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, DxfEntity& e, bo
   int32_t dimVarCode = 0;
   for (const DxfGroup& g : raw.groups) {
     if (st.in.error()) return false;
-    if (inXdata) {
-      // R12 viewports list their frozen layers in their extended data.
-      if (g.code == 1003) e.frozenLayers.push_back(DxfReaderText(st, g.value));
-      continue;
-    }
-    if (g.code == 1001 && k == kDxfViewport) {
-      inXdata = true;
-      continue;
-    }
-    if (g.code == 1001 && k == kDxfDimension && g.value == "ACAD") {
-      inDimXdata = true;
-      continue;
-    }
-    if (inDimXdata) {
-      // "DSTYLE" { variable code, value ... }: a variable's group code in
-      // a 1070, its value in the group after it.
-      if (g.code == 1001) break;
-      if (g.code == 1070 && !dimVarCode) {
-        dimVarCode = st.in.Int(g);
-        if (dimVarCode == 0) dimVarCode = -1;
+    // Extended data, embedded objects and application groups are rare:
+    // one question rules them out.
+    if (inXdata || inDimXdata || inGroup102 || g.code == 1001 || g.code == 101 || g.code == 102) {
+      if (inXdata) {
+        // R12 viewports list their frozen layers in their extended data.
+        if (g.code == 1003) e.frozenLayers.push_back(DxfReaderText(st, g.value));
         continue;
       }
-      if (dimVarCode && (g.code == 1040 || g.code == 1070)) {
-        if (dimVarCode > 0 && e.dimOverrides.size() < 64) e.dimOverrides.emplace_back(dimVarCode, st.in.Double(g));
-        dimVarCode = 0;
+      if (g.code == 1001 && k == kDxfViewport) {
+        inXdata = true;
         continue;
       }
-      if (dimVarCode) dimVarCode = 0;  // a handle or text value: not a size
-      continue;
+      if (g.code == 1001 && k == kDxfDimension && g.value == "ACAD") {
+        inDimXdata = true;
+        continue;
+      }
+      if (inDimXdata) {
+        // "DSTYLE" { variable code, value ... }: a variable's group code in
+        // a 1070, its value in the group after it.
+        if (g.code == 1001) break;
+        if (g.code == 1070 && !dimVarCode) {
+          dimVarCode = st.in.Int(g);
+          if (dimVarCode == 0) dimVarCode = -1;
+          continue;
+        }
+        if (dimVarCode && (g.code == 1040 || g.code == 1070)) {
+          if (dimVarCode > 0 && e.dimOverrides.size() < 64) e.dimOverrides.emplace_back(dimVarCode, st.in.Double(g));
+          dimVarCode = 0;
+          continue;
+        }
+        if (dimVarCode) dimVarCode = 0;  // a handle or text value: not a size
+        continue;
+      }
+      if (g.code == 1001) break;  // extended data
+      if (g.code == 101) break;   // embedded objects of newer attributes
+      if (g.code == 102) {
+        inGroup102 = !g.value.empty() && g.value.front() == '{';
+        continue;
+      }
+      if (inGroup102) continue;
     }
-    if (g.code == 1001) break;  // extended data
-    if (g.code == 101) break;   // embedded objects of newer attributes
-    if (g.code == 102) {
-      inGroup102 = !g.value.empty() && g.value.front() == '{';
-      continue;
-    }
-    if (inGroup102) continue;
     if (DxfReaderCommon(st, g, e, paper)) continue;
     if (k == kDxfSpline) {
       DxfReaderSplineGroup(st, g, e.spline, scratchA, scratchB);
@@ -1534,7 +1550,10 @@ struct DxfEntityStream::State {
   DxfReadState st;
   const DxfDrawing& drawing;
   DxfRawRecord raw;
-  DxfEntity record;
+  // One record per kind, each reused by the next record of its kind: its
+  // lists keep the room they grew to, and an insert keeps its attributes'
+  // records for the next insert's.
+  DxfEntity records[std::size(kDxfReaderKinds)];
   bool paper = false;
   bool both = false;        // the open's check: both spaces, nothing resolved
   bool lastPaper = false;   // the space of the record just parsed
@@ -1544,12 +1563,111 @@ struct DxfEntityStream::State {
 
 namespace {
 
-// Back to a new record's defaults. A record is made anew in place: copying
-// a blank one assigned every string and list of every kind, which cost more
-// than the few lists a record fills ever grow.
-void DxfStreamReset(DxfEntity& e) {
-  std::destroy_at(&e);
-  std::construct_at(&e);
+// Back to a new record's defaults, field by field: the lists are emptied
+// and keep their room, so a record of the kind that filled them before
+// allocates nothing (making the record anew freed and allocated them for
+// every record, and set every field of every kind). The attributes of an
+// insert are left to the caller, which reuses them. A field added to the
+// record needs its line here: the size check below stops the build until
+// it is given.
+void DxfStreamReset(DxfEntity& e, bool keepAttribs) {
+  static_assert(sizeof(DxfEntity) == 1360, "a field of DxfEntity is missing from DxfStreamReset");
+  e.kind = 0;
+  e.present = true;
+  e.colour = kDxfColourByLayer;
+  e.thickness = 0;
+  e.lineTypeScale = 1;
+  e.normal = {0, 0, 1};
+  e.lineType.clear();
+  e.layer.clear();
+  e.lineWeight = -1;
+  e.fileLine = 0;
+  for (point& q : e.p) q = {};
+  e.radius = 0;
+  e.startAngle = 0;
+  e.endAngle = 0;
+  e.ratio = 1;
+  e.flags = 0;
+  e.hidden = 0;
+  e.height = 0;
+  e.rotation = 0;
+  e.oblique = 0;
+  e.widthFactor = 1;
+  e.referenceWidth = 0;
+  e.alignH = 0;
+  e.alignV = 0;
+  e.attachment = 1;
+  e.style.clear();
+  e.pieces.clear();
+  e.tag.clear();
+  e.prompt.clear();
+  e.meshM = 0;
+  e.meshN = 0;
+  e.elevation = 0;
+  e.bulge = 0;
+  e.startWidth = 0;
+  e.endWidth = 0;
+  e.faceCount = 0;
+  for (int32_t& f : e.face) f = 0;
+  e.widthType = 0;
+  e.constantWidth = 0;
+  e.vertices.clear();
+  for (int32_t& f : e.leaderFlags) f = 0;
+  e.blockName.clear();
+  e.block = nullptr;
+  e.blockFirstUse = false;
+  e.scale[0] = e.scale[1] = e.scale[2] = 1;
+  e.columns = 1;
+  e.rows = 1;
+  e.columnSpacing = 0;
+  e.rowSpacing = 0;
+  if (!keepAttribs) e.attribs.clear();
+  e.clip.clear();
+  e.clipPlanOnly = false;
+  e.dimensionType = 0;
+  e.dimensionStyle.clear();
+  e.measurementText.clear();
+  e.measurement = 0;
+  e.textRotation = 0;
+  e.arrowSize = 0;
+  e.extOffset = 0;
+  e.extExtend = 0;
+  e.textGap = 0;
+  e.tickSize = 0;
+  e.dimOverrides.clear();
+  DxfSpline& sp = e.spline;
+  sp.control.clear();
+  sp.fit.clear();
+  sp.knots.clear();
+  sp.weights.clear();
+  sp.startTangent = {0, 0, 0};
+  sp.endTangent = {0, 0, 0};
+  sp.knotTolerance = 1e-10;
+  sp.fitTolerance = 1e-10;
+  sp.controlTolerance = 1e-10;
+  sp.degree = 3;
+  sp.flags = 0;
+  e.patternName.clear();
+  e.solidFill = false;
+  e.patternType = 1;
+  e.hatchStyle = 0;
+  e.patternAngle = 0;
+  e.patternScale = 1;
+  e.paths.clear();
+  e.patternLines.clear();
+  e.mlineStyle.clear();
+  e.mlineScale = 1;
+  e.mlineJustification = 0;
+  e.elementCount = 0;
+  e.vertexCount = 0;
+  e.mlineSegments.clear();
+  e.elementPoints.clear();
+  e.viewWidth = 0;
+  e.viewHeight = 0;
+  e.viewHeightModel = 0;
+  e.viewportId = 0;
+  e.frozenLayers.clear();
+  e.frozenHandles.clear();
 }
 
 }  // namespace
@@ -1562,6 +1680,11 @@ DxfEntityStream::DxfEntityStream(std::string_view bytes, const DxfDrawing& drawi
   if (!drawing.header.codePage.empty())
     st_->st.codePage = std::make_shared<const DxfCodePage>(DxfCodePageOf(drawing.header.codePage));
   st_->done = !drawing.deferred;
+  // A space the open counted no record for delivers none: its pass would
+  // parse every record of the section only to drop it. Where a record may
+  // still be refused on delivery the pass runs, for its report.
+  if (drawing.deferred && !drawing.uncheckedNumbers && (paperSpace ? drawing.paperCount : drawing.modelCount) == 0)
+    st_->done = true;
   // The open checked every code line of the section.
   if (drawing.deferred) st_->in.SetChecked();
 }
@@ -1589,9 +1712,11 @@ DxfEntity* DxfEntityStream::Next() {
       if (!damage_) damage_ = in.error();
       break;
     }
-    if (DxfReaderKind(s.raw.type) == 0) continue;
-    DxfEntity& e = s.record;
-    DxfStreamReset(e);
+    const size_t slot = DxfReaderKindSlot(s.raw.type);
+    if (slot == 0) continue;
+    DxfEntity& e = s.records[slot - 1];
+    DxfStreamReset(e, true);
+    size_t attribs = 0;
     bool inPaper = false;
     bool ok = DxfReaderEntity(s.st, s.raw, e, inPaper);
     std::string xdict;
@@ -1614,12 +1739,14 @@ DxfEntity* DxfEntityStream::Next() {
         }
         if (!DxfReaderGather(in, h, s.raw)) break;
         if (t == "SEQEND") break;
-        e.attribs.emplace_back();
+        if (attribs < e.attribs.size()) DxfStreamReset(e.attribs[attribs], false);
+        else e.attribs.emplace_back();
         bool attribPaper = false;
-        if (!DxfReaderEntity(s.st, s.raw, e.attribs.back(), attribPaper)) ok = false;
+        if (!DxfReaderEntity(s.st, s.raw, e.attribs[attribs++], attribPaper)) ok = false;
         if (!ok) break;
       }
     }
+    if (e.attribs.size() > attribs) e.attribs.erase(e.attribs.begin() + static_cast<std::ptrdiff_t>(attribs), e.attribs.end());
     if (!ok || in.error()) {
       // A record whose numbers do not parse is left out; the first such
       // damage is kept for the report.
@@ -1721,6 +1848,7 @@ class DxfEntityScan {
       } else if (!Value(v)) {
         return {kMsgDxfGroupCut, codeAt};
       }
+      if (parsed && (code == 370 || code == 420 || code == 1040 || code == 1070)) Unchecked(code, v);
       if (code == 999 || !parsed || inAttrib) continue;
       if (!readsAll) {
         if (stopped) continue;
@@ -1750,11 +1878,11 @@ class DxfEntityScan {
   bool Line(std::string_view& out) {
     if (pos_ >= b_.size()) return false;
     const char* at = b_.data() + pos_;
-    const void* nl = std::memchr(at, '\n', b_.size() - pos_);
-    const size_t stop = nl ? static_cast<size_t>(static_cast<const char*>(nl) - b_.data()) : b_.size();
-    out = std::string_view(at, stop - pos_);
+    const char* end = b_.data() + b_.size();
+    const char* nl = DxfLineEnd(at, end);
+    out = std::string_view(at, static_cast<size_t>(nl - at));
     if (!out.empty() && out.back() == '\r') out.remove_suffix(1);
-    pos_ = nl ? stop + 1 : b_.size();
+    pos_ = nl < end ? static_cast<size_t>(nl - b_.data()) + 1 : b_.size();
     ++line_;
     return true;
   }
@@ -1766,15 +1894,16 @@ class DxfEntityScan {
     const char* p = b_.data() + pos_;
     const char* end = b_.data() + b_.size();
     while (p < end && *p == ' ') ++p;
+    const char* first = p;
+    p = DxfSkipDigits(p, end);
+    const ptrdiff_t digits = p - first;
     int32_t v = 0;
-    int digits = 0;
-    while (p < end && *p >= '0' && *p <= '9' && digits < 5) {
-      v = v * 10 + (*p - '0');
-      ++p;
-      ++digits;
-    }
+    if (digits < 5)
+      for (const char* d = first; d < p; ++d) v = v * 10 + (*d - '0');
     if (digits > 0 && digits < 5 && v <= 1071) {
-      while (p < end && (*p == ' ' || *p == '\r')) ++p;
+      // CR LF right after the digits is the common end.
+      if (end - p >= 2 && p[0] == '\r' && p[1] == '\n') ++p;
+      else while (p < end && (*p == ' ' || *p == '\r')) ++p;
       if (p < end && *p == '\n') {
         pos_ = static_cast<size_t>(p + 1 - b_.data());
         ++line_;
@@ -1794,6 +1923,18 @@ class DxfEntityScan {
   }
 
   bool Value(std::string_view& v) { return Line(v); }
+
+  // The numbers the record reader converts where the check does not: one
+  // that does not parse marks the section (see uncheckedNumbers).
+  void Unchecked(int32_t code, std::string_view v) {
+    if (drawing_.uncheckedNumbers) return;
+    int32_t i = 0;
+    double d = 0;
+    const bool ok = code == 1040 ? DxfParseDouble(v, d)
+                    : code == 1070 ? DxfParseInt32(v, i) && DxfParseDouble(v, d)
+                                   : DxfParseInt32(v, i);
+    if (!ok) drawing_.uncheckedNumbers = true;
+  }
 
   // Whether the record parser refuses the open record, read again from its
   // "0" group; its damage is kept.
@@ -1823,16 +1964,20 @@ class DxfEntityScan {
     const char* p = start;
     while (p < end && (*p == ' ' || *p == '\t')) ++p;
     if (p < end && *p == '-') ++p;
-    int digits = 0, dots = 0;
-    while (p < end) {
-      if (*p >= '0' && *p <= '9') ++digits;
-      else if (*p == '.' && !integer) ++dots;
-      else break;
-      ++p;
+    // Digits, then for a real one dot and digits: a second dot or any other
+    // byte ends the quick form and the value is parsed.
+    const char* first = p;
+    p = DxfSkipDigits(p, end);
+    ptrdiff_t digits = p - first;
+    if (!integer && p < end && *p == '.') {
+      const char* fraction = ++p;
+      p = DxfSkipDigits(p, end);
+      digits += p - fraction;
     }
     const char* q = p;
-    while (q < end && (*q == ' ' || *q == '\t' || *q == '\r')) ++q;
-    if (digits > 0 && digits <= (integer ? 9 : 300) && dots <= 1 && q < end && *q == '\n') {
+    if (end - q >= 2 && q[0] == '\r' && q[1] == '\n') ++q;
+    else while (q < end && (*q == ' ' || *q == '\t' || *q == '\r')) ++q;
+    if (digits > 0 && digits <= (integer ? 9 : 300) && q < end && *q == '\n') {
       v = std::string_view(start, static_cast<size_t>(q - start));
       pos_ = static_cast<size_t>(q + 1 - b_.data());
       ++line_;

@@ -47,6 +47,11 @@ struct DxfDrawing {
   int32_t entitiesLine = 0;
   int32_t modelCount = 0;
   int32_t paperCount = 0;
+  // A record of the section holds a number the open's check does not judge
+  // (a true colour, a line weight, a dimension's extended data) that does
+  // not parse: the record reader refuses that record on delivery, so a
+  // space's pass cannot be known empty from its count alone.
+  bool uncheckedNumbers = false;
   // Records of kinds the import has no conversion for (RAY, XLINE, MESH
   // ...), by their type, in the spaces and the blocks.
   std::map<std::string, int32_t> unknownKinds;

@@ -1,0 +1,590 @@
+// The whole DXF import pinned by what it stores: each file is imported into
+// a new drawing and the drawing's stored bytes are compared, as one digest,
+// with those the import stored before its reading was made faster. The
+// files are the fixtures of the other import tests and generated ones:
+// the benchmark's mix of kinds, and one of every kind the reader converts
+// with the forms of groups a writer may give (exponents, signs, integers
+// as reals, comments, true colours, paper-space records, units of metres).
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/settings.h"
+#include "database/address_space.h"
+#include "exchange/dwg/assign_table.h"
+#include "exchange/dwg/dxf_options.h"
+#include "exchange/dwg/import_dwg_file.h"
+#include "platform/input_pump.h"
+#include "platform/paths.h"
+#include "support/command_driver.h"
+
+namespace krvn::dxf {
+namespace {
+
+void Group(std::string& s, int code, const std::string& value) {
+  s += std::to_string(code);
+  s += "\r\n";
+  s += value;
+  s += "\r\n";
+}
+
+void Point(std::string& s, int code, double x, double y, double z = 0) {
+  Group(s, code, std::to_string(x));
+  Group(s, code + 10, std::to_string(y));
+  Group(s, code + 20, std::to_string(z));
+}
+
+void Head(std::string& s, const char* version, int units) {
+  Group(s, 0, "SECTION");
+  Group(s, 2, "HEADER");
+  Group(s, 9, "$ACADVER");
+  Group(s, 1, version);
+  Group(s, 9, "$INSUNITS");
+  Group(s, 70, std::to_string(units));
+  Group(s, 0, "ENDSEC");
+}
+
+void Layers(std::string& s, int count) {
+  Group(s, 0, "SECTION");
+  Group(s, 2, "TABLES");
+  Group(s, 0, "TABLE");
+  Group(s, 2, "LAYER");
+  for (int i = 0; i < count; ++i) {
+    Group(s, 0, "LAYER");
+    Group(s, 2, "L" + std::to_string(i));
+    Group(s, 70, "0");
+    Group(s, 62, std::to_string(i * 20 + 7));
+    Group(s, 6, i % 2 ? "DASHED" : "CONTINUOUS");
+  }
+  Group(s, 0, "ENDTAB");
+  Group(s, 0, "ENDSEC");
+}
+
+// The block the inserts name: a line and two attribute definitions.
+void TagBlock(std::string& s) {
+  Group(s, 0, "BLOCK");
+  Group(s, 8, "0");
+  Group(s, 2, "TAG2");
+  Group(s, 70, "2");
+  Point(s, 10, 0, 0);
+  Group(s, 0, "LINE");
+  Group(s, 8, "0");
+  Point(s, 10, 0, 0);
+  Point(s, 11, 1, 1);
+  for (int a = 0; a < 2; ++a) {
+    Group(s, 0, "ATTDEF");
+    Group(s, 8, "0");
+    Point(s, 10, 0, a);
+    Group(s, 40, "0.2");
+    Group(s, 1, "");
+    Group(s, 3, "Value?");
+    Group(s, 2, "T" + std::to_string(a));
+    Group(s, 70, "0");
+  }
+  Group(s, 0, "ENDBLK");
+}
+
+// The benchmark's file: its seven kinds in turn on ten layers.
+std::string MixedFile(int entities) {
+  std::string s;
+  Head(s, "AC1015", 4);
+  Layers(s, 10);
+  Group(s, 0, "SECTION");
+  Group(s, 2, "BLOCKS");
+  TagBlock(s);
+  Group(s, 0, "ENDSEC");
+  Group(s, 0, "SECTION");
+  Group(s, 2, "ENTITIES");
+  for (int i = 0; i < entities; ++i) {
+    const double x = (i % 10) * 4.0, y = (i / 10) * 4.0;
+    const std::string layer = "L" + std::to_string(i % 10);
+    switch (i % 7) {
+      case 0:
+        Group(s, 0, "LINE");
+        Group(s, 8, layer);
+        Point(s, 10, x, y);
+        Point(s, 11, x + 3, y + 2);
+        break;
+      case 1:
+        Group(s, 0, "ARC");
+        Group(s, 8, layer);
+        Group(s, 62, std::to_string(i % 255 + 1));
+        Point(s, 10, x, y);
+        Group(s, 40, "1.5");
+        Group(s, 50, "30.0");
+        Group(s, 51, "120.0");
+        break;
+      case 2:
+        Group(s, 0, "CIRCLE");
+        Group(s, 8, layer);
+        Point(s, 10, x, y);
+        Group(s, 40, "1.25");
+        break;
+      case 3:
+        Group(s, 0, "TEXT");
+        Group(s, 8, layer);
+        Point(s, 10, x, y);
+        Group(s, 40, "0.25");
+        Group(s, 1, "Room " + std::to_string(i));
+        break;
+      case 4:
+        Group(s, 0, "LWPOLYLINE");
+        Group(s, 8, layer);
+        Group(s, 90, "8");
+        Group(s, 70, "0");
+        for (int v = 0; v < 8; ++v) {
+          Group(s, 10, std::to_string(x + v * 0.4));
+          Group(s, 20, std::to_string(y + (v % 2)));
+        }
+        break;
+      case 5:
+        Group(s, 0, "HATCH");
+        Group(s, 8, layer);
+        Point(s, 10, 0, 0);
+        Point(s, 210, 0, 0, 1);
+        Group(s, 2, "SOLID");
+        Group(s, 70, "1");
+        Group(s, 71, "0");
+        Group(s, 91, "1");
+        Group(s, 92, "2");
+        Group(s, 72, "0");
+        Group(s, 73, "1");
+        Group(s, 93, "4");
+        for (const auto& [dx, dy] : {std::pair{0, 0}, {2, 0}, {2, 2}, {0, 2}}) {
+          Group(s, 10, std::to_string(x + dx));
+          Group(s, 20, std::to_string(y + dy));
+        }
+        Group(s, 97, "0");
+        Group(s, 75, "0");
+        Group(s, 76, "1");
+        Group(s, 98, "0");
+        break;
+      default:
+        Group(s, 0, "INSERT");
+        Group(s, 8, layer);
+        Group(s, 66, "1");
+        Group(s, 2, "TAG2");
+        Point(s, 10, x, y);
+        for (int a = 0; a < 2; ++a) {
+          Group(s, 0, "ATTRIB");
+          Group(s, 8, layer);
+          Point(s, 10, x, y + a);
+          Group(s, 40, "0.2");
+          Group(s, 1, "V" + std::to_string(a));
+          Group(s, 2, "T" + std::to_string(a));
+          Group(s, 70, "0");
+        }
+        Group(s, 0, "SEQEND");
+        Group(s, 8, layer);
+        break;
+    }
+  }
+  Group(s, 0, "ENDSEC");
+  Group(s, 0, "EOF");
+  return s;
+}
+
+// Every kind the reader converts, in metres (lengths arrive times 1000),
+// with groups in the forms other writers give them, and records in paper
+// space among those of the model.
+std::string EdgeFile(const char* version) {
+  std::string s;
+  Head(s, version, 6);
+  Layers(s, 3);
+  Group(s, 0, "SECTION");
+  Group(s, 2, "BLOCKS");
+  TagBlock(s);
+  Group(s, 0, "ENDSEC");
+  Group(s, 0, "SECTION");
+  Group(s, 2, "ENTITIES");
+  Group(s, 999, "a comment between records");
+  // Header groups of every record: true colour before and after its index,
+  // weights, thickness, line-type scale, normals, invisibility, a BYLAYER
+  // line type, numbers with signs, exponents and blanks.
+  Group(s, 0, "LINE");
+  Group(s, 5, "1A");
+  Group(s, 102, "{ACAD_REACTORS");
+  Group(s, 330, "1F");
+  Group(s, 102, "}");
+  Group(s, 8, "L1");
+  Group(s, 420, "16711680");
+  Group(s, 62, "3");
+  Group(s, 370, "35");
+  Group(s, 6, "BYLAYER");
+  Group(s, 39, "+2.5");
+  Group(s, 48, "1.5E+00");
+  Group(s, 10, " 1.25e1 ");
+  Group(s, 20, "-0.000001");
+  Group(s, 30, "0");
+  Group(s, 11, "123456789.123456789");
+  Group(s, 21, "-7");
+  Group(s, 31, "1e-3");
+  Group(s, 0, "LINE");
+  Group(s, 8, "l2");
+  Group(s, 62, "5");
+  Group(s, 420, "65280");
+  Group(s, 60, "1");
+  Group(s, 6, "DASHED");
+  Point(s, 10, 1, 2, 3);
+  Point(s, 11, 4, 5, 6);
+  Point(s, 210, 0, 0, -1);
+  Group(s, 0, "LINE");
+  Group(s, 8, "L0");
+  Group(s, 67, "1");
+  Point(s, 10, 0, 0);
+  Point(s, 11, 10, 10);
+  Group(s, 0, "POINT");
+  Group(s, 8, "L0");
+  Point(s, 10, 7, 8, 9);
+  Group(s, 0, "CIRCLE");
+  Group(s, 8, "L2");
+  Point(s, 10, 1, 1);
+  Group(s, 40, "2");
+  Group(s, 0, "ARC");
+  Group(s, 8, "L2");
+  Point(s, 10, 1, 1);
+  Group(s, 40, "2");
+  Group(s, 50, "350");
+  Group(s, 51, "10");
+  Group(s, 0, "ELLIPSE");
+  Group(s, 8, "L1");
+  Point(s, 10, 5, 5);
+  Point(s, 11, 3, 1);
+  Group(s, 40, "0.5");
+  Group(s, 41, "0");
+  Group(s, 42, "3.14159");
+  Group(s, 0, "TEXT");
+  Group(s, 8, "L0");
+  Point(s, 10, 2, 3);
+  Point(s, 11, 4, 3);
+  Group(s, 40, "0.5");
+  Group(s, 50, "45");
+  Group(s, 51, "15");
+  Group(s, 41, "0.8");
+  Group(s, 7, "STANDARD");
+  Group(s, 71, "2");
+  Group(s, 72, "1.0");
+  Group(s, 73, "2");
+  std::string longText;
+  for (int i = 0; i < 40; ++i) longText += "Word" + std::to_string(i) + " %%d ";
+  Group(s, 1, longText + "caf\\U+00E9 \\U+2205");
+  Group(s, 0, "MTEXT");
+  Group(s, 8, "L0");
+  Point(s, 10, 1, 9);
+  Point(s, 11, 0, 1);
+  Group(s, 40, "0.3");
+  Group(s, 41, "12");
+  Group(s, 71, "5");
+  Group(s, 50, "0.5");
+  Group(s, 3, std::string(250, 'a'));
+  Group(s, 3, std::string(250, 'b'));
+  Group(s, 1, "end\\Pline two");
+  Group(s, 0, "SOLID");
+  Group(s, 8, "L1");
+  Point(s, 10, 0, 0);
+  Point(s, 11, 1, 0);
+  Point(s, 12, 0, 1);
+  Point(s, 13, 1, 1);
+  Group(s, 0, "3DFACE");
+  Group(s, 8, "L1");
+  Point(s, 10, 0, 0, 1);
+  Point(s, 11, 1, 0, 1);
+  Point(s, 12, 1, 1, 2);
+  Point(s, 13, 0, 1, 2);
+  Group(s, 70, "5");
+  Group(s, 0, "POLYLINE");
+  Group(s, 8, "L2");
+  Group(s, 66, "1");
+  Point(s, 10, 0, 0, 0.5);
+  Group(s, 70, "1");
+  Group(s, 40, "0.1");
+  Group(s, 41, "0.2");
+  for (int v = 0; v < 3; ++v) {
+    Group(s, 0, "VERTEX");
+    Group(s, 8, "L2");
+    Point(s, 10, v, v * v);
+    Group(s, 42, v == 1 ? "0.5" : "0");
+  }
+  Group(s, 0, "SEQEND");
+  Group(s, 8, "L2");
+  Group(s, 0, "LWPOLYLINE");
+  Group(s, 8, "L0");
+  Group(s, 90, "3");
+  Group(s, 70, "1");
+  Group(s, 38, "2");
+  Group(s, 43, "0.05");
+  for (int v = 0; v < 3; ++v) {
+    Group(s, 10, std::to_string(v));
+    Group(s, 20, std::to_string(1 - v));
+    Group(s, 42, v == 0 ? "1" : "0");
+  }
+  Group(s, 0, "LWPOLYLINE");
+  Group(s, 8, "L0");
+  Group(s, 90, "2");
+  Group(s, 10, "0");
+  Group(s, 20, "0");
+  Group(s, 40, "0.1");
+  Group(s, 41, "0.2");
+  Group(s, 10, "5");
+  Group(s, 20, "0");
+  Group(s, 0, "SPLINE");
+  Group(s, 8, "L1");
+  Group(s, 70, "8");
+  Group(s, 71, "3");
+  Group(s, 72, "8");
+  Group(s, 73, "4");
+  for (const char* k : {"0", "0", "0", "0", "1", "1", "1", "1"}) Group(s, 40, k);
+  for (int c = 0; c < 4; ++c) {
+    Point(s, 10, c, c % 2);
+    Group(s, 41, "1");
+  }
+  Point(s, 11, 0, 0);
+  Point(s, 11, 3, 1);
+  Point(s, 12, 1, 0);
+  Point(s, 13, 0, 1);
+  Group(s, 0, "HATCH");
+  Group(s, 8, "L2");
+  Point(s, 10, 0, 0);
+  Point(s, 210, 0, 0, 1);
+  Group(s, 2, "ANSI31");
+  Group(s, 70, "0");
+  Group(s, 71, "0");
+  Group(s, 91, "2");
+  Group(s, 92, "1");
+  Group(s, 93, "3");
+  Group(s, 72, "1");
+  Group(s, 10, "0");
+  Group(s, 20, "0");
+  Group(s, 11, "4");
+  Group(s, 21, "0");
+  Group(s, 72, "2");
+  Group(s, 10, "4");
+  Group(s, 20, "2");
+  Group(s, 40, "2");
+  Group(s, 50, "270");
+  Group(s, 51, "90");
+  Group(s, 73, "1");
+  Group(s, 72, "3");
+  Group(s, 10, "2");
+  Group(s, 20, "4");
+  Group(s, 11, "2");
+  Group(s, 21, "0");
+  Group(s, 40, "0.5");
+  Group(s, 50, "0");
+  Group(s, 51, "180");
+  Group(s, 73, "1");
+  Group(s, 97, "1");
+  Group(s, 330, "2B");
+  Group(s, 92, "2");
+  Group(s, 72, "1");
+  Group(s, 73, "1");
+  Group(s, 93, "3");
+  Group(s, 10, "1");
+  Group(s, 20, "1");
+  Group(s, 42, "0.3");
+  Group(s, 10, "2");
+  Group(s, 20, "1");
+  Group(s, 42, "0");
+  Group(s, 10, "2");
+  Group(s, 20, "2");
+  Group(s, 42, "0");
+  Group(s, 97, "0");
+  Group(s, 75, "1");
+  Group(s, 76, "1");
+  Group(s, 52, "15");
+  Group(s, 41, "2");
+  Group(s, 77, "0");
+  Group(s, 78, "1");
+  Group(s, 53, "45");
+  Group(s, 43, "0");
+  Group(s, 44, "0");
+  Group(s, 45, "-0.09");
+  Group(s, 46, "0.09");
+  Group(s, 79, "2");
+  Group(s, 49, "0.125");
+  Group(s, 49, "-0.0625");
+  Group(s, 98, "0");
+  Group(s, 0, "INSERT");
+  Group(s, 8, "L0");
+  Group(s, 2, "tag2");
+  Point(s, 10, 3, 3);
+  Group(s, 41, "2");
+  Group(s, 42, "0.5");
+  Group(s, 43, "1");
+  Group(s, 50, "30");
+  Group(s, 70, "2");
+  Group(s, 71, "3");
+  Group(s, 44, "1.5");
+  Group(s, 45, "2.5");
+  Group(s, 0, "INSERT");
+  Group(s, 8, "L1");
+  Group(s, 66, "1");
+  Group(s, 2, "TAG2");
+  Point(s, 10, 9, 9);
+  Group(s, 0, "ATTRIB");
+  Group(s, 8, "L1");
+  Group(s, 62, "256");
+  Point(s, 10, 9, 9);
+  Group(s, 40, "0.2");
+  Group(s, 1, "only one");
+  Group(s, 2, "T0");
+  Group(s, 70, "0");
+  Group(s, 72, "1");
+  Group(s, 74, "2");
+  Group(s, 0, "SEQEND");
+  Group(s, 0, "INSERT");
+  Group(s, 8, "L1");
+  Group(s, 2, "NOSUCHBLOCK");
+  Point(s, 10, 1, 1);
+  Group(s, 0, "RAY");
+  Group(s, 8, "L1");
+  Point(s, 10, 0, 0);
+  Point(s, 11, 1, 0);
+  Group(s, 0, "DIMENSION");
+  Group(s, 8, "L0");
+  Group(s, 2, "*D1");
+  Point(s, 10, 0, 0);
+  Point(s, 11, 2, 1);
+  Group(s, 70, "0");
+  Group(s, 1, "<>");
+  Group(s, 3, "STANDARD");
+  Point(s, 13, 0, 0);
+  Point(s, 14, 4, 0);
+  Group(s, 42, "4");
+  Group(s, 53, "5");
+  Group(s, 1001, "ACAD");
+  Group(s, 1000, "DSTYLE");
+  Group(s, 1002, "{");
+  Group(s, 1070, "41");
+  Group(s, 1040, "0.25");
+  Group(s, 1070, "140");
+  Group(s, 1040, "0.3");
+  Group(s, 1002, "}");
+  Group(s, 0, "LEADER");
+  Group(s, 8, "L0");
+  Group(s, 71, "1");
+  Group(s, 72, "0");
+  Group(s, 76, "2");
+  Point(s, 10, 0, 0);
+  Point(s, 10, 2, 2);
+  Point(s, 211, 1, 0);
+  Point(s, 213, 0.5, 0.5);
+  Group(s, 0, "LINE");
+  Group(s, 8, "L1");
+  Group(s, 67, "1");
+  Group(s, 420, "255");
+  Point(s, 10, 5, 5);
+  Point(s, 11, 6, 6);
+  Group(s, 0, "ENDSEC");
+  Group(s, 0, "EOF");
+  return s;
+}
+
+// A record whose true colour does not parse: the open's check passes it
+// (it judges the numbers of geometry and flags), the record reader refuses
+// it on delivery.
+std::string BadColourFile() {
+  std::string s;
+  Head(s, "AC1015", 4);
+  Layers(s, 2);
+  Group(s, 0, "SECTION");
+  Group(s, 2, "ENTITIES");
+  for (int i = 0; i < 3; ++i) {
+    Group(s, 0, "LINE");
+    Group(s, 8, "L1");
+    if (i == 1) Group(s, 420, "red");
+    Point(s, 10, i, 0);
+    Point(s, 11, i, 1);
+  }
+  Group(s, 0, "ENDSEC");
+  Group(s, 0, "EOF");
+  return s;
+}
+
+std::string Fixture(const char* name) { return std::string(KRVN_TEST_FIXTURES_DIR) + "/dxf/" + name; }
+
+struct DigestCase {
+  const char* name;
+  const char* fixture;  // else generated
+  bool sheets;          // paper space read as sheets
+  const char* table;    // the assignment table
+  uint64_t digest;
+};
+
+std::ostream& operator<<(std::ostream& os, const DigestCase& c) { return os << c.name; }
+
+// The fixture of the window tests: the stored dimension texts are measured
+// with what a drawing window sets up, which stays for later tests; each
+// case here sets it up itself, so that its stored bytes do not depend on
+// the tests run before it.
+class DxfImportDigestTest : public test::CommandTest, public ::testing::WithParamInterface<DigestCase> {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    if (HasFatalFailure()) return;
+    platform::ClearPendingInput();
+    Write_Ini_Bool(kDxfSection, "Interactive", false);
+    Write_Ini_String(kDxfSection, "Settings File", "ASSIGN.INI");
+  }
+  void TearDown() override {
+    DxfSetIncludePaperSpace(false);
+    platform::ClearPendingInput();
+    CommandTest::TearDown();
+  }
+  // FNV-1a over the stored bytes, the pages the space holds written back.
+  uint64_t StoredDigest() {
+    addrSpcFlush(&space);
+    uint64_t h = 14695981039346656037ull;
+    for (const uint8_t b : stream.Bytes()) h = (h ^ b) * 1099511628211ull;
+    return h ^ static_cast<uint64_t>(stream.Size());
+  }
+};
+
+TEST_P(DxfImportDigestTest, StoresWhatItStoredBefore) {
+  const DigestCase& c = GetParam();
+  ASSERT_EQ(platform::WriteWholeFile(AssignSettingsFilePath(), c.table), 0);
+  const std::string name = c.name;
+  std::string bytes;
+  if (c.fixture) {
+    ASSERT_EQ(platform::ReadWholeFile(Fixture(c.fixture), bytes, int64_t{1} << 24), 0);
+  } else {
+    bytes = name == "mixed"        ? MixedFile(700)
+            : name == "edges"      ? EdgeFile("AC1015")
+            : name == "edges2007"  ? EdgeFile("AC1021")
+            : name == "edgesheets" ? EdgeFile("AC1015")
+                                   : BadColourFile();
+  }
+  // The drawing keeps the folder of the file its blocks came from: the
+  // file is read by a name without one, from the test's own folder.
+  ASSERT_EQ(platform::WriteWholeFile(path(name + ".dxf"), bytes), 0);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(programDirNative());
+  DxfSetIncludePaperSpace(c.sheets);
+  const bool imported = ImportDwgFile(name + ".dxf");
+  std::filesystem::current_path(before);
+  ASSERT_TRUE(imported);
+  const uint64_t digest = StoredDigest();
+  EXPECT_EQ(digest, c.digest) << std::hex << "0x" << digest;
+}
+
+constexpr const char* kMillimetres = "[DEFAULTS]\r\nBASE UNIT=3\r\nENLARGEMENT=1\r\n";
+constexpr const char* kDefaults = "[DEFAULTS]\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DxfImportDigestTest,
+    ::testing::Values(DigestCase{"mixed", nullptr, false, kMillimetres, 0x1610904f4afe0039ull},
+                      DigestCase{"edges", nullptr, false, kMillimetres, 0x19b319628ac57266ull},
+                      DigestCase{"edges2007", nullptr, false, kDefaults, 0x99e2544c7a193449ull},
+                      DigestCase{"edgesheets", nullptr, true, kMillimetres, 0xf61374dc18388b16ull},
+                      DigestCase{"badcolour", nullptr, false, kMillimetres, 0xba480b01472e2083ull},
+                      DigestCase{"r12kinds", "r12_kinds.dxf", false, kMillimetres, 0x49ccdac8494e7876ull},
+                      DigestCase{"r12blocks", "r12_blocks.dxf", false, kDefaults, 0x6cd5f3db450e6b47ull},
+                      DigestCase{"r12dimensions", "r12_dimension_angles.dxf", false, kDefaults, 0x101d619fae003b6eull},
+                      DigestCase{"v2000kinds", "v2000_kinds.dxf", false, kDefaults, 0x538de9212f7c1529ull},
+                      DigestCase{"v2000sheets", "v2000_kinds.dxf", true, kDefaults, 0x279c665886467a85ull}),
+    [](const ::testing::TestParamInfo<DigestCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace krvn::dxf
