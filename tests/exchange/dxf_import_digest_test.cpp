@@ -484,7 +484,7 @@ std::string EdgeFile(const char* version) {
 
 // A record whose true colour does not parse: the open's check passes it
 // (it judges the numbers of geometry and flags), the record reader refuses
-// it on delivery.
+// it on delivery, and the lines round it come in.
 std::string BadColourFile() {
   std::string s;
   Head(s, "AC1015", 4);
@@ -578,7 +578,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DigestCase{"edges", nullptr, false, kMillimetres, 0x19b319628ac57266ull},
                       DigestCase{"edges2007", nullptr, false, kDefaults, 0x99e2544c7a193449ull},
                       DigestCase{"edgesheets", nullptr, true, kMillimetres, 0xf61374dc18388b16ull},
-                      DigestCase{"badcolour", nullptr, false, kMillimetres, 0xba480b01472e2083ull},
+                      DigestCase{"badcolour", nullptr, false, kMillimetres, 0xa2d844d28cf28791ull},
                       DigestCase{"r12kinds", "r12_kinds.dxf", false, kMillimetres, 0x49ccdac8494e7876ull},
                       DigestCase{"r12blocks", "r12_blocks.dxf", false, kDefaults, 0x6cd5f3db450e6b47ull},
                       DigestCase{"r12dimensions", "r12_dimension_angles.dxf", false, kDefaults, 0x101d619fae003b6eull},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/drawing_state.h"
+#include "core/messages.h"
 #include "core/settings.h"
 #include "database/attributes.h"
 #include "database/layer_names.h"
@@ -16,6 +17,7 @@
 #include "database/undo_buffer.h"
 #include "database/symbol_table.h"
 #include "exchange/dwg/assign_table.h"
+#include "exchange/dwg/dxf_group_reader.h"
 #include "exchange/dwg/dxf_options.h"
 #include "exchange/dwg/export_settings.h"
 #include "exchange/dwg/import_records.h"
@@ -213,6 +215,24 @@ TEST_F(ImportDwgFileTest, RefusedFilesChangeNothing) {
   EXPECT_EQ(EntityCount(), 0);
   EXPECT_EQ(LayerNames().size(), layersBefore);
   EXPECT_EQ(CountImportedDwgIn(&space), 0);
+}
+
+// A record whose number does not parse is left out alone: the records
+// round it come in, and the error line names the damage and its line.
+TEST_F(ImportDwgFileTest, ADamagedRecordCostsOnlyItself) {
+  WriteTable("[DEFAULTS]\r\n");
+  std::string file = "0\nSECTION\n2\nENTITIES\n";
+  for (int i = 0; i < 3; ++i) {
+    file += "0\nLINE\n8\nL1\n";
+    if (i == 1) file += "420\nred\n";
+    file += "10\n" + std::to_string(i) + "\n20\n0\n30\n0\n11\n" + std::to_string(i) + "\n21\n1\n31\n0\n";
+  }
+  file += "0\nENDSEC\n0\nEOF\n";
+  ASSERT_EQ(platform::WriteWholeFile(PathInFolder(PATH_SUPPORT, "ONEBAD.DXF"), file), 0);
+  EXPECT_TRUE(ImportDwgFile(PathInFolder(PATH_SUPPORT, "ONEBAD.DXF")));
+  EXPECT_EQ(EntityCount(), 2);
+  const std::string error = sink.line(platform::Panel::Error);
+  EXPECT_NE(error.find(msg_get(kMsgDxfBadNumber)), std::string::npos) << error;
 }
 
 }  // namespace

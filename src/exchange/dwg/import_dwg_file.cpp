@@ -258,6 +258,9 @@ void ImportReadSheets(ImportLayerList& layers, const std::vector<DxfLineType>& l
 }
 
 // One space's records into the drawing; false when a conversion failed.
+// A record the reader left out as damaged ends nothing: the paper-space pass
+// reads the model space's records too, so one bad number there would
+// otherwise cost the whole model space. The damage is reported at close.
 bool ImportReadSpace(const char* spaceName, DxfDwgRec& rec, ImportLayerList& layers,
                      const std::vector<DxfLineType>& lineTypes, ImportProgress& progress,
                      const std::string& importedName) {
@@ -268,8 +271,7 @@ bool ImportReadSpace(const char* spaceName, DxfDwgRec& rec, ImportLayerList& lay
   }
   if (ReadSpace(spaceName, rec) == -1) return true;
   int32_t status = 0;
-  if (!ImportReadRecords(layers, lineTypes, progress, 0, paper, status)) return false;
-  return status != -1;
+  return ImportReadRecords(layers, lineTypes, progress, 0, paper, status);
 }
 
 // The instances this import placed take the spacing of one foot per unit
