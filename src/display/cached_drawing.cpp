@@ -931,7 +931,23 @@ template <typename At>
 bool ReplayPass(KVDispList& l, size_t n, int32_t& empty, At at) {
   TDrawData& s = draw_data;
   bool lines = PassDrawsLines(s);
+  // The pixel a line a few entries ahead starts in is fetched too: at the
+  // extents most lines are one pixel anywhere in the view, and writing it
+  // missed the cache as often as reading the entity did.
+  const uchar* pixels = nullptr;
+  qsizetype perLine = 0;
+  uint32_t width = 0, height = 0;
+  if (DrawingSurface* surface = ActiveSurface(); surface && !surface->batch_held) {
+    const QImage& image = surface->BackPixels();
+    if (image.format() == QImage::Format_RGB32) {
+      pixels = image.constBits();
+      perLine = image.bytesPerLine();
+      width = static_cast<uint32_t>(image.width());
+      height = static_cast<uint32_t>(image.height());
+    }
+  }
   constexpr size_t kAhead = 8;
+  constexpr size_t kNear = 4;
   for (size_t k = 0; k < n; ++k) {
     if (k + 2 * kAhead < n)
       if (const DLEntity* d = at(k + 2 * kAhead)) {
@@ -940,6 +956,13 @@ bool ReplayPass(KVDispList& l, size_t n, int32_t& empty, At at) {
       }
     if (k + kAhead < n)
       if (const DLEntity* d = at(k + kAhead); d && d->main) __builtin_prefetch(d->main);
+    if (pixels && lines && k + kNear < n)
+      if (const DLEntity* d = at(k + kNear); d && d->plain_line) {
+        const DevPoint p = ScreenXform(s, d->ext_min.x, d->ext_min.y);
+        const uint32_t row = height - 1 - static_cast<uint32_t>(p.y);
+        if (static_cast<uint32_t>(p.x) < width && row < height)
+          __builtin_prefetch(pixels + static_cast<qsizetype>(row) * perLine + static_cast<qsizetype>(p.x) * 4, 1);
+      }
     const DLEntity* d = at(k);
     if (!d) {
       ++empty;
