@@ -902,7 +902,7 @@ bool PassDrawsLines(const TDrawData& s) {
     v = lo.x >= s.clip_min.x && hi.x <= s.clip_max.x && lo.y >= s.clip_min.y && hi.y <= s.clip_max.y ? 2 : 1;
   }
   if (v <= 0) return;
-  CloseRun(s);
+  if (s.run_len != 0) CloseRun(s);  // after a pixel set at once there is no run
   const bool inside = v == 2;
   if (inside) {
     const DevPoint a = ScreenXform(s, lo.x, lo.y);
