@@ -951,24 +951,11 @@ bool ReplayPass(KVDispList& l, size_t n, int32_t& empty, At at) {
   for (size_t k = 0; k < n; ++k) {
     if (k + 2 * kAhead < n)
       if (const DLEntity* d = at(k + 2 * kAhead)) {
-        // Read once, the entries are fetched past the shared cache, which
-        // then keeps the back buffer's lines the pixels go to.
-        if (lines) {
-          __builtin_prefetch(d, 0, 0);
-          __builtin_prefetch(reinterpret_cast<const char*>(d) + sizeof(DLEntity) - 1, 0, 0);
-        } else {
-          __builtin_prefetch(d);
-          __builtin_prefetch(reinterpret_cast<const char*>(d) + sizeof(DLEntity) - 1);
-        }
+        __builtin_prefetch(d);
+        __builtin_prefetch(reinterpret_cast<const char*>(d) + sizeof(DLEntity) - 1);
       }
     if (k + kAhead < n)
-      if (const DLEntity* d = at(k + kAhead); d && d->main) {
-        if (lines) {
-          __builtin_prefetch(d->main, 0, 0);
-        } else {
-          __builtin_prefetch(d->main);
-        }
-      }
+      if (const DLEntity* d = at(k + kAhead); d && d->main) __builtin_prefetch(d->main);
     if (pixels && lines && k + kNear < n)
       if (const DLEntity* d = at(k + kNear); d && d->plain_line) {
         const DevPoint p = ScreenXform(s, d->ext_min.x, d->ext_min.y);
