@@ -11,16 +11,22 @@
 //                 other (the reference picture)
 //   zoom_before   the zoom to extents from a view zoomed in by four, the
 //                 same way (a replay of the list at a new scale)
-//   zoom          the same zoom with the pixel path on
-//   replay        the redraw of the extents again (a replay at the same
-//                 scale) with the pixel path on
-//   full          the walk from an empty list with the pixel path on
+//   zoom_old      the same zoom with the pixel path on and the replay's
+//                 own loop for plain lines off: each listed entity through
+//                 dl_ent_draw, as the replay drew before that loop
+//   replay_old    the redraw of the extents again (a replay at the same
+//                 scale), the same way
+//   zoom          the zoom with the pixel path and the loop on
+//   replay        the replay at the same scale with both on
+//   full          the walk from an empty list with both on
 // and, to show where the zoom's time goes, dl_replay alone and one bare
 // pass over the slots reading each entity's kind.
 // Every picture, on the back buffer and on the window, is compared pixel for
 // pixel with the reference; a pixel that differs fails the case. With
 // KRVN_BENCH_PICTURES set to a folder the window's pictures are kept there,
-// to be compared with another build's (ImageMagick's compare -metric AE). The target is zoom <= 1 s at 10 million.
+// to be compared with another build's (ImageMagick's compare -metric AE).
+// The targets: zoom <= 1 s at 10 million, and zoom <= 0.5 x replay_old
+// (zoom_to_replay_old) at every size.
 //
 // Ten million lines take about 5 GB: that case is registered only with
 // KRVN_BENCH_10M=1 in the environment, and is then run alone (one drawing
@@ -148,6 +154,7 @@ void ZoomIn() {
 
 
 void SetPixelPath(bool on) { cached_drawing_settings().dot_lines = on; }
+void SetReplayLoop(bool on) { cached_drawing_settings().replay_lines = on; }
 
 // Pixels that differ from the reference.
 int64_t Differing(const QImage& a, const QImage& b) {
@@ -195,10 +202,11 @@ void BM_ZoomExtents(benchmark::State& state) {
   SetActiveAddrSpace(&d.space);
   SetActiveSurface(d.surface.get());
   KVDispList& list = *d.surface->display_list;
-  double fullBefore = 0, zoomBefore = 0, zoom = 0, replay = 0, full = 0;
+  double fullBefore = 0, zoomBefore = 0, zoomOld = 0, replayOld = 0, zoom = 0, replay = 0, full = 0;
   int64_t differing = 0;
   for (auto _ : state) {
     SetPixelPath(false);
+    SetReplayLoop(false);
     ZoomExtents();  // the view of the extents, whatever the list held
     dl_clear(list);
     fullBefore += Timed([] { RedrawScaleTableView(); });
@@ -207,6 +215,12 @@ void BM_ZoomExtents(benchmark::State& state) {
     zoomBefore += Timed(ZoomExtents);
     differing += Report(Differing(d.surface->BackBuffer(), reference), __LINE__);
     SetPixelPath(true);
+    ZoomIn();
+    zoomOld += Timed(ZoomExtents);
+    differing += Report(Differing(d.surface->BackBuffer(), reference), __LINE__);
+    replayOld += Timed([] { RedrawScaleTableView(); });
+    differing += Report(Differing(d.surface->BackBuffer(), reference), __LINE__);
+    SetReplayLoop(true);
     ZoomIn();
     zoom += Timed(ZoomExtents);
     differing += Report(Differing(d.surface->BackBuffer(), reference), __LINE__);
@@ -233,6 +247,10 @@ void BM_ZoomExtents(benchmark::State& state) {
   const double n = static_cast<double>(state.iterations());
   state.counters["full_before_ms"] = fullBefore / n * 1000;
   state.counters["zoom_before_ms"] = zoomBefore / n * 1000;
+  state.counters["zoom_old_ms"] = zoomOld / n * 1000;
+  state.counters["replay_old_ms"] = replayOld / n * 1000;
+  state.counters["zoom_to_replay_old"] = zoom / replayOld;
+  state.counters["replay_to_replay_old"] = replay / replayOld;
   state.counters["zoom_ms"] = zoom / n * 1000;
   state.counters["replay_ms"] = replay / n * 1000;
   state.counters["list_replay_only_ms"] = listOnly * 1000;
@@ -244,6 +262,9 @@ void BM_ZoomExtents(benchmark::State& state) {
   state.counters["listed"] = list.slot_list.Count();
   state.counters["differing_pixels"] = static_cast<double>(differing);
   if (differing != 0) std::fprintf(stderr, "target missed: %lld pixels differ from the full redraw\n", static_cast<long long>(differing));
+  if (zoom / replayOld > 0.5)
+    std::fprintf(stderr, "target missed: zoom to extents %.0f ms against the replay before %.0f ms (<= 0.5 x)\n",
+                 zoom / n * 1000, replayOld / n * 1000);
   if (lines >= 10000000 && zoom / n > 1.0)
     std::fprintf(stderr, "target missed: zoom to extents %.0f ms (<= 1000 ms)\n", zoom / n * 1000);
 }

@@ -857,6 +857,144 @@ void dl_ent_draw(const DLEntity& d, KVDispList& l, int32_t v, int32_t m) {
   }
 }
 
+// ---- the replay's pass ----------------------------------------------------------------------
+
+namespace {
+
+// LonePixel once the batch's pixels are known to be writable: the same
+// pixel and the same counts, without its call. Otherwise LonePixel itself.
+[[gnu::always_inline]] inline bool LoneDot(TDrawData& s, DevPoint p) {
+  if (s.dot_state == 1 && s.run_len == 0 && s.flush == FlushPerRun && Filled(s) + 2 <= kDDMaxPoints) {
+    if (!s.dot_writer.Dot(p)) return false;
+    DrawingSurface& surface = *s.dot_surface;
+    if (static_cast<size_t>(surface.touched_count) < surface.touched_tiles.size()) TouchRun(surface, &p, 1);
+    s.phantom_pts += 2;
+    ++s.phantom_runs;
+    return true;
+  }
+  return LonePixel(s, p);
+}
+
+// Whether the pass may draw plain lines itself: what dl_ent_draw would
+// test for each of them (the lean path on, no boxes, the screen's mapping,
+// the per-run flush, an entity drawn by itself) holds for the whole pass,
+// save where a poll lets the window work; it is asked again after each.
+bool PassDrawsLines(const TDrawData& s) {
+  const CachedDrawingSettings& o = cached_drawing_settings();
+  return o.replay_lines && o.dot_lines && !s.boxing && s.xform == ScreenXform && s.flush == FlushPerRun &&
+         g_entityDepth == 0;
+}
+
+// dl_ent_draw(d, l, dl_visibility(d), 1) for an entity the pass may draw
+// itself: a plain line, no symbol. The same steps in the same order:
+// nothing for an entity outside the view, the run before closed, the
+// line's pen, then the pixel of a line within one pixel or the line.
+[[gnu::always_inline]] inline void PassLine(TDrawData& s, const DLEntity& d, KVDispList& l) {
+  const Point2D lo = d.ext_min;
+  const Point2D hi = d.ext_max;
+  int32_t v;
+  if (d.limits_on) {
+    v = dl_visibility(d);
+  } else if (!(lo.x <= hi.x && lo.y <= hi.y) || hi.x < s.clip_min.x || lo.x > s.clip_max.x ||
+             hi.y < s.clip_min.y || lo.y > s.clip_max.y) {
+    v = 0;
+  } else {
+    v = lo.x >= s.clip_min.x && hi.x <= s.clip_max.x && lo.y >= s.clip_min.y && hi.y <= s.clip_max.y ? 2 : 1;
+  }
+  if (v <= 0) return;
+  if (s.run_len != 0) CloseRun(s);  // after a pixel set at once there is no run
+  const bool inside = v == 2;
+  if (inside) {
+    const DevPoint a = ScreenXform(s, lo.x, lo.y);
+    if (SamePt(a, ScreenXform(s, hi.x, hi.y))) {
+      EntityPen(d, d.colour, 1);
+      if (!LoneDot(s, a)) Append(s, a, a);
+      return;
+    }
+  }
+  if (d.main->Tag() != DLTag::Line) {
+    dl_ent_draw(d, l, v, 1);
+    return;
+  }
+  EntityPen(d, d.colour, 1);
+  if (d.main->format == kDLSingle) {
+    PlainLine(s, static_cast<const TDLSingleLine&>(*d.main), inside, true);
+  } else {
+    PlainLine(s, static_cast<const TDLDoubleLine&>(*d.main), inside, true);
+  }
+}
+
+// The entries come through at(k); each one's record and line are fetched
+// while those before it draw, since in a list of millions they lie far
+// apart.
+template <typename At>
+bool ReplayPass(KVDispList& l, size_t n, int32_t& empty, At at) {
+  TDrawData& s = draw_data;
+  bool lines = PassDrawsLines(s);
+  // The pixel a line a few entries ahead starts in is fetched too: at the
+  // extents most lines are one pixel anywhere in the view, and writing it
+  // missed the cache as often as reading the entity did.
+  const uchar* pixels = nullptr;
+  qsizetype perLine = 0;
+  uint32_t width = 0, height = 0;
+  if (DrawingSurface* surface = ActiveSurface(); surface && !surface->batch_held) {
+    const QImage& image = surface->BackPixels();
+    if (image.format() == QImage::Format_RGB32) {
+      pixels = image.constBits();
+      perLine = image.bytesPerLine();
+      width = static_cast<uint32_t>(image.width());
+      height = static_cast<uint32_t>(image.height());
+    }
+  }
+  constexpr size_t kAhead = 8;
+  constexpr size_t kNear = 4;
+  for (size_t k = 0; k < n; ++k) {
+    if (k + 2 * kAhead < n)
+      if (const DLEntity* d = at(k + 2 * kAhead)) {
+        __builtin_prefetch(d);
+        __builtin_prefetch(reinterpret_cast<const char*>(d) + sizeof(DLEntity) - 1);
+      }
+    if (k + kAhead < n)
+      if (const DLEntity* d = at(k + kAhead); d && d->main) __builtin_prefetch(d->main);
+    if (pixels && lines && k + kNear < n)
+      if (const DLEntity* d = at(k + kNear); d && d->plain_line) {
+        const DevPoint p = ScreenXform(s, d->ext_min.x, d->ext_min.y);
+        const uint32_t row = height - 1 - static_cast<uint32_t>(p.y);
+        if (static_cast<uint32_t>(p.x) < width && row < height)
+          __builtin_prefetch(pixels + static_cast<qsizetype>(row) * perLine + static_cast<qsizetype>(p.x) * 4, 1);
+      }
+    const DLEntity* d = at(k);
+    if (!d) {
+      ++empty;
+    } else if (d->kind != kEntConstLine) {
+      if (lines && d->plain_line && !d->children && d->main && d->kind != kEntSymbol) {
+        PassLine(s, *d, l);
+      } else {
+        dl_ent_draw(*d, l, dl_visibility(*d), 1);
+      }
+    }
+    // dd_poll, with the pass's conditions asked again after the window
+    // had its turn.
+    if (s.poll_on && s.break_code == 0 && ++s.poll_count >= s.poll_limit) {
+      s.break_code = brkchk();
+      s.poll_count = 0;
+      lines = PassDrawsLines(s);
+    }
+    if (s.break_code == -1) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool dl_replay_pass(KVDispList& l, const DLEntity* const* slots, int32_t n, int32_t& empty) {
+  return ReplayPass(l, n > 0 ? static_cast<size_t>(n) : 0, empty, [slots](size_t k) { return slots[k]; });
+}
+
+bool dl_replay_pass(KVDispList& l, const DLSpatialHit* hits, size_t n, int32_t& empty) {
+  return ReplayPass(l, n, empty, [hits](size_t k) { return hits[k].entity; });
+}
+
 // ---- polygon sets and fills -------------------------------------------------------------------
 
 bool gpc_draw(Tgpc_polygon& set, platform::DrawDevice* device, bool fill, bool outline) {

@@ -37,6 +37,10 @@ struct CachedDrawingSettings {
   // A thin solid line whose ends fall in one pixel is that pixel, set
   // straight into the back buffer (see dl_ent_draw).
   bool dot_lines = true;
+  // A replay draws its listed plain lines in a loop of its own
+  // (dl_replay_pass), the same pixels as dl_ent_draw draws them; off, each
+  // entity goes through dl_ent_draw (what a benchmark compares with).
+  bool replay_lines = true;
 };
 // Read on first use after start-up (or the global reset).
 CachedDrawingSettings& cached_drawing_settings();
@@ -157,6 +161,13 @@ int32_t dd_box_test(const TDrawData& sink, Point2D min, Point2D max);
 // ---- cached entities and fills --------------------------------------------------------------
 
 void dl_ent_draw(const DLEntity& d, KVDispList& l, int32_t visibility, int32_t mode);
+// A replay's pass over listed entities in order, between dd_begin and
+// dd_flush: what dl_ent_draw(*d, l, dl_visibility(*d), 1) draws for each,
+// construction lines left out, the sink polled after every entry; empty
+// entries are counted in empty. True when the user broke off (an abort).
+bool dl_replay_pass(KVDispList& l, const DLEntity* const* slots, int32_t n, int32_t& empty);
+// The same over the entries an index query found.
+bool dl_replay_pass(KVDispList& l, const DLSpatialHit* hits, size_t n, int32_t& empty);
 void dl_fill_draw(const TDLRasterFillData& f, bool inside, int32_t mode, bool knockOut);
 
 // ---- the joiner -------------------------------------------------------------------------------

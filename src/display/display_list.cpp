@@ -1073,15 +1073,6 @@ bool dl_replay(KVDispList& l, int32_t& breakCode) {
   sink.break_code = breakCode;
   sink.poll_on = 1;
   int32_t empty = 0;
-  // True when the user broke off.
-  const auto replay = [&](const DLEntity* d) {
-    if (!d) {
-      ++empty;
-    } else if (d->kind != kEntConstLine) {
-      dl_ent_draw(*d, l, dl_visibility(*d), 1);
-    }
-    return dd_poll(sink);
-  };
   // A slot the index leaves out lies outside the view: drawing it would
   // draw nothing. The slots found come in the order of the slots, so the
   // picture is the one the walk over every slot makes; each comes with its
@@ -1092,34 +1083,10 @@ bool dl_replay(KVDispList& l, int32_t& breakCode) {
   Point2D hi;
   if (IndexedView(l, sink, lo, hi)) {
     l.spatial.Query(lo, hi, shown);
-    // The entities a view shows lie far apart in the list's memory: each
-    // one and its vectors are fetched while those before it draw.
-    constexpr size_t kAhead = 8;
-    const size_t m = shown.size();
-    for (size_t k = 0; k < m; ++k) {
-      if (k + 2 * kAhead < m) {
-        const auto* d = reinterpret_cast<const char*>(shown[k + 2 * kAhead].entity);
-        __builtin_prefetch(d);
-        __builtin_prefetch(d + sizeof(DLEntity) - 1);
-      }
-      if (k + kAhead < m)
-        if (const DLEntity* d = shown[k + kAhead].entity; d && d->main) __builtin_prefetch(d->main);
-      if (replay(shown[k].entity)) break;
-    }
+    dl_replay_pass(l, shown.data(), shown.size(), empty);
     empty = n - l.spatial.Count();
   } else {
-    // Laid out by place, the entities of consecutive slots lie apart too.
-    constexpr int32_t kAhead = 8;
-    for (int32_t i = 0; i < n; ++i) {
-      if (i + 2 * kAhead < n)
-        if (const DLEntity* d = l.slot_list[i + 2 * kAhead]) {
-          __builtin_prefetch(d);
-          __builtin_prefetch(reinterpret_cast<const char*>(d) + sizeof(DLEntity) - 1);
-        }
-      if (i + kAhead < n)
-        if (const DLEntity* d = l.slot_list[i + kAhead]; d && d->main) __builtin_prefetch(d->main);
-      if (replay(l.slot_list[i])) break;
-    }
+    dl_replay_pass(l, l.slot_list.Data(), n, empty);
   }
   dd_flush(sink);
   MyBitBlast();

@@ -15,11 +15,25 @@ constexpr int kMaxLevel = 120;
 // boxes near its edges, the grid holds far fewer cells, each with many boxes.
 constexpr int kCellShift = 3;
 
+// std::nextafter towards -infinity and +infinity of a finite float, by
+// its bits: a call of the library for every other coordinate cost a listed
+// box more than the rest of its rounding.
+float NextDown(float f) {
+  if (f == 0) return -std::numeric_limits<float>::denorm_min();
+  const uint32_t b = std::bit_cast<uint32_t>(f);
+  return std::bit_cast<float>(f > 0 ? b - 1 : b + 1);
+}
+float NextUp(float f) {
+  if (f == 0) return std::numeric_limits<float>::denorm_min();
+  const uint32_t b = std::bit_cast<uint32_t>(f);
+  return std::bit_cast<float>(f > 0 ? b + 1 : b - 1);
+}
+
 float Down(double v) {
   if (!(v > -3e38)) return -std::numeric_limits<float>::max();
   if (v >= 3e38) return std::numeric_limits<float>::max();
   float f = static_cast<float>(v);
-  if (static_cast<double>(f) > v) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+  if (static_cast<double>(f) > v) f = NextDown(f);
   return f;
 }
 
@@ -27,7 +41,7 @@ float Up(double v) {
   if (!(v < 3e38)) return std::numeric_limits<float>::max();
   if (v <= -3e38) return -std::numeric_limits<float>::max();
   float f = static_cast<float>(v);
-  if (static_cast<double>(f) < v) f = std::nextafter(f, std::numeric_limits<float>::infinity());
+  if (static_cast<double>(f) < v) f = NextUp(f);
   return f;
 }
 
@@ -69,7 +83,11 @@ int8_t DLSpatialIndex::LevelOf(const Box& b) {
 uint64_t DLSpatialIndex::Key(double x, double y, double cell) { return KeyOf(CellNumber(x, cell), CellNumber(y, cell)); }
 
 DLSpatialIndex::Grid& DLSpatialIndex::GridOf(int8_t level) const {
-  Grid& g = grids_[level];
+  // The grids of a list's boxes are few, and their boxes come in any order
+  // of sizes: each grid is looked up in the table once.
+  Grid*& at = grid_at_[static_cast<uint8_t>(level)];
+  if (!at) at = &grids_[level];  // the map's elements stay where they are until it is cleared
+  Grid& g = *at;
   if (g.blocks.empty()) {
     g.cell = std::ldexp(1.0, level + kCellShift);
     g.reach = std::ldexp(0.5, level);
@@ -255,6 +273,7 @@ void DLSpatialIndex::Clear() {
   boxes_ = {};
   levels_ = {};
   grids_.clear();
+  grid_at_ = {};
   unboxed_ = {};
   waiting_ = {};
   all_ = {1, 1, 0, 0};

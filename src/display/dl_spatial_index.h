@@ -24,6 +24,7 @@
 // detail view shows cost the view more than drawing it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -43,6 +44,10 @@ struct DLSpatialHit {
 
 class DLSpatialIndex {
  public:
+  DLSpatialIndex() = default;
+  // It keeps pointers into its own grids.
+  DLSpatialIndex(const DLSpatialIndex&) = delete;
+  DLSpatialIndex& operator=(const DLSpatialIndex&) = delete;
   // Gives the slot this box and entity, replacing what it had; the entity
   // is only kept, to be handed back by the query. A box without extents
   // (min above max) is listed apart and found by every query.
@@ -113,6 +118,7 @@ class DLSpatialIndex {
   // Settled by the reads too: the waiting boxes are the index's own
   // business, never an answer's.
   mutable std::unordered_map<int8_t, Grid> grids_;
+  mutable std::array<Grid*, 256> grid_at_{};  // grids_'s element of each level, once looked up
   std::vector<Entry> unboxed_;
   mutable std::vector<Entry> waiting_;  // listed, not yet in their cells
   Box all_{1, 1, 0, 0};  // grows with every box, empty while min > max

@@ -35,6 +35,13 @@ class SpanWriter {
   bool Line(platform::DevPoint a, platform::DevPoint b);
   // A polyline of n points; a first point equal to the last closes it.
   bool Polyline(const platform::DevPoint* pts, int32_t n);
+  // Line(p, p), inline: the one pixel a line within a pixel is, which a
+  // redraw of a zoomed-out drawing writes for most of its lines.
+  [[gnu::always_inline]] bool Dot(platform::DevPoint p) {
+    if (!pixels_ || !Inside(p)) return false;
+    Put(p.x, height_ - 1 - p.y);
+    return true;
+  }
 
  private:
   bool Inside(platform::DevPoint p) const { return p.x >= -1 && p.x <= width_ && p.y >= -1 && p.y <= height_; }
@@ -42,7 +49,7 @@ class SpanWriter {
   void LastPixelOf(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   // One segment in 26.6 fixed point, image rows counted downwards.
   void Segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t caps);
-  void Put(int32_t x, int32_t y) {
+  [[gnu::always_inline]] void Put(int32_t x, int32_t y) {
     if (static_cast<uint32_t>(x) < static_cast<uint32_t>(width_) &&
         static_cast<uint32_t>(y) < static_cast<uint32_t>(height_))
       pixels_[static_cast<qsizetype>(y) * perLine_ + x] = colour_;

@@ -1,7 +1,8 @@
 // Drawings zoomed out so far that their lines are shorter than a pixel:
 // whatever way the redraw takes (the walk that lists the drawing, the
 // replay of the list at the same or another scale, with or without the
-// lean path for listed lines), every pixel is the walk's.
+// lean path for listed lines and the replay's own loop for them), every
+// pixel is the walk's.
 #include <memory>
 #include <random>
 
@@ -51,6 +52,7 @@ class ZoomedOutPixelsTest : public test::DrawingTest {
   }
   void TearDown() override {
     cached_drawing_settings().dot_lines = true;
+    cached_drawing_settings().replay_lines = true;
     SetActiveSurface(nullptr);
     surface.reset();
     DrawingTest::TearDown();
@@ -164,6 +166,72 @@ TEST_F(ZoomedOutPixelsTest, ManyLinesOfFourColoursDrawTheWalksPixelsAtEveryScale
   SetSavevarFillsShown(false);
   Savevar.SetFlag(1948, false);
   EXPECT_FALSE(Walk() == filled);
+}
+
+TEST_F(ZoomedOutPixelsTest, TheReplaysLoopForPlainLinesDrawsTheEntityWalksPixelsAtEveryZoom) {
+  // Lines within a pixel and across the view, in four colours by layer and
+  // by entity, some dashed, some wide (weights shown), some reaching past
+  // the window's edges, and a few of other kinds among them (a circle, a
+  // point), replayed at the extents, zoomed in and out and panned: the
+  // replay with its loop for plain lines draws what each entity drawn by
+  // itself draws.
+  SetSavevarLineWeightsShown(true);
+  SetSavevarLineTypesShown(true);
+  std::mt19937 rng(4117);
+  std::uniform_real_distribution<double> x(-1000, kWidth * 100.0 + 1000), y(-1000, kHeight * 100.0 + 1000),
+      shortLen(2, 40), longLen(200, 9000), dir(0, 6.283185307179586);
+  std::uniform_int_distribution<int> layer(0, 3), colour(1, 4);
+  for (int i = 0; i < 30000; ++i) {
+    const double a = dir(rng), l = i % 10 == 0 ? longLen(rng) : shortLen(rng), x1 = x(rng), y1 = y(rng);
+    const int at = layer(rng);
+    EntRecord e;
+    ent_init(e, kEntLine);
+    e.line.p1 = point{x1, y1, 0};
+    e.line.p2 = point{x1 + l * std::cos(a), y1 + l * std::sin(a), 0};
+    AddEntity(e, layers[at]);
+    e.color = i % 3 == 0 ? colour(rng) : at + 1;
+    if (i % 7 == 0) e.winltype = 2 + i % 5;  // dashed
+    if (i % 11 == 0) e.weight = 2 + i % 3;   // wide
+    ASSERT_TRUE(ent_update(e));
+    if (i % 3000 == 0) FilledCircle(at, colour(rng), x1, y1, 300, false);
+  }
+  // Chains of lines, each starting where the one before ends, listed one
+  // after the other in one pen: their runs must not join.
+  for (int k = 0; k < 200; ++k) {
+    double px = x(rng), py = y(rng);
+    for (int j = 0; j < 6; ++j) {
+      const double a = dir(rng), l = j % 2 ? 150.0 : 700.0;
+      Line(0, 1, px, py, px + l * std::cos(a), py + l * std::sin(a));
+      px += l * std::cos(a);
+      py += l * std::sin(a);
+    }
+  }
+  const auto replays = [&](bool loop) {
+    cached_drawing_settings().replay_lines = loop;
+    std::vector<QImage> pictures;
+    for (const double unit : {100.0, 20.0, 3.0, 0.5, 100.0}) {
+      View(unit);
+      pictures.push_back(Redraw());
+      view_window_set(700, 300, 700 + kWidth * unit, 300 + kHeight * unit);  // panned
+      view_clip_select(1);
+      view_setup();
+      pictures.push_back(Redraw());
+    }
+    return pictures;
+  };
+  View(100);
+  Walk();
+  const std::vector<QImage> old = replays(false);
+  const std::vector<QImage> loop = replays(true);
+  ASSERT_EQ(old.size(), loop.size());
+  for (size_t k = 0; k < old.size(); ++k) EXPECT_TRUE(loop[k] == old[k]) << "picture " << k;
+  // The pictures show lines of every kind asked for: at 3 units a pixel the
+  // long lines, the wide and the dashed ones draw more than one colour.
+  EXPECT_FALSE(old[4] == old[0]);
+  // The extents again, the list built by the walk with the loop on: the
+  // walk's own picture.
+  View(100);
+  EXPECT_TRUE(Walk() == old[0]);
 }
 
 }  // namespace
