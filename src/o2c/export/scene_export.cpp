@@ -876,7 +876,10 @@ void TViewVazez::AddMetres(const ScenePoint* corners, int32_t n) {
   const char* texture = a.textureFile.c_str();
   const int32_t hard = a.smoothing ? 0 : 1;
   if (n == 4) {
-    acVisu_.lmAreaObjAddQuad(area, 0, &pts[0], &pts[1], &pts[2], &pts[3], hard * 15, &a.material, texture);
+    if (acVisu_.lmAreaObjAddQuadRun)
+      acVisu_.lmAreaObjAddQuadRun(area, pts, hard * 15, &a.material, texture);
+    else
+      acVisu_.lmAreaObjAddQuad(area, 0, &pts[0], &pts[1], &pts[2], &pts[3], hard * 15, &a.material, texture);
     CountIntoChunk(a, 1);
   } else {
     POLYLINEARRAY_TYP line = {pts};
