@@ -462,8 +462,13 @@ bool TViewVazez::Export(const std::string& file, const std::vector<EntRecord>* e
             measuredMax = hi;
             measured = true;
           } else {
-            pnt_min(lo, measuredMin);
-            pnt_max(hi, measuredMax);
+            // pnt_min and pnt_max in line: a call of each for every entity.
+            if (lo.x < measuredMin.x) measuredMin.x = lo.x;
+            if (lo.y < measuredMin.y) measuredMin.y = lo.y;
+            if (lo.z < measuredMin.z) measuredMin.z = lo.z;
+            if (hi.x > measuredMax.x) measuredMax.x = hi.x;
+            if (hi.y > measuredMax.y) measuredMax.y = hi.y;
+            if (hi.z > measuredMax.z) measuredMax.z = hi.z;
           }
         }
         if (ent_ispspace(e, false)) continue;
@@ -772,7 +777,9 @@ template <bool Turn>
 
 }  // namespace
 
-void TViewVazez::AddPolygon(PipeCtx&, const EntRecord& poly, const mat4* transform) {
+// In line in the tessellators' callback: a call more for every face,
+// through the library's symbol table, cost a good part of the face.
+[[gnu::always_inline]] inline void TViewVazez::AddPolygon(PipeCtx&, const EntRecord& poly, const mat4* transform) {
   if (PolyRole(poly) != kPolyRoleFace) return;
   const int32_t n0 = poly.poly.nverts;
   if (n0 < 3 || n0 > kPolyMaxVerts) return;
