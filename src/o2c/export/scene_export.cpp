@@ -332,6 +332,7 @@ void TViewVazez::Start() {
   librariesReady_ = acVisu_.Load() && acVisu_.Complete() && pvDlg_.Load() && pvDlg_.Complete();
   areas_ = std::make_unique<TAreaLIST>(this);
   currentList_ = areas_.get();
+  progressCalls_ = 0;
   extMin_ = point{1e30, 1e30, 1e30};
   extMax_ = point{-1e30, -1e30, -1e30};
   textureOrigin_ = point{0, 0, 0};
@@ -529,8 +530,11 @@ void TViewVazez::Progress(int32_t depth) {
     if (depth == 0) progress_->ProgressBar->setValue(progress_->ProgressBar->value() + 1);
     QCoreApplication::processEvents();
   }
-  // A break key stops the walk as the progress form's Cancel does.
-  if (brkchk() == -1) cancelled = true;
+  // A break key stops the walk as the progress form's Cancel does. It is
+  // looked for at the first entity and at every eighth after it: a look
+  // cost a fifth of what the export adds to a box's tessellation, and
+  // eight entities pass in microseconds.
+  if ((progressCalls_++ & 7u) == 0 && brkchk() == -1) cancelled = true;
 }
 
 void TViewVazez::ExportEntity(const EntRecord& e, const mat4& m, PipeCtx& c) {
