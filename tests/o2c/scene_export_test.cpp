@@ -467,6 +467,10 @@ TEST_F(SceneExportTest, TheWriterTurnsEachPolygonsEdgeWordIntoItsCornersFlags) {
   EXPECT_EQ(polygon(40, 0x00000201), 1);
   EXPECT_EQ(visu.lmAreaObjAddQuad(area, 0, &ring[0], &ring[1], &ring[2], &ring[3], 5, &block, ""), 1);
   EXPECT_EQ(visu.lmAreaObjAddTri(area, 0, &ring[0], &ring[2], &ring[3], 0, &block, ""), 1);
+  // The quad of four corners in a row, as the export hands its faces over.
+  ASSERT_NE(visu.lmAreaObjAddQuadRun, nullptr);
+  EXPECT_EQ(visu.lmAreaObjAddQuadRun(area, &ring[4], 0xA, &block, ""), 1);
+  EXPECT_EQ(visu.lmAreaObjAddQuadRun(area, nullptr, 0xA, &block, ""), 0);
   uint32_t object = 0, instance = 0;
   uint8_t report[40];
   ASSERT_EQ(visu.lmEndAreaObj(area, &object, report), 1);
@@ -484,7 +488,7 @@ TEST_F(SceneExportTest, TheWriterTurnsEachPolygonsEdgeWordIntoItsCornersFlags) {
   const Scene s = Read("edges.o2c");
   ASSERT_EQ(s.objects.size(), 1u);
   const SceneObject& obj = s.objects[0];
-  ASSERT_EQ(obj.polygons.size(), 4u);
+  ASSERT_EQ(obj.polygons.size(), 5u);
   const auto flags = [&](size_t i) {
     const ScenePolygon& p = obj.polygons[i];
     return std::vector<uint8_t>(obj.hard.begin() + p.first, obj.hard.begin() + p.first + p.count);
@@ -496,6 +500,8 @@ TEST_F(SceneExportTest, TheWriterTurnsEachPolygonsEdgeWordIntoItsCornersFlags) {
   EXPECT_EQ(flags(2), (std::vector<uint8_t>{1, 0, 1, 0}));
   EXPECT_EQ(flags(3), (std::vector<uint8_t>{0, 0, 0}));
   EXPECT_FLOAT_EQ(obj.points[obj.polygons[3].first + 1].x, ring[2].x);
+  EXPECT_EQ(flags(4), (std::vector<uint8_t>{0, 1, 0, 1}));
+  EXPECT_FLOAT_EQ(obj.points[obj.polygons[4].first + 3].y, ring[7].y);
   EXPECT_FLOAT_EQ(obj.points[0].z, 1.5f) << "written less the origin";
 }
 

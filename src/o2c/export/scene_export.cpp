@@ -332,6 +332,7 @@ void TViewVazez::Start() {
   librariesReady_ = acVisu_.Load() && acVisu_.Complete() && pvDlg_.Load() && pvDlg_.Complete();
   areas_ = std::make_unique<TAreaLIST>(this);
   currentList_ = areas_.get();
+  progressCalls_ = 0;
   extMin_ = point{1e30, 1e30, 1e30};
   extMax_ = point{-1e30, -1e30, -1e30};
   textureOrigin_ = point{0, 0, 0};
@@ -462,8 +463,13 @@ bool TViewVazez::Export(const std::string& file, const std::vector<EntRecord>* e
             measuredMax = hi;
             measured = true;
           } else {
-            pnt_min(lo, measuredMin);
-            pnt_max(hi, measuredMax);
+            // pnt_min and pnt_max in line: a call of each for every entity.
+            if (lo.x < measuredMin.x) measuredMin.x = lo.x;
+            if (lo.y < measuredMin.y) measuredMin.y = lo.y;
+            if (lo.z < measuredMin.z) measuredMin.z = lo.z;
+            if (hi.x > measuredMax.x) measuredMax.x = hi.x;
+            if (hi.y > measuredMax.y) measuredMax.y = hi.y;
+            if (hi.z > measuredMax.z) measuredMax.z = hi.z;
           }
         }
         if (ent_ispspace(e, false)) continue;
@@ -524,8 +530,11 @@ void TViewVazez::Progress(int32_t depth) {
     if (depth == 0) progress_->ProgressBar->setValue(progress_->ProgressBar->value() + 1);
     QCoreApplication::processEvents();
   }
-  // A break key stops the walk as the progress form's Cancel does.
-  if (brkchk() == -1) cancelled = true;
+  // A break key stops the walk as the progress form's Cancel does. It is
+  // looked for at the first entity and at every eighth after it: a look
+  // cost a fifth of what the export adds to a box's tessellation, and
+  // eight entities pass in microseconds.
+  if ((progressCalls_++ & 7u) == 0 && brkchk() == -1) cancelled = true;
 }
 
 void TViewVazez::ExportEntity(const EntRecord& e, const mat4& m, PipeCtx& c) {
@@ -772,7 +781,9 @@ template <bool Turn>
 
 }  // namespace
 
-void TViewVazez::AddPolygon(PipeCtx&, const EntRecord& poly, const mat4* transform) {
+// In line in the tessellators' callback: a call more for every face,
+// through the library's symbol table, cost a good part of the face.
+[[gnu::always_inline]] inline void TViewVazez::AddPolygon(PipeCtx&, const EntRecord& poly, const mat4* transform) {
   if (PolyRole(poly) != kPolyRoleFace) return;
   const int32_t n0 = poly.poly.nverts;
   if (n0 < 3 || n0 > kPolyMaxVerts) return;
@@ -876,7 +887,10 @@ void TViewVazez::AddMetres(const ScenePoint* corners, int32_t n) {
   const char* texture = a.textureFile.c_str();
   const int32_t hard = a.smoothing ? 0 : 1;
   if (n == 4) {
-    acVisu_.lmAreaObjAddQuad(area, 0, &pts[0], &pts[1], &pts[2], &pts[3], hard * 15, &a.material, texture);
+    if (acVisu_.lmAreaObjAddQuadRun)
+      acVisu_.lmAreaObjAddQuadRun(area, pts, hard * 15, &a.material, texture);
+    else
+      acVisu_.lmAreaObjAddQuad(area, 0, &pts[0], &pts[1], &pts[2], &pts[3], hard * 15, &a.material, texture);
     CountIntoChunk(a, 1);
   } else {
     POLYLINEARRAY_TYP line = {pts};

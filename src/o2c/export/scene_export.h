@@ -281,6 +281,9 @@ class TViewVazez {
   bool librariesReady_ = false;
   bool readSettings_ = true;
   bool showProgress_ = false;
+  // The calls of Progress in this export: the break key is looked for at
+  // some of them.
+  uint32_t progressCalls_ = 0;
   std::unique_ptr<TAreaLIST> areas_;
   TAreaLIST* currentList_ = nullptr;
   std::array<float, 16> model_{};

@@ -231,6 +231,13 @@ int32_t lmAreaObjAddQuad(uint32_t area, int32_t, const ScenePoint* p1, const Sce
   return AddPolygon(*a, nullptr, p, 4, edges, material, texture) ? 1 : 0;
 }
 
+int32_t lmAreaObjAddQuadRun(uint32_t area, const ScenePoint* corners, int32_t edges, const SceneMaterialBlock* material,
+                            const char* texture) {
+  AreaData* a = AreaOf(area);
+  if (!a || !corners) return 0;
+  return AddPolygon(*a, corners, nullptr, 4, edges, material, texture) ? 1 : 0;
+}
+
 int32_t lmAreaObjAddPol(uint32_t area, int32_t, const LmPolygon* polygon, int32_t edges,
                         const SceneMaterialBlock* material, const char* texture) {
   AreaData* a = AreaOf(area);
@@ -484,6 +491,7 @@ const Entry kEntries[] = {
     {kObjectBuilderLibrary, "lmEndAreaObj", Fn(&lmEndAreaObj)},
     {kObjectBuilderLibrary, "lmAreaObjAddTri", Fn(&lmAreaObjAddTri)},
     {kObjectBuilderLibrary, "lmAreaObjAddQuad", Fn(&lmAreaObjAddQuad)},
+    {kObjectBuilderLibrary, "lmAreaObjAddQuadRun", Fn(&lmAreaObjAddQuadRun)},
     {kObjectBuilderLibrary, "lmAreaObjAddPol", Fn(&lmAreaObjAddPol)},
     {kObjectBuilderLibrary, "lmMakeIObj", Fn(&lmMakeIObj)},
     {kObjectBuilderLibrary, "lmDelIObj", Fn(&lmDelIObj)},
@@ -589,6 +597,8 @@ void TAcVisu::Bind() {
   BindAs(lmEndAreaObj, Lookup("lmEndAreaObj", true));
   BindAs(lmAreaObjAddTri, Lookup("lmAreaObjAddTri", true));
   BindAs(lmAreaObjAddQuad, Lookup("lmAreaObjAddQuad", true));
+  // Found wherever the others are: not reported on its own.
+  BindAs(lmAreaObjAddQuadRun, Lookup("lmAreaObjAddQuadRun", false));
   BindAs(lmAreaObjAddPol, Lookup("lmAreaObjAddPol", true));
   BindAs(lmMakeIObj, Lookup("lmMakeIObj", true));
   BindAs(lmDelIObj, Lookup("lmDelIObj", true));

@@ -78,6 +78,11 @@ using LmAreaObjAddTriFn = int32_t (*)(uint32_t area, int32_t, const ScenePoint* 
 using LmAreaObjAddQuadFn = int32_t (*)(uint32_t area, int32_t, const ScenePoint* p1, const ScenePoint* p2,
                                        const ScenePoint* p3, const ScenePoint* p4, int32_t edges,
                                        const SceneMaterialBlock* material, const char* texture);
+// A quad whose four corners lie one after another in corners: the export's
+// own polygon path, which has them so, without four pointers to pass and
+// test for every face.
+using LmAreaObjAddQuadRunFn = int32_t (*)(uint32_t area, const ScenePoint* corners, int32_t edges,
+                                          const SceneMaterialBlock* material, const char* texture);
 using LmAreaObjAddPolFn = int32_t (*)(uint32_t area, int32_t, const LmPolygon* polygon, int32_t edges,
                                       const SceneMaterialBlock* material, const char* texture);
 using LmMakeIObjFn = int32_t (*)(uint32_t object, int32_t, const uint32_t* texture, int32_t, int32_t, int32_t,
@@ -143,6 +148,8 @@ class TAcVisu : public TDllCase {
   LmEndAreaObjFn lmEndAreaObj = nullptr;
   LmAreaObjAddTriFn lmAreaObjAddTri = nullptr;
   LmAreaObjAddQuadFn lmAreaObjAddQuad = nullptr;
+  // Null in a builder without it: the quads then go through lmAreaObjAddQuad.
+  LmAreaObjAddQuadRunFn lmAreaObjAddQuadRun = nullptr;
   LmAreaObjAddPolFn lmAreaObjAddPol = nullptr;
   LmMakeIObjFn lmMakeIObj = nullptr;
   LmDelIObjFn lmDelIObj = nullptr;
