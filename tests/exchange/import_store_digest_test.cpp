@@ -456,11 +456,13 @@ class ImportStoreDigestTest : public test::DrawingTest {
   std::string file;
 };
 
-// Computed with the import as it stored before: one record's blocks taken
-// slot by slot, inserts and hatches written several times over.
-constexpr uint64_t kImportedDigest = 0x7aba28b51b202e64;
-constexpr uint64_t kUndoneDigest = 0x5f922ff960b2a6d7;
-constexpr uint64_t kRedoneDigest = 0xc47357c6e540226b;
+// The pages as the import leaves them now that an instance is stored with
+// its final spacing: the records sit elsewhere, the content digests below
+// (computed with the import as it stored before, every instance written
+// again at the end) show that what they hold is the same.
+constexpr uint64_t kImportedDigest = 0x846c8ecf226b824d;
+constexpr uint64_t kUndoneDigest = 0x45893d7b6c3e9733;
+constexpr uint64_t kRedoneDigest = 0xc66be1de176d59d6;
 
 // The content, computed the same way.
 constexpr uint64_t kImportedContent = 0xe20130f938904f0a;
