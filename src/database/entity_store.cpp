@@ -268,6 +268,9 @@ bool ent_add2lyr(EntRecord& e, const EntProps& props, lgl_addr layerAddr) {
     // The new entity is linked behind the last one: it must be readable.
     if (!isnil(lyr.entlast) && !Readable(space, lyr.entlast)) return false;
   }
+  // The record as stored, for the undo recorder at the write: nothing
+  // below writes the layer before that.
+  const LyrRecord stored = lyr;
   lgl_addr addr, first = lyr.entfirst, last = lyr.entlast;
   int32_t count = lyr.entcount;
   EntExtents ext{lyr.extmin, lyr.extmax};
@@ -286,7 +289,7 @@ bool ent_add2lyr(EntRecord& e, const EntProps& props, lgl_addr layerAddr) {
     while (!((sel >> n) & 1)) ++n;
     if (n <= 7) ssAdd(n, e);
   }
-  if (!skipLayer) WriteLayerRecord(lyr, false);
+  if (!skipLayer) WriteLayerRecordOver(lyr, stored);
   return true;
 }
 

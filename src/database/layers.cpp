@@ -224,10 +224,8 @@ void lyr_fetch(lgl_addr addr, LyrRecord& r) { lyr_fetchin(r, ActiveAddrSpace(), 
 
 void lyr_fetchcurr(LyrRecord& r) { lyr_fetch(SavevarCurrentLayer(), r); }
 
-void WriteLayerRecord(LyrRecord& r, bool noUndo) {
-  if (isnil(r.addr)) raise_dberr(kDbErrLayerNilAddr);
-  // The recorder compares with the stored image, so it runs before the write.
-  if (!noUndo) UndoHooks().LyrChanged(r);
+namespace {
+void WriteLayerBlocks(LyrRecord& r) {
   TKVAddrSpace* space = SpaceOf(r);
   lgl_addr a[kLayerBlocks];
   a[0] = lgl_addr{r.addr};
@@ -279,6 +277,20 @@ void WriteLayerRecord(LyrRecord& r, bool noUndo) {
   Put(b, kB5Spnt, r.spnt);
   Put(b, kB5ExtmaxZ, emax.z);
   Put(b, kB5Grpcounter, r.grpcounter);
+}
+}  // namespace
+
+void WriteLayerRecord(LyrRecord& r, bool noUndo) {
+  if (isnil(r.addr)) raise_dberr(kDbErrLayerNilAddr);
+  // The recorder compares with the stored image, so it runs before the write.
+  if (!noUndo) UndoHooks().LyrChanged(r);
+  WriteLayerBlocks(r);
+}
+
+void WriteLayerRecordOver(LyrRecord& r, const LyrRecord& stored) {
+  if (isnil(r.addr)) raise_dberr(kDbErrLayerNilAddr);
+  UndoHooks().LyrChangedFrom(r, stored);
+  WriteLayerBlocks(r);
 }
 
 bool lyr_get(lgl_addr addr, LyrRecord& r) { return ReadLayerRecord(ActiveAddrSpace(), addr, r); }

@@ -106,6 +106,10 @@ void lyr_fetch(lgl_addr addr, LyrRecord& r);
 void lyr_fetchcurr(LyrRecord& r);
 // Error 12 when the record's address is nil.
 void WriteLayerRecord(LyrRecord& r, bool noUndo);
+// WriteLayerRecord with undo, by a writer that read the stored record
+// itself just before (stored, as ReadLayerRecord gave it in the active
+// drawing, and unchanged since).
+void WriteLayerRecordOver(LyrRecord& r, const LyrRecord& stored);
 bool lyr_get(lgl_addr addr, LyrRecord& r);
 void lyr_put(LyrRecord& r);
 // The stored on bit and colour, straight from the first block; an unreadable

@@ -585,6 +585,11 @@ void TKVUndoBuf::LyrChanged(const LyrRecord& r) {
   OfferTo(*this, std::make_unique<TKVUndoRecChangeLayer>(this, r, stored));
 }
 
+void TKVUndoBuf::LyrChangedFrom(const LyrRecord& r, const LyrRecord& stored) {
+  if (!Accepts(r.space)) return;
+  OfferTo(*this, std::make_unique<TKVUndoRecChangeLayer>(this, r, stored));
+}
+
 void TKVUndoBuf::LyrMadeCurrent(lgl_addr oldCurrent, lgl_addr newCurrent) {
   if (!Accepts(ActiveAddrSpaceId())) return;
   TKVAddrSpace* space = ActiveAddrSpace();
@@ -755,6 +760,9 @@ class BufferRecorder final : public UndoRecorder {
   }
   void LyrChanged(const LyrRecord& r) override {
     if (TKVUndoBuf* b = GetCurrentUndoBuf()) b->LyrChanged(r);
+  }
+  void LyrChangedFrom(const LyrRecord& r, const LyrRecord& stored) override {
+    if (TKVUndoBuf* b = GetCurrentUndoBuf()) b->LyrChangedFrom(r, stored);
   }
   void LyrCreated(const LyrRecord& r) override {
     if (TKVUndoBuf* b = GetCurrentUndoBuf()) b->LyrCreated(r);

@@ -125,6 +125,7 @@ class TKVUndoBuf {
   void LyrLinked(const LyrRecord& r);
   void LyrUnlinked(const LyrRecord& r);
   void LyrChanged(const LyrRecord& r);
+  void LyrChangedFrom(const LyrRecord& r, const LyrRecord& stored);
   void LyrMadeCurrent(lgl_addr oldCurrent, lgl_addr newCurrent);
   void LyrsRearranged(std::vector<lgl_addr> newOrder);
   void PvertChanged(const PvertRecord& v);

@@ -66,6 +66,10 @@ class UndoRecorder {
 
   // ---- layers ----
   virtual void LyrChanged(const LyrRecord& /*r*/) {}
+  // LyrChanged by a writer that has just read the stored record itself and
+  // hands it over (it must be what the space holds), saving the recorder
+  // the read.
+  virtual void LyrChangedFrom(const LyrRecord& r, const LyrRecord& /*stored*/) { LyrChanged(r); }
   virtual void LyrCreated(const LyrRecord& /*r*/) {}
   virtual void LyrDestroyed(const LyrRecord& /*r*/) {}
   virtual void LyrLinked(const LyrRecord& /*r*/) {}

@@ -4,15 +4,28 @@
 // block holding a polyline and a hatch of its own) is imported into a new
 // drawing, and a digest of every page of the drawing and of its anchors is
 // compared with the digest the import gave before its storing was made
-// faster. A change to what the import stores, or where, shows here.
+// faster. A change to what the import stores, or where, shows here. A
+// second digest walks the content in chain order with every address
+// replaced by its rank in the walk: a change to what is stored shows there
+// even where a change to where it is stored is allowed.
 #include <cstdint>
+#include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "core/drawing_state.h"
 #include "core/settings.h"
 #include "database/address_space.h"
+#include "database/attributes.h"
+#include "database/entity_record.h"
+#include "database/entity_store.h"
+#include "database/entity_voids.h"
+#include "database/layers.h"
+#include "database/poly_vertices.h"
+#include "database/symbol_table.h"
 #include "database/undo_buffer.h"
 #include "exchange/dwg/assign_table.h"
 #include "exchange/dwg/dxf_options.h"
@@ -193,6 +206,217 @@ struct Digest {
   }
 };
 
+
+// The drawing's content, blind to where its records sit: every layer, its
+// attributes and its entities in chain order, each entity with its
+// attributes, vertices and voids, then every symbol with its own chains and
+// the symbols' layers. Each address is replaced by its rank in the walk,
+// and the fields only a run of the program fills are left out.
+class ContentDigest {
+ public:
+  // The imported file's name, which holds the test's own folder, is blanked
+  // wherever a record holds it.
+  ContentDigest(TKVAddrSpace* space, std::string file) : space_(space), file_(std::move(file)) {}
+
+  uint64_t Of() {
+    int guard = 0;
+    for (lgl_addr a = space_->firstLayer; !isnil(a) && ++guard < 100000;) a = Layer(a);
+    const SymAnchor anchor = SymAnchorOf(space_);
+    guard = 0;
+    for (lgl_addr a = anchor.firstLayer; !isnil(a) && ++guard < 100000;) a = Layer(a);
+    Int(anchor.count);
+    guard = 0;
+    for (lgl_addr a = anchor.first; !isnil(a) && ++guard < 100000;) {
+      SymRec r;
+      std::memset(&r, 0, sizeof r);
+      if (!sym_getin(space_, r, a, false)) {
+        Int(-7);
+        break;
+      }
+      const lgl_addr next = r.next, entFirst = r.entfirst, atrFirst = r.atrfirst;
+      r.addr = R(r.addr);
+      r.space = 0;
+      r.nameblob = R(r.nameblob);
+      r.entfirst = R(r.entfirst);
+      r.entlast = R(r.entlast);
+      r.atrfirst = R(r.atrfirst);
+      r.atrlast = R(r.atrlast);
+      r.resaddr = R(r.resaddr);
+      r.next = R(r.next);
+      r.prev = R(r.prev);
+      r.legacy = 0;
+      Add(r);
+      Attributes(atrFirst);
+      Entities(entFirst);
+      a = next;
+    }
+    return d_.h;
+  }
+
+ private:
+  void Int(int64_t v) { Add(v); }
+  template <typename T>
+  void Add(const T& r) {
+    std::string bytes(reinterpret_cast<const char*>(&r), sizeof r);
+    for (size_t at = bytes.find(file_); at != std::string::npos; at = bytes.find(file_, at))
+      bytes.replace(at, file_.size(), file_.size(), '#');
+    d_.Add(bytes.data(), bytes.size());
+  }
+  // The address's rank, as an address (nil stays nil). By value: the
+  // records are packed.
+  lgl_addr R(lgl_addr a) {
+    if (isnil(a)) return a;
+    const auto key = std::make_pair(a.page, a.offset);
+    auto it = ranks_.find(key);
+    if (it == ranks_.end()) it = ranks_.emplace(key, static_cast<int32_t>(ranks_.size()) + 1).first;
+    return lgl_addr{it->second, -1};
+  }
+  lgl_addr Layer(lgl_addr a) {
+    LyrRecord l;
+    std::memset(&l, 0, sizeof l);
+    if (!ReadLayerRecord(space_, a, l)) {
+      Int(-1);
+      return NilAddr();
+    }
+    const lgl_addr next = l.next, entFirst = l.entfirst, atrFirst = l.atrfirst;
+    l.addr = R(l.addr);
+    l.space = 0;
+    l.next = R(l.next);
+    l.prev = R(l.prev);
+    l.atrfirst = R(l.atrfirst);
+    l.atrlast = R(l.atrlast);
+    l.entfirst = R(l.entfirst);
+    l.entlast = R(l.entlast);
+    Add(l);
+    Attributes(atrFirst);
+    Entities(entFirst);
+    return next;
+  }
+  void Attributes(lgl_addr a) {
+    for (int guard = 0; !isnil(a) && ++guard < 100000;) {
+      AtrRecord r;
+      std::memset(&r, 0, sizeof r);
+      if (!ReadAttribRecord(r, space_, a)) {
+        Int(-2);
+        return;
+      }
+      const lgl_addr next = r.next;
+      r.addr = R(r.addr);
+      r.addrSpace = 0;
+      r.next = R(r.next);
+      r.prev = R(r.prev);
+      Add(r);
+      a = next;
+    }
+  }
+  void Vertices(lgl_addr first) {
+    for (lgl_addr a = first; !isnil(a);) {
+      PvertRecord v;
+      std::memset(&v, 0, sizeof v);
+      if (!polyvert_read(v, a, first, space_)) {
+        Int(-3);
+        return;
+      }
+      const lgl_addr next = v.next;
+      v.addrSpace = 0;
+      v.addr = R(v.addr);
+      v.next = R(v.next);
+      v.prev = R(v.prev);
+      Add(v);
+      a = next;
+    }
+  }
+  void Voids(lgl_addr a) {
+    for (int guard = 0; !isnil(a) && ++guard < 100000;) {
+      EntRecord v;
+      std::memset(&v, 0, sizeof v);
+      if (!void_read(v, a, space_)) {
+        Int(-4);
+        return;
+      }
+      const lgl_addr next = v.next;
+      Entity(v);
+      a = next;
+    }
+  }
+  void Entities(lgl_addr a) {
+    for (int guard = 0; !isnil(a) && ++guard < 10000000;) {
+      EntRecord e;
+      std::memset(&e, 0, sizeof e);
+      if (!ent_getin(e, space_, a, false)) {
+        Int(-5);
+        return;
+      }
+      const lgl_addr next = e.next;
+      Entity(e);
+      a = next;
+    }
+  }
+  void Entity(EntRecord& e) {
+    const lgl_addr atrFirst = e.atrfirst;
+    e.addr = R(e.addr);
+    e.space = 0;
+    e.next = R(e.next);
+    e.prev = R(e.prev);
+    e.layer = R(e.layer);
+    e.atrfirst = R(e.atrfirst);
+    e.atrlast = R(e.atrlast);
+    e.grpno = e.work = e.grpcount = 0;
+    e.work2 = 0;
+    std::memset(e.work3, 0, sizeof e.work3);
+    lgl_addr vertices = NilAddr(), voids = NilAddr();
+    switch (e.kind) {
+      case kEntPolyline: {
+        EntPolyline p = e.pline;
+        vertices = p.vfirst;
+        voids = p.voidfirst;
+        p.vfirst = R(p.vfirst);
+        p.vlast = R(p.vlast);
+        p.voidfirst = R(p.voidfirst);
+        p.voidlast = R(p.voidlast);
+        e.pline = p;
+        break;
+      }
+      case kEntPolygon: {
+        EntPolygon p = e.poly;
+        voids = p.voidfirst;
+        p.voidfirst = R(p.voidfirst);
+        p.voidlast = R(p.voidlast);
+        e.poly = p;
+        break;
+      }
+      case kEntSymbol: {
+        EntSymbol s = e.sym;
+        s.nameblob = R(s.nameblob);
+        s.symdata = R(s.symdata);
+        s.symaddr = R(s.symaddr);
+        e.sym = s;
+        break;
+      }
+      case kEntAtrText: {
+        EntAtrText t = e.atext;
+        t.atown = R(t.atown);
+        t.atblob2 = R(t.atblob2);
+        t.atshared = R(t.atshared);
+        t.linked = 0;
+        t.linkaddr = NilAddr();
+        e.atext = t;
+        break;
+      }
+      default: break;
+    }
+    Add(e);
+    Attributes(atrFirst);
+    Vertices(vertices);
+    Voids(voids);
+  }
+
+  TKVAddrSpace* space_;
+  std::string file_;
+  Digest d_;
+  std::map<std::pair<int32_t, int32_t>, int32_t> ranks_;
+};
+
 class ImportStoreDigestTest : public test::DrawingTest {
  protected:
   void SetUp() override {
@@ -228,14 +452,22 @@ class ImportStoreDigestTest : public test::DrawingTest {
     d.Add(space.symAnchor, sizeof space.symAnchor);
     return d.h;
   }
+  uint64_t Content() { return ContentDigest(&space, file).Of(); }
   std::string file;
 };
 
-// Computed with the import as it stored before: one record's blocks taken
-// slot by slot, inserts and hatches written several times over.
-constexpr uint64_t kImportedDigest = 0x7aba28b51b202e64;
-constexpr uint64_t kUndoneDigest = 0x5f922ff960b2a6d7;
-constexpr uint64_t kRedoneDigest = 0xc47357c6e540226b;
+// The pages as the import leaves them now that an instance is stored with
+// its final spacing: the records sit elsewhere, the content digests below
+// (computed with the import as it stored before, every instance written
+// again at the end) show that what they hold is the same.
+constexpr uint64_t kImportedDigest = 0x846c8ecf226b824d;
+constexpr uint64_t kUndoneDigest = 0x45893d7b6c3e9733;
+constexpr uint64_t kRedoneDigest = 0xc66be1de176d59d6;
+
+// The content, computed the same way.
+constexpr uint64_t kImportedContent = 0xe20130f938904f0a;
+constexpr uint64_t kUndoneContent = 0x3aee914674bdae39;
+constexpr uint64_t kRedoneContent = 0xf6fa3e88d89a3c04;
 
 TEST_F(ImportStoreDigestTest, ImportStoresTheSameBytes) {
   ASSERT_TRUE(ImportDwgFile(file));
@@ -254,6 +486,28 @@ TEST_F(ImportStoreDigestTest, ImportUndoneAndRedoneStoresTheSameBytes) {
   EXPECT_EQ(DrawingDigest(), kUndoneDigest) << std::hex << DrawingDigest();
   undo.RedoStep();
   EXPECT_EQ(DrawingDigest(), kRedoneDigest) << std::hex << DrawingDigest();
+}
+
+}  // namespace
+}  // namespace krvn::dxf
+
+namespace krvn::dxf {
+namespace {
+
+TEST_F(ImportStoreDigestTest, ImportStoresTheSameContent) {
+  ASSERT_TRUE(ImportDwgFile(file));
+  EXPECT_EQ(Content(), kImportedContent) << std::hex << Content();
+}
+
+TEST_F(ImportStoreDigestTest, ImportUndoneAndRedoneStoresTheSameContent) {
+  TKVUndoBuf& undo = UseUndo();
+  undo.AddStop();
+  ASSERT_TRUE(ImportDwgFile(file));
+  EXPECT_EQ(Content(), kImportedContent) << std::hex << Content();
+  undo.UndoStep();
+  EXPECT_EQ(Content(), kUndoneContent) << std::hex << Content();
+  undo.RedoStep();
+  EXPECT_EQ(Content(), kRedoneContent) << std::hex << Content();
 }
 
 }  // namespace

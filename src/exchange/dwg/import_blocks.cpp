@@ -368,6 +368,13 @@ bool ImportInsertInstance(TKVAddrSpace* space, const DxfEntity& r, int cls, cons
   s.symaddr = symAddr;
   e.sym = s;
   e.matrix = InsertMatrixAt(r, at, cls, ocs);
+  // An instance of a symbol already known not to stand for the drawing
+  // itself is stored with the spacing the import's end would give it,
+  // instead of being written again then.
+  const auto& allFacts = DxfBlockImport().symbolFacts;
+  const auto known = allFacts.find({symAddr.page, symAddr.offset});
+  const bool spacedNow = known != allFacts.end() && !known->second.selfReference;
+  if (spacedNow) e.spacing = e.spacing * kImportInstanceSpacing;
   if (!ImportStoreEntity(e, true, false)) return false;
 
   const DxfBlockImportState::SymbolFacts& facts = SymbolFactsOf(space, symAddr, e);
@@ -393,8 +400,10 @@ bool ImportInsertInstance(TKVAddrSpace* space, const DxfEntity& r, int cls, cons
       return false;
     }
   }
-  const lgl_addr placed = e.addr;  // by value: the record is packed
-  DxfBlockImport().instances.push_back(placed);
+  if (!spacedNow) {
+    const lgl_addr placed = e.addr;  // by value: the record is packed
+    DxfBlockImport().instances.push_back(placed);
+  }
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "database/entity_attributes.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/poly_vertices.h"
@@ -635,6 +636,7 @@ void ImportHatch(const DxfEntity& r) {
   std::vector<EntRecord> stored;
   EntRecord outer;
   bool haveOuter = false;
+  bool voidAdded = false;
   for (size_t pathIndex = 0; pathIndex < r.paths.size(); ++pathIndex) {
     const DxfHatchPath& path = r.paths[pathIndex];
     if (asPolyline[pathIndex]) {
@@ -648,6 +650,7 @@ void ImportHatch(const DxfEntity& r) {
         EntRecord v = e;
         const EntPolyline chain = e.pline;
         if (plvoid_add(outer, v)) {
+          voidAdded = true;
           EntPolyline vp = v.pline;
           vp.vfirst = chain.vfirst;
           vp.vlast = chain.vlast;
@@ -730,12 +733,14 @@ void ImportHatch(const DxfEntity& r) {
   }
   if (stored.empty()) return;
 
-  // The stored records are read again: adding voids rewrote the outer one.
-  for (EntRecord& b : stored) {
-    EntRecord fresh;
-    if (ent_get(fresh, b.addr, false)) b = fresh;
-  }
   const bool solid = r.solidFill || r.patternName == "SOLID";
+  // The stored records are read again where adding voids rewrote the outer
+  // one; a solid fill's boundary without voids is as it was stored.
+  if (voidAdded || !solid)
+    for (EntRecord& b : stored) {
+      EntRecord fresh;
+      if (ent_get(fresh, b.addr, false)) b = fresh;
+    }
   if (!solid) {
     HatchBoundaries(r, stored, z1, z2);
     for (EntRecord& b : stored) {
@@ -749,7 +754,9 @@ void ImportHatch(const DxfEntity& r) {
     if (simple && EntityKindCanFill(b.kind)) {
       AtrRecord a;
       InitSolidFillAttribute(a, b.color, 0, b.color);
-      UpdateFillBmpEntityAttribute(b, true, a, false, false);
+      // A boundary just stored, without voids, has no fill yet and nothing
+      // else to rewrite: the fill is linked and the header stored.
+      if (voidAdded || !atr_add2ent(a, b)) UpdateFillBmpEntityAttribute(b, true, a, false, false);
     }
   }
   // In a tilted plane 2D lines become 3D lines through the OCS; the other
