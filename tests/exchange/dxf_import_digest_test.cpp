@@ -574,7 +574,10 @@ constexpr const char* kDefaults = "[DEFAULTS]\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DxfImportDigestTest,
-    ::testing::Values(DigestCase{"mixed", nullptr, false, kMillimetres, 0x1610904f4afe0039ull},
+    // "mixed": its instances are stored with their final spacing instead of
+    // being written again at the end, which moves records on the pages (the
+    // content digest of import_store_digest_test holds what they are).
+    ::testing::Values(DigestCase{"mixed", nullptr, false, kMillimetres, 0xc1d0f32790b61511ull},
                       DigestCase{"edges", nullptr, false, kMillimetres, 0x19b319628ac57266ull},
                       DigestCase{"edges2007", nullptr, false, kDefaults, 0x99e2544c7a193449ull},
                       DigestCase{"edgesheets", nullptr, true, kMillimetres, 0xf61374dc18388b16ull},
