@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <charconv>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <cmath>
