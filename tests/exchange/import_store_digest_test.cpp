@@ -368,8 +368,10 @@ class ContentDigest {
     switch (e.kind) {
       case kEntPolyline: {
         EntPolyline p = e.pline;
-        vertices = p.vfirst;
-        voids = p.voidfirst;
+        // Packed fields: copied whole before they are assigned.
+        const lgl_addr vfirst = p.vfirst, voidfirst = p.voidfirst;
+        vertices = vfirst;
+        voids = voidfirst;
         p.vfirst = R(p.vfirst);
         p.vlast = R(p.vlast);
         p.voidfirst = R(p.voidfirst);
@@ -379,7 +381,8 @@ class ContentDigest {
       }
       case kEntPolygon: {
         EntPolygon p = e.poly;
-        voids = p.voidfirst;
+        const lgl_addr voidfirst = p.voidfirst;
+        voids = voidfirst;
         p.voidfirst = R(p.voidfirst);
         p.voidlast = R(p.voidlast);
         e.poly = p;
