@@ -76,9 +76,8 @@ TEST(DxfGroupNumbersTest, RandomDecimalsAgreeWithTheLibrary) {
   }
 }
 
-// Digits are read eight at a time: a value cut from longer bytes ends at
-// its own end though digits follow, and a byte of any value at any place of
-// a word ends the run there.
+// A value cut from longer bytes ends at its own end though digits follow,
+// and a byte of any value at any place of a number ends its digits there.
 TEST(DxfGroupNumbersTest, DigitWordsEndWhereTheValueAndItsDigitsEnd) {
   const std::string bytes = "-1234567890123.45678901234567890";
   for (size_t from = 0; from < bytes.size(); ++from)
