@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,9 @@ bool Reference(std::string text, double& out) {
   return r.ec == std::errc() && r.ptr == text.data() + text.size() && std::isfinite(out);
 }
 
-void ExpectSame(const std::string& text) {
+void ExpectSame(std::string_view text) {
   double want = 0, got = 0;
-  const bool wantOk = Reference(text, want);
+  const bool wantOk = Reference(std::string(text), want);
   const bool gotOk = DxfParseDouble(text, got);
   ASSERT_EQ(gotOk, wantOk) << "\"" << text << "\"";
   if (wantOk) {
@@ -73,6 +74,21 @@ TEST(DxfGroupNumbersTest, RandomDecimalsAgreeWithTheLibrary) {
     ExpectSame(buf);
     if (HasFailure()) return;
   }
+}
+
+// A value cut from longer bytes ends at its own end though digits follow,
+// and a byte of any value at any place of a number ends its digits there.
+TEST(DxfGroupNumbersTest, DigitWordsEndWhereTheValueAndItsDigitsEnd) {
+  const std::string bytes = "-1234567890123.45678901234567890";
+  for (size_t from = 0; from < bytes.size(); ++from)
+    for (size_t n = 0; from + n <= bytes.size(); ++n) ExpectSame(std::string_view(bytes).substr(from, n));
+  for (const std::string base : {"12345678.90123456", "1.234567890123"})
+    for (size_t at = 0; at < base.size(); ++at)
+      for (int b = 1; b < 256; ++b) {
+        std::string text = base;
+        text[at] = static_cast<char>(b);
+        ExpectSame(text);
+      }
 }
 
 // The word-at-a-time scans stop where a byte-by-byte one does, for every

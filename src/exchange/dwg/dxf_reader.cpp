@@ -1781,6 +1781,27 @@ namespace {
 // records the import takes. It counts the records each space delivers.
 // A number that does not parse is damage only where the record's kind
 // reads it: that record alone is then parsed to decide.
+// What the scan asks of a group code (at most 1071 once read), looked up
+// at once rather than by a chain of comparisons for every group.
+enum : uint8_t {
+  kDxfScanReal = 1,       // a real the records read: 10-59, 210-239
+  kDxfScanInteger = 2,    // an integer the records read: 60-99
+  kDxfScanUnchecked = 4,  // a number only the records convert: 370, 420, 1040, 1070
+  kDxfScanMark = 8,       // ends or marks a record's own groups, or sets its space: 67, 101, 102, 1001
+};
+
+struct DxfScanCodes {
+  uint8_t of[1072] = {};
+  constexpr DxfScanCodes() {
+    for (int c = 10; c <= 59; ++c) of[c] = kDxfScanReal;
+    for (int c = 210; c <= 239; ++c) of[c] = kDxfScanReal;
+    for (int c = 60; c <= 99; ++c) of[c] = kDxfScanInteger;
+    for (int c : {370, 420, 1040, 1070}) of[c] = kDxfScanUnchecked;
+    for (int c : {67, 101, 102, 1001}) of[c] |= kDxfScanMark;
+  }
+};
+constexpr DxfScanCodes kDxfScanCodes;
+
 class DxfEntityScan {
  public:
   DxfEntityScan(std::string_view bytes, DxfDrawing& drawing)
@@ -1837,19 +1858,20 @@ class DxfEntityScan {
         absorbing = kind == kDxfInsert;
         continue;
       }
-      const bool real = (code >= 10 && code <= 59) || (code >= 210 && code <= 239);
-      const bool integer = code >= 60 && code <= 99;
+      const uint8_t what = kDxfScanCodes.of[code];
       std::string_view v;
-      if (parsed && (real || integer)) {
-        if (!NumberValue(v, integer)) {
+      if (parsed && (what & (kDxfScanReal | kDxfScanInteger))) {
+        if (!NumberValue(v, what & kDxfScanInteger)) {
           if (err_.message != kMsgDxfBadNumber || RecordRefused()) return err_;
           err_ = {};
         }
       } else if (!Value(v)) {
         return {kMsgDxfGroupCut, codeAt};
       }
-      if (parsed && (code == 370 || code == 420 || code == 1040 || code == 1070)) Unchecked(code, v);
-      if (code == 999 || !parsed || inAttrib) continue;
+      if (!parsed) continue;
+      if (what & kDxfScanUnchecked) Unchecked(code, v);
+      // Only the marks below change what the scan knows of the record.
+      if (!(what & kDxfScanMark) || inAttrib) continue;
       if (!readsAll) {
         if (stopped) continue;
         if (code == 1001 || code == 101) {
@@ -1894,12 +1916,13 @@ class DxfEntityScan {
     const char* p = b_.data() + pos_;
     const char* end = b_.data() + b_.size();
     while (p < end && *p == ' ') ++p;
+    // Read in one go: a fifth digit already sends the line to the full
+    // judgement below.
     const char* first = p;
-    p = DxfSkipDigits(p, end);
-    const ptrdiff_t digits = p - first;
     int32_t v = 0;
-    if (digits < 5)
-      for (const char* d = first; d < p; ++d) v = v * 10 + (*d - '0');
+    for (unsigned d; p < end && p - first < 5 && (d = static_cast<unsigned>(*p - '0')) < 10; ++p)
+      v = v * 10 + static_cast<int32_t>(d);
+    const ptrdiff_t digits = p - first;
     if (digits > 0 && digits < 5 && v <= 1071) {
       // CR LF right after the digits is the common end.
       if (end - p >= 2 && p[0] == '\r' && p[1] == '\n') ++p;
