@@ -486,18 +486,6 @@ void ext_empty(point& min, point& max) {
   setpoint(max, -bigreal);
 }
 
-void pnt_min(point p, point& acc) {
-  if (p.x < acc.x) acc.x = p.x;
-  if (p.y < acc.y) acc.y = p.y;
-  if (p.z < acc.z) acc.z = p.z;
-}
-
-void pnt_max(point p, point& acc) {
-  if (p.x > acc.x) acc.x = p.x;
-  if (p.y > acc.y) acc.y = p.y;
-  if (p.z > acc.z) acc.z = p.z;
-}
-
 bool ext_finite(const point& min, const point& max) { return Finite(min) && Finite(max); }
 
 // ---- Single entities -------------------------------------------------------------------------

@@ -33,8 +33,17 @@ inline constexpr int32_t kMsgComputingExtents = 74;     // message line
 // min := (+bigreal, +bigreal, +bigreal), max := (-bigreal, -bigreal, -bigreal).
 void ext_empty(point& min, point& max);
 // Component-wise minimum (maximum) of x, y and z into the accumulator.
-void pnt_min(point p, point& acc);
-void pnt_max(point p, point& acc);
+// In line: walks over whole drawings fold one box per entity.
+inline void pnt_min(point p, point& acc) {
+  if (p.x < acc.x) acc.x = p.x;
+  if (p.y < acc.y) acc.y = p.y;
+  if (p.z < acc.z) acc.z = p.z;
+}
+inline void pnt_max(point p, point& acc) {
+  if (p.x > acc.x) acc.x = p.x;
+  if (p.y > acc.y) acc.y = p.y;
+  if (p.z > acc.z) acc.z = p.z;
+}
 // All six values finite numbers.
 bool ext_finite(const point& min, const point& max);
 

@@ -463,13 +463,8 @@ bool TViewVazez::Export(const std::string& file, const std::vector<EntRecord>* e
             measuredMax = hi;
             measured = true;
           } else {
-            // pnt_min and pnt_max in line: a call of each for every entity.
-            if (lo.x < measuredMin.x) measuredMin.x = lo.x;
-            if (lo.y < measuredMin.y) measuredMin.y = lo.y;
-            if (lo.z < measuredMin.z) measuredMin.z = lo.z;
-            if (hi.x > measuredMax.x) measuredMax.x = hi.x;
-            if (hi.y > measuredMax.y) measuredMax.y = hi.y;
-            if (hi.z > measuredMax.z) measuredMax.z = hi.z;
+            pnt_min(lo, measuredMin);
+            pnt_max(hi, measuredMax);
           }
         }
         if (ent_ispspace(e, false)) continue;
