@@ -125,3 +125,62 @@ TEST(DxfGroupNumbersTest, WordScansStopWhereByteScansDo) {
 
 }  // namespace
 }  // namespace krvn::dxf
+
+namespace krvn::dxf {
+namespace {
+
+// The quick paths the records' numbers take give what the full parsing
+// gives, bit for bit, and refuse what it refuses: every form of number,
+// blanks, signs, exponents, damage, at every length around the word of
+// eight digits, and every byte value at every place of a number.
+void ExpectQuickSame(std::string_view text) {
+  double full = 0, quick = 0;
+  const bool fullOk = DxfParseDouble(text, full);
+  ASSERT_EQ(DxfParseDoubleQuick(text, quick), fullOk) << "\"" << text << "\"";
+  if (fullOk) {
+    ASSERT_EQ(Bits(quick), Bits(full)) << "\"" << text << "\"";
+  }
+  int32_t fullInt = 0, quickInt = 0;
+  const bool fullIntOk = DxfParseInt32(text, fullInt);
+  ASSERT_EQ(DxfParseInt32Quick(text, quickInt), fullIntOk) << "\"" << text << "\"";
+  if (fullIntOk) {
+    ASSERT_EQ(quickInt, fullInt) << "\"" << text << "\"";
+  }
+}
+
+TEST(DxfGroupNumbersTest, QuickPathsAgreeWithTheFullParsing) {
+  for (const char* text :
+       {"0", "-0", "00000000", "-00000000.0", "1234.000000", "-3996.000000", "12345678", "123456789", "1234567890",
+        "-123456789", "-2147483648", "2147483647", "2147483648", "99999999999999999999", "123456789012345",
+        "1234567890123456", "12345678.9012345", "1234567.89012345", "0.000000000000001", "0.0000000000000001",
+        "+1234.000000", " 1234.000000", "1234.000000 ", "1234.000000\r", "\t-12.50000", "1234.000000x",
+        "1234..00000", "12345678.", ".12345678", "-.12345678", "-12345678", "--12345678", "-+1234567", "+-1234567",
+        "1.5e+0010", "1.000000E5", "12345678e1", "nan12345", "infinity", "0x123456", "1,000000", "1 000 000",
+        "123456\n78", "12345.\r\n", "1e400", "1.0", "2.000000", "-7.0", "7.5", "", "-", ".", "+", " ", "\r"})
+    ExpectQuickSame(text);
+  // Every length from a digit run longer than two words down to nothing,
+  // with and without a sign and a fraction, cut at either end.
+  const std::string digits = "-98765432109876543210.01234567890123456789";
+  for (size_t from = 0; from < digits.size(); ++from)
+    for (size_t n = 0; from + n <= digits.size(); ++n) ExpectQuickSame(std::string_view(digits).substr(from, n));
+  for (const std::string base : {"1234.000000", "-12345678", "98765432.1", "123456789012.3"})
+    for (size_t at = 0; at < base.size(); ++at)
+      for (int b = 1; b < 256; ++b) {
+        std::string text = base;
+        text[at] = static_cast<char>(b);
+        ExpectQuickSame(text);
+      }
+  std::mt19937_64 rng(2026);
+  char buf[64];
+  for (int i = 0; i < 100000; ++i) {
+    const double v = std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 70) - 60);
+    std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(rng() % 12), (rng() & 1) ? -v : v);
+    ExpectQuickSame(buf);
+    std::snprintf(buf, sizeof buf, "%d", static_cast<int32_t>(rng()));
+    ExpectQuickSame(buf);
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace krvn::dxf

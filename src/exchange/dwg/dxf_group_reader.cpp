@@ -67,6 +67,81 @@ bool DxfParseDouble(std::string_view text, double& out) {
   return true;
 }
 
+namespace {
+
+// The eight bytes of text from p as a word, the first the lowest; past the
+// end of text zero bytes (no digit) stand in, so that nothing outside the
+// value is read. Text is at least eight bytes long.
+[[gnu::always_inline]] inline uint64_t DxfQuickWord(const char* p, const char* end) {
+  uint64_t w = 0;
+  const ptrdiff_t left = end - p;
+  if (left >= 8) {
+    std::memcpy(&w, p, 8);
+  } else if (left > 0) {
+    // The last eight bytes of the text, shifted so that p's byte is first.
+    std::memcpy(&w, end - 8, 8);
+    w >>= 8 * (8 - left);
+  }
+  return w;
+}
+
+// The digits of a run at p into acc, eight at a time; the end of the run.
+[[gnu::always_inline]] inline const char* DxfQuickDigits(const char* p, const char* end, uint64_t& acc) {
+  for (;;) {
+    const int n = DxfDigitWord(DxfQuickWord(p, end), acc);
+    p += n;
+    if (n < 8) return p;
+  }
+}
+
+}  // namespace
+
+bool DxfParseDoubleQuick(std::string_view text, double& out) {
+  static constexpr double kTens[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  // Blanks and a "+" are left to the full parsing, which trims them.
+  if (text.empty() || text.front() <= ' ' || text.back() <= ' ' || text.front() == '+')
+    return DxfParseDouble(text, out);
+  // Short values ("0.0", "1.5") are few digits for the byte loop, as the
+  // full parsing takes them.
+  if (text.size() < 8) return PlainDecimal(text, out) || DxfParseDouble(text, out);
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  // The grammar of PlainDecimal: digits, one dot, digits, at most 15 in all.
+  uint64_t digits = 0;
+  const char* first = p;
+  p = DxfQuickDigits(p, end, digits);
+  ptrdiff_t count = p - first, decimals = 0;
+  if (p < end && *p == '.') {
+    const char* fraction = ++p;
+    p = DxfQuickDigits(p, end, digits);
+    decimals = p - fraction;
+    count += decimals;
+  }
+  if (p != end || count == 0 || count > 15) return DxfParseDouble(text, out);
+  const double v = static_cast<double>(digits) / kTens[decimals];
+  out = negative ? -v : v;
+  return true;
+}
+
+bool DxfParseInt32Quick(std::string_view text, int32_t& out) {
+  // A sign and up to nine digits always fit; anything else (blanks, "+",
+  // a real's whole value, a range to judge) goes the full way.
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  const char* first = p;
+  int64_t v = 0;
+  for (unsigned d; p < end && p - first < 10 && (d = static_cast<unsigned>(*p - '0')) < 10; ++p)
+    v = v * 10 + static_cast<int64_t>(d);
+  if (p != end || p == first || p - first > 9) return DxfParseInt32(text, out);
+  out = static_cast<int32_t>(negative ? -v : v);
+  return true;
+}
+
 bool DxfParseInt(std::string_view text, int64_t& out) {
   text = DxfGroupTrim(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -208,7 +283,7 @@ bool DxfParseInt32(std::string_view text, int32_t& out) {
 
 int32_t DxfGroupReader::Int(const DxfGroup& group) {
   int32_t v = 0;
-  if (!DxfParseInt32(group.value, v)) {
+  if (!DxfParseInt32Quick(group.value, v)) {
     Fail(kMsgDxfBadNumber, group.line + 1);
     return 0;
   }

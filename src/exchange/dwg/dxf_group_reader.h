@@ -85,6 +85,37 @@ bool DxfParseInt(std::string_view text, int64_t& out);
 // that range.
 bool DxfParseInt32(std::string_view text, int32_t& out);
 
+// The run of ASCII digits that starts a word of eight bytes (its first
+// byte the lowest), at most eight, added to acc as acc * 10^n + the run's
+// value; n is returned (0 when the first byte is no digit). The digits are
+// found and converted in the word at once (pairwise multiplies), not with
+// one question and one multiply a digit.
+inline int DxfDigitWord(uint64_t w, uint64_t& acc) {
+  constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0ull, kLowNibbles = 0x0F0F0F0F0F0F0F0Full;
+  constexpr uint64_t kThrees = 0x3030303030303030ull, kSixes = 0x0606060606060606ull;
+  static constexpr uint64_t kTens[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+  // As DxfSkipDigits: the first byte that is no digit.
+  const uint64_t other = ((w & kHighNibbles) ^ kThrees) | (((w & kLowNibbles) + kSixes) & kHighNibbles);
+  const int n = other ? std::countr_zero(other) >> 3 : 8;
+  if (n == 0) return 0;
+  // The digits' values moved up to the word's top: the bytes after them
+  // fall out, zeros (leading zero digits) come in below. No step carries
+  // from one lane into the next: a lane holds at most 99, 9999, 99999999.
+  uint64_t v = (w & kLowNibbles) << (8 * (8 - n));
+  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFull;
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFull;
+  v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFull;
+  acc = acc * kTens[n] + v;
+  return n;
+}
+
+// The same values as DxfParseDouble and DxfParseInt32 (the very same bits;
+// a value either refuses, the other refuses), reached sooner for the common
+// form that has no blank, no "+" and no exponent: its digits are converted
+// eight at a time. Any other form is handed to the functions above.
+bool DxfParseDoubleQuick(std::string_view text, double& out);
+bool DxfParseInt32Quick(std::string_view text, int32_t& out);
+
 // A binary DXF file (its sentinel, then each group as a code of one byte
 // in R12 files or two bytes in later ones and a value in its type's
 // encoding) as the same groups written as ASCII DXF lines: the reader then
@@ -110,7 +141,7 @@ class DxfGroupReader {
   // Value conversions that record a damage at the group's line on failure.
   double Double(const DxfGroup& group) {
     double v = 0;
-    if (!DxfParseDouble(group.value, v)) Fail(kMsgDxfBadNumber, group.line + 1);
+    if (!DxfParseDoubleQuick(group.value, v)) Fail(kMsgDxfBadNumber, group.line + 1);
     return v;
   }
   int32_t Int(const DxfGroup& group);

@@ -28,8 +28,9 @@ constexpr double kDxfReaderDegree = std::numbers::pi / 180.0;
 
 // Names compare without regard to the case of ASCII letters, as the file's
 // tables are matched; the comparison runs for every record, so it folds the
-// letters itself rather than asking the locale.
-bool DxfReaderSameName(std::string_view a, std::string_view b) {
+// letters itself rather than asking the locale, and in line: a name is
+// looked up among all the layers for every record.
+[[gnu::always_inline]] inline bool DxfReaderSameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     auto ca = static_cast<unsigned char>(a[i]);
