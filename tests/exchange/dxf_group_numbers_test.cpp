@@ -184,3 +184,45 @@ TEST(DxfGroupNumbersTest, QuickPathsAgreeWithTheFullParsing) {
 
 }  // namespace
 }  // namespace krvn::dxf
+
+namespace krvn::dxf {
+namespace {
+
+// The quick reading of a code line takes exactly the lines of digits and a
+// line end that a byte-wise reading takes, with the same code and length,
+// and leaves every other line (blanks, signs, five digits, a lone CR, bytes
+// above 127) to that reading.
+TEST(DxfGroupNumbersTest, ShortCodeLinesAreReadAsByteByByte) {
+  auto reference = [](const char* p, int32_t& code) {
+    int n = 0;
+    int32_t v = 0;
+    while (n < 8 && p[n] >= '0' && p[n] <= '9') v = v * 10 + (p[n++] - '0');
+    if (n == 0 || n > 4) return 0;
+    code = v;
+    if (n + 1 < 8 && p[n] == '\r' && p[n + 1] == '\n') return n + 2;
+    if (p[n] == '\n') return n + 1;
+    return 0;
+  };
+  const char alphabet[] = {'0', '1', '7', '9', '\r', '\n', ' ', '\t', '+', '-', '/', ':', '\x8d', '\x8a', 'A'};
+  std::mt19937_64 rng(99);
+  for (int i = 0; i < 300000; ++i) {
+    char line[8];
+    for (char& c : line) c = rng() % 3 ? static_cast<char>('0' + rng() % 10) : alphabet[rng() % sizeof alphabet];
+    // Often the common forms themselves: some digits, then CR LF or LF.
+    if (rng() % 2) {
+      const int n = static_cast<int>(rng() % 6);
+      for (int k = 0; k < n; ++k) line[k] = static_cast<char>('0' + rng() % 10);
+      if (rng() % 2) line[n] = '\r', line[n + 1] = '\n';
+      else line[n] = '\n';
+    }
+    int32_t want = -1, got = -1;
+    const int wantLength = reference(line, want);
+    ASSERT_EQ(DxfShortCodeLine(line, got), wantLength) << std::string(line, 8);
+    if (wantLength) {
+      ASSERT_EQ(got, want) << std::string(line, 8);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace krvn::dxf

@@ -175,14 +175,20 @@ bool DxfGroupReader::ReadLine(std::string_view& out) {
     // has already judged; the line end is usually right after them.
     const char* p = begin + pos_;
     const char* end = begin + size;
-    while (p < end && (*p == ' ' || *p == '\t' || *p == '+')) ++p;
     int32_t code = 0;
-    for (unsigned d; p < end && (d = static_cast<unsigned>(*p - '0')) < 10; ++p)
-      if (code < 100000) code = code * 10 + static_cast<int32_t>(d);
-    // CR LF right after the digits is the common end.
-    if (end - p >= 2 && p[0] == '\r' && p[1] == '\n') ++p;
-    else while (p < end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
-    if (p < end && *p != '\n') p = DxfLineEnd(p, end);
+    // The common line, digits and its end, is read at once.
+    if (int length; end - p >= 8 && (length = DxfShortCodeLine(p, code)) != 0) {
+      p += length - 1;
+    } else {
+      code = 0;
+      while (p < end && (*p == ' ' || *p == '\t' || *p == '+')) ++p;
+      for (unsigned d; p < end && (d = static_cast<unsigned>(*p - '0')) < 10; ++p)
+        if (code < 100000) code = code * 10 + static_cast<int32_t>(d);
+      // CR LF right after the digits is the common end.
+      if (end - p >= 2 && p[0] == '\r' && p[1] == '\n') ++p;
+      else while (p < end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
+      if (p < end && *p != '\n') p = DxfLineEnd(p, end);
+    }
     const int32_t codeAt = ++line_;
     if (p >= end - 1) {
       pos_ = size;

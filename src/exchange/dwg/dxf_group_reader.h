@@ -109,6 +109,37 @@ inline int DxfDigitWord(uint64_t w, uint64_t& acc) {
   return n;
 }
 
+// A code line of one to four digits right at p, ended by CR LF or LF: the
+// code and the length of the line with its end, or 0 for a line of another
+// form (blanks, a sign, five digits, another end), which is then left to
+// the byte-wise reading. Eight bytes must be readable at p. The digits are
+// taken one by one without a loop: no end of the bytes and no count to ask.
+inline int DxfShortCodeLine(const char* p, int32_t& code) {
+  auto digit = [p](int i) { return static_cast<unsigned>(static_cast<unsigned char>(p[i])) - '0'; };
+  unsigned v = digit(0);
+  if (v > 9) return 0;
+  int n = 1;
+  if (const unsigned d1 = digit(1); d1 <= 9) {
+    v = v * 10 + d1;
+    n = 2;
+    if (const unsigned d2 = digit(2); d2 <= 9) {
+      v = v * 10 + d2;
+      n = 3;
+      if (const unsigned d3 = digit(3); d3 <= 9) {
+        v = v * 10 + d3;
+        n = 4;
+        if (digit(4) <= 9) return 0;
+      }
+    }
+  }
+  int length;
+  if (p[n] == '\r' && p[n + 1] == '\n') length = n + 2;
+  else if (p[n] == '\n') length = n + 1;
+  else return 0;
+  code = static_cast<int32_t>(v);
+  return length;
+}
+
 // The same values as DxfParseDouble and DxfParseInt32 (the very same bits;
 // a value either refuses, the other refuses), reached sooner for the common
 // form that has no blank, no "+" and no exponent: its digits are converted

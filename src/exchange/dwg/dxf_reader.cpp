@@ -1916,6 +1916,13 @@ class DxfEntityScan {
     if (pos_ >= b_.size()) return false;
     const char* p = b_.data() + pos_;
     const char* end = b_.data() + b_.size();
+    // The common line: digits and its end.
+    if (int32_t v = 0, length = 0; end - p >= 8 && (length = DxfShortCodeLine(p, v)) != 0 && v <= 1071) {
+      pos_ += static_cast<size_t>(length);
+      ++line_;
+      code = v;
+      return true;
+    }
     while (p < end && *p == ' ') ++p;
     // Read in one go: a fifth digit already sends the line to the full
     // judgement below.
