@@ -140,8 +140,8 @@ inline int DxfShortCodeLine(const char* p, int32_t& code) {
   return length;
 }
 
-// The same values as DxfParseDouble and DxfParseInt32 (the very same bits;
-// a value either refuses, the other refuses), reached sooner for the common
+// The same values as DxfParseDouble and DxfParseInt32 (the very same bits,
+// and what one refuses the other refuses), reached sooner for the common
 // form that has no blank, no "+" and no exponent: its digits are converted
 // eight at a time. Any other form is handed to the functions above.
 bool DxfParseDoubleQuick(std::string_view text, double& out);
