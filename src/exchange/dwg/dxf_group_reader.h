@@ -142,7 +142,7 @@ inline int DxfShortCodeLine(const char* p, int32_t& code) {
 
 // The same values as DxfParseDouble and DxfParseInt32 (the very same bits,
 // and what one refuses the other refuses), reached sooner for the common
-// form that has no blank, no "+" and no exponent: its digits are converted
+// form that has no blank, no "+" and no exponent: a real's digits are taken
 // eight at a time. Any other form is handed to the functions above.
 bool DxfParseDoubleQuick(std::string_view text, double& out);
 bool DxfParseInt32Quick(std::string_view text, int32_t& out);
