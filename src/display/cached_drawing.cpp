@@ -228,8 +228,14 @@ void FlushPerRun(TDrawData& s) {
   DrawingSurface* surface = ActiveSurface();
   if ((s.run_count > 0 || s.phantom_runs > 0) && surface) {
     if (dwg_objs_back.pen_width <= 1) EndPixels(s);
-    SpanWriter writer;
-    const bool direct = DirectSpans(writer, *surface);
+    // A batch whose lone lines found its pixels writable has its writer
+    // ready: the pen and the surface stay until the batch is flushed, so
+    // asking again would answer the same (at the extents of a large
+    // drawing, after every fifty lines).
+    SpanWriter own;
+    const bool ready = s.dot_state == 1 && s.dot_surface == surface;
+    SpanWriter& writer = ready ? s.dot_writer : own;
+    const bool direct = ready || DirectSpans(own, *surface);
     DrawRuns(s, surface->BackDevice(), direct ? &writer : nullptr);
     if (direct) TouchRuns(*surface, s);
     if (surface->mirror) {
