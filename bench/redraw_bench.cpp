@@ -253,6 +253,11 @@ void BM_FullWalk(benchmark::State& state) {
   state.counters["lines/s"] = g_fullLinesPerSecond;
   state.counters["listed"] = d.surface->display_list->slot_list.Count();
   state.counters["replays_not_the_walks_picture"] = static_cast<double>(differing);
+  // The list's memory a line once the walk laid it out, its line rows
+  // among it.
+  const DLMemory memory = dl_memory(*d.surface->display_list);
+  state.counters["list_B"] = static_cast<double>(memory.Total()) / kLines;
+  state.counters["row_B"] = static_cast<double>(memory.row_bytes) / kLines;
   if (differing != 0) std::fprintf(stderr, "target missed: %lld replays differ from the walk's picture\n", static_cast<long long>(differing));
   state.SetItemsProcessed(state.iterations() * kLines);
 }
