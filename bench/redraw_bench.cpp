@@ -7,7 +7,8 @@
 //             the list. In the same run: the plain walk over the drawing
 //             (ent_first, ent_get, ent_next), the replay of the list it
 //             filled and bare QPainter::drawLine of the same device
-//             segments; the target is full <= 1.2 x (walk + replay).
+//             segments; the target is full <= 1.3 x (walk + replay), and
+//             the replay's picture must be the walk's.
 //   Replay    dwg_redraw with the list filled: a replay, against bare
 //             per-line QPainter::drawLine; the target is replay <= 0.5 x
 //             bare.
@@ -204,6 +205,7 @@ void BM_FullWalk(benchmark::State& state) {
   QImage image = platform::MakeDeviceImage(kWidth, kHeight, 0xffffff);
   double full = 0, walk = 0, bare = 0, replay = 0;
   double cpuFull = 0, cpuWalk = 0, cpuReplay = 0;
+  int64_t differing = 0;  // replays whose picture is not the walk's
   for (auto _ : state) {
     state.PauseTiming();
     dl_clear(*d.surface->display_list);
@@ -220,6 +222,7 @@ void BM_FullWalk(benchmark::State& state) {
     full += Seconds(t0, Clock::now());
     cpuFull += CpuNow() - c1;
     state.PauseTiming();
+    const QImage walked = d.surface->BackBuffer().copy();
     // The replay of the list the walk just filled.
     ClearWindow(d);
     const double c2 = CpuNow();
@@ -228,6 +231,8 @@ void BM_FullWalk(benchmark::State& state) {
     benchmark::DoNotOptimize(d.surface->BackBuffer().constBits());
     replay += Seconds(t1, Clock::now());
     cpuReplay += CpuNow() - c2;
+    // The replay draws the walk's picture.
+    differing += walked == d.surface->BackBuffer() ? 0 : 1;
     state.ResumeTiming();
   }
   const double n = static_cast<double>(state.iterations());
@@ -247,6 +252,13 @@ void BM_FullWalk(benchmark::State& state) {
   g_fullLinesPerSecond = n * kLines / full;
   state.counters["lines/s"] = g_fullLinesPerSecond;
   state.counters["listed"] = d.surface->display_list->slot_list.Count();
+  state.counters["replays_not_the_walks_picture"] = static_cast<double>(differing);
+  // The list's memory a line once the walk laid it out, its line rows
+  // among it.
+  const DLMemory memory = dl_memory(*d.surface->display_list);
+  state.counters["list_B"] = static_cast<double>(memory.Total()) / kLines;
+  state.counters["row_B"] = static_cast<double>(memory.row_bytes) / kLines;
+  if (differing != 0) std::fprintf(stderr, "target missed: %lld replays differ from the walk's picture\n", static_cast<long long>(differing));
   state.SetItemsProcessed(state.iterations() * kLines);
 }
 

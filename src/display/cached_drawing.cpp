@@ -228,8 +228,14 @@ void FlushPerRun(TDrawData& s) {
   DrawingSurface* surface = ActiveSurface();
   if ((s.run_count > 0 || s.phantom_runs > 0) && surface) {
     if (dwg_objs_back.pen_width <= 1) EndPixels(s);
-    SpanWriter writer;
-    const bool direct = DirectSpans(writer, *surface);
+    // A batch whose lone lines found its pixels writable has its writer
+    // ready: the pen and the surface stay until the batch is flushed, so
+    // asking again would answer the same (at the extents of a large
+    // drawing, after every fifty lines).
+    SpanWriter own;
+    const bool ready = s.dot_state == 1 && s.dot_surface == surface;
+    SpanWriter& writer = ready ? s.dot_writer : own;
+    const bool direct = ready || DirectSpans(own, *surface);
     DrawRuns(s, surface->BackDevice(), direct ? &writer : nullptr);
     if (direct) TouchRuns(*surface, s);
     if (surface->mirror) {
@@ -592,7 +598,9 @@ namespace {
 // Selects the entity's pen in the colour number c for mode m; true on an
 // abort. A plain pen equal to the one selected last in this pass is kept
 // without asking the palette again.
-[[gnu::always_inline]] inline bool EntityPen(const DLEntity& d, int32_t c, int32_t m) {
+// For a record, or for a line row, which carries the same pen fields.
+template <typename Pen>
+[[gnu::always_inline]] inline bool EntityPen(const Pen& d, int32_t c, int32_t m) {
   TDrawData& s = draw_data;
   if (d.pen_index == 0 && s.pen_hint && s.hint_colour == c && s.hint_mode == m && s.hint_width == d.width &&
       s.hint_pattern == d.pattern_len)
@@ -985,10 +993,97 @@ bool ReplayPass(KVDispList& l, size_t n, int32_t& empty, At at) {
   return false;
 }
 
+// PassLine for a slot's lean row: the extents are the ends' (the row is
+// lean only where the record's are, bit for bit), and the record holds no
+// scale limits.
+[[gnu::always_inline]] inline void PassRow(TDrawData& s, const DLLineRow& r) {
+  const Point2D lo{std::min(r.x1, r.x2), std::min(r.y1, r.y2)};
+  const Point2D hi{std::max(r.x1, r.x2), std::max(r.y1, r.y2)};
+  if (hi.x < s.clip_min.x || lo.x > s.clip_max.x || hi.y < s.clip_min.y || lo.y > s.clip_max.y) return;
+  const bool inside = lo.x >= s.clip_min.x && hi.x <= s.clip_max.x && lo.y >= s.clip_min.y && hi.y <= s.clip_max.y;
+  if (s.run_len != 0) CloseRun(s);
+  if (inside) {
+    const DevPoint a = ScreenXform(s, lo.x, lo.y);
+    if (SamePt(a, ScreenXform(s, hi.x, hi.y))) {
+      EntityPen(r, r.colour, 1);
+      if (!LoneDot(s, a)) Append(s, a, a);
+      return;
+    }
+  }
+  EntityPen(r, r.colour, 1);
+  PlainLine(s, r, inside, true);
+}
+
+// ReplayPass over every slot with the list's rows: a lean row is drawn from
+// itself, any other slot from its record as ReplayPass draws it. The rows
+// are read in one stream; only the records of slots that are not plain
+// lines are fetched.
+bool RowPass(KVDispList& l, const DLEntity* const* slots, size_t n, int32_t& empty) {
+  TDrawData& s = draw_data;
+  const DLLineRow* rows = l.line_rows.data();
+  bool lines = PassDrawsLines(s);
+  const uchar* pixels = nullptr;
+  qsizetype perLine = 0;
+  uint32_t width = 0, height = 0;
+  if (DrawingSurface* surface = ActiveSurface(); surface && !surface->batch_held) {
+    const QImage& image = surface->BackPixels();
+    if (image.format() == QImage::Format_RGB32) {
+      pixels = image.constBits();
+      perLine = image.bytesPerLine();
+      width = static_cast<uint32_t>(image.width());
+      height = static_cast<uint32_t>(image.height());
+    }
+  }
+  constexpr size_t kAhead = 8;
+  constexpr size_t kNear = 8;
+  for (size_t k = 0; k < n; ++k) {
+    if (k + 2 * kAhead < n && !(lines && rows[k + 2 * kAhead].Lean()))
+      if (const DLEntity* d = slots[k + 2 * kAhead]) {
+        __builtin_prefetch(d);
+        __builtin_prefetch(reinterpret_cast<const char*>(d) + sizeof(DLEntity) - 1);
+      }
+    if (k + kAhead < n && !(lines && rows[k + kAhead].Lean()))
+      if (const DLEntity* d = slots[k + kAhead]; d && d->main) __builtin_prefetch(d->main);
+    // The pixel a line a few rows ahead starts in: at the extents most
+    // lines are one pixel anywhere in the view.
+    if (pixels && lines && k + kNear < n)
+      if (const DLLineRow& r = rows[k + kNear]; r.Lean()) {
+        const DevPoint p = ScreenXform(s, std::min(r.x1, r.x2), std::min(r.y1, r.y2));
+        const uint32_t row = height - 1 - static_cast<uint32_t>(p.y);
+        if (static_cast<uint32_t>(p.x) < width && row < height)
+          __builtin_prefetch(pixels + static_cast<qsizetype>(row) * perLine + static_cast<qsizetype>(p.x) * 4, 1);
+      }
+    if (lines && rows[k].Lean()) {
+      PassRow(s, rows[k]);
+    } else if (const DLEntity* d = slots[k]; !d) {
+      ++empty;
+    } else if (d->kind != kEntConstLine) {
+      if (lines && d->plain_line && !d->children && d->main && d->kind != kEntSymbol) {
+        PassLine(s, *d, l);
+      } else {
+        dl_ent_draw(*d, l, dl_visibility(*d), 1);
+      }
+    }
+    if (s.poll_on && s.break_code == 0 && ++s.poll_count >= s.poll_limit) {
+      s.break_code = brkchk();
+      s.poll_count = 0;
+      lines = PassDrawsLines(s);
+    }
+    if (s.break_code == -1) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool dl_replay_pass(KVDispList& l, const DLEntity* const* slots, int32_t n, int32_t& empty) {
-  return ReplayPass(l, n > 0 ? static_cast<size_t>(n) : 0, empty, [slots](size_t k) { return slots[k]; });
+  const size_t count = n > 0 ? static_cast<size_t>(n) : 0;
+  // The rows stand for these slots only when they are the list's own, and
+  // serve only where the pass may draw lines itself.
+  if (slots == l.slot_list.Data() && n == l.slot_list.Count() && l.line_rows.size() == count &&
+      PassDrawsLines(draw_data))
+    return RowPass(l, slots, count, empty);
+  return ReplayPass(l, count, empty, [slots](size_t k) { return slots[k]; });
 }
 
 bool dl_replay_pass(KVDispList& l, const DLSpatialHit* hits, size_t n, int32_t& empty) {

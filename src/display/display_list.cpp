@@ -3,6 +3,7 @@
 #include "core/global_state.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -575,6 +576,47 @@ T* BuildRuns(uint8_t format, const std::vector<DLSeg>& segs) {
 
 }  // namespace
 
+namespace {
+
+constexpr DLLineRow kRecordRow{std::numeric_limits<double>::quiet_NaN(), 0, 0, 0, 0, 0, 0, 0};
+
+bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+// The row of a slot's record: lean only where the replay's loop would draw
+// the record as a plain line by its extents and its ends alone, and where
+// the extents are those the ends give (as the replay works them out from a
+// row), bit for bit.
+DLLineRow RowOf(const DLEntity* d) {
+  if (!d || d->kind == kEntConstLine || d->kind == kEntSymbol || !d->plain_line || d->children || !d->main ||
+      d->limits_on || d->main->Tag() != DLTag::Line || d->main->format != kDLDouble)
+    return kRecordRow;
+  const int32_t pattern = d->pattern_len;
+  if (pattern < std::numeric_limits<int16_t>::min() || pattern > std::numeric_limits<int16_t>::max())
+    return kRecordRow;
+  const auto& line = static_cast<const TDLDoubleLine&>(*d->main);
+  const DLLineRow r{line.x1, line.y1, line.x2, line.y2, d->colour, d->width, d->pen_index,
+                    static_cast<int16_t>(pattern)};
+  if (!SameBits(d->ext_min.x, std::min(r.x1, r.x2)) || !SameBits(d->ext_min.y, std::min(r.y1, r.y2)) ||
+      !SameBits(d->ext_max.x, std::max(r.x1, r.x2)) || !SameBits(d->ext_max.y, std::max(r.y1, r.y2)) || !r.Lean())
+    return kRecordRow;
+  return r;
+}
+
+// Keeps a slot's row with its record, once the list has rows.
+void SetRow(KVDispList& l, int32_t slot, const DLEntity* d) {
+  std::vector<DLLineRow>& rows = l.line_rows;
+  if (rows.empty() || slot < 0) return;
+  const auto at = static_cast<size_t>(slot);
+  if (at >= rows.size()) {
+    // Grown by an eighth, as the slots are.
+    if (at >= rows.capacity()) rows.reserve(std::max(at + 1, rows.size() + rows.size() / 8 + 1024));
+    rows.resize(at + 1, kRecordRow);
+  }
+  rows[at] = RowOf(d);
+}
+
+}  // namespace
+
 int32_t dl_ent_vis(KVDispList& l, const EntRecord& e) {
   const DrawingSurface* s = l.window;
   if ((s && s->preview_drawing) || l.state != kDLOff) return 2;
@@ -929,6 +971,7 @@ void dl_ent_end(KVDispList& l, const PipeCtx& c, int32_t mode) {
       dd_hold(sink);
       if (l.state == kDLOff) d->FreeVectors();
     }
+    SetRow(l, slot, d);
     return;
   }
   --l.depth;
@@ -965,6 +1008,7 @@ DLEntity* dl_entity_at(const KVDispList& l, lgl_addr addr) {
 void dl_clear(KVDispList& l) {
   ForgetLastSlot(l);
   l.slot_list.Clear();
+  l.line_rows = {};
   l.index.Clear();
   l.spatial.Clear();
   l.scale_cache.Clear();
@@ -1003,6 +1047,7 @@ bool dl_ent_drop(KVDispList& l, lgl_addr addr, bool erase) {
   delete d;
   d = nullptr;
   l.spatial.Remove(slot);
+  SetRow(l, slot, nullptr);
   return true;
 }
 
@@ -1253,11 +1298,23 @@ void dl_lay_out(KVDispList& l) {
   // A stable count by tile keeps each tile's slots ascending.
   std::vector<uint16_t> tiles(static_cast<size_t>(n));
   std::vector<int32_t> start(kNoTile + 2, 0);
-  for (int32_t i = 0; i < n; ++i)
-    if (l.slot_list[i]) {
+  // The rows are made while the records still lie in the order the walk
+  // made them, much as their slots go: read in one stream, before the
+  // records are spread over the tiles.
+  std::vector<DLLineRow>& rows = l.line_rows;
+  rows.clear();
+  rows.reserve(static_cast<size_t>(n));
+  constexpr int32_t kRowAhead = 8;
+  for (int32_t i = 0; i < n; ++i) {
+    if (i + kRowAhead < n)
+      if (const DLEntity* e = l.slot_list[i + kRowAhead]; e && e->main) __builtin_prefetch(e->main);
+    const DLEntity* d = l.slot_list[i];
+    rows.push_back(RowOf(d));
+    if (d) {
       tiles[static_cast<size_t>(i)] = static_cast<uint16_t>(tileOf(i));
       ++start[tiles[static_cast<size_t>(i)] + 1u];
     }
+  }
   for (size_t t = 1; t < start.size(); ++t) start[t] += start[t - 1];
   const int32_t m = start.back();
   std::vector<std::pair<DLEntity*, int32_t>> entities(static_cast<size_t>(m));
@@ -1488,6 +1545,7 @@ DLMemory dl_memory(const KVDispList& l) {
   m.slot_bytes = static_cast<int64_t>(l.slot_list.Capacity() * sizeof(DLEntity*));
   m.index_bytes = static_cast<int64_t>(l.index.HeapBytes());
   m.spatial_bytes = static_cast<int64_t>(l.spatial.HeapBytes());
+  m.row_bytes = static_cast<int64_t>(l.line_rows.capacity() * sizeof(DLLineRow));
   return m;
 }
 

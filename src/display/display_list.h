@@ -321,6 +321,23 @@ static_assert(alignof(DLEntity) <= 8 && alignof(TDLDoubleLine) <= 8 && alignof(T
 
 // ---- the list ----------------------------------------------------------------------
 
+// A slot's plain line as the replay of every slot draws it: its ends, its
+// colour and its pen. A list laid out by place keeps one for each slot, in
+// slot order: the replay of the whole view then reads its lines in one
+// stream, where the records, placed by tile, lie in as many streams as
+// there are tiles (at the extents of a million lines that read, not the
+// drawing, set the replay's pace). A row whose x1 is not a number stands
+// for a slot drawn from its record: empty, or anything but a plain line.
+struct DLLineRow {
+  double x1, y1, x2, y2;
+  int32_t colour;
+  uint8_t width;
+  uint8_t pen_index;
+  int16_t pattern_len;
+  bool Lean() const { return x1 == x1; }
+};
+static_assert(sizeof(DLLineRow) == 40);
+
 struct DLEntIndex {
   int32_t page;
   int32_t offset;
@@ -461,6 +478,9 @@ class KVDispList final : public TStackState {
   // From this many slots on, the walk that lists a whole view ends by
   // laying the records out by place (dl_lay_out).
   int32_t lay_out_from = 500000;
+  // Made by dl_lay_out, one a slot, and kept with the slots from then on
+  // until the list is cleared; empty otherwise.
+  std::vector<DLLineRow> line_rows;
 };
 
 // The one-colour fill record.
@@ -558,8 +578,8 @@ DLStats dl_stats(const KVDispList& l);
 // The heap bytes the list holds, by kind: the entity records, the vector
 // objects (their pooled blocks, vertices included), the children lists,
 // fills, text boxes and instance records (other), the slots, the address
-// index and the spatial index. The pool's overhead (chunks not handed out)
-// is the pool's, shared by every list: dl_pool_memory.
+// index, the spatial index and the line rows. The pool's overhead (chunks
+// not handed out) is the pool's, shared by every list: dl_pool_memory.
 struct DLMemory {
   int64_t entities = 0;
   int64_t entity_bytes = 0;
@@ -568,8 +588,9 @@ struct DLMemory {
   int64_t slot_bytes = 0;
   int64_t index_bytes = 0;
   int64_t spatial_bytes = 0;
+  int64_t row_bytes = 0;  // the line rows of a list laid out
   int64_t Total() const {
-    return entity_bytes + vector_bytes + other_bytes + slot_bytes + index_bytes + spatial_bytes;
+    return entity_bytes + vector_bytes + other_bytes + slot_bytes + index_bytes + spatial_bytes + row_bytes;
   }
 };
 DLMemory dl_memory(const KVDispList& l);

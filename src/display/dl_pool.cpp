@@ -49,6 +49,7 @@ struct Pool {
   char* tail = nullptr;
   size_t tail_left = 0;
   std::vector<void*> chunks;
+  size_t tail_chunk = 0;  // the chunk the tail lies in
   int64_t live = 0;
   int64_t live_bytes = 0;
   int64_t free_bytes = 0;
@@ -85,14 +86,21 @@ void* dl_pool_alloc(size_t bytes) {
     return b;
   }
   if (p.tail_left < size) {
-    void* chunk = NewChunk();
-    if (!chunk) {
-      --p.live;
-      p.live_bytes -= static_cast<int64_t>(size);
-      throw std::bad_alloc();
+    if (p.tail_chunk + 1 < p.chunks.size()) {
+      // Chunks the pool took back whole (see dl_pool_free) are used again
+      // in the order they were first taken.
+      p.tail = static_cast<char*>(p.chunks[++p.tail_chunk]);
+    } else {
+      void* chunk = NewChunk();
+      if (!chunk) {
+        --p.live;
+        p.live_bytes -= static_cast<int64_t>(size);
+        throw std::bad_alloc();
+      }
+      p.chunks.push_back(chunk);
+      p.tail_chunk = p.chunks.size() - 1;
+      p.tail = static_cast<char*>(chunk);
     }
-    p.chunks.push_back(chunk);
-    p.tail = static_cast<char*>(chunk);
     p.tail_left = kChunkBytes;
   }
   void* b = p.tail;
@@ -119,6 +127,19 @@ void dl_pool_free(void* block, size_t bytes) {
   const int64_t size = static_cast<int64_t>((k + 1) * kGrain);
   p.live_bytes -= size;
   p.free_bytes += size;
+  if (p.live == 0 && !p.chunks.empty()) {
+    // Nothing is handed out: every chunk is free again, and the blocks to
+    // come are cut from them front to back instead of popped from the free
+    // lists. Those lists hold the blocks in the order they were given back,
+    // which after a list laid out by place is any order: the walk that
+    // lists a drawing anew then missed the cache on every block it took,
+    // and left its records as scattered as the lists had them.
+    p.free.fill(nullptr);
+    p.free_bytes = 0;
+    p.tail_chunk = 0;
+    p.tail = static_cast<char*>(p.chunks[0]);
+    p.tail_left = kChunkBytes;
+  }
 }
 
 int64_t dl_pool_live() { return ThePool().live; }

@@ -9,6 +9,7 @@
 #include "database/upcalls.h"
 #include "display/cached_drawing.h"
 #include "display/display_list_port.h"
+#include "display/dl_pool.h"
 #include "display_list_fixture.h"
 #include "platform/dialogs.h"
 
@@ -404,6 +405,37 @@ TEST_F(DisplayListTest, TheAddressIndexFindsEveryAddressWhateverTheInsertOrder) 
   index.Clear();
   EXPECT_EQ(index.Count(), 0);
   EXPECT_FALSE(index.Find(addrs[10], found));
+}
+
+// Once every block is back, the pool cuts blocks from its chunks front to
+// back again: after a list laid out by place is cleared, its free lists
+// hold the blocks in any order, and a walk taking them one by one from
+// there missed the cache on each. While any block is out, given-back
+// blocks are taken again first.
+TEST(DLPoolTest, BlocksComeFrontToBackOnceEveryBlockIsBack) {
+  // Blocks left out by anything before would keep the free lists in use.
+  ASSERT_EQ(dl_pool_live(), 0);
+  char* a = static_cast<char*>(dl_pool_alloc(88));
+  char* b = static_cast<char*>(dl_pool_alloc(40));
+  char* c = static_cast<char*>(dl_pool_alloc(88));
+  dl_pool_free(a, 88);
+  EXPECT_EQ(dl_pool_alloc(88), a);
+  // Given back out of order: the free list of 88 bytes would hand c
+  // first, then a.
+  dl_pool_free(a, 88);
+  dl_pool_free(c, 88);
+  dl_pool_free(b, 40);
+  EXPECT_EQ(dl_pool_live(), 0);
+  EXPECT_EQ(dl_pool_memory().free_bytes, 0);
+  char* x = static_cast<char*>(dl_pool_alloc(88));
+  char* y = static_cast<char*>(dl_pool_alloc(40));
+  char* z = static_cast<char*>(dl_pool_alloc(88));
+  EXPECT_EQ(y, x + 88);
+  EXPECT_EQ(z, y + 40);
+  dl_pool_free(x, 88);
+  dl_pool_free(y, 40);
+  dl_pool_free(z, 88);
+  EXPECT_EQ(dl_pool_live(), 0);
 }
 
 TEST_F(DisplayListTest, RecordsGoBackToThePoolWhenDroppedOrCleared) {

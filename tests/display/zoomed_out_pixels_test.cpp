@@ -5,6 +5,7 @@
 // pixel is the walk's.
 #include <memory>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -232,6 +233,126 @@ TEST_F(ZoomedOutPixelsTest, TheReplaysLoopForPlainLinesDrawsTheEntityWalksPixels
   // walk's own picture.
   View(100);
   EXPECT_TRUE(Walk() == old[0]);
+}
+
+// A list laid out by place keeps its plain lines in rows by slot, which the
+// replay of the whole view draws from instead of the records: the same
+// lines as test 3 (colours by layer and entity drawn over each other,
+// dashed, wide, past the edges, chains in one pen, fills and points among
+// them) draw the records' pixels from the rows, at the extents and zoomed
+// in, and still after lines are erased, moved and added past the slots the
+// rows were made for.
+TEST_F(ZoomedOutPixelsTest, TheRowsOfAListLaidOutDrawTheRecordsPixelsThroughEdits) {
+  SetSavevarLineWeightsShown(true);
+  SetSavevarLineTypesShown(true);
+  SetSavevarFillsShown(true);
+  std::mt19937 rng(5119);
+  std::uniform_real_distribution<double> x(-1000, kWidth * 100.0 + 1000), y(-1000, kHeight * 100.0 + 1000),
+      shortLen(2, 40), longLen(200, 9000), dir(0, 6.283185307179586);
+  std::uniform_int_distribution<int> layer(0, 3), colour(1, 4);
+  std::vector<EntRecord> lines;
+  for (int i = 0; i < 30000; ++i) {
+    const double a = dir(rng), l = i % 10 == 0 ? longLen(rng) : shortLen(rng), x1 = x(rng), y1 = y(rng);
+    const int at = layer(rng);
+    EntRecord e;
+    ent_init(e, kEntLine);
+    e.line.p1 = point{x1, y1, 0};
+    e.line.p2 = point{x1 + l * std::cos(a), y1 + l * std::sin(a), 0};
+    AddEntity(e, layers[at]);
+    e.color = i % 3 == 0 ? colour(rng) : at + 1;
+    if (i % 7 == 0) e.winltype = 2 + i % 5;  // dashed
+    if (i % 11 == 0) e.weight = 2 + i % 3;   // wide
+    ASSERT_TRUE(ent_update(e));
+    lines.push_back(e);
+    if (i % 3000 == 0) FilledCircle(at, colour(rng), x1, y1, 300, false);
+    if (i % 5000 == 0) {
+      EntRecord p;
+      ent_init(p, kEntPoint);
+      p.marker.p1 = point{x1, y1, 0};
+      p.marker.style = 1;
+      AddEntity(p, layers[at]);
+    }
+  }
+  for (int k = 0; k < 200; ++k) {
+    double px = x(rng), py = y(rng);
+    for (int j = 0; j < 6; ++j) {
+      const double a = dir(rng), l = j % 2 ? 150.0 : 700.0;
+      Line(0, 1, px, py, px + l * std::cos(a), py + l * std::sin(a));
+      px += l * std::cos(a);
+      py += l * std::sin(a);
+    }
+  }
+  KVDispList& list = *surface->display_list;
+  list.lay_out_from = 1;
+  // Views from below the lines' lowest corner: at 350 units a pixel and
+  // farther they show every listed box, and the replay visits every slot,
+  // which is where the rows serve; nearer, the index names the slots.
+  const auto viewAt = [&](double unit) {
+    view_window_set(-12000, -12000, -12000 + kWidth * unit, -12000 + kHeight * unit);
+    view_clip_select(1);
+    view_setup();
+  };
+  const auto everySlot = [&] {
+    dd_setup(draw_data, nullptr);
+    std::vector<int32_t> visited;
+    return !dl_view_slots(list, draw_data, visited);
+  };
+  // Each picture the loop draws from the rows, against the one drawn from
+  // the records with the loop off.
+  const auto compare = [&](const char* when) {
+    for (const double unit : {350.0, 500.0, 60.0}) {
+      SCOPED_TRACE(testing::Message() << when << ", " << unit << " units a pixel");
+      viewAt(unit);
+      EXPECT_EQ(everySlot(), unit >= 350);
+      cached_drawing_settings().replay_lines = true;
+      const QImage rows = Redraw();
+      cached_drawing_settings().replay_lines = false;
+      const QImage records = Redraw();
+      cached_drawing_settings().replay_lines = true;
+      EXPECT_TRUE(rows == records);
+    }
+  };
+  viewAt(350);
+  const QImage walk = Walk();
+  const int32_t slots = list.slot_list.Count();
+  ASSERT_EQ(list.line_rows.size(), static_cast<size_t>(slots));
+  int32_t lean = 0;
+  for (const DLLineRow& r : list.line_rows) lean += r.Lean();
+  EXPECT_GT(lean, 25000);
+  EXPECT_LT(lean, slots);  // the circles and points are drawn from their records
+  EXPECT_TRUE(Redraw() == walk);
+  compare("laid out");
+  // New lines after the last slot, then lines erased (their records are
+  // not reused) and moved over others in another colour: the rows follow
+  // their slots.
+  viewAt(350);
+  for (int i = 0; i < 300; ++i) {
+    const double x1 = x(rng), y1 = y(rng);
+    EntRecord e;
+    ent_init(e, kEntLine);
+    e.line.p1 = point{x1, y1, 0};
+    e.line.p2 = point{x1 + shortLen(rng), y1 - shortLen(rng), 0};
+    AddEntity(e, layers[i % 4]);
+    e.color = 1 + i % 4;
+    ASSERT_TRUE(ent_update(e));
+    ent_draw_dl(e, 1, true);
+  }
+  for (size_t i = 0; i < lines.size(); i += 97) {
+    EntRecord& e = lines[i];
+    ASSERT_TRUE(dl_ent_drop(list, e.addr, true));
+    if (i % 2) {
+      ASSERT_TRUE(ent_del(e));
+      continue;
+    }
+    e.line.p1.x += 1500;
+    e.line.p2.x += 1500;
+    e.color = 1 + static_cast<int>(i) % 4;
+    ASSERT_TRUE(ent_update(e));
+    ent_draw_dl(e, 1, true);
+  }
+  ASSERT_GT(list.slot_list.Count(), slots);
+  EXPECT_EQ(list.line_rows.size(), static_cast<size_t>(list.slot_list.Count()));
+  compare("edited");
 }
 
 }  // namespace
