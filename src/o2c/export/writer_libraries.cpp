@@ -50,14 +50,48 @@ struct SpareArrays {
   ScenePointArray points;
   ScenePolygonArray polygons;
   EdgeWordArray edges;
+  std::vector<SceneMaterial> materials;
   size_t Bytes() const {
     return points.capacity() * sizeof(ScenePoint) + polygons.capacity() * sizeof(ScenePolygon) +
-           edges.capacity() * sizeof(int32_t);
+           edges.capacity() * sizeof(int32_t) + materials.capacity() * sizeof(SceneMaterial);
   }
 };
 
 // What the spare arrays may hold between exports.
 constexpr size_t kSpareBytesMax = size_t{64} << 20;
+
+// The entries of a handle map, taken out when their handle goes and put in
+// again under the next one: an export of a thousand materials makes and
+// drops a thousand areas, objects and instances, and an allocation and a
+// free for each cost more than their bookkeeping. A handle already in the
+// map is found, as the map's own operator[] finds it.
+template <typename Map>
+class NodeSpares {
+ public:
+  typename Map::mapped_type& Place(Map& map, uint32_t handle) {
+    if (!spares_.empty()) {
+      typename Map::node_type node = std::move(spares_.back());
+      spares_.pop_back();
+      node.key() = handle;
+      node.mapped() = typename Map::mapped_type{};
+      auto placed = map.insert(std::move(node));
+      if (placed.inserted) return placed.position->second;
+      spares_.push_back(std::move(placed.node));
+    }
+    return map[handle];
+  }
+  void Drop(Map& map, typename Map::iterator it) {
+    if (spares_.size() >= kMax) {
+      map.erase(it);
+      return;
+    }
+    spares_.push_back(map.extract(it));
+  }
+
+ private:
+  static constexpr size_t kMax = 4096;
+  std::vector<typename Map::node_type> spares_;
+};
 
 struct Store {
   uint32_t next = 1;
@@ -67,6 +101,9 @@ struct Store {
   // as a drawing of a thousand materials has a thousand of them.
   std::unordered_map<uint32_t, LmObjectData> objects;
   std::unordered_map<uint32_t, LmInstanceData> instances;
+  NodeSpares<decltype(areas)> areaSpares;
+  NodeSpares<decltype(objects)> objectSpares;
+  NodeSpares<decltype(instances)> instanceSpares;
   std::map<uint32_t, TextureData> textures;
   std::vector<SpareArrays> spares;
   size_t spareBytes = 0;
@@ -78,11 +115,12 @@ struct Store {
     return next++;
   }
   void Keep(LmObjectData& o) {
-    SpareArrays a{std::move(o.points), std::move(o.polygons), std::move(o.edges)};
+    SpareArrays a{std::move(o.points), std::move(o.polygons), std::move(o.edges), std::move(o.materials)};
     if (spareBytes + a.Bytes() > kSpareBytesMax) return;
     a.points.clear();
     a.polygons.clear();
     a.edges.clear();
+    a.materials.clear();
     spareBytes += a.Bytes();
     spares.push_back(std::move(a));
   }
@@ -93,6 +131,7 @@ struct Store {
     o.points = std::move(a.points);
     o.polygons = std::move(a.polygons);
     o.edges = std::move(a.edges);
+    o.materials = std::move(a.materials);
     spares.pop_back();
   }
 };
@@ -205,9 +244,10 @@ void Grow(V& v, size_t need) {
 int32_t lmBeginAreaObj(float, float smoothing, uint32_t* area) {
   if (!area) return 0;
   const uint32_t h = TheStore().NewHandle();
-  LmObjectData& o = TheStore().areas[h].object;
+  Store& s = TheStore();
+  LmObjectData& o = s.areaSpares.Place(s.areas, h).object;
   o.smoothing = smoothing;
-  TheStore().Reuse(o);
+  s.Reuse(o);
   *area = h;
   return 1;
 }
@@ -274,12 +314,12 @@ int32_t lmEndAreaObj(uint32_t area, uint32_t* object, uint8_t* report) {
     TheStore().lastArea = 0;
     TheStore().lastAreaData = nullptr;
   }
-  TheStore().areas.erase(it);
+  TheStore().areaSpares.Drop(TheStore().areas, it);
   const int32_t stored = static_cast<int32_t>(data.polygons.size());
   if (report) std::memcpy(report + 28, &stored, sizeof stored);
   if (stored == 0 && data.lamps.empty()) return 1;
   const uint32_t h = TheStore().NewHandle();
-  TheStore().objects[h] = std::move(data);
+  TheStore().objectSpares.Place(TheStore().objects, h) = std::move(data);
   if (object) *object = h;
   return 1;
 }
@@ -296,14 +336,15 @@ int32_t lmMakeIObj(uint32_t object, int32_t, const uint32_t* texture, int32_t, i
   else
     d.matrix = SceneObject{}.matrix;
   const uint32_t h = TheStore().NewHandle();
-  TheStore().instances[h] = d;
+  TheStore().instanceSpares.Place(TheStore().instances, h) = d;
   *instance = h;
   return 1;
 }
 
 int32_t lmDelIObj(uint32_t* instance, const int32_t*) {
   if (!instance) return 0;
-  TheStore().instances.erase(*instance);
+  Store& s = TheStore();
+  if (auto it = s.instances.find(*instance); it != s.instances.end()) s.instanceSpares.Drop(s.instances, it);
   *instance = 0;
   return 1;
 }
@@ -313,7 +354,7 @@ int32_t lmDelObj(uint32_t* object) {
   auto it = TheStore().objects.find(*object);
   if (it != TheStore().objects.end()) {
     TheStore().Keep(it->second);
-    TheStore().objects.erase(it);
+    TheStore().objectSpares.Drop(TheStore().objects, it);
   }
   *object = 0;
   return 1;
@@ -427,6 +468,14 @@ int32_t WriteScene(const char* file, const uint32_t* instances, const O2cWriteOp
   // the block and the name themselves: a key made as text of the block's
   // bytes cost an allocation for every object.
   std::unordered_map<SceneMaterial, int32_t, MaterialHash, SameSceneMaterial> materialNumbers;
+  // Sized once for the instances: a scene of a thousand materials grew
+  // each of them a dozen times.
+  size_t count = 0;
+  while (instances[count] != 0) ++count;
+  placed.reserve(count);
+  remaps.reserve(count);
+  materials.reserve(count);
+  materialNumbers.reserve(count);
   for (const uint32_t* i = instances; *i != 0; ++i) {
     const LmInstanceData* inst = LmInstance(*i);
     const LmObjectData* obj = inst ? LmObject(inst->object) : nullptr;
