@@ -56,6 +56,8 @@ namespace {
 constexpr const char* kSection = "o2cViewer";
 constexpr int32_t kChainWalkLimit = 10000000;
 constexpr double kCloseVertex = 0.01;
+// The quads an area holds back for one run at most.
+constexpr int32_t kQuadRunMax = 64;
 
 // The export whose walk is under way: the tessellators' callbacks find it here.
 TViewVazez* g_active = nullptr;
@@ -367,6 +369,8 @@ void TViewVazez::Finish() {
   instances_.clear();
   objects_.clear();
   areas_.reset();
+  quadBlocks_.clear();
+  quadBlockUsed_ = 0;
   progress_.reset();
   currentList_ = nullptr;
   acVisu_.Unload();
@@ -868,7 +872,24 @@ void TViewVazez::AddMetres(const ScenePoint* corners, int32_t n) {
   if (a.chunkCount >= settings.maxPolygons) a.chunkFull = true;
 }
 
+ScenePoint* TViewVazez::QuadRoom() {
+  constexpr size_t kRun = 4 * static_cast<size_t>(kQuadRunMax), kRunsPerBlock = 16;
+  if (quadBlocks_.empty() || quadBlockUsed_ == kRunsPerBlock) {
+    quadBlocks_.push_back(std::make_unique_for_overwrite<ScenePoint[]>(kRun * kRunsPerBlock));
+    quadBlockUsed_ = 0;
+  }
+  return quadBlocks_.back().get() + kRun * quadBlockUsed_++;
+}
+
+void TViewVazez::FlushQuads(TAreaObj& a) {
+  if (a.quadCount > 0)
+    acVisu_.lmAreaObjAddQuadRuns(a.quadChunk, a.quads, a.quadCount, a.quadEdges, &a.material,
+                                 a.textureFile.c_str());
+  a.quadCount = 0;
+}
+
 [[gnu::always_inline]] inline void TViewVazez::SendTriangle(TAreaObj& a, const ScenePoint& p1, const ScenePoint& p2, const ScenePoint& p3) {
+  if (a.quadCount > 0) FlushQuads(a);
   const uint32_t area = OpenChunk(a);
   acVisu_.lmAreaObjAddTri(area, 0, &p1, &p2, &p3, a.smoothing ? 0 : 7, &a.material, a.textureFile.c_str());
   CountIntoChunk(a, 1);
@@ -881,6 +902,21 @@ void TViewVazez::AddMetres(const ScenePoint* corners, int32_t n) {
   const uint32_t area = OpenChunk(a);
   const char* texture = a.textureFile.c_str();
   const int32_t hard = a.smoothing ? 0 : 1;
+  if (n == 4 && acVisu_.lmAreaObjAddQuadRuns) {
+    const int32_t edges = hard * 15;
+    if (a.quadCount > 0 && (area != a.quadChunk || edges != a.quadEdges || a.quadCount == kQuadRunMax))
+      FlushQuads(a);
+    if (a.quadCount == 0) {
+      a.quadChunk = area;
+      a.quadEdges = edges;
+      if (!a.quads) a.quads = QuadRoom();
+    }
+    std::memcpy(static_cast<void*>(a.quads + 4 * static_cast<size_t>(a.quadCount)), pts, 4 * sizeof(ScenePoint));
+    ++a.quadCount;
+    CountIntoChunk(a, 1);
+    return;
+  }
+  if (a.quadCount > 0) FlushQuads(a);
   if (n == 4) {
     if (acVisu_.lmAreaObjAddQuadRun)
       acVisu_.lmAreaObjAddQuadRun(area, pts, hard * 15, &a.material, texture);
@@ -899,6 +935,8 @@ void TViewVazez::AddMetres(const ScenePoint* corners, int32_t n) {
 // Areas left without being emitted (a walk stopped by an error) give their
 // open area objects back to the writer.
 void TViewVazez::DropChunks(TAreaObj& a) {
+  // Quads not handed over yet would only go to an object that is dropped.
+  a.quadCount = 0;
   for (uint32_t area : a.chunks) {
     uint32_t object = 0;
     uint8_t report[40] = {};
@@ -1040,6 +1078,7 @@ void TViewVazez::ExportText(const EntRecord& text, const mat4& m, PipeCtx& c) {
 // ---- emitting ------------------------------------------------------------------------------
 
 void TViewVazez::EmitArea(TAreaObj& a, const TLightObj* light) {
+  FlushQuads(a);
   for (uint32_t area : a.chunks) {
     if (light) {
       const float pos[3] = {light->x, light->y, light->z};

@@ -90,6 +90,15 @@ struct TAreaObj {
   // The last chunk, kept here as well: every polygon goes to it, and the
   // list's own memory is cold when a drawing of many materials comes back.
   uint32_t openChunk = 0;
+  // The quads that went to the last chunk and are not yet handed to the
+  // writer: they go as one run before any other polygon of the area, when
+  // the chunk changes or the run is full, and before the chunk is ended (a
+  // call for each face, with the writer's look-ups of the area and the
+  // material, cost more than storing the face).
+  ScenePoint* quads = nullptr;  // room for the run, from the export's own blocks
+  int32_t quadCount = 0;
+  uint32_t quadChunk = 0;
+  int32_t quadEdges = 0;
 };
 
 class TViewVazez;
@@ -263,6 +272,7 @@ class TViewVazez {
   void SendTriangle(TAreaObj& a, const ScenePoint& p1, const ScenePoint& p2, const ScenePoint& p3);
   void SendPolygon(TAreaObj& a, const TPgonData& p);
   void DropChunks(TAreaObj& a);
+  void FlushQuads(TAreaObj& a);
   void CollectLights(TKVAddrSpace* space, const mat4& m);
   void EmitLights();
   void GroundPlane();
@@ -276,6 +286,11 @@ class TViewVazez {
   bool modelIdentity_ = true, modelMirrors_ = false;
   std::vector<point> faceUV_ = std::vector<point>(kPolyMaxVerts);
   std::vector<ScenePoint> faceMetres_ = std::vector<ScenePoint>(kPolyMaxVerts), faceSent_;
+  // The room of the areas' quad runs, handed out in slices: an allocation
+  // of its own for each area cost more than its quads.
+  ScenePoint* QuadRoom();
+  std::vector<std::unique_ptr<ScenePoint[]>> quadBlocks_;
+  size_t quadBlockUsed_ = 0;
   TAcVisu acVisu_;
   TPvDlg pvDlg_;
   bool librariesReady_ = false;

@@ -278,6 +278,34 @@ int32_t lmAreaObjAddQuadRun(uint32_t area, const ScenePoint* corners, int32_t ed
   return AddPolygon(*a, corners, nullptr, 4, edges, material, texture) ? 1 : 0;
 }
 
+int32_t lmAreaObjAddQuadRuns(uint32_t area, const ScenePoint* corners, int32_t count, int32_t edges,
+                             const SceneMaterialBlock* material, const char* texture) {
+  AreaData* a = AreaOf(area);
+  if (!a || !corners || count < 0) return 0;
+  if (count == 0) return 1;
+  // The first as a single quad: it finds or adds the material, which is
+  // then the material of every other, as it would be found for each.
+  AddPolygon(*a, corners, nullptr, 4, edges, material, texture);
+  LmObjectData& o = a->object;
+  const int32_t index = o.polygons[a->polygonsUsed - 1].material;
+  const auto rest = static_cast<size_t>(count - 1);
+  const size_t first = a->pointsUsed;
+  if (o.points.size() - first < 4 * rest) Grow(o.points, first + 4 * rest);
+  std::memcpy(static_cast<void*>(o.points.data() + first), corners + 4, 4 * rest * sizeof(ScenePoint));
+  a->pointsUsed = first + 4 * rest;
+  const size_t k = a->polygonsUsed;
+  if (o.polygons.size() - k < rest) {
+    Grow(o.polygons, k + rest);
+    o.edges.resize(o.polygons.size());
+  }
+  for (size_t i = 0; i < rest; ++i) {
+    o.polygons[k + i] = ScenePolygon{static_cast<uint32_t>(first + 4 * i), 4, index};
+    o.edges[k + i] = edges;
+  }
+  a->polygonsUsed = k + rest;
+  return 1;
+}
+
 int32_t lmAreaObjAddPol(uint32_t area, int32_t, const LmPolygon* polygon, int32_t edges,
                         const SceneMaterialBlock* material, const char* texture) {
   AreaData* a = AreaOf(area);
@@ -541,6 +569,7 @@ const Entry kEntries[] = {
     {kObjectBuilderLibrary, "lmAreaObjAddTri", Fn(&lmAreaObjAddTri)},
     {kObjectBuilderLibrary, "lmAreaObjAddQuad", Fn(&lmAreaObjAddQuad)},
     {kObjectBuilderLibrary, "lmAreaObjAddQuadRun", Fn(&lmAreaObjAddQuadRun)},
+    {kObjectBuilderLibrary, "lmAreaObjAddQuadRuns", Fn(&lmAreaObjAddQuadRuns)},
     {kObjectBuilderLibrary, "lmAreaObjAddPol", Fn(&lmAreaObjAddPol)},
     {kObjectBuilderLibrary, "lmMakeIObj", Fn(&lmMakeIObj)},
     {kObjectBuilderLibrary, "lmDelIObj", Fn(&lmDelIObj)},
@@ -648,6 +677,7 @@ void TAcVisu::Bind() {
   BindAs(lmAreaObjAddQuad, Lookup("lmAreaObjAddQuad", true));
   // Found wherever the others are: not reported on its own.
   BindAs(lmAreaObjAddQuadRun, Lookup("lmAreaObjAddQuadRun", false));
+  BindAs(lmAreaObjAddQuadRuns, Lookup("lmAreaObjAddQuadRuns", false));
   BindAs(lmAreaObjAddPol, Lookup("lmAreaObjAddPol", true));
   BindAs(lmMakeIObj, Lookup("lmMakeIObj", true));
   BindAs(lmDelIObj, Lookup("lmDelIObj", true));
