@@ -252,13 +252,21 @@ TAreaObj* TAreaLIST::Find(lgl_addr key, uint64_t space) const {
   if (key.offset == -1 && key.page < 0 && key.page > -kByNumberMax && byNumberSet_ && space == byNumberSpace_) {
     const auto n = static_cast<size_t>(-key.page);
     if (n >= byNumber_.size() || byNumber_[n] == 0) return nullptr;
-    return areas[byNumber_[n] - 1].get();
+    return areas[byNumber_[n] - 1];
   }
   const auto it = index_.find(Key{space, key});
-  return it == index_.end() ? nullptr : areas[it->second].get();
+  return it == index_.end() ? nullptr : areas[it->second];
 }
 
-TAreaObj* TAreaLIST::Add(std::unique_ptr<TAreaObj> area) {
+TAreaObj* TAreaLIST::Make() {
+  if (blocks_.empty() || blockUsed_ == kBlock) {
+    blocks_.push_back(std::make_unique<TAreaObj[]>(kBlock));
+    blockUsed_ = 0;
+  }
+  return &blocks_.back()[blockUsed_++];
+}
+
+TAreaObj* TAreaLIST::Add(TAreaObj* area) {
   const lgl_addr key = area->key;
   if (key.offset == -1 && key.page < 0 && key.page > -kByNumberMax) {
     if (!byNumberSet_) {
@@ -270,18 +278,20 @@ TAreaObj* TAreaLIST::Add(std::unique_ptr<TAreaObj> area) {
       const auto n = static_cast<size_t>(-key.page);
       if (n >= byNumber_.size()) byNumber_.resize(n + 1, 0);
       if (byNumber_[n] == 0) byNumber_[n] = static_cast<uint32_t>(areas.size() + 1);
-      areas.push_back(std::move(area));
-      return areas.back().get();
+      areas.push_back(area);
+      return area;
     }
   }
   // A key listed before keeps its first area, as a search in order finds it.
   index_.emplace(Key{area->space, area->key}, areas.size());
-  areas.push_back(std::move(area));
-  return areas.back().get();
+  areas.push_back(area);
+  return area;
 }
 
 void TAreaLIST::ClearAreas() {
   areas.clear();
+  blocks_.clear();
+  blockUsed_ = 0;
   index_.clear();
   byNumber_.clear();
   byNumberSet_ = false;
@@ -617,7 +627,14 @@ void TViewVazez::ChooseArea(const EntRecord& e) {
     list.current = a;
     return;
   }
-  MaterialRec m = MatZero();
+  // A material found by number fills the whole record: the empty one it
+  // starts from otherwise is made only when none was found.
+  MaterialRec m;
+  if (kind == 1 && matOfEntity(e, m, false, &materials_)) {
+    list.current = NewArea(key, space, m, true);
+    return;
+  }
+  m = MatZero();
   TKVAddrSpace* own = AddrSpaceFromId(e.space);
   auto byLayer = [&]() {
     LyrRecord l;
@@ -627,7 +644,7 @@ void TViewVazez::ChooseArea(const EntRecord& e) {
       MatDefaultOfColour("", e.color, m);
   };
   if (kind == 1) {
-    if (!matOfEntity(e, m, false, &materials_)) byLayer();
+    byLayer();
   } else if (kind == 2) {
     const int32_t n = Styles().ColourTableEntry(ActiveAddrSpace(), SavevarViewerMaterials(), e.color);
     if (n == 0 || !materials_.Find(ActiveAddrSpace(), n, m)) MatDefaultOfColour("", e.color, m);
@@ -640,7 +657,7 @@ void TViewVazez::ChooseArea(const EntRecord& e) {
 TAreaObj* TViewVazez::NewArea(lgl_addr key, uint64_t space, MaterialRec m, bool applyFixed) {
   TAreaLIST& list = *currentList_;
   if (applyFixed) settings.fixed.Apply(m);
-  auto a = std::make_unique<TAreaObj>();
+  TAreaObj* a = list.Make();
   a->key = key;
   a->space = space;
   const std::string texture = MatTexture(m);
@@ -661,7 +678,7 @@ TAreaObj* TViewVazez::NewArea(lgl_addr key, uint64_t space, MaterialRec m, bool 
   a->material = SceneMaterialOf(m, a->textureIndex);
   a->textureScale = m.textureScale > 1e-6 ? m.textureScale : 1.0;
   a->smoothing = m.smoothing != 0;
-  return list.Add(std::move(a));
+  return list.Add(a);
 }
 
 // The extent the ground plane is laid under: a polygon's bounds are taken
@@ -1214,7 +1231,9 @@ bool TViewVazez::Write(const std::string& file) {
   progress_.reset();
   if (instances_.empty() || file.empty() || cancelled) return false;
   GroundPlane();
-  std::vector<uint32_t> list = instances_;
+  std::vector<uint32_t> list;
+  list.reserve(instances_.size() + 1);
+  list = instances_;
   list.push_back(0);
   // The writers resolve names beside the file; the program's own current
   // folder comes back afterwards.

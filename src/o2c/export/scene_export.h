@@ -122,7 +122,7 @@ class TAreaLIST {
   TAreaLIST(const TAreaLIST&) = delete;
   TAreaLIST& operator=(const TAreaLIST&) = delete;
 
-  std::vector<std::unique_ptr<TAreaObj>> areas;
+  std::vector<TAreaObj*> areas;
   // In order of creation: the identity as decimal text, the list.
   std::vector<std::pair<std::string, std::unique_ptr<TAreaLIST>>> references;
   TAreaObj* current = nullptr;
@@ -131,8 +131,10 @@ class TAreaLIST {
   std::map<std::string, QImage> images;
 
   TAreaObj* Find(lgl_addr key, uint64_t space) const;
-  // Areas come and go through these, which keep the keys Find reads.
-  TAreaObj* Add(std::unique_ptr<TAreaObj> area);
+  // Areas come and go through these, which keep the keys Find reads: an
+  // area is made by Make and listed by Add.
+  TAreaObj* Make();
+  TAreaObj* Add(TAreaObj* area);
   void ClearAreas();
   TAreaLIST& Reference(uint64_t space);
 
@@ -165,6 +167,11 @@ class TAreaLIST {
   bool byNumberSet_ = false;
   std::vector<uint32_t> byNumber_;
   static constexpr int32_t kByNumberMax = 32768;
+  // The areas themselves, made kBlock at a time: one allocation for each
+  // area of a drawing of a thousand materials cost more than the area.
+  static constexpr size_t kBlock = 32;
+  std::vector<std::unique_ptr<TAreaObj[]>> blocks_;
+  size_t blockUsed_ = 0;
 };
 
 // Fixed material values of INI section o2cViewer ("MatFixed ..."): each one
