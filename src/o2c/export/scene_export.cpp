@@ -248,12 +248,7 @@ TAreaLIST::~TAreaLIST() {
       if (t != 0) owner_->acVisu_.lmDelTex(&t);
 }
 
-TAreaObj* TAreaLIST::Find(lgl_addr key, uint64_t space) const {
-  if (key.offset == -1 && key.page < 0 && key.page > -kByNumberMax && byNumberSet_ && space == byNumberSpace_) {
-    const auto n = static_cast<size_t>(-key.page);
-    if (n >= byNumber_.size() || byNumber_[n] == 0) return nullptr;
-    return areas[byNumber_[n] - 1];
-  }
+TAreaObj* TAreaLIST::FindHashed(lgl_addr key, uint64_t space) const {
   const auto it = index_.find(Key{space, key});
   return it == index_.end() ? nullptr : areas[it->second];
 }
@@ -954,12 +949,12 @@ void TViewVazez::FlushQuads(TAreaObj& a) {
 void TViewVazez::DropChunks(TAreaObj& a) {
   // Quads not handed over yet would only go to an object that is dropped.
   a.quadCount = 0;
-  for (uint32_t area : a.chunks) {
+  a.chunks.ForEach([&](uint32_t area) {
     uint32_t object = 0;
     uint8_t report[40] = {};
     if (acVisu_.lmEndAreaObj) acVisu_.lmEndAreaObj(area, &object, report);
     if (object != 0 && acVisu_.lmDelObj) acVisu_.lmDelObj(&object);
-  }
+  });
   a.chunks.clear();
 }
 
@@ -1096,7 +1091,7 @@ void TViewVazez::ExportText(const EntRecord& text, const mat4& m, PipeCtx& c) {
 
 void TViewVazez::EmitArea(TAreaObj& a, const TLightObj* light) {
   FlushQuads(a);
-  for (uint32_t area : a.chunks) {
+  a.chunks.ForEach([&](uint32_t area) {
     if (light) {
       const float pos[3] = {light->x, light->y, light->z};
       const float col[3] = {light->r, light->g, light->b};
@@ -1114,7 +1109,7 @@ void TViewVazez::EmitArea(TAreaObj& a, const TLightObj* light) {
       if (instance != 0) instances_.push_back(instance);
     }
     if (object != 0) objects_.push_back(object);
-  }
+  });
   a.chunks.clear();
 }
 

@@ -69,6 +69,35 @@ struct TLightObj {
   float r = 1, g = 1, b = 1;
 };
 
+// The writer's area objects of an area, in order: nearly every area has one,
+// kept in place (an array of its own cost an allocation for each area).
+class TChunkList {
+ public:
+  bool empty() const { return count_ == 0; }
+  void push_back(uint32_t chunk) {
+    if (count_ == 0)
+      first_ = chunk;
+    else
+      more_.push_back(chunk);
+    ++count_;
+  }
+  void clear() {
+    count_ = 0;
+    more_.clear();
+  }
+  template <typename F>
+  void ForEach(F&& f) const {
+    if (count_ == 0) return;
+    f(first_);
+    for (uint32_t chunk : more_) f(chunk);
+  }
+
+ private:
+  uint32_t first_ = 0;
+  size_t count_ = 0;
+  std::vector<uint32_t> more_;
+};
+
 // The polygons of one material in one drawing.
 struct TAreaObj {
   lgl_addr key{};
@@ -84,7 +113,7 @@ struct TAreaObj {
   // holding the corners here first only to hand them on cost a copy of every
   // corner. A new one is begun when the last one has its
   // "MaxPolygonsPerMaterial".
-  std::vector<uint32_t> chunks;
+  TChunkList chunks;
   int32_t chunkCount = 0;  // the polygons counted into the last chunk
   bool chunkFull = false;
   // The last chunk, kept here as well: every polygon goes to it, and the
@@ -130,7 +159,14 @@ class TAreaLIST {
   std::vector<std::string> texturesHeld;
   std::map<std::string, QImage> images;
 
-  TAreaObj* Find(lgl_addr key, uint64_t space) const;
+  // In line for the keys of materials by number, which each entity asks for.
+  TAreaObj* Find(lgl_addr key, uint64_t space) const {
+    if (key.offset == -1 && key.page < 0 && key.page > -kByNumberMax && byNumberSet_ && space == byNumberSpace_) {
+      const auto n = static_cast<size_t>(-key.page);
+      return n < byNumber_.size() && byNumber_[n] != 0 ? areas[byNumber_[n] - 1] : nullptr;
+    }
+    return FindHashed(key, space);
+  }
   // Areas come and go through these, which keep the keys Find reads: an
   // area is made by Make and listed by Add.
   TAreaObj* Make();
@@ -139,6 +175,7 @@ class TAreaLIST {
   TAreaLIST& Reference(uint64_t space);
 
  private:
+  TAreaObj* FindHashed(lgl_addr key, uint64_t space) const;
   TViewVazez* owner_;
   // Each key with its first area's place in areas: Find runs for every
   // entity, and a drawing by layers or colours has hundreds of areas, which
