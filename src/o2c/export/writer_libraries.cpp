@@ -80,6 +80,22 @@ class NodeSpares {
     }
     return map[handle];
   }
+  // With the value it is to hold, assigned once: map[handle] = value.
+  typename Map::mapped_type& Place(Map& map, uint32_t handle, typename Map::mapped_type&& value) {
+    if (!spares_.empty()) {
+      typename Map::node_type node = std::move(spares_.back());
+      spares_.pop_back();
+      node.key() = handle;
+      node.mapped() = std::move(value);
+      auto placed = map.insert(std::move(node));
+      if (placed.inserted) return placed.position->second;
+      typename Map::mapped_type& held = placed.position->second;
+      held = std::move(placed.node.mapped());
+      spares_.push_back(std::move(placed.node));
+      return held;
+    }
+    return map[handle] = std::move(value);
+  }
   void Drop(Map& map, typename Map::iterator it) {
     if (spares_.size() >= kMax) {
       map.erase(it);
@@ -347,7 +363,7 @@ int32_t lmEndAreaObj(uint32_t area, uint32_t* object, uint8_t* report) {
   if (report) std::memcpy(report + 28, &stored, sizeof stored);
   if (stored == 0 && data.lamps.empty()) return 1;
   const uint32_t h = TheStore().NewHandle();
-  TheStore().objectSpares.Place(TheStore().objects, h) = std::move(data);
+  TheStore().objectSpares.Place(TheStore().objects, h, std::move(data));
   if (object) *object = h;
   return 1;
 }
@@ -364,7 +380,7 @@ int32_t lmMakeIObj(uint32_t object, int32_t, const uint32_t* texture, int32_t, i
   else
     d.matrix = SceneObject{}.matrix;
   const uint32_t h = TheStore().NewHandle();
-  TheStore().instanceSpares.Place(TheStore().instances, h) = d;
+  TheStore().instanceSpares.Place(TheStore().instances, h, std::move(d));
   *instance = h;
   return 1;
 }
