@@ -141,7 +141,7 @@ namespace {
 // The record of the block at addr, whose bytes b and parameter blob params
 // are read already.
 bool DecodeMaterial(TKVAddrSpace* space, lgl_addr addr, const uint8_t* b, const std::string& params, lgl_addr& next,
-                    MaterialRec& m) {
+                    MaterialRec& m, bool names = true) {
   m.own = addr;
   m.prev = AddrAt(b, kLinkPrev);
   m.next = AddrAt(b, kLinkNext);
@@ -150,12 +150,17 @@ bool DecodeMaterial(TKVAddrSpace* space, lgl_addr addr, const uint8_t* b, const 
   const lgl_addr file = AddrAt(b, kFileBlob), texture = AddrAt(b, kTextureBlob);
   std::memset(&m, 0, kMatParamBytes);
   std::memcpy(&m, params.data(), std::min<size_t>(params.size(), kMatParamBytes));
-  std::string path;
-  blob_readsafe(space, file, path);
-  if (path.size() > 255) path.resize(255);
-  const size_t cut = path.rfind('\\');
-  SetMatFolder(m, cut == std::string::npos ? std::string() : path.substr(0, cut + 1));
-  SetMatName(m, cut == std::string::npos ? path : path.substr(cut + 1));
+  if (names) {
+    std::string path;
+    blob_readsafe(space, file, path);
+    if (path.size() > 255) path.resize(255);
+    const size_t cut = path.rfind('\\');
+    SetMatFolder(m, cut == std::string::npos ? std::string() : path.substr(0, cut + 1));
+    SetMatName(m, cut == std::string::npos ? path : path.substr(cut + 1));
+  } else {
+    std::memset(m.folder, 0, sizeof m.folder);
+    std::memset(m.name, 0, sizeof m.name);
+  }
   std::string tex;
   blob_readsafe(space, texture, tex);
   if (tex.size() > 255) tex.resize(255);
@@ -385,7 +390,7 @@ bool MaterialIndex::Find(TKVAddrSpace* space, int32_t number, MaterialRec& m) {
       if (table.count % kPart == 0) table.records.emplace_back().reserve(kPart);
       ++table.count;
       lgl_addr next;
-      DecodeMaterial(space, a, b, blob, next, table.records.back().emplace_back());
+      DecodeMaterial(space, a, b, blob, next, table.records.back().emplace_back(), withNames_);
     }
   }
   int32_t at = -1;

@@ -44,6 +44,9 @@ bool matFindNum(TKVAddrSpace* space, int32_t number, MaterialRec& m);
 // to date: a change of a table asked about makes the answers stale.
 class MaterialIndex {
  public:
+  // Without names each record's folder and name stay empty, for a caller
+  // that never reads them: their blob is then not read at all.
+  explicit MaterialIndex(bool withNames = true) : withNames_(withNames) {}
   bool Find(TKVAddrSpace* space, int32_t number, MaterialRec& m);
 
  private:
@@ -60,6 +63,7 @@ class MaterialIndex {
     std::unordered_map<int32_t, int32_t> byNegative;
   };
   std::unordered_map<TKVAddrSpace*, Table> tables_;
+  bool withNames_ = true;
 };
 bool matFindName(TKVAddrSpace* space, const std::string& name, MaterialRec& m);
 // Every material in chain order; a walk ends at a damaged or looping link.

@@ -352,7 +352,7 @@ void TViewVazez::Start() {
   TKVAddrSpace* space = ActiveAddrSpace();
   activeSpace_ = space ? AddrSpaceIdOf(space) : 0;
   undoKnown_ = false;
-  materials_ = MaterialIndex{};
+  materials_ = MaterialIndex{false};
   instances_.clear();
   objects_.clear();
   lights_.clear();

@@ -363,7 +363,8 @@ class TViewVazez {
   bool undoKnown_ = false;
   // A run changes no material table: each area's material is found here,
   // not by a walk of the whole table for every new area.
-  MaterialIndex materials_;
+  // Without names: the scene takes none of a material's name.
+  MaterialIndex materials_{false};
   int32_t textureCounter_ = 0;
   std::unique_ptr<TFoStartVazez> progress_;
   bool usedSelection_ = false;
