@@ -181,9 +181,10 @@ void MatFixedValues::Apply(MaterialRec& m) const {
   MatOptionsToWord(m);
 }
 
-SceneMaterialBlock SceneMaterialOf(const MaterialRec& source, int32_t textureIndex) {
-  MaterialRec m = source;
-  MatOptionsToWord(m);
+namespace {
+
+// The block of a material whose option word already stands for its flags.
+SceneMaterialBlock BlockOfWord(const MaterialRec& m, int32_t textureIndex) {
   SceneMaterialBlock b;
   const int32_t d = m.diffuseColor, r = m.reflectColor;
   for (int i = 0; i < 3; ++i) {
@@ -199,6 +200,14 @@ SceneMaterialBlock SceneMaterialOf(const MaterialRec& source, int32_t textureInd
   const int32_t refraction = std::clamp<int32_t>(m.refraction - 1, 0, 63);
   b.options = (m.options & 0x3FF) | (refraction << 10);
   return b;
+}
+
+}  // namespace
+
+SceneMaterialBlock SceneMaterialOf(const MaterialRec& source, int32_t textureIndex) {
+  MaterialRec m = source;
+  MatOptionsToWord(m);
+  return BlockOfWord(m, textureIndex);
 }
 
 SceneMaterialBlock SceneDefaultBlock() {
@@ -590,7 +599,13 @@ void TViewVazez::ExportEntity(const EntRecord& e, const mat4& m, PipeCtx& c) {
     throw;
   }
   UndoResume(undo, token);
-  if (c.sym_nesting == 0 && c.xref_nesting == 0) Progress(0);
+  if (c.sym_nesting == 0 && c.xref_nesting == 0) {
+    // Without a form only the break key is looked for, as Progress does.
+    if (progress_)
+      Progress(0);
+    else if ((progressCalls_++ & 7u) == 0 && brkchk() == -1)
+      cancelled = true;
+  }
   currentList_->current = outerArea;
   textureOrigin_ = outerOrigin;
 }
@@ -670,7 +685,10 @@ TAreaObj* TViewVazez::NewArea(lgl_addr key, uint64_t space, MaterialRec m, bool 
       a->textureFile = texture;
     }
   }
-  a->material = SceneMaterialOf(m, a->textureIndex);
+  // The fixed values leave the option word made from the flags; else it is
+  // made here (the record is this area's own copy).
+  if (!applyFixed || settings.fixed.off) MatOptionsToWord(m);
+  a->material = BlockOfWord(m, a->textureIndex);
   a->textureScale = m.textureScale > 1e-6 ? m.textureScale : 1.0;
   a->smoothing = m.smoothing != 0;
   return list.Add(a);

@@ -457,8 +457,15 @@ bool lmW3DS(const uint8_t*, int32_t, const uint32_t* instances, const char* file
 // name, as the file keeps them.
 struct MaterialHash {
   size_t operator()(const SceneMaterial& m) const {
-    const std::string_view bytes(reinterpret_cast<const char*>(&m.block), sizeof m.block);
-    return std::hash<std::string_view>{}(bytes) ^ (std::hash<std::string>{}(m.texture) * 0x9E3779B97F4A7C15ull);
+    // The block's eight words mixed in turn: a byte hash over them cost
+    // more than the rest of a material's way into the scene.
+    uint64_t words[sizeof m.block / 8];
+    std::memcpy(words, &m.block, sizeof m.block);
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (uint64_t w : words) h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 31;
+    if (!m.texture.empty()) h ^= std::hash<std::string>{}(m.texture) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h);
   }
 };
 struct SameSceneMaterial {
