@@ -259,8 +259,8 @@ void Grow(V& v, size_t need) {
 
 int32_t lmBeginAreaObj(float, float smoothing, uint32_t* area) {
   if (!area) return 0;
-  const uint32_t h = TheStore().NewHandle();
   Store& s = TheStore();
+  const uint32_t h = s.NewHandle();
   LmObjectData& o = s.areaSpares.Place(s.areas, h).object;
   o.smoothing = smoothing;
   s.Reuse(o);
@@ -345,33 +345,35 @@ int32_t lmAreaObjAddLamp(uint32_t area, const float* position, const float* colo
 }
 
 int32_t lmEndAreaObj(uint32_t area, uint32_t* object, uint8_t* report) {
-  auto it = TheStore().areas.find(area);
+  Store& s = TheStore();
+  auto it = s.areas.find(area);
   if (report) std::memset(report, 0, 40);
   if (object) *object = 0;
-  if (it == TheStore().areas.end()) return 0;
+  if (it == s.areas.end()) return 0;
   AreaData& open = it->second;
   open.object.points.resize(open.pointsUsed);
   open.object.polygons.resize(open.polygonsUsed);
   open.object.edges.resize(open.polygonsUsed);
   LmObjectData data = std::move(open.object);
-  if (TheStore().lastArea == area) {
-    TheStore().lastArea = 0;
-    TheStore().lastAreaData = nullptr;
+  if (s.lastArea == area) {
+    s.lastArea = 0;
+    s.lastAreaData = nullptr;
   }
-  TheStore().areaSpares.Drop(TheStore().areas, it);
+  s.areaSpares.Drop(s.areas, it);
   const int32_t stored = static_cast<int32_t>(data.polygons.size());
   if (report) std::memcpy(report + 28, &stored, sizeof stored);
   if (stored == 0 && data.lamps.empty()) return 1;
-  const uint32_t h = TheStore().NewHandle();
-  TheStore().objectSpares.Place(TheStore().objects, h, std::move(data));
+  const uint32_t h = s.NewHandle();
+  s.objectSpares.Place(s.objects, h, std::move(data));
   if (object) *object = h;
   return 1;
 }
 
 int32_t lmMakeIObj(uint32_t object, int32_t, const uint32_t* texture, int32_t, int32_t, int32_t, int32_t,
                    const float* matrix, uint32_t* instance) {
+  Store& s = TheStore();
   if (instance) *instance = 0;
-  if (!instance || !TheStore().objects.count(object)) return 0;
+  if (!instance || !s.objects.count(object)) return 0;
   LmInstanceData d;
   d.object = object;
   d.texture = texture ? *texture : 0;
@@ -379,8 +381,8 @@ int32_t lmMakeIObj(uint32_t object, int32_t, const uint32_t* texture, int32_t, i
     std::copy(matrix, matrix + 16, d.matrix.begin());
   else
     d.matrix = SceneObject{}.matrix;
-  const uint32_t h = TheStore().NewHandle();
-  TheStore().instanceSpares.Place(TheStore().instances, h, std::move(d));
+  const uint32_t h = s.NewHandle();
+  s.instanceSpares.Place(s.instances, h, std::move(d));
   *instance = h;
   return 1;
 }
@@ -394,11 +396,12 @@ int32_t lmDelIObj(uint32_t* instance, const int32_t*) {
 }
 
 int32_t lmDelObj(uint32_t* object) {
+  Store& s = TheStore();
   if (!object) return 0;
-  auto it = TheStore().objects.find(*object);
-  if (it != TheStore().objects.end()) {
-    TheStore().Keep(it->second);
-    TheStore().objectSpares.Drop(TheStore().objects, it);
+  auto it = s.objects.find(*object);
+  if (it != s.objects.end()) {
+    s.Keep(it->second);
+    s.objectSpares.Drop(s.objects, it);
   }
   *object = 0;
   return 1;
@@ -722,13 +725,15 @@ void TPvDlg::Bind() { BindAs(o2cWriteIObjListWithAnim, Lookup("o2cWriteIObjListW
 // ---- the store, read ---------------------------------------------------------------------
 
 const LmObjectData* LmObject(uint32_t object) {
-  auto it = TheStore().objects.find(object);
-  return it == TheStore().objects.end() ? nullptr : &it->second;
+  Store& s = TheStore();
+  auto it = s.objects.find(object);
+  return it == s.objects.end() ? nullptr : &it->second;
 }
 
 const LmInstanceData* LmInstance(uint32_t instance) {
-  auto it = TheStore().instances.find(instance);
-  return it == TheStore().instances.end() ? nullptr : &it->second;
+  Store& s = TheStore();
+  auto it = s.instances.find(instance);
+  return it == s.instances.end() ? nullptr : &it->second;
 }
 
 int32_t LmLiveHandles() {
