@@ -12,6 +12,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -128,6 +129,41 @@ TEST_F(SceneExportTest, AreaObjectsAreSplitAtTheMaximumAndLargePolygonsWeighSeve
   for (const char* value : {"0", "-3", "20000"}) {
     Write_Ini_String("o2cViewer", "MaxPolygonsPerMaterial", value);
     EXPECT_EQ(TViewVazez(false).settings.maxPolygons, kSceneMaxPolygonsPerObject) << value;
+  }
+}
+
+// More areas than hold quads back at once: an area that takes the room
+// held longest sends that area's quads to the writer first, and every
+// object still gets its boxes' faces, all of them, in the order of the walk.
+TEST_F(SceneExportTest, MoreAreasThanRoomsForHeldQuadsKeepEveryFaceInTheOrderOfTheWalk) {
+  constexpr int kMaterials = 1100, kRounds = 3;
+  std::vector<int16_t> materials;
+  for (int m = 0; m < kMaterials; ++m) materials.push_back(Material("Room " + std::to_string(m), 0x10101 * (m % 200)));
+  for (int r = 0; r < kRounds; ++r)
+    for (int m = 0; m < kMaterials; ++m) Store(Box({m * 300.0, 0, r * 5000.0}, 100), materials[m]);
+  {
+    TViewVazez v(false);
+    ASSERT_TRUE(v.Export(File("rooms.o2c")));
+    EXPECT_EQ(v.writerTotal, kMaterials * kRounds * 6);
+  }
+  EXPECT_EQ(LmLiveHandles(), 0);
+  const Scene s = Read("rooms.o2c");
+  ASSERT_EQ(s.objects.size(), static_cast<size_t>(kMaterials));
+  const float step = static_cast<float>(5000 * kSceneMetresPerUnit), side = static_cast<float>(100 * kSceneMetresPerUnit);
+  for (int m = 0; m < kMaterials; m += 37) {
+    SCOPED_TRACE(m);
+    const SceneObject& o = s.objects[static_cast<size_t>(m)];
+    ASSERT_EQ(o.polygons.size(), static_cast<size_t>(6 * kRounds));
+    const float z0 = o.points[o.polygons[0].first].z;
+    for (int r = 0; r < kRounds; ++r)
+      for (int f = 0; f < 6; ++f) {
+        const ScenePolygon& p = o.polygons[static_cast<size_t>(6 * r + f)];
+        float low = o.points[p.first].z;
+        for (uint32_t k = 1; k < p.count; ++k) low = std::min(low, o.points[p.first + k].z);
+        // Within its own box: the box of that round, 100 high.
+        EXPECT_GT(low - z0, r * step - 1e-3f) << "round " << r << " face " << f;
+        EXPECT_LT(low - z0, r * step + side + 1e-3f) << "round " << r << " face " << f;
+      }
   }
 }
 

@@ -56,8 +56,10 @@ namespace {
 constexpr const char* kSection = "o2cViewer";
 constexpr int32_t kChainWalkLimit = 10000000;
 constexpr double kCloseVertex = 0.01;
-// The quads an area holds back for one run at most.
+// The quads an area holds back for one run at most, and the areas that
+// hold quads back at most.
 constexpr int32_t kQuadRunMax = 64;
+constexpr size_t kQuadRooms = 1024;
 
 // The export whose walk is under way: the tessellators' callbacks find it here.
 TViewVazez* g_active = nullptr;
@@ -384,7 +386,8 @@ void TViewVazez::Finish() {
   objects_.clear();
   areas_.reset();
   quadBlocks_.clear();
-  quadBlockUsed_ = 0;
+  quadHolders_.clear();
+  quadNextTaken_ = 0;
   progress_.reset();
   currentList_ = nullptr;
   acVisu_.Unload();
@@ -902,13 +905,35 @@ void TViewVazez::AddMetres(const ScenePoint* corners, int32_t n) {
   if (a.chunkCount >= settings.maxPolygons) a.chunkFull = true;
 }
 
-ScenePoint* TViewVazez::QuadRoom() {
-  constexpr size_t kRun = 4 * static_cast<size_t>(kQuadRunMax), kRunsPerBlock = 16;
-  if (quadBlocks_.empty() || quadBlockUsed_ == kRunsPerBlock) {
-    quadBlocks_.push_back(std::make_unique_for_overwrite<ScenePoint[]>(kRun * kRunsPerBlock));
-    quadBlockUsed_ = 0;
+ScenePoint* TViewVazez::QuadRoom(TAreaObj& a) {
+  constexpr size_t kRun = 4 * static_cast<size_t>(kQuadRunMax), kRoomsPerBlock = 16;
+  size_t room = 0;
+  if (quadHolders_.size() < kQuadRooms) {
+    room = quadHolders_.size();
+    if (room % kRoomsPerBlock == 0)
+      quadBlocks_.push_back(std::make_unique_for_overwrite<ScenePoint[]>(kRun * kRoomsPerBlock));
+    quadHolders_.push_back(nullptr);
+  } else {
+    room = quadNextTaken_;
+    quadNextTaken_ = (quadNextTaken_ + 1) % kQuadRooms;
+    if (TAreaObj* held = quadHolders_[room]) {
+      FlushQuads(*held);
+      LeaveQuadRoom(*held);
+    }
   }
-  return quadBlocks_.back().get() + kRun * quadBlockUsed_++;
+  quadHolders_[room] = &a;
+  a.quadRoom = static_cast<int32_t>(room);
+  a.quads = quadBlocks_[room / kRoomsPerBlock].get() + kRun * (room % kRoomsPerBlock);
+  return a.quads;
+}
+
+// An area emitted or dropped gives its room back.
+void TViewVazez::LeaveQuadRoom(TAreaObj& a) {
+  if (a.quadRoom >= 0 && static_cast<size_t>(a.quadRoom) < quadHolders_.size() &&
+      quadHolders_[static_cast<size_t>(a.quadRoom)] == &a)
+    quadHolders_[static_cast<size_t>(a.quadRoom)] = nullptr;
+  a.quadRoom = -1;
+  a.quads = nullptr;
 }
 
 void TViewVazez::FlushQuads(TAreaObj& a) {
@@ -939,7 +964,7 @@ void TViewVazez::FlushQuads(TAreaObj& a) {
     if (a.quadCount == 0) {
       a.quadChunk = area;
       a.quadEdges = edges;
-      if (!a.quads) a.quads = QuadRoom();
+      if (!a.quads) QuadRoom(a);
     }
     std::memcpy(static_cast<void*>(a.quads + 4 * static_cast<size_t>(a.quadCount)), pts, 4 * sizeof(ScenePoint));
     ++a.quadCount;
@@ -967,6 +992,7 @@ void TViewVazez::FlushQuads(TAreaObj& a) {
 void TViewVazez::DropChunks(TAreaObj& a) {
   // Quads not handed over yet would only go to an object that is dropped.
   a.quadCount = 0;
+  LeaveQuadRoom(a);
   a.chunks.ForEach([&](uint32_t area) {
     uint32_t object = 0;
     uint8_t report[40] = {};
@@ -1109,6 +1135,7 @@ void TViewVazez::ExportText(const EntRecord& text, const mat4& m, PipeCtx& c) {
 
 void TViewVazez::EmitArea(TAreaObj& a, const TLightObj* light) {
   FlushQuads(a);
+  LeaveQuadRoom(a);
   a.chunks.ForEach([&](uint32_t area) {
     if (light) {
       const float pos[3] = {light->x, light->y, light->z};

@@ -124,7 +124,8 @@ struct TAreaObj {
   // the chunk changes or the run is full, and before the chunk is ended (a
   // call for each face, with the writer's look-ups of the area and the
   // material, cost more than storing the face).
-  ScenePoint* quads = nullptr;  // room for the run, from the export's own blocks
+  ScenePoint* quads = nullptr;  // room for the run, from the export's own rooms
+  int32_t quadRoom = -1;        // which of them
   int32_t quadCount = 0;
   uint32_t quadChunk = 0;
   int32_t quadEdges = 0;
@@ -330,11 +331,16 @@ class TViewVazez {
   bool modelIdentity_ = true, modelMirrors_ = false;
   std::vector<point> faceUV_ = std::vector<point>(kPolyMaxVerts);
   std::vector<ScenePoint> faceMetres_ = std::vector<ScenePoint>(kPolyMaxVerts), faceSent_;
-  // The room of the areas' quad runs, handed out in slices: an allocation
-  // of its own for each area cost more than its quads.
-  ScenePoint* QuadRoom();
+  // The rooms of the areas' quad runs, made in blocks (an allocation of its
+  // own for each area cost more than its quads) and at most kQuadRooms of
+  // them: an area beyond takes the room held longest, whose quads go to the
+  // writer first, so that a drawing of tens of thousands of areas holds no
+  // more than a thousand runs.
+  ScenePoint* QuadRoom(TAreaObj& a);
+  void LeaveQuadRoom(TAreaObj& a);
   std::vector<std::unique_ptr<ScenePoint[]>> quadBlocks_;
-  size_t quadBlockUsed_ = 0;
+  std::vector<TAreaObj*> quadHolders_;
+  size_t quadNextTaken_ = 0;
   TAcVisu acVisu_;
   TPvDlg pvDlg_;
   bool librariesReady_ = false;
