@@ -136,6 +136,41 @@ int16_t LastNumber(TKVAddrSpace* space) {
 
 // ---- reading and writing --------------------------------------------------------------
 
+namespace {
+
+// The record of the block at addr, whose bytes b and parameter blob params
+// are read already.
+bool DecodeMaterial(TKVAddrSpace* space, lgl_addr addr, const uint8_t* b, const std::string& params, lgl_addr& next,
+                    MaterialRec& m, bool names = true) {
+  m.own = addr;
+  m.prev = AddrAt(b, kLinkPrev);
+  m.next = AddrAt(b, kLinkNext);
+  const lgl_addr following = m.next;
+  next = following;
+  const lgl_addr file = AddrAt(b, kFileBlob), texture = AddrAt(b, kTextureBlob);
+  std::memset(&m, 0, kMatParamBytes);
+  std::memcpy(&m, params.data(), std::min<size_t>(params.size(), kMatParamBytes));
+  if (names) {
+    std::string path;
+    blob_readsafe(space, file, path);
+    if (path.size() > 255) path.resize(255);
+    const size_t cut = path.rfind('\\');
+    SetMatFolder(m, cut == std::string::npos ? std::string() : path.substr(0, cut + 1));
+    SetMatName(m, cut == std::string::npos ? path : path.substr(cut + 1));
+  } else {
+    std::memset(m.folder, 0, sizeof m.folder);
+    std::memset(m.name, 0, sizeof m.name);
+  }
+  std::string tex;
+  blob_readsafe(space, texture, tex);
+  if (tex.size() > 255) tex.resize(255);
+  SetMatTexture(m, TextureRead(tex));
+  MatWordToOptions(m.options, m);
+  return true;
+}
+
+}  // namespace
+
 bool matRead(TKVAddrSpace* space, lgl_addr addr, lgl_addr& next, MaterialRec& m) {
   uint8_t b[kBlockSize];
   if (!space || isnil(addr) || !StoredBlockRead(space, addr, b)) {
@@ -145,28 +180,9 @@ bool matRead(TKVAddrSpace* space, lgl_addr addr, lgl_addr& next, MaterialRec& m)
     m.prev = NilAddr();
     return false;
   }
-  m.own = addr;
-  m.prev = AddrAt(b, kLinkPrev);
-  m.next = AddrAt(b, kLinkNext);
-  const lgl_addr following = m.next;
-  next = following;
-  const lgl_addr params = AddrAt(b, kParamBlob), file = AddrAt(b, kFileBlob), texture = AddrAt(b, kTextureBlob);
   std::string bytes;
-  blob_readsafe(space, params, bytes);
-  std::memset(&m, 0, kMatParamBytes);
-  std::memcpy(&m, bytes.data(), std::min<size_t>(bytes.size(), kMatParamBytes));
-  std::string path;
-  blob_readsafe(space, file, path);
-  if (path.size() > 255) path.resize(255);
-  const size_t cut = path.rfind('\\');
-  SetMatFolder(m, cut == std::string::npos ? std::string() : path.substr(0, cut + 1));
-  SetMatName(m, cut == std::string::npos ? path : path.substr(cut + 1));
-  std::string tex;
-  blob_readsafe(space, texture, tex);
-  if (tex.size() > 255) tex.resize(255);
-  SetMatTexture(m, TextureRead(tex));
-  MatWordToOptions(m.options, m);
-  return true;
+  blob_readsafe(space, AddrAt(b, kParamBlob), bytes);
+  return DecodeMaterial(space, addr, b, bytes, next, m);
 }
 
 bool matWrite(TKVAddrSpace* space, MaterialRec& m) {
@@ -349,27 +365,43 @@ bool MaterialIndex::Find(TKVAddrSpace* space, int32_t number, MaterialRec& m) {
   Table& table = it->second;
   // A space closed and another made at the same place is another table.
   if (fresh || table.id != id) {
+    table = Table{};
     table.id = id;
-    table.byNumber.clear();
+    // Each material is read as the walk comes to it, from the block and
+    // the parameters the walk read for its number: read again at the
+    // first question for it, they cost as much as the walk.
     ChainWalkGuard guard;
     uint8_t b[kBlockSize];
     std::string blob;
     for (lgl_addr a = space->materialFirst; !isnil(a) && guard.Visit(a) && StoredBlockRead(space, a, b);
          a = AddrAt(b, kLinkNext)) {
       blob_readsafe(space, AddrAt(b, kParamBlob), blob);
-      table.byNumber.try_emplace(NumberOfParams(blob), Entry{a});  // the first of a number, as the walk finds it
+      const int32_t n = NumberOfParams(blob);
+      // The first of a number, as the walk finds it.
+      int32_t* slot = nullptr;
+      if (n >= 0) {
+        if (static_cast<size_t>(n) >= table.byNumber.size()) table.byNumber.resize(static_cast<size_t>(n) + 1, -1);
+        slot = &table.byNumber[static_cast<size_t>(n)];
+      } else {
+        slot = &table.byNegative.try_emplace(n, -1).first->second;
+      }
+      if (*slot >= 0) continue;
+      *slot = static_cast<int32_t>(table.count);
+      if (table.count % kPart == 0) table.records.emplace_back().reserve(kPart);
+      ++table.count;
+      lgl_addr next;
+      DecodeMaterial(space, a, b, blob, next, table.records.back().emplace_back(), withNames_);
     }
   }
-  const auto hit = table.byNumber.find(number);
-  if (hit == table.byNumber.end()) return false;
-  Entry& entry = hit->second;
-  if (!entry.read) {
-    lgl_addr next;
-    entry.good = matRead(space, entry.at, next, entry.record);
-    entry.read = true;
+  int32_t at = -1;
+  if (number >= 0) {
+    if (static_cast<size_t>(number) < table.byNumber.size()) at = table.byNumber[static_cast<size_t>(number)];
+  } else if (const auto hit = table.byNegative.find(number); hit != table.byNegative.end()) {
+    at = hit->second;
   }
-  if (entry.good) m = entry.record;
-  return entry.good;
+  if (at < 0) return false;
+  m = table.records[static_cast<size_t>(at) / kPart][static_cast<size_t>(at) % kPart];
+  return true;
 }
 
 bool matFindName(TKVAddrSpace* space, const std::string& name, MaterialRec& m) {

@@ -40,24 +40,30 @@ void matDeleteNamed(const std::vector<std::string>& names);
 bool matFindNum(TKVAddrSpace* space, int32_t number, MaterialRec& m);
 // matFindNum for a caller that asks for many numbers while nothing changes
 // any material table: each space's chain is walked once, at the first
-// question about it, and each material read once. Not kept up to date: a
-// change of a table asked about makes the answers stale.
+// question about it, each material read as the walk passes it. Not kept up
+// to date: a change of a table asked about makes the answers stale.
 class MaterialIndex {
  public:
+  // Without names each record's folder and name stay empty, for a caller
+  // that never reads them: their blob is then not read at all.
+  explicit MaterialIndex(bool withNames = true) : withNames_(withNames) {}
   bool Find(TKVAddrSpace* space, int32_t number, MaterialRec& m);
 
  private:
-  struct Entry {
-    lgl_addr at{};
-    bool read = false;
-    bool good = false;
-    MaterialRec record{};
-  };
+  // Each space's materials, the first of each number, in chain order, in
+  // parts of kPart that never move (a thousand records copied at every
+  // growth of one array cost more than reading them); their places by
+  // number (-1 for none), negative numbers apart.
+  static constexpr size_t kPart = 128;
   struct Table {
     AddrSpaceId id = 0;
-    std::unordered_map<int32_t, Entry> byNumber;
+    size_t count = 0;
+    std::vector<std::vector<MaterialRec>> records;
+    std::vector<int32_t> byNumber;
+    std::unordered_map<int32_t, int32_t> byNegative;
   };
   std::unordered_map<TKVAddrSpace*, Table> tables_;
+  bool withNames_ = true;
 };
 bool matFindName(TKVAddrSpace* space, const std::string& name, MaterialRec& m);
 // Every material in chain order; a walk ends at a damaged or looping link.

@@ -102,16 +102,23 @@ TEST_F(MaterialTableTest, TheIndexByNumberAnswersAsTheWalkDoes) {
   third.number = 3;
   matAppend(&space, third);
 
-  MaterialIndex index;
+  MaterialIndex index, nameless(false);
   for (int32_t number = -1; number <= 6; ++number) {
     SCOPED_TRACE(number);
-    MaterialRec walked = MatZero(), indexed = MatZero();
+    MaterialRec walked = MatZero(), indexed = MatZero(), bare = MatZero();
     const bool found = matFindNum(&space, number, walked);
     ASSERT_EQ(index.Find(&space, number, indexed), found);
+    ASSERT_EQ(nameless.Find(&space, number, bare), found);
     if (!found) continue;
     EXPECT_EQ(MatName(indexed), MatName(walked));
     EXPECT_TRUE(eq_lgl_addr(indexed.own, walked.own));
     EXPECT_EQ(std::memcmp(&indexed, &walked, kMatParamBytes), 0);
+    // Without names: the same record but for its empty name and folder.
+    EXPECT_EQ(std::memcmp(&bare, &walked, kMatParamBytes), 0);
+    EXPECT_EQ(MatTexture(bare), MatTexture(walked));
+    EXPECT_TRUE(eq_lgl_addr(bare.own, walked.own));
+    EXPECT_EQ(MatName(bare), "");
+    EXPECT_EQ(MatFolder(bare), "");
     // Asked again, the index gives the record it read.
     MaterialRec again = MatZero();
     ASSERT_TRUE(index.Find(&space, number, again));

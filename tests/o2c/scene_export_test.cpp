@@ -12,7 +12,9 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,41 @@ TEST_F(SceneExportTest, AreaObjectsAreSplitAtTheMaximumAndLargePolygonsWeighSeve
   for (const char* value : {"0", "-3", "20000"}) {
     Write_Ini_String("o2cViewer", "MaxPolygonsPerMaterial", value);
     EXPECT_EQ(TViewVazez(false).settings.maxPolygons, kSceneMaxPolygonsPerObject) << value;
+  }
+}
+
+// More areas than hold quads back at once: an area that takes the room
+// held longest sends that area's quads to the writer first, and every
+// object still gets its boxes' faces, all of them, in the order of the walk.
+TEST_F(SceneExportTest, MoreAreasThanRoomsForHeldQuadsKeepEveryFaceInTheOrderOfTheWalk) {
+  constexpr int kMaterials = 1100, kRounds = 3;
+  std::vector<int16_t> materials;
+  for (int m = 0; m < kMaterials; ++m) materials.push_back(Material("Room " + std::to_string(m), 0x10101 * (m % 200)));
+  for (int r = 0; r < kRounds; ++r)
+    for (int m = 0; m < kMaterials; ++m) Store(Box({m * 300.0, 0, r * 5000.0}, 100), materials[m]);
+  {
+    TViewVazez v(false);
+    ASSERT_TRUE(v.Export(File("rooms.o2c")));
+    EXPECT_EQ(v.writerTotal, kMaterials * kRounds * 6);
+  }
+  EXPECT_EQ(LmLiveHandles(), 0);
+  const Scene s = Read("rooms.o2c");
+  ASSERT_EQ(s.objects.size(), static_cast<size_t>(kMaterials));
+  const float step = static_cast<float>(5000 * kSceneMetresPerUnit), side = static_cast<float>(100 * kSceneMetresPerUnit);
+  for (int m = 0; m < kMaterials; m += 37) {
+    SCOPED_TRACE(m);
+    const SceneObject& o = s.objects[static_cast<size_t>(m)];
+    ASSERT_EQ(o.polygons.size(), static_cast<size_t>(6 * kRounds));
+    const float z0 = o.points[o.polygons[0].first].z;
+    for (int r = 0; r < kRounds; ++r)
+      for (int f = 0; f < 6; ++f) {
+        const ScenePolygon& p = o.polygons[static_cast<size_t>(6 * r + f)];
+        float low = o.points[p.first].z;
+        for (uint32_t k = 1; k < p.count; ++k) low = std::min(low, o.points[p.first + k].z);
+        // Within its own box: the box of that round, 100 high.
+        EXPECT_GT(low - z0, r * step - 1e-3f) << "round " << r << " face " << f;
+        EXPECT_LT(low - z0, r * step + side + 1e-3f) << "round " << r << " face " << f;
+      }
   }
 }
 
@@ -503,6 +540,62 @@ TEST_F(SceneExportTest, TheWriterTurnsEachPolygonsEdgeWordIntoItsCornersFlags) {
   EXPECT_EQ(flags(4), (std::vector<uint8_t>{0, 1, 0, 1}));
   EXPECT_FLOAT_EQ(obj.points[obj.polygons[4].first + 3].y, ring[7].y);
   EXPECT_FLOAT_EQ(obj.points[0].z, 1.5f) << "written less the origin";
+}
+
+// A run of quads is stored as the same quads handed over one by one: their
+// corners, polygons, edge words and the material they find, after a
+// polygon of another material and past the growth of the area's arrays,
+// textured or not. An empty run stores nothing; a run without corners or
+// area is refused.
+TEST_F(SceneExportTest, ARunOfQuadsIsStoredAsTheSameQuadsOneByOne) {
+  TAcVisu visu;
+  ASSERT_TRUE(visu.Load());
+  ASSERT_NE(visu.lmAreaObjAddQuadRuns, nullptr);
+  SceneMaterialBlock first, run;
+  first.diffuse[0] = 0;
+  run.diffuse[2] = 0.5f;
+  std::vector<ScenePoint> corners;
+  for (int k = 0; k < 4 * 90; ++k)
+    corners.push_back(ScenePoint{static_cast<float>(k), static_cast<float>(k % 7), 1, 0.25f, 0.75f});
+  const ScenePoint t[3] = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}};
+  for (const char* texture : {"", "wood.png"}) {
+    SCOPED_TRACE(texture);
+    uint32_t single = 0, together = 0;
+    ASSERT_EQ(visu.lmBeginAreaObj(0.0f, 30.0f, &single), 1);
+    ASSERT_EQ(visu.lmBeginAreaObj(0.0f, 30.0f, &together), 1);
+    for (uint32_t area : {single, together})
+      EXPECT_EQ(visu.lmAreaObjAddTri(area, 0, &t[0], &t[1], &t[2], 7, &first, texture), 1);
+    for (int q = 0; q < 90; ++q)
+      EXPECT_EQ(visu.lmAreaObjAddQuadRun(single, &corners[4 * q], 0xF, &run, texture), 1);
+    EXPECT_EQ(visu.lmAreaObjAddQuadRuns(together, corners.data(), 1, 0xF, &run, texture), 1);
+    EXPECT_EQ(visu.lmAreaObjAddQuadRuns(together, &corners[4], 0, 0xF, &run, texture), 1);
+    EXPECT_EQ(visu.lmAreaObjAddQuadRuns(together, &corners[4], 89, 0xF, &run, texture), 1);
+    EXPECT_EQ(visu.lmAreaObjAddQuadRuns(together, nullptr, 2, 0xF, &run, texture), 0);
+    EXPECT_EQ(visu.lmAreaObjAddQuadRuns(0, corners.data(), 2, 0xF, &run, texture), 0);
+    uint32_t a = 0, b = 0;
+    uint8_t report[40];
+    ASSERT_EQ(visu.lmEndAreaObj(single, &a, report), 1);
+    ASSERT_EQ(visu.lmEndAreaObj(together, &b, report), 1);
+    const LmObjectData* one = LmObject(a);
+    const LmObjectData* all = LmObject(b);
+    ASSERT_TRUE(one && all);
+    ASSERT_EQ(all->polygons.size(), 91u);
+    ASSERT_EQ(all->points.size(), one->points.size());
+    EXPECT_EQ(std::memcmp(all->points.data(), one->points.data(), one->points.size() * sizeof(ScenePoint)), 0);
+    for (size_t i = 0; i < one->polygons.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(all->polygons[i].first, one->polygons[i].first);
+      EXPECT_EQ(all->polygons[i].count, one->polygons[i].count);
+      EXPECT_EQ(all->polygons[i].material, one->polygons[i].material);
+      EXPECT_EQ(all->edges[i], one->edges[i]);
+    }
+    EXPECT_EQ(all->polygons[1].material, 1);
+    ASSERT_EQ(all->materials.size(), 2u);
+    EXPECT_EQ(all->materials[1].texture, texture);
+    visu.lmDelObj(&a);
+    visu.lmDelObj(&b);
+  }
+  EXPECT_EQ(LmLiveHandles(), 0);
 }
 
 // The objects' materials join into the scene's once each, in the order

@@ -56,6 +56,10 @@ namespace {
 constexpr const char* kSection = "o2cViewer";
 constexpr int32_t kChainWalkLimit = 10000000;
 constexpr double kCloseVertex = 0.01;
+// The quads an area holds back for one run at most, and the areas that
+// hold quads back at most.
+constexpr int32_t kQuadRunMax = 64;
+constexpr size_t kQuadRooms = 1024;
 
 // The export whose walk is under way: the tessellators' callbacks find it here.
 TViewVazez* g_active = nullptr;
@@ -179,9 +183,10 @@ void MatFixedValues::Apply(MaterialRec& m) const {
   MatOptionsToWord(m);
 }
 
-SceneMaterialBlock SceneMaterialOf(const MaterialRec& source, int32_t textureIndex) {
-  MaterialRec m = source;
-  MatOptionsToWord(m);
+namespace {
+
+// The block of a material whose option word already stands for its flags.
+SceneMaterialBlock BlockOfWord(const MaterialRec& m, int32_t textureIndex) {
   SceneMaterialBlock b;
   const int32_t d = m.diffuseColor, r = m.reflectColor;
   for (int i = 0; i < 3; ++i) {
@@ -197,6 +202,14 @@ SceneMaterialBlock SceneMaterialOf(const MaterialRec& source, int32_t textureInd
   const int32_t refraction = std::clamp<int32_t>(m.refraction - 1, 0, 63);
   b.options = (m.options & 0x3FF) | (refraction << 10);
   return b;
+}
+
+}  // namespace
+
+SceneMaterialBlock SceneMaterialOf(const MaterialRec& source, int32_t textureIndex) {
+  MaterialRec m = source;
+  MatOptionsToWord(m);
+  return BlockOfWord(m, textureIndex);
 }
 
 SceneMaterialBlock SceneDefaultBlock() {
@@ -246,17 +259,20 @@ TAreaLIST::~TAreaLIST() {
       if (t != 0) owner_->acVisu_.lmDelTex(&t);
 }
 
-TAreaObj* TAreaLIST::Find(lgl_addr key, uint64_t space) const {
-  if (key.offset == -1 && key.page < 0 && key.page > -kByNumberMax && byNumberSet_ && space == byNumberSpace_) {
-    const auto n = static_cast<size_t>(-key.page);
-    if (n >= byNumber_.size() || byNumber_[n] == 0) return nullptr;
-    return areas[byNumber_[n] - 1].get();
-  }
+TAreaObj* TAreaLIST::FindHashed(lgl_addr key, uint64_t space) const {
   const auto it = index_.find(Key{space, key});
-  return it == index_.end() ? nullptr : areas[it->second].get();
+  return it == index_.end() ? nullptr : areas[it->second];
 }
 
-TAreaObj* TAreaLIST::Add(std::unique_ptr<TAreaObj> area) {
+TAreaObj* TAreaLIST::Make() {
+  if (blocks_.empty() || blockUsed_ == kBlock) {
+    blocks_.push_back(std::make_unique<TAreaObj[]>(kBlock));
+    blockUsed_ = 0;
+  }
+  return &blocks_.back()[blockUsed_++];
+}
+
+TAreaObj* TAreaLIST::Add(TAreaObj* area) {
   const lgl_addr key = area->key;
   if (key.offset == -1 && key.page < 0 && key.page > -kByNumberMax) {
     if (!byNumberSet_) {
@@ -268,18 +284,20 @@ TAreaObj* TAreaLIST::Add(std::unique_ptr<TAreaObj> area) {
       const auto n = static_cast<size_t>(-key.page);
       if (n >= byNumber_.size()) byNumber_.resize(n + 1, 0);
       if (byNumber_[n] == 0) byNumber_[n] = static_cast<uint32_t>(areas.size() + 1);
-      areas.push_back(std::move(area));
-      return areas.back().get();
+      areas.push_back(area);
+      return area;
     }
   }
   // A key listed before keeps its first area, as a search in order finds it.
   index_.emplace(Key{area->space, area->key}, areas.size());
-  areas.push_back(std::move(area));
-  return areas.back().get();
+  areas.push_back(area);
+  return area;
 }
 
 void TAreaLIST::ClearAreas() {
   areas.clear();
+  blocks_.clear();
+  blockUsed_ = 0;
   index_.clear();
   byNumber_.clear();
   byNumberSet_ = false;
@@ -345,7 +363,7 @@ void TViewVazez::Start() {
   TKVAddrSpace* space = ActiveAddrSpace();
   activeSpace_ = space ? AddrSpaceIdOf(space) : 0;
   undoKnown_ = false;
-  materials_ = MaterialIndex{};
+  materials_ = MaterialIndex{false};
   instances_.clear();
   objects_.clear();
   lights_.clear();
@@ -367,6 +385,9 @@ void TViewVazez::Finish() {
   instances_.clear();
   objects_.clear();
   areas_.reset();
+  quadBlocks_.clear();
+  quadHolders_.clear();
+  quadNextTaken_ = 0;
   progress_.reset();
   currentList_ = nullptr;
   acVisu_.Unload();
@@ -581,7 +602,13 @@ void TViewVazez::ExportEntity(const EntRecord& e, const mat4& m, PipeCtx& c) {
     throw;
   }
   UndoResume(undo, token);
-  if (c.sym_nesting == 0 && c.xref_nesting == 0) Progress(0);
+  if (c.sym_nesting == 0 && c.xref_nesting == 0) {
+    // Without a form only the break key is looked for, as Progress does.
+    if (progress_)
+      Progress(0);
+    else if ((progressCalls_++ & 7u) == 0 && brkchk() == -1)
+      cancelled = true;
+  }
   currentList_->current = outerArea;
   textureOrigin_ = outerOrigin;
 }
@@ -613,7 +640,14 @@ void TViewVazez::ChooseArea(const EntRecord& e) {
     list.current = a;
     return;
   }
-  MaterialRec m = MatZero();
+  // A material found by number fills the whole record: the empty one it
+  // starts from otherwise is made only when none was found.
+  MaterialRec m;
+  if (kind == 1 && matOfEntity(e, m, false, &materials_)) {
+    list.current = NewArea(key, space, m, true);
+    return;
+  }
+  m = MatZero();
   TKVAddrSpace* own = AddrSpaceFromId(e.space);
   auto byLayer = [&]() {
     LyrRecord l;
@@ -623,7 +657,7 @@ void TViewVazez::ChooseArea(const EntRecord& e) {
       MatDefaultOfColour("", e.color, m);
   };
   if (kind == 1) {
-    if (!matOfEntity(e, m, false, &materials_)) byLayer();
+    byLayer();
   } else if (kind == 2) {
     const int32_t n = Styles().ColourTableEntry(ActiveAddrSpace(), SavevarViewerMaterials(), e.color);
     if (n == 0 || !materials_.Find(ActiveAddrSpace(), n, m)) MatDefaultOfColour("", e.color, m);
@@ -636,7 +670,7 @@ void TViewVazez::ChooseArea(const EntRecord& e) {
 TAreaObj* TViewVazez::NewArea(lgl_addr key, uint64_t space, MaterialRec m, bool applyFixed) {
   TAreaLIST& list = *currentList_;
   if (applyFixed) settings.fixed.Apply(m);
-  auto a = std::make_unique<TAreaObj>();
+  TAreaObj* a = list.Make();
   a->key = key;
   a->space = space;
   const std::string texture = MatTexture(m);
@@ -654,10 +688,13 @@ TAreaObj* TViewVazez::NewArea(lgl_addr key, uint64_t space, MaterialRec m, bool 
       a->textureFile = texture;
     }
   }
-  a->material = SceneMaterialOf(m, a->textureIndex);
+  // The fixed values leave the option word made from the flags; else it is
+  // made here (the record is this area's own copy).
+  if (!applyFixed || settings.fixed.off) MatOptionsToWord(m);
+  a->material = BlockOfWord(m, a->textureIndex);
   a->textureScale = m.textureScale > 1e-6 ? m.textureScale : 1.0;
   a->smoothing = m.smoothing != 0;
-  return list.Add(std::move(a));
+  return list.Add(a);
 }
 
 // The extent the ground plane is laid under: a polygon's bounds are taken
@@ -868,7 +905,46 @@ void TViewVazez::AddMetres(const ScenePoint* corners, int32_t n) {
   if (a.chunkCount >= settings.maxPolygons) a.chunkFull = true;
 }
 
+ScenePoint* TViewVazez::QuadRoom(TAreaObj& a) {
+  constexpr size_t kRun = 4 * static_cast<size_t>(kQuadRunMax), kRoomsPerBlock = 16;
+  size_t room = 0;
+  if (quadHolders_.size() < kQuadRooms) {
+    room = quadHolders_.size();
+    if (room % kRoomsPerBlock == 0)
+      quadBlocks_.push_back(std::make_unique_for_overwrite<ScenePoint[]>(kRun * kRoomsPerBlock));
+    quadHolders_.push_back(nullptr);
+  } else {
+    room = quadNextTaken_;
+    quadNextTaken_ = (quadNextTaken_ + 1) % kQuadRooms;
+    if (TAreaObj* held = quadHolders_[room]) {
+      FlushQuads(*held);
+      LeaveQuadRoom(*held);
+    }
+  }
+  quadHolders_[room] = &a;
+  a.quadRoom = static_cast<int32_t>(room);
+  a.quads = quadBlocks_[room / kRoomsPerBlock].get() + kRun * (room % kRoomsPerBlock);
+  return a.quads;
+}
+
+// An area emitted or dropped gives its room back.
+void TViewVazez::LeaveQuadRoom(TAreaObj& a) {
+  if (a.quadRoom >= 0 && static_cast<size_t>(a.quadRoom) < quadHolders_.size() &&
+      quadHolders_[static_cast<size_t>(a.quadRoom)] == &a)
+    quadHolders_[static_cast<size_t>(a.quadRoom)] = nullptr;
+  a.quadRoom = -1;
+  a.quads = nullptr;
+}
+
+void TViewVazez::FlushQuads(TAreaObj& a) {
+  if (a.quadCount > 0)
+    acVisu_.lmAreaObjAddQuadRuns(a.quadChunk, a.quads, a.quadCount, a.quadEdges, &a.material,
+                                 a.textureFile.c_str());
+  a.quadCount = 0;
+}
+
 [[gnu::always_inline]] inline void TViewVazez::SendTriangle(TAreaObj& a, const ScenePoint& p1, const ScenePoint& p2, const ScenePoint& p3) {
+  if (a.quadCount > 0) FlushQuads(a);
   const uint32_t area = OpenChunk(a);
   acVisu_.lmAreaObjAddTri(area, 0, &p1, &p2, &p3, a.smoothing ? 0 : 7, &a.material, a.textureFile.c_str());
   CountIntoChunk(a, 1);
@@ -881,6 +957,21 @@ void TViewVazez::AddMetres(const ScenePoint* corners, int32_t n) {
   const uint32_t area = OpenChunk(a);
   const char* texture = a.textureFile.c_str();
   const int32_t hard = a.smoothing ? 0 : 1;
+  if (n == 4 && acVisu_.lmAreaObjAddQuadRuns) {
+    const int32_t edges = hard * 15;
+    if (a.quadCount > 0 && (area != a.quadChunk || edges != a.quadEdges || a.quadCount == kQuadRunMax))
+      FlushQuads(a);
+    if (a.quadCount == 0) {
+      a.quadChunk = area;
+      a.quadEdges = edges;
+      if (!a.quads) QuadRoom(a);
+    }
+    std::memcpy(static_cast<void*>(a.quads + 4 * static_cast<size_t>(a.quadCount)), pts, 4 * sizeof(ScenePoint));
+    ++a.quadCount;
+    CountIntoChunk(a, 1);
+    return;
+  }
+  if (a.quadCount > 0) FlushQuads(a);
   if (n == 4) {
     if (acVisu_.lmAreaObjAddQuadRun)
       acVisu_.lmAreaObjAddQuadRun(area, pts, hard * 15, &a.material, texture);
@@ -899,12 +990,15 @@ void TViewVazez::AddMetres(const ScenePoint* corners, int32_t n) {
 // Areas left without being emitted (a walk stopped by an error) give their
 // open area objects back to the writer.
 void TViewVazez::DropChunks(TAreaObj& a) {
-  for (uint32_t area : a.chunks) {
+  // Quads not handed over yet would only go to an object that is dropped.
+  a.quadCount = 0;
+  LeaveQuadRoom(a);
+  a.chunks.ForEach([&](uint32_t area) {
     uint32_t object = 0;
     uint8_t report[40] = {};
     if (acVisu_.lmEndAreaObj) acVisu_.lmEndAreaObj(area, &object, report);
     if (object != 0 && acVisu_.lmDelObj) acVisu_.lmDelObj(&object);
-  }
+  });
   a.chunks.clear();
 }
 
@@ -1040,7 +1134,9 @@ void TViewVazez::ExportText(const EntRecord& text, const mat4& m, PipeCtx& c) {
 // ---- emitting ------------------------------------------------------------------------------
 
 void TViewVazez::EmitArea(TAreaObj& a, const TLightObj* light) {
-  for (uint32_t area : a.chunks) {
+  FlushQuads(a);
+  LeaveQuadRoom(a);
+  a.chunks.ForEach([&](uint32_t area) {
     if (light) {
       const float pos[3] = {light->x, light->y, light->z};
       const float col[3] = {light->r, light->g, light->b};
@@ -1058,7 +1154,7 @@ void TViewVazez::EmitArea(TAreaObj& a, const TLightObj* light) {
       if (instance != 0) instances_.push_back(instance);
     }
     if (object != 0) objects_.push_back(object);
-  }
+  });
   a.chunks.clear();
 }
 
@@ -1175,7 +1271,9 @@ bool TViewVazez::Write(const std::string& file) {
   progress_.reset();
   if (instances_.empty() || file.empty() || cancelled) return false;
   GroundPlane();
-  std::vector<uint32_t> list = instances_;
+  std::vector<uint32_t> list;
+  list.reserve(instances_.size() + 1);
+  list = instances_;
   list.push_back(0);
   // The writers resolve names beside the file; the program's own current
   // folder comes back afterwards.

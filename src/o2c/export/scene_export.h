@@ -69,6 +69,35 @@ struct TLightObj {
   float r = 1, g = 1, b = 1;
 };
 
+// The writer's area objects of an area, in order: nearly every area has one,
+// kept in place (an array of its own cost an allocation for each area).
+class TChunkList {
+ public:
+  bool empty() const { return count_ == 0; }
+  void push_back(uint32_t chunk) {
+    if (count_ == 0)
+      first_ = chunk;
+    else
+      more_.push_back(chunk);
+    ++count_;
+  }
+  void clear() {
+    count_ = 0;
+    more_.clear();
+  }
+  template <typename F>
+  void ForEach(F&& f) const {
+    if (count_ == 0) return;
+    f(first_);
+    for (uint32_t chunk : more_) f(chunk);
+  }
+
+ private:
+  uint32_t first_ = 0;
+  size_t count_ = 0;
+  std::vector<uint32_t> more_;
+};
+
 // The polygons of one material in one drawing.
 struct TAreaObj {
   lgl_addr key{};
@@ -84,12 +113,22 @@ struct TAreaObj {
   // holding the corners here first only to hand them on cost a copy of every
   // corner. A new one is begun when the last one has its
   // "MaxPolygonsPerMaterial".
-  std::vector<uint32_t> chunks;
+  TChunkList chunks;
   int32_t chunkCount = 0;  // the polygons counted into the last chunk
   bool chunkFull = false;
   // The last chunk, kept here as well: every polygon goes to it, and the
   // list's own memory is cold when a drawing of many materials comes back.
   uint32_t openChunk = 0;
+  // The quads that went to the last chunk and are not yet handed to the
+  // writer: they go as one run before any other polygon of the area, when
+  // the chunk changes or the run is full, and before the chunk is ended (a
+  // call for each face, with the writer's look-ups of the area and the
+  // material, cost more than storing the face).
+  ScenePoint* quads = nullptr;  // room for the run, from the export's own rooms
+  int32_t quadRoom = -1;        // which of them
+  int32_t quadCount = 0;
+  uint32_t quadChunk = 0;
+  int32_t quadEdges = 0;
 };
 
 class TViewVazez;
@@ -113,7 +152,7 @@ class TAreaLIST {
   TAreaLIST(const TAreaLIST&) = delete;
   TAreaLIST& operator=(const TAreaLIST&) = delete;
 
-  std::vector<std::unique_ptr<TAreaObj>> areas;
+  std::vector<TAreaObj*> areas;
   // In order of creation: the identity as decimal text, the list.
   std::vector<std::pair<std::string, std::unique_ptr<TAreaLIST>>> references;
   TAreaObj* current = nullptr;
@@ -121,13 +160,23 @@ class TAreaLIST {
   std::vector<std::string> texturesHeld;
   std::map<std::string, QImage> images;
 
-  TAreaObj* Find(lgl_addr key, uint64_t space) const;
-  // Areas come and go through these, which keep the keys Find reads.
-  TAreaObj* Add(std::unique_ptr<TAreaObj> area);
+  // In line for the keys of materials by number, which each entity asks for.
+  TAreaObj* Find(lgl_addr key, uint64_t space) const {
+    if (key.offset == -1 && key.page < 0 && key.page > -kByNumberMax && byNumberSet_ && space == byNumberSpace_) {
+      const auto n = static_cast<size_t>(-key.page);
+      return n < byNumber_.size() && byNumber_[n] != 0 ? areas[byNumber_[n] - 1] : nullptr;
+    }
+    return FindHashed(key, space);
+  }
+  // Areas come and go through these, which keep the keys Find reads: an
+  // area is made by Make and listed by Add.
+  TAreaObj* Make();
+  TAreaObj* Add(TAreaObj* area);
   void ClearAreas();
   TAreaLIST& Reference(uint64_t space);
 
  private:
+  TAreaObj* FindHashed(lgl_addr key, uint64_t space) const;
   TViewVazez* owner_;
   // Each key with its first area's place in areas: Find runs for every
   // entity, and a drawing by layers or colours has hundreds of areas, which
@@ -156,6 +205,11 @@ class TAreaLIST {
   bool byNumberSet_ = false;
   std::vector<uint32_t> byNumber_;
   static constexpr int32_t kByNumberMax = 32768;
+  // The areas themselves, made kBlock at a time: one allocation for each
+  // area of a drawing of a thousand materials cost more than the area.
+  static constexpr size_t kBlock = 32;
+  std::vector<std::unique_ptr<TAreaObj[]>> blocks_;
+  size_t blockUsed_ = 0;
 };
 
 // Fixed material values of INI section o2cViewer ("MatFixed ..."): each one
@@ -263,6 +317,7 @@ class TViewVazez {
   void SendTriangle(TAreaObj& a, const ScenePoint& p1, const ScenePoint& p2, const ScenePoint& p3);
   void SendPolygon(TAreaObj& a, const TPgonData& p);
   void DropChunks(TAreaObj& a);
+  void FlushQuads(TAreaObj& a);
   void CollectLights(TKVAddrSpace* space, const mat4& m);
   void EmitLights();
   void GroundPlane();
@@ -276,6 +331,16 @@ class TViewVazez {
   bool modelIdentity_ = true, modelMirrors_ = false;
   std::vector<point> faceUV_ = std::vector<point>(kPolyMaxVerts);
   std::vector<ScenePoint> faceMetres_ = std::vector<ScenePoint>(kPolyMaxVerts), faceSent_;
+  // The rooms of the areas' quad runs, made in blocks (an allocation of its
+  // own for each area cost more than its quads) and at most kQuadRooms of
+  // them: an area beyond takes the room held longest, whose quads go to the
+  // writer first, so that a drawing of tens of thousands of areas holds no
+  // more than a thousand runs.
+  ScenePoint* QuadRoom(TAreaObj& a);
+  void LeaveQuadRoom(TAreaObj& a);
+  std::vector<std::unique_ptr<ScenePoint[]>> quadBlocks_;
+  std::vector<TAreaObj*> quadHolders_;
+  size_t quadNextTaken_ = 0;
   TAcVisu acVisu_;
   TPvDlg pvDlg_;
   bool librariesReady_ = false;
@@ -304,7 +369,8 @@ class TViewVazez {
   bool undoKnown_ = false;
   // A run changes no material table: each area's material is found here,
   // not by a walk of the whole table for every new area.
-  MaterialIndex materials_;
+  // Without names: the scene takes none of a material's name.
+  MaterialIndex materials_{false};
   int32_t textureCounter_ = 0;
   std::unique_ptr<TFoStartVazez> progress_;
   bool usedSelection_ = false;

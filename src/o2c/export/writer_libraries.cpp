@@ -50,14 +50,64 @@ struct SpareArrays {
   ScenePointArray points;
   ScenePolygonArray polygons;
   EdgeWordArray edges;
+  std::vector<SceneMaterial> materials;
   size_t Bytes() const {
     return points.capacity() * sizeof(ScenePoint) + polygons.capacity() * sizeof(ScenePolygon) +
-           edges.capacity() * sizeof(int32_t);
+           edges.capacity() * sizeof(int32_t) + materials.capacity() * sizeof(SceneMaterial);
   }
 };
 
 // What the spare arrays may hold between exports.
 constexpr size_t kSpareBytesMax = size_t{64} << 20;
+
+// The entries of a handle map, taken out when their handle goes and put in
+// again under the next one: an export of a thousand materials makes and
+// drops a thousand areas, objects and instances, and an allocation and a
+// free for each cost more than their bookkeeping. A handle already in the
+// map is found, as the map's own operator[] finds it.
+template <typename Map>
+class NodeSpares {
+ public:
+  typename Map::mapped_type& Place(Map& map, uint32_t handle) {
+    if (!spares_.empty()) {
+      typename Map::node_type node = std::move(spares_.back());
+      spares_.pop_back();
+      node.key() = handle;
+      node.mapped() = typename Map::mapped_type{};
+      auto placed = map.insert(std::move(node));
+      if (placed.inserted) return placed.position->second;
+      spares_.push_back(std::move(placed.node));
+    }
+    return map[handle];
+  }
+  // With the value it is to hold, assigned once: map[handle] = value.
+  typename Map::mapped_type& Place(Map& map, uint32_t handle, typename Map::mapped_type&& value) {
+    if (!spares_.empty()) {
+      typename Map::node_type node = std::move(spares_.back());
+      spares_.pop_back();
+      node.key() = handle;
+      node.mapped() = std::move(value);
+      auto placed = map.insert(std::move(node));
+      if (placed.inserted) return placed.position->second;
+      typename Map::mapped_type& held = placed.position->second;
+      held = std::move(placed.node.mapped());
+      spares_.push_back(std::move(placed.node));
+      return held;
+    }
+    return map[handle] = std::move(value);
+  }
+  void Drop(Map& map, typename Map::iterator it) {
+    if (spares_.size() >= kMax) {
+      map.erase(it);
+      return;
+    }
+    spares_.push_back(map.extract(it));
+  }
+
+ private:
+  static constexpr size_t kMax = 4096;
+  std::vector<typename Map::node_type> spares_;
+};
 
 struct Store {
   uint32_t next = 1;
@@ -67,6 +117,9 @@ struct Store {
   // as a drawing of a thousand materials has a thousand of them.
   std::unordered_map<uint32_t, LmObjectData> objects;
   std::unordered_map<uint32_t, LmInstanceData> instances;
+  NodeSpares<decltype(areas)> areaSpares;
+  NodeSpares<decltype(objects)> objectSpares;
+  NodeSpares<decltype(instances)> instanceSpares;
   std::map<uint32_t, TextureData> textures;
   std::vector<SpareArrays> spares;
   size_t spareBytes = 0;
@@ -78,11 +131,12 @@ struct Store {
     return next++;
   }
   void Keep(LmObjectData& o) {
-    SpareArrays a{std::move(o.points), std::move(o.polygons), std::move(o.edges)};
+    SpareArrays a{std::move(o.points), std::move(o.polygons), std::move(o.edges), std::move(o.materials)};
     if (spareBytes + a.Bytes() > kSpareBytesMax) return;
     a.points.clear();
     a.polygons.clear();
     a.edges.clear();
+    a.materials.clear();
     spareBytes += a.Bytes();
     spares.push_back(std::move(a));
   }
@@ -93,6 +147,7 @@ struct Store {
     o.points = std::move(a.points);
     o.polygons = std::move(a.polygons);
     o.edges = std::move(a.edges);
+    o.materials = std::move(a.materials);
     spares.pop_back();
   }
 };
@@ -204,10 +259,11 @@ void Grow(V& v, size_t need) {
 
 int32_t lmBeginAreaObj(float, float smoothing, uint32_t* area) {
   if (!area) return 0;
-  const uint32_t h = TheStore().NewHandle();
-  LmObjectData& o = TheStore().areas[h].object;
+  Store& s = TheStore();
+  const uint32_t h = s.NewHandle();
+  LmObjectData& o = s.areaSpares.Place(s.areas, h).object;
   o.smoothing = smoothing;
-  TheStore().Reuse(o);
+  s.Reuse(o);
   *area = h;
   return 1;
 }
@@ -238,6 +294,34 @@ int32_t lmAreaObjAddQuadRun(uint32_t area, const ScenePoint* corners, int32_t ed
   return AddPolygon(*a, corners, nullptr, 4, edges, material, texture) ? 1 : 0;
 }
 
+int32_t lmAreaObjAddQuadRuns(uint32_t area, const ScenePoint* corners, int32_t count, int32_t edges,
+                             const SceneMaterialBlock* material, const char* texture) {
+  AreaData* a = AreaOf(area);
+  if (!a || !corners || count < 0) return 0;
+  if (count == 0) return 1;
+  // The first as a single quad: it finds or adds the material, which is
+  // then the material of every other, as it would be found for each.
+  AddPolygon(*a, corners, nullptr, 4, edges, material, texture);
+  LmObjectData& o = a->object;
+  const int32_t index = o.polygons[a->polygonsUsed - 1].material;
+  const auto rest = static_cast<size_t>(count - 1);
+  const size_t first = a->pointsUsed;
+  if (o.points.size() - first < 4 * rest) Grow(o.points, first + 4 * rest);
+  std::memcpy(static_cast<void*>(o.points.data() + first), corners + 4, 4 * rest * sizeof(ScenePoint));
+  a->pointsUsed = first + 4 * rest;
+  const size_t k = a->polygonsUsed;
+  if (o.polygons.size() - k < rest) {
+    Grow(o.polygons, k + rest);
+    o.edges.resize(o.polygons.size());
+  }
+  for (size_t i = 0; i < rest; ++i) {
+    o.polygons[k + i] = ScenePolygon{static_cast<uint32_t>(first + 4 * i), 4, index};
+    o.edges[k + i] = edges;
+  }
+  a->polygonsUsed = k + rest;
+  return 1;
+}
+
 int32_t lmAreaObjAddPol(uint32_t area, int32_t, const LmPolygon* polygon, int32_t edges,
                         const SceneMaterialBlock* material, const char* texture) {
   AreaData* a = AreaOf(area);
@@ -261,33 +345,35 @@ int32_t lmAreaObjAddLamp(uint32_t area, const float* position, const float* colo
 }
 
 int32_t lmEndAreaObj(uint32_t area, uint32_t* object, uint8_t* report) {
-  auto it = TheStore().areas.find(area);
+  Store& s = TheStore();
+  auto it = s.areas.find(area);
   if (report) std::memset(report, 0, 40);
   if (object) *object = 0;
-  if (it == TheStore().areas.end()) return 0;
+  if (it == s.areas.end()) return 0;
   AreaData& open = it->second;
   open.object.points.resize(open.pointsUsed);
   open.object.polygons.resize(open.polygonsUsed);
   open.object.edges.resize(open.polygonsUsed);
   LmObjectData data = std::move(open.object);
-  if (TheStore().lastArea == area) {
-    TheStore().lastArea = 0;
-    TheStore().lastAreaData = nullptr;
+  if (s.lastArea == area) {
+    s.lastArea = 0;
+    s.lastAreaData = nullptr;
   }
-  TheStore().areas.erase(it);
+  s.areaSpares.Drop(s.areas, it);
   const int32_t stored = static_cast<int32_t>(data.polygons.size());
   if (report) std::memcpy(report + 28, &stored, sizeof stored);
   if (stored == 0 && data.lamps.empty()) return 1;
-  const uint32_t h = TheStore().NewHandle();
-  TheStore().objects[h] = std::move(data);
+  const uint32_t h = s.NewHandle();
+  s.objectSpares.Place(s.objects, h, std::move(data));
   if (object) *object = h;
   return 1;
 }
 
 int32_t lmMakeIObj(uint32_t object, int32_t, const uint32_t* texture, int32_t, int32_t, int32_t, int32_t,
                    const float* matrix, uint32_t* instance) {
+  Store& s = TheStore();
   if (instance) *instance = 0;
-  if (!instance || !TheStore().objects.count(object)) return 0;
+  if (!instance || !s.objects.count(object)) return 0;
   LmInstanceData d;
   d.object = object;
   d.texture = texture ? *texture : 0;
@@ -295,25 +381,27 @@ int32_t lmMakeIObj(uint32_t object, int32_t, const uint32_t* texture, int32_t, i
     std::copy(matrix, matrix + 16, d.matrix.begin());
   else
     d.matrix = SceneObject{}.matrix;
-  const uint32_t h = TheStore().NewHandle();
-  TheStore().instances[h] = d;
+  const uint32_t h = s.NewHandle();
+  s.instanceSpares.Place(s.instances, h, std::move(d));
   *instance = h;
   return 1;
 }
 
 int32_t lmDelIObj(uint32_t* instance, const int32_t*) {
   if (!instance) return 0;
-  TheStore().instances.erase(*instance);
+  Store& s = TheStore();
+  if (auto it = s.instances.find(*instance); it != s.instances.end()) s.instanceSpares.Drop(s.instances, it);
   *instance = 0;
   return 1;
 }
 
 int32_t lmDelObj(uint32_t* object) {
+  Store& s = TheStore();
   if (!object) return 0;
-  auto it = TheStore().objects.find(*object);
-  if (it != TheStore().objects.end()) {
-    TheStore().Keep(it->second);
-    TheStore().objects.erase(it);
+  auto it = s.objects.find(*object);
+  if (it != s.objects.end()) {
+    s.Keep(it->second);
+    s.objectSpares.Drop(s.objects, it);
   }
   *object = 0;
   return 1;
@@ -372,8 +460,15 @@ bool lmW3DS(const uint8_t*, int32_t, const uint32_t* instances, const char* file
 // name, as the file keeps them.
 struct MaterialHash {
   size_t operator()(const SceneMaterial& m) const {
-    const std::string_view bytes(reinterpret_cast<const char*>(&m.block), sizeof m.block);
-    return std::hash<std::string_view>{}(bytes) ^ (std::hash<std::string>{}(m.texture) * 0x9E3779B97F4A7C15ull);
+    // The block's eight words mixed in turn: a byte hash over them cost
+    // more than the rest of a material's way into the scene.
+    uint64_t words[sizeof m.block / 8];
+    std::memcpy(words, &m.block, sizeof m.block);
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (uint64_t w : words) h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 31;
+    if (!m.texture.empty()) h ^= std::hash<std::string>{}(m.texture) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h);
   }
 };
 struct SameSceneMaterial {
@@ -427,6 +522,14 @@ int32_t WriteScene(const char* file, const uint32_t* instances, const O2cWriteOp
   // the block and the name themselves: a key made as text of the block's
   // bytes cost an allocation for every object.
   std::unordered_map<SceneMaterial, int32_t, MaterialHash, SameSceneMaterial> materialNumbers;
+  // Sized once for the instances: a scene of a thousand materials grew
+  // each of them a dozen times.
+  size_t count = 0;
+  while (instances[count] != 0) ++count;
+  placed.reserve(count);
+  remaps.reserve(count);
+  materials.reserve(count);
+  materialNumbers.reserve(count);
   for (const uint32_t* i = instances; *i != 0; ++i) {
     const LmInstanceData* inst = LmInstance(*i);
     const LmObjectData* obj = inst ? LmObject(inst->object) : nullptr;
@@ -492,6 +595,7 @@ const Entry kEntries[] = {
     {kObjectBuilderLibrary, "lmAreaObjAddTri", Fn(&lmAreaObjAddTri)},
     {kObjectBuilderLibrary, "lmAreaObjAddQuad", Fn(&lmAreaObjAddQuad)},
     {kObjectBuilderLibrary, "lmAreaObjAddQuadRun", Fn(&lmAreaObjAddQuadRun)},
+    {kObjectBuilderLibrary, "lmAreaObjAddQuadRuns", Fn(&lmAreaObjAddQuadRuns)},
     {kObjectBuilderLibrary, "lmAreaObjAddPol", Fn(&lmAreaObjAddPol)},
     {kObjectBuilderLibrary, "lmMakeIObj", Fn(&lmMakeIObj)},
     {kObjectBuilderLibrary, "lmDelIObj", Fn(&lmDelIObj)},
@@ -599,6 +703,7 @@ void TAcVisu::Bind() {
   BindAs(lmAreaObjAddQuad, Lookup("lmAreaObjAddQuad", true));
   // Found wherever the others are: not reported on its own.
   BindAs(lmAreaObjAddQuadRun, Lookup("lmAreaObjAddQuadRun", false));
+  BindAs(lmAreaObjAddQuadRuns, Lookup("lmAreaObjAddQuadRuns", false));
   BindAs(lmAreaObjAddPol, Lookup("lmAreaObjAddPol", true));
   BindAs(lmMakeIObj, Lookup("lmMakeIObj", true));
   BindAs(lmDelIObj, Lookup("lmDelIObj", true));
@@ -620,13 +725,15 @@ void TPvDlg::Bind() { BindAs(o2cWriteIObjListWithAnim, Lookup("o2cWriteIObjListW
 // ---- the store, read ---------------------------------------------------------------------
 
 const LmObjectData* LmObject(uint32_t object) {
-  auto it = TheStore().objects.find(object);
-  return it == TheStore().objects.end() ? nullptr : &it->second;
+  Store& s = TheStore();
+  auto it = s.objects.find(object);
+  return it == s.objects.end() ? nullptr : &it->second;
 }
 
 const LmInstanceData* LmInstance(uint32_t instance) {
-  auto it = TheStore().instances.find(instance);
-  return it == TheStore().instances.end() ? nullptr : &it->second;
+  Store& s = TheStore();
+  auto it = s.instances.find(instance);
+  return it == s.instances.end() ? nullptr : &it->second;
 }
 
 int32_t LmLiveHandles() {

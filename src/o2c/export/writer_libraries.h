@@ -83,6 +83,11 @@ using LmAreaObjAddQuadFn = int32_t (*)(uint32_t area, int32_t, const ScenePoint*
 // test for every face.
 using LmAreaObjAddQuadRunFn = int32_t (*)(uint32_t area, const ScenePoint* corners, int32_t edges,
                                           const SceneMaterialBlock* material, const char* texture);
+// count such quads one after another in corners, all with the same edge
+// word, material and texture: the faces of an area handed over together,
+// as the same count of single quads would store them.
+using LmAreaObjAddQuadRunsFn = int32_t (*)(uint32_t area, const ScenePoint* corners, int32_t count, int32_t edges,
+                                           const SceneMaterialBlock* material, const char* texture);
 using LmAreaObjAddPolFn = int32_t (*)(uint32_t area, int32_t, const LmPolygon* polygon, int32_t edges,
                                       const SceneMaterialBlock* material, const char* texture);
 using LmMakeIObjFn = int32_t (*)(uint32_t object, int32_t, const uint32_t* texture, int32_t, int32_t, int32_t,
@@ -150,6 +155,8 @@ class TAcVisu : public TDllCase {
   LmAreaObjAddQuadFn lmAreaObjAddQuad = nullptr;
   // Null in a builder without it: the quads then go through lmAreaObjAddQuad.
   LmAreaObjAddQuadRunFn lmAreaObjAddQuadRun = nullptr;
+  // Null in a builder without it: each quad then goes alone.
+  LmAreaObjAddQuadRunsFn lmAreaObjAddQuadRuns = nullptr;
   LmAreaObjAddPolFn lmAreaObjAddPol = nullptr;
   LmMakeIObjFn lmMakeIObj = nullptr;
   LmDelIObjFn lmDelIObj = nullptr;

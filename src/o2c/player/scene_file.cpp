@@ -495,12 +495,16 @@ void SceneFileStream::Texture(const SceneTexture& t) {
 }
 
 void SceneFileStream::Material(const SceneMaterial& m) {
+  // The chunk's head, the block and the name's length in one piece: a
+  // scene of a thousand materials wrote them a piece at a time.
+  uint8_t fixed[8 + sizeof m.block + 4];
   const uint32_t head[2] = {Tag("MATL"), static_cast<uint32_t>(sizeof m.block + 4 + m.texture.size())};
-  Put(head, sizeof head);
-  Put(&m.block, sizeof m.block);
   const auto n = static_cast<uint32_t>(m.texture.size());
-  Put(&n, 4);
-  Put(m.texture.data(), m.texture.size());
+  std::memcpy(fixed, head, sizeof head);
+  std::memcpy(fixed + 8, &m.block, sizeof m.block);
+  std::memcpy(fixed + 8 + sizeof m.block, &n, 4);
+  Put(fixed, sizeof fixed);
+  if (n > 0) Put(m.texture.data(), m.texture.size());
 }
 
 void SceneFileStream::Object(const SceneObjectView& o, const float shift[3]) {
@@ -508,12 +512,15 @@ void SceneFileStream::Object(const SceneObjectView& o, const float shift[3]) {
   size_t length = kSceneObjectHeadSize;
   for (size_t i = 0; i < o.polygonCount; ++i)
     length += kScenePolygonHeadSize + o.polygons[i].count * sizeof(ScenePoint) + (o.polygons[i].count + 7u) / 8u;
-  const uint32_t head[3] = {Tag("OBJT"), static_cast<uint32_t>(length), 0};
-  Put(head, 8);
-  Put(&o.smoothing, 4);
-  Put(o.matrix, 64);
+  const uint32_t head[2] = {Tag("OBJT"), static_cast<uint32_t>(length)};
   const auto count = static_cast<uint32_t>(o.polygonCount);
-  Put(&count, 4);
+  // The head in one piece, as the materials'.
+  uint8_t fixed[8 + 4 + 64 + 4];
+  std::memcpy(fixed, head, 8);
+  std::memcpy(fixed + 8, &o.smoothing, 4);
+  std::memcpy(fixed + 12, o.matrix, 64);
+  std::memcpy(fixed + 76, &count, 4);
+  Put(fixed, sizeof fixed);
   using Four = float __attribute__((vector_size(16)));
   const Four shift4 = {shift[0], shift[1], shift[2], 0};
   for (size_t i = 0; i < o.polygonCount; ++i) {
