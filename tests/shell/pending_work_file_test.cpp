@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,11 +41,48 @@ class PendingWorkFileTest : public test::DrawingFilesTest {
   }
   void CloseActive(bool keepFile) {
     TKVAddrSpace* space = ActiveAddrSpace();
-    addrSpcClose(space, false, !keepFile);
+    if (space && space->isSetUp) addrSpcClose(space, false, !keepFile);
     SetActiveAddrSpace(nullptr);
     delete space;
   }
+  void TearDown() override {
+    if (mounted_) ::umount2(nativePath("Small").c_str(), MNT_DETACH);
+    DrawingFilesTest::TearDown();
+  }
+  // A tmpfs of the size given at "Small"; false where it cannot be made.
+  bool MountSmall(const char* size) {
+    std::filesystem::create_directories(nativePath("Small"));
+    mounted_ = ::mount("tmpfs", nativePath("Small").c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
+    return mounted_;
+  }
+
+ private:
+  bool mounted_ = false;
 };
+
+// The room for the copy is taken before the open returns: a working file
+// that does not fit fails the open, as the copy made first did, and leaves
+// nothing; one that fits is whole when it settles.
+TEST_F(PendingWorkFileTest, AWorkingFileWithoutRoomFailsTheOpenAndOneWithRoomIsWholeWhenItSettles) {
+  const std::string name = path("Drawings/Plan.kvd");
+  MakeDrawingFile(name, 20000);
+  const std::string bytes = readFile("Drawings/Plan.kvd");
+  ASSERT_GT(bytes.size(), size_t{2} << 20);
+  if (!MountSmall("2m")) GTEST_SKIP() << "no tmpfs can be mounted here";
+  const std::string work = path("Small/Plan.kvw");
+  EXPECT_FALSE(LoadDrawing(name, work, true, true));
+  CloseActive(false);
+  EXPECT_TRUE(std::filesystem::is_empty(nativePath("Small")));
+  EXPECT_EQ(readFile("Drawings/Plan.kvd"), bytes);
+
+  ASSERT_EQ(::umount2(nativePath("Small").c_str(), MNT_DETACH), 0);
+  ASSERT_TRUE(MountSmall("64m"));
+  ASSERT_TRUE(LoadDrawing(name, work, true, true)) << DialogTexts();
+  ASSERT_TRUE(addrSpcSettle(ActiveAddrSpace()));
+  EXPECT_EQ(readFile("Small/Plan.kvw"), bytes);
+  CloseActive(false);
+  EXPECT_TRUE(std::filesystem::is_empty(nativePath("Small")));
+}
 
 TEST_F(PendingWorkFileTest, TheOpenReadsTheDrawingUntilTheFirstWriteGivesTheWorkingFileItsCopy) {
   const std::string name = path("Drawings/Plan.kvd");
