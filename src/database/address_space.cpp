@@ -552,6 +552,9 @@ void UnmapFileView(TKVAddrSpace& s) {
   if (s.fileView) ::munmap(const_cast<uint8_t*>(s.fileView), s.fileViewBytes);
   s.fileView = nullptr;
   s.fileViewBytes = 0;
+  if (s.settledView) ::munmap(const_cast<uint8_t*>(s.settledView), s.settledViewBytes);
+  s.settledView = nullptr;
+  s.settledViewBytes = 0;
 }
 
 // Maps the working file's pages for reading, shared, so that the mapping
@@ -649,7 +652,9 @@ bool SettlePending(TKVAddrSpace& s) {
     else
       OwnFrame(s, f);
   }
-  if (oldView) ::munmap(const_cast<uint8_t*>(oldView), oldBytes);
+  if (s.settledView) ::munmap(const_cast<uint8_t*>(s.settledView), s.settledViewBytes);
+  s.settledView = oldView;
+  s.settledViewBytes = oldBytes;
   if (oldFd >= 2) ::close(oldFd);
   s.pending.reset();
   return true;
@@ -711,6 +716,8 @@ void ZeroRecord(TKVAddrSpace& s) {
   s.frameViewed.clear();
   s.fileView = nullptr;
   s.fileViewBytes = 0;
+  s.settledView = nullptr;
+  s.settledViewBytes = 0;
   s.frameBlock = nullptr;
   s.frameBlockBytes = 0;
   s.frameStale.clear();
@@ -975,9 +982,10 @@ void addrSpcFlush(TKVAddrSpace* space) {
 bool addrSpcClose(TKVAddrSpace* space, bool flush, bool deleteFile) {
   if (!space) return true;
   TKVAddrSpace& s = *space;
-  // A working file kept must be whole under its name; one deleted never
-  // gets its copy.
-  if (s.pending && !deleteFile && !SettlePending(s)) raise_dberr(kDbErrFlushWrite);
+  // A working file kept gets its copy whole under its name; one deleted
+  // never gets it. A copy that cannot be made leaves the name holding
+  // nothing (the drawing's file still holds everything the copy would).
+  if (s.pending && !deleteFile) SettlePending(s);
   if (deleteFile) s.pending.reset();
   if (flush) addrSpcFlush(space);
 

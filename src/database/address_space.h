@@ -239,6 +239,10 @@ struct TKVAddrSpace {
   // While set, fileHandle and fileView are the drawing's that the working
   // file (fileName) is being copied from; see PendingWorkFile.
   std::unique_ptr<PendingWorkFile> pending;
+  // The drawing's mapping once the copy settled, kept while the space lives:
+  // a block pointer taken before the settling still reads the same bytes.
+  const uint8_t* settledView = nullptr;
+  size_t settledViewBytes = 0;
 };
 
 // ---- program-wide ------------------------------------------------------------
@@ -288,8 +292,8 @@ bool addrSpcSettle(TKVAddrSpace* space);
 // its frame and the flush raises error 21 after trying the others.
 void addrSpcFlush(TKVAddrSpace* space);
 // Always true. With flush, a failed write raises error 21 before anything is
-// released, so the space stays open with its data; so does a pending working
-// file that is kept (no deleteFile) and cannot be settled.
+// released, so the space stays open with its data. A pending working file
+// is settled when it is kept (no deleteFile) and dropped when it is deleted.
 bool addrSpcClose(TKVAddrSpace* space, bool flush, bool deleteFile);
 bool addrSpcCloseKeep(TKVAddrSpace* space, bool discard);
 
