@@ -1,7 +1,7 @@
 // Opening a drawing file as File > Open does before the first redraw: the
-// copy into the working file, the store opened on it, the header read and
-// every fix-up of the open (LoadDrawing), then the drawing closed and its
-// working file removed. The drawings are files the big-drawing tool made,
+// working file's copy started (or, for a compressed file, the file unpacked
+// into it), the store opened, the header read and every fix-up of the open
+// (LoadDrawing), then the drawing closed and its working file removed. The drawings are files the big-drawing tool made,
 // one benchmark each, side by side in one run:
 //
 //   krvn_big_drawing lines100k.kvd 100000
