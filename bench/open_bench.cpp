@@ -1,7 +1,7 @@
 // Opening a drawing file as File > Open does before the first redraw: the
-// copy into the working file, the store opened on it, the header read and
-// every fix-up of the open (LoadDrawing), then the drawing closed and its
-// working file removed. The drawings are files the big-drawing tool made,
+// working file's copy started (or, for a compressed file, the file unpacked
+// into it), the store opened, the header read and every fix-up of the open
+// (LoadDrawing), then the drawing closed and its working file removed. The drawings are files the big-drawing tool made,
 // one benchmark each, side by side in one run:
 //
 //   krvn_big_drawing lines100k.kvd 100000
@@ -14,8 +14,10 @@
 //         open_to_read, the one over the other; pages, the drawing's pages.
 //         Then the opened drawing is walked (ent_first, ent_get, ent_next
 //         over every layer, twice): walk_ns_per_line, which a larger
-//         drawing should keep. One open a run; more with
-//         --benchmark_repetitions.
+//         drawing should keep. Then settle_ms: the wait for the working
+//         file's copy (made in the background since the open) to be whole
+//         under its name, as the first write or save waits for it. One open
+//         a run; more with --benchmark_repetitions.
 //
 // Run it from a copy of the build's bin folder (the program's support tree
 // lies beside it). A file of ten million lines opens in a few GB: run it
@@ -88,7 +90,7 @@ void BM_Open(benchmark::State& state, const std::string& given) {
   const std::filesystem::path path = std::filesystem::absolute(given);
   const std::string file = platform::FromNativePath(path.string());
   const std::string work = platform::FromNativePath(path.string() + ".open_bench.kvw");
-  double wall = 0, cpu = 0, read = 0, walk = 0;
+  double wall = 0, cpu = 0, read = 0, walk = 0, settle = 0;
   int64_t lines = 0;
   int32_t pages = 0;
   for (auto _ : state) {
@@ -115,6 +117,12 @@ void BM_Open(benchmark::State& state, const std::string& given) {
       lines = bench::WalkEntities(m, [](const EntRecord&) { return true; });
     }
     walk += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - w0).count() / 2;
+    const auto s0 = std::chrono::steady_clock::now();
+    if (!addrSpcSettle(ActiveAddrSpace())) {
+      state.SkipWithError("the working file could not be made");
+      break;
+    }
+    settle += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s0).count();
     addrSpcClose(ActiveAddrSpace(), false, true);
     FreeDrawingSpace();
     state.ResumeTiming();
@@ -125,6 +133,7 @@ void BM_Open(benchmark::State& state, const std::string& given) {
     state.counters["cpu_ms"] = cpu / n;
     state.counters["read_ms"] = read / n;
     state.counters["open_to_read"] = read > 0 ? wall / read : 0.0;
+    state.counters["settle_ms"] = settle / n;
     state.counters["pages"] = pages;
     state.counters["lines"] = static_cast<double>(lines);
     state.counters["walk_ns_per_line"] = lines > 0 ? walk / n / static_cast<double>(lines) : 0.0;

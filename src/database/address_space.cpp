@@ -287,8 +287,12 @@ int64_t RawRead(const TKVAddrSpace& s, int64_t pos, void* buf, int64_t n) {
   return -1;
 }
 
+bool SettlePending(TKVAddrSpace& s);
+
 int64_t RawWrite(TKVAddrSpace& s, int64_t pos, const void* buf, int64_t n) {
   if (s.onStream) return s.stream ? s.stream->WriteAt(pos, buf, n) : -1;
+  // Nothing is written into the drawing the pages come from.
+  if (s.pending && !SettlePending(s)) return -1;
   if (s.fileHandle > 0) return FileWrite(s.fileHandle, buf, n, pos);
   return -1;
 }
@@ -548,6 +552,9 @@ void UnmapFileView(TKVAddrSpace& s) {
   if (s.fileView) ::munmap(const_cast<uint8_t*>(s.fileView), s.fileViewBytes);
   s.fileView = nullptr;
   s.fileViewBytes = 0;
+  if (s.settledView) ::munmap(const_cast<uint8_t*>(s.settledView), s.settledViewBytes);
+  s.settledView = nullptr;
+  s.settledViewBytes = 0;
 }
 
 // Maps the working file's pages for reading, shared, so that the mapping
@@ -620,8 +627,43 @@ void DetachStream(TKVAddrSpace& s) {
   s.viewsStream = false;
 }
 
+// The store moves from the drawing it read to its working file, now whole:
+// the frames that show pages of the drawing's mapping show the same bytes
+// in the working file's.
+bool SettlePending(TKVAddrSpace& s) {
+  if (!s.pending) return true;
+  const int32_t fd = s.pending->Settle();
+  if (fd <= 0) return false;
+  const uint8_t* oldView = s.fileView;
+  const size_t oldBytes = s.fileViewBytes;
+  const int32_t oldFd = s.fileHandle;
+  s.fileView = nullptr;
+  s.fileViewBytes = 0;
+  s.fileHandle = fd;
+  const int mode = ::fcntl(fd, F_GETFL);
+  s.fileReadOnly = mode != -1 && (mode & O_ACCMODE) == O_RDONLY;
+  MapFileView(s, static_cast<int64_t>(oldBytes));
+  for (int32_t f = 0; f < s.frameCount; ++f) {
+    const size_t i = static_cast<size_t>(f);
+    if (!s.frameViewed[i]) continue;
+    const size_t at = static_cast<size_t>(s.frames[i] - oldView);
+    if (s.fileView && at + kPageSize <= s.fileViewBytes)
+      s.frames[i] = const_cast<uint8_t*>(s.fileView) + at;
+    else
+      OwnFrame(s, f);
+  }
+  if (s.settledView) ::munmap(const_cast<uint8_t*>(s.settledView), s.settledViewBytes);
+  s.settledView = oldView;
+  s.settledViewBytes = oldBytes;
+  if (oldFd >= 2) ::close(oldFd);
+  s.pending.reset();
+  return true;
+}
+
 // Frees what the record holds without writing anything.
 void ReleaseRecord(TKVAddrSpace& s) {
+  // A copy not settled is dropped: its working file never gets it.
+  s.pending.reset();
   DetachStream(s);
   if (s.isSetUp) {
     delete s.objects;
@@ -649,6 +691,7 @@ void ReleaseRecord(TKVAddrSpace& s) {
 
 // Zeroes every field (the record as its owner allocated it).
 void ZeroRecord(TKVAddrSpace& s) {
+  s.pending.reset();
   s.pages.clear();
   s.pageCount = s.framesInUse = s.pagesMade = s.usedResident = s.usedTotal = 0;
   s.fileHandle = 0;
@@ -673,6 +716,8 @@ void ZeroRecord(TKVAddrSpace& s) {
   s.frameViewed.clear();
   s.fileView = nullptr;
   s.fileViewBytes = 0;
+  s.settledView = nullptr;
+  s.settledViewBytes = 0;
   s.frameBlock = nullptr;
   s.frameBlockBytes = 0;
   s.frameStale.clear();
@@ -814,6 +859,12 @@ int32_t File_Open(const std::string& name) {
   return fd < 0 ? -1 : fd;
 }
 
+namespace {
+// The page table from the page headers of an opened file or stream; what
+// addrSpcOpen gives.
+int32_t ReadPageHeaders(TKVAddrSpace& s);
+}  // namespace
+
 int32_t addrSpcOpen(const std::string& fileName, TKVAddrSpace* space, TKVMemoryStream* stream) {
   if (!space) return -1;
   addrSpcInit(space, fileName);
@@ -843,7 +894,36 @@ int32_t addrSpcOpen(const std::string& fileName, TKVAddrSpace* space, TKVMemoryS
     MapFileView(s, size);
   }
   s.isOpen = true;
+  return ReadPageHeaders(s);
+}
 
+int32_t addrSpcOpenPending(const std::string& workFile, const std::string& source,
+                           std::unique_ptr<PendingWorkFile> pending, TKVAddrSpace* space) {
+  if (!space) return -1;
+  addrSpcInit(space, workFile);
+  TKVAddrSpace& s = *space;
+  s.pending = std::move(pending);
+  if (!platform::FileExists(source)) return -1;
+  const int64_t size = platform::FileSize(source);
+  if (size <= 0 || size % kPageSize != 0) return -2;
+  const int fd = ::open(platform::ToNativePath(source).c_str(), O_RDONLY | O_CLOEXEC);
+  Log("{addrSpcOpen} " + workFile + " pending, read from " + source + ": " + std::to_string(fd));
+  if (fd <= 0) {
+    if (fd == 0) ::close(fd);
+    return -1;
+  }
+  s.fileHandle = fd;
+  // The working file it stands for is opened for writing, as the open
+  // would have opened it.
+  s.fileReadOnly = false;
+  MapFileView(s, size);
+  s.isOpen = true;
+  return ReadPageHeaders(s);
+}
+
+namespace {
+
+int32_t ReadPageHeaders(TKVAddrSpace& s) {
   // Only the headers are read now. One without its own bit refuses the
   // whole file, so that no page of it is ever trusted; a used count that
   // disagrees with the bitmap is taken from the bitmap, and the repair is
@@ -870,9 +950,16 @@ int32_t addrSpcOpen(const std::string& fileName, TKVAddrSpace* space, TKVMemoryS
   }
 }
 
+}  // namespace
+
+bool addrSpcSettle(TKVAddrSpace* space) { return !space || SettlePending(*space); }
+
 // ---- flush and close ---------------------------------------------------------------------
 
 void addrSpcFlush(TKVAddrSpace* space) {
+  // A flush promises the working file holds the drawing: one still being
+  // copied is settled first.
+  if (space && space->pending && !SettlePending(*space)) raise_dberr(kDbErrFlushWrite);
   if (!space || space->frameCount <= 0) return;
   TKVAddrSpace& s = *space;
   bool failed = false;
@@ -895,6 +982,11 @@ void addrSpcFlush(TKVAddrSpace* space) {
 bool addrSpcClose(TKVAddrSpace* space, bool flush, bool deleteFile) {
   if (!space) return true;
   TKVAddrSpace& s = *space;
+  // A working file kept gets its copy whole under its name; one deleted
+  // never gets it. A copy that cannot be made leaves the name holding
+  // nothing (the drawing's file still holds everything the copy would).
+  if (s.pending && !deleteFile) SettlePending(s);
+  if (deleteFile) s.pending.reset();
   if (flush) addrSpcFlush(space);
 
   if (s.isSetUp) {

@@ -119,6 +119,20 @@ struct WinLineStyle;           // a window line style
 
 using AddrSpaceId = uint32_t;
 
+// A working file whose copy from the drawing is still being made while the
+// drawing is already open: the store reads the drawing's own pages (the
+// bytes the copy gives) until it first writes, flushes or closes keeping
+// its file, and settles the copy then.
+class PendingWorkFile {
+ public:
+  virtual ~PendingWorkFile() = default;
+  // Waits for the copy and puts it whole under the working file's name: the
+  // working file opened for reading and writing, or -1 when that failed (the
+  // copy is then made again at the next call). Destroying the object
+  // without it drops the copy.
+  virtual int32_t Settle() = 0;
+};
+
 struct TKVAddrSpace {
   TKVAddrSpace() = default;
   // Releases memory and the file handle; pages not flushed are lost, so
@@ -222,6 +236,13 @@ struct TKVAddrSpace {
   // What window walks learnt of the entity chains; owned, dropped with the
   // record.
   ChainRunIndex* runs = nullptr;
+  // While set, fileHandle and fileView are the drawing's that the working
+  // file (fileName) is being copied from; see PendingWorkFile.
+  std::unique_ptr<PendingWorkFile> pending;
+  // The drawing's mapping once the copy settled, kept while the space lives:
+  // a block pointer taken before the settling still reads the same bytes.
+  const uint8_t* settledView = nullptr;
+  size_t settledViewBytes = 0;
 };
 
 // ---- program-wide ------------------------------------------------------------
@@ -257,11 +278,22 @@ bool addrSpcCreate(const std::string& name, TKVAddrSpace* space, TKVMemoryStream
 // kMsgPageCountRepaired with the page number goes on the error line.
 inline constexpr int32_t kMsgPageCountRepaired = 9131;
 int32_t addrSpcOpen(const std::string& fileName, TKVAddrSpace* space, TKVMemoryStream* stream);
-// Writes every dirty page back. A page that cannot be written stays dirty in
+// As addrSpcOpen on the working file workFile, whose copy from source is
+// still being made by pending: the pages are read from source, opened for
+// reading only, until the copy is settled.
+int32_t addrSpcOpenPending(const std::string& workFile, const std::string& source,
+                           std::unique_ptr<PendingWorkFile> pending, TKVAddrSpace* space);
+// Settles a pending working file (nothing to do for any other space): true
+// when the store is on its working file, whole under its name; false, with
+// the store still reading the drawing, when the copy could not be made.
+bool addrSpcSettle(TKVAddrSpace* space);
+// Writes every dirty page back, a pending working file settled first (error
+// 21 when it cannot be). A page that cannot be written stays dirty in
 // its frame and the flush raises error 21 after trying the others.
 void addrSpcFlush(TKVAddrSpace* space);
 // Always true. With flush, a failed write raises error 21 before anything is
-// released, so the space stays open with its data.
+// released, so the space stays open with its data. A pending working file
+// is settled when it is kept (no deleteFile) and dropped when it is deleted.
 bool addrSpcClose(TKVAddrSpace* space, bool flush, bool deleteFile);
 bool addrSpcCloseKeep(TKVAddrSpace* space, bool discard);
 

@@ -759,6 +759,8 @@ bool TfFileCrunch::FinishTarget(const std::string& fileName, bool fullWrite, int
   // Purging in place puts the copy where the active drawing's working file
   // is: only a drawing on a working file of its own can be replaced.
   const bool inPlace = fileName.empty();
+  // The working file it replaces must be whole under its name.
+  if (inPlace && source_->pending && !addrSpcSettle(source_)) return false;
   if (inPlace && (!SourceIsActive() || source_->onStream || source_->fileHandle <= 0 || source_->fileReadOnly ||
                   target_->onStream || target_->fileHandle <= 0))
     return false;

@@ -30,6 +30,7 @@
 #include "files/lock_file.h"
 #include "files/new_drawing.h"
 #include "files/version_probe.h"
+#include "files/work_file_copy.h"
 #include "files/work_file_recovery.h"
 #include "platform/dialogs.h"
 #include "platform/file_io.h"
@@ -153,9 +154,18 @@ std::string LayerLossText(const std::vector<LayerChainLoss>& losses) {
   return text;
 }
 
+namespace {
+
+// Whether the working file's name may be given a copy of file: writable,
+// held by no other window, a left-over file under it rescued.
+bool WorkFileFree(const std::string& file, const std::string& workFile) {
+  return FileWritable(workFile, false) && !FileLockedElsewhere(workFile) && RescueWorkFile(workFile, file);
+}
+
+}  // namespace
+
 bool CopyToWorkFile(const std::string& file, const std::string& workFile) {
-  bool ok = FileWritable(workFile, false) && !FileLockedElsewhere(workFile) && RescueWorkFile(workFile, file) &&
-            CopyFileAtomic(file, workFile) == 0;
+  bool ok = WorkFileFree(file, workFile) && CopyFileAtomic(file, workFile) == 0;
   // The copy goes through a temporary file, so a failure leaves no partial
   // working file to delete.
   if (!ok) wrterri(kMsgWorkFileCopy, true);
@@ -167,8 +177,21 @@ bool LoadDrawing(const std::string& file, const std::string& workFile, bool full
   bool ok = false;
   bool newer = false;
   WorkFileGuard guard(workFile);
+  // A drawing of the current formats is read from its own file while its
+  // copy into the working file is made; the open need not wait for the
+  // copy, which the first write into the working file does.
+  std::unique_ptr<PendingWorkFile> pending;
   if (ProbeOpenable(file, version, newer)) {
-    ok = CopyToWorkFile(file, workFile);
+    // An older drawing is converted, and the working file made from that.
+    if (version <= 1099) {
+      ok = CopyToWorkFile(file, workFile);
+    } else {
+      int error = 0;
+      if (WorkFileFree(file, workFile)) pending = StartWorkFileCopy(file, workFile, error);
+      ok = pending != nullptr || (error == kWorkCopyNotInBackground && CopyFileAtomic(file, workFile) == 0);
+      // As CopyToWorkFile says it.
+      if (!ok) wrterri(kMsgWorkFileCopy, true);
+    }
     if (ok) guard.Made();
   } else {
     int32_t code = 0;
@@ -206,11 +229,13 @@ bool LoadDrawing(const std::string& file, const std::string& workFile, bool full
       return false;
     version = newVersion;
   }
-  const int32_t rc = addrSpcOpen(workFile, space, nullptr);
+  const int32_t rc = pending ? addrSpcOpenPending(workFile, file, std::move(pending), space)
+                             : addrSpcOpen(workFile, space, nullptr);
   SetActiveAddrSpace(space);  // set up anew under another handle
   if (rc == -2) platform::ShowMessageDialog(msg_get(kMsgNotPageFile), platform::kMtError, platform::kMbOK);
   if (rc != 0) return false;
-  if (space->fileHandle > 0) LockDescriptor(space->fileHandle);
+  // A pending copy holds the working file's name locked itself.
+  if (space->fileHandle > 0 && !space->pending) LockDescriptor(space->fileHandle);
   bool read = false;
   try {
     ReserveHeaderPage(space);

@@ -1,0 +1,127 @@
+#include "files/work_file_copy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <thread>
+
+#include "files/atomic_file.h"
+#include "files/lock_file.h"
+#include "platform/file_io.h"
+#include "platform/paths.h"
+
+namespace krvn {
+
+namespace {
+
+// Pieces small enough that closing the drawing stops the copy at once.
+constexpr int64_t kCopyPiece = int64_t{64} << 20;
+
+class BackgroundWorkFileCopy final : public PendingWorkFile {
+ public:
+  ~BackgroundWorkFileCopy() override {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    // The writer drops the temporary file; the empty file under the name
+    // goes with whoever deletes the working file.
+  }
+
+  int Start(const std::string& file, const std::string& workFile) {
+    workFile_ = workFile;
+    source_ = platform::OpenFile(platform::ToNativePath(file), O_RDONLY | O_CLOEXEC);
+    if (!source_.valid()) return platform::WinErrorForPath(errno, file);
+    struct stat st;
+    if (::fstat(source_.get(), &st) != 0) return platform::WinErrorFromErrno(errno);
+    if (S_ISDIR(st.st_mode)) return platform::kErrAccessDenied;
+    size_ = st.st_size;
+    if (const int e = OpenWriter(); e != 0) return e;
+    holder_ = platform::OpenFile(platform::ToNativePath(workFile), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (!holder_.valid()) return platform::WinErrorForPath(errno, workFile);
+    holding_ = true;
+    LockDescriptor(holder_.get());
+    thread_ = std::thread([this] { result_ = Copy(); });
+    return 0;
+  }
+
+  // The empty file under the name, when Start failed after making it.
+  void Release() {
+    if (!holding_) return;
+    holder_.reset();
+    platform::DeleteFile(workFile_);
+    holding_ = false;
+  }
+
+  int32_t Settle() override {
+    if (thread_.joinable()) thread_.join();
+    if (result_ != 0) {
+      // Made again from the start: a disk that filled, or a failed write,
+      // may have been put right since.
+      writer_.Abandon();
+      result_ = OpenWriter();
+      if (result_ == 0 && ::lseek(source_.get(), 0, SEEK_SET) != 0) result_ = platform::WinErrorFromErrno(errno);
+      if (result_ == 0) result_ = Copy();
+    }
+    if (result_ == 0) result_ = writer_.Commit();
+    if (result_ != 0) return -1;
+    const int32_t fd = File_Open(workFile_);
+    if (fd <= 0) {
+      // Whole under its name; only the store could not open it.
+      result_ = platform::kErrInvalidHandle;
+      return -1;
+    }
+    LockDescriptor(fd);
+    holder_.reset();
+    holding_ = false;
+    return fd;
+  }
+
+ private:
+  // The temporary file, with the room for the whole copy; 0, a Windows code,
+  // or kWorkCopyNotInBackground where the room cannot be set aside.
+  int OpenWriter() {
+    if (const int e = writer_.Open(workFile_); e != 0) return e;
+    if (size_ > 0 && ::fallocate(writer_.fd(), 0, 0, size_) != 0) {
+      const int e = errno;
+      return e == ENOSPC || e == EDQUOT ? platform::kErrDiskFull : kWorkCopyNotInBackground;
+    }
+    return 0;
+  }
+
+  int Copy() {
+    for (int64_t at = 0; at < size_;) {
+      if (stop_) return platform::kErrInvalidHandle;
+      const int64_t n = std::min(size_ - at, kCopyPiece);
+      if (const int e = writer_.CopyFrom(source_.get(), n); e != 0) return e;
+      at += n;
+    }
+    // On the disk here, so that settling waits for no write-back.
+    if (::fdatasync(writer_.fd()) != 0) return platform::WinErrorFromErrno(errno);
+    return 0;
+  }
+
+  std::string workFile_;
+  platform::FileDescriptor source_;
+  platform::FileDescriptor holder_;
+  bool holding_ = false;
+  int64_t size_ = 0;
+  AtomicFileWriter writer_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  int result_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<PendingWorkFile> StartWorkFileCopy(const std::string& file, const std::string& workFile, int& error) {
+  auto copy = std::make_unique<BackgroundWorkFileCopy>();
+  error = copy->Start(file, workFile);
+  if (error == 0) return copy;
+  copy->Release();
+  return nullptr;
+}
+
+}  // namespace krvn
