@@ -259,7 +259,7 @@ bool ent_add2lyr(EntRecord& e, const EntProps& props, lgl_addr layerAddr) {
   lyr.entfirst = NilAddr();
   lyr.entlast = NilAddr();
   if (!skipLayer) {
-    if (!ReadLayerRecord(space, layerAddr, lyr)) return false;
+    if (!ReadLayerRecordForAdd(space, layerAddr, lyr)) return false;
     // The lock as lyr_writable judges it, from the record just read.
     if (!StateRec.lyrSkipLockTest && lyr.lock != -1) {
       wrterri(kMsgLayerLocked, true);
@@ -289,7 +289,7 @@ bool ent_add2lyr(EntRecord& e, const EntProps& props, lgl_addr layerAddr) {
     while (!((sel >> n) & 1)) ++n;
     if (n <= 7) ssAdd(n, e);
   }
-  if (!skipLayer) WriteLayerRecordOver(lyr, stored);
+  if (!skipLayer) WriteLayerRecordAfterAdd(lyr, stored);
   return true;
 }
 

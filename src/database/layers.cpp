@@ -12,6 +12,7 @@
 #include "core/short_strings.h"
 #include "database/blocks.h"
 #include "database/byte_fields.h"
+#include "database/chain_runs.h"
 #include "database/db_errors.h"
 #include "database/layer_names.h"
 #include "database/slot_frees.h"
@@ -225,9 +226,11 @@ void lyr_fetch(lgl_addr addr, LyrRecord& r) { lyr_fetchin(r, ActiveAddrSpace(), 
 void lyr_fetchcurr(LyrRecord& r) { lyr_fetch(SavevarCurrentLayer(), r); }
 
 namespace {
-void WriteLayerBlocks(LyrRecord& r) {
+// Writes the record's five blocks; blocks (when given) takes their addresses.
+void WriteLayerBlocks(LyrRecord& r, lgl_addr* blocks = nullptr) {
   TKVAddrSpace* space = SpaceOf(r);
-  lgl_addr a[kLayerBlocks];
+  lgl_addr local[kLayerBlocks];
+  lgl_addr* a = blocks ? blocks : local;
   a[0] = lgl_addr{r.addr};
   for (int i = 1; i < kLayerBlocks; ++i) a[i] = Get<lgl_addr>(addrSpcPtr(space, a[i - 1], false), 0);
 
@@ -291,6 +294,173 @@ void WriteLayerRecordOver(LyrRecord& r, const LyrRecord& stored) {
   if (isnil(r.addr)) raise_dberr(kDbErrLayerNilAddr);
   UndoHooks().LyrChangedFrom(r, stored);
   WriteLayerBlocks(r);
+}
+
+// ---- the records of the layers entities are added to ---------------------------------------
+
+namespace {
+
+// Each entity added to a layer reads the layer's record and writes it back
+// with new chain anchors, count and extents: an import does so for every
+// record it stores. The record last written that way is kept, and given
+// again instead of its five blocks read anew while none of their pages has
+// been written by anyone else since.
+//
+// A page's write stamp (PageSlot::written) changes with every write into
+// the page, including ours: the layers of a drawing share their pages, so
+// each add changes the stamp of every layer's page. Per page we keep the
+// stamp our last write left and a generation; a write of ours that finds
+// the page as our previous one left it keeps the generation, so the other
+// layers kept on the page stay valid; a write by anyone else in between
+// starts a new generation and so drops every layer kept on the page.
+struct KeptPage {
+  uint64_t stamp = 0;
+  uint64_t generation = 0;
+};
+
+struct KeptLayer {
+  bool valid = false;
+  lgl_addr addr{-1, 0};
+  int32_t pages[kLayerBlocks] = {};
+  uint64_t generations[kLayerBlocks] = {};
+  LyrRecord rec{};
+};
+
+constexpr size_t kKeptLayers = 64;
+
+struct KeptLayers {
+  // The space set-up the kept records belong to: its address, handle and
+  // time stamp (taken anew at each set-up).
+  const TKVAddrSpace* space = nullptr;
+  AddrSpaceId id = 0;
+  TTimeStamp stamp{0, 0};
+  uint64_t nextGeneration = 1;
+  std::vector<KeptPage> pages;
+  KeptLayer layers[kKeptLayers];
+};
+
+KeptLayers& Kept() {
+  static KeptLayers k;
+  return k;
+}
+
+void ResetKeptLayers() {
+  KeptLayers& k = Kept();
+  k.space = nullptr;
+  k.id = 0;
+  k.stamp = TTimeStamp{0, 0};
+  k.pages.clear();
+  for (KeptLayer& l : k.layers) l.valid = false;
+}
+KRVN_GLOBAL_RESET(&ResetKeptLayers);
+
+bool KeptFor(const TKVAddrSpace* space) {
+  const KeptLayers& k = Kept();
+  return space && space->isOpen && k.space == space && k.id == space->id && k.id != 0 &&
+         SameTimeStamp(k.stamp, space->stamp);
+}
+
+KeptLayer& KeptSlot(lgl_addr addr) {
+  const uint32_t block = static_cast<uint32_t>(addr.page) * 131u + static_cast<uint32_t>(addr.offset) / kBlockSize;
+  return Kept().layers[(block * 2654435761u >> 16) % kKeptLayers];
+}
+
+// Whether the page is as our last write of it left it, resident, and the
+// kept record's generation on it still the page's.
+bool PageHolds(const TKVAddrSpace* space, int32_t page, uint64_t generation) {
+  const KeptLayers& k = Kept();
+  if (page < 0 || page >= space->pageCount || static_cast<size_t>(page) >= k.pages.size()) return false;
+  const PageSlot& slot = space->pages[static_cast<size_t>(page)];
+  const KeptPage& kp = k.pages[static_cast<size_t>(page)];
+  return (slot.info & kPageExists) != 0 && slot.frame >= 0 && slot.written == kp.stamp &&
+         kp.generation == generation;
+}
+
+const KeptLayer* KeptRecord(const TKVAddrSpace* space, lgl_addr addr) {
+  if (!KeptFor(space)) return nullptr;
+  const KeptLayer& l = KeptSlot(addr);
+  if (!l.valid || !eq_lgl_addr(l.addr, addr)) return nullptr;
+  for (int i = 0; i < kLayerBlocks; ++i)
+    if (!PageHolds(space, l.pages[i], l.generations[i])) return nullptr;
+  return &l;
+}
+
+// Whether r is stored with nothing but the entity chain's anchors, its
+// count and the extents changed: what the kept record may follow.
+bool OnlyEntitiesChanged(const LyrRecord& r, const LyrRecord& stored) {
+  LyrRecord same = r;
+  same.entfirst = lgl_addr{stored.entfirst};
+  same.entlast = lgl_addr{stored.entlast};
+  same.entcount = stored.entcount;
+  same.extmin = point{stored.extmin};
+  same.extmax = point{stored.extmax};
+  return std::memcmp(&same, &stored, sizeof same) == 0;
+}
+
+}  // namespace
+
+bool ReadLayerRecordForAdd(TKVAddrSpace* space, lgl_addr addr, LyrRecord& r) {
+  // A collector of the pages read must see the layer's pages.
+  if (!CollectingBlockPages()) {
+    if (const KeptLayer* l = KeptRecord(space, addr)) {
+      r = l->rec;
+      return true;
+    }
+  }
+  return ReadLayerRecord(space, addr, r);
+}
+
+void WriteLayerRecordAfterAdd(LyrRecord& r, const LyrRecord& stored) {
+  if (isnil(r.addr)) raise_dberr(kDbErrLayerNilAddr);
+  UndoHooks().LyrChangedFrom(r, stored);
+  TKVAddrSpace* space = SpaceOf(r);
+  KeptLayers& k = Kept();
+  if (space && !KeptFor(space)) {
+    ResetKeptLayers();
+    k.space = space;
+    k.id = space->id;
+    k.stamp = space->stamp;
+  }
+  KeptLayer& mine = KeptSlot(r.addr);
+  const bool keep = space && OnlyEntitiesChanged(r, stored);
+  mine.valid = false;
+  if (!space || !keep) {
+    WriteLayerBlocks(r);
+    return;
+  }
+  // The stamps of the record's pages before this write: a page that our
+  // last write left so keeps its generation. The blocks are found as the
+  // write finds them.
+  lgl_addr blocks[kLayerBlocks];
+  uint64_t before[kLayerBlocks] = {};
+  blocks[0] = lgl_addr{r.addr};
+  for (int i = 1; i < kLayerBlocks; ++i) blocks[i] = Get<lgl_addr>(addrSpcPtr(space, blocks[i - 1], false), 0);
+  for (int i = 0; i < kLayerBlocks; ++i) {
+    const int32_t page = blocks[i].page;
+    before[i] = page >= 0 && page < space->pageCount ? space->pages[static_cast<size_t>(page)].written : 0;
+  }
+  WriteLayerBlocks(r, blocks);
+  if (k.pages.size() < static_cast<size_t>(space->pageCount)) k.pages.resize(static_cast<size_t>(space->pageCount));
+  for (int i = 0; i < kLayerBlocks; ++i) {
+    const int32_t page = blocks[i].page;
+    if (page < 0 || page >= space->pageCount) return;
+    KeptPage& kp = k.pages[static_cast<size_t>(page)];
+    const uint64_t now = space->pages[static_cast<size_t>(page)].written;
+    // Several blocks on one page: the first of them has moved the page on.
+    if (kp.stamp != now) {
+      const bool ours = kp.generation != 0 && before[i] == kp.stamp;
+      if (!ours) kp.generation = k.nextGeneration++;
+      kp.stamp = now;
+    }
+    mine.pages[i] = page;
+    mine.generations[i] = kp.generation;
+  }
+  mine.addr = lgl_addr{r.addr};
+  // What ReadLayerRecord gives of the blocks just written: r itself, as it
+  // came from a read with only fields changed that are stored as they are.
+  mine.rec = r;
+  mine.rec.space = AddrSpaceIdOf(space);
+  mine.valid = true;
 }
 
 bool lyr_get(lgl_addr addr, LyrRecord& r) { return ReadLayerRecord(ActiveAddrSpace(), addr, r); }

@@ -110,6 +110,15 @@ void WriteLayerRecord(LyrRecord& r, bool noUndo);
 // itself just before (stored, as ReadLayerRecord gave it in the active
 // drawing, and unchanged since).
 void WriteLayerRecordOver(LyrRecord& r, const LyrRecord& stored);
+// ReadLayerRecord and WriteLayerRecordOver for adding an entity to a layer:
+// what ReadLayerRecordForAdd gives is what ReadLayerRecord would read, but
+// a record last written by WriteLayerRecordAfterAdd comes without its
+// blocks read again while no one else has written into their pages. r must
+// be stored as ReadLayerRecordForAdd gave it in the active drawing, with at
+// most its entity chain's anchors, count and extents changed (any other
+// change is written too, and the record is not kept).
+bool ReadLayerRecordForAdd(TKVAddrSpace* space, lgl_addr addr, LyrRecord& r);
+void WriteLayerRecordAfterAdd(LyrRecord& r, const LyrRecord& stored);
 bool lyr_get(lgl_addr addr, LyrRecord& r);
 void lyr_put(LyrRecord& r);
 // The stored on bit and colour, straight from the first block; an unreadable
