@@ -225,77 +225,6 @@ void lyr_fetch(lgl_addr addr, LyrRecord& r) { lyr_fetchin(r, ActiveAddrSpace(), 
 
 void lyr_fetchcurr(LyrRecord& r) { lyr_fetch(SavevarCurrentLayer(), r); }
 
-namespace {
-// Writes the record's five blocks; blocks (when given) takes their addresses.
-void WriteLayerBlocks(LyrRecord& r, lgl_addr* blocks = nullptr) {
-  TKVAddrSpace* space = SpaceOf(r);
-  lgl_addr local[kLayerBlocks];
-  lgl_addr* a = blocks ? blocks : local;
-  a[0] = lgl_addr{r.addr};
-  for (int i = 1; i < kLayerBlocks; ++i) a[i] = Get<lgl_addr>(addrSpcPtr(space, a[i - 1], false), 0);
-
-  uint8_t* b = addrSpcPtr(space, a[0], true);
-  if (!eq_lgl_addr(Get<lgl_addr>(b, kB1Next), r.next) || !eq_lgl_addr(Get<lgl_addr>(b, kB1Prev), r.prev))
-    ++g_layerLinkEdits;
-  Put(b, kB1Next, r.next);
-  Put(b, kB1Prev, r.prev);
-  b[kB1Mark] = r.mark ? 1 : 0;
-  b[kB1Zero] = 0;
-  Put(b, kB1Material, r.material);
-  Put(b, kB1Ordinal, r.ordinal);
-  Put(b, kB1Entcount, r.entcount);
-  Put<int32_t>(b, kB1On, r.on ? 1 : 0);
-  Put(b, kB1Color, r.color);
-  Put(b, kB1Entfirst, r.entfirst);
-  Put(b, kB1Entlast, r.entlast);
-
-  b = addrSpcPtr(space, a[1], true);
-  // The field always holds 8 characters: a shorter name is padded with
-  // blanks, never followed by whatever the record held after it.
-  const std::string name = LyrName(r);
-  std::memset(b + kB2Name, ' ', kLayerNameWidth);
-  std::memcpy(b + kB2Name, name.data(), name.size());
-  Put(b, kB2SettingA, r.settingA);
-  Put(b, kB2Atrfirst, r.atrfirst);
-
-  b = addrSpcPtr(space, a[2], true);
-  Put(b, kB3SettingB, XY(r.settingB));
-  Put(b, kB3SettingC, XY(r.settingC));
-  Put(b, kB3SettingD, XY(r.settingD));
-  Put(b, kB3Atrlast, r.atrlast);
-
-  b = addrSpcPtr(space, a[3], true);
-  Put<int32_t>(b, kB4Sflag1, r.sflag1 ? 1 : 0);
-  Put<int32_t>(b, kB4Sflag2, r.sflag2 ? 1 : 0);
-  Put<int32_t>(b, kB4Sflag3, r.sflag3 ? 1 : 0);
-  Put(b, kB4Sint, r.sint);
-  Put(b, kB4Sreal, r.sreal);
-  Put(b, kB4Sword, r.sword);
-  Put(b, kB4Lock, r.lock);
-  Put(b, kB4Extmin, r.extmin);
-
-  b = addrSpcPtr(space, a[4], true);
-  const point emax = r.extmax;
-  Put(b, kB5ExtmaxXY, Point2D{emax.x, emax.y});
-  Put(b, kB5Spnt, r.spnt);
-  Put(b, kB5ExtmaxZ, emax.z);
-  Put(b, kB5Grpcounter, r.grpcounter);
-}
-}  // namespace
-
-void WriteLayerRecord(LyrRecord& r, bool noUndo) {
-  if (isnil(r.addr)) raise_dberr(kDbErrLayerNilAddr);
-  // The recorder compares with the stored image, so it runs before the write.
-  if (!noUndo) UndoHooks().LyrChanged(r);
-  WriteLayerBlocks(r);
-}
-
-void WriteLayerRecordOver(LyrRecord& r, const LyrRecord& stored) {
-  if (isnil(r.addr)) raise_dberr(kDbErrLayerNilAddr);
-  UndoHooks().LyrChangedFrom(r, stored);
-  WriteLayerBlocks(r);
-}
-
 // ---- the records of the layers entities are added to ---------------------------------------
 
 namespace {
@@ -307,12 +236,14 @@ namespace {
 // been written by anyone else since.
 //
 // A page's write stamp (PageSlot::written) changes with every write into
-// the page, including ours: the layers of a drawing share their pages, so
-// each add changes the stamp of every layer's page. Per page we keep the
-// stamp our last write left and a generation; a write of ours that finds
-// the page as our previous one left it keeps the generation, so the other
-// layers kept on the page stay valid; a write by anyone else in between
-// starts a new generation and so drops every layer kept on the page.
+// the page, a layer's own included: the layers of a drawing share their
+// pages, so each add changes the stamp of every layer's page. Per page we
+// keep the stamp the last write of a layer record left and a generation; a
+// layer record's write that finds the page as the previous one left it
+// keeps the generation, so the other layers kept on the page stay valid;
+// any other write in between starts a new generation and so drops every
+// layer kept on the page. A layer written otherwise than after an add is
+// no longer kept.
 struct KeptPage {
   uint64_t stamp = 0;
   uint64_t generation = 0;
@@ -361,8 +292,11 @@ bool KeptFor(const TKVAddrSpace* space) {
 }
 
 KeptLayer& KeptSlot(lgl_addr addr) {
-  const uint32_t block = static_cast<uint32_t>(addr.page) * 131u + static_cast<uint32_t>(addr.offset) / kBlockSize;
-  return Kept().layers[(block * 2654435761u >> 16) % kKeptLayers];
+  // Layers made one after another lie five blocks apart: five is prime to
+  // the table's length, so 64 such layers take 64 slots.
+  const uint32_t block = static_cast<uint32_t>(addr.page) * (kPageSize / kBlockSize) +
+                         static_cast<uint32_t>(addr.offset) / kBlockSize;
+  return Kept().layers[block % kKeptLayers];
 }
 
 // Whether the page is as our last write of it left it, resident, and the
@@ -397,7 +331,128 @@ bool OnlyEntitiesChanged(const LyrRecord& r, const LyrRecord& stored) {
   return std::memcmp(&same, &stored, sizeof same) == 0;
 }
 
+// Follows a write of the layer's blocks (at blocks; their pages' stamps
+// were before): the pages keep their generation when the stamps were as
+// our last write left them. keep: r is what ReadLayerRecord now gives.
+void NoteLayerWrite(TKVAddrSpace* space, const LyrRecord& r, const lgl_addr* blocks, const uint64_t* before,
+                    bool keep) {
+  KeptLayers& k = Kept();
+  if (!KeptFor(space)) {
+    // Nothing is kept of this space: nothing to follow unless r is kept.
+    if (!keep || !space) return;
+    ResetKeptLayers();
+    k.space = space;
+    k.id = space->id;
+    k.stamp = space->stamp;
+  }
+  KeptLayer& mine = KeptSlot(r.addr);
+  if (eq_lgl_addr(mine.addr, r.addr)) mine.valid = false;
+  if (k.pages.size() < static_cast<size_t>(space->pageCount)) k.pages.resize(static_cast<size_t>(space->pageCount));
+  int32_t pages[kLayerBlocks];
+  uint64_t generations[kLayerBlocks];
+  for (int i = 0; i < kLayerBlocks; ++i) {
+    const int32_t page = blocks[i].page;
+    if (page < 0 || page >= space->pageCount) return;
+    KeptPage& kp = k.pages[static_cast<size_t>(page)];
+    const uint64_t now = space->pages[static_cast<size_t>(page)].written;
+    // Several blocks on one page: the first of them has moved the page on.
+    if (kp.stamp != now) {
+      const bool ours = kp.generation != 0 && before[i] == kp.stamp;
+      if (!ours) kp.generation = k.nextGeneration++;
+      kp.stamp = now;
+    }
+    pages[i] = page;
+    generations[i] = kp.generation;
+  }
+  if (!keep) return;
+  mine.addr = lgl_addr{r.addr};
+  std::memcpy(mine.pages, pages, sizeof pages);
+  std::memcpy(mine.generations, generations, sizeof generations);
+  // What ReadLayerRecord gives of the blocks just written: r itself, as it
+  // came from a read with only fields changed that are stored as they are.
+  mine.rec = r;
+  mine.rec.space = AddrSpaceIdOf(space);
+  mine.valid = true;
+}
+
 }  // namespace
+
+namespace {
+// Writes the record's five blocks, and keeps the record when keep (see
+// NoteLayerWrite).
+void WriteLayerBlocks(LyrRecord& r, bool keep = false) {
+  TKVAddrSpace* space = SpaceOf(r);
+  lgl_addr a[kLayerBlocks];
+  a[0] = lgl_addr{r.addr};
+  for (int i = 1; i < kLayerBlocks; ++i) a[i] = Get<lgl_addr>(addrSpcPtr(space, a[i - 1], false), 0);
+  uint64_t before[kLayerBlocks] = {};
+  for (int i = 0; i < kLayerBlocks; ++i) {
+    const int32_t page = a[i].page;
+    before[i] = space && page >= 0 && page < space->pageCount ? space->pages[static_cast<size_t>(page)].written : 0;
+  }
+
+  uint8_t* b = addrSpcPtr(space, a[0], true);
+  if (!eq_lgl_addr(Get<lgl_addr>(b, kB1Next), r.next) || !eq_lgl_addr(Get<lgl_addr>(b, kB1Prev), r.prev))
+    ++g_layerLinkEdits;
+  Put(b, kB1Next, r.next);
+  Put(b, kB1Prev, r.prev);
+  b[kB1Mark] = r.mark ? 1 : 0;
+  b[kB1Zero] = 0;
+  Put(b, kB1Material, r.material);
+  Put(b, kB1Ordinal, r.ordinal);
+  Put(b, kB1Entcount, r.entcount);
+  Put<int32_t>(b, kB1On, r.on ? 1 : 0);
+  Put(b, kB1Color, r.color);
+  Put(b, kB1Entfirst, r.entfirst);
+  Put(b, kB1Entlast, r.entlast);
+
+  b = addrSpcPtr(space, a[1], true);
+  // The field always holds 8 characters: a shorter name is padded with
+  // blanks, never followed by whatever the record held after it.
+  const std::string name = LyrName(r);
+  std::memset(b + kB2Name, ' ', kLayerNameWidth);
+  std::memcpy(b + kB2Name, name.data(), name.size());
+  Put(b, kB2SettingA, r.settingA);
+  Put(b, kB2Atrfirst, r.atrfirst);
+
+  b = addrSpcPtr(space, a[2], true);
+  Put(b, kB3SettingB, XY(r.settingB));
+  Put(b, kB3SettingC, XY(r.settingC));
+  Put(b, kB3SettingD, XY(r.settingD));
+  Put(b, kB3Atrlast, r.atrlast);
+
+  b = addrSpcPtr(space, a[3], true);
+  Put<int32_t>(b, kB4Sflag1, r.sflag1 ? 1 : 0);
+  Put<int32_t>(b, kB4Sflag2, r.sflag2 ? 1 : 0);
+  Put<int32_t>(b, kB4Sflag3, r.sflag3 ? 1 : 0);
+  Put(b, kB4Sint, r.sint);
+  Put(b, kB4Sreal, r.sreal);
+  Put(b, kB4Sword, r.sword);
+  Put(b, kB4Lock, r.lock);
+  Put(b, kB4Extmin, r.extmin);
+
+  b = addrSpcPtr(space, a[4], true);
+  const point emax = r.extmax;
+  Put(b, kB5ExtmaxXY, Point2D{emax.x, emax.y});
+  Put(b, kB5Spnt, r.spnt);
+  Put(b, kB5ExtmaxZ, emax.z);
+  Put(b, kB5Grpcounter, r.grpcounter);
+  NoteLayerWrite(space, r, a, before, keep);
+}
+}  // namespace
+
+void WriteLayerRecord(LyrRecord& r, bool noUndo) {
+  if (isnil(r.addr)) raise_dberr(kDbErrLayerNilAddr);
+  // The recorder compares with the stored image, so it runs before the write.
+  if (!noUndo) UndoHooks().LyrChanged(r);
+  WriteLayerBlocks(r);
+}
+
+void WriteLayerRecordOver(LyrRecord& r, const LyrRecord& stored) {
+  if (isnil(r.addr)) raise_dberr(kDbErrLayerNilAddr);
+  UndoHooks().LyrChangedFrom(r, stored);
+  WriteLayerBlocks(r);
+}
 
 bool ReadLayerRecordForAdd(TKVAddrSpace* space, lgl_addr addr, LyrRecord& r) {
   // A collector of the pages read must see the layer's pages.
@@ -413,54 +468,7 @@ bool ReadLayerRecordForAdd(TKVAddrSpace* space, lgl_addr addr, LyrRecord& r) {
 void WriteLayerRecordAfterAdd(LyrRecord& r, const LyrRecord& stored) {
   if (isnil(r.addr)) raise_dberr(kDbErrLayerNilAddr);
   UndoHooks().LyrChangedFrom(r, stored);
-  TKVAddrSpace* space = SpaceOf(r);
-  KeptLayers& k = Kept();
-  if (space && !KeptFor(space)) {
-    ResetKeptLayers();
-    k.space = space;
-    k.id = space->id;
-    k.stamp = space->stamp;
-  }
-  KeptLayer& mine = KeptSlot(r.addr);
-  const bool keep = space && OnlyEntitiesChanged(r, stored);
-  mine.valid = false;
-  if (!space || !keep) {
-    WriteLayerBlocks(r);
-    return;
-  }
-  // The stamps of the record's pages before this write: a page that our
-  // last write left so keeps its generation. The blocks are found as the
-  // write finds them.
-  lgl_addr blocks[kLayerBlocks];
-  uint64_t before[kLayerBlocks] = {};
-  blocks[0] = lgl_addr{r.addr};
-  for (int i = 1; i < kLayerBlocks; ++i) blocks[i] = Get<lgl_addr>(addrSpcPtr(space, blocks[i - 1], false), 0);
-  for (int i = 0; i < kLayerBlocks; ++i) {
-    const int32_t page = blocks[i].page;
-    before[i] = page >= 0 && page < space->pageCount ? space->pages[static_cast<size_t>(page)].written : 0;
-  }
-  WriteLayerBlocks(r, blocks);
-  if (k.pages.size() < static_cast<size_t>(space->pageCount)) k.pages.resize(static_cast<size_t>(space->pageCount));
-  for (int i = 0; i < kLayerBlocks; ++i) {
-    const int32_t page = blocks[i].page;
-    if (page < 0 || page >= space->pageCount) return;
-    KeptPage& kp = k.pages[static_cast<size_t>(page)];
-    const uint64_t now = space->pages[static_cast<size_t>(page)].written;
-    // Several blocks on one page: the first of them has moved the page on.
-    if (kp.stamp != now) {
-      const bool ours = kp.generation != 0 && before[i] == kp.stamp;
-      if (!ours) kp.generation = k.nextGeneration++;
-      kp.stamp = now;
-    }
-    mine.pages[i] = page;
-    mine.generations[i] = kp.generation;
-  }
-  mine.addr = lgl_addr{r.addr};
-  // What ReadLayerRecord gives of the blocks just written: r itself, as it
-  // came from a read with only fields changed that are stored as they are.
-  mine.rec = r;
-  mine.rec.space = AddrSpaceIdOf(space);
-  mine.valid = true;
+  WriteLayerBlocks(r, OnlyEntitiesChanged(r, stored));
 }
 
 bool lyr_get(lgl_addr addr, LyrRecord& r) { return ReadLayerRecord(ActiveAddrSpace(), addr, r); }
