@@ -233,7 +233,9 @@ namespace {
 // with new chain anchors, count and extents: an import does so for every
 // record it stores. The record last written that way is kept, and given
 // again instead of its five blocks read anew while none of their pages has
-// been written by anyone else since.
+// been written by anything but a layer record's write since; the next add
+// then writes only the fields it changes, which is what the whole write
+// would change of the blocks as they are.
 //
 // A page's write stamp (PageSlot::written) changes with every write into
 // the page, a layer's own included: the layers of a drawing share their
@@ -252,6 +254,9 @@ struct KeptPage {
 struct KeptLayer {
   bool valid = false;
   lgl_addr addr{-1, 0};
+  lgl_addr blocks[kLayerBlocks] = {};
+  // The distinct pages of the blocks, and their generations.
+  int32_t pageCount = 0;
   int32_t pages[kLayerBlocks] = {};
   uint64_t generations[kLayerBlocks] = {};
   LyrRecord rec{};
@@ -270,25 +275,20 @@ struct KeptLayers {
   KeptLayer layers[kKeptLayers];
 };
 
-KeptLayers& Kept() {
-  static KeptLayers k;
-  return k;
-}
+KeptLayers g_kept;
 
 void ResetKeptLayers() {
-  KeptLayers& k = Kept();
-  k.space = nullptr;
-  k.id = 0;
-  k.stamp = TTimeStamp{0, 0};
-  k.pages.clear();
-  for (KeptLayer& l : k.layers) l.valid = false;
+  g_kept.space = nullptr;
+  g_kept.id = 0;
+  g_kept.stamp = TTimeStamp{0, 0};
+  g_kept.pages.clear();
+  for (KeptLayer& l : g_kept.layers) l.valid = false;
 }
 KRVN_GLOBAL_RESET(&ResetKeptLayers);
 
 bool KeptFor(const TKVAddrSpace* space) {
-  const KeptLayers& k = Kept();
-  return space && space->isOpen && k.space == space && k.id == space->id && k.id != 0 &&
-         SameTimeStamp(k.stamp, space->stamp);
+  return space && space->isOpen && g_kept.space == space && g_kept.id == space->id && g_kept.id != 0 &&
+         g_kept.stamp.date == space->stamp.date && g_kept.stamp.counter == space->stamp.counter;
 }
 
 KeptLayer& KeptSlot(lgl_addr addr) {
@@ -296,26 +296,23 @@ KeptLayer& KeptSlot(lgl_addr addr) {
   // the table's length, so 64 such layers take 64 slots.
   const uint32_t block = static_cast<uint32_t>(addr.page) * (kPageSize / kBlockSize) +
                          static_cast<uint32_t>(addr.offset) / kBlockSize;
-  return Kept().layers[block % kKeptLayers];
-}
-
-// Whether the page is as our last write of it left it, resident, and the
-// kept record's generation on it still the page's.
-bool PageHolds(const TKVAddrSpace* space, int32_t page, uint64_t generation) {
-  const KeptLayers& k = Kept();
-  if (page < 0 || page >= space->pageCount || static_cast<size_t>(page) >= k.pages.size()) return false;
-  const PageSlot& slot = space->pages[static_cast<size_t>(page)];
-  const KeptPage& kp = k.pages[static_cast<size_t>(page)];
-  return (slot.info & kPageExists) != 0 && slot.frame >= 0 && slot.written == kp.stamp &&
-         kp.generation == generation;
+  return g_kept.layers[block % kKeptLayers];
 }
 
 const KeptLayer* KeptRecord(const TKVAddrSpace* space, lgl_addr addr) {
   if (!KeptFor(space)) return nullptr;
   const KeptLayer& l = KeptSlot(addr);
   if (!l.valid || !eq_lgl_addr(l.addr, addr)) return nullptr;
-  for (int i = 0; i < kLayerBlocks; ++i)
-    if (!PageHolds(space, l.pages[i], l.generations[i])) return nullptr;
+  for (int32_t i = 0; i < l.pageCount; ++i) {
+    const int32_t page = l.pages[i];
+    // The record keeps only pages of the table, and the table never shrinks
+    // while the space is set up.
+    const PageSlot& slot = space->pages[static_cast<size_t>(page)];
+    const KeptPage& kp = g_kept.pages[static_cast<size_t>(page)];
+    if ((slot.info & kPageExists) == 0 || slot.frame < 0 || slot.written != kp.stamp ||
+        kp.generation != l.generations[i])
+      return nullptr;
+  }
   return &l;
 }
 
@@ -331,46 +328,60 @@ bool OnlyEntitiesChanged(const LyrRecord& r, const LyrRecord& stored) {
   return std::memcmp(&same, &stored, sizeof same) == 0;
 }
 
-// Follows a write of the layer's blocks (at blocks; their pages' stamps
-// were before): the pages keep their generation when the stamps were as
-// our last write left them. keep: r is what ReadLayerRecord now gives.
-void NoteLayerWrite(TKVAddrSpace* space, const LyrRecord& r, const lgl_addr* blocks, const uint64_t* before,
-                    bool keep) {
-  KeptLayers& k = Kept();
-  if (!KeptFor(space)) {
-    // Nothing is kept of this space: nothing to follow unless r is kept.
-    if (!keep || !space) return;
-    ResetKeptLayers();
-    k.space = space;
-    k.id = space->id;
-    k.stamp = space->stamp;
-  }
-  KeptLayer& mine = KeptSlot(r.addr);
-  if (eq_lgl_addr(mine.addr, r.addr)) mine.valid = false;
-  if (k.pages.size() < static_cast<size_t>(space->pageCount)) k.pages.resize(static_cast<size_t>(space->pageCount));
-  int32_t pages[kLayerBlocks];
-  uint64_t generations[kLayerBlocks];
+// The distinct pages of the blocks; false for a block outside the table.
+bool PagesOf(const TKVAddrSpace* space, const lgl_addr* blocks, int32_t* pages, int32_t& count) {
+  count = 0;
   for (int i = 0; i < kLayerBlocks; ++i) {
     const int32_t page = blocks[i].page;
-    if (page < 0 || page >= space->pageCount) return;
-    KeptPage& kp = k.pages[static_cast<size_t>(page)];
-    const uint64_t now = space->pages[static_cast<size_t>(page)].written;
-    // Several blocks on one page: the first of them has moved the page on.
+    if (page < 0 || page >= space->pageCount) return false;
+    bool seen = false;
+    for (int32_t j = 0; j < count && !seen; ++j) seen = pages[j] == page;
+    if (!seen) pages[count++] = page;
+  }
+  return true;
+}
+
+// The stamps of the pages before a layer record's write.
+void StampsOf(const TKVAddrSpace* space, const int32_t* pages, int32_t count, uint64_t* stamps) {
+  for (int32_t i = 0; i < count; ++i) stamps[i] = space->pages[static_cast<size_t>(pages[i])].written;
+}
+
+// Follows a write of the layer record at addr (its blocks' distinct pages
+// had the stamps before): a page keeps its generation when it was as the
+// last layer record's write left it. kept: what ReadLayerRecord now gives
+// of the record, to be kept; nullptr: the record is not kept.
+void NoteLayerWrite(TKVAddrSpace* space, lgl_addr addr, const lgl_addr* blocks, const int32_t* pages,
+                    int32_t count, const uint64_t* before, const LyrRecord* kept) {
+  if (!KeptFor(space)) {
+    // Nothing is kept of this space: nothing to follow unless r is kept.
+    if (!kept) return;
+    ResetKeptLayers();
+    g_kept.space = space;
+    g_kept.id = space->id;
+    g_kept.stamp = space->stamp;
+  }
+  KeptLayer& mine = KeptSlot(addr);
+  if (eq_lgl_addr(mine.addr, addr)) mine.valid = false;
+  if (g_kept.pages.size() < static_cast<size_t>(space->pageCount))
+    g_kept.pages.resize(static_cast<size_t>(space->pageCount));
+  uint64_t generations[kLayerBlocks];
+  for (int32_t i = 0; i < count; ++i) {
+    KeptPage& kp = g_kept.pages[static_cast<size_t>(pages[i])];
+    const uint64_t now = space->pages[static_cast<size_t>(pages[i])].written;
     if (kp.stamp != now) {
       const bool ours = kp.generation != 0 && before[i] == kp.stamp;
-      if (!ours) kp.generation = k.nextGeneration++;
+      if (!ours) kp.generation = g_kept.nextGeneration++;
       kp.stamp = now;
     }
-    pages[i] = page;
     generations[i] = kp.generation;
   }
-  if (!keep) return;
-  mine.addr = lgl_addr{r.addr};
-  std::memcpy(mine.pages, pages, sizeof pages);
-  std::memcpy(mine.generations, generations, sizeof generations);
-  // What ReadLayerRecord gives of the blocks just written: r itself, as it
-  // came from a read with only fields changed that are stored as they are.
-  mine.rec = r;
+  if (!kept) return;
+  mine.addr = lgl_addr{addr};
+  std::memcpy(mine.blocks, blocks, sizeof mine.blocks);
+  mine.pageCount = count;
+  std::memcpy(mine.pages, pages, sizeof(int32_t) * static_cast<size_t>(count));
+  std::memcpy(mine.generations, generations, sizeof(uint64_t) * static_cast<size_t>(count));
+  mine.rec = *kept;
   mine.rec.space = AddrSpaceIdOf(space);
   mine.valid = true;
 }
@@ -378,18 +389,18 @@ void NoteLayerWrite(TKVAddrSpace* space, const LyrRecord& r, const lgl_addr* blo
 }  // namespace
 
 namespace {
-// Writes the record's five blocks, and keeps the record when keep (see
-// NoteLayerWrite).
+// Writes the record's five blocks, and keeps the record when keep: r as it
+// reads back (see NoteLayerWrite).
 void WriteLayerBlocks(LyrRecord& r, bool keep = false) {
   TKVAddrSpace* space = SpaceOf(r);
   lgl_addr a[kLayerBlocks];
   a[0] = lgl_addr{r.addr};
   for (int i = 1; i < kLayerBlocks; ++i) a[i] = Get<lgl_addr>(addrSpcPtr(space, a[i - 1], false), 0);
-  uint64_t before[kLayerBlocks] = {};
-  for (int i = 0; i < kLayerBlocks; ++i) {
-    const int32_t page = a[i].page;
-    before[i] = space && page >= 0 && page < space->pageCount ? space->pages[static_cast<size_t>(page)].written : 0;
-  }
+  int32_t pages[kLayerBlocks];
+  int32_t pageCount = 0;
+  uint64_t before[kLayerBlocks];
+  const bool follow = space && (keep || KeptFor(space)) && PagesOf(space, a, pages, pageCount);
+  if (follow) StampsOf(space, pages, pageCount, before);
 
   uint8_t* b = addrSpcPtr(space, a[0], true);
   if (!eq_lgl_addr(Get<lgl_addr>(b, kB1Next), r.next) || !eq_lgl_addr(Get<lgl_addr>(b, kB1Prev), r.prev))
@@ -437,7 +448,7 @@ void WriteLayerBlocks(LyrRecord& r, bool keep = false) {
   Put(b, kB5Spnt, r.spnt);
   Put(b, kB5ExtmaxZ, emax.z);
   Put(b, kB5Grpcounter, r.grpcounter);
-  NoteLayerWrite(space, r, a, before, keep);
+  if (follow) NoteLayerWrite(space, r.addr, a, pages, pageCount, before, keep ? &r : nullptr);
 }
 }  // namespace
 
@@ -468,7 +479,35 @@ bool ReadLayerRecordForAdd(TKVAddrSpace* space, lgl_addr addr, LyrRecord& r) {
 void WriteLayerRecordAfterAdd(LyrRecord& r, const LyrRecord& stored) {
   if (isnil(r.addr)) raise_dberr(kDbErrLayerNilAddr);
   UndoHooks().LyrChangedFrom(r, stored);
-  WriteLayerBlocks(r, OnlyEntitiesChanged(r, stored));
+  const bool keep = OnlyEntitiesChanged(r, stored);
+  TKVAddrSpace* space = SpaceOf(r);
+  const KeptLayer* known = keep ? KeptRecord(space, r.addr) : nullptr;
+  if (!known || !eq_lgl_addr(known->rec.addr, stored.addr) ||
+      std::memcmp(&known->rec, &stored, sizeof stored) != 0) {
+    WriteLayerBlocks(r, keep);
+    return;
+  }
+  // The blocks hold what the whole write of stored wrote: the whole write
+  // of r would change only these fields.
+  // Copies: the kept record is replaced by the note of the write.
+  lgl_addr blocks[kLayerBlocks];
+  int32_t pages[kLayerBlocks];
+  const int32_t pageCount = known->pageCount;
+  std::memcpy(blocks, known->blocks, sizeof blocks);
+  std::memcpy(pages, known->pages, sizeof pages);
+  uint64_t before[kLayerBlocks];
+  StampsOf(space, pages, pageCount, before);
+  uint8_t* b = addrSpcPtr(space, blocks[0], true);
+  Put(b, kB1Entcount, r.entcount);
+  Put(b, kB1Entfirst, r.entfirst);
+  Put(b, kB1Entlast, r.entlast);
+  b = addrSpcPtr(space, blocks[3], true);
+  Put(b, kB4Extmin, r.extmin);
+  b = addrSpcPtr(space, blocks[4], true);
+  const point emax = r.extmax;
+  Put(b, kB5ExtmaxXY, Point2D{emax.x, emax.y});
+  Put(b, kB5ExtmaxZ, emax.z);
+  NoteLayerWrite(space, r.addr, blocks, pages, pageCount, before, &r);
 }
 
 bool lyr_get(lgl_addr addr, LyrRecord& r) { return ReadLayerRecord(ActiveAddrSpace(), addr, r); }
