@@ -231,11 +231,12 @@ namespace {
 
 // Each entity added to a layer reads the layer's record and writes it back
 // with new chain anchors, count and extents: an import does so for every
-// record it stores. The record last written that way is kept, and given
-// again instead of its five blocks read anew while none of their pages has
-// been written by anything but a layer record's write since; the next add
-// then writes only the fields it changes, which is what the whole write
-// would change of the blocks as they are.
+// record it stores. The record last written is kept (when it reads back as
+// it was written), and given again instead of its five blocks read anew
+// while none of their pages has been written by anything but a layer
+// record's write since; the next add then writes only the fields it
+// changes, which is what the whole write would change of the blocks as
+// they are.
 //
 // A page's write stamp (PageSlot::written) changes with every write into
 // the page, a layer's own included: the layers of a drawing share their
@@ -244,8 +245,7 @@ namespace {
 // layer record's write that finds the page as the previous one left it
 // keeps the generation, so the other layers kept on the page stay valid;
 // any other write in between starts a new generation and so drops every
-// layer kept on the page. A layer written otherwise than after an add is
-// no longer kept.
+// layer kept on the page.
 struct KeptPage {
   uint64_t stamp = 0;
   uint64_t generation = 0;
@@ -299,9 +299,9 @@ KeptLayer& KeptSlot(lgl_addr addr) {
   return g_kept.layers[block % kKeptLayers];
 }
 
-const KeptLayer* KeptRecord(const TKVAddrSpace* space, lgl_addr addr) {
+KeptLayer* KeptRecord(const TKVAddrSpace* space, lgl_addr addr) {
   if (!KeptFor(space)) return nullptr;
-  const KeptLayer& l = KeptSlot(addr);
+  KeptLayer& l = KeptSlot(addr);
   if (!l.valid || !eq_lgl_addr(l.addr, addr)) return nullptr;
   for (int32_t i = 0; i < l.pageCount; ++i) {
     const int32_t page = l.pages[i];
@@ -326,6 +326,22 @@ bool OnlyEntitiesChanged(const LyrRecord& r, const LyrRecord& stored) {
   same.extmin = point{stored.extmin};
   same.extmax = point{stored.extmax};
   return std::memcmp(&same, &stored, sizeof same) == 0;
+}
+
+// Whether ReadLayerRecord gives r again of the blocks WriteLayerBlocks
+// makes of it: what a read gives, and what only fields stored as they are
+// changed since (the flags 0 or 1, the colour at least 1, the name's 8
+// characters, the settings' z a plain zero).
+bool AsRead(const LyrRecord& r) {
+  const auto flat = [](point p) {
+    const double z = p.z;
+    uint64_t bits;
+    std::memcpy(&bits, &z, sizeof bits);
+    return bits == 0;
+  };
+  return r.mark <= 1 && r.on <= 1 && r.sflag1 <= 1 && r.sflag2 <= 1 && r.sflag3 <= 1 && r.unused == 0 &&
+         r.color >= 1 && r.name[0] == kLayerNameWidth && flat(r.settingA) && flat(r.settingB) &&
+         flat(r.settingC) && flat(r.settingD);
 }
 
 // The distinct pages of the blocks; false for a block outside the table.
@@ -389,10 +405,11 @@ void NoteLayerWrite(TKVAddrSpace* space, lgl_addr addr, const lgl_addr* blocks, 
 }  // namespace
 
 namespace {
-// Writes the record's five blocks, and keeps the record when keep: r as it
-// reads back (see NoteLayerWrite).
-void WriteLayerBlocks(LyrRecord& r, bool keep = false) {
+// Writes the record's five blocks, and keeps the record as it reads back
+// (see NoteLayerWrite).
+void WriteLayerBlocks(LyrRecord& r) {
   TKVAddrSpace* space = SpaceOf(r);
+  const bool keep = AsRead(r);
   lgl_addr a[kLayerBlocks];
   a[0] = lgl_addr{r.addr};
   for (int i = 1; i < kLayerBlocks; ++i) a[i] = Get<lgl_addr>(addrSpcPtr(space, a[i - 1], false), 0);
@@ -479,35 +496,36 @@ bool ReadLayerRecordForAdd(TKVAddrSpace* space, lgl_addr addr, LyrRecord& r) {
 void WriteLayerRecordAfterAdd(LyrRecord& r, const LyrRecord& stored) {
   if (isnil(r.addr)) raise_dberr(kDbErrLayerNilAddr);
   UndoHooks().LyrChangedFrom(r, stored);
-  const bool keep = OnlyEntitiesChanged(r, stored);
   TKVAddrSpace* space = SpaceOf(r);
-  const KeptLayer* known = keep ? KeptRecord(space, r.addr) : nullptr;
-  if (!known || !eq_lgl_addr(known->rec.addr, stored.addr) ||
-      std::memcmp(&known->rec, &stored, sizeof stored) != 0) {
-    WriteLayerBlocks(r, keep);
+  KeptLayer* known = OnlyEntitiesChanged(r, stored) ? KeptRecord(space, r.addr) : nullptr;
+  if (!known || std::memcmp(&known->rec, &stored, sizeof stored) != 0) {
+    WriteLayerBlocks(r);
     return;
   }
   // The blocks hold what the whole write of stored wrote: the whole write
   // of r would change only these fields.
-  // Copies: the kept record is replaced by the note of the write.
-  lgl_addr blocks[kLayerBlocks];
-  int32_t pages[kLayerBlocks];
-  const int32_t pageCount = known->pageCount;
-  std::memcpy(blocks, known->blocks, sizeof blocks);
-  std::memcpy(pages, known->pages, sizeof pages);
-  uint64_t before[kLayerBlocks];
-  StampsOf(space, pages, pageCount, before);
-  uint8_t* b = addrSpcPtr(space, blocks[0], true);
+  uint8_t* b = addrSpcPtr(space, known->blocks[0], true);
   Put(b, kB1Entcount, r.entcount);
   Put(b, kB1Entfirst, r.entfirst);
   Put(b, kB1Entlast, r.entlast);
-  b = addrSpcPtr(space, blocks[3], true);
+  b = addrSpcPtr(space, known->blocks[3], true);
   Put(b, kB4Extmin, r.extmin);
-  b = addrSpcPtr(space, blocks[4], true);
+  b = addrSpcPtr(space, known->blocks[4], true);
   const point emax = r.extmax;
   Put(b, kB5ExtmaxXY, Point2D{emax.x, emax.y});
   Put(b, kB5ExtmaxZ, emax.z);
-  NoteLayerWrite(space, r.addr, blocks, pages, pageCount, before, &r);
+  // The pages were as the last layer record's write left them (the record
+  // was found kept): they keep their generations, and the record stays
+  // kept with the fields written.
+  for (int32_t i = 0; i < known->pageCount; ++i) {
+    const size_t page = static_cast<size_t>(known->pages[i]);
+    g_kept.pages[page].stamp = space->pages[page].written;
+  }
+  known->rec.entcount = r.entcount;
+  known->rec.entfirst = lgl_addr{r.entfirst};
+  known->rec.entlast = lgl_addr{r.entlast};
+  known->rec.extmin = point{r.extmin};
+  known->rec.extmax = point{r.extmax};
 }
 
 bool lyr_get(lgl_addr addr, LyrRecord& r) { return ReadLayerRecord(ActiveAddrSpace(), addr, r); }

@@ -112,11 +112,11 @@ void WriteLayerRecord(LyrRecord& r, bool noUndo);
 void WriteLayerRecordOver(LyrRecord& r, const LyrRecord& stored);
 // ReadLayerRecord and WriteLayerRecordOver for adding an entity to a layer:
 // what ReadLayerRecordForAdd gives is what ReadLayerRecord would read, but
-// a record last written by WriteLayerRecordAfterAdd comes without its
-// blocks read again while no one else has written into their pages. r must
-// be stored as ReadLayerRecordForAdd gave it in the active drawing, with at
-// most its entity chain's anchors, count and extents changed (any other
-// change is written too, and the record is not kept).
+// a record last written by a layer function comes without its blocks read
+// again while nothing else has written into their pages. stored must be
+// the record as ReadLayerRecordForAdd gave it in the active drawing; when r
+// differs from it only in its entity chain's anchors, count and extents,
+// only those are written (any other change makes the whole record written).
 bool ReadLayerRecordForAdd(TKVAddrSpace* space, lgl_addr addr, LyrRecord& r);
 void WriteLayerRecordAfterAdd(LyrRecord& r, const LyrRecord& stored);
 bool lyr_get(lgl_addr addr, LyrRecord& r);
