@@ -259,7 +259,7 @@ bool ent_add2lyr(EntRecord& e, const EntProps& props, lgl_addr layerAddr) {
   lyr.entfirst = NilAddr();
   lyr.entlast = NilAddr();
   if (!skipLayer) {
-    if (!ReadLayerRecordForAdd(space, layerAddr, lyr)) return false;
+    if (!ReadLayerRecord(space, layerAddr, lyr)) return false;
     // The lock as lyr_writable judges it, from the record just read.
     if (!StateRec.lyrSkipLockTest && lyr.lock != -1) {
       wrterri(kMsgLayerLocked, true);

@@ -165,9 +165,14 @@ void lyr_setnew(LyrRecord& r) {
 
 // ---- reading and writing -------------------------------------------------------------------
 
+namespace {
+bool KeptCopy(const TKVAddrSpace* space, lgl_addr addr, LyrRecord& r);
+}  // namespace
+
 bool ReadLayerRecord(TKVAddrSpace* space, lgl_addr addr, LyrRecord& r) {
   r.space = AddrSpaceIdOf(space);
   if (isnil(addr)) return false;
+  if (KeptCopy(space, addr, r)) return true;
   uint8_t b[kLayerBlocks][kBlockSize];
   lgl_addr cur = addr;
   for (int i = 0; i < kLayerBlocks; ++i) {
@@ -482,16 +487,17 @@ void WriteLayerRecordOver(LyrRecord& r, const LyrRecord& stored) {
   WriteLayerBlocks(r);
 }
 
-bool ReadLayerRecordForAdd(TKVAddrSpace* space, lgl_addr addr, LyrRecord& r) {
-  // A collector of the pages read must see the layer's pages.
-  if (!CollectingBlockPages()) {
-    if (const KeptLayer* l = KeptRecord(space, addr)) {
-      r = l->rec;
-      return true;
-    }
-  }
-  return ReadLayerRecord(space, addr, r);
+namespace {
+// The kept record of the layer, as ReadLayerRecord would read it. A
+// collector of the pages read must see the layer's pages: it reads them.
+bool KeptCopy(const TKVAddrSpace* space, lgl_addr addr, LyrRecord& r) {
+  if (CollectingBlockPages()) return false;
+  const KeptLayer* l = KeptRecord(space, addr);
+  if (!l) return false;
+  r = l->rec;
+  return true;
 }
+}  // namespace
 
 void WriteLayerRecordAfterAdd(LyrRecord& r, const LyrRecord& stored) {
   if (isnil(r.addr)) raise_dberr(kDbErrLayerNilAddr);
