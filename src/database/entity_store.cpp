@@ -289,7 +289,7 @@ bool ent_add2lyr(EntRecord& e, const EntProps& props, lgl_addr layerAddr) {
     while (!((sel >> n) & 1)) ++n;
     if (n <= 7) ssAdd(n, e);
   }
-  if (!skipLayer) WriteLayerRecordOver(lyr, stored);
+  if (!skipLayer) WriteLayerRecordAfterAdd(lyr, stored);
   return true;
 }
 

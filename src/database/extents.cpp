@@ -12,6 +12,8 @@
 #include "core/preferences.h"
 #include "core/message_lines.h"
 #include "database/attributes.h"
+#include "database/blocks.h"
+#include "database/byte_fields.h"
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
 #include "database/layers.h"
@@ -176,10 +178,70 @@ TKVAddrSpace* SpaceOf(const EntRecord& e) {
 // A polyline's outline (or a revolution profile) as points: every vertex,
 // and the arcs of bulged segments through points; the closing segment only
 // when closed.
+// The vertices as PvertWalk gives them, with what the outline needs of
+// them. Each block is read once: the block read for a vertex's next point
+// is that vertex's own when the walk comes to it (nothing is written in
+// between), where the walk reads it again.
+class OutlineWalk {
+ public:
+  OutlineWalk(TKVAddrSpace* space, lgl_addr first) : space_(space), first_(first), cur_(first) {}
+
+  struct Vertex {
+    point pnt;
+    double bulge;
+    point nextPnt;
+    bool isLast;
+  };
+
+  bool Next(Vertex& v) {
+    if (isnil(cur_) || !guard_.Visit(cur_)) return false;
+    // As polyvert_read: the repair switch is asked for each vertex.
+    const bool safe = Shell().RepairSwitch();
+    if (!haveCur_ && !StoredBlockRead(space_, cur_, cur_b_)) return Stop();
+    haveCur_ = false;
+    v.pnt = Get<point>(cur_b_, kPvertStoredPoint);
+    v.bulge = Get<double>(cur_b_, kPvertStoredBulge);
+    if (cur_b_[kPvertStoredShape] == kPvertArc && std::fabs(v.bulge) < kPvertMinBulge) v.bulge = 0.0;
+    const lgl_addr next = Get<lgl_addr>(cur_b_, kPvertStoredNext);
+    if (!isnil(next)) {
+      if (StoredBlockRead(space_, next, next_b_)) {
+        v.nextPnt = Get<point>(next_b_, kPvertStoredPoint);
+        v.isLast = false;
+        std::memcpy(cur_b_, next_b_, kBlockSize);
+        haveCur_ = true;
+        cur_ = next;
+        return true;
+      }
+      // A link that names no vertex ends the chain before this one, unless
+      // the repair switch lets the vertex close to the first.
+      if (!safe) return Stop();
+    }
+    uint8_t b[kBlockSize];
+    v.nextPnt = !isnil(first_) && StoredBlockRead(space_, first_, b) ? Get<point>(b, kPvertStoredPoint) : v.pnt;
+    v.isLast = true;
+    cur_ = NilAddr();
+    return true;
+  }
+
+ private:
+  bool Stop() {
+    cur_ = NilAddr();
+    return false;
+  }
+
+  TKVAddrSpace* space_;
+  lgl_addr first_;
+  lgl_addr cur_;
+  ChainWalkGuard guard_;
+  bool haveCur_ = false;
+  uint8_t cur_b_[kBlockSize];
+  uint8_t next_b_[kBlockSize];
+};
+
 void AddVertexChain(BoxGrower& g, TKVAddrSpace* space, lgl_addr first, bool closed, const mat4* m,
                     const std::vector<double>& heights) {
-  PvertWalk walk(space, first);
-  PvertRecord v;
+  OutlineWalk walk(space, first);
+  OutlineWalk::Vertex v;
   auto add = [&](point p) {
     if (heights.empty()) {
       g.AddXform(p, m);

@@ -12,6 +12,7 @@
 #include "core/short_strings.h"
 #include "database/blocks.h"
 #include "database/byte_fields.h"
+#include "database/chain_runs.h"
 #include "database/db_errors.h"
 #include "database/layer_names.h"
 #include "database/slot_frees.h"
@@ -164,9 +165,14 @@ void lyr_setnew(LyrRecord& r) {
 
 // ---- reading and writing -------------------------------------------------------------------
 
+namespace {
+bool KeptCopy(const TKVAddrSpace* space, lgl_addr addr, LyrRecord& r);
+}  // namespace
+
 bool ReadLayerRecord(TKVAddrSpace* space, lgl_addr addr, LyrRecord& r) {
   r.space = AddrSpaceIdOf(space);
   if (isnil(addr)) return false;
+  if (KeptCopy(space, addr, r)) return true;
   uint8_t b[kLayerBlocks][kBlockSize];
   lgl_addr cur = addr;
   for (int i = 0; i < kLayerBlocks; ++i) {
@@ -224,12 +230,199 @@ void lyr_fetch(lgl_addr addr, LyrRecord& r) { lyr_fetchin(r, ActiveAddrSpace(), 
 
 void lyr_fetchcurr(LyrRecord& r) { lyr_fetch(SavevarCurrentLayer(), r); }
 
+// ---- the records of the layers entities are added to ---------------------------------------
+
 namespace {
+
+// Each entity added to a layer reads the layer's record and writes it back
+// with new chain anchors, count and extents: an import does so for every
+// record it stores. The record last written is kept (when it reads back as
+// it was written), and given again instead of its five blocks read anew
+// while none of their pages has been written by anything but a layer
+// record's write since; the next add then writes only the fields it
+// changes, which is what the whole write would change of the blocks as
+// they are.
+//
+// A page's write stamp (PageSlot::written) changes with every write into
+// the page, a layer's own included: the layers of a drawing share their
+// pages, so each add changes the stamp of every layer's page. Per page we
+// keep the stamp the last write of a layer record left and a generation; a
+// layer record's write that finds the page as the previous one left it
+// keeps the generation, so the other layers kept on the page stay valid;
+// any other write in between starts a new generation and so drops every
+// layer kept on the page.
+struct KeptPage {
+  uint64_t stamp = 0;
+  uint64_t generation = 0;
+};
+
+struct KeptLayer {
+  bool valid = false;
+  lgl_addr addr{-1, 0};
+  lgl_addr blocks[kLayerBlocks] = {};
+  // The distinct pages of the blocks, and their generations.
+  int32_t pageCount = 0;
+  int32_t pages[kLayerBlocks] = {};
+  uint64_t generations[kLayerBlocks] = {};
+  LyrRecord rec{};
+};
+
+constexpr size_t kKeptLayers = 64;
+
+struct KeptLayers {
+  // The space set-up the kept records belong to: its address, handle and
+  // time stamp (taken anew at each set-up).
+  const TKVAddrSpace* space = nullptr;
+  AddrSpaceId id = 0;
+  TTimeStamp stamp{0, 0};
+  uint64_t nextGeneration = 1;
+  std::vector<KeptPage> pages;
+  KeptLayer layers[kKeptLayers];
+};
+
+KeptLayers g_kept;
+
+void ResetKeptLayers() {
+  g_kept.space = nullptr;
+  g_kept.id = 0;
+  g_kept.stamp = TTimeStamp{0, 0};
+  g_kept.pages.clear();
+  for (KeptLayer& l : g_kept.layers) l.valid = false;
+}
+KRVN_GLOBAL_RESET(&ResetKeptLayers);
+
+bool KeptFor(const TKVAddrSpace* space) {
+  return space && space->isOpen && g_kept.space == space && g_kept.id == space->id && g_kept.id != 0 &&
+         g_kept.stamp.date == space->stamp.date && g_kept.stamp.counter == space->stamp.counter;
+}
+
+KeptLayer& KeptSlot(lgl_addr addr) {
+  // Layers made one after another lie five blocks apart: five is prime to
+  // the table's length, so 64 such layers take 64 slots.
+  const uint32_t block = static_cast<uint32_t>(addr.page) * (kPageSize / kBlockSize) +
+                         static_cast<uint32_t>(addr.offset) / kBlockSize;
+  return g_kept.layers[block % kKeptLayers];
+}
+
+KeptLayer* KeptRecord(const TKVAddrSpace* space, lgl_addr addr) {
+  if (!KeptFor(space)) return nullptr;
+  KeptLayer& l = KeptSlot(addr);
+  if (!l.valid || !eq_lgl_addr(l.addr, addr)) return nullptr;
+  for (int32_t i = 0; i < l.pageCount; ++i) {
+    const int32_t page = l.pages[i];
+    // The record keeps only pages of the table, and the table never shrinks
+    // while the space is set up.
+    const PageSlot& slot = space->pages[static_cast<size_t>(page)];
+    const KeptPage& kp = g_kept.pages[static_cast<size_t>(page)];
+    if ((slot.info & kPageExists) == 0 || slot.frame < 0 || slot.written != kp.stamp ||
+        kp.generation != l.generations[i])
+      return nullptr;
+  }
+  return &l;
+}
+
+// Whether r is stored with nothing but the entity chain's anchors, its
+// count and the extents changed: what the kept record may follow.
+bool OnlyEntitiesChanged(const LyrRecord& r, const LyrRecord& stored) {
+  LyrRecord same = r;
+  same.entfirst = lgl_addr{stored.entfirst};
+  same.entlast = lgl_addr{stored.entlast};
+  same.entcount = stored.entcount;
+  same.extmin = point{stored.extmin};
+  same.extmax = point{stored.extmax};
+  return std::memcmp(&same, &stored, sizeof same) == 0;
+}
+
+// Whether ReadLayerRecord gives r again of the blocks WriteLayerBlocks
+// makes of it: what a read gives, and what only fields stored as they are
+// changed since (the flags 0 or 1, the colour at least 1, the name's 8
+// characters, the settings' z a plain zero).
+bool AsRead(const LyrRecord& r) {
+  const auto flat = [](point p) {
+    const double z = p.z;
+    uint64_t bits;
+    std::memcpy(&bits, &z, sizeof bits);
+    return bits == 0;
+  };
+  return r.mark <= 1 && r.on <= 1 && r.sflag1 <= 1 && r.sflag2 <= 1 && r.sflag3 <= 1 && r.unused == 0 &&
+         r.color >= 1 && r.name[0] == kLayerNameWidth && flat(r.settingA) && flat(r.settingB) &&
+         flat(r.settingC) && flat(r.settingD);
+}
+
+// The distinct pages of the blocks; false for a block outside the table.
+bool PagesOf(const TKVAddrSpace* space, const lgl_addr* blocks, int32_t* pages, int32_t& count) {
+  count = 0;
+  for (int i = 0; i < kLayerBlocks; ++i) {
+    const int32_t page = blocks[i].page;
+    if (page < 0 || page >= space->pageCount) return false;
+    bool seen = false;
+    for (int32_t j = 0; j < count && !seen; ++j) seen = pages[j] == page;
+    if (!seen) pages[count++] = page;
+  }
+  return true;
+}
+
+// The stamps of the pages before a layer record's write.
+void StampsOf(const TKVAddrSpace* space, const int32_t* pages, int32_t count, uint64_t* stamps) {
+  for (int32_t i = 0; i < count; ++i) stamps[i] = space->pages[static_cast<size_t>(pages[i])].written;
+}
+
+// Follows a write of the layer record at addr (its blocks' distinct pages
+// had the stamps before): a page keeps its generation when it was as the
+// last layer record's write left it. kept: what ReadLayerRecord now gives
+// of the record, to be kept; nullptr: the record is not kept.
+void NoteLayerWrite(TKVAddrSpace* space, lgl_addr addr, const lgl_addr* blocks, const int32_t* pages,
+                    int32_t count, const uint64_t* before, const LyrRecord* kept) {
+  if (!KeptFor(space)) {
+    // Nothing is kept of this space: nothing to follow unless r is kept.
+    if (!kept) return;
+    ResetKeptLayers();
+    g_kept.space = space;
+    g_kept.id = space->id;
+    g_kept.stamp = space->stamp;
+  }
+  KeptLayer& mine = KeptSlot(addr);
+  if (eq_lgl_addr(mine.addr, addr)) mine.valid = false;
+  if (g_kept.pages.size() < static_cast<size_t>(space->pageCount))
+    g_kept.pages.resize(static_cast<size_t>(space->pageCount));
+  uint64_t generations[kLayerBlocks];
+  for (int32_t i = 0; i < count; ++i) {
+    KeptPage& kp = g_kept.pages[static_cast<size_t>(pages[i])];
+    const uint64_t now = space->pages[static_cast<size_t>(pages[i])].written;
+    if (kp.stamp != now) {
+      const bool ours = kp.generation != 0 && before[i] == kp.stamp;
+      if (!ours) kp.generation = g_kept.nextGeneration++;
+      kp.stamp = now;
+    }
+    generations[i] = kp.generation;
+  }
+  if (!kept) return;
+  mine.addr = lgl_addr{addr};
+  std::memcpy(mine.blocks, blocks, sizeof mine.blocks);
+  mine.pageCount = count;
+  std::memcpy(mine.pages, pages, sizeof(int32_t) * static_cast<size_t>(count));
+  std::memcpy(mine.generations, generations, sizeof(uint64_t) * static_cast<size_t>(count));
+  mine.rec = *kept;
+  mine.rec.space = AddrSpaceIdOf(space);
+  mine.valid = true;
+}
+
+}  // namespace
+
+namespace {
+// Writes the record's five blocks, and keeps the record as it reads back
+// (see NoteLayerWrite).
 void WriteLayerBlocks(LyrRecord& r) {
   TKVAddrSpace* space = SpaceOf(r);
+  const bool keep = AsRead(r);
   lgl_addr a[kLayerBlocks];
   a[0] = lgl_addr{r.addr};
   for (int i = 1; i < kLayerBlocks; ++i) a[i] = Get<lgl_addr>(addrSpcPtr(space, a[i - 1], false), 0);
+  int32_t pages[kLayerBlocks];
+  int32_t pageCount = 0;
+  uint64_t before[kLayerBlocks];
+  const bool follow = space && (keep || KeptFor(space)) && PagesOf(space, a, pages, pageCount);
+  if (follow) StampsOf(space, pages, pageCount, before);
 
   uint8_t* b = addrSpcPtr(space, a[0], true);
   if (!eq_lgl_addr(Get<lgl_addr>(b, kB1Next), r.next) || !eq_lgl_addr(Get<lgl_addr>(b, kB1Prev), r.prev))
@@ -277,6 +470,7 @@ void WriteLayerBlocks(LyrRecord& r) {
   Put(b, kB5Spnt, r.spnt);
   Put(b, kB5ExtmaxZ, emax.z);
   Put(b, kB5Grpcounter, r.grpcounter);
+  if (follow) NoteLayerWrite(space, r.addr, a, pages, pageCount, before, keep ? &r : nullptr);
 }
 }  // namespace
 
@@ -291,6 +485,53 @@ void WriteLayerRecordOver(LyrRecord& r, const LyrRecord& stored) {
   if (isnil(r.addr)) raise_dberr(kDbErrLayerNilAddr);
   UndoHooks().LyrChangedFrom(r, stored);
   WriteLayerBlocks(r);
+}
+
+namespace {
+// The kept record of the layer, as ReadLayerRecord would read it. A
+// collector of the pages read must see the layer's pages: it reads them.
+bool KeptCopy(const TKVAddrSpace* space, lgl_addr addr, LyrRecord& r) {
+  if (CollectingBlockPages()) return false;
+  const KeptLayer* l = KeptRecord(space, addr);
+  if (!l) return false;
+  r = l->rec;
+  return true;
+}
+}  // namespace
+
+void WriteLayerRecordAfterAdd(LyrRecord& r, const LyrRecord& stored) {
+  if (isnil(r.addr)) raise_dberr(kDbErrLayerNilAddr);
+  UndoHooks().LyrChangedFrom(r, stored);
+  TKVAddrSpace* space = SpaceOf(r);
+  KeptLayer* known = OnlyEntitiesChanged(r, stored) ? KeptRecord(space, r.addr) : nullptr;
+  if (!known || std::memcmp(&known->rec, &stored, sizeof stored) != 0) {
+    WriteLayerBlocks(r);
+    return;
+  }
+  // The blocks hold what the whole write of stored wrote: the whole write
+  // of r would change only these fields.
+  uint8_t* b = addrSpcPtr(space, known->blocks[0], true);
+  Put(b, kB1Entcount, r.entcount);
+  Put(b, kB1Entfirst, r.entfirst);
+  Put(b, kB1Entlast, r.entlast);
+  b = addrSpcPtr(space, known->blocks[3], true);
+  Put(b, kB4Extmin, r.extmin);
+  b = addrSpcPtr(space, known->blocks[4], true);
+  const point emax = r.extmax;
+  Put(b, kB5ExtmaxXY, Point2D{emax.x, emax.y});
+  Put(b, kB5ExtmaxZ, emax.z);
+  // The pages were as the last layer record's write left them (the record
+  // was found kept): they keep their generations, and the record stays
+  // kept with the fields written.
+  for (int32_t i = 0; i < known->pageCount; ++i) {
+    const size_t page = static_cast<size_t>(known->pages[i]);
+    g_kept.pages[page].stamp = space->pages[page].written;
+  }
+  known->rec.entcount = r.entcount;
+  known->rec.entfirst = lgl_addr{r.entfirst};
+  known->rec.entlast = lgl_addr{r.entlast};
+  known->rec.extmin = point{r.extmin};
+  known->rec.extmax = point{r.extmax};
 }
 
 bool lyr_get(lgl_addr addr, LyrRecord& r) { return ReadLayerRecord(ActiveAddrSpace(), addr, r); }

@@ -98,7 +98,8 @@ void lyr_setnew(LyrRecord& r);
 // ---- reading and writing --------------------------------------------------------------
 
 // False for a nil address or a record whose blocks cannot be read; rec.space
-// is set in any case.
+// is set in any case. The record last written of a layer comes without its
+// blocks read again while nothing else has written into their pages.
 bool ReadLayerRecord(TKVAddrSpace* space, lgl_addr addr, LyrRecord& r);
 // As ReadLayerRecord, but a layer that cannot be read raises error 11.
 void lyr_fetchin(LyrRecord& r, TKVAddrSpace* space, lgl_addr addr);
@@ -110,6 +111,12 @@ void WriteLayerRecord(LyrRecord& r, bool noUndo);
 // itself just before (stored, as ReadLayerRecord gave it in the active
 // drawing, and unchanged since).
 void WriteLayerRecordOver(LyrRecord& r, const LyrRecord& stored);
+// WriteLayerRecordOver for adding an entity to a layer (stored as
+// ReadLayerRecord gave it in the active drawing, and unchanged since): when
+// r differs from it only in its entity chain's anchors, count and extents,
+// only those are written, if the layer's record is the one last written
+// and nothing else has written into its pages since.
+void WriteLayerRecordAfterAdd(LyrRecord& r, const LyrRecord& stored);
 bool lyr_get(lgl_addr addr, LyrRecord& r);
 void lyr_put(LyrRecord& r);
 // The stored on bit and colour, straight from the first block; an unreadable

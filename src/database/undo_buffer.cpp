@@ -29,6 +29,11 @@ struct ModuleState {
   TKVUndoBuf* current = nullptr;  // set by a drawing window
   // The buffers of spaces that have no window, by space handle.
   std::map<AddrSpaceId, std::unique_ptr<TKVUndoBuf>> spaceBuffers;
+  // The entry of spaceBuffers found last: every recorded change asks for
+  // its buffer, mostly for the same space, and a search of the map cost
+  // more than the recording in a space without undo.
+  AddrSpaceId lastId = 0;
+  TKVUndoBuf* lastBuffer = nullptr;
 };
 
 // Never destroyed: a drawing held in a static object made before this
@@ -43,6 +48,8 @@ KRVN_GLOBAL_RESET([] {
   ModuleState& m = M();
   m.current = nullptr;
   m.spaceBuffers.clear();
+  m.lastId = 0;
+  m.lastBuffer = nullptr;
   m.shown = UndoItemsState{};
   m.baseUndo.clear();
   m.baseRedo.clear();
@@ -88,13 +95,21 @@ void ReleaseSpaceUndoBuffer(TKVAddrSpace& space) {
   auto it = M().spaceBuffers.find(space.id);
   if (it == M().spaceBuffers.end()) return;
   if (M().current == it->second.get()) M().current = nullptr;
+  if (M().lastBuffer == it->second.get()) {
+    M().lastId = 0;
+    M().lastBuffer = nullptr;
+  }
   M().spaceBuffers.erase(it);
 }
 
 TKVUndoBuf* UndoBufForSpace(TKVAddrSpace* space) {
   if (!space || space->id == 0) return nullptr;
-  auto& slot = M().spaceBuffers[space->id];
+  ModuleState& m = M();
+  if (m.lastBuffer && m.lastId == space->id) return m.lastBuffer;
+  auto& slot = m.spaceBuffers[space->id];
   if (!slot) slot = std::make_unique<TKVUndoBuf>();
+  m.lastId = space->id;
+  m.lastBuffer = slot.get();
   return slot.get();
 }
 

@@ -395,5 +395,43 @@ TEST_F(EntityStoreTest, DeletingRemovesSelectionMembership) {
   EXPECT_EQ(ssLength(3), 0);
 }
 
+// Adds take a layer's record as the last add left it only while nothing
+// else has written it: a write through the layer functions, and a raw
+// write into the record's blocks, both show in the next add.
+TEST_F(EntityStoreTest, AddAfterOtherWritesOfTheLayerKeepsThem) {
+  std::vector<lgl_addr> one = AddLines(l1.addr, 2);
+  const lgl_addr other = AddLine(l2.addr);
+  one.push_back(AddLine(l1.addr, 2));
+
+  LyrRecord r;
+  ASSERT_TRUE(lyr_get(l1.addr, r));
+  r.color = 9;
+  lyr_put(r);
+  one.push_back(AddLine(l1.addr, 3));
+  ExpectChain(l1.addr, one);
+  ASSERT_TRUE(lyr_get(l1.addr, r));
+  EXPECT_EQ(Copy(r.color), 9);
+
+  // The extents straight into the fourth and fifth blocks, as no layer
+  // function writes them.
+  lgl_addr blocks[5] = {l1.addr};
+  for (int i = 1; i < 5; ++i) std::memcpy(&blocks[i], addrSpcPtr(&space, blocks[i - 1], false), sizeof(lgl_addr));
+  const point low{-100, -100, -100};
+  const double high[3] = {100, 100, 100};
+  std::memcpy(addrSpcPtr(&space, blocks[3], true) + 40, &low, sizeof low);
+  std::memcpy(addrSpcPtr(&space, blocks[4], true) + 8, high, 2 * sizeof(double));
+  std::memcpy(addrSpcPtr(&space, blocks[4], true) + 48, high + 2, sizeof(double));
+  one.push_back(AddLine(l1.addr, 4));
+  ExpectChain(l1.addr, one);
+  ExpectChain(l2.addr, {other});
+  ASSERT_TRUE(lyr_get(l1.addr, r));
+  const point min = r.extmin, max = r.extmax;
+  EXPECT_EQ(min.x, -100.0);
+  EXPECT_EQ(min.z, -100.0);
+  EXPECT_EQ(max.y, 100.0);
+  EXPECT_EQ(max.z, 100.0);
+  EXPECT_EQ(Copy(r.color), 9);
+}
+
 }  // namespace
 }  // namespace krvn
