@@ -932,6 +932,46 @@ bool PassDrawsLines(const TDrawData& s) {
   }
 }
 
+// The back buffer's pixel a line ahead will write, fetched while the lines
+// before it draw: at the extents most lines are one pixel anywhere in the
+// view, and writing it missed the cache as often as reading the entity did.
+class BackPixelsAhead {
+ public:
+  BackPixelsAhead() {
+    if (DrawingSurface* surface = ActiveSurface(); surface && !surface->batch_held) {
+      const QImage& image = surface->BackPixels();
+      if (image.format() == QImage::Format_RGB32) {
+        pixels_ = image.constBits();
+        per_line_ = image.bytesPerLine();
+        width_ = static_cast<uint32_t>(image.width());
+        height_ = static_cast<uint32_t>(image.height());
+      }
+    }
+  }
+  bool On() const { return pixels_ != nullptr; }
+  void Fetch(DevPoint p) const {
+    const uint32_t row = height_ - 1 - static_cast<uint32_t>(p.y);
+    if (static_cast<uint32_t>(p.x) < width_ && row < height_)
+      __builtin_prefetch(pixels_ + static_cast<qsizetype>(row) * per_line_ + static_cast<qsizetype>(p.x) * 4, 1);
+  }
+
+ private:
+  const uchar* pixels_ = nullptr;
+  qsizetype per_line_ = 0;
+  uint32_t width_ = 0, height_ = 0;
+};
+
+// dd_poll, with the pass's conditions asked again after the window had its
+// turn; true when the user broke the pass off.
+bool PassPoll(TDrawData& s, bool& lines) {
+  if (s.poll_on && s.break_code == 0 && ++s.poll_count >= s.poll_limit) {
+    s.break_code = brkchk();
+    s.poll_count = 0;
+    lines = PassDrawsLines(s);
+  }
+  return s.break_code == -1;
+}
+
 // The entries come through at(k); each one's record and line are fetched
 // while those before it draw, since in a list of millions they lie far
 // apart.
@@ -939,21 +979,7 @@ template <typename At>
 bool ReplayPass(KVDispList& l, size_t n, int32_t& empty, At at) {
   TDrawData& s = draw_data;
   bool lines = PassDrawsLines(s);
-  // The pixel a line a few entries ahead starts in is fetched too: at the
-  // extents most lines are one pixel anywhere in the view, and writing it
-  // missed the cache as often as reading the entity did.
-  const uchar* pixels = nullptr;
-  qsizetype perLine = 0;
-  uint32_t width = 0, height = 0;
-  if (DrawingSurface* surface = ActiveSurface(); surface && !surface->batch_held) {
-    const QImage& image = surface->BackPixels();
-    if (image.format() == QImage::Format_RGB32) {
-      pixels = image.constBits();
-      perLine = image.bytesPerLine();
-      width = static_cast<uint32_t>(image.width());
-      height = static_cast<uint32_t>(image.height());
-    }
-  }
+  const BackPixelsAhead pixels;
   constexpr size_t kAhead = 8;
   constexpr size_t kNear = 4;
   for (size_t k = 0; k < n; ++k) {
@@ -964,12 +990,9 @@ bool ReplayPass(KVDispList& l, size_t n, int32_t& empty, At at) {
       }
     if (k + kAhead < n)
       if (const DLEntity* d = at(k + kAhead); d && d->main) __builtin_prefetch(d->main);
-    if (pixels && lines && k + kNear < n)
+    if (pixels.On() && lines && k + kNear < n)
       if (const DLEntity* d = at(k + kNear); d && d->plain_line) {
-        const DevPoint p = ScreenXform(s, d->ext_min.x, d->ext_min.y);
-        const uint32_t row = height - 1 - static_cast<uint32_t>(p.y);
-        if (static_cast<uint32_t>(p.x) < width && row < height)
-          __builtin_prefetch(pixels + static_cast<qsizetype>(row) * perLine + static_cast<qsizetype>(p.x) * 4, 1);
+        pixels.Fetch(ScreenXform(s, d->ext_min.x, d->ext_min.y));
       }
     const DLEntity* d = at(k);
     if (!d) {
@@ -981,14 +1004,7 @@ bool ReplayPass(KVDispList& l, size_t n, int32_t& empty, At at) {
         dl_ent_draw(*d, l, dl_visibility(*d), 1);
       }
     }
-    // dd_poll, with the pass's conditions asked again after the window
-    // had its turn.
-    if (s.poll_on && s.break_code == 0 && ++s.poll_count >= s.poll_limit) {
-      s.break_code = brkchk();
-      s.poll_count = 0;
-      lines = PassDrawsLines(s);
-    }
-    if (s.break_code == -1) return true;
+    if (PassPoll(s, lines)) return true;
   }
   return false;
 }
@@ -1022,18 +1038,7 @@ bool RowPass(KVDispList& l, const DLEntity* const* slots, size_t n, int32_t& emp
   TDrawData& s = draw_data;
   const DLLineRow* rows = l.line_rows.data();
   bool lines = PassDrawsLines(s);
-  const uchar* pixels = nullptr;
-  qsizetype perLine = 0;
-  uint32_t width = 0, height = 0;
-  if (DrawingSurface* surface = ActiveSurface(); surface && !surface->batch_held) {
-    const QImage& image = surface->BackPixels();
-    if (image.format() == QImage::Format_RGB32) {
-      pixels = image.constBits();
-      perLine = image.bytesPerLine();
-      width = static_cast<uint32_t>(image.width());
-      height = static_cast<uint32_t>(image.height());
-    }
-  }
+  const BackPixelsAhead pixels;
   constexpr size_t kAhead = 8;
   constexpr size_t kNear = 8;
   for (size_t k = 0; k < n; ++k) {
@@ -1044,14 +1049,9 @@ bool RowPass(KVDispList& l, const DLEntity* const* slots, size_t n, int32_t& emp
       }
     if (k + kAhead < n && !(lines && rows[k + kAhead].Lean()))
       if (const DLEntity* d = slots[k + kAhead]; d && d->main) __builtin_prefetch(d->main);
-    // The pixel a line a few rows ahead starts in: at the extents most
-    // lines are one pixel anywhere in the view.
-    if (pixels && lines && k + kNear < n)
+    if (pixels.On() && lines && k + kNear < n)
       if (const DLLineRow& r = rows[k + kNear]; r.Lean()) {
-        const DevPoint p = ScreenXform(s, std::min(r.x1, r.x2), std::min(r.y1, r.y2));
-        const uint32_t row = height - 1 - static_cast<uint32_t>(p.y);
-        if (static_cast<uint32_t>(p.x) < width && row < height)
-          __builtin_prefetch(pixels + static_cast<qsizetype>(row) * perLine + static_cast<qsizetype>(p.x) * 4, 1);
+        pixels.Fetch(ScreenXform(s, std::min(r.x1, r.x2), std::min(r.y1, r.y2)));
       }
     if (lines && rows[k].Lean()) {
       PassRow(s, rows[k]);
@@ -1064,12 +1064,7 @@ bool RowPass(KVDispList& l, const DLEntity* const* slots, size_t n, int32_t& emp
         dl_ent_draw(*d, l, dl_visibility(*d), 1);
       }
     }
-    if (s.poll_on && s.break_code == 0 && ++s.poll_count >= s.poll_limit) {
-      s.break_code = brkchk();
-      s.poll_count = 0;
-      lines = PassDrawsLines(s);
-    }
-    if (s.break_code == -1) return true;
+    if (PassPoll(s, lines)) return true;
   }
   return false;
 }
