@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <unordered_map>
 
 #include <iconv.h>
 
@@ -1117,12 +1118,65 @@ void DxfReaderObjects(DxfReadState& st) {
   if (!st.in.error()) st.in.Fail(kMsgDxfSectionOpen, st.in.line());
 }
 
+// The layer of each name, for the resolution of every record and attribute:
+// the walk of FindLayer folds the case of every layer's name for each one.
+// It gives what FindLayer gives, the first layer of an equal name: keys
+// hash and compare with the case of their letters folded, and the first
+// of equal keys stays.
+// It is made again when the list is another (moved or resized); the list
+// is not changed while the records of one read or stream are resolved.
+class DxfLayerIndex {
+ public:
+  const DxfLayer* Find(const DxfDrawing& d, std::string_view name) {
+    const std::vector<DxfLayer>& layers = d.layers;
+    if (layers.data() != data_ || layers.size() != size_) Make(layers);
+    // Consecutive records mostly share their layer (an insert's attributes
+    // always do in practice).
+    if (last_ < size_ && DxfReaderSameName(layers[last_].name, name)) return &layers[last_];
+    const auto it = first_.find(name);
+    if (it == first_.end()) return nullptr;
+    last_ = it->second;
+    return &layers[last_];
+  }
+
+ private:
+  struct Fold {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const {
+      uint64_t h = 14695981039346656037ull;
+      for (const char ch : s) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
+        h = (h ^ c) * 1099511628211ull;
+      }
+      return static_cast<size_t>(h);
+    }
+  };
+  struct Same {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return DxfReaderSameName(a, b); }
+  };
+
+  void Make(const std::vector<DxfLayer>& layers) {
+    data_ = layers.data();
+    size_ = layers.size();
+    last_ = SIZE_MAX;
+    first_.clear();
+    for (size_t i = 0; i < layers.size(); ++i) first_.emplace(layers[i].name, i);
+  }
+
+  const DxfLayer* data_ = nullptr;
+  size_t size_ = SIZE_MAX;
+  size_t last_ = SIZE_MAX;
+  std::unordered_map<std::string, size_t, Fold, Same> first_;
+};
+
 // Resolution after all sections: BYLAYER colours and line types, block
 // definitions of inserts (xref inserts become their own kind), multi-line
 // element colours, insert clip boundaries.
-void DxfReaderResolveOne(const DxfDrawing& d, DxfEntity& e) {
+void DxfReaderResolveOne(const DxfDrawing& d, DxfLayerIndex& layers, DxfEntity& e) {
   {
-    const DxfLayer* layer = d.FindLayer(e.layer);
+    const DxfLayer* layer = layers.Find(d, e.layer);
     if (e.colour == kDxfColourByLayer) e.colour = layer ? layer->colour : 7;
     if (e.lineWeight == -1) e.lineWeight = layer ? layer->lineWeight : -3;
     if (e.lineType.empty() || DxfReaderSameName(e.lineType, "BYLAYER"))
@@ -1131,7 +1185,7 @@ void DxfReaderResolveOne(const DxfDrawing& d, DxfEntity& e) {
       e.block = d.FindBlock(e.blockName);
       if (e.block && e.block->isXref()) e.kind = kDxfXrefInsert;
       for (DxfEntity& a : e.attribs) {
-        const DxfLayer* al = d.FindLayer(a.layer);
+        const DxfLayer* al = layers.Find(d, a.layer);
         if (a.colour == kDxfColourByLayer) a.colour = al ? al->colour : 7;
         if (a.lineWeight == -1) a.lineWeight = al ? al->lineWeight : -3;
       }
@@ -1156,7 +1210,7 @@ void DxfReaderResolveOne(const DxfDrawing& d, DxfEntity& e) {
     if (e.kind == kDxfViewport) {
       std::vector<std::string> names;
       for (const std::string& name : e.frozenLayers)
-        if (const DxfLayer* l = d.FindLayer(name)) names.push_back(l->name);
+        if (const DxfLayer* l = layers.Find(d, name)) names.push_back(l->name);
       for (const std::string& h : e.frozenHandles)
         for (const DxfLayer& l : d.layers)
           if (!h.empty() && DxfReaderSameName(l.handle, h)) {
@@ -1192,7 +1246,8 @@ void DxfReaderResolveOne(const DxfDrawing& d, DxfEntity& e) {
 }
 
 void DxfReaderResolve(DxfReadState& st, std::vector<DxfEntity>& list) {
-  for (DxfEntity& e : list) DxfReaderResolveOne(st.out, e);
+  DxfLayerIndex layers;
+  for (DxfEntity& e : list) DxfReaderResolveOne(st.out, layers, e);
 }
 
 }  // namespace
@@ -1555,6 +1610,7 @@ struct DxfEntityStream::State {
   // lists keep the room they grew to, and an insert keeps its attributes'
   // records for the next insert's.
   DxfEntity records[std::size(kDxfReaderKinds)];
+  DxfLayerIndex layers;
   bool paper = false;
   bool both = false;        // the open's check: both spaces, nothing resolved
   bool lastPaper = false;   // the space of the record just parsed
@@ -1758,7 +1814,7 @@ DxfEntity* DxfEntityStream::Next() {
     s.lastPaper = inPaper;
     if (s.both) return &e;
     if (inPaper != s.paper) continue;
-    DxfReaderResolveOne(s.drawing, e);
+    DxfReaderResolveOne(s.drawing, s.layers, e);
     if (!xdict.empty()) {
       const auto clip = s.drawing.insertClips.find(xdict);
       if (clip != s.drawing.insertClips.end()) {
