@@ -13,7 +13,6 @@
 #include <map>
 #include <memory>
 #include <numbers>
-#include <unordered_map>
 
 #include <iconv.h>
 
@@ -1120,9 +1119,9 @@ void DxfReaderObjects(DxfReadState& st) {
 
 // The layer of each name, for the resolution of every record and attribute:
 // the walk of FindLayer folds the case of every layer's name for each one.
-// It gives what FindLayer gives, the first layer of an equal name: keys
+// It gives what FindLayer gives, the first layer of an equal name: names
 // hash and compare with the case of their letters folded, and the first
-// of equal keys stays.
+// layer of a name holds its slot.
 // It is made again when the list is another (moved or resized); the list
 // is not changed while the records of one read or stream are resolved.
 class DxfLayerIndex {
@@ -1133,42 +1132,47 @@ class DxfLayerIndex {
     // Consecutive records mostly share their layer (an insert's attributes
     // always do in practice).
     if (last_ < size_ && DxfReaderSameName(layers[last_].name, name)) return &layers[last_];
-    const auto it = first_.find(name);
-    if (it == first_.end()) return nullptr;
-    last_ = it->second;
-    return &layers[last_];
+    for (size_t at = Hash(name) & mask_; slots_[at]; at = (at + 1) & mask_) {
+      const size_t i = slots_[at] - 1;
+      if (DxfReaderSameName(layers[i].name, name)) {
+        last_ = i;
+        return &layers[i];
+      }
+    }
+    return nullptr;
   }
 
  private:
-  struct Fold {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const {
-      uint64_t h = 14695981039346656037ull;
-      for (const char ch : s) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
-        h = (h ^ c) * 1099511628211ull;
-      }
-      return static_cast<size_t>(h);
-    }
-  };
-  struct Same {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const { return DxfReaderSameName(a, b); }
-  };
+  // Names that differ only in the case of their letters hash alike (bit 5
+  // cleared folds a letter; other bytes that meet are only collisions).
+  static size_t Hash(std::string_view s) {
+    uint64_t h = 14695981039346656037ull;
+    for (const char ch : s) h = (h ^ (static_cast<unsigned char>(ch) & 0xDFu)) * 1099511628211ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
 
+  // Open addressing with twice the slots of layers: a slot holds a layer's
+  // place plus one, 0 is empty. A name already held keeps its first layer.
   void Make(const std::vector<DxfLayer>& layers) {
     data_ = layers.data();
     size_ = layers.size();
     last_ = SIZE_MAX;
-    first_.clear();
-    for (size_t i = 0; i < layers.size(); ++i) first_.emplace(layers[i].name, i);
+    size_t n = 16;
+    while (n < 2 * layers.size()) n *= 2;
+    mask_ = n - 1;
+    slots_.assign(n, 0);
+    for (size_t i = 0; i < layers.size(); ++i) {
+      size_t at = Hash(layers[i].name) & mask_;
+      while (slots_[at] && !DxfReaderSameName(layers[slots_[at] - 1].name, layers[i].name)) at = (at + 1) & mask_;
+      if (!slots_[at]) slots_[at] = i + 1;
+    }
   }
 
   const DxfLayer* data_ = nullptr;
   size_t size_ = SIZE_MAX;
   size_t last_ = SIZE_MAX;
-  std::unordered_map<std::string, size_t, Fold, Same> first_;
+  size_t mask_ = 0;
+  std::vector<size_t> slots_;
 };
 
 // Resolution after all sections: BYLAYER colours and line types, block
