@@ -226,6 +226,15 @@ bool DxfReaderGather(DxfGroupReader& in, const DxfGroup& head, DxfRawRecord& raw
   return false;
 }
 
+// DxfReaderText written into a string of a reused record: the plain text
+// of the common file goes in without a string made and moved.
+void DxfReaderTextInto(const DxfReadState& st, std::string_view v, std::string& out) {
+  if (!st.utf8 && (!st.codePage || st.codePage->name.empty()) && v.find("\\U+") == std::string_view::npos)
+    out.assign(v.data(), v.size());
+  else
+    out = DxfReaderText(st, v);
+}
+
 void DxfReaderSetCoord(point& p, int32_t code, double v) {
   if (code >= 10 && code <= 18) p.x = v;
   else if (code >= 20 && code <= 28) p.y = v;
@@ -235,8 +244,8 @@ void DxfReaderSetCoord(point& p, int32_t code, double v) {
 // The header fields common to all entities; true when the group was one.
 [[gnu::always_inline]] inline bool DxfReaderCommon(DxfReadState& st, const DxfGroup& g, DxfEntity& e, bool& paper) {
   switch (g.code) {
-    case 8: e.layer = DxfReaderText(st, g.value); return true;
-    case 6: e.lineType = DxfReaderText(st, g.value); return true;
+    case 8: DxfReaderTextInto(st, g.value, e.layer); return true;
+    case 6: DxfReaderTextInto(st, g.value, e.lineType); return true;
     case 62: {
       // A true colour given before its index keeps the place.
       const int32_t c = st.in.Int(g);
@@ -540,9 +549,11 @@ void DxfReaderUnknown(DxfDrawing& d, std::string_view type) {
   ++d.unknownKinds[std::string(type)];
 }
 
-// Converts one gathered entity; false for kinds the import does not take.
-bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, DxfEntity& e, bool& paper) {
-  e.kind = DxfReaderKind(raw.type);
+// Converts one gathered entity of the kind of its type (a caller that has
+// looked the type up gives its kind); false for kinds the import does not
+// take.
+bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, int16_t kind, DxfEntity& e, bool& paper) {
+  e.kind = kind;
   e.fileLine = raw.line;
   paper = false;
   if (e.kind == 0) return false;
@@ -801,6 +812,10 @@ bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, DxfEntity& e, bo
     }
   }
   return true;
+}
+
+bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, DxfEntity& e, bool& paper) {
+  return DxfReaderEntity(st, raw, DxfReaderKind(raw.type), e, paper);
 }
 
 std::string DxfReaderHandle(const DxfRawRecord& raw) {
@@ -1779,7 +1794,7 @@ DxfEntity* DxfEntityStream::Next() {
     DxfStreamReset(e, true);
     size_t attribs = 0;
     bool inPaper = false;
-    bool ok = DxfReaderEntity(s.st, s.raw, e, inPaper);
+    bool ok = DxfReaderEntity(s.st, s.raw, kDxfReaderKinds[slot - 1].second, e, inPaper);
     std::string xdict;
     if (ok && e.kind == kDxfInsert) {
       bool inDict = false;
