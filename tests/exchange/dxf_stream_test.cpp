@@ -102,3 +102,68 @@ TEST(DxfEntityStream, OpenRefusesWhatTheWholeReadingRefuses) {
 
 }  // namespace
 }  // namespace krvn::dxf
+
+namespace krvn::dxf {
+namespace {
+
+// Layers whose names differ only in case, records naming them in every case
+// and one naming no layer: each record gets the colour of the first layer
+// whose name matches, as DxfDrawing::FindLayer finds it, in the whole
+// reading and on delivery, also when the list changes between records.
+TEST(DxfEntityStream, ByLayerTakesTheFirstLayerOfTheNameInAnyCase) {
+  std::string s;
+  auto group = [&s](int code, const std::string& value) { s += std::to_string(code) + "\n" + value + "\n"; };
+  group(0, "SECTION"), group(2, "TABLES"), group(0, "TABLE"), group(2, "LAYER");
+  const std::pair<const char*, int> layers[] = {{"Walls", 3}, {"WALLS", 5}, {"floor", 2}, {"0", 7}};
+  for (const auto& [name, colour] : layers)
+    group(0, "LAYER"), group(2, name), group(70, "0"), group(62, std::to_string(colour)), group(6, "CONTINUOUS");
+  group(0, "ENDTAB"), group(0, "ENDSEC"), group(0, "SECTION"), group(2, "ENTITIES");
+  const char* named[] = {"walls", "WALLS", "Floor", "none", "FLOOR", "wAlls", "0", "walls"};
+  for (const char* layer : named) {
+    group(0, "CIRCLE"), group(8, layer), group(10, "1.0"), group(20, "2.0"), group(30, "0.0"), group(40, "1.0");
+  }
+  group(0, "ENDSEC"), group(0, "EOF");
+
+  DxfDrawing whole, deferred;
+  ASSERT_FALSE(DxfRead(s, whole));
+  ASSERT_FALSE(DxfRead(s, deferred, true));
+  ASSERT_EQ(whole.modelSpace.size(), std::size(named));
+  auto expected = [](const DxfDrawing& d, const std::string& layer) {
+    const DxfLayer* l = d.FindLayer(layer);
+    return l ? l->colour : 7;
+  };
+  const int32_t firstColours[] = {3, 3, 2, 7, 2, 3, 7, 3};
+  for (size_t i = 0; i < std::size(named); ++i) {
+    EXPECT_EQ(whole.modelSpace[i].colour, firstColours[i]) << i;
+    EXPECT_EQ(whole.modelSpace[i].colour, expected(whole, named[i])) << i;
+  }
+  {
+    DxfEntityStream stream(s, deferred, false, 1.0);
+    size_t i = 0;
+    while (const DxfEntity* e = stream.Next()) {
+      ASSERT_LT(i, std::size(named));
+      EXPECT_EQ(e->colour, firstColours[i]) << i;
+      ++i;
+    }
+    EXPECT_EQ(i, std::size(named));
+  }
+  // The list changes between deliveries: the first "Walls" goes, then a
+  // layer is added in front (the list grows and moves).
+  DxfEntityStream stream(s, deferred, false, 1.0);
+  std::vector<int32_t> colours;
+  while (const DxfEntity* e = stream.Next()) {
+    EXPECT_EQ(e->colour, expected(deferred, e->layer)) << colours.size() << " " << e->layer;
+    colours.push_back(e->colour);
+    if (colours.size() == 2) deferred.layers.erase(deferred.layers.begin());
+    if (colours.size() == 4) {
+      DxfLayer front;
+      front.name = "FLOOR";
+      front.colour = 40;
+      deferred.layers.insert(deferred.layers.begin(), front);
+    }
+  }
+  EXPECT_EQ(colours, (std::vector<int32_t>{3, 3, 2, 7, 40, 5, 7, 5}));
+}
+
+}  // namespace
+}  // namespace krvn::dxf

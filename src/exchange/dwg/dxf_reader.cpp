@@ -226,6 +226,15 @@ bool DxfReaderGather(DxfGroupReader& in, const DxfGroup& head, DxfRawRecord& raw
   return false;
 }
 
+// DxfReaderText written into a string of a reused record: the plain text
+// of the common file goes in without a string made and moved.
+void DxfReaderTextInto(const DxfReadState& st, std::string_view v, std::string& out) {
+  if (!st.utf8 && (!st.codePage || st.codePage->name.empty()) && v.find("\\U+") == std::string_view::npos)
+    out.assign(v.data(), v.size());
+  else
+    out = DxfReaderText(st, v);
+}
+
 void DxfReaderSetCoord(point& p, int32_t code, double v) {
   if (code >= 10 && code <= 18) p.x = v;
   else if (code >= 20 && code <= 28) p.y = v;
@@ -235,8 +244,8 @@ void DxfReaderSetCoord(point& p, int32_t code, double v) {
 // The header fields common to all entities; true when the group was one.
 [[gnu::always_inline]] inline bool DxfReaderCommon(DxfReadState& st, const DxfGroup& g, DxfEntity& e, bool& paper) {
   switch (g.code) {
-    case 8: e.layer = DxfReaderText(st, g.value); return true;
-    case 6: e.lineType = DxfReaderText(st, g.value); return true;
+    case 8: DxfReaderTextInto(st, g.value, e.layer); return true;
+    case 6: DxfReaderTextInto(st, g.value, e.lineType); return true;
     case 62: {
       // A true colour given before its index keeps the place.
       const int32_t c = st.in.Int(g);
@@ -540,9 +549,11 @@ void DxfReaderUnknown(DxfDrawing& d, std::string_view type) {
   ++d.unknownKinds[std::string(type)];
 }
 
-// Converts one gathered entity; false for kinds the import does not take.
-bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, DxfEntity& e, bool& paper) {
-  e.kind = DxfReaderKind(raw.type);
+// Converts one gathered entity of the kind of its type (a caller that has
+// looked the type up gives its kind); false for kinds the import does not
+// take.
+bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, int16_t kind, DxfEntity& e, bool& paper) {
+  e.kind = kind;
   e.fileLine = raw.line;
   paper = false;
   if (e.kind == 0) return false;
@@ -801,6 +812,10 @@ bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, DxfEntity& e, bo
     }
   }
   return true;
+}
+
+bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, DxfEntity& e, bool& paper) {
+  return DxfReaderEntity(st, raw, DxfReaderKind(raw.type), e, paper);
 }
 
 std::string DxfReaderHandle(const DxfRawRecord& raw) {
@@ -1117,12 +1132,70 @@ void DxfReaderObjects(DxfReadState& st) {
   if (!st.in.error()) st.in.Fail(kMsgDxfSectionOpen, st.in.line());
 }
 
+// The layer of each name, for the resolution of every record and attribute:
+// the walk of FindLayer folds the case of every layer's name for each one.
+// It gives what FindLayer gives, the first layer of an equal name: names
+// hash and compare with the case of their letters folded, and the first
+// layer of a name holds its slot.
+// It is made again when the list is another (moved or resized); the list
+// is not changed while the records of one read or stream are resolved.
+class DxfLayerIndex {
+ public:
+  const DxfLayer* Find(const DxfDrawing& d, std::string_view name) {
+    const std::vector<DxfLayer>& layers = d.layers;
+    if (layers.data() != data_ || layers.size() != size_) Make(layers);
+    // Consecutive records mostly share their layer (an insert's attributes
+    // always do in practice).
+    if (last_ < size_ && DxfReaderSameName(layers[last_].name, name)) return &layers[last_];
+    for (size_t at = Hash(name) & mask_; slots_[at]; at = (at + 1) & mask_) {
+      const size_t i = slots_[at] - 1;
+      if (DxfReaderSameName(layers[i].name, name)) {
+        last_ = i;
+        return &layers[i];
+      }
+    }
+    return nullptr;
+  }
+
+ private:
+  // Names that differ only in the case of their letters hash alike (bit 5
+  // cleared folds a letter; other bytes that meet are only collisions).
+  static size_t Hash(std::string_view s) {
+    uint64_t h = 14695981039346656037ull;
+    for (const char ch : s) h = (h ^ (static_cast<unsigned char>(ch) & 0xDFu)) * 1099511628211ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+
+  // Open addressing with twice the slots of layers: a slot holds a layer's
+  // place plus one, 0 is empty. A name already held keeps its first layer.
+  void Make(const std::vector<DxfLayer>& layers) {
+    data_ = layers.data();
+    size_ = layers.size();
+    last_ = SIZE_MAX;
+    size_t n = 16;
+    while (n < 2 * layers.size()) n *= 2;
+    mask_ = n - 1;
+    slots_.assign(n, 0);
+    for (size_t i = 0; i < layers.size(); ++i) {
+      size_t at = Hash(layers[i].name) & mask_;
+      while (slots_[at] && !DxfReaderSameName(layers[slots_[at] - 1].name, layers[i].name)) at = (at + 1) & mask_;
+      if (!slots_[at]) slots_[at] = i + 1;
+    }
+  }
+
+  const DxfLayer* data_ = nullptr;
+  size_t size_ = SIZE_MAX;
+  size_t last_ = SIZE_MAX;
+  size_t mask_ = 0;
+  std::vector<size_t> slots_;
+};
+
 // Resolution after all sections: BYLAYER colours and line types, block
 // definitions of inserts (xref inserts become their own kind), multi-line
 // element colours, insert clip boundaries.
-void DxfReaderResolveOne(const DxfDrawing& d, DxfEntity& e) {
+void DxfReaderResolveOne(const DxfDrawing& d, DxfLayerIndex& layers, DxfEntity& e) {
   {
-    const DxfLayer* layer = d.FindLayer(e.layer);
+    const DxfLayer* layer = layers.Find(d, e.layer);
     if (e.colour == kDxfColourByLayer) e.colour = layer ? layer->colour : 7;
     if (e.lineWeight == -1) e.lineWeight = layer ? layer->lineWeight : -3;
     if (e.lineType.empty() || DxfReaderSameName(e.lineType, "BYLAYER"))
@@ -1131,7 +1204,7 @@ void DxfReaderResolveOne(const DxfDrawing& d, DxfEntity& e) {
       e.block = d.FindBlock(e.blockName);
       if (e.block && e.block->isXref()) e.kind = kDxfXrefInsert;
       for (DxfEntity& a : e.attribs) {
-        const DxfLayer* al = d.FindLayer(a.layer);
+        const DxfLayer* al = layers.Find(d, a.layer);
         if (a.colour == kDxfColourByLayer) a.colour = al ? al->colour : 7;
         if (a.lineWeight == -1) a.lineWeight = al ? al->lineWeight : -3;
       }
@@ -1156,7 +1229,7 @@ void DxfReaderResolveOne(const DxfDrawing& d, DxfEntity& e) {
     if (e.kind == kDxfViewport) {
       std::vector<std::string> names;
       for (const std::string& name : e.frozenLayers)
-        if (const DxfLayer* l = d.FindLayer(name)) names.push_back(l->name);
+        if (const DxfLayer* l = layers.Find(d, name)) names.push_back(l->name);
       for (const std::string& h : e.frozenHandles)
         for (const DxfLayer& l : d.layers)
           if (!h.empty() && DxfReaderSameName(l.handle, h)) {
@@ -1192,7 +1265,8 @@ void DxfReaderResolveOne(const DxfDrawing& d, DxfEntity& e) {
 }
 
 void DxfReaderResolve(DxfReadState& st, std::vector<DxfEntity>& list) {
-  for (DxfEntity& e : list) DxfReaderResolveOne(st.out, e);
+  DxfLayerIndex layers;
+  for (DxfEntity& e : list) DxfReaderResolveOne(st.out, layers, e);
 }
 
 }  // namespace
@@ -1555,6 +1629,7 @@ struct DxfEntityStream::State {
   // lists keep the room they grew to, and an insert keeps its attributes'
   // records for the next insert's.
   DxfEntity records[std::size(kDxfReaderKinds)];
+  DxfLayerIndex layers;
   bool paper = false;
   bool both = false;        // the open's check: both spaces, nothing resolved
   bool lastPaper = false;   // the space of the record just parsed
@@ -1719,7 +1794,7 @@ DxfEntity* DxfEntityStream::Next() {
     DxfStreamReset(e, true);
     size_t attribs = 0;
     bool inPaper = false;
-    bool ok = DxfReaderEntity(s.st, s.raw, e, inPaper);
+    bool ok = DxfReaderEntity(s.st, s.raw, kDxfReaderKinds[slot - 1].second, e, inPaper);
     std::string xdict;
     if (ok && e.kind == kDxfInsert) {
       bool inDict = false;
@@ -1758,7 +1833,7 @@ DxfEntity* DxfEntityStream::Next() {
     s.lastPaper = inPaper;
     if (s.both) return &e;
     if (inPaper != s.paper) continue;
-    DxfReaderResolveOne(s.drawing, e);
+    DxfReaderResolveOne(s.drawing, s.layers, e);
     if (!xdict.empty()) {
       const auto clip = s.drawing.insertClips.find(xdict);
       if (clip != s.drawing.insertClips.end()) {
