@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 #include <unordered_set>
+#include <utility>
 
 #include "core/drawing_state.h"
 #include "core/global_state.h"
@@ -381,7 +382,28 @@ bool FindSymbolByName(TKVAddrSpace* space, std::string_view name, SymRec& r) {
   return found;
 }
 
+namespace {
+thread_local SymFoundForEntityStore* symFoundForStore = nullptr;
+}  // namespace
+
+SymFoundForEntityStore::SymFoundForEntityStore(TKVAddrSpace* s, std::string n, const SymRec& found)
+    : space(s),
+      name(std::move(n)),
+      addr(lgl_addr{found.addr}),
+      scaleDependent(found.symtype == kSymTypeTemplateExtents),
+      outer(symFoundForStore) {
+  symFoundForStore = this;
+}
+
+SymFoundForEntityStore::~SymFoundForEntityStore() { symFoundForStore = outer; }
+
 void SymFindForEntityStore(TKVAddrSpace* space, std::string_view name, lgl_addr& addr, bool& scaleDependent) {
+  if (const SymFoundForEntityStore* known = symFoundForStore;
+      known && space && known->space == space && known->name == name) {
+    addr = known->addr;
+    scaleDependent = known->scaleDependent;
+    return;
+  }
   SymRec r;
   scaleDependent = false;
   if (!FindSymbolByName(space, name, r)) {

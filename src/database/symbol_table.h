@@ -161,6 +161,24 @@ void sym_findadr(TKVAddrSpace* space, std::string_view name, lgl_addr& addr);
 // address (nil when there is none) and whether it is scale-dependent (the
 // template-extents type).
 void SymFindForEntityStore(TKVAddrSpace* space, std::string_view name, lgl_addr& addr, bool& scaleDependent);
+// The definition a caller has just found by name with FindSymbolByName,
+// given to the entity writer's lookups of that same name (byte for byte)
+// in that space while the scope lives, so that storing an instance does
+// not walk the chain again. The caller adds, removes and renames no
+// symbol of the space meanwhile; any other name or space is looked up.
+class SymFoundForEntityStore {
+ public:
+  SymFoundForEntityStore(TKVAddrSpace* space, std::string name, const SymRec& found);
+  ~SymFoundForEntityStore();
+  SymFoundForEntityStore(const SymFoundForEntityStore&) = delete;
+  SymFoundForEntityStore& operator=(const SymFoundForEntityStore&) = delete;
+
+  TKVAddrSpace* space;
+  std::string name;
+  lgl_addr addr;
+  bool scaleDependent;
+  SymFoundForEntityStore* outer;
+};
 // Sorted, without duplicates (ignoring case): the names of the active
 // drawing's symbols.
 void SymNameList(std::vector<std::string>& list);

@@ -212,6 +212,36 @@ TEST_F(SymbolTableTest, FindByNameIgnoresCaseAndSymbolExtension) {
   EXPECT_EQ(names, (std::vector<std::string>{"door", "window"}));
 }
 
+// A definition handed to the entity writer answers only its own name, byte
+// for byte, in its own space; every other lookup walks the chain, and the
+// answer before the scope comes back after it.
+TEST_F(SymbolTableTest, FoundDefinitionAnswersOnlyItsNameInItsSpace) {
+  const SymRec door = Define("door");
+  const SymRec window = Define("window");
+  auto find = [](TKVAddrSpace* in, const char* name) {
+    lgl_addr a = NilAddr();
+    bool scaleDependent = true;
+    SymFindForEntityStore(in, name, a, scaleDependent);
+    EXPECT_FALSE(scaleDependent);
+    return a;
+  };
+  {
+    // Told "door" is window's: only that exact name in this space says so.
+    SymFoundForEntityStore known(&space, "door", window);
+    EXPECT_TRUE(eq_lgl_addr(find(&space, "door"), window.addr));
+    EXPECT_TRUE(eq_lgl_addr(find(&space, "DOOR"), door.addr));
+    EXPECT_TRUE(eq_lgl_addr(find(&space, "window"), window.addr));
+    EXPECT_TRUE(isnil(find(nullptr, "door")));
+    {
+      SymFoundForEntityStore inner(&space, "window", door);
+      EXPECT_TRUE(eq_lgl_addr(find(&space, "window"), door.addr));
+      EXPECT_TRUE(eq_lgl_addr(find(&space, "door"), door.addr));
+    }
+    EXPECT_TRUE(eq_lgl_addr(find(&space, "door"), window.addr));
+  }
+  EXPECT_TRUE(eq_lgl_addr(find(&space, "door"), door.addr));
+}
+
 TEST_F(SymbolTableTest, AppendAndDeleteKeepChainAndAnchors) {
   const SymRec a = Define("a");
   SymAnchor an = SymAnchorOf(&space);

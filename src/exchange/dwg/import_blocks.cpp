@@ -355,7 +355,7 @@ namespace {
 // (in the insert's plane). False when it could not be stored or the
 // symbol went (a placeholder of the drawing itself).
 bool ImportInsertInstance(TKVAddrSpace* space, const DxfEntity& r, int cls, const mat4& ocs, const std::string& name,
-                          lgl_addr symAddr, point offset) {
+                          lgl_addr symAddr, const SymRec* found, point offset) {
   const point at{r.p[0].x + offset.x, r.p[0].y + offset.y, r.p[0].z};
   EntRecord e;
   ImportPrepare(e, kEntSymbol, r);
@@ -375,6 +375,13 @@ bool ImportInsertInstance(TKVAddrSpace* space, const DxfEntity& r, int cls, cons
   const auto known = allFacts.find({symAddr.page, symAddr.offset});
   const bool spacedNow = known != allFacts.end() && !known->second.selfReference;
   if (spacedNow) e.spacing = e.spacing * kImportInstanceSpacing;
+  // The definition was just found by this name: the stores of the instance
+  // need not walk the symbols again for it (they add, remove and rename
+  // none; inside a definition being converted they rewrite that one, so
+  // there it is looked up as before). The stored name is the field's,
+  // which may be shorter: then it is looked up too.
+  std::optional<SymFoundForEntityStore> knownSymbol;
+  if (found && isnil(DxfImport().symbol)) knownSymbol.emplace(space, name, *found);
   if (!ImportStoreEntity(e, true, false)) return false;
 
   const DxfBlockImportState::SymbolFacts& facts = SymbolFactsOf(space, symAddr, e);
@@ -388,6 +395,7 @@ bool ImportInsertInstance(TKVAddrSpace* space, const DxfEntity& r, int cls, cons
       ImportUpdateEntity(e, true);
     }
   }
+  knownSymbol.reset();
   ApplyInsertClip(e, r.clip, r.clipPlanOnly);
   // A placeholder for a reference of the drawing itself becomes one when
   // the drawing has a file; its definition goes.
@@ -417,7 +425,8 @@ void ImportInsert(const DxfEntity& r, int cls, const mat4& ocs) {
   if (!space || name.empty() || BlockBeingDefined(name)) return;
   lgl_addr symAddr = NilAddr();
   SymRec found;
-  if (FindSymbolByName(space, name, found)) {
+  const bool haveFound = FindSymbolByName(space, name, found);
+  if (haveFound) {
     symAddr = found.addr;
   } else if (!r.block || !MakeBlockSymbol(space, *r.block, name, symAddr)) {
     return;
@@ -431,7 +440,11 @@ void ImportInsert(const DxfEntity& r, int cls, const mat4& ocs) {
   for (int32_t row = 0; row < rows; ++row) {
     for (int32_t col = 0; col < columns; ++col) {
       const double dx = col * r.columnSpacing, dy = row * r.rowSpacing;
-      if (!ImportInsertInstance(space, r, cls, ocs, name, symAddr, point{dx * c - dy * sn, dx * sn + dy * c, 0}))
+      // Only the first cell is stored straight after the lookup: what the
+      // cells before one do may change the symbols.
+      const SymRec* known = haveFound && row == 0 && col == 0 ? &found : nullptr;
+      if (!ImportInsertInstance(space, r, cls, ocs, name, symAddr, known,
+                                point{dx * c - dy * sn, dx * sn + dy * c, 0}))
         return;
     }
   }

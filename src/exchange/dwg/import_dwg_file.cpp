@@ -72,14 +72,24 @@ struct ImportLayerList {
   // the cursor answers), so that a name is turned into its key once; the
   // list does not change while records are read.
   std::unordered_map<std::string, lgl_addr> found;
+  // The name asked last and its answer: records come in runs of one layer,
+  // and a repeat need not be hashed.
+  std::string lastName;
+  lgl_addr lastFound = NilAddr();
+  bool haveLast = false;
 
   lgl_addr Find(const std::string& fileName) {
-    auto known = found.find(fileName);
-    if (known == found.end()) {
-      const auto it = byName.find(ImportLayerKey(fileName));
-      known = found.emplace(fileName, it != byName.end() ? it->second.addr : NilAddr()).first;
+    if (!haveLast || fileName != lastName) {
+      auto known = found.find(fileName);
+      if (known == found.end()) {
+        const auto it = byName.find(ImportLayerKey(fileName));
+        known = found.emplace(fileName, it != byName.end() ? it->second.addr : NilAddr()).first;
+      }
+      lastName = fileName;
+      lastFound = known->second;
+      haveLast = true;
     }
-    if (!isnil(known->second)) cursor = known->second;
+    if (!isnil(lastFound)) cursor = lastFound;
     return cursor;
   }
 };
