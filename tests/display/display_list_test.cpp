@@ -413,13 +413,18 @@ TEST_F(DisplayListTest, TheAddressIndexFindsEveryAddressWhateverTheInsertOrder) 
 // there missed the cache on each. While any block is out, given-back
 // blocks are taken again first.
 TEST(DLPoolTest, BlocksComeFrontToBackOnceEveryBlockIsBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "under the address sanitizer every block comes from the general heap";
+#endif
   // Blocks left out by anything before would keep the free lists in use.
   ASSERT_EQ(dl_pool_live(), 0);
   char* a = static_cast<char*>(dl_pool_alloc(88));
   char* b = static_cast<char*>(dl_pool_alloc(40));
   char* c = static_cast<char*>(dl_pool_alloc(88));
   dl_pool_free(a, 88);
-  EXPECT_EQ(dl_pool_alloc(88), a);
+  char* again = static_cast<char*>(dl_pool_alloc(88));
+  EXPECT_EQ(again, a);
+  a = again;
   // Given back out of order: the free list of 88 bytes would hand c
   // first, then a.
   dl_pool_free(a, 88);
