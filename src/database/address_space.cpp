@@ -68,9 +68,6 @@ bool TKVMemoryStream::Reserve(int64_t n) {
   (void)data_.release();
   data_.reset(static_cast<uint8_t*>(p));
   capacity_ = n;
-  // A stream of a new drawing grows page by page from its start: each 4 KiB
-  // the store writes first would otherwise cost a fault of its own.
-  platform::AdviseLargePages(data_.get(), static_cast<size_t>(n));
   if (viewer_ && data_.get() != was) StreamViewsMoved(*viewer_, data_.get());
   return true;
 }

@@ -32,14 +32,6 @@ void* AllocZeroedBlock(size_t bytes) {
   return reinterpret_cast<void*>(start);
 }
 
-void AdviseLargePages(void* block, size_t bytes) {
-  if (!block || bytes < 2 * kLargePage) return;
-  const uintptr_t base = reinterpret_cast<uintptr_t>(block);
-  const uintptr_t start = (base + kLargePage - 1) & ~(kLargePage - 1);
-  const uintptr_t end = (base + bytes) & ~(kLargePage - 1);
-  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-}
-
 void FreeZeroedBlock(void* block, size_t bytes) {
   if (block && bytes > 0) ::munmap(block, bytes);
 }

@@ -14,11 +14,5 @@ void* AllocZeroedBlock(size_t bytes);
 // Gives back a block of AllocZeroedBlock with the size it was asked for;
 // nullptr is ignored.
 void FreeZeroedBlock(void* block, size_t bytes);
-// Asks the system to back the large pages that lie wholly inside a heap
-// block of the given size by large pages, so that a buffer written once
-// from its start takes one fault per 2 MiB instead of one per 4 KiB; a
-// block of fewer than two large pages, or a system without them, is left
-// as it is. The content is not touched.
-void AdviseLargePages(void* block, size_t bytes);
 
 }  // namespace krvn::platform
