@@ -972,6 +972,21 @@ bool PassPoll(TDrawData& s, bool& lines) {
   return s.break_code == -1;
 }
 
+// A slot drawn from its record: a plain line by the pass itself, anything
+// else as the entity walk draws it; an empty slot is counted.
+[[gnu::always_inline]] inline void PassRecord(TDrawData& s, KVDispList& l, const DLEntity* d, bool lines,
+                                              int32_t& empty) {
+  if (!d) {
+    ++empty;
+  } else if (d->kind != kEntConstLine) {
+    if (lines && d->plain_line && !d->children && d->main && d->kind != kEntSymbol) {
+      PassLine(s, *d, l);
+    } else {
+      dl_ent_draw(*d, l, dl_visibility(*d), 1);
+    }
+  }
+}
+
 // The entries come through at(k); each one's record and line are fetched
 // while those before it draw, since in a list of millions they lie far
 // apart.
@@ -994,16 +1009,7 @@ bool ReplayPass(KVDispList& l, size_t n, int32_t& empty, At at) {
       if (const DLEntity* d = at(k + kNear); d && d->plain_line) {
         pixels.Fetch(ScreenXform(s, d->ext_min.x, d->ext_min.y));
       }
-    const DLEntity* d = at(k);
-    if (!d) {
-      ++empty;
-    } else if (d->kind != kEntConstLine) {
-      if (lines && d->plain_line && !d->children && d->main && d->kind != kEntSymbol) {
-        PassLine(s, *d, l);
-      } else {
-        dl_ent_draw(*d, l, dl_visibility(*d), 1);
-      }
-    }
+    PassRecord(s, l, at(k), lines, empty);
     if (PassPoll(s, lines)) return true;
   }
   return false;
@@ -1055,14 +1061,8 @@ bool RowPass(KVDispList& l, const DLEntity* const* slots, size_t n, int32_t& emp
       }
     if (lines && rows[k].Lean()) {
       PassRow(s, rows[k]);
-    } else if (const DLEntity* d = slots[k]; !d) {
-      ++empty;
-    } else if (d->kind != kEntConstLine) {
-      if (lines && d->plain_line && !d->children && d->main && d->kind != kEntSymbol) {
-        PassLine(s, *d, l);
-      } else {
-        dl_ent_draw(*d, l, dl_visibility(*d), 1);
-      }
+    } else {
+      PassRecord(s, l, slots[k], lines, empty);
     }
     if (PassPoll(s, lines)) return true;
   }
