@@ -542,15 +542,17 @@ TEST_F(SceneExportTest, TheWriterTurnsEachPolygonsEdgeWordIntoItsCornersFlags) {
   EXPECT_FLOAT_EQ(obj.points[0].z, 1.5f) << "written less the origin";
 }
 
-// A run of quads is stored as the same quads handed over one by one: their
-// corners, polygons, edge words and the material they find, after a
-// polygon of another material and past the growth of the area's arrays,
-// textured or not. An empty run stores nothing; a run without corners or
-// area is refused.
-TEST_F(SceneExportTest, ARunOfQuadsIsStoredAsTheSameQuadsOneByOne) {
+// Quads written into the rooms the builder gives are stored as the same
+// quads handed over one by one: their corners, polygons, edge words and the
+// material they find, after a polygon of another material and past the
+// growth of the area's arrays, textured or not. An empty run stores
+// nothing; a run longer than its room, one after another polygon went to
+// the area, and a room of no area or of no quads are refused.
+TEST_F(SceneExportTest, QuadsWrittenIntoTheBuildersRoomAreStoredAsTheSameQuadsOneByOne) {
   TAcVisu visu;
   ASSERT_TRUE(visu.Load());
-  ASSERT_NE(visu.lmAreaObjAddQuadRuns, nullptr);
+  ASSERT_NE(visu.lmAreaObjQuadRoom, nullptr);
+  ASSERT_NE(visu.lmAreaObjAddRoomQuads, nullptr);
   SceneMaterialBlock first, run;
   first.diffuse[0] = 0;
   run.diffuse[2] = 0.5f;
@@ -558,6 +560,12 @@ TEST_F(SceneExportTest, ARunOfQuadsIsStoredAsTheSameQuadsOneByOne) {
   for (int k = 0; k < 4 * 90; ++k)
     corners.push_back(ScenePoint{static_cast<float>(k), static_cast<float>(k % 7), 1, 0.25f, 0.75f});
   const ScenePoint t[3] = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}};
+  auto place = [&](uint32_t area, int from, int count, int room) {
+    ScenePoint* at = visu.lmAreaObjQuadRoom(area, room);
+    if (!at) return 0;
+    std::memcpy(static_cast<void*>(at), &corners[4 * static_cast<size_t>(from)], 4 * static_cast<size_t>(count) * sizeof(ScenePoint));
+    return 1;
+  };
   for (const char* texture : {"", "wood.png"}) {
     SCOPED_TRACE(texture);
     uint32_t single = 0, together = 0;
@@ -567,11 +575,19 @@ TEST_F(SceneExportTest, ARunOfQuadsIsStoredAsTheSameQuadsOneByOne) {
       EXPECT_EQ(visu.lmAreaObjAddTri(area, 0, &t[0], &t[1], &t[2], 7, &first, texture), 1);
     for (int q = 0; q < 90; ++q)
       EXPECT_EQ(visu.lmAreaObjAddQuadRun(single, &corners[4 * q], 0xF, &run, texture), 1);
-    EXPECT_EQ(visu.lmAreaObjAddQuadRuns(together, corners.data(), 1, 0xF, &run, texture), 1);
-    EXPECT_EQ(visu.lmAreaObjAddQuadRuns(together, &corners[4], 0, 0xF, &run, texture), 1);
-    EXPECT_EQ(visu.lmAreaObjAddQuadRuns(together, &corners[4], 89, 0xF, &run, texture), 1);
-    EXPECT_EQ(visu.lmAreaObjAddQuadRuns(together, nullptr, 2, 0xF, &run, texture), 0);
-    EXPECT_EQ(visu.lmAreaObjAddQuadRuns(0, corners.data(), 2, 0xF, &run, texture), 0);
+    ASSERT_EQ(place(together, 0, 1, 1), 1);
+    EXPECT_EQ(visu.lmAreaObjAddRoomQuads(together, 2, 0xF, &run, texture), 0) << "longer than its room";
+    EXPECT_EQ(visu.lmAreaObjAddRoomQuads(together, 1, 0xF, &run, texture), 1);
+    EXPECT_EQ(visu.lmAreaObjAddRoomQuads(together, 1, 0xF, &run, texture), 0) << "the room is used up";
+    ASSERT_EQ(place(together, 1, 0, 4), 1);
+    EXPECT_EQ(visu.lmAreaObjAddRoomQuads(together, 0, 0xF, &run, texture), 1);
+    ASSERT_EQ(place(together, 1, 9, 16), 1);
+    EXPECT_EQ(visu.lmAreaObjAddRoomQuads(together, 9, 0xF, &run, texture), 1);
+    ASSERT_EQ(place(together, 10, 80, 200), 1);
+    EXPECT_EQ(visu.lmAreaObjAddRoomQuads(together, 80, 0xF, &run, texture), 1);
+    EXPECT_EQ(visu.lmAreaObjQuadRoom(0, 2), nullptr);
+    EXPECT_EQ(visu.lmAreaObjQuadRoom(together, 0), nullptr);
+    EXPECT_EQ(visu.lmAreaObjAddRoomQuads(0, 0, 0xF, &run, texture), 0);
     uint32_t a = 0, b = 0;
     uint8_t report[40];
     ASSERT_EQ(visu.lmEndAreaObj(single, &a, report), 1);
@@ -595,6 +611,21 @@ TEST_F(SceneExportTest, ARunOfQuadsIsStoredAsTheSameQuadsOneByOne) {
     visu.lmDelObj(&a);
     visu.lmDelObj(&b);
   }
+  // A polygon of its own takes the room's place: the room's quads are not
+  // made polygons after it.
+  uint32_t other = 0, object = 0;
+  uint8_t report[40];
+  ASSERT_EQ(visu.lmBeginAreaObj(0.0f, 30.0f, &other), 1);
+  ASSERT_EQ(place(other, 0, 2, 2), 1);
+  EXPECT_EQ(visu.lmAreaObjAddTri(other, 0, &t[0], &t[1], &t[2], 7, &first, ""), 1);
+  EXPECT_EQ(visu.lmAreaObjAddRoomQuads(other, 2, 0xF, &run, ""), 0);
+  ASSERT_EQ(visu.lmEndAreaObj(other, &object, report), 1);
+  const LmObjectData* alone = LmObject(object);
+  ASSERT_TRUE(alone);
+  EXPECT_EQ(alone->polygons.size(), 1u);
+  EXPECT_EQ(alone->points.size(), 3u);
+  EXPECT_FLOAT_EQ(alone->points[0].x, 0.0f);
+  visu.lmDelObj(&object);
   EXPECT_EQ(LmLiveHandles(), 0);
 }
 

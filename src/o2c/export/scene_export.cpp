@@ -56,10 +56,11 @@ namespace {
 constexpr const char* kSection = "o2cViewer";
 constexpr int32_t kChainWalkLimit = 10000000;
 constexpr double kCloseVertex = 0.01;
-// The quads an area holds back for one run at most, and the areas that
-// hold quads back at most.
+// The quads of a run at most, and at first: a chunk's rooms grow with the
+// chunk as its arrays do, so that a drawing of tens of thousands of small
+// areas keeps no room much larger than what they hold.
 constexpr int32_t kQuadRunMax = 64;
-constexpr size_t kQuadRooms = 1024;
+constexpr int32_t kQuadRunFirst = 16;
 
 // The export whose walk is under way: the tessellators' callbacks find it here.
 TViewVazez* g_active = nullptr;
@@ -385,9 +386,6 @@ void TViewVazez::Finish() {
   instances_.clear();
   objects_.clear();
   areas_.reset();
-  quadBlocks_.clear();
-  quadHolders_.clear();
-  quadNextTaken_ = 0;
   progress_.reset();
   currentList_ = nullptr;
   acVisu_.Unload();
@@ -905,42 +903,21 @@ void TViewVazez::AddMetres(const ScenePoint* corners, int32_t n) {
   if (a.chunkCount >= settings.maxPolygons) a.chunkFull = true;
 }
 
-ScenePoint* TViewVazez::QuadRoom(TAreaObj& a) {
-  constexpr size_t kRun = 4 * static_cast<size_t>(kQuadRunMax), kRoomsPerBlock = 16;
-  size_t room = 0;
-  if (quadHolders_.size() < kQuadRooms) {
-    room = quadHolders_.size();
-    if (room % kRoomsPerBlock == 0)
-      quadBlocks_.push_back(std::make_unique_for_overwrite<ScenePoint[]>(kRun * kRoomsPerBlock));
-    quadHolders_.push_back(nullptr);
-  } else {
-    room = quadNextTaken_;
-    quadNextTaken_ = (quadNextTaken_ + 1) % kQuadRooms;
-    if (TAreaObj* held = quadHolders_[room]) {
-      FlushQuads(*held);
-      LeaveQuadRoom(*held);
-    }
-  }
-  quadHolders_[room] = &a;
-  a.quadRoom = static_cast<int32_t>(room);
-  a.quads = quadBlocks_[room / kRoomsPerBlock].get() + kRun * (room % kRoomsPerBlock);
+ScenePoint* TViewVazez::QuadRoom(TAreaObj& a, uint32_t chunk, int32_t edges) {
+  const int32_t room = std::clamp(a.chunkCount, kQuadRunFirst, kQuadRunMax);
+  a.quads = acVisu_.lmAreaObjQuadRoom(chunk, room);
+  a.quadRoom = a.quads ? room : 0;
+  a.quadChunk = chunk;
+  a.quadEdges = edges;
   return a.quads;
-}
-
-// An area emitted or dropped gives its room back.
-void TViewVazez::LeaveQuadRoom(TAreaObj& a) {
-  if (a.quadRoom >= 0 && static_cast<size_t>(a.quadRoom) < quadHolders_.size() &&
-      quadHolders_[static_cast<size_t>(a.quadRoom)] == &a)
-    quadHolders_[static_cast<size_t>(a.quadRoom)] = nullptr;
-  a.quadRoom = -1;
-  a.quads = nullptr;
 }
 
 void TViewVazez::FlushQuads(TAreaObj& a) {
   if (a.quadCount > 0)
-    acVisu_.lmAreaObjAddQuadRuns(a.quadChunk, a.quads, a.quadCount, a.quadEdges, &a.material,
-                                 a.textureFile.c_str());
+    acVisu_.lmAreaObjAddRoomQuads(a.quadChunk, a.quadCount, a.quadEdges, &a.material, a.textureFile.c_str());
   a.quadCount = 0;
+  a.quads = nullptr;
+  a.quadRoom = 0;
 }
 
 [[gnu::always_inline]] inline void TViewVazez::SendTriangle(TAreaObj& a, const ScenePoint& p1, const ScenePoint& p2, const ScenePoint& p3) {
@@ -957,19 +934,15 @@ void TViewVazez::FlushQuads(TAreaObj& a) {
   const uint32_t area = OpenChunk(a);
   const char* texture = a.textureFile.c_str();
   const int32_t hard = a.smoothing ? 0 : 1;
-  if (n == 4 && acVisu_.lmAreaObjAddQuadRuns) {
+  if (n == 4 && acVisu_.lmAreaObjQuadRoom && acVisu_.lmAreaObjAddRoomQuads) {
     const int32_t edges = hard * 15;
-    if (a.quadCount > 0 && (area != a.quadChunk || edges != a.quadEdges || a.quadCount == kQuadRunMax))
-      FlushQuads(a);
-    if (a.quadCount == 0) {
-      a.quadChunk = area;
-      a.quadEdges = edges;
-      if (!a.quads) QuadRoom(a);
+    if (a.quads && (area != a.quadChunk || edges != a.quadEdges || a.quadCount == a.quadRoom)) FlushQuads(a);
+    if (a.quads || QuadRoom(a, area, edges)) {
+      std::memcpy(static_cast<void*>(a.quads + 4 * static_cast<size_t>(a.quadCount)), pts, 4 * sizeof(ScenePoint));
+      ++a.quadCount;
+      CountIntoChunk(a, 1);
+      return;
     }
-    std::memcpy(static_cast<void*>(a.quads + 4 * static_cast<size_t>(a.quadCount)), pts, 4 * sizeof(ScenePoint));
-    ++a.quadCount;
-    CountIntoChunk(a, 1);
-    return;
   }
   if (a.quadCount > 0) FlushQuads(a);
   if (n == 4) {
@@ -992,7 +965,8 @@ void TViewVazez::FlushQuads(TAreaObj& a) {
 void TViewVazez::DropChunks(TAreaObj& a) {
   // Quads not handed over yet would only go to an object that is dropped.
   a.quadCount = 0;
-  LeaveQuadRoom(a);
+  a.quads = nullptr;
+  a.quadRoom = 0;
   a.chunks.ForEach([&](uint32_t area) {
     uint32_t object = 0;
     uint8_t report[40] = {};
@@ -1135,7 +1109,6 @@ void TViewVazez::ExportText(const EntRecord& text, const mat4& m, PipeCtx& c) {
 
 void TViewVazez::EmitArea(TAreaObj& a, const TLightObj* light) {
   FlushQuads(a);
-  LeaveQuadRoom(a);
   a.chunks.ForEach([&](uint32_t area) {
     if (light) {
       const float pos[3] = {light->x, light->y, light->z};

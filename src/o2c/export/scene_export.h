@@ -119,13 +119,14 @@ struct TAreaObj {
   // The last chunk, kept here as well: every polygon goes to it, and the
   // list's own memory is cold when a drawing of many materials comes back.
   uint32_t openChunk = 0;
-  // The quads that went to the last chunk and are not yet handed to the
-  // writer: they go as one run before any other polygon of the area, when
-  // the chunk changes or the run is full, and before the chunk is ended (a
-  // call for each face, with the writer's look-ups of the area and the
-  // material, cost more than storing the face).
-  ScenePoint* quads = nullptr;  // room for the run, from the export's own rooms
-  int32_t quadRoom = -1;        // which of them
+  // The quads that went to the last chunk and are not yet its polygons:
+  // written in place into the room the writer gave for them after the
+  // chunk's corners, and made polygons as one run before any other polygon
+  // of the area, when the chunk changes or the room is full, and before the
+  // chunk is ended (a call for each face, with the writer's look-ups of the
+  // area and the material, cost more than storing the face).
+  ScenePoint* quads = nullptr;  // the room, null when none is held
+  int32_t quadRoom = 0;         // how many quads it holds
   int32_t quadCount = 0;
   uint32_t quadChunk = 0;
   int32_t quadEdges = 0;
@@ -331,16 +332,8 @@ class TViewVazez {
   bool modelIdentity_ = true, modelMirrors_ = false;
   std::vector<point> faceUV_ = std::vector<point>(kPolyMaxVerts);
   std::vector<ScenePoint> faceMetres_ = std::vector<ScenePoint>(kPolyMaxVerts), faceSent_;
-  // The rooms of the areas' quad runs, made in blocks (an allocation of its
-  // own for each area cost more than its quads) and at most kQuadRooms of
-  // them: an area beyond takes the room held longest, whose quads go to the
-  // writer first, so that a drawing of tens of thousands of areas holds no
-  // more than a thousand runs.
-  ScenePoint* QuadRoom(TAreaObj& a);
-  void LeaveQuadRoom(TAreaObj& a);
-  std::vector<std::unique_ptr<ScenePoint[]>> quadBlocks_;
-  std::vector<TAreaObj*> quadHolders_;
-  size_t quadNextTaken_ = 0;
+  // A room for the quads of a run, from the writer.
+  ScenePoint* QuadRoom(TAreaObj& a, uint32_t chunk, int32_t edges);
   TAcVisu acVisu_;
   TPvDlg pvDlg_;
   bool librariesReady_ = false;

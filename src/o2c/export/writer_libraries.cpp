@@ -36,6 +36,8 @@ struct AreaData {
   int32_t lastMaterial = -1;
   bool lastPlain = false;  // without a texture
   SceneMaterialBlock lastBlock{};
+  // The quads the caller may still write in place after pointsUsed.
+  size_t roomQuads = 0;
 };
 
 struct TextureData {
@@ -212,6 +214,18 @@ int32_t MaterialOf(AreaData& a, const SceneMaterialBlock& block, const char* tex
   return index;
 }
 
+// The material of the area's next polygon: the last one's when it is the
+// same and plain, else found or added.
+[[gnu::always_inline]] inline int32_t MaterialIndexOf(AreaData& a, const SceneMaterialBlock* material,
+                                                     const char* texture) {
+  static const SceneMaterialBlock kNoMaterial{};
+  const SceneMaterialBlock& block = material ? *material : kNoMaterial;
+  const bool plain = !texture || !*texture;
+  return plain && a.lastPlain && a.lastMaterial >= 0 && SameBlock(a.lastBlock, block)
+             ? a.lastMaterial
+             : MaterialOf(a, block, texture, plain);
+}
+
 // An open area's array made at least need long, and at least twice as
 // long as it was.
 template <typename V>
@@ -227,13 +241,10 @@ void Grow(V& v, size_t need) {
 [[gnu::always_inline]] inline bool AddPolygon(AreaData& a, const ScenePoint* run, const ScenePoint* const* p,
                                               int32_t n, int32_t edges, const SceneMaterialBlock* material,
                                               const char* texture) {
-  static const SceneMaterialBlock kNoMaterial{};
   LmObjectData& o = a.object;
-  const SceneMaterialBlock& block = material ? *material : kNoMaterial;
-  const bool plain = !texture || !*texture;
-  const int32_t index = plain && a.lastPlain && a.lastMaterial >= 0 && SameBlock(a.lastBlock, block)
-                            ? a.lastMaterial
-                            : MaterialOf(a, block, texture, plain);
+  // Any other polygon takes the place of a room handed out.
+  a.roomQuads = 0;
+  const int32_t index = MaterialIndexOf(a, material, texture);
   const size_t first = a.pointsUsed;
   const auto count = static_cast<size_t>(n);
   if (o.points.size() - first < count) Grow(o.points, first + count);
@@ -294,31 +305,41 @@ int32_t lmAreaObjAddQuadRun(uint32_t area, const ScenePoint* corners, int32_t ed
   return AddPolygon(*a, corners, nullptr, 4, edges, material, texture) ? 1 : 0;
 }
 
-int32_t lmAreaObjAddQuadRuns(uint32_t area, const ScenePoint* corners, int32_t count, int32_t edges,
-                             const SceneMaterialBlock* material, const char* texture) {
+ScenePoint* lmAreaObjQuadRoom(uint32_t area, int32_t count) {
   AreaData* a = AreaOf(area);
-  if (!a || !corners || count < 0) return 0;
-  if (count == 0) return 1;
-  // The first as a single quad: it finds or adds the material, which is
-  // then the material of every other, as it would be found for each.
-  AddPolygon(*a, corners, nullptr, 4, edges, material, texture);
+  if (!a || count <= 0) return nullptr;
   LmObjectData& o = a->object;
-  const int32_t index = o.polygons[a->polygonsUsed - 1].material;
-  const auto rest = static_cast<size_t>(count - 1);
+  const size_t first = a->pointsUsed, need = 4 * static_cast<size_t>(count);
+  if (o.points.size() - first < need) Grow(o.points, first + need);
+  a->roomQuads = static_cast<size_t>(count);
+  return o.points.data() + first;
+}
+
+int32_t lmAreaObjAddRoomQuads(uint32_t area, int32_t count, int32_t edges, const SceneMaterialBlock* material,
+                              const char* texture) {
+  AreaData* a = AreaOf(area);
+  if (!a || count < 0 || static_cast<size_t>(count) > a->roomQuads) return 0;
+  a->roomQuads = 0;
+  if (count == 0) return 1;
+  // The material found once, as it would be found for the first of them
+  // and then be the material of every other.
+  const int32_t index = MaterialIndexOf(*a, material, texture);
+  LmObjectData& o = a->object;
+  const auto n = static_cast<size_t>(count);
   const size_t first = a->pointsUsed;
-  if (o.points.size() - first < 4 * rest) Grow(o.points, first + 4 * rest);
-  std::memcpy(static_cast<void*>(o.points.data() + first), corners + 4, 4 * rest * sizeof(ScenePoint));
-  a->pointsUsed = first + 4 * rest;
+  a->pointsUsed = first + 4 * n;
   const size_t k = a->polygonsUsed;
-  if (o.polygons.size() - k < rest) {
-    Grow(o.polygons, k + rest);
+  if (o.polygons.size() - k < n) {
+    Grow(o.polygons, k + n);
     o.edges.resize(o.polygons.size());
   }
-  for (size_t i = 0; i < rest; ++i) {
-    o.polygons[k + i] = ScenePolygon{static_cast<uint32_t>(first + 4 * i), 4, index};
-    o.edges[k + i] = edges;
+  ScenePolygon* polygons = o.polygons.data() + k;
+  int32_t* words = o.edges.data() + k;
+  for (size_t i = 0; i < n; ++i) {
+    polygons[i] = ScenePolygon{static_cast<uint32_t>(first + 4 * i), 4, index};
+    words[i] = edges;
   }
-  a->polygonsUsed = k + rest;
+  a->polygonsUsed = k + n;
   return 1;
 }
 
@@ -595,7 +616,8 @@ const Entry kEntries[] = {
     {kObjectBuilderLibrary, "lmAreaObjAddTri", Fn(&lmAreaObjAddTri)},
     {kObjectBuilderLibrary, "lmAreaObjAddQuad", Fn(&lmAreaObjAddQuad)},
     {kObjectBuilderLibrary, "lmAreaObjAddQuadRun", Fn(&lmAreaObjAddQuadRun)},
-    {kObjectBuilderLibrary, "lmAreaObjAddQuadRuns", Fn(&lmAreaObjAddQuadRuns)},
+    {kObjectBuilderLibrary, "lmAreaObjQuadRoom", Fn(&lmAreaObjQuadRoom)},
+    {kObjectBuilderLibrary, "lmAreaObjAddRoomQuads", Fn(&lmAreaObjAddRoomQuads)},
     {kObjectBuilderLibrary, "lmAreaObjAddPol", Fn(&lmAreaObjAddPol)},
     {kObjectBuilderLibrary, "lmMakeIObj", Fn(&lmMakeIObj)},
     {kObjectBuilderLibrary, "lmDelIObj", Fn(&lmDelIObj)},
@@ -703,7 +725,8 @@ void TAcVisu::Bind() {
   BindAs(lmAreaObjAddQuad, Lookup("lmAreaObjAddQuad", true));
   // Found wherever the others are: not reported on its own.
   BindAs(lmAreaObjAddQuadRun, Lookup("lmAreaObjAddQuadRun", false));
-  BindAs(lmAreaObjAddQuadRuns, Lookup("lmAreaObjAddQuadRuns", false));
+  BindAs(lmAreaObjQuadRoom, Lookup("lmAreaObjQuadRoom", false));
+  BindAs(lmAreaObjAddRoomQuads, Lookup("lmAreaObjAddRoomQuads", false));
   BindAs(lmAreaObjAddPol, Lookup("lmAreaObjAddPol", true));
   BindAs(lmMakeIObj, Lookup("lmMakeIObj", true));
   BindAs(lmDelIObj, Lookup("lmDelIObj", true));

@@ -83,11 +83,17 @@ using LmAreaObjAddQuadFn = int32_t (*)(uint32_t area, int32_t, const ScenePoint*
 // test for every face.
 using LmAreaObjAddQuadRunFn = int32_t (*)(uint32_t area, const ScenePoint* corners, int32_t edges,
                                           const SceneMaterialBlock* material, const char* texture);
-// count such quads one after another in corners, all with the same edge
-// word, material and texture: the faces of an area handed over together,
-// as the same count of single quads would store them.
-using LmAreaObjAddQuadRunsFn = int32_t (*)(uint32_t area, const ScenePoint* corners, int32_t count, int32_t edges,
-                                           const SceneMaterialBlock* material, const char* texture);
+// Room for count quads after the area's corners, for the caller to write
+// their corners in place (4 * count of them), null when there is no such
+// area. The room holds until another polygon goes to the area.
+using LmAreaObjQuadRoomFn = ScenePoint* (*)(uint32_t area, int32_t count);
+// The first count quads of the room made the area's polygons, all with the
+// same edge word, material and texture, as the same count of single quads
+// would store them: the faces of an area stored where they end up, without
+// a copy from a room of the caller's own, which for a drawing of a thousand
+// materials lay in as many places cold in memory.
+using LmAreaObjAddRoomQuadsFn = int32_t (*)(uint32_t area, int32_t count, int32_t edges,
+                                            const SceneMaterialBlock* material, const char* texture);
 using LmAreaObjAddPolFn = int32_t (*)(uint32_t area, int32_t, const LmPolygon* polygon, int32_t edges,
                                       const SceneMaterialBlock* material, const char* texture);
 using LmMakeIObjFn = int32_t (*)(uint32_t object, int32_t, const uint32_t* texture, int32_t, int32_t, int32_t,
@@ -155,8 +161,9 @@ class TAcVisu : public TDllCase {
   LmAreaObjAddQuadFn lmAreaObjAddQuad = nullptr;
   // Null in a builder without it: the quads then go through lmAreaObjAddQuad.
   LmAreaObjAddQuadRunFn lmAreaObjAddQuadRun = nullptr;
-  // Null in a builder without it: each quad then goes alone.
-  LmAreaObjAddQuadRunsFn lmAreaObjAddQuadRuns = nullptr;
+  // Null in a builder without them: each quad then goes alone.
+  LmAreaObjQuadRoomFn lmAreaObjQuadRoom = nullptr;
+  LmAreaObjAddRoomQuadsFn lmAreaObjAddRoomQuads = nullptr;
   LmAreaObjAddPolFn lmAreaObjAddPol = nullptr;
   LmMakeIObjFn lmMakeIObj = nullptr;
   LmDelIObjFn lmDelIObj = nullptr;
