@@ -60,7 +60,7 @@ constexpr double kCloseVertex = 0.01;
 // chunk as its arrays do, so that a drawing of tens of thousands of small
 // areas keeps no room much larger than what they hold.
 constexpr int32_t kQuadRunMax = 64;
-constexpr int32_t kQuadRunFirst = 16;
+constexpr int32_t kQuadRunFirst = 64;
 
 // The export whose walk is under way: the tessellators' callbacks find it here.
 TViewVazez* g_active = nullptr;
@@ -260,9 +260,11 @@ TAreaLIST::~TAreaLIST() {
       if (t != 0) owner_->acVisu_.lmDelTex(&t);
 }
 
-TAreaObj* TAreaLIST::FindHashed(lgl_addr key, uint64_t space) const {
+TAreaObj* TAreaLIST::FindHashed(lgl_addr key, uint64_t space, size_t& place) const {
   const auto it = index_.find(Key{space, key});
-  return it == index_.end() ? nullptr : areas[it->second];
+  if (it == index_.end()) return nullptr;
+  place = it->second;
+  return areas[place];
 }
 
 TAreaObj* TAreaLIST::Make() {
@@ -285,18 +287,23 @@ TAreaObj* TAreaLIST::Add(TAreaObj* area) {
       const auto n = static_cast<size_t>(-key.page);
       if (n >= byNumber_.size()) byNumber_.resize(n + 1, 0);
       if (byNumber_[n] == 0) byNumber_[n] = static_cast<uint32_t>(areas.size() + 1);
+      area->place = static_cast<uint32_t>(areas.size());
       areas.push_back(area);
+      ahead.push_back(nullptr);
       return area;
     }
   }
   // A key listed before keeps its first area, as a search in order finds it.
   index_.emplace(Key{area->space, area->key}, areas.size());
+  area->place = static_cast<uint32_t>(areas.size());
   areas.push_back(area);
+  ahead.push_back(nullptr);
   return area;
 }
 
 void TAreaLIST::ClearAreas() {
   areas.clear();
+  ahead.clear();
   blocks_.clear();
   blockUsed_ = 0;
   index_.clear();
@@ -634,7 +641,17 @@ void TViewVazez::ChooseArea(const EntRecord& e) {
     key = layerAddr;
     kind = 3;
   }
-  if (TAreaObj* a = list.Find(key, space)) {
+  size_t place = 0;
+  if (TAreaObj* a = list.Find(key, space, place)) {
+    // Its faces come once the entity is tessellated: the area's first line
+    // and the room of its next quads (a box's six) are fetched meanwhile.
+    // In a drawing of a thousand materials both come back only after a
+    // thousand other areas and were read from memory face by face.
+    __builtin_prefetch(a, 1);
+    if (const ScenePoint* next = list.ahead[place]) {
+      const char* at = reinterpret_cast<const char*>(next);
+      for (int line = 0; line < 8; ++line) __builtin_prefetch(at + 64 * line, 1);
+    }
     list.current = a;
     return;
   }
@@ -932,19 +949,22 @@ void TViewVazez::FlushQuads(TAreaObj& a) {
   const int32_t n = p.count;
   if (n == 3) return SendTriangle(a, pts[0], pts[1], pts[2]);
   const uint32_t area = OpenChunk(a);
-  const char* texture = a.textureFile.c_str();
   const int32_t hard = a.smoothing ? 0 : 1;
   if (n == 4 && acVisu_.lmAreaObjQuadRoom && acVisu_.lmAreaObjAddRoomQuads) {
     const int32_t edges = hard * 15;
     if (a.quads && (area != a.quadChunk || edges != a.quadEdges || a.quadCount == a.quadRoom)) FlushQuads(a);
     if (a.quads || QuadRoom(a, area, edges)) {
-      std::memcpy(static_cast<void*>(a.quads + 4 * static_cast<size_t>(a.quadCount)), pts, 4 * sizeof(ScenePoint));
+      ScenePoint* to = a.quads + 4 * static_cast<size_t>(a.quadCount);
+      std::memcpy(static_cast<void*>(to), pts, 4 * sizeof(ScenePoint));
       ++a.quadCount;
+      // Read before the area's next entity (ChooseArea).
+      if (a.place < currentList_->ahead.size()) currentList_->ahead[a.place] = to + 4;
       CountIntoChunk(a, 1);
       return;
     }
   }
   if (a.quadCount > 0) FlushQuads(a);
+  const char* texture = a.textureFile.c_str();
   if (n == 4) {
     if (acVisu_.lmAreaObjAddQuadRun)
       acVisu_.lmAreaObjAddQuadRun(area, pts, hard * 15, &a.material, texture);

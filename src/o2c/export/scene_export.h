@@ -98,27 +98,11 @@ class TChunkList {
   std::vector<uint32_t> more_;
 };
 
-// The polygons of one material in one drawing.
-struct TAreaObj {
-  lgl_addr key{};
-  uint64_t space = 0;  // the identity of the drawing the key belongs to
-  SceneMaterialBlock material;
-  uint32_t texture = 0;
-  int32_t textureIndex = 0;
-  std::string textureFile;
-  double textureScale = 1.0;
-  bool smoothing = true;
-  // The writer's area objects the polygons went to, open until the area is
-  // emitted, in order: each polygon goes to the writer as it comes, since
-  // holding the corners here first only to hand them on cost a copy of every
-  // corner. A new one is begun when the last one has its
-  // "MaxPolygonsPerMaterial".
-  TChunkList chunks;
-  int32_t chunkCount = 0;  // the polygons counted into the last chunk
-  bool chunkFull = false;
-  // The last chunk, kept here as well: every polygon goes to it, and the
-  // list's own memory is cold when a drawing of many materials comes back.
-  uint32_t openChunk = 0;
+// The polygons of one material in one drawing. What every face reads and
+// writes comes first, in one cache line of its own: a drawing of a thousand
+// materials comes back to an area only after a thousand others, and the
+// face path spread over four lines of each missed the cache on every one.
+struct alignas(64) TAreaObj {
   // The quads that went to the last chunk and are not yet its polygons:
   // written in place into the room the writer gave for them after the
   // chunk's corners, and made polygons as one run before any other polygon
@@ -130,6 +114,26 @@ struct TAreaObj {
   int32_t quadCount = 0;
   uint32_t quadChunk = 0;
   int32_t quadEdges = 0;
+  // The last chunk, kept here as well: every polygon goes to it, and the
+  // list's own memory is cold when a drawing of many materials comes back.
+  uint32_t openChunk = 0;
+  int32_t chunkCount = 0;  // the polygons counted into the last chunk
+  uint32_t texture = 0;
+  bool chunkFull = false;
+  bool smoothing = true;
+  uint32_t place = 0;  // in its list's areas
+  // The writer's area objects the polygons went to, open until the area is
+  // emitted, in order: each polygon goes to the writer as it comes, since
+  // holding the corners here first only to hand them on cost a copy of every
+  // corner. A new one is begun when the last one has its
+  // "MaxPolygonsPerMaterial".
+  TChunkList chunks;
+  lgl_addr key{};
+  uint64_t space = 0;  // the identity of the drawing the key belongs to
+  SceneMaterialBlock material;
+  int32_t textureIndex = 0;
+  std::string textureFile;
+  double textureScale = 1.0;
 };
 
 class TViewVazez;
@@ -161,13 +165,20 @@ class TAreaLIST {
   std::vector<std::string> texturesHeld;
   std::map<std::string, QImage> images;
 
+  // Where each area's next quad goes, by place: read for the entity before
+  // its faces come, without a touch of the area itself.
+  std::vector<const ScenePoint*> ahead;
+
   // In line for the keys of materials by number, which each entity asks for.
-  TAreaObj* Find(lgl_addr key, uint64_t space) const {
+  // The area's place in place.
+  TAreaObj* Find(lgl_addr key, uint64_t space, size_t& place) const {
     if (key.offset == -1 && key.page < 0 && key.page > -kByNumberMax && byNumberSet_ && space == byNumberSpace_) {
       const auto n = static_cast<size_t>(-key.page);
-      return n < byNumber_.size() && byNumber_[n] != 0 ? areas[byNumber_[n] - 1] : nullptr;
+      if (n >= byNumber_.size() || byNumber_[n] == 0) return nullptr;
+      place = byNumber_[n] - 1;
+      return areas[place];
     }
-    return FindHashed(key, space);
+    return FindHashed(key, space, place);
   }
   // Areas come and go through these, which keep the keys Find reads: an
   // area is made by Make and listed by Add.
@@ -177,7 +188,7 @@ class TAreaLIST {
   TAreaLIST& Reference(uint64_t space);
 
  private:
-  TAreaObj* FindHashed(lgl_addr key, uint64_t space) const;
+  TAreaObj* FindHashed(lgl_addr key, uint64_t space, size_t& place) const;
   TViewVazez* owner_;
   // Each key with its first area's place in areas: Find runs for every
   // entity, and a drawing by layers or colours has hundreds of areas, which
