@@ -614,7 +614,12 @@ void TViewVazez::ExportEntity(const EntRecord& e, const mat4& m, PipeCtx& c) {
     else if ((progressCalls_++ & 7u) == 0 && brkchk() == -1)
       cancelled = true;
   }
-  currentList_->current = outerArea;
+  // Where the area's next quad goes, for ChooseArea to ask for before the
+  // area's next entity: kept once for the entity, not at every face.
+  TAreaLIST& list = *currentList_;
+  if (const TAreaObj* done = list.current; done && done->place < list.ahead.size())
+    list.ahead[done->place] = done->quads ? done->quads + 4 * static_cast<size_t>(done->quadCount) : nullptr;
+  list.current = outerArea;
   textureOrigin_ = outerOrigin;
 }
 
@@ -957,8 +962,6 @@ void TViewVazez::FlushQuads(TAreaObj& a) {
       ScenePoint* to = a.quads + 4 * static_cast<size_t>(a.quadCount);
       std::memcpy(static_cast<void*>(to), pts, 4 * sizeof(ScenePoint));
       ++a.quadCount;
-      // Read before the area's next entity (ChooseArea).
-      if (a.place < currentList_->ahead.size()) currentList_->ahead[a.place] = to + 4;
       CountIntoChunk(a, 1);
       return;
     }
