@@ -287,7 +287,7 @@ bool DxfParseInt32(std::string_view text, int32_t& out) {
   return true;
 }
 
-int32_t DxfGroupReader::Int(const DxfGroup& group) {
+int32_t DxfGroupReader::IntQuick(const DxfGroup& group) {
   int32_t v = 0;
   if (!DxfParseInt32Quick(group.value, v)) {
     Fail(kMsgDxfBadNumber, group.line + 1);

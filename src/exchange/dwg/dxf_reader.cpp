@@ -2067,6 +2067,12 @@ class DxfEntityScan {
     }
     const char* start = b_.data() + pos_;
     const char* end = b_.data() + b_.size();
+    if (const int at = DxfPlainNumberLine(start, end, integer)) {
+      v = std::string_view(start, static_cast<size_t>(at));
+      pos_ += static_cast<size_t>(at) + 1;
+      ++line_;
+      return true;
+    }
     const char* p = start;
     while (p < end && (*p == ' ' || *p == '\t')) ++p;
     if (p < end && *p == '-') ++p;
