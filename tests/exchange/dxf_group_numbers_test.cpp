@@ -150,21 +150,25 @@ void ExpectQuickSame(std::string_view text) {
   // there (a line end, digits, nothing readable): what they take is what
   // the full parsing gives.
   for (const std::string_view after : {"\r\n10\r\n", "\n", "12345678", ".5", "", "\xff-"}) {
-    const std::string bytes = "1" + std::string(text) + std::string(after) + "xxxxxxxx";
-    const std::string_view inside = std::string_view(bytes).substr(1, text.size());
-    for (const size_t readable : {bytes.size(), 1 + text.size() + 8, 1 + text.size() + 7}) {
+    // Eight bytes before it or fewer, sixteen after it or fewer.
+    for (const std::string_view before : {"1", "10\r\n1234", "10\r\n12345678"}) {
+    const std::string bytes = std::string(before) + std::string(text) + std::string(after) + "xxxxxxxxxxxxxxxx";
+    const size_t from = before.size();
+    const std::string_view inside = std::string_view(bytes).substr(from, text.size());
+    for (const size_t readable : {bytes.size(), from + text.size() + 8, from + text.size() + 7}) {
       const std::string_view within = std::string_view(bytes).substr(0, readable);
       double inBytes = 0;
       if (DxfParseDoubleInBytes(inside, within, inBytes)) {
         ASSERT_TRUE(fullOk) << "\"" << text << "\"";
         ASSERT_EQ(Bits(inBytes), Bits(full)) << "\"" << text << "\"";
-        ASSERT_GE(readable, 1 + text.size() + 8) << "\"" << text << "\"";
+        ASSERT_GE(readable, from + text.size() + 8) << "\"" << text << "\"";
       }
       int32_t inBytesInt = 0;
       if (DxfParseInt32InBytes(inside, within, inBytesInt)) {
         ASSERT_TRUE(fullIntOk) << "\"" << text << "\"";
         ASSERT_EQ(inBytesInt, fullInt) << "\"" << text << "\"";
       }
+    }
     }
   }
   // A value elsewhere is never read as one of the bytes.

@@ -306,15 +306,14 @@ class DxfGroupReader {
   bool NextUpToZero(std::vector<DxfGroup>& groups);
 
   // Value conversions that record a damage at the group's line on failure.
+  // The plain numbers of the file's bytes are read here; any other value
+  // goes to a call of its own, so that these need no frame of their own.
   double Double(const DxfGroup& group) {
-    double v = 0;
-    if (!DxfParseDoubleInBytes(group.value, bytes_, v) && !DxfParseDoubleQuick(group.value, v))
-      Fail(kMsgDxfBadNumber, group.line + 1);
-    return v;
+    if (double v; DxfParseDoubleInBytes(group.value, bytes_, v)) return v;
+    return DoubleQuick(group);
   }
   int32_t Int(const DxfGroup& group) {
-    int32_t v = 0;
-    if (DxfParseInt32InBytes(group.value, bytes_, v)) return v;
+    if (int32_t v; DxfParseInt32InBytes(group.value, bytes_, v)) return v;
     return IntQuick(group);
   }
 
@@ -334,7 +333,8 @@ class DxfGroupReader {
   void SetChecked() { checked_ = true; }
 
  private:
-  int32_t IntQuick(const DxfGroup& group);
+  [[gnu::noinline]] double DoubleQuick(const DxfGroup& group);
+  [[gnu::noinline]] int32_t IntQuick(const DxfGroup& group);
   bool ReadLine(std::string_view& out);
   bool NextChecked(DxfGroup& group);
   bool ReadChecked(DxfGroup& group);
