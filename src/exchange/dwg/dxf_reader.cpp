@@ -1198,8 +1198,12 @@ void DxfReaderResolveOne(const DxfDrawing& d, DxfLayerIndex& layers, DxfEntity& 
     const DxfLayer* layer = layers.Find(d, e.layer);
     if (e.colour == kDxfColourByLayer) e.colour = layer ? layer->colour : 7;
     if (e.lineWeight == -1) e.lineWeight = layer ? layer->lineWeight : -3;
-    if (e.lineType.empty() || DxfReaderSameName(e.lineType, "BYLAYER"))
-      e.lineType = layer && !layer->lineType.empty() ? layer->lineType : "CONTINUOUS";
+    // Assigned in place: the record's string keeps its room, and no
+    // temporary copy of the layer's name is made for the choice.
+    if (e.lineType.empty() || DxfReaderSameName(e.lineType, "BYLAYER")) {
+      if (layer && !layer->lineType.empty()) e.lineType.assign(layer->lineType);
+      else e.lineType.assign("CONTINUOUS");
+    }
     if (e.kind == kDxfInsert) {
       e.block = d.FindBlock(e.blockName);
       if (e.block && e.block->isXref()) e.kind = kDxfXrefInsert;
