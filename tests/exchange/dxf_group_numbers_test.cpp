@@ -146,6 +146,34 @@ void ExpectQuickSame(std::string_view text) {
   if (fullIntOk) {
     ASSERT_EQ(quickInt, fullInt) << "\"" << text << "\"";
   }
+  // The paths for a value inside the file's bytes, whatever follows it
+  // there (a line end, digits, nothing readable): what they take is what
+  // the full parsing gives.
+  for (const std::string_view after : {"\r\n10\r\n", "\n", "12345678", ".5", "", "\xff-"}) {
+    // Eight bytes before it or fewer, sixteen after it or fewer.
+    for (const std::string_view before : {"1", "10\r\n1234", "10\r\n12345678"}) {
+    const std::string bytes = std::string(before) + std::string(text) + std::string(after) + "xxxxxxxxxxxxxxxx";
+    const size_t from = before.size();
+    const std::string_view inside = std::string_view(bytes).substr(from, text.size());
+    for (const size_t readable : {bytes.size(), from + text.size() + 8, from + text.size() + 7}) {
+      const std::string_view within = std::string_view(bytes).substr(0, readable);
+      double inBytes = 0;
+      if (DxfParseDoubleInBytes(inside, within, inBytes)) {
+        ASSERT_TRUE(fullOk) << "\"" << text << "\"";
+        ASSERT_EQ(Bits(inBytes), Bits(full)) << "\"" << text << "\"";
+        ASSERT_GE(readable, from + text.size() + 8) << "\"" << text << "\"";
+      }
+      int32_t inBytesInt = 0;
+      if (DxfParseInt32InBytes(inside, within, inBytesInt)) {
+        ASSERT_TRUE(fullIntOk) << "\"" << text << "\"";
+        ASSERT_EQ(inBytesInt, fullInt) << "\"" << text << "\"";
+      }
+    }
+    }
+  }
+  // A value elsewhere is never read as one of the bytes.
+  double elsewhere = 0;
+  ASSERT_FALSE(DxfParseDoubleInBytes(text, "0123456789012345678901234567890123456789", elsewhere));
 }
 
 TEST(DxfGroupNumbersTest, QuickPathsAgreeWithTheFullParsing) {
@@ -220,6 +248,60 @@ TEST(DxfGroupNumbersTest, ShortCodeLinesAreReadAsByteByByte) {
     ASSERT_EQ(DxfShortCodeLine(line, got), wantLength) << std::string(line, 8);
     if (wantLength) {
       ASSERT_EQ(got, want) << std::string(line, 8);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace krvn::dxf
+
+namespace krvn::dxf {
+namespace {
+
+// A value line read at once as a plain number is exactly a line of that
+// form (a "-" at most, digits, one "." among them for a real, nine digits
+// at most for an integer, then CR LF or LF within sixteen bytes), and every
+// such number is one the full parsing takes; any other line is left to the
+// byte-wise judgement.
+TEST(DxfGroupNumbersTest, PlainNumberLinesAreTheFormsTheParsingTakes) {
+  auto plain = [](std::string_view line, bool integer) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty() && line.front() == '-') line.remove_prefix(1);
+    int digits = 0, dots = 0;
+    for (const char c : line) {
+      if (c >= '0' && c <= '9') ++digits;
+      else if (c == '.' && !integer) ++dots;
+      else return false;
+    }
+    return digits > 0 && dots <= 1 && (!integer || digits <= 9);
+  };
+  const char alphabet[] = {'0', '7', '9', '-', '.', '\r', '\n', ' ', '\t', '+', 'e', '/', ':', '\xff', '\xb0'};
+  std::mt19937_64 rng(1071);
+  for (int i = 0; i < 400000; ++i) {
+    const size_t n = 14 + rng() % 20;
+    std::string bytes;
+    for (size_t k = 0; k < n; ++k)
+      bytes += rng() % 2 ? static_cast<char>('0' + rng() % 10) : alphabet[rng() % sizeof alphabet];
+    // Often a number as writers put it, then its line end.
+    if (rng() % 2) {
+      std::string number = (rng() % 3 == 0 ? "-" : "") + std::to_string(rng() % 100000);
+      if (rng() % 2) number += "." + std::to_string(rng() % 1000000);
+      bytes.replace(0, number.size(), number);
+      bytes.insert(number.size(), rng() % 2 ? "\r\n" : "\n");
+    }
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+    const size_t lf = bytes.find('\n');
+    for (const bool integer : {false, true}) {
+      const int at = DxfPlainNumberLine(p, end, integer);
+      const bool want = bytes.size() >= 16 && lf < 16 && plain(std::string_view(bytes).substr(0, lf), integer);
+      ASSERT_EQ(at, want ? static_cast<int>(lf) : 0) << bytes << (integer ? " integer" : " real");
+      if (at) {
+        const std::string_view line(p, static_cast<size_t>(at));
+        double d = 0;
+        int32_t v = 0;
+        ASSERT_TRUE(integer ? DxfParseInt32(line, v) : DxfParseDouble(line, d)) << bytes;
+      }
     }
   }
 }

@@ -167,3 +167,59 @@ TEST(DxfEntityStream, ByLayerTakesTheFirstLayerOfTheNameInAnyCase) {
 
 }  // namespace
 }  // namespace krvn::dxf
+
+namespace krvn::dxf {
+namespace {
+
+// Records of lines of every form the open accepts (codes between blanks,
+// LF and CR LF ends, a CR before the end, comments, a code line and a value
+// too long to be put by their place) reach the stream as the whole reading
+// reads them.
+TEST(DxfEntityStream, GroupsOfEveryLineFormAreDeliveredAsRead) {
+  const std::string longText(70000, 'a');
+  const std::string longCode = "10" + std::string(40, ' ');
+  const std::string bytes =
+      "0\nSECTION\n2\nENTITIES\n"
+      "  0\r\nLINE\r\n  8\r\nL1\r\n 10\r\n1.5\r\n 20\r\n2.5\r\n 30\r\n0.0\r\n 11\r\n3\r\n 21\r\n4\r\n 31\r\n0\r\n"
+      "0\nTEXT\n999\na comment\n8\nL2\n10\n-7.25\n20\n8\n30\n0\n40\n2.5\n1\n" + longText + "\n"
+      "0\r\nCIRCLE\r\n8\r\nL3  \r\n" + longCode + "\r\n1.25\r\n20\r\n  -2.5  \r\n40\r\n0.5\r\r\n"
+      "0\nARC\n8\nL4\n10\n1e2\n20\n+3\n40\n12345678901234567890.5\n50\n30\n51\n-45.5\n62\n 5\n"
+      "0\nENDSEC\n0\nEOF\n";
+  DxfDrawing whole, deferred;
+  ASSERT_FALSE(DxfRead(bytes, whole));
+  ASSERT_FALSE(DxfRead(bytes, deferred, true));
+  ASSERT_EQ(whole.modelSpace.size(), 4u);
+  DxfEntityStream stream(bytes, deferred, false, 1.0);
+  size_t i = 0;
+  while (const DxfEntity* e = stream.Next()) {
+    ASSERT_LT(i, whole.modelSpace.size());
+    const DxfEntity& want = whole.modelSpace[i];
+    EXPECT_EQ(e->kind, want.kind) << i;
+    EXPECT_EQ(e->layer, want.layer) << i;
+    EXPECT_EQ(e->colour, want.colour) << i;
+    EXPECT_EQ(e->pieces, want.pieces) << i;
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(e->p[k].x, want.p[k].x) << i;
+      EXPECT_EQ(e->p[k].y, want.p[k].y) << i;
+    }
+    EXPECT_EQ(e->radius, want.radius) << i;
+    EXPECT_EQ(e->height, want.height) << i;
+    EXPECT_EQ(e->startAngle, want.startAngle) << i;
+    EXPECT_EQ(e->endAngle, want.endAngle) << i;
+    ++i;
+  }
+  EXPECT_EQ(i, whole.modelSpace.size());
+  EXPECT_FALSE(stream.damage());
+  // The values themselves, not only an agreement.
+  ASSERT_EQ(i, 4u);
+  EXPECT_EQ(whole.modelSpace[0].p[1].y, 4.0);
+  EXPECT_EQ(whole.modelSpace[1].p[0].x, -7.25);
+  EXPECT_EQ(whole.modelSpace[2].p[0].x, 1.25);
+  EXPECT_EQ(whole.modelSpace[2].p[0].y, -2.5);
+  EXPECT_EQ(whole.modelSpace[2].radius, 0.5);
+  EXPECT_EQ(whole.modelSpace[3].p[0].x, 100.0);
+  EXPECT_EQ(whole.modelSpace[3].colour, 5);
+}
+
+}  // namespace
+}  // namespace krvn::dxf

@@ -178,6 +178,22 @@ bool DxfGroupReader::ReadLine(std::string_view& out) {
     int32_t code = 0;
     // The common line, digits and its end, is read at once.
     if (int length; end - p >= 8 && (length = DxfShortCodeLine(p, code)) != 0) {
+#if defined(__SSE2__)
+      // And the common value, ended within sixteen bytes, by one comparison.
+      if (const char* v = p + length; end - v >= 16) {
+        const auto found = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v)), _mm_set1_epi8('\n'))));
+        if (found) {
+          const int at = std::countr_zero(found);
+          const int32_t codeAt = line_ + 1;
+          line_ += 2;
+          pos_ = static_cast<size_t>(v - begin) + static_cast<size_t>(at) + 1;
+          if (code == 999) continue;
+          group = {code, std::string_view(v, static_cast<size_t>(at > 0 && v[at - 1] == '\r' ? at - 1 : at)), codeAt};
+          return true;
+        }
+      }
+#endif
       p += length - 1;
     } else {
       code = 0;
@@ -287,7 +303,13 @@ bool DxfParseInt32(std::string_view text, int32_t& out) {
   return true;
 }
 
-int32_t DxfGroupReader::Int(const DxfGroup& group) {
+double DxfGroupReader::DoubleQuick(const DxfGroup& group) {
+  double v = 0;
+  if (!DxfParseDoubleQuick(group.value, v)) Fail(kMsgDxfBadNumber, group.line + 1);
+  return v;
+}
+
+int32_t DxfGroupReader::IntQuick(const DxfGroup& group) {
   int32_t v = 0;
   if (!DxfParseInt32Quick(group.value, v)) {
     Fail(kMsgDxfBadNumber, group.line + 1);

@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace krvn::dxf {
 
 // Message numbers of the reader's reports.
@@ -37,12 +41,24 @@ struct DxfError {
 };
 
 
-// The first line end at or after p, or end. Eight bytes are looked at a
-// time while eight remain: values are mostly numbers of about ten bytes,
-// for which a library search costs more than its call.
+// The first line end at or after p, or end. Sixteen bytes are looked at a
+// time while sixteen remain (where the machine compares sixteen at once),
+// then eight while eight remain: values are mostly numbers of about ten
+// bytes, for which a library search costs more than its call.
 inline const char* DxfLineEnd(const char* p, const char* end) {
   constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
   constexpr uint64_t kNewlines = 0x0a0a0a0a0a0a0a0aull;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time by one comparison where the machine has it:
+  // most value lines end within the first sixteen.
+  const __m128i newline = _mm_set1_epi8('\n');
+  while (end - p >= 16) {
+    const auto found = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), newline)));
+    if (found) return p + std::countr_zero(found);
+    p += 16;
+  }
+#endif
   // The byte order of the word read is that of a little-endian machine.
   while (std::endian::native == std::endian::little && end - p >= 8) {
     uint64_t w;
@@ -109,35 +125,93 @@ inline int DxfDigitWord(uint64_t w, uint64_t& acc) {
   return n;
 }
 
+// What the first two bytes of a code line say when the first is a digit,
+// by that digit and the second byte: a digit and its LF, a digit and a CR
+// (its LF still to see), or two digits (the rest still to see), with the
+// code so far; 0 for any other pair.
+struct DxfCodeStarts {
+  enum : uint16_t { kDigitLf = 1 << 8, kDigitCr = 2 << 8, kTwoDigits = 3 << 8 };
+  uint16_t of[10 * 256] = {};
+  constexpr DxfCodeStarts() {
+    for (int d = 0; d < 10; ++d) {
+      of[d * 256 + '\n'] = static_cast<uint16_t>(kDigitLf | d);
+      of[d * 256 + '\r'] = static_cast<uint16_t>(kDigitCr | d);
+      for (int e = 0; e < 10; ++e) of[d * 256 + '0' + e] = static_cast<uint16_t>(kTwoDigits | (d * 10 + e));
+    }
+  }
+};
+inline constexpr DxfCodeStarts kDxfCodeStarts;
+
 // A code line of one to four digits right at p, ended by CR LF or LF: the
 // code and the length of the line with its end, or 0 for a line of another
 // form (blanks, a sign, five digits, another end), which is then left to
-// the byte-wise reading. Eight bytes must be readable at p. The digits are
-// taken one by one without a loop: no end of the bytes and no count to ask.
+// the byte-wise reading. Eight bytes must be readable at p. The common
+// lines of one or two digits are told by their first two bytes at once;
+// the others are taken digit by digit.
 inline int DxfShortCodeLine(const char* p, int32_t& code) {
-  auto digit = [p](int i) { return static_cast<unsigned>(static_cast<unsigned char>(p[i])) - '0'; };
-  unsigned v = digit(0);
-  if (v > 9) return 0;
-  int n = 1;
-  if (const unsigned d1 = digit(1); d1 <= 9) {
-    v = v * 10 + d1;
-    n = 2;
-    if (const unsigned d2 = digit(2); d2 <= 9) {
-      v = v * 10 + d2;
-      n = 3;
-      if (const unsigned d3 = digit(3); d3 <= 9) {
-        v = v * 10 + d3;
-        n = 4;
-        if (digit(4) <= 9) return 0;
-      }
+  auto byte = [p](int i) { return static_cast<unsigned>(static_cast<unsigned char>(p[i])); };
+  const unsigned first = byte(0) - '0';
+  if (first > 9) return 0;
+  const unsigned start = kDxfCodeStarts.of[first * 256 + byte(1)];
+  const auto v = static_cast<int32_t>(start & 0xFF);
+  switch (start & 0xFF00) {
+    case DxfCodeStarts::kDigitLf:
+      code = v;
+      return 2;
+    case DxfCodeStarts::kDigitCr:
+      if (p[2] != '\n') return 0;
+      code = v;
+      return 3;
+    case DxfCodeStarts::kTwoDigits:
+      break;
+    default:
+      return 0;
+  }
+  int n = 2;
+  int32_t value = v;
+  if (const unsigned d2 = byte(2) - '0'; d2 <= 9) {
+    value = value * 10 + static_cast<int32_t>(d2);
+    n = 3;
+    if (const unsigned d3 = byte(3) - '0'; d3 <= 9) {
+      value = value * 10 + static_cast<int32_t>(d3);
+      n = 4;
+      if (byte(4) - '0' <= 9) return 0;
     }
   }
   int length;
   if (p[n] == '\r' && p[n + 1] == '\n') length = n + 2;
   else if (p[n] == '\n') length = n + 1;
   else return 0;
-  code = static_cast<int32_t>(v);
+  code = value;
   return length;
+}
+
+// A value line at p that holds a plain number, found at once where sixteen
+// bytes are readable and the line ends within them: a "-" at most, digits
+// (one to nine for an integer, at least one for a real) with at most one
+// "." among them for a real, then CR LF or LF. The place of its LF (from
+// p), or 0 for any other line, which is then judged byte by byte. Every
+// such number is one the full parsing takes.
+inline int DxfPlainNumberLine(const char* p, const char* end, bool integer) {
+#if defined(__SSE2__)
+  if (end - p < 16) return 0;
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n'))));
+  if (ends == 0) return 0;
+  const int at = std::countr_zero(ends);
+  // Digits compared as signed bytes: those above 127 are below "0".
+  const auto digits = static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(x, _mm_set1_epi8('9' + 1)))));
+  unsigned others = ((1u << at) - 1) & ~digits;
+  int count = at;
+  if (at > 0 && p[at - 1] == '\r') others &= ~(1u << (at - 1)), --count;
+  if (p[0] == '-') others &= ~1u, --count;
+  if (!integer && others != 0 && p[std::countr_zero(others)] == '.') others &= others - 1, --count;
+  return others == 0 && count > 0 && (!integer || count <= 9) ? at : 0;
+#else
+  (void)p, (void)end, (void)integer;
+  return 0;
+#endif
 }
 
 // The same values as DxfParseDouble and DxfParseInt32 (the very same bits,
@@ -146,6 +220,68 @@ inline int DxfShortCodeLine(const char* p, int32_t& code) {
 // eight at a time. Any other form is handed to the functions above.
 bool DxfParseDoubleQuick(std::string_view text, double& out);
 bool DxfParseInt32Quick(std::string_view text, int32_t& out);
+
+// The quick paths again for a value that lies in bytes with eight more
+// bytes readable after it, as a group's value in the file's bytes: words
+// are then read at any place of the value without being cut at its end, the
+// bytes after the value being no digits of it. Only the plain forms (a "-"
+// at most, digits, for a real one "." among them, at most 15 digits, nine
+// for an integer) are taken; false leaves every other value, and one
+// elsewhere, to the quick paths, which give these the same values.
+[[gnu::always_inline]] inline void DxfDigitRun(const char*& p, const char* end, uint64_t& acc) {
+  for (;;) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    const int n = DxfDigitWord(w, acc);
+    p += n;
+    if (n < 8 || p >= end) return;
+  }
+}
+
+[[gnu::always_inline]] inline bool DxfValueInBytes(std::string_view text, std::string_view bytes) {
+  const auto at = reinterpret_cast<uintptr_t>(text.data()), from = reinterpret_cast<uintptr_t>(bytes.data());
+  return std::endian::native == std::endian::little && !text.empty() && at >= from &&
+         at - from + text.size() + 8 <= bytes.size();
+}
+
+[[gnu::always_inline]] inline bool DxfParseDoubleInBytes(std::string_view text, std::string_view bytes, double& out) {
+  static constexpr double kTens[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (!DxfValueInBytes(text, bytes)) return false;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = *p == '-';
+  p += negative;
+  uint64_t digits = 0;
+  const char* const first = p;
+  DxfDigitRun(p, end, digits);
+  ptrdiff_t count = p - first, decimals = 0;
+  if (p < end && *p == '.') {
+    const char* const fraction = ++p;
+    DxfDigitRun(p, end, digits);
+    decimals = p - fraction;
+    count += decimals;
+  }
+  if (p != end || count == 0 || count > 15) return false;
+  const double v = static_cast<double>(digits) / kTens[decimals];
+  out = negative ? -v : v;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool DxfParseInt32InBytes(std::string_view text, std::string_view bytes, int32_t& out) {
+  if (!DxfValueInBytes(text, bytes)) return false;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = *p == '-';
+  p += negative;
+  uint64_t digits = 0;
+  const char* const first = p;
+  DxfDigitRun(p, end, digits);
+  if (p != end || p == first || p - first > 9) return false;
+  const auto v = static_cast<int32_t>(digits);
+  out = negative ? -v : v;
+  return true;
+}
 
 // A binary DXF file (its sentinel, then each group as a code of one byte
 // in R12 files or two bytes in later ones and a value in its type's
@@ -170,12 +306,16 @@ class DxfGroupReader {
   bool NextUpToZero(std::vector<DxfGroup>& groups);
 
   // Value conversions that record a damage at the group's line on failure.
+  // The plain numbers of the file's bytes are read here; any other value
+  // goes to a call of its own, so that these need no frame of their own.
   double Double(const DxfGroup& group) {
-    double v = 0;
-    if (!DxfParseDoubleQuick(group.value, v)) Fail(kMsgDxfBadNumber, group.line + 1);
-    return v;
+    if (double v; DxfParseDoubleInBytes(group.value, bytes_, v)) return v;
+    return DoubleQuick(group);
   }
-  int32_t Int(const DxfGroup& group);
+  int32_t Int(const DxfGroup& group) {
+    if (int32_t v; DxfParseInt32InBytes(group.value, bytes_, v)) return v;
+    return IntQuick(group);
+  }
 
   const DxfError& error() const { return error_; }
   void Fail(int32_t message, int32_t line) {
@@ -193,6 +333,8 @@ class DxfGroupReader {
   void SetChecked() { checked_ = true; }
 
  private:
+  [[gnu::noinline]] double DoubleQuick(const DxfGroup& group);
+  [[gnu::noinline]] int32_t IntQuick(const DxfGroup& group);
   bool ReadLine(std::string_view& out);
   bool NextChecked(DxfGroup& group);
   bool ReadChecked(DxfGroup& group);

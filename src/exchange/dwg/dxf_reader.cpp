@@ -43,6 +43,35 @@ constexpr double kDxfReaderDegree = std::numbers::pi / 180.0;
   return true;
 }
 
+// Whether the n bytes at a and at b are the same (n is a record type's
+// length): by two words that overlap where they can, in line. The library
+// comparison of a length known only at run time is a call, made for every
+// record.
+[[gnu::always_inline]] inline bool DxfSameBytes(const char* a, const char* b, size_t n) {
+  auto w8 = [](const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  };
+  auto w4 = [](const char* p) {
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+  };
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  if (n >= 8) return ((w8(a) ^ w8(b)) | (w8(a + n - 8) ^ w8(b + n - 8))) == 0;
+  if (n >= 4) return ((w4(a) ^ w4(b)) | (w4(a + n - 4) ^ w4(b + n - 4))) == 0;
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// A record's type against a name the reader asks for.
+template <size_t N>
+[[gnu::always_inline]] inline bool DxfIsType(std::string_view type, const char (&name)[N]) {
+  return type.size() == N - 1 && DxfSameBytes(type.data(), name, N - 1);
+}
+
 std::string DxfReaderUpper(std::string_view s) {
   std::string r(s);
   for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -533,7 +562,9 @@ size_t DxfReaderKindSlot(std::string_view type) {
   static const ByLetter kByLetter;
   if (type.empty()) return 0;
   for (const uint8_t* at = kByLetter.slots[static_cast<unsigned char>(type.front())]; *at; ++at)
-    if (kDxfReaderKinds[*at - 1].first == type) return *at;
+    if (const std::string_view name = kDxfReaderKinds[*at - 1].first;
+        name.size() == type.size() && DxfSameBytes(name.data(), type.data(), type.size()))
+      return *at;
   return 0;
 }
 
@@ -1198,8 +1229,12 @@ void DxfReaderResolveOne(const DxfDrawing& d, DxfLayerIndex& layers, DxfEntity& 
     const DxfLayer* layer = layers.Find(d, e.layer);
     if (e.colour == kDxfColourByLayer) e.colour = layer ? layer->colour : 7;
     if (e.lineWeight == -1) e.lineWeight = layer ? layer->lineWeight : -3;
-    if (e.lineType.empty() || DxfReaderSameName(e.lineType, "BYLAYER"))
-      e.lineType = layer && !layer->lineType.empty() ? layer->lineType : "CONTINUOUS";
+    // Assigned in place: the record's string keeps its room, and no
+    // temporary copy of the layer's name is made for the choice.
+    if (e.lineType.empty() || DxfReaderSameName(e.lineType, "BYLAYER")) {
+      if (layer && !layer->lineType.empty()) e.lineType.assign(layer->lineType);
+      else e.lineType.assign("CONTINUOUS");
+    }
     if (e.kind == kDxfInsert) {
       e.block = d.FindBlock(e.blockName);
       if (e.block && e.block->isXref()) e.kind = kDxfXrefInsert;
@@ -1779,8 +1814,8 @@ DxfEntity* DxfEntityStream::Next() {
     if (g.code != 0) continue;
     std::string_view type = g.value;
     while (!type.empty() && (type.back() == ' ' || type.back() == '\t' || type.back() == '\r')) type.remove_suffix(1);
-    if (type == "ENDSEC") break;
-    if (type == "EOF" || type == "SECTION") {
+    if (DxfIsType(type, "ENDSEC")) break;
+    if (DxfIsType(type, "EOF") || DxfIsType(type, "SECTION")) {
       if (!damage_) damage_ = {kMsgDxfSectionOpen, g.line};
       break;
     }
@@ -1809,12 +1844,12 @@ DxfEntity* DxfEntityStream::Next() {
         if (h.code != 0) continue;
         std::string_view t = h.value;
         while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r')) t.remove_suffix(1);
-        if (t != "ATTRIB" && t != "SEQEND") {
+        if (!DxfIsType(t, "ATTRIB") && !DxfIsType(t, "SEQEND")) {
           in.Unread();
           break;
         }
         if (!DxfReaderGather(in, h, s.raw)) break;
-        if (t == "SEQEND") break;
+        if (DxfIsType(t, "SEQEND")) break;
         if (attribs < e.attribs.size()) DxfStreamReset(e.attribs[attribs], false);
         else e.attribs.emplace_back();
         bool attribPaper = false;
@@ -1905,27 +1940,27 @@ class DxfEntityScan {
         while (!type.empty() && (type.back() == ' ' || type.back() == '\t' || type.back() == '\r')) type.remove_suffix(1);
         in102 = stopped = false;
         readsAll = false;
-        if (absorbing && (type == "ATTRIB" || type == "SEQEND")) {
+        if (absorbing && (DxfIsType(type, "ATTRIB") || DxfIsType(type, "SEQEND"))) {
           // Only the insert's own record sets its space. An attribute the
           // parser does not know by its name drops the insert and ends
           // the attributes.
-          inAttrib = type == "ATTRIB";
-          parsed = inAttrib && kindName == "ATTRIB";
+          inAttrib = DxfIsType(type, "ATTRIB");
+          parsed = inAttrib && DxfIsType(kindName, "ATTRIB");
           recordPos_ = codePos;
           recordLine_ = codeAt;
           if (inAttrib && !parsed) counted = absorbing = false;
-          if (type == "SEQEND") absorbing = false;
+          if (DxfIsType(type, "SEQEND")) absorbing = false;
           continue;
         }
         if (counted) ++(paper ? paperCount : modelCount);
         absorbing = inAttrib = false;
         recordPos_ = codePos;
         recordLine_ = codeAt;
-        if (type == "ENDSEC") {
+        if (DxfIsType(type, "ENDSEC")) {
           endPos_ = pos_;
           return {};
         }
-        if (type == "EOF" || type == "SECTION") return {kMsgDxfSectionOpen, codeAt};
+        if (DxfIsType(type, "EOF") || DxfIsType(type, "SECTION")) return {kMsgDxfSectionOpen, codeAt};
         const int16_t kind = DxfReaderKind(kindName);
         if (kind == 0) DxfReaderUnknown(drawing_, type);
         counted = parsed = kind != 0;
@@ -2067,6 +2102,12 @@ class DxfEntityScan {
     }
     const char* start = b_.data() + pos_;
     const char* end = b_.data() + b_.size();
+    if (const int at = DxfPlainNumberLine(start, end, integer)) {
+      v = std::string_view(start, static_cast<size_t>(at));
+      pos_ += static_cast<size_t>(at) + 1;
+      ++line_;
+      return true;
+    }
     const char* p = start;
     while (p < end && (*p == ' ' || *p == '\t')) ++p;
     if (p < end && *p == '-') ++p;
