@@ -217,6 +217,14 @@ std::string Folder() {
     const std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm/" : "/tmp/";
     std::string f = base + "krvn_dxf_import_bench_" + std::to_string(getpid());
     std::filesystem::create_directories(f);
+    // Memory-backed storage outlives the process: take the folder away at exit.
+    static const struct Remover {
+      std::string path;
+      ~Remover() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+      }
+    } remover{f};
     return f;
   }();
   return folder;
