@@ -106,18 +106,18 @@ void DLSpatialIndex::Settle() const {
   };
   const size_t n = waiting_.size();
   std::vector<Item> items(n);
-  int8_t lastLevel = kNone;
-  const Grid* g = nullptr;
+  // The cell size of each level, looked up once: the boxes of a walk come
+  // in any order of sizes, and a grid still without blocks works its size
+  // out anew each time it is asked.
+  std::array<double, 256> cellOf{};
   for (size_t k = 0; k < n; ++k) {
     const Entry& e = waiting_[k];
     const int8_t level = levels_[static_cast<size_t>(e.slot)];
-    if (level != lastLevel) {
-      g = &GridOf(level);
-      lastLevel = level;
-    }
+    double& size = cellOf[static_cast<uint8_t>(level)];
+    if (size == 0) size = GridOf(level).cell;
     const double cx = 0.5 * (static_cast<double>(e.box.x1) + e.box.x2);
     const double cy = 0.5 * (static_cast<double>(e.box.y1) + e.box.y2);
-    const uint64_t cell = Key(cx, cy, g->cell);
+    const uint64_t cell = Key(cx, cy, size);
     const uint64_t block = BlockOf(cell);
     items[k] = Item{(static_cast<uint64_t>(static_cast<uint32_t>(RowOf(block)) & 0x1fffffffu) << 35) |
                         (static_cast<uint64_t>(static_cast<uint32_t>(ColumnOf(block)) & 0x1fffffffu) << 6) |
@@ -240,7 +240,10 @@ void DLSpatialIndex::Set(int32_t slot, Point2D min, Point2D max, const DLEntity*
   if (static_cast<size_t>(slot) >= levels_.size()) {
     // Grown by an eighth: the boxes are most of the index, and the slots
     // of a list only grow one at a time.
-    const size_t n = std::max<size_t>(static_cast<size_t>(slot) + 1, levels_.size() + levels_.size() / 8 + 1024);
+    size_t n = std::max<size_t>(static_cast<size_t>(slot) + 1, levels_.size() + levels_.size() / 8 + 1024);
+    // Within the room made for a walk the arrays stay where they are.
+    const size_t room = std::min(levels_.capacity(), boxes_.capacity());
+    if (static_cast<size_t>(slot) < room) n = std::min(n, room);
     levels_.reserve(n);
     boxes_.reserve(n);
     levels_.resize(n, kNone);
@@ -263,6 +266,14 @@ void DLSpatialIndex::Set(int32_t slot, Point2D min, Point2D max, const DLEntity*
   const int8_t level = LevelOf(b);
   levels_[static_cast<size_t>(slot)] = level;
   waiting_.push_back(Entry{b, slot, entity});
+}
+
+void DLSpatialIndex::Reserve(int32_t n) {
+  if (n <= 0) return;
+  const auto want = static_cast<size_t>(n);
+  if (want > levels_.capacity()) levels_.reserve(want);
+  if (want > boxes_.capacity()) boxes_.reserve(want);
+  if (want > waiting_.capacity()) waiting_.reserve(want);
 }
 
 void DLSpatialIndex::Remove(int32_t slot) {
