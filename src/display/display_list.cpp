@@ -1243,6 +1243,26 @@ void SwapLines(TDLDoubleLine& a, TDLDoubleLine& b) {
   std::swap(a.y2, b.y2);
 }
 
+// A walk cuts a plain line's entry and then its line from the pool's
+// fresh memory, so the line most often lies right behind its entry.
+size_t EntryBlockBytes() { return dl_pool_block_bytes(sizeof(DLEntity)); }
+TDLDoubleLine* LineBehind(DLEntity& d) {
+  return reinterpret_cast<TDLDoubleLine*>(reinterpret_cast<char*>(&d) + EntryBlockBytes());
+}
+bool LineLiesBehind(DLEntity& d) {
+  return d.plain_line && d.main && d.main->Tag() == DLTag::Line && d.main->format == kDLDouble &&
+         static_cast<TDLVectorData*>(LineBehind(d)) == d.main;
+}
+// Two entries each with its line behind it, swapped with their lines.
+void SwapWithLines(DLEntity& a, DLEntity& b) {
+  SwapEntities(a, b);
+  TDLDoubleLine* la = LineBehind(a);
+  TDLDoubleLine* lb = LineBehind(b);
+  SwapLines(*la, *lb);
+  a.main = la;
+  b.main = lb;
+}
+
 // By address, a digit of eleven bits at a time from the lowest: for
 // millions of blocks several times quicker than a comparison sort.
 template <typename T>
@@ -1272,7 +1292,7 @@ void SortByAddress(std::vector<std::pair<T*, int32_t>>& v) {
 // blocks[k] holds the block of the k-th record in the order wanted, with
 // k. The contents move so that the k-th record's lie in the k-th lowest
 // of the blocks, which blocks[k] then names, with k.
-template <typename T, typename Swap>
+template <typename T, typename Swap, size_t kBytes = sizeof(T)>
 void Permute(std::vector<std::pair<T*, int32_t>>& blocks, Swap swap) {
   SortByAddress(blocks);
   const int32_t m = static_cast<int32_t>(blocks.size());
@@ -1290,7 +1310,7 @@ void Permute(std::vector<std::pair<T*, int32_t>>& blocks, Swap swap) {
     if (k + kAhead < m) {
       const auto* b = reinterpret_cast<const char*>(blocks[static_cast<size_t>(where[static_cast<size_t>(k + kAhead)])].first);
       __builtin_prefetch(b, 1);
-      __builtin_prefetch(b + sizeof(T) - 1, 1);
+      __builtin_prefetch(b + kBytes - 1, 1);
     }
     const int32_t j = where[static_cast<size_t>(k)];
     if (j == k) continue;
@@ -1341,12 +1361,14 @@ void dl_lay_out(KVDispList& l) {
   rows.clear();
   rows.reserve(static_cast<size_t>(n));
   constexpr int32_t kRowAhead = 8;
+  bool linesBehind = true;
   for (int32_t i = 0; i < n; ++i) {
     if (i + kRowAhead < n)
       if (const DLEntity* e = l.slot_list[i + kRowAhead]; e && e->main) __builtin_prefetch(e->main);
-    const DLEntity* d = l.slot_list[i];
+    DLEntity* d = l.slot_list[i];
     rows.push_back(RowOf(d));
     if (d) {
+      linesBehind = linesBehind && LineLiesBehind(*d);
       tiles[static_cast<size_t>(i)] = static_cast<uint16_t>(tileOf(i));
       ++start[tiles[static_cast<size_t>(i)] + 1u];
     }
@@ -1362,6 +1384,17 @@ void dl_lay_out(KVDispList& l) {
       slotOf[static_cast<size_t>(k)] = i;
     }
   tiles = {};
+  if (linesBehind) {
+    // Every entry a plain line with its line right behind it: the k-th
+    // entry goes to the k-th lowest entry's block with its line, which is
+    // where moving the entries and then the lines each by address would
+    // put them, in one pass instead of two.
+    Permute<DLEntity, void (*)(DLEntity&, DLEntity&), sizeof(DLEntity) + sizeof(TDLDoubleLine)>(entities,
+                                                                                               SwapWithLines);
+    for (int32_t k = 0; k < m; ++k) l.slot_list.At(slotOf[static_cast<size_t>(k)]) = entities[static_cast<size_t>(k)].first;
+    l.spatial.Repoint(l.slot_list.Data(), n);
+    return;
+  }
   Permute(entities, SwapEntities);
   for (int32_t k = 0; k < m; ++k) l.slot_list.At(slotOf[static_cast<size_t>(k)]) = entities[static_cast<size_t>(k)].first;
   slotOf = {};

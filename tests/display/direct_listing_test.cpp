@@ -3,6 +3,8 @@
 // and the pixels must be those of the general path, segment for segment.
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -236,6 +238,53 @@ TEST_F(DirectListingTest, AWalkListsAndDrawsItsPlainLinesAsTheGeneralWay) {
   ssClear(kSelSetHighlight);
   SetSavevarLineWeightsShown(weightsShown);
   SetSavevarLineTypesShown(typesShown);
+}
+
+// Laying out a list of plain lines, each entry with its line right behind
+// it as a walk cuts them, moves each entry with its line: every slot keeps
+// its record, the lines stay behind their entries, and the list draws as
+// before.
+TEST_F(DirectListingTest, LayingOutALineListMovesEachEntryWithItsLine) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> x(0, 199), y(0, 99), d(-6, 6);
+  for (int i = 0; i < 3000; ++i) {
+    const double x1 = x(rng), y1 = y(rng);
+    Line(x1, y1, x1 + d(rng), y1 + d(rng), 1 + i % 5);
+  }
+  dl_clear(List());
+  List().lay_out_from = 1 << 30;  // not by the walk: below
+  ClearBackBuffer();
+  dwg_redraw(1, false, false);
+  const QImage walked = surface->BackBuffer().copy();
+  const std::vector<double> before = ListState(List());
+  const auto behind = [&] {
+    int32_t n = 0;
+    for (int32_t slot = 0; slot < List().slot_list.Count(); ++slot) {
+      const DLEntity* e = List().slot_list[slot];
+      n += e && static_cast<const void*>(reinterpret_cast<const char*>(e) + dl_pool_block_bytes(sizeof(DLEntity))) ==
+                    static_cast<const void*>(e->main);
+    }
+    return n;
+  };
+  const int32_t count = List().slot_list.Count();
+  ASSERT_GT(count, 2900);
+  // Under the address sanitizer the blocks come from the general heap.
+  if (behind() != count) GTEST_SKIP() << "the pool did not cut the lines behind their entries";
+  dl_lay_out(List());
+  // Less the rows, which the lay-out adds.
+  std::vector<DLLineRow> rows;
+  rows.swap(List().line_rows);
+  EXPECT_EQ(rows.size(), static_cast<size_t>(count));
+  EXPECT_EQ(ListState(List()), before);
+  rows.swap(List().line_rows);
+  EXPECT_EQ(behind(), count);
+  int32_t out = 0;
+  for (int32_t i = 1; i < count; ++i)
+    out += std::less<const DLEntity*>()(List().slot_list[i], List().slot_list[i - 1]);
+  EXPECT_GT(out, 500);
+  ClearBackBuffer();
+  dwg_redraw(1, false, false);
+  EXPECT_TRUE(surface->BackBuffer() == walked);
 }
 
 }  // namespace
