@@ -137,11 +137,19 @@ void DLSpatialIndex::Settle() const {
     // sort cost a pass per halving.
     uint64_t lo = std::numeric_limits<uint64_t>::max(), hi = 0;
     int8_t lowLevel = items[0].level, highLevel = items[0].level;
+    uint32_t rowLo = std::numeric_limits<uint32_t>::max(), rowHi = 0;
+    uint32_t colLo = std::numeric_limits<uint32_t>::max(), colHi = 0;
+    const auto rowField = [](uint64_t key) { return static_cast<uint32_t>(key >> 35); };
+    const auto colField = [](uint64_t key) { return static_cast<uint32_t>(key >> 6) & 0x1fffffffu; };
     for (const Item& it : items) {
       lo = std::min(lo, it.key);
       hi = std::max(hi, it.key);
       lowLevel = std::min(lowLevel, it.level);
       highLevel = std::max(highLevel, it.level);
+      rowLo = std::min(rowLo, rowField(it.key));
+      rowHi = std::max(rowHi, rowField(it.key));
+      colLo = std::min(colLo, colField(it.key));
+      colHi = std::max(colHi, colField(it.key));
     }
     std::vector<Item> into(n);
     const auto pass = [&](auto digit, size_t digits) {
@@ -153,11 +161,38 @@ void DLSpatialIndex::Settle() const {
     };
     constexpr int kBits = 11;
     constexpr uint64_t kMask = (uint64_t{1} << kBits) - 1;
-    for (int shift = 0; shift < 64 && ((hi - lo) >> shift) != 0; shift += kBits)
-      pass([&](const Item& it) { return static_cast<size_t>(((it.key - lo) >> shift) & kMask); }, kMask + 1);
-    if (lowLevel != highLevel)
-      pass([&](const Item& it) { return static_cast<size_t>(it.level - lowLevel); },
-           static_cast<size_t>(highLevel - lowLevel) + 1);
+    // The boxes of a view lie in a few blocks of a few grids: the grid, the
+    // block's row and column counted from the lowest and the place, packed
+    // into as few bits as they span, sort in the same order in two or three
+    // passes where the key's whole span took five or six.
+    const int rowBits = std::bit_width(rowHi - rowLo);
+    const int colBits = std::bit_width(colHi - colLo);
+    const int levelBits = std::bit_width(static_cast<uint32_t>(highLevel - lowLevel));
+    if (6 + colBits + rowBits + levelBits <= 63) {
+      const auto packed = [&](int8_t level, uint64_t key) {
+        return (((static_cast<uint64_t>(level - lowLevel) << (rowBits + colBits)) |
+                 (static_cast<uint64_t>(rowField(key) - rowLo) << colBits) | (colField(key) - colLo))
+                << 6) |
+               (key & 63);
+      };
+      for (Item& it : items) it.key = packed(it.level, it.key);
+      const uint64_t top = packed(highLevel, (static_cast<uint64_t>(rowHi) << 35) | (uint64_t{colHi} << 6) | 63);
+      for (int shift = 0; shift < 64 && (top >> shift) != 0; shift += kBits)
+        pass([&](const Item& it) { return static_cast<size_t>((it.key >> shift) & kMask); }, kMask + 1);
+      const uint64_t colMask = (uint64_t{1} << colBits) - 1;
+      const uint64_t rowMask = (uint64_t{1} << rowBits) - 1;
+      for (Item& it : items) {
+        const uint64_t col = ((it.key >> 6) & colMask) + colLo;
+        const uint64_t row = ((it.key >> (6 + colBits)) & rowMask) + rowLo;
+        it.key = (row << 35) | (col << 6) | (it.key & 63);
+      }
+    } else {
+      for (int shift = 0; shift < 64 && ((hi - lo) >> shift) != 0; shift += kBits)
+        pass([&](const Item& it) { return static_cast<size_t>(((it.key - lo) >> shift) & kMask); }, kMask + 1);
+      if (lowLevel != highLevel)
+        pass([&](const Item& it) { return static_cast<size_t>(it.level - lowLevel); },
+             static_cast<size_t>(highLevel - lowLevel) + 1);
+    }
   }
   const auto field = [](uint64_t bits) { return static_cast<int32_t>(static_cast<uint32_t>(bits) << 3) >> 3; };
   size_t r = 0;
