@@ -58,6 +58,10 @@ uint64_t KeyOf(int32_t i, int32_t j) {
 int32_t RowOf(uint64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key >> 32)); }
 int32_t ColumnOf(uint64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key)); }
 
+// A block's row or column as a key holds it, 29 bits: from here on, a
+// negative one.
+constexpr uint32_t kNegativeField = 1u << 28;
+
 // Blocks of 8 x 8 cells.
 constexpr int kBlockShift = 3;
 constexpr int32_t kBlockMask = (1 << kBlockShift) - 1;
@@ -137,8 +141,28 @@ void DLSpatialIndex::Settle() const {
     // sort cost a pass per halving.
     uint64_t lo = std::numeric_limits<uint64_t>::max(), hi = 0;
     int8_t lowLevel = items[0].level, highLevel = items[0].level;
-    uint32_t rowLo = std::numeric_limits<uint32_t>::max(), rowHi = 0;
-    uint32_t colLo = std::numeric_limits<uint32_t>::max(), colHi = 0;
+    // The block rows and columns of a view's boxes lie in one or two runs:
+    // those from zero up, and the negative ones, which the key keeps as
+    // 29-bit fields, so that they sort after the others.
+    struct Runs {
+      uint32_t lowMin = std::numeric_limits<uint32_t>::max(), lowMax = 0;
+      uint32_t highMin = std::numeric_limits<uint32_t>::max(), highMax = 0;
+      void Add(uint32_t v) {
+        if (v < kNegativeField) {
+          lowMin = std::min(lowMin, v);
+          lowMax = std::max(lowMax, v);
+        } else {
+          highMin = std::min(highMin, v);
+          highMax = std::max(highMax, v);
+        }
+      }
+      uint32_t LowSpan() const { return lowMin > lowMax ? 0 : lowMax - lowMin + 1; }
+      uint32_t Span() const { return LowSpan() + (highMin > highMax ? 0 : highMax - highMin + 1); }
+      // Ranks that keep the order of the fields.
+      uint32_t Pack(uint32_t v) const { return v < kNegativeField ? v - lowMin : v - highMin + LowSpan(); }
+      uint32_t Unpack(uint32_t r) const { return r < LowSpan() ? r + lowMin : r - LowSpan() + highMin; }
+    };
+    Runs rows, cols;
     const auto rowField = [](uint64_t key) { return static_cast<uint32_t>(key >> 35); };
     const auto colField = [](uint64_t key) { return static_cast<uint32_t>(key >> 6) & 0x1fffffffu; };
     for (const Item& it : items) {
@@ -146,10 +170,8 @@ void DLSpatialIndex::Settle() const {
       hi = std::max(hi, it.key);
       lowLevel = std::min(lowLevel, it.level);
       highLevel = std::max(highLevel, it.level);
-      rowLo = std::min(rowLo, rowField(it.key));
-      rowHi = std::max(rowHi, rowField(it.key));
-      colLo = std::min(colLo, colField(it.key));
-      colHi = std::max(colHi, colField(it.key));
+      rows.Add(rowField(it.key));
+      cols.Add(colField(it.key));
     }
     std::vector<Item> into(n);
     const auto pass = [&](auto digit, size_t digits) {
@@ -162,28 +184,31 @@ void DLSpatialIndex::Settle() const {
     constexpr int kBits = 11;
     constexpr uint64_t kMask = (uint64_t{1} << kBits) - 1;
     // The boxes of a view lie in a few blocks of a few grids: the grid, the
-    // block's row and column counted from the lowest and the place, packed
+    // block's row and column ranked among those taken and the place, packed
     // into as few bits as they span, sort in the same order in two or three
     // passes where the key's whole span took five or six.
-    const int rowBits = std::bit_width(rowHi - rowLo);
-    const int colBits = std::bit_width(colHi - colLo);
+    const int rowBits = std::bit_width(rows.Span() - 1);
+    const int colBits = std::bit_width(cols.Span() - 1);
     const int levelBits = std::bit_width(static_cast<uint32_t>(highLevel - lowLevel));
     if (6 + colBits + rowBits + levelBits <= 63) {
       const auto packed = [&](int8_t level, uint64_t key) {
         return (((static_cast<uint64_t>(level - lowLevel) << (rowBits + colBits)) |
-                 (static_cast<uint64_t>(rowField(key) - rowLo) << colBits) | (colField(key) - colLo))
+                 (static_cast<uint64_t>(rows.Pack(rowField(key))) << colBits) | cols.Pack(colField(key)))
                 << 6) |
                (key & 63);
       };
       for (Item& it : items) it.key = packed(it.level, it.key);
-      const uint64_t top = packed(highLevel, (static_cast<uint64_t>(rowHi) << 35) | (uint64_t{colHi} << 6) | 63);
+      const uint64_t top = (((static_cast<uint64_t>(highLevel - lowLevel) << (rowBits + colBits)) |
+                             (static_cast<uint64_t>(rows.Span() - 1) << colBits) | (cols.Span() - 1))
+                            << 6) |
+                           63;
       for (int shift = 0; shift < 64 && (top >> shift) != 0; shift += kBits)
         pass([&](const Item& it) { return static_cast<size_t>((it.key >> shift) & kMask); }, kMask + 1);
       const uint64_t colMask = (uint64_t{1} << colBits) - 1;
       const uint64_t rowMask = (uint64_t{1} << rowBits) - 1;
       for (Item& it : items) {
-        const uint64_t col = ((it.key >> 6) & colMask) + colLo;
-        const uint64_t row = ((it.key >> (6 + colBits)) & rowMask) + rowLo;
+        const uint64_t col = cols.Unpack(static_cast<uint32_t>((it.key >> 6) & colMask));
+        const uint64_t row = rows.Unpack(static_cast<uint32_t>((it.key >> (6 + colBits)) & rowMask));
         it.key = (row << 35) | (col << 6) | (it.key & 63);
       }
     } else {
