@@ -931,7 +931,71 @@ void PendingToMain(KVDispList& l, DLEntity& d, std::vector<DLSeg>& pending) {
   d.plain_line = !d.children && d.main && d.main->Tag() == DLTag::Line && d.main->format == kDLDouble;
 }
 
+// A finished entity of the first level takes its slot, its box and its
+// row, and is drawn.
+void KeepTop(KVDispList& l, DLEntity* d, TDrawData& sink, int32_t mode) {
+  const int32_t slot = SlotFor(l, d->address);
+  DLEntity*& at = l.slot_list.At(slot);
+  dl_count_const_lines(l, at, d);
+  delete at;  // recorded again: the older entry goes without erasing
+  at = d;
+  l.spatial.Set(slot, d->ext_min, d->ext_max, d);
+  if (HasBackBuffer(l)) {
+    // The entity joins the batch the one before left open; either way
+    // the batch is now this entity's alone to draw.
+    if (!dd_take_held(sink, &l)) dd_begin(sink, &l);
+    dl_ent_draw(*d, l, dl_visibility(*d), mode);
+    dd_hold(sink);
+    if (l.state == kDLOff) d->FreeVectors();
+  }
+  SetRow(l, slot, d);
+}
+
 }  // namespace
+
+bool dl_list_line(KVDispList& l, const EntRecord& e, const PipeCtx& c, int32_t mode, point a, point b) {
+  // Only where dl_ent_begin would keep the record (a first level, a list
+  // on, the window's rectangle listed, a stored entity), where its one
+  // segment becomes a line in doubles (not a point), where the back buffer
+  // takes the drawing at the end, and where the record's pen and
+  // attributes are the plain ones.
+  if (!l.idle || l.replaying || l.state != kDLActive || !HasBackBuffer(l) || !RectListed(l) ||
+      l.Format() != kDLDouble)
+    return false;
+  if (c.highlight || !isnil(e.atrfirst)) return false;
+  const int32_t style = e.winltype;
+  if (style > 1 && c.show_ltypes) return false;
+  if (!Finite2(a.x, a.y, b.x, b.y) || (a.x == b.x && a.y == b.y)) return false;
+  if (!addrSpcValid(AddrSpaceFromId(e.space), e.addr)) return false;
+  l.index.Prefetch(e.addr);  // looked up below, once the record is made
+  auto* d = new DLEntity();
+  d->kind = e.kind;
+  d->address = lgl_addr{e.addr.page, e.addr.offset};  // the record is packed
+  const int32_t weight = e.weight;
+  const int32_t colour = e.color;
+  d->colour = colour;
+  d->width = c.show_weights && weight > 1 ? static_cast<uint8_t>(std::min(weight, 255)) : 1;
+  // What dl_ent_begin leaves of an entity it opens and dl_ent_end closes.
+  l.depth = 0;
+  l.transient = 0;
+  SlotFor(l, e.addr);
+  if (l.built_proj == kDLNoProjection) l.built_proj = SvViewMode();
+  if (!l.view_kept) {
+    l.view_at_build = l.view_now;
+    l.view_kept = 1;
+  }
+  if (l.levels.empty()) l.levels.resize(1);
+  l.levels[0].pen = nullptr;
+  l.cur_fill = nullptr;
+  d->Grow(a.x, a.y);
+  d->Grow(b.x, b.y);
+  TDrawData& sink = draw_data;
+  dd_setup(sink, &c);
+  d->main = new TDLDoubleLine(a.x, a.y, b.x, b.y);
+  d->plain_line = 1;
+  KeepTop(l, d, sink, mode);
+  return true;
+}
 
 void dl_ent_end(KVDispList& l, const PipeCtx& c, int32_t mode) {
   if (l.idle) return;
@@ -957,21 +1021,7 @@ void dl_ent_end(KVDispList& l, const PipeCtx& c, int32_t mode) {
       delete d;
       return;
     }
-    const int32_t slot = SlotFor(l, d->address);
-    DLEntity*& at = l.slot_list.At(slot);
-    dl_count_const_lines(l, at, d);
-    delete at;  // recorded again: the older entry goes without erasing
-    at = d;
-    l.spatial.Set(slot, d->ext_min, d->ext_max, d);
-    if (HasBackBuffer(l)) {
-      // The entity joins the batch the one before left open; either way
-      // the batch is now this entity's alone to draw.
-      if (!dd_take_held(sink, &l)) dd_begin(sink, &l);
-      dl_ent_draw(*d, l, dl_visibility(*d), mode);
-      dd_hold(sink);
-      if (l.state == kDLOff) d->FreeVectors();
-    }
-    SetRow(l, slot, d);
+    KeepTop(l, d, sink, mode);
     return;
   }
   --l.depth;
@@ -1019,6 +1069,12 @@ void dl_clear(KVDispList& l) {
   l.incomplete = 0;
   l.const_lines = 0;
   if (l.window && l.window->Owner()) l.window->Owner()->ViewInvalid();
+}
+
+void dl_reserve(KVDispList& l, int32_t entities) {
+  if (entities <= 0 || l.slot_list.Count() != 0) return;
+  l.slot_list.Reserve(entities);
+  l.spatial.Reserve(entities);
 }
 
 void dl_set_incomplete(KVDispList& l) {
@@ -1166,38 +1222,18 @@ uint32_t Spread(uint32_t v) {
   return v;
 }
 
-// Every field: a field added to DLEntity must be added here.
+// Whole records, byte for byte: every field of an entry is a value or an
+// owning pointer that goes with it, and both are entries (the same tag), so
+// the swap is a copy of their bytes, which cost a tenth of swapping field by
+// field.
 void SwapEntities(DLEntity& a, DLEntity& b) {
-  using std::swap;
-  swap(a.kind, b.kind);
-  swap(a.colour, b.colour);
-  swap(a.width, b.width);
-  swap(a.pen_index, b.pen_index);
-  // Bit fields bind no reference: swapped by value.
-  auto swapBit = [](auto get, auto set, DLEntity& x, DLEntity& y) {
-    const uint8_t t = get(x);
-    set(x, get(y));
-    set(y, t);
-  };
-  swapBit([](DLEntity& d) -> uint8_t { return d.min_on; }, [](DLEntity& d, uint8_t v) { d.min_on = v & 1; }, a, b);
-  swapBit([](DLEntity& d) -> uint8_t { return d.max_on; }, [](DLEntity& d, uint8_t v) { d.max_on = v & 1; }, a, b);
-  swapBit([](DLEntity& d) -> uint8_t { return d.limits_on; }, [](DLEntity& d, uint8_t v) { d.limits_on = v & 1; },
-          a, b);
-  swap(a.knock_out, b.knock_out);
-  swapBit([](DLEntity& d) -> uint8_t { return d.dim_text_last; },
-          [](DLEntity& d, uint8_t v) { d.dim_text_last = v & 1; }, a, b);
-  swapBit([](DLEntity& d) -> uint8_t { return d.attrs_first; },
-          [](DLEntity& d, uint8_t v) { d.attrs_first = v & 1; }, a, b);
-  swapBit([](DLEntity& d) -> uint8_t { return d.plain_line; }, [](DLEntity& d, uint8_t v) { d.plain_line = v & 1; },
-          a, b);
-  swap(a.pattern_len, b.pattern_len);
-  swap(a.address, b.address);
-  swap(a.ext_min, b.ext_min);
-  swap(a.ext_max, b.ext_max);
-  swap(a.children, b.children);
-  swap(a.main, b.main);
-  swap(a.min_scale, b.min_scale);
-  swap(a.max_scale, b.max_scale);
+  static_assert(std::is_standard_layout_v<Point2D> && std::is_trivially_destructible_v<lgl_addr>);
+  alignas(DLEntity) unsigned char t[sizeof(DLEntity)];
+  void* const x = &a;
+  void* const y = &b;
+  std::memcpy(t, x, sizeof t);
+  std::memcpy(x, y, sizeof t);
+  std::memcpy(y, t, sizeof t);
 }
 
 void SwapLines(TDLDoubleLine& a, TDLDoubleLine& b) {
@@ -1205,6 +1241,26 @@ void SwapLines(TDLDoubleLine& a, TDLDoubleLine& b) {
   std::swap(a.y1, b.y1);
   std::swap(a.x2, b.x2);
   std::swap(a.y2, b.y2);
+}
+
+// A walk cuts a plain line's entry and then its line from the pool's
+// fresh memory, so the line most often lies right behind its entry.
+size_t EntryBlockBytes() { return dl_pool_block_bytes(sizeof(DLEntity)); }
+TDLDoubleLine* LineBehind(DLEntity& d) {
+  return reinterpret_cast<TDLDoubleLine*>(reinterpret_cast<char*>(&d) + EntryBlockBytes());
+}
+bool LineLiesBehind(DLEntity& d) {
+  return d.plain_line && d.main && d.main->Tag() == DLTag::Line && d.main->format == kDLDouble &&
+         static_cast<TDLVectorData*>(LineBehind(d)) == d.main;
+}
+// Two entries each with its line behind it, swapped with their lines.
+void SwapWithLines(DLEntity& a, DLEntity& b) {
+  SwapEntities(a, b);
+  TDLDoubleLine* la = LineBehind(a);
+  TDLDoubleLine* lb = LineBehind(b);
+  SwapLines(*la, *lb);
+  a.main = la;
+  b.main = lb;
 }
 
 // By address, a digit of eleven bits at a time from the lowest: for
@@ -1236,7 +1292,7 @@ void SortByAddress(std::vector<std::pair<T*, int32_t>>& v) {
 // blocks[k] holds the block of the k-th record in the order wanted, with
 // k. The contents move so that the k-th record's lie in the k-th lowest
 // of the blocks, which blocks[k] then names, with k.
-template <typename T, typename Swap>
+template <typename T, typename Swap, size_t kBytes = sizeof(T)>
 void Permute(std::vector<std::pair<T*, int32_t>>& blocks, Swap swap) {
   SortByAddress(blocks);
   const int32_t m = static_cast<int32_t>(blocks.size());
@@ -1254,7 +1310,7 @@ void Permute(std::vector<std::pair<T*, int32_t>>& blocks, Swap swap) {
     if (k + kAhead < m) {
       const auto* b = reinterpret_cast<const char*>(blocks[static_cast<size_t>(where[static_cast<size_t>(k + kAhead)])].first);
       __builtin_prefetch(b, 1);
-      __builtin_prefetch(b + sizeof(T) - 1, 1);
+      __builtin_prefetch(b + kBytes - 1, 1);
     }
     const int32_t j = where[static_cast<size_t>(k)];
     if (j == k) continue;
@@ -1305,12 +1361,14 @@ void dl_lay_out(KVDispList& l) {
   rows.clear();
   rows.reserve(static_cast<size_t>(n));
   constexpr int32_t kRowAhead = 8;
+  bool linesBehind = true;
   for (int32_t i = 0; i < n; ++i) {
     if (i + kRowAhead < n)
       if (const DLEntity* e = l.slot_list[i + kRowAhead]; e && e->main) __builtin_prefetch(e->main);
-    const DLEntity* d = l.slot_list[i];
+    DLEntity* d = l.slot_list[i];
     rows.push_back(RowOf(d));
     if (d) {
+      linesBehind = linesBehind && LineLiesBehind(*d);
       tiles[static_cast<size_t>(i)] = static_cast<uint16_t>(tileOf(i));
       ++start[tiles[static_cast<size_t>(i)] + 1u];
     }
@@ -1326,6 +1384,17 @@ void dl_lay_out(KVDispList& l) {
       slotOf[static_cast<size_t>(k)] = i;
     }
   tiles = {};
+  if (linesBehind) {
+    // Every entry a plain line with its line right behind it: the k-th
+    // entry goes to the k-th lowest entry's block with its line, which is
+    // where moving the entries and then the lines each by address would
+    // put them, in one pass instead of two.
+    Permute<DLEntity, void (*)(DLEntity&, DLEntity&), sizeof(DLEntity) + sizeof(TDLDoubleLine)>(entities,
+                                                                                               SwapWithLines);
+    for (int32_t k = 0; k < m; ++k) l.slot_list.At(slotOf[static_cast<size_t>(k)]) = entities[static_cast<size_t>(k)].first;
+    l.spatial.Repoint(l.slot_list.Data(), n);
+    return;
+  }
   Permute(entities, SwapEntities);
   for (int32_t k = 0; k < m; ++k) l.slot_list.At(slotOf[static_cast<size_t>(k)]) = entities[static_cast<size_t>(k)].first;
   slotOf = {};

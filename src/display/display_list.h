@@ -394,6 +394,10 @@ class TEntTList {
     return Count() - 1;
   }
   void Clear();
+  // Room for n slots in all.
+  void Reserve(int32_t n) {
+    if (n > 0 && static_cast<size_t>(n) > items_.capacity()) items_.reserve(static_cast<size_t>(n));
+  }
   size_t Capacity() const { return items_.capacity(); }
   DLEntity* const* Data() const { return items_.data(); }
 
@@ -506,6 +510,18 @@ int32_t dl_ent_vis(KVDispList& l, const EntRecord& e);
 // keeps); true otherwise, and then dl_ent_end must follow.
 bool dl_ent_begin(KVDispList& l, const EntRecord& e, const mat4& m, const PipeCtx& c, bool to_window);
 bool dl_add_line(KVDispList& l, point p1, point p2);
+// Lists a stored entity drawn as the one segment a to b and nothing else,
+// as dl_ent_begin, dl_add_line and dl_ent_end in turn would, and draws it:
+// the same record, slot, box and row, without opening a level. False,
+// having changed nothing, where those would do more (a record not kept, a
+// point, a pen or attributes of its own, single precision): the caller
+// then takes the general way.
+bool dl_list_line(KVDispList& l, const EntRecord& e, const PipeCtx& c, int32_t mode, point a, point b);
+// Makes room at once for the entities a walk is about to list into an
+// empty list: grown by an eighth at a time, the slots and the boxes of a
+// million entities were copied whole some sixty times over, each time into
+// memory the system had still to hand out.
+void dl_reserve(KVDispList& l, int32_t entities);
 // Whether dl_add_line takes a segment into an open record now.
 bool dl_takes_lines(const KVDispList& l);
 bool dl_add_point(KVDispList& l, point p, int32_t style);

@@ -58,6 +58,10 @@ uint64_t KeyOf(int32_t i, int32_t j) {
 int32_t RowOf(uint64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key >> 32)); }
 int32_t ColumnOf(uint64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key)); }
 
+// A block's row or column as a key holds it, 29 bits: from here on, a
+// negative one.
+constexpr uint32_t kNegativeField = 1u << 28;
+
 // Blocks of 8 x 8 cells.
 constexpr int kBlockShift = 3;
 constexpr int32_t kBlockMask = (1 << kBlockShift) - 1;
@@ -106,18 +110,18 @@ void DLSpatialIndex::Settle() const {
   };
   const size_t n = waiting_.size();
   std::vector<Item> items(n);
-  int8_t lastLevel = kNone;
-  const Grid* g = nullptr;
+  // The cell size of each level, looked up once: the boxes of a walk come
+  // in any order of sizes, and a grid still without blocks works its size
+  // out anew each time it is asked.
+  std::array<double, 256> cellOf{};
   for (size_t k = 0; k < n; ++k) {
     const Entry& e = waiting_[k];
     const int8_t level = levels_[static_cast<size_t>(e.slot)];
-    if (level != lastLevel) {
-      g = &GridOf(level);
-      lastLevel = level;
-    }
+    double& size = cellOf[static_cast<uint8_t>(level)];
+    if (size == 0) size = GridOf(level).cell;
     const double cx = 0.5 * (static_cast<double>(e.box.x1) + e.box.x2);
     const double cy = 0.5 * (static_cast<double>(e.box.y1) + e.box.y2);
-    const uint64_t cell = Key(cx, cy, g->cell);
+    const uint64_t cell = Key(cx, cy, size);
     const uint64_t block = BlockOf(cell);
     items[k] = Item{(static_cast<uint64_t>(static_cast<uint32_t>(RowOf(block)) & 0x1fffffffu) << 35) |
                         (static_cast<uint64_t>(static_cast<uint32_t>(ColumnOf(block)) & 0x1fffffffu) << 6) |
@@ -137,11 +141,37 @@ void DLSpatialIndex::Settle() const {
     // sort cost a pass per halving.
     uint64_t lo = std::numeric_limits<uint64_t>::max(), hi = 0;
     int8_t lowLevel = items[0].level, highLevel = items[0].level;
+    // The block rows and columns of a view's boxes lie in one or two runs:
+    // those from zero up, and the negative ones, which the key keeps as
+    // 29-bit fields, so that they sort after the others.
+    struct Runs {
+      uint32_t lowMin = std::numeric_limits<uint32_t>::max(), lowMax = 0;
+      uint32_t highMin = std::numeric_limits<uint32_t>::max(), highMax = 0;
+      void Add(uint32_t v) {
+        if (v < kNegativeField) {
+          lowMin = std::min(lowMin, v);
+          lowMax = std::max(lowMax, v);
+        } else {
+          highMin = std::min(highMin, v);
+          highMax = std::max(highMax, v);
+        }
+      }
+      uint32_t LowSpan() const { return lowMin > lowMax ? 0 : lowMax - lowMin + 1; }
+      uint32_t Span() const { return LowSpan() + (highMin > highMax ? 0 : highMax - highMin + 1); }
+      // Ranks that keep the order of the fields.
+      uint32_t Pack(uint32_t v) const { return v < kNegativeField ? v - lowMin : v - highMin + LowSpan(); }
+      uint32_t Unpack(uint32_t r) const { return r < LowSpan() ? r + lowMin : r - LowSpan() + highMin; }
+    };
+    Runs rows, cols;
+    const auto rowField = [](uint64_t key) { return static_cast<uint32_t>(key >> 35); };
+    const auto colField = [](uint64_t key) { return static_cast<uint32_t>(key >> 6) & 0x1fffffffu; };
     for (const Item& it : items) {
       lo = std::min(lo, it.key);
       hi = std::max(hi, it.key);
       lowLevel = std::min(lowLevel, it.level);
       highLevel = std::max(highLevel, it.level);
+      rows.Add(rowField(it.key));
+      cols.Add(colField(it.key));
     }
     std::vector<Item> into(n);
     const auto pass = [&](auto digit, size_t digits) {
@@ -153,11 +183,41 @@ void DLSpatialIndex::Settle() const {
     };
     constexpr int kBits = 11;
     constexpr uint64_t kMask = (uint64_t{1} << kBits) - 1;
-    for (int shift = 0; shift < 64 && ((hi - lo) >> shift) != 0; shift += kBits)
-      pass([&](const Item& it) { return static_cast<size_t>(((it.key - lo) >> shift) & kMask); }, kMask + 1);
-    if (lowLevel != highLevel)
-      pass([&](const Item& it) { return static_cast<size_t>(it.level - lowLevel); },
-           static_cast<size_t>(highLevel - lowLevel) + 1);
+    // The boxes of a view lie in a few blocks of a few grids: the grid, the
+    // block's row and column ranked among those taken and the place, packed
+    // into as few bits as they span, sort in the same order in two or three
+    // passes where the key's whole span took five or six.
+    const int rowBits = std::bit_width(rows.Span() - 1);
+    const int colBits = std::bit_width(cols.Span() - 1);
+    const int levelBits = std::bit_width(static_cast<uint32_t>(highLevel - lowLevel));
+    if (6 + colBits + rowBits + levelBits <= 63) {
+      const auto packed = [&](int8_t level, uint64_t key) {
+        return (((static_cast<uint64_t>(level - lowLevel) << (rowBits + colBits)) |
+                 (static_cast<uint64_t>(rows.Pack(rowField(key))) << colBits) | cols.Pack(colField(key)))
+                << 6) |
+               (key & 63);
+      };
+      for (Item& it : items) it.key = packed(it.level, it.key);
+      const uint64_t top = (((static_cast<uint64_t>(highLevel - lowLevel) << (rowBits + colBits)) |
+                             (static_cast<uint64_t>(rows.Span() - 1) << colBits) | (cols.Span() - 1))
+                            << 6) |
+                           63;
+      for (int shift = 0; shift < 64 && (top >> shift) != 0; shift += kBits)
+        pass([&](const Item& it) { return static_cast<size_t>((it.key >> shift) & kMask); }, kMask + 1);
+      const uint64_t colMask = (uint64_t{1} << colBits) - 1;
+      const uint64_t rowMask = (uint64_t{1} << rowBits) - 1;
+      for (Item& it : items) {
+        const uint64_t col = cols.Unpack(static_cast<uint32_t>((it.key >> 6) & colMask));
+        const uint64_t row = rows.Unpack(static_cast<uint32_t>((it.key >> (6 + colBits)) & rowMask));
+        it.key = (row << 35) | (col << 6) | (it.key & 63);
+      }
+    } else {
+      for (int shift = 0; shift < 64 && ((hi - lo) >> shift) != 0; shift += kBits)
+        pass([&](const Item& it) { return static_cast<size_t>(((it.key - lo) >> shift) & kMask); }, kMask + 1);
+      if (lowLevel != highLevel)
+        pass([&](const Item& it) { return static_cast<size_t>(it.level - lowLevel); },
+             static_cast<size_t>(highLevel - lowLevel) + 1);
+    }
   }
   const auto field = [](uint64_t bits) { return static_cast<int32_t>(static_cast<uint32_t>(bits) << 3) >> 3; };
   size_t r = 0;
@@ -240,7 +300,10 @@ void DLSpatialIndex::Set(int32_t slot, Point2D min, Point2D max, const DLEntity*
   if (static_cast<size_t>(slot) >= levels_.size()) {
     // Grown by an eighth: the boxes are most of the index, and the slots
     // of a list only grow one at a time.
-    const size_t n = std::max<size_t>(static_cast<size_t>(slot) + 1, levels_.size() + levels_.size() / 8 + 1024);
+    size_t n = std::max<size_t>(static_cast<size_t>(slot) + 1, levels_.size() + levels_.size() / 8 + 1024);
+    // Within the room made for a walk the arrays stay where they are.
+    const size_t room = std::min(levels_.capacity(), boxes_.capacity());
+    if (static_cast<size_t>(slot) < room) n = std::min(n, room);
     levels_.reserve(n);
     boxes_.reserve(n);
     levels_.resize(n, kNone);
@@ -263,6 +326,14 @@ void DLSpatialIndex::Set(int32_t slot, Point2D min, Point2D max, const DLEntity*
   const int8_t level = LevelOf(b);
   levels_[static_cast<size_t>(slot)] = level;
   waiting_.push_back(Entry{b, slot, entity});
+}
+
+void DLSpatialIndex::Reserve(int32_t n) {
+  if (n <= 0) return;
+  const auto want = static_cast<size_t>(n);
+  if (want > levels_.capacity()) levels_.reserve(want);
+  if (want > boxes_.capacity()) boxes_.reserve(want);
+  if (want > waiting_.capacity()) waiting_.reserve(want);
 }
 
 void DLSpatialIndex::Remove(int32_t slot) {

@@ -54,6 +54,8 @@ class DLSpatialIndex {
   void Set(int32_t slot, Point2D min, Point2D max, const DLEntity* entity = nullptr);
   void Remove(int32_t slot);
   void Clear();
+  // Room for the boxes of slots below n.
+  void Reserve(int32_t n);
   // Appends, in ascending order, the slots whose boxes meet [min, max]
   // (edges included) and those listed without extents.
   void Query(Point2D min, Point2D max, std::vector<int32_t>& slots) const;

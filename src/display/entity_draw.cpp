@@ -21,6 +21,7 @@
 #include "database/undo_hooks.h"
 #include "display/cached_drawing.h"
 #include "display/curve_draw.h"
+#include "display/display_hooks.h"
 #include "display/display_list.h"
 #include "display/drawing_surface.h"
 #include "display/entity_flags.h"
@@ -465,6 +466,51 @@ void ent_draw_lin(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, P
   if (drag_mode == 1000 && ent_cube_exempt(e)) c.clip_cube = 0;
   if (!ListPlanLine(c, e, m, pen, line)) line_draw_h(c, e.line.p1, e.line.p2, m, pen, mode, line, SpaceOf(e), true);
   c.clip_cube = cube;
+}
+
+bool ent_list_plain_line(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m) {
+  // Where draw_ent would reach ent_draw_lin with nothing before it (not
+  // printed, no instance overrides, no undo, no fill, hatch, object or
+  // attributes) and ListPlanLine would hand the one segment to the open
+  // record: then the record is made with the segment at once, without
+  // opening a level for it. Most of a large plan is such lines.
+  if (e.kind != kEntLine || mode != 1 || c.printing || plot_output || c.nest_depth != 0 || c.undo_track ||
+      c.keep_listed || c.break_code != 0 || OverridesApply(c))
+    return false;
+  const int32_t pen = e.pen;  // copies: the record is packed
+  const int32_t weight = e.weight;
+  const int32_t ltype = e.ltype;
+  if (!(c.show_hatch || pen != 1) || (pen == 1 && c.global_overshoot) || (c.show_hatch && e.hatched)) return false;
+  // A shown weight of 1 draws as no weight, one stroke of the screen's step.
+  const bool unitWeight = c.show_weights && weight == 1 && !c.to_clipboard;
+  if ((c.show_weights && weight > 0 && !unitWeight) || (c.show_ltypes && ltype != 1)) return false;
+  if (c.colour_filter || c.view_mode != 0 || c.clip_cube || c.alt_output || c.show_overshoot || c.to_clipboard ||
+      !(c.clip_is_box || !c.clip_poly) || c.line_out != &pipe_default_sink)
+    return false;
+  if (ent_draw_routine(kEntLine) != &ent_draw_lin || ent_ispspace(e, false) || ent_hasobj(e)) return false;
+  const DrawingSurface* s = ActiveSurface();
+  if (!s || s->preview_drawing || s->mirror || !DisplayListPortIsList()) return false;
+  KVDispList* l = ActiveDispList();
+  if (!l) return false;
+  point a = e.line.p1;
+  point b = e.line.p2;
+  if (wall_test(c, m, true)) {
+    if (std::fabs(a.z - b.z) > 1e-12) return false;
+    b.z = a.z;
+  }
+  pipe_plan_xform(c, a, b, m);
+  if (!pnt_finite(a) || !pnt_finite(b)) return false;
+  const double step = c.stroke_step;
+  if (unitWeight && !c.single_stroke) c.stroke_step = ScreenBox.stroke_px;
+  if (!dl_list_line(*l, e, c, mode, a, b)) {
+    c.stroke_step = step;
+    return false;
+  }
+  if (c.count_entities && c.break_code == 0 && ++c.entity_counter % max_entities() == 0) {
+    c.break_code = brkchk();
+    c.entity_counter = 0;
+  }
+  return true;
 }
 
 void ent_draw_lin3(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn /*pt*/) {

@@ -38,6 +38,10 @@ void line_draw_h(PipeCtx& c, point a, point b, const mat4& m, const PipePen& pen
                  TKVAddrSpace* space, bool closing);
 
 void ent_draw_lin(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
+// What draw_ent(c, e, mode, true, m, &pipe_line_cb, &pipe_poly_cb) does for
+// a plain 2D line of a walk that lists it at the first level, done in one
+// step; false, having done nothing, where the line needs the general way.
+bool ent_list_plain_line(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m);
 void ent_draw_lin3(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
 void ent_draw_cline(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
 

@@ -84,6 +84,21 @@ std::vector<lgl_addr> Layers() {
   return layers;
 }
 
+// The entities of the layers a walk draws, as their layers count them: what
+// a walk of them lists at most. A count beyond reason (a damaged layer)
+// reserves nothing.
+int32_t EntitiesToList() {
+  int64_t n = 0;
+  for (const lgl_addr a : Layers()) {
+    LyrRecord r;
+    if (!lyr_get(a, r) || !lyr_ison(a)) continue;
+    const int32_t count = r.entcount;
+    if (count > 0) n += count;
+  }
+  constexpr int64_t kMostReserved = int64_t{1} << 26;
+  return n > kMostReserved ? 0 : static_cast<int32_t>(n);
+}
+
 bool LayerInView(lgl_addr a) {
   LyrRecord r;
   return lyr_get(a, r) && lyr_vis_view(r);
@@ -219,6 +234,7 @@ void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
       result = 0;
       const int32_t order = SavevarCurrentLayerOrder();
       const lgl_addr current = SavevarCurrentLayer();
+      if (list && dl_is_on(*list) && list->slot_list.Count() == 0) dl_reserve(*list, EntitiesToList());
       if (order == 0) DrawCurrentLayer(c, result, mode, showLayers);
       for (const lgl_addr a : Layers()) {
         if (result == -1) break;
@@ -343,7 +359,8 @@ int32_t ent_pipe_one(PipeCtx& c, EntRecord& e) {
     if (g_scan.mode == 1 && (kind == kEntPlainText || kind == kEntRtfText) && Prefs.NewSmartObjectGeneration) {
       if (TKVAddrSpace* s = AddrSpaceFromId(e.space); s && s->objects) s->objects->InvalidateAddr(e.addr);
     }
-    draw_ent(c, e, g_scan.mode, g_scan.list, view_matrix, &pipe_line_cb, &pipe_poly_cb);
+    if (!(kind == kEntLine && g_scan.list && ent_list_plain_line(c, e, g_scan.mode, view_matrix)))
+      draw_ent(c, e, g_scan.mode, g_scan.list, view_matrix, &pipe_line_cb, &pipe_poly_cb);
   }
   if (c.poll_break && c.break_code == 0) {
     // What the user breaks off has been drawn.

@@ -2,12 +2,17 @@
 // open record where the pipeline would pass them on unchanged: the record
 // and the pixels must be those of the general path, segment for segment.
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "database/selection_sets.h"
 #include "display/entity_draw.h"
+#include "display/redraw.h"
 #include "display_list_fixture.h"
 
 namespace krvn {
@@ -30,6 +35,35 @@ class DirectListingTest : public test::DisplayListTest {
     draw_ent(c, e, 1, true, view_matrix, &pipe_line_cb, &pipe_poly_cb);
     const DLEntity* d = dl_entity_at(List(), e.addr);
     return Drawn{d ? Listed(*d) : std::vector<double>{}, surface->BackBuffer().copy(), c.stroke_step};
+  }
+  // Everything a walk leaves in the list of its slots, slot by slot, with the
+  // rows once it laid the list out.
+  static std::vector<double> ListState(KVDispList& l) {
+    std::vector<double> v{static_cast<double>(l.slot_list.Count()), static_cast<double>(l.built_proj),
+                          static_cast<double>(l.view_kept), static_cast<double>(l.const_lines),
+                          static_cast<double>(l.idle), static_cast<double>(l.depth),
+                          static_cast<double>(l.line_rows.size())};
+    for (int32_t slot = 0; slot < l.slot_list.Count(); ++slot) {
+      const DLEntity* d = l.slot_list[slot];
+      v.push_back(d ? 1 : 0);
+      if (!d) continue;
+      const std::vector<double> listed = Listed(*d);
+      v.insert(v.end(), listed.begin(), listed.end());
+      v.insert(v.end(), {static_cast<double>(d->kind), static_cast<double>(d->width), static_cast<double>(d->pen_index),
+                         static_cast<double>(d->knock_out), static_cast<double>(d->plain_line),
+                         static_cast<double>(d->attrs_first), static_cast<double>(d->limits_on),
+                         static_cast<double>(d->colour), static_cast<double>(d->pattern_len),
+                         static_cast<double>(d->address.page), static_cast<double>(d->address.offset)});
+      int32_t found = -1;
+      v.push_back(l.index.Find(d->address, found) ? found : -2);
+    }
+    for (const DLLineRow& r : l.line_rows)
+      v.insert(v.end(), {r.x1, r.y1, r.x2, r.y2, static_cast<double>(r.colour), static_cast<double>(r.width),
+                         static_cast<double>(r.pen_index), static_cast<double>(r.pattern_len)});
+    std::vector<int32_t> hits;
+    l.spatial.Query(Point2D{-1e6, -1e6}, Point2D{1e6, 1e6}, hits);
+    v.insert(v.end(), hits.begin(), hits.end());
+    return v;
   }
 };
 
@@ -111,6 +145,146 @@ TEST_F(DirectListingTest, LinesListAndDrawTheSameSegmentAsThroughTheSink) {
     }
   }
   SetSavevarLineWeightsShown(weightsShown);
+}
+
+
+// A 2D line routine that only hands on to the built-in one: with it in the
+// kind table a walk takes the general way for every line.
+void ForwardedLine(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
+  ent_draw_lin(c, e, mode, m, line, pt);
+}
+
+TEST_F(DirectListingTest, AWalkListsAndDrawsItsPlainLinesAsTheGeneralWay) {
+  // Lines the one step takes and lines it leaves to the general way: a
+  // point, a rising line, a highlighted one, weights and line types shown.
+  struct Case {
+    const char* name;
+    point p1, p2;
+    int32_t colour, weight, winltype;
+  };
+  const Case cases[] = {
+      {"short line", {100.25, 50.5, 0}, {103.75, 52.125, 0}, 1, 0, 0},
+      {"line over the view's edges", {-40.5, 10.3, 0}, {300.2, 90.7, 0}, 3, 0, 0},
+      {"line shorter than a pixel", {80.5, 40.5, 0}, {80.6, 40.55, 0}, 5, 0, 0},
+      {"line at a height", {60, 30, 12.5}, {90, 45, 12.5}, 2, 0, 0},
+      {"line rising", {60, 30, 0}, {90, 45, 7.5}, 1, 0, 0},
+      {"weighted line", {10, 80, 0}, {150, 85, 0}, 4, 3, 0},
+      {"unit weight", {12, 70, 0}, {152, 75, 0}, 4, 1, 0},
+      {"styled line", {20, 10, 0}, {180, 60, 0}, 6, 0, 3},
+      {"far outside", {5000, 5000, 0}, {5010, 5003, 0}, 1, 0, 0},
+  };
+  std::vector<EntRecord> lines;
+  const EntProps props = StateRec.props;
+  for (const Case& k : cases) {
+    EntRecord e;
+    ent_init(e, kEntLine);
+    e.line.p1 = k.p1;
+    e.line.p2 = k.p2;
+    StateRec.props.color = k.colour;
+    StateRec.props.weight = k.weight;
+    StateRec.props.winltype = static_cast<uint8_t>(k.winltype);
+    AddEntity(e, layer);
+    lines.push_back(e);
+  }
+  StateRec.props = props;
+  ssAdd(kSelSetHighlight, lines[1]);
+  const bool weightsShown = SavevarLineWeightsShown();
+  const bool typesShown = SavevarLineTypesShown();
+  const EntDrawFn builtIn = ent_draw_routine(kEntLine);
+  struct Walked {
+    std::vector<double> list;
+    QImage picture, replayed, dropped, again;
+  };
+  const auto walk = [&](bool general) {
+    set_ent_draw_routine(kEntLine, general ? &ForwardedLine : builtIn);
+    Walked w;
+    dl_clear(List());
+    List().lay_out_from = 1;  // laid out, with rows
+    ClearBackBuffer();
+    dwg_redraw(1, false, false);
+    w.list = ListState(List());
+    w.picture = surface->BackBuffer().copy();
+    // The list draws the same after a replay, a drop and a clear.
+    ClearBackBuffer();
+    dwg_redraw(1, false, false);
+    w.replayed = surface->BackBuffer().copy();
+    dl_ent_drop(List(), lines[0].addr, true);
+    ClearBackBuffer();
+    dwg_redraw(1, false, false);
+    w.dropped = surface->BackBuffer().copy();
+    dl_clear(List());
+    ClearBackBuffer();
+    dwg_redraw(1, false, false);
+    w.again = surface->BackBuffer().copy();
+    set_ent_draw_routine(kEntLine, builtIn);
+    return w;
+  };
+  for (const bool weights : {false, true})
+    for (const bool types : {false, true}) {
+      SetSavevarLineWeightsShown(weights);
+      SetSavevarLineTypesShown(types);
+      const std::string name = std::string(weights ? "weights shown" : "weights hidden") +
+                               (types ? ", types shown" : ", types hidden");
+      const Walked direct = walk(false);
+      const Walked general = walk(true);
+      EXPECT_EQ(direct.list, general.list) << name;
+      EXPECT_GT(Inked(direct.picture), 100) << name;
+      EXPECT_TRUE(direct.picture == general.picture) << name;
+      EXPECT_TRUE(direct.replayed == general.replayed) << name;
+      EXPECT_TRUE(direct.dropped == general.dropped) << name;
+      EXPECT_TRUE(direct.again == general.again) << name;
+      EXPECT_TRUE(direct.replayed == direct.picture) << name;
+    }
+  ssClear(kSelSetHighlight);
+  SetSavevarLineWeightsShown(weightsShown);
+  SetSavevarLineTypesShown(typesShown);
+}
+
+// Laying out a list of plain lines, each entry with its line right behind
+// it as a walk cuts them, moves each entry with its line: every slot keeps
+// its record, the lines stay behind their entries, and the list draws as
+// before.
+TEST_F(DirectListingTest, LayingOutALineListMovesEachEntryWithItsLine) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> x(0, 199), y(0, 99), d(-6, 6);
+  for (int i = 0; i < 3000; ++i) {
+    const double x1 = x(rng), y1 = y(rng);
+    Line(x1, y1, x1 + d(rng), y1 + d(rng), 1 + i % 5);
+  }
+  dl_clear(List());
+  List().lay_out_from = 1 << 30;  // not by the walk: below
+  ClearBackBuffer();
+  dwg_redraw(1, false, false);
+  const QImage walked = surface->BackBuffer().copy();
+  const std::vector<double> before = ListState(List());
+  const auto behind = [&] {
+    int32_t n = 0;
+    for (int32_t slot = 0; slot < List().slot_list.Count(); ++slot) {
+      const DLEntity* e = List().slot_list[slot];
+      n += e && static_cast<const void*>(reinterpret_cast<const char*>(e) + dl_pool_block_bytes(sizeof(DLEntity))) ==
+                    static_cast<const void*>(e->main);
+    }
+    return n;
+  };
+  const int32_t count = List().slot_list.Count();
+  ASSERT_GT(count, 2900);
+  // Under the address sanitizer the blocks come from the general heap.
+  if (behind() != count) GTEST_SKIP() << "the pool did not cut the lines behind their entries";
+  dl_lay_out(List());
+  // Less the rows, which the lay-out adds.
+  std::vector<DLLineRow> rows;
+  rows.swap(List().line_rows);
+  EXPECT_EQ(rows.size(), static_cast<size_t>(count));
+  EXPECT_EQ(ListState(List()), before);
+  rows.swap(List().line_rows);
+  EXPECT_EQ(behind(), count);
+  int32_t out = 0;
+  for (int32_t i = 1; i < count; ++i)
+    out += std::less<const DLEntity*>()(List().slot_list[i], List().slot_list[i - 1]);
+  EXPECT_GT(out, 500);
+  ClearBackBuffer();
+  dwg_redraw(1, false, false);
+  EXPECT_TRUE(surface->BackBuffer() == walked);
 }
 
 }  // namespace

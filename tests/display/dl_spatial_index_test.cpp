@@ -171,5 +171,39 @@ TEST(DLSpatialIndex, BoxesListedInBulkAnswerWithTheirLatestEntities) {
   EXPECT_EQ(bulk.Count(), on);
 }
 
+// Tens of thousands of boxes of a view listed together (a walk's lines, from
+// points to a few hundred units, in a few blocks of a few grids) go into
+// their cells as a test of every box finds them, and each is found again to
+// be removed; a second lot straddles the origin.
+TEST(DLSpatialIndex, AViewsBoxesListedTogetherAnswerAsATestOfEveryBox) {
+  for (const double x0 : {1000.0, -1000.0}) {
+    SCOPED_TRACE(x0);
+    std::mt19937 rng(x0 > 0 ? 3 : 5);
+    std::uniform_real_distribution<double> x(x0, x0 + 1920), y(x0, x0 + 1080), unit(0, 1);
+    constexpr int32_t kSlots = 30000;
+    std::vector<Listed> boxes(kSlots);
+    DLSpatialIndex index;
+    for (int32_t i = 0; i < kSlots; ++i) {
+      const double px = x(rng), py = y(rng), size = unit(rng) < 0.05 ? 0 : std::pow(2.0, 9 * unit(rng));
+      boxes[static_cast<size_t>(i)] = {true, {px, py}, {px + size * unit(rng), py + size * unit(rng)}};
+      index.Set(i, boxes[static_cast<size_t>(i)].min, boxes[static_cast<size_t>(i)].max);
+    }
+    for (int q = 0; q < 30; ++q) {
+      const double qx = x(rng), qy = y(rng), w = q % 10 == 0 ? 4000 : 300 * unit(rng);
+      ExpectAnswer(index, boxes, {qx - w, qy - w}, {qx + w, qy + w});
+    }
+    for (int32_t i = 0; i < kSlots; i += 7) {
+      index.Remove(i);
+      boxes[static_cast<size_t>(i)].on = false;
+    }
+    for (int q = 0; q < 10; ++q) {
+      const double qx = x(rng), qy = y(rng), w = 300 * unit(rng);
+      ExpectAnswer(index, boxes, {qx - w, qy - w}, {qx + w, qy + w});
+    }
+    ExpectAnswer(index, boxes, {-1e7, -1e7}, {1e7, 1e7});
+    EXPECT_EQ(index.Count(), kSlots - (kSlots + 6) / 7);
+  }
+}
+
 }  // namespace
 }  // namespace krvn
