@@ -151,6 +151,17 @@ Registry& Reg() {
   return *r;
 }
 
+}  // namespace
+
+AddrSpaceTable LiveAddrSpaces;
+
+namespace {
+
+// The table the inline lookup reads, after every change of the registry.
+void Publish(const Registry& r) {
+  LiveAddrSpaces = AddrSpaceTable{r.spaces.data(), r.generations.data(), static_cast<uint32_t>(r.spaces.size())};
+}
+
 AddrSpaceId Register(TKVAddrSpace* space) {
   Registry& r = Reg();
   uint32_t slot;
@@ -164,6 +175,7 @@ AddrSpaceId Register(TKVAddrSpace* space) {
     r.generations.push_back(0);
   }
   r.spaces[slot] = space;
+  Publish(r);
   return (static_cast<uint32_t>(r.generations[slot]) << 16) | (slot + 1);
 }
 
@@ -176,6 +188,7 @@ void Unregister(AddrSpaceId id) {
   r.spaces[slot] = nullptr;
   ++r.generations[slot];
   r.freeSlots.push_back(slot);
+  Publish(r);
 }
 
 // ---- page header fields -------------------------------------------------------------
@@ -790,13 +803,6 @@ TKVAddrSpace* ActiveAddrSpace() { return AddrSpaceFromId(S().active); }
 AddrSpaceId ActiveAddrSpaceId() { return S().active; }
 void SetActiveAddrSpace(TKVAddrSpace* space) { S().active = AddrSpaceIdOf(space); }
 
-TKVAddrSpace* AddrSpaceFromId(AddrSpaceId id) {
-  const Registry& r = Reg();
-  const uint32_t low = id & 0xFFFF;
-  if (low == 0 || low > r.spaces.size()) return nullptr;
-  const uint32_t slot = low - 1;
-  return r.generations[slot] == (id >> 16) ? r.spaces[slot] : nullptr;
-}
 
 AddrSpaceId AddrSpaceIdOf(const TKVAddrSpace* space) { return space ? space->id : 0; }
 

@@ -261,8 +261,24 @@ TKVAddrSpace* ActiveAddrSpace();
 AddrSpaceId ActiveAddrSpaceId();
 void SetActiveAddrSpace(TKVAddrSpace* space);
 
+// The registry's table of live spaces as AddrSpaceFromId reads it, kept by
+// the registry: a space is looked up for nearly every record stored or
+// read, and a call into the registry for each cost more than the lookup.
+struct AddrSpaceTable {
+  TKVAddrSpace* const* spaces = nullptr;
+  const uint16_t* generations = nullptr;
+  uint32_t count = 0;
+};
+extern AddrSpaceTable LiveAddrSpaces;
+
 // Registry of live spaces: 0 and handles of closed spaces give nullptr.
-TKVAddrSpace* AddrSpaceFromId(AddrSpaceId id);
+inline TKVAddrSpace* AddrSpaceFromId(AddrSpaceId id) {
+  const AddrSpaceTable& t = LiveAddrSpaces;
+  const uint32_t low = id & 0xFFFF;
+  if (low == 0 || low > t.count) return nullptr;
+  const uint32_t slot = low - 1;
+  return t.generations[slot] == (id >> 16) ? t.spaces[slot] : nullptr;
+}
 AddrSpaceId AddrSpaceIdOf(const TKVAddrSpace* space);
 
 // ---- operations ----------------------------------------------------------------

@@ -99,6 +99,22 @@ bool blk_alloc(TKVAddrSpace* space, lgl_addr& head, int32_t n, bool fresh) {
   return true;
 }
 
+int32_t blk_allocsingles(TKVAddrSpace* space, lgl_addr* out, int32_t n) {
+  // A run takes the slots that single takes one after another would: the
+  // page's lowest free ones, the page staying the one chosen while it has
+  // room (see addrSpcAllocRun).
+  const int32_t want = std::clamp<int32_t>(n, 0, kSlotsPerPage);
+  if (want == 0) return 0;
+  const int32_t got = want == 1 ? (addrSpcAllocSlot(space, out[0]) ? 1 : 0) : addrSpcAllocRun(space, out, want);
+  if (got == 0) wrterri(kMsgNoBlock, true);
+  for (int32_t i = 0; i < got; ++i) {
+    uint8_t* p = addrSpcPtr(space, out[i], true);
+    SetLink(p, NilAddr());
+    std::memset(p + 8, 0, kBlockPayload);
+  }
+  return got;
+}
+
 void blk_free(TKVAddrSpace* space, lgl_addr head) {
   lgl_addr a = head;
   while (!isnil(a)) {

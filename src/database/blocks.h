@@ -49,6 +49,12 @@ static_assert(offsetof(TSegBlock, flag2) == 57);
 // cannot be had: message 4584 on the error line, the blocks of this call
 // released, head as before, false.
 bool blk_alloc(TKVAddrSpace* space, lgl_addr& head, int32_t n, bool fresh);
+// Blocks of one each (link nil, payload zero) into out, as calls of
+// blk_alloc(space, head, 1, true) one after the other would take them, as
+// many of n (at most a page's slots) as the page the first is taken from
+// holds: the calls would take no other page before it is full. 0, with
+// message 4584, when no block can be had.
+int32_t blk_allocsingles(TKVAddrSpace* space, lgl_addr* out, int32_t n);
 // Releases every block from head until a nil link; head is left as it was.
 void blk_free(TKVAddrSpace* space, lgl_addr head);
 // Releases blocks while the address is valid, then sets head nil.

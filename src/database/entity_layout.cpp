@@ -17,6 +17,7 @@
 #include "database/stored_entity.h"
 #include "geometry/constants.h"
 #include "geometry/vectors.h"
+#include "database/stored_texts.h"
 #include "database/symbol_table.h"
 #include "text/fonts/font_cache.h"
 
@@ -896,6 +897,8 @@ bool ReadDimension(EntRecord& e, const ReadBlocks& k, ChainReader& r, bool) {
   return ok;
 }
 
+SymbolValuesForAdd* g_valuesForAdd = nullptr;
+
 void PrepareSymbol(EntRecord& e) {
   TKVAddrSpace* space = AddrSpaceFromId(e.space);
   EntSymbol s = e.sym;
@@ -911,6 +914,11 @@ void PrepareSymbol(EntRecord& e) {
   s.nameblob = blob;
   s.symname.set(name);
   if (s.symopt2 > 1) s.symopt2 = 0;
+  if (g_valuesForAdd && !g_valuesForAdd->written && isnil(s.symdata)) {
+    g_valuesForAdd->written = true;
+    lgl_addr d = NilAddr();
+    if (WriteStoredStr(space, d, g_valuesForAdd->text)) s.symdata = d;
+  }
   e.sym = s;
 }
 
@@ -1138,5 +1146,11 @@ void WriteKindBlocks(EntRecord& e, ChainWriter& w, bool undo) {
   }
   if (code && code->write) code->write(e, k, w, undo);
 }
+
+SymbolValuesForAddScope::SymbolValuesForAddScope(SymbolValuesForAdd& values) : before_(g_valuesForAdd) {
+  g_valuesForAdd = &values;
+}
+
+SymbolValuesForAddScope::~SymbolValuesForAddScope() { g_valuesForAdd = before_; }
 
 }  // namespace krvn

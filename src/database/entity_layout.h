@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/lgl_addr.h"
 #include "database/address_space.h"
@@ -81,5 +82,25 @@ bool ReadKindBlocks(EntRecord& e, ChainReader& r, bool loadObject);
 // option, the stored strings' addresses, a polyline with voids closed).
 // undo: the font attributes of text-like kinds are changed with undo.
 void WriteKindBlocks(EntRecord& e, ChainWriter& w, bool undo);
+
+// The instance values a symbol instance about to be added is stored with:
+// while one is set, the first write of an instance without values stores
+// the text right after the instance's name, where a write of the values
+// and an update of the instance just after the add would have put it, and
+// the instance takes its address. written says whether that happened.
+struct SymbolValuesForAdd {
+  std::string_view text;
+  bool written = false;
+};
+class SymbolValuesForAddScope {
+ public:
+  explicit SymbolValuesForAddScope(SymbolValuesForAdd& values);
+  ~SymbolValuesForAddScope();
+  SymbolValuesForAddScope(const SymbolValuesForAddScope&) = delete;
+  SymbolValuesForAddScope& operator=(const SymbolValuesForAddScope&) = delete;
+
+ private:
+  SymbolValuesForAdd* before_;
+};
 
 }  // namespace krvn

@@ -250,7 +250,7 @@ void ent_fetch(EntRecord& e, lgl_addr addr) { ent_fetchin(e, ActiveAddrSpace(), 
 
 // ---- adding --------------------------------------------------------------------------------
 
-bool ent_add2lyr(EntRecord& e, const EntProps& props, lgl_addr layerAddr) {
+bool ent_add2lyr(EntRecord& e, const EntProps& props, lgl_addr layerAddr, bool knownValid) {
   TKVAddrSpace* space = ActiveAddrSpace();
   if (!space) return false;
   const bool skipLayer = StateRec.lyrSkipLayer != 0;
@@ -275,7 +275,8 @@ bool ent_add2lyr(EntRecord& e, const EntProps& props, lgl_addr layerAddr) {
   int32_t count = lyr.entcount;
   EntExtents ext{lyr.extmin, lyr.extmax};
   // The layer was found writable above (a skipped layer is writable).
-  if (!WriteNewEntityIn(space, e, props, layerAddr, addr, count, nullptr, &ext, true, last, first, true, true))
+  if (!WriteNewEntityIn(space, e, props, layerAddr, addr, count, nullptr, &ext, true, last, first, true, true,
+                        knownValid))
     return false;
   lyr.entfirst = first;
   lyr.entlast = last;

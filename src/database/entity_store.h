@@ -44,7 +44,9 @@ void ent_fetch(EntRecord& e, lgl_addr addr);
 
 // Stores e as a new entity at the end of the layer's chain in the active
 // drawing. False (message 2468 for a locked layer) when nothing was added.
-bool ent_add2lyr(EntRecord& e, const EntProps& props, lgl_addr layerAddr);
+// knownValid: the caller has just judged e with ent_valid as it stands and
+// props are e's own (see WriteNewEntityIn).
+bool ent_add2lyr(EntRecord& e, const EntProps& props, lgl_addr layerAddr, bool knownValid = false);
 // On the current layer with the current entity properties.
 bool ent_add(EntRecord& e);
 

@@ -202,32 +202,42 @@ bool polyvert_addin(PvertRecord& v, lgl_addr& first, lgl_addr& last, TKVAddrSpac
 }
 
 bool polyvert_addrun(PvertRecord* v, size_t n, lgl_addr& first, lgl_addr& last, TKVAddrSpace* space) {
-  for (size_t i = 0; i < n; ++i) {
-    // The first joins the chain as it stands, its last vertex read back.
-    if (i == 0 || isnil(first)) {
-      if (!polyvert_addin(v[i], first, last, space)) return false;
-      continue;
+  if (n == 0) return true;
+  // The first joins the chain as it stands, its last vertex read back.
+  if (!polyvert_addin(v[0], first, last, space)) return false;
+  // The blocks of the others are taken from one page at a time: the slots
+  // one take per vertex would give, for the writes between those takes
+  // take and free no block, and each page's first take still comes after
+  // the writes of the vertices before it.
+  lgl_addr heads[kSlotsPerPage];
+  for (size_t i = 1; i < n;) {
+    int32_t got;
+    {
+      StepCodeScope step(kStepAdd);
+      got = blk_allocsingles(space, heads, static_cast<int32_t>(std::min<size_t>(n - i, kSlotsPerPage)));
     }
-    StepCodeScope step(kStepAdd);
-    lgl_addr head = NilAddr();
-    if (!blk_alloc(space, head, 1, true)) return false;
-    PvertRecord& x = v[i];
-    x.addr = head;
-    x.addrSpace = AddrSpaceIdOf(space);
-    x.prev = last;
-    x.next = NilAddr();
-    WriteStored(space, x);
-    // The vertex before, as polyvert_addin rewrites it from its read-back
-    // (normalised) fields with the new link: an arc of too small a bulge
-    // reads as straight.
-    uint8_t* b = addrSpcPtr(space, last, true);
-    Put(b, kPvertStoredNext, head);
-    if (b[kPvertStoredShape] == kPvertArc && std::fabs(Get<double>(b, kPvertStoredBulge)) < kPvertMinBulge) {
-      b[kPvertStoredShape] = static_cast<uint8_t>(kPvertStraight);
-      Put(b, kPvertStoredBulge, 0.0);
+    if (got == 0) return false;
+    for (int32_t k = 0; k < got; ++k, ++i) {
+      StepCodeScope step(kStepAdd);
+      const lgl_addr head = heads[k];
+      PvertRecord& x = v[i];
+      x.addr = head;
+      x.addrSpace = AddrSpaceIdOf(space);
+      x.prev = last;
+      x.next = NilAddr();
+      WriteStored(space, x);
+      // The vertex before, as polyvert_addin rewrites it from its read-back
+      // (normalised) fields with the new link: an arc of too small a bulge
+      // reads as straight.
+      uint8_t* b = addrSpcPtr(space, last, true);
+      Put(b, kPvertStoredNext, head);
+      if (b[kPvertStoredShape] == kPvertArc && std::fabs(Get<double>(b, kPvertStoredBulge)) < kPvertMinBulge) {
+        b[kPvertStoredShape] = static_cast<uint8_t>(kPvertStraight);
+        Put(b, kPvertStoredBulge, 0.0);
+      }
+      last = head;
+      RecordAdded(x);
     }
-    last = head;
-    RecordAdded(x);
   }
   return true;
 }

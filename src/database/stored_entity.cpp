@@ -411,8 +411,12 @@ bool WriteNewEntity(TKVAddrSpace* space, EntRecord& e, const EntProps& props, lg
 
 bool WriteNewEntityIn(TKVAddrSpace* space, EntRecord& e, const EntProps& props, lgl_addr layerAddr, lgl_addr& addr,
                       int32_t& count, EntExtents* extents2, EntExtents* extents, bool withExtents,
-                      lgl_addr& layerLast, lgl_addr& layerFirst, bool append, bool layerWritable) {
+                      lgl_addr& layerLast, lgl_addr& layerFirst, bool append, bool layerWritable,
+                      bool knownValid) {
   if (!space || !(layerWritable || lyr_writable(layerAddr, space))) return false;
+  // A slab may turn into a polygon below and a space of the older format
+  // judges the record as it is written: those are judged here still.
+  const bool judged = knownValid && e.kind != kEntSlab && space->saveFormat != 1;
 
   for (int i = 0; i < 4; ++i) e.extra[i] = 0;
   e.ssbits = 0;
@@ -461,7 +465,7 @@ bool WriteNewEntityIn(TKVAddrSpace* space, EntRecord& e, const EntProps& props, 
   // or linked; ent_write would leave its blocks zero-filled in the chain.
   // Object entities are checked once their object is attached.
   const bool object = ent_isobject(e);
-  if (!object && !ValidAsStored(e, space)) return false;
+  if (!object && !judged && !ValidAsStored(e, space)) return false;
   const int32_t blocks = ent_blockcount(e);
 
   lgl_addr head = NilAddr();

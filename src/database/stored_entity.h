@@ -111,9 +111,13 @@ bool WriteNewEntity(TKVAddrSpace* space, EntRecord& e, const EntProps& props, lg
                     int32_t& count, EntExtents* extents2, EntExtents* extents, bool withExtents,
                     lgl_addr& layerLast, lgl_addr& layerFirst, bool append);
 // WriteNewEntity for a caller that has found the layer writable itself
-// (layerWritable: lyr_writable is not asked again).
+// (layerWritable: lyr_writable is not asked again). knownValid: the caller
+// has just judged e with ent_valid as it stands, and props are e's own, so
+// a plain entity is not judged again (the fields set here are no part of
+// the judgement).
 bool WriteNewEntityIn(TKVAddrSpace* space, EntRecord& e, const EntProps& props, lgl_addr layerAddr, lgl_addr& addr,
                       int32_t& count, EntExtents* extents2, EntExtents* extents, bool withExtents,
-                      lgl_addr& layerLast, lgl_addr& layerFirst, bool append, bool layerWritable);
+                      lgl_addr& layerLast, lgl_addr& layerFirst, bool append, bool layerWritable,
+                      bool knownValid = false);
 
 }  // namespace krvn

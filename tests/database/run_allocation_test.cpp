@@ -119,5 +119,35 @@ TEST_F(RunAllocationTest, VertexRunsStoreWhatOneVertexAtATimeStored) {
   ExpectSameBytes();
 }
 
+TEST_F(RunAllocationTest, VertexRunsFillHolesAsOneVertexAtATimeDid) {
+  // Pages left with holes of one and of several slots by freed chains, in
+  // resident pages and in pages past the frames: a run takes the holes in
+  // the order single takes did, and moves on where a page is full.
+  std::vector<lgl_addr> headsA, headsB;
+  for (int i = 0; i < 400; ++i) {
+    const int32_t n = 1 + i % 6;
+    lgl_addr a, b;
+    ASSERT_TRUE(AllocOneByOne(&spaceA, a, n));
+    ASSERT_TRUE(AllocOneByOne(&spaceB, b, n));
+    headsA.push_back(a);
+    headsB.push_back(b);
+  }
+  for (size_t i = 0; i < headsA.size(); i += 3) {
+    blk_free(&spaceA, headsA[i]);
+    blk_free(&spaceB, headsB[i]);
+  }
+  lgl_addr firstA = NilAddr(), lastA = NilAddr(), firstB = NilAddr(), lastB = NilAddr();
+  int next = 0;
+  for (int c : {8, 130, 3, 700}) {
+    std::vector<PvertRecord> run;
+    for (int i = 0; i < c; ++i) run.push_back(Vertex(next++));
+    SetActiveAddrSpace(&spaceA);
+    for (PvertRecord v : run) ASSERT_TRUE(polyvert_add(v, firstA, lastA));
+    ASSERT_TRUE(polyvert_addrun(run.data(), run.size(), firstB, lastB, &spaceB));
+    ASSERT_TRUE(eq_lgl_addr(lastA, lastB)) << c;
+  }
+  ExpectSameBytes();
+}
+
 }  // namespace
 }  // namespace krvn

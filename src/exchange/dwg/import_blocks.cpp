@@ -9,8 +9,10 @@
 #include "database/address_space.h"
 #include "database/attributes.h"
 #include "database/entity_init.h"
+#include "database/entity_layout.h"
 #include "database/entity_store.h"
 #include "database/extents.h"
+#include "database/undo_hooks.h"
 #include "database/undo_scopes.h"
 #include "database/views.h"
 #include "display/dim_recompute.h"
@@ -336,6 +338,8 @@ void ImportPendingXrefsReset() {
 
 namespace {
 
+bool IsZeroOffset(point p) { return p.x == 0 && p.y == 0 && p.z == 0; }
+
 mat4 InsertMatrixAt(const DxfEntity& r, point at, int cls, const mat4& ocs) {
   mat4 m;
   setscale(m, r.scale[0], r.scale[1], r.scale[2]);
@@ -382,10 +386,28 @@ bool ImportInsertInstance(TKVAddrSpace* space, const DxfEntity& r, int cls, cons
   // which may be shorter: then it is looked up too.
   std::optional<SymFoundForEntityStore> knownSymbol;
   if (found && isnil(DxfImport().symbol)) knownSymbol.emplace(space, name, *found);
+  // Where the definition's facts are known already the values are stored
+  // with the instance's first write, at the place the write of the values
+  // after it took, instead of the instance being written again for their
+  // address. Inside a definition, with the drawing moved, or while undo
+  // records (its redo of the add and the update would differ), the
+  // instance is stored and updated as before.
+  const DxfBlockImportState::SymbolFacts* knownFacts = nullptr;
+  if (!r.attribs.empty() && isnil(DxfImport().symbol) && IsZeroOffset(DxfImport().baseOffset) &&
+      !UndoHooks().RecordingAllowed()) {
+    const auto at = allFacts.find({symAddr.page, symAddr.offset});
+    if (at != allFacts.end()) knownFacts = &at->second;
+  }
+  const std::string valuesNow = knownFacts ? InstanceValueText(*knownFacts, r.attribs) : std::string();
+  SymbolValuesForAdd withValues{valuesNow};
+  std::optional<SymbolValuesForAddScope> valuesScope;
+  if (!valuesNow.empty()) valuesScope.emplace(withValues);
   if (!ImportStoreEntity(e, true, false)) return false;
+  valuesScope.reset();
 
   const DxfBlockImportState::SymbolFacts& facts = SymbolFactsOf(space, symAddr, e);
-  const std::string values = r.attribs.empty() ? std::string() : InstanceValueText(facts, r.attribs);
+  const std::string values =
+      r.attribs.empty() || withValues.written ? std::string() : InstanceValueText(facts, r.attribs);
   if (!values.empty()) {
     lgl_addr d = NilAddr();
     if (WriteStoredStr(space, d, values)) {

@@ -665,6 +665,9 @@ bool ImportStoreEntity(EntRecord& e, bool mapColour, bool copyAttributes) {
     ImportLeftOut(kLeftOutInvalid);
     return false;
   }
+  // The judgement above holds for the store too where it judged the record
+  // as it is (a mirrored text is judged unmirrored there).
+  const bool judged = ok && ctx.validate && !((e.kind == kEntText || e.kind == kEntAtrText) && e.text.size < 0);
   if (ok && !isnil(ctx.symbol)) {
     SymRec sym;
     lgl_addr symLayer = NilAddr();
@@ -682,7 +685,7 @@ bool ImportStoreEntity(EntRecord& e, bool mapColour, bool copyAttributes) {
       }
     }
   } else if (ok) {
-    ok = ent_add2lyr(e, props, e.layer);
+    ok = ent_add2lyr(e, props, e.layer, judged);
   }
   if (!ok) {
     ImportLeftOut(kLeftOutNotStored);

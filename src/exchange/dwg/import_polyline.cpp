@@ -634,7 +634,10 @@ void ImportHatch(const DxfEntity& r) {
   const bool simple = r.paths.size() == 1 || onlyPolylines;
 
   std::vector<EntRecord> stored;
-  EntRecord outer;
+  // The outer boundary of a simple hatch is the first record stored, which
+  // the voids' adds update in place (the records are read again after
+  // voids were added): no copy of its 6,724 bytes is kept beside it.
+  size_t outerIndex = 0;
   bool haveOuter = false;
   bool voidAdded = false;
   for (size_t pathIndex = 0; pathIndex < r.paths.size(); ++pathIndex) {
@@ -649,7 +652,7 @@ void ImportHatch(const DxfEntity& r) {
         // Within a simple hatch the further polyline paths become voids.
         EntRecord v = e;
         const EntPolyline chain = e.pline;
-        if (plvoid_add(outer, v)) {
+        if (plvoid_add(stored[outerIndex], v)) {
           voidAdded = true;
           EntPolyline vp = v.pline;
           vp.vfirst = chain.vfirst;
@@ -662,7 +665,7 @@ void ImportHatch(const DxfEntity& r) {
       }
       if (!ImportStoreEntity(e, true, false)) return;
       if (simple && !haveOuter) {
-        outer = e;
+        outerIndex = stored.size();
         haveOuter = true;
       }
       stored.push_back(e);
