@@ -678,6 +678,7 @@ void TViewVazez::ChooseArea(const EntRecord& e) {
   if (kind == 1)
     if (const MaterialRec* found = materials_.Find(AddrSpaceFromId(e.space), number)) {
       list.current = NewArea(key, space, *found, true);
+      ReadyQuadRoom(*list.current);
       return;
     }
   MaterialRec m = MatZero();
@@ -698,6 +699,19 @@ void TViewVazez::ChooseArea(const EntRecord& e) {
     byLayer();
   }
   list.current = NewArea(key, space, m, true);
+  ReadyQuadRoom(*list.current);
+}
+
+// A new area's first room for quads, asked for and fetched before its first
+// entity is tessellated: in a drawing of a thousand materials each came
+// from memory while the entity's faces were stored into it.
+void TViewVazez::ReadyQuadRoom(TAreaObj& a) {
+  if (a.texture != 0 || !settings.quads || !acVisu_.lmAreaObjQuadRoom || !acVisu_.lmAreaObjAddRoomQuads) return;
+  const uint32_t chunk = OpenChunk(a);
+  if (const ScenePoint* room = QuadRoom(a, chunk, a.smoothing ? 0 : 15)) {
+    const char* at = reinterpret_cast<const char*>(room);
+    for (int line = 0; line < 8; ++line) __builtin_prefetch(at + 64 * line, 1);
+  }
 }
 
 TAreaObj* TViewVazez::NewArea(lgl_addr key, uint64_t space, const MaterialRec& source, bool applyFixed) {
@@ -962,7 +976,9 @@ void TViewVazez::FlushQuads(TAreaObj& a) {
 }
 
 [[gnu::always_inline]] inline void TViewVazez::SendTriangle(TAreaObj& a, const ScenePoint& p1, const ScenePoint& p2, const ScenePoint& p3) {
-  if (a.quadCount > 0) FlushQuads(a);
+  // A room held, even empty, is given back before any other polygon: that
+  // polygon's corners take its place.
+  if (a.quads) FlushQuads(a);
   const uint32_t area = OpenChunk(a);
   acVisu_.lmAreaObjAddTri(area, 0, &p1, &p2, &p3, a.smoothing ? 0 : 7, &a.material, a.textureFile.c_str());
   CountIntoChunk(a, 1);
@@ -985,7 +1001,7 @@ void TViewVazez::FlushQuads(TAreaObj& a) {
       return;
     }
   }
-  if (a.quadCount > 0) FlushQuads(a);
+  if (a.quads) FlushQuads(a);
   const char* texture = a.textureFile.c_str();
   if (n == 4) {
     if (acVisu_.lmAreaObjAddQuadRun)

@@ -347,6 +347,7 @@ class TViewVazez {
   std::vector<ScenePoint> faceMetres_ = std::vector<ScenePoint>(kPolyMaxVerts), faceSent_;
   // A room for the quads of a run, from the writer.
   ScenePoint* QuadRoom(TAreaObj& a, uint32_t chunk, int32_t edges);
+  void ReadyQuadRoom(TAreaObj& a);
   TAcVisu acVisu_;
   TPvDlg pvDlg_;
   bool librariesReady_ = false;
