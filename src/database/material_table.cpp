@@ -359,7 +359,14 @@ bool matFindNum(TKVAddrSpace* space, int32_t number, MaterialRec& m) {
 }
 
 bool MaterialIndex::Find(TKVAddrSpace* space, int32_t number, MaterialRec& m) {
-  if (!space) return false;
+  const MaterialRec* found = Find(space, number);
+  if (!found) return false;
+  m = *found;
+  return true;
+}
+
+const MaterialRec* MaterialIndex::Find(TKVAddrSpace* space, int32_t number) {
+  if (!space) return nullptr;
   const AddrSpaceId id = AddrSpaceIdOf(space);
   auto [it, fresh] = tables_.try_emplace(space);
   Table& table = it->second;
@@ -390,7 +397,7 @@ bool MaterialIndex::Find(TKVAddrSpace* space, int32_t number, MaterialRec& m) {
       if (table.count % kPart == 0) table.records.emplace_back().reserve(kPart);
       ++table.count;
       lgl_addr next;
-      DecodeMaterial(space, a, b, blob, next, table.records.back().emplace_back(), withNames_);
+      DecodeMaterial(space, a, b, blob, next, table.records.back().emplace_back().record, withNames_);
     }
   }
   int32_t at = -1;
@@ -399,9 +406,8 @@ bool MaterialIndex::Find(TKVAddrSpace* space, int32_t number, MaterialRec& m) {
   } else if (const auto hit = table.byNegative.find(number); hit != table.byNegative.end()) {
     at = hit->second;
   }
-  if (at < 0) return false;
-  m = table.records[static_cast<size_t>(at) / kPart][static_cast<size_t>(at) % kPart];
-  return true;
+  if (at < 0) return nullptr;
+  return &table.records[static_cast<size_t>(at) / kPart][static_cast<size_t>(at) % kPart].record;
 }
 
 bool matFindName(TKVAddrSpace* space, const std::string& name, MaterialRec& m) {

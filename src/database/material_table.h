@@ -48,6 +48,11 @@ class MaterialIndex {
   // that never reads them: their blob is then not read at all.
   explicit MaterialIndex(bool withNames = true) : withNames_(withNames) {}
   bool Find(TKVAddrSpace* space, int32_t number, MaterialRec& m);
+  // The index's own record, null for none: for a caller that only reads a
+  // few of its fields, a copy of the whole record cost more than they do.
+  // Valid while the index lives and is asked about no other space at the
+  // same place.
+  const MaterialRec* Find(TKVAddrSpace* space, int32_t number);
 
  private:
   // Each space's materials, the first of each number, in chain order, in
@@ -55,10 +60,16 @@ class MaterialIndex {
   // growth of one array cost more than reading them); their places by
   // number (-1 for none), negative numbers apart.
   static constexpr size_t kPart = 128;
+  // A record left undefined when made: the walk writes every byte of it,
+  // and zeroing it first cost as much as its copy.
+  struct Slot {
+    Slot() {}
+    MaterialRec record;
+  };
   struct Table {
     AddrSpaceId id = 0;
     size_t count = 0;
-    std::vector<std::vector<MaterialRec>> records;
+    std::vector<std::vector<Slot>> records;
     std::vector<int32_t> byNumber;
     std::unordered_map<int32_t, int32_t> byNegative;
   };

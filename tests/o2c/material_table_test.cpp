@@ -112,7 +112,12 @@ TEST_F(MaterialTableTest, TheIndexByNumberAnswersAsTheWalkDoes) {
     if (!found) continue;
     EXPECT_EQ(MatName(indexed), MatName(walked));
     EXPECT_TRUE(eq_lgl_addr(indexed.own, walked.own));
-    EXPECT_EQ(std::memcmp(&indexed, &walked, kMatParamBytes), 0);
+    // Every byte as the walk reads it, and the index's own record the same.
+    EXPECT_EQ(std::memcmp(&indexed, &walked, sizeof walked), 0);
+    const MaterialRec* kept = index.Find(&space, number);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(std::memcmp(kept, &walked, sizeof walked), 0);
+    EXPECT_EQ(index.Find(&space, number), kept);
     // Without names: the same record but for its empty name and folder.
     EXPECT_EQ(std::memcmp(&bare, &walked, kMatParamBytes), 0);
     EXPECT_EQ(MatTexture(bare), MatTexture(walked));
@@ -129,6 +134,8 @@ TEST_F(MaterialTableTest, TheIndexByNumberAnswersAsTheWalkDoes) {
   EXPECT_EQ(MatName(m), "Second steel");
   EXPECT_FALSE(index.Find(&space, 2, m));
   EXPECT_FALSE(index.Find(nullptr, 1, m));
+  EXPECT_EQ(index.Find(&space, 2), nullptr);
+  EXPECT_EQ(index.Find(nullptr, 1), nullptr);
 }
 
 TEST_F(MaterialTableTest, AddingANameTheTableHoldsInOtherLettersGivesTheStoredOne) {

@@ -316,6 +316,41 @@ TEST_F(SceneExportTest, FixedMaterialValuesReplaceOnlyWhenValid) {
   EXPECT_EQ(TViewVazez(false).settings.modelZAngle, 0);
 }
 
+// A material's area takes the fixed values where they are present, and
+// the material's own values and flags where none is.
+TEST_F(SceneExportTest, AnExportedMaterialTakesFixedValuesOnlyWhereSomeArePresent) {
+  MaterialRec own = MatNoneDefaults();
+  SetMatName(own, "Lit");
+  own.diffuseColor = 0x302010;
+  own.bothFaces = 1;
+  own.selfIllum = 0;
+  MatOptionsToWord(own);
+  Store(Box({0, 0, 0}, 1000), matTableGet(&space, own, false));
+  const struct {
+    const char* key;
+    const char* value;
+    float red;
+    int32_t options;  // the low six bits of the block's word
+  } cases[] = {
+      {"MatFixed ClrDiff_Red", "", 0x10 / 255.0f, 16},
+      {"MatFixed ClrDiff_Red", "120", 120 / 255.0f, 16},
+      {"MatFixed Self-Illuminate", "TRUE", 0x10 / 255.0f, 16 | 4},
+      {"MatFixed ClrDiff_Red", "300", 0x10 / 255.0f, 16},  // invalid: none applies
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+    Write_Ini_String("o2cViewer", c.key, c.value);
+    TViewVazez v(false);
+    ASSERT_TRUE(v.Export(File("fixed.o2c")));
+    const Scene s = Read("fixed.o2c");
+    ASSERT_EQ(s.materials.size(), 1u);
+    EXPECT_FLOAT_EQ(s.materials[0].block.diffuse[0], c.red);
+    EXPECT_FLOAT_EQ(s.materials[0].block.diffuse[1], 0x20 / 255.0f);
+    EXPECT_EQ(s.materials[0].block.options & 0x3F, c.options);
+    Write_Ini_String("o2cViewer", c.key, "");
+  }
+}
+
 TEST_F(SceneExportTest, AFailedWriteLeavesNoFileAndReportsOnTheErrorLine) {
   Store(Box({0, 0, 0}, 1000));
   TViewVazez v(false);

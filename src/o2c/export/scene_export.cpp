@@ -154,6 +154,13 @@ void MatFixedValues::Read() {
   }
 }
 
+bool MatFixedValues::Any() const {
+  for (int i = 0; i < 3; ++i)
+    if (diffuse[i] || reflect[i]) return true;
+  return texture || backface || selfIllum || smooth || colorize || mask || reflection || highlight || opacity ||
+         ambient || diffusePct || specular || refraction || textureName || textureScale;
+}
+
 void MatFixedValues::Apply(MaterialRec& m) const {
   if (off) return;
   auto setByte = [](int32_t& rgb, int shift, const std::optional<int32_t>& v) {
@@ -186,8 +193,14 @@ void MatFixedValues::Apply(MaterialRec& m) const {
 
 namespace {
 
-// The block of a material whose option word already stands for its flags.
-SceneMaterialBlock BlockOfWord(const MaterialRec& m, int32_t textureIndex) {
+// The option word of a material's flags, as MatOptionsToWord makes it.
+int32_t OptionWord(const MaterialRec& m) {
+  return (m.textureOn ? 1 : 0) | (m.textureMask ? 2 : 0) | (m.selfIllum ? 4 : 0) | (m.textureMixed ? 8 : 0) |
+         (m.bothFaces ? 16 : 0) | (m.textureReflect ? 32 : 0);
+}
+
+// The block of a material with the option word of its flags.
+SceneMaterialBlock BlockOfWord(const MaterialRec& m, int32_t word, int32_t textureIndex) {
   SceneMaterialBlock b;
   const int32_t d = m.diffuseColor, r = m.reflectColor;
   for (int i = 0; i < 3; ++i) {
@@ -201,16 +214,14 @@ SceneMaterialBlock BlockOfWord(const MaterialRec& m, int32_t textureIndex) {
   b.highlight = static_cast<float>(m.highlightSize) / 100.0f;
   b.texture = textureIndex;
   const int32_t refraction = std::clamp<int32_t>(m.refraction - 1, 0, 63);
-  b.options = (m.options & 0x3FF) | (refraction << 10);
+  b.options = (word & 0x3FF) | (refraction << 10);
   return b;
 }
 
 }  // namespace
 
 SceneMaterialBlock SceneMaterialOf(const MaterialRec& source, int32_t textureIndex) {
-  MaterialRec m = source;
-  MatOptionsToWord(m);
-  return BlockOfWord(m, textureIndex);
+  return BlockOfWord(source, OptionWord(source), textureIndex);
 }
 
 SceneMaterialBlock SceneDefaultBlock() {
@@ -660,14 +671,17 @@ void TViewVazez::ChooseArea(const EntRecord& e) {
     list.current = a;
     return;
   }
-  // A material found by number fills the whole record: the empty one it
-  // starts from otherwise is made only when none was found.
-  MaterialRec m;
-  if (kind == 1 && matOfEntity(e, m, false, &materials_)) {
-    list.current = NewArea(key, space, m, true);
-    return;
-  }
-  m = MatZero();
+  // A material found by number is read where the index keeps it: a copy of
+  // the whole record for each of a thousand materials cost more than the
+  // few fields the area takes from it. The empty record of the other ways
+  // is made only when none was found.
+  if (kind == 1)
+    if (const MaterialRec* found = materials_.Find(AddrSpaceFromId(e.space), number)) {
+      list.current = NewArea(key, space, *found, true);
+      ReadyQuadRoom(*list.current);
+      return;
+    }
+  MaterialRec m = MatZero();
   TKVAddrSpace* own = AddrSpaceFromId(e.space);
   auto byLayer = [&]() {
     LyrRecord l;
@@ -685,15 +699,35 @@ void TViewVazez::ChooseArea(const EntRecord& e) {
     byLayer();
   }
   list.current = NewArea(key, space, m, true);
+  ReadyQuadRoom(*list.current);
 }
 
-TAreaObj* TViewVazez::NewArea(lgl_addr key, uint64_t space, MaterialRec m, bool applyFixed) {
+// A new area's first room for quads, asked for and fetched before its first
+// entity is tessellated: in a drawing of a thousand materials each came
+// from memory while the entity's faces were stored into it.
+void TViewVazez::ReadyQuadRoom(TAreaObj& a) {
+  if (a.texture != 0 || !settings.quads || !acVisu_.lmAreaObjQuadRoom || !acVisu_.lmAreaObjAddRoomQuads) return;
+  const uint32_t chunk = OpenChunk(a);
+  if (const ScenePoint* room = QuadRoom(a, chunk, a.smoothing ? 0 : 15)) {
+    const char* at = reinterpret_cast<const char*>(room);
+    for (int line = 0; line < 8; ++line) __builtin_prefetch(at + 64 * line, 1);
+  }
+}
+
+TAreaObj* TViewVazez::NewArea(lgl_addr key, uint64_t space, const MaterialRec& source, bool applyFixed) {
   TAreaLIST& list = *currentList_;
-  if (applyFixed) settings.fixed.Apply(m);
+  // The record is copied only for fixed values to replace some of its own.
+  const bool fixes = applyFixed && !settings.fixed.off && settings.fixed.Any();
+  MaterialRec fixed;
+  if (fixes) {
+    fixed = source;
+    settings.fixed.Apply(fixed);
+  }
+  const MaterialRec& m = fixes ? fixed : source;
   TAreaObj* a = list.Make();
   a->key = key;
   a->space = space;
-  const std::string texture = MatTexture(m);
+  const std::string texture = m.textureOn ? MatTexture(m) : std::string();
   if (m.textureOn && !texture.empty() && platform::FileExists(texture)) {
     auto it = list.images.find(texture);
     if (it == list.images.end())
@@ -709,9 +743,8 @@ TAreaObj* TViewVazez::NewArea(lgl_addr key, uint64_t space, MaterialRec m, bool 
     }
   }
   // The fixed values leave the option word made from the flags; else it is
-  // made here (the record is this area's own copy).
-  if (!applyFixed || settings.fixed.off) MatOptionsToWord(m);
-  a->material = BlockOfWord(m, a->textureIndex);
+  // made here.
+  a->material = BlockOfWord(m, fixes ? m.options : OptionWord(m), a->textureIndex);
   a->textureScale = m.textureScale > 1e-6 ? m.textureScale : 1.0;
   a->smoothing = m.smoothing != 0;
   return list.Add(a);
@@ -943,7 +976,9 @@ void TViewVazez::FlushQuads(TAreaObj& a) {
 }
 
 [[gnu::always_inline]] inline void TViewVazez::SendTriangle(TAreaObj& a, const ScenePoint& p1, const ScenePoint& p2, const ScenePoint& p3) {
-  if (a.quadCount > 0) FlushQuads(a);
+  // A room held, even empty, is given back before any other polygon: that
+  // polygon's corners take its place.
+  if (a.quads) FlushQuads(a);
   const uint32_t area = OpenChunk(a);
   acVisu_.lmAreaObjAddTri(area, 0, &p1, &p2, &p3, a.smoothing ? 0 : 7, &a.material, a.textureFile.c_str());
   CountIntoChunk(a, 1);
@@ -966,7 +1001,7 @@ void TViewVazez::FlushQuads(TAreaObj& a) {
       return;
     }
   }
-  if (a.quadCount > 0) FlushQuads(a);
+  if (a.quads) FlushQuads(a);
   const char* texture = a.textureFile.c_str();
   if (n == 4) {
     if (acVisu_.lmAreaObjAddQuadRun)

@@ -234,6 +234,8 @@ struct MatFixedValues {
   std::optional<double> textureScale;
   bool off = false;  // an invalid value switches the whole override off
   void Read();
+  // Whether any value is present to replace one of a material's.
+  bool Any() const;
   void Apply(MaterialRec& m) const;
 };
 
@@ -313,7 +315,7 @@ class TViewVazez {
   void EndRun();
   void Finish();
   void ChooseArea(const EntRecord& e);
-  TAreaObj* NewArea(lgl_addr key, uint64_t space, MaterialRec m, bool applyFixed);
+  TAreaObj* NewArea(lgl_addr key, uint64_t space, const MaterialRec& m, bool applyFixed);
   void ExportSymbol(const EntRecord& inst, const mat4& m, PipeCtx& c);
   void ExportXref(const EntRecord& inst, const mat4& m, PipeCtx& c);
   void ExportText(const EntRecord& e, const mat4& m, PipeCtx& c);
@@ -345,6 +347,7 @@ class TViewVazez {
   std::vector<ScenePoint> faceMetres_ = std::vector<ScenePoint>(kPolyMaxVerts), faceSent_;
   // A room for the quads of a run, from the writer.
   ScenePoint* QuadRoom(TAreaObj& a, uint32_t chunk, int32_t edges);
+  void ReadyQuadRoom(TAreaObj& a);
   TAcVisu acVisu_;
   TPvDlg pvDlg_;
   bool librariesReady_ = false;

@@ -508,12 +508,20 @@ void SceneFileStream::Material(const SceneMaterial& m) {
 }
 
 void SceneFileStream::Object(const SceneObjectView& o, const float shift[3]) {
+  // The view's arrays and the buffer's place are held here: every store into
+  // the buffer's bytes may alias them, and read again from memory they cost
+  // a good part of each quad.
+  const ScenePolygon* const polygons = o.polygons;
+  const ScenePoint* const points = o.points;
+  const int32_t* const edgeWords = o.edges;
+  const int32_t* const remap = o.remap;
+  const size_t polygonCount = o.polygonCount;
   // The chunk's length first: the polygons' sizes are known from their counts.
   size_t length = kSceneObjectHeadSize;
-  for (size_t i = 0; i < o.polygonCount; ++i)
-    length += kScenePolygonHeadSize + o.polygons[i].count * sizeof(ScenePoint) + (o.polygons[i].count + 7u) / 8u;
+  for (size_t i = 0; i < polygonCount; ++i)
+    length += kScenePolygonHeadSize + polygons[i].count * sizeof(ScenePoint) + (polygons[i].count + 7u) / 8u;
   const uint32_t head[2] = {Tag("OBJT"), static_cast<uint32_t>(length)};
-  const auto count = static_cast<uint32_t>(o.polygonCount);
+  const auto count = static_cast<uint32_t>(polygonCount);
   // The head in one piece, as the materials'.
   uint8_t fixed[8 + 4 + 64 + 4];
   std::memcpy(fixed, head, 8);
@@ -523,21 +531,28 @@ void SceneFileStream::Object(const SceneObjectView& o, const float shift[3]) {
   Put(fixed, sizeof fixed);
   using Four = float __attribute__((vector_size(16)));
   const Four shift4 = {shift[0], shift[1], shift[2], 0};
-  for (size_t i = 0; i < o.polygonCount; ++i) {
-    const ScenePolygon& p = o.polygons[i];
+  uint8_t* buffer = buffer_;
+  size_t used = used_;
+  for (size_t i = 0; i < polygonCount; ++i) {
+    const ScenePolygon& p = polygons[i];
     const uint32_t n = p.count;
     if (n == 4) {
       // Most polygons of a scene are quads (a box's faces, a wall's): their
       // bytes written in one straight run of known length, the same bytes
       // as the general path below gives.
       constexpr size_t kQuadBytes = kScenePolygonHeadSize + 4 * sizeof(ScenePoint) + 1;
-      if (kStreamBuffer - used_ < kQuadBytes) Flush();
-      uint8_t* at = buffer_ + used_;
-      const int32_t material = o.remap ? o.remap[static_cast<size_t>(p.material)] : p.material;
+      if (kStreamBuffer - used < kQuadBytes) {
+        used_ = used;
+        Flush();
+        buffer = buffer_;
+        used = used_;
+      }
+      uint8_t* at = buffer + used;
+      const int32_t material = remap ? remap[static_cast<size_t>(p.material)] : p.material;
       const uint64_t polyHead = 4u | (static_cast<uint64_t>(static_cast<uint32_t>(material)) << 32);
       std::memcpy(at, &polyHead, 8);
       at += kScenePolygonHeadSize;
-      const ScenePoint* src = o.points + p.first;
+      const ScenePoint* src = points + p.first;
       // x, y, z and u of a corner as one vector less the shift, then its v:
       // the four corners written out without a loop.
       auto corner = [&](int k) {
@@ -551,21 +566,22 @@ void SceneFileStream::Object(const SceneObjectView& o, const float shift[3]) {
       corner(1);
       corner(2);
       corner(3);
-      const int32_t edges = o.edges[i];
+      const int32_t edges = edgeWords[i];
       at[4 * sizeof(ScenePoint)] = static_cast<uint8_t>((edges == -1 ? 0xFFu : static_cast<uint32_t>(edges)) & 0x0Fu);
-      used_ += kQuadBytes;
+      used += kQuadBytes;
       continue;
     }
     const uint32_t flagBytes = (n + 7u) / 8u;
     const size_t bytes = kScenePolygonHeadSize + n * sizeof(ScenePoint) + flagBytes;
+    used_ = used;
     uint8_t* at = Room(bytes);
     const uint16_t polyHead[2] = {p.count, 0};
-    const int32_t material = o.remap ? o.remap[static_cast<size_t>(p.material)] : p.material;
+    const int32_t material = remap ? remap[static_cast<size_t>(p.material)] : p.material;
     std::memcpy(at, polyHead, 4);
     std::memcpy(at + 4, &material, 4);
     at += kScenePolygonHeadSize;
     // x, y, z and u of a corner as one vector, less the shift, then its v.
-    const ScenePoint* src = o.points + p.first;
+    const ScenePoint* src = points + p.first;
     for (uint32_t k = 0; k < n; ++k, at += sizeof(ScenePoint)) {
       Four xyzu;
       std::memcpy(&xyzu, &src[k], sizeof xyzu);
@@ -575,15 +591,17 @@ void SceneFileStream::Object(const SceneObjectView& o, const float shift[3]) {
     }
     // Byte b holds the flags of corners 8b to 8b + 7; the edge word names
     // the first 32 corners only.
-    const int32_t edges = o.edges[i];
+    const int32_t edges = edgeWords[i];
     for (uint32_t b = 0; b < flagBytes; ++b) {
       uint32_t bits = edges == -1 ? 0xFFu : b < 4 ? (static_cast<uint32_t>(edges) >> (8 * b)) & 0xFFu : 0u;
       const uint32_t left = n - 8 * b;
       if (left < 8) bits &= (1u << left) - 1u;
       at[b] = static_cast<uint8_t>(bits);
     }
-    used_ += bytes;
+    buffer = buffer_;
+    used = used_ + bytes;
   }
+  used_ = used;
 }
 
 void SceneFileStream::Lamp(const SceneLamp& l, const float shift[3]) {
