@@ -19,6 +19,7 @@ namespace krvn {
 
 struct TKVAddrSpace;
 struct EntRecord;
+using AddrSpaceId = uint32_t;
 
 // A layer whose entity chain does not hold what its record says: its name,
 // the entities that can be read along the chain and the count the record
@@ -46,5 +47,31 @@ std::vector<LayerChainFault> LayerChainFaults(TKVAddrSpace* space);
 // to end that chain there. For each chain: whether it ended at its nil link.
 std::vector<bool> WalkEntityChainsInFileOrder(TKVAddrSpace* space, const std::vector<lgl_addr>& firsts,
                                               const std::function<bool(size_t, EntRecord&)>& visit);
+
+// One entity as the walk below hands it: what its head blocks say, as
+// ent_getin would give it. Lines, most of a large drawing, are not read
+// whole: their head holds all the walk's users ask of them. Every other
+// kind is read whole by ent_getin (without its object), as the walk above
+// reads it, repairs included; record is null for a line.
+struct EntityHead {
+  lgl_addr addr{-1, 0};
+  int32_t kind = 0;
+  int32_t ltype = 0;
+  lgl_addr atrfirst{-1, 0};
+  AddrSpaceId space = 0;
+  const EntRecord* record = nullptr;
+};
+
+// The same walk as WalkEntityChainsInFileOrder, the same entities in each
+// chain and the same answer for each chain, reading of a line only the
+// links of its blocks and the fields of its first two. The chains are
+// taken up page by page, so that the store is read once from end to end
+// whatever the number of layers. With layers given (one for each chain),
+// the same walk also checks the chains as LayerChainFaults does, and that
+// check stands for LayerChainFaults' own as long as nothing has been
+// written into the store since.
+std::vector<bool> WalkEntityHeadsInFileOrder(TKVAddrSpace* space, const std::vector<lgl_addr>& firsts,
+                                             const std::function<bool(size_t, const EntityHead&)>& visit,
+                                             const std::vector<lgl_addr>* layers = nullptr);
 
 }  // namespace krvn

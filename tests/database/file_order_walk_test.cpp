@@ -94,6 +94,25 @@ class FileOrderWalkTest : public test::DrawingTest {
     EXPECT_EQ(after, before);
     EXPECT_EQ(wholeAfter, wholeBefore);
     visitOrder = order;
+
+    // The walk that reads a line's head only gives the same.
+    std::vector<std::vector<std::string>> heads(firsts.size());
+    const std::vector<bool> wholeHeads = WalkEntityHeadsInFileOrder(&space, firsts, [&](size_t i, const EntityHead& h) {
+      if (i == stopChain && heads[i].size() == stopAt) return false;
+      if (h.record) EXPECT_TRUE(eq_lgl_addr(h.record->addr, h.addr));
+      heads[i].push_back(std::to_string(h.addr.page) + "." + std::to_string(h.addr.offset) + " k" +
+                         std::to_string(h.kind) + " t" + std::to_string(h.ltype) + " a" +
+                         std::to_string(h.atrfirst.page) + "." + std::to_string(h.atrfirst.offset));
+      return true;
+    });
+    EXPECT_EQ(heads, before);
+    EXPECT_EQ(wholeHeads, wholeBefore);
+  }
+  // The first block of ent's n-th block (0 the first).
+  lgl_addr BlockOf(lgl_addr ent, int n) {
+    lgl_addr a = ent;
+    for (int k = 0; k < n; ++k) std::memcpy(&a, addrSpcPtr(&space, a, false), sizeof a);
+    return a;
   }
 
   std::vector<lgl_addr> addrs;
@@ -123,6 +142,24 @@ TEST_F(FileOrderWalkTest, DamagedChainsEndWhereTheWalkLayerByLayerEnds) {
   // Two chains whose walks meet: each reads the shared entities itself.
   Poke(ents[1][3], 8, ents[2][4]);
   ExpectSameAsLayerByLayer();
+}
+
+// Damage only a whole read of a record meets (a block of a line's own part
+// freed, a block linking back inside the record), links the check alone
+// refuses (a link back, the layer), and a chain that turns back to lower
+// addresses without looping: the head walk ends each chain where the walk
+// of whole records does.
+TEST_F(FileOrderWalkTest, TheHeadWalkEndsChainsWhereWholeRecordsEnd) {
+  Make(6, 40);
+  addrSpcFreeSlot(&space, BlockOf(ents[0][8], 4));                  // a line's last block
+  addrSpcFreeSlot(&space, BlockOf(ents[1][12], 2));                 // a line's third block
+  Poke(BlockOf(ents[2][9], 3), 0, BlockOf(ents[2][9], 1));          // a block linking back
+  Poke(ents[3][5], 16, ents[3][1]);                                 // a link back that disagrees
+  Poke(BlockOf(ents[3][15], 1), 8, addrs[4]);                       // another layer named
+  Poke(ents[4][5], 8, ents[4][30]);                                 // on ahead, then back
+  Poke(ents[4][30], 8, ents[4][6]);
+  ExpectSameAsLayerByLayer();
+  ExpectSameAsLayerByLayer(4, 20);
 }
 
 }  // namespace

@@ -43,8 +43,16 @@ void VisitLayerEntitiesInFileOrder(TKVAddrSpace* space, lgl_addr firstLayer,
     firsts.push_back(first);
     a = layer.next;
   }
-  WalkEntityChainsInFileOrder(space, firsts, [&](size_t, EntRecord& e) {
-    visit(e);
+  // The walk reads a line's head only: the number is all that is asked.
+  EntRecord e;
+  WalkEntityHeadsInFileOrder(space, firsts, [&](size_t, const EntityHead& h) {
+    if (h.record) {
+      visit(*h.record);
+    } else {
+      e.kind = static_cast<uint8_t>(h.kind);
+      e.ltype = h.ltype;
+      visit(e);
+    }
     return true;
   });
 }
