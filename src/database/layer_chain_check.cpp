@@ -85,69 +85,155 @@ struct WalkedChain {
   int64_t passed = 0;
   std::unique_ptr<ChainWalkGuard> guard;
   bool walking = false;  // the entity walk goes on
+  size_t place = 0;      // entities the entity walk visited
   bool checking = false;  // the check goes on
   ChainChecked check;
 };
 
+// What a walk read of one page: the slots it found used (and the digest of
+// the part of each that the walk takes: the links, the kind and line type,
+// the layer and the attributes) and the slots it found free.
+struct PageSeen {
+  uint64_t used[2] = {0, 0};
+  uint64_t free[2] = {0, 0};
+  uint64_t digest = 0;
+};
+
+uint64_t BlockDigest(const uint8_t* b, uint32_t slot) {
+  uint64_t h = (Get<uint64_t>(b, 0) * 0x9E3779B97F4A7C15ull) ^ (Get<uint64_t>(b, 8) * 0xC2B2AE3D27D4EB4Full) ^
+               (Get<uint64_t>(b, 16) * 0x165667B19E3779F9ull) ^ (Get<uint64_t>(b, 32) * 0xD6E8FEB86659FD93ull) ^ slot;
+  h ^= h >> 29;
+  return h * 0xBF58476D1CE4E5B9ull;
+}
+
 // Reads blocks where StoredBlockRead would read them, in place, and null
-// where that read fails. The page of the last block read is kept: the
-// blocks of one record, and the records the walk takes up on one page, then
-// cost no look-up of their page. A pointer given holds until the next
-// block is asked for; whatever else may load a page is followed by Forget.
+// where that read fails; a pointer given holds until the next block is
+// asked for. Most blocks lie on a page whose frame is resident and marked:
+// those cost a few tests in line, and only a page to load costs a call.
+// What each page showed is noted for a later walk (WalkEntitiesButBareLines).
 class BlockCursor {
  public:
-  explicit BlockCursor(TKVAddrSpace* space)
-      : space_(space), collecting_(CollectingBlockPages() != nullptr), open_(space->isOpen) {}
-
-  const uint8_t* At(lgl_addr a) {
-    if (a.page != page_ || collecting_) return Load(a);
-    if (a.offset < 0 || a.offset >= kPageSize || a.offset % kBlockSize != 0 || (a.page == 0 && a.offset == 0))
-      return nullptr;
-    return Used(a.offset) ? frame_ + a.offset : nullptr;
+  BlockCursor(TKVAddrSpace* space, std::vector<PageSeen>& seen, std::vector<int32_t>& missing)
+      : space_(space), collecting_(CollectingBlockPages() != nullptr), open_(space->isOpen), seen_(seen),
+        missing_(missing) {
+    seen_.assign(static_cast<size_t>(std::max(space->pageCount, 0)), PageSeen{});
   }
-  void Forget() { page_ = -1; }
+  // False when a page could not be loaded: what the walk saw then says
+  // nothing of a later one.
+  bool sure() const { return sure_; }
+
+  [[gnu::always_inline]] const uint8_t* At(lgl_addr a) {
+    // One test for an offset inside the page on a block's start.
+    const uint32_t offset = static_cast<uint32_t>(a.offset);
+    if (collecting_ || !open_ || static_cast<uint32_t>(a.page) >= static_cast<uint32_t>(space_->pageCount) ||
+        (offset & ~static_cast<uint32_t>(kPageSize - kBlockSize)) != 0 || (a.page == 0 && offset == 0))
+      return Slow(a);
+    const PageSlot& page = space_->pages[static_cast<size_t>(a.page)];
+    if ((page.info & kPageExists) == 0) return Missing(a.page);
+    const int32_t f = page.frame;
+    if (f < 0 || space_->frameRef[static_cast<size_t>(f)] != space_->refEpoch) return Slow(a);
+    return Used(a.page, space_->frames[static_cast<size_t>(f)], offset);
+  }
 
  private:
-  bool Used(int32_t offset) const {
-    const int32_t slot = offset / kBlockSize;
-    const uint32_t word = Get<uint32_t>(frame_, static_cast<size_t>(slot / 32) * 4);
-    return (word & (1u << (slot % 32))) != 0;
+  const uint8_t* Used(int32_t pageNo, const uint8_t* frame, uint32_t offset) {
+    const uint32_t slot = offset / kBlockSize;
+    const uint32_t word = Get<uint32_t>(frame, static_cast<size_t>(slot / 32) * 4);
+    PageSeen& seen = seen_[static_cast<size_t>(pageNo)];
+    const uint64_t bit = uint64_t{1} << (slot % 64);
+    if ((word & (1u << (slot % 32))) == 0) {
+      seen.free[slot / 64] |= bit;
+      return nullptr;
+    }
+    return Note(pageNo, slot, frame + offset);
   }
-  const uint8_t* Load(lgl_addr a) {
-    if (collecting_) return StoredBlockRead(space_, a, copy_) ? copy_ : nullptr;
+  const uint8_t* Note(int32_t pageNo, uint32_t slot, const uint8_t* b) {
+    PageSeen& seen = seen_[static_cast<size_t>(pageNo)];
+    const uint64_t bit = uint64_t{1} << (slot % 64);
+    if ((seen.used[slot / 64] & bit) == 0) {
+      seen.used[slot / 64] |= bit;
+      seen.digest += BlockDigest(b, slot);
+    }
+    return b;
+  }
+  const uint8_t* Missing(int32_t pageNo) {
+    if (missing_.empty() || missing_.back() != pageNo) missing_.push_back(pageNo);
+    return nullptr;
+  }
+  [[gnu::noinline]] const uint8_t* Slow(lgl_addr a) {
     if (!open_ || a.page < 0 || a.page >= space_->pageCount || a.offset < 0 || a.offset >= kPageSize ||
         a.offset % kBlockSize != 0 || (a.page == 0 && a.offset == 0))
       return nullptr;
-    const PageSlot& page = space_->pages[static_cast<size_t>(a.page)];
-    if ((page.info & kPageExists) == 0) return nullptr;
-    const uint8_t* frame = nullptr;
-    if (const int32_t f = page.frame; f >= 0 && space_->frameRef[static_cast<size_t>(f)] == space_->refEpoch) {
-      frame = space_->frames[static_cast<size_t>(f)];
-    } else {
-      // A load may take the frame of the page kept.
-      page_ = -1;
-      const bool quiet = DbErrQuiet;
-      DbErrQuiet = true;
-      try {
-        frame = addrSpcPtr(space_, lgl_addr{a.page, 0}, false);
-      } catch (const EKorvaneInvalidOperation&) {
-        frame = nullptr;
-      }
-      DbErrQuiet = quiet;
-      if (!frame) return nullptr;
+    if ((space_->pages[static_cast<size_t>(a.page)].info & kPageExists) == 0) return Missing(a.page);
+    if (collecting_) {
+      // A free slot and a page that fails to load look alike here.
+      if (StoredBlockRead(space_, a, copy_)) return Note(a.page, static_cast<uint32_t>(a.offset) / kBlockSize, copy_);
+      sure_ = false;
+      return nullptr;
     }
-    page_ = a.page;
-    frame_ = frame;
-    return Used(a.offset) ? frame_ + a.offset : nullptr;
+    const bool quiet = DbErrQuiet;
+    DbErrQuiet = true;
+    const uint8_t* frame = nullptr;
+    try {
+      frame = addrSpcPtr(space_, lgl_addr{a.page, 0}, false);
+    } catch (const EKorvaneInvalidOperation&) {
+      frame = nullptr;
+    }
+    DbErrQuiet = quiet;
+    if (!frame) {
+      sure_ = false;
+      return nullptr;
+    }
+    return Used(a.page, frame, static_cast<uint32_t>(a.offset));
   }
 
   TKVAddrSpace* space_;
   bool collecting_;
   bool open_;
-  int32_t page_ = -1;
-  const uint8_t* frame_ = nullptr;
+  bool sure_ = true;
+  std::vector<PageSeen>& seen_;
+  std::vector<int32_t>& missing_;
   uint8_t copy_[kBlockSize] = {};
 };
+
+// An entity of the last walk that a walk taking up its record reads again:
+// any but a line without attributes.
+struct KeptEntity {
+  size_t chain = 0;
+  size_t place = 0;
+  lgl_addr addr{-1, 0};
+  lgl_addr next{-1, 0};
+  bool line = false;  // a line, given from its head
+  bool read = false;  // not a line: ent_getin read it
+  int32_t ltype = 0;
+  lgl_addr atrfirst{-1, 0};
+};
+
+// At most so many kept: a drawing of more reads its chains again.
+constexpr size_t kKeptEntities = 4096;
+
+// What the last walk learnt, kept for WalkEntitiesButBareLines: it holds
+// while none of the pages it read was written since, the table has as many
+// pages and the chains walked are the same.
+struct WalkRecord {
+  const TKVAddrSpace* space = nullptr;
+  AddrSpaceId id = 0;
+  TTimeStamp stamp{0, 0};
+  uint64_t clock = 0;
+  int32_t pageCount = 0;
+  bool usable = false;
+  std::vector<lgl_addr> firsts;
+  std::vector<lgl_addr> layers;  // empty when the walk checked nothing
+  std::vector<PageSeen> seen;     // each page of the table
+  std::vector<int32_t> missing;   // pages asked of that did not exist
+  std::vector<KeptEntity> kept;
+  std::vector<bool> whole;
+  std::vector<ChainChecked> checked;
+};
+WalkRecord& LastWalk() {
+  static WalkRecord record;
+  return record;
+}
 
 // Whether the chain meets a for the first time.
 bool FirstVisit(TKVAddrSpace* space, WalkedChain& c, lgl_addr a) {
@@ -189,9 +275,9 @@ struct WalkConstants {
 };
 
 bool StepChain(TKVAddrSpace* space, size_t i, WalkedChain& c, BlockCursor& blocks, EntRecord& e,
-               const WalkConstants& k, const std::function<bool(size_t, const EntityHead&)>& visit) {
+               const WalkConstants& k, const std::function<bool(size_t, const EntityHead&)>& visit,
+               WalkRecord& record) {
   const lgl_addr a = c.at;
-  if (!c.guard && c.passed > 0 && lgl_addr_key(a) <= c.lastKey) blocks.Forget();  // the guard reads back
   // An address addrSpcValid refuses is one the block read refuses too.
   if (!FirstVisit(space, c, a)) return false;
   const uint8_t* b = blocks.At(a);
@@ -214,16 +300,17 @@ bool StepChain(TKVAddrSpace* space, size_t i, WalkedChain& c, BlockCursor& block
       link = Get<lgl_addr>(b2, 0);
       // The blocks a line's read steps through, each met once.
       if (kind == kEntLine && c.walking) {
-        lgl_addr seen[8] = {a, second2};
+        uint64_t seen[8] = {lgl_addr_key(a), lgl_addr_key(second2)};
         int32_t read = 2;
         const int32_t want = k.lineBlocks;
         while (read < want && read < 8 && !isnil(link)) {
+          const uint64_t key = lgl_addr_key(link);
           bool again = false;
-          for (int32_t k = 0; k < read; ++k) again = again || eq_lgl_addr(seen[k], link);
+          for (int32_t n = 0; n < read; ++n) again |= seen[n] == key;
           if (again) break;
           const uint8_t* bk = blocks.At(link);
           if (!bk) break;
-          seen[read++] = link;
+          seen[read++] = key;
           link = Get<lgl_addr>(bk, 0);
         }
         if (read < want) c.walking = false;
@@ -242,11 +329,13 @@ bool StepChain(TKVAddrSpace* space, size_t i, WalkedChain& c, BlockCursor& block
     EntityHead h;
     h.addr = a;
     h.space = k.space;
-    if (kind == kEntLine && second) {
+    h.place = c.place++;
+    const bool line = kind == kEntLine && second;
+    if (line) {
       h.kind = kind;
       h.ltype = ltype;
       h.atrfirst = atrfirst;
-    } else if (blocks.Forget(), ent_getin(e, space, a, false)) {
+    } else if (ent_getin(e, space, a, false)) {
       h.kind = e.kind;
       h.ltype = e.ltype;
       h.atrfirst = e.atrfirst;
@@ -254,9 +343,15 @@ bool StepChain(TKVAddrSpace* space, size_t i, WalkedChain& c, BlockCursor& block
     } else {
       c.walking = false;
     }
-    if (c.walking) {
-      blocks.Forget();
-      if (!visit(i, h)) c.walking = false;
+    if (record.usable && (!line || !isnil(atrfirst))) {
+      if (record.kept.size() < kKeptEntities)
+        record.kept.push_back({i, h.place, a, next, line, h.record != nullptr, h.ltype, h.atrfirst});
+      else
+        record.usable = false;
+    }
+    if (c.walking && !visit(i, h)) {
+      c.walking = false;
+      record.usable = false;  // a walk the visit ended says nothing of the rest
     }
   }
   c.at = next;
@@ -303,6 +398,10 @@ std::vector<bool> WalkChains(TKVAddrSpace* space, const std::vector<lgl_addr>& f
                              const std::function<bool(size_t, const EntityHead&)>& visit,
                              const std::vector<lgl_addr>* layers, std::vector<ChainChecked>* checked) {
   std::vector<bool> whole(firsts.size(), false);
+  // What this walk learns replaces what the last one learnt.
+  WalkRecord& record = LastWalk();
+  record = WalkRecord{};
+  record.usable = space && static_cast<bool>(visit);
   std::vector<WalkedChain> chains(firsts.size());
   const int32_t pages = space ? space->pageCount : 0;
   std::vector<int32_t> waiting(static_cast<size_t>(std::max(pages, 0)), -1);
@@ -310,7 +409,7 @@ std::vector<bool> WalkChains(TKVAddrSpace* space, const std::vector<lgl_addr>& f
   std::vector<size_t> now;
   EntRecord e;
   std::optional<BlockCursor> blocks;
-  if (space) blocks.emplace(space);
+  if (space) blocks.emplace(space, record.seen, record.missing);
   WalkConstants k;
   k.space = AddrSpaceIdOf(space);
   k.lineBlocks = LineBlocks();
@@ -345,7 +444,7 @@ std::vector<bool> WalkChains(TKVAddrSpace* space, const std::vector<lgl_addr>& f
       WalkedChain& c = chains[i];
       for (;;) {
         const bool walking = c.walking;
-        const bool on = StepChain(space, i, c, *blocks, e, k, visit);
+        const bool on = StepChain(space, i, c, *blocks, e, k, visit, record);
         if (walking && c.walking && isnil(c.at)) whole[i] = true;
         if (!on) break;
         if (c.at.page > page && c.at.page < pages) {
@@ -360,7 +459,74 @@ std::vector<bool> WalkChains(TKVAddrSpace* space, const std::vector<lgl_addr>& f
     checked->clear();
     for (const WalkedChain& c : chains) checked->push_back(c.check);
   }
+  if (record.usable && blocks && !blocks->sure()) record.usable = false;
+  if (record.usable) {
+    record.space = space;
+    record.id = space->id;
+    record.stamp = space->stamp;
+    record.clock = space->writeClock;
+    record.pageCount = space->pageCount;
+    record.firsts = firsts;
+    if (layers && checked) {
+      record.layers = *layers;
+      record.checked = *checked;
+    }
+    record.whole = whole;
+  } else {
+    record = WalkRecord{};
+  }
   return whole;
+}
+
+// Whether the page's slots are used and free as the walk found them, the
+// used ones holding what it read.
+bool PageShowsAsSeen(TKVAddrSpace* space, int32_t page, const PageSeen& was) {
+  const bool quiet = DbErrQuiet;
+  DbErrQuiet = true;
+  const uint8_t* frame = nullptr;
+  try {
+    frame = addrSpcPtr(space, lgl_addr{page, 0}, false);
+  } catch (const EKorvaneInvalidOperation&) {
+    frame = nullptr;
+  }
+  DbErrQuiet = quiet;
+  if (!frame) return false;
+  uint64_t digest = 0;
+  for (uint32_t slot = 0; slot < static_cast<uint32_t>(kSlotsPerPage); ++slot) {
+    const uint64_t bit = uint64_t{1} << (slot % 64);
+    const bool used = (Get<uint32_t>(frame, static_cast<size_t>(slot / 32) * 4) & (1u << (slot % 32))) != 0;
+    if ((was.free[slot / 64] & bit) != 0 && used) return false;
+    if ((was.used[slot / 64] & bit) == 0) continue;
+    if (!used) return false;
+    digest += BlockDigest(frame + slot * kBlockSize, slot);
+  }
+  return digest == was.digest;
+}
+
+// Whether the last walk's record holds for these chains now.
+bool RecordHolds(const TKVAddrSpace* space, const std::vector<lgl_addr>& firsts, const std::vector<lgl_addr>* layers) {
+  const WalkRecord& r = LastWalk();
+  if (!r.usable || !space || r.space != space || r.id != space->id || r.stamp.date != space->stamp.date ||
+      r.stamp.counter != space->stamp.counter || r.pageCount != space->pageCount || r.firsts.size() != firsts.size())
+    return false;
+  for (size_t i = 0; i < firsts.size(); ++i)
+    if (!eq_lgl_addr(r.firsts[i], firsts[i])) return false;
+  if (layers) {
+    if (r.layers.size() != layers->size()) return false;
+    for (size_t i = 0; i < layers->size(); ++i)
+      if (!eq_lgl_addr(r.layers[i], (*layers)[i])) return false;
+  }
+  for (int32_t page : r.missing)
+    if ((space->pages[static_cast<size_t>(page)].info & kPageExists) != 0) return false;
+  // A page written since may still show the walk what it showed it (a
+  // layer record or a new record beside the entities read).
+  for (size_t page = 0; page < r.seen.size(); ++page) {
+    const PageSeen& was = r.seen[page];
+    if (space->pages[page].written <= r.clock || (was.used[0] | was.used[1] | was.free[0] | was.free[1]) == 0)
+      continue;
+    if (!PageShowsAsSeen(const_cast<TKVAddrSpace*>(space), static_cast<int32_t>(page), was)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -395,10 +561,14 @@ std::vector<LayerChainFault> LayerChainFaults(TKVAddrSpace* space) {
     addrs.push_back(r.addr);
     firsts.push_back(first);
   }
-  // What the walk of the open checked stands while nothing was written since.
+  // What the walk of the open checked stands while nothing was written
+  // since, or while the pages it read show what they showed it.
   std::vector<ChainChecked> checked;
   if (!TakeKnownCheck(space, addrs, firsts, checked)) {
-    WalkChains(space, firsts, {}, &addrs, &checked);
+    if (RecordHolds(space, firsts, &addrs) && LastWalk().checked.size() == firsts.size())
+      checked = LastWalk().checked;
+    else
+      WalkChains(space, firsts, {}, &addrs, &checked);
   }
   for (size_t i = 0; i < layers.size(); ++i) {
     const LyrRecord& r = layers[i];
@@ -407,6 +577,8 @@ std::vector<LayerChainFault> LayerChainFaults(TKVAddrSpace* space) {
     if (!whole) out.push_back({TrimBlanks(LyrFullName(r)), c.readable, r.entcount});
   }
   if (!layersWhole || !eq_lgl_addr(previousLayer, space->lastLayer)) out.push_back({std::string(), 0, 0});
+  // The open asks for this check last: what its walks learnt goes.
+  LastWalk() = WalkRecord{};
   DbErrQuiet = quiet;
   return out;
 }
@@ -421,6 +593,63 @@ std::vector<bool> WalkEntityHeadsInFileOrder(TKVAddrSpace* space, const std::vec
   // check is then made again.
   if (layers && space && space->writeClock == clock) KeepCheck(space, std::move(checked));
   return whole;
+}
+
+std::vector<bool> WalkEntitiesButBareLines(TKVAddrSpace* space, const std::vector<lgl_addr>& firsts,
+                                           const std::function<bool(size_t, const EntityHead&)>& visit,
+                                           const std::vector<lgl_addr>* layers) {
+  if (RecordHolds(space, firsts, layers)) {
+    const WalkRecord& r = LastWalk();
+    // The records read whole are read again first, and must read as the
+    // walk read them: they may lie on pages the walk did not see.
+    std::vector<EntRecord> records;
+    bool same = true;
+    for (const KeptEntity& k : r.kept) {
+      if (k.line) continue;
+      EntRecord e;
+      const bool read = ent_getin(e, space, k.addr, false);
+      same = same && read == k.read && (!read || eq_lgl_addr(e.next, k.next));
+      if (!same) break;
+      if (read) records.push_back(e);
+    }
+    if (same) {
+      std::vector<bool> whole = r.whole;
+      std::vector<bool> ended(firsts.size(), false);
+      const std::vector<KeptEntity> kept = r.kept;
+      const std::vector<ChainChecked> checked = r.checked;
+      const bool check = layers != nullptr;
+      size_t n = 0;
+      for (const KeptEntity& k : kept) {
+        if (!k.line && !k.read) continue;
+        EntityHead h;
+        h.addr = k.addr;
+        h.space = AddrSpaceIdOf(space);
+        h.place = k.place;
+        if (k.line) {
+          h.kind = kEntLine;
+          h.ltype = k.ltype;
+          h.atrfirst = k.atrfirst;
+        } else {
+          const EntRecord& e = records[n++];
+          h.kind = e.kind;
+          h.ltype = e.ltype;
+          h.atrfirst = e.atrfirst;
+          h.record = &e;
+        }
+        if (ended[k.chain]) continue;
+        if (!visit(k.chain, h)) {
+          ended[k.chain] = true;
+          whole[k.chain] = false;
+        }
+      }
+      if (check) KeepCheck(space, checked);
+      return whole;
+    }
+  }
+  return WalkEntityHeadsInFileOrder(
+      space, firsts,
+      [&](size_t i, const EntityHead& h) { return (h.kind == kEntLine && !h.record && isnil(h.atrfirst)) || visit(i, h); },
+      layers);
 }
 
 std::vector<bool> WalkEntityChainsInFileOrder(TKVAddrSpace* space, const std::vector<lgl_addr>& firsts,

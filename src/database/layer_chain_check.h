@@ -55,6 +55,7 @@ std::vector<bool> WalkEntityChainsInFileOrder(TKVAddrSpace* space, const std::ve
 // reads it, repairs included; record is null for a line.
 struct EntityHead {
   lgl_addr addr{-1, 0};
+  size_t place = 0;  // in its chain, from 0
   int32_t kind = 0;
   int32_t ltype = 0;
   lgl_addr atrfirst{-1, 0};
@@ -73,5 +74,15 @@ struct EntityHead {
 std::vector<bool> WalkEntityHeadsInFileOrder(TKVAddrSpace* space, const std::vector<lgl_addr>& firsts,
                                              const std::function<bool(size_t, const EntityHead&)>& visit,
                                              const std::vector<lgl_addr>* layers = nullptr);
+
+// The same walk for a visit that asks nothing of a line without attributes
+// (a bare line): such lines are not visited, and the other entities carry
+// their place in their chain. Right after a walk of the same chains it
+// takes what that walk learnt, while none of the pages that walk read was
+// written since: then only the entities visited are read again, and the
+// check (with layers) is the one that walk made. Otherwise it walks.
+std::vector<bool> WalkEntitiesButBareLines(TKVAddrSpace* space, const std::vector<lgl_addr>& firsts,
+                                           const std::function<bool(size_t, const EntityHead&)>& visit,
+                                           const std::vector<lgl_addr>* layers = nullptr);
 
 }  // namespace krvn

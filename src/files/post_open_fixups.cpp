@@ -196,15 +196,17 @@ EntityScan ScanEntities() {
   // (layer, place in its chain) of each reference and kept slab.
   using Place = std::pair<size_t, size_t>;
   std::vector<std::pair<Place, EntRecord>> xrefs, slabs;
-  std::vector<size_t> seen(layers.size(), 0);
   size_t slabCount = 0;
-  // The same walk checks the layers' chains, which the open asks for last:
-  // unless a fix-up writes into the drawing, that check then reads nothing.
+  // A line without attributes matters to none of the steps. The same walk
+  // checks the layers' chains, which the open asks for last: unless a
+  // fix-up writes into the drawing, that check then reads nothing. Right
+  // after the header's line-type walk this reads only what it cannot take
+  // from that walk.
   EntRecord marks;
-  const std::vector<bool> whole = WalkEntityHeadsInFileOrder(
+  const std::vector<bool> whole = WalkEntitiesButBareLines(
       space, firsts,
       [&](size_t i, const EntityHead& h) {
-        const Place place{i, seen[i]++};
+        const Place place{i, h.place};
         if (h.kind == kEntXRef) xrefs.emplace_back(place, *h.record);
         if (h.kind == kEntSlab && ++slabCount <= kScanSlabsKept) slabs.emplace_back(place, *h.record);
         // A record without attributes carries no mark.
