@@ -1,10 +1,11 @@
 // The check at open that every layer's entity chain holds what its record
-// says. A drawing's chains are walked together, always on from the chain
-// whose next entity lies lowest in the store: chains made in the order the
-// drawing was drawn then come in the order their records lie in the file,
-// so the check reads the store once from end to end instead of once for
-// every layer, which at millions of entities on many layers costs a page
-// for nearly every entity.
+// says, and the walks of the open that read every entity. A drawing's
+// chains are walked together in the order their records lie in the store:
+// chains made in the order the drawing was drawn then read the store once
+// from end to end instead of once for every layer, which at millions of
+// entities on many layers costs a page for nearly every entity. The open
+// walks the drawing once: what a walk learnt stands for the next walk and
+// for the check while the pages it read show what they showed it.
 #pragma once
 
 #include <cstddef>
@@ -36,12 +37,13 @@ struct LayerChainFault {
 // disagrees, a kind out of range, a loop, a chain that ends before the
 // layer's last entity or holds another number of entities than the layer
 // counts. Only the two blocks of each record that carry its links, kind and
-// layer are read.
+// layer are read, and none when the last walk below checked the same chains
+// and the pages it read were not written since or show what they showed.
 std::vector<LayerChainFault> LayerChainFaults(TKVAddrSpace* space);
 
 // Every entity of the chains that start at firsts, each read whole as
-// ent_getin reads it (without its object), the chains walked together in
-// the same order as the check above. A chain ends where a walk of it alone
+// ent_getin reads it (without its object), the chains walked together,
+// always on from the one whose next entity lies lowest in the store. A chain ends where a walk of it alone
 // ends: at its nil link, where a link loops back or where a record cannot be
 // read. visit(i, e) sees chain i's entities in chain order and returns false
 // to end that chain there. For each chain: whether it ended at its nil link.
