@@ -7,6 +7,8 @@
 #include "core/drawing_state.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
+#include "database/blocks.h"
+#include "database/entity_attributes.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layer_chain_check.h"
