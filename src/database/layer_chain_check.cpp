@@ -114,8 +114,8 @@ uint64_t BlockDigest(const uint8_t* b, uint32_t slot) {
 class BlockCursor {
  public:
   BlockCursor(TKVAddrSpace* space, std::vector<PageSeen>& seen, std::vector<int32_t>& missing)
-      : space_(space), collecting_(CollectingBlockPages() != nullptr), open_(space->isOpen), seen_(seen),
-        missing_(missing) {
+      : space_(space), collecting_(CollectingBlockPages() != nullptr), open_(space->isOpen),
+        inPlace_(open_ && !collecting_), seen_(seen), missing_(missing) {
     seen_.assign(static_cast<size_t>(std::max(space->pageCount, 0)), PageSeen{});
   }
   // False when a page could not be loaded: what the walk saw then says
@@ -125,7 +125,7 @@ class BlockCursor {
   [[gnu::always_inline]] const uint8_t* At(lgl_addr a) {
     // One test for an offset inside the page on a block's start.
     const uint32_t offset = static_cast<uint32_t>(a.offset);
-    if (collecting_ || !open_ || static_cast<uint32_t>(a.page) >= static_cast<uint32_t>(space_->pageCount) ||
+    if (!inPlace_ || static_cast<uint32_t>(a.page) >= static_cast<uint32_t>(space_->pageCount) ||
         (offset & ~static_cast<uint32_t>(kPageSize - kBlockSize)) != 0 || (a.page == 0 && offset == 0))
       return Slow(a);
     const PageSlot& page = space_->pages[static_cast<size_t>(a.page)];
@@ -190,6 +190,7 @@ class BlockCursor {
   TKVAddrSpace* space_;
   bool collecting_;
   bool open_;
+  bool inPlace_;  // blocks are read where the frames show them
   bool sure_ = true;
   std::vector<PageSeen>& seen_;
   std::vector<int32_t>& missing_;
@@ -298,22 +299,40 @@ bool StepChain(TKVAddrSpace* space, size_t i, WalkedChain& c, BlockCursor& block
       atrfirst = Get<lgl_addr>(b2, 32);
       const lgl_addr second2 = link;
       link = Get<lgl_addr>(b2, 0);
-      // The blocks a line's read steps through, each met once.
+      // The blocks a line's read steps through, each met once (a nil link
+      // is a block the read refuses too).
       if (kind == kEntLine && c.walking) {
-        uint64_t seen[8] = {lgl_addr_key(a), lgl_addr_key(second2)};
-        int32_t read = 2;
-        const int32_t want = k.lineBlocks;
-        while (read < want && read < 8 && !isnil(link)) {
-          const uint64_t key = lgl_addr_key(link);
-          bool again = false;
-          for (int32_t n = 0; n < read; ++n) again |= seen[n] == key;
-          if (again) break;
-          const uint8_t* bk = blocks.At(link);
-          if (!bk) break;
-          seen[read++] = key;
-          link = Get<lgl_addr>(bk, 0);
+        const uint64_t k1 = lgl_addr_key(a), k2 = lgl_addr_key(second2);
+        if (k.lineBlocks == 5) {
+          // The stored layout of a line: three blocks more, in line.
+          bool whole = false;
+          const uint64_t k3 = lgl_addr_key(link);
+          if (const uint8_t* b3 = k3 != k1 && k3 != k2 ? blocks.At(link) : nullptr) {
+            link = Get<lgl_addr>(b3, 0);
+            const uint64_t k4 = lgl_addr_key(link);
+            if (const uint8_t* b4 = k4 != k1 && k4 != k2 && k4 != k3 ? blocks.At(link) : nullptr) {
+              link = Get<lgl_addr>(b4, 0);
+              const uint64_t k5 = lgl_addr_key(link);
+              whole = k5 != k1 && k5 != k2 && k5 != k3 && k5 != k4 && blocks.At(link) != nullptr;
+            }
+          }
+          if (!whole) c.walking = false;
+        } else {
+          uint64_t seen[8] = {k1, k2};
+          int32_t read = 2;
+          const int32_t want = k.lineBlocks;
+          while (read < want && read < 8) {
+            const uint64_t key = lgl_addr_key(link);
+            bool again = false;
+            for (int32_t n = 0; n < read; ++n) again |= seen[n] == key;
+            if (again) break;
+            const uint8_t* bk = blocks.At(link);
+            if (!bk) break;
+            seen[read++] = key;
+            link = Get<lgl_addr>(bk, 0);
+          }
+          if (read < want) c.walking = false;
         }
-        if (read < want) c.walking = false;
       }
     }
   }
