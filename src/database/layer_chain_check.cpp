@@ -136,7 +136,7 @@ class BlockCursor {
   }
 
  private:
-  const uint8_t* Used(int32_t pageNo, const uint8_t* frame, uint32_t offset) {
+  [[gnu::always_inline]] const uint8_t* Used(int32_t pageNo, const uint8_t* frame, uint32_t offset) {
     const uint32_t slot = offset / kBlockSize;
     const uint32_t word = Get<uint32_t>(frame, static_cast<size_t>(slot / 32) * 4);
     PageSeen& seen = seen_[static_cast<size_t>(pageNo)];
@@ -147,7 +147,7 @@ class BlockCursor {
     }
     return Note(pageNo, slot, frame + offset);
   }
-  const uint8_t* Note(int32_t pageNo, uint32_t slot, const uint8_t* b) {
+  [[gnu::always_inline]] const uint8_t* Note(int32_t pageNo, uint32_t slot, const uint8_t* b) {
     PageSeen& seen = seen_[static_cast<size_t>(pageNo)];
     const uint64_t bit = uint64_t{1} << (slot % 64);
     if ((seen.used[slot / 64] & bit) == 0) {
