@@ -1,6 +1,9 @@
 #include "database/layer_chain_check.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <queue>
 #include <utility>
 
@@ -13,43 +16,536 @@
 #include "database/entity_layout.h"
 #include "database/entity_record.h"
 #include "database/entity_store.h"
+#include "database/chain_runs.h"
 #include "database/layers.h"
 
 namespace krvn {
 
 namespace {
 
-// One layer's chain as far as it was walked.
-struct LayerChainState {
-  LyrRecord layer;
-  ChainWalkGuard guard;
-  lgl_addr at{-1, 0};
-  lgl_addr previous{-1, 0};
+// What the check found of one chain: whether it was whole up to its nil
+// link, the entities it could read there and the last of them.
+struct ChainChecked {
+  lgl_addr layer{-1, 0};
+  lgl_addr first{-1, 0};
+  bool endedAtNil = false;
   int32_t readable = 0;
-  bool whole = true;
+  lgl_addr previous{-1, 0};
 };
 
-// The entity at c.at, as the stored layout holds its links (first block:
-// next at 8, previous at 16, kind at 32; second block: the layer at 8):
-// false when the chain is not whole there; next is the entity after it.
-bool StepLayerChain(TKVAddrSpace* space, LayerChainState& c, lgl_addr& next) {
-  const lgl_addr a = c.at;
-  if (!c.guard.Visit(a) || !addrSpcValid(space, a)) return false;
-  ChainReader r(space, a);
-  if (!r.Step()) return false;
-  next = Get<lgl_addr>(r.b(), 8);
-  const lgl_addr prev = Get<lgl_addr>(r.b(), 16);
-  const uint8_t kind = r.b()[32];
-  if (kind < 1 || kind > kEntKindMax || !HasStoredLayout(kind) || !eq_lgl_addr(prev, c.previous) || !r.Step() ||
-      !eq_lgl_addr(Get<lgl_addr>(r.b(), 8), c.layer.addr))
-    return false;
-  ++c.readable;
-  c.previous = a;
-  return true;
+// The check the last walk of the open made, and the store's state then:
+// LayerChainFaults takes it in place of a walk of its own while the store
+// has not been written since.
+struct KnownCheck {
+  const TKVAddrSpace* space = nullptr;
+  AddrSpaceId id = 0;
+  TTimeStamp stamp{0, 0};
+  uint64_t clock = 0;
+  std::vector<ChainChecked> chains;
+};
+KnownCheck& LastCheck() {
+  static KnownCheck known;
+  return known;
 }
 
-bool LayerChainEndsWhole(const LayerChainState& c) {
-  return eq_lgl_addr(c.previous, c.layer.entlast) && c.readable == c.layer.entcount;
+void KeepCheck(const TKVAddrSpace* space, std::vector<ChainChecked> chains) {
+  KnownCheck& k = LastCheck();
+  k.space = space;
+  k.id = space->id;
+  k.stamp = space->stamp;
+  k.clock = space->writeClock;
+  k.chains = std::move(chains);
+}
+
+// The kept check for these chains, once: false when there is none or the
+// store changed since it was made (out is then left as it was).
+bool TakeKnownCheck(const TKVAddrSpace* space, const std::vector<lgl_addr>& layers, const std::vector<lgl_addr>& firsts,
+                    std::vector<ChainChecked>& out) {
+  KnownCheck& k = LastCheck();
+  bool same = k.space == space && k.id == space->id && k.stamp.date == space->stamp.date &&
+              k.stamp.counter == space->stamp.counter && k.clock == space->writeClock &&
+              k.chains.size() == layers.size();
+  for (size_t i = 0; same && i < layers.size(); ++i)
+    same = eq_lgl_addr(k.chains[i].layer, layers[i]) && eq_lgl_addr(k.chains[i].first, firsts[i]);
+  if (same) out = std::move(k.chains);
+  LastCheck() = KnownCheck{};
+  return same;
+}
+
+// One chain of the walk: where it stands and what each of its two readers
+// (the check's and the entity walk's) still follows. Both follow the same
+// links, so they stand on the same entity while both go on.
+struct WalkedChain {
+  lgl_addr at{-1, 0};
+  lgl_addr first{-1, 0};
+  // The entities passed so far, while every address came above the one
+  // before: a loop needs an address met again, so no table is kept until
+  // an address comes lower (a chain drawn in order never does).
+  uint64_t lastKey = 0;
+  int64_t passed = 0;
+  std::unique_ptr<ChainWalkGuard> guard;
+  bool walking = false;  // the entity walk goes on
+  size_t place = 0;      // entities the entity walk visited
+  bool checking = false;  // the check goes on
+  ChainChecked check;
+};
+
+// What a walk read of one page: the slots it found used (and the digest of
+// the part of each that the walk takes: the links, the kind and line type,
+// the layer and the attributes) and the slots it found free.
+struct PageSeen {
+  uint64_t used[2] = {0, 0};
+  uint64_t free[2] = {0, 0};
+  uint64_t digest = 0;
+};
+
+uint64_t BlockDigest(const uint8_t* b, uint32_t slot) {
+  uint64_t h = (Get<uint64_t>(b, 0) * 0x9E3779B97F4A7C15ull) ^ (Get<uint64_t>(b, 8) * 0xC2B2AE3D27D4EB4Full) ^
+               (Get<uint64_t>(b, 16) * 0x165667B19E3779F9ull) ^ (Get<uint64_t>(b, 32) * 0xD6E8FEB86659FD93ull) ^ slot;
+  h ^= h >> 29;
+  return h * 0xBF58476D1CE4E5B9ull;
+}
+
+// Reads blocks where StoredBlockRead would read them, in place, and null
+// where that read fails; a pointer given holds until the next block is
+// asked for. Most blocks lie on a page whose frame is resident and marked:
+// those cost a few tests in line, and only a page to load costs a call.
+// What each page showed is noted for a later walk (WalkEntitiesButBareLines).
+class BlockCursor {
+ public:
+  BlockCursor(TKVAddrSpace* space, std::vector<PageSeen>& seen, std::vector<int32_t>& missing)
+      : space_(space), collecting_(CollectingBlockPages() != nullptr), open_(space->isOpen),
+        inPlace_(open_ && !collecting_), seen_(seen), missing_(missing) {
+    seen_.assign(static_cast<size_t>(std::max(space->pageCount, 0)), PageSeen{});
+  }
+  // False when a page could not be loaded: what the walk saw then says
+  // nothing of a later one.
+  bool sure() const { return sure_; }
+
+  [[gnu::always_inline]] const uint8_t* At(lgl_addr a) {
+    // One test for an offset inside the page on a block's start.
+    const uint32_t offset = static_cast<uint32_t>(a.offset);
+    if (!inPlace_ || static_cast<uint32_t>(a.page) >= static_cast<uint32_t>(space_->pageCount) ||
+        (offset & ~static_cast<uint32_t>(kPageSize - kBlockSize)) != 0 || (a.page == 0 && offset == 0))
+      return Slow(a);
+    const PageSlot& page = space_->pages[static_cast<size_t>(a.page)];
+    if ((page.info & kPageExists) == 0) return Missing(a.page);
+    const int32_t f = page.frame;
+    if (f < 0 || space_->frameRef[static_cast<size_t>(f)] != space_->refEpoch) return Slow(a);
+    return Used(a.page, space_->frames[static_cast<size_t>(f)], offset);
+  }
+
+ private:
+  [[gnu::always_inline]] const uint8_t* Used(int32_t pageNo, const uint8_t* frame, uint32_t offset) {
+    const uint32_t slot = offset / kBlockSize;
+    const uint32_t word = Get<uint32_t>(frame, static_cast<size_t>(slot / 32) * 4);
+    PageSeen& seen = seen_[static_cast<size_t>(pageNo)];
+    const uint64_t bit = uint64_t{1} << (slot % 64);
+    if ((word & (1u << (slot % 32))) == 0) {
+      seen.free[slot / 64] |= bit;
+      return nullptr;
+    }
+    return Note(pageNo, slot, frame + offset);
+  }
+  [[gnu::always_inline]] const uint8_t* Note(int32_t pageNo, uint32_t slot, const uint8_t* b) {
+    PageSeen& seen = seen_[static_cast<size_t>(pageNo)];
+    const uint64_t bit = uint64_t{1} << (slot % 64);
+    if ((seen.used[slot / 64] & bit) == 0) {
+      seen.used[slot / 64] |= bit;
+      seen.digest += BlockDigest(b, slot);
+    }
+    return b;
+  }
+  const uint8_t* Missing(int32_t pageNo) {
+    if (missing_.empty() || missing_.back() != pageNo) missing_.push_back(pageNo);
+    return nullptr;
+  }
+  [[gnu::noinline]] const uint8_t* Slow(lgl_addr a) {
+    if (!open_ || a.page < 0 || a.page >= space_->pageCount || a.offset < 0 || a.offset >= kPageSize ||
+        a.offset % kBlockSize != 0 || (a.page == 0 && a.offset == 0))
+      return nullptr;
+    if ((space_->pages[static_cast<size_t>(a.page)].info & kPageExists) == 0) return Missing(a.page);
+    if (collecting_) {
+      // A free slot and a page that fails to load look alike here.
+      if (StoredBlockRead(space_, a, copy_)) return Note(a.page, static_cast<uint32_t>(a.offset) / kBlockSize, copy_);
+      sure_ = false;
+      return nullptr;
+    }
+    const bool quiet = DbErrQuiet;
+    DbErrQuiet = true;
+    const uint8_t* frame = nullptr;
+    try {
+      frame = addrSpcPtr(space_, lgl_addr{a.page, 0}, false);
+    } catch (const EKorvaneInvalidOperation&) {
+      frame = nullptr;
+    }
+    DbErrQuiet = quiet;
+    if (!frame) {
+      sure_ = false;
+      return nullptr;
+    }
+    return Used(a.page, frame, static_cast<uint32_t>(a.offset));
+  }
+
+  TKVAddrSpace* space_;
+  bool collecting_;
+  bool open_;
+  bool inPlace_;  // blocks are read where the frames show them
+  bool sure_ = true;
+  std::vector<PageSeen>& seen_;
+  std::vector<int32_t>& missing_;
+  uint8_t copy_[kBlockSize] = {};
+};
+
+// An entity of the last walk that a walk taking up its record reads again:
+// any but a line without attributes.
+struct KeptEntity {
+  size_t chain = 0;
+  size_t place = 0;
+  lgl_addr addr{-1, 0};
+  lgl_addr next{-1, 0};
+  bool line = false;  // a line, given from its head
+  bool read = false;  // not a line: ent_getin read it
+  int32_t ltype = 0;
+  lgl_addr atrfirst{-1, 0};
+};
+
+// At most so many kept: a drawing of more reads its chains again.
+constexpr size_t kKeptEntities = 4096;
+
+// What the last walk learnt, kept for WalkEntitiesButBareLines: it holds
+// while none of the pages it read was written since, the table has as many
+// pages and the chains walked are the same.
+struct WalkRecord {
+  const TKVAddrSpace* space = nullptr;
+  AddrSpaceId id = 0;
+  TTimeStamp stamp{0, 0};
+  uint64_t clock = 0;
+  int32_t pageCount = 0;
+  bool usable = false;
+  std::vector<lgl_addr> firsts;
+  std::vector<lgl_addr> layers;  // empty when the walk checked nothing
+  std::vector<PageSeen> seen;     // each page of the table
+  std::vector<int32_t> missing;   // pages asked of that did not exist
+  std::vector<KeptEntity> kept;
+  std::vector<bool> whole;
+  std::vector<ChainChecked> checked;
+};
+WalkRecord& LastWalk() {
+  static WalkRecord record;
+  return record;
+}
+
+// Whether the chain meets a for the first time.
+bool FirstVisit(TKVAddrSpace* space, WalkedChain& c, lgl_addr a) {
+  if (c.guard) return c.guard->Visit(a);
+  const uint64_t key = lgl_addr_key(a);
+  if (c.passed == 0 || key > c.lastKey) {
+    c.lastKey = key;
+    ++c.passed;
+    return true;
+  }
+  // The addresses passed are listed now, along the links already read.
+  c.guard = std::make_unique<ChainWalkGuard>();
+  lgl_addr at = c.first;
+  uint8_t b[kBlockSize];
+  for (int64_t n = 0; n < c.passed; ++n) {
+    c.guard->Visit(at);
+    if (n + 1 < c.passed && StoredBlockRead(space, at, b)) std::memcpy(&at, b + 8, sizeof at);
+  }
+  return c.guard->Visit(a);
+}
+
+// Blocks of a stored line.
+int32_t LineBlocks() {
+  static const int32_t n = [] {
+    EntRecord e;
+    e.kind = kEntLine;
+    return kEntHeaderBlocks + KindBlockCount(e);
+  }();
+  return n;
+}
+
+// One entity of chain c: the check's step and the entity walk's (ent_getin
+// and the visit); false when neither goes on.
+// What every step asks and the walk knows from its start.
+struct WalkConstants {
+  AddrSpaceId space = 0;
+  int32_t lineBlocks = 0;
+  bool layout[256] = {};  // kinds with a stored layout
+};
+
+bool StepChain(TKVAddrSpace* space, size_t i, WalkedChain& c, BlockCursor& blocks, EntRecord& e,
+               const WalkConstants& k, const std::function<bool(size_t, const EntityHead&)>& visit,
+               WalkRecord& record) {
+  const lgl_addr a = c.at;
+  // An address addrSpcValid refuses is one the block read refuses too.
+  if (!FirstVisit(space, c, a)) return false;
+  const uint8_t* b = blocks.At(a);
+  if (!b) return false;
+  const lgl_addr next = Get<lgl_addr>(b, 8);
+  const lgl_addr prev = Get<lgl_addr>(b, 16);
+  const uint8_t kind = b[32];
+  const uint8_t ltype = b[33];
+  lgl_addr link = Get<lgl_addr>(b, 0);
+  const bool layout = k.layout[kind];
+  // The second block, unless the first links back to itself.
+  lgl_addr layer = NilAddr(), atrfirst = NilAddr();
+  bool second = false;
+  if (!eq_lgl_addr(link, a) && !isnil(link)) {
+    if (const uint8_t* b2 = blocks.At(link)) {
+      second = true;
+      layer = Get<lgl_addr>(b2, 8);
+      atrfirst = Get<lgl_addr>(b2, 32);
+      const lgl_addr second2 = link;
+      link = Get<lgl_addr>(b2, 0);
+      // The blocks a line's read steps through, each met once (a nil link
+      // is a block the read refuses too).
+      if (kind == kEntLine && c.walking) {
+        const uint64_t k1 = lgl_addr_key(a), k2 = lgl_addr_key(second2);
+        if (k.lineBlocks == 5) {
+          // The stored layout of a line: three blocks more, in line.
+          bool whole = false;
+          const uint64_t k3 = lgl_addr_key(link);
+          if (const uint8_t* b3 = k3 != k1 && k3 != k2 ? blocks.At(link) : nullptr) {
+            link = Get<lgl_addr>(b3, 0);
+            const uint64_t k4 = lgl_addr_key(link);
+            if (const uint8_t* b4 = k4 != k1 && k4 != k2 && k4 != k3 ? blocks.At(link) : nullptr) {
+              link = Get<lgl_addr>(b4, 0);
+              const uint64_t k5 = lgl_addr_key(link);
+              whole = k5 != k1 && k5 != k2 && k5 != k3 && k5 != k4 && blocks.At(link) != nullptr;
+            }
+          }
+          if (!whole) c.walking = false;
+        } else {
+          uint64_t seen[8] = {k1, k2};
+          int32_t read = 2;
+          const int32_t want = k.lineBlocks;
+          while (read < want && read < 8) {
+            const uint64_t key = lgl_addr_key(link);
+            bool again = false;
+            for (int32_t n = 0; n < read; ++n) again |= seen[n] == key;
+            if (again) break;
+            const uint8_t* bk = blocks.At(link);
+            if (!bk) break;
+            seen[read++] = key;
+            link = Get<lgl_addr>(bk, 0);
+          }
+          if (read < want) c.walking = false;
+        }
+      }
+    }
+  }
+  if (c.checking) {
+    if (layout && eq_lgl_addr(prev, c.check.previous) && second && eq_lgl_addr(layer, c.check.layer)) {
+      ++c.check.readable;
+      c.check.previous = a;
+    } else {
+      c.checking = false;
+    }
+  }
+  if (c.walking) {
+    EntityHead h;
+    h.addr = a;
+    h.space = k.space;
+    h.place = c.place++;
+    const bool line = kind == kEntLine && second;
+    if (line) {
+      h.kind = kind;
+      h.ltype = ltype;
+      h.atrfirst = atrfirst;
+    } else if (ent_getin(e, space, a, false)) {
+      h.kind = e.kind;
+      h.ltype = e.ltype;
+      h.atrfirst = e.atrfirst;
+      h.record = &e;
+    } else {
+      c.walking = false;
+    }
+    if (record.usable && (!line || !isnil(atrfirst))) {
+      if (record.kept.size() < kKeptEntities)
+        record.kept.push_back({i, h.place, a, next, line, h.record != nullptr, h.ltype, h.atrfirst});
+      else
+        record.usable = false;
+    }
+    if (c.walking && !visit(i, h)) {
+      c.walking = false;
+      record.usable = false;  // a walk the visit ended says nothing of the rest
+    }
+  }
+  c.at = next;
+  if (isnil(next)) {
+    if (c.checking) c.check.endedAtNil = true;
+    return false;
+  }
+  return c.walking || c.checking;
+}
+
+// Where page q's bytes lie when nothing is loaded: its frame, or the
+// store's mapping of the file; null when neither shows it.
+const uint8_t* PageBytes(const TKVAddrSpace* space, int32_t q) {
+  if (q < 0 || q >= space->pageCount) return nullptr;
+  if (const int32_t f = space->pages[static_cast<size_t>(q)].frame; f >= 0) return space->frames[static_cast<size_t>(f)];
+  const size_t end = (static_cast<size_t>(q) + 1) * kPageSize;
+  if (space->fileView && end <= space->fileViewBytes) return space->fileView + end - kPageSize;
+  return nullptr;
+}
+
+// Pages ahead of the walk whose bytes are fetched while it reads the page
+// it stands on: the chains take up a page's records in no order of their
+// addresses, which the processor's own fetching ahead does not foresee.
+constexpr int32_t kPagesAhead = 4;
+// Keeps the loads ahead from being left out.
+volatile uint32_t FetchSink = 0;
+
+void FetchPage(const TKVAddrSpace* space, int32_t q) {
+  // Loads, not prefetch hints: the hints were seen to be dropped for pages
+  // of the mapping, and the walk waited on memory all the same.
+  if (const uint8_t* p = PageBytes(space, q)) {
+    uint32_t sum = 0;
+    for (int32_t at = 0; at < kPageSize; at += kBlockSize) sum += p[at];
+    FetchSink = FetchSink + sum;
+  }
+}
+
+// The walk: chains waiting for a page are listed under it (each chain in
+// one list at most), and the pages are taken up in order, so that the
+// store is read once from its start to its end however many chains
+// interleave in it. A chain whose next entity lies on this page or below
+// goes on at once.
+std::vector<bool> WalkChains(TKVAddrSpace* space, const std::vector<lgl_addr>& firsts,
+                             const std::function<bool(size_t, const EntityHead&)>& visit,
+                             const std::vector<lgl_addr>* layers, std::vector<ChainChecked>* checked) {
+  std::vector<bool> whole(firsts.size(), false);
+  // What this walk learns replaces what the last one learnt.
+  WalkRecord& record = LastWalk();
+  record = WalkRecord{};
+  record.usable = space && static_cast<bool>(visit);
+  std::vector<WalkedChain> chains(firsts.size());
+  const int32_t pages = space ? space->pageCount : 0;
+  std::vector<int32_t> waiting(static_cast<size_t>(std::max(pages, 0)), -1);
+  std::vector<int32_t> after(firsts.size(), -1);
+  std::vector<size_t> now;
+  EntRecord e;
+  std::optional<BlockCursor> blocks;
+  if (space) blocks.emplace(space, record.seen, record.missing);
+  WalkConstants k;
+  k.space = AddrSpaceIdOf(space);
+  k.lineBlocks = LineBlocks();
+  for (int32_t kind = 1; kind <= kEntKindMax; ++kind) k.layout[kind] = HasStoredLayout(kind);
+  for (size_t i = 0; i < firsts.size(); ++i) {
+    WalkedChain& c = chains[i];
+    c.at = c.first = firsts[i];
+    c.walking = static_cast<bool>(visit);
+    c.checking = layers != nullptr;
+    c.check.layer = layers ? (*layers)[i] : NilAddr();
+    c.check.first = firsts[i];
+    c.check.previous = NilAddr();
+    if (isnil(c.at)) {
+      whole[i] = true;
+      c.check.endedAtNil = true;
+      continue;
+    }
+    if (!space) continue;
+    now.push_back(i);
+  }
+  for (int32_t q = 0; q < kPagesAhead && space; ++q) FetchPage(space, q);
+  for (int32_t page = -1; page < pages; ++page) {
+    if (page >= 0) {
+      if (waiting[static_cast<size_t>(page)] >= 0) FetchPage(space, page + kPagesAhead);
+      for (int32_t i = waiting[static_cast<size_t>(page)]; i >= 0; i = after[static_cast<size_t>(i)])
+        now.push_back(static_cast<size_t>(i));
+      waiting[static_cast<size_t>(page)] = -1;
+    }
+    while (!now.empty()) {
+      const size_t i = now.back();
+      now.pop_back();
+      WalkedChain& c = chains[i];
+      for (;;) {
+        const bool walking = c.walking;
+        const bool on = StepChain(space, i, c, *blocks, e, k, visit, record);
+        if (walking && c.walking && isnil(c.at)) whole[i] = true;
+        if (!on) break;
+        if (c.at.page > page && c.at.page < pages) {
+          after[i] = waiting[static_cast<size_t>(c.at.page)];
+          waiting[static_cast<size_t>(c.at.page)] = static_cast<int32_t>(i);
+          break;
+        }
+      }
+    }
+  }
+  if (checked) {
+    checked->clear();
+    for (const WalkedChain& c : chains) checked->push_back(c.check);
+  }
+  if (record.usable && blocks && !blocks->sure()) record.usable = false;
+  if (record.usable) {
+    record.space = space;
+    record.id = space->id;
+    record.stamp = space->stamp;
+    record.clock = space->writeClock;
+    record.pageCount = space->pageCount;
+    record.firsts = firsts;
+    if (layers && checked) {
+      record.layers = *layers;
+      record.checked = *checked;
+    }
+    record.whole = whole;
+  } else {
+    record = WalkRecord{};
+  }
+  return whole;
+}
+
+// Whether the page's slots are used and free as the walk found them, the
+// used ones holding what it read.
+bool PageShowsAsSeen(TKVAddrSpace* space, int32_t page, const PageSeen& was) {
+  const bool quiet = DbErrQuiet;
+  DbErrQuiet = true;
+  const uint8_t* frame = nullptr;
+  try {
+    frame = addrSpcPtr(space, lgl_addr{page, 0}, false);
+  } catch (const EKorvaneInvalidOperation&) {
+    frame = nullptr;
+  }
+  DbErrQuiet = quiet;
+  if (!frame) return false;
+  uint64_t digest = 0;
+  for (uint32_t slot = 0; slot < static_cast<uint32_t>(kSlotsPerPage); ++slot) {
+    const uint64_t bit = uint64_t{1} << (slot % 64);
+    const bool used = (Get<uint32_t>(frame, static_cast<size_t>(slot / 32) * 4) & (1u << (slot % 32))) != 0;
+    if ((was.free[slot / 64] & bit) != 0 && used) return false;
+    if ((was.used[slot / 64] & bit) == 0) continue;
+    if (!used) return false;
+    digest += BlockDigest(frame + slot * kBlockSize, slot);
+  }
+  return digest == was.digest;
+}
+
+// Whether the last walk's record holds for these chains now.
+bool RecordHolds(const TKVAddrSpace* space, const std::vector<lgl_addr>& firsts, const std::vector<lgl_addr>* layers) {
+  const WalkRecord& r = LastWalk();
+  if (!r.usable || !space || r.space != space || r.id != space->id || r.stamp.date != space->stamp.date ||
+      r.stamp.counter != space->stamp.counter || r.pageCount != space->pageCount || r.firsts.size() != firsts.size())
+    return false;
+  for (size_t i = 0; i < firsts.size(); ++i)
+    if (!eq_lgl_addr(r.firsts[i], firsts[i])) return false;
+  if (layers) {
+    if (r.layers.size() != layers->size()) return false;
+    for (size_t i = 0; i < layers->size(); ++i)
+      if (!eq_lgl_addr(r.layers[i], (*layers)[i])) return false;
+  }
+  for (int32_t page : r.missing)
+    if ((space->pages[static_cast<size_t>(page)].info & kPageExists) != 0) return false;
+  // A page written since may still show the walk what it showed it (a
+  // layer record or a new record beside the entities read).
+  for (size_t page = 0; page < r.seen.size(); ++page) {
+    const PageSeen& was = r.seen[page];
+    if (space->pages[page].written <= r.clock || (was.used[0] | was.used[1] | was.free[0] | was.free[1]) == 0)
+      continue;
+    if (!PageShowsAsSeen(const_cast<TKVAddrSpace*>(space), static_cast<int32_t>(page), was)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -59,7 +555,7 @@ std::vector<LayerChainFault> LayerChainFaults(TKVAddrSpace* space) {
   if (!space) return out;
   const bool quiet = DbErrQuiet;
   DbErrQuiet = true;
-  std::vector<std::unique_ptr<LayerChainState>> chains;
+  std::vector<LyrRecord> layers;
   ChainWalkGuard layerGuard;
   lgl_addr previousLayer = NilAddr();
   bool layersWhole = true;
@@ -75,52 +571,104 @@ std::vector<LayerChainFault> LayerChainFaults(TKVAddrSpace* space) {
       layersWhole = false;
       break;
     }
-    auto c = std::make_unique<LayerChainState>();
-    c->layer = l;
-    const lgl_addr first = l.entfirst;  // copied: the record is packed
-    c->at = first;
-    c->previous = NilAddr();
-    chains.push_back(std::move(c));
+    layers.push_back(l);
     previousLayer = a;
   }
-
-  // The chains waiting, lowest next entity first.
-  using Waiting = std::pair<uint64_t, size_t>;
-  std::priority_queue<Waiting, std::vector<Waiting>, std::greater<Waiting>> waiting;
-  for (size_t i = 0; i < chains.size(); ++i) {
-    LayerChainState& c = *chains[i];
-    if (isnil(c.at))
-      c.whole = LayerChainEndsWhole(c);
-    else
-      waiting.emplace(lgl_addr_key(c.at), i);
+  std::vector<lgl_addr> addrs, firsts;
+  for (const LyrRecord& r : layers) {
+    const lgl_addr first = r.entfirst;  // copied: the record is packed
+    addrs.push_back(r.addr);
+    firsts.push_back(first);
   }
-  while (!waiting.empty()) {
-    const size_t i = waiting.top().second;
-    waiting.pop();
-    LayerChainState& c = *chains[i];
-    lgl_addr next = NilAddr();
-    bool stepped = false;
-    try {
-      stepped = StepLayerChain(space, c, next);
-    } catch (const EKorvaneInvalidOperation&) {
-      stepped = false;
-    }
-    if (!stepped) {
-      c.whole = false;
-      continue;
-    }
-    c.at = next;
-    if (isnil(next))
-      c.whole = LayerChainEndsWhole(c);
+  // What the walk of the open checked stands while nothing was written
+  // since, or while the pages it read show what they showed it.
+  std::vector<ChainChecked> checked;
+  if (!TakeKnownCheck(space, addrs, firsts, checked)) {
+    if (RecordHolds(space, firsts, &addrs) && LastWalk().checked.size() == firsts.size())
+      checked = LastWalk().checked;
     else
-      waiting.emplace(lgl_addr_key(next), i);
+      WalkChains(space, firsts, {}, &addrs, &checked);
   }
-
-  for (const auto& c : chains)
-    if (!c->whole) out.push_back({TrimBlanks(LyrFullName(c->layer)), c->readable, c->layer.entcount});
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const LyrRecord& r = layers[i];
+    const ChainChecked& c = checked[i];
+    const bool whole = c.endedAtNil && eq_lgl_addr(c.previous, r.entlast) && c.readable == r.entcount;
+    if (!whole) out.push_back({TrimBlanks(LyrFullName(r)), c.readable, r.entcount});
+  }
   if (!layersWhole || !eq_lgl_addr(previousLayer, space->lastLayer)) out.push_back({std::string(), 0, 0});
+  // The open asks for this check last: what its walks learnt goes.
+  LastWalk() = WalkRecord{};
   DbErrQuiet = quiet;
   return out;
+}
+
+std::vector<bool> WalkEntityHeadsInFileOrder(TKVAddrSpace* space, const std::vector<lgl_addr>& firsts,
+                                             const std::function<bool(size_t, const EntityHead&)>& visit,
+                                             const std::vector<lgl_addr>* layers) {
+  std::vector<ChainChecked> checked;
+  const uint64_t clock = space ? space->writeClock : 0;
+  std::vector<bool> whole = WalkChains(space, firsts, visit, layers, layers ? &checked : nullptr);
+  // A record the walk repaired was written after the check read it: the
+  // check is then made again.
+  if (layers && space && space->writeClock == clock) KeepCheck(space, std::move(checked));
+  return whole;
+}
+
+std::vector<bool> WalkEntitiesButBareLines(TKVAddrSpace* space, const std::vector<lgl_addr>& firsts,
+                                           const std::function<bool(size_t, const EntityHead&)>& visit,
+                                           const std::vector<lgl_addr>* layers) {
+  if (RecordHolds(space, firsts, layers)) {
+    const WalkRecord& r = LastWalk();
+    // The records read whole are read again first, and must read as the
+    // walk read them: they may lie on pages the walk did not see.
+    std::vector<EntRecord> records;
+    bool same = true;
+    for (const KeptEntity& k : r.kept) {
+      if (k.line) continue;
+      EntRecord e;
+      const bool read = ent_getin(e, space, k.addr, false);
+      same = same && read == k.read && (!read || eq_lgl_addr(e.next, k.next));
+      if (!same) break;
+      if (read) records.push_back(e);
+    }
+    if (same) {
+      std::vector<bool> whole = r.whole;
+      std::vector<bool> ended(firsts.size(), false);
+      const std::vector<KeptEntity> kept = r.kept;
+      const std::vector<ChainChecked> checked = r.checked;
+      const bool check = layers != nullptr;
+      size_t n = 0;
+      for (const KeptEntity& k : kept) {
+        if (!k.line && !k.read) continue;
+        EntityHead h;
+        h.addr = k.addr;
+        h.space = AddrSpaceIdOf(space);
+        h.place = k.place;
+        if (k.line) {
+          h.kind = kEntLine;
+          h.ltype = k.ltype;
+          h.atrfirst = k.atrfirst;
+        } else {
+          const EntRecord& e = records[n++];
+          h.kind = e.kind;
+          h.ltype = e.ltype;
+          h.atrfirst = e.atrfirst;
+          h.record = &e;
+        }
+        if (ended[k.chain]) continue;
+        if (!visit(k.chain, h)) {
+          ended[k.chain] = true;
+          whole[k.chain] = false;
+        }
+      }
+      if (check) KeepCheck(space, checked);
+      return whole;
+    }
+  }
+  return WalkEntityHeadsInFileOrder(
+      space, firsts,
+      [&](size_t i, const EntityHead& h) { return (h.kind == kEntLine && !h.record && isnil(h.atrfirst)) || visit(i, h); },
+      layers);
 }
 
 std::vector<bool> WalkEntityChainsInFileOrder(TKVAddrSpace* space, const std::vector<lgl_addr>& firsts,

@@ -190,18 +190,34 @@ EntityScan ScanEntities() {
     const lgl_addr first = l.entfirst;  // copied: the record is packed
     firsts.push_back(first);
   }
+  std::vector<lgl_addr> layerAddrs;
+  layerAddrs.reserve(layers.size());
+  for (const LyrRecord& l : layers) layerAddrs.push_back(l.addr);
   // (layer, place in its chain) of each reference and kept slab.
   using Place = std::pair<size_t, size_t>;
   std::vector<std::pair<Place, EntRecord>> xrefs, slabs;
-  std::vector<size_t> seen(layers.size(), 0);
   size_t slabCount = 0;
-  const std::vector<bool> whole = WalkEntityChainsInFileOrder(space, firsts, [&](size_t i, EntRecord& e) {
-    const Place place{i, seen[i]++};
-    if (e.kind == kEntXRef) xrefs.emplace_back(place, e);
-    if (e.kind == kEntSlab && ++slabCount <= kScanSlabsKept) slabs.emplace_back(place, e);
-    if (!scan.paperSpace && ent_ispspace(e, true)) scan.paperSpace = true;
-    return true;
-  });
+  // A line without attributes matters to none of the steps. The same walk
+  // checks the layers' chains, which the open asks for last: unless a
+  // fix-up writes into the drawing, that check then reads nothing. Right
+  // after the header's line-type walk this reads only what it cannot take
+  // from that walk.
+  EntRecord marks;
+  const std::vector<bool> whole = WalkEntitiesButBareLines(
+      space, firsts,
+      [&](size_t i, const EntityHead& h) {
+        const Place place{i, h.place};
+        if (h.kind == kEntXRef) xrefs.emplace_back(place, *h.record);
+        if (h.kind == kEntSlab && ++slabCount <= kScanSlabsKept) slabs.emplace_back(place, *h.record);
+        // A record without attributes carries no mark.
+        if (!scan.paperSpace && !isnil(h.atrfirst)) {
+          marks.space = h.space;
+          marks.atrfirst = h.atrfirst;
+          if (ent_ispspace(marks, true)) scan.paperSpace = true;
+        }
+        return true;
+      },
+      &layerAddrs);
   for (bool w : whole) scan.whole = scan.whole && w;
   const auto byPlace = [](const auto& a, const auto& b) { return a.first < b.first; };
   std::sort(xrefs.begin(), xrefs.end(), byPlace);

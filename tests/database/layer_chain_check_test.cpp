@@ -82,5 +82,34 @@ TEST_F(LayerChainCheckTest, InterleavedChainsGiveWhatTheWalkLayerByLayerGives) {
   EXPECT_EQ(Faults().back(), ":0/0");
 }
 
+// The walk of the open checks the chains on its way; the check after it
+// takes that result only while nothing was written since.
+TEST_F(LayerChainCheckTest, TheOpenWalksCheckStandsUntilTheStoreIsWritten) {
+  Make(4, 30);
+  Poke(ents[1][10], 16, ents[1][3]);
+  const auto walk = [&] {
+    std::vector<lgl_addr> firsts, layers;
+    for (const LyrRecord& l : Layers(&space)) {
+      const lgl_addr first = l.entfirst;
+      firsts.push_back(first);
+      layers.push_back(l.addr);
+    }
+    WalkEntityHeadsInFileOrder(&space, firsts, [](size_t, const EntityHead&) { return true; }, &layers);
+  };
+  walk();
+  EXPECT_EQ(Faults(), (std::vector<std::string>{"L1:10/30"}));
+  // Damage written after the walk is found.
+  walk();
+  Poke(ents[2][20], 8, ents[2][4]);
+  EXPECT_EQ(Faults(), (std::vector<std::string>{"L1:10/30", "L2:21/30"}));
+  // A layer record changed after the walk is read anew.
+  walk();
+  LyrRecord r;
+  ASSERT_TRUE(ReadLayerRecord(&space, addrs[3], r));
+  r.entcount = 29;
+  lyr_put(r);
+  EXPECT_EQ(Faults(), (std::vector<std::string>{"L1:10/30", "L2:21/30", "L3:30/29"}));
+}
+
 }  // namespace
 }  // namespace krvn

@@ -36,17 +36,29 @@ void VisitLayerEntitiesInFileOrder(TKVAddrSpace* space, lgl_addr firstLayer,
   if (isnil(a)) a = space->firstLayer;
   ChainWalkGuard guard;
   LyrRecord layer;
-  std::vector<lgl_addr> firsts;
+  std::vector<lgl_addr> firsts, layers;
   while (!isnil(a) && addrSpcValid(space, a) && guard.Visit(a)) {
     if (!ReadLayerRecord(space, a, layer)) break;
     const lgl_addr first = layer.entfirst;  // copied: the record is packed
     firsts.push_back(first);
+    layers.push_back(a);
     a = layer.next;
   }
-  WalkEntityChainsInFileOrder(space, firsts, [&](size_t, EntRecord& e) {
-    visit(e);
+  // The walk reads a line's head only: the number is all that is asked.
+  // It checks the layers' chains on its way (the layers given): an open's
+  // later walk and check then take what it learnt, unless the drawing was
+  // written where it read.
+  EntRecord e;
+  WalkEntityHeadsInFileOrder(space, firsts, [&](size_t, const EntityHead& h) {
+    if (h.record) {
+      visit(*h.record);
+    } else {
+      e.kind = static_cast<uint8_t>(h.kind);
+      e.ltype = h.ltype;
+      visit(e);
+    }
     return true;
-  });
+  }, &layers);
 }
 
 // First block of a stored record.
