@@ -23,33 +23,14 @@ std::string_view DxfGroupTrim(std::string_view s) {
 
 namespace {
 
-// A plain decimal of at most 15 digits ("-12.5", "0.000001"): its digits
-// as a whole number are exact in a double, and so is the power of ten
-// below 10^23 that divides them, so the one division is rounded as the
-// full conversion rounds: the same value, without its general machinery.
+// A plain decimal read a byte at a time: the text may end anywhere.
 bool PlainDecimal(std::string_view text, double& out) {
-  static constexpr double kTens[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  const char* p = text.data();
-  const char* end = p + text.size();
-  const bool negative = p < end && *p == '-';
-  if (negative) ++p;
-  // The whole part, then the fraction after one dot: each loop asks one
-  // question per digit. More than 15 digits wrap the sum, but are refused.
-  uint64_t digits = 0;
-  const char* first = p;
-  for (unsigned d; p < end && (d = static_cast<unsigned>(*p - '0')) < 10; ++p) digits = digits * 10 + d;
-  ptrdiff_t count = p - first, decimals = 0;
-  if (p < end && *p == '.') {
-    const char* fraction = ++p;
-    for (unsigned d; p < end && (d = static_cast<unsigned>(*p - '0')) < 10; ++p) digits = digits * 10 + d;
-    decimals = p - fraction;
-    count += decimals;
-  }
-  if (p != end || count == 0 || count > 15) return false;
-  const double v = static_cast<double>(digits) / kTens[decimals];
-  out = negative ? -v : v;
-  return true;
+  return DxfPlainDecimal(
+      text.data(), text.data() + text.size(),
+      [](const char*& p, const char* end, uint64_t& digits) {
+        for (unsigned d; p < end && (d = static_cast<unsigned>(*p - '0')) < 10; ++p) digits = digits * 10 + d;
+      },
+      out);
 }
 
 }  // namespace

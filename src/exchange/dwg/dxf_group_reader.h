@@ -244,21 +244,25 @@ bool DxfParseInt32Quick(std::string_view text, int32_t& out);
          at - from + text.size() + 8 <= bytes.size();
 }
 
-[[gnu::always_inline]] inline bool DxfParseDoubleInBytes(std::string_view text, std::string_view bytes, double& out) {
+// A plain decimal of at most 15 digits ("-12.5", "0.000001") over [p, end),
+// its digit runs read by run(p, end, digits). Its digits as a whole number
+// are exact in a double, and so is the power of ten that divides them, so
+// the one division is rounded as the full conversion rounds: the same
+// value, without its general machinery. More than 15 digits wrap the sum,
+// but are refused.
+template <class Run>
+[[gnu::always_inline]] inline bool DxfPlainDecimal(const char* p, const char* const end, Run run, double& out) {
   static constexpr double kTens[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  if (!DxfValueInBytes(text, bytes)) return false;
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  const bool negative = *p == '-';
+  const bool negative = p < end && *p == '-';
   p += negative;
   uint64_t digits = 0;
   const char* const first = p;
-  DxfDigitRun(p, end, digits);
+  run(p, end, digits);
   ptrdiff_t count = p - first, decimals = 0;
   if (p < end && *p == '.') {
     const char* const fraction = ++p;
-    DxfDigitRun(p, end, digits);
+    run(p, end, digits);
     decimals = p - fraction;
     count += decimals;
   }
@@ -266,6 +270,11 @@ bool DxfParseInt32Quick(std::string_view text, int32_t& out);
   const double v = static_cast<double>(digits) / kTens[decimals];
   out = negative ? -v : v;
   return true;
+}
+
+[[gnu::always_inline]] inline bool DxfParseDoubleInBytes(std::string_view text, std::string_view bytes, double& out) {
+  if (!DxfValueInBytes(text, bytes)) return false;
+  return DxfPlainDecimal(text.data(), text.data() + text.size(), DxfDigitRun, out);
 }
 
 [[gnu::always_inline]] inline bool DxfParseInt32InBytes(std::string_view text, std::string_view bytes, int32_t& out) {
