@@ -84,10 +84,15 @@ struct Drawing {
   bool ok = false;
 };
 
-Drawing& TheDrawing(int lines) {
-  // One drawing per process (left to its end): ten million lines leave no
-  // room for a second.
+// One drawing per process (left to its end): ten million lines leave no
+// room for a second.
+Drawing& OnlyDrawing() {
   static Drawing& d = *new Drawing;
+  return d;
+}
+
+Drawing& TheDrawing(int lines) {
+  Drawing& d = OnlyDrawing();
   static Drawing none;
   if (d.lines == lines) return d;
   if (d.lines != 0) return none;  // another size: not made
@@ -132,6 +137,20 @@ Drawing& TheDrawing(int lines) {
   ApplyScaleTableView();
   d.ok = true;
   return d;
+}
+
+// A case whose drawing is not made: another size's was made first in this
+// process (the cases of one size share it, and there is room for one), or
+// making it failed.
+void SkipNotMade(benchmark::State& state, int lines) {
+  static std::string why;
+  const int made = OnlyDrawing().lines;
+  why = made != 0 && made != lines
+            ? "the drawing of " + std::to_string(lines) + " lines is not made: this process made the one of " +
+                  std::to_string(made) + " (one drawing a process); run it alone, e.g. --benchmark_filter=/" +
+                  std::to_string(lines) + "/"
+            : "the drawing could not be made";
+  state.SkipWithError(why.c_str());
 }
 
 void ZoomExtents() {
@@ -196,7 +215,7 @@ void BM_ZoomExtents(benchmark::State& state) {
   const int lines = static_cast<int>(state.range(0));
   Drawing& d = TheDrawing(lines);
   if (!d.ok) {
-    state.SkipWithError("the drawing could not be made");
+    SkipNotMade(state, lines);
     return;
   }
   SetActiveAddrSpace(&d.space);
@@ -289,9 +308,10 @@ namespace {
 // and the copy to the window after it must leave both images as the first
 // replay left the back buffer.
 void BM_ListReplayAtExtents(benchmark::State& state) {
-  Drawing& d = TheDrawing(static_cast<int>(state.range(0)));
+  const int lines = static_cast<int>(state.range(0));
+  Drawing& d = TheDrawing(lines);
   if (!d.ok) {
-    state.SkipWithError("the drawing could not be made");
+    SkipNotMade(state, lines);
     return;
   }
   SetActiveAddrSpace(&d.space);

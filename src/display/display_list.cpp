@@ -1289,12 +1289,43 @@ void SortByAddress(std::vector<std::pair<T*, int32_t>>& v) {
   }
 }
 
+// Puts blocks that ascend in a few runs whose spans of addresses do not
+// meet (the pool's chunks, cut front to back) in ascending order by
+// ordering the runs, and tells whether it did; the blocks stay as they
+// were otherwise. Addresses are never repeated.
+template <typename T>
+bool InOrderByRuns(std::vector<std::pair<T*, int32_t>>& v) {
+  constexpr size_t kMaxRuns = 4096;
+  const auto at = [](const std::pair<T*, int32_t>& p) { return reinterpret_cast<uintptr_t>(p.first); };
+  std::vector<size_t> starts{0};
+  for (size_t i = 1; i < v.size(); ++i)
+    if (at(v[i]) < at(v[i - 1])) {
+      if (starts.size() == kMaxRuns) return false;
+      starts.push_back(i);
+    }
+  if (starts.size() == 1) return true;
+  std::vector<std::pair<size_t, size_t>> runs;  // [first, end)
+  runs.reserve(starts.size());
+  for (size_t r = 0; r < starts.size(); ++r) runs.emplace_back(starts[r], r + 1 < starts.size() ? starts[r + 1] : v.size());
+  std::sort(runs.begin(), runs.end(), [&](const auto& a, const auto& b) { return at(v[a.first]) < at(v[b.first]); });
+  for (size_t r = 1; r < runs.size(); ++r)
+    if (at(v[runs[r].first]) <= at(v[runs[r - 1].second - 1])) return false;
+  std::vector<std::pair<T*, int32_t>> into;
+  into.reserve(v.size());
+  for (const auto& run : runs)
+    into.insert(into.end(), v.begin() + static_cast<std::ptrdiff_t>(run.first),
+                v.begin() + static_cast<std::ptrdiff_t>(run.second));
+  v.swap(into);
+  return true;
+}
+
 // blocks[k] holds the block of the k-th record in the order wanted, with
 // k. The contents move so that the k-th record's lie in the k-th lowest
 // of the blocks, which blocks[k] then names, with k.
+// `sorted`: the blocks come in ascending order already.
 template <typename T, typename Swap, size_t kBytes = sizeof(T)>
-void Permute(std::vector<std::pair<T*, int32_t>>& blocks, Swap swap) {
-  SortByAddress(blocks);
+void Permute(std::vector<std::pair<T*, int32_t>>& blocks, Swap swap, bool sorted = false) {
+  if (!sorted) SortByAddress(blocks);
   const int32_t m = static_cast<int32_t>(blocks.size());
   std::vector<int32_t> where(static_cast<size_t>(m));  // the block holding record k
   for (int32_t j = 0; j < m; ++j) where[static_cast<size_t>(blocks[static_cast<size_t>(j)].second)] = j;
@@ -1377,25 +1408,30 @@ void dl_lay_out(KVDispList& l) {
   const int32_t m = start.back();
   std::vector<std::pair<DLEntity*, int32_t>> entities(static_cast<size_t>(m));
   std::vector<int32_t> slotOf(static_cast<size_t>(m));
+  // Each block with the record it holds, the k-th in the order wanted,
+  // taken by slot: a walk cuts its records from the pool's chunks front to
+  // back, so that by slot they mostly ascend in runs, a chunk each.
+  int32_t taken = 0;
   for (int32_t i = 0; i < n; ++i)
     if (DLEntity* d = l.slot_list[i]) {
       const int32_t k = start[tiles[static_cast<size_t>(i)]]++;
-      entities[static_cast<size_t>(k)] = {d, k};
+      entities[static_cast<size_t>(taken++)] = {d, k};
       slotOf[static_cast<size_t>(k)] = i;
     }
+  const bool ascending = InOrderByRuns(entities);
   tiles = {};
   if (linesBehind) {
     // Every entry a plain line with its line right behind it: the k-th
     // entry goes to the k-th lowest entry's block with its line, which is
     // where moving the entries and then the lines each by address would
     // put them, in one pass instead of two.
-    Permute<DLEntity, void (*)(DLEntity&, DLEntity&), sizeof(DLEntity) + sizeof(TDLDoubleLine)>(entities,
-                                                                                               SwapWithLines);
+    Permute<DLEntity, void (*)(DLEntity&, DLEntity&), sizeof(DLEntity) + sizeof(TDLDoubleLine)>(
+        entities, SwapWithLines, ascending);
     for (int32_t k = 0; k < m; ++k) l.slot_list.At(slotOf[static_cast<size_t>(k)]) = entities[static_cast<size_t>(k)].first;
     l.spatial.Repoint(l.slot_list.Data(), n);
     return;
   }
-  Permute(entities, SwapEntities);
+  Permute(entities, SwapEntities, ascending);
   for (int32_t k = 0; k < m; ++k) l.slot_list.At(slotOf[static_cast<size_t>(k)]) = entities[static_cast<size_t>(k)].first;
   slotOf = {};
   // A plain line's line follows its entity.

@@ -1,6 +1,7 @@
 // Plain lines and the chords of circles, arcs and ellipses go straight into the display list's
 // open record where the pipeline would pass them on unchanged: the record
 // and the pixels must be those of the general path, segment for segment.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -282,6 +283,56 @@ TEST_F(DirectListingTest, LayingOutALineListMovesEachEntryWithItsLine) {
   for (int32_t i = 1; i < count; ++i)
     out += std::less<const DLEntity*>()(List().slot_list[i], List().slot_list[i - 1]);
   EXPECT_GT(out, 500);
+  ClearBackBuffer();
+  dwg_redraw(1, false, false);
+  EXPECT_TRUE(surface->BackBuffer() == walked);
+}
+
+// Laid out, the records go by tiles of the listed extents (32 by 32, in
+// Morton order, each tile's by slot) into the blocks they held, lowest
+// first: so over a list whose blocks span several of the pool's chunks too.
+TEST_F(DirectListingTest, LayingOutPutsTheRecordsByTileIntoAscendingBlocks) {
+  std::mt19937 rng(12);
+  std::uniform_real_distribution<double> x(0, 199), y(0, 99), d(-6, 6);
+  for (int i = 0; i < 40000; ++i) {
+    const double x1 = x(rng), y1 = y(rng);
+    Line(x1, y1, x1 + d(rng), y1 + d(rng), 1 + i % 5);
+  }
+  dl_clear(List());
+  List().lay_out_from = 1 << 30;  // not by the walk: below
+  ClearBackBuffer();
+  dwg_redraw(1, false, false);
+  const QImage walked = surface->BackBuffer().copy();
+  KVDispList& l = List();
+  const int32_t count = l.slot_list.Count();
+  ASSERT_GT(count, 39000);
+  std::vector<const DLEntity*> blocks;
+  for (int32_t slot = 0; slot < count; ++slot)
+    if (l.slot_list[slot]) blocks.push_back(l.slot_list[slot]);
+  std::sort(blocks.begin(), blocks.end(), std::less<const DLEntity*>());
+  dl_lay_out(l);
+  Point2D lo, hi;
+  ASSERT_TRUE(l.spatial.Bounds(lo, hi));
+  const auto spread = [](uint32_t v) {
+    uint32_t r = 0;
+    for (int b = 0; b < 16; ++b) r |= ((v >> b) & 1u) << (2 * b);
+    return r;
+  };
+  const auto tileOf = [&](int32_t slot) {
+    Point2D a, b;
+    if (!l.spatial.BoxOf(slot, a, b)) return uint32_t{32 * 32};
+    const auto cell = [](double v) { return static_cast<uint32_t>(std::clamp(std::isnan(v) ? 0.0 : v, 0.0, 31.0)); };
+    const double sx = 32 / std::max(hi.x - lo.x, 1e-300), sy = 32 / std::max(hi.y - lo.y, 1e-300);
+    return spread(cell((0.5 * (a.x + b.x) - lo.x) * sx)) | (spread(cell((0.5 * (a.y + b.y) - lo.y) * sy)) << 1);
+  };
+  std::vector<std::pair<uint32_t, int32_t>> order;
+  for (int32_t slot = 0; slot < count; ++slot)
+    if (l.slot_list[slot]) order.emplace_back(tileOf(slot), slot);
+  std::sort(order.begin(), order.end());
+  ASSERT_EQ(order.size(), blocks.size());
+  size_t misplaced = 0;
+  for (size_t k = 0; k < order.size(); ++k) misplaced += l.slot_list[order[k].second] != blocks[k];
+  EXPECT_EQ(misplaced, 0u);
   ClearBackBuffer();
   dwg_redraw(1, false, false);
   EXPECT_TRUE(surface->BackBuffer() == walked);
