@@ -346,10 +346,6 @@ bool blob_copy(TKVAddrSpace* fromSpace, TKVAddrSpace* toSpace, lgl_addr source, 
   return blob_write(toSpace, target, data.data(), false, length);
 }
 
-namespace {
-
-// The page's frame, loaded if need be, without raising: null when the page
-// cannot be loaded.
 [[gnu::noinline]] const uint8_t* LoadPageQuietly(TKVAddrSpace* space, int32_t page) {
   const bool quiet = DbErrQuiet;
   DbErrQuiet = true;
@@ -362,8 +358,6 @@ namespace {
   DbErrQuiet = quiet;
   return frame;
 }
-
-}  // namespace
 
 bool StoredBlockRead(TKVAddrSpace* space, lgl_addr addr, uint8_t (&block)[kBlockSize]) {
   // The test of addrSpcValid, in place: this runs for every block read.

@@ -76,6 +76,10 @@ int32_t blk_count(TKVAddrSpace* space, lgl_addr head);
 // A damaged link therefore ends a walk instead of reading leftovers.
 bool StoredBlockRead(TKVAddrSpace* space, lgl_addr addr, uint8_t (&block)[kBlockSize]);
 
+// The page's frame, loaded if need be, without raising: null when the page
+// cannot be loaded.
+const uint8_t* LoadPageQuietly(TKVAddrSpace* space, int32_t page);
+
 // Reads a blob of a drawing that may be damaged, without raising: false
 // when the head is not a stored block or the chain ends (or loops) before
 // the length the blob claims; out then holds the bytes that were read.

@@ -171,15 +171,7 @@ class BlockCursor {
       sure_ = false;
       return nullptr;
     }
-    const bool quiet = DbErrQuiet;
-    DbErrQuiet = true;
-    const uint8_t* frame = nullptr;
-    try {
-      frame = addrSpcPtr(space_, lgl_addr{a.page, 0}, false);
-    } catch (const EKorvaneInvalidOperation&) {
-      frame = nullptr;
-    }
-    DbErrQuiet = quiet;
+    const uint8_t* frame = LoadPageQuietly(space_, a.page);
     if (!frame) {
       sure_ = false;
       return nullptr;
@@ -500,15 +492,7 @@ std::vector<bool> WalkChains(TKVAddrSpace* space, const std::vector<lgl_addr>& f
 // Whether the page's slots are used and free as the walk found them, the
 // used ones holding what it read.
 bool PageShowsAsSeen(TKVAddrSpace* space, int32_t page, const PageSeen& was) {
-  const bool quiet = DbErrQuiet;
-  DbErrQuiet = true;
-  const uint8_t* frame = nullptr;
-  try {
-    frame = addrSpcPtr(space, lgl_addr{page, 0}, false);
-  } catch (const EKorvaneInvalidOperation&) {
-    frame = nullptr;
-  }
-  DbErrQuiet = quiet;
+  const uint8_t* frame = LoadPageQuietly(space, page);
   if (!frame) return false;
   uint64_t digest = 0;
   for (uint32_t slot = 0; slot < static_cast<uint32_t>(kSlotsPerPage); ++slot) {

@@ -427,6 +427,20 @@ void line_draw_h(PipeCtx& c, point a, point b, const mat4& m, const PipePen& pen
 
 namespace {
 
+// A line's segment placed in the plan as line_draw_h's single segment:
+// at the start's height under the wall rule. False where that rule would
+// not draw it as one segment.
+bool PlanSegment(PipeCtx& c, const EntRecord& e, const mat4& m, point& a, point& b) {
+  a = e.line.p1;
+  b = e.line.p2;
+  if (wall_test(c, m, true)) {
+    if (std::fabs(a.z - b.z) > 1e-12) return false;
+    b.z = a.z;
+  }
+  pipe_plan_xform(c, a, b, m);
+  return true;
+}
+
 // A plain line of a walk that lists it goes to the open record directly:
 // where line_draw_h would make one call of pipe_line_cb and that call would
 // only place the segment and hand it to the list, the segment is placed and
@@ -441,14 +455,8 @@ bool ListPlanLine(PipeCtx& c, const EntRecord& e, const mat4& m, const PipePen& 
   if (unitWeight) plain.weight = 0;
   KVDispList* list = pipe_line_cb_list(c, plain);
   if (!list) return false;
-  point a = e.line.p1;
-  point b = e.line.p2;
-  // line_draw_h's single segment: at the start's height under the wall rule.
-  if (wall_test(c, m, true)) {
-    if (std::fabs(a.z - b.z) > 1e-12) return false;
-    b.z = a.z;
-  }
-  pipe_plan_xform(c, a, b, m);
+  point a, b;
+  if (!PlanSegment(c, e, m, a, b)) return false;
   // The callback draws nothing of geometry without a position.
   if (!pnt_finite(a) || !pnt_finite(b)) return true;
   if (unitWeight && !c.single_stroke) c.stroke_step = ScreenBox.stroke_px;
@@ -492,14 +500,8 @@ bool ent_list_plain_line(PipeCtx& c, const EntRecord& e, int32_t mode, const mat
   if (!s || s->preview_drawing || s->mirror || !DisplayListPortIsList()) return false;
   KVDispList* l = ActiveDispList();
   if (!l) return false;
-  point a = e.line.p1;
-  point b = e.line.p2;
-  if (wall_test(c, m, true)) {
-    if (std::fabs(a.z - b.z) > 1e-12) return false;
-    b.z = a.z;
-  }
-  pipe_plan_xform(c, a, b, m);
-  if (!pnt_finite(a) || !pnt_finite(b)) return false;
+  point a, b;
+  if (!PlanSegment(c, e, m, a, b) || !pnt_finite(a) || !pnt_finite(b)) return false;
   const double step = c.stroke_step;
   if (unitWeight && !c.single_stroke) c.stroke_step = ScreenBox.stroke_px;
   if (!dl_list_line(*l, e, c, mode, a, b)) {

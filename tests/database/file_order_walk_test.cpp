@@ -102,7 +102,9 @@ class FileOrderWalkTest : public test::DrawingTest {
     std::vector<std::vector<std::string>> heads(firsts.size());
     const std::vector<bool> wholeHeads = WalkEntityHeadsInFileOrder(&space, firsts, [&](size_t i, const EntityHead& h) {
       if (i == stopChain && heads[i].size() == stopAt) return false;
-      if (h.record) EXPECT_TRUE(eq_lgl_addr(h.record->addr, h.addr));
+      if (h.record) {
+        EXPECT_TRUE(eq_lgl_addr(h.record->addr, h.addr));
+      }
       heads[i].push_back(std::to_string(h.addr.page) + "." + std::to_string(h.addr.offset) + " k" +
                          std::to_string(h.kind) + " t" + std::to_string(h.ltype) + " a" +
                          std::to_string(h.atrfirst.page) + "." + std::to_string(h.atrfirst.offset));
