@@ -5,6 +5,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -259,7 +260,7 @@ template <class Run>
   uint64_t digits = 0;
   const char* const first = p;
   run(p, end, digits);
-  ptrdiff_t count = p - first, decimals = 0;
+  std::ptrdiff_t count = p - first, decimals = 0;
   if (p < end && *p == '.') {
     const char* const fraction = ++p;
     run(p, end, digits);
