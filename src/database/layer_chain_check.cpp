@@ -560,8 +560,8 @@ std::vector<LayerChainFault> LayerChainFaults(TKVAddrSpace* space) {
   }
   std::vector<lgl_addr> addrs, firsts;
   for (const LyrRecord& r : layers) {
-    const lgl_addr first = r.entfirst;  // copied: the record is packed
-    addrs.push_back(r.addr);
+    const lgl_addr first = r.entfirst, addr = r.addr;  // copied: the record is packed
+    addrs.push_back(addr);
     firsts.push_back(first);
   }
   // What the walk of the open checked stands while nothing was written

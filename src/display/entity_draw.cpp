@@ -431,13 +431,15 @@ namespace {
 // at the start's height under the wall rule. False where that rule would
 // not draw it as one segment.
 bool PlanSegment(PipeCtx& c, const EntRecord& e, const mat4& m, point& a, point& b) {
-  a = e.line.p1;
-  b = e.line.p2;
+  point p = e.line.p1;  // copies: the record is packed
+  point q = e.line.p2;
   if (wall_test(c, m, true)) {
-    if (std::fabs(a.z - b.z) > 1e-12) return false;
-    b.z = a.z;
+    if (std::fabs(p.z - q.z) > 1e-12) return false;
+    q.z = p.z;
   }
-  pipe_plan_xform(c, a, b, m);
+  pipe_plan_xform(c, p, q, m);
+  a = p;
+  b = q;
   return true;
 }
 

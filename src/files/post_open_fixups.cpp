@@ -192,7 +192,10 @@ EntityScan ScanEntities() {
   }
   std::vector<lgl_addr> layerAddrs;
   layerAddrs.reserve(layers.size());
-  for (const LyrRecord& l : layers) layerAddrs.push_back(l.addr);
+  for (const LyrRecord& l : layers) {
+    const lgl_addr addr = l.addr;  // copied: the record is packed
+    layerAddrs.push_back(addr);
+  }
   // (layer, place in its chain) of each reference and kept slab.
   using Place = std::pair<size_t, size_t>;
   std::vector<std::pair<Place, EntRecord>> xrefs, slabs;

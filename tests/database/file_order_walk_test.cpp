@@ -120,9 +120,9 @@ class FileOrderWalkTest : public test::DrawingTest {
   void ExpectButBareLinesAfter(const std::function<void()>& write) {
     std::vector<lgl_addr> firsts, layers;
     for (const LyrRecord& l : Layers(&space)) {
-      const lgl_addr first = l.entfirst;
+      const lgl_addr first = l.entfirst, addr = l.addr;  // copied: the record is packed
       firsts.push_back(first);
-      layers.push_back(l.addr);
+      layers.push_back(addr);
     }
     WalkEntityHeadsInFileOrder(&space, firsts, [](size_t, const EntityHead&) { return true; }, &layers);
     write();

@@ -90,9 +90,9 @@ TEST_F(LayerChainCheckTest, TheOpenWalksCheckStandsUntilTheStoreIsWritten) {
   const auto walk = [&] {
     std::vector<lgl_addr> firsts, layers;
     for (const LyrRecord& l : Layers(&space)) {
-      const lgl_addr first = l.entfirst;
+      const lgl_addr first = l.entfirst, addr = l.addr;  // copied: the record is packed
       firsts.push_back(first);
-      layers.push_back(l.addr);
+      layers.push_back(addr);
     }
     WalkEntityHeadsInFileOrder(&space, firsts, [](size_t, const EntityHead&) { return true; }, &layers);
   };
