@@ -78,33 +78,15 @@ namespace {
 }  // namespace
 
 bool DxfParseDoubleQuick(std::string_view text, double& out) {
-  static constexpr double kTens[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   // Blanks and a "+" are left to the full parsing, which trims them.
   if (text.empty() || text.front() <= ' ' || text.back() <= ' ' || text.front() == '+')
     return DxfParseDouble(text, out);
   // Short values ("0.0", "1.5") are few digits for the byte loop, as the
   // full parsing takes them.
   if (text.size() < 8) return PlainDecimal(text, out) || DxfParseDouble(text, out);
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  const bool negative = *p == '-';
-  if (negative) ++p;
-  // The grammar of PlainDecimal: digits, one dot, digits, at most 15 in all.
-  uint64_t digits = 0;
-  const char* first = p;
-  p = DxfQuickDigits(p, end, digits);
-  ptrdiff_t count = p - first, decimals = 0;
-  if (p < end && *p == '.') {
-    const char* fraction = ++p;
-    p = DxfQuickDigits(p, end, digits);
-    decimals = p - fraction;
-    count += decimals;
-  }
-  if (p != end || count == 0 || count > 15) return DxfParseDouble(text, out);
-  const double v = static_cast<double>(digits) / kTens[decimals];
-  out = negative ? -v : v;
-  return true;
+  // The grammar of PlainDecimal, its digits read eight at a time.
+  const auto eights = [](const char*& p, const char* end, uint64_t& digits) { p = DxfQuickDigits(p, end, digits); };
+  return DxfPlainDecimal(text.data(), text.data() + text.size(), eights, out) || DxfParseDouble(text, out);
 }
 
 bool DxfParseInt32Quick(std::string_view text, int32_t& out) {
@@ -162,9 +144,7 @@ bool DxfGroupReader::ReadLine(std::string_view& out) {
 #if defined(__SSE2__)
       // And the common value, ended within sixteen bytes, by one comparison.
       if (const char* v = p + length; end - v >= 16) {
-        const auto found = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v)), _mm_set1_epi8('\n'))));
-        if (found) {
+        if (const unsigned found = DxfNewlines16(v)) {
           const int at = std::countr_zero(found);
           const int32_t codeAt = line_ + 1;
           line_ += 2;

@@ -42,6 +42,15 @@ struct DxfError {
 };
 
 
+#if defined(__SSE2__)
+// A bit for each line end among the sixteen bytes at p, the first byte's
+// lowest; sixteen bytes must be readable at p.
+inline unsigned DxfNewlines16(const char* p) {
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('\n'))));
+}
+#endif
+
 // The first line end at or after p, or end. Sixteen bytes are looked at a
 // time while sixteen remain (where the machine compares sixteen at once),
 // then eight while eight remain: values are mostly numbers of about ten
@@ -52,11 +61,8 @@ inline const char* DxfLineEnd(const char* p, const char* end) {
 #if defined(__SSE2__)
   // Sixteen bytes at a time by one comparison where the machine has it:
   // most value lines end within the first sixteen.
-  const __m128i newline = _mm_set1_epi8('\n');
   while (end - p >= 16) {
-    const auto found = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), newline)));
-    if (found) return p + std::countr_zero(found);
+    if (const unsigned found = DxfNewlines16(p)) return p + std::countr_zero(found);
     p += 16;
   }
 #endif
@@ -196,9 +202,9 @@ inline int DxfShortCodeLine(const char* p, int32_t& code) {
 inline int DxfPlainNumberLine(const char* p, const char* end, bool integer) {
 #if defined(__SSE2__)
   if (end - p < 16) return 0;
-  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n'))));
+  const unsigned ends = DxfNewlines16(p);
   if (ends == 0) return 0;
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const int at = std::countr_zero(ends);
   // Digits compared as signed bytes: those above 127 are below "0".
   const auto digits = static_cast<unsigned>(_mm_movemask_epi8(
