@@ -355,24 +355,27 @@ inline uint8_t* addrSpcPtr(TKVAddrSpace* space, lgl_addr addr, bool forWrite) {
   return addrSpcPtrSlow(space, addr, forWrite);
 }
 
+// Where page q's bytes lie without loading it: its frame, the mapping of
+// the file or the stream the space reads in place; null when none shows
+// it. It raises nothing and changes no mark.
+inline const uint8_t* addrSpcPageBytes(const TKVAddrSpace* space, int32_t q) {
+  if (q < 0 || q >= space->pageCount) return nullptr;
+  if (const int32_t f = space->pages[static_cast<size_t>(q)].frame; f >= 0) return space->frames[static_cast<size_t>(f)];
+  const size_t end = (static_cast<size_t>(q) + 1) * kPageSize;
+  if (space->fileView && end <= space->fileViewBytes) return space->fileView + end - kPageSize;
+  if (space->viewsStream && space->stream && end <= space->stream->Bytes().size())
+    return space->stream->Bytes().data() + end - kPageSize;
+  return nullptr;
+}
+
 // Asks the processor to fetch the page header and the first two blocks at
 // addr ahead of their use, from the page's frame or where the file's
 // mapping or the stream holds it; nothing for an address that names no
 // page. It never loads a page, raises nothing and changes no mark: a walk
 // calls it for the record it reads next while it still reads this one.
 inline void addrSpcPrefetch(const TKVAddrSpace* space, lgl_addr addr) {
-  if (!space || addr.page < 0 || addr.page >= space->pageCount || addr.offset < 0 ||
-      addr.offset > kPageSize - 2 * kBlockSize)
-    return;
-  const int32_t f = space->pages[static_cast<size_t>(addr.page)].frame;
-  const size_t end = (static_cast<size_t>(addr.page) + 1) * kPageSize;
-  const uint8_t* p = nullptr;
-  if (f >= 0)
-    p = space->frames[static_cast<size_t>(f)];
-  else if (space->fileView && end <= space->fileViewBytes)
-    p = space->fileView + end - kPageSize;
-  else if (space->viewsStream && space->stream && end <= space->stream->Bytes().size())
-    p = space->stream->Bytes().data() + end - kPageSize;
+  if (!space || addr.offset < 0 || addr.offset > kPageSize - 2 * kBlockSize) return;
+  const uint8_t* p = addrSpcPageBytes(space, addr.page);
   if (!p) return;
   const size_t at = static_cast<size_t>(addr.offset) & ~static_cast<size_t>(kBlockSize - 1);
   __builtin_prefetch(p);

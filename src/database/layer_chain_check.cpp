@@ -373,16 +373,6 @@ bool StepChain(TKVAddrSpace* space, size_t i, WalkedChain& c, BlockCursor& block
   return c.walking || c.checking;
 }
 
-// Where page q's bytes lie when nothing is loaded: its frame, or the
-// store's mapping of the file; null when neither shows it.
-const uint8_t* PageBytes(const TKVAddrSpace* space, int32_t q) {
-  if (q < 0 || q >= space->pageCount) return nullptr;
-  if (const int32_t f = space->pages[static_cast<size_t>(q)].frame; f >= 0) return space->frames[static_cast<size_t>(f)];
-  const size_t end = (static_cast<size_t>(q) + 1) * kPageSize;
-  if (space->fileView && end <= space->fileViewBytes) return space->fileView + end - kPageSize;
-  return nullptr;
-}
-
 // Pages ahead of the walk whose bytes are fetched while it reads the page
 // it stands on: the chains take up a page's records in no order of their
 // addresses, which the processor's own fetching ahead does not foresee.
@@ -393,7 +383,7 @@ volatile uint32_t FetchSink = 0;
 void FetchPage(const TKVAddrSpace* space, int32_t q) {
   // Loads, not prefetch hints: the hints were seen to be dropped for pages
   // of the mapping, and the walk waited on memory all the same.
-  if (const uint8_t* p = PageBytes(space, q)) {
+  if (const uint8_t* p = addrSpcPageBytes(space, q)) {
     uint32_t sum = 0;
     for (int32_t at = 0; at < kPageSize; at += kBlockSize) sum += p[at];
     FetchSink = FetchSink + sum;
