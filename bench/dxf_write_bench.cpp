@@ -42,7 +42,7 @@
 #include "exchange/dwg/dxf_options.h"
 #include "exchange/dwg/export_settings.h"
 #include "exchange/dwg/import_entity.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "text/dimensions/dim_entity.h"
 
 namespace {

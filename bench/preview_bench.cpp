@@ -34,7 +34,7 @@
 #include "files/version_probe.h"
 #include "files/xref_spaces.h"
 #include "files/xref_walk.h"
-#include "dialogs/controls/preview_open_dialog.h"
+#include "controls/preview_open_dialog.h"
 #include "display/raster_images.h"
 #include "display/display_hooks.h"
 #include "layers_symbols/symbol_file_load.h"

@@ -17,8 +17,8 @@
 #include "display/text_draw.h"
 #include "display/view_window.h"
 #include "platform/font_service.h"
-#include "text/fonts/font_cache.h"
-#include "text/truetype/ttf_fonts.h"
+#include "fonts/font_cache.h"
+#include "fonts/ttf_fonts.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "core/drawing_state.h"
 #include "exchange/clipboard/columnar_text.h"
 #include "fuzz_support.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 
 using namespace krvn;
 using namespace krvn::fuzz;

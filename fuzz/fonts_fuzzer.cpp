@@ -17,9 +17,9 @@
 #include <string>
 
 #include "core/messages.h"
-#include "text/fonts/chr_font.h"
-#include "text/fonts/shx_image.h"
-#include "text/fonts/shx_shapes.h"
+#include "fonts/chr_font.h"
+#include "fonts/shx_image.h"
+#include "fonts/shx_shapes.h"
 #include "fuzz_support.h"
 
 using namespace krvn;

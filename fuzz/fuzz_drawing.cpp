@@ -14,8 +14,8 @@
 #include "files/save_drawing.h"
 #include "files/xref_hooks.h"
 #include "styles/arch/style_lists.h"
-#include "styles/linetypes/line_type_table.h"
-#include "styles/linetypes/stored_line_types.h"
+#include "style_tables/linetypes/line_type_table.h"
+#include "style_tables/linetypes/stored_line_types.h"
 #include "fuzz_support.h"
 
 namespace krvn::fuzz {

@@ -18,8 +18,8 @@
 
 #include "fuzz_support.h"
 #include "platform/paths.h"
-#include "styles/linetypes/line_type_list_file.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_list_file.h"
+#include "style_tables/linetypes/line_type_table.h"
 
 using namespace krvn;
 using namespace krvn::fuzz;

@@ -30,7 +30,7 @@
 #include "fuzz_drawing.h"
 #include "fuzz_support.h"
 #include "platform/paths.h"
-#include "styles/colours/palette_files.h"
+#include "style_tables/colours/palette_files.h"
 
 using namespace krvn;
 using namespace krvn::fuzz;

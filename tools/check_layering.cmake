@@ -3,12 +3,12 @@
 # Run as: cmake -DROOT=<project root> -P check_layering.cmake
 # (-DSRC=<path of src> is still taken: the project root is its parent.)
 #
-# Every folder has a floor; a folder's sub-folders stand on its floor unless
-# they are named themselves. A source may include headers of its own floor
-# and of the floors below; folders that share a floor may include each
-# other. A call up goes through a seam, never through an include: the
-# interfaces of database/upcalls.h (for the font cache beneath the record
-# store text/fonts/font_upcalls.h), and for the command machine's windows
+# Every floor is one folder at the top of src/ (the plug-ins are the folder
+# plugins/ beside it); whatever lies below a top folder stands on its floor.
+# A source may include headers of its own floor and of the floors below. A
+# call up goes through a seam, never through an include: the interfaces of
+# database/upcalls.h (for the font cache beneath the record store
+# fonts/font_upcalls.h), and for the command machine's windows
 # commands/status_displays.h and commands/shell_services.h, for the display
 # list's owner display/display_list_port.h. Four take a handler from above
 # in their own header: the 3D views' multi-view key
@@ -27,9 +27,9 @@
 #                   reader and writer resolve and measure texts with
 #     database      the record store: the address space, entities, layers,
 #                   the symbol table, stored texts, undo
-#     layers and symbols  what is built on the records: layer sets and
-#                   files, symbol files, templates, the symbol browser
-#     style tables  the line-type, fill and colour tables an entity is
+#     layers_symbols  what is built on the records: layer sets and files,
+#                   symbol files, templates, the symbol browser
+#     style_tables  the line-type, fill and colour tables an entity is
 #                   drawn by
 #   display         drawing entities to a surface, the display list
 #   commands        the command machine: states, requests, input, selection,
@@ -41,39 +41,15 @@
 #   dialogs         the dialogs that belong to no one subsystem
 #   shell           the main window, drawing windows, the menus that open
 #                   everything
-#   plug-ins        the modules the program loads
+#   plugins         the modules the program loads
 #   app             the executable's start-up
 cmake_policy(VERSION 3.25)
 
 set(floors
-  "platform"
-  "core"
-  "geometry"
-  "text/fonts text/single text/truetype"
-  "database"
-  "layers_symbols"
-  "styles/linetypes styles/fills styles/colours"
-  "display"
-  "commands"
-  "dialogs/controls"
-  "styles"
-  "architecture"
-  "text"
-  "edit2d"
-  "processing3d"
-  "views3d"
-  "draw2d"
-  "files"
-  "plotting"
-  "exchange"
-  "attributes"
-  "o2c"
-  "shading"
-  "macro"
-  "dialogs"
-  "shell"
-  "plugins/lumbrix plugins/sketchup"
-  "app")
+  platform core geometry fonts database layers_symbols style_tables display
+  commands controls styles architecture text edit2d processing3d views3d
+  draw2d files plotting exchange attributes o2c shading macro dialogs shell
+  plugins app)
 
 if(NOT DEFINED ROOT AND DEFINED SRC)
   get_filename_component(ROOT "${SRC}/.." ABSOLUTE)
@@ -82,32 +58,19 @@ if(NOT IS_DIRECTORY "${ROOT}/src")
   message(FATAL_ERROR "check_layering: ROOT must name the project's root")
 endif()
 
-# The floor of every named folder, and the names, longest first, so that a
-# sub-folder's own floor wins over its parent's.
-set(named)
 set(rank 0)
-foreach(floor IN LISTS floors)
-  string(REPLACE " " ";" folders "${floor}")
-  foreach(folder IN LISTS folders)
-    set(floor_of_${folder} ${rank})
-    list(APPEND named "${folder}")
-  endforeach()
+foreach(folder IN LISTS floors)
+  set(floor_of_${folder} ${rank})
   math(EXPR rank "${rank} + 1")
 endforeach()
+# A path's floor is its top folder's; empty when that folder has none.
 function(floor_of path out)
-  set(best "")
-  set(best_length 0)
-  foreach(folder IN LISTS named)
-    string(LENGTH "${folder}" length)
-    if(length GREATER best_length)
-      string(FIND "${path}/" "${folder}/" at)
-      if(at EQUAL 0)
-        set(best "${floor_of_${folder}}")
-        set(best_length ${length})
-      endif()
-    endif()
-  endforeach()
-  set(${out} "${best}" PARENT_SCOPE)
+  string(REGEX MATCH "^[^/]+" top "${path}")
+  if(DEFINED floor_of_${top})
+    set(${out} "${floor_of_${top}}" PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
 endfunction()
 
 set(faults 0)

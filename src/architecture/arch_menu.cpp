@@ -36,7 +36,7 @@
 #include "geometry/planes.h"
 #include "geometry/vectors.h"
 #include "commands/active_drawing.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_table.h"
 #include "commands/display_switches.h"
 #include "core/numbers.h"
 

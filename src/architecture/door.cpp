@@ -5,7 +5,7 @@
 
 #include "architecture/arch_emit.h"
 #include "architecture/door_geometry.h"
-#include "dialogs/controls/property_item.h"
+#include "controls/property_item.h"
 #include "architecture/wall_edges.h"
 #include "architecture/opening_settings.h"
 #include "core/drawing_state.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "architecture/wall_edges.h"
-#include "dialogs/controls/property_item.h"
+#include "controls/property_item.h"
 #include "styles/arch/style_lists.h"
 #include "architecture/opening_settings.h"
 #include "core/drawing_state.h"

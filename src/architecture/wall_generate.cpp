@@ -24,7 +24,7 @@
 #include "geometry/vectors.h"
 #include "styles/arch/style_objects.h"
 #include "display/hatch_patterns.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "display/hatch_records.h"
 
 namespace krvn {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "architecture/walls.h"
-#include "dialogs/controls/property_item.h"
+#include "controls/property_item.h"
 #include "commands/input_delivery.h"
 #include "core/messages.h"
 #include "database/streams.h"

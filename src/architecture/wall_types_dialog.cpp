@@ -40,11 +40,11 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
-#include "dialogs/controls/form_dpi.h"
-#include "dialogs/controls/form_dpi_scaling.h"
+#include "controls/form_dpi.h"
+#include "controls/form_dpi_scaling.h"
 #include "database/upcalls.h"
-#include "styles/linetypes/line_type_list_file.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_list_file.h"
+#include "style_tables/linetypes/line_type_table.h"
 
 namespace krvn {
 

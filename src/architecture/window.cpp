@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "architecture/arch_emit.h"
-#include "dialogs/controls/property_item.h"
+#include "controls/property_item.h"
 #include "architecture/opening_settings.h"
 #include "core/drawing_state.h"
 #include "database/object_lists.h"

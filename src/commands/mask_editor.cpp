@@ -23,7 +23,7 @@
 #include "database/selection_sets.h"
 #include "database/upcalls.h"
 #include "display/entity_pick.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_table.h"
 
 namespace krvn {
 

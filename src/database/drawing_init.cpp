@@ -24,7 +24,7 @@
 #include "database/views.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
-#include "text/single/default_fonts.h"
+#include "fonts/default_fonts.h"
 
 namespace krvn {
 

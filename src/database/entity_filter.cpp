@@ -9,7 +9,7 @@
 #include "core/short_strings.h"
 #include "database/stored_entity.h"
 #include "database/upcalls.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 
 namespace krvn {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/drawing_state.h"
 #include "geometry/constants.h"
-#include "text/single/default_fonts.h"
+#include "fonts/default_fonts.h"
 
 namespace krvn {
 

@@ -19,7 +19,7 @@
 #include "geometry/vectors.h"
 #include "database/stored_texts.h"
 #include "database/symbol_table.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 
 namespace krvn {
 

@@ -7,7 +7,7 @@
 
 #include "core/drawing_state.h"
 #include "database/attributes.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 
 namespace krvn {
 

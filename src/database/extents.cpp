@@ -24,9 +24,9 @@
 #include "geometry/constants.h"
 #include "geometry/vectors.h"
 #include "database/stored_texts.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 #include "database/font_properties.h"
-#include "text/truetype/ttf_fonts.h"
+#include "fonts/ttf_fonts.h"
 
 namespace krvn {
 

@@ -10,7 +10,7 @@
 #include "database/address_space.h"
 #include "database/undo_records.h"
 #include "database/upcalls.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 
 namespace krvn {
 

@@ -21,7 +21,7 @@
 #include "geometry/constants.h"
 #include "geometry/matrix.h"
 #include "database/symbol_table.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 #include "database/font_properties.h"
 
 namespace krvn {

@@ -3,7 +3,7 @@
 #include "core/global_state.h"
 #include "database/extents.h"
 #include "geometry/matrix.h"
-#include "text/fonts/font_upcalls.h"
+#include "fonts/font_upcalls.h"
 
 namespace krvn {
 

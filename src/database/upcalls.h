@@ -40,7 +40,7 @@ namespace krvn {
 struct SymRec;       // database/symbol_table.h
 struct TextAttrRec;  // display/text_attr.h
 struct TTFFillRec;   // core/drawing_state.h
-struct FillSettings;  // styles/fills/fill_attributes.h
+struct FillSettings;  // style_tables/fills/fill_attributes.h
 
 // ---- display list and entity drawing ---------------------------------------------------------
 

@@ -31,7 +31,7 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "plotting/preview/krvn_printer.h"
-#include "dialogs/controls/form_dpi.h"
+#include "controls/form_dpi.h"
 #include "commands/key_input.h"
 
 namespace krvn {

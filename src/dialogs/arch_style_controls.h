@@ -1,6 +1,6 @@
 // The controls the wall, door and window style dialogs bind to fields of a
 // style record: the distance and integer edits of the program's control
-// set (dialogs/controls/value_edits.h) and a check box. Style
+// set (controls/value_edits.h) and a check box. Style
 // records are packed, so a control names its field by the record it lives
 // in and the field's byte offset there, and copies values in and out; it
 // never holds a pointer into the record. A preview panel that paints what
@@ -15,8 +15,8 @@
 #include <cstring>
 #include <functional>
 
-#include "dialogs/controls/field_ref.h"
-#include "dialogs/controls/value_edits.h"
+#include "controls/field_ref.h"
+#include "controls/value_edits.h"
 
 class QPainter;
 

@@ -54,7 +54,7 @@
 #include "platform/qt_text.h"
 #include "commands/active_drawing.h"
 #include "styles/arch/style_undo.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_table.h"
 
 namespace krvn {
 

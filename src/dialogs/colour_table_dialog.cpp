@@ -18,13 +18,13 @@
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/palette.h"
-#include "dialogs/controls/colour_palette_dialog.h"
-#include "dialogs/controls/small_controls.h"
+#include "controls/colour_palette_dialog.h"
+#include "controls/small_controls.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
-#include "styles/colours/palette_files.h"
+#include "style_tables/colours/palette_files.h"
 
 namespace krvn {
 

@@ -8,8 +8,8 @@
 #include <QtWidgets/QDialog>
 #include <cstdint>
 
-#include "dialogs/controls/small_controls.h"
-#include "styles/colours/colour_table.h"
+#include "controls/small_controls.h"
+#include "style_tables/colours/colour_table.h"
 
 class QGroupBox;
 class QLabel;

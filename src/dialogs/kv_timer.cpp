@@ -7,7 +7,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "dialogs/controls/message_dialogs.h"
+#include "controls/message_dialogs.h"
 
 namespace krvn {
 

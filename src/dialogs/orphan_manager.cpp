@@ -1,5 +1,5 @@
 #include "dialogs/orphan_manager.h"
-#include "dialogs/controls/folder_browser.h"
+#include "controls/folder_browser.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -22,13 +22,13 @@
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
 #include "display/redraw.h"
-#include "dialogs/controls/image_open_dialogs.h"
+#include "controls/image_open_dialogs.h"
 #include "database/attributes.h"
 #include "database/entity_attributes.h"
 #include "files/drawing_names.h"
 #include "files/xref_spaces.h"
 #include "files/xref_walk.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "files/xref_instances.h"
 #include "files/xref_place_state.h"
 #include "platform/paths.h"

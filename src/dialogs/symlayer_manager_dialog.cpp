@@ -12,7 +12,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "core/messages.h"
-#include "dialogs/controls/form_dpi.h"
+#include "controls/form_dpi.h"
 #include "database/entity_store.h"
 #include "display/redraw.h"
 #include "layers_symbols/symbol_view_states.h"

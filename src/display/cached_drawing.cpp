@@ -19,7 +19,7 @@
 #include "display/span_lines.h"
 #include "display/view_window.h"
 #include "geometry/polygon_set.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 
 namespace krvn {
 

@@ -24,8 +24,8 @@
 #include "display/drawing_surface.h"
 #include "geometry/vectors.h"
 #include "platform/dialogs.h"
-#include "styles/fills/fill_attributes.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/fills/fill_attributes.h"
+#include "style_tables/linetypes/line_type_table.h"
 
 namespace krvn {
 

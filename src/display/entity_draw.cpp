@@ -32,8 +32,8 @@
 #include "display/view_window.h"
 #include "geometry/clipping.h"
 #include "geometry/matrix.h"
-#include "styles/colours/pen_widths.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/colours/pen_widths.h"
+#include "style_tables/fills/fill_attributes.h"
 
 namespace krvn {
 

@@ -18,7 +18,7 @@
 #include "database/address_space.h"
 #include "display/entity_draw.h"
 #include "display/entity_flags.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_table.h"
 #include "geometry/matrix.h"
 
 namespace krvn {

@@ -24,7 +24,7 @@
 #include "geometry/matrix.h"
 #include "geometry/polygon_set.h"
 #include "geometry/vectors.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 
 namespace krvn {
 

@@ -8,7 +8,7 @@
 #include "database/layers.h"
 #include "display/fill_images.h"
 #include "display/redraw.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 
 namespace krvn {
 

@@ -1,6 +1,6 @@
 // An entity's fill attribute changed with its picture: erased before the
 // change and drawn again after it. The attributes themselves are
-// styles/fills/fill_attributes.h.
+// style_tables/fills/fill_attributes.h.
 #pragma once
 
 #include "database/attributes.h"

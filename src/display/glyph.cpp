@@ -7,8 +7,8 @@
 #include "core/key_queue.h"
 #include "display/display_list.h"
 #include "display/line_marker_output.h"
-#include "text/fonts/font_cache.h"
-#include "text/fonts/shx_shapes.h"
+#include "fonts/font_cache.h"
+#include "fonts/shx_shapes.h"
 
 namespace krvn {
 

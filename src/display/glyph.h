@@ -2,7 +2,7 @@
 // maps a font's glyph units onto the text's size, aspect, slant and angle,
 // one SHX shape laid through it, the weight passes of bold characters and
 // whole strings. The shape codes themselves are run by the font cache's
-// interpreter (text/fonts/shx_shapes.h), which bounds what a damaged font
+// interpreter (fonts/shx_shapes.h), which bounds what a damaged font
 // can make it do; this layer only places and forwards its segments.
 //
 // Fonts that are not vector fonts (TrueType cache entries) are drawn with

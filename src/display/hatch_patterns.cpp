@@ -26,7 +26,7 @@
 #include "platform/cp1252.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
-#include "styles/linetypes/line_type_list_file.h"
+#include "style_tables/linetypes/line_type_list_file.h"
 
 namespace krvn {
 

@@ -21,8 +21,8 @@
 #include "display/text_draw.h"
 #include "geometry/matrix.h"
 #include "geometry/vectors.h"
-#include "styles/fills/fill_attributes.h"
-#include "text/fonts/font_cache.h"
+#include "style_tables/fills/fill_attributes.h"
+#include "fonts/font_cache.h"
 
 namespace krvn {
 

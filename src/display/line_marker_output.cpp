@@ -10,7 +10,7 @@
 #include "display/display_list_port.h"
 #include "display/display_settings.h"
 #include "display/line_output.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_table.h"
 #include "display/pen_styles.h"
 #include "display/view_window.h"
 #include "geometry/clipping.h"

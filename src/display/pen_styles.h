@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/draw_device.h"
-#include "styles/linetypes/pen_style_table.h"
+#include "style_tables/linetypes/pen_style_table.h"
 
 namespace krvn {
 

@@ -25,7 +25,7 @@
 #include "geometry/vectors.h"
 #include "layers_symbols/symbol_files.h"
 #include "database/symbol_table.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 
 namespace krvn {
 

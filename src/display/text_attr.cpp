@@ -11,7 +11,7 @@
 #include "core/preferences.h"
 #include "database/entity_store.h"
 #include "database/entity_text.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 
 namespace krvn {
 

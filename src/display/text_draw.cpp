@@ -17,7 +17,7 @@
 #include "display/view_window.h"
 #include "geometry/vectors.h"
 #include "database/stored_texts.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 
 namespace krvn {
 

@@ -13,7 +13,7 @@
 #include "display/view_window.h"
 #include "geometry/polygon_set.h"
 #include "database/font_properties.h"
-#include "text/truetype/ttf_fonts.h"
+#include "fonts/ttf_fonts.h"
 
 namespace krvn {
 

@@ -12,7 +12,7 @@
 #include "database/entity_record.h"
 #include "display/pipeline.h"
 #include "geometry/matrix.h"
-#include "text/truetype/ttf_fonts.h"
+#include "fonts/ttf_fonts.h"
 
 namespace krvn {
 

@@ -36,7 +36,7 @@
 #include "draw2d/polyline_join.h"
 #include "draw2d/polyline_pick.h"
 #include "draw2d/polyline_vertex_edits.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "display/hatch_records.h"
 
 namespace krvn {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "dialogs/controls/att_def_create_dialog.h"
+#include "controls/att_def_create_dialog.h"
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
@@ -26,7 +26,7 @@
 #include "display/redraw.h"
 #include "edit2d/change_command.h"
 #include "edit2d/edit_common.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 #include "database/font_properties.h"
 #include "text/styles/font_dialog.h"
 

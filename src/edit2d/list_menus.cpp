@@ -20,7 +20,7 @@
 #include "core/short_strings.h"
 #include "core/text_files.h"
 #include "database/drawing_init.h"
-#include "dialogs/controls/file_name_input.h"
+#include "controls/file_name_input.h"
 #include "display/redraw.h"
 #include "edit2d/edit_common.h"
 #include "commands/selection.h"

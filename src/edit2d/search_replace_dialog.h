@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/controls/form_dpi.h"
+#include "controls/form_dpi.h"
 
 class QComboBox;
 class QLabel;

@@ -5,9 +5,9 @@
 #include "commands/key_input.h"
 #include "core/messages.h"
 #include "database/upcalls.h"
-#include "dialogs/controls/file_name_input.h"
-#include "dialogs/controls/file_select_dialogs.h"
-#include "dialogs/controls/form_dpi.h"
+#include "controls/file_name_input.h"
+#include "controls/file_select_dialogs.h"
+#include "controls/form_dpi.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 

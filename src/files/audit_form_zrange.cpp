@@ -31,7 +31,7 @@
 #include "files/xref_walk.h"
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
-#include "dialogs/controls/form_dpi.h"
+#include "controls/form_dpi.h"
 
 namespace krvn {
 

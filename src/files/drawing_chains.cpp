@@ -14,7 +14,7 @@
 #include "database/layers.h"
 #include "database/views.h"
 #include "files/drawing_header.h"
-#include "styles/linetypes/stored_line_types.h"
+#include "style_tables/linetypes/stored_line_types.h"
 
 namespace krvn {
 

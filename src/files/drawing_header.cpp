@@ -17,7 +17,7 @@
 #include "files/drawing_names.h"
 #include "platform/cp1252.h"
 #include "platform/dialogs.h"
-#include "styles/linetypes/stored_line_types.h"
+#include "style_tables/linetypes/stored_line_types.h"
 #include "database/font_properties.h"
 
 namespace krvn {

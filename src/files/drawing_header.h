@@ -43,7 +43,7 @@ std::string HeaderSignature(int32_t saveFormat);
 int32_t SaveFormatVersion(int32_t saveFormat);
 
 // Savevar fields the header reads, writes or upgrades (the stored line
-// types' anchors are in styles/linetypes/stored_line_types.h).
+// types' anchors are in style_tables/linetypes/stored_line_types.h).
 inline constexpr size_t kSvrFontKinds = 1288;          // three bytes, 1 TrueType
 inline constexpr size_t kSvrFlag1540 = 1540;
 inline constexpr size_t kSvrLineTypeSet1 = 1571;

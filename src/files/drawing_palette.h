@@ -1,13 +1,13 @@
 // A palette table carried by a layer set file or a settings trailer. The
 // palette files and the palette a drawing names or stores are read by
-// styles/colours/palette_files.h.
+// style_tables/colours/palette_files.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "core/palette.h"
-#include "styles/colours/palette_files.h"
+#include "style_tables/colours/palette_files.h"
 
 namespace krvn {
 

@@ -37,10 +37,10 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "styles/arch/style_lists.h"
-#include "styles/colours/palette_files.h"
+#include "style_tables/colours/palette_files.h"
 #include "display/hatch_patterns.h"
-#include "styles/linetypes/line_type_table.h"
-#include "styles/linetypes/stored_line_types.h"
+#include "style_tables/linetypes/line_type_table.h"
+#include "style_tables/linetypes/stored_line_types.h"
 
 namespace krvn {
 

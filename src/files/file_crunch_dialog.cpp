@@ -50,7 +50,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "commands/active_drawing.h"
-#include "styles/linetypes/stored_line_types.h"
+#include "style_tables/linetypes/stored_line_types.h"
 
 namespace krvn {
 

@@ -16,7 +16,7 @@
 #include "core/short_strings.h"
 #include "database/layer_names.h"
 #include "database/layers.h"
-#include "dialogs/controls/file_name_input.h"
+#include "controls/file_name_input.h"
 #include "files/layer_file_load.h"
 #include "layers_symbols/layer_files.h"
 #include "platform/paths.h"

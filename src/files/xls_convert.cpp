@@ -15,7 +15,7 @@
 #include "database/undo_buffer.h"
 #include "files/drawing_names.h"
 #include "files/file_crunch.h"
-#include "text/truetype/ttf_fonts.h"
+#include "fonts/ttf_fonts.h"
 
 namespace krvn {
 

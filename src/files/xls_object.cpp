@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "dialogs/controls/property_item.h"
+#include "controls/property_item.h"
 #include "commands/drag_objects.h"
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"

@@ -23,7 +23,7 @@
 #include "database/undo_hooks.h"
 #include "database/undo_scopes.h"
 #include "database/upcalls.h"
-#include "dialogs/controls/file_select_dialogs.h"
+#include "controls/file_select_dialogs.h"
 #include "display/drawing_surface.h"
 #include "display/pipeline.h"
 #include "display/redraw.h"

@@ -11,7 +11,7 @@
 #include "core/messages.h"
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
-#include "dialogs/controls/form_dpi.h"
+#include "controls/form_dpi.h"
 #include "core/version_info.h"
 
 namespace krvn {

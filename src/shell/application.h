@@ -6,7 +6,7 @@
 #include <QtWidgets/QApplication>
 #include <string>
 
-#include "dialogs/controls/message_dialogs.h"
+#include "controls/message_dialogs.h"
 
 namespace krvn {
 

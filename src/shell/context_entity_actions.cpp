@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "dialogs/controls/att_def_create_dialog.h"
+#include "controls/att_def_create_dialog.h"
 #include "attributes/links/entity_links.h"
 #include "attributes/properties/object_properties_form.h"
 #include "commands/dialog_commands.h"

@@ -55,9 +55,9 @@
 #include "shell/main_window.h"
 #include "shell/pdf_menu_commands.h"
 #include "shell/window_image.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "display/hatch_records.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_table.h"
 #include "text/paragraph/para_text.h"
 
 namespace krvn {

@@ -94,9 +94,9 @@
 #include "shell/toolbars.h"
 #include "shell/symbol_layer_menu.h"
 #include "styles/arch/style_lists.h"
-#include "styles/fills/fill_header.h"
+#include "style_tables/fills/fill_header.h"
 #include "styles/hatch/hatch_convert.h"
-#include "styles/linetypes/stored_line_types.h"
+#include "style_tables/linetypes/stored_line_types.h"
 #include "views3d/view_steps.h"
 #include "views3d/zoom_window.h"
 

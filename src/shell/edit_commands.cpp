@@ -13,7 +13,7 @@
 #include "core/drawing_state.h"
 #include "core/messages.h"
 #include "database/undo_buffer.h"
-#include "dialogs/controls/colour_palette_dialog.h"
+#include "controls/colour_palette_dialog.h"
 #include "dialogs/colour_table_dialog.h"
 #include "exchange/clipboard/kv_clipboard.h"
 #include "platform/qt_text.h"

@@ -13,8 +13,8 @@
 #include "geometry/matrix.h"
 #include "platform/emf_file.h"
 #include "platform/paths.h"
-#include "text/fonts/font_cache.h"
-#include "text/fonts/font_name_lists.h"
+#include "fonts/font_cache.h"
+#include "fonts/font_name_lists.h"
 
 namespace krvn {
 

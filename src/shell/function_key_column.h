@@ -22,7 +22,7 @@
 #include <string>
 
 #include "commands/function_labels.h"
-#include "dialogs/controls/gui_colors.h"
+#include "controls/gui_colors.h"
 
 class QLabel;
 

@@ -36,7 +36,7 @@
 #include "commands/key_input.h"
 #include "shell/file_handoff.h"
 #include "shell/context_menus.h"
-#include "dialogs/controls/form_dpi.h"
+#include "controls/form_dpi.h"
 #include "shell/function_key_column.h"
 #include "shell/multi_view.h"
 #include "shell/main_input_field.h"

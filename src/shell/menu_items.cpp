@@ -12,7 +12,7 @@
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "database/db_errors.h"
-#include "dialogs/controls/menu_caption.h"
+#include "controls/menu_caption.h"
 #include "core/short_strings.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"

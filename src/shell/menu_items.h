@@ -15,7 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "dialogs/controls/menu_caption.h"
+#include "controls/menu_caption.h"
 
 class QAction;
 class QMenu;

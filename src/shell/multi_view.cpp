@@ -37,7 +37,7 @@
 #include "platform/qt_text.h"
 #include "shell/drawform.h"
 #include "commands/key_input.h"
-#include "dialogs/controls/message_dialogs.h"
+#include "controls/message_dialogs.h"
 #include "views3d/view_steps.h"
 #include "shading/glshade/shade_gl.h"
 

@@ -1,12 +1,12 @@
 // The Help menu's handlers and its documents, opened through the desktop's
-// launcher (dialogs/controls/desktop_open.h).
+// launcher (controls/desktop_open.h).
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "dialogs/controls/desktop_open.h"
+#include "controls/desktop_open.h"
 #include "shell/menu_items.h"
 
 namespace krvn {

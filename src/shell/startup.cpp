@@ -13,7 +13,7 @@
 #include <exception>
 #include <filesystem>
 
-#include "dialogs/controls/colour_palette_dialog.h"
+#include "controls/colour_palette_dialog.h"
 #include "dialogs/layer_manager_dialog.h"
 #include "architecture/walls.h"
 #include "core/folders.h"
@@ -25,7 +25,7 @@
 #include "commands/function_labels.h"
 #include "commands/menu_entries.h"
 #include "core/settings.h"
-#include "dialogs/controls/file_name_input.h"
+#include "controls/file_name_input.h"
 #include "dialogs/undo_address_changes_window.h"
 #include "dialogs/undo_history_window.h"
 #include "exchange/dwg/dwg_exchange.h"
@@ -51,7 +51,7 @@
 #include "views3d/view_display.h"
 #include "shell/file_handoff.h"
 #include "shell/main_window.h"
-#include "dialogs/controls/message_dialogs.h"
+#include "controls/message_dialogs.h"
 #include "shell/shell_open.h"
 #include "shell/splash_screen.h"
 #include "o2c/export/file_preview_frame.h"
@@ -59,8 +59,8 @@
 #include "o2c/materials/material_services.h"
 #include "shell/startup_check.h"
 #include "core/version_info.h"
-#include "styles/linetypes/line_type_list_file.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_list_file.h"
+#include "style_tables/linetypes/line_type_table.h"
 #include "text/text_hooks.h"
 
 namespace krvn {

@@ -13,8 +13,8 @@
 #include "database/entity_filter.h"
 #include "processing3d/tessellation/poly_info_mesh.h"
 #include "platform/paths.h"
-#include "text/fonts/font_cache.h"
-#include "text/single/default_fonts.h"
+#include "fonts/font_cache.h"
+#include "fonts/default_fonts.h"
 
 namespace krvn {
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "dialogs/controls/toolbar_settings.h"
+#include "controls/toolbar_settings.h"
 
 namespace krvn {
 

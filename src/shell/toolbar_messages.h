@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "dialogs/controls/toolbar_settings.h"
+#include "controls/toolbar_settings.h"
 
 namespace krvn {
 

@@ -27,7 +27,7 @@
 #include "database/plot_scale.h"
 #include "database/upcalls.h"
 #include "database/views.h"
-#include "dialogs/controls/colour_palette_dialog.h"
+#include "controls/colour_palette_dialog.h"
 #include "display/drawing_surface.h"
 #include "display/redraw.h"
 #include "files/xref_layer_states.h"

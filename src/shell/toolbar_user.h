@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/controls/icon_settings.h"
-#include "dialogs/controls/toolbar_settings.h"
+#include "controls/icon_settings.h"
+#include "controls/toolbar_settings.h"
 #include "platform/toolbar_image_list.h"
 
 class QAbstractButton;

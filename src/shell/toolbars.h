@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/controls/toolbar_settings.h"
+#include "controls/toolbar_settings.h"
 
 class QDockWidget;
 class QLabel;

@@ -13,7 +13,7 @@
 #include "core/drawing_state.h"
 #include "core/folders.h"
 #include "core/messages.h"
-#include "dialogs/controls/image_save_dialog.h"
+#include "controls/image_save_dialog.h"
 #include "files/drawing_names.h"
 #include "display/drawing_surface.h"
 #include "platform/draw_device.h"

@@ -7,9 +7,9 @@
 #include "database/object_entities.h"
 #include "database/text_object_fields.h"
 #include "database/upcalls.h"
-#include "text/fonts/font_name_lists.h"
-#include "text/fonts/shx_export.h"
-#include "text/truetype/ttf_fonts.h"
+#include "fonts/font_name_lists.h"
+#include "fonts/shx_export.h"
+#include "fonts/ttf_fonts.h"
 
 namespace krvn {
 

@@ -11,7 +11,7 @@
 
 #include "core/messages.h"
 #include "platform/qt_text.h"
-#include "dialogs/controls/form_dpi.h"
+#include "controls/form_dpi.h"
 #include "commands/key_input.h"
 #include "views3d/quick_views.h"
 

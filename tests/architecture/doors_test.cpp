@@ -11,7 +11,7 @@
 
 #include "architecture/arch_emit.h"
 #include "architecture/door.h"
-#include "dialogs/controls/property_item.h"
+#include "controls/property_item.h"
 #include "architecture/opening_settings.h"
 #include "architecture/wall_edges.h"
 #include "geometry/view_pixel.h"

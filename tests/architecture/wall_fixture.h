@@ -16,7 +16,7 @@
 #include "database/stored_entity.h"
 #include "geometry/vectors.h"
 #include "styles/arch/style_lists.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_table.h"
 #include "support/drawing_test.h"
 
 namespace krvn::test {

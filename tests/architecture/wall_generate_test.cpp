@@ -6,7 +6,7 @@
 #include "architecture/walls.h"
 #include "database/layers.h"
 #include "database/stored_entity.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "display/hatch_records.h"
 #include "wall_fixture.h"
 

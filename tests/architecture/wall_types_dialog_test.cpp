@@ -11,8 +11,8 @@
 #include "dialogs/style_dialog_fixture.h"
 #include "architecture/wall_types_dialog.h"
 #include "platform/dialogs.h"
-#include "dialogs/controls/form_dpi.h"
-#include "styles/linetypes/line_type_table.h"
+#include "controls/form_dpi.h"
+#include "style_tables/linetypes/line_type_table.h"
 
 namespace krvn::test {
 namespace {

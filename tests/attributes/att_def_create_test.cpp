@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/controls/att_def_create_dialog.h"
-#include "dialogs/controls/db_link.h"
+#include "controls/att_def_create_dialog.h"
+#include "controls/db_link.h"
 #include "attributes/assign/string_list_tree.h"
 #include "core/drawing_state.h"
 #include "core/preferences.h"

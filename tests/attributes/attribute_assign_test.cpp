@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "attributes/assign/att_def_assign_dialog.h"
-#include "dialogs/controls/db_link.h"
+#include "controls/db_link.h"
 #include "commands/symbol_place.h"
 #include "commands/symbol_place_state.h"
 #include "core/drawing_state.h"

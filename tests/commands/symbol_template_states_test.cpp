@@ -18,7 +18,7 @@
 #include "commands/symbol_redefine_state.h"
 #include "core/drawing_state.h"
 #include "database/entity_text.h"
-#include "dialogs/controls/file_name_input.h"
+#include "controls/file_name_input.h"
 #include "commands/yes_no.h"
 #include "core/messages.h"
 #include "layers_symbols/symbol_templates.h"

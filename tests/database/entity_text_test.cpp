@@ -11,7 +11,7 @@
 #include "database/entity_init.h"
 #include "support/drawing_test.h"
 #include "text/font_test_bytes.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 
 namespace krvn {
 namespace {

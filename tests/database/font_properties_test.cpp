@@ -10,7 +10,7 @@
 #include "database/undo_records.h"
 #include "database/upcalls.h"
 #include "support/drawing_test.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 
 namespace krvn {
 namespace {

@@ -13,7 +13,7 @@
 #include "core/palette.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
-#include "styles/colours/palette_files.h"
+#include "style_tables/colours/palette_files.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 

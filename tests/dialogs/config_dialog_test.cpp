@@ -29,13 +29,13 @@
 #include "dialogs/config/paths_page.h"
 #include "dialogs/config/testing_page.h"
 #include "dialogs/config/toolbox_page.h"
-#include "dialogs/controls/form_dpi.h"
-#include "dialogs/controls/form_dpi_scaling.h"
-#include "dialogs/controls/folder_browser.h"
+#include "controls/form_dpi.h"
+#include "controls/form_dpi_scaling.h"
+#include "controls/folder_browser.h"
 #include "dialogs/config/toolbars_page.h"
 #include "support/krvn_test.h"
 #include "support/real_window.h"
-#include "text/fonts/font_name_lists.h"
+#include "fonts/font_name_lists.h"
 
 namespace krvn::test {
 namespace {

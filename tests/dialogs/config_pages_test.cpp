@@ -26,12 +26,12 @@
 #include "dialogs/config/menus_page.h"
 #include "dialogs/config/misc_page.h"
 #include "dialogs/config/paths_page.h"
-#include "dialogs/controls/small_controls.h"
+#include "controls/small_controls.h"
 #include "platform/dialogs.h"
 #include "plotting/stamps/plot_stamper.h"
 #include "support/krvn_test.h"
 #include "support/real_window.h"
-#include "text/single/default_fonts.h"
+#include "fonts/default_fonts.h"
 
 namespace krvn::test {
 namespace {

@@ -22,8 +22,8 @@
 #include "core/expressions.h"
 #include "core/numbers.h"
 #include "core/palette.h"
-#include "dialogs/controls/combo_boxes.h"
-#include "dialogs/controls/value_edits.h"
+#include "controls/combo_boxes.h"
+#include "controls/value_edits.h"
 #include "support/krvn_test.h"
 #include "support/real_window.h"
 

@@ -7,7 +7,7 @@
 #include "core/key_queue.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
-#include "dialogs/controls/file_name_input.h"
+#include "controls/file_name_input.h"
 #include "support/command_driver.h"
 
 namespace krvn::test {

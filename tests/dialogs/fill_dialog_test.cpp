@@ -1,7 +1,7 @@
 // The fill dialog under the offscreen platform: its controls clicked and
 // typed into as a user does, its record and its preview checked.
 
-#include "dialogs/controls/fill_dialog.h"
+#include "controls/fill_dialog.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>

@@ -1,6 +1,6 @@
 // The image file dialogs through their chooser: what each showing asks
 // (title, filter, start folder) and what a choice leaves behind.
-#include "dialogs/controls/image_open_dialogs.h"
+#include "controls/image_open_dialogs.h"
 
 #include <filesystem>
 #include <string>

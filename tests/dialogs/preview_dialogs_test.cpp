@@ -13,8 +13,8 @@
 
 #include "core/folders.h"
 #include "core/settings.h"
-#include "dialogs/controls/image_save_dialog.h"
-#include "dialogs/controls/preview_open_dialog.h"
+#include "controls/image_save_dialog.h"
+#include "controls/preview_open_dialog.h"
 #include "support/krvn_test.h"
 #include "support/real_window.h"
 

@@ -18,7 +18,7 @@
 #include "core/short_strings.h"
 #include "database/attributes.h"
 #include "database/selection_sets.h"
-#include "dialogs/controls/file_name_input.h"
+#include "controls/file_name_input.h"
 #include "commands/yes_no.h"
 #include "edit2d/select_fixture.h"
 #include "layers_symbols/symbol_browser_settings.h"

@@ -19,7 +19,7 @@
 #include "database/undo_buffer.h"
 #include "core/drawing_state.h"
 #include "database/upcalls.h"
-#include "dialogs/controls/image_open_dialogs.h"
+#include "controls/image_open_dialogs.h"
 #include "dialogs/orphan_manager.h"
 #include "dialogs/xref_manager_dialog.h"
 #include "display/fill_edits.h"
@@ -27,7 +27,7 @@
 #include "files/xref_instances.h"
 #include "files/xref_layer_states.h"
 #include "platform/paths.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "support/real_window.h"
 
 namespace krvn::test {

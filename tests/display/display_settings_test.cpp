@@ -4,7 +4,7 @@
 
 #include "core/settings.h"
 #include "database/address_space.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_table.h"
 #include "display/view_window.h"
 #include "support/krvn_test.h"
 

@@ -21,7 +21,7 @@
 #include "display/line_output.h"
 #include "display/redraw.h"
 #include "display_list_fixture.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 
 namespace krvn {
 namespace {

@@ -19,7 +19,7 @@
 #include "display/entity_draw.h"
 #include "display/line_marker_output.h"
 #include "display_list_fixture.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 
 namespace krvn {
 namespace {

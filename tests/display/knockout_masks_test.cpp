@@ -24,7 +24,7 @@
 #include "text/font_test_bytes.h"
 #include "text/dimensions/dim_entity.h"
 #include "text/dimensions/dim_regen.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 
 namespace krvn {
 namespace {

@@ -9,7 +9,7 @@
 #include "database/address_space.h"
 #include "display/display_settings.h"
 #include "display/line_output.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_table.h"
 #include "display_fixture.h"
 #include "geometry/polygon_set.h"
 

@@ -14,7 +14,7 @@
 #include "display_list_fixture.h"
 #include "database/stored_texts.h"
 #include "text/font_test_bytes.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 
 namespace krvn {
 namespace {

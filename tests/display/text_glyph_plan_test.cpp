@@ -13,7 +13,7 @@
 #include "display/text_draw.h"
 #include "display_list_fixture.h"
 #include "platform/paths.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 
 namespace krvn {
 namespace {

@@ -23,7 +23,7 @@
 #include "display/redraw.h"
 #include "display/view_window.h"
 #include "platform/draw_device.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "support/drawing_test.h"
 
 namespace krvn {

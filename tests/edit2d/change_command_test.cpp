@@ -12,7 +12,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 
-#include "dialogs/controls/att_def_create_dialog.h"
+#include "controls/att_def_create_dialog.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
 #include "commands/yes_no.h"

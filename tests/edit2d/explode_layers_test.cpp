@@ -23,7 +23,7 @@
 #include "edit2d/explode_layers.h"
 #include "edit2d/select_fixture.h"
 #include "commands/selection.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_table.h"
 
 namespace krvn::test {
 namespace {

@@ -29,7 +29,7 @@
 #include "geometry/vectors.h"
 #include "styles/arch/style_lists.h"
 #include "display/hatch_records.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_table.h"
 #include "support/geometry_expect.h"
 
 namespace krvn::test {

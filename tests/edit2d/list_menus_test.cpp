@@ -10,7 +10,7 @@
 
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
-#include "dialogs/controls/file_name_input.h"
+#include "controls/file_name_input.h"
 #include "edit2d/list_menus.h"
 #include "edit2d/select_fixture.h"
 #include "platform/paths.h"

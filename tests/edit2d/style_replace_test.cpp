@@ -24,7 +24,7 @@
 #include "commands/selection.h"
 #include "edit2d/style_replace.h"
 #include "styles/arch/style_lists.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_table.h"
 
 namespace krvn::test {
 namespace {

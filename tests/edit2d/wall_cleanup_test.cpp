@@ -40,7 +40,7 @@
 #include "edit2d/weld_command.h"
 #include "edit2d/xint_command.h"
 #include "geometry/vectors.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_table.h"
 #include "support/geometry_expect.h"
 
 namespace krvn::test {

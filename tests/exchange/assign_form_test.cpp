@@ -17,7 +17,7 @@
 #include "core/folders.h"
 #include "core/ini_file.h"
 #include "core/settings.h"
-#include "dialogs/controls/file_name_input.h"
+#include "controls/file_name_input.h"
 #include "exchange/dwg/assign_table.h"
 #include "platform/paths.h"
 #include "support/drawing_test.h"

@@ -28,7 +28,7 @@
 #include "database/selection_sets.h"
 #include "database/symbol_table.h"
 #include "exchange/clipboard/columnar_text.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 #include "exchange/clipboard/paste_special_dialog.h"
 #include "exchange/clipboard/text_in_state.h"
 #include "platform/clipboard.h"

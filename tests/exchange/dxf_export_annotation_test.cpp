@@ -33,14 +33,14 @@
 #include "database/stored_texts.h"
 #include "database/symbol_table.h"
 #include "platform/input_pump.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "display/hatch_patterns.h"
 #include "display/hatch_records.h"
 #include "exchange/dxf_file_test.h"
 #include "support/drawing_test.h"
 #include "support/symbol_definition.h"
 #include "text/dimensions/dim_entity.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 #include "text/paragraph/para_text.h"
 
 namespace krvn::dxf {

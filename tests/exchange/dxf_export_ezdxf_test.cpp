@@ -21,7 +21,7 @@
 #include "platform/input_pump.h"
 #include "display/hatch_patterns.h"
 #include "display/hatch_records.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_table.h"
 #include "exchange/dxf_file_test.h"
 #include "support/drawing_test.h"
 #include "text/dimensions/dim_entity.h"

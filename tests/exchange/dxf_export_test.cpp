@@ -27,10 +27,10 @@
 #include "database/symbol_table.h"
 #include "platform/input_pump.h"
 #include "platform/virtual_keys.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "display/hatch_patterns.h"
 #include "display/hatch_records.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_table.h"
 #include "exchange/dxf_file_test.h"
 #include "support/drawing_test.h"
 

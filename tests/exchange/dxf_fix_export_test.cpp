@@ -23,7 +23,7 @@
 #include "exchange/dxf_file_test.h"
 #include "exchange/ezdxf_script.h"
 #include "platform/paths.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_table.h"
 #include "support/drawing_test.h"
 #include "text/dimensions/dim_entity.h"
 

@@ -17,7 +17,7 @@
 #include "database/attributes.h"
 #include "database/entity_store.h"
 #include "display/hatch_records.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "database/layer_names.h"
 #include "exchange/dwg/assign_table.h"
 #include "exchange/dwg/dxf_group_reader.h"
@@ -28,8 +28,8 @@
 #include "exchange/dxf_file_test.h"
 #include "exchange/ezdxf_script.h"
 #include "platform/paths.h"
-#include "styles/colours/aci_colours.h"
-#include "styles/colours/palette_files.h"
+#include "style_tables/colours/aci_colours.h"
+#include "style_tables/colours/palette_files.h"
 #include "support/drawing_test.h"
 
 namespace krvn::dxf {

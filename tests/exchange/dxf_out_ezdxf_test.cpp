@@ -33,8 +33,8 @@
 #include "text/dimensions/dim_entity.h"
 #include "text/paragraph/para_text.h"
 #include "display/curve_draw.h"
-#include "styles/fills/fill_attributes.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/fills/fill_attributes.h"
+#include "style_tables/linetypes/line_type_table.h"
 
 namespace krvn::dxf {
 namespace {

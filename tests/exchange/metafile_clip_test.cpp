@@ -21,7 +21,7 @@
 #include "exchange/clipboard/metafile_paste.h"
 #include "platform/clipboard.h"
 #include "platform/emf_dc_player.h"
-#include "styles/colours/palette_files.h"
+#include "style_tables/colours/palette_files.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 

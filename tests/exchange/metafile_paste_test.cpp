@@ -17,7 +17,7 @@
 #include "database/attributes.h"
 #include "database/poly_vertices.h"
 #include "database/polyline_voids.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 

@@ -9,7 +9,7 @@
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/stored_entity.h"
-#include "dialogs/controls/preview_open_dialog.h"
+#include "controls/preview_open_dialog.h"
 #include "layers_symbols/symbol_files.h"
 #include "support/command_driver.h"
 #include "support/geometry_expect.h"

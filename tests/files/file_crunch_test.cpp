@@ -21,8 +21,8 @@
 #include "files/file_crunch.h"
 #include "files/xref_fixture.h"
 #include "database/symbol_table.h"
-#include "styles/linetypes/line_type_table.h"
-#include "styles/linetypes/stored_line_types.h"
+#include "style_tables/linetypes/line_type_table.h"
+#include "style_tables/linetypes/stored_line_types.h"
 #include "support/real_window.h"
 
 namespace krvn::test {

@@ -9,7 +9,7 @@
 #include "files/files_fixture.h"
 #include "files/open_drawing.h"
 #include "styles/arch/style_lists.h"
-#include "styles/colours/palette_files.h"
+#include "style_tables/colours/palette_files.h"
 
 namespace krvn::test {
 namespace {

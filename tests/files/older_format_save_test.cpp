@@ -24,7 +24,7 @@
 #include "database/symbol_table.h"
 #include "platform/dialogs.h"
 #include "display/hatch_records.h"
-#include "styles/linetypes/stored_line_types.h"
+#include "style_tables/linetypes/stored_line_types.h"
 #include "support/real_window.h"
 #include "support/symbol_definition.h"
 #include "text/paragraph/para_text.h"

@@ -23,8 +23,8 @@
 #include "files/save_drawing.h"
 #include "geometry/view_pixel.h"
 #include "styles/arch/style_lists.h"
-#include "styles/linetypes/line_type_table.h"
-#include "styles/linetypes/stored_line_types.h"
+#include "style_tables/linetypes/line_type_table.h"
+#include "style_tables/linetypes/stored_line_types.h"
 #include "support/drawing_test.h"
 
 namespace krvn::test {

@@ -11,7 +11,7 @@
 #include "core/folders.h"
 #include "files/pak_n_go.h"
 #include "files/xref_fixture.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "support/real_window.h"
 
 namespace krvn::test {

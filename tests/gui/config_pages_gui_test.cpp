@@ -22,7 +22,7 @@
 #include "display/instance_draw.h"
 #include "dialogs/config/menus_page.h"
 #include "dialogs/config/misc_page.h"
-#include "dialogs/controls/small_controls.h"
+#include "controls/small_controls.h"
 #include "files/xref_hooks.h"
 #include "gui/xref_gui_fixture.h"
 #include "shell/drawform.h"

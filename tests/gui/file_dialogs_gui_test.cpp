@@ -26,9 +26,9 @@
 #include "core/folders.h"
 #include "core/settings.h"
 #include "dialogs/door_style_dialog.h"
-#include "dialogs/controls/file_name_input.h"
-#include "dialogs/controls/image_save_dialog.h"
-#include "dialogs/controls/preview_open_dialog.h"
+#include "controls/file_name_input.h"
+#include "controls/image_save_dialog.h"
+#include "controls/preview_open_dialog.h"
 #include "dialogs/window_style_dialog.h"
 #include "dialogs/xref_manager_dialog.h"
 #include <QtWidgets/QListWidget>

@@ -10,7 +10,7 @@
 #include "database/entity_record.h"
 #include "database/poly_vertices.h"
 #include "shell/drawform.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 

@@ -15,7 +15,7 @@
 #include "display/drawing_surface.h"
 #include "display/fill_edits.h"
 #include "display/redraw.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 

@@ -30,7 +30,7 @@
 #include "database/layers.h"
 #include "dialogs/arch_style_controls.h"
 #include "core/messages.h"
-#include "dialogs/controls/file_name_input.h"
+#include "controls/file_name_input.h"
 #include "dialogs/layer_manager_dialog.h"
 #include "layers_symbols/layer_select.h"
 #include "platform/dialogs.h"

@@ -15,7 +15,7 @@
 #include "database/layers.h"
 #include "display/redraw.h"
 #include "styles/line_type_commands/line_type_command.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_table.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 

@@ -19,9 +19,9 @@
 #include "styles/line_type_commands/linetype_manager.h"
 #include "platform/paths.h"
 #include "shell/main_window.h"
-#include "styles/colours/colour_table.h"
-#include "styles/colours/palette_files.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/colours/colour_table.h"
+#include "style_tables/colours/palette_files.h"
+#include "style_tables/linetypes/line_type_table.h"
 #include "styles/line_type_commands/style_preview.h"
 #include "support/real_window.h"
 

@@ -21,7 +21,7 @@
 #include "shell/context_menus.h"
 #include "shell/menu_items.h"
 #include "shell/pdf_menu_commands.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 

@@ -6,7 +6,7 @@
 #include <QtWidgets/QListView>
 #include <filesystem>
 
-#include "dialogs/controls/preview_open_dialog.h"
+#include "controls/preview_open_dialog.h"
 #include "gui/xref_gui_fixture.h"
 #include "shell/drawform.h"
 #include "shell/drawing_windows.h"

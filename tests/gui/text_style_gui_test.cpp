@@ -15,7 +15,7 @@
 #include "support/real_window.h"
 #include "text/choosers/font_chooser.h"
 #include "text/commands/text_command.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 #include "text/styles/font_dialog.h"
 
 namespace krvn::test {

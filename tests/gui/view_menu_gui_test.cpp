@@ -17,7 +17,7 @@
 #include "display/fill_edits.h"
 #include "display/view_window.h"
 #include "display/drawing_surface.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "support/drawing_test.h"
 #include "shell/drawform.h"
 #include "shell/main_window.h"

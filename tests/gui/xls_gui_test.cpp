@@ -16,7 +16,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "attributes/properties/object_properties_form.h"
-#include "dialogs/controls/property_item.h"
+#include "controls/property_item.h"
 #include "database/entity_store.h"
 #include "database/object_entities.h"
 #include "platform/paths.h"

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "files/layer_file_commands.h"
-#include "dialogs/controls/file_name_input.h"
+#include "controls/file_name_input.h"
 #include "files/layer_file_states.h"
 #include "database/attributes.h"
 #include "layers_symbols/layer_files.h"

@@ -29,7 +29,7 @@
 #include "layers_symbols/symbol_view_states.h"
 #include "layers_fixture.h"
 #include "platform/dialogs.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_table.h"
 #include "support/real_window.h"
 
 namespace krvn::test {

@@ -9,7 +9,7 @@
 #include "commands/layer_menus.h"
 #include "database/attributes.h"
 #include "core/text_files.h"
-#include "dialogs/controls/file_name_input.h"
+#include "controls/file_name_input.h"
 #include "files/settings_trailer.h"
 #include "layers_fixture.h"
 #include "layers_symbols/layer_delete.h"

@@ -19,7 +19,7 @@
 #include "layers_symbols/symbol_file_load.h"
 #include "layers_symbols/symbol_files.h"
 #include "platform/paths.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 #include "support/drawing_test.h"
 
 namespace krvn {

@@ -10,7 +10,7 @@
 #include "lumbrix/core/host_api.h"
 #include "lumbrix/view/picture_entity.h"
 #include "macro/api/api_exports.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "support/drawing_test.h"
 
 namespace lumbrix {

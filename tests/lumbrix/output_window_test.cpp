@@ -47,7 +47,7 @@
 #include "lumbrix/view/graphics_panel.h"
 #include "lumbrix/view/view_matrix.h"
 #include "macro/api/api_exports.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 #include "support/lumbrix_plugin.h"

@@ -19,7 +19,7 @@
 #include "macro/api/api_exports.h"
 #include "database/export_form.h"
 #include "database/krvn_host.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "support/drawing_test.h"
 
 namespace krvn::test {

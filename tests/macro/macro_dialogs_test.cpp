@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/controls/file_name_input.h"
+#include "controls/file_name_input.h"
 #include "macro/machine/macro_dialogs.h"
 #include "macro/macro_test.h"
 #include "platform/dialogs.h"
-#include "dialogs/controls/form_dpi_scaling.h"
+#include "controls/form_dpi_scaling.h"
 #include "support/real_window.h"
 
 namespace krvn::test {

@@ -18,7 +18,7 @@
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
-#include "dialogs/controls/file_name_input.h"
+#include "controls/file_name_input.h"
 #include "files/kv_loader_macro.h"
 #include "commands/menu_entries.h"
 #include "database/iteration_modes.h"

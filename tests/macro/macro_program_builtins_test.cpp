@@ -9,7 +9,7 @@
 #include "core/drawing_state.h"
 #include "core/messages.h"
 #include "database/export_registry.h"
-#include "dialogs/controls/file_name_input.h"
+#include "controls/file_name_input.h"
 #include "macro/api/api_exports.h"
 #include "macro/builtins/macro_builtins.h"
 #include "macro/builtins/program_runs.h"

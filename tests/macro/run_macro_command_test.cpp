@@ -17,7 +17,7 @@
 #include "core/messages.h"
 #include "database/export_registry.h"
 #include "database/layers.h"
-#include "dialogs/controls/file_name_input.h"
+#include "controls/file_name_input.h"
 #include "edit2d/copy.h"
 #include "files/kv_loader_macro.h"
 #include "macro/machine/macro_machine.h"

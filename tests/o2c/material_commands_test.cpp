@@ -10,7 +10,7 @@
 #include "o2c/materials/material_files.h"
 #include "database/material_table.h"
 #include "platform/paths.h"
-#include "styles/colours/palette_files.h"
+#include "style_tables/colours/palette_files.h"
 #include "support/command_driver.h"
 
 namespace krvn::test {

@@ -13,7 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "database/material_table.h"
-#include "styles/colours/palette_files.h"
+#include "style_tables/colours/palette_files.h"
 #include "support/drawing_test.h"
 
 namespace krvn {

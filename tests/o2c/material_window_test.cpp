@@ -22,7 +22,7 @@
 #include "database/layers.h"
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
-#include "dialogs/controls/colour_palette_dialog.h"
+#include "controls/colour_palette_dialog.h"
 #include "dialogs/layer_manager_dialog.h"
 #include "o2c/materials/material_assign.h"
 #include "o2c/export/texture_origins.h"

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "core/folders.h"
-#include "dialogs/controls/name_entry_dialog.h"
+#include "controls/name_entry_dialog.h"
 #include "core/messages.h"
 #include "o2c/player/o2c_player.h"
 #include "o2c/player/scene_render.h"

@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "dialogs/controls/image_open_dialogs.h"
+#include "controls/image_open_dialogs.h"
 #include "o2c/player/o2c_player.h"
 #include "o2c/viewer/background_dialog.h"
 #include "o2c/viewer/quick_viewer.h"

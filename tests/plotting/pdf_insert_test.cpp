@@ -17,7 +17,7 @@
 #include "database/undo_buffer.h"
 #include "plotting/pdf/pdf_page_images.h"
 #include "shell/drawing_windows.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "support/command_driver.h"
 #include "support/real_window.h"
 

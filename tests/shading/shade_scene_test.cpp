@@ -23,8 +23,8 @@
 #include "support/symbol_definition.h"
 #include "text/dimensions/dim_entity.h"
 #include "text/dimensions/dim_regen.h"
-#include "text/fonts/font_cache.h"
-#include "text/truetype/ttf_fonts.h"
+#include "fonts/font_cache.h"
+#include "fonts/ttf_fonts.h"
 
 namespace krvn::test {
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/paths.h"
 #include "shell/font_metafiles.h"
 #include "support/krvn_test.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 
 namespace krvn::test {
 namespace {

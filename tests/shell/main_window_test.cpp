@@ -12,7 +12,7 @@
 #include "shell/application.h"
 #include "shell/file_handoff.h"
 #include "shell/main_window.h"
-#include "dialogs/controls/message_dialogs.h"
+#include "controls/message_dialogs.h"
 #include "shell/shell_test.h"
 #include "shell/splash_screen.h"
 #include "core/version_info.h"

@@ -8,7 +8,7 @@
 #include "core/ini_file.h"
 #include "core/screen_config.h"
 #include "core/settings.h"
-#include "dialogs/controls/form_dpi.h"
+#include "controls/form_dpi.h"
 #include "dialogs/config/screen_calibration.h"
 #include "shell/shell_test.h"
 

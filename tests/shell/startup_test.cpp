@@ -8,8 +8,8 @@
 #include "core/settings.h"
 #include "shell/shell_test.h"
 #include "shell/startup_check.h"
-#include "text/fonts/font_cache.h"
-#include "text/single/default_fonts.h"
+#include "fonts/font_cache.h"
+#include "fonts/default_fonts.h"
 
 namespace krvn {
 namespace {

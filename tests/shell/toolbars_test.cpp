@@ -35,7 +35,7 @@
 #include "database/upcalls.h"
 #include "database/views.h"
 #include "dialogs/config/config_dialog.h"
-#include "dialogs/controls/colour_palette_dialog.h"
+#include "controls/colour_palette_dialog.h"
 #include "platform/dialogs.h"
 #include "platform/message_sink.h"
 #include "shell/function_key_column.h"
@@ -50,7 +50,7 @@
 #include "text/input/input_style.h"
 #include "dialogs/config/toolbars_page.h"
 #include "styles/arch/style_lists.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_table.h"
 #include "support/command_driver.h"
 #include "support/real_window.h"
 

@@ -15,7 +15,7 @@
 
 #include "core/folders.h"
 #include "core/settings.h"
-#include "dialogs/controls/preview_open_dialog.h"
+#include "controls/preview_open_dialog.h"
 #include "dialogs/xref_manager_dialog.h"
 #include "database/entity_record.h"
 #include "files/xref_attributes.h"

@@ -7,9 +7,9 @@
 #include "core/palette.h"
 #include "core/settings.h"
 #include "platform/paths.h"
-#include "styles/colours/colour_conversion.h"
-#include "styles/colours/colour_table.h"
-#include "styles/colours/palette_files.h"
+#include "style_tables/colours/colour_conversion.h"
+#include "style_tables/colours/colour_table.h"
+#include "style_tables/colours/palette_files.h"
 #include "support/drawing_test.h"
 
 namespace krvn::test {

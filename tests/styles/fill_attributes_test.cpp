@@ -1,4 +1,4 @@
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 
 #include <QPainter>
 #include <cstring>

@@ -1,14 +1,14 @@
 // The current fill settings kept in the drawing header's "KV_FILL" and
 // "KV_IMG", written and read back as a save and an open do.
 
-#include "styles/fills/fill_header.h"
+#include "style_tables/fills/fill_header.h"
 
 #include <cstring>
 
 #include "core/drawing_state.h"
 #include "database/attributes.h"
 #include "database/undo_buffer.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "support/drawing_test.h"
 
 namespace krvn {

@@ -7,7 +7,7 @@
 
 #include "core/point.h"
 #include "database/upcalls.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_table.h"
 #include "support/drawing_test.h"
 
 namespace krvn::test {

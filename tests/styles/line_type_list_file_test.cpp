@@ -1,4 +1,4 @@
-#include "styles/linetypes/line_type_list_file.h"
+#include "style_tables/linetypes/line_type_list_file.h"
 
 #include <cmath>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_table.h"
 
 #include <clocale>
 #include <cmath>

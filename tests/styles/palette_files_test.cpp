@@ -9,7 +9,7 @@
 #include "database/attributes.h"
 #include "database/stored_texts.h"
 #include "platform/paths.h"
-#include "styles/colours/palette_files.h"
+#include "style_tables/colours/palette_files.h"
 #include "support/drawing_test.h"
 
 namespace krvn::test {

@@ -1,4 +1,4 @@
-#include "styles/linetypes/stored_line_types.h"
+#include "style_tables/linetypes/stored_line_types.h"
 
 #include <QByteArray>
 #include <cstring>

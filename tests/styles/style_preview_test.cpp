@@ -12,7 +12,7 @@
 #include "display/drawing_surface.h"
 #include "display/hatch_patterns.h"
 #include "styles/line_type_fixture.h"
-#include "styles/linetypes/line_pattern_data.h"
+#include "style_tables/linetypes/line_pattern_data.h"
 #include "support/real_window.h"
 
 namespace krvn::test {

@@ -3,8 +3,8 @@
 #include "core/settings.h"
 #include "support/krvn_test.h"
 #include "text/font_test_bytes.h"
-#include "text/fonts/chr_font.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/chr_font.h"
+#include "fonts/font_cache.h"
 
 namespace krvn {
 namespace {

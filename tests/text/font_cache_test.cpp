@@ -8,9 +8,9 @@
 #include "platform/paths.h"
 #include "support/krvn_test.h"
 #include "text/font_test_bytes.h"
-#include "text/fonts/font_cache.h"
-#include "text/fonts/shx_shapes.h"
-#include "text/single/default_fonts.h"
+#include "fonts/font_cache.h"
+#include "fonts/shx_shapes.h"
+#include "fonts/default_fonts.h"
 
 namespace krvn {
 namespace {

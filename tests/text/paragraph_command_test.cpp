@@ -16,7 +16,7 @@
 #include "text/paragraph/para_command.h"
 #include "text/paragraph/para_settings.h"
 #include "text/paragraph/para_text.h"
-#include "text/single/default_fonts.h"
+#include "fonts/default_fonts.h"
 
 namespace krvn::test {
 namespace {

@@ -16,7 +16,7 @@
 #include "support/drawing_test.h"
 #include "text/paragraph/para_layout.h"
 #include "text/paragraph/para_text.h"
-#include "text/single/default_fonts.h"
+#include "fonts/default_fonts.h"
 
 namespace krvn::test {
 namespace {

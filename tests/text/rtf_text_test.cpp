@@ -2,7 +2,7 @@
 
 #include "support/krvn_test.h"
 #include "text/runs/rtf_text.h"
-#include "text/single/default_fonts.h"
+#include "fonts/default_fonts.h"
 
 namespace krvn {
 namespace {

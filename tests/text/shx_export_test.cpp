@@ -9,12 +9,12 @@
 #include "core/settings.h"
 #include "support/krvn_test.h"
 #include "text/font_test_bytes.h"
-#include "text/fonts/chr_font.h"
-#include "text/fonts/font_cache.h"
-#include "text/fonts/font_name_lists.h"
-#include "text/fonts/shx_export.h"
-#include "text/fonts/shx_image.h"
-#include "text/fonts/shx_shapes.h"
+#include "fonts/chr_font.h"
+#include "fonts/font_cache.h"
+#include "fonts/font_name_lists.h"
+#include "fonts/shx_export.h"
+#include "fonts/shx_image.h"
+#include "fonts/shx_shapes.h"
 
 namespace krvn {
 namespace {

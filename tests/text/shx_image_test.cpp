@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "text/font_test_bytes.h"
-#include "text/fonts/shx_image.h"
-#include "text/fonts/shx_shapes.h"
+#include "fonts/shx_image.h"
+#include "fonts/shx_shapes.h"
 
 namespace krvn {
 namespace {

@@ -8,7 +8,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 
-#include "dialogs/controls/att_def_create_dialog.h"
+#include "controls/att_def_create_dialog.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
 #include "commands/symbol_place.h"
@@ -23,7 +23,7 @@
 #include "database/layers.h"
 #include "draw2d/curve_fixture.h"
 #include "text/commands/text_command.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 #include "support/real_window.h"
 
 namespace krvn::test {

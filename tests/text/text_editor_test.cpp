@@ -27,9 +27,9 @@
 #include "text/choosers/font_sample_delegate.h"
 #include "text/editor/code_text.h"
 #include "text/editor/text_editor.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 #include "text/paragraph/spell_check.h"
-#include "text/single/default_fonts.h"
+#include "fonts/default_fonts.h"
 
 namespace krvn::test {
 namespace {

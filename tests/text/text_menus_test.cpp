@@ -17,7 +17,7 @@
 #include "draw2d/curve_fixture.h"
 #include "support/real_window.h"
 #include "text/commands/text_command.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 #include "display/text_attr.h"
 
 namespace krvn::test {

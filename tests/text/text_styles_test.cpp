@@ -16,13 +16,13 @@
 #include "database/entity_text.h"
 #include "database/layers.h"
 #include "draw2d/curve_fixture.h"
-#include "text/fonts/font_cache.h"
-#include "text/fonts/font_name_lists.h"
+#include "fonts/font_cache.h"
+#include "fonts/font_name_lists.h"
 #include "database/font_properties.h"
-#include "text/single/default_fonts.h"
+#include "fonts/default_fonts.h"
 #include "display/text_attr.h"
 #include "text/styles/text_style_files.h"
-#include "text/truetype/ttf_fonts.h"
+#include "fonts/ttf_fonts.h"
 
 namespace krvn::test {
 namespace {

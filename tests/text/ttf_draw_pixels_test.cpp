@@ -18,9 +18,9 @@
 #include "display/text_draw.h"
 #include "display/view_window.h"
 #include "support/drawing_test.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 #include "database/font_properties.h"
-#include "text/truetype/ttf_fonts.h"
+#include "fonts/ttf_fonts.h"
 
 namespace krvn::test {
 namespace {

@@ -20,9 +20,9 @@
 #include "support/drawing_test.h"
 #include "text/font_test_bytes.h"
 #include "text/commands/ttf_text_to_polys.h"
-#include "text/fonts/font_cache.h"
-#include "text/single/default_fonts.h"
-#include "text/truetype/ttf_fonts.h"
+#include "fonts/font_cache.h"
+#include "fonts/default_fonts.h"
+#include "fonts/ttf_fonts.h"
 
 namespace krvn::test {
 namespace {

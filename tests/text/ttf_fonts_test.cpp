@@ -4,10 +4,10 @@
 #include "database/upcalls.h"
 #include "platform/font_service.h"
 #include "support/krvn_test.h"
-#include "text/fonts/font_cache.h"
-#include "text/single/default_fonts.h"
+#include "fonts/font_cache.h"
+#include "fonts/default_fonts.h"
 #include "text/text_hooks.h"
-#include "text/truetype/ttf_fonts.h"
+#include "fonts/ttf_fonts.h"
 
 namespace krvn {
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/controls/db_link.h"
+#include "controls/db_link.h"
 #include "commands/request_functions.h"
 #include "database/entity_record.h"
 #include "database/iteration_modes.h"

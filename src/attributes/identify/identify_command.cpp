@@ -35,8 +35,8 @@
 #include "geometry/vectors.h"
 #include "database/symbol_table.h"
 #include "display/hatch_records.h"
-#include "styles/fills/fill_attributes.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/fills/fill_attributes.h"
+#include "style_tables/linetypes/line_type_table.h"
 
 namespace krvn {
 

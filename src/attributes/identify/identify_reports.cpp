@@ -34,7 +34,7 @@
 #include "files/xref_instances.h"
 #include "geometry/matrix.h"
 #include "geometry/vectors.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "text/paragraph/para_text.h"
 
 namespace krvn {

@@ -38,7 +38,7 @@
 #include "geometry/matrix.h"
 #include "geometry/vectors.h"
 #include "layers_symbols/symbol_view_states.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "display/hatch_patterns.h"
 #include "text/paragraph/para_text.h"
 #include "views3d/polygon_slope.h"

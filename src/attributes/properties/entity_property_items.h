@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "dialogs/controls/property_item.h"
+#include "controls/property_item.h"
 #include "database/entity_record.h"
 #include "display/pline_arrows.h"
 #include "display/hatch_records.h"

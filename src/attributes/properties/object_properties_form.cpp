@@ -35,7 +35,7 @@
 #include "architecture/arch_object.h"
 #include "database/symbol_table.h"
 #include "platform/dialogs.h"
-#include "dialogs/controls/form_dpi.h"
+#include "controls/form_dpi.h"
 
 namespace krvn {
 

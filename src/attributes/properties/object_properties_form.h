@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "attributes/properties/entity_property_items.h"
-#include "dialogs/controls/property_item.h"
+#include "controls/property_item.h"
 #include "attributes/properties/property_rows.h"
 #include "database/entity_record.h"
 

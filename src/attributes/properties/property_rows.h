@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/controls/property_item.h"
-#include "dialogs/controls/combo_boxes.h"
+#include "controls/property_item.h"
+#include "controls/combo_boxes.h"
 
 class QLabel;
 class QScrollArea;

@@ -33,15 +33,15 @@
 #include "dialogs/config/paths_page.h"
 #include "dialogs/config/testing_page.h"
 #include "dialogs/config/toolbox_page.h"
-#include "dialogs/controls/folder_browser.h"
+#include "controls/folder_browser.h"
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
-#include "dialogs/controls/form_dpi.h"
-#include "dialogs/controls/form_dpi_scaling.h"
+#include "controls/form_dpi.h"
+#include "controls/form_dpi_scaling.h"
 #include "dialogs/config/toolbars_page.h"
 #include "plotting/stamps/plot_stamper.h"
 #include "database/upcalls.h"
-#include "dialogs/controls/gui_colors.h"
+#include "controls/gui_colors.h"
 
 namespace krvn {
 

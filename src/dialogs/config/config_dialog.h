@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/controls/small_controls.h"
+#include "controls/small_controls.h"
 
 class QGroupBox;
 class QLabel;

@@ -28,13 +28,13 @@
 #include "database/upcalls.h"
 #include "dialogs/config/config_dialog.h"
 #include "dialogs/config/config_routines.h"
-#include "dialogs/controls/small_controls.h"
+#include "controls/small_controls.h"
 #include "display/drawing_surface.h"
 #include "display/grid.h"
 #include "display/instance_draw.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
-#include "dialogs/controls/gui_colors.h"
+#include "controls/gui_colors.h"
 #include "dialogs/config/screen_calibration.h"
 
 namespace krvn {

@@ -31,8 +31,8 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "plotting/stamps/plot_stamper.h"
-#include "styles/linetypes/line_type_table.h"
-#include "text/fonts/font_name_lists.h"
+#include "style_tables/linetypes/line_type_table.h"
+#include "fonts/font_name_lists.h"
 
 namespace krvn {
 

@@ -22,7 +22,7 @@
 #include "core/settings.h"
 #include "dialogs/config/config_dialog.h"
 #include "dialogs/config/config_routines.h"
-#include "dialogs/controls/small_controls.h"
+#include "controls/small_controls.h"
 #include "platform/qt_text.h"
 #include "styles/line_type_commands/style_preview.h"
 

@@ -22,12 +22,12 @@
 #include "dialogs/config/config_dialog.h"
 #include "dialogs/config/config_routines.h"
 #include "dialogs/config/drawing_page.h"
-#include "dialogs/controls/small_controls.h"
+#include "controls/small_controls.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
-#include "dialogs/controls/form_dpi_scaling.h"
+#include "controls/form_dpi_scaling.h"
 #include "database/upcalls.h"
-#include "dialogs/controls/gui_colors.h"
+#include "controls/gui_colors.h"
 
 namespace krvn {
 

@@ -28,14 +28,14 @@
 #include "core/short_strings.h"
 #include "dialogs/config/config_dialog.h"
 #include "dialogs/config/paths_page.h"
-#include "dialogs/controls/folder_browser.h"
+#include "controls/folder_browser.h"
 #include "files/drawing_names.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "plotting/stamps/plot_stamper.h"
 #include "database/upcalls.h"
-#include "text/fonts/font_name_lists.h"
-#include "text/single/default_fonts.h"
+#include "fonts/font_name_lists.h"
+#include "fonts/default_fonts.h"
 
 namespace krvn {
 

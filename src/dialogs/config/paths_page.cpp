@@ -16,12 +16,12 @@
 #include "core/texture_base_folder.h"
 #include "core/short_strings.h"
 #include "dialogs/config/config_dialog.h"
-#include "dialogs/controls/folder_browser.h"
+#include "controls/folder_browser.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "dialogs/config/toolbars_page.h"
-#include "text/fonts/font_name_lists.h"
-#include "text/fonts/shx_font_names.h"
+#include "fonts/font_name_lists.h"
+#include "fonts/shx_font_names.h"
 
 namespace krvn {
 

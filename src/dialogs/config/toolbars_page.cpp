@@ -24,8 +24,8 @@
 #include "core/settings.h"
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
-#include "dialogs/controls/icon_settings.h"
-#include "dialogs/controls/toolbar_settings.h"
+#include "controls/icon_settings.h"
+#include "controls/toolbar_settings.h"
 
 namespace krvn {
 

@@ -17,7 +17,7 @@
 #include "core/short_strings.h"
 #include "dialogs/config/config_dialog.h"
 #include "dialogs/config/config_routines.h"
-#include "dialogs/controls/folder_browser.h"
+#include "controls/folder_browser.h"
 #include "platform/qt_text.h"
 #include "database/upcalls.h"
 #include "macro/machine/toolbox_macros.h"

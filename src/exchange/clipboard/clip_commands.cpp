@@ -33,7 +33,7 @@
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "database/undo_scopes.h"
-#include "dialogs/controls/image_save_dialog.h"
+#include "controls/image_save_dialog.h"
 #include "display/line_output.h"
 #include "exchange/clipboard/columnar_text.h"
 #include "exchange/clipboard/kv_clipboard.h"

@@ -20,9 +20,9 @@
 #include "draw2d/polyline_voids.h"
 #include "edit2d/mirror_transform.h"
 #include "platform/dialogs.h"
-#include "styles/fills/fill_attributes.h"
-#include "text/single/default_fonts.h"
-#include "text/truetype/ttf_fonts.h"
+#include "style_tables/fills/fill_attributes.h"
+#include "fonts/default_fonts.h"
+#include "fonts/ttf_fonts.h"
 
 namespace krvn {
 

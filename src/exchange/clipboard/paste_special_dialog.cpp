@@ -9,7 +9,7 @@
 #include "exchange/clipboard/kv_clipboard.h"
 #include "platform/clipboard.h"
 #include "platform/qt_text.h"
-#include "dialogs/controls/form_dpi.h"
+#include "controls/form_dpi.h"
 #include "database/upcalls.h"
 
 namespace krvn {

@@ -34,7 +34,7 @@
 #include "platform/paths.h"
 #include "plotting/stamps/plot_stamper.h"
 #include "text/commands/text_command.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 #include "text/styles/font_dialog.h"
 
 namespace krvn {

@@ -10,8 +10,8 @@
 #include "database/address_space.h"
 #include "database/entity_init.h"
 #include "platform/paths.h"
-#include "styles/linetypes/line_type_table.h"
-#include "text/fonts/font_name_lists.h"
+#include "style_tables/linetypes/line_type_table.h"
+#include "fonts/font_name_lists.h"
 
 namespace krvn::dxf {
 

@@ -17,8 +17,8 @@
 #include "exchange/dwg/dxf_group_reader.h"
 #include "platform/paths.h"
 #include "core/palette.h"
-#include "styles/colours/aci_colours.h"
-#include "styles/colours/colour_table.h"
+#include "style_tables/colours/aci_colours.h"
+#include "style_tables/colours/colour_table.h"
 
 namespace krvn::dxf {
 

@@ -40,7 +40,7 @@
 #include "plotting/stamps/plot_stamper.h"
 #include "text/dimensions/dim_entity.h"
 #include "text/dimensions/dim_regen.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 #include "text/paragraph/para_text.h"
 
 namespace krvn::dxf {

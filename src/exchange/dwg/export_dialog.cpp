@@ -20,8 +20,8 @@
 #include "exchange/dwg/dxf_options.h"
 #include "exchange/dwg/export_settings.h"
 #include "platform/qt_text.h"
-#include "dialogs/controls/form_dpi.h"
-#include "styles/colours/colour_table.h"
+#include "controls/form_dpi.h"
+#include "style_tables/colours/colour_table.h"
 
 namespace krvn::dxf {
 

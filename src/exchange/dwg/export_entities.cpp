@@ -26,7 +26,7 @@
 #include "processing3d/tessellation/poly_info_mesh.h"
 #include "processing3d/tessellation/poly3_ent.h"
 #include "display/hatch_generator.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "display/hatch_records.h"
 #include "processing3d/tessellation/tess_contract.h"
 #include "core/drawing_state.h"

@@ -26,7 +26,7 @@
 #include "exchange/dwg/export_settings.h"
 #include "database/symbol_table.h"
 #include "platform/paths.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_table.h"
 
 namespace krvn::dxf {
 

@@ -19,7 +19,7 @@
 #include "core/drawing_state.h"
 #include "database/extents.h"
 #include "database/iteration_modes.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "display/hatch_generator.h"
 #include "display/hatch_patterns.h"
 

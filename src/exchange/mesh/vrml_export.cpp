@@ -12,7 +12,7 @@
 #include "database/address_space.h"
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
-#include "dialogs/controls/file_select_dialogs.h"
+#include "controls/file_select_dialogs.h"
 #include "exchange/mesh/staged_file.h"
 #include "exchange/mesh/triangulate.h"
 #include "geometry/matrix.h"

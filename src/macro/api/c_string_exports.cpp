@@ -17,7 +17,7 @@
 #include "database/symbol_table.h"
 #include "macro/api/api_exports.h"
 #include "database/export_form.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "styles/hatch/hatch_macro_export.h"
 
 namespace krvn::exports {

@@ -16,7 +16,7 @@
 #include "database/export_form.h"
 #include "platform/qt_text.h"
 #include "commands/key_input.h"
-#include "dialogs/controls/message_dialogs.h"
+#include "controls/message_dialogs.h"
 
 namespace krvn {
 

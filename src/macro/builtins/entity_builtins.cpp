@@ -26,7 +26,7 @@
 #include "layers_symbols/symbol_explode.h"
 #include "commands/entity_highlight.h"
 #include "edit2d/mirror_transform.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_table.h"
 #include "display/entity_extent.h"
 #include "display/entity_inside.h"
 #include "display/entity_pick.h"

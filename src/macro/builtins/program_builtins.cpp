@@ -21,7 +21,7 @@
 #include "core/palette.h"
 #include "core/settings.h"
 #include "database/undo_buffer.h"
-#include "dialogs/controls/file_name_input.h"
+#include "controls/file_name_input.h"
 #include "exchange/dwg/import_dwg_file.h"
 #include "layers_symbols/layer_files.h"
 #include "macro/api/view_exports.h"

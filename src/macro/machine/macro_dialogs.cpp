@@ -20,11 +20,11 @@
 #include <sstream>
 
 #include "core/short_strings.h"
-#include "dialogs/controls/file_name_input.h"
+#include "controls/file_name_input.h"
 #include "macro/machine/host_bridge.h"
 #include "macro/machine/macro_machine.h"
 #include "platform/dialogs.h"
-#include "dialogs/controls/form_dpi_scaling.h"
+#include "controls/form_dpi_scaling.h"
 #include "commands/key_input.h"
 #include "database/upcalls.h"
 

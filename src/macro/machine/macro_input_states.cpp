@@ -17,7 +17,7 @@
 #include "layers_symbols/layer_files.h"
 #include "layers_symbols/symbol_files.h"
 #include "commands/symbol_insert_state.h"
-#include "dialogs/controls/file_name_input.h"
+#include "controls/file_name_input.h"
 #include "database/layers.h"
 #include "core/drawing_state.h"
 #include "commands/point3d_entry.h"

@@ -17,7 +17,7 @@
 #include "database/attributes.h"
 #include "database/layers.h"
 #include "database/upcalls.h"
-#include "dialogs/controls/file_name_input.h"
+#include "controls/file_name_input.h"
 #include "files/drawing_names.h"
 #include "files/kv_loader_macro.h"
 #include "macro/api/api_exports.h"

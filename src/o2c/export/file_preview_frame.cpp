@@ -17,7 +17,7 @@
 #include "core/settings.h"
 #include "database/upcalls.h"
 #include "files/drawing_preview.h"
-#include "dialogs/controls/preview_images.h"
+#include "controls/preview_images.h"
 #include "display/raster_images.h"
 #include "display/drawing_surface.h"
 #include "exchange/sketchup/skp_import_bridge.h"

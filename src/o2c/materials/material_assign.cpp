@@ -26,7 +26,7 @@
 #include "database/material_table.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
-#include "styles/colours/palette_files.h"
+#include "style_tables/colours/palette_files.h"
 
 namespace krvn {
 

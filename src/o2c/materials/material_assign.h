@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/lgl_addr.h"
-#include "dialogs/controls/small_controls.h"
+#include "controls/small_controls.h"
 #include "o2c/materials/material_editor.h"
-#include "dialogs/controls/form_dpi.h"
+#include "controls/form_dpi.h"
 
 class QGroupBox;
 class QLabel;

@@ -21,7 +21,7 @@
 #include "platform/dialogs.h"
 #include "styles/arch/style_lists.h"
 #include "styles/arch/style_objects.h"
-#include "styles/colours/palette_files.h"
+#include "style_tables/colours/palette_files.h"
 
 namespace krvn {
 

@@ -17,7 +17,7 @@
 #include "o2c/materials/material_assign.h"
 #include "o2c/materials/material_files.h"
 #include "database/material_table.h"
-#include "styles/colours/palette_files.h"
+#include "style_tables/colours/palette_files.h"
 
 namespace krvn {
 

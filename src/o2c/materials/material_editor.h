@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/controls/small_controls.h"
-#include "dialogs/controls/form_dpi.h"
+#include "controls/small_controls.h"
+#include "controls/form_dpi.h"
 #include "database/material_record.h"
 
 class QChar;

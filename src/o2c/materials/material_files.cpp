@@ -25,13 +25,13 @@
 #include "database/attributes.h"
 #include "database/object_lists.h"
 #include "database/upcalls.h"
-#include "dialogs/controls/preview_open_dialog.h"
+#include "controls/preview_open_dialog.h"
 #include "o2c/materials/material_services.h"
 #include "database/material_table.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
-#include "styles/colours/palette_files.h"
+#include "style_tables/colours/palette_files.h"
 
 namespace krvn {
 

@@ -18,9 +18,9 @@
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/message_lines.h"
-#include "dialogs/controls/colour_palette_dialog.h"
-#include "dialogs/controls/image_open_dialogs.h"
-#include "dialogs/controls/form_dpi.h"
+#include "controls/colour_palette_dialog.h"
+#include "controls/image_open_dialogs.h"
+#include "controls/form_dpi.h"
 
 namespace krvn {
 

@@ -38,7 +38,7 @@
 #include "core/settings.h"
 #include "core/short_strings.h"
 #include "database/address_space.h"
-#include "dialogs/controls/image_save_dialog.h"
+#include "controls/image_save_dialog.h"
 #include "o2c/player/o2c_player.h"
 #include "o2c/viewer/background_dialog.h"
 #include "o2c/viewer/view_manager.h"
@@ -47,10 +47,10 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "platform/toolbar_image_list.h"
-#include "dialogs/controls/form_dpi.h"
+#include "controls/form_dpi.h"
 #include "commands/key_input.h"
-#include "dialogs/controls/message_dialogs.h"
-#include "dialogs/controls/icon_settings.h"
+#include "controls/message_dialogs.h"
+#include "controls/icon_settings.h"
 
 namespace krvn {
 

@@ -14,7 +14,7 @@
 #include "o2c/player/o2c_player.h"
 #include "o2c/viewer/viewer_settings.h"
 #include "platform/paths.h"
-#include "dialogs/controls/form_dpi.h"
+#include "controls/form_dpi.h"
 #include "commands/key_input.h"
 #include "database/upcalls.h"
 #include "commands/active_drawing.h"

@@ -25,7 +25,7 @@
 #include "core/global_state.h"
 #include "core/messages.h"
 #include "core/short_strings.h"
-#include "dialogs/controls/name_entry_dialog.h"
+#include "controls/name_entry_dialog.h"
 #include "display/raster_images.h"
 #include "o2c/player/o2c_player.h"
 #include "o2c/viewer/view_manager.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/controls/form_dpi.h"
+#include "controls/form_dpi.h"
 #include "display/raster_images.h"
 
 class QCheckBox;

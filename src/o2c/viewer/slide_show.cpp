@@ -29,7 +29,7 @@
 
 #include "core/messages.h"
 #include "core/short_strings.h"
-#include "dialogs/controls/file_name_input.h"
+#include "controls/file_name_input.h"
 #include "display/raster_images.h"
 #include "o2c/player/o2c_player.h"
 #include "o2c/viewer/object_viewer.h"
@@ -39,8 +39,8 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
-#include "dialogs/controls/form_dpi.h"
-#include "dialogs/controls/desktop_open.h"
+#include "controls/form_dpi.h"
+#include "controls/desktop_open.h"
 
 namespace krvn {
 

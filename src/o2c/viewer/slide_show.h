@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "dialogs/controls/form_dpi.h"
+#include "controls/form_dpi.h"
 
 class QCheckBox;
 class QComboBox;

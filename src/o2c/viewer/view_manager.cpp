@@ -29,15 +29,15 @@
 #include "core/messages.h"
 #include "core/palette.h"
 #include "core/short_strings.h"
-#include "dialogs/controls/colour_palette_dialog.h"
-#include "dialogs/controls/name_entry_dialog.h"
+#include "controls/colour_palette_dialog.h"
+#include "controls/name_entry_dialog.h"
 #include "display/redraw.h"
 #include "o2c/player/o2c_player.h"
 #include "o2c/viewer/viewer_settings.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
-#include "dialogs/controls/form_dpi.h"
+#include "controls/form_dpi.h"
 #include "commands/key_input.h"
 
 namespace krvn {

@@ -38,9 +38,9 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
-#include "dialogs/controls/colour_picker.h"
-#include "dialogs/controls/folder_browser.h"
-#include "dialogs/controls/preview_open_dialog.h"
+#include "controls/colour_picker.h"
+#include "controls/folder_browser.h"
+#include "controls/preview_open_dialog.h"
 #include "o2c/player/o2c_player.h"
 #include "o2c/viewer/object_viewer.h"
 #include "o2c/viewer/view_manager.h"
@@ -49,8 +49,8 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
-#include "dialogs/controls/form_dpi.h"
-#include "dialogs/controls/icon_settings.h"
+#include "controls/form_dpi.h"
+#include "controls/icon_settings.h"
 
 namespace krvn {
 

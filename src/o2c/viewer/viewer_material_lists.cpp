@@ -26,7 +26,7 @@
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/short_strings.h"
-#include "dialogs/controls/name_entry_dialog.h"
+#include "controls/name_entry_dialog.h"
 #include "o2c/player/o2c_player.h"
 #include "o2c/viewer/object_viewer.h"
 #include "o2c/viewer/viewer_settings.h"
@@ -34,8 +34,8 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "platform/toolbar_image_list.h"
-#include "dialogs/controls/form_dpi.h"
-#include "dialogs/controls/message_dialogs.h"
+#include "controls/form_dpi.h"
+#include "controls/message_dialogs.h"
 
 namespace krvn {
 

@@ -16,7 +16,7 @@
 #include "core/messages.h"
 #include "core/number_format.h"
 #include "core/short_strings.h"
-#include "dialogs/controls/file_name_input.h"
+#include "controls/file_name_input.h"
 #include "display/raster_images.h"
 #include "display/redraw.h"
 #include "o2c/player/o2c_player.h"

@@ -14,7 +14,7 @@
 
 #include "core/messages.h"
 #include "core/short_strings.h"
-#include "dialogs/controls/name_entry_dialog.h"
+#include "controls/name_entry_dialog.h"
 #include "o2c/player/o2c_player.h"
 #include "o2c/viewer/object_viewer.h"
 #include "o2c/viewer/render_dialogs.h"

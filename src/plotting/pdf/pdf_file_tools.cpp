@@ -5,7 +5,7 @@
 #include "core/folders.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
-#include "dialogs/controls/image_open_dialogs.h"
+#include "controls/image_open_dialogs.h"
 #include "platform/raster_codecs.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"

@@ -19,7 +19,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "plotting/pdf/pdf_security.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 
 namespace krvn {
 

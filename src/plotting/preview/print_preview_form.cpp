@@ -42,7 +42,7 @@
 #include "plotting/plotter/batch_source.h"
 #include "plotting/preview/preview_save_as.h"
 #include "platform/toolbar_icons.h"
-#include "dialogs/controls/menu_caption.h"
+#include "controls/menu_caption.h"
 #include "database/upcalls.h"
 
 namespace krvn {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "styles/colours/pen_widths.h"
+#include "style_tables/colours/pen_widths.h"
 
 namespace krvn {
 

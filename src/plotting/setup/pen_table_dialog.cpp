@@ -31,7 +31,7 @@
 #include "platform/paths.h"
 #include "plotting/setup/pen_table.h"
 #include "plotting/setup/printer_attrs.h"
-#include "dialogs/controls/form_dpi.h"
+#include "controls/form_dpi.h"
 #include "commands/active_drawing.h"
 
 namespace krvn {

@@ -17,7 +17,7 @@
 #include "database/views.h"
 #include "platform/paths.h"
 #include "plotting/setup/printer_attrs.h"
-#include "dialogs/controls/form_dpi.h"
+#include "controls/form_dpi.h"
 #include "commands/active_drawing.h"
 
 namespace krvn {

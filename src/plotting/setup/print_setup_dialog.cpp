@@ -27,7 +27,7 @@
 #include "plotting/plotter/batch_source.h"
 #include "plotting/setup/printer_attrs.h"
 #include "plotting/setup/printer_routines.h"
-#include "dialogs/controls/form_dpi.h"
+#include "controls/form_dpi.h"
 
 namespace krvn {
 

@@ -9,7 +9,7 @@
 
 #include <QtWidgets/QWidget>
 
-#include "dialogs/controls/small_controls.h"
+#include "controls/small_controls.h"
 #include "processing3d/polycut/polycut_settings.h"
 
 class QButtonGroup;

@@ -23,10 +23,10 @@
 #include "core/messages.h"
 #include "core/numbers.h"
 #include "core/palette.h"
-#include "dialogs/controls/colour_palette_dialog.h"
-#include "dialogs/controls/file_name_input.h"
-#include "dialogs/controls/fill_dialog.h"
-#include "dialogs/controls/preview_open_dialog.h"
+#include "controls/colour_palette_dialog.h"
+#include "controls/file_name_input.h"
+#include "controls/fill_dialog.h"
+#include "controls/preview_open_dialog.h"
 #include "layers_symbols/symbol_files.h"
 #include "database/symbol_table.h"
 #include "platform/dialogs.h"
@@ -34,8 +34,8 @@
 #include "platform/qt_text.h"
 #include "processing3d/section/section_hatch_dialog.h"
 #include "processing3d/section/section_numbers.h"
-#include "dialogs/controls/form_dpi.h"
-#include "styles/linetypes/line_type_table.h"
+#include "controls/form_dpi.h"
+#include "style_tables/linetypes/line_type_table.h"
 
 namespace krvn {
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "dialogs/controls/small_controls.h"
+#include "controls/small_controls.h"
 #include "processing3d/section/section_settings.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 
 class QButtonGroup;
 class QCheckBox;

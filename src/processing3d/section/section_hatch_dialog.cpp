@@ -28,7 +28,7 @@
 #include "platform/draw_device.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
-#include "dialogs/controls/form_dpi.h"
+#include "controls/form_dpi.h"
 #include "display/hatch_patterns.h"
 
 namespace krvn {

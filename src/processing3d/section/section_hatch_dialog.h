@@ -18,7 +18,7 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
-#include "dialogs/controls/small_controls.h"
+#include "controls/small_controls.h"
 #include "display/hatch_records.h"
 
 class QComboBox;

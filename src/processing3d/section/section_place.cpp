@@ -20,7 +20,7 @@
 #include "processing3d/section/section_numbers.h"
 #include "processing3d/section/section_run.h"
 #include "processing3d/section/section_settings.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "display/hatch_generator.h"
 #include "display/hatch_patterns.h"
 #include "database/iteration_modes.h"

@@ -21,7 +21,7 @@
 #include "core/settings.h"
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
-#include "dialogs/controls/form_dpi.h"
+#include "controls/form_dpi.h"
 
 namespace krvn {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "dialogs/controls/small_controls.h"
+#include "controls/small_controls.h"
 
 class QCheckBox;
 class QComboBox;

@@ -9,7 +9,7 @@
 
 #include <QtWidgets/QDialog>
 
-#include "dialogs/controls/small_controls.h"
+#include "controls/small_controls.h"
 #include "processing3d/site/points_file.h"
 
 class QGroupBox;

@@ -24,11 +24,11 @@
 #include "core/ini_file.h"
 #include "core/messages.h"
 #include "core/palette.h"
-#include "dialogs/controls/colour_palette_dialog.h"
+#include "controls/colour_palette_dialog.h"
 #include "platform/dialogs.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
-#include "dialogs/controls/form_dpi.h"
+#include "controls/form_dpi.h"
 
 namespace krvn {
 

@@ -22,7 +22,7 @@
 #include "database/material_table.h"
 #include "platform/offscreen_gl.h"
 #include "shading/glshade/shade_gl.h"
-#include "styles/colours/palette_files.h"
+#include "style_tables/colours/palette_files.h"
 #include "display/view_state_matrices.h"
 
 namespace krvn {

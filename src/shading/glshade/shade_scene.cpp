@@ -25,7 +25,7 @@
 #include "shading/glshade/shade_gl.h"
 #include "display/hatch_generator.h"
 #include "display/hatch_records.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 #include "text/commands/ttf_text_to_polys.h"
 #include "text/dimensions/dim_regen.h"
 #include "views3d/zoom_window.h"

@@ -25,8 +25,8 @@
 #include "core/global_state.h"
 #include "core/messages.h"
 #include "core/settings.h"
-#include "dialogs/controls/colour_palette_dialog.h"
-#include "dialogs/controls/preview_open_dialog.h"
+#include "controls/colour_palette_dialog.h"
+#include "controls/preview_open_dialog.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 

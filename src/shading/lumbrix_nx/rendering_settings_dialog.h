@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/controls/small_controls.h"
+#include "controls/small_controls.h"
 #include "shading/lumbrix_nx/rendering_parameters.h"
 
 class QCheckBox;

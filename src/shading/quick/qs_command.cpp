@@ -23,7 +23,7 @@
 #include "display/line_output.h"
 #include "processing3d/tessellation/tess_contract.h"
 #include "shading/quick/qs_settings.h"
-#include "dialogs/controls/form_dpi.h"
+#include "controls/form_dpi.h"
 
 namespace krvn {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dialogs/controls/small_controls.h"
+#include "controls/small_controls.h"
 #include "database/shade_settings.h"
 
 class QButtonGroup;

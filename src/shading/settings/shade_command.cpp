@@ -19,7 +19,7 @@
 #include "core/messages.h"
 #include "database/entity_store.h"
 #include "database/views.h"
-#include "dialogs/controls/colour_palette_dialog.h"
+#include "controls/colour_palette_dialog.h"
 #include "commands/entity_highlight.h"
 #include "files/xref_draw.h"
 #include "geometry/matrix.h"

@@ -9,7 +9,7 @@
 #include "database/upcalls.h"
 #include "layers_symbols/symbol_files.h"
 #include "database/symbol_table.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_table.h"
 
 namespace krvn {
 

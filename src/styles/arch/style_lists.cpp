@@ -17,7 +17,7 @@
 #include "database/upcalls.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_table.h"
 
 namespace krvn {
 

@@ -14,12 +14,12 @@
 #include "database/entity_store.h"
 #include "database/poly_vertices.h"
 #include "database/undo_buffer.h"
-#include "dialogs/controls/fill_dialog.h"
+#include "controls/fill_dialog.h"
 #include "styles/fill_commands/fill_menus_image.h"
 #include "display/fill_edits.h"
 #include "display/redraw.h"
-#include "styles/fills/fill_attributes.h"
-#include "styles/fills/fill_header.h"
+#include "style_tables/fills/fill_attributes.h"
+#include "style_tables/fills/fill_header.h"
 #include "styles/hatch/hatch_command.h"
 
 namespace krvn {

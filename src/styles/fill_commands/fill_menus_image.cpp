@@ -26,15 +26,15 @@
 #include "database/layers.h"
 #include "database/poly_vertices.h"
 #include "database/undo_buffer.h"
-#include "dialogs/controls/fill_dialog.h"
+#include "controls/fill_dialog.h"
 #include "display/fill_edits.h"
 #include "display/raster_images.h"
 #include "display/line_output.h"
 #include "display/redraw.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
-#include "styles/fills/fill_attributes.h"
-#include "styles/fills/pdf_page_settings.h"
+#include "style_tables/fills/fill_attributes.h"
+#include "style_tables/fills/pdf_page_settings.h"
 
 namespace krvn {
 

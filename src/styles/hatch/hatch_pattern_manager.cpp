@@ -31,7 +31,7 @@
 #include "core/short_strings.h"
 #include "database/address_space.h"
 #include "database/undo_buffer.h"
-#include "dialogs/controls/small_controls.h"
+#include "controls/small_controls.h"
 #include "display/drawing_surface.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/controls/small_controls.h"
+#include "controls/small_controls.h"
 #include "display/hatch_patterns.h"
 
 class QComboBox;

@@ -16,7 +16,7 @@
 #include "core/short_strings.h"
 #include "database/address_space.h"
 #include "styles/line_type_commands/linetype_manager.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_table.h"
 #include "styles/line_type_commands/style_preview.h"
 
 namespace krvn {

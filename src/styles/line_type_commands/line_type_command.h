@@ -16,7 +16,7 @@
 #include "display/pipeline.h"
 #include "commands/selection.h"
 #include "styles/line_type_commands/line_type_chooser.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_table.h"
 
 namespace krvn {
 

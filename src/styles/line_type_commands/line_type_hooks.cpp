@@ -8,9 +8,9 @@
 #include "database/upcalls.h"
 #include "display/fill_edits.h"
 #include "styles/arch/style_lists.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "display/hatch_records.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_type_table.h"
 
 namespace krvn {
 

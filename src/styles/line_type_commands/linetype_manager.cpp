@@ -23,12 +23,12 @@
 #include "core/messages.h"
 #include "core/short_strings.h"
 #include "database/address_space.h"
-#include "dialogs/controls/small_controls.h"
+#include "controls/small_controls.h"
 #include "display/drawing_surface.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
-#include "styles/linetypes/line_type_list_file.h"
+#include "style_tables/linetypes/line_type_list_file.h"
 #include "styles/line_type_commands/style_preview.h"
 
 namespace krvn {

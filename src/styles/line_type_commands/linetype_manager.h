@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/controls/small_controls.h"
-#include "styles/linetypes/line_pattern_data.h"
+#include "controls/small_controls.h"
+#include "style_tables/linetypes/line_pattern_data.h"
 
 class QGroupBox;
 class QLabel;

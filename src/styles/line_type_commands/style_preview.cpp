@@ -28,8 +28,8 @@
 #include "platform/qt_text.h"
 #include "display/hatch_generator.h"
 #include "display/hatch_patterns.h"
-#include "styles/linetypes/line_pattern_data.h"
-#include "styles/linetypes/line_type_table.h"
+#include "style_tables/linetypes/line_pattern_data.h"
+#include "style_tables/linetypes/line_type_table.h"
 
 namespace krvn {
 

@@ -24,9 +24,9 @@
 #include "core/messages.h"
 #include "core/short_strings.h"
 #include "platform/qt_text.h"
-#include "dialogs/controls/form_dpi.h"
-#include "text/fonts/font_cache.h"
-#include "text/fonts/font_name_lists.h"
+#include "controls/form_dpi.h"
+#include "fonts/font_cache.h"
+#include "fonts/font_name_lists.h"
 #include "text/styles/font_sample.h"
 
 namespace krvn {

@@ -11,7 +11,7 @@
 #include "core/drawing_state.h"
 #include "platform/qt_text.h"
 #include "text/choosers/font_chooser.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 #include "text/styles/font_sample.h"
 
 namespace krvn {

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "dialogs/controls/att_def_create_dialog.h"
+#include "controls/att_def_create_dialog.h"
 #include "commands/cursor_snap.h"
 #include "commands/drag_text_mode.h"
 #include "commands/function_labels.h"
@@ -45,11 +45,11 @@
 #include "display/redraw.h"
 #include "display/text_draw.h"
 #include "display/ttf_draw.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 #include "text/choosers/font_chooser.h"
 #include "text/styles/font_dialog.h"
 #include "display/text_attr.h"
-#include "text/truetype/ttf_fonts.h"
+#include "fonts/ttf_fonts.h"
 
 namespace krvn {
 

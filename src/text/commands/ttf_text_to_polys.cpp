@@ -18,7 +18,7 @@
 #include "display/redraw.h"
 #include "display/ttf_draw.h"
 #include "database/stored_texts.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 #include "database/font_properties.h"
 
 namespace krvn {

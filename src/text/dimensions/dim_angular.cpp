@@ -29,7 +29,7 @@
 #include "geometry/vectors.h"
 #include "text/dimensions/dim_pieces.h"
 #include "text/dimensions/dim_text.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 
 namespace krvn {
 

@@ -27,7 +27,7 @@
 #include "text/dimensions/dim_regen.h"
 #include "text/dimensions/dim_style_file.h"
 #include "text/dimensions/dim_text.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 #include "text/styles/font_dialog.h"
 #include "display/text_attr.h"
 #include "core/key_queue.h"

@@ -41,7 +41,7 @@
 #include "text/dimensions/dim_regen.h"
 #include "text/dimensions/dim_style_list.h"
 #include "text/dimensions/dim_text.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 #include "text/input/coordinate_labels.h"
 #include "text/input/input_style.h"
 #include "text/input/reference_angle.h"

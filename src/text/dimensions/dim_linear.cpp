@@ -35,7 +35,7 @@
 #include "text/dimensions/dim_regen.h"
 #include "text/dimensions/dim_style_file.h"
 #include "text/dimensions/dim_text.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 
 namespace krvn {
 

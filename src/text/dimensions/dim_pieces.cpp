@@ -9,7 +9,7 @@
 #include "database/entity_store.h"
 #include "display/fill_edits.h"
 #include "display/redraw.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "text/dimensions/dim_entity.h"
 
 namespace krvn {

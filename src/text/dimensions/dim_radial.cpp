@@ -30,7 +30,7 @@
 #include "text/dimensions/dim_commands.h"
 #include "text/dimensions/dim_pieces.h"
 #include "text/dimensions/dim_text.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 
 namespace krvn {
 

@@ -30,11 +30,11 @@
 #include "display/redraw.h"
 #include "geometry/intersections.h"
 #include "geometry/vectors.h"
-#include "styles/fills/fill_attributes.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "text/dimensions/dim_entity.h"
 #include "text/dimensions/dim_shown_text.h"
 #include "text/dimensions/dim_text.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 
 namespace krvn {
 

@@ -23,7 +23,7 @@
 #include "database/entity_store.h"
 #include "database/extents.h"
 #include "display/redraw.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 
 namespace krvn {
 

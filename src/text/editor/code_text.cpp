@@ -14,10 +14,10 @@
 #include "platform/cp1252.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
-#include "text/fonts/font_cache.h"
-#include "text/fonts/font_name_lists.h"
+#include "fonts/font_cache.h"
+#include "fonts/font_name_lists.h"
 #include "text/runs/rtf_text.h"
-#include "text/truetype/ttf_fonts.h"
+#include "fonts/ttf_fonts.h"
 
 namespace krvn {
 

@@ -35,14 +35,14 @@
 #include "platform/dialogs.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
-#include "dialogs/controls/form_dpi.h"
+#include "controls/form_dpi.h"
 #include "text/choosers/font_sample_delegate.h"
 #include "text/editor/code_text.h"
-#include "text/fonts/font_cache.h"
-#include "text/fonts/font_name_lists.h"
+#include "fonts/font_cache.h"
+#include "fonts/font_name_lists.h"
 #include "text/paragraph/para_text.h"
 #include "text/paragraph/spell_check.h"
-#include "text/single/default_fonts.h"
+#include "fonts/default_fonts.h"
 #include "display/text_attr.h"
 
 namespace krvn {

@@ -8,7 +8,7 @@
 #include "core/preferences.h"
 #include "geometry/vectors.h"
 #include "text/runs/rtf_text.h"
-#include "text/single/default_fonts.h"
+#include "fonts/default_fonts.h"
 
 namespace krvn {
 

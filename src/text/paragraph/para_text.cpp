@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "dialogs/controls/property_item.h"
+#include "controls/property_item.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/palette.h"
@@ -26,10 +26,10 @@
 #include "geometry/matrix.h"
 #include "geometry/vectors.h"
 #include "text/editor/text_editor.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 #include "database/font_properties.h"
 #include "text/paragraph/para_layout.h"
-#include "text/single/default_fonts.h"
+#include "fonts/default_fonts.h"
 #include "text/styles/font_dialog.h"
 #include "display/text_attr.h"
 

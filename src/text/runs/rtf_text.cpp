@@ -10,9 +10,9 @@
 #include "display/glyph.h"
 #include "display/pipeline.h"
 #include "platform/paths.h"
-#include "text/fonts/font_cache.h"
-#include "text/single/default_fonts.h"
-#include "text/truetype/ttf_fonts.h"
+#include "fonts/font_cache.h"
+#include "fonts/default_fonts.h"
+#include "fonts/ttf_fonts.h"
 
 namespace krvn {
 

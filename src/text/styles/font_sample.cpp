@@ -14,9 +14,9 @@
 #include "display/drawing_surface.h"
 #include "geometry/matrix.h"
 #include "platform/qt_colour.h"
-#include "text/fonts/font_cache.h"
+#include "fonts/font_cache.h"
 #include "database/font_properties.h"
-#include "text/truetype/ttf_fonts.h"
+#include "fonts/ttf_fonts.h"
 
 namespace krvn {
 

@@ -12,8 +12,8 @@
 #include "core/preferences.h"
 #include "core/short_strings.h"
 #include "platform/paths.h"
-#include "text/fonts/font_cache.h"
-#include "text/fonts/font_name_lists.h"
+#include "fonts/font_cache.h"
+#include "fonts/font_name_lists.h"
 #include "database/font_properties.h"
 
 namespace krvn {

@@ -15,9 +15,9 @@
 #include "core/palette.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
-#include "dialogs/controls/colour_palette_dialog.h"
-#include "dialogs/controls/colour_picker.h"
-#include "styles/colours/palette_files.h"
+#include "controls/colour_palette_dialog.h"
+#include "controls/colour_picker.h"
+#include "style_tables/colours/palette_files.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 

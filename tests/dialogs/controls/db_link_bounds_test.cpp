@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/controls/db_link.h"
+#include "controls/db_link.h"
 #include "platform/paths.h"
 #include "support/krvn_test.h"
 

@@ -13,8 +13,8 @@
 
 #include "core/ini_file.h"
 #include "core/settings.h"
-#include "dialogs/controls/folder_browser.h"
-#include "dialogs/controls/name_entry_dialog.h"
+#include "controls/folder_browser.h"
+#include "controls/name_entry_dialog.h"
 #include "support/krvn_test.h"
 #include "support/real_window.h"
 

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "dialogs/controls/property_item.h"
+#include "controls/property_item.h"
 #include "core/angles.h"
 #include "core/drawing_state.h"
 #include "core/lgl_addr.h"

@@ -8,9 +8,9 @@
 
 #include "core/distances.h"
 #include "core/drawing_state.h"
-#include "dialogs/controls/file_select_dialogs.h"
+#include "controls/file_select_dialogs.h"
 #include "dialogs/kv_timer.h"
-#include "dialogs/controls/small_controls.h"
+#include "controls/small_controls.h"
 #include "platform/qt_text.h"
 #include "commands/key_input.h"
 #include "support/krvn_test.h"
