@@ -40,6 +40,7 @@
 #include "layers_symbols/symbol_file_load.h"
 #include "layers_symbols/symbol_files.h"
 #include "platform/paths.h"
+#include "symbol_file_drawing.h"
 
 namespace {
 
@@ -64,42 +65,16 @@ PreviewFiles& ThePreviewFiles() {
   static PreviewFiles& f = *new PreviewFiles;
   if (f.ready) return f;
   f.ready = true;
-  SetProgramFolder(platform::ExecutableFolder());
-  StartupFolders();
-  if (msg_load() != 0) return f;
-  InstallDisplayHooks();
-  if (!addrSpcCreate("previewbench", &f.space, &f.stream)) return f;
-  SetActiveAddrSpace(&f.space);
-  LyrRecord layer;
-  if (lyr_new(layer) != 0) return f;
-  SetSavevarCurrentLayer(layer.addr);
-  lgl_addr a;
-  if (!sym_appendCur(a)) return f;
   SymRec def;
-  sym_mustget(def, a);
-  SetSymName(def, "PREVIEW");
-  def.extmin = point{0, 0, 0};
-  def.extmax = point{1000, 500, 0};
-  lgl_addr first = def.entfirst, last = def.entlast;
-  for (int i = 0; i < kPreviewLines; ++i) {
-    EntRecord e;
-    ent_init(e, kEntLine);
+  const auto diagonal = [](int i, point& p1, point& p2) {
     const double t = static_cast<double>(i) / kPreviewLines;
-    e.line.p1 = point{1000 * t, 0, 0};
-    e.line.p2 = point{1000 - 1000 * t, 500, 0};
-    int32_t count = 0;
-    lgl_addr at;
-    if (!WriteNewEntity(&f.space, e, StateRec.props, layer.addr, at, count, nullptr, nullptr, false, last, first,
-                        true))
-      return f;
-  }
-  def.entfirst = first;
-  def.entlast = last;
-  sym_update(def);
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "krvn-preview-bench";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  f.folder = platform::FromNativePath(dir.string()) + "\\";
+    p1 = point{1000 * t, 0, 0};
+    p2 = point{1000 - 1000 * t, 500, 0};
+  };
+  if (!bench::MakeSymbolOfLines(f.space, f.stream, "previewbench", "PREVIEW", point{1000, 500, 0}, kPreviewLines,
+                                diagonal, def))
+    return f;
+  f.folder = bench::EmptyTempFolder("krvn-preview-bench");
   f.drawing = f.folder + "PLAN.ksf";
   if (SaveSymbolFile(def, f.drawing, false) != kSymFileOk) return f;
   // The same lines on the layer of a new drawing, saved as a user saves it.

@@ -25,6 +25,7 @@
 #include "layers_symbols/symbol_files.h"
 #include "layers_symbols/symbol_templates.h"
 #include "platform/paths.h"
+#include "symbol_file_drawing.h"
 
 namespace {
 
@@ -46,41 +47,15 @@ Library& TheLibrary() {
   static Library& l = *new Library;
   if (l.ready) return l;
   l.ready = true;
-  SetProgramFolder(platform::ExecutableFolder());
-  StartupFolders();
-  if (msg_load() != 0) return l;
-  InstallDisplayHooks();
-  if (!addrSpcCreate("browsebench", &l.space, &l.stream)) return l;
-  SetActiveAddrSpace(&l.space);
-  LyrRecord layer;
-  if (lyr_new(layer) != 0) return l;
-  SetSavevarCurrentLayer(layer.addr);
-  lgl_addr a;
-  if (!sym_appendCur(a)) return l;
   SymRec def;
-  sym_mustget(def, a);
-  SetSymName(def, "BENCH");
-  def.extmin = point{0, 0, 0};
-  def.extmax = point{10, 10, 0};
-  lgl_addr first = def.entfirst, last = def.entlast;
-  for (int i = 0; i < kLinesPerSymbol; ++i) {
-    EntRecord e;
-    ent_init(e, kEntLine);
-    e.line.p1 = point{0.2 * i, 0, 0};
-    e.line.p2 = point{10 - 0.2 * i, 10, 0};
-    int32_t count = 0;
-    lgl_addr at;
-    if (!WriteNewEntity(&l.space, e, StateRec.props, layer.addr, at, count, nullptr, nullptr, false, last, first,
-                        true))
-      return l;
-  }
-  def.entfirst = first;
-  def.entlast = last;
-  sym_update(def);
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "krvn-browse-bench";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  l.folder = platform::FromNativePath(dir.string()) + "\\";
+  const auto fan = [](int i, point& p1, point& p2) {
+    p1 = point{0.2 * i, 0, 0};
+    p2 = point{10 - 0.2 * i, 10, 0};
+  };
+  if (!bench::MakeSymbolOfLines(l.space, l.stream, "browsebench", "BENCH", point{10, 10, 0}, kLinesPerSymbol, fan,
+                                def))
+    return l;
+  l.folder = bench::EmptyTempFolder("krvn-browse-bench");
   for (int i = 0; i < kFiles; ++i) {
     const std::string name = l.folder + "S" + std::to_string(i) + ".ksf";
     if (SaveSymbolFile(def, name, false) != kSymFileOk) return l;

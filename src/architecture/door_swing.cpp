@@ -397,11 +397,6 @@ int32_t KeyIndex(int32_t key) {
   return 0;
 }
 
-void Toggle(bool on, void (*set)(bool), int32_t msgOn, int32_t msgOff) {
-  set(on);
-  wrtmsgi(on ? msgOn : msgOff, true);
-}
-
 void SetKind(DoorSwingState& s, int32_t kind) {
   std::memset(s.kinds, 0, sizeof s.kinds);
   s.kinds[std::clamp(kind, 0, 5)] = 1;
@@ -430,10 +425,10 @@ void DoorSwingKeys(DoorSwingState& s, int32_t key) {
     return;
   }
   switch (KeyIndex(key)) {
-    case 1: Toggle(!SvPickOpeningByEdges(), &SetSvPickOpeningByEdges, 492, 493); break;
-    case 2: Toggle(!SvOpeningCentrePoint(), &SetSvOpeningCentrePoint, 807, 808); break;
+    case 1: SetSwitchAndReport(!SvPickOpeningByEdges(), &SetSvPickOpeningByEdges, 492, 493); break;
+    case 2: SetSwitchAndReport(!SvOpeningCentrePoint(), &SetSvOpeningCentrePoint, 807, 808); break;
     case 3:
-      Toggle(!SvCutWallWithOpening(), &SetSvCutWallWithOpening, 488, 489);
+      SetSwitchAndReport(!SvCutWallWithOpening(), &SetSvCutWallWithOpening, 488, 489);
       if (SvCutWallWithOpening()) SetSvDoorSwingWallSearch(true);
       break;
     case 4:
@@ -441,7 +436,7 @@ void DoorSwingKeys(DoorSwingState& s, int32_t key) {
         SetSvDoorSwingWallSearch(true);
         wrtmsgi(1231, true);
       } else {
-        Toggle(!SvDoorSwingWallSearch(), &SetSvDoorSwingWallSearch, 1145, 1146);
+        SetSwitchAndReport(!SvDoorSwingWallSearch(), &SetSvDoorSwingWallSearch, 1145, 1146);
       }
       break;
     case 5:
@@ -450,11 +445,11 @@ void DoorSwingKeys(DoorSwingState& s, int32_t key) {
       break;
     case 6:
       if (SvDoorSwingWallSearch() && !SvOpeningWallLayerSearch())
-        Toggle(!SvOpeningSearchAllLayers(), &SetSvOpeningSearchAllLayers, 4127, 4128);
+        SetSwitchAndReport(!SvOpeningSearchAllLayers(), &SetSvOpeningSearchAllLayers, 4127, 4128);
       break;
-    case 7: Toggle(!SvDoorSwingJambs(), &SetSvDoorSwingJambs, 485, 486); break;
+    case 7: SetSwitchAndReport(!SvDoorSwingJambs(), &SetSvDoorSwingJambs, 485, 486); break;
     case 8:
-      if (SvDoorSwingJambs()) Toggle(!SvDoorSwingJambsFlip(), &SetSvDoorSwingJambsFlip, 2579, 2580);
+      if (SvDoorSwingJambs()) SetSwitchAndReport(!SvDoorSwingJambsFlip(), &SetSvDoorSwingJambsFlip, 2579, 2580);
       break;
     case 9:
       if (SvDoorSwingJambs()) ValueInputDoorSwing(s, kJambWidth);
@@ -462,13 +457,7 @@ void DoorSwingKeys(DoorSwingState& s, int32_t key) {
     case 10:
       if (!SvDoorSwingJambs()) break;
       SetDoorSwingJambDepthFromWall(!DoorSwingJambDepthFromWall());
-      if (DoorSwingJambDepthFromWall()) {
-        wrtmsgi(2600, true);
-      } else {
-        std::string text = msg_get(2601);
-        strcat_dis(text, 255, DoorSwingJambDepth());
-        wrtmsg(text, true);
-      }
+      ReportDepthFromWall(DoorSwingJambDepthFromWall(), DoorSwingJambDepth());
       break;
     case 11:
       if (SvDoorSwingJambs() && !DoorSwingJambDepthFromWall()) ValueInputDoorSwing(s, kJambDepth);

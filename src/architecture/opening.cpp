@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "architecture/arch_emit.h"
 #include "architecture/wall_edges.h"
 #include "controls/property_item.h"
 #include "styles/arch/style_lists.h"
@@ -150,6 +151,45 @@ double TKVArchOpening::ObjBaseZ() {
 double TKVArchOpening::ObjTopZ() {
   const double z = objent_basez(this);
   return Rec.sillRef ? z + OpeningHeight() : z;
+}
+
+void TKVArchOpening::GeneratePlacedOpening(const HostedOpeningBuild& onWall, const OpeningBuild& build) {
+  const int32_t n = points.Count();
+  if (n < 2) return;
+  point p0, p1;
+  points.GetPoint(0, p0);
+  points.GetPoint(1, p1);
+  if (Rec.centred) p0 = point{2 * p0.x - p1.x, 2 * p0.y - p1.y, p0.z};
+  // A free opening keeps the level it was placed at, whatever the drawing's
+  // base elevation has become since.
+  double base = ObjBaseZ();
+  WallSegmentLines lines;
+  if (CutWalls() && HostLines(lines)) {
+    TKVWalls* wall;
+    if (FindHostWall(wall)) base = objent_basez(wall);
+    if (onWall(lines, p0, p1, base)) {
+      const point pts[3] = {lines.lines[1].first, lines.lines[1].second, lines.lines[0].first};
+      SetPoints(2, pts, 3);
+      return;
+    }
+  }
+  if (n > 2) {
+    point p2;
+    if (n == 5) {
+      points.GetPoint(2, p0);
+      points.GetPoint(3, p1);
+      points.GetPoint(4, p2);
+    } else {
+      points.GetPoint(2, p2);
+    }
+    build(p0, p1, base, p2);
+    return;
+  }
+  EntProps props;
+  GetOwnerProps(true, props);
+  mat4 id;
+  setident(id);
+  EmitPlanLine(p0, p1, p0.z, props, EmitTarget{id, &ObjectSink, this});
 }
 
 double TKVArchOpening::FixedHalfWidth() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,18 @@ class TKVArchOpening : public TKVArch {
   // The opening's two ends on its control line, the first one mirrored for
   // a centred opening.
   bool SpanEnds(point& a, point& b);
+
+  // The kind's own build of its plan and model between two points, at a
+  // base elevation, on the side of a third point.
+  using OpeningBuild = std::function<bool(point p1, point p2, double base, point side)>;
+  // The same for an opening that cuts its wall: from the lines of the
+  // wall's segment and the opening's own two points.
+  using HostedOpeningBuild =
+      std::function<bool(const WallSegmentLines& lines, point p1, point p2, double base)>;
+  // What a door's and a window's GenerateEntities share: built against the
+  // lines of the wall it cuts, else from its stored points, else a plain
+  // line between its two points.
+  void GeneratePlacedOpening(const HostedOpeningBuild& onWall, const OpeningBuild& build);
 
   OpeningRecord Rec{0, 0, 0, 0, 0, 0, 0, 0, 0};
   TOpeningRecordItem RecItem{Rec};

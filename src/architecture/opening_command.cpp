@@ -15,6 +15,7 @@
 #include "core/drawing_state.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
+#include "core/text_composers.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layer_names.h"
@@ -63,6 +64,23 @@ bool WallLayerSearchKey() {
   if (!ReadWallLayer(r) || !r.on) lyr_get(SavevarCurrentLayer(), r);
   wrterr(msg_get(kMsgWallLayerIs) + GetFullLayerName(r), true);
   return true;
+}
+
+// ---- the switches of the line-wall door swing and window lines ------------------------------
+
+void SetSwitchAndReport(bool on, void (*set)(bool), int32_t msgOn, int32_t msgOff) {
+  set(on);
+  wrtmsgi(on ? msgOn : msgOff, true);
+}
+
+void ReportDepthFromWall(bool fromWall, double depth) {
+  if (fromWall) {
+    wrtmsgi(2600, true);
+    return;
+  }
+  std::string text = msg_get(2601);
+  strcat_dis(text, 255, depth);
+  wrtmsg(text, true);
 }
 
 void StartInPlan() {

@@ -37,6 +37,15 @@ void ApplyWallLayerAnswer(bool yes);
 // is off and the layer is to be asked again.
 bool WallLayerChosen(const LayerRequest& r);
 
+// ---- the switches of the line-wall door swing and window lines ------------------------------
+
+// Sets a switch of the command's settings and names its new state on the
+// message line: msgOn or msgOff.
+void SetSwitchAndReport(bool on, void (*set)(bool), int32_t msgOn, int32_t msgOff);
+// Names where the jamb or frame depth comes from: the wall (message 2600),
+// or the depth given, after message 2601.
+void ReportDepthFromWall(bool fromWall, double depth);
+
 // ---- the view the openings are picked in ------------------------------------------------------
 
 // The pick mode of the line-wall opening commands' point requests: the view

@@ -91,41 +91,14 @@ double TKVWindow::PlacingOffset() {
 bool TKVWindow::PlacedBySill() const { return WindowZAtSill(); }
 
 void TKVWindow::GenerateEntities() {
-  const int32_t n = points.Count();
-  if (n < 2) return;
-  point p0, p1;
-  points.GetPoint(0, p0);
-  points.GetPoint(1, p1);
-  if (Rec.centred) p0 = point{2 * p0.x - p1.x, 2 * p0.y - p1.y, p0.z};
-  // A free window keeps the level it was placed at.
-  double base = ObjBaseZ();
-  WallSegmentLines lines;
-  if (CutWalls() && HostLines(lines)) {
-    TKVWalls* wall;
-    if (FindHostWall(wall)) base = objent_basez(wall);
-    if (BuildWindowGeometry(*this, lines.lines[1].first, lines.lines[1].second, base, true, lines.lines[0].first)) {
-      const point pts[3] = {lines.lines[1].first, lines.lines[1].second, lines.lines[0].first};
-      SetPoints(2, pts, 3);
-      return;
-    }
-  }
-  if (n > 2) {
-    point p2;
-    if (n == 5) {
-      points.GetPoint(2, p0);
-      points.GetPoint(3, p1);
-      points.GetPoint(4, p2);
-    } else {
-      points.GetPoint(2, p2);
-    }
-    BuildWindowGeometry(*this, p0, p1, base, true, p2);
-    return;
-  }
-  EntProps props;
-  GetOwnerProps(true, props);
-  mat4 id;
-  setident(id);
-  EmitPlanLine(p0, p1, p0.z, props, EmitTarget{id, &ObjectSink, this});
+  GeneratePlacedOpening(
+      [this](const WallSegmentLines& lines, point, point, double base) {
+        const std::pair<point, point>& cut = lines.lines[1];
+        return BuildWindowGeometry(*this, cut.first, cut.second, base, true, lines.lines[0].first);
+      },
+      [this](point p0, point p1, double base, point side) {
+        return BuildWindowGeometry(*this, p0, p1, base, true, side);
+      });
 }
 
 void TKVWindow::AddPropertyItems(TPropertyItemList* items) {

@@ -222,11 +222,6 @@ void LabelsWindowLines() {
   lblson1();
 }
 
-void Flip(bool on, void (*set)(bool), int32_t msgOn, int32_t msgOff) {
-  set(on);
-  wrtmsgi(on ? msgOn : msgOff, true);
-}
-
 void ValueInputWindowLines(WindowLinesState& s, int32_t state) {
   s.returnState = s.subState;
   s.subState = state;
@@ -245,10 +240,10 @@ void OnKeyWindowLines(WindowLinesState& s, int32_t key) {
     return;
   }
   switch (CutKeySlot(key)) {
-    case 1: Flip(!SavevarWindowByEnds(), &SetSavevarWindowByEnds, 501, 502); break;
-    case 2: Flip(!SavevarWindowMarker(), &SetSavevarWindowMarker, 807, 808); break;
+    case 1: SetSwitchAndReport(!SavevarWindowByEnds(), &SetSavevarWindowByEnds, 501, 502); break;
+    case 2: SetSwitchAndReport(!SavevarWindowMarker(), &SetSavevarWindowMarker, 807, 808); break;
     case 3:
-      Flip(!SvCutWallWithOpening(), &SetSvCutWallWithOpening, 488, 489);
+      SetSwitchAndReport(!SvCutWallWithOpening(), &SetSvCutWallWithOpening, 488, 489);
       if (SvCutWallWithOpening()) SetSavevarCutWall(true);
       break;
     case 4:
@@ -256,7 +251,7 @@ void OnKeyWindowLines(WindowLinesState& s, int32_t key) {
         SetSavevarCutWall(true);
         wrtmsgi(kMsgCutWallStaysOn, true);
       } else {
-        Flip(!SavevarCutWall(), &SetSavevarCutWall, 1147, 1148);
+        SetSwitchAndReport(!SavevarCutWall(), &SetSavevarCutWall, 1147, 1148);
       }
       break;
     case 5:
@@ -265,9 +260,9 @@ void OnKeyWindowLines(WindowLinesState& s, int32_t key) {
     case 6:
       if (SavevarCutWall()) FlipAllLayersSearch();
       break;
-    case 7: Flip(!SavevarWindowFrameOn(), &SetSavevarWindowFrameOn, 485, 486); break;
+    case 7: SetSwitchAndReport(!SavevarWindowFrameOn(), &SetSavevarWindowFrameOn, 485, 486); break;
     case 8:
-      if (SavevarWindowFrameOn()) Flip(!SavevarWindowOffsetInside(), &SetSavevarWindowOffsetInside, 2582, 2583);
+      if (SavevarWindowFrameOn()) SetSwitchAndReport(!SavevarWindowOffsetInside(), &SetSavevarWindowOffsetInside, 2582, 2583);
       break;
     case 9:
       if (SavevarWindowFrameOn()) ValueInputWindowLines(s, kOffset);
@@ -275,13 +270,7 @@ void OnKeyWindowLines(WindowLinesState& s, int32_t key) {
     case 10:
       if (!SavevarWindowFrameOn()) break;
       SetSavevarWindowFrameAuto(!SavevarWindowFrameAuto());
-      if (SavevarWindowFrameAuto()) {
-        wrtmsgi(2600, true);
-      } else {
-        std::string text = msg_get(2601);
-        strcat_dis(text, 255, SavevarWindowFrameDepth());
-        wrtmsg(text, true);
-      }
+      ReportDepthFromWall(SavevarWindowFrameAuto(), SavevarWindowFrameDepth());
       break;
     case 11:
       if (SavevarWindowFrameOn() && !SavevarWindowFrameAuto()) ValueInputWindowLines(s, kFrameDepth);

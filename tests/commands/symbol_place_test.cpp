@@ -21,6 +21,7 @@
 #include "display/display_hooks.h"
 #include "geometry/matrix.h"
 #include "database/symbol_table.h"
+#include "fixtures/door_symbol.h"
 #include "support/command_driver.h"
 #include "support/geometry_expect.h"
 
@@ -35,28 +36,7 @@ class SymbolPlaceTest : public test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
-    SetSavevarSymScaleX(1.0);
-    SetSavevarSymScaleY(1.0);
-    SetSavevarSymScaleZ(1.0);
-    SetSavevarSymLineTypeScale(1.0);
-    lgl_addr a;
-    ASSERT_TRUE(sym_appendCur(a));
-    sym_mustget(sym, a);
-    SetSymName(sym, "DOOR");
-    sym.extmin = P(0, 0, 0);
-    sym.extmax = P(4, 2, 0);
-    sym_update(sym);
-    EntRecord line;
-    ent_init(line, kEntLine);
-    line.line.p1 = P(0, 0, 0);
-    line.line.p2 = P(4, 2, 0);
-    lgl_addr first = sym.entfirst, last = sym.entlast, at;
-    int32_t count = 0;
-    ASSERT_TRUE(WriteNewEntity(&space, line, StateRec.props, layer.addr, at, count, nullptr, nullptr, false, last,
-                               first, true));
-    sym.entfirst = first;
-    sym.entlast = last;
-    sym_update(sym);
+    test::MakeDoorSymbol(&space, layer.addr, sym);
   }
 
   // A caller that enters the placement and keeps its result key.

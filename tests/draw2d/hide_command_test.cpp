@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "database/settings_defaults.h"
 #include "database/undo_buffer.h"
 #include "display/view_window.h"
+#include "fixtures/layer_lines.h"
 #include "geometry/matrix.h"
 #include "processing3d/hidden_line/hide_run.h"
 #include "processing3d/hidden_line/hide_settings.h"
@@ -81,39 +81,6 @@ class HideCommandTest : public ViewCommandTest {
     return StateOnStack(kMenuHideCommand) && !StateOnStack(kMenuFlattenView) && !StateOnStack(kMenuHideSettings);
   }
   static bool InSettings() { return StateOnStack(kMenuHideSettings) && !StateOnStack(595); }
-  static std::vector<EntRecord> On(lgl_addr layerAddr) {
-    std::vector<EntRecord> out;
-    LyrRecord l;
-    if (!lyr_get(layerAddr, l)) return out;
-    EntRecord e;
-    for (lgl_addr a = l.entfirst; !isnil(a) && out.size() < 10000 && ent_get(e, a, false); a = e.next)
-      out.push_back(e);
-    return out;
-  }
-  static lgl_addr LastLayer() {
-    lgl_addr last = NilAddr();
-    for (lgl_addr a = lyr_first(); !isnil(a); a = lyr_next(a)) last = a;
-    return last;
-  }
-  static std::string Layers() {
-    std::ostringstream out;
-    for (lgl_addr a = lyr_first(); !isnil(a); a = lyr_next(a)) {
-      LyrRecord l;
-      lyr_get(a, l);
-      out << "layer " << LyrName(l) << " on " << int(l.on) << "\n";
-      for (const EntRecord& e : On(a)) {
-        const point p = e.line.p1, q = e.line.p2;
-        out << "  " << int(e.kind) << " " << p.x << "," << p.y << "," << p.z << " " << q.x << "," << q.y << ","
-            << q.z << "\n";
-      }
-    }
-    return out.str();
-  }
-  static point Seen(point p) {
-    point out;
-    pnt_xform(p, out, CurMat);
-    return out;
-  }
   static int Touching(const std::vector<EntRecord>& lines, point at) {
     int n = 0;
     for (const EntRecord& e : lines) {
@@ -130,7 +97,7 @@ TEST_F(HideCommandTest, F1LeavesTheVisibleEdgesOnANewLayerThatUndoTakesAwayInOne
   const int32_t layers = numlayer();
   const double tol = SvHideTolerance();
   EnterInIsometric();
-  const std::string before = Layers();
+  const std::string before = LayersAsText();
   UndoSetStopPoint(undo.get());
   FnKey(1);
   ASSERT_TRUE(StateOnStack(kMenuFlattenView)) << "the result layer is handed on";
@@ -144,7 +111,7 @@ TEST_F(HideCommandTest, F1LeavesTheVisibleEdgesOnANewLayerThatUndoTakesAwayInOne
   UndoSetStopPoint(undo.get());
   EXPECT_EQ(SvHideTolerance(), tol);
   ASSERT_EQ(numlayer(), layers + 1);
-  const std::vector<EntRecord> lines = On(LastLayer());
+  const std::vector<EntRecord> lines = EntitiesOnLayer(LastLayerMade());
   ASSERT_GE(lines.size(), 9u);
   for (const EntRecord& e : lines) {
     EXPECT_EQ(+e.kind, kEntLine);
@@ -157,14 +124,14 @@ TEST_F(HideCommandTest, F1LeavesTheVisibleEdgesOnANewLayerThatUndoTakesAwayInOne
   std::vector<int> inner;
   for (point c : {point{-96, -96, 0}, point{96, -96, 0}, point{96, 96, 0}, point{-96, 96, 0}, point{-96, -96, 96},
                   point{96, -96, 96}, point{96, 96, 96}, point{-96, 96, 96}})
-    inner.push_back(Touching(lines, Seen(c)));
+    inner.push_back(Touching(lines, SeenInCurrentView(c)));
   EXPECT_EQ(std::count(inner.begin(), inner.end(), 0), 1) << "exactly one corner is out of sight";
-  const std::string after = Layers();
+  const std::string after = LayersAsText();
   undo->UndoStep();
-  EXPECT_EQ(Layers(), before);
+  EXPECT_EQ(LayersAsText(), before);
   EXPECT_EQ(numlayer(), layers);
   undo->RedoStep();
-  EXPECT_EQ(Layers(), after);
+  EXPECT_EQ(LayersAsText(), after);
 }
 
 TEST_F(HideCommandTest, WithKeepOffTheRunLeavesNoLayerAndTheToleranceAsItWas) {

@@ -20,6 +20,7 @@
 #include "database/views.h"
 #include "geometry/matrix.h"
 #include "support/drawing_test.h"
+#include "fixtures/edit3d_window.h"
 #include "support/real_window.h"
 #include "views3d/edit3d_common.h"
 #include "views3d/modelling_common.h"
@@ -27,43 +28,9 @@
 namespace krvn::test {
 namespace {
 
-class Edit3DGuiTest : public RealWindowTest {
+class Edit3DGuiTest : public Edit3DWindowTest {
  protected:
-  void SetUp() override {
-    RealWindowTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_NE(newDrawing("Edit3D.kvd"), nullptr);
-    ASSERT_NE(canvas(), nullptr);
-    gridSnapOff();
-    const double w = view_window.max.x - view_window.min.x, h = view_window.max.y - view_window.min.y;
-    side_ = w / 10;
-    corner_ = point{view_window.min.x + w * 0.3, view_window.min.y + h * 0.4, 0};
-  }
-  void Exit() { key(Qt::Key_F10, Qt::ShiftModifier); }
-  void Fn(int n) { key(Qt::Key_F1 + (n - 1) % 10, n > 10 ? Qt::ShiftModifier : Qt::NoModifier); }
-  QImage restingScreen() {
-    moveTo(QPoint(2, canvas()->height() - 3));
-    return screen();
-  }
-  lgl_addr AddSlab(point at, double side) {
-    EntRecord e;
-    ent_init(e, kEntSlab);
-    e.poly.nverts = 4;
-    e.poly.isslab = 1;
-    e.poly.closed = 1;
-    const point v[4] = {at, {at.x + side, at.y, 0}, {at.x + side, at.y + side, 0}, {at.x, at.y + side, 0}};
-    for (int k = 0; k < 4; ++k) SetPolyVert(e, k, v[k]);
-    SetPolyTop(e, point{at.x, at.y, side / 2});  // above the first vertex
-    e.color = 1;
-    EXPECT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
-    return e.addr;
-  }
-  // Where the view shows a model point.
-  QPoint Seen(point p) {
-    point v;
-    pnt_xform(p, v, CurViewMat);
-    return pixelOf(v);
-  }
+  Edit3DGuiTest() : Edit3DWindowTest("Edit3D.kvd") {}
   static point Vertex0(lgl_addr a) {
     EntRecord e;
     ent_get(e, a, false);
@@ -74,8 +41,6 @@ class Edit3DGuiTest : public RealWindowTest {
     const QPoint c = Seen(p);
     return inkCount(image, QRect(c.x() - r, c.y() - r, 2 * r + 1, 2 * r + 1));
   }
-  double side_ = 0;
-  point corner_{};
 };
 
 TEST_F(Edit3DGuiTest, InAParallelViewF1MovesASlabParallelToTheScreenAndUndoPutsItBack) {

@@ -23,6 +23,7 @@
 #include "geometry/matrix.h"
 #include "support/command_driver.h"
 #include "support/drawing_test.h"
+#include "fixtures/edit3d_window.h"
 #include "support/real_window.h"
 #include "views3d/edit3d_change.h"
 #include "views3d/edit3d_rotate.h"
@@ -32,24 +33,9 @@
 namespace krvn::test {
 namespace {
 
-class Edit3DTwoGuiTest : public RealWindowTest {
+class Edit3DTwoGuiTest : public Edit3DWindowTest {
  protected:
-  void SetUp() override {
-    RealWindowTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_NE(newDrawing("Edit3DTwo.kvd"), nullptr);
-    ASSERT_NE(canvas(), nullptr);
-    gridSnapOff();
-    const double w = view_window.max.x - view_window.min.x, h = view_window.max.y - view_window.min.y;
-    side_ = w / 10;
-    corner_ = point{view_window.min.x + w * 0.3, view_window.min.y + h * 0.4, 0};
-  }
-  void Exit() { key(Qt::Key_F10, Qt::ShiftModifier); }
-  void Fn(int n) { key(Qt::Key_F1 + (n - 1) % 10, n > 10 ? Qt::ShiftModifier : Qt::NoModifier); }
-  QImage restingScreen() {
-    moveTo(QPoint(2, canvas()->height() - 3));
-    return screen();
-  }
+  Edit3DTwoGuiTest() : Edit3DWindowTest("Edit3DTwo.kvd") {}
   lgl_addr AddLine3D(point a, point b) {
     EntRecord e;
     ent_init(e, kEntLine3D);
@@ -59,31 +45,11 @@ class Edit3DTwoGuiTest : public RealWindowTest {
     EXPECT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
     return e.addr;
   }
-  lgl_addr AddSlab(point at, double side) {
-    EntRecord e;
-    ent_init(e, kEntSlab);
-    e.poly.nverts = 4;
-    e.poly.isslab = 1;
-    e.poly.closed = 1;
-    const point v[4] = {at, {at.x + side, at.y, 0}, {at.x + side, at.y + side, 0}, {at.x, at.y + side, 0}};
-    for (int k = 0; k < 4; ++k) SetPolyVert(e, k, v[k]);
-    SetPolyTop(e, point{at.x, at.y, side / 2});
-    e.color = 1;
-    EXPECT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
-    return e.addr;
-  }
-  QPoint Seen(point p) {
-    point v;
-    pnt_xform(p, v, CurViewMat);
-    return pixelOf(v);
-  }
   static EntRecord Read(lgl_addr a) {
     EntRecord e;
     ent_get(e, a, false);
     return e;
   }
-  double side_ = 0;
-  point corner_{};
 };
 
 TEST_F(Edit3DTwoGuiTest, InAParallelViewF5StretchesTheEndOfA3DLineInsideABox) {

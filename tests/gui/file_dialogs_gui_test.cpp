@@ -88,6 +88,40 @@ class FileDialogsGuiTest : public XrefGuiFixture {
     timer->start();
   }
 
+  // Shift+F3 of the door or window command (started by its menu item, in a
+  // new drawing of the name) shows the style dialog; with the style's part
+  // on, switching its user-defined symbol on asks for the symbol file, in
+  // the preview dialog. kind names the command in the failure messages.
+  template <typename StyleDialog>
+  void expectStyleSymbolInPreview(const std::string& drawing, const char* menuItem, const std::string& kind,
+                                  TStyleCheckBox* StyleDialog::*part, TStyleCheckBox* StyleDialog::*userDefined) {
+    ASSERT_NE(newDrawing(drawing), nullptr);
+    SetSavevarSmartWalls(true);
+    menu(menuItem);
+    settle();
+    bool styled = false, preview = false, symbols = false;
+    whenModalShows([&](QWidget* w) {
+      auto* style = dynamic_cast<StyleDialog*>(w);
+      ASSERT_NE(style, nullptr) << "Shift+F3 of the " << kind << " command shows the " << kind << " style dialog";
+      styled = true;
+      if (!(style->*part)->isChecked()) (style->*part)->Click();
+      if ((style->*userDefined)->isChecked()) (style->*userDefined)->Click();
+      whenChooserShows<QFileDialog>(style, 1, [&](QFileDialog* chooser, int) {
+        preview = dynamic_cast<TPreviewOpenDialog*>(chooser) != nullptr;
+        symbols = chooser->nameFilters().join(';').contains(QStringLiteral("*.ksf"));
+        static_cast<QDialog*>(chooser)->reject();
+      });
+      (style->*userDefined)->Click();
+      static_cast<QDialog*>(style)->reject();
+    });
+    key(Qt::Key_F3, Qt::ShiftModifier);
+    settle();
+    key(Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(styled);
+    EXPECT_TRUE(preview) << "the " << kind << " symbol is chosen in the preview dialog";
+    EXPECT_TRUE(symbols);
+  }
+
   // Clicks the file of that name in the dialog's list once the folder,
   // which is read in the background, lists it.
   static void clickListed(QFileDialog* dialog, const QString& name) {
@@ -329,59 +363,13 @@ TEST_F(FileDialogsGuiTest, TheSymbolBrowsersTemplateItemAsksInThePreviewDialog) 
 }
 
 TEST_F(FileDialogsGuiTest, TheDoorStylesOwnSymbolIsChosenInThePreviewDialog) {
-  ASSERT_NE(newDrawing("D.kvd"), nullptr);
-  SetSavevarSmartWalls(true);
-  menu("mDoor");
-  settle();
-  bool styled = false, preview = false, symbols = false;
-  whenModalShows([&](QWidget* w) {
-    auto* style = dynamic_cast<TFSmartDoorStyle*>(w);
-    ASSERT_NE(style, nullptr) << "Shift+F3 of the door command shows the door style dialog";
-    styled = true;
-    if (!style->ChkDoDoor->isChecked()) style->ChkDoDoor->Click();
-    if (style->ChkUser_Defined_Door->isChecked()) style->ChkUser_Defined_Door->Click();
-    whenChooserShows<QFileDialog>(style, 1, [&](QFileDialog* chooser, int) {
-      preview = dynamic_cast<TPreviewOpenDialog*>(chooser) != nullptr;
-      symbols = chooser->nameFilters().join(';').contains(QStringLiteral("*.ksf"));
-      static_cast<QDialog*>(chooser)->reject();
-    });
-    style->ChkUser_Defined_Door->Click();
-    static_cast<QDialog*>(style)->reject();
-  });
-  key(Qt::Key_F3, Qt::ShiftModifier);
-  settle();
-  key(Qt::Key_F10, Qt::ShiftModifier);
-  EXPECT_TRUE(styled);
-  EXPECT_TRUE(preview) << "the door symbol is chosen in the preview dialog";
-  EXPECT_TRUE(symbols);
+  expectStyleSymbolInPreview<TFSmartDoorStyle>("D.kvd", "mDoor", "door", &TFSmartDoorStyle::ChkDoDoor,
+                                               &TFSmartDoorStyle::ChkUser_Defined_Door);
 }
 
 TEST_F(FileDialogsGuiTest, TheWindowStylesOwnSymbolIsChosenInThePreviewDialog) {
-  ASSERT_NE(newDrawing("W.kvd"), nullptr);
-  SetSavevarSmartWalls(true);
-  menu("mKVWindow");
-  settle();
-  bool styled = false, preview = false, symbols = false;
-  whenModalShows([&](QWidget* w) {
-    auto* style = dynamic_cast<TFSmartWindowStyle*>(w);
-    ASSERT_NE(style, nullptr) << "Shift+F3 of the window command shows the window style dialog";
-    styled = true;
-    if (!style->ChkDoSash->isChecked()) style->ChkDoSash->Click();
-    if (style->ChkUser_Defined_Window->isChecked()) style->ChkUser_Defined_Window->Click();
-    whenChooserShows<QFileDialog>(style, 1, [&](QFileDialog* chooser, int) {
-      preview = dynamic_cast<TPreviewOpenDialog*>(chooser) != nullptr;
-      symbols = chooser->nameFilters().join(';').contains(QStringLiteral("*.ksf"));
-      static_cast<QDialog*>(chooser)->reject();
-    });
-    style->ChkUser_Defined_Window->Click();
-    static_cast<QDialog*>(style)->reject();
-  });
-  key(Qt::Key_F3, Qt::ShiftModifier);
-  settle();
-  key(Qt::Key_F10, Qt::ShiftModifier);
-  EXPECT_TRUE(styled);
-  EXPECT_TRUE(preview) << "the window symbol is chosen in the preview dialog";
-  EXPECT_TRUE(symbols);
+  expectStyleSymbolInPreview<TFSmartWindowStyle>("W.kvd", "mKVWindow", "window", &TFSmartWindowStyle::ChkDoSash,
+                                                 &TFSmartWindowStyle::ChkUser_Defined_Window);
 }
 
 // The file-name input gives the drawing its per-drawing state back after

@@ -17,6 +17,7 @@
 #include "database/poly_vertices.h"
 #include "display/view_window.h"
 #include "processing3d/section/section_state.h"
+#include "fixtures/section_scene.h"
 #include "support/command_driver.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
@@ -46,24 +47,7 @@ TEST_F(SectionGuiTest, ASectionIsCutFromTheEditMenuAndPlacedByAClick) {
   const double w = view_window.max.x - view_window.min.x, h = view_window.max.y - view_window.min.y;
   const double side = w / 8, height = h / 8;
   const point c{view_window.min.x + w * 0.25, view_window.min.y + h * 0.5, 0};
-  EntRecord slab;
-  ent_init(slab, kEntSlab);
-  slab.poly.nverts = 4;
-  slab.poly.isslab = 1;
-  slab.poly.closed = 1;
-  const point v[4] = {{c.x - side, c.y - side, 0}, {c.x + side, c.y - side, 0}, {c.x + side, c.y + side, 0},
-                      {c.x - side, c.y + side, 0}};
-  for (int k = 0; k < 4; ++k) {
-    SetPolyVert(slab, k, v[k]);
-    slab.poly.edgeflags[k] = 1;
-  }
-  SetPolyTop(slab, point{v[0].x, v[0].y, height});
-  ASSERT_TRUE(ent_add2lyr(slab, StateRec.props, SavevarCurrentLayer()));
-  EntRecord cut;
-  ent_init(cut, kEntLine);
-  cut.line.p1 = point{c.x, c.y - 2 * side, 0};
-  cut.line.p2 = point{c.x, c.y + 2 * side, 0};
-  ASSERT_TRUE(ent_add2lyr(cut, StateRec.props, SavevarCurrentLayer()));
+  ASSERT_NO_FATAL_FAILURE(AddSlabAndCutLine(c, side, height));
   menu("mRefresh");
 
   Fn(18);  // the root's Shift+F8: the 3D edit menu

@@ -21,6 +21,7 @@
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/plot_scale.h"
+#include "fixtures/preview_pdf.h"
 #include "plotting/print_fixture.h"
 #include "plotting/preview/print_preview_form.h"
 #include "support/real_window.h"
@@ -68,27 +69,7 @@ class FirstPlotTest : public RealWindowTest {
   // F1: the preview saves its page as a PDF file and closes with Esc.
   void plotToPdf(const std::string& file) {
     bool saved = false;
-    whenModalShows([&](QWidget* w) {
-      auto* preview = dynamic_cast<TPrintPreviewForm*>(w);
-      ASSERT_NE(preview, nullptr) << "the preview was expected";
-      whenModalShows([&](QWidget* d) {
-        auto* dialog = qobject_cast<QFileDialog*>(d);
-        ASSERT_NE(dialog, nullptr);
-        for (const QString& filter : dialog->nameFilters())
-          if (filter.contains("*.pdf", Qt::CaseInsensitive)) {
-            dialog->selectNameFilter(filter);
-            Q_EMIT dialog->filterSelected(filter);
-          }
-        auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(edit, nullptr);
-        edit->setText(QString::fromStdString(file));
-        QTest::keyClick(edit, Qt::Key_Return);
-      });
-      QTest::mouseClick(preview->findChild<QPushButton*>("SaveButton"), Qt::LeftButton);
-      saved = std::filesystem::exists(file);
-      QTest::keyClick(preview->findChild<QWidget*>("WhitePaper"), Qt::Key_Escape);
-      CloseIfStillOpen(preview);
-    });
+    whenModalShows([&](QWidget* w) { SavePreviewPageAsPdf(w, file, saved); });
     key(Qt::Key_F1);
     settle();
     ASSERT_TRUE(saved) << file;

@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "database/undo_buffer.h"
 #include "database/views.h"
 #include "display/view_window.h"
+#include "fixtures/layer_lines.h"
 #include "geometry/matrix.h"
 #include "views3d/view_command_fixture.h"
 #include "views3d/view_menu.h"
@@ -57,40 +57,6 @@ class FlattenViewTest : public ViewCommandTest {
     FnKey(16);
     ASSERT_EQ(Prompts().back(), kMsgFlattenPrompt);
   }
-  static std::vector<EntRecord> On(lgl_addr layerAddr) {
-    std::vector<EntRecord> out;
-    LyrRecord l;
-    if (!lyr_get(layerAddr, l)) return out;
-    EntRecord e;
-    for (lgl_addr a = l.entfirst; !isnil(a) && out.size() < 10000 && ent_get(e, a, false); a = e.next)
-      out.push_back(e);
-    return out;
-  }
-  static lgl_addr LastLayer() {
-    lgl_addr last = NilAddr();
-    for (lgl_addr a = lyr_first(); !isnil(a); a = lyr_next(a)) last = a;
-    return last;
-  }
-  // The layers and their lines, as text.
-  static std::string Layers() {
-    std::ostringstream out;
-    for (lgl_addr a = lyr_first(); !isnil(a); a = lyr_next(a)) {
-      LyrRecord l;
-      lyr_get(a, l);
-      out << "layer " << LyrName(l) << " on " << int(l.on) << "\n";
-      for (const EntRecord& e : On(a)) {
-        const point p = e.line.p1, q = e.line.p2;
-        out << "  " << int(e.kind) << " " << p.x << "," << p.y << "," << p.z << " " << q.x << "," << q.y << ","
-            << q.z << "\n";
-      }
-    }
-    return out.str();
-  }
-  static point Seen(point p) {
-    point out;
-    pnt_xform(p, out, CurMat);
-    return out;
-  }
 };
 
 TEST_F(FlattenViewTest, F2PutsThePictureAsLinesAtZeroOnANewLayerAndUndoTakesItAway) {
@@ -98,14 +64,14 @@ TEST_F(FlattenViewTest, F2PutsThePictureAsLinesAtZeroOnANewLayerAndUndoTakesItAw
   Line3({0, 0, 0}, {0, 80, 120}, layer.addr);
   const int32_t layers = numlayer();
   OpenInParallel();
-  const std::string before = Layers();
+  const std::string before = LayersAsText();
   UndoSetStopPoint(undo.get());
   FnKey(2);
   Type("");  // the proposed name kept
   FnKey(5);  // Yes: shown
   UndoSetStopPoint(undo.get());
   ASSERT_EQ(numlayer(), layers + 1);
-  const std::vector<EntRecord> lines = On(LastLayer());
+  const std::vector<EntRecord> lines = EntitiesOnLayer(LastLayerMade());
   ASSERT_EQ(lines.size(), 2u);
   for (const EntRecord& e : lines) {
     EXPECT_EQ(e.kind, kEntLine);
@@ -113,19 +79,19 @@ TEST_F(FlattenViewTest, F2PutsThePictureAsLinesAtZeroOnANewLayerAndUndoTakesItAw
     EXPECT_EQ(p.z, 0.0);
     EXPECT_EQ(q.z, 0.0);
   }
-  const point a = lines[0].line.p2, seen = Seen({100, 0, 50});
+  const point a = lines[0].line.p2, seen = SeenInCurrentView({100, 0, 50});
   EXPECT_NEAR(a.x, seen.x, 1e-6);
   EXPECT_NEAR(a.y, seen.y, 1e-6);
   LyrRecord made;
-  ASSERT_TRUE(lyr_get(LastLayer(), made));
+  ASSERT_TRUE(lyr_get(LastLayerMade(), made));
   EXPECT_EQ(made.on, 1);
   EXPECT_EQ(made.sword & 0x3FF, 0) << "no view bits";
   EXPECT_EQ(Prompts().back(), kMsgFlattenPrompt) << "mode 1 goes on";
-  const std::string after = Layers();
+  const std::string after = LayersAsText();
   undo->UndoStep();
-  EXPECT_EQ(Layers(), before);
+  EXPECT_EQ(LayersAsText(), before);
   undo->RedoStep();
-  EXPECT_EQ(Layers(), after);
+  EXPECT_EQ(LayersAsText(), after);
 }
 
 TEST_F(FlattenViewTest, AnEntityHiddenInTheProjectionGivesNoLines) {
@@ -136,7 +102,7 @@ TEST_F(FlattenViewTest, AnEntityHiddenInTheProjectionGivesNoLines) {
   Line3({0, 0, 0}, {0, 80, 120}, layer.addr);
   OpenInParallel();
   FnKey(1);
-  const std::vector<EntRecord> lines = On(layer.addr);
+  const std::vector<EntRecord> lines = EntitiesOnLayer(layer.addr);
   int flatLines = 0;
   for (const EntRecord& e : lines) flatLines += e.kind == kEntLine ? 1 : 0;
   EXPECT_EQ(flatLines, 1);
@@ -150,10 +116,10 @@ TEST_F(FlattenViewTest, WithMoveOnTheLinesAreOffsetInPlan) {
   Click(30, 40);
   FnKey(1);
   std::vector<EntRecord> lines;
-  for (const EntRecord& e : On(layer.addr))
+  for (const EntRecord& e : EntitiesOnLayer(layer.addr))
     if (e.kind == kEntLine) lines.push_back(e);
   ASSERT_EQ(lines.size(), 1u);
-  const point seen = Seen({100, 0, 50}), got = lines[0].line.p2;
+  const point seen = SeenInCurrentView({100, 0, 50}), got = lines[0].line.p2;
   EXPECT_NEAR(got.x, seen.x + 30, 1e-6);
   EXPECT_NEAR(got.y, seen.y + 40, 1e-6);
   EXPECT_EQ(got.z, 0.0);
@@ -169,7 +135,7 @@ TEST_F(FlattenViewTest, ANameUsedByAnotherLayerIsRefused) {
   ASSERT_FALSE(Errors().empty());
   EXPECT_EQ(Errors().back(), kMsgFlatLayerNameUsed);
   TypeInField("Picture");  // asked again
-  EXPECT_EQ(layer_fullname(LastLayer(), true, 88), "Picture");
+  EXPECT_EQ(layer_fullname(LastLayerMade(), true, 88), "Picture");
 }
 
 TEST_F(FlattenViewTest, CancellingInMode0DeletesTheHandedOverLayer) {
@@ -199,7 +165,7 @@ TEST_F(FlattenViewTest, LinesThatCannotBeMovedStayOnTheirLayerWhichIsKept) {
   lyr_lock(layer.addr, true);
   FnKey(1);
   ASSERT_EQ(numlayer(), layers + 1) << "the result layer joins the drawing";
-  EXPECT_EQ(On(LastLayer()).size(), 1u) << "with its line";
+  EXPECT_EQ(EntitiesOnLayer(LastLayerMade()).size(), 1u) << "with its line";
   EXPECT_EQ(sink.line(platform::Panel::Error), "1 left behind");
 }
 

@@ -70,6 +70,59 @@ SUResult SetString(SUStringRef* name, const std::string& text) {
 
 Element* ElementOf(SUDrawingElementRef e) { return Obj<Element>(e); }
 
+// The calls every kind of object answers alike: made and released by the
+// caller, its name, its entities and its transformation.
+template <typename T, typename R>
+SUResult NewObject(R* out) {
+  if (!out) return SU_ERROR_NULL_POINTER_OUTPUT;
+  out->ptr = new T;
+  return SU_ERROR_NONE;
+}
+
+template <typename T, typename R>
+SUResult DeleteObject(R* ref) {
+  if (!ref || SUIsInvalid(*ref)) return SU_ERROR_INVALID_INPUT;
+  delete Obj<T>(*ref);
+  ref->ptr = nullptr;
+  return SU_ERROR_NONE;
+}
+
+template <typename T, typename R>
+SUResult SetObjectName(R ref, const char* name) {
+  if (SUIsInvalid(ref) || !name) return SU_ERROR_INVALID_INPUT;
+  Obj<T>(ref)->name = name;
+  return SU_ERROR_NONE;
+}
+
+template <typename T, typename R>
+SUResult GetObjectName(R ref, SUStringRef* name) {
+  if (SUIsInvalid(ref)) return SU_ERROR_INVALID_INPUT;
+  return SetString(name, Obj<T>(ref)->name);
+}
+
+template <typename T, typename R>
+SUResult GetObjectEntities(R ref, SUEntitiesRef* entities) {
+  if (SUIsInvalid(ref)) return SU_ERROR_INVALID_INPUT;
+  if (!entities) return SU_ERROR_NULL_POINTER_OUTPUT;
+  *entities = Ref<SUEntitiesRef>(&Obj<T>(ref)->entities);
+  return SU_ERROR_NONE;
+}
+
+template <typename T, typename R>
+SUResult SetObjectTransform(R ref, const SUTransformation* t) {
+  if (SUIsInvalid(ref) || !t) return SU_ERROR_INVALID_INPUT;
+  Obj<T>(ref)->transform = *t;
+  return SU_ERROR_NONE;
+}
+
+template <typename T, typename R>
+SUResult GetObjectTransform(R ref, SUTransformation* t) {
+  if (SUIsInvalid(ref)) return SU_ERROR_INVALID_INPUT;
+  if (!t) return SU_ERROR_NULL_POINTER_OUTPUT;
+  *t = Obj<T>(ref)->transform;
+  return SU_ERROR_NONE;
+}
+
 }  // namespace
 
 skp::Model::Model() {
@@ -96,12 +149,7 @@ SUResult SUStringCreateFromUTF8(SUStringRef* out, const char* text) {
   if (r == SU_ERROR_NONE) Obj<StringObj>(*out)->text = text;
   return r;
 }
-SUResult SUStringRelease(SUStringRef* s) {
-  if (!s || SUIsInvalid(*s)) return SU_ERROR_INVALID_INPUT;
-  delete Obj<StringObj>(*s);
-  s->ptr = nullptr;
-  return SU_ERROR_NONE;
-}
+SUResult SUStringRelease(SUStringRef* s) { return DeleteObject<StringObj>(s); }
 SUResult SUStringGetUTF8Length(SUStringRef s, size_t* length) {
   if (SUIsInvalid(s)) return SU_ERROR_INVALID_INPUT;
   if (!length) return SU_ERROR_NULL_POINTER_OUTPUT;
@@ -141,12 +189,7 @@ SUResult SUModelCreateFromFile(SUModelRef* out, const char* path) {
   out->ptr = m.release();
   return SU_ERROR_NONE;
 }
-SUResult SUModelRelease(SUModelRef* model) {
-  if (!model || SUIsInvalid(*model)) return SU_ERROR_INVALID_INPUT;
-  delete Obj<Model>(*model);
-  model->ptr = nullptr;
-  return SU_ERROR_NONE;
-}
+SUResult SUModelRelease(SUModelRef* model) { return DeleteObject<Model>(model); }
 SUResult SUModelSaveToFileWithVersion(SUModelRef model, const char* path, SUModelVersion version) {
   if (SUIsInvalid(model) || !path) return SU_ERROR_INVALID_INPUT;
   if (version < SUModelVersion_SU7 || version > SUModelVersion_SU2015) return SU_ERROR_OUT_OF_RANGE;
@@ -173,10 +216,7 @@ SUResult SUModelSetUnits(SUModelRef model, SUModelUnits units) {
   return SU_ERROR_NONE;
 }
 SUResult SUModelGetEntities(SUModelRef model, SUEntitiesRef* entities) {
-  if (SUIsInvalid(model)) return SU_ERROR_INVALID_INPUT;
-  if (!entities) return SU_ERROR_NULL_POINTER_OUTPUT;
-  *entities = Ref<SUEntitiesRef>(&Obj<Model>(model)->entities);
-  return SU_ERROR_NONE;
+  return GetObjectEntities<Model>(model, entities);
 }
 
 #define SU_COUNT(FN, REFTYPE, FIELD)                                   \
@@ -293,17 +333,8 @@ SUResult SUOptionsProviderGetValue(SUOptionsProviderRef provider, const char* ke
     }
   return SU_ERROR_NO_DATA;
 }
-SUResult SUTypedValueCreate(SUTypedValueRef* out) {
-  if (!out) return SU_ERROR_NULL_POINTER_OUTPUT;
-  out->ptr = new TypedValue;
-  return SU_ERROR_NONE;
-}
-SUResult SUTypedValueRelease(SUTypedValueRef* value) {
-  if (!value || SUIsInvalid(*value)) return SU_ERROR_INVALID_INPUT;
-  delete Obj<TypedValue>(*value);
-  value->ptr = nullptr;
-  return SU_ERROR_NONE;
-}
+SUResult SUTypedValueCreate(SUTypedValueRef* out) { return NewObject<TypedValue>(out); }
+SUResult SUTypedValueRelease(SUTypedValueRef* value) { return DeleteObject<TypedValue>(value); }
 SUResult SUTypedValueSetInt32(SUTypedValueRef value, int32_t v) {
   if (SUIsInvalid(value)) return SU_ERROR_INVALID_INPUT;
   Obj<TypedValue>(value)->value = v;
@@ -318,40 +349,15 @@ SUResult SUTypedValueGetInt32(SUTypedValueRef value, int32_t* v) {
 
 // ---- texture writer: nothing to hold, the textures write themselves --------------------------
 
-SUResult SUTextureWriterCreate(SUTextureWriterRef* out) {
-  if (!out) return SU_ERROR_NULL_POINTER_OUTPUT;
-  out->ptr = new TypedValue;
-  return SU_ERROR_NONE;
-}
-SUResult SUTextureWriterRelease(SUTextureWriterRef* writer) {
-  if (!writer || SUIsInvalid(*writer)) return SU_ERROR_INVALID_INPUT;
-  delete Obj<TypedValue>(*writer);
-  writer->ptr = nullptr;
-  return SU_ERROR_NONE;
-}
+SUResult SUTextureWriterCreate(SUTextureWriterRef* out) { return NewObject<TypedValue>(out); }
+SUResult SUTextureWriterRelease(SUTextureWriterRef* writer) { return DeleteObject<TypedValue>(writer); }
 
 // ---- layers ----------------------------------------------------------------------------------
 
-SUResult SULayerCreate(SULayerRef* out) {
-  if (!out) return SU_ERROR_NULL_POINTER_OUTPUT;
-  out->ptr = new Layer;
-  return SU_ERROR_NONE;
-}
-SUResult SULayerRelease(SULayerRef* layer) {
-  if (!layer || SUIsInvalid(*layer)) return SU_ERROR_INVALID_INPUT;
-  delete Obj<Layer>(*layer);
-  layer->ptr = nullptr;
-  return SU_ERROR_NONE;
-}
-SUResult SULayerSetName(SULayerRef layer, const char* name) {
-  if (SUIsInvalid(layer) || !name) return SU_ERROR_INVALID_INPUT;
-  Obj<Layer>(layer)->name = name;
-  return SU_ERROR_NONE;
-}
-SUResult SULayerGetName(SULayerRef layer, SUStringRef* name) {
-  if (SUIsInvalid(layer)) return SU_ERROR_INVALID_INPUT;
-  return SetString(name, Obj<Layer>(layer)->name);
-}
+SUResult SULayerCreate(SULayerRef* out) { return NewObject<Layer>(out); }
+SUResult SULayerRelease(SULayerRef* layer) { return DeleteObject<Layer>(layer); }
+SUResult SULayerSetName(SULayerRef layer, const char* name) { return SetObjectName<Layer>(layer, name); }
+SUResult SULayerGetName(SULayerRef layer, SUStringRef* name) { return GetObjectName<Layer>(layer, name); }
 SUResult SULayerSetVisibility(SULayerRef layer, bool visible) {
   if (SUIsInvalid(layer)) return SU_ERROR_INVALID_INPUT;
   Obj<Layer>(layer)->visible = visible;
@@ -373,26 +379,10 @@ SUResult SULayerGetMaterial(SULayerRef layer, SUMaterialRef* material) {
 
 // ---- materials and textures -----------------------------------------------------------------
 
-SUResult SUMaterialCreate(SUMaterialRef* out) {
-  if (!out) return SU_ERROR_NULL_POINTER_OUTPUT;
-  out->ptr = new Material;
-  return SU_ERROR_NONE;
-}
-SUResult SUMaterialRelease(SUMaterialRef* material) {
-  if (!material || SUIsInvalid(*material)) return SU_ERROR_INVALID_INPUT;
-  delete Obj<Material>(*material);
-  material->ptr = nullptr;
-  return SU_ERROR_NONE;
-}
-SUResult SUMaterialSetName(SUMaterialRef material, const char* name) {
-  if (SUIsInvalid(material) || !name) return SU_ERROR_INVALID_INPUT;
-  Obj<Material>(material)->name = name;
-  return SU_ERROR_NONE;
-}
-SUResult SUMaterialGetName(SUMaterialRef material, SUStringRef* name) {
-  if (SUIsInvalid(material)) return SU_ERROR_INVALID_INPUT;
-  return SetString(name, Obj<Material>(material)->name);
-}
+SUResult SUMaterialCreate(SUMaterialRef* out) { return NewObject<Material>(out); }
+SUResult SUMaterialRelease(SUMaterialRef* material) { return DeleteObject<Material>(material); }
+SUResult SUMaterialSetName(SUMaterialRef material, const char* name) { return SetObjectName<Material>(material, name); }
+SUResult SUMaterialGetName(SUMaterialRef material, SUStringRef* name) { return GetObjectName<Material>(material, name); }
 SUResult SUMaterialSetColor(SUMaterialRef material, const SUColor* color) {
   if (SUIsInvalid(material) || !color) return SU_ERROR_INVALID_INPUT;
   Obj<Material>(material)->color = *color;
@@ -483,12 +473,7 @@ SUResult SUTextureCreateFromFile(SUTextureRef* out, const char* path, double s_s
   out->ptr = t.release();
   return SU_ERROR_NONE;
 }
-SUResult SUTextureRelease(SUTextureRef* texture) {
-  if (!texture || SUIsInvalid(*texture)) return SU_ERROR_INVALID_INPUT;
-  delete Obj<Texture>(*texture);
-  texture->ptr = nullptr;
-  return SU_ERROR_NONE;
-}
+SUResult SUTextureRelease(SUTextureRef* texture) { return DeleteObject<Texture>(texture); }
 SUResult SUTextureGetFileName(SUTextureRef texture, SUStringRef* name) {
   if (SUIsInvalid(texture)) return SU_ERROR_INVALID_INPUT;
   return SetString(name, Obj<Texture>(texture)->fileName);
@@ -636,33 +621,15 @@ SUResult SUEntitiesAddCurve(SUEntitiesRef entities, size_t count, const SUPoint3
 
 // ---- geometry input --------------------------------------------------------------------------
 
-SUResult SUGeometryInputCreate(SUGeometryInputRef* out) {
-  if (!out) return SU_ERROR_NULL_POINTER_OUTPUT;
-  out->ptr = new GeometryInput;
-  return SU_ERROR_NONE;
-}
-SUResult SUGeometryInputRelease(SUGeometryInputRef* input) {
-  if (!input || SUIsInvalid(*input)) return SU_ERROR_INVALID_INPUT;
-  delete Obj<GeometryInput>(*input);
-  input->ptr = nullptr;
-  return SU_ERROR_NONE;
-}
+SUResult SUGeometryInputCreate(SUGeometryInputRef* out) { return NewObject<GeometryInput>(out); }
+SUResult SUGeometryInputRelease(SUGeometryInputRef* input) { return DeleteObject<GeometryInput>(input); }
 SUResult SUGeometryInputAddVertex(SUGeometryInputRef input, const SUPoint3D* point) {
   if (SUIsInvalid(input) || !point) return SU_ERROR_INVALID_INPUT;
   Obj<GeometryInput>(input)->vertices.push_back(*point);
   return SU_ERROR_NONE;
 }
-SUResult SULoopInputCreate(SULoopInputRef* out) {
-  if (!out) return SU_ERROR_NULL_POINTER_OUTPUT;
-  out->ptr = new LoopInput;
-  return SU_ERROR_NONE;
-}
-SUResult SULoopInputRelease(SULoopInputRef* loop) {
-  if (!loop || SUIsInvalid(*loop)) return SU_ERROR_INVALID_INPUT;
-  delete Obj<LoopInput>(*loop);
-  loop->ptr = nullptr;
-  return SU_ERROR_NONE;
-}
+SUResult SULoopInputCreate(SULoopInputRef* out) { return NewObject<LoopInput>(out); }
+SUResult SULoopInputRelease(SULoopInputRef* loop) { return DeleteObject<LoopInput>(loop); }
 SUResult SULoopInputAddVertexIndex(SULoopInputRef loop, size_t index) {
   if (SUIsInvalid(loop)) return SU_ERROR_INVALID_INPUT;
   Obj<LoopInput>(loop)->indices.push_back(index);
@@ -859,31 +826,12 @@ SUResult SUDrawingElementSetMaterial(SUDrawingElementRef element, SUMaterialRef 
 
 // ---- components and groups -------------------------------------------------------------------
 
-SUResult SUComponentDefinitionCreate(SUComponentDefinitionRef* out) {
-  if (!out) return SU_ERROR_NULL_POINTER_OUTPUT;
-  out->ptr = new Definition;
-  return SU_ERROR_NONE;
-}
-SUResult SUComponentDefinitionRelease(SUComponentDefinitionRef* def) {
-  if (!def || SUIsInvalid(*def)) return SU_ERROR_INVALID_INPUT;
-  delete Obj<Definition>(*def);
-  def->ptr = nullptr;
-  return SU_ERROR_NONE;
-}
-SUResult SUComponentDefinitionSetName(SUComponentDefinitionRef def, const char* name) {
-  if (SUIsInvalid(def) || !name) return SU_ERROR_INVALID_INPUT;
-  Obj<Definition>(def)->name = name;
-  return SU_ERROR_NONE;
-}
-SUResult SUComponentDefinitionGetName(SUComponentDefinitionRef def, SUStringRef* name) {
-  if (SUIsInvalid(def)) return SU_ERROR_INVALID_INPUT;
-  return SetString(name, Obj<Definition>(def)->name);
-}
+SUResult SUComponentDefinitionCreate(SUComponentDefinitionRef* out) { return NewObject<Definition>(out); }
+SUResult SUComponentDefinitionRelease(SUComponentDefinitionRef* def) { return DeleteObject<Definition>(def); }
+SUResult SUComponentDefinitionSetName(SUComponentDefinitionRef def, const char* name) { return SetObjectName<Definition>(def, name); }
+SUResult SUComponentDefinitionGetName(SUComponentDefinitionRef def, SUStringRef* name) { return GetObjectName<Definition>(def, name); }
 SUResult SUComponentDefinitionGetEntities(SUComponentDefinitionRef def, SUEntitiesRef* entities) {
-  if (SUIsInvalid(def)) return SU_ERROR_INVALID_INPUT;
-  if (!entities) return SU_ERROR_NULL_POINTER_OUTPUT;
-  *entities = Ref<SUEntitiesRef>(&Obj<Definition>(def)->entities);
-  return SU_ERROR_NONE;
+  return GetObjectEntities<Definition>(def, entities);
 }
 SUResult SUComponentDefinitionCreateInstance(SUComponentDefinitionRef def, SUComponentInstanceRef* out) {
   if (SUIsInvalid(def)) return SU_ERROR_INVALID_INPUT;
@@ -893,12 +841,7 @@ SUResult SUComponentDefinitionCreateInstance(SUComponentDefinitionRef def, SUCom
   out->ptr = i;
   return SU_ERROR_NONE;
 }
-SUResult SUComponentInstanceRelease(SUComponentInstanceRef* instance) {
-  if (!instance || SUIsInvalid(*instance)) return SU_ERROR_INVALID_INPUT;
-  delete Obj<Instance>(*instance);
-  instance->ptr = nullptr;
-  return SU_ERROR_NONE;
-}
+SUResult SUComponentInstanceRelease(SUComponentInstanceRef* instance) { return DeleteObject<Instance>(instance); }
 SUResult SUComponentInstanceGetDefinition(SUComponentInstanceRef instance, SUComponentDefinitionRef* def) {
   if (SUIsInvalid(instance)) return SU_ERROR_INVALID_INPUT;
   if (!def) return SU_ERROR_NULL_POINTER_OUTPUT;
@@ -906,50 +849,21 @@ SUResult SUComponentInstanceGetDefinition(SUComponentInstanceRef instance, SUCom
   return SUIsInvalid(*def) ? SU_ERROR_NO_DATA : SU_ERROR_NONE;
 }
 SUResult SUComponentInstanceSetTransform(SUComponentInstanceRef instance, const SUTransformation* t) {
-  if (SUIsInvalid(instance) || !t) return SU_ERROR_INVALID_INPUT;
-  Obj<Instance>(instance)->transform = *t;
-  return SU_ERROR_NONE;
+  return SetObjectTransform<Instance>(instance, t);
 }
 SUResult SUComponentInstanceGetTransform(SUComponentInstanceRef instance, SUTransformation* t) {
-  if (SUIsInvalid(instance)) return SU_ERROR_INVALID_INPUT;
-  if (!t) return SU_ERROR_NULL_POINTER_OUTPUT;
-  *t = Obj<Instance>(instance)->transform;
-  return SU_ERROR_NONE;
+  return GetObjectTransform<Instance>(instance, t);
 }
-SUResult SUGroupCreate(SUGroupRef* out) {
-  if (!out) return SU_ERROR_NULL_POINTER_OUTPUT;
-  out->ptr = new Group;
-  return SU_ERROR_NONE;
-}
-SUResult SUGroupRelease(SUGroupRef* group) {
-  if (!group || SUIsInvalid(*group)) return SU_ERROR_INVALID_INPUT;
-  delete Obj<Group>(*group);
-  group->ptr = nullptr;
-  return SU_ERROR_NONE;
-}
-SUResult SUGroupSetName(SUGroupRef group, const char* name) {
-  if (SUIsInvalid(group) || !name) return SU_ERROR_INVALID_INPUT;
-  Obj<Group>(group)->name = name;
-  return SU_ERROR_NONE;
-}
-SUResult SUGroupGetName(SUGroupRef group, SUStringRef* name) {
-  if (SUIsInvalid(group)) return SU_ERROR_INVALID_INPUT;
-  return SetString(name, Obj<Group>(group)->name);
-}
+SUResult SUGroupCreate(SUGroupRef* out) { return NewObject<Group>(out); }
+SUResult SUGroupRelease(SUGroupRef* group) { return DeleteObject<Group>(group); }
+SUResult SUGroupSetName(SUGroupRef group, const char* name) { return SetObjectName<Group>(group, name); }
+SUResult SUGroupGetName(SUGroupRef group, SUStringRef* name) { return GetObjectName<Group>(group, name); }
 SUResult SUGroupGetEntities(SUGroupRef group, SUEntitiesRef* entities) {
-  if (SUIsInvalid(group)) return SU_ERROR_INVALID_INPUT;
-  if (!entities) return SU_ERROR_NULL_POINTER_OUTPUT;
-  *entities = Ref<SUEntitiesRef>(&Obj<Group>(group)->entities);
-  return SU_ERROR_NONE;
+  return GetObjectEntities<Group>(group, entities);
 }
 SUResult SUGroupSetTransform(SUGroupRef group, const SUTransformation* t) {
-  if (SUIsInvalid(group) || !t) return SU_ERROR_INVALID_INPUT;
-  Obj<Group>(group)->transform = *t;
-  return SU_ERROR_NONE;
+  return SetObjectTransform<Group>(group, t);
 }
 SUResult SUGroupGetTransform(SUGroupRef group, SUTransformation* t) {
-  if (SUIsInvalid(group)) return SU_ERROR_INVALID_INPUT;
-  if (!t) return SU_ERROR_NULL_POINTER_OUTPUT;
-  *t = Obj<Group>(group)->transform;
-  return SU_ERROR_NONE;
+  return GetObjectTransform<Group>(group, t);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "core/drawing_state.h"
 #include "core/folders.h"
@@ -114,6 +115,23 @@ class BlobReader {
   size_t pos_ = 0;
 };
 
+// A door or window style is one record: the head, the record's stored
+// size, the record.
+std::vector<uint8_t> OneRecordBlob(uint8_t kind, const std::string& name, const void* record, uint16_t storedSize) {
+  std::vector<uint8_t> out = BlobHead(kind, name, 2 + static_cast<size_t>(storedSize));
+  PutU16(out, storedSize);
+  PutBytes(out, record, storedSize);
+  return out;
+}
+
+void ReadOneRecordBlob(std::string& name, const uint8_t* data, size_t size, void* record, size_t recordSize) {
+  BlobReader r(data, size);
+  r.U8();
+  name = r.Name();
+  const uint16_t stored = r.U16();
+  r.Block(record, recordSize, stored);
+}
+
 void SetInheritFlags(WallStyleSettings& s, uint8_t outside, uint8_t inside) {
   s.coversInheritOutside = outside;
   s.capsInheritOutside = outside;
@@ -145,6 +163,19 @@ void MapProps(TKVAddrSpace* source, TKVAddrSpace* target, EntProps& p) {
   p.ltype = lt;
   p.winltype = wl;
   p.material = MapMaterial(source, target, p.material);
+}
+
+// The properties a style record holds in the fields named, carried from the
+// source drawing's tables to the target's. The records are packed: each
+// field is copied out and back.
+template <typename Record>
+void MapRecordProps(Record& record, std::initializer_list<EntProps Record::*> fields, TKVAddrSpace* source,
+                    TKVAddrSpace* target) {
+  for (EntProps Record::*f : fields) {
+    EntProps p = record.*f;
+    MapProps(source, target, p);
+    record.*f = p;
+  }
 }
 
 void CopySymbolAlong(TKVAddrSpace* source, TKVAddrSpace* target, const std::string& name) {
@@ -942,18 +973,11 @@ void TDoorStyleObj::SetDefaults() {
 }
 
 std::vector<uint8_t> TDoorStyleObj::SaveToBuffer(const std::string& name) const {
-  std::vector<uint8_t> out = BlobHead(kind_, name, 2 + kDoorStoredSize);
-  PutU16(out, kDoorStoredSize);
-  PutBytes(out, &rec_, kDoorStoredSize);
-  return out;
+  return OneRecordBlob(kind_, name, &rec_, kDoorStoredSize);
 }
 
 void TDoorStyleObj::ReadBuffer(std::string& name, const uint8_t* data, size_t size) {
-  BlobReader r(data, size);
-  r.U8();
-  name = r.Name();
-  const uint16_t stored = r.U16();
-  r.Block(&rec_, kDoorStoredSize, stored);
+  ReadOneRecordBlob(name, data, size, &rec_, kDoorStoredSize);
 }
 
 bool TDoorStyleObj::LoadFromFile(const std::string& path, TExternalLoadedFiles* external) {
@@ -977,13 +1001,10 @@ bool TDoorStyleObj::SaveToFile(std::string& path, bool askName) {
 
 void TDoorStyleObj::RemapFrom(TKVAddrSpace* target, TKVAddrSpace* source) {
   if (!target || !source || target == source) return;
-  for (EntProps DoorStyleRecord::*f : {&DoorStyleRecord::casing, &DoorStyleRecord::trim, &DoorStyleRecord::header,
-                                       &DoorStyleRecord::jamb, &DoorStyleRecord::sill, &DoorStyleRecord::stop,
-                                       &DoorStyleRecord::door, &DoorStyleRecord::knob}) {
-    EntProps p = rec_.*f;
-    MapProps(source, target, p);
-    rec_.*f = p;
-  }
+  MapRecordProps(rec_,
+                 {&DoorStyleRecord::casing, &DoorStyleRecord::trim, &DoorStyleRecord::header, &DoorStyleRecord::jamb,
+                  &DoorStyleRecord::sill, &DoorStyleRecord::stop, &DoorStyleRecord::door, &DoorStyleRecord::knob},
+                 source, target);
   CopySymbolAlong(source, target, rec_.doorSymbol3D.str());
   CopySymbolAlong(source, target, rec_.doorSymbol2D.str());
   CopySymbolAlong(source, target, rec_.knobSymbol3D.str());
@@ -1077,18 +1098,11 @@ void TWindowStyleObj::SetDefaults() {
 }
 
 std::vector<uint8_t> TWindowStyleObj::SaveToBuffer(const std::string& name) const {
-  std::vector<uint8_t> out = BlobHead(kind_, name, 2 + kWindowStoredSize);
-  PutU16(out, kWindowStoredSize);
-  PutBytes(out, &rec_, kWindowStoredSize);
-  return out;
+  return OneRecordBlob(kind_, name, &rec_, kWindowStoredSize);
 }
 
 void TWindowStyleObj::ReadBuffer(std::string& name, const uint8_t* data, size_t size) {
-  BlobReader r(data, size);
-  r.U8();
-  name = r.Name();
-  const uint16_t stored = r.U16();
-  r.Block(&rec_, kWindowStoredSize, stored);
+  ReadOneRecordBlob(name, data, size, &rec_, kWindowStoredSize);
 }
 
 bool TWindowStyleObj::LoadFromFile(const std::string& path, TExternalLoadedFiles* external) {
@@ -1115,13 +1129,11 @@ bool TWindowStyleObj::SaveToFile(std::string& path, bool askName) {
 
 void TWindowStyleObj::RemapFrom(TKVAddrSpace* target, TKVAddrSpace* source) {
   if (!target || !source || target == source) return;
-  for (EntProps WindowStyleRecord::*f :
-       {&WindowStyleRecord::casing, &WindowStyleRecord::trim, &WindowStyleRecord::header, &WindowStyleRecord::jamb,
-        &WindowStyleRecord::sill, &WindowStyleRecord::sash, &WindowStyleRecord::muntins, &WindowStyleRecord::glass}) {
-    EntProps p = rec_.*f;
-    MapProps(source, target, p);
-    rec_.*f = p;
-  }
+  MapRecordProps(rec_,
+                 {&WindowStyleRecord::casing, &WindowStyleRecord::trim, &WindowStyleRecord::header,
+                  &WindowStyleRecord::jamb, &WindowStyleRecord::sill, &WindowStyleRecord::sash,
+                  &WindowStyleRecord::muntins, &WindowStyleRecord::glass},
+                 source, target);
   CopySymbolAlong(source, target, rec_.sashSymbol3D.str());
   CopySymbolAlong(source, target, rec_.sashSymbol2D.str());
 }
