@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-
 #include "core/folders.h"
 #include "core/global_state.h"
 #include "core/key_queue.h"
