@@ -1,8 +1,5 @@
 #include "core/folders.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QtCore/QFile>
 #include <QtCore/QString>
 #include <climits>
@@ -350,10 +347,10 @@ bool ForceFolder(const std::string& path) {
 
 bool FileWritable(const std::string& fileName, bool ask) {
   const std::string native = platform::ToNativePath(fileName);
-  platform::FileDescriptor fd = platform::OpenFile(native, O_WRONLY | O_CLOEXEC);
+  platform::FileDescriptor fd = platform::OpenFile(native, platform::FileAccess::Write);
   const bool existed = fd.valid();
   if (!existed) {
-    fd = platform::OpenFile(native, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC);
+    fd = platform::OpenFile(native, platform::FileAccess::Write, platform::kOpenCreate | platform::kOpenExclusive);
     if (!fd.valid()) {
       if (ask) platform::ShowMessageDialog(msg_get(kMsgCannotCreateFile), platform::kMtError, platform::kMbOK);
       return false;
@@ -364,13 +361,13 @@ bool FileWritable(const std::string& fileName, bool ask) {
     result = platform::ShowMessageDialog(msg_get(kMsgFileExists) + "\n" + msg_get(kMsgReplaceFile),
                                          platform::kMtWarning, platform::kMbYesNo) == platform::kMrYes;
   fd.reset();
-  if (!existed) ::unlink(native.c_str());
+  if (!existed) platform::RemoveNativeFile(native);
   return result;
 }
 
 bool FileReadable(const std::string& fileName) {
   if (!platform::FileExists(fileName)) return false;
-  return platform::OpenFile(platform::ToNativePath(fileName), O_RDONLY | O_CLOEXEC).valid();
+  return platform::OpenFile(platform::ToNativePath(fileName), platform::FileAccess::Read).valid();
 }
 
 bool FileIsReadOnly(const std::string& fileName) { return platform::IsReadOnly(fileName); }

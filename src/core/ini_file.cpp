@@ -1,11 +1,9 @@
 #include "core/ini_file.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <atomic>
 #include <charconv>
-#include <ctime>
+#include <chrono>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -15,6 +13,7 @@
 #include "core/number_format.h"
 #include "core/numbers.h"
 #include "core/short_strings.h"
+#include "platform/file_status.h"
 #include "platform/paths.h"
 
 namespace krvn {
@@ -42,29 +41,25 @@ enum class IniLoadState { Ok, Missing, Unreadable };
 // What the disk says of a file without reading it.
 struct IniFileStamp {
   bool exists = false;
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = 0;
-  timespec mtime{};
-  timespec ctime{};
+  uint64_t dev = 0;
+  uint64_t ino = 0;
+  int64_t size = 0;
+  platform::FileTime mtime;
+  platform::FileTime ctime;
 
-  bool operator==(const IniFileStamp& o) const {
-    return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
-           mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
-           ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
-  }
+  bool operator==(const IniFileStamp& o) const = default;
 };
 
 IniFileStamp IniStampOf(const std::string& nativePath) {
   IniFileStamp s;
-  struct stat st {};
-  if (::stat(nativePath.c_str(), &st) != 0) return s;
+  platform::FileStatus st;
+  if (platform::StatusOfPath(nativePath, st) != 0) return s;
   s.exists = true;
-  s.dev = st.st_dev;
-  s.ino = st.st_ino;
-  s.size = st.st_size;
-  s.mtime = st.st_mtim;
-  s.ctime = st.st_ctim;
+  s.dev = st.device;
+  s.ino = st.number;
+  s.size = st.size;
+  s.mtime = st.modified;
+  s.ctime = st.changed;
   return s;
 }
 
@@ -76,11 +71,11 @@ constexpr int64_t kIniSameTickNanos = 100'000'000;
 
 bool IniStampTooRecent(const IniFileStamp& s) {
   if (!s.exists) return false;
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  const auto age = [&](const timespec& t) {
-    return (int64_t(now.tv_sec) - int64_t(t.tv_sec)) * 1'000'000'000 + (int64_t(now.tv_nsec) - int64_t(t.tv_nsec));
-  };
+  // The system clock is the clock the file system stamps with.
+  const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  const auto age = [&](const platform::FileTime& t) { return now - (t.seconds * 1'000'000'000 + t.nanoseconds); };
   return age(s.mtime) < kIniSameTickNanos || age(s.ctime) < kIniSameTickNanos;
 }
 

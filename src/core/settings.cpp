@@ -2,13 +2,12 @@
 #include "core/main_ini_snapshot.h"
 #include "core/texture_base_folder.h"
 
-#include <sys/stat.h>
-
 #include "core/folders.h"
 #include "core/global_state.h"
 #include "core/numbers.h"
 #include "core/program_folder.h"
 #include "core/short_strings.h"
+#include "platform/file_status.h"
 #include "platform/paths.h"
 
 namespace krvn {
@@ -49,7 +48,7 @@ struct IniSnapshot {
   std::string nativePath;
   uint64_t writes = 0;
   bool onDisk = false;
-  struct stat info {};
+  platform::FileStatus info;
 };
 
 uint64_t g_iniFilesWritten = 0;
@@ -61,9 +60,8 @@ IniSnapshot& Snapshot() {
 void ResetIniSnapshot() { Snapshot() = IniSnapshot{}; }
 KRVN_GLOBAL_RESET(&ResetIniSnapshot);
 
-bool SameFileState(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+bool SameFileState(const platform::FileStatus& a, const platform::FileStatus& b) {
+  return a.SameFileAs(b) && a.size == b.size && a.modified == b.modified;
 }
 
 struct ClipFlagKey {
@@ -138,8 +136,8 @@ std::shared_ptr<const TKVIniFile> MainIniSnapshot() {
   }
   // The file's state is taken before it is read: a change made while it is
   // read shows at the next call.
-  struct stat now {};
-  const bool onDisk = ::stat(s.nativePath.c_str(), &now) == 0;
+  platform::FileStatus now;
+  const bool onDisk = platform::StatusOfPath(s.nativePath, now) == 0;
   if (s.ini && s.writes == g_iniFilesWritten && onDisk == s.onDisk && (!onDisk || SameFileState(now, s.info)))
     return s.ini;
   auto fresh = std::make_shared<TKVIniFile>(name);

@@ -1,10 +1,5 @@
 #include "core/text_files.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -17,7 +12,9 @@
 #include "core/numbers.h"
 #include "core/short_strings.h"
 #include "platform/cp1252.h"
+#include "platform/directory_list.h"
 #include "platform/file_io.h"
+#include "platform/file_status.h"
 #include "platform/paths.h"
 
 namespace krvn {
@@ -81,7 +78,7 @@ DirSearch& CurrentSearch() {
 void ResetTextFiles() {
   auto& files = OpenFiles();
   for (size_t i = 1; i < files.size(); ++i)
-    if (files[i] >= 0) ::close(files[i]);
+    if (files[i] >= 0) platform::CloseDescriptor(files[i]);
   files.assign(1, -1);
   CurrentSearch() = DirSearch{};
 }
@@ -104,26 +101,25 @@ void InitRecord(TFileCtlRec& f, int32_t textFlag) {
 
 // Opens without blocking on a FIFO and accepts plain files only, so that a
 // folder or device named by mistake gives an error instead of a hang.
-int OpenRegular(const std::string& programName, int flags, int& fd) {
+int OpenRegular(const std::string& programName, platform::FileAccess access, unsigned options, int& fd) {
   fd = -1;
-  platform::FileDescriptor got = platform::OpenFile(platform::ToNativePath(programName),
-                                                    flags | O_CLOEXEC | O_NONBLOCK);
+  platform::FileDescriptor got = platform::OpenFile(platform::ToNativePath(programName), access,
+                                                    options | platform::kOpenNonBlocking);
   if (!got.valid()) return platform::WinErrorForPath(errno, programName);
-  struct stat st;
-  if (::fstat(got.get(), &st) != 0 || !S_ISREG(st.st_mode)) return platform::kErrAccessDenied;
-  const int fl = ::fcntl(got.get(), F_GETFL);
-  if (fl >= 0) ::fcntl(got.get(), F_SETFL, fl & ~O_NONBLOCK);
+  platform::FileStatus st;
+  if (platform::StatusOfFile(got.get(), st) != 0 || !st.IsRegular()) return platform::kErrAccessDenied;
+  platform::ClearNonBlocking(got.get());
   fd = got.release();
   return 0;
 }
 
 // Opens into the record's handle; 0 or the system error code.
-int AttachOpen(TFileCtlRec& f, const std::string& name, int flags) {
+int AttachOpen(TFileCtlRec& f, const std::string& name, platform::FileAccess access, unsigned options = 0) {
   int fd = -1;
-  if (const int rc = OpenRegular(name, flags, fd); rc != 0) return rc;
+  if (const int rc = OpenRegular(name, access, options, fd); rc != 0) return rc;
   const int16_t slot = AddOpenFile(fd);
   if (slot < 0) {
-    ::close(fd);
+    platform::CloseDescriptor(fd);
     return platform::kErrTooManyOpenFiles;
   }
   f.handle = slot;
@@ -181,7 +177,7 @@ uint8_t ReadChar(TFileCtlRec& f) {
     }
     if (f.bufLeft <= 0) {
       uint8_t chunk[kFileBufSize];
-      const ssize_t got = platform::ReadSome(FdOf(f), chunk, sizeof chunk);
+      const int64_t got = platform::ReadSome(FdOf(f), chunk, sizeof chunk);
       if (got <= 0) {
         f.status = kFileEnd;
         return kCtrlZ;
@@ -358,24 +354,23 @@ void StartSearch(const std::string& pattern) {
   if (mask.empty()) return;
   std::string dir = platform::ToNativePath(folder);
   if (dir.empty()) dir = ".";
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return;
+  std::vector<std::string> nativeNames;
+  if (platform::ListFolder(dir, nativeNames) != 0) return;
   std::vector<std::pair<std::string, std::pair<std::string, int32_t>>> found;
-  while (dirent* e = ::readdir(d)) {
-    const std::string name = platform::Utf8ToCp1252(e->d_name);
+  for (const std::string& nativeName : nativeNames) {
+    const std::string name = platform::Utf8ToCp1252(nativeName);
     const std::string upper = AnsiUpperCase(name);
     if (!MaskMatches(mask, upper)) continue;
-    struct stat st;
-    const std::string full = (dir.back() == '/' ? dir : dir + "/") + e->d_name;
-    if (::stat(full.c_str(), &st) != 0) continue;
+    platform::FileStatus st;
+    const std::string full = (dir.back() == '/' ? dir : dir + "/") + nativeName;
+    if (platform::StatusOfPath(full, st) != 0) continue;
     int32_t attr = 0;
-    if (S_ISDIR(st.st_mode))
+    if (st.IsFolder())
       attr = kAttrDirectory;
     else
-      attr = kAttrArchive | ((st.st_mode & S_IWUSR) == 0 ? kAttrReadOnly : 0);
+      attr = kAttrArchive | (!st.OwnerMayWrite() ? kAttrReadOnly : 0);
     found.push_back({upper, {name, attr}});
   }
-  ::closedir(d);
   std::sort(found.begin(), found.end());
   for (auto& entry : found) search.entries.push_back(std::move(entry.second));
 }
@@ -390,7 +385,8 @@ int32_t f_create(TFileCtlRec& f, const std::string& name, int32_t textFlag) {
   const bool text = f.textMode != 0;
   f.mode = text ? 1 : 2;
   f.status = static_cast<int16_t>(
-      AttachOpen(f, name, O_CREAT | O_TRUNC | (text ? O_WRONLY : O_RDWR)));
+      AttachOpen(f, name, text ? platform::FileAccess::Write : platform::FileAccess::ReadWrite,
+                 platform::kOpenCreate | platform::kOpenTruncate));
   return f.status;
 }
 
@@ -407,23 +403,23 @@ int32_t f_openfile(TFileCtlRec& f, const std::string& name, int32_t textFlag, in
     f.status = kFileTextWrite;
     return f.status;
   }
-  int flags = 0;
+  platform::FileAccess access = platform::FileAccess::Read;
   switch (mode) {
-    case 0: flags = O_RDONLY; break;
-    case 1: flags = O_WRONLY; break;
-    case 2: flags = O_RDWR; break;
+    case 0: access = platform::FileAccess::Read; break;
+    case 1: access = platform::FileAccess::Write; break;
+    case 2: access = platform::FileAccess::ReadWrite; break;
     default:
       f.status = platform::kErrInvalidParameter;
       return f.status;
   }
-  f.status = static_cast<int16_t>(AttachOpen(f, cleaned, flags));
+  f.status = static_cast<int16_t>(AttachOpen(f, cleaned, access));
   return f.status;
 }
 
 int32_t f_close(TFileCtlRec& f) {
   const int fd = FdOf(f);
   if (fd >= 0) {
-    ::close(fd);
+    platform::CloseDescriptor(fd);
     RemoveOpenFile(f.handle);
     f.status = 0;
   }
@@ -658,8 +654,8 @@ int32_t f_seek(TFileCtlRec& f, int32_t recordNumber) {
   const int fd = FdOf(f);
   if (fd < 0) {
     f.status = platform::kErrInvalidHandle;
-  } else if (::lseek(fd, static_cast<off_t>(pos), SEEK_SET) < 0) {
-    f.status = static_cast<int16_t>(platform::WinErrorFromErrno(errno));
+  } else if (const int e = platform::SeekTo(fd, pos); e != 0) {
+    f.status = static_cast<int16_t>(platform::WinErrorFromErrno(e));
   }
   // A character read ahead (f_eof) belongs to the old position.
   f.bufPos = 1;
@@ -687,10 +683,9 @@ bool f_eof(TFileCtlRec& f) {
 int32_t f_delete(const std::string& name) { return platform::DeleteFile(name); }
 
 int32_t f_rename(const std::string& oldName, const std::string& newName) {
-  struct stat from, to;
-  if (::stat(platform::ToNativePath(oldName).c_str(), &from) == 0 &&
-      ::stat(platform::ToNativePath(newName).c_str(), &to) == 0 &&
-      (from.st_dev != to.st_dev || from.st_ino != to.st_ino))
+  platform::FileStatus from, to;
+  if (platform::StatusOfPath(platform::ToNativePath(oldName), from) == 0 &&
+      platform::StatusOfPath(platform::ToNativePath(newName), to) == 0 && !from.SameFileAs(to))
     return platform::kErrAlreadyExists;
   return platform::RenameFile(oldName, newName);
 }
@@ -739,9 +734,11 @@ bool f_createwrite(const std::string& name, int& handle) {
   handle = -1;
   if (!FileWritable(name, true)) return false;
   // Inheritable on purpose: the descriptor is meant for a child process.
-  const int fd = ::open(platform::ToNativePath(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0) return false;
-  handle = fd;
+  platform::FileDescriptor fd =
+      platform::OpenFile(platform::ToNativePath(name), platform::FileAccess::Write,
+                         platform::kOpenCreate | platform::kOpenTruncate | platform::kOpenInheritable, 0666);
+  if (!fd.valid()) return false;
+  handle = fd.release();
   return true;
 }
 

@@ -1,11 +1,5 @@
 #include "files/archive.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -22,7 +16,9 @@
 #include "files/zlib_streams.h"
 #include "platform/dialogs.h"
 #include "platform/file_io.h"
+#include "platform/file_status.h"
 #include "platform/paths.h"
+#include "platform/user_account.h"
 
 namespace krvn {
 
@@ -87,8 +83,7 @@ bool Below(const std::filesystem::path& path, const std::filesystem::path& folde
 std::filesystem::path HomeFolder() {
   const char* home = std::getenv("HOME");
   if (home && *home) return home;
-  const passwd* pw = ::getpwuid(::getuid());
-  return pw && pw->pw_dir ? std::filesystem::path(pw->pw_dir) : std::filesystem::path();
+  return std::filesystem::path(platform::AccountHomeFolder());
 }
 
 bool ProtectedPath(const std::filesystem::path& p) {
@@ -172,15 +167,15 @@ ArchiveStatus WriteArchive(const std::vector<std::string>& files, const std::str
   const int32_t count = static_cast<int32_t>(files.size());
   if (out.Write(&count, 4) != 0) return ArchiveStatus::FileError;
   for (const std::string& file : files) {
-    const platform::FileDescriptor in = platform::OpenFile(platform::ToNativePath(file), O_RDONLY | O_CLOEXEC);
-    struct stat st;
-    if (!in.valid() || ::fstat(in.get(), &st) != 0 || st.st_size > INT32_MAX) {
+    const platform::FileDescriptor in = platform::OpenFile(platform::ToNativePath(file), platform::FileAccess::Read);
+    platform::FileStatus st;
+    if (!in.valid() || platform::StatusOfFile(in.get(), st) != 0 || st.size > INT32_MAX) {
       if (failed) *failed = file;
       return ArchiveStatus::FileError;
     }
     const std::string stored = IsAbsoluteName(file) ? file : GetPathFolder(INSTALL_DIR, false) + file;
     const int32_t length = static_cast<int32_t>(stored.size());
-    const int32_t size = static_cast<int32_t>(st.st_size);
+    const int32_t size = static_cast<int32_t>(st.size);
     // Each file is deflated straight into the archive's own temporary file:
     // no scratch file is shared with anything else.
     if (out.Write(&length, 4) != 0 || out.Write(stored.data(), length) != 0 || out.Write(&size, 4) != 0 ||
@@ -273,14 +268,14 @@ bool ExtractArchive(const std::string& archive, std::string& drawingName, Archiv
   ArchiveStatus& st = status ? *status : dummy;
   st = ArchiveStatus::Ok;
   const int32_t mode = request.mode == kArchiveModeFromIni ? ArchiveDestinationMode() : request.mode;
-  const platform::FileDescriptor in = platform::OpenFile(platform::ToNativePath(archive), O_RDONLY | O_CLOEXEC);
-  struct stat fs;
-  if (!in.valid() || ::fstat(in.get(), &fs) != 0) {
+  const platform::FileDescriptor in = platform::OpenFile(platform::ToNativePath(archive), platform::FileAccess::Read);
+  platform::FileStatus fs;
+  if (!in.valid() || platform::StatusOfFile(in.get(), fs) != 0) {
     st = ArchiveStatus::FileError;
     return false;
   }
   std::vector<ArchiveEntry> entries;
-  st = ReadEntries(in.get(), fs.st_size, archive, mode, entries);
+  st = ReadEntries(in.get(), fs.size, archive, mode, entries);
   if (st != ArchiveStatus::Ok) return false;
 
   // An archive from another machine must not write where the user did not

@@ -1,20 +1,19 @@
 #include "files/atomic_file.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "platform/directory_list.h"
 #include "platform/file_io.h"
+#include "platform/file_lock.h"
+#include "platform/file_status.h"
 #include "platform/paths.h"
+#include "platform/user_account.h"
 
 namespace krvn {
 
@@ -55,7 +54,8 @@ std::string RandomPart() {
   static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::string out(kTempRandom, 'A');
   uint64_t v = 0;
-  if (::getentropy(&v, sizeof v) != 0) v = static_cast<uint64_t>(::getpid()) * 2654435761u ^ static_cast<uint64_t>(::time(nullptr));
+  if (!platform::SystemRandom(&v, sizeof v))
+    v = static_cast<uint64_t>(platform::ProcessId()) * 2654435761u ^ static_cast<uint64_t>(std::time(nullptr));
   for (char& c : out) {
     c = kChars[v % (sizeof kChars - 1)];
     v /= sizeof kChars - 1;
@@ -65,14 +65,14 @@ std::string RandomPart() {
 
 // Gives an open file a hidden temporary name beside the target; 0 or errno.
 int LinkUnder(int fd, const std::string& targetNative, std::string& linked) {
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = TempPrefix(targetNative) + RandomPart();
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    const int e = platform::LinkOpenFile(fd, name);
+    if (e == 0) {
       linked = name;
       return 0;
     }
-    if (errno != EEXIST) return errno;
+    if (e != EEXIST) return e;
   }
   return EEXIST;
 }
@@ -80,32 +80,27 @@ int LinkUnder(int fd, const std::string& targetNative, std::string& linked) {
 void SyncFolderOf(const std::string& native) {
   // The new name lasts only once the folder is on the disk too; some file
   // systems cannot flush a folder, and the file is in place by then.
-  const int dir = ::open(NativeFolderOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  platform::FlushFolder(NativeFolderOf(native));
 }
 
 void RemoveStaleTemps(const std::string& targetNative) {
   const std::string folder = NativeFolderOf(targetNative);
   const std::string prefix = TempStem(targetNative);
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return;
+  std::vector<std::string> names;
+  if (platform::ListFolder(folder, names) != 0) return;
   std::vector<std::string> stale;
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string name = e->d_name;
+  for (const std::string& name : names) {
     if (name.size() != prefix.size() + kTempRandom || name.compare(0, prefix.size(), prefix) != 0) continue;
     const std::string full = (folder == "/" ? std::string() : folder) + "/" + name;
     // Only a plain file of ours whose writer no longer holds it.
-    const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) continue;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) stale.push_back(full);
-    ::close(fd);
+    const platform::FileDescriptor fd = platform::OpenFile(full, platform::FileAccess::Read,
+                                                           platform::kOpenNoFollow | platform::kOpenNonBlocking);
+    if (!fd.valid()) continue;
+    platform::FileStatus st;
+    if (platform::StatusOfFile(fd.get(), st) == 0 && st.IsRegular() && platform::TryExclusiveLock(fd.get()))
+      stale.push_back(full);
   }
-  ::closedir(dir);
-  for (const std::string& f : stale) ::unlink(f.c_str());
+  for (const std::string& f : stale) platform::RemoveNativeFile(f);
 }
 
 }  // namespace
@@ -117,25 +112,21 @@ int AtomicFileWriter::Open(const std::string& target) {
   lastError_ = 0;
   targetNative_ = platform::ToNativePath(target);
   RemoveStaleTemps(targetNative_);
-  struct stat st;
-  mode_ = ::stat(targetNative_.c_str(), &st) == 0 ? static_cast<int32_t>(st.st_mode & 07777) : -1;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  const mode_t mode = mode_ >= 0 ? static_cast<mode_t>(mode_) : static_cast<mode_t>(0666 & ~mask);
-  int fd = ::open(NativeFolderOf(targetNative_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  unnamed_ = fd >= 0;
+  platform::FileStatus st;
+  mode_ = platform::StatusOfPath(targetNative_, st) == 0 ? static_cast<int32_t>(st.permissions) : -1;
+  const int mode = mode_ >= 0 ? mode_ : 0666 & ~platform::CreationMask();
+  platform::FileDescriptor fd = platform::OpenUnnamedFile(NativeFolderOf(targetNative_), 0600);
+  unnamed_ = fd.valid();
   if (!unnamed_) {
     // No unnamed files here: a hidden name, held locked while it lives.
     std::string pattern = TempPrefix(targetNative_) + "XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    fd = ::mkostemp(buf.data(), O_CLOEXEC);
-    if (fd < 0) return platform::WinErrorForPath(errno, target);
-    tempNative_ = buf.data();
+    fd = platform::CreateUniqueFile(pattern);
+    if (!fd.valid()) return platform::WinErrorForPath(errno, target);
+    tempNative_ = pattern;
   }
-  fd_ = fd;
-  ::flock(fd_, LOCK_EX | LOCK_NB);
-  ::fchmod(fd_, mode);
+  fd_ = fd.release();
+  platform::TryExclusiveLock(fd_);
+  platform::SetDescriptorPermissions(fd_, mode);
   return 0;
 }
 
@@ -154,14 +145,13 @@ int AtomicFileWriter::CopyFrom(int sourceFd, int64_t n) {
   std::vector<char> buf;
   while (n < 0 || left > 0) {
     const size_t want = static_cast<size_t>(n < 0 ? (int64_t{1} << 30) : std::min<int64_t>(left, int64_t{1} << 30));
-    ssize_t got = -1;
+    int64_t got = -1;
     if (kernel) {
-      got = ::copy_file_range(sourceFd, nullptr, fd_, nullptr, want, 0);
+      got = platform::CopyFileRange(sourceFd, fd_, want);
       if (got < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
         kernel = false;
         continue;
       }
-      if (got < 0 && errno == EINTR) continue;
     } else {
       if (buf.empty()) buf.resize(1 << 20);
       got = platform::ReadSome(sourceFd, buf.data(), std::min(want, buf.size()));
@@ -178,22 +168,21 @@ int AtomicFileWriter::CopyFrom(int sourceFd, int64_t n) {
 
 int AtomicFileWriter::Commit() {
   if (fd_ < 0) return platform::kErrInvalidHandle;
-  if (::fsync(fd_) != 0) return Fail(platform::WinErrorFromErrno(errno));
+  if (const int e = platform::FlushToDisk(fd_); e != 0) return Fail(platform::WinErrorFromErrno(e));
   if (unnamed_) {
     // Named only now that it is whole, and renamed over the target at once.
     if (const int e = LinkUnder(fd_, targetNative_, tempNative_); e != 0) return Fail(platform::WinErrorFromErrno(e));
   }
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) {
-    const int e = errno;
-    ::unlink(tempNative_.c_str());
+  if (const int e = platform::CloseDescriptor(fd); e != 0) {
+    platform::RemoveNativeFile(tempNative_);
     tempNative_.clear();
     return Fail(platform::WinErrorFromErrno(e));
   }
-  if (::rename(tempNative_.c_str(), targetNative_.c_str()) != 0) {
+  if (std::rename(tempNative_.c_str(), targetNative_.c_str()) != 0) {
     const int e = errno;
-    ::unlink(tempNative_.c_str());
+    platform::RemoveNativeFile(tempNative_);
     tempNative_.clear();
     return Fail(platform::WinErrorFromErrno(e));
   }
@@ -203,19 +192,19 @@ int AtomicFileWriter::Commit() {
 }
 
 void AtomicFileWriter::Abandon() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) platform::CloseDescriptor(fd_);
   fd_ = -1;
   unnamed_ = false;
-  if (!tempNative_.empty()) ::unlink(tempNative_.c_str());
+  if (!tempNative_.empty()) platform::RemoveNativeFile(tempNative_);
   tempNative_.clear();
 }
 
 int CopyFileAtomic(const std::string& source, const std::string& target) {
-  const platform::FileDescriptor in = platform::OpenFile(platform::ToNativePath(source), O_RDONLY | O_CLOEXEC);
+  const platform::FileDescriptor in = platform::OpenFile(platform::ToNativePath(source), platform::FileAccess::Read);
   if (!in.valid()) return platform::WinErrorForPath(errno, source);
-  struct stat st;
-  if (::fstat(in.get(), &st) != 0) return platform::WinErrorFromErrno(errno);
-  if (S_ISDIR(st.st_mode)) return platform::kErrAccessDenied;
+  platform::FileStatus st;
+  if (const int e = platform::StatusOfFile(in.get(), st); e != 0) return platform::WinErrorFromErrno(e);
+  if (st.IsFolder()) return platform::kErrAccessDenied;
   AtomicFileWriter out;
   if (const int e = out.Open(target); e != 0) return e;
   if (const int e = out.CopyFrom(in.get(), -1); e != 0) return e;
@@ -226,19 +215,19 @@ int LinkOrCopyAtomic(const std::string& source, const std::string& target) {
   const std::string sourceNative = platform::ToNativePath(source);
   const std::string targetNative = platform::ToNativePath(target);
   RemoveStaleTemps(targetNative);
-  const platform::FileDescriptor in = platform::OpenFile(sourceNative, O_RDONLY | O_CLOEXEC);
+  const platform::FileDescriptor in = platform::OpenFile(sourceNative, platform::FileAccess::Read);
   if (!in.valid()) return platform::WinErrorForPath(errno, source);
-  struct stat st;
-  if (::fstat(in.get(), &st) != 0) return platform::WinErrorFromErrno(errno);
-  if (S_ISDIR(st.st_mode)) return platform::kErrAccessDenied;
+  platform::FileStatus st;
+  if (const int e = platform::StatusOfFile(in.get(), st); e != 0) return platform::WinErrorFromErrno(e);
+  if (st.IsFolder()) return platform::kErrAccessDenied;
   if (NativeFolderOf(sourceNative) == NativeFolderOf(targetNative)) {
     std::string linked;
     if (LinkUnder(in.get(), targetNative, linked) == 0) {
-      if (::rename(linked.c_str(), targetNative.c_str()) == 0) {
+      if (std::rename(linked.c_str(), targetNative.c_str()) == 0) {
         SyncFolderOf(targetNative);
         return 0;
       }
-      ::unlink(linked.c_str());
+      platform::RemoveNativeFile(linked);
     }
   }
   return CopyFileAtomic(source, target);

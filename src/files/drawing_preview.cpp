@@ -1,7 +1,5 @@
 #include "files/drawing_preview.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -35,6 +33,7 @@
 #include "layers_symbols/symbol_files.h"
 #include "platform/message_sink.h"
 #include "platform/paths.h"
+#include "platform/user_account.h"
 
 namespace krvn {
 
@@ -163,7 +162,7 @@ bool OpenPreviewDrawing(const std::string& fileName, PreviewDrawingSpace& d) {
   if (!ProbeDrawingVersion(fileName, version, kDrawingSignatureOffset)) {
     // A compressed drawing is unpacked into a file of the swap folder that
     // lives only until its bytes are in memory.
-    unpacked = GetPathFolder(PATH_SWAP, true) + "preview$" + std::to_string(::getpid()) + ".tmp";
+    unpacked = GetPathFolder(PATH_SWAP, true) + "preview$" + std::to_string(platform::ProcessId()) + ".tmp";
     int32_t code = 0;
     if (!GetFileCompressor().Extract(fileName, unpacked, code)) return false;
     paged = unpacked;

@@ -1,10 +1,5 @@
 #include "files/file_compressor.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/statfs.h>
-#include <unistd.h>
-
 #include <zlib.h>
 
 #include <algorithm>
@@ -24,7 +19,9 @@
 #include "files/save_drawing.h"
 #include "files/zlib_streams.h"
 #include "platform/dialogs.h"
+#include "platform/disk_space.h"
 #include "platform/file_io.h"
+#include "platform/file_status.h"
 #include "platform/paths.h"
 
 namespace krvn {
@@ -44,11 +41,11 @@ constexpr int32_t kCompressDiskFull = -1;
 
 // Compresses into target; 0, the message of the failure or kCompressDiskFull.
 int32_t CompressInto(const std::string& source, const std::string& target, int32_t saveFormat) {
-  const platform::FileDescriptor in = platform::OpenFile(platform::ToNativePath(source), O_RDONLY | O_CLOEXEC);
+  const platform::FileDescriptor in = platform::OpenFile(platform::ToNativePath(source), platform::FileAccess::Read);
   if (!in.valid()) return kMsgCompressOpenSource;
-  struct stat st;
-  if (::fstat(in.get(), &st) != 0) return kMsgCompressOpenSource;
-  const int64_t size = st.st_size;
+  platform::FileStatus st;
+  if (platform::StatusOfFile(in.get(), st) != 0) return kMsgCompressOpenSource;
+  const int64_t size = st.size;
   // The header holds a signed 32-bit size: a larger file cannot be stored
   // compressed and is copied plainly instead.
   if (size > INT32_MAX) return kMsgCompressData;
@@ -86,26 +83,15 @@ std::string CompressedHeader(int64_t size, int32_t saveFormat) {
 }
 
 DriveKind DriveKindOf(const std::string& folder) {
-  struct statfs fs;
-  if (::statfs(platform::ToNativePath(folder).c_str(), &fs) != 0) return DriveKind::NoRootDir;
-  switch (static_cast<uint32_t>(fs.f_type)) {
-    case 0x6969:       // NFS
-    case 0x517B:       // SMB
-    case 0xFF534D42:   // CIFS
-    case 0xFE534D42:   // SMB2
-    case 0x5346414F:   // AFS
-    case 0x01021997:   // 9P
-    case 0x73757245:   // Coda
-    case 0x65735546:   // FUSE (sshfs and the like)
-      return DriveKind::Remote;
-    case 0x9660:       // ISO 9660
-    case 0x15013346:   // UDF
-      return DriveKind::CdRom;
-    case 0x858458F6:   // ramfs
-      return DriveKind::RamDisk;
-    default:
-      return DriveKind::Fixed;
+  platform::FileSystemKind kind;
+  if (!platform::FileSystemKindOf(platform::ToNativePath(folder), kind)) return DriveKind::NoRootDir;
+  switch (kind) {
+    case platform::FileSystemKind::Remote: return DriveKind::Remote;
+    case platform::FileSystemKind::CdRom: return DriveKind::CdRom;
+    case platform::FileSystemKind::RamDisk: return DriveKind::RamDisk;
+    case platform::FileSystemKind::Fixed: break;
   }
+  return DriveKind::Fixed;
 }
 
 TKVFileCompressor::TKVFileCompressor()
@@ -163,7 +149,7 @@ bool TKVFileCompressor::Compress(const std::string& source, const std::string& t
 
 bool TKVFileCompressor::Extract(const std::string& source, const std::string& target, int32_t& code) {
   code = kExtractOk;
-  const platform::FileDescriptor in = platform::OpenFile(platform::ToNativePath(source), O_RDONLY | O_CLOEXEC);
+  const platform::FileDescriptor in = platform::OpenFile(platform::ToNativePath(source), platform::FileAccess::Read);
   if (!in.valid()) {
     code = kExtractOpenError;
     Log(*this, "{KVFileunzip} kvrc_FromFileOpenError= " + std::to_string(code));

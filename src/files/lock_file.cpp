@@ -1,22 +1,19 @@
 #include "files/lock_file.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <unistd.h>
-
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 
 #include "core/folders.h"
 #include "core/ini_file.h"
 #include "files/drawing_names.h"
 #include "platform/cp1252.h"
+#include "platform/file_lock.h"
 #include "platform/paths.h"
+#include "platform/user_account.h"
 
 namespace krvn {
 
@@ -38,32 +35,27 @@ std::string Local(const QString& s) { return platform::Utf8ToCp1252(s.toStdStrin
 
 }  // namespace
 
-bool LockDescriptor(int fd) {
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = 0;
-  fl.l_len = 0;
-  while (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
-    if (errno != EINTR) return false;
-  }
-  return true;
-}
+bool LockDescriptor(int fd) { return platform::LockWholeFile(fd); }
 
 bool FileLockedElsewhere(const std::string& name) {
-  const platform::FileDescriptor fd = platform::OpenFile(platform::ToNativePath(name), O_RDONLY | O_CLOEXEC);
+  const platform::FileDescriptor fd = platform::OpenFile(platform::ToNativePath(name), platform::FileAccess::Read);
   if (!fd.valid()) return false;
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  if (::fcntl(fd.get(), F_OFD_GETLK, &fl) != 0) return false;
-  return fl.l_type != F_UNLCK;
+  return platform::WholeFileLockedElsewhere(fd.get());
 }
 
-platform::FileDescriptor OpenLockFile(const std::string& name, int access) {
-  platform::FileDescriptor fd = platform::OpenFile(platform::ToNativePath(name), access | O_CLOEXEC);
-  if (fd.valid() && (access & O_ACCMODE) != O_RDONLY && !LockDescriptor(fd.get())) fd.reset();
+namespace {
+
+// A file opened for writing is held only with the lock.
+platform::FileDescriptor LockedForWriting(platform::FileDescriptor fd, bool writing) {
+  if (fd.valid() && writing && !LockDescriptor(fd.get())) fd.reset();
   return fd;
+}
+
+}  // namespace
+
+platform::FileDescriptor OpenLockFile(const std::string& name, int access) {
+  return LockedForWriting(platform::OpenFile(platform::ToNativePath(name), platform::WithCloseOnExec(access)),
+                          platform::FlagsAskForWriting(access));
 }
 
 platform::FileDescriptor CreateLockFile(const std::string& drawingName) {
@@ -85,7 +77,7 @@ platform::FileDescriptor CreateLockFile(const std::string& drawingName) {
   } catch (const EIniFileError&) {
     return {};
   }
-  return OpenLockFile(name, O_RDWR);
+  return LockedForWriting(platform::OpenFile(platform::ToNativePath(name), platform::FileAccess::ReadWrite), true);
 }
 
 std::vector<std::string> ReadLockFile(const std::string& drawingName) {
@@ -121,14 +113,14 @@ bool IsOwnLock(const std::string& drawingName) {
 }
 
 std::string CurrentUserName() {
-  if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) return UpperLockFile(pw->pw_name);
+  if (std::string account; platform::AccountName(account)) return UpperLockFile(account);
   if (const char* u = std::getenv("USER")) return UpperLockFile(u);
   return {};
 }
 
 std::string CurrentWorkstationName() {
-  char host[256] = {};
-  if (::gethostname(host, sizeof host - 1) != 0) return {};
+  std::string host;
+  if (!platform::HostName(host)) return {};
   return UpperLockFile(host);
 }
 

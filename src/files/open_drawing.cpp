@@ -1,7 +1,5 @@
 #include "files/open_drawing.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -45,8 +43,8 @@ namespace {
 bool SameFileContents(const std::string& a, const std::string& b) {
   const int64_t size = platform::FileSize(a);
   if (size < 0 || size != platform::FileSize(b)) return false;
-  const platform::FileDescriptor fa = platform::OpenFile(platform::ToNativePath(a), O_RDONLY | O_CLOEXEC);
-  const platform::FileDescriptor fb = platform::OpenFile(platform::ToNativePath(b), O_RDONLY | O_CLOEXEC);
+  const platform::FileDescriptor fa = platform::OpenFile(platform::ToNativePath(a), platform::FileAccess::Read);
+  const platform::FileDescriptor fb = platform::OpenFile(platform::ToNativePath(b), platform::FileAccess::Read);
   if (!fa.valid() || !fb.valid()) return false;
   std::vector<char> ba(1 << 20), bb(1 << 20);
   for (int64_t at = 0; at < size;) {

@@ -1,7 +1,5 @@
 #include "files/save_drawing.h"
 
-#include <sys/statvfs.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -21,6 +19,7 @@
 #include "files/file_compressor.h"
 #include "files/lock_file.h"
 #include "platform/dialogs.h"
+#include "platform/disk_space.h"
 #include "platform/paths.h"
 
 namespace krvn {
@@ -115,10 +114,9 @@ bool CheckDiskSpace(const std::string& workFile, const std::string& target) {
   std::string folder = FolderOf(target);
   if (folder.empty()) folder = platform::CurrentFolder();
   // Asked anew every time: a retry after the user made room sees the room.
-  struct statvfs fs;
-  if (size >= 0 && ::statvfs(platform::ToNativePath(folder).c_str(), &fs) == 0) {
-    const unsigned long long avail = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
-    if (static_cast<unsigned long long>(size) < avail) return true;
+  uint64_t avail = 0;
+  if (size >= 0 && platform::AvailableDiskBytes(platform::ToNativePath(folder), avail)) {
+    if (static_cast<uint64_t>(size) < avail) return true;
   }
   ShowDiskSpaceMessage();
   return false;

@@ -1,10 +1,5 @@
 #include "files/settings_trailer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <unistd.h>
-
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -65,10 +60,10 @@ bool WriteSettingsTrailer(const std::string& fileName) {
   }
   Put32(out, kTrailerPaletteLength);
   out.append(reinterpret_cast<const char*>(Palette.data()), static_cast<size_t>(kTrailerPaletteLength));
-  const platform::FileDescriptor fd = platform::OpenFile(platform::ToNativePath(fileName), O_WRONLY | O_CLOEXEC);
+  const platform::FileDescriptor fd = platform::OpenFile(platform::ToNativePath(fileName), platform::FileAccess::Write);
   if (!fd.valid()) return false;
   const platform::IoResult w = platform::WriteFullAt(fd.get(), out.data(), out.size(), size);
-  return w.error == 0 && ::fsync(fd.get()) == 0;
+  return w.error == 0 && platform::FlushToDisk(fd.get()) == 0;
 }
 
 bool ReadSettingsTrailer(const std::string& fileName, int64_t offset) {

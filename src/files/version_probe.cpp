@@ -1,7 +1,5 @@
 #include "files/version_probe.h"
 
-#include <fcntl.h>
-
 #include <string_view>
 
 #include "core/messages.h"
@@ -16,7 +14,7 @@ namespace krvn {
 bool ProbeDrawingVersion(const std::string& fileName, int32_t& version, int32_t n) {
   version = 0;
   if (n < 0 || n > 1024) return false;
-  const platform::FileDescriptor fd = platform::OpenFile(platform::ToNativePath(fileName), O_RDONLY | O_CLOEXEC);
+  const platform::FileDescriptor fd = platform::OpenFile(platform::ToNativePath(fileName), platform::FileAccess::Read);
   if (!fd.valid()) return false;
   for (int64_t base : {32, 64}) {
     char text[5];
@@ -29,7 +27,7 @@ bool ProbeDrawingVersion(const std::string& fileName, int32_t& version, int32_t 
 
 bool ProbeNewerDrawing(const std::string& fileName, int32_t& version) {
   version = 0;
-  const platform::FileDescriptor fd = platform::OpenFile(platform::ToNativePath(fileName), O_RDONLY | O_CLOEXEC);
+  const platform::FileDescriptor fd = platform::OpenFile(platform::ToNativePath(fileName), platform::FileAccess::Read);
   if (!fd.valid()) return false;
   char sig[37];
   const platform::IoResult r = platform::ReadFullAt(fd.get(), sig, sizeof sig, 64);

@@ -1,9 +1,5 @@
 #include "files/work_file_copy.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -12,6 +8,7 @@
 #include "files/atomic_file.h"
 #include "files/lock_file.h"
 #include "platform/file_io.h"
+#include "platform/file_status.h"
 #include "platform/paths.h"
 
 namespace krvn {
@@ -32,14 +29,15 @@ class BackgroundWorkFileCopy final : public PendingWorkFile {
 
   int Start(const std::string& file, const std::string& workFile) {
     workFile_ = workFile;
-    source_ = platform::OpenFile(platform::ToNativePath(file), O_RDONLY | O_CLOEXEC);
+    source_ = platform::OpenFile(platform::ToNativePath(file), platform::FileAccess::Read);
     if (!source_.valid()) return platform::WinErrorForPath(errno, file);
-    struct stat st;
-    if (::fstat(source_.get(), &st) != 0) return platform::WinErrorFromErrno(errno);
-    if (S_ISDIR(st.st_mode)) return platform::kErrAccessDenied;
-    size_ = st.st_size;
+    platform::FileStatus st;
+    if (const int e = platform::StatusOfFile(source_.get(), st); e != 0) return platform::WinErrorFromErrno(e);
+    if (st.IsFolder()) return platform::kErrAccessDenied;
+    size_ = st.size;
     if (const int e = OpenWriter(); e != 0) return e;
-    holder_ = platform::OpenFile(platform::ToNativePath(workFile), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    holder_ = platform::OpenFile(platform::ToNativePath(workFile), platform::FileAccess::ReadWrite,
+                                 platform::kOpenCreate | platform::kOpenExclusive, 0666);
     if (!holder_.valid()) return platform::WinErrorForPath(errno, workFile);
     holding_ = true;
     LockDescriptor(holder_.get());
@@ -62,7 +60,9 @@ class BackgroundWorkFileCopy final : public PendingWorkFile {
       // may have been put right since.
       writer_.Abandon();
       result_ = OpenWriter();
-      if (result_ == 0 && ::lseek(source_.get(), 0, SEEK_SET) != 0) result_ = platform::WinErrorFromErrno(errno);
+      if (result_ == 0) {
+        if (const int e = platform::SeekTo(source_.get(), 0); e != 0) result_ = platform::WinErrorFromErrno(e);
+      }
       if (result_ == 0) result_ = Copy();
     }
     if (result_ == 0) result_ = writer_.Commit();
@@ -84,8 +84,7 @@ class BackgroundWorkFileCopy final : public PendingWorkFile {
   // or kWorkCopyNotInBackground where the room cannot be set aside.
   int OpenWriter() {
     if (const int e = writer_.Open(workFile_); e != 0) return e;
-    if (size_ > 0 && ::fallocate(writer_.fd(), 0, 0, size_) != 0) {
-      const int e = errno;
+    if (const int e = size_ > 0 ? platform::ReserveFileSpace(writer_.fd(), size_) : 0; e != 0) {
       return e == ENOSPC || e == EDQUOT ? platform::kErrDiskFull : kWorkCopyNotInBackground;
     }
     return 0;
@@ -99,7 +98,7 @@ class BackgroundWorkFileCopy final : public PendingWorkFile {
       at += n;
     }
     // On the disk here, so that settling waits for no write-back.
-    if (::fdatasync(writer_.fd()) != 0) return platform::WinErrorFromErrno(errno);
+    if (const int e = platform::FlushDataToDisk(writer_.fd()); e != 0) return platform::WinErrorFromErrno(e);
     return 0;
   }
 

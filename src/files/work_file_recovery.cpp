@@ -1,8 +1,5 @@
 #include "files/work_file_recovery.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -16,6 +13,8 @@
 #include "files/lock_file.h"
 #include "files/version_probe.h"
 #include "platform/dialogs.h"
+#include "platform/directory_list.h"
+#include "platform/file_status.h"
 #include "platform/paths.h"
 
 namespace krvn {
@@ -43,20 +42,19 @@ std::vector<LeftOverWorkFile> FindLeftOverWorkFiles() {
   const std::string ext = msg_get(kMsgWorkFileExt);
   if (ext.empty()) return out;
   const std::string folder = WorkFolder();
-  DIR* dir = ::opendir(platform::ToNativePath(folder).c_str());
-  if (!dir) return out;
+  std::vector<std::string> names;
+  if (platform::ListFolder(platform::ToNativePath(folder), names) != 0) return out;
   std::vector<std::pair<int64_t, std::string>> found;
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string name = platform::FromNativePath(e->d_name);
+  for (const std::string& nativeName : names) {
+    const std::string name = platform::FromNativePath(nativeName);
     // A drawing's working file, or a conversion's ("c" after it).
     if (!EndsWithIgnoringCase(name, ext) && !EndsWithIgnoringCase(name, ext + "c")) continue;
     const std::string file = folder + name;
-    struct stat st;
-    if (::lstat(platform::ToNativePath(file).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    platform::FileStatus st;
+    if (platform::StatusOfLink(platform::ToNativePath(file), st) != 0 || !st.IsRegular()) continue;
     if (FileLockedElsewhere(file)) continue;  // a window, here or in another instance, holds it
-    found.emplace_back(static_cast<int64_t>(st.st_mtime), file);
+    found.emplace_back(st.modified.seconds, file);
   }
-  ::closedir(dir);
   std::sort(found.begin(), found.end());
   for (const auto& [time, file] : found)
     out.push_back({file, EndsWithIgnoringCase(file, ext) && UsableWorkFile(file)});

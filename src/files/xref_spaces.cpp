@@ -1,7 +1,5 @@
 #include "files/xref_spaces.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <ctime>
 
@@ -18,6 +16,8 @@
 #include "files/open_drawing.h"
 #include "files/version_probe.h"
 #include "files/xls_convert.h"
+#include "platform/file_io.h"
+#include "platform/file_status.h"
 #include "platform/paths.h"
 #include "files/exchange_services.h"
 
@@ -126,7 +126,7 @@ bool TXRefAddrSpcList::LoadSwapFile(int32_t index, const std::string& swapFile) 
     return false;
   }
   if (platform::IsReadOnly(swapFile)) {
-    ::chmod(platform::ToNativePath(swapFile).c_str(), 0644);
+    platform::SetPermissions(platform::ToNativePath(swapFile), 0644);
     wrtxreflog("{LoadSwapFile} Swap file " + swapFile + " is Read Only!");
   }
   auto* space = new TKVAddrSpace();
@@ -241,9 +241,9 @@ void SetCurrentXRefList(TXRefAddrSpcList* list) {
 }
 
 int32_t XrefFileTime(const std::string& path) {
-  struct stat st {};
-  if (::stat(platform::ToNativePath(path).c_str(), &st) != 0) return 0;
-  const time_t t = st.st_mtime;
+  platform::FileStatus st;
+  if (platform::StatusOfPath(platform::ToNativePath(path), st) != 0) return 0;
+  const time_t t = static_cast<time_t>(st.modified.seconds);
   std::tm tm{};
   localtime_r(&t, &tm);
   const uint32_t year = tm.tm_year >= 80 ? static_cast<uint32_t>(tm.tm_year - 80) : 0;

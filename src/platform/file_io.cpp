@@ -1,10 +1,12 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 namespace krvn::platform {
 
@@ -72,12 +74,29 @@ int FileDescriptor::close() {
   return rc == 0 ? 0 : errno;
 }
 
-FileDescriptor OpenFile(const std::string& nativePath, int flags, mode_t mode) {
+FileDescriptor OpenFile(const std::string& nativePath, int flags, int mode) {
   for (;;) {
-    const int fd = ::open(nativePath.c_str(), flags, mode);
+    const int fd = ::open(nativePath.c_str(), flags, static_cast<mode_t>(mode));
     if (fd >= 0 || errno != EINTR) return FileDescriptor(fd);
   }
 }
+
+FileDescriptor OpenFile(const std::string& nativePath, FileAccess access, unsigned options, int mode) {
+  int flags = access == FileAccess::Read ? O_RDONLY : access == FileAccess::Write ? O_WRONLY : O_RDWR;
+  if (options & kOpenCreate) flags |= O_CREAT;
+  if (options & kOpenTruncate) flags |= O_TRUNC;
+  if (options & kOpenExclusive) flags |= O_EXCL;
+  if (options & kOpenNonBlocking) flags |= O_NONBLOCK;
+  if (options & kOpenNoFollow) flags |= O_NOFOLLOW;
+  if (!(options & kOpenInheritable)) flags |= O_CLOEXEC;
+  return OpenFile(nativePath, flags, mode);
+}
+
+bool FlagsAskForWriting(int flags) { return (flags & O_ACCMODE) != O_RDONLY; }
+
+int WithCloseOnExec(int flags) { return flags | O_CLOEXEC; }
+
+int CloseDescriptor(int fd) { return ::close(fd) == 0 ? 0 : errno; }
 
 // ---- transfers -------------------------------------------------------------------
 
@@ -108,7 +127,7 @@ IoResult WriteResult(IoResult r, size_t n) {
 
 }  // namespace
 
-ssize_t ReadSome(int fd, void* buf, size_t n) {
+int64_t ReadSome(int fd, void* buf, size_t n) {
   for (;;) {
     const ssize_t k = ::read(fd, buf, n);
     if (k >= 0 || errno != EINTR) return k;
@@ -126,7 +145,7 @@ int ReadToEnd(int fd, std::string& out, int64_t maxBytes) {
   out.clear();
   char chunk[65536];
   for (;;) {
-    const ssize_t k = ReadSome(fd, chunk, sizeof chunk);
+    const int64_t k = ReadSome(fd, chunk, sizeof chunk);
     if (k < 0) {
       const int e = errno;
       out.clear();
@@ -155,6 +174,72 @@ IoResult WriteFullAt(int fd, const void* buf, size_t n, int64_t pos) {
                               }),
                      n);
 }
+
+// ---- positions, flushes and room ----------------------------------------------------
+
+int SeekTo(int fd, int64_t pos) { return ::lseek(fd, static_cast<off_t>(pos), SEEK_SET) < 0 ? errno : 0; }
+
+void ClearNonBlocking(int fd) {
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+}
+
+int FlushToDisk(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
+
+int FlushDataToDisk(int fd) { return ::fdatasync(fd) == 0 ? 0 : errno; }
+
+void FlushFolder(const std::string& nativeFolder) {
+  if (FileDescriptor dir = OpenFile(nativeFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir.valid())
+    ::fsync(dir.get());
+}
+
+int ReserveFileSpace(int fd, int64_t size) {
+  return ::fallocate(fd, 0, 0, static_cast<off_t>(size)) == 0 ? 0 : errno;
+}
+
+int64_t CopyFileRange(int fromFd, int toFd, size_t n) {
+  for (;;) {
+    const ssize_t k = ::copy_file_range(fromFd, nullptr, toFd, nullptr, n, 0);
+    if (k >= 0 || errno != EINTR) return k;
+  }
+}
+
+// ---- names and permissions ---------------------------------------------------------
+
+int RemoveNativeFile(const std::string& nativePath) { return ::unlink(nativePath.c_str()) == 0 ? 0 : errno; }
+
+int SetPermissions(const std::string& nativePath, int permissions) {
+  return ::chmod(nativePath.c_str(), static_cast<mode_t>(permissions)) == 0 ? 0 : errno;
+}
+
+int SetDescriptorPermissions(int fd, int permissions) {
+  return ::fchmod(fd, static_cast<mode_t>(permissions)) == 0 ? 0 : errno;
+}
+
+int CreationMask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<int>(mask);
+}
+
+FileDescriptor CreateUniqueFile(std::string& pattern, int suffixLength, bool closeOnExec) {
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  const int fd = ::mkostemps(buf.data(), suffixLength, closeOnExec ? O_CLOEXEC : 0);
+  if (fd >= 0) pattern.assign(buf.data(), pattern.size());
+  return FileDescriptor(fd);
+}
+
+FileDescriptor OpenUnnamedFile(const std::string& nativeFolder, int mode) {
+  return FileDescriptor(::open(nativeFolder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, static_cast<mode_t>(mode)));
+}
+
+int LinkOpenFile(int fd, const std::string& nativePath) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, nativePath.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+bool SystemRandom(void* buf, size_t n) { return ::getentropy(buf, n) == 0; }
 
 // ---- replacing a file --------------------------------------------------------------
 
@@ -196,9 +281,7 @@ int ReplaceFile(const std::string& nativeTarget, std::string_view data) {
   if (::rename(tmp.c_str(), nativeTarget.c_str()) != 0) return Failed(errno, tmp);
   // The new name is in the folder's data; some file systems cannot flush a
   // folder, and the file is in place by now, so that failure is not one.
-  if (FileDescriptor dir = OpenFile(FolderOf(nativeTarget), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      dir.valid())
-    ::fsync(dir.get());
+  FlushFolder(FolderOf(nativeTarget));
   return 0;
 }
 

@@ -10,7 +10,9 @@
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFramebufferObjectFormat>
 #include <cstdint>
-#include <unistd.h>
+#include <fstream>
+#include <limits>
+#include <string>
 
 #include "lumbrix/view/graphics_panel.h"
 #include "lumbrix/view/tile_renderer.h"
@@ -26,10 +28,21 @@ constexpr int kTileSize = 512;
 
 // The machine's memory: a picture buffer larger than it would be granted
 // by the allocator and then fail page by page while the tiles are read.
+// The plug-in links none of the program's platform code, so the kernel's
+// own count is read (MemTotal, in KiB: the pages the system counts as its
+// memory); no limit when it cannot be read.
 uint64_t physicalMemory() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return UINT64_MAX;
-  return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+  std::ifstream info("/proc/meminfo");
+  std::string key;
+  uint64_t kib = 0;
+  while (info >> key) {
+    if (key == "MemTotal:") {
+      if (info >> kib && kib > 0) return kib * 1024;
+      break;
+    }
+    info.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+  return UINT64_MAX;
 }
 
 void showMemoryBox() {

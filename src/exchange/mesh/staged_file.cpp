@@ -1,10 +1,5 @@
 #include "exchange/mesh/staged_file.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdio>
 
@@ -24,16 +19,14 @@ bool StagedFile::Open(const std::string& target) {
   size_ = 0;
   target_ = platform::ToNativePath(target);
   std::string pattern = target_ + ".~XXXXXX";
-  fd_ = mkostemp(pattern.data(), O_CLOEXEC);
+  fd_ = platform::CreateUniqueFile(pattern).release();
   if (fd_ < 0) {
     failed_ = true;
     return false;
   }
-  // mkstemp makes the file for the owner only; the target gets the usual
+  // A unique file is made for the owner only; the target gets the usual
   // permissions of a new file.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd_, 0666 & ~mask);
+  platform::SetDescriptorPermissions(fd_, 0666 & ~platform::CreationMask());
   temp_ = pattern;
   buffer_.reserve(kStagedBuffer);
   return true;
@@ -71,12 +64,12 @@ int64_t StagedFile::Position() const { return fd_ >= 0 ? size_ : -1; }
 
 bool StagedFile::Commit() {
   if (fd_ < 0) return false;
-  bool ok = Flush() && fsync(fd_) == 0;
-  ok = ::close(fd_) == 0 && ok;
+  bool ok = Flush() && platform::FlushToDisk(fd_) == 0;
+  ok = platform::CloseDescriptor(fd_) == 0 && ok;
   fd_ = -1;
   if (ok) ok = std::rename(temp_.c_str(), target_.c_str()) == 0;
   if (!ok) {
-    ::unlink(temp_.c_str());
+    platform::RemoveNativeFile(temp_);
     failed_ = true;
   }
   temp_.clear();
@@ -85,10 +78,10 @@ bool StagedFile::Commit() {
 
 void StagedFile::Discard() {
   if (fd_ >= 0) {
-    ::close(fd_);
+    platform::CloseDescriptor(fd_);
     fd_ = -1;
   }
-  if (!temp_.empty()) ::unlink(temp_.c_str());
+  if (!temp_.empty()) platform::RemoveNativeFile(temp_);
   temp_.clear();
   buffer_.clear();
 }

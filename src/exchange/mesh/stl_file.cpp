@@ -1,8 +1,5 @@
 #include "exchange/mesh/stl_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <bit>
@@ -31,6 +28,7 @@
 #include "database/symbol_undo.h"
 #include "database/views.h"
 #include "platform/file_io.h"
+#include "platform/file_status.h"
 #include "platform/paths.h"
 #include "processing3d/tessellation/poly3_ent.h"
 
@@ -273,14 +271,14 @@ bool StlBytesAreBinary(std::string_view bytes) {
 }
 
 bool StlFileIsBinary(const std::string& fileName) {
-  const platform::FileDescriptor fd = platform::OpenFile(platform::ToNativePath(fileName), O_RDONLY | O_CLOEXEC);
+  const platform::FileDescriptor fd = platform::OpenFile(platform::ToNativePath(fileName), platform::FileAccess::Read);
   if (!fd.valid()) return false;
-  struct stat st{};
-  if (fstat(fd.get(), &st) != 0) return false;
+  platform::FileStatus st;
+  if (platform::StatusOfFile(fd.get(), st) != 0) return false;
   char countBytes[4];
   if (platform::ReadFullAt(fd.get(), countBytes, 4, kStlHeaderBytes).bytes != 4) return false;
   const uint64_t count = ReadU32(countBytes);
-  return static_cast<uint64_t>(st.st_size) == kStlHeaderBytes + 4 + kStlFacetBytes * count;
+  return static_cast<uint64_t>(st.size) == kStlHeaderBytes + 4 + kStlFacetBytes * count;
 }
 
 int64_t StlReadBinary(std::string_view bytes, double scale, const StlFacetSink& sink) {
@@ -357,7 +355,7 @@ namespace {
 // The file's bytes; empty when it cannot be read.
 std::string StlFileBytes(const std::string& fileName) {
   std::string bytes;
-  const platform::FileDescriptor fd = platform::OpenFile(platform::ToNativePath(fileName), O_RDONLY | O_CLOEXEC);
+  const platform::FileDescriptor fd = platform::OpenFile(platform::ToNativePath(fileName), platform::FileAccess::Read);
   if (fd.valid() && platform::ReadToEnd(fd.get(), bytes, platform::kMaxWholeFileBytes) != 0) bytes.clear();
   return bytes;
 }

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 
 #include "core/ini_file.h"
 #include "core/messages.h"
@@ -21,6 +20,7 @@
 #include "controls/folder_browser.h"
 #include "controls/preview_open_dialog.h"
 #include "platform/dialogs.h"
+#include "platform/file_status.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "platform/program_folder_copy.h"
@@ -61,9 +61,9 @@ std::string TrailingBackslash(std::string s, bool wanted) {
 
 // The file's read-only attribute: no write bit for its owner (whoever runs).
 bool ReadOnlyAttribute(const std::string& programPath) {
-  struct stat st;
+  platform::FileStatus st;
   const std::string native = platform::ToNativePath(programPath);
-  return ::stat(native.c_str(), &st) != 0 || (st.st_mode & S_IWUSR) == 0 || platform::IsReadOnly(programPath);
+  return platform::StatusOfPath(native, st) != 0 || !st.OwnerMayWrite() || platform::IsReadOnly(programPath);
 }
 
 std::string ViewerIniFile() {

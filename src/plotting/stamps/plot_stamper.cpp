@@ -1,8 +1,5 @@
 #include "plotting/stamps/plot_stamper.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
@@ -22,6 +19,7 @@
 #include "commands/dialog_commands.h"
 #include "database/upcalls.h"
 #include "display/text_attr.h"
+#include "platform/user_account.h"
 
 namespace krvn {
 
@@ -30,7 +28,7 @@ namespace krvn {
 void TKVLanCalls::GetUserName(std::string& out) const {
   out.clear();
   if (!active) return;
-  if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name) out = std::string(pw->pw_name).substr(0, 100);
+  if (std::string account; platform::AccountName(account)) out = account.substr(0, 100);
 }
 
 void TKVLanCalls::GetComputerName(std::string& out) const {

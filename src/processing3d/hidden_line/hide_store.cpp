@@ -9,9 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "core/folders.h"
 #include "core/global_state.h"
 #include "core/key_queue.h"
@@ -21,6 +18,7 @@
 #include "database/entity_store.h"
 #include "display/pipeline.h"
 #include "display/point_walk_3d.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 #include "processing3d/hidden_line/hide_settings.h"
 
@@ -78,15 +76,11 @@ std::string MakeUniqueStoreFile(const std::string& folder, const std::string& na
   if (fixed > kMaxName) return {};
   if (fixed + stem.size() > kMaxName) stem.resize(kMaxName - fixed);
   std::string path = folder + stem + kUnique + ext;
-  const std::string native = platform::ToNativePath(path);
-  std::vector<char> buf(native.begin(), native.end());
-  buf.push_back('\0');
-  const int fd = ::mkostemps(buf.data(), static_cast<int>(ext.size()), O_CLOEXEC);
-  if (fd < 0) return {};
-  ::close(fd);
+  std::string native = platform::ToNativePath(path);
+  if (!platform::CreateUniqueFile(native, static_cast<int>(ext.size())).valid()) return {};
   // Only the unique part changed: the same six characters in the path.
   const size_t at = native.size() - ext.size() - 6;
-  path.replace(path.size() - ext.size() - 6, 6, std::string(buf.data() + at, 6));
+  path.replace(path.size() - ext.size() - 6, 6, native.substr(at, 6));
   return path;
 }
 
@@ -220,7 +214,7 @@ bool hide_tmp_open(const ModeRecord& mode) {
   if (file.empty()) return false;
   auto space = std::make_unique<TKVAddrSpace>();
   if (!addrSpcCreate(file, space.get(), nullptr)) {
-    ::unlink(platform::ToNativePath(file).c_str());
+    platform::RemoveNativeFile(platform::ToNativePath(file));
     return false;
   }
   g_hideStore = std::move(space);

@@ -1,11 +1,10 @@
 // The scratch files of a polygon cut.
 #include "processing3d/polycut/cut_records.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
+
+#include "platform/file_io.h"
 
 namespace krvn {
 
@@ -89,14 +88,16 @@ CutChangeFile::~CutChangeFile() { Close(); }
 bool CutChangeFile::Create(const std::string& nativeFolder, const std::string& stem, size_t recordSize) {
   Close();
   std::string name = nativeFolder + stem + "-XXXXXX.tmp";
-  const int fd = mkstemps(name.data(), 4);
-  if (fd < 0) return false;
-  file_ = fdopen(fd, "w+b");
+  // Without close-on-exec, as the stream that takes it over opens files.
+  platform::FileDescriptor fd = platform::CreateUniqueFile(name, 4, false);
+  if (!fd.valid()) return false;
+  file_ = fdopen(fd.get(), "w+b");
   if (!file_) {
-    ::close(fd);
+    fd.reset();
     std::remove(name.c_str());
     return false;
   }
+  fd.release();
   // Runs write thousands of records of 12 KiB in a row: a large buffer
   // makes that a few writes.
   std::setvbuf(file_, nullptr, _IOFBF, size_t{1} << 20);
