@@ -110,10 +110,9 @@ static void AddRows(TMenuItemClass& m, TfTalvex* owner, QAction* parent, const s
   }
 }
 
-using K = Kind;
-
 // A menu without a refresh of its own gets the drawing-mode refresh, so that
 // its items follow the commands the program has when it opens.
+using K = Kind;
 
 void TMenuItemClass::BuildStartFileMenu() {
   QAction* top = AddRootItemN(owner_->KorvaneMenu(), "mStartFile", &RefreshMenuItems, 1, 1);
