@@ -683,17 +683,6 @@ const std::map<std::string, int32_t>& DialogItems() {
 
 }  // namespace
 
-bool EditSymbolOfFile(const std::string& name, const std::string& file) {
-  TKVAddrSpace* space = ActiveAddrSpace();
-  if (!space) return false;
-  SymRec r;
-  if (!FindSymbolByName(space, name, r)) {
-    if (!platform::FileExists(file) || InsertSymbolFile(r, file, name, false) != kSymFileOk) return false;
-    if (!FindSymbolByName(space, name, r)) return false;
-  }
-  return Exchange().SymbolEditOpen(r);
-}
-
 bool HiddenSymbolToReference(EntRecord& e) {
   const std::string name = NameOf(e);
   if (!Exchange().SymbolToXref(e)) return false;

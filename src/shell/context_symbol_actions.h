@@ -56,11 +56,6 @@ inline bool ExplodeLayersOnOnly() { return !SavevarExplodeHiddenLayersToo(); }
 // reference. False, nothing changed, when it cannot be.
 bool HiddenSymbolToReference(EntRecord& e);
 
-// The symbol of that name opened in a window of its own, brought in from
-// the symbol file first when the drawing lacks it. False when it is neither
-// in the drawing nor readable from the file.
-bool EditSymbolOfFile(const std::string& name, const std::string& file);
-
 // The handler of a popup item by its component name; empty when the name is
 // not one of these actions or its command is not in the program.
 MenuHandler SymbolContextHandler(const std::string& name);

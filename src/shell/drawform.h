@@ -255,11 +255,6 @@ void RegisterDrawingContext();
 // by the units below: views, palette, state record, multi-view records.
 void RegisterDrawingWindowContext();
 
-// The services the command machine and the database ask of the drawing
-// windows, installed once at start-up (and by tests).
-void InstallDrawingWindowServices();
-void RemoveDrawingWindowServices();
-
 inline constexpr int32_t kMsgMultiViewName = 4346;
 inline constexpr int32_t kMsgPreviewWriting = 6510;
 

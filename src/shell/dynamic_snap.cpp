@@ -539,34 +539,6 @@ class CollectionScope {
 
 const SnapSearchFlags& SnapSearchState() { return g_flags; }
 
-bool SnapSymbolsAsPoints() { return SnapSwitches.fast_symbol != 0; }
-
-point SymInsertionPoint(const EntRecord& inst) {
-  const mat4 m = inst.matrix;
-  point r;
-  pnt_xform(point{0.0, 0.0, 0.0}, r, m);
-  return r;
-}
-
-SnapCandidate::SnapCandidate(const EntRecord& e, const std::string& givenHint, bool hintGiven, int32_t clipIndex,
-                             bool clipped) {
-  Assign(e, givenHint, hintGiven, clipIndex, clipped);
-}
-
-void SnapCandidate::Assign(const EntRecord& e, const std::string& givenHint, bool hintGiven, int32_t clipIndex,
-                           bool clipped) {
-  entity = e;
-  use_clip = clipped && PlanView() ? 1 : 0;
-  clip_index = clipIndex;
-  if (hintGiven) {
-    hint_present = 1;
-    hint = givenHint;
-  } else {
-    hint = givenHint;
-    hint_present = EntityHintLines(e, hint) ? 1 : 0;
-  }
-}
-
 void SnapPipeInit(PipeCtx& c) {
   pipe_ctx_reset(c);
   c.owner = nullptr;
@@ -593,31 +565,6 @@ bool EntNearPoint(const EntRecord& e, PipeCtx& c, point p, double aperture) {
     d = ent_dist_pt(c, e, p, false, view_matrix);
   }
   return std::isfinite(d) && d < aperture * aperture;
-}
-
-void OfferSnapPoint(point p, bool useAlternate, point cursor, SnapChoice& choice, SnapSearchRecord& rec,
-                    const PipeCtx& c, int32_t code) {
-  if (!pnt_valid(p)) return;
-  const bool clipActive = c.clip_cube != 0 || c.xclip_on != 0;
-  if (!(clipActive && SnapClipping)) {
-    const bool inside = view_window.min.x <= p.x && p.x <= view_window.max.x && view_window.min.y <= p.y &&
-                        p.y <= view_window.max.y;
-    if (!inside && SavevarSnapOnScreen() && !rec.keep_outside) return;
-  }
-  if (clipActive && c.view_mode == 0 && c.clip_is_box) {
-    const point lo = c.cube_min, hi = c.cube_max;
-    if (p.x < lo.x || p.x > hi.x || p.y < lo.y || p.y > hi.y) return;
-  }
-  const double d = PlanSq(p, cursor);
-  if (choice.found && d >= choice.best_dist) return;
-  choice.found = true;
-  choice.best_dist = d;
-  choice.best = p;
-  if (rec.pick3d) {
-    if (useAlternate) choice.best = rec.alternate;
-    else choice.best.z = SavevarZBase();
-  }
-  SetSnapLabel(code);
 }
 
 // The construction lines of the active drawing in walk order. Finding them

@@ -15,7 +15,7 @@
 #include "platform/paths.h"
 #include "platform/virtual_keys.h"
 #include "shell/drawform.h"
-#include "shell/context_symbol_actions.h"
+#include "shell/symbol_file_edit.h"
 #include "shell/drawing_windows.h"
 #include "files/exchange_services.h"
 #include "commands/key_input.h"

@@ -110,10 +110,12 @@ static void AddRows(TMenuItemClass& m, TfTalvex* owner, QAction* parent, const s
   }
 }
 
+// A menu without a refresh of its own gets the drawing-mode refresh, so that
+// its items follow the commands the program has when it opens.
 using K = Kind;
 
 void TMenuItemClass::BuildStartFileMenu() {
-  QAction* top = AddRootItemN(owner_->KorvaneMenu(), "mStartFile", nullptr, 1, 1);
+  QAction* top = AddRootItemN(owner_->KorvaneMenu(), "mStartFile", &RefreshMenuItems, 1, 1);
   AddRows(*this, owner_, top,
           {{0, "mStartNew", K::Handler, 0, 2},
            {0, "mStartOpen", K::Handler, 1, 3},
@@ -142,7 +144,7 @@ void TMenuItemClass::BuildStartFileMenu() {
 }
 
 void TMenuItemClass::BuildShaderMenus() {
-  QAction* file = AddRootItemN(owner_->KorvaneMenu(), "mShaderFile", nullptr, 4, 1);
+  QAction* file = AddRootItemN(owner_->KorvaneMenu(), "mShaderFile", &RefreshMenuItems, 4, 1);
   AddRows(*this, owner_, file,
           {{0, "mShaderNew", K::Handler, 0, 2},
            {0, "mShaderOpen", K::Handler, 1, 3},
@@ -159,7 +161,7 @@ void TMenuItemClass::BuildShaderMenus() {
 }
 
 void TMenuItemClass::BuildFileMenu() {
-  QAction* top = AddRootItemN(owner_->KorvaneMenu(), "mFile", nullptr, 2, 1);
+  QAction* top = AddRootItemN(owner_->KorvaneMenu(), "mFile", &RefreshMenuItems, 2, 1);
   std::vector<Row> rows = {
       {0, "mNew", K::Handler, 0, 2},
       {0, "mOpen", K::Handler, 1, 3},
@@ -525,7 +527,7 @@ void TMenuItemClass::BuildCreateMenu() {
   RefreshMenuItems(top);
 }
 void TMenuItemClass::BuildToolsMenu() {
-  QAction* top = AddRootItemN(owner_->KorvaneMenu(), "mTools", nullptr, 2, 171);
+  QAction* top = AddRootItemN(owner_->KorvaneMenu(), "mTools", &RefreshMenuItems, 2, 171);
   // The spelling item and the separator after it come first only with a
   // spelling engine (a dictionary loaded and the INI switch on).
   if (TKRVNSpeller::Get().Available())
@@ -590,7 +592,7 @@ void TMenuItemClass::BuildToolsMenu() {
 }
 
 void TMenuItemClass::BuildToolBoxMenu() {
-  QAction* top = AddRootItemN(owner_->KorvaneMenu(), "mToolBox", nullptr, 2, 213);
+  QAction* top = AddRootItemN(owner_->KorvaneMenu(), "mToolBox", &RefreshMenuItems, 2, 213);
   // The macro tool box's entries follow the separator.
   AddRows(*this, owner_, top, {{0, "mToolBoxConfigure", K::Handler, 4, 214}, {0, "", K::Separator, 0, 0}});
 }
@@ -608,7 +610,7 @@ void TMenuItemClass::BuildWindowMenu() {
 }
 
 void TMenuItemClass::BuildHelpMenu() {
-  QAction* top = AddRootItemN(owner_->KorvaneMenu(), "mHelp", nullptr, 2, 222);
+  QAction* top = AddRootItemN(owner_->KorvaneMenu(), "mHelp", &RefreshMenuItems, 2, 222);
   std::vector<Row> rows = {{0, "mWhatsNew1", K::Handler, 2, 275},
                            {0, "mRevHist1", K::Handler, 2, 320},
                            {0, "mHelpKorvane", K::Handler, 1, 223},
@@ -645,7 +647,7 @@ void TMenuItemClass::AddHelpAddOnItems(QAction* addOn) {
 }
 
 void TMenuItemClass::BuildStartupToolsMenu() {
-  QAction* top = AddRootItemN(owner_->KorvaneMenu(), "mStartupTools", nullptr, 1, 171);
+  QAction* top = AddRootItemN(owner_->KorvaneMenu(), "mStartupTools", &RefreshMenuItems, 1, 171);
   AddRows(*this, owner_, top, {{0, "mStartupPrefOptions", K::Handler, 0, 212}});
 }
 
@@ -666,7 +668,7 @@ void TMenuItemClass::AddHelpItems(QAction* menu, const std::string& prefix, bool
 }
 
 void TMenuItemClass::BuildStartUpHelpMenu() {
-  QAction* top = AddRootItemN(owner_->KorvaneMenu(), "mStartUpHelp", nullptr, 1, 222);
+  QAction* top = AddRootItemN(owner_->KorvaneMenu(), "mStartUpHelp", &RefreshMenuItems, 1, 222);
   const bool forum = Read_Ini_Bool("General", "Forum", true);
   AddHelpItems(top, "mStartUp", true, forum);
   AddRows(*this, owner_, top, {{0, "", K::Separator, 0, 0}, {0, "mStartUpUpdate", K::Handler, 2, 273}});
@@ -674,7 +676,7 @@ void TMenuItemClass::BuildStartUpHelpMenu() {
 }
 
 void TMenuItemClass::BuildShaderHelpMenu() {
-  QAction* top = AddRootItemN(owner_->KorvaneMenu(), "mShaderHelp", nullptr, 4, 222);
+  QAction* top = AddRootItemN(owner_->KorvaneMenu(), "mShaderHelp", &RefreshMenuItems, 4, 222);
   const bool forum = Read_Ini_Bool("General", "Forum", true);
   AddHelpItems(top, "mShader", true, forum);
   AddHelpItems(top, "mShader", false, forum);

@@ -16,7 +16,6 @@
 #include "core/short_strings.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
-#include "shell/edit_commands.h"
 #include "commands/key_input.h"
 #include "shell/main_window.h"
 
@@ -188,10 +187,7 @@ QAction* TMenuItemClass::AddRootItem(QMenuBar* menu, const std::string& name, Me
   ApplyCaption(item, name, caption);
   sub->setTitle(item->text());
   SetMenuTag(item, tag);
-  // A menu without a refresh of its own gets the drawing-mode refresh, so
-  // that its items follow the commands the program has when it opens.
-  if (!handler) handler = &RefreshMenuItems;
-  QObject::connect(sub, &QMenu::aboutToShow, item, [item, handler] { RunHandler(handler, item); });
+  if (handler) QObject::connect(sub, &QMenu::aboutToShow, item, [item, handler] { RunHandler(handler, item); });
   menu->addAction(item);
   return item;
 }

@@ -51,7 +51,8 @@ class TMenuItemClass : public QObject {
   std::string CaptionText(int n) const;
   int CaptionLineCount() const { return static_cast<int>(captions_.size()); }
 
-  // The item factories.
+  // The item factories. A root item's handler refreshes its menu as it
+  // opens; a null handler leaves the menu as built.
   QAction* AddRootItemN(QMenuBar* menu, const std::string& name, MenuHandler handler, int tag, int n);
   QAction* AddRootItem(QMenuBar* menu, const std::string& name, MenuHandler handler, int tag,
                        const std::string& caption);

@@ -16,7 +16,7 @@
 #include "shell/drawing_windows.h"
 #include "shell/main_window.h"
 #include "shell/menu_items.h"
-#include "shell/shell_open.h"
+#include "controls/desktop_open.h"
 
 namespace krvn {
 

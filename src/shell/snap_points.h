@@ -16,7 +16,7 @@
 #include "database/entity_record.h"
 #include "display/pipeline.h"
 #include "geometry/matrix.h"
-#include "shell/dynamic_snap.h"
+#include "shell/snap_choice.h"
 
 namespace krvn {
 

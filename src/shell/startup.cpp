@@ -46,6 +46,7 @@
 #include "display/display_hooks.h"
 #include "shell/application.h"
 #include "shell/drawform.h"
+#include "shell/drawing_window_services.h"
 #include "shell/exchange_builtins.h"
 #include "commands/drawing_context.h"
 #include "views3d/view_display.h"

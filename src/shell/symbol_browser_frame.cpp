@@ -35,7 +35,7 @@
 #include "database/upcalls.h"
 #include "edit2d/settings_menu.h"
 #include "layers_symbols/symbol_browser_settings.h"
-#include "shell/context_symbol_actions.h"
+#include "shell/symbol_file_edit.h"
 #include "controls/form_dpi.h"
 #include "shell/main_window.h"
 #include "commands/symbol_preview.h"

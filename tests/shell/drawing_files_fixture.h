@@ -25,6 +25,7 @@
 #include "platform/paths.h"
 #include "shell/command_states.h"
 #include "shell/drawform.h"
+#include "shell/drawing_window_services.h"
 #include "shell/drawing_windows.h"
 #include "shell/main_window.h"
 #include "shell/shell_test.h"

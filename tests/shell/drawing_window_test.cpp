@@ -41,6 +41,7 @@
 #include "shell/application.h"
 #include "shell/classic_interface.h"
 #include "shell/drawform.h"
+#include "shell/drawing_window_services.h"
 #include "shell/function_key_column.h"
 #include "commands/drawing_context.h"
 #include "database/entity_init.h"

@@ -21,6 +21,7 @@
 #include "files/open_drawing.h"
 #include "platform/paths.h"
 #include "shell/drawform.h"
+#include "shell/drawing_window_services.h"
 #include "commands/drawing_context.h"
 #include "shell/drawing_windows.h"
 #include "shell/file_commands.h"

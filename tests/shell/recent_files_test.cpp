@@ -24,6 +24,7 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "shell/drawform.h"
+#include "shell/drawing_window_services.h"
 #include "commands/drawing_context.h"
 #include "shell/drawing_windows.h"
 #include "shell/main_window.h"

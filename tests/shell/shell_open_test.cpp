@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "shell/drawform.h"
+#include "shell/drawing_window_services.h"
 #include "commands/drawing_context.h"
 #include "shell/drawing_windows.h"
 #include "shell/main_window.h"

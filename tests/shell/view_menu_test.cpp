@@ -29,6 +29,7 @@
 #include "files/file_compressor.h"
 #include "files/open_drawing.h"
 #include "shell/drawform.h"
+#include "shell/drawing_window_services.h"
 #include "commands/drawing_context.h"
 #include "shell/drawing_windows.h"
 #include "shell/main_window.h"

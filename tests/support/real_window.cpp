@@ -29,6 +29,7 @@
 #include "platform/qt_text.h"
 #include "shell/application.h"
 #include "shell/drawform.h"
+#include "shell/drawing_window_services.h"
 #include "shell/function_key_column.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"

@@ -1,6 +1,9 @@
-// The two texts the search under the cursor leaves for the hover hint: the
-// snap label, naming the kind of the point found, and the entity hint,
-// listing the hint attributes of the candidate examined last.
+// The chooser of the snap search, and the two texts the search under the
+// cursor leaves for the hover hint: the snap label, naming the kind of the
+// point found, and the entity hint, listing the hint attributes of the
+// candidate examined last.
+#include "shell/snap_choice.h"
+
 #include <string>
 
 #include "core/drawing_state.h"
@@ -8,9 +11,12 @@
 #include "core/distances.h"
 #include "core/global_state.h"
 #include "core/messages.h"
+#include "core/settings.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
-#include "shell/dynamic_snap.h"
+#include "display/view_window.h"
+#include "geometry/number_checks.h"
+#include "geometry/vectors.h"
 
 namespace krvn {
 
@@ -87,6 +93,60 @@ bool EntityHintLines(const EntRecord& e, std::string& hint) {
     found = true;
   }
   return found;
+}
+
+bool SnapSymbolsAsPoints() { return SnapSwitches.fast_symbol != 0; }
+
+point SymInsertionPoint(const EntRecord& inst) {
+  const mat4 m = inst.matrix;
+  point r;
+  pnt_xform(point{0.0, 0.0, 0.0}, r, m);
+  return r;
+}
+
+SnapCandidate::SnapCandidate(const EntRecord& e, const std::string& givenHint, bool hintGiven, int32_t clipIndex,
+                             bool clipped) {
+  Assign(e, givenHint, hintGiven, clipIndex, clipped);
+}
+
+void SnapCandidate::Assign(const EntRecord& e, const std::string& givenHint, bool hintGiven, int32_t clipIndex,
+                           bool clipped) {
+  entity = e;
+  use_clip = clipped && SvViewMode() == 0 ? 1 : 0;
+  clip_index = clipIndex;
+  if (hintGiven) {
+    hint_present = 1;
+    hint = givenHint;
+  } else {
+    hint = givenHint;
+    hint_present = EntityHintLines(e, hint) ? 1 : 0;
+  }
+}
+
+void OfferSnapPoint(point p, bool useAlternate, point cursor, SnapChoice& choice, SnapSearchRecord& rec,
+                    const PipeCtx& c, int32_t code) {
+  if (!pnt_valid(p)) return;
+  const bool clipActive = c.clip_cube != 0 || c.xclip_on != 0;
+  if (!(clipActive && SnapClipping)) {
+    const bool inside = view_window.min.x <= p.x && p.x <= view_window.max.x && view_window.min.y <= p.y &&
+                        p.y <= view_window.max.y;
+    if (!inside && SavevarSnapOnScreen() && !rec.keep_outside) return;
+  }
+  if (clipActive && c.view_mode == 0 && c.clip_is_box) {
+    const point lo = c.cube_min, hi = c.cube_max;
+    if (p.x < lo.x || p.x > hi.x || p.y < lo.y || p.y > hi.y) return;
+  }
+  const double dx = p.x - cursor.x, dy = p.y - cursor.y;
+  const double d = dx * dx + dy * dy;
+  if (choice.found && d >= choice.best_dist) return;
+  choice.found = true;
+  choice.best_dist = d;
+  choice.best = p;
+  if (rec.pick3d) {
+    if (useAlternate) choice.best = rec.alternate;
+    else choice.best.z = SavevarZBase();
+  }
+  SetSnapLabel(code);
 }
 
 }  // namespace krvn
