@@ -41,6 +41,9 @@ constexpr int32_t kMsgGroupSymbolSized = -1625;
 constexpr int32_t kMsgGroupFixedWidth = -1339;
 constexpr double kSmallest = 1e-12;
 
+const OpeningFieldOffsets kDoorOpeningFields{DOOR(doorHeight), DOOR(headHeight), DOOR(sillHeight),
+                                              DOOR(jambOffsetInside), DOOR(headerOffsetInside)};
+
 const StyleDialogKind kDoorKind{kStyleDoor, PATH_DOORTYPES, kMsgDoorStyleExt, "Doors", -1398, -1394, -1395, -1396,
                                 -1397, 5203, -1367, -1368, -1773, 5207, -1329, -1505, 35};
 
@@ -62,7 +65,7 @@ std::string WithoutExtension(const std::string& path) {
 
 std::string DoorStyleExt() { return msg_get(kMsgDoorStyleExt); }
 
-TFSmartDoorStyle::TFSmartDoorStyle(QWidget* parent) : TStyleDialog(kDoorKind, parent) {
+TFSmartDoorStyle::TFSmartDoorStyle(QWidget* parent) : TOpeningStyleDialog(kDoorKind, kDoorOpeningFields, parent) {
   AskSymbol = [this](int32_t titleMsg, std::string& path) {
     const std::string folder = GetPathFolder(PATH_SMARTDOORSYMBOLPATH, true);
     const QString chosen = PreviewOpenFileName(this, Caption(titleMsg), Cp1252ToQString(platform::ToNativePath(folder)),
@@ -99,6 +102,7 @@ void TFSmartDoorStyle::BuildPages() {
   g->addWidget(typeLabel, 0, 0);
   g->addWidget(CBDoorType, 0, 1);
   EDoorHeight = AddDistance(page, 0, DOOR(doorHeight), -1342);
+  unitHeightEdit_ = EDoorHeight;
   GroupBox3 = AddGroup(page, 0, kMsgGroupFixedWidth);
   ChkFixedWidth = AddCheck(GroupBox3, 2, DOOR(doFixedWidth), 0);
   EFixedWidth = AddDistance(GroupBox3, 2, DOOR(fixedWidth), 0);
@@ -133,8 +137,8 @@ void TFSmartDoorStyle::BuildPages() {
   EHeaderThickness = AddDistance(page, 2, DOOR(headerThickness), -1361);
   ChkHeaderFlush = AddCheck(page, 6, DOOR(headerFlush), -1678);
   ChkHeaderCentered = AddCheck(page, 6, DOOR(headerCentered), -1677);
-  EHeaderDepth = AddDistance(page, 6, DOOR(headerDepth), -1675, &Label42);
-  EHeaderOffset = AddDistance(page, 6, DOOR(headerOffset), -1676, &Label43);
+  EHeaderDepth = AddDistance(page, 6, DOOR(headerDepth), -1675, &LblHeaderDepth);
+  EHeaderOffset = AddDistance(page, 6, DOOR(headerOffset), -1676, &LblHeaderOffset);
   HeaderOffsetRadioGroup = AddRadioGroup(page, -1734, {-1735, -1736});
 
   // Jambs
@@ -144,8 +148,8 @@ void TFSmartDoorStyle::BuildPages() {
   ChkJambIn = AddCheck(page, 2, DOOR(doJambIn), -1369);
   ChkJambFlush = AddCheck(page, 6, DOOR(jambFlush), -1673);
   ChkJambCentered = AddCheck(page, 6, DOOR(jambCentered), -1672);
-  EJambDepth = AddDistance(page, 6, DOOR(jambDepth), -1670, &Label40);
-  EJambOffset = AddDistance(page, 6, DOOR(jambOffset), -1671, &Label41);
+  EJambDepth = AddDistance(page, 6, DOOR(jambDepth), -1670, &LblJambDepth);
+  EJambOffset = AddDistance(page, 6, DOOR(jambOffset), -1671, &LblJambOffset);
   JambOffsetRadioGroup = AddRadioGroup(page, -1731, {-1732, -1733});
 
   // Sill
@@ -170,24 +174,13 @@ void TFSmartDoorStyle::BuildPages() {
   ChkDoorFlush = AddCheck(page, 6, DOOR(doDoorFlush), -1384);
   EDoorOffset = AddDistance(page, 6, DOOR(doorOffset), -1385);
   ChkUser_Defined_Door = AddCheck(page, 10, DOOR(doorUserDefined), -1554);
-  auto symbolRow = [this](QWidget* container, int32_t tag, QPushButton*& button, QLabel*& label) {
-    auto* grid = static_cast<QGridLayout*>(container->layout());
-    const int row = grid->rowCount();
-    button = new QPushButton(QStringLiteral("..."), container);
-    label = new QLabel(container);
-    SetTag(button, tag);
-    SetTag(label, tag);
-    grid->addWidget(button, row, 0);
-    grid->addWidget(label, row, 1);
-    connect(button, &QPushButton::clicked, this, [this, button] { BtnBrowseSymbolClick(button); });
-  };
-  symbolRow(page, 10, SymbolBrowse, LblDoorName);
+  AddSymbolRow(page, 10, SymbolBrowse, LblDoorName);
   Label11 = new QLabel(page);
   static_cast<QGridLayout*>(page->layout())->addWidget(Label11, static_cast<QGridLayout*>(page->layout())->rowCount(), 0, 1, 2);
   GroupBox2DDoor = AddGroup(page, 2, -1783);
   ChkUser_Defined_Door2D = AddCheck(GroupBox2DDoor, 2, DOOR(doorUserDefined2D), -1743);
   ChkDoDoor2D = AddCheck(GroupBox2DDoor, 2, DOOR(doDoor2D), -1784);
-  symbolRow(GroupBox2DDoor, 2, SymbolBrowse2D, LblDoorName2D);
+  AddSymbolRow(GroupBox2DDoor, 2, SymbolBrowse2D, LblDoorName2D);
 
   // Knob
   page = AddPage(-1386);
@@ -199,7 +192,7 @@ void TFSmartDoorStyle::BuildPages() {
   AddCheck(page, 6, DOOR(doKnobInside), -1392);
   AddCheck(page, 10, DOOR(doKnobOutside), -1393);
   ChkUser_Defined_Knob = AddCheck(page, 18, DOOR(knobUserDefined), -1630);
-  symbolRow(page, 18, KnobBrowse, LblKnobName);
+  AddSymbolRow(page, 18, KnobBrowse, LblKnobName);
 
   // Swing
   page = AddPage(-1659);
@@ -221,9 +214,7 @@ void TFSmartDoorStyle::BuildPages() {
   }
   for (QRadioButton* b : SwingTypeRadioGroup->findChildren<QRadioButton*>())
     connect(b, &QRadioButton::clicked, this, [this] { SwingTypeClick(); });
-  for (QGroupBox* group : {HeaderOffsetRadioGroup, JambOffsetRadioGroup})
-    for (QRadioButton* b : group->findChildren<QRadioButton*>())
-      connect(b, &QRadioButton::clicked, this, [this, group] { HeaderOffsetRadioClick(group); });
+  ConnectOffsetSides();
   connect(SwingColor, &QComboBox::activated, this, [this] {
     Rec().swingColor = SwingColor->GetColor();
     ValueChanged(SwingColor);
@@ -257,8 +248,7 @@ void TFSmartDoorStyle::BindPages(bool drawingStyle) {
   SetKnobSymbol(Rec().knobSymbol3D.str());
   SetContainerEnabled(PageControl1, drawingStyle);
   SetRadioIndex(SwingTypeRadioGroup, Rec().swingType);
-  SetRadioIndex(JambOffsetRadioGroup, Rec().jambOffsetInside & 1);
-  SetRadioIndex(HeaderOffsetRadioGroup, Rec().headerOffsetInside & 1);
+  ShowOffsetSides();
   SwingColor->SetColor(Rec().swingColor);
   ShowDoorDimension();
 }
@@ -308,47 +298,8 @@ void TFSmartDoorStyle::SwingTypeClick() {
   Rec().swingType = i;
 }
 
-void TFSmartDoorStyle::HeaderOffsetRadioClick(QGroupBox* group) {
-  const int32_t i = RadioIndex(group);
-  if (group == JambOffsetRadioGroup) {
-    if (i != Rec().jambOffsetInside) BtnApply->setEnabled(true);
-    Rec().jambOffsetInside = static_cast<uint8_t>(i & 1);
-  } else {
-    if (i != Rec().headerOffsetInside) BtnApply->setEnabled(true);
-    Rec().headerOffsetInside = static_cast<uint8_t>(i & 1);
-  }
-}
-
-void TFSmartDoorStyle::HeightsBySill() {
-  DoorStyleRecord& r = Rec();
-  if (BySill)
-    r.headHeight = r.sillHeight + r.doorHeight;
-  else
-    r.sillHeight = r.headHeight - r.doorHeight;
-}
-
-void TFSmartDoorStyle::ShowHeights() {
-  EHeadHeight->SetValue(Rec().headHeight);
-  ESillHeight->SetValue(Rec().sillHeight);
-  EDoorHeight->SetValue(Rec().doorHeight);
-}
-
 void TFSmartDoorStyle::DialogValueChanged(QObject* sender) {
-  DoorStyleRecord& r = Rec();
-  if (sender == ESillHeight) {
-    r.headHeight = r.sillHeight + r.doorHeight;
-    EHeadHeight->SetValue(r.headHeight);
-  } else if (sender == EHeadHeight) {
-    r.sillHeight = r.headHeight - r.doorHeight;
-    ESillHeight->SetValue(r.sillHeight);
-  } else if (sender == EDoorHeight) {
-    HeightsBySill();
-    ShowHeights();
-  }
-  // A door needs a width and a height: zero or less becomes one unit, and
-  // the edit stores it when it is left.
-  if (sender == EFixedWidth && EFixedWidth->GetValue() < kSmallest) EFixedWidth->SetValue(1.0);
-  if (sender == EDoorHeight && EDoorHeight->GetValue() < kSmallest) EDoorHeight->SetValue(1.0);
+  OpeningValueChanged(sender);
   ShowDoorDimension();
 }
 
@@ -389,22 +340,7 @@ void TFSmartDoorStyle::DialogCheckChanged(QObject* sender) {
   on(ChkMatchDoor, ChkDoSwing->isChecked());
   on(SwingTypeRadioGroup, ChkDoSwing->isChecked() && r.doorType != 6);
   on(SwingColor, ChkDoSwing->isChecked() && !ChkMatchDoor->isChecked());
-  const bool jambDepth = ChkDoJamb->isChecked() && !ChkJambFlush->isChecked();
-  on(ChkJambCentered, jambDepth);
-  on(EJambDepth, jambDepth);
-  on(Label40, jambDepth);
-  const bool jambOffset = jambDepth && !ChkJambCentered->isChecked();
-  on(EJambOffset, jambOffset);
-  on(Label41, jambOffset);
-  const bool headerDepth = ChkDoHeader->isChecked() && !ChkHeaderFlush->isChecked();
-  on(ChkHeaderCentered, headerDepth);
-  on(EHeaderDepth, headerDepth);
-  on(Label42, headerDepth);
-  const bool headerOffset = headerDepth && !ChkHeaderCentered->isChecked();
-  on(EHeaderOffset, headerOffset);
-  on(Label43, headerOffset);
-  on(JambOffsetRadioGroup, ChkDoJamb->isChecked() && !ChkJambCentered->isChecked());
-  on(HeaderOffsetRadioGroup, ChkDoHeader->isChecked() && !ChkHeaderCentered->isChecked());
+  EnableHeaderAndJamb();
 }
 
 void TFSmartDoorStyle::DialogRefreshState() {

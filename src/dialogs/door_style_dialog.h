@@ -6,7 +6,7 @@
 
 #include <QtWidgets/QComboBox>
 
-#include "dialogs/arch_style_dialog.h"
+#include "dialogs/opening_style_dialog.h"
 
 class QGroupBox;
 class QLabel;
@@ -22,44 +22,13 @@ inline constexpr int32_t kMsgDoorDimension = -1624;
 // The style-file extension of doors, with its dot.
 std::string DoorStyleExt();
 
-class TFSmartDoorStyle : public TStyleDialog {
+class TFSmartDoorStyle : public TOpeningStyleDialog {
  public:
   explicit TFSmartDoorStyle(QWidget* parent = nullptr);
-
-  // Doors placed by their sill: a new unit height keeps the sill height
-  // and moves the head height; otherwise it keeps the head height. Read
-  // from the object settings when the dialog shows.
-  bool BySill = false;
-  // Asks for a symbol file of a slot; false when cancelled. Replaceable for
-  // tests; by default the open dialog filtered to symbol files.
-  std::function<bool(int32_t titleMsg, std::string& path)> AskSymbol;
 
   QComboBox* CBDoorType = nullptr;
   TKVEditDistance* EDoorHeight = nullptr;
   QGroupBox* GroupBox3 = nullptr;
-  TStyleCheckBox* ChkFixedWidth = nullptr;
-  TKVEditDistance* EFixedWidth = nullptr;
-  TKVEditDistance* EHeadHeight = nullptr;
-  TKVEditDistance* ESillHeight = nullptr;
-  TStyleCheckBox* ChkDoHeader = nullptr;
-  TKVEditDistance* EHeaderThickness = nullptr;
-  TStyleCheckBox* ChkHeaderFlush = nullptr;
-  TStyleCheckBox* ChkHeaderCentered = nullptr;
-  TKVEditDistance* EHeaderDepth = nullptr;
-  TKVEditDistance* EHeaderOffset = nullptr;
-  QLabel* Label42 = nullptr;
-  QLabel* Label43 = nullptr;
-  QGroupBox* HeaderOffsetRadioGroup = nullptr;
-  TStyleCheckBox* ChkDoJamb = nullptr;
-  TKVEditDistance* EJambThickness = nullptr;
-  TStyleCheckBox* ChkJambIn = nullptr;
-  TStyleCheckBox* ChkJambFlush = nullptr;
-  TStyleCheckBox* ChkJambCentered = nullptr;
-  TKVEditDistance* EJambDepth = nullptr;
-  TKVEditDistance* EJambOffset = nullptr;
-  QLabel* Label40 = nullptr;
-  QLabel* Label41 = nullptr;
-  QGroupBox* JambOffsetRadioGroup = nullptr;
   TStyleCheckBox* ChkDoSill = nullptr;
   TKVEditDistance* ESillThickness = nullptr;
   TStyleCheckBox* ChkDoDoor = nullptr;
@@ -91,8 +60,7 @@ class TFSmartDoorStyle : public TStyleDialog {
 
   void CBDoorTypeChange();
   void SwingTypeClick();
-  void HeaderOffsetRadioClick(QGroupBox* group);
-  void BtnBrowseSymbolClick(QPushButton* sender);
+  void BtnBrowseSymbolClick(QPushButton* sender) override;
   void ShowDoorDimension();
   void SetDoorSymbol3D(const std::string& path);
   void SetDoorSymbol2D(const std::string& path);
@@ -120,8 +88,6 @@ class TFSmartDoorStyle : public TStyleDialog {
 
  private:
   void BuildPages();
-  void HeightsBySill();
-  void ShowHeights();
   void PaintPreview(QPainter& p, const QRect& r) const;
 };
 

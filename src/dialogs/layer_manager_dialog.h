@@ -240,6 +240,13 @@ class TLyrMgr : public QDialog {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The INI section of the window's settings.
+  static constexpr const char* kIniSection = "Layer Manager";
+  // The icon index a cell carries, for the window's own reading.
+  static constexpr int kRowIconRole = Qt::UserRole + 7;
+  // Arrow buttons: the first repeat after a pause, then steadily.
+  static constexpr int kArrowFirstRepeatMs = 400, kArrowRepeatMs = 100;
+
   std::shared_ptr<FormDpi> dpi_;
   void SetListFont();
   void LoadRowIcons();

@@ -35,6 +35,9 @@ constexpr int32_t kMsgSymbolFilter = 2852;
 constexpr int32_t kMsgSymbolTitle = 4933;
 constexpr double kSmallest = 1e-12;
 
+const OpeningFieldOffsets kWindowOpeningFields{WIN(windowHeight), WIN(headHeight), WIN(sillHeight),
+                                                WIN(jambOffsetInside), WIN(headerOffsetInside)};
+
 const StyleDialogKind kWindowKind{kStyleWindow, PATH_WINDOWTYPES, kMsgWindowStyleExt, "Windows", -1483, -1484, -1485,
                                   -1486, -1487, 5204, -1449, -1450, -1774, 5208, -1403, -1488, 36};
 
@@ -53,7 +56,8 @@ std::string WithoutExtension(const std::string& path) {
 
 std::string WindowStyleExt() { return msg_get(kMsgWindowStyleExt); }
 
-TFSmartWindowStyle::TFSmartWindowStyle(QWidget* parent) : TStyleDialog(kWindowKind, parent) {
+TFSmartWindowStyle::TFSmartWindowStyle(QWidget* parent)
+    : TOpeningStyleDialog(kWindowKind, kWindowOpeningFields, parent) {
   AskSymbol = [this](int32_t titleMsg, std::string& path) {
     const std::string folder = GetPathFolder(PATH_SMARTWINDOWSYMBOLPATH, true);
     const QString chosen = PreviewOpenFileName(this, Caption(titleMsg), Cp1252ToQString(platform::ToNativePath(folder)),
@@ -82,17 +86,6 @@ size_t TFSmartWindowStyle::RecordSize() const { return sizeof(WindowStyleRecord)
 
 void TFSmartWindowStyle::BuildPages() {
   auto grid = [](QWidget* w) { return static_cast<QGridLayout*>(w->layout()); };
-  auto symbolRow = [this, grid](QWidget* container, int32_t tag, QPushButton*& button, QLabel*& label) {
-    const int row = grid(container)->rowCount();
-    button = new QPushButton(QStringLiteral("..."), container);
-    label = new QLabel(container);
-    SetTag(button, tag);
-    SetTag(label, tag);
-    grid(container)->addWidget(button, row, 0);
-    grid(container)->addWidget(label, row, 1);
-    connect(button, &QPushButton::clicked, this, [this, button] { BtnBrowseSymbolClick(button); });
-  };
-
   // General
   QWidget* page = AddPage(-1404);
   CBWindType = new QComboBox(page);
@@ -100,6 +93,7 @@ void TFSmartWindowStyle::BuildPages() {
   grid(page)->addWidget(new QLabel(Caption(-1405), page), 0, 0);
   grid(page)->addWidget(CBWindType, 0, 1);
   EWindowHeight = AddDistance(page, 0, WIN(windowHeight), -1416);
+  unitHeightEdit_ = EWindowHeight;
   QGroupBox* fixed = AddGroup(page, 0, -1413);
   ChkFixedWidth = AddCheck(fixed, 2, WIN(doFixedWidth), 0);
   EFixedWidth = AddDistance(fixed, 2, WIN(fixedWidth), 0);
@@ -143,8 +137,8 @@ void TFSmartWindowStyle::BuildPages() {
   EHeaderThickness = AddDistance(page, 2, WIN(headerThickness), -1443);
   ChkHeaderFlush = AddCheck(page, 6, WIN(headerFlush), -1707);
   ChkHeaderCentered = AddCheck(page, 6, WIN(headerCentered), -1706);
-  EHeaderDepth = AddDistance(page, 6, WIN(headerDepth), -1704, &Label14);
-  EHeaderOffset = AddDistance(page, 6, WIN(headerOffset), -1705, &Label32);
+  EHeaderDepth = AddDistance(page, 6, WIN(headerDepth), -1704, &LblHeaderDepth);
+  EHeaderOffset = AddDistance(page, 6, WIN(headerOffset), -1705, &LblHeaderOffset);
   HeaderOffsetRadioGroup = AddRadioGroup(page, -1740, {-1741, -1742});
 
   // Jambs
@@ -154,8 +148,8 @@ void TFSmartWindowStyle::BuildPages() {
   ChkJambIn = AddCheck(page, 2, WIN(doJambIn), -1708);
   ChkJambFlush = AddCheck(page, 6, WIN(jambFlush), -1703);
   ChkJambCentered = AddCheck(page, 6, WIN(jambCentered), -1702);
-  EJambDepth = AddDistance(page, 6, WIN(jambDepth), -1700, &Label49);
-  EJambOffset = AddDistance(page, 6, WIN(jambOffset), -1701, &Label50);
+  EJambDepth = AddDistance(page, 6, WIN(jambDepth), -1700, &LblJambDepth);
+  EJambOffset = AddDistance(page, 6, WIN(jambOffset), -1701, &LblJambOffset);
   JambOffsetRadioGroup = AddRadioGroup(page, -1737, {-1738, -1739});
 
   // Sill
@@ -177,7 +171,7 @@ void TFSmartWindowStyle::BuildPages() {
   EPercentOpen3D = AddInteger(page, 0, WIN(percentOpen3D), -1682);
   ChkOpensIn = AddCheck(page, 8, WIN(opensIn), -1709);
   ChkUser_Defined_Window = AddCheck(page, 10, WIN(sashUserDefined), -1744);
-  symbolRow(page, 10, SymbolBrowse, LblWindowName);
+  AddSymbolRow(page, 10, SymbolBrowse, LblWindowName);
   ChkReverseOpening = AddCheck(page, 12, WIN(reverseOpening), -1765);
 
   // Muntins
@@ -223,16 +217,14 @@ void TFSmartWindowStyle::BuildPages() {
   ChkDoSash2d = AddCheck(page, 2, WIN(doSash2d), -1762);
   ChkDoGlass2d = AddCheck(page, 2, WIN(doGlass2d), -1763);
   ChkUser_Defined_Window2d = AddCheck(page, 12, WIN(sashUserDefined2D), -1745);
-  symbolRow(page, 12, SymbolBrowse2d, LblWindowName2d);
+  AddSymbolRow(page, 12, SymbolBrowse2d, LblWindowName2d);
   EPercentOpen2D = AddInteger(page, 2, WIN(percentOpen2D), -1681, &Label38);
   for (auto* e : {EPercentOpen2D, EPercentOpen3D}) {
     e->SetDoRange(true);
     e->SetMinRange(0);
     e->SetMaxRange(100);
   }
-  for (QGroupBox* group : {HeaderOffsetRadioGroup, JambOffsetRadioGroup})
-    for (QRadioButton* b : group->findChildren<QRadioButton*>())
-      connect(b, &QRadioButton::clicked, this, [this, group] { HeaderOffsetRadioClick(group); });
+  ConnectOffsetSides();
   setMinimumSize(760, 560);
 }
 
@@ -266,8 +258,7 @@ void TFSmartWindowStyle::BindPages(bool drawingStyle) {
                                                       {EPaneVertLower, WIN(paneVertLower)}};
   for (const auto& [edit, offset] : panes) Bind(edit, offset);
   SetContainerEnabled(PageControl1, drawingStyle);
-  SetRadioIndex(JambOffsetRadioGroup, Rec().jambOffsetInside & 1);
-  SetRadioIndex(HeaderOffsetRadioGroup, Rec().headerOffsetInside & 1);
+  ShowOffsetSides();
 }
 
 int32_t TFSmartWindowStyle::PageBlock(int32_t page) const {
@@ -300,46 +291,7 @@ void TFSmartWindowStyle::RGEdgeClick() {
   RefreshState();
 }
 
-void TFSmartWindowStyle::HeaderOffsetRadioClick(QGroupBox* group) {
-  const int32_t i = RadioIndex(group);
-  if (group == JambOffsetRadioGroup) {
-    if (i != Rec().jambOffsetInside) BtnApply->setEnabled(true);
-    Rec().jambOffsetInside = static_cast<uint8_t>(i & 1);
-  } else {
-    if (i != Rec().headerOffsetInside) BtnApply->setEnabled(true);
-    Rec().headerOffsetInside = static_cast<uint8_t>(i & 1);
-  }
-}
-
-void TFSmartWindowStyle::HeightsBySill() {
-  WindowStyleRecord& r = Rec();
-  if (BySill)
-    r.headHeight = r.sillHeight + r.windowHeight;
-  else
-    r.sillHeight = r.headHeight - r.windowHeight;
-}
-
-void TFSmartWindowStyle::ShowHeights() {
-  EHeadHeight->SetValue(Rec().headHeight);
-  ESillHeight->SetValue(Rec().sillHeight);
-  EWindowHeight->SetValue(Rec().windowHeight);
-}
-
-void TFSmartWindowStyle::DialogValueChanged(QObject* sender) {
-  WindowStyleRecord& r = Rec();
-  if (sender == ESillHeight) {
-    r.headHeight = r.sillHeight + r.windowHeight;
-    EHeadHeight->SetValue(r.headHeight);
-  } else if (sender == EHeadHeight) {
-    r.sillHeight = r.headHeight - r.windowHeight;
-    ESillHeight->SetValue(r.sillHeight);
-  } else if (sender == EWindowHeight) {
-    HeightsBySill();
-    ShowHeights();
-  }
-  if (sender == EFixedWidth && EFixedWidth->GetValue() < kSmallest) EFixedWidth->SetValue(1.0);
-  if (sender == EWindowHeight && EWindowHeight->GetValue() < kSmallest) EWindowHeight->SetValue(1.0);
-}
+void TFSmartWindowStyle::DialogValueChanged(QObject* sender) { OpeningValueChanged(sender); }
 
 void TFSmartWindowStyle::DialogCheckChanged(QObject* sender) {
   WindowStyleRecord& r = Rec();
@@ -362,20 +314,7 @@ void TFSmartWindowStyle::DialogCheckChanged(QObject* sender) {
   on(ESashWidth, ChkDoSash->isChecked() && !symbol3D);
   on(ChkFixedWidth, !symbol3D);
   on(EFixedWidth, ChkFixedWidth->isChecked() && ChkFixedWidth->isEnabled());
-  const bool jambDepth = ChkDoJamb->isChecked() && !ChkJambFlush->isChecked();
-  on(ChkJambCentered, jambDepth);
-  on(EJambDepth, jambDepth);
-  on(Label49, jambDepth);
-  const bool jambOffset = jambDepth && !ChkJambCentered->isChecked();
-  on(EJambOffset, jambOffset);
-  on(Label50, jambOffset);
-  const bool headerDepth = ChkDoHeader->isChecked() && !ChkHeaderFlush->isChecked();
-  on(ChkHeaderCentered, headerDepth);
-  on(EHeaderDepth, headerDepth);
-  on(Label14, headerDepth);
-  const bool headerOffset = headerDepth && !ChkHeaderCentered->isChecked();
-  on(EHeaderOffset, headerOffset);
-  on(Label32, headerOffset);
+  EnableHeaderAndJamb();
   on(ChkOpensIn, type >= 1 && type <= 4 && sash);
   on(ChkUser_Defined_Window, sash);
   on(SymbolBrowse, ChkUser_Defined_Window->isChecked());
@@ -387,8 +326,6 @@ void TFSmartWindowStyle::DialogCheckChanged(QObject* sender) {
   const bool panes = ChkDoMuntins->isChecked() && ChkDoGlass->isChecked();
   for (QWidget* w : std::initializer_list<QWidget*>{EPaneHorz, EPaneVert, EPaneHorzLower, EPaneVertLower})
     on(w, panes);
-  on(JambOffsetRadioGroup, ChkDoJamb->isChecked() && !ChkJambCentered->isChecked());
-  on(HeaderOffsetRadioGroup, ChkDoHeader->isChecked() && !ChkHeaderCentered->isChecked());
   for (QWidget* w : std::initializer_list<QWidget*>{ChkDoSill2d, ChkDoSash2d, ChkDoGlass2d, Label38, EPercentOpen2D})
     on(w, true);
   on(ChkReverseOpening, type == 5 && sash);

@@ -5,7 +5,7 @@
 
 #include <QtWidgets/QComboBox>
 
-#include "dialogs/arch_style_dialog.h"
+#include "dialogs/opening_style_dialog.h"
 
 class QGroupBox;
 class QLabel;
@@ -18,40 +18,13 @@ struct WindowStyleRecord;
 
 std::string WindowStyleExt();
 
-class TFSmartWindowStyle : public TStyleDialog {
+class TFSmartWindowStyle : public TOpeningStyleDialog {
  public:
   explicit TFSmartWindowStyle(QWidget* parent = nullptr);
 
-  // Windows placed by their sill (see the door dialog).
-  bool BySill = false;
-  std::function<bool(int32_t titleMsg, std::string& path)> AskSymbol;
-
   QComboBox* CBWindType = nullptr;
   TKVEditDistance* EWindowHeight = nullptr;
-  TStyleCheckBox* ChkFixedWidth = nullptr;
-  TKVEditDistance* EFixedWidth = nullptr;
-  TKVEditDistance* EHeadHeight = nullptr;
-  TKVEditDistance* ESillHeight = nullptr;
   TKVEditInteger* EQty = nullptr;
-  TStyleCheckBox* ChkDoHeader = nullptr;
-  TKVEditDistance* EHeaderThickness = nullptr;
-  TStyleCheckBox* ChkHeaderFlush = nullptr;
-  TStyleCheckBox* ChkHeaderCentered = nullptr;
-  TKVEditDistance* EHeaderDepth = nullptr;
-  TKVEditDistance* EHeaderOffset = nullptr;
-  QLabel* Label14 = nullptr;
-  QLabel* Label32 = nullptr;
-  QGroupBox* HeaderOffsetRadioGroup = nullptr;
-  TStyleCheckBox* ChkDoJamb = nullptr;
-  TKVEditDistance* EJambThickness = nullptr;
-  TStyleCheckBox* ChkJambIn = nullptr;
-  TStyleCheckBox* ChkJambFlush = nullptr;
-  TStyleCheckBox* ChkJambCentered = nullptr;
-  TKVEditDistance* EJambDepth = nullptr;
-  TKVEditDistance* EJambOffset = nullptr;
-  QLabel* Label49 = nullptr;
-  QLabel* Label50 = nullptr;
-  QGroupBox* JambOffsetRadioGroup = nullptr;
   TStyleCheckBox* ChkDoSill = nullptr;
   TKVEditDistance* ESillThickness = nullptr;
   TStyleCheckBox* ChkDoSash = nullptr;
@@ -88,8 +61,7 @@ class TFSmartWindowStyle : public TStyleDialog {
 
   void CBWindTypeChange();
   void RGEdgeClick();
-  void HeaderOffsetRadioClick(QGroupBox* group);
-  void BtnBrowseSymbolClick(QPushButton* sender);
+  void BtnBrowseSymbolClick(QPushButton* sender) override;
   void SetWindowSymbol3D(const std::string& path);
   void SetWindowSymbol2D(const std::string& path);
 
@@ -114,8 +86,6 @@ class TFSmartWindowStyle : public TStyleDialog {
 
  private:
   void BuildPages();
-  void HeightsBySill();
-  void ShowHeights();
   void ShowLowerPanes(bool on);
   void PaintPreview(QPainter& p, const QRect& r) const;
 };

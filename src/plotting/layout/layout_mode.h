@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "plotting/layout/layout_view_edits.h"
 #include "plotting/plotter/plotter_command.h"
 
 namespace krvn {
@@ -59,8 +60,6 @@ inline constexpr int32_t kSubSheetScale = 105;
 inline constexpr int32_t kSubSheetScaleList = 106;
 
 inline constexpr int32_t kMsgNewLayoutName = 2489;
-inline constexpr int32_t kMsgLayoutCreated = 2490;
-inline constexpr int32_t kMsgLayoutCreated2 = 2491;
 inline constexpr int32_t kMsgFramesOn = 2486;
 inline constexpr int32_t kMsgFramesOff = 2487;
 
@@ -76,15 +75,5 @@ bool LayoutMenuTakesOtherKeys(int32_t sub);
 // not one of them.
 bool LayoutModeContinue(PlotterState& s);
 bool LayoutModePrompt(PlotterState& s, int32_t& next);
-
-// The display name of a sheet: the text of the drawing's header attribute
-// named by label 941's text and the sheet number + 1, else that name.
-std::string SheetDisplayName(int32_t sheet);
-// Replaces the sheet's header attribute by one holding the name.
-void SetSheetDisplayName(int32_t sheet, const std::string& name);
-
-// A new layout view of the current display with that name on the current
-// sheet; false when the view cannot be stored.
-bool CreateLayoutView(const std::string& name, lgl_addr& addr);
 
 }  // namespace krvn

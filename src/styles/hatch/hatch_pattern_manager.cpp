@@ -4,19 +4,15 @@
 #include <QtCore/QEvent>
 #include <QtCore/QLocale>
 #include <QtGui/QKeyEvent>
-#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
-#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -59,38 +55,13 @@ constexpr int32_t kMsgAngle = 4472;
 constexpr int32_t kMsgDScale = 4473;
 constexpr int32_t kHatchPatternManagerMsgExtract = 4516;
 constexpr int32_t kHatchPatternManagerMsgPurge = 5217;
-constexpr int32_t kHatchPatternManagerMsgReplaceTail = 4562;
-constexpr int32_t kHatchPatternManagerMsgContinue = 4512;
-constexpr int32_t kHatchPatternManagerMsgOverwriteTail = 4565;
-constexpr int32_t kHatchPatternManagerMsgPurgeTail = 5205;
 constexpr int32_t kHatchPatternManagerMsgSaveAsTitle = 4537;
 constexpr int32_t kHatchPatternManagerMsgSaveAsFilter = 4536;
 constexpr int32_t kHatchPatternManagerMsgExtractTitle = 4514;
 constexpr int32_t kHatchPatternManagerMsgExtractFilter = 4513;
 
-QString MsgHatchPatternManager(int32_t n) { return platform::Cp1252ToQString(msg_get(n)); }
+QString MsgHatchPatternManager(int32_t n) { return StyleTableMessage(n); }
 QString QHatchPatternManager(const std::string& s) { return platform::Cp1252ToQString(s); }
-
-// A caption and its hint from one message, split at the first "|".
-template <typename W>
-void CaptionHatchPatternManager(W* w, int32_t n) {
-  const std::string text = msg_get(n);
-  const size_t bar = text.find('|');
-  w->setText(QHatchPatternManager(text.substr(0, bar)));
-  if (bar != std::string::npos) w->setToolTip(QHatchPatternManager(text.substr(bar + 1)));
-}
-
-void CaptionTitleHatchPatternManager(QGroupBox* g, int32_t n) {
-  const std::string text = msg_get(n);
-  g->setTitle(QHatchPatternManager(text.substr(0, text.find('|'))));
-}
-
-bool SameNameHatchPatternManager(const std::string& a, const std::string& b) { return AnsiUpperCase(a) == AnsiUpperCase(b); }
-bool NameLessHatchPatternManager(const std::string& a, const std::string& b) { return AnsiUpperCase(a) < AnsiUpperCase(b); }
-
-bool AskHatchPatternManager(const std::string& text) {
-  return platform::ShowMessageDialog(text, platform::kMtConfirmation, platform::kMbYesNo) == platform::kMrYes;
-}
 
 // The preview of a pattern, drawn through the drawing pipeline with the
 // item's settings (from its file when it is not stored yet).
@@ -135,148 +106,83 @@ bool DefaultExtractHatchPatternManager(std::string& fileName) {
   return true;
 }
 
-std::string Extension() { return msg_get(kMsgPatternExtension); }
+constexpr TStyleTableMessages kHatchTableMessages{kMsgAskReplaceStored, kMsgAskOverwriteFile, false, kMsgAskPurge,
+                                                 kMsgNoPatternFile};
 
 }  // namespace
 
-TFHatchPatternMgr::TFHatchPatternMgr(QWidget* parent) : TConfirmCancelDialog(parent) {
-  setObjectName("FHatchPatternMgr");
+TFHatchPatternMgr::TFHatchPatternMgr(QWidget* parent) : TStyleTableMgr(parent, "FHatchPatternMgr", kHatchTableMessages) {
   AskSaveAs = &DefaultSaveAsHatchPatternManager;
   AskExtract = &DefaultExtractHatchPatternManager;
-  auto* top = new QVBoxLayout(this);
-  auto* sides = new QHBoxLayout;
+  BuildControls();
 
-  GBInternal = new QGroupBox(this);
-  auto* gi = new QGridLayout(GBInternal);
-  LBInternal = new QListWidget(GBInternal);
-  LBInternal->setObjectName("LBInternal");
-  KVPanelInternal = new PatternPreview(GBInternal, [this](StylePreviewRequest& r) {
-    const Item* it = CurrentInternal();
-    if (!it || !it->data) return false;
-    r.name = it->name;
-    r.hatch = &*it->data;
-    r.fileOnly = it->data->fromFile;
-    return true;
-  });
-  KVPanelInternal->setObjectName("KVPanelInternal");
-  LblIntScale = new QLabel(GBInternal);
-  LblIntAngle = new QLabel(GBInternal);
-  LblIntDScale = new QLabel(GBInternal);
-  EIntScale = new QLineEdit("200", GBInternal);
-  EIntScale->setObjectName("EIntScale");
-  EIntAngle = new QLineEdit("0", GBInternal);
-  EIntAngle->setObjectName("EIntAngle");
-  CBIntDScale = new QComboBox(GBInternal);
-  CBIntDScale->setObjectName("CBIntDScale");
-  BtnReload = new QPushButton(GBInternal);
-  BtnReload->setObjectName("BtnReload");
-  BtnSave = new QPushButton(GBInternal);
-  BtnSave->setObjectName("BtnSave");
-  BtnSaveAs = new QPushButton(GBInternal);
-  BtnSaveAs->setObjectName("BtnSaveAs");
-  BtnPurge = new QPushButton(GBInternal);
-  BtnPurge->setObjectName("BtnPurge");
-  BtnPurge->setStyleSheet("color: rgb(200,0,0)");
-  gi->addWidget(LBInternal, 0, 0, 1, 2);
-  gi->addWidget(KVPanelInternal, 1, 0, 1, 2);
-  gi->addWidget(LblIntScale, 2, 0);
-  gi->addWidget(EIntScale, 2, 1);
-  gi->addWidget(LblIntAngle, 3, 0);
-  gi->addWidget(EIntAngle, 3, 1);
-  gi->addWidget(LblIntDScale, 4, 0);
-  gi->addWidget(CBIntDScale, 4, 1);
-  gi->addWidget(BtnReload, 5, 0);
-  gi->addWidget(BtnSave, 5, 1);
-  gi->addWidget(BtnSaveAs, 6, 0);
-  gi->addWidget(BtnPurge, 6, 1);
-  sides->addWidget(GBInternal);
-
-  GBExternal = new QGroupBox(this);
-  auto* ge = new QGridLayout(GBExternal);
-  LBExternal = new QListWidget(GBExternal);
-  LBExternal->setObjectName("LBExternal");
-  LBExternal->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  KVPanelExternal = new PatternPreview(GBExternal, [this](StylePreviewRequest& r) {
-    const Item* it = CurrentExternal();
-    if (!it || LBExternal->selectedItems().size() != 1) return false;
-    r.name = it->name;
-    r.hatch = it->data ? &*it->data : nullptr;
-    r.fileOnly = true;
-    return true;
-  });
-  KVPanelExternal->setObjectName("KVPanelExternal");
-  LblExtScale = new QLabel(GBExternal);
-  LblExtAngle = new QLabel(GBExternal);
-  LblExtDScale = new QLabel(GBExternal);
-  LblExtScaleIni = new QLabel(GBExternal);
-  LblExtScaleIni->setObjectName("LblExtScaleIni");
-  LblExtAngleIni = new QLabel(GBExternal);
-  LblExtAngleIni->setObjectName("LblExtAngleIni");
-  CBExtDScale = new QComboBox(GBExternal);
-  CBExtDScale->setObjectName("CBExtDScale");
-  BtnExtract = new QPushButton(GBExternal);
-  BtnExtract->setObjectName("BtnExtract");
-  BtnLoad = new QPushButton(GBExternal);
-  BtnLoad->setObjectName("BtnLoad");
-  ge->addWidget(LBExternal, 0, 0, 1, 2);
-  ge->addWidget(KVPanelExternal, 1, 0, 1, 2);
-  ge->addWidget(LblExtScale, 2, 0);
-  ge->addWidget(LblExtScaleIni, 2, 1);
-  ge->addWidget(LblExtAngle, 3, 0);
-  ge->addWidget(LblExtAngleIni, 3, 1);
-  ge->addWidget(LblExtDScale, 4, 0);
-  ge->addWidget(CBExtDScale, 4, 1);
-  ge->addWidget(BtnExtract, 5, 0);
-  ge->addWidget(BtnLoad, 5, 1);
-  sides->addWidget(GBExternal);
-  top->addLayout(sides);
-
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  BtnOk = new QPushButton(this);
-  BtnOk->setObjectName("BtnOk");
-  BtnApply = new QPushButton(this);
-  BtnApply->setObjectName("BtnApply");
-  BtnCancel = new QPushButton(this);
-  BtnCancel->setObjectName("BtnCancel");
-  for (QPushButton* b : {BtnOk, BtnApply, BtnCancel}) {
-    b->setAutoDefault(false);
-    buttons->addWidget(b);
-  }
-  top->addLayout(buttons);
-
-  CaptionTitleHatchPatternManager(GBInternal, kHatchPatternManagerMsgGBInternal);
-  CaptionTitleHatchPatternManager(GBExternal, kHatchPatternManagerMsgGBExternal);
-  CaptionHatchPatternManager(BtnReload, kHatchPatternManagerMsgReload);
-  CaptionHatchPatternManager(BtnLoad, kHatchPatternManagerMsgLoad);
-  CaptionHatchPatternManager(BtnOk, kHatchPatternManagerMsgOk);
-  CaptionHatchPatternManager(BtnApply, kHatchPatternManagerMsgApply);
-  CaptionHatchPatternManager(BtnCancel, kHatchPatternManagerMsgCancel);
-  CaptionHatchPatternManager(BtnSave, kHatchPatternManagerMsgSave);
-  CaptionHatchPatternManager(BtnSaveAs, kHatchPatternManagerMsgSaveAs);
-  for (QLabel* l : {LblIntScale, LblExtScale}) CaptionHatchPatternManager(l, kMsgScale);
-  for (QLabel* l : {LblIntAngle, LblExtAngle}) CaptionHatchPatternManager(l, kMsgAngle);
-  for (QLabel* l : {LblIntDScale, LblExtDScale}) CaptionHatchPatternManager(l, kMsgDScale);
-  CaptionHatchPatternManager(BtnExtract, kHatchPatternManagerMsgExtract);
-  CaptionHatchPatternManager(BtnPurge, kHatchPatternManagerMsgPurge);
+  CaptionStyleTableGroup(GBInternal, kHatchPatternManagerMsgGBInternal, false);
+  CaptionStyleTableGroup(GBExternal, kHatchPatternManagerMsgGBExternal, false);
+  CaptionStyleTableControl(BtnReload, kHatchPatternManagerMsgReload);
+  CaptionStyleTableControl(BtnLoad, kHatchPatternManagerMsgLoad);
+  CaptionStyleTableControl(BtnOk, kHatchPatternManagerMsgOk);
+  CaptionStyleTableControl(BtnApply, kHatchPatternManagerMsgApply);
+  CaptionStyleTableControl(BtnCancel, kHatchPatternManagerMsgCancel);
+  CaptionStyleTableControl(BtnSave, kHatchPatternManagerMsgSave);
+  CaptionStyleTableControl(BtnSaveAs, kHatchPatternManagerMsgSaveAs);
+  for (QLabel* l : {LblIntScale, LblExtScale}) CaptionStyleTableControl(l, kMsgScale);
+  for (QLabel* l : {LblIntAngle, LblExtAngle}) CaptionStyleTableControl(l, kMsgAngle);
+  for (QLabel* l : {LblIntDScale, LblExtDScale}) CaptionStyleTableControl(l, kMsgDScale);
+  CaptionStyleTableControl(BtnExtract, kHatchPatternManagerMsgExtract);
+  CaptionStyleTableControl(BtnPurge, kHatchPatternManagerMsgPurge);
   setWindowTitle(MsgHatchPatternManager(kMsgManagerCaption));
 
-  connect(LBInternal, &QListWidget::currentRowChanged, this, [this](int) { LBInternalClick(); });
-  connect(LBExternal, &QListWidget::itemSelectionChanged, this, [this] { LBExternalClick(); });
   connect(EIntScale, &QLineEdit::editingFinished, this, [this] { EIntScaleExit(); });
   connect(EIntAngle, &QLineEdit::editingFinished, this, [this] { EIntAngleExit(); });
   connect(CBIntDScale, &QComboBox::activated, this, [this](int i) { CBIntDScaleSelect(i); });
   connect(CBExtDScale, &QComboBox::activated, this, [this](int i) { CBExtDScaleSelect(i); });
-  connect(BtnLoad, &QPushButton::clicked, this, [this] { BtnLoadClick(); });
-  connect(BtnReload, &QPushButton::clicked, this, [this] { BtnReloadClick(); });
-  connect(BtnApply, &QPushButton::clicked, this, [this] { BtnApplyClick(); });
-  connect(BtnOk, &QPushButton::clicked, this, [this] { BtnOkClick(); });
-  connect(BtnCancel, &QPushButton::clicked, this, [this] { reject(); });
-  connect(BtnSave, &QPushButton::clicked, this, [this] { BtnSaveClick(); });
-  connect(BtnSaveAs, &QPushButton::clicked, this, [this] { BtnSaveAsClick(); });
-  connect(BtnExtract, &QPushButton::clicked, this, [this] { BtnExtractClick(); });
-  connect(BtnPurge, &QPushButton::clicked, this, [this] { BtnPurgeClick(); });
   FormShow();
+}
+
+TStyleTableSide TFHatchPatternMgr::CreateSide(QGroupBox* box, bool internal) {
+  TStyleTableSide side;
+  if (internal) {
+    side.preview = KVPanelInternal = new PatternPreview(box, [this](StylePreviewRequest& r) {
+      const Item* it = CurrentInternal();
+      if (!it || !it->data) return false;
+      r.name = it->name;
+      r.hatch = &*it->data;
+      r.fileOnly = it->data->fromFile;
+      return true;
+    });
+    KVPanelInternal->setObjectName("KVPanelInternal");
+    LblIntScale = new QLabel(box);
+    LblIntAngle = new QLabel(box);
+    LblIntDScale = new QLabel(box);
+    EIntScale = new QLineEdit("200", box);
+    EIntScale->setObjectName("EIntScale");
+    EIntAngle = new QLineEdit("0", box);
+    EIntAngle->setObjectName("EIntAngle");
+    CBIntDScale = new QComboBox(box);
+    CBIntDScale->setObjectName("CBIntDScale");
+    side.rows = {{LblIntScale, EIntScale}, {LblIntAngle, EIntAngle}, {LblIntDScale, CBIntDScale}};
+  } else {
+    side.preview = KVPanelExternal = new PatternPreview(box, [this](StylePreviewRequest& r) {
+      const Item* it = CurrentExternal();
+      if (!it || LBExternal->selectedItems().size() != 1) return false;
+      r.name = it->name;
+      r.hatch = it->data ? &*it->data : nullptr;
+      r.fileOnly = true;
+      return true;
+    });
+    KVPanelExternal->setObjectName("KVPanelExternal");
+    LblExtScale = new QLabel(box);
+    LblExtAngle = new QLabel(box);
+    LblExtDScale = new QLabel(box);
+    LblExtScaleIni = new QLabel(box);
+    LblExtScaleIni->setObjectName("LblExtScaleIni");
+    LblExtAngleIni = new QLabel(box);
+    LblExtAngleIni->setObjectName("LblExtAngleIni");
+    CBExtDScale = new QComboBox(box);
+    CBExtDScale->setObjectName("CBExtDScale");
+    side.rows = {{LblExtScale, LblExtScaleIni}, {LblExtAngle, LblExtAngleIni}, {LblExtDScale, CBExtDScale}};
+  }
+  return side;
 }
 
 TFHatchPatternMgr::~TFHatchPatternMgr() = default;
@@ -323,76 +229,44 @@ void TFHatchPatternMgr::FormShow() {
   FillInternal(SvHatchPattern());
 }
 
-TFHatchPatternMgr::Item* TFHatchPatternMgr::CurrentInternal() {
-  const int row = LBInternal->currentRow();
-  return row >= 0 && row < static_cast<int>(internal_.size()) ? &internal_[size_t(row)] : nullptr;
-}
+std::string TFHatchPatternMgr::FileExtension() const { return msg_get(kMsgPatternExtension); }
 
-TFHatchPatternMgr::Item* TFHatchPatternMgr::CurrentExternal() {
-  const int row = LBExternal->currentRow();
-  return row >= 0 && row < static_cast<int>(external_.size()) ? &external_[size_t(row)] : nullptr;
-}
+std::string TFHatchPatternMgr::FileOf(const std::string& name) const { return HatchPatternFile(folder_, name); }
 
-void TFHatchPatternMgr::FillInternal(const std::string& select) {
-  internal_.clear();
+std::vector<std::string> TFHatchPatternMgr::FileNames() const { return ListHatchPatternFiles(true); }
+
+std::vector<std::pair<std::string, THatchPatternData>> TFHatchPatternMgr::StoredEntries() const {
+  std::vector<std::pair<std::string, THatchPatternData>> out;
   std::vector<std::string> names;
   ListHatchPatterns(names, false, false);
   TKVAddrSpace* space = ActiveAddrSpace();
   for (const std::string& name : names) {
     THatchHeader h;
-    if (!FindHatchHeader(space, name, h)) continue;
-    Item item{h.name, THatchPatternData(h.displayIndex, h.scale, h.angle)};
-    auto at = std::find_if(internal_.begin(), internal_.end(), [&](const Item& i) { return SameNameHatchPatternManager(i.name, name); });
-    if (at != internal_.end()) {
-      *at = item;
-      continue;
-    }
-    internal_.insert(std::upper_bound(internal_.begin(), internal_.end(), item,
-                                      [](const Item& a, const Item& b) { return NameLessHatchPatternManager(a.name, b.name); }),
-                     item);
+    if (FindHatchHeader(space, name, h)) out.emplace_back(h.name, THatchPatternData(h.displayIndex, h.scale, h.angle));
   }
-  const QSignalBlocker block(LBInternal);
-  LBInternal->clear();
-  int current = -1;
-  for (size_t i = 0; i < internal_.size(); ++i) {
-    LBInternal->addItem(QHatchPatternManager(internal_[i].name));
-    if (SameNameHatchPatternManager(internal_[i].name, select)) current = static_cast<int>(i);
-  }
-  LBInternal->setCurrentRow(current);
-  KVPanelInternalPaint(true);
-}
-
-void TFHatchPatternMgr::FillExternal(const std::string& select) {
-  external_.clear();
-  for (const std::string& name : ListHatchPatternFiles(true)) external_.push_back(Item{name, std::nullopt});
-  const QSignalBlocker block(LBExternal);
-  LBExternal->clear();
-  for (size_t i = 0; i < external_.size(); ++i) {
-    LBExternal->addItem(QHatchPatternManager(external_[i].name));
-    if (SameNameHatchPatternManager(external_[i].name, select)) {
-      LBExternal->setCurrentRow(static_cast<int>(i));
-      LBExternal->item(static_cast<int>(i))->setSelected(true);
-    }
-  }
-  KVPanelExternalPaint(true);
-}
-
-std::vector<std::string> TFHatchPatternMgr::InternalNames() const {
-  std::vector<std::string> out;
-  for (const Item& i : internal_) out.push_back(i.name);
   return out;
 }
 
-std::vector<std::string> TFHatchPatternMgr::ExternalNames() const {
-  std::vector<std::string> out;
-  for (const Item& i : external_) out.push_back(i.name);
-  return out;
+THatchPatternData TFHatchPatternMgr::ReadFile(const std::string& file) const {
+  return THatchPatternData::FromFile(file, true);
 }
 
-const THatchPatternData* TFHatchPatternMgr::InternalData(const std::string& name) const {
-  for (const Item& i : internal_)
-    if (SameNameHatchPatternManager(i.name, name) && i.data) return &*i.data;
-  return nullptr;
+// The display scale picked on an external item goes with its load.
+void TFHatchPatternMgr::KeepExternalChoices(THatchPatternData& loaded, const Item& external) const {
+  if (external.data) loaded.displayIndex = external.data->displayIndex;
+}
+
+void TFHatchPatternMgr::ConvertOldFile(const std::string& file) { ConvertPatternFile(file); }
+
+// The purge is one undo step.
+std::string TFHatchPatternMgr::PurgeUnused() {
+  TKVUndoBuf* undo = GetCurrentUndoBuf();
+  int32_t token = 0;
+  UndoBeginNested(undo, token);
+  PurgeHatchPatterns(ActiveAddrSpace(), true);
+  UndoEndNested(undo, token);
+  UndoSetStopPoint(undo);
+  return SvHatchPattern();
 }
 
 void TFHatchPatternMgr::KVPanelInternalPaint(bool fromCode) {
@@ -424,15 +298,10 @@ void TFHatchPatternMgr::KVPanelInternalPaint(bool fromCode) {
 }
 
 void TFHatchPatternMgr::KVPanelExternalPaint(bool fromCode) {
-  const QList<QListWidgetItem*> selected = LBExternal->selectedItems();
-  if (!selected.isEmpty() && (LBExternal->currentItem() == nullptr || !LBExternal->currentItem()->isSelected())) {
-    const QSignalBlocker block(LBExternal);
-    LBExternal->setCurrentItem(selected.back(), QItemSelectionModel::NoUpdate);
-  }
+  const QList<QListWidgetItem*> selected = FollowExternalSelection();
   Item* it = CurrentExternal();
   const bool valid = it != nullptr;
   CBExtDScale->setEnabled(valid);
-  BtnLoad->setEnabled(valid && !selected.isEmpty());
   if (valid && !it->data) it->data = THatchPatternData::FromFile(HatchPatternFile(folder_, it->name), true);
   if (fromCode && valid && selected.size() == 1) {
     LblExtScaleIni->setText(QHatchPatternManager(FloatToStr(it->data->scale)));
@@ -485,57 +354,6 @@ void TFHatchPatternMgr::CBExtDScaleSelect(int index) {
   KVPanelExternalPaint(false);
 }
 
-void TFHatchPatternMgr::PutInternal(const std::string& name, const THatchPatternData& data) {
-  auto at = std::find_if(internal_.begin(), internal_.end(), [&](const Item& i) { return SameNameHatchPatternManager(i.name, name); });
-  if (at != internal_.end()) {
-    at->data = data;
-  } else {
-    Item item{name, data};
-    at = internal_.insert(std::upper_bound(internal_.begin(), internal_.end(), item,
-                                           [](const Item& a, const Item& b) { return NameLessHatchPatternManager(a.name, b.name); }),
-                          item);
-    LBInternal->insertItem(static_cast<int>(at - internal_.begin()), QHatchPatternManager(name));
-  }
-  const QSignalBlocker block(LBInternal);
-  LBInternal->setCurrentRow(static_cast<int>(at - internal_.begin()));
-}
-
-void TFHatchPatternMgr::BtnLoadClick() {
-  std::string last;
-  for (int row = 0; row < LBExternal->count(); ++row) {
-    if (!LBExternal->item(row)->isSelected() || row >= static_cast<int>(external_.size())) continue;
-    const std::string name = external_[size_t(row)].name;
-    THatchPatternData d = THatchPatternData::FromFile(HatchPatternFile(folder_, name), true);
-    if (const Item* it = external_[size_t(row)].data ? &external_[size_t(row)] : nullptr)
-      d.displayIndex = it->data->displayIndex;
-    const bool stored = std::any_of(internal_.begin(), internal_.end(),
-                                    [&](const Item& i) { return SameNameHatchPatternManager(i.name, name); });
-    if (stored) {
-      if (!AskHatchPatternManager(msg_get(kMsgAskReplaceStored) + name + msg_get(kHatchPatternManagerMsgReplaceTail) + "\n" + msg_get(kHatchPatternManagerMsgContinue)))
-        continue;
-      d.replaces = true;
-    }
-    PutInternal(name, d);
-    last = name;
-  }
-  if (!last.empty()) KVPanelInternalPaint(true);
-}
-
-void TFHatchPatternMgr::BtnReloadClick() {
-  Item* it = CurrentInternal();
-  if (!it) return;
-  const std::string name = it->name;
-  const std::string file = HatchPatternFile(folder_, name);
-  if (!platform::FileExists(file)) {
-    platform::ShowMessageDialog(name + msg_get(kMsgNoPatternFile), platform::kMtInformation, platform::kMbOK);
-    return;
-  }
-  THatchPatternData d = THatchPatternData::FromFile(file, true);
-  d.replaces = true;
-  PutInternal(name, d);
-  KVPanelInternalPaint(true);
-}
-
 // Every pending load and edit reaches the drawing, as one undo step.
 void TFHatchPatternMgr::BtnApplyClick() {
   TKVAddrSpace* space = ActiveAddrSpace();
@@ -581,10 +399,9 @@ void TFHatchPatternMgr::BtnOkClick() {
   accept();
 }
 
-void TFHatchPatternMgr::WritePatternFile(const std::string& fileName) {
-  Item* it = CurrentInternal();
+bool TFHatchPatternMgr::WriteFile(const std::string& name, const std::string& fileName) {
   THatchHeader h;
-  if (!it || !FindHatchHeader(ActiveAddrSpace(), it->name, h)) return;
+  if (!FindHatchHeader(ActiveAddrSpace(), name, h)) return false;
   try {
     TKVIniFile ini(fileName);
     ini.WriteFloat("Header", "Scale", h.scale);
@@ -603,67 +420,9 @@ void TFHatchPatternMgr::WritePatternFile(const std::string& fileName) {
     // A file name the file system refuses (too long, a folder that is not
     // there) or a folder that takes no files: said, and the dialog stays.
     platform::ShowMessageDialog(e.what(), platform::kMtError, platform::kMbOK);
-    return;
+    return false;
   }
-  // The external list shows the file; its settings are read again.
-  std::string base = fileName;
-  const size_t slash = base.find_last_of("\\/");
-  if (slash != std::string::npos) base = base.substr(slash + 1);
-  const std::string ext = Extension();
-  if (base.size() > ext.size() && SameNameHatchPatternManager(base.substr(base.size() - ext.size()), ext))
-    base.resize(base.size() - ext.size());
-  auto at = std::find_if(external_.begin(), external_.end(), [&](const Item& i) { return SameNameHatchPatternManager(i.name, base); });
-  if (at == external_.end())
-    FillExternal(base);
-  else
-    at->data.reset();
-  KVPanelExternalPaint(true);
-}
-
-void TFHatchPatternMgr::BtnSaveClick() {
-  Item* it = CurrentInternal();
-  if (!it) return;
-  const std::string name = it->name;
-  const std::string file = HatchPatternFile(folder_, name);
-  if (platform::FileExists(file) &&
-      !AskHatchPatternManager(msg_get(kMsgAskOverwriteFile) + name + Extension() + msg_get(kHatchPatternManagerMsgOverwriteTail) + "\n" +
-           msg_get(kHatchPatternManagerMsgContinue)))
-    return;
-  WritePatternFile(file);
-}
-
-void TFHatchPatternMgr::BtnSaveAsClick() {
-  Item* it = CurrentInternal();
-  if (!it) return;
-  std::string file = folder_ + it->name;
-  if (!AskSaveAs || !AskSaveAs(file)) return;
-  const std::string ext = Extension();
-  if (file.size() < ext.size() || !SameNameHatchPatternManager(file.substr(file.size() - ext.size()), ext)) file += ext;
-  WritePatternFile(file);
-}
-
-void TFHatchPatternMgr::BtnExtractClick() {
-  std::string file;
-  if (!AskExtract || !AskExtract(file)) return;
-  ConvertPatternFile(file);
-  const Item* it = CurrentExternal();
-  FillExternal(it ? it->name : std::string());
-}
-
-void TFHatchPatternMgr::BtnPurgeClick() {
-  if (!AskHatchPatternManager(msg_get(kMsgAskPurge) + "\n\n" + msg_get(kHatchPatternManagerMsgPurgeTail))) return;
-  TKVUndoBuf* undo = GetCurrentUndoBuf();
-  int32_t token = 0;
-  UndoBeginNested(undo, token);
-  PurgeHatchPatterns(ActiveAddrSpace(), true);
-  UndoEndNested(undo, token);
-  UndoSetStopPoint(undo);
-  FillInternal(SvHatchPattern());
-}
-
-void TFHatchPatternMgr::Refresh() {
-  KVPanelInternalPaint(true);
-  KVPanelExternalPaint(true);
+  return true;
 }
 
 void RunHatchPatternManager() {

@@ -4,9 +4,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
-#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
@@ -53,10 +51,6 @@ constexpr int32_t kLinetypeManagerMsgSaveAs = 4544;
 constexpr int32_t kLinetypeManagerMsgPurge = 5214;
 constexpr int32_t kMsgFileEndCorrOn = 4550;
 constexpr int32_t kMsgFileEndCorrOff = 4551;
-constexpr int32_t kLinetypeManagerMsgReplaceTail = 4562;
-constexpr int32_t kLinetypeManagerMsgContinue = 4512;
-constexpr int32_t kLinetypeManagerMsgOverwriteTail = 4565;
-constexpr int32_t kLinetypeManagerMsgPurgeTail = 5205;
 constexpr int32_t kLinetypeManagerMsgSaveAsTitle = 4547;
 constexpr int32_t kLinetypeManagerMsgSaveAsFilter = 4549;
 constexpr int32_t kLinetypeManagerMsgExtractTitle = 4510;
@@ -64,39 +58,17 @@ constexpr int32_t kLinetypeManagerMsgExtractFilter = 4511;
 constexpr int kPreviewWidth = 240;
 constexpr int kPreviewHeight = 48;
 
-QString MsgLinetypeManager(int32_t n) { return platform::Cp1252ToQString(msg_get(n)); }
+QString MsgLinetypeManager(int32_t n) { return StyleTableMessage(n); }
 QString QLinetypeManager(const std::string& s) { return platform::Cp1252ToQString(s); }
-
-// A caption and its hint from one message, split at the first "|".
-template <typename W>
-void CaptionLinetypeManager(W* w, int32_t n) {
-  const std::string text = msg_get(n);
-  const size_t bar = text.find('|');
-  w->setText(QLinetypeManager(text.substr(0, bar)));
-  if (bar != std::string::npos) w->setToolTip(QLinetypeManager(text.substr(bar + 1)));
-}
-
-void CaptionTitleLinetypeManager(QGroupBox* g, int32_t n) {
-  const std::string text = msg_get(n);
-  const size_t bar = text.find('|');
-  g->setTitle(QLinetypeManager(text.substr(0, bar)));
-  if (bar != std::string::npos) g->setToolTip(QLinetypeManager(text.substr(bar + 1)));
-}
 
 bool SameNameLinetypeManager(const std::string& a, const std::string& b) { return AnsiUpperCase(a) == AnsiUpperCase(b); }
 bool NameLessLinetypeManager(const std::string& a, const std::string& b) { return AnsiUpperCase(a) < AnsiUpperCase(b); }
-
-bool AskLinetypeManager(const std::string& text) {
-  return platform::ShowMessageDialog(text, platform::kMtConfirmation, platform::kMbYesNo) == platform::kMrYes;
-}
 
 bool IsBuiltinName(const std::string& name) {
   for (int32_t n = 1; n < kFirstUserLineType; ++n)
     if (SameNameLinetypeManager(BuiltinLineTypeName(n), name)) return true;
   return false;
 }
-
-std::string FilePath(const std::string& folder, const std::string& name) { return folder + name + LineTypeFileExt(); }
 
 bool DefaultSaveAsLinetypeManager(std::string& fileName) {
   QFileDialog d(QApplication::activeWindow(), MsgLinetypeManager(kLinetypeManagerMsgSaveAsTitle), QLinetypeManager(platform::ToNativePath(fileName)),
@@ -144,125 +116,67 @@ void PaintPanel(QLabel* panel, QImage& image, const std::string& name, const TLi
   panel->setPixmap(QPixmap::fromImage(image));
 }
 
+constexpr TStyleTableMessages kLineTypeTableMessages{kMsgAskReplaceLineType, kMsgAskOverwriteLineType, true,
+                                                    kMsgAskPurgeLineTypes, kMsgNoLineTypeFile};
+
 }  // namespace
 
-TFLineMgr::TFLineMgr(QWidget* parent) : TConfirmCancelDialog(parent) {
-  setObjectName("FLineMgr");
+TFLineMgr::TFLineMgr(QWidget* parent) : TStyleTableMgr(parent, "FLineMgr", kLineTypeTableMessages) {
   AskSaveAs = &DefaultSaveAsLinetypeManager;
   AskExtract = &DefaultExtractLinetypeManager;
-  auto* top = new QVBoxLayout(this);
-  auto* sides = new QHBoxLayout;
-
-  GBInternal = new QGroupBox(this);
-  auto* gi = new QGridLayout(GBInternal);
-  LBInternal = new QListWidget(GBInternal);
-  LBInternal->setObjectName("LBInternal");
-  KVPanelInternal = PreviewPanel(GBInternal, "KVPanelInternal");
-  LblInternalFactor = new QLabel(GBInternal);
-  EInternalFactor = new QLineEdit(GBInternal);
-  EInternalFactor->setObjectName("EInternalFactor");
-  RGIntEndCorr = new QGroupBox(GBInternal);
-  RGIntEndCorr->setObjectName("RGIntEndCorr");
-  auto* rg = new QVBoxLayout(RGIntEndCorr);
-  RGIntEndCorrOn = new QRadioButton(RGIntEndCorr);
-  RGIntEndCorrOff = new QRadioButton(RGIntEndCorr);
-  rg->addWidget(RGIntEndCorrOn);
-  rg->addWidget(RGIntEndCorrOff);
-  BtnReload = new QPushButton(GBInternal);
-  BtnReload->setObjectName("BtnReload");
-  BtnSave = new QPushButton(GBInternal);
-  BtnSave->setObjectName("BtnSave");
-  BtnSaveAs = new QPushButton(GBInternal);
-  BtnSaveAs->setObjectName("BtnSaveAs");
-  BtnPurge = new QPushButton(GBInternal);
-  BtnPurge->setObjectName("BtnPurge");
-  BtnPurge->setStyleSheet("color: rgb(200,0,0)");
-  gi->addWidget(LBInternal, 0, 0, 1, 2);
-  gi->addWidget(KVPanelInternal, 1, 0, 1, 2);
-  gi->addWidget(LblInternalFactor, 2, 0);
-  gi->addWidget(EInternalFactor, 2, 1);
-  gi->addWidget(RGIntEndCorr, 3, 0, 1, 2);
-  gi->addWidget(BtnReload, 4, 0);
-  gi->addWidget(BtnSave, 4, 1);
-  gi->addWidget(BtnSaveAs, 5, 0);
-  gi->addWidget(BtnPurge, 5, 1);
-  sides->addWidget(GBInternal);
-
-  GBExternal = new QGroupBox(this);
-  auto* ge = new QGridLayout(GBExternal);
-  LBExternal = new QListWidget(GBExternal);
-  LBExternal->setObjectName("LBExternal");
-  LBExternal->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  KVPanelExternal = PreviewPanel(GBExternal, "KVPanelExternal");
-  LblExternalFactor = new QLabel(GBExternal);
-  LblExtFactorIni = new QLabel(GBExternal);
-  LblExtFactorIni->setObjectName("LblExtFactorIni");
-  LblExtEndCorr = new QLabel(GBExternal);
-  LblExtEndCorrIni = new QLabel(GBExternal);
-  LblExtEndCorrIni->setObjectName("LblExtEndCorrIni");
-  BtnExtract = new QPushButton(GBExternal);
-  BtnExtract->setObjectName("BtnExtract");
-  BtnLoad = new QPushButton(GBExternal);
-  BtnLoad->setObjectName("BtnLoad");
-  ge->addWidget(LBExternal, 0, 0, 1, 2);
-  ge->addWidget(KVPanelExternal, 1, 0, 1, 2);
-  ge->addWidget(LblExternalFactor, 2, 0);
-  ge->addWidget(LblExtFactorIni, 2, 1);
-  ge->addWidget(LblExtEndCorr, 3, 0);
-  ge->addWidget(LblExtEndCorrIni, 3, 1);
-  ge->addWidget(BtnExtract, 4, 0);
-  ge->addWidget(BtnLoad, 4, 1);
-  sides->addWidget(GBExternal);
-  top->addLayout(sides);
-
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  BtnOk = new QPushButton(this);
-  BtnOk->setObjectName("BtnOk");
-  BtnApply = new QPushButton(this);
-  BtnApply->setObjectName("BtnApply");
-  BtnCancel = new QPushButton(this);
-  BtnCancel->setObjectName("BtnCancel");
-  for (QPushButton* b : {BtnOk, BtnApply, BtnCancel}) {
-    b->setAutoDefault(false);
-    buttons->addWidget(b);
-  }
-  top->addLayout(buttons);
+  BuildControls();
 
   setWindowTitle(QLinetypeManager(msg_get(kMsgLineMgrCaption).substr(0, msg_get(kMsgLineMgrCaption).find('|'))));
-  CaptionTitleLinetypeManager(GBInternal, kLinetypeManagerMsgGBInternal);
-  CaptionTitleLinetypeManager(GBExternal, kLinetypeManagerMsgGBExternal);
-  CaptionTitleLinetypeManager(RGIntEndCorr, kMsgEndCorr);
+  CaptionStyleTableGroup(GBInternal, kLinetypeManagerMsgGBInternal, true);
+  CaptionStyleTableGroup(GBExternal, kLinetypeManagerMsgGBExternal, true);
+  CaptionStyleTableGroup(RGIntEndCorr, kMsgEndCorr, true);
   RGIntEndCorrOn->setText(MsgLinetypeManager(kMsgEndCorrOn));
   RGIntEndCorrOff->setText(MsgLinetypeManager(kMsgEndCorrOff));
-  CaptionLinetypeManager(BtnReload, kLinetypeManagerMsgReload);
-  CaptionLinetypeManager(BtnLoad, kLinetypeManagerMsgLoad);
-  CaptionLinetypeManager(LblInternalFactor, kMsgFactor);
-  CaptionLinetypeManager(LblExternalFactor, kMsgFactor);
-  CaptionLinetypeManager(LblExtEndCorr, kMsgExtEndCorr);
-  CaptionLinetypeManager(BtnExtract, kLinetypeManagerMsgExtract);
-  CaptionLinetypeManager(BtnOk, kLinetypeManagerMsgOk);
-  CaptionLinetypeManager(BtnApply, kLinetypeManagerMsgApply);
-  CaptionLinetypeManager(BtnCancel, kLinetypeManagerMsgCancel);
-  CaptionLinetypeManager(BtnSave, kLinetypeManagerMsgSave);
-  CaptionLinetypeManager(BtnSaveAs, kLinetypeManagerMsgSaveAs);
-  CaptionLinetypeManager(BtnPurge, kLinetypeManagerMsgPurge);
+  CaptionStyleTableControl(BtnReload, kLinetypeManagerMsgReload);
+  CaptionStyleTableControl(BtnLoad, kLinetypeManagerMsgLoad);
+  CaptionStyleTableControl(LblInternalFactor, kMsgFactor);
+  CaptionStyleTableControl(LblExternalFactor, kMsgFactor);
+  CaptionStyleTableControl(LblExtEndCorr, kMsgExtEndCorr);
+  CaptionStyleTableControl(BtnExtract, kLinetypeManagerMsgExtract);
+  CaptionStyleTableControl(BtnOk, kLinetypeManagerMsgOk);
+  CaptionStyleTableControl(BtnApply, kLinetypeManagerMsgApply);
+  CaptionStyleTableControl(BtnCancel, kLinetypeManagerMsgCancel);
+  CaptionStyleTableControl(BtnSave, kLinetypeManagerMsgSave);
+  CaptionStyleTableControl(BtnSaveAs, kLinetypeManagerMsgSaveAs);
+  CaptionStyleTableControl(BtnPurge, kLinetypeManagerMsgPurge);
 
-  connect(LBInternal, &QListWidget::currentRowChanged, this, [this](int) { KVPanelInternalPaint(true); });
-  connect(LBExternal, &QListWidget::itemSelectionChanged, this, [this] { KVPanelExternalPaint(true); });
   connect(EInternalFactor, &QLineEdit::editingFinished, this, [this] { EInternalFactorExit(); });
   connect(RGIntEndCorrOn, &QRadioButton::clicked, this, [this] { RGIntEndCorrectionClick(0); });
   connect(RGIntEndCorrOff, &QRadioButton::clicked, this, [this] { RGIntEndCorrectionClick(1); });
-  connect(BtnLoad, &QPushButton::clicked, this, [this] { BtnLoadClick(); });
-  connect(BtnReload, &QPushButton::clicked, this, [this] { BtnReloadClick(); });
-  connect(BtnApply, &QPushButton::clicked, this, [this] { BtnApplyClick(); });
-  connect(BtnOk, &QPushButton::clicked, this, [this] { BtnOkClick(); });
-  connect(BtnCancel, &QPushButton::clicked, this, [this] { reject(); });
-  connect(BtnSave, &QPushButton::clicked, this, [this] { BtnSaveClick(); });
-  connect(BtnSaveAs, &QPushButton::clicked, this, [this] { BtnSaveAsClick(); });
-  connect(BtnPurge, &QPushButton::clicked, this, [this] { BtnPurgeClick(); });
-  connect(BtnExtract, &QPushButton::clicked, this, [this] { BtnExtractClick(); });
   FormShow();
+}
+
+TStyleTableSide TFLineMgr::CreateSide(QGroupBox* box, bool internal) {
+  TStyleTableSide side;
+  if (internal) {
+    side.preview = KVPanelInternal = PreviewPanel(box, "KVPanelInternal");
+    LblInternalFactor = new QLabel(box);
+    EInternalFactor = new QLineEdit(box);
+    EInternalFactor->setObjectName("EInternalFactor");
+    RGIntEndCorr = new QGroupBox(box);
+    RGIntEndCorr->setObjectName("RGIntEndCorr");
+    auto* rg = new QVBoxLayout(RGIntEndCorr);
+    RGIntEndCorrOn = new QRadioButton(RGIntEndCorr);
+    RGIntEndCorrOff = new QRadioButton(RGIntEndCorr);
+    rg->addWidget(RGIntEndCorrOn);
+    rg->addWidget(RGIntEndCorrOff);
+    side.rows = {{LblInternalFactor, EInternalFactor}, {RGIntEndCorr, nullptr}};
+  } else {
+    side.preview = KVPanelExternal = PreviewPanel(box, "KVPanelExternal");
+    LblExternalFactor = new QLabel(box);
+    LblExtFactorIni = new QLabel(box);
+    LblExtFactorIni->setObjectName("LblExtFactorIni");
+    LblExtEndCorr = new QLabel(box);
+    LblExtEndCorrIni = new QLabel(box);
+    LblExtEndCorrIni->setObjectName("LblExtEndCorrIni");
+    side.rows = {{LblExternalFactor, LblExtFactorIni}, {LblExtEndCorr, LblExtEndCorrIni}};
+  }
+  return side;
 }
 
 TFLineMgr::~TFLineMgr() = default;
@@ -286,57 +200,28 @@ void TFLineMgr::FormShow() {
   std::string current;
   if (StateRec.props.ltype >= kFirstUserLineType)
     if (const line_desc* d = LineTypeSlot(ActiveAddrSpace(), StateRec.props.ltype)) current = d->name;
-  FillExternalList(current);
-  FillInternalList(current);
+  FillExternal(current);
+  FillInternal(current);
 }
 
-TFLineMgr::Item* TFLineMgr::CurrentInternal() {
-  const int row = LBInternal->currentRow();
-  return row >= 0 && row < static_cast<int>(internal_.size()) ? &internal_[size_t(row)] : nullptr;
-}
+std::string TFLineMgr::FileExtension() const { return LineTypeFileExt(); }
 
-std::vector<std::string> TFLineMgr::SelectedExternal() const {
-  std::vector<std::string> out;
-  for (int row = 0; row < LBExternal->count() && row < static_cast<int>(external_.size()); ++row)
-    if (LBExternal->item(row)->isSelected()) out.push_back(external_[size_t(row)]);
+std::string TFLineMgr::FileOf(const std::string& name) const { return folder_ + name + LineTypeFileExt(); }
+
+bool TFLineMgr::NameIsFileSafe(const std::string& name) const { return LineTypeNameIsFileSafe(name); }
+
+std::vector<std::pair<std::string, TLinePatternData>> TFLineMgr::StoredEntries() const {
+  std::vector<std::pair<std::string, TLinePatternData>> out;
+  TKVAddrSpace* space = ActiveAddrSpace();
+  for (int32_t n = kFirstUserLineType; n <= kLastLineType; ++n)
+    if (const line_desc* d = LineTypeSlot(space, n)) out.emplace_back(d->name, TLinePatternData(*d, false));
   return out;
 }
 
-void TFLineMgr::AddInternalItem(const std::string& name, const TLinePatternData& data) {
-  auto at = std::find_if(internal_.begin(), internal_.end(), [&](const Item& i) { return SameNameLinetypeManager(i.name, name); });
-  if (at != internal_.end()) {
-    at->data = data;
-  } else {
-    Item item{name, data};
-    at = internal_.insert(std::upper_bound(internal_.begin(), internal_.end(), item,
-                                           [](const Item& a, const Item& b) { return NameLessLinetypeManager(a.name, b.name); }),
-                          item);
-    const QSignalBlocker block(LBInternal);
-    LBInternal->insertItem(static_cast<int>(at - internal_.begin()), QLinetypeManager(name));
-  }
-  const QSignalBlocker block(LBInternal);
-  LBInternal->setCurrentRow(static_cast<int>(at - internal_.begin()));
-}
-
-void TFLineMgr::FillInternalList(const std::string& select) {
-  internal_.clear();
-  {
-    const QSignalBlocker block(LBInternal);
-    LBInternal->clear();
-  }
-  TKVAddrSpace* space = ActiveAddrSpace();
-  for (int32_t n = kFirstUserLineType; n <= kLastLineType; ++n)
-    if (const line_desc* d = LineTypeSlot(space, n)) AddInternalItem(d->name, TLinePatternData(*d, false));
-  const QSignalBlocker block(LBInternal);
-  int current = -1;
-  for (size_t i = 0; i < internal_.size(); ++i)
-    if (SameNameLinetypeManager(internal_[i].name, select)) current = static_cast<int>(i);
-  LBInternal->setCurrentRow(current);
-  KVPanelInternalPaint(true);
-}
-
-void TFLineMgr::FillExternalList(const std::string& select) {
-  external_.clear();
+// The line-type files of the folder but those that would shadow a built-in
+// type.
+std::vector<std::string> TFLineMgr::FileNames() const {
+  std::vector<std::string> names;
   const std::string ext = AnsiUpperCase(LineTypeFileExt());
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(platform::ToNativePath(folder_), ec)) {
@@ -345,33 +230,23 @@ void TFLineMgr::FillExternalList(const std::string& select) {
     if (ext.empty() || file.size() <= ext.size() || AnsiUpperCase(file.substr(file.size() - ext.size())) != ext)
       continue;
     const std::string name = file.substr(0, file.size() - ext.size());
-    if (!IsBuiltinName(name)) external_.push_back(name);
+    if (!IsBuiltinName(name)) names.push_back(name);
   }
-  std::stable_sort(external_.begin(), external_.end(), NameLessLinetypeManager);
-  const QSignalBlocker block(LBExternal);
-  LBExternal->clear();
-  for (size_t i = 0; i < external_.size(); ++i) {
-    LBExternal->addItem(QLinetypeManager(external_[i]));
-    if (SameNameLinetypeManager(external_[i], select)) {
-      LBExternal->setCurrentRow(static_cast<int>(i));
-      LBExternal->item(static_cast<int>(i))->setSelected(true);
-    }
-  }
-  KVPanelExternalPaint(true);
+  std::stable_sort(names.begin(), names.end(), NameLessLinetypeManager);
+  return names;
 }
 
-std::vector<std::string> TFLineMgr::InternalNames() const {
-  std::vector<std::string> out;
-  for (const Item& i : internal_) out.push_back(i.name);
-  return out;
-}
+TLinePatternData TFLineMgr::ReadFile(const std::string& file) const { return TLinePatternData(file, true); }
 
-std::vector<std::string> TFLineMgr::ExternalNames() const { return external_; }
+bool TFLineMgr::WriteFile(const std::string& name, const std::string& file) { return SaveLineTypeToFile(name, file); }
 
-const TLinePatternData* TFLineMgr::InternalData(const std::string& name) const {
-  for (const Item& i : internal_)
-    if (SameNameLinetypeManager(i.name, name) && i.data) return &*i.data;
-  return nullptr;
+void TFLineMgr::ConvertOldFile(const std::string& file) { ConvertOldLineTypeFile(file, true, nullptr, nullptr); }
+
+std::string TFLineMgr::PurgeUnused() {
+  PurgeLineTypes(ActiveAddrSpace(), true);
+  std::string current;
+  if (const line_desc* d = LineTypeSlot(ActiveAddrSpace(), StateRec.props.ltype)) current = d->name;
+  return current;
 }
 
 void TFLineMgr::KVPanelInternalPaint(bool fromCode) {
@@ -405,18 +280,13 @@ void TFLineMgr::KVPanelInternalPaint(bool fromCode) {
 }
 
 void TFLineMgr::KVPanelExternalPaint(bool fromCode) {
-  const QList<QListWidgetItem*> selected = LBExternal->selectedItems();
-  if (!selected.isEmpty() && (LBExternal->currentItem() == nullptr || !LBExternal->currentItem()->isSelected())) {
-    const QSignalBlocker block(LBExternal);
-    LBExternal->setCurrentItem(selected.back(), QItemSelectionModel::NoUpdate);
-  }
-  BtnLoad->setEnabled(!selected.isEmpty());
+  const QList<QListWidgetItem*> selected = FollowExternalSelection();
   std::string name;
   if (selected.size() == 1) name = platform::QStringToCp1252(selected.front()->text());
   PaintPanel(KVPanelExternal, externalImage_, name, nullptr, true);
   if (!fromCode) return;
   if (!name.empty()) {
-    const TLinePatternData d(FilePath(folder_, name), false);
+    const TLinePatternData d(FileOf(name), false);
     LblExtEndCorrIni->setText(MsgLinetypeManager(d.endCorrection ? kMsgFileEndCorrOn : kMsgFileEndCorrOff));
     LblExtFactorIni->setText(QLinetypeManager(cvdisst(d.factor)));
   } else {
@@ -451,38 +321,6 @@ void TFLineMgr::EInternalFactorExit() {
   KVPanelInternalPaint(false);
 }
 
-void TFLineMgr::BtnLoadClick() {
-  std::string last;
-  for (const std::string& name : SelectedExternal()) {
-    TLinePatternData d(FilePath(folder_, name), true);
-    const bool listed =
-        std::any_of(internal_.begin(), internal_.end(), [&](const Item& i) { return SameNameLinetypeManager(i.name, name); });
-    if (listed) {
-      if (!AskLinetypeManager(msg_get(kMsgAskReplaceLineType) + name + msg_get(kLinetypeManagerMsgReplaceTail) + "\n" + msg_get(kLinetypeManagerMsgContinue)))
-        continue;
-      d.replaces = true;
-    }
-    AddInternalItem(name, d);
-    last = name;
-  }
-  if (!last.empty()) KVPanelInternalPaint(true);
-}
-
-void TFLineMgr::BtnReloadClick() {
-  Item* it = CurrentInternal();
-  if (!it) return;
-  const std::string name = it->name;
-  const std::string file = FilePath(folder_, name);
-  if (!LineTypeNameIsFileSafe(name) || !platform::FileExists(file)) {
-    platform::ShowMessageDialog(name + msg_get(kMsgNoLineTypeFile), platform::kMtInformation, platform::kMbOK);
-    return;
-  }
-  TLinePatternData d(file, true);
-  d.replaces = true;
-  AddInternalItem(name, d);
-  KVPanelInternalPaint(true);
-}
-
 void TFLineMgr::BtnApplyClick() {
   TKVAddrSpace* space = ActiveAddrSpace();
   for (Item& it : internal_) {
@@ -513,63 +351,6 @@ void TFLineMgr::BtnApplyClick() {
     BtnSaveAs->setEnabled(false);
   }
   BtnPurge->setEnabled(HasPurgeableLineTypes(space));
-}
-
-void TFLineMgr::BtnOkClick() {
-  BtnApplyClick();
-  accept();
-}
-
-void TFLineMgr::RefreshExternalItem(const std::string& path) {
-  std::string base = path;
-  const size_t slash = base.find_last_of("\\/");
-  if (slash != std::string::npos) base = base.substr(slash + 1);
-  const std::string ext = LineTypeFileExt();
-  if (base.size() > ext.size() && SameNameLinetypeManager(base.substr(base.size() - ext.size()), ext))
-    base.resize(base.size() - ext.size());
-  if (std::none_of(external_.begin(), external_.end(), [&](const std::string& n) { return SameNameLinetypeManager(n, base); }))
-    FillExternalList(base);
-  else
-    KVPanelExternalPaint(true);
-}
-
-void TFLineMgr::BtnSaveClick() {
-  Item* it = CurrentInternal();
-  if (!it) return;
-  const std::string name = it->name;
-  if (!LineTypeNameIsFileSafe(name)) return;
-  const std::string file = FilePath(folder_, name);
-  if (platform::FileExists(file) && !AskLinetypeManager(msg_get(kMsgAskOverwriteLineType) + " " + name + LineTypeFileExt() + " " +
-                                         msg_get(kLinetypeManagerMsgOverwriteTail) + "\n" + msg_get(kLinetypeManagerMsgContinue)))
-    return;
-  if (SaveLineTypeToFile(name, file)) RefreshExternalItem(file);
-}
-
-void TFLineMgr::BtnSaveAsClick() {
-  Item* it = CurrentInternal();
-  if (!it) return;
-  const std::string name = it->name;
-  std::string file = folder_ + name;
-  if (!AskSaveAs || !AskSaveAs(file)) return;
-  const std::string ext = LineTypeFileExt();
-  if (file.size() < ext.size() || !SameNameLinetypeManager(file.substr(file.size() - ext.size()), ext)) file += ext;
-  if (SaveLineTypeToFile(name, file)) RefreshExternalItem(file);
-}
-
-void TFLineMgr::BtnPurgeClick() {
-  if (!AskLinetypeManager(msg_get(kMsgAskPurgeLineTypes) + "\n\n" + msg_get(kLinetypeManagerMsgPurgeTail))) return;
-  PurgeLineTypes(ActiveAddrSpace(), true);
-  std::string current;
-  if (const line_desc* d = LineTypeSlot(ActiveAddrSpace(), StateRec.props.ltype)) current = d->name;
-  FillInternalList(current);
-}
-
-void TFLineMgr::BtnExtractClick() {
-  std::string file;
-  if (!AskExtract || !AskExtract(file)) return;
-  ConvertOldLineTypeFile(file, true, nullptr, nullptr);
-  const QListWidgetItem* focused = LBExternal->currentItem();
-  FillExternalList(focused ? platform::QStringToCp1252(focused->text()) : std::string());
 }
 
 namespace {

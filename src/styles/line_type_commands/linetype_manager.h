@@ -7,21 +7,19 @@
 // or OK; Cancel leaves the drawing as an earlier Apply left it.
 #pragma once
 
+#include <QtGui/QImage>
 #include <QtWidgets/QDialog>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "controls/small_controls.h"
 #include "style_tables/linetypes/line_pattern_data.h"
+#include "styles/style_table_manager.h"
 
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
-class QPushButton;
 class QRadioButton;
 
 namespace krvn {
@@ -32,83 +30,50 @@ inline constexpr int32_t kMsgNoLineTypeFile = 4535;
 inline constexpr int32_t kMsgAskOverwriteLineType = 4564;  // name, extension, 4565, line break, 4512
 inline constexpr int32_t kMsgAskPurgeLineTypes = 5212;     // two line breaks, 5205
 
-class TFLineMgr : public TConfirmCancelDialog {
+class TFLineMgr : public TStyleTableMgr<TLinePatternData> {
  public:
   explicit TFLineMgr(QWidget* parent = nullptr);
   ~TFLineMgr() override;
 
-  // The save-as and open dialogs of Save As and Extract: the proposed or
-  // chosen file name, false when cancelled.
-  std::function<bool(std::string& fileName)> AskSaveAs;
-  std::function<bool(std::string& fileName)> AskExtract;
-
   // ---- handlers, as the controls call them ----
   void FormShow();
-  void KVPanelInternalPaint(bool fromCode);
-  void KVPanelExternalPaint(bool fromCode);
+  void KVPanelInternalPaint(bool fromCode) override;
+  void KVPanelExternalPaint(bool fromCode) override;
   void RGIntEndCorrectionClick(int item);
   void EInternalFactorExit();
-  void BtnLoadClick();
-  void BtnReloadClick();
-  void BtnApplyClick();
-  void BtnOkClick();
-  void BtnSaveClick();
-  void BtnSaveAsClick();
-  void BtnPurgeClick();
-  void BtnExtractClick();
+  void BtnApplyClick() override;
 
-  // The pending settings of an internal item (null for an unknown name).
-  const TLinePatternData* InternalData(const std::string& name) const;
-  std::vector<std::string> InternalNames() const;
-  std::vector<std::string> ExternalNames() const;
   // The previews as last drawn.
   const QImage& InternalPreview() const { return internalImage_; }
   const QImage& ExternalPreview() const { return externalImage_; }
 
-  QGroupBox* GBInternal = nullptr;
-  QListWidget* LBInternal = nullptr;
   QLabel* KVPanelInternal = nullptr;
   QLabel* LblInternalFactor = nullptr;
   QLineEdit* EInternalFactor = nullptr;
   QGroupBox* RGIntEndCorr = nullptr;
   QRadioButton* RGIntEndCorrOn = nullptr;
   QRadioButton* RGIntEndCorrOff = nullptr;
-  QPushButton* BtnReload = nullptr;
-  QPushButton* BtnSave = nullptr;
-  QPushButton* BtnSaveAs = nullptr;
-  QPushButton* BtnPurge = nullptr;
-  QGroupBox* GBExternal = nullptr;
-  QListWidget* LBExternal = nullptr;
   QLabel* KVPanelExternal = nullptr;
   QLabel* LblExternalFactor = nullptr;
   QLabel* LblExtFactorIni = nullptr;
   QLabel* LblExtEndCorr = nullptr;
   QLabel* LblExtEndCorrIni = nullptr;
-  QPushButton* BtnExtract = nullptr;
-  QPushButton* BtnLoad = nullptr;
-  QPushButton* BtnOk = nullptr;
-  QPushButton* BtnApply = nullptr;
-  QPushButton* BtnCancel = nullptr;
 
  protected:
-  void ConfirmAction() override { BtnOkClick(); }
   bool OwnEvent(QWidget* target, QEvent* event) override;
 
- private:
-  struct Item {
-    std::string name;
-    std::optional<TLinePatternData> data;
-  };
-  void FillInternalList(const std::string& select);
-  void FillExternalList(const std::string& select);
-  void AddInternalItem(const std::string& name, const TLinePatternData& data);
-  void RefreshExternalItem(const std::string& path);
-  Item* CurrentInternal();
-  std::vector<std::string> SelectedExternal() const;
+  TStyleTableSide CreateSide(QGroupBox* box, bool internal) override;
+  std::string FileExtension() const override;
+  std::string FileOf(const std::string& name) const override;
+  bool NameIsFileSafe(const std::string& name) const override;
+  std::vector<std::string> FileNames() const override;
+  std::vector<std::pair<std::string, TLinePatternData>> StoredEntries() const override;
+  TLinePatternData ReadFile(const std::string& file) const override;
+  bool WriteFile(const std::string& name, const std::string& file) override;
+  void ConvertOldFile(const std::string& file) override;
+  std::string PurgeUnused() override;
 
-  std::vector<Item> internal_;
-  std::vector<std::string> external_;
-  std::string folder_;
+ private:
   QImage internalImage_;
   QImage externalImage_;
 };
