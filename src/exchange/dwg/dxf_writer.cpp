@@ -6,17 +6,13 @@
 // of the export; the parts are dxf_write_*.cpp.
 #include "exchange/dwg/dxf_writer.h"
 
-#include <cerrno>
 #include <cstring>
 #include <initializer_list>
 #include <string>
 #include <utility>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "exchange/dwg/dxf_write_state.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 
 namespace krvn::dxf {
@@ -236,43 +232,16 @@ bool SaveFile(const std::string& fileName, std::string& errorText) {
   dxf_write::EnsureLayerZero();
   std::string head, tail;
   dxf_write::DocumentAround(head, tail);
-  const std::string target = platform::ToNativePath(fileName);
-  const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
-  std::string temp = folder + "/.krvn-dxf-XXXXXX";
-  const int fd = mkstemp(temp.data());
-  auto fail = [&](int err) {
+  // The model space's text is the bulk of the file; the replacement writes
+  // one string, beside the target and renamed over it, so that a failed
+  // save keeps an earlier file of the name.
+  std::string document = std::move(head);
+  document.reserve(document.size() + w.model.size() + tail.size());
+  document += w.model;
+  document += tail;
+  if (const int err = platform::ReplaceFile(platform::ToNativePath(fileName), document); err != 0) {
     errorText = "The file " + fileName + " cannot be written: " + std::strerror(err);
     return false;
-  };
-  if (fd < 0) return fail(errno);
-  // The temporary file is private; the file it becomes has the usual mode.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  for (const std::string* piece : {&head, &w.model, &tail}) {
-    size_t done = 0;
-    while (done < piece->size()) {
-      const ssize_t n = ::write(fd, piece->data() + done, piece->size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        const int err = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return fail(err);
-      }
-      done += static_cast<size_t>(n);
-    }
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    return fail(err);
-  }
-  if (std::rename(temp.c_str(), target.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    return fail(err);
   }
   return true;
 }
