@@ -14,7 +14,8 @@ namespace krvn::dxf {
 
 // ---- the entity stream ---------------------------------------------------------------------
 
-struct DxfEntityStream::State {
+// Of the library alone, as the reading's state it holds.
+struct [[gnu::visibility("hidden")]] DxfEntityStream::State {
   State(std::string_view bytes, const DxfDrawing& d)
       : in(bytes, d.entitiesPos, d.entitiesLine), st(in, const_cast<DxfDrawing&>(d)), drawing(d) {}
   DxfGroupReader in;

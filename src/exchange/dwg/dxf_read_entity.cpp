@@ -20,12 +20,26 @@ bool DxfReaderGather(DxfGroupReader& in, const DxfGroup& head, DxfRawRecord& raw
   if (!in.error()) in.Fail(kMsgDxfSectionOpen, in.line());
   return false;
 }
-void DxfReaderSetCoord(point& p, int32_t code, double v) {
-  if (code >= 10 && code <= 18) p.x = v;
-  else if (code >= 20 && code <= 28) p.y = v;
-  else p.z = v;
-}
 namespace {
+
+// A TEXT's string as the pieces a text entity holds (255 characters at
+// most), never cut inside a "%%" or "\\U+XXXX" code.
+void DxfReaderSplitText(const std::string& text, std::vector<std::string>& pieces) {
+  constexpr size_t kPiece = 255;
+  size_t from = 0;
+  while (text.size() - from > kPiece) {
+    size_t cut = from + kPiece;
+    for (size_t i = cut - 6; i < cut; ++i) {
+      if ((text.compare(i, 3, "\\U+") == 0 && i + 7 > cut) || (text.compare(i, 2, "%%") == 0 && i + 5 > cut)) {
+        cut = i;
+        break;
+      }
+    }
+    pieces.push_back(text.substr(from, cut - from));
+    from = cut;
+  }
+  pieces.push_back(text.substr(from));
+}
 
 // The header fields common to all entities; true when the group was one.
 [[gnu::always_inline]] inline bool DxfReaderCommon(DxfReadState& st, const DxfGroup& g, DxfEntity& e, bool& paper) {

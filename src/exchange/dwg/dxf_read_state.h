@@ -22,6 +22,11 @@
 
 namespace krvn::dxf {
 
+// The parts of the reading are one unit of the library, as the one reader
+// was: their names are not exported, so that calls between them are direct
+// and each part inlines its own small functions.
+#pragma GCC visibility push(hidden)
+
 inline constexpr double kDxfReaderDegree = std::numbers::pi / 180.0;
 
 // Names compare without regard to the case of ASCII letters, as the file's
@@ -108,7 +113,6 @@ struct DxfRawRecord {
 std::string DxfReaderUpper(std::string_view s);
 DxfCodePage DxfCodePageOf(std::string_view dwgName);
 std::string DxfReaderText(const DxfReadState& st, std::string_view v);
-void DxfReaderSplitText(const std::string& text, std::vector<std::string>& pieces);
 
 // DxfReaderText written into a string of a reused record: the plain text
 // of the common file goes in without a string made and moved.
@@ -160,9 +164,14 @@ inline int16_t DxfReaderKind(std::string_view type) {
   return slot ? kDxfReaderKinds[slot - 1].second : 0;
 }
 
+inline void DxfReaderSetCoord(point& p, int32_t code, double v) {
+  if (code >= 10 && code <= 18) p.x = v;
+  else if (code >= 20 && code <= 28) p.y = v;
+  else p.z = v;
+}
+
 // The conversion of records (dxf_read_entity.cpp).
 bool DxfReaderGather(DxfGroupReader& in, const DxfGroup& head, DxfRawRecord& raw);
-void DxfReaderSetCoord(point& p, int32_t code, double v);
 void DxfReaderUnknown(DxfDrawing& d, std::string_view type);
 bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, int16_t kind, DxfEntity& e, bool& paper);
 bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, DxfEntity& e, bool& paper);
@@ -236,5 +245,7 @@ class DxfLayerIndex {
 // The resolution after reading (dxf_read_resolve.cpp).
 void DxfReaderResolveOne(const DxfDrawing& d, DxfLayerIndex& layers, DxfEntity& e);
 void DxfReaderResolve(DxfReadState& st, std::vector<DxfEntity>& list);
+
+#pragma GCC visibility pop
 
 }  // namespace krvn::dxf

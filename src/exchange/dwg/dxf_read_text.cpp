@@ -64,24 +64,6 @@ std::string DxfReaderUpper(std::string_view s) {
   for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return r;
 }
-// A TEXT's string as the pieces a text entity holds (255 characters at
-// most), never cut inside a "%%" or "\\U+XXXX" code.
-void DxfReaderSplitText(const std::string& text, std::vector<std::string>& pieces) {
-  constexpr size_t kPiece = 255;
-  size_t from = 0;
-  while (text.size() - from > kPiece) {
-    size_t cut = from + kPiece;
-    for (size_t i = cut - 6; i < cut; ++i) {
-      if ((text.compare(i, 3, "\\U+") == 0 && i + 7 > cut) || (text.compare(i, 2, "%%") == 0 && i + 5 > cut)) {
-        cut = i;
-        break;
-      }
-    }
-    pieces.push_back(text.substr(from, cut - from));
-    from = cut;
-  }
-  pieces.push_back(text.substr(from));
-}
 DxfCodePage DxfCodePageOf(std::string_view dwgName) {
   DxfCodePage cp;
   std::string n = DxfReaderUpper(dwgName);

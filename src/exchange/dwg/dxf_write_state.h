@@ -17,8 +17,12 @@
 #include "exchange/dwg/dxf_writer.h"
 
 // The writer's parts are one unit in their own namespace: their names are
-// plain, and the batches of the unity build must not meet them.
+// plain, and the batches of the unity build must not meet them. Nor are
+// they exported, so that calls between the parts are direct and each part
+// inlines its own small functions, as in the one writer.
 namespace krvn::dxf::dxf_write {
+
+#pragma GCC visibility push(hidden)
 
 // Fixed handles of a 2000 file.
 enum : uint32_t {
@@ -263,5 +267,7 @@ void EnsureLayerZero();
 uint32_t ShapeStyleHandle(const std::string& file);
 void DefineArrowBlocks();
 void DefineTerminatorBlocks();
+
+#pragma GCC visibility pop
 
 }  // namespace krvn::dxf::dxf_write
