@@ -49,62 +49,7 @@ double ImportBenchSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-using test::dxf_file::Group;
-using test::dxf_file::Point;
-
-std::string MakeFile(int entities) {
-  std::string s;
-  s.reserve(static_cast<size_t>(entities) * 330);
-  Group(s, 0, "SECTION");
-  Group(s, 2, "HEADER");
-  Group(s, 9, "$ACADVER");
-  Group(s, 1, "AC1015");
-  Group(s, 9, "$INSUNITS");
-  Group(s, 70, "4");
-  Group(s, 0, "ENDSEC");
-  Group(s, 0, "SECTION");
-  Group(s, 2, "TABLES");
-  Group(s, 0, "TABLE");
-  Group(s, 2, "LAYER");
-  for (int i = 0; i < 10; ++i) {
-    Group(s, 0, "LAYER");
-    Group(s, 2, "L" + std::to_string(i));
-    Group(s, 70, "0");
-    Group(s, 62, std::to_string(i * 20 + 7));
-    Group(s, 6, "CONTINUOUS");
-  }
-  Group(s, 0, "ENDTAB");
-  Group(s, 0, "ENDSEC");
-  Group(s, 0, "SECTION");
-  Group(s, 2, "BLOCKS");
-  Group(s, 0, "BLOCK");
-  Group(s, 8, "0");
-  Group(s, 2, "TAG2");
-  Group(s, 70, "2");
-  Point(s, 10, 0, 0);
-  Group(s, 0, "LINE");
-  Group(s, 8, "0");
-  Point(s, 10, 0, 0);
-  Point(s, 11, 1, 1);
-  for (int a = 0; a < 2; ++a) {
-    Group(s, 0, "ATTDEF");
-    Group(s, 8, "0");
-    Point(s, 10, 0, a);
-    Group(s, 40, "0.2");
-    Group(s, 1, "");
-    Group(s, 3, "Value?");
-    Group(s, 2, "T" + std::to_string(a));
-    Group(s, 70, "0");
-  }
-  Group(s, 0, "ENDBLK");
-  Group(s, 0, "ENDSEC");
-  Group(s, 0, "SECTION");
-  Group(s, 2, "ENTITIES");
-  test::dxf_file::Mix{}.Entities(s, entities);
-  Group(s, 0, "ENDSEC");
-  Group(s, 0, "EOF");
-  return s;
-}
+std::string MakeFile(int entities) { return test::dxf_file::Mix{}.File(entities); }
 
 size_t BarePass(const std::string& bytes) {
   DxfGroupReader in(bytes);

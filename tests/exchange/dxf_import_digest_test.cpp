@@ -32,83 +32,23 @@ void Point(std::string& s, int code, double x, double y, double z = 0) {
   Group(s, code + 20, std::to_string(z));
 }
 
-void Head(std::string& s, const char* version, int units) {
-  Group(s, 0, "SECTION");
-  Group(s, 2, "HEADER");
-  Group(s, 9, "$ACADVER");
-  Group(s, 1, version);
-  Group(s, 9, "$INSUNITS");
-  Group(s, 70, std::to_string(units));
-  Group(s, 0, "ENDSEC");
-}
-
-void Layers(std::string& s, int count) {
-  Group(s, 0, "SECTION");
-  Group(s, 2, "TABLES");
-  Group(s, 0, "TABLE");
-  Group(s, 2, "LAYER");
-  for (int i = 0; i < count; ++i) {
-    Group(s, 0, "LAYER");
-    Group(s, 2, "L" + std::to_string(i));
-    Group(s, 70, "0");
-    Group(s, 62, std::to_string(i * 20 + 7));
-    Group(s, 6, i % 2 ? "DASHED" : "CONTINUOUS");
-  }
-  Group(s, 0, "ENDTAB");
-  Group(s, 0, "ENDSEC");
-}
-
-// The block the inserts name: a line and two attribute definitions.
-void TagBlock(std::string& s) {
-  Group(s, 0, "BLOCK");
-  Group(s, 8, "0");
-  Group(s, 2, "TAG2");
-  Group(s, 70, "2");
-  Point(s, 10, 0, 0);
-  Group(s, 0, "LINE");
-  Group(s, 8, "0");
-  Point(s, 10, 0, 0);
-  Point(s, 11, 1, 1);
-  for (int a = 0; a < 2; ++a) {
-    Group(s, 0, "ATTDEF");
-    Group(s, 8, "0");
-    Point(s, 10, 0, a);
-    Group(s, 40, "0.2");
-    Group(s, 1, "");
-    Group(s, 3, "Value?");
-    Group(s, 2, "T" + std::to_string(a));
-    Group(s, 70, "0");
-  }
-  Group(s, 0, "ENDBLK");
-}
+// The benchmark's mix on a grid of ten columns, the odd layers dashed; the
+// other files take its head, layers and block.
+constexpr test::dxf_file::Mix kMix{.columns = 10, .longConstants = true, .dashedLayers = true};
 
 // The benchmark's file: its seven kinds in turn on ten layers.
-std::string MixedFile(int entities) {
-  std::string s;
-  Head(s, "AC1015", 4);
-  Layers(s, 10);
-  Group(s, 0, "SECTION");
-  Group(s, 2, "BLOCKS");
-  TagBlock(s);
-  Group(s, 0, "ENDSEC");
-  Group(s, 0, "SECTION");
-  Group(s, 2, "ENTITIES");
-  test::dxf_file::Mix{.columns = 10, .longConstants = true}.Entities(s, entities);
-  Group(s, 0, "ENDSEC");
-  Group(s, 0, "EOF");
-  return s;
-}
+std::string MixedFile(int entities) { return kMix.File(entities); }
 
 // Every kind the reader converts, in metres (lengths arrive times 1000),
 // with groups in the forms other writers give them, and records in paper
 // space among those of the model.
 std::string EdgeFile(const char* version) {
   std::string s;
-  Head(s, version, 6);
-  Layers(s, 3);
+  kMix.Head(s, version, 6);
+  kMix.Layers(s, 3);
   Group(s, 0, "SECTION");
   Group(s, 2, "BLOCKS");
-  TagBlock(s);
+  kMix.TagBlock(s);
   Group(s, 0, "ENDSEC");
   Group(s, 0, "SECTION");
   Group(s, 2, "ENTITIES");
@@ -400,8 +340,8 @@ std::string EdgeFile(const char* version) {
 // it on delivery, and the lines round it come in.
 std::string BadColourFile() {
   std::string s;
-  Head(s, "AC1015", 4);
-  Layers(s, 2);
+  kMix.Head(s, "AC1015", 4);
+  kMix.Layers(s, 2);
   Group(s, 0, "SECTION");
   Group(s, 2, "ENTITIES");
   for (int i = 0; i < 3; ++i) {

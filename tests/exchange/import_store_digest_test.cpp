@@ -38,68 +38,12 @@
 namespace krvn::dxf {
 namespace {
 
-using test::dxf_file::Group;
-using test::dxf_file::Point;
-
-// The benchmark's polylines with an arc among their straight runs, and
-// attribute values that differ from insert to insert.
-constexpr test::dxf_file::Mix kMix{.columns = 40, .bulgedPolylines = true, .numberedAttribs = true};
-
-// The benchmark's mix in equal shares, on ten layers; the block TAG2 holds
-// a line, a polyline, a hatch and two attribute definitions.
+// The benchmark's mix, with polylines that hold an arc among their straight
+// runs, attribute values that differ from insert to insert, and the block
+// TAG2 holding a polyline and a hatch besides its line.
 std::string MixedFile(int entities) {
-  std::string s;
-  Group(s, 0, "SECTION");
-  Group(s, 2, "HEADER");
-  Group(s, 9, "$ACADVER");
-  Group(s, 1, "AC1015");
-  Group(s, 9, "$INSUNITS");
-  Group(s, 70, "4");
-  Group(s, 0, "ENDSEC");
-  Group(s, 0, "SECTION");
-  Group(s, 2, "TABLES");
-  Group(s, 0, "TABLE");
-  Group(s, 2, "LAYER");
-  for (int i = 0; i < 10; ++i) {
-    Group(s, 0, "LAYER");
-    Group(s, 2, "L" + std::to_string(i));
-    Group(s, 70, "0");
-    Group(s, 62, std::to_string(i * 20 + 7));
-    Group(s, 6, "CONTINUOUS");
-  }
-  Group(s, 0, "ENDTAB");
-  Group(s, 0, "ENDSEC");
-  Group(s, 0, "SECTION");
-  Group(s, 2, "BLOCKS");
-  Group(s, 0, "BLOCK");
-  Group(s, 8, "0");
-  Group(s, 2, "TAG2");
-  Group(s, 70, "2");
-  Point(s, 10, 0, 0);
-  Group(s, 0, "LINE");
-  Group(s, 8, "0");
-  Point(s, 10, 0, 0);
-  Point(s, 11, 1, 1);
-  kMix.Lwpolyline(s, "L3", 0, 0);
-  kMix.SolidHatch(s, "0", 0, 0);
-  for (int a = 0; a < 2; ++a) {
-    Group(s, 0, "ATTDEF");
-    Group(s, 8, "0");
-    Point(s, 10, 0, a);
-    Group(s, 40, "0.2");
-    Group(s, 1, "");
-    Group(s, 3, "Value?");
-    Group(s, 2, "T" + std::to_string(a));
-    Group(s, 70, "0");
-  }
-  Group(s, 0, "ENDBLK");
-  Group(s, 0, "ENDSEC");
-  Group(s, 0, "SECTION");
-  Group(s, 2, "ENTITIES");
-  kMix.Entities(s, entities);
-  Group(s, 0, "ENDSEC");
-  Group(s, 0, "EOF");
-  return s;
+  return test::dxf_file::Mix{.columns = 40, .bulgedPolylines = true, .numberedAttribs = true, .fullBlock = true}
+      .File(entities);
 }
 
 struct Digest {

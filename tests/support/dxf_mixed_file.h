@@ -31,6 +31,84 @@ struct Mix {
   // The coordinates that never vary (a point's z, the hatch's normal) as
   // std::to_string writes them ("0.000000") rather than as "0.0".
   bool longConstants = false;
+  bool dashedLayers = false;  // the odd layers DASHED rather than CONTINUOUS
+  bool fullBlock = false;     // TAG2 holds a polyline and a hatch besides its line
+
+  // The whole file: a 2000 file in millimetres, ten layers, the block, and
+  // the records of the mix.
+  std::string File(int entities) const {
+    std::string s;
+    s.reserve(static_cast<size_t>(entities) * 330);
+    Head(s, "AC1015", 4);
+    Layers(s, 10);
+    Group(s, 0, "SECTION");
+    Group(s, 2, "BLOCKS");
+    TagBlock(s);
+    Group(s, 0, "ENDSEC");
+    Group(s, 0, "SECTION");
+    Group(s, 2, "ENTITIES");
+    Entities(s, entities);
+    Group(s, 0, "ENDSEC");
+    Group(s, 0, "EOF");
+    return s;
+  }
+
+  // The header section: the release and the units.
+  void Head(std::string& s, const char* version, int units) const {
+    Group(s, 0, "SECTION");
+    Group(s, 2, "HEADER");
+    Group(s, 9, "$ACADVER");
+    Group(s, 1, version);
+    Group(s, 9, "$INSUNITS");
+    Group(s, 70, std::to_string(units));
+    Group(s, 0, "ENDSEC");
+  }
+
+  // The tables section with the layers L0, L1, ... of colours 7, 27, ...
+  void Layers(std::string& s, int count) const {
+    Group(s, 0, "SECTION");
+    Group(s, 2, "TABLES");
+    Group(s, 0, "TABLE");
+    Group(s, 2, "LAYER");
+    for (int i = 0; i < count; ++i) {
+      Group(s, 0, "LAYER");
+      Group(s, 2, "L" + std::to_string(i));
+      Group(s, 70, "0");
+      Group(s, 62, std::to_string(i * 20 + 7));
+      Group(s, 6, dashedLayers && i % 2 ? "DASHED" : "CONTINUOUS");
+    }
+    Group(s, 0, "ENDTAB");
+    Group(s, 0, "ENDSEC");
+  }
+
+  // The block the inserts name: a line and the attribute definitions of T0
+  // and T1.
+  void TagBlock(std::string& s) const {
+    Group(s, 0, "BLOCK");
+    Group(s, 8, "0");
+    Group(s, 2, "TAG2");
+    Group(s, 70, "2");
+    At(s, 10, 0, 0);
+    Group(s, 0, "LINE");
+    Group(s, 8, "0");
+    At(s, 10, 0, 0);
+    At(s, 11, 1, 1);
+    if (fullBlock) {
+      Lwpolyline(s, "L3", 0, 0);
+      SolidHatch(s, "0", 0, 0);
+    }
+    for (int a = 0; a < 2; ++a) {
+      Group(s, 0, "ATTDEF");
+      Group(s, 8, "0");
+      At(s, 10, 0, a);
+      Group(s, 40, "0.2");
+      Group(s, 1, "");
+      Group(s, 3, "Value?");
+      Group(s, 2, "T" + std::to_string(a));
+      Group(s, 70, "0");
+    }
+    Group(s, 0, "ENDBLK");
+  }
 
   void Lwpolyline(std::string& s, const std::string& layer, double x, double y) const {
     Group(s, 0, "LWPOLYLINE");
