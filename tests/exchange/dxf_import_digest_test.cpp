@@ -19,16 +19,12 @@
 #include "platform/input_pump.h"
 #include "platform/paths.h"
 #include "support/command_driver.h"
+#include "support/dxf_mixed_file.h"
 
 namespace krvn::dxf {
 namespace {
 
-void Group(std::string& s, int code, const std::string& value) {
-  s += std::to_string(code);
-  s += "\r\n";
-  s += value;
-  s += "\r\n";
-}
+using test::dxf_file::Group;
 
 void Point(std::string& s, int code, double x, double y, double z = 0) {
   Group(s, code, std::to_string(x));
@@ -36,166 +32,23 @@ void Point(std::string& s, int code, double x, double y, double z = 0) {
   Group(s, code + 20, std::to_string(z));
 }
 
-void Head(std::string& s, const char* version, int units) {
-  Group(s, 0, "SECTION");
-  Group(s, 2, "HEADER");
-  Group(s, 9, "$ACADVER");
-  Group(s, 1, version);
-  Group(s, 9, "$INSUNITS");
-  Group(s, 70, std::to_string(units));
-  Group(s, 0, "ENDSEC");
-}
-
-void Layers(std::string& s, int count) {
-  Group(s, 0, "SECTION");
-  Group(s, 2, "TABLES");
-  Group(s, 0, "TABLE");
-  Group(s, 2, "LAYER");
-  for (int i = 0; i < count; ++i) {
-    Group(s, 0, "LAYER");
-    Group(s, 2, "L" + std::to_string(i));
-    Group(s, 70, "0");
-    Group(s, 62, std::to_string(i * 20 + 7));
-    Group(s, 6, i % 2 ? "DASHED" : "CONTINUOUS");
-  }
-  Group(s, 0, "ENDTAB");
-  Group(s, 0, "ENDSEC");
-}
-
-// The block the inserts name: a line and two attribute definitions.
-void TagBlock(std::string& s) {
-  Group(s, 0, "BLOCK");
-  Group(s, 8, "0");
-  Group(s, 2, "TAG2");
-  Group(s, 70, "2");
-  Point(s, 10, 0, 0);
-  Group(s, 0, "LINE");
-  Group(s, 8, "0");
-  Point(s, 10, 0, 0);
-  Point(s, 11, 1, 1);
-  for (int a = 0; a < 2; ++a) {
-    Group(s, 0, "ATTDEF");
-    Group(s, 8, "0");
-    Point(s, 10, 0, a);
-    Group(s, 40, "0.2");
-    Group(s, 1, "");
-    Group(s, 3, "Value?");
-    Group(s, 2, "T" + std::to_string(a));
-    Group(s, 70, "0");
-  }
-  Group(s, 0, "ENDBLK");
-}
+// The benchmark's mix on a grid of ten columns, the odd layers dashed; the
+// other files take its head, layers and block.
+constexpr test::dxf_file::Mix kMix{.columns = 10, .longConstants = true, .dashedLayers = true};
 
 // The benchmark's file: its seven kinds in turn on ten layers.
-std::string MixedFile(int entities) {
-  std::string s;
-  Head(s, "AC1015", 4);
-  Layers(s, 10);
-  Group(s, 0, "SECTION");
-  Group(s, 2, "BLOCKS");
-  TagBlock(s);
-  Group(s, 0, "ENDSEC");
-  Group(s, 0, "SECTION");
-  Group(s, 2, "ENTITIES");
-  for (int i = 0; i < entities; ++i) {
-    const double x = (i % 10) * 4.0, y = (i / 10) * 4.0;
-    const std::string layer = "L" + std::to_string(i % 10);
-    switch (i % 7) {
-      case 0:
-        Group(s, 0, "LINE");
-        Group(s, 8, layer);
-        Point(s, 10, x, y);
-        Point(s, 11, x + 3, y + 2);
-        break;
-      case 1:
-        Group(s, 0, "ARC");
-        Group(s, 8, layer);
-        Group(s, 62, std::to_string(i % 255 + 1));
-        Point(s, 10, x, y);
-        Group(s, 40, "1.5");
-        Group(s, 50, "30.0");
-        Group(s, 51, "120.0");
-        break;
-      case 2:
-        Group(s, 0, "CIRCLE");
-        Group(s, 8, layer);
-        Point(s, 10, x, y);
-        Group(s, 40, "1.25");
-        break;
-      case 3:
-        Group(s, 0, "TEXT");
-        Group(s, 8, layer);
-        Point(s, 10, x, y);
-        Group(s, 40, "0.25");
-        Group(s, 1, "Room " + std::to_string(i));
-        break;
-      case 4:
-        Group(s, 0, "LWPOLYLINE");
-        Group(s, 8, layer);
-        Group(s, 90, "8");
-        Group(s, 70, "0");
-        for (int v = 0; v < 8; ++v) {
-          Group(s, 10, std::to_string(x + v * 0.4));
-          Group(s, 20, std::to_string(y + (v % 2)));
-        }
-        break;
-      case 5:
-        Group(s, 0, "HATCH");
-        Group(s, 8, layer);
-        Point(s, 10, 0, 0);
-        Point(s, 210, 0, 0, 1);
-        Group(s, 2, "SOLID");
-        Group(s, 70, "1");
-        Group(s, 71, "0");
-        Group(s, 91, "1");
-        Group(s, 92, "2");
-        Group(s, 72, "0");
-        Group(s, 73, "1");
-        Group(s, 93, "4");
-        for (const auto& [dx, dy] : {std::pair{0, 0}, {2, 0}, {2, 2}, {0, 2}}) {
-          Group(s, 10, std::to_string(x + dx));
-          Group(s, 20, std::to_string(y + dy));
-        }
-        Group(s, 97, "0");
-        Group(s, 75, "0");
-        Group(s, 76, "1");
-        Group(s, 98, "0");
-        break;
-      default:
-        Group(s, 0, "INSERT");
-        Group(s, 8, layer);
-        Group(s, 66, "1");
-        Group(s, 2, "TAG2");
-        Point(s, 10, x, y);
-        for (int a = 0; a < 2; ++a) {
-          Group(s, 0, "ATTRIB");
-          Group(s, 8, layer);
-          Point(s, 10, x, y + a);
-          Group(s, 40, "0.2");
-          Group(s, 1, "V" + std::to_string(a));
-          Group(s, 2, "T" + std::to_string(a));
-          Group(s, 70, "0");
-        }
-        Group(s, 0, "SEQEND");
-        Group(s, 8, layer);
-        break;
-    }
-  }
-  Group(s, 0, "ENDSEC");
-  Group(s, 0, "EOF");
-  return s;
-}
+std::string MixedFile(int entities) { return kMix.File(entities); }
 
 // Every kind the reader converts, in metres (lengths arrive times 1000),
 // with groups in the forms other writers give them, and records in paper
 // space among those of the model.
 std::string EdgeFile(const char* version) {
   std::string s;
-  Head(s, version, 6);
-  Layers(s, 3);
+  kMix.Head(s, version, 6);
+  kMix.Layers(s, 3);
   Group(s, 0, "SECTION");
   Group(s, 2, "BLOCKS");
-  TagBlock(s);
+  kMix.TagBlock(s);
   Group(s, 0, "ENDSEC");
   Group(s, 0, "SECTION");
   Group(s, 2, "ENTITIES");
@@ -487,8 +340,8 @@ std::string EdgeFile(const char* version) {
 // it on delivery, and the lines round it come in.
 std::string BadColourFile() {
   std::string s;
-  Head(s, "AC1015", 4);
-  Layers(s, 2);
+  kMix.Head(s, "AC1015", 4);
+  kMix.Layers(s, 2);
   Group(s, 0, "SECTION");
   Group(s, 2, "ENTITIES");
   for (int i = 0; i < 3; ++i) {

@@ -33,169 +33,17 @@
 #include "platform/input_pump.h"
 #include "platform/paths.h"
 #include "support/drawing_test.h"
+#include "support/dxf_mixed_file.h"
 
 namespace krvn::dxf {
 namespace {
 
-void Group(std::string& s, int code, const std::string& value) {
-  s += std::to_string(code);
-  s += "\r\n";
-  s += value;
-  s += "\r\n";
-}
-
-void Point(std::string& s, int code, double x, double y) {
-  Group(s, code, std::to_string(x));
-  Group(s, code + 10, std::to_string(y));
-  Group(s, code + 20, "0.0");
-}
-
-void Lwpolyline(std::string& s, const std::string& layer, double x, double y) {
-  Group(s, 0, "LWPOLYLINE");
-  Group(s, 8, layer);
-  Group(s, 90, "8");
-  Group(s, 70, "0");
-  for (int v = 0; v < 8; ++v) {
-    Group(s, 10, std::to_string(x + v * 0.4));
-    Group(s, 20, std::to_string(y + (v % 2)));
-    if (v == 3) Group(s, 42, "0.5");  // one arc among the straight runs
-  }
-}
-
-void SolidHatch(std::string& s, const std::string& layer, double x, double y) {
-  Group(s, 0, "HATCH");
-  Group(s, 8, layer);
-  Point(s, 10, 0, 0);
-  Group(s, 210, "0.0");
-  Group(s, 220, "0.0");
-  Group(s, 230, "1.0");
-  Group(s, 2, "SOLID");
-  Group(s, 70, "1");
-  Group(s, 71, "0");
-  Group(s, 91, "1");
-  Group(s, 92, "2");
-  Group(s, 72, "0");
-  Group(s, 73, "1");
-  Group(s, 93, "4");
-  const double corners[4][2] = {{x, y}, {x + 2, y}, {x + 2, y + 2}, {x, y + 2}};
-  for (const auto& c : corners) {
-    Group(s, 10, std::to_string(c[0]));
-    Group(s, 20, std::to_string(c[1]));
-  }
-  Group(s, 97, "0");
-  Group(s, 75, "0");
-  Group(s, 76, "1");
-  Group(s, 98, "0");
-}
-
-// The benchmark's mix in equal shares, on ten layers; the block TAG2 holds
-// a line, a polyline, a hatch and two attribute definitions.
+// The benchmark's mix, with polylines that hold an arc among their straight
+// runs, attribute values that differ from insert to insert, and the block
+// TAG2 holding a polyline and a hatch besides its line.
 std::string MixedFile(int entities) {
-  std::string s;
-  Group(s, 0, "SECTION");
-  Group(s, 2, "HEADER");
-  Group(s, 9, "$ACADVER");
-  Group(s, 1, "AC1015");
-  Group(s, 9, "$INSUNITS");
-  Group(s, 70, "4");
-  Group(s, 0, "ENDSEC");
-  Group(s, 0, "SECTION");
-  Group(s, 2, "TABLES");
-  Group(s, 0, "TABLE");
-  Group(s, 2, "LAYER");
-  for (int i = 0; i < 10; ++i) {
-    Group(s, 0, "LAYER");
-    Group(s, 2, "L" + std::to_string(i));
-    Group(s, 70, "0");
-    Group(s, 62, std::to_string(i * 20 + 7));
-    Group(s, 6, "CONTINUOUS");
-  }
-  Group(s, 0, "ENDTAB");
-  Group(s, 0, "ENDSEC");
-  Group(s, 0, "SECTION");
-  Group(s, 2, "BLOCKS");
-  Group(s, 0, "BLOCK");
-  Group(s, 8, "0");
-  Group(s, 2, "TAG2");
-  Group(s, 70, "2");
-  Point(s, 10, 0, 0);
-  Group(s, 0, "LINE");
-  Group(s, 8, "0");
-  Point(s, 10, 0, 0);
-  Point(s, 11, 1, 1);
-  Lwpolyline(s, "L3", 0, 0);
-  SolidHatch(s, "0", 0, 0);
-  for (int a = 0; a < 2; ++a) {
-    Group(s, 0, "ATTDEF");
-    Group(s, 8, "0");
-    Point(s, 10, 0, a);
-    Group(s, 40, "0.2");
-    Group(s, 1, "");
-    Group(s, 3, "Value?");
-    Group(s, 2, "T" + std::to_string(a));
-    Group(s, 70, "0");
-  }
-  Group(s, 0, "ENDBLK");
-  Group(s, 0, "ENDSEC");
-  Group(s, 0, "SECTION");
-  Group(s, 2, "ENTITIES");
-  for (int i = 0; i < entities; ++i) {
-    const double x = (i % 40) * 4.0, y = (i / 40) * 4.0;
-    const std::string layer = "L" + std::to_string(i % 10);
-    switch (i % 7) {
-      case 0:
-        Group(s, 0, "LINE");
-        Group(s, 8, layer);
-        Point(s, 10, x, y);
-        Point(s, 11, x + 3, y + 2);
-        break;
-      case 1:
-        Group(s, 0, "ARC");
-        Group(s, 8, layer);
-        Group(s, 62, std::to_string(i % 255 + 1));
-        Point(s, 10, x, y);
-        Group(s, 40, "1.5");
-        Group(s, 50, "30.0");
-        Group(s, 51, "120.0");
-        break;
-      case 2:
-        Group(s, 0, "CIRCLE");
-        Group(s, 8, layer);
-        Point(s, 10, x, y);
-        Group(s, 40, "1.25");
-        break;
-      case 3:
-        Group(s, 0, "TEXT");
-        Group(s, 8, layer);
-        Point(s, 10, x, y);
-        Group(s, 40, "0.25");
-        Group(s, 1, "Room " + std::to_string(i));
-        break;
-      case 4: Lwpolyline(s, layer, x, y); break;
-      case 5: SolidHatch(s, layer, x, y); break;
-      default:
-        Group(s, 0, "INSERT");
-        Group(s, 8, layer);
-        Group(s, 66, "1");
-        Group(s, 2, "TAG2");
-        Point(s, 10, x, y);
-        for (int a = 0; a < 2; ++a) {
-          Group(s, 0, "ATTRIB");
-          Group(s, 8, layer);
-          Point(s, 10, x, y + a);
-          Group(s, 40, "0.2");
-          Group(s, 1, "V" + std::to_string(i) + "_" + std::to_string(a));
-          Group(s, 2, "T" + std::to_string(a));
-          Group(s, 70, "0");
-        }
-        Group(s, 0, "SEQEND");
-        Group(s, 8, layer);
-        break;
-    }
-  }
-  Group(s, 0, "ENDSEC");
-  Group(s, 0, "EOF");
-  return s;
+  return test::dxf_file::Mix{.columns = 40, .bulgedPolylines = true, .numberedAttribs = true, .fullBlock = true}
+      .File(entities);
 }
 
 struct Digest {
