@@ -234,13 +234,6 @@ int32_t RunMacroStateProc(int32_t /*menu*/, uint8_t action, void** record, void*
   return RunMacroCommand(action, *static_cast<RunMacroState*>(*record));
 }
 
-bool MacroActive() { return EvmRegs.evm_isopen || EvmRegs.evm_libhandle != nullptr; }
-
-bool MacroRunning() {
-  return EvmRegs.evm_isopen &&
-         (EvmRegs.evm_runstate == kEvmStepping || EvmRegs.evm_runstate == kEvmKeysQueued);
-}
-
 bool evm_open(const std::string& path) {
   const std::string trimmed = TrimBlanks(path);
   EvmRegs.evm_isopen = MacroOpen(trimmed.c_str(), EvmRegs.evm_image);
