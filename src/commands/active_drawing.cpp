@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "commands/symbol_template_states.h"
+#include "commands/template_window.h"
 #include "core/bits_dates.h"
 #include "core/global_state.h"
 #include "database/undo_buffer.h"

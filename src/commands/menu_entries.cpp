@@ -4,7 +4,7 @@
 
 #include "commands/function_labels.h"
 #include "commands/request_functions.h"
-#include "commands/symbol_insert_state.h"
+#include "commands/symbol_pick_sources.h"
 #include "core/drawing_state.h"
 #include "core/settings.h"
 #include "database/blocks.h"
@@ -516,6 +516,12 @@ void menuSym411(void* p, const std::string& name, uint8_t flag, Sym411Request* r
     r->zero = 0;
     r->flag = flag;
   }
+}
+
+int32_t SymLoadResult(const Sym411Request& r) {
+  int32_t v = 0;
+  std::memcpy(&v, r.reserved, sizeof v);
+  return v;
 }
 
 void menuSub415(point pt, Sub415Request* rec, int32_t* next) {

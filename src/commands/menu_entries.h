@@ -543,6 +543,8 @@ void menuSub409(void* p, void* q, point pt, const std::string& name, uint8_t b1,
 void menuSub408(void* p, void* rec, int32_t* next);
 void menuSymPlace(void* p, point pt, SymPlaceRequest* rec, int32_t* next);
 void menuSym411(void* p, const std::string& name, uint8_t flag, Sym411Request* rec, int32_t* next);
+// The result of menu 411 in its request.
+int32_t SymLoadResult(const Sym411Request& r);
 void menuSub415(point pt, Sub415Request* rec, int32_t* next);
 // Places the symbol waiting in the symbol browser; with no browser open the
 // caller continues at once (506) and the record stays as it was.

@@ -1,7 +1,5 @@
 #include "commands/state_machine.h"
 
-#include <dlfcn.h>
-
 #include <array>
 #include <cstring>
 #include <string>
@@ -19,6 +17,7 @@
 #include "database/db_errors.h"
 #include "database/export_registry.h"
 #include "platform/dialogs.h"
+#include "platform/shared_library.h"
 
 namespace krvn {
 
@@ -57,7 +56,7 @@ int32_t DispatchMacroLib(int32_t menu, uint8_t action) {
   CommandState& s = MState();
   if (!g_macro_lib) return 0;
   // Looked up on every call: the library may change between calls.
-  auto main = reinterpret_cast<MacroMainFn>(::dlsym(g_macro_lib, "Main"));
+  auto main = reinterpret_cast<MacroMainFn>(platform::SharedLibrary::SymbolIn(g_macro_lib, "Main"));
   if (!main) return menu_fallback(menu, action, s.cur_record, s.cur_args);
   return main(menu, action, s.cur_record, s.cur_args);
 }

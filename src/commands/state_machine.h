@@ -71,7 +71,8 @@ void SetLocalSize(int32_t size);
 // What the menus 8100 to 8200 do when the library has no "Main".
 int32_t menu_fallback(int32_t menu, uint8_t action, void* record, void* args);
 
-// The loaded macro library (dlopen handle); null while none is loaded.
+// The loaded macro library (a handle released by platform::SharedLibrary);
+// null while none is loaded.
 void* macro_lib_handle();
 void set_macro_lib_handle(void* handle);
 

@@ -13,7 +13,7 @@
 
 #include <QtGui/QImage>
 
-#include "commands/symbol_insert_state.h"
+#include "commands/symbol_pick_sources.h"
 #include "core/point.h"
 #include "layers_symbols/symbol_browser_listing.h"
 

@@ -1,5 +1,5 @@
 #include "commands/symbol_insert_state.h"
-#include "commands/symbol_template_states.h"
+#include "layers_symbols/symbol_templates.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,6 @@
 #include "core/messages.h"
 #include "core/folders.h"
 #include "core/key_queue.h"
-#include "core/preferences.h"
 #include "core/settings.h"
 #include "commands/request_functions.h"
 #include "database/blocks.h"
@@ -26,16 +25,12 @@
 #include "display/drawing_surface.h"
 #include "display/view_routines.h"
 #include "display/view_window.h"
-#include "platform/virtual_keys.h"
 #include "geometry/matrix.h"
 #include "layers_symbols/symbol_files.h"
 
 namespace krvn {
 
 namespace {
-
-SymbolPickSources g_default_sources;
-SymbolPickSources* g_sources = &g_default_sources;
 
 constexpr double kIsoTilt = -0.955316618;
 constexpr double kQuarterTurn = 0.78539816339744831;
@@ -90,28 +85,6 @@ int32_t EnterLoad(SymRec& sym, const std::string& name, Sym411Request& req) {
 }
 
 }  // namespace
-
-SymbolPickSources& PickSources() { return *g_sources; }
-
-SymbolPickSources* SetSymbolPickSources(SymbolPickSources* sources) {
-  SymbolPickSources* old = g_sources == &g_default_sources ? nullptr : g_sources;
-  g_sources = sources ? sources : &g_default_sources;
-  return old;
-}
-
-std::string CurSymbolName() { return PickSources().CurSymbolName(); }
-
-int32_t SymbolPickSources::TemplatePickMode() { return TemplateWindowState.cursorInTemplate ? 1 : 0; }
-
-bool SymbolPickSources::InferenceSnapOn() {
-  return Prefs.InferenceSnapping && (Prefs.DynamicSnap || Prefs.DynamicSnapHint);
-}
-
-bool SymbolPickSources::ShiftHeld() { return (platform::KeyboardModifiersNow() & platform::kModShift) != 0; }
-
-int32_t SymbolPickSources::TemplateSymbolAt(point at, std::string& name) {
-  return TemplateWindowState.cursorInTemplate ? TemplateWindowSymbolAt(at, name) : -1;
-}
 
 bool PlaceTemplateSymbol(point at, Sub415Request* rec, int32_t* next) {
   if (!TemplateWindowState.cursorInTemplate) return false;
@@ -209,12 +182,6 @@ bool GrabPointFromStripCell(point& pt, int32_t cell, bool isometric, const SymRe
   double px = 0, py = 0;
   view_dwg_to_dev(px, py, pt.x, pt.y);
   return GrabPointInCell(pt, r, px, top - py, isometric, sym);
-}
-
-int32_t SymLoadResult(const Sym411Request& r) {
-  int32_t v = 0;
-  std::memcpy(&v, r.reserved, sizeof v);
-  return v;
 }
 
 // ---- menus 410 and 411 ------------------------------------------------------------------

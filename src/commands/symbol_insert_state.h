@@ -13,6 +13,7 @@
 
 #include "commands/menu_entries.h"
 #include "commands/request_functions.h"
+#include "commands/symbol_pick_sources.h"
 #include "core/point.h"
 #include "database/symbol_table.h"
 
@@ -29,47 +30,6 @@ inline constexpr int32_t kMsgSymFileNotLoadedEnd = 278;
 inline constexpr int32_t kPromptSymFile = 1527;
 inline constexpr int32_t kFilterSymFile = 2852;
 
-// A cell of the template window in window pixels.
-struct CellRect {
-  double left, top, right, bottom;
-};
-
-// What the symbol browser and the template window tell the symbol
-// commands. The defaults answer as a program without either.
-class SymbolPickSources {
- public:
-  virtual ~SymbolPickSources() = default;
-  // The browser drives the commands (its preview context).
-  virtual bool PreviewContext() { return false; }
-  // The browser's current symbol name.
-  virtual std::string CurSymbolName() { return {}; }
-  // The browser's placing button (1 left, 2 middle) and the template
-  // window's pick mode; 0 none.
-  virtual int32_t BrowserPlaceButton() { return 0; }
-  // The template window's: 1 while the cursor is in the shown template.
-  virtual int32_t TemplatePickMode();
-  // The template cell at a drawing point and its symbol; -1 none. The
-  // template window's cell and entry unless the browser answers.
-  virtual int32_t TemplateSymbolAt(point at, std::string& name);
-  // The cell's window rectangle; false for none.
-  virtual bool TemplateCellRect(int32_t /*cell*/, CellRect& /*r*/) { return false; }
-  // The browser has a symbol waiting for a click in the drawing.
-  virtual bool SymbolWaiting() { return false; }
-  // A symbol browser exists; where its last placing click fell (in its own
-  // view) and whether that preview was isometric.
-  virtual bool BrowserOpen() { return false; }
-  virtual point BrowserDropPoint() { return point{0, 0, 0}; }
-  virtual bool BrowserIsometric() { return false; }
-  // Inference with dynamic snap or its hints on in the drawing window, and
-  // Shift held now.
-  virtual bool InferenceSnapOn();
-  virtual bool ShiftHeld();
-};
-
-SymbolPickSources& PickSources();
-// The installer keeps ownership; nullptr puts the defaults back.
-SymbolPickSources* SetSymbolPickSources(SymbolPickSources* sources);
-
 // A click while the browser has a symbol waiting places that symbol: the
 // escape-key input state enters menu 415 with the clicked point and the
 // request's last option byte set, then takes back the placement's key from
@@ -80,9 +40,6 @@ bool PlaceWaitingSymbol(point at, Sub415Request* rec, int32_t* next);
 // (menu 415 with the template window's isometric setting). False, nothing
 // entered, while the cursor is not in the template.
 bool PlaceTemplateSymbol(point at, Sub415Request* rec, int32_t* next);
-
-// The browser's current symbol name (empty without a browser).
-std::string CurSymbolName();
 
 // The point of the symbol that sticks to the cursor, from where its
 // preview in the cell was clicked: the click mapped from the cell onto the
@@ -125,9 +82,6 @@ struct SymFileInsertStateRec {
     Sym411Request load;
   } request;
 };
-
-// The result of menu 411 in its request.
-int32_t SymLoadResult(const Sym411Request& r);
 
 int32_t InsertSymbolFileState(int32_t menu, uint8_t action, void** record, void** args);
 // Menu 410: the symbol of the request is written to the file named there,

@@ -9,7 +9,7 @@
 #include "commands/state_machine.h"
 #include "commands/symbol_browser_model.h"
 #include "commands/symbol_create_state.h"
-#include "commands/symbol_insert_state.h"
+#include "commands/symbol_pick_sources.h"
 #include "commands/symbol_preview.h"
 #include "commands/symbol_redefine_state.h"
 #include "commands/symbol_reload_state.h"

@@ -15,7 +15,7 @@
 #include "display/pipeline.h"
 #include "display/redraw.h"
 #include "display/line_output.h"
-#include "commands/symbol_reload_state.h"
+#include "commands/symbol_instances.h"
 #include "core/messages.h"
 #include "layers_symbols/symbol_file_load.h"
 #include "layers_symbols/symbol_files.h"

@@ -9,7 +9,7 @@
 #include "commands/shared_ops.h"
 #include "commands/state_machine.h"
 #include "commands/symbol_create_state.h"
-#include "commands/symbol_insert_state.h"
+#include "commands/symbol_pick_sources.h"
 #include "commands/symbol_reload_state.h"
 #include "core/message_lines.h"
 #include "core/messages.h"

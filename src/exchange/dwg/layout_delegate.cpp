@@ -1,8 +1,6 @@
 // The layout library delegate.
 #include "exchange/dwg/layout_delegate.h"
 
-#include <dlfcn.h>
-
 #include <filesystem>
 
 #include "core/drawing_state.h"
@@ -12,6 +10,7 @@
 #include "exchange/dwg/import_records.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "platform/shared_library.h"
 #include "database/upcalls.h"
 
 namespace krvn::dxf {
@@ -91,7 +90,7 @@ bool TLayoutDelegate::Launch() {
     Restore();
     return false;
   }
-  void* library = dlopen((std::filesystem::path(folder) / kLayoutLibraryFile).c_str(), RTLD_NOW | RTLD_LOCAL);
+  platform::SharedLibrary library((std::filesystem::path(folder) / kLayoutLibraryFile).c_str());
   if (!library) {
     LayoutMessage("*Layout DLL failed to load*");
     Restore();
@@ -102,10 +101,10 @@ bool TLayoutDelegate::Launch() {
 
   auto entry = [&](const char* logName, const char* name) {
     Log(std::string("Getting process address of ") + logName);
-    dlerror();
-    void* at = dlsym(library, name);
-    const char* error = dlerror();
-    LogResult(at && !error, error ? error : "");
+    platform::SharedLibrary::LastError();
+    void* at = library.Symbol(name);
+    const std::string error = platform::SharedLibrary::LastError();
+    LogResult(at && error.empty(), error);
     return at;
   };
   const auto launch = reinterpret_cast<LayoutLaunchFn>(entry("launchKorvaneLayout", "launchKorvaneLayout"));
@@ -124,7 +123,7 @@ bool TLayoutDelegate::Launch() {
 
   auto fail = [&](const std::string& text) {
     LayoutMessage(text);
-    dlclose(library);
+    library.Close();
     Restore();
     Log(text);
     log_.close();
@@ -141,8 +140,8 @@ bool TLayoutDelegate::Launch() {
   launch(nullptr, drawing.c_str(), LayoutLastImportScale());
   Log("Closing Layout");
   if (close) close();
-  const bool freed = dlclose(library) == 0;
-  LogResult(freed, freed ? "" : dlerror());
+  const bool freed = library.Close();
+  LogResult(freed, freed ? std::string() : platform::SharedLibrary::LastError());
   Restore();
   log_.close();
   return true;

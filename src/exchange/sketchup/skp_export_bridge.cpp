@@ -1,7 +1,5 @@
 #include "exchange/sketchup/skp_export_bridge.h"
 
-#include <dlfcn.h>
-
 #include <QtGui/QFont>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGroupBox>
@@ -20,6 +18,7 @@
 #include "database/krvn_host.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "platform/shared_library.h"
 #include "platform/qt_text.h"
 #include "controls/form_dpi.h"
 #include "commands/key_input.h"
@@ -33,10 +32,10 @@ namespace {
 // lacks its export, crashed or failed.
 bool SkpRunExporter(const std::string& nativeFile, bool xrefsAsSymbols, int32_t version) {
   const std::string folder = platform::ToNativePath(SkpPluginFolder());
-  void* lib = dlopen((folder + "/" + kSkpExporterLibrary).c_str(), RTLD_NOW | RTLD_LOCAL);
+  platform::SharedLibrary lib(folder + "/" + kSkpExporterLibrary);
   if (!lib) return false;
   bool ok = false;
-  if (auto fn = reinterpret_cast<SkpExportFn>(dlsym(lib, "exportSketchUpFile"))) {
+  if (auto fn = reinterpret_cast<SkpExportFn>(lib.Symbol("exportSketchUpFile"))) {
     // Each loaded reference of every layer gets a temporary instance of
     // its symbol beside it for the one export.
     dxf::ExportXrefBind bind;
@@ -50,7 +49,7 @@ bool SkpRunExporter(const std::string& nativeFile, bool xrefsAsSymbols, int32_t 
     }
     dxf::UnbindTemporaryXrefs(bind);
   }
-  dlclose(lib);
+  lib.Close();
   return ok;
 }
 

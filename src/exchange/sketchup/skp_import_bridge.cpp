@@ -1,7 +1,5 @@
 #include "exchange/sketchup/skp_import_bridge.h"
 
-#include <dlfcn.h>
-
 #include <QtCore/QDateTime>
 #include <QtCore/QProcess>
 #include <QtCore/QRandomGenerator>
@@ -32,6 +30,7 @@
 #include "database/material_table.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "platform/shared_library.h"
 #include "platform/qt_text.h"
 
 namespace krvn {
@@ -86,8 +85,8 @@ bool SkpCallPlugin(SkpPluginCall kind, const char* exportName, Run run, bool* re
   if (!platform::FolderExists(SkpPluginFolder())) {
     platform::ShowMessageDialog("Error in setting current DLL directory to SketchUp/Import-Export.",
                                 platform::kMtError, platform::kMbOK);
-  } else if (void* lib = dlopen((folder + "/" + kSkpImporterLibrary).c_str(), RTLD_NOW | RTLD_LOCAL)) {
-    if (auto fn = reinterpret_cast<F>(dlsym(lib, exportName))) {
+  } else if (platform::SharedLibrary lib(folder + "/" + kSkpImporterLibrary); lib) {
+    if (auto fn = reinterpret_cast<F>(lib.Symbol(exportName))) {
       if (resolved) *resolved = true;
       try {
         result = run(fn);
@@ -98,7 +97,7 @@ bool SkpCallPlugin(SkpPluginCall kind, const char* exportName, Run run, bool* re
         result = false;
       }
     }
-    dlclose(lib);
+    lib.Close();
   } else {
     platform::ShowMessageDialog(compat ? "KvSkpImporter.dll could not be loaded. Failed to detect SketchUp file "
                                          "compatibility."

@@ -5,7 +5,7 @@
 
 #include "core/global_state.h"
 #include "macro/builtins/builtin_tables.h"
-#include "macro/machine/macro_machine.h"
+#include "macro/machine/machine_registers.h"
 #include "macro/machine/opcodes.h"
 #include "platform/dialogs.h"
 

@@ -8,7 +8,7 @@
 #include "core/plot_settings.h"
 #include "core/short_strings.h"
 #include "macro/machine/host_bridge.h"
-#include "macro/machine/macro_machine.h"
+#include "macro/machine/machine_registers.h"
 #include "macro/machine/record_transfers.h"
 #include "platform/paths.h"
 #include "plotting/batch/macro_plot.h"

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "macro/machine/macro_machine.h"
-#include "macro/machine/run_macro_command.h"
+#include "macro/machine/machine_registers.h"
 
 namespace krvn {
 

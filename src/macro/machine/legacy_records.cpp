@@ -16,7 +16,7 @@
 #include "geometry/vectors.h"
 #include "database/symbol_table.h"
 #include "macro/machine/host_bridge.h"
-#include "macro/machine/macro_machine.h"
+#include "macro/machine/machine_registers.h"
 
 namespace krvn {
 

@@ -22,7 +22,7 @@
 #include "core/short_strings.h"
 #include "controls/file_name_input.h"
 #include "macro/machine/host_bridge.h"
-#include "macro/machine/macro_machine.h"
+#include "macro/machine/machine_registers.h"
 #include "platform/dialogs.h"
 #include "controls/form_dpi_scaling.h"
 #include "commands/key_input.h"

@@ -22,7 +22,7 @@
 #include "core/drawing_state.h"
 #include "commands/point3d_entry.h"
 #include "macro/machine/record_transfers.h"
-#include "macro/machine/macro_machine.h"
+#include "macro/machine/machine_registers.h"
 
 namespace krvn {
 

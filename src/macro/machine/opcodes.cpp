@@ -17,7 +17,7 @@
 #include "macro/builtins/builtin_dispatch.h"
 #include "macro/machine/host_bridge.h"
 #include "macro/machine/macro_dialogs.h"
-#include "macro/machine/macro_machine.h"
+#include "macro/machine/machine_registers.h"
 #include "macro/machine/system_variables.h"
 #include "commands/active_drawing.h"
 

@@ -1,7 +1,6 @@
 #include "macro/machine/run_macro_command.h"
 
 #include "macro/builtins/plot_states.h"
-#include <dlfcn.h>
 
 #include <cstring>
 
@@ -30,6 +29,7 @@
 #include "macro/machine/macro_machine.h"
 #include "macro/machine/record_transfers.h"
 #include "platform/paths.h"
+#include "platform/shared_library.h"
 #include "commands/drawing_context.h"
 #include "macro/machine/toolbox_macros.h"
 #include "views3d/global_keys.h"
@@ -66,14 +66,16 @@ bool IsFullMacroPath(const std::string& name) {
 bool StartMacroLibrary(const std::string& path, bool& isLibrary) {
   isLibrary = false;
   const std::string native = platform::ToNativePath(path);
-  void* handle = ::dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return false;
+  platform::SharedLibrary library(native);
+  if (!library) return false;
   isLibrary = true;
-  if (auto init = reinterpret_cast<KrvnInitDMXFn>(::dlsym(handle, "InitDMX"))) init(TheKrvnHost());
-  if (!::dlsym(handle, "Main")) {
-    ::dlclose(handle);
+  if (auto init = reinterpret_cast<KrvnInitDMXFn>(library.Symbol("InitDMX"))) init(TheKrvnHost());
+  if (!library.Symbol("Main")) {
+    library.Close();
     return false;
   }
+  // The machine's registers hold the library from here until evm_close.
+  void* handle = library.Release();
   EvmRegs.evm_libhandle = handle;
   set_macro_lib_handle(handle);
   return true;
@@ -234,13 +236,6 @@ int32_t RunMacroStateProc(int32_t /*menu*/, uint8_t action, void** record, void*
   return RunMacroCommand(action, *static_cast<RunMacroState*>(*record));
 }
 
-bool MacroActive() { return EvmRegs.evm_isopen || EvmRegs.evm_libhandle != nullptr; }
-
-bool MacroRunning() {
-  return EvmRegs.evm_isopen &&
-         (EvmRegs.evm_runstate == kEvmStepping || EvmRegs.evm_runstate == kEvmKeysQueued);
-}
-
 bool evm_open(const std::string& path) {
   const std::string trimmed = TrimBlanks(path);
   EvmRegs.evm_isopen = MacroOpen(trimmed.c_str(), EvmRegs.evm_image);
@@ -257,7 +252,7 @@ void evm_close() {
     void* handle = r.evm_libhandle;
     r.evm_libhandle = nullptr;
     if (macro_lib_handle() == handle) set_macro_lib_handle(nullptr);
-    ::dlclose(handle);
+    platform::SharedLibrary::Adopt(handle).Close();
   }
   setgesclvl(0);
   // Whatever way the macro ended, what it held goes back.

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "commands/request_functions.h"
+#include "macro/machine/machine_registers.h"
 
 namespace krvn {
 
@@ -49,8 +50,6 @@ int32_t RunMacroStateProc(int32_t menu, uint8_t action, void** record, void** ar
 std::string LastMacroName();
 void SetLastMacroName(const std::string& name);
 
-bool MacroActive();
-bool MacroRunning();
 bool evm_open(const std::string& path);
 void evm_close();
 void macro_clear_clip_attrs();

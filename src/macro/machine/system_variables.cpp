@@ -13,7 +13,7 @@
 #include "database/address_space.h"
 #include "database/layers.h"
 #include "macro/machine/host_bridge.h"
-#include "macro/machine/macro_machine.h"
+#include "macro/machine/machine_registers.h"
 
 namespace krvn {
 

@@ -12,8 +12,6 @@
 // environment to its defaults before and after the run.
 #include "shading/lumbrix_nx/lumbrix_delegate.h"
 
-#include <dlfcn.h>
-
 #include <cfenv>
 #include <exception>
 #include <filesystem>
@@ -30,6 +28,7 @@
 #include "database/krvn_host.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "platform/shared_library.h"
 #include "shading/lumbrix_nx/drawing_ini.h"
 #include "shading/lumbrix_nx/rendering_settings_dialog.h"
 #include "shading/lumbrix_parameters.h"
@@ -165,7 +164,7 @@ bool TLumbrixNXDelegate::Launch(int32_t mode, const std::string& text) {
   Log(rule);
   Log("Loading LumbrixNX.dll");
 
-  void* library = dlopen((nx / kLumbrixLibraryFile).c_str(), RTLD_NOW | RTLD_LOCAL);
+  platform::SharedLibrary library((nx / kLumbrixLibraryFile).c_str());
   if (!library) {
     Finish();
     log_.close();
@@ -176,15 +175,15 @@ bool TLumbrixNXDelegate::Launch(int32_t mode, const std::string& text) {
 
   auto bind = [&](const char* logName, const char* name) {
     Log(std::string("Getting process address of ") + logName);
-    dlerror();
-    void* at = dlsym(library, name);
-    const bool found = at && !dlerror();
+    platform::SharedLibrary::LastError();
+    void* at = library.Symbol(name);
+    const bool found = at && platform::SharedLibrary::LastError().empty();
     LogStepResult(found, kErrorProcNotFound);
     return found ? at : nullptr;
   };
   auto fail = [&](const char* message) {
     ShowRunMessage(message);
-    dlclose(library);
+    library.Close();
     Finish();
     Log(message);
     log_.close();
@@ -257,7 +256,7 @@ bool TLumbrixNXDelegate::Launch(int32_t mode, const std::string& text) {
 
   Log("Closing Lumbrix");
   if (close) close();
-  const bool freed = dlclose(library) == 0;
+  const bool freed = library.Close();
   LogStepResult(freed, kErrorInvalidHandle);
   Finish();
   log_.close();
