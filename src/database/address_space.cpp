@@ -13,8 +13,7 @@
 #include "core/settings.h"
 #include "database/slot_frees.h"
 #include "database/chain_runs.h"
-#include "database/object_lists.h"
-#include "database/undo_buffer.h"
+#include "database/undo_control.h"
 #include "database/upcalls.h"
 #include "platform/dialogs.h"
 #include "platform/file_io.h"
@@ -675,7 +674,7 @@ void ReleaseRecord(TKVAddrSpace& s) {
   s.pending.reset();
   DetachStream(s);
   if (s.isSetUp) {
-    delete s.objects;
+    FreeSpaceObjectList(s.objects);
     s.objects = nullptr;
     Styles().SpaceReleased(s);
     if (s.styles && s.releaseStyles) s.releaseStyles(s);
@@ -812,7 +811,7 @@ void addrSpcInit(TKVAddrSpace* space, const std::string& name) {
   ZeroRecord(s);
   GrowTable(s, 0);
   s.fileName = name.size() > 255 ? name.substr(0, 255) : name;
-  s.objects = new TSmartEntityObjectList();
+  s.objects = NewSpaceObjectList();
   s.isSetUp = true;
   s.id = Register(&s);
   Styles().SpaceSetUp(s);
@@ -991,7 +990,7 @@ bool addrSpcClose(TKVAddrSpace* space, bool flush, bool deleteFile) {
   if (flush) addrSpcFlush(space);
 
   if (s.isSetUp) {
-    delete s.objects;
+    FreeSpaceObjectList(s.objects);
     s.objects = nullptr;
     Styles().SpaceReleased(s);
     if (s.styles && s.releaseStyles) s.releaseStyles(s);

@@ -24,7 +24,7 @@
 #include "database/object_entities.h"
 #include "database/poly_vertices.h"
 #include "database/polyline_voids.h"
-#include "database/undo_buffer.h"
+#include "database/undo_control.h"
 #include "database/upcalls.h"
 #include "geometry/constants.h"
 #include "geometry/vectors.h"

@@ -732,6 +732,13 @@ bool ent_extent_record(const EntRecord& e, point& min, point& max, bool force) {
   return g.Give(min, max);
 }
 
+// The display's answer until the display installs its own: the stored
+// extents, which these routines own.
+bool DisplayHooks::EntExtent(const EntRecord& e, point& min, point& max, int32_t clipMode, bool force) {
+  if (clipMode < 0 || clipMode > 3) return false;
+  return ent_extent_record(e, min, max, force);
+}
+
 bool ent_extent_measure(const EntRecord& e, point& min, point& max, int32_t clipMode, bool force) {
   return Display().EntExtent(e, min, max, clipMode, force);
 }

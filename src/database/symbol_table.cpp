@@ -18,10 +18,9 @@
 #include "database/iteration_modes.h"
 #include "database/layer_names.h"
 #include "database/stored_entity.h"
-#include "database/undo_buffer.h"
+#include "database/undo_control.h"
 #include "database/undo_hooks.h"
 #include "database/upcalls.h"
-#include "database/symbol_undo.h"
 
 namespace krvn {
 
