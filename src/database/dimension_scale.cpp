@@ -10,7 +10,7 @@
 #include "database/attributes.h"
 #include "database/entity_init.h"
 #include "database/entity_transform.h"
-#include "database/extents.h"
+#include "database/entity_extents.h"
 #include "geometry/constants.h"
 #include "geometry/vectors.h"
 
