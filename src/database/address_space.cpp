@@ -1,10 +1,5 @@
 #include "database/address_space.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -18,11 +13,11 @@
 #include "core/settings.h"
 #include "database/slot_frees.h"
 #include "database/chain_runs.h"
-#include "database/object_lists.h"
-#include "database/undo_buffer.h"
+#include "database/undo_control.h"
 #include "database/upcalls.h"
 #include "platform/dialogs.h"
 #include "platform/file_io.h"
+#include "platform/mapped_file.h"
 #include "platform/page_memory.h"
 #include "platform/paths.h"
 
@@ -91,19 +86,19 @@ int64_t TKVMemoryStream::WriteAt(int64_t pos, const void* buf, int64_t n) {
 }
 
 int TKVMemoryStream::LoadFromFile(const std::string& programPath) {
-  const platform::FileDescriptor fd =
-      platform::OpenFile(platform::ToNativePath(programPath), O_RDONLY | O_CLOEXEC);
+  const platform::FileDescriptor fd(
+      platform::OpenFileDescriptor(platform::ToNativePath(programPath), platform::FileAccess::kRead));
   if (!fd.valid()) return platform::WinErrorForPath(errno, programPath);
-  struct stat st;
-  if (::fstat(fd.get(), &st) != 0) return platform::WinErrorFromErrno(errno);
-  if (!S_ISREG(st.st_mode)) return platform::kErrAccessDenied;
+  const platform::FileFacts facts = platform::DescribeFile(fd.get());
+  if (facts.error != 0) return platform::WinErrorFromErrno(facts.error);
+  if (!facts.regular) return platform::kErrAccessDenied;
   // Refused before anything is allocated: a size the stream cannot hold must
   // not turn into an attempt to take that much memory.
-  if (st.st_size > platform::kMaxWholeFileBytes) return platform::kErrNotEnoughMemory;
+  if (facts.size > platform::kMaxWholeFileBytes) return platform::kErrNotEnoughMemory;
   // Read into a stream of its own, so that a failed read leaves this one
   // as it was.
   TKVMemoryStream loaded;
-  const int64_t size = st.st_size;
+  const int64_t size = facts.size;
   if (size > 0 && !loaded.Reserve(size)) return platform::kErrNotEnoughMemory;
   const platform::IoResult r = platform::ReadFullAt(fd.get(), loaded.data_.get(), static_cast<size_t>(size), 0);
   if (r.error != 0) return platform::WinErrorFromErrno(r.error);
@@ -562,10 +557,10 @@ int32_t FindFreeSlot(TKVAddrSpace& s, int32_t page) {
 }
 
 void UnmapFileView(TKVAddrSpace& s) {
-  if (s.fileView) ::munmap(const_cast<uint8_t*>(s.fileView), s.fileViewBytes);
+  platform::ReleaseFileView(s.fileView, s.fileViewBytes);
   s.fileView = nullptr;
   s.fileViewBytes = 0;
-  if (s.settledView) ::munmap(const_cast<uint8_t*>(s.settledView), s.settledViewBytes);
+  platform::ReleaseFileView(s.settledView, s.settledViewBytes);
   s.settledView = nullptr;
   s.settledViewBytes = 0;
 }
@@ -576,11 +571,12 @@ void UnmapFileView(TKVAddrSpace& s) {
 // of the drawing layer by layer loads each page once for every layer it
 // holds. Without the mapping pages are read as before.
 void MapFileView(TKVAddrSpace& s, int64_t size) {
-  struct stat st;
-  if (size <= 0 || ::fstat(s.fileHandle, &st) != 0 || st.st_size != size) return;
-  void* p = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_SHARED, s.fileHandle, 0);
-  if (p == MAP_FAILED) return;
-  s.fileView = static_cast<const uint8_t*>(p);
+  if (size <= 0) return;
+  const platform::FileFacts facts = platform::DescribeFile(s.fileHandle);
+  if (facts.error != 0 || facts.size != size) return;
+  const uint8_t* view = platform::MapFileForReading(s.fileHandle, static_cast<size_t>(size));
+  if (!view) return;
+  s.fileView = view;
   s.fileViewBytes = static_cast<size_t>(size);
 }
 
@@ -653,8 +649,7 @@ bool SettlePending(TKVAddrSpace& s) {
   s.fileView = nullptr;
   s.fileViewBytes = 0;
   s.fileHandle = fd;
-  const int mode = ::fcntl(fd, F_GETFL);
-  s.fileReadOnly = mode != -1 && (mode & O_ACCMODE) == O_RDONLY;
+  s.fileReadOnly = platform::DescriptorReadOnly(fd);
   MapFileView(s, static_cast<int64_t>(oldBytes));
   for (int32_t f = 0; f < s.frameCount; ++f) {
     const size_t i = static_cast<size_t>(f);
@@ -665,10 +660,10 @@ bool SettlePending(TKVAddrSpace& s) {
     else
       OwnFrame(s, f);
   }
-  if (s.settledView) ::munmap(const_cast<uint8_t*>(s.settledView), s.settledViewBytes);
+  platform::ReleaseFileView(s.settledView, s.settledViewBytes);
   s.settledView = oldView;
   s.settledViewBytes = oldBytes;
-  if (oldFd >= 2) ::close(oldFd);
+  if (oldFd >= 2) platform::CloseFileDescriptor(oldFd);
   s.pending.reset();
   return true;
 }
@@ -679,13 +674,13 @@ void ReleaseRecord(TKVAddrSpace& s) {
   s.pending.reset();
   DetachStream(s);
   if (s.isSetUp) {
-    delete s.objects;
+    FreeSpaceObjectList(s.objects);
     s.objects = nullptr;
     Styles().SpaceReleased(s);
     if (s.styles && s.releaseStyles) s.releaseStyles(s);
     ReleaseSpaceUndoBuffer(s);
   }
-  if (s.fileHandle >= 2) ::close(s.fileHandle);
+  if (s.fileHandle >= 2) platform::CloseFileDescriptor(s.fileHandle);
   s.fileHandle = 0;
   s.fileReadOnly = false;
   if (s.frameBlock)
@@ -816,7 +811,7 @@ void addrSpcInit(TKVAddrSpace* space, const std::string& name) {
   ZeroRecord(s);
   GrowTable(s, 0);
   s.fileName = name.size() > 255 ? name.substr(0, 255) : name;
-  s.objects = new TSmartEntityObjectList();
+  s.objects = NewSpaceObjectList();
   s.isSetUp = true;
   s.id = Register(&s);
   Styles().SpaceSetUp(s);
@@ -833,7 +828,7 @@ bool addrSpcCreate(const std::string& name, TKVAddrSpace* space, TKVMemoryStream
     s.onStream = true;
     stream->SetViewer(&s);
   } else {
-    const int fd = ::open(platform::ToNativePath(name).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = platform::OpenFileDescriptor(platform::ToNativePath(name), platform::FileAccess::kCreate);
     if (fd < 0) return false;
     s.fileHandle = fd;
   }
@@ -851,14 +846,14 @@ int32_t File_Open(const std::string& name) {
   int fd = -1;
   if (readOnly) {
     Log("{File_Open} Read Only " + name);
-    fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = platform::OpenFileDescriptor(native, platform::FileAccess::kRead);
     Log("{File_Open} Read Only Result for " + name + ": " + std::to_string(fd));
   } else {
-    fd = ::open(native.c_str(), O_RDWR | O_CLOEXEC);
+    fd = platform::OpenFileDescriptor(native, platform::FileAccess::kReadWrite);
     Log("{File_Open} Read Write Result for " + name + ": " + std::to_string(fd));
     if (fd < 0) {
       Log("{File_Open} Read Only " + name);
-      fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+      fd = platform::OpenFileDescriptor(native, platform::FileAccess::kRead);
       Log("{File_Open} Read Only Result for " + name + ": " + std::to_string(fd));
     }
   }
@@ -895,8 +890,7 @@ int32_t addrSpcOpen(const std::string& fileName, TKVAddrSpace* space, TKVMemoryS
     Log("{addrSpcOpen} " + fileName + " File Open Handle: " + std::to_string(fd));
     if (fd <= 0) return -1;
     s.fileHandle = fd;
-    const int mode = ::fcntl(fd, F_GETFL);
-    s.fileReadOnly = mode != -1 && (mode & O_ACCMODE) == O_RDONLY;
+    s.fileReadOnly = platform::DescriptorReadOnly(fd);
     MapFileView(s, size);
   }
   s.isOpen = true;
@@ -912,10 +906,10 @@ int32_t addrSpcOpenPending(const std::string& workFile, const std::string& sourc
   if (!platform::FileExists(source)) return -1;
   const int64_t size = platform::FileSize(source);
   if (size <= 0 || size % kPageSize != 0) return -2;
-  const int fd = ::open(platform::ToNativePath(source).c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = platform::OpenFileDescriptor(platform::ToNativePath(source), platform::FileAccess::kRead);
   Log("{addrSpcOpen} " + workFile + " pending, read from " + source + ": " + std::to_string(fd));
   if (fd <= 0) {
-    if (fd == 0) ::close(fd);
+    if (fd == 0) platform::CloseFileDescriptor(fd);
     return -1;
   }
   s.fileHandle = fd;
@@ -996,7 +990,7 @@ bool addrSpcClose(TKVAddrSpace* space, bool flush, bool deleteFile) {
   if (flush) addrSpcFlush(space);
 
   if (s.isSetUp) {
-    delete s.objects;
+    FreeSpaceObjectList(s.objects);
     s.objects = nullptr;
     Styles().SpaceReleased(s);
     if (s.styles && s.releaseStyles) s.releaseStyles(s);
@@ -1011,7 +1005,7 @@ bool addrSpcClose(TKVAddrSpace* space, bool flush, bool deleteFile) {
   }
 
   if (s.fileHandle >= 2) {
-    ::close(s.fileHandle);
+    platform::CloseFileDescriptor(s.fileHandle);
     s.fileHandle = 0;
     s.fileReadOnly = false;
     if (deleteFile) platform::DeleteFile(s.fileName);

@@ -117,6 +117,12 @@ class TStyleListObject;        // wall, door and window styles of the drawing
 struct line_desc;              // a line-type description
 struct WinLineStyle;           // a window line style
 
+// The list of live objects a space owns, made when the space is set up and
+// freed with it. The list's own unit (database/object_lists.cpp) makes and
+// frees it: it holds the objects, which sit above the store.
+TSmartEntityObjectList* NewSpaceObjectList();
+void FreeSpaceObjectList(TSmartEntityObjectList* list);
+
 using AddrSpaceId = uint32_t;
 
 // A working file whose copy from the drawing is still being made while the

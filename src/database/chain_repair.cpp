@@ -11,6 +11,7 @@
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
 #include "database/layers.h"
+#include "database/poly_vertices.h"
 #include "database/stored_entity.h"
 #include "database/upcalls.h"
 #include "database/symbol_table.h"
@@ -302,6 +303,17 @@ bool EntityChainWhole(TKVAddrSpace* space, lgl_addr first, lgl_addr last, int32_
   }
   DbErrQuiet = quiet;
   return whole && eq_lgl_addr(previous, last);
+}
+
+void polyvert_dedup() {
+  ForEachEntityOfKind(kEntPolyline, [](EntRecord& e) {
+    if (e.kind != kEntPolyline) return;
+    lgl_addr first = e.pline.vfirst, last = e.pline.vlast;
+    polyvert_dedupchain(AddrSpaceFromId(e.space), first, last);
+    e.pline.vfirst = first;
+    e.pline.vlast = last;
+    ent_update(e);
+  });
 }
 
 }  // namespace krvn

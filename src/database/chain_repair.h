@@ -54,4 +54,10 @@ bool AddrInSpace(const TKVAddrSpace* space, lgl_addr a);
 // A file that would give only part of its entities is refused on it.
 bool EntityChainWhole(TKVAddrSpace* space, lgl_addr first, lgl_addr last, int32_t& seen);
 
+// ---- repeated vertices --------------------------------------------------------
+
+// polyvert_dedupchain (database/poly_vertices.h) over every polyline of the
+// active drawing, each polyline stored afterwards.
+void polyvert_dedup();
+
 }  // namespace krvn

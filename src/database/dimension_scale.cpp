@@ -5,12 +5,9 @@
 #include <string>
 
 #include "core/angles.h"
-#include "core/distances.h"
 #include "core/preferences.h"
 #include "database/attributes.h"
-#include "database/entity_init.h"
-#include "database/entity_transform.h"
-#include "database/extents.h"
+#include "database/entity_extents.h"
 #include "geometry/constants.h"
 #include "geometry/vectors.h"
 
@@ -162,24 +159,6 @@ void ent_scaledep(EntRecord& e, bool t, bool attrs) {
     const point g = Foot(p2, d2, rr);
     e.dim.dimexo1 = std::hypot(g.x - p2.x, g.y - p2.y);
   }
-}
-
-void dim_trantext(EntRecord& e, const mat4& M) {
-  EntRecord t;
-  EntInitDefault(t, kEntText, 0);
-  t.text.p1 = point{e.dim.p4};
-  t.text.size = e.dim.dimtxtsz;
-  t.text.angle = e.dim.txtangle2;
-  t.text.slant = e.dim.dmslant;
-  t.text.aspect = e.dim.dmaspct;
-  t.text.text.set(cvdisst(e.dim.measlen));
-  t.text.z1 = e.dim.z1;
-  t.text.z2 = e.dim.z2;
-  t.text.font.set(e.dim.dimfont.str());
-  t.text.fontkind = e.dim.fontkind;
-  ent_trantext(t, M, true);
-  e.dim.p4 = point{t.text.p1};
-  e.dim.txtangle2 = t.text.angle;
 }
 
 void ang_upright(double& a) {

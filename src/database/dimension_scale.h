@@ -34,9 +34,6 @@ void ent_scaleattrs(const EntRecord& e, bool toPaper, bool sizes);
 double dim_textangle(int32_t mode, point p1, point p2, double fixedAngle);
 // Every component of (b - a) x (c - b) below 1e-6 in magnitude.
 bool collinear3wide(point a, point b, point c);
-// The dimension's placed text (p4, txtangle2) transformed as a text entity,
-// kept readable.
-void dim_trantext(EntRecord& e, const mat4& M);
 // Into [0, 2 pi); then an angle strictly between pi/2 and 3 pi/2 gets pi
 // added (not normalised again).
 void ang_upright(double& a);

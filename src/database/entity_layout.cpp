@@ -18,7 +18,7 @@
 #include "geometry/constants.h"
 #include "geometry/vectors.h"
 #include "database/stored_texts.h"
-#include "database/symbol_table.h"
+#include "database/symbol_records.h"
 #include "fonts/font_cache.h"
 
 namespace krvn {

@@ -18,7 +18,7 @@
 #include "database/stored_entity.h"
 #include "database/undo_hooks.h"
 #include "database/upcalls.h"
-#include "database/symbol_table.h"
+#include "database/symbol_records.h"
 
 namespace krvn {
 

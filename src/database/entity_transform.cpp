@@ -11,12 +11,14 @@
 #include <strings.h>
 
 #include "core/angles.h"
+#include "core/distances.h"
 #include "core/message_lines.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
 #include "database/blocks.h"
 #include "database/byte_fields.h"
 #include "database/dimension_scale.h"
+#include "database/entity_init.h"
 #include "database/entity_planes.h"
 #include "database/entity_store.h"
 #include "database/entity_voids.h"
@@ -24,7 +26,7 @@
 #include "database/object_entities.h"
 #include "database/poly_vertices.h"
 #include "database/polyline_voids.h"
-#include "database/undo_buffer.h"
+#include "database/undo_control.h"
 #include "database/upcalls.h"
 #include "geometry/constants.h"
 #include "geometry/vectors.h"
@@ -791,6 +793,24 @@ void ent_trantextb(EntRecord& e, const mat4& M) {
     return;
   }
   TextReadable(e, M, true);
+}
+
+void dim_trantext(EntRecord& e, const mat4& M) {
+  EntRecord t;
+  EntInitDefault(t, kEntText, 0);
+  t.text.p1 = point{e.dim.p4};
+  t.text.size = e.dim.dimtxtsz;
+  t.text.angle = e.dim.txtangle2;
+  t.text.slant = e.dim.dmslant;
+  t.text.aspect = e.dim.dmaspct;
+  t.text.text.set(cvdisst(e.dim.measlen));
+  t.text.z1 = e.dim.z1;
+  t.text.z2 = e.dim.z2;
+  t.text.font.set(e.dim.dimfont.str());
+  t.text.fontkind = e.dim.fontkind;
+  ent_trantext(t, M, true);
+  e.dim.p4 = point{t.text.p1};
+  e.dim.txtangle2 = t.text.angle;
 }
 
 int32_t ObjApplyXformToDependents(const EntRecord& /*wall*/, const mat4& /*M*/) { return 0; }

@@ -71,6 +71,9 @@ bool ent_tranany(EntRecord& e, const mat4& M, bool readableTest, bool keepReadab
 void ent_trantext(EntRecord& e, const mat4& M, bool keepEnd);
 // The same for a turning transformation: the vertical justification is kept.
 void ent_trantextb(EntRecord& e, const mat4& M);
+// The dimension's placed text (p4, txtangle2) transformed as a text entity,
+// kept readable.
+void dim_trantext(EntRecord& e, const mat4& M);
 // Walls do not move their dependents themselves: 0, nothing changed.
 int32_t ObjApplyXformToDependents(const EntRecord& wall, const mat4& M);
 

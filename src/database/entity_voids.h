@@ -11,7 +11,8 @@
 // writes the counts of polygons: 256 vertices are stored as byte 0 and read
 // back as 256 only from a chain that holds their blocks.
 //
-// Polyline voids (polyline_voids.h) share the chain handling and block 1.
+// Polyline voids (polyline_voids.h) share the chain handling and block 1
+// (void_chains.h).
 #pragma once
 
 #include <cstdint>
@@ -21,19 +22,9 @@
 #include "core/lgl_addr.h"
 #include "database/address_space.h"
 #include "database/entity_record.h"
+#include "database/void_chains.h"
 
 namespace krvn {
-
-// Step codes of the void operations.
-inline constexpr int32_t kStepVoidLinkRead = 731;
-inline constexpr int32_t kStepVoidLink = 732;
-inline constexpr int32_t kStepVoidInsert = 733;
-inline constexpr int32_t kStepVoidResize = 734;
-inline constexpr int32_t kStepVoidWrite = 735;
-inline constexpr int32_t kStepVoidRead = 736;
-inline constexpr int32_t kStepVoidUnlinkPrev = 737;
-inline constexpr int32_t kStepVoidUnlinkNext = 738;
-inline constexpr int32_t kStepVoidDelAll = 739;
 
 // Blocks of a stored void of n vertices (n taken within 0..256).
 int32_t void_blockcount(int32_t nverts);
@@ -77,40 +68,5 @@ int32_t void_count(const EntRecord& owner);
 // false at the first void that cannot be inserted.
 bool void_copyall(lgl_addr sourceFirst, lgl_addr& targetFirst, lgl_addr& targetLast, lgl_addr targetOwner,
                   TKVAddrSpace* targetSpace, TKVAddrSpace* sourceSpace);
-
-// ---- Shared with the polyline voids -------------------------------------------------------------
-
-// The entity properties of an owner (ent_getprops, or the owner's fields).
-void VoidOwnerProps(EntProps& props, const EntRecord& owner);
-
-// How a void chain reads and rewrites its members.
-struct VoidChainOps {
-  bool (*read)(EntRecord& v, lgl_addr addr, TKVAddrSpace* space);
-  bool (*update)(EntRecord& v);
-  int32_t maxBlocks;  // the longest chain a member can have
-};
-void VoidChainLink(const VoidChainOps& ops, EntRecord& v, lgl_addr& first, lgl_addr& last, TKVAddrSpace* space);
-// Joins the neighbours of v (both read and checked before either is
-// written) and sets the anchors.
-void VoidChainUnlink(const VoidChainOps& ops, EntRecord& v, lgl_addr& first, lgl_addr& last, TKVAddrSpace* space);
-// Releases at most ops.maxBlocks blocks from head, stopping at a link that
-// names no used block; true when any was released.
-bool VoidChainFree(const VoidChainOps& ops, TKVAddrSpace* space, lgl_addr head);
-// Addresses of the chain's members from first, in order; a loop or a link
-// that names no used block ends the list.
-std::vector<lgl_addr> VoidChainAddrs(TKVAddrSpace* space, lgl_addr first);
-
-// Block 1 of a void: links, kind and properties.
-void VoidPutBlock1(uint8_t* b, const EntRecord& v);
-void VoidGetBlock1(const uint8_t* b, EntRecord& v);
-// Starts reading a void at addr whose block 1 (read into b) carries
-// storedKind: a cleared record with block 1's fields, window line type 1,
-// factor 8 and the identity matrix. False, with v untouched, for a nil
-// address, an unreadable block and another kind.
-bool VoidReadBlock1(EntRecord& v, lgl_addr addr, TKVAddrSpace* space, uint8_t storedKind,
-                    uint8_t (&b)[kBlockSize]);
-// The 28 bytes of layer, extra words and selection bits at 8 of block 2.
-void VoidPutLayerBytes(uint8_t* b, const EntRecord& v);
-void VoidGetLayerBytes(const uint8_t* b, EntRecord& v);
 
 }  // namespace krvn

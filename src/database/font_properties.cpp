@@ -8,7 +8,7 @@
 #include "core/palette.h"
 #include "core/short_strings.h"
 #include "database/address_space.h"
-#include "database/undo_records.h"
+#include "database/undo_control.h"
 #include "database/upcalls.h"
 #include "fonts/font_cache.h"
 

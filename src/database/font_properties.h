@@ -70,7 +70,7 @@ double GetTTFChSpace(const EntRecord& e);
 // Stores the font attributes when a text-like entity is written: kind 1
 // sets "WFFontName" and "TTFProp" and drops "ShxFontName"; other kinds set
 // "ShxFontName" and drop both TrueType attributes. Nothing while
-// UndoReAdding (database/undo_records.h): the undo buffer is re-adding the
+// UndoReAdding (database/undo_control.h): the undo buffer is re-adding the
 // entity, and the attribute records bring its font attributes back. The entity's chain ends may change: the caller writes the
 // header again when they did.
 void WriteTextFont(EntRecord& e, std::string_view fontName, uint8_t kind, const TTFFillRec& fill);

@@ -16,7 +16,7 @@
 #include "database/chain_runs.h"
 #include "database/region_walk.h"
 #include "database/entity_store.h"
-#include "database/extents.h"
+#include "database/entity_extents.h"
 #include "database/layers.h"
 #include "database/poly_vertices.h"
 #include "database/stored_entity.h"

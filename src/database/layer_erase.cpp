@@ -6,7 +6,6 @@
 #include "database/entity_record.h"
 #include "database/entity_store.h"
 #include "database/undo_hooks.h"
-#include "database/undo_records_layers.h"
 
 namespace krvn {
 
@@ -65,6 +64,26 @@ bool lyr_term(lgl_addr addr) {
   r.addr = addr;
   r.space = AddrSpaceIdOf(ActiveAddrSpace());
   return lyr_erase(r);
+}
+
+bool UndoUnlinkLayer(LyrRecord& r) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space) return false;
+  // Recorded with the links the layer has now: a re-link puts it back
+  // between them.
+  UndoHooks().LyrUnlinked(r);
+  if (isnil(r.prev))
+    space->firstLayer = r.next;
+  else
+    SetLayerLink(r.prev, true, r.next);
+  if (isnil(r.next))
+    space->lastLayer = r.prev;
+  else
+    SetLayerLink(r.next, false, r.prev);
+  r.prev = NilAddr();
+  r.next = NilAddr();
+  lyr_put(r);
+  return true;
 }
 
 bool lyr_unlinkerase(lgl_addr addr, bool erase) {

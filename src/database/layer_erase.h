@@ -30,5 +30,8 @@ bool lyr_term(lgl_addr addr);
 // asked, erases it. False when the layer cannot be read or, asked to
 // erase, was not erased.
 bool lyr_unlinkerase(lgl_addr addr, bool erase);
+// Takes the layer out of the active drawing's chain without erasing it (the
+// unlinking is recorded for undo; the layer keeps no links).
+bool UndoUnlinkLayer(LyrRecord& r);
 
 }  // namespace krvn

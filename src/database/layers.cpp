@@ -538,6 +538,13 @@ bool lyr_get(lgl_addr addr, LyrRecord& r) { return ReadLayerRecord(ActiveAddrSpa
 
 void lyr_put(LyrRecord& r) { WriteLayerRecord(r, false); }
 
+void SetLayerLink(lgl_addr layer, bool next, lgl_addr value) {
+  LyrRecord r;
+  if (isnil(layer) || !ReadLayerRecord(ActiveAddrSpace(), layer, r)) return;
+  (next ? r.next : r.prev) = value;
+  lyr_put(r);
+}
+
 bool lyr_ontest(lgl_addr addr, TKVAddrSpace* space) {
   uint8_t b[kBlockSize];
   return StoredBlockRead(space, addr, b) && (b[kB1On] & 1) != 0;

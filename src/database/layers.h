@@ -119,6 +119,9 @@ void WriteLayerRecordOver(LyrRecord& r, const LyrRecord& stored);
 void WriteLayerRecordAfterAdd(LyrRecord& r, const LyrRecord& stored);
 bool lyr_get(lgl_addr addr, LyrRecord& r);
 void lyr_put(LyrRecord& r);
+// Sets one link of a stored layer of the active drawing and writes it;
+// nothing when it cannot be read.
+void SetLayerLink(lgl_addr layer, bool next, lgl_addr value);
 // The stored on bit and colour, straight from the first block; an unreadable
 // layer is off and has colour 1.
 bool lyr_ontest(lgl_addr addr, TKVAddrSpace* space);

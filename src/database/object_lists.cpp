@@ -91,6 +91,10 @@ TKVEntityIndex::~TKVEntityIndex() {
   if (Obj) objent_free(Obj);
 }
 
+TSmartEntityObjectList* NewSpaceObjectList() { return new TSmartEntityObjectList(); }
+
+void FreeSpaceObjectList(TSmartEntityObjectList* list) { delete list; }
+
 TSmartEntityObjectList::~TSmartEntityObjectList() {
   Rebuild(-1);
   if (workSpace_) {

@@ -9,10 +9,8 @@
 #include "database/byte_fields.h"
 #include "database/db_errors.h"
 #include "database/entity_init.h"
-#include "database/entity_store.h"
-#include "database/extents.h"
-#include "database/iteration_modes.h"
-#include "database/polyline_voids.h"
+#include "database/entity_extents.h"
+#include "database/void_chains.h"
 #include "database/stored_entity.h"
 #include "database/undo_hooks.h"
 #include "database/upcalls.h"
@@ -530,17 +528,6 @@ int32_t polyvert_dedupchain(TKVAddrSpace* space, lgl_addr& first, lgl_addr& last
     cur = next;
   }
   return deleted;
-}
-
-void polyvert_dedup() {
-  ForEachEntityOfKind(kEntPolyline, [](EntRecord& e) {
-    if (e.kind != kEntPolyline) return;
-    lgl_addr first = e.pline.vfirst, last = e.pline.vlast;
-    polyvert_dedupchain(AddrSpaceFromId(e.space), first, last);
-    e.pline.vfirst = first;
-    e.pline.vlast = last;
-    ent_update(e);
-  });
 }
 
 void pline_bakematrix(EntRecord& e) {

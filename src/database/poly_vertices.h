@@ -206,9 +206,6 @@ void polyvert_nearest(TKVAddrSpace* space, lgl_addr first, PvertRecord& out, poi
 // last vertex is compared with the first). A chain keeps at least one
 // vertex. Gives the number deleted.
 int32_t polyvert_dedupchain(TKVAddrSpace* space, lgl_addr& first, lgl_addr& last);
-// polyvert_dedupchain over every polyline of the active drawing, each
-// polyline stored afterwards.
-void polyvert_dedup();
 // Applies the polyline's own matrix to the vertices of its outline and of
 // its voids (with undo), moves z1 and z2 by its z translation, scales the
 // size of its arrow attribute and makes the matrix the identity. The caller

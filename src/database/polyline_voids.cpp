@@ -17,21 +17,9 @@ namespace krvn {
 
 namespace {
 
-constexpr uint8_t kFlagClosed = 1;
-constexpr uint8_t kFlagHasVoids = 2;
-constexpr uint8_t kFlagPl2 = 4;
-
 const VoidChainOps kOps{plvoid_read, plvoid_update, kPlineVoidBlocks};
 
 bool IsPolyline(const EntRecord& e) { return e.kind == kEntPolyline; }
-
-// The stored back link of the void at addr; false when it cannot be read.
-bool StoredPrev(TKVAddrSpace* space, lgl_addr addr, lgl_addr& prev) {
-  uint8_t b[kBlockSize];
-  if (!StoredBlockRead(space, addr, b)) return false;
-  prev = Get<lgl_addr>(b, 16);
-  return true;
-}
 
 }  // namespace
 
@@ -60,37 +48,6 @@ void plvoid_init(EntRecord owner, EntRecord& v) {
   v.pline.plflag2 = 0;
   v.pline.voidfirst = NilAddr();
   v.pline.voidlast = NilAddr();
-}
-
-bool plvoid_read(EntRecord& v, lgl_addr addr, TKVAddrSpace* space) {
-  StepCodeScope step(kStepVoidRead);
-  uint8_t b[kBlockSize];
-  if (!VoidReadBlock1(v, addr, space, kEntPolyline, b)) return false;
-  v.pline.vfirst = NilAddr();
-  v.pline.vlast = NilAddr();
-  v.pline.voidfirst = NilAddr();
-  v.pline.voidlast = NilAddr();
-
-  lgl_addr a = Get<lgl_addr>(b, 0);
-  if (!StoredBlockRead(space, a, b)) return false;
-  VoidGetLayerBytes(b, v);
-  v.atrfirst = Get<lgl_addr>(b, 40);
-  v.atrlast = Get<lgl_addr>(b, 48);
-  v.grpno = Get<int32_t>(b, 56);
-
-  a = Get<lgl_addr>(b, 0);
-  if (!StoredBlockRead(space, a, b)) return false;
-  v.pline.vfirst = Get<lgl_addr>(b, 8);
-  v.pline.vlast = Get<lgl_addr>(b, 16);
-  const uint8_t flags = b[24];
-  v.pline.closed = (flags & kFlagClosed) ? 1 : 0;
-  v.pline.hasvoids = (flags & kFlagHasVoids) ? 1 : 0;
-  v.pline.plflag2 = (flags & kFlagPl2) ? 1 : 0;
-  v.pline.z1 = Get<double>(b, 32);
-  v.pline.z2 = Get<double>(b, 40);
-  v.pline.voidfirst = Get<lgl_addr>(b, 48);
-  v.pline.voidlast = Get<lgl_addr>(b, 56);
-  return true;
 }
 
 bool plvoid_get(EntRecord& v, lgl_addr addr) { return plvoid_read(v, addr, ActiveAddrSpace()); }
@@ -129,9 +86,9 @@ bool plvoid_write(EntRecord& v, bool noUndo) {
   Put(b, 8, v.pline.vfirst);
   Put(b, 16, v.pline.vlast);
   uint8_t flags = 0;
-  if (v.pline.closed & 1) flags |= kFlagClosed;
-  if (!isnil(v.pline.voidfirst)) flags |= kFlagHasVoids;
-  if (v.pline.plflag2 & 1) flags |= kFlagPl2;
+  if (v.pline.closed & 1) flags |= kPlineVoidClosed;
+  if (!isnil(v.pline.voidfirst)) flags |= kPlineVoidHasVoids;
+  if (v.pline.plflag2 & 1) flags |= kPlineVoidPl2;
   b[24] = flags;
   b[26] = 0;
   b[27] = 0;
@@ -251,32 +208,6 @@ bool plvoid_copyall(lgl_addr sourceFirst, lgl_addr& targetFirst, lgl_addr target
     const bool written = plvoid_update(copy);
     if (!vertsOk || !atrOk || !written) return false;
   }
-  return true;
-}
-
-bool pline_nextbound(bool& firstCall, const EntRecord& pline, lgl_addr& curVoid, lgl_addr& lastVert,
-                     lgl_addr& firstVert) {
-  const bool wasFirst = firstCall;
-  firstCall = false;
-  if (!IsPolyline(pline)) return false;
-  TKVAddrSpace* space = AddrSpaceFromId(pline.space);
-  lgl_addr prev;
-  if (wasFirst) {
-    firstVert = lgl_addr{pline.pline.vfirst};
-    lastVert = lgl_addr{pline.pline.vlast};
-    curVoid = lgl_addr{pline.pline.voidfirst};
-    // The first void has no void before it.
-    if (StoredPrev(space, curVoid, prev) && !isnil(prev)) curVoid = NilAddr();
-    return true;
-  }
-  EntRecord v;
-  if (!plvoid_read(v, curVoid, space)) return false;
-  firstVert = lgl_addr{v.pline.vfirst};
-  lastVert = lgl_addr{v.pline.vlast};
-  curVoid = lgl_addr{v.next};
-  // Each void must link back to the one before it; a chain that loops
-  // breaks that somewhere and ends there.
-  if (!isnil(curVoid) && StoredPrev(space, curVoid, prev) && !eq_lgl_addr(prev, v.addr)) curVoid = NilAddr();
   return true;
 }
 

@@ -17,6 +17,7 @@
 #include "core/lgl_addr.h"
 #include "database/address_space.h"
 #include "database/entity_record.h"
+#include "database/void_chains.h"
 
 namespace krvn {
 
@@ -25,9 +26,6 @@ inline constexpr int32_t kPlineVoidBlocks = 3;
 // Fills the void for the owner polyline (see the header of the file for
 // the fields); fields it does not name keep what the caller put there.
 void plvoid_init(EntRecord owner, EntRecord& v);
-// False for a nil or unreadable address and for a stored kind that is not
-// 25; else the three blocks are read.
-bool plvoid_read(EntRecord& v, lgl_addr addr, TKVAddrSpace* space);
 bool plvoid_get(EntRecord& v, lgl_addr addr);
 // The same, raising database error 738 when the void cannot be read.
 void plvoid_read_or_raise(EntRecord& v, lgl_addr addr, TKVAddrSpace* space);
@@ -58,15 +56,6 @@ int32_t plvoid_count(const EntRecord& owner);
 bool plvoid_copyall(lgl_addr sourceFirst, lgl_addr& targetFirst, lgl_addr targetOwner, lgl_addr& targetLast,
                     TKVAddrSpace* targetSpace, TKVAddrSpace* sourceSpace);
 
-// Boundary walk over a polyline: the outline first, then every void. The
-// first call (firstCall set) gives the polyline's own vertex anchors and sets
-// curVoid to its first void; each later call reads the void at curVoid,
-// gives its anchors and moves curVoid on. firstCall is cleared by every
-// call. False at the end of the chain. A void whose back link does not name
-// the void before it ends the walk, so a chain whose links loop is walked
-// once.
-bool pline_nextbound(bool& firstCall, const EntRecord& pline, lgl_addr& curVoid, lgl_addr& lastVert,
-                     lgl_addr& firstVert);
 
 // Moves the source polyline into a new void of the target: the void takes
 // the source's vertex chain, group word and attributes, the source is

@@ -12,7 +12,7 @@
 #include "database/db_errors.h"
 #include "database/entity_layout.h"
 #include "database/entity_valid.h"
-#include "database/extents.h"
+#include "database/entity_extents.h"
 #include "database/layers.h"
 #include "database/object_entities.h"
 #include "database/object_lists.h"
@@ -20,7 +20,7 @@
 #include "database/undo_hooks.h"
 #include "geometry/constants.h"
 #include "geometry/matrix.h"
-#include "database/symbol_table.h"
+#include "database/symbol_records.h"
 #include "fonts/font_cache.h"
 #include "database/font_properties.h"
 

@@ -2,7 +2,8 @@
 // referenced from a record by a logical address (a nil address is the empty
 // text; zero bytes inside a text are kept). On top of them, the shared
 // attribute text of a symbol instance and the rule that decides which text
-// an attribute-text entity (kind 15) shows.
+// an attribute-text entity (kind 15) shows. The tree of the values placed
+// symbols hold is in database/symbol_att_tree.h.
 //
 // An attribute-text entity keeps three stored texts: its name (atown), its
 // prompt (atblob2) and its default value (atshared). While it is shown on
@@ -24,7 +25,6 @@
 #include "core/lgl_addr.h"
 #include "database/address_space.h"
 #include "database/entity_record.h"
-#include "database/iteration_modes.h"
 
 namespace krvn {
 
@@ -58,26 +58,5 @@ void AttTextFields(const EntRecord& att, const EntRecord& instance, std::string&
                    std::string& prompt);
 // For a kind-15 entity: the list becomes its name, prompt and default text.
 void AttTextList(const EntRecord& e, std::vector<std::string>& list);
-
-// ---- the attribute values of placed symbols -------------------------------------------
-
-// One item of the tree the attribute definition report shows: a symbol name
-// with, once the symbol has attribute texts, the list of their names and
-// the instance's values (name, value, name, value, ...), and, when asked,
-// the instance's layer last.
-struct TSymAttTreeItem {
-  std::string text;
-  bool hasList = false;
-  std::vector<std::string> list;
-};
-using TSymAttTree = std::vector<TSymAttTreeItem>;
-
-// Adds the instance's symbol and its attribute values to the tree; false
-// (nothing added) when the definition cannot be read.
-bool SymAttTextBranch(const EntRecord& instance, TSymAttTree& tree);
-// Adds a branch for every symbol instance the mode selects (kind 11 is added
-// to its kind filter); with withLayer, every list ends with the full name of
-// the instance's layer.
-void SymAttTextTree(ModeRecord& mode, TSymAttTree& tree, bool withLayer);
 
 }  // namespace krvn

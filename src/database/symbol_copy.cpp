@@ -11,7 +11,7 @@
 #include "database/entity_copy.h"
 #include "database/layers.h"
 #include "database/stored_entity.h"
-#include "database/symbol_undo.h"
+#include "database/undo_control.h"
 #include "database/undo_scopes.h"
 
 namespace krvn {

@@ -18,10 +18,9 @@
 #include "database/iteration_modes.h"
 #include "database/layer_names.h"
 #include "database/stored_entity.h"
-#include "database/undo_buffer.h"
+#include "database/undo_control.h"
 #include "database/undo_hooks.h"
 #include "database/upcalls.h"
-#include "database/symbol_undo.h"
 
 namespace krvn {
 
@@ -42,48 +41,12 @@ uint64_t Key(AddrSpaceId space, lgl_addr a) {
          static_cast<uint32_t>(a.offset);
 }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool AsciiSameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
-}
-
-// The three block addresses of a stored definition; false when any block
-// cannot be read (copies of the blocks in b1..b3).
-bool ReadSymBlocks(TKVAddrSpace* space, lgl_addr addr, uint8_t (&b1)[kBlockSize], uint8_t (&b2)[kBlockSize],
-                   uint8_t (&b3)[kBlockSize], lgl_addr (&at)[3]) {
-  if (isnil(addr) || !StoredBlockRead(space, addr, b1)) return false;
-  at[0] = addr;
-  at[1] = Get<lgl_addr>(b1, 0);
-  if (isnil(at[1]) || eq_lgl_addr(at[1], at[0]) || !StoredBlockRead(space, at[1], b2)) return false;
-  at[2] = Get<lgl_addr>(b2, 0);
-  if (isnil(at[2]) || eq_lgl_addr(at[2], at[0]) || eq_lgl_addr(at[2], at[1]) ||
-      !StoredBlockRead(space, at[2], b3))
-    return false;
-  return true;
-}
-
 // Straight into block 1 of a stored definition; false when it cannot be read.
 bool PutB1(TKVAddrSpace* space, lgl_addr addr, size_t at, const void* v, size_t n) {
   uint8_t b[kBlockSize];
   if (!StoredBlockRead(space, addr, b)) return false;
   std::memcpy(addrSpcPtr(space, addr, true) + at, v, n);
   return true;
-}
-
-// Calls visit with the address of each definition of the chain from first,
-// until it returns false, a block cannot be read or the chain loops.
-template <typename Fn>
-void WalkChain(TKVAddrSpace* space, lgl_addr first, Fn visit) {
-  ChainWalkGuard guard;
-  uint8_t b[kBlockSize];
-  for (lgl_addr a = first; !isnil(a) && guard.Visit(a) && StoredBlockRead(space, a, b);
-       a = Get<lgl_addr>(b, kSymB1Next)) {
-    if (!visit(a)) return;
-  }
 }
 
 // Calls visit with each entity of the chain from first, read in space. The
@@ -189,255 +152,6 @@ bool SymHasLayerWith(const EntRecord& instance, const char* atrName) {
 }
 
 }  // namespace
-
-// ---- the entity store ------------------------------------------------------------------
-
-
-// ---- the anchor --------------------------------------------------------------------------
-
-SymAnchor SymAnchorOf(const TKVAddrSpace* space) {
-  SymAnchor a;
-  if (!space) {
-    a.first = NilAddr();
-    a.last = NilAddr();
-    a.firstLayer = NilAddr();
-    a.lastLayer = NilAddr();
-    a.count = 0;
-    return a;
-  }
-  std::memcpy(&a, space->symAnchor, sizeof a);
-  return a;
-}
-
-void SetSymAnchor(TKVAddrSpace* space, const SymAnchor& anchor) {
-  if (space) std::memcpy(space->symAnchor, &anchor, sizeof anchor);
-}
-
-bool SymAnchorFromHeader(TKVAddrSpace* space) {
-  uint8_t b[kBlockSize];
-  const lgl_addr at{0, kHdrSymAnchor};
-  if (!space || !space->isOpen || space->pagesMade < 1) return false;
-  // The header block is not a slot of the page bitmap, so read it directly.
-  const bool quiet = DbErrQuiet;
-  DbErrQuiet = true;
-  try {
-    std::memcpy(b, addrSpcPtr(space, at, false), kBlockSize);
-  } catch (const EKorvaneInvalidOperation&) {
-    DbErrQuiet = quiet;
-    return false;
-  }
-  DbErrQuiet = quiet;
-  std::memcpy(space->symAnchor, b, sizeof(SymAnchor));
-  return true;
-}
-
-bool SymAnchorToHeader(TKVAddrSpace* space) {
-  const lgl_addr at{0, kHdrSymAnchor};
-  if (!space || !space->isOpen || space->pagesMade < 1) return false;
-  std::memcpy(addrSpcPtr(space, at, true), space->symAnchor, sizeof(SymAnchor));
-  return true;
-}
-
-// ---- names ---------------------------------------------------------------------------------
-
-void SymNameStripExt(std::string& name) {
-  const size_t dot = name.find_last_of('.');
-  if (dot == std::string::npos) return;
-  const std::string ext = msg_get(kMsgSymbolFileExt);
-  if (!ext.empty() && AsciiSameText(std::string_view(name).substr(dot), ext)) name.erase(dot);
-}
-
-bool SymbolNameMatch(std::string_view a, std::string_view b) {
-  std::string x(a), y(b);
-  SymNameStripExt(x);
-  SymNameStripExt(y);
-  return AsciiSameText(x, y);
-}
-
-void SetSymName(SymRec& r, std::string_view name) { r.name.set(name); }
-
-void sym_readname(TKVAddrSpace* space, lgl_addr nameblob, std::string& name) {
-  name.clear();
-  std::string bytes;
-  // A chain cut short keeps what it holds.
-  blob_readsafe(space, nameblob, bytes);
-  if (bytes.empty()) return;
-  const size_t len = std::min<size_t>(static_cast<uint8_t>(bytes[0]), bytes.size() - 1);
-  name.assign(bytes, 1, len);
-}
-
-void sym_putname(TKVAddrSpace* space, lgl_addr& nameblob, std::string& name) {
-  SymNameStripExt(name);
-  strcut(name, kShortMax);
-  std::string bytes(1, static_cast<char>(name.size()));
-  bytes += name;
-  lgl_addr head = nameblob;
-  if (blob_write(space, head, bytes.data(), false, static_cast<int32_t>(bytes.size()))) nameblob = head;
-}
-
-// ---- records -----------------------------------------------------------------------------------
-
-void sym_init(SymRec& r) {
-  std::memset(&r, 0, sizeof r);
-  r.addr = NilAddr();
-  r.space = ActiveAddrSpaceId();
-  r.nameblob = NilAddr();
-  r.entfirst = NilAddr();
-  r.entlast = NilAddr();
-  r.atrfirst = NilAddr();
-  r.atrlast = NilAddr();
-  r.resaddr = NilAddr();
-  r.next = NilAddr();
-  r.prev = NilAddr();
-}
-
-bool sym_getin(TKVAddrSpace* space, SymRec& r, lgl_addr addr, bool /*regenerate*/) {
-  uint8_t b1[kBlockSize], b2[kBlockSize], b3[kBlockSize];
-  lgl_addr at[3];
-  if (!ReadSymBlocks(space, addr, b1, b2, b3, at)) return false;
-  // Records are compared as bytes: what is not stored reads as zero.
-  std::memset(&r, 0, sizeof r);
-  r.addr = addr;
-  r.space = AddrSpaceIdOf(space);
-  r.next = Get<lgl_addr>(b1, kSymB1Next);
-  r.prev = Get<lgl_addr>(b1, kSymB1Prev);
-  r.entfirst = Get<lgl_addr>(b1, kSymB1EntFirst);
-  r.entlast = Get<lgl_addr>(b1, kSymB1EntLast);
-  r.atrfirst = Get<lgl_addr>(b1, kSymB1AtrFirst);
-  r.atrlast = Get<lgl_addr>(b1, kSymB1AtrLast);
-  r.referenced = b1[kSymB1Referenced] & 1;
-  r.instcount = Get<int32_t>(b1, kSymB1InstCount);
-  r.entcount = Get<int32_t>(b2, kSymB2EntCount);
-  r.symtype = b2[kSymB2Type];
-  r.flag = b2[kSymB2Flag] & 1;
-  r.nameblob = Get<lgl_addr>(b2, kSymB2NameBlob);
-  r.resaddr = Get<lgl_addr>(b2, kSymB2Reserved);
-  std::string name;
-  sym_readname(space, r.nameblob, name);
-  r.name.set(name);
-  std::memcpy(&r.extmin, b3 + offsetof(TSegBlock, p1), sizeof(point));
-  std::memcpy(&r.extmax, b3 + offsetof(TSegBlock, p2), sizeof(point));
-  r.modebyte = b2[kSymB2ModeByte];
-  return true;
-}
-
-bool sym_get(SymRec& r, lgl_addr addr) { return sym_getin(ActiveAddrSpace(), r, addr, false); }
-
-void sym_mustgetin(TKVAddrSpace* space, SymRec& r, lgl_addr addr) {
-  if (!sym_getin(space, r, addr, false)) raise_dberr(kDbErrSymbolLookup);
-}
-
-void sym_mustget(SymRec& r, lgl_addr addr) {
-  if (!sym_get(r, addr)) raise_dberr(kDbErrSymbolFetch);
-}
-
-void sym_update(SymRec& r) {
-  TKVAddrSpace* space = AddrSpaceFromId(r.space);
-  uint8_t* p = addrSpcPtr(space, r.addr, true);
-  Put(p, kSymB1Next, r.next);
-  Put(p, kSymB1Prev, r.prev);
-  Put(p, kSymB1EntFirst, r.entfirst);
-  Put(p, kSymB1EntLast, r.entlast);
-  Put(p, kSymB1AtrFirst, r.atrfirst);
-  Put(p, kSymB1AtrLast, r.atrlast);
-  Put<int32_t>(p, kSymB1Referenced, r.referenced ? 1 : 0);
-  Put<int32_t>(p, kSymB1InstCount, r.instcount);
-  const lgl_addr b2 = Get<lgl_addr>(p, 0);
-  std::string name = r.name.str();
-  lgl_addr blob = r.nameblob;
-  sym_putname(space, blob, name);
-  r.nameblob = blob;
-  r.name.set(name);
-  p = addrSpcPtr(space, b2, true);
-  Put<int32_t>(p, kSymB2EntCount, r.entcount);
-  p[kSymB2Type] = r.symtype;
-  p[kSymB2Flag] = r.flag;
-  Put(p, kSymB2NameBlob, r.nameblob);
-  Put(p, kSymB2Reserved, r.resaddr);
-  lgl_addr b3 = Get<lgl_addr>(p, 0);
-  const point mn = r.extmin, mx = r.extmax;
-  blk_putseg(space, b3, mn, mx, true, true);
-  addrSpcPtr(space, b2, true)[kSymB2ModeByte] = r.modebyte;
-}
-
-void sym_first(lgl_addr& addr) {
-  addr = SymAnchorOf(ActiveAddrSpace()).first;
-  if (isnil(addr)) setnil(addr);
-}
-
-void sym_next(lgl_addr& addr, const SymRec& r) { addr = lgl_addr{r.next.page, r.next.offset}; }
-
-bool FindSymbolByName(TKVAddrSpace* space, std::string_view name, SymRec& r) {
-  if (!space) return false;
-  bool found = false;
-  SymRec s;
-  WalkChain(space, SymAnchorOf(space).first, [&](lgl_addr a) {
-    if (!sym_getin(space, s, a, false)) return false;
-    if (SymbolNameMatch(s.name.str(), name)) {
-      r = s;
-      found = true;
-    }
-    return !found;
-  });
-  return found;
-}
-
-namespace {
-thread_local SymFoundForEntityStore* symFoundForStore = nullptr;
-}  // namespace
-
-SymFoundForEntityStore::SymFoundForEntityStore(TKVAddrSpace* s, std::string n, const SymRec& found)
-    : space(s),
-      name(std::move(n)),
-      addr(lgl_addr{found.addr}),
-      scaleDependent(found.symtype == kSymTypeTemplateExtents),
-      outer(symFoundForStore) {
-  symFoundForStore = this;
-}
-
-SymFoundForEntityStore::~SymFoundForEntityStore() { symFoundForStore = outer; }
-
-void SymFindForEntityStore(TKVAddrSpace* space, std::string_view name, lgl_addr& addr, bool& scaleDependent) {
-  if (const SymFoundForEntityStore* known = symFoundForStore;
-      known && space && known->space == space && known->name == name) {
-    addr = known->addr;
-    scaleDependent = known->scaleDependent;
-    return;
-  }
-  SymRec r;
-  scaleDependent = false;
-  if (!FindSymbolByName(space, name, r)) {
-    setnil(addr);
-    return;
-  }
-  addr = lgl_addr{r.addr};
-  scaleDependent = r.symtype == kSymTypeTemplateExtents;
-}
-
-void sym_findadr(TKVAddrSpace* space, std::string_view name, lgl_addr& addr) {
-  SymRec r;
-  if (FindSymbolByName(space, name, r))
-    addr = lgl_addr{r.addr};
-  else
-    setnil(addr);
-}
-
-void SymNameList(std::vector<std::string>& list) {
-  list.clear();
-  TKVAddrSpace* space = ActiveAddrSpace();
-  if (!space) return;
-  const auto less = [](const std::string& a, const std::string& b) {
-    return AnsiLowerCase(a) < AnsiLowerCase(b);
-  };
-  std::set<std::string, decltype(less)> names(less);
-  SymRec s;
-  WalkChain(space, SymAnchorOf(space).first, [&](lgl_addr a) {
-    if (!sym_getin(space, s, a, false)) return false;
-    names.insert(s.name.str());
-    return true;
-  });
-  list.assign(names.begin(), names.end());
-}
 
 // ---- creating and deleting ---------------------------------------------------------------------
 
@@ -592,7 +306,7 @@ void sym_setrefmark(lgl_addr start, TKVAddrSpace* space, bool value, bool follow
     PutB1(space, start, kSymB1Referenced, &v, sizeof v);
     return;
   }
-  WalkChain(space, start, [&](lgl_addr a) { return PutB1(space, a, kSymB1Referenced, &v, sizeof v); });
+  WalkSymbolChain(space, start, [&](lgl_addr a) { return PutB1(space, a, kSymB1Referenced, &v, sizeof v); });
 }
 
 void sym_markref1(const SymRec& r) { sym_setrefmark(r.addr, AddrSpaceFromId(r.space), true, false); }
@@ -650,7 +364,7 @@ void sym_count(ModeRecord& mode) {
   TKVAddrSpace* space = ActiveAddrSpace();
   if (!space) return;
   const int32_t zero = 0;
-  WalkChain(space, SymAnchorOf(space).first,
+  WalkSymbolChain(space, SymAnchorOf(space).first,
             [&](lgl_addr a) { return PutB1(space, a, kSymB1InstCount, &zero, sizeof zero); });
   mode_enttype(mode, kEntSymbol);
   WalkMode(mode, [&](const EntRecord& e) {
@@ -708,7 +422,7 @@ void DeleteTempSymbols(int32_t walk) {
   sym_ref(all);
   std::vector<std::string> done;
   for (const std::string& n : names) {
-    if (std::any_of(done.begin(), done.end(), [&](const std::string& d) { return AsciiSameText(d, n); }))
+    if (std::any_of(done.begin(), done.end(), [&](const std::string& d) { return AsciiTextSame(d, n); }))
       continue;
     done.push_back(n);
     SymRec r;
@@ -735,7 +449,7 @@ void sym_relinknested() {
   if (!space) return;
   std::vector<SymRec> marked;
   SymRec s;
-  WalkChain(space, SymAnchorOf(space).first, [&](lgl_addr a) {
+  WalkSymbolChain(space, SymAnchorOf(space).first, [&](lgl_addr a) {
     if (!sym_getin(space, s, a, false)) return false;
     if (s.referenced) marked.push_back(s);
     return true;
@@ -786,7 +500,7 @@ bool FindLayerByFullName(TKVAddrSpace* space, lgl_addr start, std::string_view n
   LyrRecord r;
   for (lgl_addr a = start; !isnil(a) && guard.Visit(a);) {
     if (!ReadLayerRecord(space, a, r)) return false;
-    if (AsciiSameText(GetFullLayerName(r), name)) {
+    if (AsciiTextSame(GetFullLayerName(r), name)) {
       out = r;
       return true;
     }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "database/address_space.h"
+#include "database/undo_control.h"
 #include "database/undo_record_base.h"
 #include "database/symbol_table.h"
 
@@ -36,11 +37,5 @@ class TKVUndoRecSymDelete : public TKVUndoRecBase {
   bool added_ = false;
 };
 
-// Records the deletion of r (a definition of the active drawing) in the
-// current undo buffer, when it records; sym_delete calls it before it
-// changes anything.
-void RecordSymDelete(const SymRec& r);
-// Records that r was just added to the active drawing, complete.
-void RecordSymAdd(const SymRec& r);
 
 }  // namespace krvn

@@ -24,6 +24,7 @@
 #include "database/entity_record.h"
 #include "database/layers.h"
 #include "database/poly_vertices.h"
+#include "database/undo_control.h"
 #include "database/undo_record_base.h"
 #include "database/upcalls.h"
 
@@ -164,36 +165,5 @@ class TKVUndoBuf {
   bool IsCurrent() const;
   UndoItemsState ComputeItems() const;
 };
-
-// The active drawing's buffer: the one a window made current, otherwise the
-// active address space's own buffer (made on first use). nullptr when no
-// drawing is active.
-TKVUndoBuf* GetCurrentUndoBuf();
-// The drawing window makes its buffer current on activation (nullptr: the
-// active space's own buffer again). Not owned.
-void SetCurrentUndoBuf(TKVUndoBuf* buf);
-// The buffer kept for a space with no window (made on first use).
-TKVUndoBuf* UndoBufForSpace(TKVAddrSpace* space);
-// A space closing takes its windowless buffer with it: the buffer's records
-// name addresses of that space only.
-void ReleaseSpaceUndoBuffer(TKVAddrSpace& space);
-
-// The recorder that forwards every database report to GetCurrentUndoBuf
-// (the recorder in force unless another is installed, database/undo_hooks.h).
-class UndoRecorder;
-UndoRecorder& UndoBufferRecorder();
-
-// Exported.
-bool UndoStartTransaction();
-void UndoEndTransaction();
-void UndoSetStopPoint(TKVUndoBuf* buf);
-// A bracket whose changes undo as one step: it opens a transaction only
-// when none is in effect, and the token says whether the matching end
-// closes it (the end clears the token). The next stop closes the step.
-void UndoBeginNested(TKVUndoBuf* buf, int32_t& token);
-void UndoEndNested(TKVUndoBuf* buf, int32_t& token);
-void UndoSuspend(TKVUndoBuf* buf, int32_t& token);
-void UndoResume(TKVUndoBuf* buf, int32_t& token);
-void UndoSetStepFlag(TKVUndoBuf* buf, int8_t n);
 
 }  // namespace krvn

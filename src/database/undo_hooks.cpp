@@ -1,7 +1,7 @@
 #include "database/undo_hooks.h"
 
 #include "core/global_state.h"
-#include "database/undo_buffer.h"
+#include "database/undo_control.h"
 
 namespace krvn {
 

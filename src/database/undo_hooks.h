@@ -14,13 +14,16 @@
 #include <vector>
 
 #include "core/lgl_addr.h"
-#include "database/address_space.h"
-#include "database/attributes.h"
-#include "database/entity_record.h"
-#include "database/layers.h"
-#include "database/poly_vertices.h"
 
 namespace krvn {
+
+// The records are only named here: the recorder sits below the units that
+// read and write them.
+struct TKVAddrSpace;  // database/address_space.h
+struct EntRecord;     // database/entity_record.h
+struct PvertRecord;   // database/poly_vertices.h
+struct LyrRecord;     // database/layers.h
+struct AtrRecord;     // database/attributes.h
 
 class UndoRecorder {
  public:

@@ -17,6 +17,7 @@
 #include "core/lgl_addr.h"
 #include "database/entity_record.h"
 #include "database/streams.h"
+#include "database/undo_control.h"
 #include "database/undo_record_base.h"
 
 namespace krvn {
@@ -36,11 +37,6 @@ const TEntityInfo& EntityInfo();
 inline constexpr int kImageHeader = 1;
 inline constexpr int kImageBody = 2;
 inline constexpr int kImageBoth = 3;
-
-// Set while an undo or redo re-adds a plain entity: the new-entity writer
-// leaves the font-name attributes of texts alone, the attribute records
-// restore them.
-extern bool UndoReAdding;
 
 // A byte range of an entity record that a comparison clears before it
 // compares again.

@@ -32,14 +32,6 @@ bool ReadLayer(lgl_addr a, LyrRecord& r) { return !isnil(a) && ReadLayerRecord(A
 
 uint32_t Position(const TKVUndoBuf* buf) { return static_cast<uint32_t>(buf->position); }
 
-// Sets one link of a stored layer and writes it.
-void SetLayerLink(lgl_addr layer, bool next, lgl_addr value) {
-  LyrRecord r;
-  if (!ReadLayer(layer, r)) return;
-  (next ? r.next : r.prev) = value;
-  lyr_put(r);
-}
-
 }  // namespace
 
 // ---- layer images ----------------------------------------------------------------------------
@@ -122,26 +114,6 @@ std::string TKVUndoRecChangeLayer::Describe() const {
 }
 
 // ---- the layer chain -------------------------------------------------------------------------------
-
-bool UndoUnlinkLayer(LyrRecord& r) {
-  TKVAddrSpace* space = ActiveAddrSpace();
-  if (!space) return false;
-  // Recorded with the links the layer has now: a re-link puts it back
-  // between them.
-  UndoHooks().LyrUnlinked(r);
-  if (isnil(r.prev))
-    space->firstLayer = r.next;
-  else
-    SetLayerLink(r.prev, true, r.next);
-  if (isnil(r.next))
-    space->lastLayer = r.prev;
-  else
-    SetLayerLink(r.next, false, r.prev);
-  r.prev = NilAddr();
-  r.next = NilAddr();
-  lyr_put(r);
-  return true;
-}
 
 bool UndoRelinkLayers(const std::vector<lgl_addr>& order) {
   TKVAddrSpace* space = ActiveAddrSpace();

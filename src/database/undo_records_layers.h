@@ -152,8 +152,6 @@ class TKVUndoRecLayerArrange : public TKVUndoRecBase {
 // The layer chain of the active drawing in the given order; false, with
 // nothing changed, when an address is not a readable layer.
 bool UndoRelinkLayers(const std::vector<lgl_addr>& order);
-// Takes the layer out of the active drawing's chain without erasing it.
-bool UndoUnlinkLayer(LyrRecord& r);
 
 // ---- attributes ----------------------------------------------------------------------------
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "database/undo_buffer.h"
+#include "database/undo_control.h"
 
 namespace krvn {
 

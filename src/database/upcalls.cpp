@@ -1,7 +1,6 @@
 #include "database/upcalls.h"
 
 #include "core/global_state.h"
-#include "database/extents.h"
 #include "geometry/matrix.h"
 #include "fonts/font_upcalls.h"
 
@@ -57,11 +56,6 @@ bool FileHooks::XrefExtent(const EntRecord& e, point& min, point& max) {
   pnt_xform(point{0, 0, 0}, min, mat4{e.matrix});
   max = min;
   return true;
-}
-
-bool DisplayHooks::EntExtent(const EntRecord& e, point& min, point& max, int32_t clipMode, bool force) {
-  if (clipMode < 0 || clipMode > 3) return false;
-  return ent_extent_record(e, min, max, force);
 }
 
 DisplayHooks& Display() { return Slot<DisplayHooks>::Get(); }

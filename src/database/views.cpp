@@ -17,7 +17,6 @@
 #include "database/blocks.h"
 #include "database/undo_hooks.h"
 #include "database/db_errors.h"
-#include "database/drawing_init.h"
 #include "database/layers.h"
 #include "database/upcalls.h"
 #include "geometry/vectors.h"

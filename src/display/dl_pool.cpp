@@ -5,9 +5,7 @@
 #include <new>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "platform/page_memory.h"
 
 namespace krvn {
 
@@ -33,9 +31,7 @@ constexpr size_t kChunkBytes = size_t{2} << 20;
 
 void* NewChunk() {
   void* chunk = std::aligned_alloc(kChunkBytes, kChunkBytes);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  if (chunk) (void)madvise(chunk, kChunkBytes, MADV_HUGEPAGE);  // a hint only: small pages still work
-#endif
+  platform::AdviseLargePages(chunk, kChunkBytes);  // a hint only: small pages still work
   return chunk;
 }
 

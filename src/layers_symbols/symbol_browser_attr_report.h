@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "database/stored_texts.h"
+#include "database/symbol_att_tree.h"
 
 namespace krvn {
 

@@ -36,4 +36,13 @@ void FreeZeroedBlock(void* block, size_t bytes) {
   if (block && bytes > 0) ::munmap(block, bytes);
 }
 
+void AdviseLargePages(void* block, size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+  if (block && bytes > 0) (void)::madvise(block, bytes, MADV_HUGEPAGE);
+#else
+  (void)block;
+  (void)bytes;
+#endif
+}
+
 }  // namespace krvn::platform

@@ -15,4 +15,8 @@ void* AllocZeroedBlock(size_t bytes);
 // nullptr is ignored.
 void FreeZeroedBlock(void* block, size_t bytes);
 
+// Asks the system to back a block (aligned to a large page, of whole large
+// pages) by large pages. A hint only: small pages still work.
+void AdviseLargePages(void* block, size_t bytes);
+
 }  // namespace krvn::platform

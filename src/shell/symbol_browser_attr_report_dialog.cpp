@@ -15,7 +15,7 @@
 
 #include "core/messages.h"
 #include "database/iteration_modes.h"
-#include "database/stored_texts.h"
+#include "database/symbol_att_tree.h"
 #include "platform/qt_text.h"
 
 namespace krvn {

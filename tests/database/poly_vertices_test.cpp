@@ -7,6 +7,7 @@
 
 #include "database/attributes.h"
 #include "database/blocks.h"
+#include "database/chain_repair.h"
 #include "database/db_errors.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"

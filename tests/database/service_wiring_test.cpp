@@ -13,6 +13,7 @@
 #include <QtGui/QImage>
 
 #include "core/global_state.h"
+#include "database/chain_repair.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/entity_voids.h"

@@ -15,6 +15,7 @@
 #include "database/selection_sets.h"
 #include "database/stored_entity.h"
 #include "database/stored_texts.h"
+#include "database/symbol_att_tree.h"
 #include "support/drawing_test.h"
 
 namespace krvn {
