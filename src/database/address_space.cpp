@@ -17,6 +17,7 @@
 #include "database/upcalls.h"
 #include "platform/dialogs.h"
 #include "platform/file_io.h"
+#include "platform/file_status.h"
 #include "platform/mapped_file.h"
 #include "platform/page_memory.h"
 #include "platform/paths.h"
@@ -86,12 +87,12 @@ int64_t TKVMemoryStream::WriteAt(int64_t pos, const void* buf, int64_t n) {
 }
 
 int TKVMemoryStream::LoadFromFile(const std::string& programPath) {
-  const platform::FileDescriptor fd(
-      platform::OpenFileDescriptor(platform::ToNativePath(programPath), platform::FileAccess::kRead));
+  const platform::FileDescriptor fd =
+      platform::OpenFile(platform::ToNativePath(programPath), platform::FileAccess::Read);
   if (!fd.valid()) return platform::WinErrorForPath(errno, programPath);
-  const platform::FileFacts facts = platform::DescribeFile(fd.get());
-  if (facts.error != 0) return platform::WinErrorFromErrno(facts.error);
-  if (!facts.regular) return platform::kErrAccessDenied;
+  platform::FileStatus facts;
+  if (const int error = platform::StatusOfFile(fd.get(), facts); error != 0) return platform::WinErrorFromErrno(error);
+  if (!facts.IsRegular()) return platform::kErrAccessDenied;
   // Refused before anything is allocated: a size the stream cannot hold must
   // not turn into an attempt to take that much memory.
   if (facts.size > platform::kMaxWholeFileBytes) return platform::kErrNotEnoughMemory;
@@ -572,8 +573,8 @@ void UnmapFileView(TKVAddrSpace& s) {
 // holds. Without the mapping pages are read as before.
 void MapFileView(TKVAddrSpace& s, int64_t size) {
   if (size <= 0) return;
-  const platform::FileFacts facts = platform::DescribeFile(s.fileHandle);
-  if (facts.error != 0 || facts.size != size) return;
+  platform::FileStatus facts;
+  if (platform::StatusOfFile(s.fileHandle, facts) != 0 || facts.size != size) return;
   const uint8_t* view = platform::MapFileForReading(s.fileHandle, static_cast<size_t>(size));
   if (!view) return;
   s.fileView = view;
@@ -663,7 +664,7 @@ bool SettlePending(TKVAddrSpace& s) {
   platform::ReleaseFileView(s.settledView, s.settledViewBytes);
   s.settledView = oldView;
   s.settledViewBytes = oldBytes;
-  if (oldFd >= 2) platform::CloseFileDescriptor(oldFd);
+  if (oldFd >= 2) platform::CloseDescriptor(oldFd);
   s.pending.reset();
   return true;
 }
@@ -680,7 +681,7 @@ void ReleaseRecord(TKVAddrSpace& s) {
     if (s.styles && s.releaseStyles) s.releaseStyles(s);
     ReleaseSpaceUndoBuffer(s);
   }
-  if (s.fileHandle >= 2) platform::CloseFileDescriptor(s.fileHandle);
+  if (s.fileHandle >= 2) platform::CloseDescriptor(s.fileHandle);
   s.fileHandle = 0;
   s.fileReadOnly = false;
   if (s.frameBlock)
@@ -828,7 +829,9 @@ bool addrSpcCreate(const std::string& name, TKVAddrSpace* space, TKVMemoryStream
     s.onStream = true;
     stream->SetViewer(&s);
   } else {
-    const int fd = platform::OpenFileDescriptor(platform::ToNativePath(name), platform::FileAccess::kCreate);
+    const int fd = platform::OpenFile(platform::ToNativePath(name), platform::FileAccess::ReadWrite,
+                                          platform::kOpenCreate | platform::kOpenTruncate)
+                           .release();
     if (fd < 0) return false;
     s.fileHandle = fd;
   }
@@ -846,14 +849,14 @@ int32_t File_Open(const std::string& name) {
   int fd = -1;
   if (readOnly) {
     Log("{File_Open} Read Only " + name);
-    fd = platform::OpenFileDescriptor(native, platform::FileAccess::kRead);
+    fd = platform::OpenFile(native, platform::FileAccess::Read).release();
     Log("{File_Open} Read Only Result for " + name + ": " + std::to_string(fd));
   } else {
-    fd = platform::OpenFileDescriptor(native, platform::FileAccess::kReadWrite);
+    fd = platform::OpenFile(native, platform::FileAccess::ReadWrite).release();
     Log("{File_Open} Read Write Result for " + name + ": " + std::to_string(fd));
     if (fd < 0) {
       Log("{File_Open} Read Only " + name);
-      fd = platform::OpenFileDescriptor(native, platform::FileAccess::kRead);
+      fd = platform::OpenFile(native, platform::FileAccess::Read).release();
       Log("{File_Open} Read Only Result for " + name + ": " + std::to_string(fd));
     }
   }
@@ -906,10 +909,10 @@ int32_t addrSpcOpenPending(const std::string& workFile, const std::string& sourc
   if (!platform::FileExists(source)) return -1;
   const int64_t size = platform::FileSize(source);
   if (size <= 0 || size % kPageSize != 0) return -2;
-  const int fd = platform::OpenFileDescriptor(platform::ToNativePath(source), platform::FileAccess::kRead);
+  const int fd = platform::OpenFile(platform::ToNativePath(source), platform::FileAccess::Read).release();
   Log("{addrSpcOpen} " + workFile + " pending, read from " + source + ": " + std::to_string(fd));
   if (fd <= 0) {
-    if (fd == 0) platform::CloseFileDescriptor(fd);
+    if (fd == 0) platform::CloseDescriptor(fd);
     return -1;
   }
   s.fileHandle = fd;
@@ -1005,7 +1008,7 @@ bool addrSpcClose(TKVAddrSpace* space, bool flush, bool deleteFile) {
   }
 
   if (s.fileHandle >= 2) {
-    platform::CloseFileDescriptor(s.fileHandle);
+    platform::CloseDescriptor(s.fileHandle);
     s.fileHandle = 0;
     s.fileReadOnly = false;
     if (deleteFile) platform::DeleteFile(s.fileName);
