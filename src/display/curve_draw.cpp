@@ -5,7 +5,6 @@
 
 #include "core/key_queue.h"
 #include "database/address_space.h"
-#include "display/entity_draw.h"
 #include "geometry/matrix.h"
 #include "geometry/point_curve.h"
 

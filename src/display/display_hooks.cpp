@@ -15,35 +15,12 @@
 #include "display/line_marker_output.h"
 #include "display/pipeline.h"
 #include "display/redraw.h"
+#include "display/surface_list_port.h"
 #include "display/text_draw.h"
 
 namespace krvn {
 
 namespace {
-
-class ListPort final : public DisplayListPort {
- public:
-  bool Active() override {
-    const KVDispList* l = ActiveDispList();
-    return l && dl_is_on(*l);
-  }
-  bool Recording() override {
-    const KVDispList* l = ActiveDispList();
-    return l && dl_ent_open(*l);
-  }
-  bool AddLine(int32_t /*colour*/, int32_t /*width*/, int32_t /*mode*/, double x1, double y1, double x2,
-               double y2) override {
-    KVDispList* l = ActiveDispList();
-    return l && dl_add_line(*l, point{x1, y1, 0}, point{x2, y2, 0});
-  }
-  bool AddMarker(point at, int32_t kind, int32_t /*mode*/, int32_t /*colour*/) override {
-    KVDispList* l = ActiveDispList();
-    return l && dl_add_point(*l, at, kind);
-  }
-  void ViewStore(const ViewTransform& xform, int32_t rect) override {
-    if (KVDispList* l = ActiveDispList()) dl_view_store(*l, rect, xform);
-  }
-};
 
 class Hooks final : public DisplayHooks {
  public:
@@ -106,15 +83,12 @@ void Hooks::Draw(const EntRecord& e, int mode, bool displayList) {
 }
 // ---- end of entity drawing ----
 
-ListPort g_port;
 Hooks g_hooks;
 
 }  // namespace
 
-bool DisplayListPortIsList() { return &DisplayList() == &g_port; }
-
 void InstallDisplayHooks() {
-  SetDisplayListPort(&g_port);
+  SetDisplayListPort(&SurfaceListPort());
   SetDisplayHooks(&g_hooks);
   // Texts draw through the same kind table as every other entity.
   RegisterTextDrawRoutines();

@@ -1,7 +1,8 @@
 // The display subsystem's side of the seams below it: the drawing store's
 // DisplayHooks (dropping an entity from the active window's display list)
-// and the pipeline's DisplayListPort (recording into it). Both answer for
-// the active drawing surface's list and do nothing without one.
+// and the pipeline's DisplayListPort (recording into it, see
+// surface_list_port.h). Both answer for the active drawing surface's list
+// and do nothing without one.
 #pragma once
 
 namespace krvn {
@@ -9,9 +10,5 @@ namespace krvn {
 // Installs both, and registers the display's exports; at start-up and in
 // the fixtures of tests that draw.
 void InstallDisplayHooks();
-
-// Whether lines handed to the pipeline's list port reach the active
-// surface's display list (the port installed above serves it).
-bool DisplayListPortIsList();
 
 }  // namespace krvn

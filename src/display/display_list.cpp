@@ -1,11 +1,8 @@
 #include "display/display_list.h"
 
-#include "core/global_state.h"
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -14,7 +11,6 @@
 
 #include "core/drawing_state.h"
 #include "core/global_state.h"
-#include "core/messages.h"
 #include "core/settings.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
@@ -29,32 +25,7 @@
 
 namespace krvn {
 
-// ---- vertex formats ------------------------------------------------------------
-
 namespace {
-
-void ReadSingle(const uint8_t* at, double& x, double& y) {
-  float v[2];
-  std::memcpy(v, at, sizeof v);
-  x = v[0];
-  y = v[1];
-}
-void WriteSingle(uint8_t* at, double x, double y) {
-  const float v[2] = {static_cast<float>(x), static_cast<float>(y)};
-  std::memcpy(at, v, sizeof v);
-}
-void ReadDouble(const uint8_t* at, double& x, double& y) {
-  double v[2];
-  std::memcpy(v, at, sizeof v);
-  x = v[0];
-  y = v[1];
-}
-void WriteDouble(uint8_t* at, double x, double y) {
-  const double v[2] = {x, y};
-  std::memcpy(at, v, sizeof v);
-}
-
-const DLVertexFormat kFormats[2] = {{8, ReadSingle, WriteSingle}, {16, ReadDouble, WriteDouble}};
 
 // Segments of a run never exceed this many vertices.
 constexpr int32_t kMaxRun = 100;
@@ -66,315 +37,6 @@ bool Finite2(double x1, double y1, double x2, double y2) {
 }
 
 }  // namespace
-
-const DLVertexFormat& dl_vertex_format(uint8_t format) { return kFormats[format == kDLSingle ? 0 : 1]; }
-
-// ---- cached objects --------------------------------------------------------------
-
-void dl_object_free(TDLObject* o) {
-  if (!o) return;
-  switch (o->Tag()) {
-    case DLTag::Entity: delete static_cast<DLEntity*>(o); break;
-    case DLTag::Point:
-    case DLTag::Line:
-    case DLTag::PolyPolygon:
-    case DLTag::Hatch: delete static_cast<TDLVectorData*>(o); break;
-    case DLTag::TextBox: delete static_cast<TDLTxtBoxInfo*>(o); break;
-    case DLTag::Fill: delete static_cast<TDLRasterFillData*>(o); break;
-    case DLTag::RefInfo: delete static_cast<DLXRefSymbInfo*>(o); break;
-  }
-}
-
-int32_t TDLVectorData::VertexCount() const {
-  switch (Tag()) {
-    case DLTag::Point: return 1;
-    case DLTag::Line: return 2;
-    default: return static_cast<const TDLPolyPolygon*>(this)->vertex_count;
-  }
-}
-
-int32_t TDLVectorData::MemSize() const {
-  const bool single = format == kDLSingle;
-  switch (Tag()) {
-    case DLTag::Point: return single ? sizeof(TDLSinglePoint) : sizeof(TDLDoublePoint);
-    case DLTag::Line: return single ? sizeof(TDLSingleLine) : sizeof(TDLDoubleLine);
-    default: return static_cast<const TDLPolyPolygon*>(this)->MemSize();
-  }
-}
-
-void TDLVectorData::operator delete(TDLVectorData* v, std::destroying_delete_t) {
-  const bool single = v->format == kDLSingle;
-  auto release = [](auto* o) {
-    using T = std::remove_pointer_t<decltype(o)>;
-    o->~T();
-    dl_pool_free(o, sizeof(T));
-  };
-  switch (v->Tag()) {
-    case DLTag::Point:
-      if (single) {
-        release(static_cast<TDLSinglePoint*>(v));
-      } else {
-        release(static_cast<TDLDoublePoint*>(v));
-      }
-      break;
-    case DLTag::Line:
-      if (single) {
-        release(static_cast<TDLSingleLine*>(v));
-      } else {
-        release(static_cast<TDLDoubleLine*>(v));
-      }
-      break;
-    case DLTag::Hatch: release(static_cast<TDLHatchVectors*>(v)); break;
-    default: release(static_cast<TDLPolyPolygon*>(v)); break;
-  }
-}
-
-Point2D TDLPoint::At() const {
-  if (format == kDLSingle) {
-    const auto* p = static_cast<const TDLSinglePoint*>(this);
-    return Point2D{p->x, p->y};
-  }
-  const auto* p = static_cast<const TDLDoublePoint*>(this);
-  return Point2D{p->x, p->y};
-}
-
-TDLPoint* dl_point_new(uint8_t format, double x, double y, uint8_t style) {
-  if (format == kDLSingle) return new TDLSinglePoint(x, y, style);
-  return new TDLDoublePoint(x, y, style);
-}
-
-void TDLLine::Ends(Point2D& a, Point2D& b) const {
-  if (format == kDLSingle) {
-    const auto* l = static_cast<const TDLSingleLine*>(this);
-    a = Point2D{l->x1, l->y1};
-    b = Point2D{l->x2, l->y2};
-    return;
-  }
-  const auto* l = static_cast<const TDLDoubleLine*>(this);
-  a = Point2D{l->x1, l->y1};
-  b = Point2D{l->x2, l->y2};
-}
-
-TDLPolyPolygon::TDLPolyPolygon(uint8_t fmt, int32_t vertices, int32_t runs)
-    : TDLPolyPolygon(DLTag::PolyPolygon, fmt, vertices, runs) {}
-
-TDLPolyPolygon::TDLPolyPolygon(DLTag tag, uint8_t fmt, int32_t vertices, int32_t runs)
-    : TDLVectorData(tag, fmt), vertex_count(std::max(vertices, 0)), run_count(std::max(runs, 0)) {
-  const size_t bytes = static_cast<size_t>(run_count) +
-                       static_cast<size_t>(vertex_count) * static_cast<size_t>(dl_vertex_format(fmt).size);
-  // Not cleared: the builder writes every run length and every vertex,
-  // and clearing first doubled the memory traffic of listing a curve.
-  data_bytes_ = static_cast<uint32_t>(std::max<size_t>(bytes, 1));
-  data_ = static_cast<uint8_t*>(dl_pool_alloc(data_bytes_));
-}
-
-TDLPolyPolygon::~TDLPolyPolygon() { dl_pool_free(data_, data_bytes_); }
-
-int32_t TDLPolyPolygon::MemSize() const {
-  return static_cast<int32_t>(sizeof(TDLPolyPolygon)) + run_count + dl_vertex_format(format).size * vertex_count;
-}
-
-Point2D TDLPolyPolygon::Vertex(int32_t i) const {
-  Point2D p{0, 0};
-  const DLVertexFormat& f = dl_vertex_format(format);
-  f.read(VertexBytes() + static_cast<size_t>(i) * static_cast<size_t>(f.size), p.x, p.y);
-  return p;
-}
-
-void TDLPolyPolygon::SetVertex(int32_t i, double x, double y) {
-  const DLVertexFormat& f = dl_vertex_format(format);
-  f.write(data_ + run_count + static_cast<size_t>(i) * static_cast<size_t>(f.size), x, y);
-}
-
-int32_t TDLTxtBoxInfo::MemSize() const { return static_cast<int32_t>(sizeof(TDLTxtBoxInfo)); }
-
-Point2D TDLTxtBoxInfo::Vertex(int32_t i) const {
-  Point2D p{0, 0};
-  if (i < 0 || i >= std::min(VertexCount(), kMaxVertices)) return p;
-  const DLVertexFormat& f = dl_vertex_format(format);
-  f.read(vertices + static_cast<size_t>(i) * static_cast<size_t>(f.size), p.x, p.y);
-  return p;
-}
-
-TDLRasterFillData::TDLRasterFillData(uint8_t fmt)
-    : TDLObject(DLTag::Fill), format(fmt), fill_min{1e20, 1e20}, fill_max{-1e20, -1e20} {}
-
-int32_t TDLRasterFillData::MemSize() const {
-  int64_t n = sizeof(TDLRasterFillData);
-  if (fill) n += dynamic_cast<const TDLBmpInfo*>(fill.get()) ? sizeof(TDLBmpInfo) : sizeof(TDLFillInfo);
-  for (const Contour& c : contours) n += static_cast<int64_t>(c.vertices.size());
-  return static_cast<int32_t>(std::min<int64_t>(n, INT32_MAX));
-}
-
-Point2D TDLRasterFillData::Vertex(int32_t contour, int32_t i) const {
-  Point2D p{0, 0};
-  const DLVertexFormat& f = dl_vertex_format(format);
-  const Contour& c = contours[static_cast<size_t>(contour)];
-  const size_t at = static_cast<size_t>(i) * static_cast<size_t>(f.size);
-  if (i >= 0 && at + static_cast<size_t>(f.size) <= c.vertices.size()) f.read(c.vertices.data() + at, p.x, p.y);
-  return p;
-}
-
-DLEntity::DLEntity() : TDLObject(DLTag::Entity) {}
-
-DLEntity::~DLEntity() { FreeVectors(); }
-
-void DLEntity::AddChild(TDLObject* o) {
-  if (!children) {
-    // Room for a dimension's or a symbol's first pieces at once: growing one
-    // by one cost a dimension's redraw more allocations than its pieces.
-    children = new std::vector<TDLObject*>();
-    children->reserve(8);
-  }
-  children->push_back(o);
-}
-
-void DLEntity::FreeVectors() {
-  plain_line = 0;
-  if (main) delete main;
-  main = nullptr;
-  if (children) {
-    for (TDLObject* o : *children) dl_object_free(o);
-    delete children;
-    children = nullptr;
-  }
-}
-
-void DLEntity::Grow(double x, double y) {
-  ext_min.x = std::min(ext_min.x, x);
-  ext_min.y = std::min(ext_min.y, y);
-  ext_max.x = std::max(ext_max.x, x);
-  ext_max.y = std::max(ext_max.y, y);
-}
-
-// ---- address index -----------------------------------------------------------------
-
-namespace {
-
-constexpr int32_t kNoSlot = -1;
-
-}  // namespace
-
-namespace {
-
-// A block of a page the per-page arrays hold.
-bool Paged(lgl_addr a, int32_t maxPage) {
-  return a.page >= 0 && a.page < maxPage && a.offset >= 0 && a.offset < kPageSize && a.offset % kBlockSize == 0;
-}
-
-}  // namespace
-
-static_assert(kPageSize / kBlockSize == 128, "one slot per block of a page");
-
-const int32_t* DLAddrIdxList::PageSlots(lgl_addr a) const {
-  if (a.page >= static_cast<int32_t>(pages_.size())) return nullptr;
-  return pages_[static_cast<size_t>(a.page)].get();
-}
-
-int32_t* DLAddrIdxList::PageSlots(lgl_addr a, bool make) {
-  const size_t page = static_cast<size_t>(a.page);
-  if (page >= pages_.size()) {
-    if (!make) return nullptr;
-    pages_.resize(std::max(page + 1, pages_.size() * 2));
-  }
-  std::unique_ptr<int32_t[]>& row = pages_[page];
-  if (!row && make) {
-    row = std::make_unique<int32_t[]>(kBlocksPerPage);
-    std::fill(row.get(), row.get() + kBlocksPerPage, kNoSlot);
-  }
-  return row.get();
-}
-
-size_t DLAddrIdxList::Home(lgl_addr a) const {
-  const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(a.page)) << 32) |
-                       static_cast<uint32_t>(a.offset);
-  return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (table_.size() - 1);
-}
-
-bool DLAddrIdxList::Find(lgl_addr a, int32_t& slot) const {
-  if (Paged(a, kMaxPagedPage)) {
-    const int32_t* row = PageSlots(a);
-    if (!row) return false;
-    const int32_t s = row[a.offset / kBlockSize];
-    if (s < 0) return false;
-    slot = s;
-    return true;
-  }
-  if (table_.empty()) return false;
-  const size_t mask = table_.size() - 1;
-  for (size_t i = Home(a);; i = (i + 1) & mask) {
-    const DLEntIndex& e = table_[i];
-    if (e.slot < 0) return false;
-    if (e.page == a.page && e.offset == a.offset) {
-      slot = e.slot;
-      return true;
-    }
-  }
-}
-
-void DLAddrIdxList::Prefetch(lgl_addr a) const {
-  if (!Paged(a, kMaxPagedPage)) return;
-  if (const int32_t* row = PageSlots(a)) __builtin_prefetch(row + a.offset / kBlockSize);
-}
-
-void DLAddrIdxList::Grow() {
-  std::vector<DLEntIndex> old;
-  old.swap(table_);
-  table_.assign(old.empty() ? 64 : old.size() * 2, DLEntIndex{0, 0, kNoSlot});
-  const size_t mask = table_.size() - 1;
-  for (const DLEntIndex& e : old) {
-    if (e.slot < 0) continue;
-    size_t i = Home(lgl_addr{e.page, e.offset});
-    while (table_[i].slot >= 0) i = (i + 1) & mask;
-    table_[i] = e;
-  }
-}
-
-void DLAddrIdxList::Insert(lgl_addr a, int32_t slot) {
-  slot = std::max(slot, 0);
-  if (Paged(a, kMaxPagedPage)) {
-    int32_t& at = PageSlots(a, true)[a.offset / kBlockSize];
-    if (at < 0) ++count_;
-    at = slot;
-    return;
-  }
-  // At most half full, so that probes stay short.
-  if (static_cast<size_t>(other_ + 1) * 2 > table_.size()) Grow();
-  const size_t mask = table_.size() - 1;
-  size_t i = Home(a);
-  for (; table_[i].slot >= 0; i = (i + 1) & mask) {
-    // A listed address takes the new slot rather than a second entry that
-    // Find would never reach.
-    if (table_[i].page == a.page && table_[i].offset == a.offset) {
-      table_[i].slot = slot;
-      return;
-    }
-  }
-  table_[i] = DLEntIndex{a.page, a.offset, slot};
-  ++other_;
-  ++count_;
-}
-
-void DLAddrIdxList::Clear() {
-  // The arrays stay: the next walk usually lists the same pages again.
-  for (auto& row : pages_)
-    if (row) std::fill(row.get(), row.get() + kBlocksPerPage, kNoSlot);
-  std::fill(table_.begin(), table_.end(), DLEntIndex{0, 0, kNoSlot});
-  other_ = 0;
-  count_ = 0;
-}
-
-size_t DLAddrIdxList::HeapBytes() const {
-  size_t bytes = pages_.capacity() * sizeof(pages_[0]) + table_.capacity() * sizeof(DLEntIndex);
-  for (const auto& row : pages_)
-    if (row) bytes += kBlocksPerPage * sizeof(int32_t);
-  return bytes;
-}
-
-void TEntTList::Clear() {
-  for (DLEntity* d : items_) delete d;
-  items_.clear();
-}
 
 // ---- the list ---------------------------------------------------------------------
 
@@ -423,11 +85,6 @@ KVDispList* ActiveDispList() {
 }
 
 namespace {
-
-bool RectListed(const KVDispList& l) {
-  const int32_t r = draw_rects.active;
-  return r >= 0 && r < 32 && (l.rect_set & (1u << r)) != 0;
-}
 
 bool HasBackBuffer(const KVDispList& l) { return l.window && l.window->has_back_buffer; }
 
@@ -672,7 +329,7 @@ bool dl_ent_begin(KVDispList& l, const EntRecord& e, const mat4& /*m*/, const Pi
   if (l.idle) {
     l.depth = 0;
     const bool retained = to_window && l.state != kDLPaused && addrSpcValid(AddrSpaceFromId(e.space), e.addr) &&
-                          RectListed(l);
+                          dl_rect_listed(l);
     l.transient = retained ? 0 : 1;
     if (retained) {
       SlotFor(l, e.addr);
@@ -959,7 +616,7 @@ bool dl_list_line(KVDispList& l, const EntRecord& e, const PipeCtx& c, int32_t m
   // segment becomes a line in doubles (not a point), where the back buffer
   // takes the drawing at the end, and where the record's pen and
   // attributes are the plain ones.
-  if (!l.idle || l.replaying || l.state != kDLActive || !HasBackBuffer(l) || !RectListed(l) ||
+  if (!l.idle || l.replaying || l.state != kDLActive || !HasBackBuffer(l) || !dl_rect_listed(l) ||
       l.Format() != kDLDouble)
     return false;
   if (c.highlight || !isnil(e.atrfirst)) return false;
@@ -1105,103 +762,6 @@ bool dl_ent_drop(KVDispList& l, lgl_addr addr, bool erase) {
   l.spatial.Remove(slot);
   SetRow(l, slot, nullptr);
   return true;
-}
-
-namespace {
-
-// The slots of the last replay; kept, so that a replay of a view does not
-// allocate.
-std::vector<DLSpatialHit>& ReplaySlots() {
-  static std::vector<DLSpatialHit> slots;
-  return slots;
-}
-
-// The box of the view, when the index is to name what the view meets:
-// not when the view covers every listed box.
-bool IndexedView(const KVDispList& l, const TDrawData& sink, Point2D& lo, Point2D& hi) {
-  // Every listed slot has its box in the index; a count that disagrees
-  // means the index cannot be trusted to name them all.
-  if (l.spatial.Count() > l.slot_list.Count()) return false;
-  dl_view_box(sink, lo, hi);
-  return lo.x <= hi.x && lo.y <= hi.y && !l.spatial.Covers(lo, hi);
-}
-
-}  // namespace
-
-void dl_view_box(const TDrawData& sink, Point2D& min, Point2D& max) {
-  // The list keeps view coordinates, which a pan or a zoom leaves as they
-  // are: the sink's clip box is already in them.
-  min = Point2D{sink.clip_min.x, sink.clip_min.y};
-  max = Point2D{sink.clip_max.x, sink.clip_max.y};
-}
-
-bool dl_view_slots(const KVDispList& l, const TDrawData& sink, std::vector<int32_t>& slots) {
-  slots.clear();
-  Point2D lo;
-  Point2D hi;
-  if (!IndexedView(l, sink, lo, hi)) return false;
-  l.spatial.Query(lo, hi, slots);
-  const int32_t n = l.slot_list.Count();
-  for (const int32_t s : slots)
-    if (s < 0 || s >= n) return false;
-  return true;
-}
-
-bool dl_replay(KVDispList& l, int32_t& breakCode) {
-  const int32_t n = l.slot_list.Count();
-  if (!RectListed(l) || l.state != kDLActive) return false;
-  if (n == 0 && !l.incomplete) return false;
-  if (l.built_proj != SvViewMode() || l.too_sparse || l.incomplete) {
-    dl_clear(l);
-    return false;
-  }
-  if (!l.view_kept) {
-    l.replaying = 0;
-  } else {
-    const ViewTransform& a = l.view_now;
-    const ViewTransform& b = l.view_at_build;
-    l.view_change = 1;
-    if (std::fabs(a.offset_x - b.offset_x) > 0.001 || std::fabs(a.offset_y - b.offset_y) > 0.001)
-      l.view_change += 2;
-    const bool scaled = std::fabs(a.scale_x - b.scale_x) > 0.001 || std::fabs(a.scale_y - b.scale_y) > 0.001;
-    if (scaled) l.view_change += 4;
-    l.replaying = scaled ? 0 : 1;
-  }
-  const LongDrawing whole;
-  TDrawData& sink = draw_data;
-  dd_begin(sink, &l);
-  dd_setup(sink, nullptr);
-  sink.break_code = breakCode;
-  sink.poll_on = 1;
-  int32_t empty = 0;
-  // A slot the index leaves out lies outside the view: drawing it would
-  // draw nothing. The slots found come in the order of the slots, so the
-  // picture is the one the walk over every slot makes; each comes with its
-  // entity, so the slots themselves are not read.
-  std::vector<DLSpatialHit>& shown = ReplaySlots();
-  shown.clear();
-  Point2D lo;
-  Point2D hi;
-  if (IndexedView(l, sink, lo, hi)) {
-    l.spatial.Query(lo, hi, shown);
-    dl_replay_pass(l, shown.data(), shown.size(), empty);
-    empty = n - l.spatial.Count();
-  } else {
-    dl_replay_pass(l, l.slot_list.Data(), n, empty);
-  }
-  dd_flush(sink);
-  MyBitBlast();
-  breakCode = sink.break_code;
-  l.view_at_build = l.view_now;
-  l.view_kept = 1;
-  l.replaying = 0;
-  if (breakCode == -1) return true;
-  if (empty == n && breakCode == 0) {
-    dl_clear(l);
-    return false;
-  }
-  if (n > 100000 && empty > n / 2) l.too_sparse = 1;
-  return empty < n;
 }
 
 namespace {
@@ -1531,136 +1091,6 @@ void dl_state_pop(KVDispList& l) {
 
 void dl_view_store(KVDispList& l, int32_t rect, const ViewTransform& xform) {
   if (rect >= 0 && rect < 32 && (l.rect_set & (1u << rect)) != 0) l.view_now = xform;
-}
-
-// ---- statistics ------------------------------------------------------------------------
-
-namespace {
-
-void CountEntity(const DLEntity& d, DLStats& s) {
-  ++s.entities;
-  s.bytes += sizeof(DLEntity);
-  if (d.main) {
-    ++s.vectors;
-    s.bytes += d.main->MemSize();
-    if (d.main->Tag() == DLTag::Point) ++s.points;
-  }
-  for (int32_t i = 0; i < d.ChildCount(); ++i) {
-    const TDLObject* o = d.Child(i);
-    switch (o->Tag()) {
-      case DLTag::Entity: CountEntity(*static_cast<const DLEntity*>(o), s); break;
-      case DLTag::Point:
-        ++s.points;
-        [[fallthrough]];
-      case DLTag::Line:
-      case DLTag::PolyPolygon:
-      case DLTag::Hatch:
-        ++s.vectors;
-        s.bytes += static_cast<const TDLVectorData*>(o)->MemSize();
-        break;
-      case DLTag::TextBox: s.bytes += static_cast<const TDLTxtBoxInfo*>(o)->MemSize(); break;
-      case DLTag::Fill: s.bytes += static_cast<const TDLRasterFillData*>(o)->MemSize(); break;
-      case DLTag::RefInfo: s.bytes += sizeof(DLXRefSymbInfo); break;
-    }
-  }
-}
-
-// "%n ": thousands separators and two decimals, then a blank.
-std::string FormatN(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  std::string digits(buf);
-  const size_t dot = digits.find('.');
-  std::string whole = digits.substr(0, dot);
-  const std::string frac = digits.substr(dot);
-  std::string out;
-  const size_t lead = whole[0] == '-' ? 1 : 0;
-  for (size_t i = 0; i < whole.size(); ++i) {
-    out += whole[i];
-    const size_t left = whole.size() - i - 1;
-    if (i >= lead && left > 0 && left % 3 == 0) out += ',';
-  }
-  return out + frac + " ";
-}
-
-}  // namespace
-
-DLStats dl_stats(const KVDispList& l) {
-  DLStats s;
-  s.bytes = sizeof(KVDispList);
-  for (int32_t i = 0; i < l.slot_list.Count(); ++i) {
-    const DLEntity* d = l.slot_list[i];
-    if (d) {
-      CountEntity(*d, s);
-    } else {
-      s.bytes += 4;
-    }
-  }
-  s.bytes += static_cast<int64_t>(l.index.Count()) * static_cast<int64_t>(sizeof(DLEntIndex));
-  return s;
-}
-
-namespace {
-
-int64_t Block(size_t bytes) { return static_cast<int64_t>(dl_pool_block_bytes(bytes)); }
-
-int64_t VectorBlocks(const TDLObject& o) {
-  switch (o.Tag()) {
-    case DLTag::Point:
-      return Block(static_cast<const TDLVectorData&>(o).format == kDLSingle ? sizeof(TDLSinglePoint)
-                                                                               : sizeof(TDLDoublePoint));
-    case DLTag::Line:
-      return Block(static_cast<const TDLVectorData&>(o).format == kDLSingle ? sizeof(TDLSingleLine)
-                                                                               : sizeof(TDLDoubleLine));
-    case DLTag::PolyPolygon:
-    case DLTag::Hatch: {
-      const auto& pp = static_cast<const TDLPolyPolygon&>(o);
-      const size_t data = static_cast<size_t>(pp.run_count) +
-                          static_cast<size_t>(pp.vertex_count) * static_cast<size_t>(dl_vertex_format(pp.format).size);
-      return Block(o.Tag() == DLTag::Hatch ? sizeof(TDLHatchVectors) : sizeof(TDLPolyPolygon)) +
-             Block(std::max<size_t>(data, 1));
-    }
-    default: return 0;
-  }
-}
-
-void MemoryOf(const DLEntity& d, DLMemory& m) {
-  ++m.entities;
-  m.entity_bytes += Block(sizeof(DLEntity));
-  if (d.main) m.vector_bytes += VectorBlocks(*d.main);
-  if (!d.children) return;
-  m.other_bytes += static_cast<int64_t>(sizeof(*d.children) + d.children->capacity() * sizeof(TDLObject*));
-  for (const TDLObject* o : *d.children) {
-    switch (o->Tag()) {
-      case DLTag::Entity: MemoryOf(*static_cast<const DLEntity*>(o), m); break;
-      case DLTag::TextBox: m.other_bytes += Block(sizeof(TDLTxtBoxInfo)); break;
-      case DLTag::Fill: m.other_bytes += static_cast<const TDLRasterFillData*>(o)->MemSize(); break;
-      case DLTag::RefInfo: m.other_bytes += Block(sizeof(DLXRefSymbInfo)); break;
-      default: m.vector_bytes += VectorBlocks(*o); break;
-    }
-  }
-}
-
-}  // namespace
-
-DLMemory dl_memory(const KVDispList& l) {
-  DLMemory m;
-  for (int32_t i = 0; i < l.slot_list.Count(); ++i)
-    if (const DLEntity* d = l.slot_list[i]) MemoryOf(*d, m);
-  m.slot_bytes = static_cast<int64_t>(l.slot_list.Capacity() * sizeof(DLEntity*));
-  m.index_bytes = static_cast<int64_t>(l.index.HeapBytes());
-  m.spatial_bytes = static_cast<int64_t>(l.spatial.HeapBytes());
-  m.row_bytes = static_cast<int64_t>(l.line_rows.capacity() * sizeof(DLLineRow));
-  return m;
-}
-
-std::string dl_stats_text(const KVDispList& l) {
-  const DLStats s = dl_stats(l);
-  std::string line = std::to_string(s.entities) + " " + msg_get(2840) + ", " + std::to_string(s.vectors) + " " +
-                     msg_get(2841) + ", " + std::to_string(s.points) + " " + msg_get(4619) + ", " +
-                     FormatN(static_cast<double>(s.bytes) / 1048576.0) + " " + msg_get(2842);
-  if (line.size() > 81) line.resize(81);
-  return line;
 }
 
 }  // namespace krvn

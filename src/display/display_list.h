@@ -501,6 +501,12 @@ static_assert(sizeof(DLColourFill) == 10);
 // The list of the active drawing surface; null when there is none.
 KVDispList* ActiveDispList();
 
+// The active drawing rectangle is one the list records and replays.
+inline bool dl_rect_listed(const KVDispList& l) {
+  const int32_t r = draw_rects.active;
+  return r >= 0 && r < 32 && (l.rect_set & (1u << r)) != 0;
+}
+
 // ---- recording --------------------------------------------------------------------
 
 // 2 (draw) unless no preview is drawn, the list is off and the entity is

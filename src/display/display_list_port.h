@@ -9,9 +9,10 @@
 #include <cstdint>
 
 #include "core/point.h"
-#include "display/view_window.h"
 
 namespace krvn {
+
+struct ViewTransform;
 
 class DisplayListPort {
  public:

@@ -21,7 +21,6 @@
 #include "database/undo_hooks.h"
 #include "display/cached_drawing.h"
 #include "display/curve_draw.h"
-#include "display/display_hooks.h"
 #include "display/display_list.h"
 #include "display/drawing_surface.h"
 #include "display/entity_flags.h"
@@ -29,6 +28,7 @@
 #include "display/fill_draw.h"
 #include "display/line_marker_output.h"
 #include "display/line_output.h"
+#include "display/surface_list_port.h"
 #include "display/view_window.h"
 #include "geometry/clipping.h"
 #include "geometry/matrix.h"
@@ -210,10 +210,6 @@ void ListFollowsUnlistedDraw(KVDispList& l, const EntRecord& e, int32_t mode) {
 }
 
 }  // namespace
-
-void ent_poll_break(PipeCtx& c) {
-  if (c.poll_break && c.break_code == 0) c.break_code = brkchk();
-}
 
 EntDrawFn ent_draw_routine(int32_t kind) {
   if (kind < 0 || kind >= static_cast<int32_t>(std::size(kRoutines))) return nullptr;

@@ -135,9 +135,6 @@ void ent_draw_attrs(PipeCtx& c, TKVAddrSpace* space, lgl_addr first, PipePointFn
 // entity never vanishes for want of its fill.
 bool ent_fill_draw(PipeCtx& c, const mat4& m, const EntRecord& e, int32_t mode);
 
-// Polls the break key into the context when it asks for polling.
-void ent_poll_break(PipeCtx& c);
-
 // The step angle of a solid arc of the radius (drawing units) at the
 // context's pixel size and curve quality; never below one minute of arc.
 double arc_step(const PipeCtx& c, double radius);

@@ -258,32 +258,6 @@ bool dl_fill_test2(const EntRecord& e) {
   return dl_fill_kind(e, atr) != 0;
 }
 
-platform::DrawDevice* fill_device(const PipeCtx& c) {
-  if (c.printing) {
-    PrintJobPort* job = PrintJob();
-    return job ? job->Device() : nullptr;
-  }
-  DrawingSurface* s = ActiveSurface();
-  if (!s) return nullptr;
-  if (s->preview_drawing) return s->PreviewDevice();
-  if (s->has_back_buffer) return &s->BackDevice();
-  return &s->WindowDevice();
-}
-
-platform::DevPoint fill_dev_point(const PipeCtx& c, double x, double y) {
-  if (c.printing) {
-    if (PrintJobPort* job = PrintJob()) {
-      point p{x, y, 0};
-      const mat4 plot = job->PlotMatrix();
-      pnt_xform(p, p, plot);
-      return platform::DevPoint{round_dev16(p.y), round_dev16(p.x)};
-    }
-  }
-  double dx = 0, dy = 0;
-  view_dwg_to_dev(dx, dy, x, y);
-  return platform::DevPoint{round_dev16(dx), round_dev16(dy)};
-}
-
 bool fill_outline_trace(const PipeCtx& c, const EntRecord& e, const mat4& m, Tgpc_polygon& set) {
   EntRecord flat = e;
   // The trace must not fill, knock out or label again.

@@ -13,7 +13,6 @@
 #include "database/attributes.h"
 #include "database/entity_record.h"
 #include "display/pipeline.h"
-#include "platform/draw_device.h"
 
 namespace krvn {
 
@@ -41,17 +40,9 @@ bool ent_fill_attr_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4
 // carries, if any; true when the outline is to be drawn.
 bool ent_fill_step(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m);
 
-// The device fills and images of the context are painted on; null when
-// there is none (no active surface, no print job).
-platform::DrawDevice* fill_device(const PipeCtx& c);
-
 // The entity's outline, flattened and closed, as contours in the
 // context's view coordinates; false for kinds that are not filled. The
 // kind routines trace it with the knock-out and fill flags cleared.
 bool fill_outline_trace(const PipeCtx& c, const EntRecord& e, const mat4& m, Tgpc_polygon& set);
-
-// A view-coordinate point on the fill device in its units: the printer's
-// (first coordinate the device y) while printing, else the window's.
-platform::DevPoint fill_dev_point(const PipeCtx& c, double x, double y);
 
 }  // namespace krvn

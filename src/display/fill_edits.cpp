@@ -7,7 +7,7 @@
 #include "database/export_registry.h"
 #include "database/layers.h"
 #include "display/fill_images.h"
-#include "display/redraw.h"
+#include "display/single_entity_draw.h"
 #include "style_tables/fills/fill_attributes.h"
 
 namespace krvn {

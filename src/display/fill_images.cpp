@@ -18,7 +18,6 @@
 #include "database/upcalls.h"
 #include "display/raster_images.h"
 #include "display/drawing_surface.h"
-#include "display/fill_draw.h"
 #include "display/fill_paint.h"
 #include "geometry/polygon_set.h"
 #include "platform/message_sink.h"

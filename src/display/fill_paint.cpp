@@ -6,6 +6,9 @@
 #include "display/cached_drawing.h"
 #include "display/drawing_surface.h"
 #include "display/pen_styles.h"
+#include "display/pipeline.h"
+#include "display/view_window.h"
+#include "geometry/matrix.h"
 
 namespace krvn {
 
@@ -117,6 +120,32 @@ void fill_forget_objects(platform::DrawDevice& dev) {
   if (!o) return;
   o->pen_made = 0;
   o->brush_made = 0;
+}
+
+platform::DrawDevice* fill_device(const PipeCtx& c) {
+  if (c.printing) {
+    PrintJobPort* job = PrintJob();
+    return job ? job->Device() : nullptr;
+  }
+  DrawingSurface* s = ActiveSurface();
+  if (!s) return nullptr;
+  if (s->preview_drawing) return s->PreviewDevice();
+  if (s->has_back_buffer) return &s->BackDevice();
+  return &s->WindowDevice();
+}
+
+platform::DevPoint fill_dev_point(const PipeCtx& c, double x, double y) {
+  if (c.printing) {
+    if (PrintJobPort* job = PrintJob()) {
+      point p{x, y, 0};
+      const mat4 plot = job->PlotMatrix();
+      pnt_xform(p, p, plot);
+      return platform::DevPoint{round_dev16(p.y), round_dev16(p.x)};
+    }
+  }
+  double dx = 0, dy = 0;
+  view_dwg_to_dev(dx, dy, x, y);
+  return platform::DevPoint{round_dev16(dx), round_dev16(dy)};
 }
 
 }  // namespace krvn

@@ -17,6 +17,8 @@
 
 namespace krvn {
 
+struct PipeCtx;
+
 struct DevPolygons {
   std::vector<platform::DevPoint> pts;
   std::vector<int32_t> counts;
@@ -40,5 +42,13 @@ void fill_paint_image_rows(platform::DrawDevice& dev, const DevPolygons& polys, 
 
 // Forgets the pen and brush cached for the device.
 void fill_forget_objects(platform::DrawDevice& dev);
+
+// The device fills and images of the context are painted on; null when
+// there is none (no active surface, no print job).
+platform::DrawDevice* fill_device(const PipeCtx& c);
+
+// A view-coordinate point on the fill device in its units: the printer's
+// (first coordinate the device y) while printing, else the window's.
+platform::DevPoint fill_dev_point(const PipeCtx& c, double x, double y);
 
 }  // namespace krvn

@@ -10,7 +10,7 @@
 #include "database/entity_init.h"
 #include "display/line_output.h"
 #include "display/pipeline.h"
-#include "display/redraw.h"
+#include "display/single_entity_draw.h"
 #include "display/view_window.h"
 
 namespace krvn {

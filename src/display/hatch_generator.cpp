@@ -19,8 +19,8 @@
 #include "display/entity_draw.h"
 #include "display/entity_extent.h"
 #include "display/line_marker_output.h"
-#include "display/redraw.h"
 #include "display/hatch_patterns.h"
+#include "display/single_entity_draw.h"
 #include "core/drawing_state.h"
 
 namespace krvn {

@@ -13,7 +13,7 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/undo_buffer.h"
-#include "display/redraw.h"
+#include "display/single_entity_draw.h"
 
 namespace krvn {
 

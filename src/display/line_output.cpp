@@ -6,11 +6,11 @@
 #include "core/global_state.h"
 #include "core/palette.h"
 #include "core/preferences.h"
-#include "display/display_hooks.h"
 #include "display/display_list.h"
 #include "display/display_list_port.h"
 #include "display/drawing_surface.h"
 #include "display/pen_styles.h"
+#include "display/surface_list_port.h"
 #include "display/view_window.h"
 #include "geometry/clipping.h"
 

@@ -5,6 +5,7 @@
 
 #include "core/drawing_state.h"
 #include "core/global_state.h"
+#include "core/key_queue.h"
 #include "core/preferences.h"
 #include "database/undo_buffer.h"
 #include "display/display_settings.h"
@@ -454,6 +455,10 @@ bool pipe_colour_in_set(const PipeCtx& c, int32_t colour) {
 void pipe_colour_set_add(PipeCtx& c, int32_t colour) {
   if (colour < 0 || colour > 255) return;
   c.colour_set[colour / 16] = static_cast<int32_t>(static_cast<uint32_t>(c.colour_set[colour / 16]) | 1u << (colour % 16));
+}
+
+void ent_poll_break(PipeCtx& c) {
+  if (c.poll_break && c.break_code == 0) c.break_code = brkchk();
 }
 
 void pipe_null_line(PipeCtx&, point, point, const mat4&, const PipePen&, int32_t, TKVAddrSpace*) {}

@@ -239,6 +239,9 @@ int32_t seg_clipz(point& p1, point& p2, double& w1, double d, double& w2);
 bool pipe_colour_in_set(const PipeCtx& c, int32_t colour);
 void pipe_colour_set_add(PipeCtx& c, int32_t colour);
 
+// Polls the break key into the context when it asks for polling.
+void ent_poll_break(PipeCtx& c);
+
 void pipe_null_line(PipeCtx& c, point p1, point p2, const mat4& m, const PipePen& pen, int32_t mode,
                     TKVAddrSpace* space);
 void pipe_null_point(PipeCtx& c, point p, int32_t kind, const mat4& m, const PipePen& pen, int32_t mode);

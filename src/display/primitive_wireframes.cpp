@@ -20,7 +20,6 @@
 #include "core/math_constants.h"
 #include "database/address_space.h"
 #include "database/poly_vertices.h"
-#include "display/entity_draw.h"
 #include "display/pipeline.h"
 #include "display/ring_walk.h"
 #include "geometry/matrix.h"

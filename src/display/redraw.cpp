@@ -66,12 +66,6 @@ void ResetRedrawGlobals() {
 }
 KRVN_GLOBAL_RESET(ResetRedrawGlobals);
 
-mat4 Identity() {
-  mat4 m;
-  setident(m);
-  return m;
-}
-
 TKVAddrSpace* ActiveSpace() { return ActiveAddrSpace(); }
 
 // The layers of the active drawing in chain order; a chain that loops
@@ -372,36 +366,6 @@ int32_t ent_pipe_one(PipeCtx& c, EntRecord& e) {
 
 // ---- single entities ----------------------------------------------------------------------
 
-void ent_draw_dl(const EntRecord& e, int32_t mode, bool list) {
-  PipeCtx c;
-  pipe_draw(c);
-  draw_ent(c, e, mode, list, view_matrix, &pipe_line_cb, &pipe_poly_cb);
-  mv_draw_ent(e, mode, list);
-}
-
-void ent_draw_dl_keep(const EntRecord& e, int32_t mode, bool list) {
-  PipeCtx c;
-  pipe_draw(c);
-  c.keep_listed = 1;
-  draw_ent(c, e, mode, list, view_matrix, &pipe_line_cb, &pipe_poly_cb);
-  mv_draw_ent(e, mode, list);
-}
-
-void draw_ent_pipe(PipeCtx& c, const EntRecord& e, int32_t mode, bool list) {
-  draw_ent(c, e, mode, list, view_matrix, &pipe_line_cb, &pipe_poly_cb);
-  mv_draw_ent(e, mode, list);
-}
-
-void ent_draw_2d(const EntRecord& e, int32_t mode) {
-  PipeCtx c;
-  pipe_draw(c);
-  c.view_mode = 0;
-  c.clip_cube = 0;
-  c.curve_quality = 1.0;
-  c.show_overshoot = 0;
-  draw_ent(c, e, mode, false, Identity(), &pipe_line_cb, &pipe_poly_cb);
-}
-
 void ent_redraw(const EntRecord& e) {
   PipeCtx c;
   pipe_ctx_draw(c);
@@ -432,12 +396,6 @@ void dim_recompute(EntRecord& e) {
 void dim_regen(const EntRecord& e) {
   EntRecord copy = e;
   dim_recompute(copy);
-}
-
-void mv_draw_ent(const EntRecord& e, int32_t mode, bool /*list*/) {
-  // Whether or not the entity went into the display list, it is now on
-  // screen: the windows that follow the drawing decide for themselves.
-  Shell().MultiViewEntityChanged(e, mode);
 }
 
 void smart_regen() {

@@ -2,9 +2,9 @@
 // drawings onto the screen: the redraw of the active drawing (a replay of
 // the display list while it still fits the view, otherwise a walk over the
 // layers with the current layer first or last and the knock-outs after
-// everything else), the single-entity draw and erase entries nearly every
-// command uses, the regeneration of smart objects, switching the view
-// mode, and the busy cursor shown during long operations.
+// everything else), drawing an entity again after its record changed, the
+// regeneration of smart objects, switching the view mode, and the busy
+// cursor shown during long operations.
 //
 // Redraws are not reentrant: the one-shot flags, the scan state and
 // scratch selection set 13 are program-wide.
@@ -15,6 +15,9 @@
 #include "database/entity_record.h"
 #include "database/iteration_modes.h"
 #include "display/pipeline.h"
+// The single-entity draw and erase entries, which most callers of the
+// redraw use as well.
+#include "display/single_entity_draw.h"
 
 namespace krvn {
 
@@ -49,22 +52,12 @@ int32_t ent_pipe_scan(PipeCtx& c, ModeRecord& m, bool reset, int32_t drawMode, b
 // One entity of the scan running with c; nonzero stops the scan.
 int32_t ent_pipe_one(PipeCtx& c, EntRecord& e);
 
-// Draws (1) or erases (0) one entity in the active window (exported).
-void ent_draw_dl(const EntRecord& e, int32_t mode, bool list);
-// The same keeping the entity listed (the properties window).
-void ent_draw_dl_keep(const EntRecord& e, int32_t mode, bool list);
-void draw_ent_pipe(PipeCtx& c, const EntRecord& e, int32_t mode, bool list);
-// The entity's own coordinates are drawing coordinates (exported).
-void ent_draw_2d(const EntRecord& e, int32_t mode);
 // Draws an entity again after its record changed, without erasing the old
 // picture.
 void ent_redraw(const EntRecord& e);
 // Regenerates what an entity derives without drawing it.
 void pipe_draw_ent(const EntRecord& e);
 void dim_regen(const EntRecord& e);
-// Every entity drawn or erased goes on to the multi-view windows that
-// follow the drawing.
-void mv_draw_ent(const EntRecord& e, int32_t mode, bool list);
 
 // Regenerates the walls, doors and windows and draws them again.
 void smart_regen();

@@ -1,0 +1,112 @@
+// Replaying a display list: the slots the view meets, found through the
+// spatial index, drawn through the sink in slot order.
+
+#include "display/display_list.h"
+
+#include <cmath>
+#include <vector>
+
+#include "core/drawing_state.h"
+#include "display/cached_drawing.h"
+#include "display/drawing_surface.h"
+
+namespace krvn {
+
+namespace {
+
+// The slots of the last replay; kept, so that a replay of a view does not
+// allocate.
+std::vector<DLSpatialHit>& ReplaySlots() {
+  static std::vector<DLSpatialHit> slots;
+  return slots;
+}
+
+// The box of the view, when the index is to name what the view meets:
+// not when the view covers every listed box.
+bool IndexedView(const KVDispList& l, const TDrawData& sink, Point2D& lo, Point2D& hi) {
+  // Every listed slot has its box in the index; a count that disagrees
+  // means the index cannot be trusted to name them all.
+  if (l.spatial.Count() > l.slot_list.Count()) return false;
+  dl_view_box(sink, lo, hi);
+  return lo.x <= hi.x && lo.y <= hi.y && !l.spatial.Covers(lo, hi);
+}
+
+}  // namespace
+
+void dl_view_box(const TDrawData& sink, Point2D& min, Point2D& max) {
+  // The list keeps view coordinates, which a pan or a zoom leaves as they
+  // are: the sink's clip box is already in them.
+  min = Point2D{sink.clip_min.x, sink.clip_min.y};
+  max = Point2D{sink.clip_max.x, sink.clip_max.y};
+}
+
+bool dl_view_slots(const KVDispList& l, const TDrawData& sink, std::vector<int32_t>& slots) {
+  slots.clear();
+  Point2D lo;
+  Point2D hi;
+  if (!IndexedView(l, sink, lo, hi)) return false;
+  l.spatial.Query(lo, hi, slots);
+  const int32_t n = l.slot_list.Count();
+  for (const int32_t s : slots)
+    if (s < 0 || s >= n) return false;
+  return true;
+}
+
+bool dl_replay(KVDispList& l, int32_t& breakCode) {
+  const int32_t n = l.slot_list.Count();
+  if (!dl_rect_listed(l) || l.state != kDLActive) return false;
+  if (n == 0 && !l.incomplete) return false;
+  if (l.built_proj != SvViewMode() || l.too_sparse || l.incomplete) {
+    dl_clear(l);
+    return false;
+  }
+  if (!l.view_kept) {
+    l.replaying = 0;
+  } else {
+    const ViewTransform& a = l.view_now;
+    const ViewTransform& b = l.view_at_build;
+    l.view_change = 1;
+    if (std::fabs(a.offset_x - b.offset_x) > 0.001 || std::fabs(a.offset_y - b.offset_y) > 0.001)
+      l.view_change += 2;
+    const bool scaled = std::fabs(a.scale_x - b.scale_x) > 0.001 || std::fabs(a.scale_y - b.scale_y) > 0.001;
+    if (scaled) l.view_change += 4;
+    l.replaying = scaled ? 0 : 1;
+  }
+  const LongDrawing whole;
+  TDrawData& sink = draw_data;
+  dd_begin(sink, &l);
+  dd_setup(sink, nullptr);
+  sink.break_code = breakCode;
+  sink.poll_on = 1;
+  int32_t empty = 0;
+  // A slot the index leaves out lies outside the view: drawing it would
+  // draw nothing. The slots found come in the order of the slots, so the
+  // picture is the one the walk over every slot makes; each comes with its
+  // entity, so the slots themselves are not read.
+  std::vector<DLSpatialHit>& shown = ReplaySlots();
+  shown.clear();
+  Point2D lo;
+  Point2D hi;
+  if (IndexedView(l, sink, lo, hi)) {
+    l.spatial.Query(lo, hi, shown);
+    dl_replay_pass(l, shown.data(), shown.size(), empty);
+    empty = n - l.spatial.Count();
+  } else {
+    dl_replay_pass(l, l.slot_list.Data(), n, empty);
+  }
+  dd_flush(sink);
+  MyBitBlast();
+  breakCode = sink.break_code;
+  l.view_at_build = l.view_now;
+  l.view_kept = 1;
+  l.replaying = 0;
+  if (breakCode == -1) return true;
+  if (empty == n && breakCode == 0) {
+    dl_clear(l);
+    return false;
+  }
+  if (n > 100000 && empty > n / 2) l.too_sparse = 1;
+  return empty < n;
+}
+
+}  // namespace krvn
