@@ -3,7 +3,10 @@
 
 Prints the includes between folders, and every circle (a strongly connected
 set of units) with the folders it spans. With --check it fails when a circle
-spans two folders. Run from the project's root: tools/include_circles.py
+spans two folders, or when a circle inside one folder holds more than 12
+units and that folder's CMakeLists.txt gives no reason for it in a line that
+begins "# Circle of includes:". Run from the project's root:
+tools/include_circles.py
 """
 import collections
 import os
@@ -11,6 +14,9 @@ import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+# Beyond this many units a circle can no longer be held in the head at once.
+LARGEST_CIRCLE = 12
+REASON = "# Circle of includes:"
 
 
 def units(root):
@@ -29,6 +35,15 @@ def units(root):
 def folder_of(unit):
     parts = unit.split("/")
     return "/".join(parts[:2]) if parts[0] == "plugins" else parts[0]
+
+
+def reason_given(root, folder):
+    path = os.path.join(root, folder if folder.startswith("plugins/") else os.path.join("src", folder),
+                        "CMakeLists.txt")
+    if not os.path.isfile(path):
+        return False
+    with open(path, errors="replace") as lists:
+        return any(line.startswith(REASON) and line[len(REASON):].strip() for line in lists)
 
 
 def strongly_connected(graph):
@@ -82,17 +97,26 @@ def main():
                             between += 1
     print(f"includes between folders: {between}")
     crossing = 0
+    too_large = []
     for members in sorted(strongly_connected(graph), key=len, reverse=True):
         if len(members) < 2:
             continue
         folders = sorted({folder_of(m) for m in members})
         if len(folders) > 1:
             crossing += 1
+        elif len(members) > LARGEST_CIRCLE and not reason_given(root, folders[0]):
+            too_large.append(f"{folders[0]} ({len(members)} units)")
         print(f"circle of {len(members)} units over {len(folders)} folder(s): {', '.join(folders)}")
         if "-v" in sys.argv:
             print("    " + " ".join(sorted(members)))
-    if "--check" in sys.argv and crossing:
-        sys.exit(f"{crossing} circle(s) span two folders or more")
+    if "--check" in sys.argv and (crossing or too_large):
+        faults = []
+        if crossing:
+            faults.append(f"{crossing} circle(s) span two folders or more")
+        if too_large:
+            faults.append(f"circles of more than {LARGEST_CIRCLE} units without a reason in their folder's "
+                          f"CMakeLists.txt: {', '.join(too_large)}")
+        sys.exit("; ".join(faults))
 
 
 if __name__ == "__main__":
