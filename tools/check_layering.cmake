@@ -1,5 +1,7 @@
 # Fails, naming file and line, when a source of src/ or plugins/ includes a
-# header of a higher floor, or lies in a folder that has no floor.
+# header of a higher floor, lies in a folder that has no floor, or includes a
+# header of the operating system (unistd.h, fcntl.h, dlfcn.h, sys/...)
+# outside platform.
 # Run as: cmake -DROOT=<project root> -P check_layering.cmake
 # (-DSRC=<path of src> is still taken: the project root is its parent.)
 #
@@ -73,6 +75,18 @@ function(floor_of path out)
   endif()
 endfunction()
 
+# Only a fault needs its line number: count the lines before it.
+function(line_number_of path line out)
+  file(READ "${path}" text)
+  string(FIND "${text}" "${line}" at)
+  string(SUBSTRING "${text}" 0 ${at} before)
+  string(REGEX MATCHALL "\n" breaks "${before}")
+  list(LENGTH breaks number)
+  math(EXPR number "${number} + 1")
+  set(${out} ${number} PARENT_SCOPE)
+endfunction()
+
+set(system_header "^[ \t]*#[ \t]*include[ \t]*<(unistd|fcntl|dlfcn|pwd|grp|dirent|poll|termios|sys/[a-z_]+)\\.h>")
 set(faults 0)
 foreach(top IN ITEMS src plugins)
   file(GLOB_RECURSE sources RELATIVE "${ROOT}/${top}" "${ROOT}/${top}/*.h" "${ROOT}/${top}/*.cpp" "${ROOT}/${top}/*.inc")
@@ -93,6 +107,17 @@ foreach(top IN ITEMS src plugins)
       math(EXPR faults "${faults} + 1")
       continue()
     endif()
+    # The operating system is called from platform only, behind interfaces
+    # named for the service.
+    if(NOT unit MATCHES "^platform/")
+      file(STRINGS "${ROOT}/${top}/${source}" system_includes REGEX "${system_header}")
+      foreach(line IN LISTS system_includes)
+        string(REGEX REPLACE ".*<([^>]+)>.*" "\\1" header "${line}")
+        line_number_of("${ROOT}/${top}/${source}" "${line}" number)
+        message("${top}/${source}:${number}: includes <${header}>, a header of the operating system, outside platform")
+        math(EXPR faults "${faults} + 1")
+      endforeach()
+    endif()
     file(STRINGS "${ROOT}/${top}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z_0-9]+/")
     foreach(line IN LISTS includes)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
@@ -104,13 +129,7 @@ foreach(top IN ITEMS src plugins)
       if(to STREQUAL "" OR NOT to GREATER from)
         continue()
       endif()
-      # Only a fault needs its line number: count the lines before it.
-      file(READ "${ROOT}/${top}/${source}" text)
-      string(FIND "${text}" "${line}" at)
-      string(SUBSTRING "${text}" 0 ${at} before)
-      string(REGEX MATCHALL "\n" breaks "${before}")
-      list(LENGTH breaks number)
-      math(EXPR number "${number} + 1")
+      line_number_of("${ROOT}/${top}/${source}" "${line}" number)
       message("${top}/${source}:${number}: includes ${header}, which stands on a higher floor")
       math(EXPR faults "${faults} + 1")
     endforeach()
@@ -118,5 +137,5 @@ foreach(top IN ITEMS src plugins)
 endforeach()
 
 if(faults GREATER 0)
-  message(FATAL_ERROR "${faults} include(s) reach a higher floor or lie outside every floor")
+  message(FATAL_ERROR "${faults} include(s) reach a higher floor or lie outside every floor, or call the operating system outside platform")
 endif()
