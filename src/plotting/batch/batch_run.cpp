@@ -34,7 +34,7 @@
 #include "platform/qt_text.h"
 #include "plotting/batch/batch_services.h"
 #include "plotting/batch/batch_setup.h"
-#include "plotting/layout/layout_mode.h"
+#include "plotting/layout/layout_view_edits.h"
 #include "plotting/layout/layout_settings.h"
 #include "plotting/plotter/batch_source.h"
 #include "plotting/plotter/plotter_command.h"

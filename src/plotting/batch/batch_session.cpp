@@ -12,7 +12,7 @@
 #include "database/undo_scopes.h"
 #include "database/views.h"
 #include "platform/paths.h"
-#include "plotting/layout/layout_mode.h"
+#include "plotting/layout/layout_view_edits.h"
 #include "plotting/layout/layout_settings.h"
 #include "plotting/layout/layout_views.h"
 

@@ -34,7 +34,7 @@
 #include "layers_symbols/symbol_create.h"
 #include "database/symbol_table.h"
 #include "database/xref_clip_boundary.h"
-#include "plotting/layout/layout_mode.h"
+#include "plotting/layout/layout_view_edits.h"
 #include "plotting/layout/layout_views.h"
 #include "plotting/plot_scale_paper.h"
 
