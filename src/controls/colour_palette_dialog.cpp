@@ -82,6 +82,30 @@ int32_t CellColour(int32_t column, int32_t row) {
   return row * kGridColumns + column + 1;
 }
 
+void PaintColourGrid(QPainter& p, const QPalette& palette, int s, int32_t current,
+                     const std::function<QColor(int32_t)>& colourOf) {
+  for (int32_t n = 1; n <= 255; ++n) {
+    int32_t c = 0, r = 0;
+    ColourCell(n, c, r);
+    const QRect cell(c * s, r * s, s, s);
+    const QColor fill = colourOf(n);
+    p.fillRect(cell, fill);
+    // The sunken inner edge.
+    p.setPen(palette.color(QPalette::Dark));
+    p.drawLine(cell.topLeft(), cell.topRight());
+    p.drawLine(cell.topLeft(), cell.bottomLeft());
+    p.setPen(palette.color(QPalette::Light));
+    p.drawLine(cell.bottomLeft(), cell.bottomRight());
+    p.drawLine(cell.topRight(), cell.bottomRight());
+    if (n == current) {
+      p.setPen(palette.color(QPalette::WindowText));
+      p.setBrush(fill);
+      p.drawEllipse(cell.adjusted(4, 4, -4, -4));
+      p.setBrush(Qt::NoBrush);
+    }
+  }
+}
+
 // ---- the grid -------------------------------------------------------------------------------------
 
 class KVColorGrid : public QWidget {
@@ -101,27 +125,8 @@ class KVColorGrid : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    const int s = CellSize();
-    for (int32_t n = 1; n <= 255; ++n) {
-      int32_t c = 0, r = 0;
-      ColourCell(n, c, r);
-      const QRect cell(c * s, r * s, s, s);
-      const QColor fill = ToQColor(PushDisplayRGB(ClrDisplayRGB(n)));
-      p.fillRect(cell, fill);
-      // The sunken inner edge.
-      p.setPen(palette().color(QPalette::Dark));
-      p.drawLine(cell.topLeft(), cell.topRight());
-      p.drawLine(cell.topLeft(), cell.bottomLeft());
-      p.setPen(palette().color(QPalette::Light));
-      p.drawLine(cell.bottomLeft(), cell.bottomRight());
-      p.drawLine(cell.topRight(), cell.bottomRight());
-      if (n == current) {
-        p.setPen(palette().color(QPalette::WindowText));
-        p.setBrush(fill);
-        p.drawEllipse(cell.adjusted(4, 4, -4, -4));
-        p.setBrush(Qt::NoBrush);
-      }
-    }
+    PaintColourGrid(p, palette(), CellSize(), current,
+                    [](int32_t n) { return ToQColor(PushDisplayRGB(ClrDisplayRGB(n))); });
   }
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() != Qt::LeftButton) return;

@@ -14,8 +14,11 @@
 #include "core/palette.h"
 #include "controls/small_controls.h"
 
+class QColor;
 class QComboBox;
 class QLabel;
+class QPainter;
+class QPalette;
 class QLineEdit;
 class QPushButton;
 
@@ -35,6 +38,10 @@ enum PaletteMode : int32_t {
 // The cell (column, row from 0) of colour n and back; 0 outside the grid.
 void ColourCell(int32_t n, int32_t& column, int32_t& row);
 int32_t CellColour(int32_t column, int32_t row);
+// The 255 cells of side s painted on the grid's widget, each in the colour
+// colourOf gives it, with a sunken edge, and current marked by a disc.
+void PaintColourGrid(QPainter& p, const QPalette& palette, int s, int32_t current,
+                     const std::function<QColor(int32_t)>& colourOf);
 
 class KVColorGrid;
 

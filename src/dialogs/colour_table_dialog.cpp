@@ -88,26 +88,8 @@ class ColourMapGrid : public QWidget {
   void paintEvent(QPaintEvent*) override {
     if (!side) return;
     QPainter p(this);
-    const int s = CellSize();
-    for (int32_t n = 1; n <= 255; ++n) {
-      int32_t c = 0, r = 0;
-      ColourCell(n, c, r);
-      const QRect cell(c * s, r * s, s, s);
-      const QColor fill = platform::ToQColor((*side)[size_t(n)].colour);
-      p.fillRect(cell, fill);
-      p.setPen(palette().color(QPalette::Dark));
-      p.drawLine(cell.topLeft(), cell.topRight());
-      p.drawLine(cell.topLeft(), cell.bottomLeft());
-      p.setPen(palette().color(QPalette::Light));
-      p.drawLine(cell.bottomLeft(), cell.bottomRight());
-      p.drawLine(cell.topRight(), cell.bottomRight());
-      if (n == current) {
-        p.setPen(palette().color(QPalette::WindowText));
-        p.setBrush(fill);
-        p.drawEllipse(cell.adjusted(4, 4, -4, -4));
-        p.setBrush(Qt::NoBrush);
-      }
-    }
+    PaintColourGrid(p, palette(), CellSize(), current,
+                    [this](int32_t n) { return platform::ToQColor((*side)[size_t(n)].colour); });
   }
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() != Qt::LeftButton) return;
