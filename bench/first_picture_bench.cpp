@@ -11,13 +11,19 @@
 //   FirstPicture  open_ms, first_picture_ms (the first redraw after the
 //                 open, wall clock) and their cpu_ counterparts (the
 //                 thread's processor time); replay_ms, the same view drawn
-//                 again from the list the first picture left. The target is
-//                 a first picture within 2 s of the open's end. The first
+//                 again from the list the first picture left; whole_walk_ms,
+//                 the same first picture by the walk that lists the whole
+//                 drawing (the way before the first view's box was listed
+//                 alone). The target is a first picture within 2 s of
+//                 the open's end. The first
 //                 picture is compared pixel for pixel with the same view
 //                 drawn by a whole walk from an empty list (differing_pixels);
 //                 with KRVN_BENCH_PICTURES set to a folder it is kept there
 //                 as first_picture.png, to be compared with another build's
 //                 (ImageMagick's compare -metric AE).
+//
+// With KRVN_BENCH_FIRST_ONLY=1 only the open and the first picture run (no
+// replay, no reference, no comparison): for a profile of the first picture.
 //
 // Run it from a copy of the build's bin folder (the program's support tree
 // lies beside it). A file of ten million lines opens in a few GB: run it
@@ -29,6 +35,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -42,6 +49,7 @@
 #include "display/display_hooks.h"
 #include "display/display_list.h"
 #include "display/drawing_surface.h"
+#include "display/first_view_walk.h"
 #include "display/view_window.h"
 #include "files/new_drawing.h"
 #include "files/open_drawing.h"
@@ -96,6 +104,12 @@ void SavePicture(const QImage& image, const char* what) {
   image.save(QString::fromUtf8(folder) + "/" + what + ".png");
 }
 
+// KRVN_BENCH_FIRST_ONLY set: the first picture alone, for a profile of it.
+bool FirstOnly() {
+  const char* v = std::getenv("KRVN_BENCH_FIRST_ONLY");
+  return v && *v && *v != '0';
+}
+
 void BM_FirstPicture(benchmark::State& state) {
   const char* given = std::getenv("KRVN_OPEN_FILE");
   if (!given || !*given) {
@@ -111,7 +125,7 @@ void BM_FirstPicture(benchmark::State& state) {
   const std::filesystem::path path = std::filesystem::absolute(given);
   const std::string file = platform::FromNativePath(path.string());
   const std::string work = platform::FromNativePath(path.string() + ".first_picture_bench.kvw");
-  double open = 0, first = 0, replay = 0, cpuOpen = 0, cpuFirst = 0;
+  double open = 0, first = 0, replay = 0, whole = 0, cpuOpen = 0, cpuFirst = 0;
   int64_t differing = 0;
   int32_t listed = 0;
   for (auto _ : state) {
@@ -138,13 +152,27 @@ void BM_FirstPicture(benchmark::State& state) {
     listed = surface->display_list->slot_list.Count();
     SavePicture(picture, "first_picture");
     state.PauseTiming();
+    if (FirstOnly()) {
+      SetActiveSurface(nullptr);
+      surface.reset();
+      addrSpcClose(ActiveAddrSpace(), false, true);
+      FreeDrawingSpace();
+      state.ResumeTiming();
+      continue;
+    }
     t0 = WallMs();
     RedrawScaleTableView();
     replay += WallMs() - t0;
     differing += Differing(surface->WindowImage(), picture);
-    // The reference: the same view from an empty list by the whole walk.
+    // The reference: the same view from an empty list by the whole walk,
+    // as the redraw made it before it listed the first view's box alone.
     dl_clear(*surface->display_list);
+    const int32_t from = first_view_walk_from;
+    first_view_walk_from = std::numeric_limits<int32_t>::max();
+    t0 = WallMs();
     RedrawScaleTableView();
+    whole += WallMs() - t0;
+    first_view_walk_from = from;
     differing += Differing(surface->WindowImage(), picture);
     SetActiveSurface(nullptr);
     surface.reset();
@@ -159,11 +187,14 @@ void BM_FirstPicture(benchmark::State& state) {
   state.counters["cpu_open_ms"] = cpuOpen / n;
   state.counters["cpu_first_picture_ms"] = cpuFirst / n;
   state.counters["replay_ms"] = replay / n;
+  state.counters["whole_walk_ms"] = whole / n;
   state.counters["listed"] = listed;
-  state.counters["differing_pixels"] = static_cast<double>(differing);
-  if (differing != 0)
-    std::fprintf(stderr, "target missed: %lld pixels differ from the whole walk's picture\n",
-                 static_cast<long long>(differing));
+  if (!FirstOnly()) {
+    state.counters["differing_pixels"] = static_cast<double>(differing);
+    if (differing != 0)
+      std::fprintf(stderr, "target missed: %lld pixels differ from the whole walk's picture\n",
+                   static_cast<long long>(differing));
+  }
   if (first / n > 2000)
     std::fprintf(stderr, "target missed: first picture %.0f ms after the open (<= 2000 ms)\n", first / n);
 }

@@ -476,6 +476,10 @@ class KVDispList final : public TStackState {
   // it): it is neither replayed nor picked from until the next walk has
   // built it anew.
   uint8_t incomplete = 0;
+  // With incomplete at kDLListedBox (display/first_view_walk.h): the box of
+  // list coordinates in which the list holds every entity that can show.
+  Point2D listed_min{0, 0};
+  Point2D listed_max{0, 0};
   // Slots holding a construction line: a replay leaves them to be drawn
   // anew for the view, and a list without any needs no such pass.
   int32_t const_lines = 0;

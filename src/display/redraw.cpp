@@ -32,6 +32,7 @@
 #include "display/entity_flags.h"
 #include "display/entity_pick.h"
 #include "display/entity_visibility.h"
+#include "display/first_view_walk.h"
 #include "display/grid.h"
 #include "display/hatch_draw.h"
 #include "display/line_marker_output.h"
@@ -191,6 +192,114 @@ void TakeBackSet(int32_t n, const std::vector<lgl_addr>& members) {
     if (ent_get(e, a, false)) ssAdd(n, e);
 }
 
+// The view box of the list's coordinates: the sink's clip box, as the
+// replay and the visibility tests take it.
+void ViewBox(Point2D& lo, Point2D& hi) {
+  lo = Point2D{view_window.min.x - 0.5, view_window.min.y - 0.5};
+  hi = Point2D{view_window.max.x + 0.5, view_window.max.y + 0.5};
+}
+
+// A list that holds only the box of a first view is replayed while the
+// view stays inside that box: it holds all that such a view shows. A view
+// that leaves the box clears it, and the walk lists the whole drawing.
+bool Replay(KVDispList& l, int32_t& result) {
+  if (l.incomplete != kDLListedBox) return dl_replay(l, result);
+  Point2D lo, hi;
+  ViewBox(lo, hi);
+  if (!dl_box_holds_view(l, lo, hi)) {
+    dl_clear(l);
+    return false;
+  }
+  l.incomplete = 0;
+  const bool replayed = dl_replay(l, result);
+  // Unless the replay cleared the list, it still holds only its box.
+  if (l.built_proj != kDLNoProjection && l.incomplete == 0) l.incomplete = kDLListedBox;
+  return replayed;
+}
+
+// The layers a walk draws, in the order it draws them (the current layer
+// first or last by the drawing's setting), as dwg_redraw's walk takes them.
+std::vector<lgl_addr> LayersDrawn(int32_t order, lgl_addr current) {
+  std::vector<lgl_addr> drawn;
+  LyrRecord lyr;
+  lyr_fetchcurr(lyr);
+  const bool currentDrawn =
+      (order == 0 || order == 1) && !isnil(lyr.addr) && !lyr_ispspace(lyr, false) && !(view_filter_on && !lyr_vis_view(lyr));
+  const lgl_addr currentAddr = lyr.addr;
+  if (order == 0 && currentDrawn) drawn.push_back(currentAddr);
+  for (const lgl_addr a : Layers()) {
+    if (view_filter_on && !LayerInView(a)) continue;
+    if (lyr_ison(a) && !((order == 0 || order == 1) && eq_lgl_addr(a, current))) drawn.push_back(a);
+  }
+  if (order == 1 && currentDrawn) drawn.push_back(currentAddr);
+  return drawn;
+}
+
+// One layer's entities of a first-view walk, drawn as ent_pipe_scan draws
+// a layer's chain: the same entities in the same order, less the lines
+// that lie clear of the view.
+int32_t DrawLayerHits(PipeCtx& c, const std::vector<lgl_addr>& hits, int32_t mode) {
+  const ScanState saved = g_scan;
+  g_scan = ScanState{mode, true};
+  const bool held = dd_hold_allow(draw_data, true);
+  c.poll_break = 0;
+  c.count_entities = 1;
+  EntRecord e;
+  for (size_t i = 0; i < hits.size() && ent_get(e, hits[i], false); ++i) {
+    if (i + 1 < hits.size())
+      if (const KVDispList* l = ActiveDispList()) l->index.Prefetch(hits[i + 1]);
+    if (ent_pipe_one(c, e) != 0) break;
+  }
+  dd_hold_allow(draw_data, false);
+  dd_hold_allow(draw_data, held);
+  g_scan = saved;
+  return c.break_code;
+}
+
+// The first walk into an empty list of a large plan lists only a box
+// around the view: the whole drawing read entity by entity takes many
+// seconds, most of it spent on lines the view never shows. The walk of the
+// store that finds the rest reads only the heads and ends of lines. False
+// when it does not apply or cannot be sure of the chains: the whole walk
+// follows then.
+bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, bool showLayers) {
+  if (!list || !dl_is_on(*list) || list->slot_list.Count() != 0 || list->incomplete || !dl_rect_listed(*list) ||
+      mode != 1 || SvViewMode() != 0 || c.view_mode != 0 || c.clip_cube || c.xform_depth != 0 ||
+      c.global_overshoot || c.printing)
+    return false;
+  if (EntitiesToList() < first_view_walk_from) return false;
+  const int32_t order = SavevarCurrentLayerOrder();
+  const lgl_addr current = SavevarCurrentLayer();
+  const std::vector<lgl_addr> layers = LayersDrawn(order, current);
+  Point2D lo, hi, boxMin, boxMax;
+  ViewBox(lo, hi);
+  if (!(lo.x <= hi.x && lo.y <= hi.y)) return false;
+  first_view_box(lo, hi, boxMin, boxMax);
+  std::vector<std::vector<lgl_addr>> hits;
+  if (!first_view_hits(ActiveSpace(), layers, boxMin, boxMax, hits)) return false;
+  int64_t listed = 0;
+  for (const auto& h : hits) listed += static_cast<int64_t>(h.size());
+  dl_reserve(*list, static_cast<int32_t>(std::min<int64_t>(listed, int64_t{1} << 26)));
+  // As the whole walk: the current layer first or last, a break reported
+  // between layers.
+  for (size_t i = 0; i < layers.size(); ++i) {
+    if (result == -1) break;
+    const bool isCurrent = (order == 0 && i == 0) || (order == 1 && i + 1 == layers.size());
+    const bool currentApart = isCurrent && (order == 0 || order == 1) && eq_lgl_addr(layers[i], current);
+    if (currentApart && showLayers) Shell().CurrentLayerShown();
+    result = Reported(DrawLayerHits(c, hits[i], mode), c);
+    if (!currentApart && result == 0) result = Reported(brkpoll(), c);
+  }
+  // A list that took in every entity of the box, and nothing unlisted, is
+  // marked as holding that box alone.
+  if (list->incomplete == 0) {
+    list->incomplete = kDLListedBox;
+    list->listed_min = boxMin;
+    list->listed_max = boxMax;
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---- the redraw ------------------------------------------------------------------------------
@@ -213,7 +322,7 @@ void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
     const bool clinesFirst = SavevarConstLinesFirst() && !SavevarConstLinesHidden();
     if (clinesFirst && ConstLinesFirstNeeded(list)) DrawConstLines(mode);
     bool replayed = false;
-    if (list) replayed = dl_replay(*list, result);
+    if (list) replayed = Replay(*list, result);
     if (!replayed && !redraw_flags.skip_full) {
       // A redraw shows what is stored: it records nothing for undo, so an
       // Undo after a view change still takes back the last drawing step.
@@ -228,16 +337,18 @@ void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
       result = 0;
       const int32_t order = SavevarCurrentLayerOrder();
       const lgl_addr current = SavevarCurrentLayer();
-      if (list && dl_is_on(*list) && list->slot_list.Count() == 0) dl_reserve(*list, EntitiesToList());
-      if (order == 0) DrawCurrentLayer(c, result, mode, showLayers);
-      for (const lgl_addr a : Layers()) {
-        if (result == -1) break;
-        if (view_filter_on && !LayerInView(a)) continue;
-        const bool drawn = lyr_ison(a) && !((order == 0 || order == 1) && eq_lgl_addr(a, current));
-        if (drawn) result = Reported(DrawLayer(c, a, mode), c);
-        if (result == 0) result = Reported(brkpoll(), c);
+      if (!FirstViewWalk(list, c, mode, result, showLayers)) {
+        if (list && dl_is_on(*list) && list->slot_list.Count() == 0) dl_reserve(*list, EntitiesToList());
+        if (order == 0) DrawCurrentLayer(c, result, mode, showLayers);
+        for (const lgl_addr a : Layers()) {
+          if (result == -1) break;
+          if (view_filter_on && !LayerInView(a)) continue;
+          const bool drawn = lyr_ison(a) && !((order == 0 || order == 1) && eq_lgl_addr(a, current));
+          if (drawn) result = Reported(DrawLayer(c, a, mode), c);
+          if (result == 0) result = Reported(brkpoll(), c);
+        }
+        if (order == 1 && result != -1) DrawCurrentLayer(c, result, mode, showLayers);
       }
-      if (order == 1 && result != -1) DrawCurrentLayer(c, result, mode, showLayers);
 
       // The knock-outs held back by the first pass cover what the layers drew.
       c.defer_fills = 0;

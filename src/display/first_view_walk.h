@@ -1,0 +1,51 @@
+// The first picture of a large drawing without listing all of it: the
+// entities of the layers a redraw draws, found by one walk of the store in
+// file order that reads of a bare line only its head and its two ends, and
+// leaves out the lines that lie clear of the view. What is left is drawn by
+// the redraw in layer and chain order, as the whole walk draws it, so the
+// picture is the same; the display list then holds only what a box around
+// the view can show, and is marked so (kDLListedBox) until a walk builds it
+// whole.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/lgl_addr.h"
+#include "core/point.h"
+
+namespace krvn {
+
+struct TKVAddrSpace;
+class KVDispList;
+
+// The incomplete mark of a list that holds every entity that can show in
+// its box (KVDispList::listed_min/max) and none outside it. Every reader
+// that wants the whole drawing sees the list as incomplete; a redraw whose
+// view lies in the box may still replay it.
+inline constexpr uint8_t kDLListedBox = 2;
+
+// From this many entities on the layers a redraw draws, its first walk
+// into an empty list lists only what the view can show; tests lower it.
+extern int32_t first_view_walk_from;
+
+// The box of list coordinates (a plan view's drawing coordinates) around
+// the view box lo..hi that a first-view walk lists: the view widened by half
+// its larger side each way, so that no line that leaves the box can reach
+// into the view, whatever its weight on the screen.
+void first_view_box(Point2D lo, Point2D hi, Point2D& boxMin, Point2D& boxMax);
+
+// Whether a list marked kDLListedBox holds all that the view lo..hi can show.
+bool dl_box_holds_view(const KVDispList& l, Point2D lo, Point2D hi);
+
+// The entities of each chain (chains[i] starts the chain of layers[i]'s
+// entities) that may draw anything inside boxMin..boxMax, in chain order:
+// every entity but a bare line (a line without attributes) whose ends and
+// overshoot keep it clear of the box. False, with hits left empty, when a
+// chain cannot be walked whole to its nil link or holds another number of
+// entities, or ends on another, than its layer's record says: the caller
+// then walks the chains itself.
+bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, Point2D boxMin, Point2D boxMax,
+                     std::vector<std::vector<lgl_addr>>& hits);
+
+}  // namespace krvn
