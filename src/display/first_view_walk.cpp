@@ -79,19 +79,19 @@ bool LineClear(TKVAddrSpace* s, lgl_addr a, Point2D lo, Point2D hi) {
 
 }  // namespace
 
-void first_view_box(Point2D lo, Point2D hi, Point2D& boxMin, Point2D& boxMax) {
-  const double reach = std::max(hi.x - lo.x, hi.y - lo.y) / 2;
+void first_view_box(Point2D lo, Point2D hi, double pixel, Point2D& boxMin, Point2D& boxMax) {
+  const double reach = kLineReachPixels * std::fabs(pixel) + std::max(hi.x - lo.x, hi.y - lo.y) / 2;
   boxMin = Point2D{lo.x - reach, lo.y - reach};
   boxMax = Point2D{hi.x + reach, hi.y + reach};
 }
 
-bool dl_box_holds_view(const KVDispList& l, Point2D lo, Point2D hi) {
+bool dl_box_holds_view(const KVDispList& l, Point2D lo, Point2D hi, double pixel) {
   if (l.incomplete != kDLListedBox) return false;
-  Point2D need;
-  Point2D needMax;
-  first_view_box(lo, hi, need, needMax);
-  return need.x >= l.listed_min.x && need.y >= l.listed_min.y && needMax.x <= l.listed_max.x &&
-         needMax.y <= l.listed_max.y;
+  const double reach = kLineReachPixels * std::fabs(pixel);
+  // Comparisons with a value that is not a number are false: no such view
+  // is held.
+  return lo.x - reach >= l.listed_min.x && lo.y - reach >= l.listed_min.y && hi.x + reach <= l.listed_max.x &&
+         hi.y + reach <= l.listed_max.y;
 }
 
 bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, Point2D boxMin, Point2D boxMax,

@@ -29,14 +29,21 @@ inline constexpr uint8_t kDLListedBox = 2;
 // into an empty list lists only what the view can show; tests lower it.
 extern int32_t first_view_walk_from;
 
-// The box of list coordinates (a plan view's drawing coordinates) around
-// the view box lo..hi that a first-view walk lists: the view widened by half
-// its larger side each way, so that no line that leaves the box can reach
-// into the view, whatever its weight on the screen.
-void first_view_box(Point2D lo, Point2D hi, Point2D& boxMin, Point2D& boxMax);
+// How far a line's picture may reach past its ends on the screen, in
+// pixels: the heaviest weight (255) draws at most that many pixels wide,
+// taken twice over.
+inline constexpr double kLineReachPixels = 512;
 
-// Whether a list marked kDLListedBox holds all that the view lo..hi can show.
-bool dl_box_holds_view(const KVDispList& l, Point2D lo, Point2D hi);
+// The box of list coordinates (a plan view's drawing coordinates) around
+// the view box lo..hi, at pixel drawing units a pixel, that a first-view
+// walk lists: the view widened by the reach of a line and by half its
+// larger side more each way, so that a pan of up to half a view still
+// finds all it shows in the list.
+void first_view_box(Point2D lo, Point2D hi, double pixel, Point2D& boxMin, Point2D& boxMax);
+
+// Whether a list marked kDLListedBox holds all that the view lo..hi can
+// show: the view widened by the reach of a line lies in the list's box.
+bool dl_box_holds_view(const KVDispList& l, Point2D lo, Point2D hi, double pixel);
 
 // The entities of each chain (chains[i] starts the chain of layers[i]'s
 // entities) that may draw anything inside boxMin..boxMax, in chain order:

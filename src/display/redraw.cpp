@@ -1,6 +1,7 @@
 #include "display/redraw.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -206,7 +207,7 @@ bool Replay(KVDispList& l, int32_t& result) {
   if (l.incomplete != kDLListedBox) return dl_replay(l, result);
   Point2D lo, hi;
   ViewBox(lo, hi);
-  if (!dl_box_holds_view(l, lo, hi)) {
+  if (!dl_box_holds_view(l, lo, hi, ScreenBox.pixel)) {
     dl_clear(l);
     return false;
   }
@@ -274,7 +275,8 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
   Point2D lo, hi, boxMin, boxMax;
   ViewBox(lo, hi);
   if (!(lo.x <= hi.x && lo.y <= hi.y)) return false;
-  first_view_box(lo, hi, boxMin, boxMax);
+  if (!(ScreenBox.pixel > 0 && std::isfinite(ScreenBox.pixel))) return false;
+  first_view_box(lo, hi, ScreenBox.pixel, boxMin, boxMax);
   std::vector<std::vector<lgl_addr>> hits;
   if (!first_view_hits(ActiveSpace(), layers, boxMin, boxMax, hits)) return false;
   int64_t listed = 0;
@@ -322,6 +324,9 @@ void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
     const bool clinesFirst = SavevarConstLinesFirst() && !SavevarConstLinesHidden();
     if (clinesFirst && ConstLinesFirstNeeded(list)) DrawConstLines(mode);
     bool replayed = false;
+    // A list that held only the first view's box and that the view has
+    // left is listed whole now, for the pans and zooms to come.
+    const bool leftBox = list && list->incomplete == kDLListedBox;
     if (list) replayed = Replay(*list, result);
     if (!replayed && !redraw_flags.skip_full) {
       // A redraw shows what is stored: it records nothing for undo, so an
@@ -337,7 +342,7 @@ void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
       result = 0;
       const int32_t order = SavevarCurrentLayerOrder();
       const lgl_addr current = SavevarCurrentLayer();
-      if (!FirstViewWalk(list, c, mode, result, showLayers)) {
+      if (leftBox || !FirstViewWalk(list, c, mode, result, showLayers)) {
         if (list && dl_is_on(*list) && list->slot_list.Count() == 0) dl_reserve(*list, EntitiesToList());
         if (order == 0) DrawCurrentLayer(c, result, mode, showLayers);
         for (const lgl_addr a : Layers()) {

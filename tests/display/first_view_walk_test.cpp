@@ -1,0 +1,299 @@
+// The first redraw of a large plan lists only a box around the view: its
+// picture, and every picture after it, must be the one the walk that lists
+// the whole drawing makes, and what needs the whole drawing (picks, snaps,
+// views beyond the box) must still find all of it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "core/drawing_state.h"
+#include "core/palette.h"
+#include "core/snap_settings.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/iteration_modes.h"
+#include "database/layers.h"
+#include "display/display_hooks.h"
+#include "display/display_list.h"
+#include "display/entity_flags.h"
+#include "display/entity_pick.h"
+#include "display/first_view_walk.h"
+#include "display/redraw.h"
+#include "shell/dynamic_snap.h"
+#include "views3d/view_keys_test.h"
+
+namespace krvn::test {
+namespace {
+
+constexpr int32_t kLeft = 331;
+constexpr int32_t kRight = 333;
+constexpr int32_t kUp = 328;
+constexpr int32_t kZoomIn = 329;   // PgUp: the next entry of the scale list
+constexpr int32_t kZoomOut = 337;  // PgDn
+
+// A 400 x 300 window over a drawing of 1600 x 1200 units on three layers;
+// the scale list goes from a quarter of a pixel per unit (the whole
+// drawing) to six. The first view, at three pixels a unit, shows a
+// hundred and fortieth of the drawing, its box about a fifth.
+class FirstViewWalkTest : public ViewKeysTest {
+ protected:
+  static constexpr double kScales[5] = {0.25, 0.5, 1.0, 3.0, 6.0};
+
+  void SetUp() override {
+    ViewKeysTest::SetUp();
+    if (HasFatalFailure()) return;
+    InstallDisplayHooks();
+    PaletteSetRGB(1, 0x0000ff);
+    PaletteSetRGB(3, 0x00ff00);
+    PaletteSetRGB(5, 0xff0000);
+    PaletteSetRGB(6, 0x808000);
+    for (int32_t n = 1; n <= 5; ++n) ScaleTable.factors[n - 1] = kScales[n - 1];
+    Savevar.Set<double>(318, 0.25);
+    saved_from_ = first_view_walk_from;
+    first_view_walk_from = 1;
+    layers_ = {layer.addr, NewLayer().addr, NewLayer().addr};
+  }
+  void TearDown() override {
+    first_view_walk_from = saved_from_;
+    ViewKeysTest::TearDown();
+  }
+
+  KVDispList& List() { return *surface->display_list; }
+
+  // Stored in its colour: the store takes the colour of the current
+  // properties.
+  void Add(EntRecord& e, int32_t colour, lgl_addr on) {
+    StateRec.props.color = colour;
+    AddEntity(e, on);
+    ++stored_;
+  }
+  EntRecord Line(double x1, double y1, double x2, double y2, int32_t colour, lgl_addr on) {
+    EntRecord e;
+    ent_init(e, kEntLine);
+    e.line.p1 = point{x1, y1, 0};
+    e.line.p2 = point{x2, y2, 0};
+    Add(e, colour, on);
+    return e;
+  }
+
+  // Short lines anywhere, added to the layers in turn so that their chains
+  // interleave in the store; lines that cross the whole drawing; the same
+  // segments on every layer in another colour each, so that the layer drawn
+  // last shows; curves, texts and a filled knock-out among them, whose
+  // order against the lines shows as well.
+  void Drawing() {
+    std::mt19937 rng(41);
+    std::uniform_real_distribution<double> x(0, 1600), y(0, 1200), len(2, 30), dir(0, 2 * std::numbers::pi);
+    const int32_t colours[3] = {1, 3, 5};
+    for (int i = 0; i < 3000; ++i) {
+      const double x0 = x(rng), y0 = y(rng), a = dir(rng), l = len(rng);
+      Line(x0, y0, x0 + l * std::cos(a), y0 + l * std::sin(a), colours[i % 3], layers_[static_cast<size_t>(i % 3)]);
+    }
+    Line(0, 0, 1600, 1200, 5, layers_[1]);
+    Line(0, 600, 1600, 610, 1, layers_[2]);
+    for (int k = 0; k < 3; ++k)
+      for (int i = 0; i < 20; ++i)
+        Line(610 + 15 * i, 460, 640 + 15 * i, 700, colours[k], layers_[static_cast<size_t>(k)]);
+    for (int i = 0; i < 12; ++i) {
+      EntRecord c;
+      ent_init(c, i % 2 ? kEntArc : kEntCircle);
+      c.circle.centre = point{560.0 + 25 * i, 420.0 + 30 * (i % 9), 0};
+      c.circle.radius = 20.0 + 25 * (i % 5);
+      c.circle.startang = i % 2 ? 0.4 * i : 0;
+      c.circle.endang = i % 2 ? 0.4 * i + 2.5 : 2 * std::numbers::pi;
+      Add(c, i % 2 ? 6 : 5, layers_[static_cast<size_t>(i % 3)]);
+    }
+    for (int i = 0; i < 8; ++i) {
+      EntRecord t;
+      ent_init(t, kEntText);
+      t.text.p1 = point{590.0 + 15 * i, 455.0 + 12 * i, 0};
+      t.text.size = 12 + 3 * i;
+      t.text.text.set("FIRST 41");
+      Add(t, 6, layers_[static_cast<size_t>(2 - i % 3)]);
+    }
+    EntRecord mask;
+    ent_init(mask, kEntPolygon);
+    mask.poly.nverts = 4;
+    mask.poly.verts[0] = point{650, 500, 0};
+    mask.poly.verts[1] = point{900, 480, 0};
+    mask.poly.verts[2] = point{950, 700, 0};
+    mask.poly.verts[3] = point{700, 720, 0};
+    ent_set_knockout(mask, 1);
+    Add(mask, 1, layers_[1]);
+    SetSavevarKnockOutsOn(true);
+  }
+
+  QImage Picture() { return surface->BackBuffer().convertToFormat(QImage::Format_RGB32); }
+
+  // The view in force drawn from an empty list by the walk of the whole
+  // drawing, as the redraw drew every first picture before.
+  QImage WholeWalk() {
+    const int32_t from = first_view_walk_from;
+    first_view_walk_from = std::numeric_limits<int32_t>::max();
+    dl_clear(List());
+    RedrawScaleTableView();
+    first_view_walk_from = from;
+    return Picture();
+  }
+  // The view in force as the first picture after an open: from an empty
+  // list.
+  QImage FirstPicture() {
+    dl_clear(List());
+    RedrawScaleTableView();
+    return Picture();
+  }
+
+  static int Differing(const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+  }
+  static int Inked(const QImage& a) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) n += (a.pixel(x, y) & 0xffffff) != 0xffffff;
+    return n;
+  }
+
+  std::vector<lgl_addr> layers_;
+  int32_t stored_ = 0;
+
+ private:
+  int32_t saved_from_ = 0;
+};
+
+// With the current layer drawn first, last or in its place, the first
+// picture is the whole walk's, pixel for pixel, though the list holds only
+// the box around the view.
+TEST_F(FirstViewWalkTest, TheFirstPictureIsTheWholeWalksWhateverTheLayerOrder) {
+  Drawing();
+  std::vector<QImage> pictures;
+  for (const int32_t order : {0, 1, 2}) {
+    SCOPED_TRACE(order);
+    SetSavevarCurrentLayerOrder(order);
+    Show(4, 3.0, 600, 450);
+    const QImage first = FirstPicture();
+    EXPECT_EQ(List().incomplete, kDLListedBox);
+    EXPECT_GT(List().slot_list.Count(), 100);
+    EXPECT_LT(List().slot_list.Count(), stored_ / 2);
+    const QImage whole = WholeWalk();
+    EXPECT_EQ(List().incomplete, 0);
+    EXPECT_EQ(List().slot_list.Count(), stored_);
+    EXPECT_GT(Inked(whole), 3000);
+    EXPECT_EQ(Differing(first, whole), 0);
+    pictures.push_back(first);
+  }
+  // The order of the layers shows in the picture: a walk that drew them in
+  // another order would be seen.
+  EXPECT_GT(Differing(pictures[0], pictures[1]), 100);
+}
+
+// A drawing of fewer entities than the threshold takes the whole walk as
+// before.
+TEST_F(FirstViewWalkTest, BelowTheThresholdTheFirstWalkListsEverything) {
+  Drawing();
+  first_view_walk_from = stored_ + 1;
+  Show(4, 3.0, 600, 450);
+  FirstPicture();
+  EXPECT_EQ(List().incomplete, 0);
+  EXPECT_EQ(List().slot_list.Count(), stored_);
+}
+
+// After the first picture, views inside the box replay what it listed, as
+// the list of the whole walk would have been replayed; the first view
+// beyond the box lists everything, and the views after it replay that. Each
+// picture is the one the whole walk's list gives at that view.
+TEST_F(FirstViewWalkTest, PansAndZoomsAfterTheFirstPictureShowWhatTheWholeWalkShows) {
+  Drawing();
+  struct Step {
+    int32_t key;
+    bool inBox;  // the list still holds only the first view's box
+  };
+  // At 3 pixels a unit the box reaches 238 units past the view, which a
+  // view at that scale needs 171 of; a pan moves the view by 33.
+  const Step steps[] = {{kZoomIn, true}, {kLeft, true},  {kZoomOut, true},  {kRight, true},   {kRight, true},
+                        {kRight, false}, {kUp, false},   {kZoomOut, false}, {kZoomOut, false}, {kZoomOut, false},
+                        {kZoomOut, false}};
+  std::vector<QImage> expected;
+  Show(4, 3.0, 600, 450);
+  WholeWalk();
+  bool left = false;
+  for (const Step& s : steps) {
+    Key(s.key);
+    // Where the box is left, the list of the whole drawing is made anew.
+    expected.push_back(!s.inBox && !left ? WholeWalk() : Picture());
+    left = left || !s.inBox;
+  }
+  Show(4, 3.0, 600, 450);
+  FirstPicture();
+  ASSERT_EQ(List().incomplete, kDLListedBox);
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(testing::Message() << "step " << i << " at " << CornerX() << ", " << CornerY());
+    Key(steps[i].key);
+    EXPECT_EQ(List().incomplete == kDLListedBox, steps[i].inBox);
+    if (!steps[i].inBox) EXPECT_EQ(List().slot_list.Count(), stored_);
+    EXPECT_GT(Inked(Picture()), 1000);
+    EXPECT_EQ(Differing(Picture(), expected[i]), 0);
+  }
+  EXPECT_EQ(Index(), 1);  // the last view shows the whole drawing
+}
+
+// Picks and snaps right after the first picture find entities outside the
+// view: the list that holds only the box is not taken for the drawing.
+TEST_F(FirstViewWalkTest, PicksAndSnapsAfterTheFirstPictureFindEntitiesOutsideTheView) {
+  Drawing();
+  const EntRecord far = Line(1500, 100, 1540, 100, 3, layers_[2]);
+  const EntRecord current = Line(1400, 1100, 1460, 1120, 3, layers_[0]);  // snaps search the current layer
+  const EntRecord near = Line(620, 470, 660, 480, 3, layers_[0]);
+  Show(4, 3.0, 600, 450);
+  FirstPicture();
+  ASSERT_EQ(List().incomplete, kDLListedBox);
+  ASSERT_EQ(dl_entity_at(List(), far.addr), nullptr);
+  ASSERT_NE(dl_entity_at(List(), near.addr), nullptr);
+  ModeRecord m;
+  mode_init(m);
+  m.walk = kWalkAllLayers;
+  EXPECT_FALSE(dl_usable(List(), m));
+  SetSavevarPickBoxHalfSize(10);
+  EntRecord picked;
+  ASSERT_TRUE(ent_pick_near(picked, point{1520, 100.5, 0}, m, 0, false));
+  EXPECT_TRUE(eq_lgl_addr(picked.addr, far.addr));
+
+  SetSavevarSnapModes(1 << kSnapBitEnd);
+  SetSavevarSnapOnScreen(false);
+  ASSERT_EQ(dl_entity_at(List(), current.addr), nullptr);
+  point p{1459, 1118, 0};
+  ASSERT_TRUE(DynSnapAtPoint(p, true, false));
+  EXPECT_DOUBLE_EQ(Copy(p.x), 1460.0);
+  EXPECT_DOUBLE_EQ(Copy(p.y), 1120.0);
+  // Nothing of it was listed on the way.
+  EXPECT_EQ(List().incomplete, kDLListedBox);
+}
+
+// An entity erased outside the box, and one added there, show as they are
+// when the view gets there.
+TEST_F(FirstViewWalkTest, EditsOutsideTheBoxShowWhenTheViewGetsThere) {
+  Drawing();
+  EntRecord gone = Line(1300, 1000, 1380, 1060, 5, layers_[1]);
+  Show(4, 3.0, 600, 450);
+  FirstPicture();
+  ASSERT_EQ(List().incomplete, kDLListedBox);
+  EXPECT_FALSE(Display().DlEntDrop(gone.addr, true));
+  ASSERT_TRUE(ent_del(gone));
+  --stored_;
+  EntRecord added = Line(1320, 980, 1390, 1050, 1, layers_[0]);
+  Display().EntDrawDl(added, 1, true);
+  Show(4, 3.0, 1250, 950);
+  RedrawScaleTableView();
+  const QImage shown = Picture();
+  EXPECT_EQ(List().slot_list.Count(), stored_);
+  EXPECT_EQ(Differing(shown, WholeWalk()), 0);
+}
+
+}  // namespace
+}  // namespace krvn::test
