@@ -95,8 +95,9 @@ bool dl_box_holds_view(const KVDispList& l, Point2D lo, Point2D hi, double pixel
 }
 
 bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, Point2D boxMin, Point2D boxMax,
-                     std::vector<std::vector<lgl_addr>>& hits) {
+                     std::vector<std::vector<lgl_addr>>& hits, int64_t& leftOut) {
   hits.assign(layers.size(), {});
+  leftOut = 0;
   if (!space) return false;
   std::vector<lgl_addr> firsts;
   std::vector<LyrRecord> records(layers.size());
@@ -112,7 +113,10 @@ bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, P
         ++walked[i];
         last[i] = h.addr;
         const bool bare = h.kind == kEntLine && !h.record && isnil(h.atrfirst);
-        if (!bare || !LineClear(space, h.addr, boxMin, boxMax)) hits[i].push_back(h.addr);
+        if (!bare || !LineClear(space, h.addr, boxMin, boxMax))
+          hits[i].push_back(h.addr);
+        else
+          ++leftOut;
         return true;
       });
   for (size_t i = 0; i < layers.size(); ++i) {
@@ -120,6 +124,7 @@ bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, P
     const lgl_addr entlast = records[i].entlast;
     if (!whole[i] || walked[i] != count || !eq_lgl_addr(last[i], entlast)) {
       hits.assign(layers.size(), {});
+      leftOut = 0;
       return false;
     }
   }

@@ -51,8 +51,8 @@ bool dl_box_holds_view(const KVDispList& l, Point2D lo, Point2D hi, double pixel
 // overshoot keep it clear of the box. False, with hits left empty, when a
 // chain cannot be walked whole to its nil link or holds another number of
 // entities, or ends on another, than its layer's record says: the caller
-// then walks the chains itself.
+// then walks the chains itself. leftOut: the lines left out.
 bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, Point2D boxMin, Point2D boxMax,
-                     std::vector<std::vector<lgl_addr>>& hits);
+                     std::vector<std::vector<lgl_addr>>& hits, int64_t& leftOut);
 
 }  // namespace krvn

@@ -278,7 +278,8 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
   if (!(ScreenBox.pixel > 0 && std::isfinite(ScreenBox.pixel))) return false;
   first_view_box(lo, hi, ScreenBox.pixel, boxMin, boxMax);
   std::vector<std::vector<lgl_addr>> hits;
-  if (!first_view_hits(ActiveSpace(), layers, boxMin, boxMax, hits)) return false;
+  int64_t leftOut = 0;
+  if (!first_view_hits(ActiveSpace(), layers, boxMin, boxMax, hits, leftOut)) return false;
   int64_t listed = 0;
   for (const auto& h : hits) listed += static_cast<int64_t>(h.size());
   dl_reserve(*list, static_cast<int32_t>(std::min<int64_t>(listed, int64_t{1} << 26)));
@@ -292,9 +293,12 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
     result = Reported(DrawLayerHits(c, hits[i], mode), c);
     if (!currentApart && result == 0) result = Reported(brkpoll(), c);
   }
-  // A list that took in every entity of the box, and nothing unlisted, is
-  // marked as holding that box alone.
-  if (list->incomplete == 0) {
+  // A walk broken off lists less than the box: the next redraw walks anew.
+  // One that took in every entity of the box, and nothing unlisted, leaves
+  // a list marked as holding that box alone, unless nothing was left out.
+  if (result == -1) {
+    dl_set_incomplete(*list);
+  } else if (list->incomplete == 0 && leftOut > 0) {
     list->incomplete = kDLListedBox;
     list->listed_min = boxMin;
     list->listed_max = boxMax;

@@ -34,6 +34,7 @@ constexpr int32_t kRight = 333;
 constexpr int32_t kUp = 328;
 constexpr int32_t kZoomIn = 329;   // PgUp: the next entry of the scale list
 constexpr int32_t kZoomOut = 337;  // PgDn
+constexpr int32_t kZoomExtentsKey = 31;
 
 // A 400 x 300 window over a drawing of 1600 x 1200 units on three layers;
 // the scale list goes from a quarter of a pixel per unit (the whole
@@ -204,6 +205,21 @@ TEST_F(FirstViewWalkTest, BelowTheThresholdTheFirstWalkListsEverything) {
   EXPECT_EQ(List().slot_list.Count(), stored_);
 }
 
+// A layer whose chain holds another number of entities than its record
+// counts is not trusted to the walk of the store: the first walk lists
+// everything, as before.
+TEST_F(FirstViewWalkTest, AChainThatDisagreesWithItsLayerTakesTheWholeWalk) {
+  Drawing();
+  LyrRecord r = ReadLayer(layers_[1]);
+  r.entcount = r.entcount + 1;
+  lyr_put(r);
+  ASSERT_EQ(ReadLayer(layers_[1]).entcount, r.entcount);
+  Show(4, 3.0, 600, 450);
+  FirstPicture();
+  EXPECT_EQ(List().incomplete, 0);
+  EXPECT_EQ(List().slot_list.Count(), stored_);
+}
+
 // After the first picture, views inside the box replay what it listed, as
 // the list of the whole walk would have been replayed; the first view
 // beyond the box lists everything, and the views after it replay that. Each
@@ -241,6 +257,31 @@ TEST_F(FirstViewWalkTest, PansAndZoomsAfterTheFirstPictureShowWhatTheWholeWalkSh
     EXPECT_EQ(Differing(Picture(), expected[i]), 0);
   }
   EXPECT_EQ(Index(), 1);  // the last view shows the whole drawing
+}
+
+// The zoom to extents right after the first picture goes where it went
+// before and shows there what the walk of the whole drawing shows.
+TEST_F(FirstViewWalkTest, AZoomToExtentsAfterTheFirstPictureShowsWhatTheWholeWalkShows) {
+  Drawing();
+  Show(4, 3.0, 600, 450);
+  WholeWalk();
+  first_view_walk_from = std::numeric_limits<int32_t>::max();
+  Key(kZoomExtentsKey);
+  first_view_walk_from = 1;
+  const double x = CornerX(), y = CornerY(), f = Factor();
+  const QImage whole = WholeWalk();
+  Show(4, 3.0, 600, 450);
+  FirstPicture();
+  ASSERT_EQ(List().incomplete, kDLListedBox);
+  Key(kZoomExtentsKey);
+  const QImage shown = Picture();
+  EXPECT_EQ(List().incomplete, 0);
+  EXPECT_EQ(List().slot_list.Count(), stored_);
+  EXPECT_EQ(CornerX(), x);
+  EXPECT_EQ(CornerY(), y);
+  EXPECT_EQ(Factor(), f);
+  EXPECT_GT(Inked(shown), 10000);
+  EXPECT_EQ(Differing(shown, whole), 0);
 }
 
 // Picks and snaps right after the first picture find entities outside the
