@@ -224,8 +224,8 @@ std::vector<lgl_addr> LayersDrawn(int32_t order, lgl_addr current) {
   std::vector<lgl_addr> drawn;
   LyrRecord lyr;
   lyr_fetchcurr(lyr);
-  const bool currentDrawn =
-      (order == 0 || order == 1) && !isnil(lyr.addr) && !lyr_ispspace(lyr, false) && !(view_filter_on && !lyr_vis_view(lyr));
+  const bool currentDrawn = (order == 0 || order == 1) && !isnil(lyr.addr) && !lyr_ispspace(lyr, false) &&
+                            !(view_filter_on && !lyr_vis_view(lyr));
   const lgl_addr currentAddr = lyr.addr;
   if (order == 0 && currentDrawn) drawn.push_back(currentAddr);
   for (const lgl_addr a : Layers()) {
@@ -287,8 +287,8 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
   // between layers.
   for (size_t i = 0; i < layers.size(); ++i) {
     if (result == -1) break;
-    const bool isCurrent = (order == 0 && i == 0) || (order == 1 && i + 1 == layers.size());
-    const bool currentApart = isCurrent && (order == 0 || order == 1) && eq_lgl_addr(layers[i], current);
+    const bool currentApart =
+        ((order == 0 && i == 0) || (order == 1 && i + 1 == layers.size())) && eq_lgl_addr(layers[i], current);
     if (currentApart && showLayers) Shell().CurrentLayerShown();
     result = Reported(DrawLayerHits(c, hits[i], mode), c);
     if (!currentApart && result == 0) result = Reported(brkpoll(), c);
