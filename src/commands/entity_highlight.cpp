@@ -12,6 +12,7 @@
 #include "database/undo_hooks.h"
 #include "display/display_list.h"
 #include "display/entity_draw.h"
+#include "display/first_view_walk.h"
 #include "display/line_marker_output.h"
 #include "display/redraw.h"
 
@@ -53,7 +54,12 @@ bool SameAsDrawn(const EntRecord& a, const EntRecord& b) {
 bool ListedPass(const PipeCtx& c, const EntRecord& e, bool on, bool draw, bool leftTheSet) {
   KVDispList* l = ActiveDispList();
   // A pass that undo records keeps being recorded as drawn past the list.
-  if (!draw || c.undo_track || (!on && !leftTheSet) || !l || !dl_is_on(*l) || l->incomplete ||
+  // A list that holds only the first view's box still holds every listed
+  // entity's whole picture: a highlight recorded in its slot keeps it so,
+  // where one drawn past it would make the next redraw list the whole
+  // drawing.
+  const bool partial = l && l->incomplete && l->incomplete != kDLListedBox;
+  if (!draw || c.undo_track || (!on && !leftTheSet) || !l || !dl_is_on(*l) || partial ||
       !dl_entity_at(*l, e.addr))
     return false;
   // The stored record read over a copy of the caller's: a byte that differs

@@ -12,11 +12,13 @@
 
 #include "core/drawing_state.h"
 #include "core/palette.h"
+#include "commands/entity_highlight.h"
 #include "core/snap_settings.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
 #include "database/layers.h"
+#include "database/selection_sets.h"
 #include "display/display_hooks.h"
 #include "display/display_list.h"
 #include "display/entity_flags.h"
@@ -314,6 +316,27 @@ TEST_F(FirstViewWalkTest, PicksAndSnapsAfterTheFirstPictureFindEntitiesOutsideTh
   EXPECT_DOUBLE_EQ(Copy(p.y), 1120.0);
   // Nothing of it was listed on the way.
   EXPECT_EQ(List().incomplete, kDLListedBox);
+}
+
+// A highlight in the first view is recorded in its slot: the list still
+// holds the box, and the pans inside it replay the highlight as a whole
+// walk draws it, until it is taken off.
+TEST_F(FirstViewWalkTest, AHighlightInTheFirstViewKeepsTheBoxListed) {
+  Drawing();
+  const EntRecord lit = Line(600, 440, 680, 470, 3, layers_[0]);
+  Show(4, 3.0, 600, 450);
+  FirstPicture();
+  ASSERT_EQ(List().incomplete, kDLListedBox);
+  ASSERT_NE(dl_entity_at(List(), lit.addr), nullptr);
+  EntRecord e = lit;
+  hi_lite(true, e, true, true);
+  EXPECT_EQ(List().incomplete, kDLListedBox);
+  Key(kRight);
+  ASSERT_EQ(List().incomplete, kDLListedBox) << "the pan replayed the box";
+  const QImage panned = Picture();
+  EXPECT_EQ(Differing(panned, WholeWalk()), 0);
+  ClearHighlights();
+  EXPECT_EQ(ssLength(kSelSetHighlight), 0);
 }
 
 // An entity erased outside the box, and one added there, show as they are
