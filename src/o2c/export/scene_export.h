@@ -313,7 +313,9 @@ class TViewVazez {
   // its symbol table each one went by a stub, whose line a drawing of a
   // thousand materials found cold again at every entity.
   KRVN_WALK_CALL void ExportEntity(const EntRecord& e, const mat4& m, PipeCtx& c);
-  void AddPolygon(PipeCtx& c, const EntRecord& poly, const mat4* transform);
+  KRVN_WALK_CALL void AddPolygon(PipeCtx& c, const EntRecord& poly, const mat4* transform);
+  // The quick way of most faces; false leaves the face to AddPolygon.
+  bool AddQuadInRoom(const EntRecord& poly, const mat4* transform);
 
  private:
   friend class TAreaLIST;
