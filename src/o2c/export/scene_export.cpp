@@ -786,6 +786,10 @@ namespace {
   p.v = 0;
 }
 
+// Corners whose squared distance lies above this are apart without a look
+// at the square root.
+constexpr double kSurelyApart = kCloseVertex * kCloseVertex * (1 + 1e-6);
+
 // The face's corners, turned when Turn is set and put in metres, less every
 // corner within 0.01 of its successor, as PolyInfoDropCloseVertices drops
 // them (on the vertices alone: a copy of the whole record for each face
@@ -794,8 +798,6 @@ namespace {
 // the distance's own. The corners are read once each, the last compared with
 // the first outside the loop, and the turn decided once for the face: the
 // loop carries no test but the distance's. Answers how many were kept.
-constexpr double kSurelyApart = kCloseVertex * kCloseVertex * (1 + 1e-6);
-
 template <bool Turn>
 [[gnu::always_inline]] inline int32_t MetresOfCorners(const EntRecord& poly, int32_t n0, const mat4& turn,
                                                      ScenePoint* pts) {
