@@ -167,6 +167,44 @@ TEST_F(SceneExportTest, MoreAreasThanRoomsForHeldQuadsKeepEveryFaceInTheOrderOfT
   }
 }
 
+// Quads that go straight into their area's room among quads with two
+// corners close together (a hair below and a hair above 0.01, which only the
+// square root tells apart): each stays in the walk's place, the closer ones
+// triangles, the one a hair apart a quad, and every quad after them in the
+// room keeps its own corners. The box makes the room first.
+TEST_F(SceneExportTest, QuadsWithCornersThatFallTogetherKeepTheirPlaceAmongTheQuadsOfTheRoom) {
+  const int16_t m = Material("Room", 0x3080C0);
+  Store(Box({0, 0, 0}, 100), m);
+  // x of each polygon's first corner, and how many corners it keeps.
+  const std::vector<std::pair<double, uint32_t>> quads = {
+      {1000, 4}, {2000, 3}, {3000, 4}, {4000, 3}, {5000, 4}, {6000, 4}};
+  const double gaps[] = {0, 0.004, 0.010000002, 0.0099999, 0, 0};
+  for (size_t i = 0; i < quads.size(); ++i) {
+    const double x = quads[i].first, g = gaps[i];
+    const double second = g > 0 ? x + g : x + 300;
+    Store(Polygon({{x, 0, 0}, {second, 0, 0}, {x + 300, 200, 0}, {x, 200, 5}}), m);
+  }
+  TViewVazez v(false);
+  ASSERT_TRUE(v.Export(File("near.o2c")));
+  const Scene s = Read("near.o2c");
+  ASSERT_EQ(s.objects.size(), 1u);
+  const SceneObject& o = s.objects[0];
+  ASSERT_EQ(o.polygons.size(), 6 + quads.size());
+  const float k = static_cast<float>(kSceneMetresPerUnit), left = static_cast<float>(s.options.origin[0]);
+  for (size_t i = 0; i < quads.size(); ++i) {
+    SCOPED_TRACE(i);
+    const ScenePolygon& p = o.polygons[6 + i];
+    EXPECT_EQ(p.count, quads[i].second);
+    float low = 1e30f, high = -1e30f;
+    for (uint32_t c = 0; c < p.count; ++c) {
+      low = std::min(low, o.points[p.first + c].x + left);
+      high = std::max(high, o.points[p.first + c].x + left);
+    }
+    EXPECT_NEAR(low, static_cast<float>(quads[i].first) * k, 1e-4f);
+    EXPECT_NEAR(high, static_cast<float>(quads[i].first + 300) * k, 1e-4f);
+  }
+}
+
 TEST_F(SceneExportTest, NothingOnTheLayersThatAreOnWritesNoFileAndSaysNothing) {
   LyrRecord off = NewLayer();
   EntRecord e = Box({0, 0, 0}, 100);

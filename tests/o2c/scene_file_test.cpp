@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QThread>
 #include <QtGui/QImage>
+#include <sched.h>
 
 #include <cstring>
 #include <filesystem>
@@ -194,10 +196,9 @@ TEST_F(SceneFileTest, PolygonsOutsideTheBoundsAreRefused) {
   EXPECT_FALSE(writer.Polygon(std::vector<ScenePoint>(3), -1, m, "")) << "outside an object";
 }
 
-// A scene many times the stream's buffers streams in the bytes the scene
-// writer makes of it, positions less the origin; a stream given up before
-// its end, or one whose folder is missing, leaves no file.
-TEST_F(SceneFileTest, AStreamedSceneOfManyBuffersIsTheWrittenSceneAndAFailedOneLeavesNothing) {
+// A scene of 40,000 polygons of 3 to 14 corners, and the stream of it into
+// path: the scene as the file is to hold it (positions less the origin).
+Scene StreamManyBuffers(const std::string& path) {
   Scene scene;
   scene.options.origin[1] = 2.0;
   scene.materials.push_back(SceneMaterial{Block(0, 0, 1, 0), ""});
@@ -212,7 +213,6 @@ TEST_F(SceneFileTest, AStreamedSceneOfManyBuffersIsTheWrittenSceneAndAFailedOneL
       o.hard.push_back(edges.back() == -1 || (k < 32 && ((static_cast<uint32_t>(edges.back()) >> k) & 1u)) ? 1 : 0);
     }
   }
-  const std::string path = nativePath("big.o2c");
   {
     SceneFileStream out(path, scene.options);
     out.Material(scene.materials[0]);
@@ -226,14 +226,27 @@ TEST_F(SceneFileTest, AStreamedSceneOfManyBuffersIsTheWrittenSceneAndAFailedOneL
     const float shift[3] = {0, 2, 0};
     out.Object(v, shift);
     std::string error;
-    ASSERT_TRUE(out.Close(error)) << error;
+    EXPECT_TRUE(out.Close(error)) << error;
   }
   for (ScenePoint& p : o.points) p.y -= 2.0f;
   scene.objects.push_back(o);
+  return scene;
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A scene many times the stream's buffers streams in the bytes the scene
+// writer makes of it, positions less the origin; a stream given up before
+// its end, or one whose folder is missing, leaves no file.
+TEST_F(SceneFileTest, AStreamedSceneOfManyBuffersIsTheWrittenSceneAndAFailedOneLeavesNothing) {
+  const std::string path = nativePath("big.o2c");
+  Scene scene = StreamManyBuffers(path);
+  const std::vector<uint8_t> bytes = FileBytes(path);
   ASSERT_GT(bytes.size(), size_t{4} << 20);
-  EXPECT_TRUE(SceneToBytes(scene) == std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  EXPECT_TRUE(SceneToBytes(scene) == bytes);
 
   const std::string abandoned = nativePath("abandoned.o2c");
   {
@@ -246,6 +259,28 @@ TEST_F(SceneFileTest, AStreamedSceneOfManyBuffersIsTheWrittenSceneAndAFailedOneL
   std::string error;
   EXPECT_FALSE(lost.Close(error));
   EXPECT_FALSE(error.empty());
+}
+
+// A process that may run on one processor only writes without a thread of
+// its own beside the stream: the same bytes.
+TEST_F(SceneFileTest, AStreamOnOneProcessorWritesTheSameBytes) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  int first = 0;
+  while (first < CPU_SETSIZE && !CPU_ISSET(first, &all)) ++first;
+  ASSERT_LT(first, CPU_SETSIZE);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  ASSERT_EQ(QThread::idealThreadCount(), 1);
+  const std::string path = nativePath("one.o2c");
+  const Scene scene = StreamManyBuffers(path);
+  EXPECT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  const std::vector<uint8_t> bytes = FileBytes(path);
+  ASSERT_GT(bytes.size(), size_t{4} << 20);
+  EXPECT_TRUE(SceneToBytes(scene) == bytes);
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 }
 
 }  // namespace

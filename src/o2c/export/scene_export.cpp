@@ -7,6 +7,7 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -77,7 +78,7 @@ double AngleKey(const char* key) {
 float Byte01(int32_t rgb, int shift) { return static_cast<float>((rgb >> shift) & 0xFF) / 255.0f; }
 
 void Callback(PipeCtx& c, const EntRecord& poly, const EntRecord&, uint8_t, uint8_t, uint8_t, const mat4* transform) {
-  if (g_active) g_active->AddPolygon(c, poly, transform);
+  if (TViewVazez* v = g_active; v && !v->AddQuadInRoom(poly, transform)) v->AddPolygon(c, poly, transform);
 }
 
 bool Mirrors(const mat4& m) {
@@ -785,6 +786,10 @@ namespace {
   p.v = 0;
 }
 
+// Corners whose squared distance lies above this are apart without a look
+// at the square root.
+constexpr double kSurelyApart = kCloseVertex * kCloseVertex * (1 + 1e-6);
+
 // The face's corners, turned when Turn is set and put in metres, less every
 // corner within 0.01 of its successor, as PolyInfoDropCloseVertices drops
 // them (on the vertices alone: a copy of the whole record for each face
@@ -796,7 +801,6 @@ namespace {
 template <bool Turn>
 [[gnu::always_inline]] inline int32_t MetresOfCorners(const EntRecord& poly, int32_t n0, const mat4& turn,
                                                      ScenePoint* pts) {
-  constexpr double kSurelyApart = kCloseVertex * kCloseVertex * (1 + 1e-6);
   if constexpr (!Turn) {
     // Without a turn, x and y of a corner go as one pair of doubles: read,
     // compared and put in metres two at a time, the same sums in the same
@@ -864,11 +868,76 @@ template <bool Turn>
   }
 }
 
+// A quad without a turn whose every corner lies surely apart from its
+// successor, as MetresOfCorners puts it (the same squares and sums, so the
+// same answer): its four corners in metres into pts, the distances of its
+// four edges taken two at a time and the corners put without a loop; this
+// is most of the faces of a drawing. False, with pts undefined, for a quad
+// with corners near together, which MetresOfCorners then decides.
+[[gnu::always_inline]] inline bool QuadMetres(const EntRecord& poly, ScenePoint* pts) {
+  const uint8_t* const verts = reinterpret_cast<const uint8_t*>(&poly) + offsetof(EntRecord, poly.verts);
+  // The record is packed: its doubles are read as bytes.
+  auto pair = [&](int k) { return _mm_loadu_pd(reinterpret_cast<const double*>(verts + 24 * k)); };
+  auto height = [&](int k) {
+    double z;
+    std::memcpy(&z, verts + 24 * k + 16, sizeof z);
+    return z;
+  };
+  const __m128d xy0 = pair(0), xy1 = pair(1), xy2 = pair(2), xy3 = pair(3);
+  const double z0 = height(0), z1 = height(1), z2 = height(2), z3 = height(3);
+  // Each edge from a corner to its successor, b - a as apart() takes it,
+  // two edges at a time.
+  const __m128d d0 = _mm_sub_pd(xy1, xy0), d1 = _mm_sub_pd(xy2, xy1);
+  const __m128d d2 = _mm_sub_pd(xy3, xy2), d3 = _mm_sub_pd(xy0, xy3);
+  const __m128d dz01 = _mm_sub_pd(_mm_set_pd(z2, z1), _mm_set_pd(z1, z0));
+  const __m128d dz23 = _mm_sub_pd(_mm_set_pd(z0, z3), _mm_set_pd(z3, z2));
+  const __m128d s0 = _mm_mul_pd(d0, d0), s1 = _mm_mul_pd(d1, d1), s2 = _mm_mul_pd(d2, d2), s3 = _mm_mul_pd(d3, d3);
+  const __m128d e01 = _mm_add_pd(_mm_add_pd(_mm_unpacklo_pd(s0, s1), _mm_unpackhi_pd(s0, s1)), _mm_mul_pd(dz01, dz01));
+  const __m128d e23 = _mm_add_pd(_mm_add_pd(_mm_unpacklo_pd(s2, s3), _mm_unpackhi_pd(s2, s3)), _mm_mul_pd(dz23, dz23));
+  const __m128d limit = _mm_set1_pd(kSurelyApart);
+  if (_mm_movemask_pd(_mm_or_pd(_mm_cmple_pd(e01, limit), _mm_cmple_pd(e23, limit))) != 0) return false;
+  const __m128d k = _mm_set1_pd(kSceneMetresPerUnit);
+  auto put = [&](ScenePoint& p, __m128d xy, double z) {
+    const int64_t xyBits = _mm_cvtsi128_si64(_mm_castps_si128(_mm_cvtpd_ps(_mm_mul_pd(xy, k))));
+    std::memcpy(static_cast<void*>(&p), &xyBits, sizeof xyBits);
+    p.z = static_cast<float>(z * kSceneMetresPerUnit);
+    p.u = 0;
+    p.v = 0;
+  };
+  put(pts[0], xy0, z0);
+  put(pts[1], xy1, z1);
+  put(pts[2], xy2, z2);
+  put(pts[3], xy3, z3);
+  return true;
+}
+
 }  // namespace
 
-// In line in the tessellators' callback: a call more for every face,
-// through the library's symbol table, cost a good part of the face.
-[[gnu::always_inline]] inline void TViewVazez::AddPolygon(PipeCtx&, const EntRecord& poly, const mat4* transform) {
+// A quad of the model's own frame without a turn, nearly every face of a
+// drawing, goes straight into the room its area holds for quads while the
+// room has space for it in its chunk and was given for its edges, as
+// AddPolygon would put it there: its corners written there at once, not
+// put together first and copied. In line in the tessellators' callback,
+// which calls AddPolygon for every other face: held apart from that path
+// this one needs no registers of its own kept. Left to AddPolygon, what was
+// written for the quad lies beyond the room's quads and is written over.
+[[gnu::always_inline]] inline bool TViewVazez::AddQuadInRoom(const EntRecord& poly, const mat4* transform) {
+  if (PolyRole(poly) != kPolyRoleFace || poly.poly.nverts != 4 || !settings.quads) return false;
+  if (transform && (transform != &modelMatrix_ || !modelIdentity_ || modelMirrors_)) return false;
+  TAreaObj* a = currentList_ ? currentList_->current : nullptr;
+  if (!a || !a->quads || a->texture != 0 || a->chunkFull || a->quadCount >= a->quadRoom ||
+      a->quadChunk != a->openChunk || a->quadEdges != (a->smoothing ? 0 : 15))
+    return false;
+  ScenePoint* to = a->quads + 4 * static_cast<size_t>(a->quadCount);
+  if (!QuadMetres(poly, to)) return false;
+  BoundCorners(to, 4);
+  ++a->quadCount;
+  CountIntoChunk(*a, 1);
+  return true;
+}
+
+// Every face the quick way above does not take.
+void TViewVazez::AddPolygon(PipeCtx&, const EntRecord& poly, const mat4* transform) {
   if (PolyRole(poly) != kPolyRoleFace) return;
   const int32_t n0 = poly.poly.nverts;
   if (n0 < 3 || n0 > kPolyMaxVerts) return;
@@ -891,8 +960,9 @@ template <bool Turn>
   }
   const bool reverse = mirrors && !settings.oldPolygonNormals;
   ScenePoint* pts = faceMetres_.data();
-  const int32_t n =
-      turn ? MetresOfCorners<true>(poly, n0, *turn, pts) : MetresOfCorners<false>(poly, n0, modelMatrix_, pts);
+  const int32_t n = turn                                 ? MetresOfCorners<true>(poly, n0, *turn, pts)
+                    : n0 == 4 && QuadMetres(poly, pts) ? 4
+                                                         : MetresOfCorners<false>(poly, n0, modelMatrix_, pts);
   if (n < 3) return;
   if (reverse) std::reverse(pts, pts + n);
   TAreaObj* a = currentList_ ? currentList_->current : nullptr;

@@ -32,6 +32,9 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
+// A member of the export called only from inside the library.
+#define KRVN_WALK_CALL [[gnu::visibility("hidden")]]
+
 namespace krvn {
 
 struct TKVAddrSpace;
@@ -306,37 +309,42 @@ class TViewVazez {
   int32_t ObjectCount() const { return static_cast<int32_t>(instances_.size()); }
 
   // ---- the walk, for the callbacks -----------------------------------------------------
-  void ExportEntity(const EntRecord& e, const mat4& m, PipeCtx& c);
-  void AddPolygon(PipeCtx& c, const EntRecord& poly, const mat4* transform);
+  // The walk's own calls stay inside the library (KRVN_WALK_CALL): through
+  // its symbol table each one went by a stub, whose line a drawing of a
+  // thousand materials found cold again at every entity.
+  KRVN_WALK_CALL void ExportEntity(const EntRecord& e, const mat4& m, PipeCtx& c);
+  KRVN_WALK_CALL void AddPolygon(PipeCtx& c, const EntRecord& poly, const mat4* transform);
+  // The quick way of most faces; false leaves the face to AddPolygon.
+  bool AddQuadInRoom(const EntRecord& poly, const mat4* transform);
 
  private:
   friend class TAreaLIST;
   void Start();
   void EndRun();
   void Finish();
-  void ChooseArea(const EntRecord& e);
-  TAreaObj* NewArea(lgl_addr key, uint64_t space, const MaterialRec& m, bool applyFixed);
-  void ExportSymbol(const EntRecord& inst, const mat4& m, PipeCtx& c);
-  void ExportXref(const EntRecord& inst, const mat4& m, PipeCtx& c);
-  void ExportText(const EntRecord& e, const mat4& m, PipeCtx& c);
+  KRVN_WALK_CALL void ChooseArea(const EntRecord& e);
+  KRVN_WALK_CALL TAreaObj* NewArea(lgl_addr key, uint64_t space, const MaterialRec& m, bool applyFixed);
+  KRVN_WALK_CALL void ExportSymbol(const EntRecord& inst, const mat4& m, PipeCtx& c);
+  KRVN_WALK_CALL void ExportXref(const EntRecord& inst, const mat4& m, PipeCtx& c);
+  KRVN_WALK_CALL void ExportText(const EntRecord& e, const mat4& m, PipeCtx& c);
   void AddMetres(const ScenePoint* corners, int32_t n);
   void AddMetres(std::initializer_list<ScenePoint> corners) {
     AddMetres(corners.begin(), static_cast<int32_t>(corners.size()));
   }
-  void EmitAreas(TAreaLIST& list, bool withLights);
-  void EmitArea(TAreaObj& a, const TLightObj* light);
+  KRVN_WALK_CALL void EmitAreas(TAreaLIST& list, bool withLights);
+  KRVN_WALK_CALL void EmitArea(TAreaObj& a, const TLightObj* light);
   void BoundCorners(const ScenePoint* corners, int32_t n);
   uint32_t OpenChunk(TAreaObj& a);
   void CountIntoChunk(TAreaObj& a, int32_t polygons);
   void SendTriangle(TAreaObj& a, const ScenePoint& p1, const ScenePoint& p2, const ScenePoint& p3);
   void SendPolygon(TAreaObj& a, const TPgonData& p);
-  void DropChunks(TAreaObj& a);
-  void FlushQuads(TAreaObj& a);
+  KRVN_WALK_CALL void DropChunks(TAreaObj& a);
+  KRVN_WALK_CALL void FlushQuads(TAreaObj& a);
   void CollectLights(TKVAddrSpace* space, const mat4& m);
   void EmitLights();
   void GroundPlane();
   bool Write(const std::string& file);
-  void Progress(int32_t depth);
+  KRVN_WALK_CALL void Progress(int32_t depth);
 
   // Corner buffers of the polygon callback, kept between faces (a thread's
   // own buffers in this shared library cost a lookup per face).
@@ -346,8 +354,8 @@ class TViewVazez {
   std::vector<point> faceUV_ = std::vector<point>(kPolyMaxVerts);
   std::vector<ScenePoint> faceMetres_ = std::vector<ScenePoint>(kPolyMaxVerts), faceSent_;
   // A room for the quads of a run, from the writer.
-  ScenePoint* QuadRoom(TAreaObj& a, uint32_t chunk, int32_t edges);
-  void ReadyQuadRoom(TAreaObj& a);
+  KRVN_WALK_CALL ScenePoint* QuadRoom(TAreaObj& a, uint32_t chunk, int32_t edges);
+  KRVN_WALK_CALL void ReadyQuadRoom(TAreaObj& a);
   TAcVisu acVisu_;
   TPvDlg pvDlg_;
   bool librariesReady_ = false;

@@ -1,6 +1,8 @@
 // The scene file: header, then tagged chunks; see scene_file.md.
 #include "o2c/player/scene_file.h"
 
+#include <QtCore/QThread>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -352,11 +354,14 @@ StreamBuffers& KeptBuffers() {
 // The file behind the stream and its two buffers: the stream fills one
 // while the sink's thread writes the other, so the scene's bytes are made
 // and copied to the system at once. Without a thread the writes are made
-// in turn.
+// in turn: also where the process may run on one processor only, on which
+// the thread could only take turns with the stream, each turn a switch of
+// threads (the export of 10,000 boxes spent some 3 per cent of its time so).
 class SceneFileStream::Sink {
  public:
   explicit Sink(const std::string& path) : file_(path, std::ios::binary | std::ios::trunc) {
     for (auto& b : buffers_) b = KeptBuffers().Take();
+    if (QThread::idealThreadCount() < 2) return;
     try {
       thread_ = std::thread([this] { Run(); });
     } catch (const std::system_error&) {
