@@ -57,7 +57,11 @@ class SpanWriter {
   }
 
  private:
-  bool Inside(platform::DevPoint p) const { return p.x >= -1 && p.x <= width_ && p.y >= -1 && p.y <= height_; }
+  // -1 <= x <= width and -1 <= y <= height, in one unsigned test each.
+  [[gnu::always_inline]] bool Inside(platform::DevPoint p) const {
+    return static_cast<uint32_t>(p.x) + 1u <= static_cast<uint32_t>(width_) + 1u &&
+           static_cast<uint32_t>(p.y) + 1u <= static_cast<uint32_t>(height_) + 1u;
+  }
   // The joint state a segment leaves, as if it had been drawn without caps.
   void LastPixelOf(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   // One segment in 26.6 fixed point, image rows counted downwards.
