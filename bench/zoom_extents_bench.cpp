@@ -383,6 +383,12 @@ void BM_ZoomAtExtents(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["differing_pixels"] = static_cast<double>(differing);
+  // The slots the replay's loop draws from their rows alone; the others
+  // it reads from their records.
+  int64_t lean = 0;
+  for (const DLLineRow& r : list.line_rows) lean += r.Lean();
+  state.counters["lean_rows"] = static_cast<double>(lean);
+  state.counters["rows"] = static_cast<double>(list.line_rows.size());
 }
 
 }  // namespace
