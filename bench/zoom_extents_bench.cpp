@@ -153,7 +153,9 @@ void SkipNotMade(benchmark::State& state, int lines) {
   state.SkipWithError(why.c_str());
 }
 
-void ZoomExtents() {
+// Not inlined, so that a profile can collect it alone
+// (--toggle-collect='*ZoomExtents()').
+[[gnu::noinline]] void ZoomExtents() {
   point lo{}, hi{}, centre{};
   dwg_extents(lo, hi, centre, false);
   ZoomWindow(lo, hi, false, true);
@@ -340,3 +342,55 @@ void BM_ListReplayAtExtents(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ListReplayAtExtents)->Arg(1000000)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+namespace {
+
+// The zoom to extents alone, from a view zoomed in by four each time (the
+// zoom in not timed), with the pixel path and the replay's loop on: a
+// profile of it (callgrind's --toggle-collect='*ZoomExtents()') is the
+// zoom's and nothing else's. Each zoom must leave both images as the full
+// redraw at the extents leaves the back buffer.
+void BM_ZoomAtExtents(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  Drawing& d = TheDrawing(lines);
+  if (!d.ok) {
+    SkipNotMade(state, lines);
+    return;
+  }
+  SetActiveAddrSpace(&d.space);
+  SetActiveSurface(d.surface.get());
+  KVDispList& list = *d.surface->display_list;
+  SetPixelPath(false);
+  SetReplayLoop(false);
+  // The view of the extents, as ZoomExtents sets it, outside the profile.
+  point lo{}, hi{}, centre{};
+  dwg_extents(lo, hi, centre, false);
+  ZoomWindow(lo, hi, false, false);
+  dl_clear(list);
+  RedrawScaleTableView();
+  const QImage reference = d.surface->BackBuffer().copy();
+  SetPixelPath(true);
+  SetReplayLoop(true);
+  int64_t differing = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ZoomIn();
+    state.ResumeTiming();
+    ZoomExtents();
+    state.PauseTiming();
+    differing += Report(Differing(d.surface->BackBuffer(), reference), __LINE__);
+    differing += Report(Differing(d.surface->WindowImage(), reference), __LINE__);
+    state.ResumeTiming();
+  }
+  state.counters["differing_pixels"] = static_cast<double>(differing);
+  // The slots the replay's loop draws from their rows alone; the others
+  // it reads from their records.
+  int64_t lean = 0;
+  for (const DLLineRow& r : list.line_rows) lean += r.Lean();
+  state.counters["lean_rows"] = static_cast<double>(lean);
+  state.counters["rows"] = static_cast<double>(list.line_rows.size());
+}
+
+}  // namespace
+
+BENCHMARK(BM_ZoomAtExtents)->Arg(1000000)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -42,22 +42,6 @@ bool SpanWriter::Begin(QImage& image, uint32_t rgb) {
   return pixels_ != nullptr;
 }
 
-bool SpanWriter::Line(DevPoint a, DevPoint b) {
-  if (!pixels_ || !Inside(a) || !Inside(b)) return false;
-  const int32_t ya = height_ - 1 - a.y;
-  const int32_t yb = height_ - 1 - b.y;
-  if (a.x == b.x && ya == yb) {
-    Put(a.x, ya);
-    return true;
-  }
-  lastX_ = INT_MIN;
-  lastY_ = INT_MIN;
-  lastDir_ = 0;
-  lastAxis_ = false;
-  Segment(a.x * 64, ya * 64, b.x * 64, yb * 64, kCapBegin | kCapEnd);
-  return true;
-}
-
 bool SpanWriter::Polyline(const DevPoint* pts, int32_t n) {
   if (!pixels_ || !pts || n < 2) return false;
   for (int32_t i = 0; i < n; ++i)
@@ -191,7 +175,37 @@ void SpanWriter::Segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t
   lastDir_ = dir;
   lastAxis_ = axis;
   // At least one pixel, as when the joint took the only one.
-  const int32_t n = as > a ? as - a : 1;
+  Steps(a, as > a ? as - a : 1, b, inc, steep);
+  lastX_ = endX;
+  lastY_ = endY;
+}
+
+// Segment(x1 * 64, y1 * 64, x2 * 64, y2 * 64, both caps) with no joint
+// state, its steps worked out for whole pixels: the caps reach half a pixel
+// past each end, so the major coordinate runs over both ends' pixels, and
+// the first step's rounding (half a pixel back for the cap, then to the
+// pixel's centre) folds into the start of b. The joint state it leaves is
+// never read: every line and polyline sets its own first. Between
+// neighbouring pixels (one step, the minor coordinate moving at most one)
+// the steps are the two ends, which Line sets without coming here.
+void SpanWriter::LoneSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const bool steep = std::abs(x2 - x1) < std::abs(y2 - y1);
+  int32_t a1 = steep ? y1 : x1;
+  int32_t b1 = steep ? x1 : y1;
+  int32_t a2 = steep ? y2 : x2;
+  int32_t b2 = steep ? x2 : y2;
+  if (a1 > a2) {
+    std::swap(a1, a2);
+    std::swap(b1, b2);
+  }
+  // The ratio of the 26.6 differences is that of the whole ones; one step
+  // along the major axis (a line of two pixels) needs no division.
+  const int32_t inc = a2 - a1 == 1 ? (b2 - b1) * 65536 : FixedDiv(b2 - b1, a2 - a1);
+  const int32_t b = b1 * 65536 - (inc >> 1) + (inc > 0 ? inc : (32 * inc) >> 6);
+  Steps(a1, a2 - a1 + 1, b, inc, steep);
+}
+
+void SpanWriter::Steps(int32_t a, int32_t n, int32_t b, int32_t inc, bool steep) {
   const int32_t majorLimit = steep ? height_ : width_;
   const int32_t minorLimit = steep ? width_ : height_;
   const int32_t minorFirst = b >> 16;
@@ -210,18 +224,10 @@ void SpanWriter::Segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t
         column[static_cast<qsizetype>(b >> 16) * perLine_] = colour;
     }
   } else if (steep) {
-    do {
-      Put(b >> 16, a);
-      b += inc;
-    } while (++a < as);
+    for (int32_t i = 0; i < n; ++i, ++a, b += inc) Put(b >> 16, a);
   } else {
-    do {
-      Put(a, b >> 16);
-      b += inc;
-    } while (++a < as);
+    for (int32_t i = 0; i < n; ++i, ++a, b += inc) Put(a, b >> 16);
   }
-  lastX_ = endX;
-  lastY_ = endY;
 }
 
 }  // namespace krvn

@@ -32,7 +32,20 @@ class SpanWriter {
   // its pixels shared with another QImage, which writing would change too.
   bool Begin(QImage& image, uint32_t rgb);
   // One line between device points (y up, as the device counts them).
-  bool Line(platform::DevPoint a, platform::DevPoint b);
+  // Inline: a line of a zoomed-out drawing is mostly one pixel or two
+  // neighbours, and its ends are all it sets.
+  [[gnu::always_inline]] bool Line(platform::DevPoint a, platform::DevPoint b) {
+    if (!pixels_ || !Inside(a) || !Inside(b)) return false;
+    const int32_t ya = height_ - 1 - a.y;
+    const int32_t yb = height_ - 1 - b.y;
+    if (static_cast<uint32_t>(b.x - a.x + 1) <= 2u && static_cast<uint32_t>(yb - ya + 1) <= 2u) {
+      Put(a.x, ya);
+      Put(b.x, yb);
+    } else {
+      LoneSegment(a.x, ya, b.x, yb);
+    }
+    return true;
+  }
   // A polyline of n points; a first point equal to the last closes it.
   bool Polyline(const platform::DevPoint* pts, int32_t n);
   // Line(p, p), inline: the one pixel a line within a pixel is, which a
@@ -44,11 +57,21 @@ class SpanWriter {
   }
 
  private:
-  bool Inside(platform::DevPoint p) const { return p.x >= -1 && p.x <= width_ && p.y >= -1 && p.y <= height_; }
+  // -1 <= x <= width and -1 <= y <= height, in one unsigned test each.
+  [[gnu::always_inline]] bool Inside(platform::DevPoint p) const {
+    return static_cast<uint32_t>(p.x) + 1u <= static_cast<uint32_t>(width_) + 1u &&
+           static_cast<uint32_t>(p.y) + 1u <= static_cast<uint32_t>(height_) + 1u;
+  }
   // The joint state a segment leaves, as if it had been drawn without caps.
   void LastPixelOf(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   // One segment in 26.6 fixed point, image rows counted downwards.
   void Segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t caps);
+  // What Segment sets for a line alone (both caps, no joint) between
+  // distinct whole pixels, rows counted downwards, without its joint
+  // rules: most lines of a zoomed-out drawing are two or three pixels long.
+  void LoneSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  // n pixels stepped from major coordinate a, the minor one carried in b.
+  void Steps(int32_t a, int32_t n, int32_t b, int32_t inc, bool steep);
   [[gnu::always_inline]] void Put(int32_t x, int32_t y) {
     if (static_cast<uint32_t>(x) < static_cast<uint32_t>(width_) &&
         static_cast<uint32_t>(y) < static_cast<uint32_t>(height_))

@@ -219,6 +219,38 @@ TEST(SpanLinesTest, RunsReachingOnePixelPastTheEdgeSetThePaintersPixels) {
   }
 }
 
+// A line alone takes a shorter way than a polyline's segment (no joints to
+// mind): it must set exactly the pixels of the open polyline of its two
+// points, for every pair of ends the writer takes in a small image (one
+// pixel past each edge included), and for long lines of every slope.
+TEST(SpanLinesTest, LinesSetThePixelsOfTheirTwoPointPolyline) {
+  // Two equal points are one pixel as a line, a closed ring as a polyline:
+  // those the painter tests above judge.
+  auto compare = [](int32_t w, int32_t h, DevPoint a, DevPoint b) {
+    if (a.x == b.x && a.y == b.y) return true;
+    QImage line = platform::MakeDeviceImage(w, h, kPaper);
+    QImage run = line.copy();
+    SpanWriter lw;
+    SpanWriter rw;
+    EXPECT_TRUE(lw.Begin(line, kInk) && rw.Begin(run, kInk));
+    const DevPoint pts[2] = {a, b};
+    const bool same = lw.Line(a, b) == rw.Polyline(pts, 2) && line == run;
+    EXPECT_TRUE(same) << Show({a, b});
+    return same;
+  };
+  constexpr int32_t kSmallW = 12;
+  constexpr int32_t kSmallH = 9;
+  int32_t failures = 0;
+  for (int32_t ax = -1; ax <= kSmallW && failures < 10; ++ax)
+    for (int32_t ay = -1; ay <= kSmallH; ++ay)
+      for (int32_t bx = -1; bx <= kSmallW; ++bx)
+        for (int32_t by = -1; by <= kSmallH; ++by) failures += !compare(kSmallW, kSmallH, {ax, ay}, {bx, by});
+  std::mt19937 rng(20261229);
+  std::uniform_int_distribution<int32_t> x(-1, 400), y(-1, 300);
+  for (int i = 0; i < 3000 && failures < 10; ++i) failures += !compare(400, 300, {x(rng), y(rng)}, {x(rng), y(rng)});
+  EXPECT_EQ(failures, 0);
+}
+
 TEST(SpanLinesTest, ImagesItCannotWriteAreRefused) {
   SpanWriter w;
   QImage argb(10, 10, QImage::Format_ARGB32);
