@@ -61,6 +61,27 @@ Pool& ThePool() {
 
 size_t ClassOf(size_t bytes) { return bytes == 0 ? 0 : (bytes - 1) / kGrain; }
 
+// The tail moves to the next chunk: once per 2 MB of blocks, so out of the
+// way of the pop or cut that hands out each block.
+[[gnu::noinline]] void NextChunk(Pool& p, size_t size) {
+  if (p.tail_chunk + 1 < p.chunks.size()) {
+    // Chunks the pool took back whole (see dl_pool_free) are used again
+    // in the order they were first taken.
+    p.tail = static_cast<char*>(p.chunks[++p.tail_chunk]);
+  } else {
+    void* chunk = NewChunk();
+    if (!chunk) {
+      --p.live;
+      p.live_bytes -= static_cast<int64_t>(size);
+      throw std::bad_alloc();
+    }
+    p.chunks.push_back(chunk);
+    p.tail_chunk = p.chunks.size() - 1;
+    p.tail = static_cast<char*>(chunk);
+  }
+  p.tail_left = kChunkBytes;
+}
+
 }  // namespace
 
 void* dl_pool_alloc(size_t bytes) {
@@ -81,24 +102,7 @@ void* dl_pool_alloc(size_t bytes) {
     p.free_bytes -= static_cast<int64_t>(size);
     return b;
   }
-  if (p.tail_left < size) {
-    if (p.tail_chunk + 1 < p.chunks.size()) {
-      // Chunks the pool took back whole (see dl_pool_free) are used again
-      // in the order they were first taken.
-      p.tail = static_cast<char*>(p.chunks[++p.tail_chunk]);
-    } else {
-      void* chunk = NewChunk();
-      if (!chunk) {
-        --p.live;
-        p.live_bytes -= static_cast<int64_t>(size);
-        throw std::bad_alloc();
-      }
-      p.chunks.push_back(chunk);
-      p.tail_chunk = p.chunks.size() - 1;
-      p.tail = static_cast<char*>(chunk);
-    }
-    p.tail_left = kChunkBytes;
-  }
+  if (p.tail_left < size) NextChunk(p, size);
   void* b = p.tail;
   p.tail += size;
   p.tail_left -= size;
@@ -143,6 +147,30 @@ int64_t dl_pool_live() { return ThePool().live; }
 size_t dl_pool_block_bytes(size_t bytes) {
   if (!kPooled || bytes > kDLPoolLargest) return bytes;
   return (ClassOf(bytes) + 1) * kGrain;
+}
+
+namespace {
+
+// From here on an array is mapped by itself: the mapping starts on a large
+// page and takes whole ones.
+constexpr size_t kLargeArray = size_t{4} << 20;
+
+}  // namespace
+
+void* dl_large_alloc(size_t bytes) {
+  if (bytes < kLargeArray) return ::operator new(bytes);
+  void* block = platform::AllocZeroedBlock(bytes);
+  if (!block) throw std::bad_alloc();
+  return block;
+}
+
+void dl_large_free(void* block, size_t bytes) {
+  if (!block) return;
+  if (bytes < kLargeArray) {
+    ::operator delete(block);
+    return;
+  }
+  platform::FreeZeroedBlock(block, bytes);
 }
 
 DLPoolMemory dl_pool_memory() {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -405,6 +407,57 @@ TEST_F(DisplayListTest, TheAddressIndexFindsEveryAddressWhateverTheInsertOrder) 
   index.Clear();
   EXPECT_EQ(index.Count(), 0);
   EXPECT_FALSE(index.Find(addrs[10], found));
+}
+
+// A walk over a large drawing lists addresses on tens of thousands of pages
+// in any order, each looked up and listed in one step: the slot found is the
+// one listed first, an address whose slot lies beyond the slots is listed
+// anew, and a clear forgets every one while the pages stay ready.
+TEST(DLAddrIdxListTest, FindOrAddAgreesWithAMapOverManyPagesAndAClear) {
+  DLAddrIdxList index;
+  TEntTList slots;
+  std::map<std::pair<int32_t, int32_t>, int32_t> want;
+  std::mt19937 rng(17);
+  // Pages enough for several of the index's blocks of pages, a few
+  // addresses off the pages (negative pages, odd offsets).
+  std::uniform_int_distribution<int32_t> page(0, 30000), block(0, 127), odd(0, 99);
+  const auto address = [&] {
+    const int32_t k = odd(rng);
+    if (k == 0) return lgl_addr{-3 - block(rng), 64 * block(rng)};
+    if (k == 1) return lgl_addr{page(rng), 64 * block(rng) + 8};
+    return lgl_addr{page(rng), 64 * block(rng)};
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    for (int i = 0; i < 60000; ++i) {
+      const lgl_addr a = address();
+      const auto [it, fresh] = want.emplace(std::make_pair(a.page, a.offset), slots.Count());
+      const int32_t slot = index.FindOrAdd(a, slots);
+      ASSERT_EQ(slot, it->second) << a.page << " " << a.offset;
+      EXPECT_EQ(slots.Count(), static_cast<int32_t>(want.size()));
+      (void)fresh;
+    }
+    EXPECT_EQ(index.Count(), static_cast<int32_t>(want.size()));
+    for (const auto& [key, slot] : want) {
+      int32_t found = -1;
+      ASSERT_TRUE(index.Find(lgl_addr{key.first, key.second}, found));
+      ASSERT_EQ(found, slot);
+    }
+    // A slot the slots no longer hold is not an answer: the address takes a
+    // new one, and the count stays.
+    const auto [key, old] = *want.begin();
+    index.Insert(lgl_addr{key.first, key.second}, slots.Count() + 5);
+    const int32_t again = index.FindOrAdd(lgl_addr{key.first, key.second}, slots);
+    EXPECT_EQ(again, slots.Count() - 1);
+    EXPECT_NE(again, old);
+    EXPECT_EQ(index.Count(), static_cast<int32_t>(want.size()));
+    index.Clear();
+    slots.Clear();
+    want.clear();
+    EXPECT_EQ(index.Count(), 0);
+    int32_t found = -1;
+    EXPECT_FALSE(index.Find(lgl_addr{key.first, key.second}, found));
+  }
 }
 
 // Once every block is back, the pool cuts blocks from its chunks front to
