@@ -155,13 +155,50 @@ namespace {
 // page and takes whole ones.
 constexpr size_t kLargeArray = size_t{4} << 20;
 
+struct Mapping {
+  void* block;
+  size_t bytes;  // as mapped
+};
+
+// The arrays given back are kept for the next walk, which asks for the same
+// sizes again: mapped anew, each was faulted in and cleared by the system
+// once more. A few are kept, up to a bound.
+constexpr size_t kKeptMappings = 8;
+constexpr size_t kKeptBytes = size_t{256} << 20;
+
+struct LargeArrays {
+  std::vector<Mapping> live;
+  std::vector<Mapping> kept;
+  size_t kept_bytes = 0;
+};
+
+LargeArrays& TheLargeArrays() {
+  static LargeArrays& arrays = *new LargeArrays;  // never destroyed, as the pool
+  return arrays;
+}
+
 }  // namespace
 
 void* dl_large_alloc(size_t bytes) {
   if (bytes < kLargeArray) return ::operator new(bytes);
-  void* block = platform::AllocZeroedBlock(bytes);
-  if (!block) throw std::bad_alloc();
-  return block;
+  LargeArrays& a = TheLargeArrays();
+  // A kept array of at least the size, and not half as large again.
+  size_t best = a.kept.size();
+  for (size_t i = 0; i < a.kept.size(); ++i)
+    if (a.kept[i].bytes >= bytes && a.kept[i].bytes - bytes <= bytes / 2 &&
+        (best == a.kept.size() || a.kept[i].bytes < a.kept[best].bytes))
+      best = i;
+  Mapping m{nullptr, bytes};
+  if (best < a.kept.size()) {
+    m = a.kept[best];
+    a.kept_bytes -= m.bytes;
+    a.kept.erase(a.kept.begin() + static_cast<std::ptrdiff_t>(best));
+  } else {
+    m.block = platform::AllocZeroedBlock(bytes);
+    if (!m.block) throw std::bad_alloc();
+  }
+  a.live.push_back(m);
+  return m.block;
 }
 
 void dl_large_free(void* block, size_t bytes) {
@@ -170,7 +207,28 @@ void dl_large_free(void* block, size_t bytes) {
     ::operator delete(block);
     return;
   }
-  platform::FreeZeroedBlock(block, bytes);
+  LargeArrays& a = TheLargeArrays();
+  Mapping m{block, bytes};
+  for (size_t i = 0; i < a.live.size(); ++i)
+    if (a.live[i].block == block) {
+      m = a.live[i];
+      a.live[i] = a.live.back();
+      a.live.pop_back();
+      break;
+    }
+  // Under the address sanitizer nothing is kept, as the pool keeps nothing.
+  if (kPooled && m.bytes <= kKeptBytes) {
+    // The oldest kept go first to make room.
+    while (!a.kept.empty() && (a.kept.size() == kKeptMappings || a.kept_bytes + m.bytes > kKeptBytes)) {
+      platform::FreeZeroedBlock(a.kept.front().block, a.kept.front().bytes);
+      a.kept_bytes -= a.kept.front().bytes;
+      a.kept.erase(a.kept.begin());
+    }
+    a.kept.push_back(m);
+    a.kept_bytes += m.bytes;
+    return;
+  }
+  platform::FreeZeroedBlock(m.block, m.bytes);
 }
 
 DLPoolMemory dl_pool_memory() {

@@ -49,7 +49,9 @@ DLPoolMemory dl_pool_memory();
 // from the general heap each was mapped anew for every walk and faulted in
 // 4 KB at a time, and read at random it missed the address cache on almost
 // every element. Arrays of a few megabytes and more are mapped on their own
-// in large pages instead; smaller ones come from the general heap.
+// in large pages instead, and a few given back are kept for the next walk
+// (their contents are whatever was left there); smaller ones come from the
+// general heap.
 void* dl_large_alloc(size_t bytes);
 void dl_large_free(void* block, size_t bytes);
 

@@ -496,6 +496,46 @@ TEST(DLPoolTest, BlocksComeFrontToBackOnceEveryBlockIsBack) {
   EXPECT_EQ(dl_pool_live(), 0);
 }
 
+// The large arrays of a walk are mapped once and kept for the next walk,
+// which asks for the same sizes: an array given back is handed out again
+// for a request of about its size, never for a larger one, and a small one
+// comes from the general heap.
+TEST(DLPoolTest, LargeArraysGivenBackServeTheNextRequestOfTheirSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "under the address sanitizer no array is kept";
+#endif
+  constexpr size_t kMB = size_t{1} << 20;
+  void* a = dl_large_alloc(16 * kMB);
+  void* b = dl_large_alloc(6 * kMB);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  static_cast<char*>(a)[16 * kMB - 1] = 1;  // the whole size is there
+  dl_large_free(a, 16 * kMB);
+  dl_large_free(b, 6 * kMB);
+  void* c = dl_large_alloc(14 * kMB);  // about a's size
+  EXPECT_EQ(c, a);
+  void* d = dl_large_alloc(7 * kMB);  // larger than b: not b
+  EXPECT_NE(d, b);
+  EXPECT_NE(d, a);
+  static_cast<char*>(d)[7 * kMB - 1] = 1;
+  void* e = dl_large_alloc(5 * kMB);  // b, kept
+  EXPECT_EQ(e, b);
+  // Given back with the size asked for, not the size kept.
+  dl_large_free(c, 14 * kMB);
+  dl_large_free(d, 7 * kMB);
+  dl_large_free(e, 5 * kMB);
+  void* f = dl_large_alloc(16 * kMB);
+  EXPECT_EQ(f, a);
+  dl_large_free(f, 16 * kMB);
+  void* small = dl_large_alloc(1000);
+  ASSERT_NE(small, nullptr);
+  dl_large_free(small, 1000);
+  // Vectors over it fill what they are asked to, and keep the rest as it is.
+  DLLargeVector<int32_t> v(2 * kMB, 7);
+  EXPECT_EQ(v.front(), 7);
+  EXPECT_EQ(v.back(), 7);
+}
+
 TEST_F(DisplayListTest, RecordsGoBackToThePoolWhenDroppedOrCleared) {
   const int64_t before = dl_pool_live();
   // A line, a polyline of runs and a point: the three record shapes.
