@@ -257,7 +257,7 @@ DLLineRow RowOf(const DLEntity* d) {
 
 // Keeps a slot's row with its record, once the list has rows.
 void SetRow(KVDispList& l, int32_t slot, const DLEntity* d) {
-  std::vector<DLLineRow>& rows = l.line_rows;
+  DLLargeVector<DLLineRow>& rows = l.line_rows;
   if (rows.empty() || slot < 0) return;
   const auto at = static_cast<size_t>(slot);
   if (at >= rows.size()) {
@@ -950,7 +950,7 @@ void dl_lay_out(KVDispList& l) {
   // The rows are made while the records still lie in the order the walk
   // made them, much as their slots go: read in one stream, before the
   // records are spread over the tiles.
-  std::vector<DLLineRow>& rows = l.line_rows;
+  DLLargeVector<DLLineRow>& rows = l.line_rows;
   rows.clear();
   rows.reserve(static_cast<size_t>(n));
   constexpr int32_t kRowAhead = 8;

@@ -499,7 +499,7 @@ class KVDispList final : public TStackState {
   int32_t lay_out_from = 500000;
   // Made by dl_lay_out, one a slot, and kept with the slots from then on
   // until the list is cleared; empty otherwise.
-  std::vector<DLLineRow> line_rows;
+  DLLargeVector<DLLineRow> line_rows;
 };
 
 // The one-colour fill record.

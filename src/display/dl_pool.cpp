@@ -163,7 +163,7 @@ struct Mapping {
 // The arrays given back are kept for the next walk, which asks for the same
 // sizes again: mapped anew, each was faulted in and cleared by the system
 // once more. A few are kept, up to a bound.
-constexpr size_t kKeptMappings = 8;
+constexpr size_t kKeptMappings = 16;
 constexpr size_t kKeptBytes = size_t{256} << 20;
 
 struct LargeArrays {
