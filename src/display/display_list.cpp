@@ -93,11 +93,7 @@ bool HasBackBuffer(const KVDispList& l) { return l.window && l.window->has_back_
 int32_t SlotFor(KVDispList& l, lgl_addr a) {
   if (g_lastSlot.list == &l && eq_lgl_addr(g_lastSlot.addr, a) && g_lastSlot.slot < l.slot_list.Count())
     return g_lastSlot.slot;
-  int32_t slot = -1;
-  if (!(l.index.Find(a, slot) && slot >= 0 && slot < l.slot_list.Count())) {
-    slot = l.slot_list.Add();
-    l.index.Insert(a, slot);
-  }
+  const int32_t slot = l.index.FindOrAdd(a, l.slot_list);
   g_lastSlot = LastSlot{&l, a, slot};
   return slot;
 }
@@ -261,7 +257,7 @@ DLLineRow RowOf(const DLEntity* d) {
 
 // Keeps a slot's row with its record, once the list has rows.
 void SetRow(KVDispList& l, int32_t slot, const DLEntity* d) {
-  std::vector<DLLineRow>& rows = l.line_rows;
+  DLLargeVector<DLLineRow>& rows = l.line_rows;
   if (rows.empty() || slot < 0) return;
   const auto at = static_cast<size_t>(slot);
   if (at >= rows.size()) {
@@ -805,7 +801,10 @@ void SwapLines(TDLDoubleLine& a, TDLDoubleLine& b) {
 
 // A walk cuts a plain line's entry and then its line from the pool's
 // fresh memory, so the line most often lies right behind its entry.
-size_t EntryBlockBytes() { return dl_pool_block_bytes(sizeof(DLEntity)); }
+size_t EntryBlockBytes() {
+  static const size_t bytes = dl_pool_block_bytes(sizeof(DLEntity));
+  return bytes;
+}
 TDLDoubleLine* LineBehind(DLEntity& d) {
   return reinterpret_cast<TDLDoubleLine*>(reinterpret_cast<char*>(&d) + EntryBlockBytes());
 }
@@ -826,7 +825,10 @@ void SwapWithLines(DLEntity& a, DLEntity& b) {
 // By address, a digit of eleven bits at a time from the lowest: for
 // millions of blocks several times quicker than a comparison sort.
 template <typename T>
-void SortByAddress(std::vector<std::pair<T*, int32_t>>& v) {
+using Blocks = DLLargeVector<std::pair<T*, int32_t>>;
+
+template <typename T>
+void SortByAddress(Blocks<T>& v) {
   const auto at = [](const std::pair<T*, int32_t>& p) { return reinterpret_cast<uintptr_t>(p.first); };
   if (v.size() < 4096) {
     std::sort(v.begin(), v.end(), [&](const auto& a, const auto& b) { return at(a) < at(b); });
@@ -839,7 +841,7 @@ void SortByAddress(std::vector<std::pair<T*, int32_t>>& v) {
   }
   constexpr int kBits = 11;
   constexpr uintptr_t kMask = (uintptr_t{1} << kBits) - 1;
-  std::vector<std::pair<T*, int32_t>> into(v.size());
+  Blocks<T> into(v.size());
   for (int shift = 0; shift < 64 && ((hi - lo) >> shift) != 0; shift += kBits) {
     std::vector<size_t> start(kMask + 2, 0);
     for (const auto& p : v) ++start[(((at(p) - lo) >> shift) & kMask) + 1];
@@ -854,7 +856,7 @@ void SortByAddress(std::vector<std::pair<T*, int32_t>>& v) {
 // ordering the runs, and tells whether it did; the blocks stay as they
 // were otherwise. Addresses are never repeated.
 template <typename T>
-bool InOrderByRuns(std::vector<std::pair<T*, int32_t>>& v) {
+bool InOrderByRuns(Blocks<T>& v) {
   constexpr size_t kMaxRuns = 4096;
   const auto at = [](const std::pair<T*, int32_t>& p) { return reinterpret_cast<uintptr_t>(p.first); };
   std::vector<size_t> starts{0};
@@ -870,7 +872,7 @@ bool InOrderByRuns(std::vector<std::pair<T*, int32_t>>& v) {
   std::sort(runs.begin(), runs.end(), [&](const auto& a, const auto& b) { return at(v[a.first]) < at(v[b.first]); });
   for (size_t r = 1; r < runs.size(); ++r)
     if (at(v[runs[r].first]) <= at(v[runs[r - 1].second - 1])) return false;
-  std::vector<std::pair<T*, int32_t>> into;
+  Blocks<T> into;
   into.reserve(v.size());
   for (const auto& run : runs)
     into.insert(into.end(), v.begin() + static_cast<std::ptrdiff_t>(run.first),
@@ -884,10 +886,10 @@ bool InOrderByRuns(std::vector<std::pair<T*, int32_t>>& v) {
 // of the blocks, which blocks[k] then names, with k.
 // `sorted`: the blocks come in ascending order already.
 template <typename T, typename Swap, size_t kBytes = sizeof(T)>
-void Permute(std::vector<std::pair<T*, int32_t>>& blocks, Swap swap, bool sorted = false) {
+void Permute(Blocks<T>& blocks, Swap swap, bool sorted = false) {
   if (!sorted) SortByAddress(blocks);
   const int32_t m = static_cast<int32_t>(blocks.size());
-  std::vector<int32_t> where(static_cast<size_t>(m));  // the block holding record k
+  DLLargeVector<int32_t> where(static_cast<size_t>(m));  // the block holding record k
   for (int32_t j = 0; j < m; ++j) where[static_cast<size_t>(blocks[static_cast<size_t>(j)].second)] = j;
   // The blocks swapped with lie anywhere: fetched ahead, each step from
   // what the step before fetched (a stale guess costs only the fetch).
@@ -943,12 +945,12 @@ void dl_lay_out(KVDispList& l) {
     return Spread(tx) | (Spread(ty) << 1);
   };
   // A stable count by tile keeps each tile's slots ascending.
-  std::vector<uint16_t> tiles(static_cast<size_t>(n));
+  DLLargeVector<uint16_t> tiles(static_cast<size_t>(n));
   std::vector<int32_t> start(kNoTile + 2, 0);
   // The rows are made while the records still lie in the order the walk
   // made them, much as their slots go: read in one stream, before the
   // records are spread over the tiles.
-  std::vector<DLLineRow>& rows = l.line_rows;
+  DLLargeVector<DLLineRow>& rows = l.line_rows;
   rows.clear();
   rows.reserve(static_cast<size_t>(n));
   constexpr int32_t kRowAhead = 8;
@@ -966,8 +968,8 @@ void dl_lay_out(KVDispList& l) {
   }
   for (size_t t = 1; t < start.size(); ++t) start[t] += start[t - 1];
   const int32_t m = start.back();
-  std::vector<std::pair<DLEntity*, int32_t>> entities(static_cast<size_t>(m));
-  std::vector<int32_t> slotOf(static_cast<size_t>(m));
+  Blocks<DLEntity> entities(static_cast<size_t>(m));
+  DLLargeVector<int32_t> slotOf(static_cast<size_t>(m));
   // Each block with the record it holds, the k-th in the order wanted,
   // taken by slot: a walk cuts its records from the pool's chunks front to
   // back, so that by slot they mostly ascend in runs, a chunk each.
@@ -997,7 +999,7 @@ void dl_lay_out(KVDispList& l) {
   // A plain line's line follows its entity.
   // The entities now lie in order, their lines anywhere: each line is
   // fetched ahead while the entities before it are looked at.
-  std::vector<DLEntity*> owners;
+  DLLargeVector<DLEntity*> owners;
   constexpr size_t kAhead = 16;
   for (size_t r = 0; r < entities.size(); ++r) {
     if (r + kAhead < entities.size())
@@ -1006,7 +1008,7 @@ void dl_lay_out(KVDispList& l) {
     if (d->plain_line && d->main && d->main->Tag() == DLTag::Line && d->main->format == kDLDouble) owners.push_back(d);
   }
   entities = {};
-  std::vector<std::pair<TDLDoubleLine*, int32_t>> lines(owners.size());
+  Blocks<TDLDoubleLine> lines(owners.size());
   for (size_t r = 0; r < owners.size(); ++r) lines[r] = {static_cast<TDLDoubleLine*>(owners[r]->main), static_cast<int32_t>(r)};
   Permute(lines, SwapLines);
   for (size_t r = 0; r < owners.size(); ++r) owners[r]->main = lines[r].first;

@@ -338,6 +338,8 @@ struct DLLineRow {
 };
 static_assert(sizeof(DLLineRow) == 40);
 
+class TEntTList;
+
 struct DLEntIndex {
   int32_t page;
   int32_t offset;
@@ -360,6 +362,10 @@ class DLAddrIdxList {
   // Lists an address with its slot (not negative), or gives a listed one
   // the new slot.
   void Insert(lgl_addr a, int32_t slot);
+  // The slot of a listed address below slots.Count(); otherwise the address
+  // is listed with a new slot added to slots. One look-up, where Find and
+  // then Insert took two.
+  int32_t FindOrAdd(lgl_addr a, TEntTList& slots);
   int32_t Count() const { return count_; }
   void Clear();
   size_t HeapBytes() const;
@@ -373,7 +379,16 @@ class DLAddrIdxList {
   size_t Home(lgl_addr a) const;
   void Grow();
 
-  std::vector<std::unique_ptr<int32_t[]>> pages_;  // empty slots are negative
+  // The pages' slot arrays, null for a page without one; empty slots are
+  // negative. The arrays lie side by side in large blocks of their own
+  // (each twice the one before, up to kRowsPerArena), handed out in the
+  // order pages are first listed: a walk reads them at random, and one heap
+  // block per page missed the address cache on almost every look-up.
+  static constexpr int32_t kRowsPerArena = 8192;
+  std::vector<int32_t*> pages_;
+  std::vector<DLLargeVector<int32_t>> arenas_;
+  int32_t rows_ = 0;        // arrays handed out
+  int32_t arena_rows_ = 0;  // of them, in the newest block
   std::vector<DLEntIndex> table_;                  // the other addresses; empty entries have a negative slot
   int32_t other_ = 0;                              // entries of table_
   int32_t count_ = 0;
@@ -488,7 +503,7 @@ class KVDispList final : public TStackState {
   int32_t lay_out_from = 500000;
   // Made by dl_lay_out, one a slot, and kept with the slots from then on
   // until the list is cleared; empty otherwise.
-  std::vector<DLLineRow> line_rows;
+  DLLargeVector<DLLineRow> line_rows;
 };
 
 // The one-colour fill record.

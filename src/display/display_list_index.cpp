@@ -31,21 +31,27 @@ static_assert(kPageSize / kBlockSize == 128, "one slot per block of a page");
 
 const int32_t* DLAddrIdxList::PageSlots(lgl_addr a) const {
   if (a.page >= static_cast<int32_t>(pages_.size())) return nullptr;
-  return pages_[static_cast<size_t>(a.page)].get();
+  return pages_[static_cast<size_t>(a.page)];
 }
 
 int32_t* DLAddrIdxList::PageSlots(lgl_addr a, bool make) {
   const size_t page = static_cast<size_t>(a.page);
   if (page >= pages_.size()) {
     if (!make) return nullptr;
-    pages_.resize(std::max(page + 1, pages_.size() * 2));
+    pages_.resize(std::max(page + 1, pages_.size() * 2), nullptr);
   }
-  std::unique_ptr<int32_t[]>& row = pages_[page];
+  int32_t*& row = pages_[page];
   if (!row && make) {
-    row = std::make_unique<int32_t[]>(kBlocksPerPage);
-    std::fill(row.get(), row.get() + kBlocksPerPage, kNoSlot);
+    if (arenas_.empty() || static_cast<size_t>(arena_rows_) * kBlocksPerPage == arenas_.back().size()) {
+      const int32_t rows = std::clamp(rows_, 64, kRowsPerArena);
+      arenas_.emplace_back(static_cast<size_t>(rows) * kBlocksPerPage, kNoSlot);
+      arena_rows_ = 0;
+    }
+    row = arenas_.back().data() + static_cast<size_t>(arena_rows_) * kBlocksPerPage;
+    ++arena_rows_;
+    ++rows_;
   }
-  return row.get();
+  return row;
 }
 
 size_t DLAddrIdxList::Home(lgl_addr a) const {
@@ -118,20 +124,33 @@ void DLAddrIdxList::Insert(lgl_addr a, int32_t slot) {
   ++count_;
 }
 
+int32_t DLAddrIdxList::FindOrAdd(lgl_addr a, TEntTList& slots) {
+  if (Paged(a, kMaxPagedPage)) {
+    int32_t& at = PageSlots(a, true)[a.offset / kBlockSize];
+    if (at >= 0 && at < slots.Count()) return at;
+    if (at < 0) ++count_;
+    at = slots.Add();
+    return at;
+  }
+  int32_t slot = -1;
+  if (Find(a, slot) && slot >= 0 && slot < slots.Count()) return slot;
+  slot = slots.Add();
+  Insert(a, slot);
+  return slot;
+}
+
 void DLAddrIdxList::Clear() {
   // The arrays stay: the next walk usually lists the same pages again.
-  for (auto& row : pages_)
-    if (row) std::fill(row.get(), row.get() + kBlocksPerPage, kNoSlot);
+  for (DLLargeVector<int32_t>& arena : arenas_) std::fill(arena.begin(), arena.end(), kNoSlot);
   std::fill(table_.begin(), table_.end(), DLEntIndex{0, 0, kNoSlot});
   other_ = 0;
   count_ = 0;
 }
 
 size_t DLAddrIdxList::HeapBytes() const {
-  size_t bytes = pages_.capacity() * sizeof(pages_[0]) + table_.capacity() * sizeof(DLEntIndex);
-  for (const auto& row : pages_)
-    if (row) bytes += kBlocksPerPage * sizeof(int32_t);
-  return bytes;
+  // The arrays handed out, as when each page had a heap block of its own.
+  return pages_.capacity() * sizeof(pages_[0]) + table_.capacity() * sizeof(DLEntIndex) +
+         static_cast<size_t>(rows_) * kBlocksPerPage * sizeof(int32_t);
 }
 
 void TEntTList::Clear() {

@@ -61,6 +61,27 @@ Pool& ThePool() {
 
 size_t ClassOf(size_t bytes) { return bytes == 0 ? 0 : (bytes - 1) / kGrain; }
 
+// The tail moves to the next chunk: once per 2 MB of blocks, so out of the
+// way of the pop or cut that hands out each block.
+[[gnu::noinline]] void NextChunk(Pool& p, size_t size) {
+  if (p.tail_chunk + 1 < p.chunks.size()) {
+    // Chunks the pool took back whole (see dl_pool_free) are used again
+    // in the order they were first taken.
+    p.tail = static_cast<char*>(p.chunks[++p.tail_chunk]);
+  } else {
+    void* chunk = NewChunk();
+    if (!chunk) {
+      --p.live;
+      p.live_bytes -= static_cast<int64_t>(size);
+      throw std::bad_alloc();
+    }
+    p.chunks.push_back(chunk);
+    p.tail_chunk = p.chunks.size() - 1;
+    p.tail = static_cast<char*>(chunk);
+  }
+  p.tail_left = kChunkBytes;
+}
+
 }  // namespace
 
 void* dl_pool_alloc(size_t bytes) {
@@ -81,24 +102,7 @@ void* dl_pool_alloc(size_t bytes) {
     p.free_bytes -= static_cast<int64_t>(size);
     return b;
   }
-  if (p.tail_left < size) {
-    if (p.tail_chunk + 1 < p.chunks.size()) {
-      // Chunks the pool took back whole (see dl_pool_free) are used again
-      // in the order they were first taken.
-      p.tail = static_cast<char*>(p.chunks[++p.tail_chunk]);
-    } else {
-      void* chunk = NewChunk();
-      if (!chunk) {
-        --p.live;
-        p.live_bytes -= static_cast<int64_t>(size);
-        throw std::bad_alloc();
-      }
-      p.chunks.push_back(chunk);
-      p.tail_chunk = p.chunks.size() - 1;
-      p.tail = static_cast<char*>(chunk);
-    }
-    p.tail_left = kChunkBytes;
-  }
+  if (p.tail_left < size) NextChunk(p, size);
   void* b = p.tail;
   p.tail += size;
   p.tail_left -= size;
@@ -143,6 +147,88 @@ int64_t dl_pool_live() { return ThePool().live; }
 size_t dl_pool_block_bytes(size_t bytes) {
   if (!kPooled || bytes > kDLPoolLargest) return bytes;
   return (ClassOf(bytes) + 1) * kGrain;
+}
+
+namespace {
+
+// From here on an array is mapped by itself: the mapping starts on a large
+// page and takes whole ones.
+constexpr size_t kLargeArray = size_t{4} << 20;
+
+struct Mapping {
+  void* block;
+  size_t bytes;  // as mapped
+};
+
+// The arrays given back are kept for the next walk, which asks for the same
+// sizes again: mapped anew, each was faulted in and cleared by the system
+// once more. A few are kept, up to a bound.
+constexpr size_t kKeptMappings = 16;
+constexpr size_t kKeptBytes = size_t{256} << 20;
+
+struct LargeArrays {
+  std::vector<Mapping> live;
+  std::vector<Mapping> kept;
+  size_t kept_bytes = 0;
+};
+
+LargeArrays& TheLargeArrays() {
+  static LargeArrays& arrays = *new LargeArrays;  // never destroyed, as the pool
+  return arrays;
+}
+
+}  // namespace
+
+void* dl_large_alloc(size_t bytes) {
+  if (bytes < kLargeArray) return ::operator new(bytes);
+  LargeArrays& a = TheLargeArrays();
+  // A kept array of at least the size, and not half as large again.
+  size_t best = a.kept.size();
+  for (size_t i = 0; i < a.kept.size(); ++i)
+    if (a.kept[i].bytes >= bytes && a.kept[i].bytes - bytes <= bytes / 2 &&
+        (best == a.kept.size() || a.kept[i].bytes < a.kept[best].bytes))
+      best = i;
+  Mapping m{nullptr, bytes};
+  if (best < a.kept.size()) {
+    m = a.kept[best];
+    a.kept_bytes -= m.bytes;
+    a.kept.erase(a.kept.begin() + static_cast<std::ptrdiff_t>(best));
+  } else {
+    m.block = platform::AllocZeroedBlock(bytes);
+    if (!m.block) throw std::bad_alloc();
+  }
+  a.live.push_back(m);
+  return m.block;
+}
+
+void dl_large_free(void* block, size_t bytes) {
+  if (!block) return;
+  if (bytes < kLargeArray) {
+    ::operator delete(block);
+    return;
+  }
+  LargeArrays& a = TheLargeArrays();
+  Mapping m{block, bytes};
+  for (size_t i = 0; i < a.live.size(); ++i)
+    if (a.live[i].block == block) {
+      m = a.live[i];
+      a.live[i] = a.live.back();
+      a.live.pop_back();
+      break;
+    }
+  // Under the address sanitizer nothing is kept, as the pool keeps nothing.
+  if (kPooled && m.bytes <= kKeptBytes) {
+    // The oldest kept go first to make room.
+    while (!a.kept.empty() && (a.kept.size() == kKeptMappings || a.kept_bytes + m.bytes > kKeptBytes)) {
+      platform::FreeZeroedBlock(a.kept.front().block, a.kept.front().bytes);
+      a.kept_bytes -= a.kept.front().bytes;
+      a.kept.erase(a.kept.begin());
+    }
+    a.kept.push_back(m);
+    a.kept_bytes += m.bytes;
+    return;
+  }
+  platform::FreeZeroedBlock(m.block, m.bytes);
 }
 
 DLPoolMemory dl_pool_memory() {

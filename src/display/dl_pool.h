@@ -11,6 +11,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <utility>
+#include <vector>
 
 namespace krvn {
 
@@ -40,5 +43,45 @@ struct DLPoolMemory {
   int64_t large_bytes = 0;  // the live blocks from the general heap
 };
 DLPoolMemory dl_pool_memory();
+
+// The large arrays a walk of millions fills at once (the spatial index's
+// boxes by slot, the waiting ones, a lay-out's and a settling's scratch):
+// from the general heap each was mapped anew for every walk and faulted in
+// 4 KB at a time, and read at random it missed the address cache on almost
+// every element. Arrays of a few megabytes and more are mapped on their own
+// in large pages instead, and a few given back are kept for the next walk
+// (their contents are whatever was left there); smaller ones come from the
+// general heap.
+void* dl_large_alloc(size_t bytes);
+void dl_large_free(void* block, size_t bytes);
+
+template <typename T>
+struct DLLargeAllocator {
+  using value_type = T;
+  DLLargeAllocator() = default;
+  template <typename U>
+  DLLargeAllocator(const DLLargeAllocator<U>&) {}  // NOLINT: converting, as allocators are
+  T* allocate(size_t n) { return static_cast<T*>(dl_large_alloc(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) { dl_large_free(p, n * sizeof(T)); }
+  // Elements made without a value are left as they come (a resize writes
+  // nothing): every user fills them before reading them, and clearing tens
+  // of megabytes first cost a walk as much again in writes.
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <typename U>
+  bool operator==(const DLLargeAllocator<U>&) const {
+    return true;
+  }
+};
+static_assert(alignof(std::max_align_t) >= 8);
+
+template <typename T>
+using DLLargeVector = std::vector<T, DLLargeAllocator<T>>;
 
 }  // namespace krvn

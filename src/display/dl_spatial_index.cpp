@@ -78,9 +78,10 @@ size_t IndexOf(uint64_t used, int place) {
 int8_t DLSpatialIndex::LevelOf(const Box& b) {
   const double size = std::max(static_cast<double>(b.x2) - b.x1, static_cast<double>(b.y2) - b.y1);
   if (!(size > 0)) return static_cast<int8_t>(kMinLevel);
-  int e = 0;
-  const double m = std::frexp(size, &e);  // size = m * 2^e, 0.5 <= m < 1: 2^e >= size
-  (void)m;
+  // The e of size = m * 2^e, 0.5 <= m < 1 (2^e >= size), as std::frexp
+  // gives it, read from the exponent's bits: the side of a box of floats
+  // is a normal double, from 2^-149 to twice the largest float.
+  const int e = static_cast<int>((std::bit_cast<uint64_t>(size) >> 52) & 0x7ff) - 1022;
   return static_cast<int8_t>(std::clamp(e, kMinLevel, kMaxLevel));
 }
 
@@ -101,6 +102,82 @@ DLSpatialIndex::Grid& DLSpatialIndex::GridOf(int8_t level) const {
 
 void DLSpatialIndex::Settle() const {
   if (waiting_.empty()) return;
+  if (!SettleByCell()) SettleBySort();
+  waiting_ = {};
+}
+
+bool DLSpatialIndex::SettleByCell() const {
+  // A walk's boxes of a view meet a few hundred cells: counted by cell in
+  // one pass over them, each then goes straight to the end of its cell in
+  // a second, in the order listed, where sorting them by cell first moved
+  // every box several times and then fetched each from anywhere. A few
+  // boxes are sorted (no table to set up), and so are boxes spread over
+  // more cells than a small table holds.
+  const size_t n = waiting_.size();
+  if (n < 4096) return false;
+  const int bits = std::min(16, static_cast<int>(std::bit_width(n - 1)));
+  const size_t tableSize = size_t{1} << bits;
+  const size_t maxCells = tableSize / 2;
+  struct Cell {
+    uint64_t key;
+    uint32_t id;  // its number among the cells met, plus one; 0: free
+    int8_t level;
+  };
+  std::vector<Cell> table(tableSize, Cell{0, 0, 0});
+  DLLargeVector<uint32_t> idOf(n);
+  std::vector<Cell> cells;  // by number
+  std::vector<uint32_t> counts;
+  std::array<double, 256> cellOf{};
+  for (size_t k = 0; k < n; ++k) {
+    const size_t slot = static_cast<size_t>(waiting_[k].slot);
+    const int8_t level = levels_[slot];
+    double& size = cellOf[static_cast<uint8_t>(level)];
+    if (size == 0) size = GridOf(level).cell;
+    const Box& b = boxes_[slot];
+    const uint64_t key = Key(0.5 * (static_cast<double>(b.x1) + b.x2), 0.5 * (static_cast<double>(b.y1) + b.y2), size);
+    size_t h = static_cast<size_t>(((key ^ (static_cast<uint64_t>(static_cast<uint8_t>(level)) << 56)) *
+                                    0x9E3779B97F4A7C15ull) >> (64 - bits));
+    for (;; h = (h + 1) & (tableSize - 1)) {
+      Cell& c = table[h];
+      if (c.id == 0) {
+        if (cells.size() == maxCells) return false;
+        cells.push_back(Cell{key, 0, level});
+        counts.push_back(0);
+        c = Cell{key, static_cast<uint32_t>(cells.size()), level};
+      }
+      if (c.key == key && c.level == level) {
+        idOf[k] = c.id - 1;
+        ++counts[c.id - 1];
+        break;
+      }
+    }
+  }
+  table = {};
+  // Every cell met is made first: making one moves the others of its block.
+  std::vector<Block*> blockOf(cells.size());
+  for (size_t id = 0; id < cells.size(); ++id) {
+    Grid& grid = GridOf(cells[id].level);
+    Block& block = grid.blocks[BlockOf(cells[id].key)];
+    const int place = PlaceOf(cells[id].key);
+    if ((block.used >> place & 1) == 0) {
+      block.cells.emplace(block.cells.begin() + static_cast<std::ptrdiff_t>(IndexOf(block.used, place)));
+      block.used |= uint64_t{1} << place;
+      ++grid.cell_count;
+    }
+    blockOf[id] = &block;
+  }
+  std::vector<std::vector<Entry>*> into(cells.size());
+  for (size_t id = 0; id < cells.size(); ++id) {
+    Block& block = *blockOf[id];
+    std::vector<Entry>& c = block.cells[IndexOf(block.used, PlaceOf(cells[id].key))];
+    c.reserve(c.size() + counts[id]);
+    into[id] = &c;
+  }
+  for (size_t k = 0; k < n; ++k) into[idOf[k]]->push_back(EntryOf(waiting_[k]));
+  return true;
+}
+
+void DLSpatialIndex::SettleBySort() const {
   // The key orders by block, then by the cell's place in it; a block's
   // row and column, cell numbers shifted by three, fit in 29 bits each.
   struct Item {
@@ -109,18 +186,19 @@ void DLSpatialIndex::Settle() const {
     int8_t level;
   };
   const size_t n = waiting_.size();
-  std::vector<Item> items(n);
+  DLLargeVector<Item> items(n);
   // The cell size of each level, looked up once: the boxes of a walk come
   // in any order of sizes, and a grid still without blocks works its size
   // out anew each time it is asked.
   std::array<double, 256> cellOf{};
   for (size_t k = 0; k < n; ++k) {
-    const Entry& e = waiting_[k];
-    const int8_t level = levels_[static_cast<size_t>(e.slot)];
+    const size_t slot = static_cast<size_t>(waiting_[k].slot);
+    const int8_t level = levels_[slot];
     double& size = cellOf[static_cast<uint8_t>(level)];
     if (size == 0) size = GridOf(level).cell;
-    const double cx = 0.5 * (static_cast<double>(e.box.x1) + e.box.x2);
-    const double cy = 0.5 * (static_cast<double>(e.box.y1) + e.box.y2);
+    const Box& b = boxes_[slot];
+    const double cx = 0.5 * (static_cast<double>(b.x1) + b.x2);
+    const double cy = 0.5 * (static_cast<double>(b.y1) + b.y2);
     const uint64_t cell = Key(cx, cy, size);
     const uint64_t block = BlockOf(cell);
     items[k] = Item{(static_cast<uint64_t>(static_cast<uint32_t>(RowOf(block)) & 0x1fffffffu) << 35) |
@@ -173,7 +251,7 @@ void DLSpatialIndex::Settle() const {
       rows.Add(rowField(it.key));
       cols.Add(colField(it.key));
     }
-    std::vector<Item> into(n);
+    DLLargeVector<Item> into(n);
     const auto pass = [&](auto digit, size_t digits) {
       std::vector<size_t> start(digits + 1, 0);
       for (const Item& it : items) ++start[digit(it) + 1];
@@ -243,12 +321,15 @@ void DLSpatialIndex::Settle() const {
       // waiting ones: each is fetched while those before it are copied.
       constexpr size_t kAhead = 16;
       for (size_t t = first; t < r; ++t) {
-        if (t + kAhead < n) __builtin_prefetch(&waiting_[items[t + kAhead].at]);
-        c.push_back(waiting_[items[t].at]);
+        if (t + kAhead < n) {
+          const Waiting& w = waiting_[items[t + kAhead].at];
+          __builtin_prefetch(&w);
+          __builtin_prefetch(&boxes_[static_cast<size_t>(w.slot)]);
+        }
+        c.push_back(EntryOf(waiting_[items[t].at]));
       }
     }
   }
-  waiting_ = {};
 }
 
 namespace {
@@ -295,21 +376,24 @@ void DLSpatialIndex::Unlist(int32_t slot) {
   --count_;
 }
 
+void DLSpatialIndex::GrowTo(int32_t slot) {
+  // Grown by an eighth: the boxes are most of the index, and the slots
+  // of a list only grow one at a time.
+  size_t n = std::max<size_t>(static_cast<size_t>(slot) + 1, levels_.size() + levels_.size() / 8 + 1024);
+  // Within the room made for a walk the arrays stay where they are.
+  const size_t room = std::min(levels_.capacity(), boxes_.capacity());
+  if (static_cast<size_t>(slot) < room) n = std::min(n, room);
+  levels_.reserve(n);
+  boxes_.reserve(n);
+  levels_.resize(n, kNone);
+  boxes_.resize(n);
+}
+
 void DLSpatialIndex::Set(int32_t slot, Point2D min, Point2D max, const DLEntity* entity) {
   if (slot < 0) return;
-  if (static_cast<size_t>(slot) >= levels_.size()) {
-    // Grown by an eighth: the boxes are most of the index, and the slots
-    // of a list only grow one at a time.
-    size_t n = std::max<size_t>(static_cast<size_t>(slot) + 1, levels_.size() + levels_.size() / 8 + 1024);
-    // Within the room made for a walk the arrays stay where they are.
-    const size_t room = std::min(levels_.capacity(), boxes_.capacity());
-    if (static_cast<size_t>(slot) < room) n = std::min(n, room);
-    levels_.reserve(n);
-    boxes_.reserve(n);
-    levels_.resize(n, kNone);
-    boxes_.resize(n);
-  }
-  Unlist(slot);
+  if (static_cast<size_t>(slot) >= levels_.size()) GrowTo(slot);
+  // A walk gives each slot its box once.
+  if (levels_[static_cast<size_t>(slot)] != kNone) Unlist(slot);
   ++count_;
   if (!(min.x <= max.x && min.y <= max.y)) {
     levels_[static_cast<size_t>(slot)] = kNoBox;
@@ -325,7 +409,7 @@ void DLSpatialIndex::Set(int32_t slot, Point2D min, Point2D max, const DLEntity*
   }
   const int8_t level = LevelOf(b);
   levels_[static_cast<size_t>(slot)] = level;
-  waiting_.push_back(Entry{b, slot, entity});
+  waiting_.push_back(Waiting{slot, entity});
 }
 
 void DLSpatialIndex::Reserve(int32_t n) {
@@ -440,13 +524,14 @@ void DLSpatialIndex::Repoint(const DLEntity* const* bySlot, int32_t count) {
   // into their cells, which lie anywhere; and
   // settled here, the walk that laid the list out pays for its cells
   // rather than the first view after it.
-  for (Entry& e : waiting_) repoint(e);
+  for (Waiting& w : waiting_)
+    if (w.slot < count) w.entity = bySlot[w.slot];
   Settle();
 }
 
 size_t DLSpatialIndex::HeapBytes() const {
   size_t bytes = boxes_.capacity() * sizeof(Box) + levels_.capacity() + unboxed_.capacity() * sizeof(Entry) +
-                 waiting_.capacity() * sizeof(Entry);
+                 waiting_.capacity() * sizeof(Waiting);
   for (const auto& [level, g] : grids_) {
     bytes += g.blocks.bucket_count() * sizeof(void*);
     for (const auto& [key, block] : g.blocks) {

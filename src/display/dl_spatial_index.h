@@ -11,11 +11,11 @@
 // floats rounded outwards: a box found may lie just outside the area, a box
 // meeting it is never missed.
 //
-// Boxes given to slots not listed before wait in one array until the index
-// is next read or a listed slot changes, and then go into their cells
-// together, sorted by cell: a walk listing millions of boxes then looks up
-// each block once and sizes each cell once, instead of searching and
-// growing them for every box.
+// Boxes given to slots not listed before wait (their slots, in one array)
+// until the index is next read or a listed slot changes, and then go into
+// their cells together, counted by cell or sorted by cell: a walk listing
+// millions of boxes then looks up each block once and sizes each cell once,
+// instead of searching and growing them for every box.
 //
 // A cell holds each box beside its slot and the slot's entity, so that a
 // query reads its cells in turn and a replay goes from the answer straight
@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "core/point.h"
+#include "display/dl_pool.h"
 
 namespace krvn {
 
@@ -102,11 +103,25 @@ class DLSpatialIndex {
     std::unordered_map<uint64_t, Block> blocks;
     size_t cell_count = 0;
   };
+  // A slot listed and not yet in its cell: its box is the one kept by
+  // slot, so that a walk of millions writes the box once.
+  struct Waiting {
+    int32_t slot;
+    const DLEntity* entity;
+  };
   static int8_t LevelOf(const Box& b);
   Grid& GridOf(int8_t level) const;
+  Entry EntryOf(const Waiting& w) const { return Entry{boxes_[static_cast<size_t>(w.slot)], w.slot, w.entity}; }
   // Puts the waiting boxes into their cells.
   void Settle() const;
+  // The two ways Settle takes: each waiting box straight into its cell,
+  // false (having changed nothing) when they meet too many cells for it;
+  // and by sorting them by cell.
+  bool SettleByCell() const;
+  void SettleBySort() const;
   static uint64_t Key(double x, double y, double cell);
+  // Makes room in the arrays by slot for the slot.
+  void GrowTo(int32_t slot);
   void Unlist(int32_t slot);
   // Calls take(entry) for every entry whose box meets q, and for every one
   // without a box.
@@ -115,14 +130,14 @@ class DLSpatialIndex {
   template <typename Take>
   void VisitGrid(const Grid& g, const Box& q, Take& take) const;
 
-  std::vector<Box> boxes_;      // by slot
-  std::vector<int8_t> levels_;  // by slot: the grid's exponent, kNone, kNoBox
+  DLLargeVector<Box> boxes_;      // by slot
+  DLLargeVector<int8_t> levels_;  // by slot: the grid's exponent, kNone, kNoBox
   // Settled by the reads too: the waiting boxes are the index's own
   // business, never an answer's.
   mutable std::unordered_map<int8_t, Grid> grids_;
   mutable std::array<Grid*, 256> grid_at_{};  // grids_'s element of each level, once looked up
   std::vector<Entry> unboxed_;
-  mutable std::vector<Entry> waiting_;  // listed, not yet in their cells
+  mutable DLLargeVector<Waiting> waiting_;  // listed, not yet in their cells
   Box all_{1, 1, 0, 0};  // grows with every box, empty while min > max
   int32_t count_ = 0;
 };

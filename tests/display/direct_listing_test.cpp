@@ -273,7 +273,7 @@ TEST_F(DirectListingTest, LayingOutALineListMovesEachEntryWithItsLine) {
   if (behind() != count) GTEST_SKIP() << "the pool did not cut the lines behind their entries";
   dl_lay_out(List());
   // Less the rows, which the lay-out adds.
-  std::vector<DLLineRow> rows;
+  DLLargeVector<DLLineRow> rows;
   rows.swap(List().line_rows);
   EXPECT_EQ(rows.size(), static_cast<size_t>(count));
   EXPECT_EQ(ListState(List()), before);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -407,6 +409,57 @@ TEST_F(DisplayListTest, TheAddressIndexFindsEveryAddressWhateverTheInsertOrder) 
   EXPECT_FALSE(index.Find(addrs[10], found));
 }
 
+// A walk over a large drawing lists addresses on tens of thousands of pages
+// in any order, each looked up and listed in one step: the slot found is the
+// one listed first, an address whose slot lies beyond the slots is listed
+// anew, and a clear forgets every one while the pages stay ready.
+TEST(DLAddrIdxListTest, FindOrAddAgreesWithAMapOverManyPagesAndAClear) {
+  DLAddrIdxList index;
+  TEntTList slots;
+  std::map<std::pair<int32_t, int32_t>, int32_t> want;
+  std::mt19937 rng(17);
+  // Pages enough for several of the index's blocks of pages, a few
+  // addresses off the pages (negative pages, odd offsets).
+  std::uniform_int_distribution<int32_t> page(0, 30000), block(0, 127), odd(0, 99);
+  const auto address = [&] {
+    const int32_t k = odd(rng);
+    if (k == 0) return lgl_addr{-3 - block(rng), 64 * block(rng)};
+    if (k == 1) return lgl_addr{page(rng), 64 * block(rng) + 8};
+    return lgl_addr{page(rng), 64 * block(rng)};
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    for (int i = 0; i < 60000; ++i) {
+      const lgl_addr a = address();
+      const auto [it, fresh] = want.emplace(std::make_pair(a.page, a.offset), slots.Count());
+      const int32_t slot = index.FindOrAdd(a, slots);
+      ASSERT_EQ(slot, it->second) << a.page << " " << a.offset;
+      EXPECT_EQ(slots.Count(), static_cast<int32_t>(want.size()));
+      (void)fresh;
+    }
+    EXPECT_EQ(index.Count(), static_cast<int32_t>(want.size()));
+    for (const auto& [key, slot] : want) {
+      int32_t found = -1;
+      ASSERT_TRUE(index.Find(lgl_addr{key.first, key.second}, found));
+      ASSERT_EQ(found, slot);
+    }
+    // A slot the slots no longer hold is not an answer: the address takes a
+    // new one, and the count stays.
+    const auto [key, old] = *want.begin();
+    index.Insert(lgl_addr{key.first, key.second}, slots.Count() + 5);
+    const int32_t again = index.FindOrAdd(lgl_addr{key.first, key.second}, slots);
+    EXPECT_EQ(again, slots.Count() - 1);
+    EXPECT_NE(again, old);
+    EXPECT_EQ(index.Count(), static_cast<int32_t>(want.size()));
+    index.Clear();
+    slots.Clear();
+    want.clear();
+    EXPECT_EQ(index.Count(), 0);
+    int32_t found = -1;
+    EXPECT_FALSE(index.Find(lgl_addr{key.first, key.second}, found));
+  }
+}
+
 // Once every block is back, the pool cuts blocks from its chunks front to
 // back again: after a list laid out by place is cleared, its free lists
 // hold the blocks in any order, and a walk taking them one by one from
@@ -441,6 +494,46 @@ TEST(DLPoolTest, BlocksComeFrontToBackOnceEveryBlockIsBack) {
   dl_pool_free(y, 40);
   dl_pool_free(z, 88);
   EXPECT_EQ(dl_pool_live(), 0);
+}
+
+// The large arrays of a walk are mapped once and kept for the next walk,
+// which asks for the same sizes: an array given back is handed out again
+// for a request of about its size, never for a larger one, and a small one
+// comes from the general heap.
+TEST(DLPoolTest, LargeArraysGivenBackServeTheNextRequestOfTheirSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "under the address sanitizer no array is kept";
+#endif
+  constexpr size_t kMB = size_t{1} << 20;
+  void* a = dl_large_alloc(16 * kMB);
+  void* b = dl_large_alloc(6 * kMB);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  static_cast<char*>(a)[16 * kMB - 1] = 1;  // the whole size is there
+  dl_large_free(a, 16 * kMB);
+  dl_large_free(b, 6 * kMB);
+  void* c = dl_large_alloc(14 * kMB);  // about a's size
+  EXPECT_EQ(c, a);
+  void* d = dl_large_alloc(7 * kMB);  // larger than b: not b
+  EXPECT_NE(d, b);
+  EXPECT_NE(d, a);
+  static_cast<char*>(d)[7 * kMB - 1] = 1;
+  void* e = dl_large_alloc(5 * kMB);  // b, kept
+  EXPECT_EQ(e, b);
+  // Given back with the size asked for, not the size kept.
+  dl_large_free(c, 14 * kMB);
+  dl_large_free(d, 7 * kMB);
+  dl_large_free(e, 5 * kMB);
+  void* f = dl_large_alloc(16 * kMB);
+  EXPECT_EQ(f, a);
+  dl_large_free(f, 16 * kMB);
+  void* small = dl_large_alloc(1000);
+  ASSERT_NE(small, nullptr);
+  dl_large_free(small, 1000);
+  // Vectors over it fill what they are asked to, and keep the rest as it is.
+  DLLargeVector<int32_t> v(2 * kMB, 7);
+  EXPECT_EQ(v.front(), 7);
+  EXPECT_EQ(v.back(), 7);
 }
 
 TEST_F(DisplayListTest, RecordsGoBackToThePoolWhenDroppedOrCleared) {

@@ -205,5 +205,83 @@ TEST(DLSpatialIndex, AViewsBoxesListedTogetherAnswerAsATestOfEveryBox) {
   }
 }
 
+// Boxes listed by the thousand settle into their cells straight from the
+// waiting ones, or by sorting when they meet more cells than that keeps
+// track of; either way every query answers, slot by slot and entity by
+// entity, as the same boxes listed one by one and each settled at once,
+// through boxes given twice, removals, moved records and later lots.
+TEST(DLSpatialIndex, BoxesSettledTogetherAnswerAsBoxesSettledOneByOne) {
+  struct Lot {
+    const char* what;
+    double spread;  // of the places
+    double size;    // the largest side
+  };
+  // A view's lines over a few hundred cells; small boxes over tens of
+  // thousands.
+  for (const Lot lot : {Lot{"a view's lines", 1920, 40}, Lot{"small boxes far apart", 1e7, 1}}) {
+    SCOPED_TRACE(lot.what);
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<double> at(-lot.spread / 2, lot.spread), unit(0, 1);
+    constexpr int32_t kSlots = 40000;
+    std::vector<Listed> boxes(kSlots);
+    std::vector<char> records(kSlots * 2);
+    const auto entity = [&](int32_t slot, int copy) {
+      return reinterpret_cast<const DLEntity*>(&records[static_cast<size_t>(slot * 2 + copy)]);
+    };
+    DLSpatialIndex bulk, single;
+    std::vector<int32_t> none;
+    const auto give = [&](int32_t slot, int copy) {
+      Listed& b = boxes[static_cast<size_t>(slot)];
+      const double x = at(rng), y = at(rng), size = lot.size * unit(rng);
+      b = unit(rng) < 0.01 ? Listed{true, {1e20, 1e20}, {-1e20, -1e20}} : Listed{true, {x, y}, {x + size, y + size * unit(rng)}};
+      bulk.Set(slot, b.min, b.max, entity(slot, copy));
+      single.Set(slot, b.min, b.max, entity(slot, copy));
+      single.Query({0, 0}, {-1, -1}, none);  // settles it
+    };
+    for (int32_t i = 0; i < kSlots / 2; ++i) give(i, 0);
+    for (int32_t i = 0; i < kSlots / 2; i += 89) give(i, 0);
+    for (int32_t i = 3; i < kSlots / 2; i += 97) {
+      bulk.Remove(i);
+      single.Remove(i);
+      boxes[static_cast<size_t>(i)].on = false;
+    }
+    std::vector<const DLEntity*> moved(kSlots);
+    for (int32_t i = 0; i < kSlots; ++i) moved[static_cast<size_t>(i)] = entity(i, 1);
+    bulk.Repoint(moved.data(), kSlots / 2);
+    single.Repoint(moved.data(), kSlots / 2);
+    // A second lot, settled by the first query.
+    for (int32_t i = kSlots / 2; i < kSlots; ++i) give(i, 0);
+    const auto same = [&](Point2D min, Point2D max) {
+      ExpectAnswer(bulk, boxes, min, max);
+      std::vector<DLSpatialHit> a, b;
+      bulk.Query(min, max, a);
+      single.Query(min, max, b);
+      ASSERT_EQ(a.size(), b.size());
+      for (size_t k = 0; k < a.size(); ++k) {
+        ASSERT_EQ(a[k].slot, b[k].slot);
+        ASSERT_EQ(a[k].entity, b[k].entity) << a[k].slot;
+      }
+    };
+    for (int q = 0; q < 30; ++q) {
+      const double x = at(rng), y = at(rng), w = q % 10 == 0 ? 2 * lot.spread : lot.spread / 20 * unit(rng);
+      same({x, y}, {x + w, y + w});
+    }
+    for (int32_t i = 0; i < kSlots; i += 5) {
+      bulk.Remove(i);
+      single.Remove(i);
+      boxes[static_cast<size_t>(i)].on = false;
+    }
+    same({-lot.spread, -lot.spread}, {2 * lot.spread, 2 * lot.spread});
+    EXPECT_EQ(bulk.Count(), single.Count());
+    Point2D a, b, c, d;
+    for (int32_t i = 0; i < kSlots; i += 13) {
+      ASSERT_EQ(bulk.BoxOf(i, a, b), single.BoxOf(i, c, d));
+      if (bulk.BoxOf(i, a, b)) {
+        ASSERT_TRUE(a.x == c.x && a.y == c.y && b.x == d.x && b.y == d.y);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace krvn
