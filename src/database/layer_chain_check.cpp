@@ -92,11 +92,15 @@ struct WalkedChain {
 
 // What a walk read of one page: the slots it found used (and the digest of
 // the part of each that the walk takes: the links, the kind and line type,
-// the layer and the attributes) and the slots it found free.
+// the layer and the attributes) and the slots it found free. A page the
+// walk read only where the drawing's own file shows it (see FileShown)
+// gets no digest while it is walked: its used blocks still lie there as it
+// read them, and only a page written since needs one (Digest).
 struct PageSeen {
   uint64_t used[2] = {0, 0};
   uint64_t free[2] = {0, 0};
   uint64_t digest = 0;
+  bool inFile = false;  // every used block read where the file shows it, no digest taken yet
 };
 
 uint64_t BlockDigest(const uint8_t* b, uint32_t slot) {
@@ -104,6 +108,45 @@ uint64_t BlockDigest(const uint8_t* b, uint32_t slot) {
                (Get<uint64_t>(b, 16) * 0x165667B19E3779F9ull) ^ (Get<uint64_t>(b, 32) * 0xD6E8FEB86659FD93ull) ^ slot;
   h ^= h >> 29;
   return h * 0xBF58476D1CE4E5B9ull;
+}
+
+// The digest of the used blocks of a page as its bytes show them.
+uint64_t Digest(const uint8_t* page, const uint64_t (&used)[2]) {
+  uint64_t digest = 0;
+  for (int w = 0; w < 2; ++w)
+    for (uint64_t bits = used[w]; bits != 0; bits &= bits - 1) {
+      const uint32_t slot = static_cast<uint32_t>(w * 64 + __builtin_ctzll(bits));
+      digest += BlockDigest(page + static_cast<size_t>(slot) * kBlockSize, slot);
+    }
+  return digest;
+}
+
+// Where the pages of a drawing whose working file is still being copied
+// are shown: the mapping of the drawing's own file, which nothing writes
+// into while the space lives (a write goes into a frame of its own, and
+// into the working file), and which the space keeps mapped once the copy
+// settled. The file's first `bytes`; none when the space reads elsewhere.
+struct FileShown {
+  const uint8_t* base = nullptr;
+  size_t bytes = 0;
+  uint64_t savedClock = 0;  // a save writes the drawing's file
+};
+
+FileShown ShownFromFile(const TKVAddrSpace* space) {
+  FileShown f;
+  if (space && space->pending && space->fileView && !space->onStream) {
+    f.base = space->fileView;
+    f.bytes = space->fileViewBytes;
+    f.savedClock = space->savedClock;
+  }
+  return f;
+}
+
+// Whether the file's mapping the walk read still shows what it showed then.
+bool StillShown(const TKVAddrSpace* space, const FileShown& f) {
+  if (!f.base || space->savedClock != f.savedClock) return false;
+  if (space->fileView == f.base) return f.bytes <= space->fileViewBytes;
+  return space->settledView == f.base && f.bytes <= space->settledViewBytes;
 }
 
 // Reads blocks where StoredBlockRead would read them, in place, and null
@@ -117,7 +160,10 @@ class BlockCursor {
       : space_(space), collecting_(CollectingBlockPages() != nullptr), open_(space->isOpen),
         inPlace_(open_ && !collecting_), seen_(seen), missing_(missing) {
     seen_.assign(static_cast<size_t>(std::max(space->pageCount, 0)), PageSeen{});
+    if (inPlace_) shown_ = ShownFromFile(space);
   }
+  // The file the pages marked inFile were read from.
+  const FileShown& shown() const { return shown_; }
   // False when a page could not be loaded: what the walk saw then says
   // nothing of a later one.
   bool sure() const { return sure_; }
@@ -151,10 +197,25 @@ class BlockCursor {
     PageSeen& seen = seen_[static_cast<size_t>(pageNo)];
     const uint64_t bit = uint64_t{1} << (slot % 64);
     if ((seen.used[slot / 64] & bit) == 0) {
+      const bool inFile = reinterpret_cast<uintptr_t>(b) - reinterpret_cast<uintptr_t>(shown_.base) < shown_.bytes;
+      if (!inFile || !seen.inFile) {
+        if (inFile && (seen.used[0] | seen.used[1]) == 0)
+          seen.inFile = true;  // the page's first block: no digest while it is all in the file
+        else
+          DigestHere(pageNo, seen, b, slot);
+      }
       seen.used[slot / 64] |= bit;
-      seen.digest += BlockDigest(b, slot);
     }
     return b;
+  }
+  // A block digested where it lies, and first what was left undigested of
+  // its page, from the file that still shows it as the walk read it.
+  [[gnu::noinline]] void DigestHere(int32_t pageNo, PageSeen& seen, const uint8_t* b, uint32_t slot) {
+    if (seen.inFile) {
+      seen.digest = Digest(shown_.base + static_cast<size_t>(pageNo) * kPageSize, seen.used);
+      seen.inFile = false;
+    }
+    seen.digest += BlockDigest(b, slot);
   }
   const uint8_t* Missing(int32_t pageNo) {
     if (missing_.empty() || missing_.back() != pageNo) missing_.push_back(pageNo);
@@ -184,6 +245,7 @@ class BlockCursor {
   bool open_;
   bool inPlace_;  // blocks are read where the frames show them
   bool sure_ = true;
+  FileShown shown_;
   std::vector<PageSeen>& seen_;
   std::vector<int32_t>& missing_;
   uint8_t copy_[kBlockSize] = {};
@@ -218,6 +280,7 @@ struct WalkRecord {
   std::vector<lgl_addr> firsts;
   std::vector<lgl_addr> layers;  // empty when the walk checked nothing
   std::vector<PageSeen> seen;     // each page of the table
+  FileShown shown;                // where the pages marked inFile were read
   std::vector<int32_t> missing;   // pages asked of that did not exist
   std::vector<KeptEntity> kept;
   std::vector<bool> whole;
@@ -390,6 +453,45 @@ void FetchPage(const TKVAddrSpace* space, int32_t q) {
   }
 }
 
+// The loads ahead spread over the walk's steps, a few blocks after each
+// entity, where the file's mapping shows the pages: a whole page loaded at
+// once kept the walk waiting until its last block came in, where single
+// loads between the steps come in while the walk goes on. The mapping
+// stays where it is for the walk (a copy that settles keeps the old one).
+class FetchAhead {
+ public:
+  explicit FetchAhead(const TKVAddrSpace* space)
+      : base_(space ? space->fileView : nullptr), pages_(base_ ? static_cast<int32_t>(space->fileViewBytes / kPageSize) : 0) {}
+  bool on() const { return base_ != nullptr; }
+  // The walk stands on page.
+  void At(int32_t page) {
+    if (q_ <= page) {
+      q_ = page + 1;
+      block_ = 0;
+    }
+  }
+  // After a step of the walk standing on page.
+  [[gnu::always_inline]] void Step(int32_t page) {
+    for (int n = 0; n < kBlocksPerStep && q_ <= page + kPagesAhead && q_ < pages_; ++n) {
+      sum_ += base_[static_cast<size_t>(q_) * kPageSize + static_cast<size_t>(block_) * kBlockSize];
+      if (++block_ == kSlotsPerPage) {
+        block_ = 0;
+        ++q_;
+      }
+    }
+  }
+  ~FetchAhead() { FetchSink = FetchSink + sum_; }
+
+ private:
+  // A line is five blocks: a little more than a line's keeps ahead.
+  static constexpr int kBlocksPerStep = 8;
+  const uint8_t* base_;
+  int32_t pages_;
+  int32_t q_ = 0;
+  int32_t block_ = 0;
+  uint32_t sum_ = 0;
+};
+
 // The walk: chains waiting for a page are listed under it (each chain in
 // one list at most), and the pages are taken up in order, so that the
 // store is read once from its start to its end however many chains
@@ -431,10 +533,13 @@ std::vector<bool> WalkChains(TKVAddrSpace* space, const std::vector<lgl_addr>& f
     if (!space) continue;
     now.push_back(i);
   }
-  for (int32_t q = 0; q < kPagesAhead && space; ++q) FetchPage(space, q);
+  FetchAhead ahead(space);
+  if (!ahead.on())
+    for (int32_t q = 0; q < kPagesAhead && space; ++q) FetchPage(space, q);
   for (int32_t page = -1; page < pages; ++page) {
+    if (ahead.on()) ahead.At(page);
     if (page >= 0) {
-      if (waiting[static_cast<size_t>(page)] >= 0) FetchPage(space, page + kPagesAhead);
+      if (!ahead.on() && waiting[static_cast<size_t>(page)] >= 0) FetchPage(space, page + kPagesAhead);
       for (int32_t i = waiting[static_cast<size_t>(page)]; i >= 0; i = after[static_cast<size_t>(i)])
         now.push_back(static_cast<size_t>(i));
       waiting[static_cast<size_t>(page)] = -1;
@@ -446,6 +551,7 @@ std::vector<bool> WalkChains(TKVAddrSpace* space, const std::vector<lgl_addr>& f
       for (;;) {
         const bool walking = c.walking;
         const bool on = StepChain(space, i, c, *blocks, e, k, visit, record);
+        if (ahead.on()) ahead.Step(page);
         if (walking && c.walking && isnil(c.at)) whole[i] = true;
         if (!on) break;
         if (c.at.page > page && c.at.page < pages) {
@@ -462,6 +568,7 @@ std::vector<bool> WalkChains(TKVAddrSpace* space, const std::vector<lgl_addr>& f
   }
   if (record.usable && blocks && !blocks->sure()) record.usable = false;
   if (record.usable) {
+    record.shown = blocks->shown();
     record.space = space;
     record.id = space->id;
     record.stamp = space->stamp;
@@ -481,7 +588,12 @@ std::vector<bool> WalkChains(TKVAddrSpace* space, const std::vector<lgl_addr>& f
 
 // Whether the page's slots are used and free as the walk found them, the
 // used ones holding what it read.
-bool PageShowsAsSeen(TKVAddrSpace* space, int32_t page, const PageSeen& was) {
+bool PageShowsAsSeen(TKVAddrSpace* space, int32_t page, const PageSeen& was, const FileShown& shown) {
+  uint64_t digestWas = was.digest;
+  if (was.inFile) {
+    if (!StillShown(space, shown) || (static_cast<size_t>(page) + 1) * kPageSize > shown.bytes) return false;
+    digestWas = Digest(shown.base + static_cast<size_t>(page) * kPageSize, was.used);
+  }
   const uint8_t* frame = LoadPageQuietly(space, page);
   if (!frame) return false;
   uint64_t digest = 0;
@@ -493,7 +605,7 @@ bool PageShowsAsSeen(TKVAddrSpace* space, int32_t page, const PageSeen& was) {
     if (!used) return false;
     digest += BlockDigest(frame + slot * kBlockSize, slot);
   }
-  return digest == was.digest;
+  return digest == digestWas;
 }
 
 // Whether the last walk's record holds for these chains now.
@@ -517,7 +629,7 @@ bool RecordHolds(const TKVAddrSpace* space, const std::vector<lgl_addr>& firsts,
     const PageSeen& was = r.seen[page];
     if (space->pages[page].written <= r.clock || (was.used[0] | was.used[1] | was.free[0] | was.free[1]) == 0)
       continue;
-    if (!PageShowsAsSeen(const_cast<TKVAddrSpace*>(space), static_cast<int32_t>(page), was)) return false;
+    if (!PageShowsAsSeen(const_cast<TKVAddrSpace*>(space), static_cast<int32_t>(page), was, r.shown)) return false;
   }
   return true;
 }
