@@ -87,4 +87,8 @@ std::vector<bool> WalkEntitiesButBareLines(TKVAddrSpace* space, const std::vecto
                                            const std::function<bool(size_t, const EntityHead&)>& visit,
                                            const std::vector<lgl_addr>* layers = nullptr);
 
+// The pages from which a drawing's walk above is shared with a second
+// thread (tests, benchmarks); 0 or less restores the default.
+void SetParallelWalkFloor(int32_t pages);
+
 }  // namespace krvn
