@@ -19,6 +19,7 @@
 #include "database/entity_store.h"
 #include "database/chain_runs.h"
 #include "database/layers.h"
+#include "platform/threads.h"
 
 namespace krvn {
 
@@ -752,7 +753,9 @@ std::vector<bool> WalkChains(TKVAddrSpace* space, const std::vector<lgl_addr>& f
   const FileShown shown = blocks ? blocks->shown() : FileShown{};
   // Pages past the file's end are none the second thread takes.
   const int32_t inFile = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(std::max(pages, 0)), shown.bytes / kPageSize));
-  const bool parallel = space && visit && shown.base && k.lineBlocks == 5 && now.size() >= 2 && inFile >= floor;
+  static const bool twoProcessors = platform::ProcessorsAvailable() >= 2;
+  const bool parallel =
+      twoProcessors && space && visit && shown.base && k.lineBlocks == 5 && now.size() >= 2 && inFile >= floor;
   if (!parallel) {
     walk();
   } else {
