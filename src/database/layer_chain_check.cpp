@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <queue>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -496,16 +497,19 @@ class FetchAhead {
 
 // ---- the walk's second thread ------------------------------------------------
 //
-// A large drawing whose pages are all shown by its own file (its working
-// file still being copied) has half of its chains walked by a second
-// thread while this one walks the others. That thread reads nothing but
-// the file's mapping, which nothing writes into, and takes only the plain
-// step of a line: its five blocks whole on pages nothing was written into,
-// its addresses rising. At anything else (another kind, a block it cannot
+// A large drawing whose pages are shown by its own file (its working file
+// still being copied) has every other chain walked by a second thread
+// while this one walks the others. That thread touches nothing this one
+// does: it reads the file's mapping, which nothing writes into, and copies
+// of the few pages frames of their own hold, taken before it starts; it
+// takes only the plain step of a line, its five blocks whole and its
+// addresses rising. At anything else (another kind, a block it cannot
 // take, an address met lower) it leaves the chain where it stood, and this
 // thread goes on with it afterwards as the walk of one thread would. Its
 // visits wait and are made here, each chain's in chain order, before its
-// chain goes on; what it read of each page joins what this thread read.
+// chain goes on; what it read of each page joins what this thread read. A
+// write made here meanwhile into a page it read makes its walk stale: its
+// chains are then walked here from their start.
 
 int32_t& ParallelFloorPages() {
   static int32_t floor = 0;
@@ -521,7 +525,8 @@ struct WaitingLine {
 };
 
 struct SecondWalk {
-  // In: the mapping, the pages nothing was written into, the chains.
+  // In: the mapping, what each page shows, its chains, the kinds with a
+  // stored layout.
   const uint8_t* base = nullptr;
   int32_t pages = 0;
   // Each page as it shows when the walk starts: where the file shows it, or
@@ -788,7 +793,12 @@ std::vector<bool> WalkChains(TKVAddrSpace* space, const std::vector<lgl_addr>& f
     std::vector<WalkedChain> theirs(second.chains.size());
     for (size_t j = 0; j < second.chains.size(); ++j) theirs[j] = std::move(chains[second.chains[j]]);
     const uint64_t clock = space->writeClock;
-    std::thread thread(RunSecondWalk, std::ref(second), std::ref(theirs));
+    std::thread thread;
+    try {
+      thread = std::thread(RunSecondWalk, std::ref(second), std::ref(theirs));
+    } catch (const std::system_error&) {
+      second.failed = true;  // no thread to be had: this one walks them all
+    }
     struct Joined {
       std::thread& t;
       ~Joined() {
@@ -796,7 +806,7 @@ std::vector<bool> WalkChains(TKVAddrSpace* space, const std::vector<lgl_addr>& f
       }
     } joined{thread};
     walk();
-    thread.join();
+    if (thread.joinable()) thread.join();
     FetchSink = FetchSink + second.sink;
     for (size_t j = 0; j < second.chains.size(); ++j) chains[second.chains[j]] = std::move(theirs[j]);
     // What this thread wrote where the other read makes what it read stale:
@@ -858,7 +868,9 @@ std::vector<bool> WalkChains(TKVAddrSpace* space, const std::vector<lgl_addr>& f
           h.atrfirst = l.atrfirst;
           if (record.usable && !isnil(l.atrfirst)) {
             if (record.kept.size() < kKeptEntities) {
-              const lgl_addr next = Get<lgl_addr>(shown.base + static_cast<size_t>(l.addr.page) * kPageSize, static_cast<size_t>(l.addr.offset) + 8);
+              // Its next link, as the other thread read it.
+              const lgl_addr next =
+                  Get<lgl_addr>(second.shows[static_cast<size_t>(l.addr.page)], static_cast<size_t>(l.addr.offset) + 8);
               record.kept.push_back({i, h.place, l.addr, next, true, false, l.ltype, l.atrfirst});
             } else {
               record.usable = false;
