@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 #include <queue>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "core/lgl_addr.h"
@@ -18,6 +20,7 @@
 #include "database/entity_store.h"
 #include "database/chain_runs.h"
 #include "database/layers.h"
+#include "platform/threads.h"
 
 namespace krvn {
 
@@ -92,11 +95,15 @@ struct WalkedChain {
 
 // What a walk read of one page: the slots it found used (and the digest of
 // the part of each that the walk takes: the links, the kind and line type,
-// the layer and the attributes) and the slots it found free.
+// the layer and the attributes) and the slots it found free. A page the
+// walk read only where the drawing's own file shows it (see FileShown)
+// gets no digest while it is walked: its used blocks still lie there as it
+// read them, and only a page written since needs one (Digest).
 struct PageSeen {
   uint64_t used[2] = {0, 0};
   uint64_t free[2] = {0, 0};
   uint64_t digest = 0;
+  bool inFile = false;  // every used block read where the file shows it, no digest taken yet
 };
 
 uint64_t BlockDigest(const uint8_t* b, uint32_t slot) {
@@ -104,6 +111,45 @@ uint64_t BlockDigest(const uint8_t* b, uint32_t slot) {
                (Get<uint64_t>(b, 16) * 0x165667B19E3779F9ull) ^ (Get<uint64_t>(b, 32) * 0xD6E8FEB86659FD93ull) ^ slot;
   h ^= h >> 29;
   return h * 0xBF58476D1CE4E5B9ull;
+}
+
+// The digest of the used blocks of a page as its bytes show them.
+uint64_t Digest(const uint8_t* page, const uint64_t (&used)[2]) {
+  uint64_t digest = 0;
+  for (int w = 0; w < 2; ++w)
+    for (uint64_t bits = used[w]; bits != 0; bits &= bits - 1) {
+      const uint32_t slot = static_cast<uint32_t>(w * 64 + __builtin_ctzll(bits));
+      digest += BlockDigest(page + static_cast<size_t>(slot) * kBlockSize, slot);
+    }
+  return digest;
+}
+
+// Where the pages of a drawing whose working file is still being copied
+// are shown: the mapping of the drawing's own file, which nothing writes
+// into while the space lives (a write goes into a frame of its own, and
+// into the working file), and which the space keeps mapped once the copy
+// settled. The file's first `bytes`; none when the space reads elsewhere.
+struct FileShown {
+  const uint8_t* base = nullptr;
+  size_t bytes = 0;
+  uint64_t savedClock = 0;  // a save writes the drawing's file
+};
+
+FileShown ShownFromFile(const TKVAddrSpace* space) {
+  FileShown f;
+  if (space && space->pending && space->fileView && !space->onStream) {
+    f.base = space->fileView;
+    f.bytes = space->fileViewBytes;
+    f.savedClock = space->savedClock;
+  }
+  return f;
+}
+
+// Whether the file's mapping the walk read still shows what it showed then.
+bool StillShown(const TKVAddrSpace* space, const FileShown& f) {
+  if (!f.base || space->savedClock != f.savedClock) return false;
+  if (space->fileView == f.base) return f.bytes <= space->fileViewBytes;
+  return space->settledView == f.base && f.bytes <= space->settledViewBytes;
 }
 
 // Reads blocks where StoredBlockRead would read them, in place, and null
@@ -117,7 +163,10 @@ class BlockCursor {
       : space_(space), collecting_(CollectingBlockPages() != nullptr), open_(space->isOpen),
         inPlace_(open_ && !collecting_), seen_(seen), missing_(missing) {
     seen_.assign(static_cast<size_t>(std::max(space->pageCount, 0)), PageSeen{});
+    if (inPlace_) shown_ = ShownFromFile(space);
   }
+  // The file the pages marked inFile were read from.
+  const FileShown& shown() const { return shown_; }
   // False when a page could not be loaded: what the walk saw then says
   // nothing of a later one.
   bool sure() const { return sure_; }
@@ -151,10 +200,25 @@ class BlockCursor {
     PageSeen& seen = seen_[static_cast<size_t>(pageNo)];
     const uint64_t bit = uint64_t{1} << (slot % 64);
     if ((seen.used[slot / 64] & bit) == 0) {
+      const bool inFile = reinterpret_cast<uintptr_t>(b) - reinterpret_cast<uintptr_t>(shown_.base) < shown_.bytes;
+      if (!inFile || !seen.inFile) {
+        if (inFile && (seen.used[0] | seen.used[1]) == 0)
+          seen.inFile = true;  // the page's first block: no digest while it is all in the file
+        else
+          DigestHere(pageNo, seen, b, slot);
+      }
       seen.used[slot / 64] |= bit;
-      seen.digest += BlockDigest(b, slot);
     }
     return b;
+  }
+  // A block digested where it lies, and first what was left undigested of
+  // its page, from the file that still shows it as the walk read it.
+  [[gnu::noinline]] void DigestHere(int32_t pageNo, PageSeen& seen, const uint8_t* b, uint32_t slot) {
+    if (seen.inFile) {
+      seen.digest = Digest(shown_.base + static_cast<size_t>(pageNo) * kPageSize, seen.used);
+      seen.inFile = false;
+    }
+    seen.digest += BlockDigest(b, slot);
   }
   const uint8_t* Missing(int32_t pageNo) {
     if (missing_.empty() || missing_.back() != pageNo) missing_.push_back(pageNo);
@@ -184,6 +248,7 @@ class BlockCursor {
   bool open_;
   bool inPlace_;  // blocks are read where the frames show them
   bool sure_ = true;
+  FileShown shown_;
   std::vector<PageSeen>& seen_;
   std::vector<int32_t>& missing_;
   uint8_t copy_[kBlockSize] = {};
@@ -218,6 +283,7 @@ struct WalkRecord {
   std::vector<lgl_addr> firsts;
   std::vector<lgl_addr> layers;  // empty when the walk checked nothing
   std::vector<PageSeen> seen;     // each page of the table
+  FileShown shown;                // where the pages marked inFile were read
   std::vector<int32_t> missing;   // pages asked of that did not exist
   std::vector<KeptEntity> kept;
   std::vector<bool> whole;
@@ -390,6 +456,231 @@ void FetchPage(const TKVAddrSpace* space, int32_t q) {
   }
 }
 
+// The loads ahead spread over the walk's steps, a few blocks after each
+// entity, where the file's mapping shows the pages: a whole page loaded at
+// once kept the walk waiting until its last block came in, where single
+// loads between the steps come in while the walk goes on. The mapping
+// stays where it is for the walk (a copy that settles keeps the old one).
+class FetchAhead {
+ public:
+  explicit FetchAhead(const TKVAddrSpace* space)
+      : base_(space ? space->fileView : nullptr), pages_(base_ ? static_cast<int32_t>(space->fileViewBytes / kPageSize) : 0) {}
+  bool on() const { return base_ != nullptr; }
+  // The walk stands on page.
+  void At(int32_t page) {
+    if (q_ <= page) {
+      q_ = page + 1;
+      block_ = 0;
+    }
+  }
+  // After a step of the walk standing on page.
+  [[gnu::always_inline]] void Step(int32_t page) {
+    for (int n = 0; n < kBlocksPerStep && q_ <= page + kPagesAhead && q_ < pages_; ++n) {
+      sum_ += base_[static_cast<size_t>(q_) * kPageSize + static_cast<size_t>(block_) * kBlockSize];
+      if (++block_ == kSlotsPerPage) {
+        block_ = 0;
+        ++q_;
+      }
+    }
+  }
+  ~FetchAhead() { FetchSink = FetchSink + sum_; }
+
+ private:
+  // A line is five blocks: a little more than a line's keeps ahead.
+  static constexpr int kBlocksPerStep = 8;
+  const uint8_t* base_;
+  int32_t pages_;
+  int32_t q_ = 0;
+  int32_t block_ = 0;
+  uint32_t sum_ = 0;
+};
+
+// ---- the walk's second thread ------------------------------------------------
+//
+// A large drawing whose pages are shown by its own file (its working file
+// still being copied) has every other chain walked by a second thread
+// while this one walks the others. That thread touches nothing this one
+// does: it reads the file's mapping, which nothing writes into, and copies
+// of the few pages frames of their own hold, taken before it starts; it
+// takes only the plain step of a line, its five blocks whole and its
+// addresses rising. At anything else (another kind, a block it cannot
+// take, an address met lower) it leaves the chain where it stood, and this
+// thread goes on with it afterwards as the walk of one thread would. Its
+// visits wait and are made here, each chain's in chain order, before its
+// chain goes on; what it read of each page joins what this thread read. A
+// write made here meanwhile into a page it read makes its walk stale: its
+// chains are then walked here from their start.
+
+int32_t& ParallelFloorPages() {
+  static int32_t floor = 0;
+  return floor;
+}
+constexpr int32_t kParallelFloorPages = 1024;  // 8 MB: below, the thread costs more than it takes
+
+// A line the second thread walked, to be visited here.
+struct WaitingLine {
+  lgl_addr addr{-1, 0};
+  lgl_addr atrfirst{-1, 0};
+  uint8_t ltype = 0;
+};
+
+struct SecondWalk {
+  // In: the mapping, what each page shows, its chains, the kinds with a
+  // stored layout.
+  const uint8_t* base = nullptr;
+  int32_t pages = 0;
+  // Each page as it shows when the walk starts: where the file shows it, or
+  // a copy of the frame that holds it otherwise; null for a page it
+  // leaves to this thread.
+  std::vector<const uint8_t*> shows;
+  std::vector<std::unique_ptr<uint8_t[]>> copies;
+  std::vector<size_t> chains;
+  const bool* layout = nullptr;
+  // Out, for each of its chains (by place in `chains`): the lines to
+  // visit, and whether the chain ended at its nil link.
+  std::vector<std::vector<WaitingLine>> lines;
+  std::vector<uint8_t> ended;
+  std::vector<uint64_t> used;  // two words a page: the blocks it read
+  uint32_t sink = 0;           // what its loads ahead summed, for FetchSink
+  bool failed = false;
+};
+
+// The block at a as the second thread may take it: used, not a page's
+// first block; null otherwise.
+[[gnu::always_inline]] inline const uint8_t* SecondBlock(const SecondWalk& w, lgl_addr a) {
+  const uint32_t offset = static_cast<uint32_t>(a.offset);
+  if (static_cast<uint32_t>(a.page) >= static_cast<uint32_t>(w.pages) ||
+      (offset & ~static_cast<uint32_t>(kPageSize - kBlockSize)) != 0 || offset == 0)
+    return nullptr;
+  const uint8_t* page = w.shows[static_cast<size_t>(a.page)];
+  if (!page) return nullptr;
+  const uint32_t slot = offset / kBlockSize;
+  if ((Get<uint32_t>(page, static_cast<size_t>(slot / 32) * 4) & (1u << (slot % 32))) == 0) return nullptr;
+  return page + offset;
+}
+
+inline void SecondUsed(SecondWalk& w, lgl_addr a) {
+  const uint32_t slot = static_cast<uint32_t>(a.offset) / kBlockSize;
+  w.used[static_cast<size_t>(a.page) * 2 + slot / 64] |= uint64_t{1} << (slot % 64);
+}
+
+enum class SecondStep { kOn, kEnded, kLeft };
+
+// One plain line of chain c, or nothing (kLeft) where the walk of one
+// thread would do anything else.
+SecondStep SecondLine(SecondWalk& w, WalkedChain& c, std::vector<WaitingLine>& lines) {
+  const lgl_addr a = c.at;
+  const uint64_t key = lgl_addr_key(a);
+  if (c.guard || !c.walking || (c.passed != 0 && key <= c.lastKey)) return SecondStep::kLeft;
+  const uint8_t* b = SecondBlock(w, a);
+  if (!b || b[32] != kEntLine) return SecondStep::kLeft;
+  const lgl_addr next = Get<lgl_addr>(b, 8);
+  const lgl_addr prev = Get<lgl_addr>(b, 16);
+  const lgl_addr l2 = Get<lgl_addr>(b, 0);
+  if (eq_lgl_addr(l2, a) || isnil(l2)) return SecondStep::kLeft;
+  const uint8_t* b2 = SecondBlock(w, l2);
+  if (!b2) return SecondStep::kLeft;
+  const lgl_addr layer = Get<lgl_addr>(b2, 8);
+  const lgl_addr atrfirst = Get<lgl_addr>(b2, 32);
+  const lgl_addr l3 = Get<lgl_addr>(b2, 0);
+  const uint64_t k2 = lgl_addr_key(l2), k3 = lgl_addr_key(l3);
+  if (k3 == key || k3 == k2) return SecondStep::kLeft;
+  const uint8_t* b3 = SecondBlock(w, l3);
+  if (!b3) return SecondStep::kLeft;
+  const lgl_addr l4 = Get<lgl_addr>(b3, 0);
+  const uint64_t k4 = lgl_addr_key(l4);
+  if (k4 == key || k4 == k2 || k4 == k3) return SecondStep::kLeft;
+  const uint8_t* b4 = SecondBlock(w, l4);
+  if (!b4) return SecondStep::kLeft;
+  const lgl_addr l5 = Get<lgl_addr>(b4, 0);
+  const uint64_t k5 = lgl_addr_key(l5);
+  if (k5 == key || k5 == k2 || k5 == k3 || k5 == k4 || !SecondBlock(w, l5)) return SecondStep::kLeft;
+  // Taken: what the step of one thread does for a whole line.
+  c.lastKey = key;
+  ++c.passed;
+  SecondUsed(w, a);
+  SecondUsed(w, l2);
+  SecondUsed(w, l3);
+  SecondUsed(w, l4);
+  SecondUsed(w, l5);
+  if (c.checking) {
+    if (w.layout[kEntLine] && eq_lgl_addr(prev, c.check.previous) && eq_lgl_addr(layer, c.check.layer)) {
+      ++c.check.readable;
+      c.check.previous = a;
+    } else {
+      c.checking = false;
+    }
+  }
+  ++c.place;
+  lines.push_back({a, atrfirst, b[33]});
+  c.at = next;
+  if (isnil(next)) {
+    if (c.checking) c.check.endedAtNil = true;
+    return SecondStep::kEnded;
+  }
+  return SecondStep::kOn;
+}
+
+// The second thread: its chains (chains[j] for w.chains[j], its own while
+// it runs) taken up page by page as WalkChains takes them up.
+void RunSecondWalk(SecondWalk& w, std::vector<WalkedChain>& chains) {
+  try {
+    const size_t n = w.chains.size();
+    w.lines.resize(n);
+    w.ended.assign(n, 0);
+    w.used.assign(static_cast<size_t>(w.pages) * 2, 0);
+    std::vector<int32_t> waiting(static_cast<size_t>(w.pages), -1);
+    std::vector<int32_t> after(n, -1);
+    std::vector<size_t> now;
+    for (size_t j = 0; j < n; ++j) now.push_back(j);
+    uint32_t sum = 0;
+    int32_t q = 0, block = 0;
+    for (int32_t page = -1; page < w.pages; ++page) {
+      if (q <= page) {
+        q = page + 1;
+        block = 0;
+      }
+      if (page >= 0) {
+        for (int32_t j = waiting[static_cast<size_t>(page)]; j >= 0; j = after[static_cast<size_t>(j)])
+          now.push_back(static_cast<size_t>(j));
+        waiting[static_cast<size_t>(page)] = -1;
+      }
+      while (!now.empty()) {
+        const size_t j = now.back();
+        now.pop_back();
+        WalkedChain& c = chains[j];
+        for (;;) {
+          const SecondStep step = SecondLine(w, c, w.lines[j]);
+          for (int m = 0; m < 8 && q <= page + kPagesAhead && q < w.pages; ++m) {
+            sum += w.base[static_cast<size_t>(q) * kPageSize + static_cast<size_t>(block) * kBlockSize];
+            if (++block == kSlotsPerPage) {
+              block = 0;
+              ++q;
+            }
+          }
+          if (step == SecondStep::kEnded) w.ended[j] = 1;
+          if (step != SecondStep::kOn) break;
+          if (c.at.page > page && c.at.page < w.pages) {
+            after[j] = waiting[static_cast<size_t>(c.at.page)];
+            waiting[static_cast<size_t>(c.at.page)] = static_cast<int32_t>(j);
+            break;
+          }
+          // A line of a lower page goes on at once, as in WalkChains.
+        }
+      }
+    }
+    w.sink = sum;
+  } catch (...) {
+    w.failed = true;
+  }
+}
+
+}  // namespace
+
+void SetParallelWalkFloor(int32_t pages) { ParallelFloorPages() = pages; }
+
+namespace {
+
 // The walk: chains waiting for a page are listed under it (each chain in
 // one list at most), and the pages are taken up in order, so that the
 // store is read once from its start to its end however many chains
@@ -431,30 +722,177 @@ std::vector<bool> WalkChains(TKVAddrSpace* space, const std::vector<lgl_addr>& f
     if (!space) continue;
     now.push_back(i);
   }
-  for (int32_t q = 0; q < kPagesAhead && space; ++q) FetchPage(space, q);
-  for (int32_t page = -1; page < pages; ++page) {
-    if (page >= 0) {
-      if (waiting[static_cast<size_t>(page)] >= 0) FetchPage(space, page + kPagesAhead);
-      for (int32_t i = waiting[static_cast<size_t>(page)]; i >= 0; i = after[static_cast<size_t>(i)])
-        now.push_back(static_cast<size_t>(i));
-      waiting[static_cast<size_t>(page)] = -1;
-    }
-    while (!now.empty()) {
-      const size_t i = now.back();
-      now.pop_back();
-      WalkedChain& c = chains[i];
-      for (;;) {
-        const bool walking = c.walking;
-        const bool on = StepChain(space, i, c, *blocks, e, k, visit, record);
-        if (walking && c.walking && isnil(c.at)) whole[i] = true;
-        if (!on) break;
-        if (c.at.page > page && c.at.page < pages) {
-          after[i] = waiting[static_cast<size_t>(c.at.page)];
-          waiting[static_cast<size_t>(c.at.page)] = static_cast<int32_t>(i);
-          break;
+  // The chains of now, taken up page by page from the start of the store.
+  const auto walk = [&] {
+    FetchAhead ahead(space);
+    if (!ahead.on())
+      for (int32_t q = 0; q < kPagesAhead && space; ++q) FetchPage(space, q);
+    for (int32_t page = -1; page < pages; ++page) {
+      if (ahead.on()) ahead.At(page);
+      if (page >= 0) {
+        if (!ahead.on() && waiting[static_cast<size_t>(page)] >= 0) FetchPage(space, page + kPagesAhead);
+        for (int32_t i = waiting[static_cast<size_t>(page)]; i >= 0; i = after[static_cast<size_t>(i)])
+          now.push_back(static_cast<size_t>(i));
+        waiting[static_cast<size_t>(page)] = -1;
+      }
+      while (!now.empty()) {
+        const size_t i = now.back();
+        now.pop_back();
+        WalkedChain& c = chains[i];
+        for (;;) {
+          const bool walking = c.walking;
+          const bool on = StepChain(space, i, c, *blocks, e, k, visit, record);
+          if (ahead.on()) ahead.Step(page);
+          if (walking && c.walking && isnil(c.at)) whole[i] = true;
+          if (!on) break;
+          if (c.at.page > page && c.at.page < pages) {
+            after[i] = waiting[static_cast<size_t>(c.at.page)];
+            waiting[static_cast<size_t>(c.at.page)] = static_cast<int32_t>(i);
+            break;
+          }
         }
       }
     }
+  };
+  const int32_t floor = ParallelFloorPages() > 0 ? ParallelFloorPages() : kParallelFloorPages;
+  const FileShown shown = blocks ? blocks->shown() : FileShown{};
+  // Pages past the file's end are none the second thread takes.
+  const int32_t inFile = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(std::max(pages, 0)), shown.bytes / kPageSize));
+  static const bool twoProcessors = platform::ProcessorsAvailable() >= 2;
+  const bool parallel =
+      twoProcessors && space && visit && shown.base && k.lineBlocks == 5 && now.size() >= 2 && inFile >= floor;
+  if (!parallel) {
+    walk();
+  } else {
+    SecondWalk second;
+    second.base = shown.base;
+    second.pages = inFile;
+    second.layout = k.layout;
+    // A page a frame of its own holds (written, or not shown where the file
+    // holds it) is copied for the other thread, as this thread would read
+    // it while nothing is written; the others are read where the file
+    // shows them.
+    second.shows.assign(static_cast<size_t>(inFile), nullptr);
+    for (int32_t q = 0; q < inFile; ++q) {
+      const PageSlot& slot = space->pages[static_cast<size_t>(q)];
+      if ((slot.info & kPageExists) == 0) continue;
+      const uint8_t* file = shown.base + static_cast<size_t>(q) * kPageSize;
+      const uint8_t* frame = slot.frame >= 0 ? space->frames[static_cast<size_t>(slot.frame)] : file;
+      if (frame != file) {
+        second.copies.emplace_back(new uint8_t[kPageSize]);
+        std::memcpy(second.copies.back().get(), frame, kPageSize);
+        frame = second.copies.back().get();
+      }
+      second.shows[static_cast<size_t>(q)] = frame;
+    }
+    std::vector<size_t> first;
+    for (size_t n = 0; n < now.size(); ++n) (n % 2 ? second.chains : first).push_back(now[n]);
+    now = first;
+    // Its chains are its own while it runs, apart from this thread's in
+    // memory.
+    std::vector<WalkedChain> theirs(second.chains.size());
+    for (size_t j = 0; j < second.chains.size(); ++j) theirs[j] = std::move(chains[second.chains[j]]);
+    const uint64_t clock = space->writeClock;
+    std::thread thread;
+    try {
+      thread = std::thread(RunSecondWalk, std::ref(second), std::ref(theirs));
+    } catch (const std::system_error&) {
+      second.failed = true;  // no thread to be had: this one walks them all
+    }
+    struct Joined {
+      std::thread& t;
+      ~Joined() {
+        if (t.joinable()) t.join();
+      }
+    } joined{thread};
+    walk();
+    if (thread.joinable()) thread.join();
+    FetchSink = FetchSink + second.sink;
+    for (size_t j = 0; j < second.chains.size(); ++j) chains[second.chains[j]] = std::move(theirs[j]);
+    // What this thread wrote where the other read makes what it read stale:
+    // its chains are walked here from their start.
+    bool stale = second.failed;
+    for (int32_t q = 0; !stale && space->writeClock != clock && q < inFile; ++q)
+      stale = space->pages[static_cast<size_t>(q)].written > clock &&
+              (second.used[static_cast<size_t>(q) * 2] | second.used[static_cast<size_t>(q) * 2 + 1]) != 0;
+    if (stale) {
+      for (size_t i : second.chains) {
+        WalkedChain& c = chains[i];
+        c = WalkedChain{};
+        c.at = c.first = firsts[i];
+        c.walking = true;
+        c.checking = layers != nullptr;
+        c.check.layer = layers ? (*layers)[i] : NilAddr();
+        c.check.first = firsts[i];
+        c.check.previous = NilAddr();
+        now.push_back(i);
+      }
+    } else {
+      // What it read joins what this thread read of each page.
+      for (int32_t q = 0; q < inFile; ++q) {
+        const uint64_t u0 = second.used[static_cast<size_t>(q) * 2], u1 = second.used[static_cast<size_t>(q) * 2 + 1];
+        if ((u0 | u1) == 0) continue;
+        PageSeen& seen = record.seen[static_cast<size_t>(q)];
+        const uint8_t* read = second.shows[static_cast<size_t>(q)];
+        const bool inFileToo = read == shown.base + static_cast<size_t>(q) * kPageSize;
+        const bool none = (seen.used[0] | seen.used[1]) == 0;
+        if (inFileToo && (none || seen.inFile)) {
+          seen.inFile = true;
+        } else {
+          // Digested where the other thread read it: the bytes this thread
+          // would have read.
+          if (seen.inFile) {
+            seen.digest = Digest(shown.base + static_cast<size_t>(q) * kPageSize, seen.used);
+            seen.inFile = false;
+          }
+          const uint64_t added[2] = {u0 & ~seen.used[0], u1 & ~seen.used[1]};
+          seen.digest += Digest(read, added);
+        }
+        seen.used[0] |= u0;
+        seen.used[1] |= u1;
+      }
+      // Its visits, each chain's in order, before the chain goes on here.
+      for (size_t j = 0; j < second.chains.size(); ++j) {
+        const size_t i = second.chains[j];
+        WalkedChain& c = chains[i];
+        const std::vector<WaitingLine>& lines = second.lines[j];
+        size_t place = c.place - lines.size();
+        bool visited = true;
+        for (const WaitingLine& l : lines) {
+          EntityHead h;
+          h.addr = l.addr;
+          h.space = k.space;
+          h.place = place++;
+          h.kind = kEntLine;
+          h.ltype = l.ltype;
+          h.atrfirst = l.atrfirst;
+          if (record.usable && !isnil(l.atrfirst)) {
+            if (record.kept.size() < kKeptEntities) {
+              // Its next link, as the other thread read it.
+              const lgl_addr next =
+                  Get<lgl_addr>(second.shows[static_cast<size_t>(l.addr.page)], static_cast<size_t>(l.addr.offset) + 8);
+              record.kept.push_back({i, h.place, l.addr, next, true, false, l.ltype, l.atrfirst});
+            } else {
+              record.usable = false;
+            }
+          }
+          if (!visit(i, h)) {
+            visited = false;
+            c.walking = false;
+            record.usable = false;  // a walk the visit ended says nothing of the rest
+            break;
+          }
+        }
+        if (second.ended[j]) {
+          if (visited) whole[i] = true;
+        } else if (c.walking || c.checking) {
+          now.push_back(i);
+        }
+      }
+    }
+    // The chains it left where it could not go on, from where they stand.
+    std::reverse(now.begin(), now.end());
+    walk();
   }
   if (checked) {
     checked->clear();
@@ -462,6 +900,7 @@ std::vector<bool> WalkChains(TKVAddrSpace* space, const std::vector<lgl_addr>& f
   }
   if (record.usable && blocks && !blocks->sure()) record.usable = false;
   if (record.usable) {
+    record.shown = blocks->shown();
     record.space = space;
     record.id = space->id;
     record.stamp = space->stamp;
@@ -481,7 +920,12 @@ std::vector<bool> WalkChains(TKVAddrSpace* space, const std::vector<lgl_addr>& f
 
 // Whether the page's slots are used and free as the walk found them, the
 // used ones holding what it read.
-bool PageShowsAsSeen(TKVAddrSpace* space, int32_t page, const PageSeen& was) {
+bool PageShowsAsSeen(TKVAddrSpace* space, int32_t page, const PageSeen& was, const FileShown& shown) {
+  uint64_t digestWas = was.digest;
+  if (was.inFile) {
+    if (!StillShown(space, shown) || (static_cast<size_t>(page) + 1) * kPageSize > shown.bytes) return false;
+    digestWas = Digest(shown.base + static_cast<size_t>(page) * kPageSize, was.used);
+  }
   const uint8_t* frame = LoadPageQuietly(space, page);
   if (!frame) return false;
   uint64_t digest = 0;
@@ -493,7 +937,7 @@ bool PageShowsAsSeen(TKVAddrSpace* space, int32_t page, const PageSeen& was) {
     if (!used) return false;
     digest += BlockDigest(frame + slot * kBlockSize, slot);
   }
-  return digest == was.digest;
+  return digest == digestWas;
 }
 
 // Whether the last walk's record holds for these chains now.
@@ -517,7 +961,7 @@ bool RecordHolds(const TKVAddrSpace* space, const std::vector<lgl_addr>& firsts,
     const PageSeen& was = r.seen[page];
     if (space->pages[page].written <= r.clock || (was.used[0] | was.used[1] | was.free[0] | was.free[1]) == 0)
       continue;
-    if (!PageShowsAsSeen(const_cast<TKVAddrSpace*>(space), static_cast<int32_t>(page), was)) return false;
+    if (!PageShowsAsSeen(const_cast<TKVAddrSpace*>(space), static_cast<int32_t>(page), was, r.shown)) return false;
   }
   return true;
 }

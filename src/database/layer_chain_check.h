@@ -69,7 +69,9 @@ struct EntityHead {
 // chain and the same answer for each chain, reading of a line only the
 // links of its blocks and the fields of its first two. The chains are
 // taken up page by page, so that the store is read once from end to end
-// whatever the number of layers. With layers given (one for each chain),
+// whatever the number of layers; in a large drawing read from its own file
+// a second thread takes part of the chains, but every visit is made on
+// the calling thread. With layers given (one for each chain),
 // the same walk also checks the chains as LayerChainFaults does, and that
 // check stands for LayerChainFaults' own as long as nothing has been
 // written into the store since.
@@ -86,5 +88,9 @@ std::vector<bool> WalkEntityHeadsInFileOrder(TKVAddrSpace* space, const std::vec
 std::vector<bool> WalkEntitiesButBareLines(TKVAddrSpace* space, const std::vector<lgl_addr>& firsts,
                                            const std::function<bool(size_t, const EntityHead&)>& visit,
                                            const std::vector<lgl_addr>* layers = nullptr);
+
+// The pages from which a drawing's walk above is shared with a second
+// thread (tests, benchmarks); 0 or less restores the default.
+void SetParallelWalkFloor(int32_t pages);
 
 }  // namespace krvn

@@ -10,6 +10,7 @@
 #include "platform/file_io.h"
 #include "platform/file_status.h"
 #include "platform/paths.h"
+#include "platform/threads.h"
 
 namespace krvn {
 
@@ -41,7 +42,13 @@ class BackgroundWorkFileCopy final : public PendingWorkFile {
     if (!holder_.valid()) return platform::WinErrorForPath(errno, workFile);
     holding_ = true;
     LockDescriptor(holder_.get());
-    thread_ = std::thread([this] { result_ = Copy(); });
+    thread_ = std::thread([this] {
+      // The drawing opens, and is drawn, while the copy waits its turn: the
+      // user waits for the drawing, and only the first write waits for the
+      // copy.
+      platform::LowerThisThreadsPriority();
+      result_ = Copy();
+    });
     return 0;
   }
 
