@@ -106,6 +106,15 @@ void DLSpatialIndex::Settle() const {
   waiting_ = {};
 }
 
+uint64_t DLSpatialIndex::WaitingCell(size_t k, std::array<double, 256>& cellOf, int8_t& level) const {
+  const size_t slot = static_cast<size_t>(waiting_[k].slot);
+  level = levels_[slot];
+  double& size = cellOf[static_cast<uint8_t>(level)];
+  if (size == 0) size = GridOf(level).cell;
+  const Box& b = boxes_[slot];
+  return Key(0.5 * (static_cast<double>(b.x1) + b.x2), 0.5 * (static_cast<double>(b.y1) + b.y2), size);
+}
+
 bool DLSpatialIndex::SettleByCell() const {
   // A walk's boxes of a view meet a few hundred cells: counted by cell in
   // one pass over them, each then goes straight to the end of its cell in
@@ -129,12 +138,8 @@ bool DLSpatialIndex::SettleByCell() const {
   std::vector<uint32_t> counts;
   std::array<double, 256> cellOf{};
   for (size_t k = 0; k < n; ++k) {
-    const size_t slot = static_cast<size_t>(waiting_[k].slot);
-    const int8_t level = levels_[slot];
-    double& size = cellOf[static_cast<uint8_t>(level)];
-    if (size == 0) size = GridOf(level).cell;
-    const Box& b = boxes_[slot];
-    const uint64_t key = Key(0.5 * (static_cast<double>(b.x1) + b.x2), 0.5 * (static_cast<double>(b.y1) + b.y2), size);
+    int8_t level = 0;
+    const uint64_t key = WaitingCell(k, cellOf, level);
     size_t h = static_cast<size_t>(((key ^ (static_cast<uint64_t>(static_cast<uint8_t>(level)) << 56)) *
                                     0x9E3779B97F4A7C15ull) >> (64 - bits));
     for (;; h = (h + 1) & (tableSize - 1)) {
@@ -192,14 +197,8 @@ void DLSpatialIndex::SettleBySort() const {
   // out anew each time it is asked.
   std::array<double, 256> cellOf{};
   for (size_t k = 0; k < n; ++k) {
-    const size_t slot = static_cast<size_t>(waiting_[k].slot);
-    const int8_t level = levels_[slot];
-    double& size = cellOf[static_cast<uint8_t>(level)];
-    if (size == 0) size = GridOf(level).cell;
-    const Box& b = boxes_[slot];
-    const double cx = 0.5 * (static_cast<double>(b.x1) + b.x2);
-    const double cy = 0.5 * (static_cast<double>(b.y1) + b.y2);
-    const uint64_t cell = Key(cx, cy, size);
+    int8_t level = 0;
+    const uint64_t cell = WaitingCell(k, cellOf, level);
     const uint64_t block = BlockOf(cell);
     items[k] = Item{(static_cast<uint64_t>(static_cast<uint32_t>(RowOf(block)) & 0x1fffffffu) << 35) |
                         (static_cast<uint64_t>(static_cast<uint32_t>(ColumnOf(block)) & 0x1fffffffu) << 6) |

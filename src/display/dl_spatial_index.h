@@ -118,6 +118,9 @@ class DLSpatialIndex {
   // false (having changed nothing) when they meet too many cells for it;
   // and by sorting them by cell.
   bool SettleByCell() const;
+  // The cell of its grid that the k-th waiting box's centre lies in, and
+  // its grid's level; cellOf keeps each level's cell size once looked up.
+  uint64_t WaitingCell(size_t k, std::array<double, 256>& cellOf, int8_t& level) const;
   void SettleBySort() const;
   static uint64_t Key(double x, double y, double cell);
   // Makes room in the arrays by slot for the slot.
