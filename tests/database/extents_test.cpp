@@ -587,8 +587,8 @@ TEST_F(ExtentsTest, TiltEdgeOfClockwiseSlab) {
 }
 
 // The measure of many entities of every kind measured from the record,
-// with coordinates that tie at both zeros and some that are not finite
-// numbers, folded into one digest of every answer and every box bit for
+// with coordinates that tie at both zeros, some that are not finite
+// numbers and some whose sums overflow, folded into one digest of every answer and every box bit for
 // bit (the box prefilled, so boxes left untouched count as well). The
 // digest is the one the point-by-point measure gave before it was made
 // faster: any change of a box, of which zero wins a tie or of which
@@ -602,11 +602,14 @@ TEST_F(ExtentsTest, MeasureOfEveryKindKeepsEveryBitOfItsBoxes) {
     return z ^ (z >> 31);
   };
   const double inf = std::numeric_limits<double>::infinity();
+  uint64_t huge = 0;  // per mille, less the 14 of the values that are not finite
   auto value = [&] {
     const uint64_t r = next();
     const uint64_t pick = r % 1000;
     if (pick < 7) return kNaN;
     if (pick < 14) return (pick & 1) ? inf : -inf;
+    // Finite, but sums and differences of two of them overflow.
+    if (pick < huge) return (pick & 1) ? 1.7e308 : -1.7e308;
     if (pick < 450) {
       constexpr double kTies[] = {-2.0, -1.0, -0.0, 0.0, 0.0, -0.0, 1.0, 2.0};
       return kTies[(r >> 12) % 8];
@@ -634,8 +637,11 @@ TEST_F(ExtentsTest, MeasureOfEveryKindKeepsEveryBitOfItsBoxes) {
     for (size_t i = 0; i < n; ++i) digest = (digest ^ b[i]) * 0x100000001b3ULL;
   };
   int measured = 0, refused = 0, negativeZeros = 0;
-  for (int32_t kind : kinds) {
-    for (int i = 0; i < 300; ++i) {
+  // Each kind twice: the second time the overflows are common.
+  for (int32_t round = 0; round < 2 * static_cast<int32_t>(std::size(kinds)); ++round) {
+    const int32_t kind = kinds[round / 2];
+    huge = round % 2 == 0 ? 30 : 400;
+    for (int i = 0; i < 200; ++i) {
       EntRecord e = Make(kind);
       switch (kind) {
         case kEntLine:
@@ -752,7 +758,7 @@ TEST_F(ExtentsTest, MeasureOfEveryKindKeepsEveryBitOfItsBoxes) {
   EXPECT_GT(measured, 2000);
   EXPECT_GT(refused, 1000);
   EXPECT_GT(negativeZeros, 200);
-  EXPECT_EQ(digest, 0x2d6487233fe64472ULL) << std::hex << digest << std::dec << " " << measured << " " << refused << " "
+  EXPECT_EQ(digest, 0x7deadfc55c60a6eaULL) << std::hex << digest << std::dec << " " << measured << " " << refused << " "
                             << negativeZeros;
 }
 
