@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -36,28 +37,30 @@ constexpr size_t kSavevarDimsShown = 1056;
 
 bool Finite(point p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-// Grows a box point by point; the first point sets it.
+// Grows a box point by point, without a branch per coordinate: the whole
+// drawing's measure passes every corner here. The box starts inside out at
+// the infinities, so the first point sets it; the strict comparisons keep
+// the zero that came first when -0.0 and +0.0 tie. p - p is +0.0 for a
+// finite number and NaN for any other, so their sum tells once, when the
+// box is handed over, whether a point that is not finite arrived.
 struct BoxGrower {
   bool any = false;
-  bool bad = false;  // a point that is not finite arrived: no extent
-  point min{};
-  point max{};
+  double notFinite = 0.0;  // NaN once a point that is not finite arrived: no extent
+  point min{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+            std::numeric_limits<double>::infinity()};
+  point max{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+            -std::numeric_limits<double>::infinity()};
 
-  // Points come by value: many are fields of packed records. In line at
-  // every call: the measure of a whole drawing passes each corner here.
+  // Points come by value: many are fields of packed records.
   [[gnu::always_inline]] void Add(point p) {
-    if (!Finite(p)) bad = true;
-    if (!any) {
-      min = max = p;
-      any = true;
-      return;
-    }
-    if (p.x < min.x) min.x = p.x;
-    if (p.y < min.y) min.y = p.y;
-    if (p.z < min.z) min.z = p.z;
-    if (p.x > max.x) max.x = p.x;
-    if (p.y > max.y) max.y = p.y;
-    if (p.z > max.z) max.z = p.z;
+    any = true;
+    notFinite += (p.x - p.x) + (p.y - p.y) + (p.z - p.z);
+    min.x = p.x < min.x ? p.x : min.x;
+    min.y = p.y < min.y ? p.y : min.y;
+    min.z = p.z < min.z ? p.z : min.z;
+    max.x = p.x > max.x ? p.x : max.x;
+    max.y = p.y > max.y ? p.y : max.y;
+    max.z = p.z > max.z ? p.z : max.z;
   }
   void AddXform(point p, const mat4* m) {
     if (!m) {
@@ -68,9 +71,48 @@ struct BoxGrower {
     pnt_xform(p, r, *m);
     Add(r);
   }
-  // Hands the box over when it holds finite values only.
+  // Hands the box over when it holds finite values only: every point was
+  // finite, so every corner is one of theirs.
   bool Give(point& outMin, point& outMax) const {
-    if (!any || bad || !ext_finite(min, max)) return false;
+    if (!any || notFinite != 0.0) return false;
+    outMin = min;
+    outMax = max;
+    return true;
+  }
+};
+
+// The measure of the kinds most drawings are made of (lines, boxes,
+// polygons and slabs), folded in registers in the order the grower takes
+// their points, with the same box and the same refusals. Finiteness is
+// tested on the record's own coordinates only: a point made from finite
+// ones by sums and differences is finite or has an infinite coordinate,
+// and an infinity that comes in stays in the box, which is tested once.
+struct Fold {
+  double notFinite = 0.0;  // as BoxGrower's, for the record's own coordinates
+  point min{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+            std::numeric_limits<double>::infinity()};
+  point max{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+            -std::numeric_limits<double>::infinity()};
+
+  [[gnu::always_inline]] void Check(point p) { notFinite += (p.x - p.x) + (p.y - p.y) + (p.z - p.z); }
+  // A point made from checked ones.
+  [[gnu::always_inline]] void Add(point p) {
+    min.x = p.x < min.x ? p.x : min.x;
+    min.y = p.y < min.y ? p.y : min.y;
+    min.z = p.z < min.z ? p.z : min.z;
+    max.x = p.x > max.x ? p.x : max.x;
+    max.y = p.y > max.y ? p.y : max.y;
+    max.z = p.z > max.z ? p.z : max.z;
+  }
+  // One of the record's own points.
+  [[gnu::always_inline]] void AddOwn(point p) {
+    Check(p);
+    Add(p);
+  }
+  bool Give(point& outMin, point& outMax) const {
+    const double box = (min.x - min.x) + (min.y - min.y) + (min.z - min.z) + (max.x - max.x) + (max.y - max.y) +
+                       (max.z - max.z);
+    if (notFinite + box != 0.0) return false;
     outMin = min;
     outMax = max;
     return true;
@@ -312,7 +354,8 @@ bool MeasuredInOwnFrame(int32_t kind) {
   }
 }
 
-// The measured box of kinds that have one; any = false when none.
+// The measured box of kinds that have one; any = false when none. Lines,
+// boxes, polygons and slabs are measured by Fold.
 void MeasureKind(const EntRecord& e, BoxGrower& g) {
   // The matrix is read only for the kinds that use it: every entity of a
   // drawing is measured when its extent is made again.
@@ -326,11 +369,6 @@ void MeasureKind(const EntRecord& e, BoxGrower& g) {
     }
   }
   switch (e.kind) {
-    case kEntLine:
-    case kEntLine3D:
-      g.Add(e.line.p1);
-      g.Add(e.line.p2);
-      break;
     case kEntCircle: {
       const EntCircle c = e.circle;
       g.Add(point{c.centre.x - c.radius, c.centre.y - c.radius, c.z1});
@@ -488,31 +526,6 @@ void MeasureKind(const EntRecord& e, BoxGrower& g) {
       constexpr int n = 16;
       for (int i = 0; i <= n; ++i)
         for (int j = 0; j <= n; ++j) g.Add(PatchPoint(p, static_cast<double>(j) / n, static_cast<double>(i) / n));
-      break;
-    }
-    case kEntBox: {
-      const EntBox b = e.box;
-      const point p1 = b.corners[0], p2 = b.corners[1], p3 = b.corners[2], q = b.corners[3];
-      const point p4{p2.x + p3.x - p1.x, p2.y + p3.y - p1.y, p2.z + p3.z - p1.z};
-      const point h{q.x - p1.x, q.y - p1.y, q.z - p1.z};
-      for (const point& p : {p1, p2, p3, p4}) {
-        g.Add(p);
-        g.Add(point{p.x + h.x, p.y + h.y, p.z + h.z});
-      }
-      break;
-    }
-    case kEntPolygon:
-    case kEntSlab: {
-      const int32_t n = std::clamp(int32_t{e.poly.nverts}, 0, kPolyMaxVerts);
-      for (int32_t i = 0; i < n; ++i) g.Add(e.poly.verts[i]);
-      if (e.kind == kEntSlab && n > 0) {
-        const point v0 = e.poly.verts[0], top = e.poly.top;
-        const point h{top.x - v0.x, top.y - v0.y, top.z - v0.z};
-        for (int32_t i = 0; i < n; ++i) {
-          const point p = e.poly.verts[i];
-          g.Add(point{p.x + h.x, p.y + h.y, p.z + h.z});
-        }
-      }
       break;
     }
     case kEntSpline: {
@@ -718,6 +731,55 @@ bool ent_extent_record(const EntRecord& e, point& min, point& max, bool force) {
   if (e.kind < kEntLine || e.kind == kEntVoid || e.kind == kEntUnused29 || e.kind > kEntLastObject) {
     origin();
     return false;
+  }
+  switch (e.kind) {
+    case kEntLine:
+    case kEntLine3D: {
+      Fold f;
+      f.AddOwn(e.line.p1);
+      f.AddOwn(e.line.p2);
+      return f.Give(min, max);
+    }
+    case kEntBox: {
+      const EntBox b = e.box;
+      const point p1 = b.corners[0], p2 = b.corners[1], p3 = b.corners[2], q = b.corners[3];
+      const point p4{p2.x + p3.x - p1.x, p2.y + p3.y - p1.y, p2.z + p3.z - p1.z};
+      const point h{q.x - p1.x, q.y - p1.y, q.z - p1.z};
+      auto up = [&h](point p) { return point{p.x + h.x, p.y + h.y, p.z + h.z}; };
+      Fold f;
+      f.Check(q);
+      f.AddOwn(p1);
+      f.Add(up(p1));
+      f.AddOwn(p2);
+      f.Add(up(p2));
+      f.AddOwn(p3);
+      f.Add(up(p3));
+      f.Add(p4);
+      f.Add(up(p4));
+      return f.Give(min, max);
+    }
+    case kEntPolygon:
+    case kEntSlab: {
+      const int32_t n = std::clamp(int32_t{e.poly.nverts}, 0, kPolyMaxVerts);
+      if (n == 0) {
+        origin();
+        return false;
+      }
+      Fold f;
+      for (int32_t i = 0; i < n; ++i) f.AddOwn(e.poly.verts[i]);
+      if (e.kind == kEntSlab) {
+        const point v0 = e.poly.verts[0], top = e.poly.top;
+        f.Check(top);
+        const point h{top.x - v0.x, top.y - v0.y, top.z - v0.z};
+        for (int32_t i = 0; i < n; ++i) {
+          const point p = e.poly.verts[i];
+          f.Add(point{p.x + h.x, p.y + h.y, p.z + h.z});
+        }
+      }
+      return f.Give(min, max);
+    }
+    default:
+      break;
   }
   BoxGrower g;
   MeasureKind(e, g);
