@@ -4,8 +4,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/math_constants.h"
 #include "core/drawing_state.h"
@@ -36,28 +41,30 @@ constexpr size_t kSavevarDimsShown = 1056;
 
 bool Finite(point p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-// Grows a box point by point; the first point sets it.
+// Grows a box point by point, without a branch per coordinate: the whole
+// drawing's measure passes every corner here. The box starts inside out at
+// the infinities, so the first point sets it; the strict comparisons keep
+// the zero that came first when -0.0 and +0.0 tie. p - p is +0.0 for a
+// finite number and NaN for any other, so their sum tells once, when the
+// box is handed over, whether a point that is not finite arrived.
 struct BoxGrower {
   bool any = false;
-  bool bad = false;  // a point that is not finite arrived: no extent
-  point min{};
-  point max{};
+  double notFinite = 0.0;  // NaN once a point that is not finite arrived: no extent
+  point min{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+            std::numeric_limits<double>::infinity()};
+  point max{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+            -std::numeric_limits<double>::infinity()};
 
-  // Points come by value: many are fields of packed records. In line at
-  // every call: the measure of a whole drawing passes each corner here.
+  // Points come by value: many are fields of packed records.
   [[gnu::always_inline]] void Add(point p) {
-    if (!Finite(p)) bad = true;
-    if (!any) {
-      min = max = p;
-      any = true;
-      return;
-    }
-    if (p.x < min.x) min.x = p.x;
-    if (p.y < min.y) min.y = p.y;
-    if (p.z < min.z) min.z = p.z;
-    if (p.x > max.x) max.x = p.x;
-    if (p.y > max.y) max.y = p.y;
-    if (p.z > max.z) max.z = p.z;
+    any = true;
+    notFinite += (p.x - p.x) + (p.y - p.y) + (p.z - p.z);
+    min.x = p.x < min.x ? p.x : min.x;
+    min.y = p.y < min.y ? p.y : min.y;
+    min.z = p.z < min.z ? p.z : min.z;
+    max.x = p.x > max.x ? p.x : max.x;
+    max.y = p.y > max.y ? p.y : max.y;
+    max.z = p.z > max.z ? p.z : max.z;
   }
   void AddXform(point p, const mat4* m) {
     if (!m) {
@@ -68,12 +75,95 @@ struct BoxGrower {
     pnt_xform(p, r, *m);
     Add(r);
   }
-  // Hands the box over when it holds finite values only.
+  // Hands the box over when it holds finite values only: every point was
+  // finite, so every corner is one of theirs.
   bool Give(point& outMin, point& outMax) const {
-    if (!any || bad || !ext_finite(min, max)) return false;
+    if (!any || notFinite != 0.0) return false;
     outMin = min;
     outMax = max;
     return true;
+  }
+};
+
+// The measure of the kinds most drawings are made of (lines, boxes,
+// polygons and slabs), folded in registers in the order the grower takes
+// their points, with the same box and the same refusals. Finiteness is
+// tested on the record's own coordinates only: a point made from finite
+// ones by sums and differences is finite or has an infinite coordinate,
+// and an infinity that comes in stays in the box, which is tested once.
+// The first point sets the box, as the grower's does. x and y fold as one
+// pair where the processor has pairs: its minimum and maximum of a pair are
+// the same strict comparisons lane by lane (the second operand on a tie or
+// a NaN).
+struct Fold {
+#if defined(__SSE2__)
+  __m128d xyNotFinite, xyMin, xyMax;
+  double zNotFinite, zMin, zMax;
+
+  [[gnu::always_inline]] explicit Fold(point first) {
+    const __m128d xy = _mm_set_pd(first.y, first.x);
+    xyNotFinite = _mm_sub_pd(xy, xy);
+    xyMin = xyMax = xy;
+    zNotFinite = first.z - first.z;
+    zMin = zMax = first.z;
+  }
+  [[gnu::always_inline]] void Check(point p) {
+    const __m128d xy = _mm_set_pd(p.y, p.x);
+    xyNotFinite = _mm_add_pd(xyNotFinite, _mm_sub_pd(xy, xy));
+    zNotFinite += p.z - p.z;
+  }
+  // A point made from checked ones.
+  [[gnu::always_inline]] void Add(point p) {
+    const __m128d xy = _mm_set_pd(p.y, p.x);
+    xyMin = _mm_min_pd(xy, xyMin);
+    xyMax = _mm_max_pd(xy, xyMax);
+    zMin = p.z < zMin ? p.z : zMin;
+    zMax = p.z > zMax ? p.z : zMax;
+  }
+  bool Give(point& outMin, point& outMax) const {
+    // Differences of the corners with themselves: NaN for a corner that is not finite.
+    const __m128d corners = _mm_add_pd(_mm_sub_pd(xyMin, xyMin), _mm_sub_pd(xyMax, xyMax));
+    const __m128d sum = _mm_add_pd(xyNotFinite, corners);
+    const double notFinite = _mm_cvtsd_f64(sum) + _mm_cvtsd_f64(_mm_unpackhi_pd(sum, sum)) + zNotFinite +
+                             (zMin - zMin) + (zMax - zMax);
+    if (notFinite != 0.0) return false;
+    double lo[2], hi[2];
+    _mm_storeu_pd(lo, xyMin);
+    _mm_storeu_pd(hi, xyMax);
+    outMin = point{lo[0], lo[1], zMin};
+    outMax = point{hi[0], hi[1], zMax};
+    return true;
+  }
+#else
+  double notFinite;  // as BoxGrower's, for the record's own coordinates
+  point min;
+  point max;
+
+  [[gnu::always_inline]] explicit Fold(point first)
+      : notFinite((first.x - first.x) + (first.y - first.y) + (first.z - first.z)), min(first), max(first) {}
+  [[gnu::always_inline]] void Check(point p) { notFinite += (p.x - p.x) + (p.y - p.y) + (p.z - p.z); }
+  // A point made from checked ones.
+  [[gnu::always_inline]] void Add(point p) {
+    min.x = p.x < min.x ? p.x : min.x;
+    min.y = p.y < min.y ? p.y : min.y;
+    min.z = p.z < min.z ? p.z : min.z;
+    max.x = p.x > max.x ? p.x : max.x;
+    max.y = p.y > max.y ? p.y : max.y;
+    max.z = p.z > max.z ? p.z : max.z;
+  }
+  bool Give(point& outMin, point& outMax) const {
+    const double box = (min.x - min.x) + (min.y - min.y) + (min.z - min.z) + (max.x - max.x) + (max.y - max.y) +
+                       (max.z - max.z);
+    if (notFinite + box != 0.0) return false;
+    outMin = min;
+    outMax = max;
+    return true;
+  }
+#endif
+  // One of the record's own points.
+  [[gnu::always_inline]] void AddOwn(point p) {
+    Check(p);
+    Add(p);
   }
 };
 
@@ -312,7 +402,8 @@ bool MeasuredInOwnFrame(int32_t kind) {
   }
 }
 
-// The measured box of kinds that have one; any = false when none.
+// The measured box of kinds that have one; any = false when none. Lines,
+// boxes, polygons and slabs are measured by Fold.
 void MeasureKind(const EntRecord& e, BoxGrower& g) {
   // The matrix is read only for the kinds that use it: every entity of a
   // drawing is measured when its extent is made again.
@@ -326,11 +417,6 @@ void MeasureKind(const EntRecord& e, BoxGrower& g) {
     }
   }
   switch (e.kind) {
-    case kEntLine:
-    case kEntLine3D:
-      g.Add(e.line.p1);
-      g.Add(e.line.p2);
-      break;
     case kEntCircle: {
       const EntCircle c = e.circle;
       g.Add(point{c.centre.x - c.radius, c.centre.y - c.radius, c.z1});
@@ -488,31 +574,6 @@ void MeasureKind(const EntRecord& e, BoxGrower& g) {
       constexpr int n = 16;
       for (int i = 0; i <= n; ++i)
         for (int j = 0; j <= n; ++j) g.Add(PatchPoint(p, static_cast<double>(j) / n, static_cast<double>(i) / n));
-      break;
-    }
-    case kEntBox: {
-      const EntBox b = e.box;
-      const point p1 = b.corners[0], p2 = b.corners[1], p3 = b.corners[2], q = b.corners[3];
-      const point p4{p2.x + p3.x - p1.x, p2.y + p3.y - p1.y, p2.z + p3.z - p1.z};
-      const point h{q.x - p1.x, q.y - p1.y, q.z - p1.z};
-      for (const point& p : {p1, p2, p3, p4}) {
-        g.Add(p);
-        g.Add(point{p.x + h.x, p.y + h.y, p.z + h.z});
-      }
-      break;
-    }
-    case kEntPolygon:
-    case kEntSlab: {
-      const int32_t n = std::clamp(int32_t{e.poly.nverts}, 0, kPolyMaxVerts);
-      for (int32_t i = 0; i < n; ++i) g.Add(e.poly.verts[i]);
-      if (e.kind == kEntSlab && n > 0) {
-        const point v0 = e.poly.verts[0], top = e.poly.top;
-        const point h{top.x - v0.x, top.y - v0.y, top.z - v0.z};
-        for (int32_t i = 0; i < n; ++i) {
-          const point p = e.poly.verts[i];
-          g.Add(point{p.x + h.x, p.y + h.y, p.z + h.z});
-        }
-      }
       break;
     }
     case kEntSpline: {
@@ -690,11 +751,58 @@ void dim_geometry(const EntRecord& e, std::array<point, 4>& pts) {
 
 bool ent_extent_record(const EntRecord& e, point& min, point& max, bool force) {
   if (!force && ent_ispspace(e, false)) return false;
-  if (e.kind == kEntConstLine) return false;
   auto origin = [&] {
     setpoint(min, 0.0);
     setpoint(max, 0.0);
   };
+  switch (e.kind) {
+    case kEntLine:
+    case kEntLine3D: {
+      Fold f(e.line.p1);
+      f.AddOwn(e.line.p2);
+      return f.Give(min, max);
+    }
+    case kEntBox: {
+      const EntBox b = e.box;
+      const point p1 = b.corners[0], p2 = b.corners[1], p3 = b.corners[2], q = b.corners[3];
+      const point p4{p2.x + p3.x - p1.x, p2.y + p3.y - p1.y, p2.z + p3.z - p1.z};
+      const point h{q.x - p1.x, q.y - p1.y, q.z - p1.z};
+      auto up = [&h](point p) { return point{p.x + h.x, p.y + h.y, p.z + h.z}; };
+      Fold f(p1);
+      f.Check(q);
+      f.Add(up(p1));
+      f.AddOwn(p2);
+      f.Add(up(p2));
+      f.AddOwn(p3);
+      f.Add(up(p3));
+      f.Add(p4);
+      f.Add(up(p4));
+      return f.Give(min, max);
+    }
+    case kEntPolygon:
+    case kEntSlab: {
+      const int32_t n = std::clamp(int32_t{e.poly.nverts}, 0, kPolyMaxVerts);
+      if (n == 0) {
+        origin();
+        return false;
+      }
+      Fold f(e.poly.verts[0]);
+      for (int32_t i = 1; i < n; ++i) f.AddOwn(e.poly.verts[i]);
+      if (e.kind == kEntSlab) {
+        const point v0 = e.poly.verts[0], top = e.poly.top;
+        f.Check(top);
+        const point h{top.x - v0.x, top.y - v0.y, top.z - v0.z};
+        for (int32_t i = 0; i < n; ++i) {
+          const point p = e.poly.verts[i];
+          f.Add(point{p.x + h.x, p.y + h.y, p.z + h.z});
+        }
+      }
+      return f.Give(min, max);
+    }
+    default:
+      break;
+  }
+  if (e.kind == kEntConstLine) return false;
   if (e.kind == kEntSymbol || e.kind == kEntXRef) {
     point lo, hi;
     if (e.kind == kEntXRef) {

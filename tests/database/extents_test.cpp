@@ -586,5 +586,181 @@ TEST_F(ExtentsTest, TiltEdgeOfClockwiseSlab) {
   EXPECT_POINT_NEAR(stored.poly.top, P(10, 0, 3), kTol);
 }
 
+// The measure of many entities of every kind measured from the record,
+// with coordinates that tie at both zeros, some that are not finite
+// numbers and some whose sums overflow, folded into one digest of every answer and every box bit for
+// bit (the box prefilled, so boxes left untouched count as well). The
+// digest is the one the point-by-point measure gave before it was made
+// faster: any change of a box, of which zero wins a tie or of which
+// entity is refused shows here.
+TEST_F(ExtentsTest, MeasureOfEveryKindKeepsEveryBitOfItsBoxes) {
+  uint64_t state = 0x9e3779b97f4a7c15ULL;
+  auto next = [&] {
+    uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  uint64_t huge = 0;  // per mille, less the 14 of the values that are not finite
+  auto value = [&] {
+    const uint64_t r = next();
+    const uint64_t pick = r % 1000;
+    if (pick < 7) return kNaN;
+    if (pick < 14) return (pick & 1) ? inf : -inf;
+    // Finite, but sums and differences of two of them overflow.
+    if (pick < huge) return (pick & 1) ? 1.7e308 : -1.7e308;
+    if (pick < 450) {
+      constexpr double kTies[] = {-2.0, -1.0, -0.0, 0.0, 0.0, -0.0, 1.0, 2.0};
+      return kTies[(r >> 12) % 8];
+    }
+    return (static_cast<double>(r >> 11) / 9007199254740992.0 - 0.5) * 2000.0;
+  };
+  auto pnt = [&] { return point{value(), value(), value()}; };
+  auto count = [&](int32_t most) { return static_cast<int32_t>(next() % (most + 1)); };
+  auto matrix = [&] {
+    mat4 m;
+    setident(m);
+    if (next() % 3 == 0) return m;
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 4; ++c) m[r][c] = value();
+    return m;
+  };
+
+  const int32_t kinds[] = {0,           kEntLine,   kEntCircle, kEntBezier,    kEntArc,   kEntPoint,
+                           kEntEllipse, kEntLine3D, kEntBSpline, kEntArc3D,    kEntPolygon, kEntCylinder,
+                           kEntCone,    kEntSpline, kEntTorus,  kEntSphere,    kEntPatch, kEntBox,
+                           kEntSlab,    kEntTruncCone, kEntVoid, kEntUnused29};
+  uint64_t digest = 0xcbf29ce484222325ULL;
+  auto fold = [&](const void* bytes, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(bytes);
+    for (size_t i = 0; i < n; ++i) digest = (digest ^ b[i]) * 0x100000001b3ULL;
+  };
+  int measured = 0, refused = 0, negativeZeros = 0;
+  // Each kind twice: the second time the overflows are common.
+  for (int32_t round = 0; round < 2 * static_cast<int32_t>(std::size(kinds)); ++round) {
+    const int32_t kind = kinds[round / 2];
+    huge = round % 2 == 0 ? 30 : 400;
+    for (int i = 0; i < 200; ++i) {
+      EntRecord e = Make(kind);
+      switch (kind) {
+        case kEntLine:
+        case kEntLine3D:
+          e.line.p1 = pnt();
+          e.line.p2 = pnt();
+          break;
+        case kEntCircle:
+        case kEntArc:
+          e.circle.centre = pnt();
+          e.circle.radius = value();
+          e.circle.startang = value();
+          e.circle.endang = value();
+          e.circle.z1 = value();
+          e.circle.z2 = value();
+          break;
+        case kEntBezier:
+        case kEntBSpline:
+          e.curve.npts = count(kCurveMaxPoints);
+          for (int32_t k = 0; k < kCurveMaxPoints; ++k) e.curve.pts[k] = pnt();
+          e.curve.z1 = value();
+          e.curve.z2 = value();
+          break;
+        case kEntPoint:
+          e.marker.p1 = pnt();
+          break;
+        case kEntEllipse:
+          e.ellipse.centre = pnt();
+          e.ellipse.xrad = value();
+          e.ellipse.yrad = value();
+          e.ellipse.startang = value();
+          e.ellipse.endang = value();
+          e.ellipse.rotang = value();
+          e.ellipse.z1 = value();
+          e.ellipse.z2 = value();
+          break;
+        case kEntArc3D:
+          e.arc3d.radius = value();
+          e.arc3d.startang = value();
+          e.arc3d.endang = value();
+          break;
+        case kEntCylinder:
+          e.cyl.radius = value();
+          e.cyl.height = value();
+          e.cyl.startang = value();
+          e.cyl.endang = value();
+          e.cyl.closed = next() & 1;
+          break;
+        case kEntCone:
+          e.cone.radius = value();
+          e.cone.apex = pnt();
+          e.cone.startang = value();
+          e.cone.endang = value();
+          e.cone.closed = next() & 1;
+          break;
+        case kEntTruncCone:
+          e.tcone.topcentre = pnt();
+          e.tcone.radius1 = value();
+          e.tcone.radius2 = value();
+          e.tcone.startang = value();
+          e.tcone.endang = value();
+          e.tcone.closed = next() & 1;
+          break;
+        case kEntTorus:
+          e.torus.radius1 = value();
+          e.torus.radius2 = value();
+          e.torus.startang1 = value();
+          e.torus.endang1 = value();
+          e.torus.startang2 = value();
+          e.torus.endang2 = value();
+          break;
+        case kEntSphere:
+          e.sphere.radius = value();
+          e.sphere.startang1 = value();
+          e.sphere.endang1 = value();
+          e.sphere.startang2 = value();
+          e.sphere.endang2 = next() & 1 ? e.sphere.startang2 : value();
+          break;
+        case kEntPatch:
+          for (point& c : e.patch.cpts) c = pnt();
+          break;
+        case kEntBox:
+          for (point& c : e.box.corners) c = pnt();
+          break;
+        case kEntPolygon:
+        case kEntSlab:
+          e.poly.nverts = count(8);
+          e.poly.top = pnt();
+          for (int32_t k = 0; k < 8; ++k) e.poly.verts[k] = pnt();
+          break;
+        case kEntSpline:
+          e.spline.npts = count(8);
+          for (int32_t k = 0; k < 8; ++k) e.spline.pts[k] = pnt();
+          break;
+        default:
+          break;
+      }
+      e.matrix = matrix();
+      for (int mode = -1; mode <= 4; ++mode) {
+        point min{12.5, 12.5, 12.5}, max{-12.5, -12.5, -12.5};
+        const bool ok = mode < 0 ? ent_extent_record(e, min, max, false) : ent_extent_measure(e, min, max, mode, false);
+        const uint8_t head[2] = {static_cast<uint8_t>(kind), static_cast<uint8_t>(ok)};
+        fold(head, sizeof head);
+        fold(&min, sizeof min);
+        fold(&max, sizeof max);
+        if (mode != -1) continue;
+        (ok ? measured : refused)++;
+        for (double c : {min.x, min.y, min.z, max.x, max.y, max.z})
+          if (ok && c == 0.0 && std::signbit(c)) ++negativeZeros;
+      }
+    }
+  }
+  // The cases reach all three outcomes.
+  EXPECT_GT(measured, 2000);
+  EXPECT_GT(refused, 1000);
+  EXPECT_GT(negativeZeros, 200);
+  EXPECT_EQ(digest, 0x7deadfc55c60a6eaULL) << std::hex << digest << std::dec << " " << measured << " " << refused << " "
+                            << negativeZeros;
+}
+
 }  // namespace
 }  // namespace krvn
