@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/drawing_state.h"
 #include "core/global_state.h"
@@ -1036,10 +1041,160 @@ bool ReplayPass(KVDispList& l, size_t n, int32_t& empty, At at) {
   PlainLine(s, r, inside, true);
 }
 
+#if defined(__SSE2__)
+
+// Whether the rows from here on may be drawn at once (DrawRowsAtOnce):
+// LoneDot's conditions hold (the batch's pixels are writable, no run is
+// open, the per-run flush) on the surface that is drawn, and the pen last
+// selected is a plain entity pen of the replay's mode, which a row can
+// share.
+bool AtOnceReady(const TDrawData& s) {
+  return s.dot_state == 1 && s.run_len == 0 && s.flush == FlushPerRun && s.pen_hint && s.hint_mode == 1 &&
+         s.hint_width >= 0 && s.hint_width <= UINT8_MAX && s.hint_pattern >= INT16_MIN &&
+         s.hint_pattern <= INT16_MAX && s.dot_surface == ActiveSurface();
+}
+
+static_assert(offsetof(DLLineRow, colour) == 32 && offsetof(DLLineRow, width) == 36 &&
+              offsetof(DLLineRow, pen_index) == 37 && offsetof(DLLineRow, pattern_len) == 38);
+
+// A row's pen fields (colour, width, pen index, pattern length), as one
+// number.
+[[gnu::always_inline]] inline uint64_t PenKey(const DLLineRow& r) {
+  uint64_t k;
+  std::memcpy(&k, reinterpret_cast<const char*>(&r) + offsetof(DLLineRow, colour), sizeof k);
+  return k;
+}
+
+// The device point of a view point, both coordinates at once: what
+// ScreenXform maps, rounded the same way, but not clamped: a point is only
+// used when it falls in the image or one pixel beyond it, where the clamps
+// never reach (anything far beyond the int range, NaN included, converts
+// to INT_MIN, which is outside).
+[[gnu::always_inline]] inline DevPoint MapBoth(__m128d p, __m128d scale, __m128d offset, __m128d magic) {
+  const __m128d v = _mm_add_pd(_mm_mul_pd(p, scale), offset);
+  const __m128i i = _mm_cvttpd_epi32(_mm_sub_pd(_mm_add_pd(v, magic), magic));
+  DevPoint d;
+  d.x = _mm_cvtsi128_si32(i);
+  d.y = _mm_cvtsi128_si32(_mm_srli_si128(i, 4));
+  return d;
+}
+
+// PassRow for the rows from k on while the batch's pixels can be written
+// (AtOnceReady): each a plain line in the pen selected last, wholly inside
+// the view, its ends falling in the image or one pixel beyond it. A line
+// within one pixel is LoneDot's pixel; a longer one is the run of two
+// points that Append would add to the batch and the flush would draw with
+// the same writer in the same pen: it is drawn now, and counted as
+// LonePixel counts its pixel, so that the batch is flushed when it would
+// have been (only the moment differs, and nothing else draws into the back
+// buffer before the flush). A row outside the view is passed over, as
+// PassRow passes it. The batch is flushed when full as LonePixel flushes
+// it, and its writer kept for the next one: the pen and the surface stay,
+// unless the flush copied to the window, which asks the window to paint.
+// Returns the first row left to the general way (another pen, a row
+// across the view's edge or past the image, one drawn from its record), n
+// at the end, or the row after the one where a poll gave the window its
+// turn (polled): then the conditions are asked again.
+size_t DrawRowsAtOnce(TDrawData& s, const DLLineRow* rows, size_t k, size_t n, bool& lines, bool& polled) {
+  DLLineRow own{};
+  own.colour = s.hint_colour;
+  own.width = static_cast<uint8_t>(s.hint_width);
+  own.pen_index = 0;
+  own.pattern_len = static_cast<int16_t>(s.hint_pattern);
+  const uint64_t pen = PenKey(own);
+  const __m128d clipMin = _mm_set_pd(s.clip_min.y, s.clip_min.x);
+  const __m128d clipMax = _mm_set_pd(s.clip_max.y, s.clip_max.x);
+  const __m128d scale = _mm_set_pd(s.view.scale_y, s.view.scale_x);
+  const __m128d offset = _mm_set_pd(s.view.offset_y, s.view.offset_x);
+  const __m128d magic = _mm_set1_pd(6755399441055744.0);  // as Round16's
+  // Copies of what the loop changes and reads: its stores into the pixels
+  // could otherwise be the sink's fields, which would all be read again
+  // after each.
+  SpanWriter writer = s.dot_writer;
+  DrawingSurface& surface = *s.dot_surface;
+  const size_t tiles = surface.touched_tiles.size();
+  bool allTouched = static_cast<size_t>(surface.touched_count) >= tiles;
+  int32_t points = s.pt_count;
+  int32_t phantomPts = s.phantom_pts;
+  int32_t phantomRuns = s.phantom_runs;
+  const bool polling = s.poll_on && s.break_code == 0;
+  int32_t pollCount = s.poll_count;
+  const int32_t pollLimit = s.poll_limit;
+  constexpr size_t kNear = 8;
+  const auto putBack = [&] {
+    s.phantom_pts = phantomPts;
+    s.phantom_runs = phantomRuns;
+    s.poll_count = pollCount;
+  };
+  for (; k < n; ++k) {
+    const DLLineRow& r = rows[k];
+    if (!r.Lean() || PenKey(r) != pen) break;
+    if (k + kNear < n) writer.Prefetch(MapBoth(_mm_loadu_pd(&rows[k + kNear].x1), scale, offset, magic));
+    const __m128d p1 = _mm_loadu_pd(&r.x1);
+    const __m128d p2 = _mm_loadu_pd(&r.x2);
+    // std::min(p1, p2) and std::max(p1, p2), lane by lane, NaN and the
+    // sign of zero alike: p2 when it is the smaller (larger), p1 otherwise.
+    const __m128d lo = _mm_min_pd(p2, p1);
+    const __m128d hi = _mm_max_pd(p2, p1);
+    if (_mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(hi, clipMin), _mm_cmpgt_pd(lo, clipMax))) == 0) {
+      if (_mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(lo, clipMin), _mm_cmple_pd(hi, clipMax))) != 3) break;
+      // Inside the view: the ends' device points, which map lo and hi to
+      // one pixel exactly when they are one (each coordinate is rounded by
+      // itself, and the mapping keeps order).
+      const DevPoint a = MapBoth(p1, scale, offset, magic);
+      const DevPoint b = MapBoth(p2, scale, offset, magic);
+      const bool dot = SamePt(a, b);
+      if (points + phantomPts + 2 > kDDMaxPoints) {
+        // Full: LonePixel's (and Append's) flush, the writer kept.
+        putBack();
+        const int32_t before = surface.vector_count;
+        const int32_t filled = Filled(s);
+        s.flush(s);
+        EmptyBatch(s);
+        if (surface.vector_count != before + filled || surface.mirror || ActiveSurface() != &surface)
+          return k;  // LonePixel asks again
+        s.dot_state = 1;
+        phantomPts = phantomRuns = 0;
+        allTouched = static_cast<size_t>(surface.touched_count) >= tiles;
+        points = 0;
+      }
+      if (dot) {
+        if (!writer.Dot(a)) break;
+        if (!allTouched) {
+          TouchRun(surface, &a, 1);
+          allTouched = static_cast<size_t>(surface.touched_count) >= tiles;
+        }
+      } else {
+        if (!s.dot_writer.Line(a, b)) break;
+        if (!allTouched) {
+          const DevPoint run[2] = {a, b};
+          TouchRun(surface, run, 2);
+          allTouched = static_cast<size_t>(surface.touched_count) >= tiles;
+        }
+      }
+      phantomPts += 2;
+      ++phantomRuns;
+    }
+    if (polling && ++pollCount >= pollLimit) {
+      putBack();
+      s.break_code = brkchk();
+      s.poll_count = 0;
+      lines = PassDrawsLines(s);
+      polled = true;
+      return k + 1;
+    }
+  }
+  putBack();
+  return k;
+}
+
+#endif
+
 // ReplayPass over every slot with the list's rows: a lean row is drawn from
 // itself, any other slot from its record as ReplayPass draws it. The rows
 // are read in one stream; only the records of slots that are not plain
-// lines are fetched.
+// lines are fetched. Runs of rows that can be drawn at once go through
+// DrawRowsAtOnce.
 bool RowPass(KVDispList& l, const DLEntity* const* slots, size_t n, int32_t& empty) {
   TDrawData& s = draw_data;
   const DLLineRow* rows = l.line_rows.data();
@@ -1048,6 +1203,18 @@ bool RowPass(KVDispList& l, const DLEntity* const* slots, size_t n, int32_t& emp
   constexpr size_t kAhead = 8;
   constexpr size_t kNear = 8;
   for (size_t k = 0; k < n; ++k) {
+#if defined(__SSE2__)
+    if (lines && AtOnceReady(s)) {
+      bool polled = false;
+      k = DrawRowsAtOnce(s, rows, k, n, lines, polled);
+      if (polled) {
+        if (s.break_code == -1) return true;
+        --k;  // the loop's step brings it back
+        continue;
+      }
+      if (k >= n) break;
+    }
+#endif
     if (k + 2 * kAhead < n && !(lines && rows[k + 2 * kAhead].Lean()))
       if (const DLEntity* d = slots[k + 2 * kAhead]) {
         __builtin_prefetch(d);

@@ -55,6 +55,14 @@ class SpanWriter {
     Put(p.x, height_ - 1 - p.y);
     return true;
   }
+  // Starts bringing the pixel at p into the cache, for a Dot to come: the
+  // dots of a zoomed-out drawing lie anywhere in the image, and writing
+  // each missed the cache. Nothing for a point outside the image.
+  [[gnu::always_inline]] void Prefetch(platform::DevPoint p) const {
+    const uint32_t row = static_cast<uint32_t>(height_ - 1) - static_cast<uint32_t>(p.y);
+    if (static_cast<uint32_t>(p.x) < static_cast<uint32_t>(width_) && row < static_cast<uint32_t>(height_))
+      __builtin_prefetch(pixels_ + static_cast<qsizetype>(row) * perLine_ + p.x, 1);
+  }
 
  private:
   // -1 <= x <= width and -1 <= y <= height, in one unsigned test each.
