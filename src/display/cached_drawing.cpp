@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
 #endif
 
@@ -1041,7 +1041,7 @@ bool ReplayPass(KVDispList& l, size_t n, int32_t& empty, At at) {
   PlainLine(s, r, inside, true);
 }
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
 
 // Whether the rows from here on may be drawn at once (DrawRowsAtOnce):
 // LoneDot's conditions hold (the batch's pixels are writable, no run is
@@ -1065,18 +1065,19 @@ static_assert(offsetof(DLLineRow, colour) == 32 && offsetof(DLLineRow, width) ==
   return k;
 }
 
-// The device point of a view point, both coordinates at once: what
-// ScreenXform maps, rounded the same way, but not clamped: a point is only
-// used when it falls in the image or one pixel beyond it, where the clamps
-// never reach (anything far beyond the int range, NaN included, converts
-// to INT_MIN, which is outside).
-[[gnu::always_inline]] inline DevPoint MapBoth(__m128d p, __m128d scale, __m128d offset, __m128d magic) {
-  const __m128d v = _mm_add_pd(_mm_mul_pd(p, scale), offset);
-  const __m128i i = _mm_cvttpd_epi32(_mm_sub_pd(_mm_add_pd(v, magic), magic));
-  DevPoint d;
-  d.x = _mm_cvtsi128_si32(i);
-  d.y = _mm_cvtsi128_si32(_mm_srli_si128(i, 4));
-  return d;
+// The device point of a view point, both coordinates at once, as one
+// number (x in the low half): what ScreenXform maps, rounded to the nearest
+// integer, ties to even, as Round16 rounds (the default rounding mode, in
+// which its magic-number addition works too), but not clamped: a point is
+// only used when it falls in the image or one pixel beyond it, where the
+// clamps never reach (anything beyond the int range, NaN included,
+// converts to INT_MIN, which is outside).
+[[gnu::always_inline]] inline uint64_t MapBoth(__m128d p, __m128d scale, __m128d offset) {
+  return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_cvtpd_epi32(_mm_add_pd(_mm_mul_pd(p, scale), offset))));
+}
+
+[[gnu::always_inline]] inline DevPoint Unpacked(uint64_t p) {
+  return DevPoint{static_cast<int32_t>(static_cast<uint32_t>(p)), static_cast<int32_t>(static_cast<uint32_t>(p >> 32))};
 }
 
 // PassRow for the rows from k on while the batch's pixels can be written
@@ -1106,85 +1107,128 @@ size_t DrawRowsAtOnce(TDrawData& s, const DLLineRow* rows, size_t k, size_t n, b
   const __m128d clipMax = _mm_set_pd(s.clip_max.y, s.clip_max.x);
   const __m128d scale = _mm_set_pd(s.view.scale_y, s.view.scale_x);
   const __m128d offset = _mm_set_pd(s.view.offset_y, s.view.offset_x);
-  const __m128d magic = _mm_set1_pd(6755399441055744.0);  // as Round16's
-  // Copies of what the loop changes and reads: its stores into the pixels
+  // Copies of what the loop reads and changes: its stores into the pixels
   // could otherwise be the sink's fields, which would all be read again
   // after each.
   SpanWriter writer = s.dot_writer;
   DrawingSurface& surface = *s.dot_surface;
   const size_t tiles = surface.touched_tiles.size();
   bool allTouched = static_cast<size_t>(surface.touched_count) >= tiles;
-  int32_t points = s.pt_count;
-  int32_t phantomPts = s.phantom_pts;
-  int32_t phantomRuns = s.phantom_runs;
-  const bool polling = s.poll_on && s.break_code == 0;
-  int32_t pollCount = s.poll_count;
-  const int32_t pollLimit = s.poll_limit;
-  constexpr size_t kNear = 8;
+  // Every point inside the view falls in the image or one pixel beyond it
+  // when the view's corners do (the mapping keeps order in x and in y):
+  // then a point need not be tested.
+  const bool covered = writer.Reaches(Unpacked(MapBoth(clipMin, scale, offset))) &&
+                       writer.Reaches(Unpacked(MapBoth(clipMax, scale, offset)));
+  // Lines drawn since the counts were last put back, and how many more the
+  // batch takes.
+  int32_t added = 0;
+  int32_t room = (kDDMaxPoints - Filled(s)) / 2;
   const auto putBack = [&] {
-    s.phantom_pts = phantomPts;
-    s.phantom_runs = phantomRuns;
-    s.poll_count = pollCount;
+    s.phantom_pts += 2 * added;
+    s.phantom_runs += added;
+    added = 0;
   };
-  for (; k < n; ++k) {
-    const DLLineRow& r = rows[k];
-    if (!r.Lean() || PenKey(r) != pen) break;
-    if (k + kNear < n) writer.Prefetch(MapBoth(_mm_loadu_pd(&rows[k + kNear].x1), scale, offset, magic));
+  // The poll comes after the row at pollAt - 1.
+  const size_t first = k;
+  const int32_t pollCount = s.poll_count;
+  const bool polling = s.poll_on && s.break_code == 0;
+  const size_t pollAt = polling ? k + static_cast<size_t>(std::max(1, s.poll_limit - pollCount)) : SIZE_MAX;
+  const size_t end = std::min(n, pollAt);
+  const auto leave = [&](size_t at) {
+    putBack();
+    if (polling) s.poll_count = pollCount + static_cast<int32_t>(at - first);
+    return at;
+  };
+  // The pixel of the row kNear ahead.
+  constexpr size_t kNear = 8;
+  const auto ahead = [&](size_t at) {
+    if (at + kNear < n) writer.Prefetch(Unpacked(MapBoth(_mm_loadu_pd(&rows[at + kNear].x1), scale, offset)));
+  };
+  // 1 inside the view, 0 outside it, -1 across its edge or no lean row in
+  // the pen.
+  const auto where = [&](const DLLineRow& r) {
+    if (!r.Lean() || PenKey(r) != pen) return -1;
     const __m128d p1 = _mm_loadu_pd(&r.x1);
     const __m128d p2 = _mm_loadu_pd(&r.x2);
     // std::min(p1, p2) and std::max(p1, p2), lane by lane, NaN and the
     // sign of zero alike: p2 when it is the smaller (larger), p1 otherwise.
     const __m128d lo = _mm_min_pd(p2, p1);
     const __m128d hi = _mm_max_pd(p2, p1);
-    if (_mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(hi, clipMin), _mm_cmpgt_pd(lo, clipMax))) == 0) {
-      if (_mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(lo, clipMin), _mm_cmple_pd(hi, clipMax))) != 3) break;
-      // Inside the view: the ends' device points, which map lo and hi to
-      // one pixel exactly when they are one (each coordinate is rounded by
-      // itself, and the mapping keeps order).
-      const DevPoint a = MapBoth(p1, scale, offset, magic);
-      const DevPoint b = MapBoth(p2, scale, offset, magic);
-      const bool dot = SamePt(a, b);
-      if (points + phantomPts + 2 > kDDMaxPoints) {
-        // Full: LonePixel's (and Append's) flush, the writer kept.
-        putBack();
-        const int32_t before = surface.vector_count;
-        const int32_t filled = Filled(s);
-        s.flush(s);
-        EmptyBatch(s);
-        if (surface.vector_count != before + filled || surface.mirror || ActiveSurface() != &surface)
-          return k;  // LonePixel asks again
-        s.dot_state = 1;
-        phantomPts = phantomRuns = 0;
-        allTouched = static_cast<size_t>(surface.touched_count) >= tiles;
-        points = 0;
-      }
-      if (dot) {
-        if (!writer.Dot(a)) break;
-        if (!allTouched) {
-          TouchRun(surface, &a, 1);
-          allTouched = static_cast<size_t>(surface.touched_count) >= tiles;
+    if (_mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(lo, clipMin), _mm_cmple_pd(hi, clipMax))) == 3) return 1;
+    return _mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(hi, clipMin), _mm_cmpgt_pd(lo, clipMax))) != 0 ? 0 : -1;
+  };
+  while (k < end) {
+    if (covered && allTouched) {
+      // The common rows, without a call: a pixel or two neighbours while
+      // the batch has room.
+      for (; k < end; ++k) {
+        const DLLineRow& r = rows[k];
+        ahead(k);
+        const int inside = where(r);
+        if (inside < 0) return leave(k);
+        if (inside == 0) continue;
+        if (added == room) break;
+        // The ends' device points, which map lo and hi to one pixel
+        // exactly when they are one (each coordinate is rounded by itself,
+        // and the mapping keeps order).
+        const uint64_t a = MapBoth(_mm_loadu_pd(&r.x1), scale, offset);
+        const uint64_t b = MapBoth(_mm_loadu_pd(&r.x2), scale, offset);
+        if (a == b) {
+          writer.DotAt(Unpacked(a));
+        } else if (SpanWriter::Neighbours(Unpacked(a), Unpacked(b))) {
+          writer.DotAt(Unpacked(a));
+          writer.DotAt(Unpacked(b));
+        } else {
+          break;
         }
-      } else {
-        if (!s.dot_writer.Line(a, b)) break;
-        if (!allTouched) {
-          const DevPoint run[2] = {a, b};
-          TouchRun(surface, run, 2);
-          allTouched = static_cast<size_t>(surface.touched_count) >= tiles;
-        }
+        ++added;
       }
-      phantomPts += 2;
-      ++phantomRuns;
+      if (k >= end) break;
+    } else {
+      ahead(k);
+      const int inside = where(rows[k]);
+      if (inside < 0) return leave(k);
+      if (inside == 0) {
+        ++k;
+        continue;
+      }
     }
-    if (polling && ++pollCount >= pollLimit) {
+    // The row inside the view the other way, with the calls it needs.
+    const DLLineRow& r = rows[k];
+    const __m128d p1 = _mm_loadu_pd(&r.x1);
+    const __m128d p2 = _mm_loadu_pd(&r.x2);
+    const DevPoint a = Unpacked(MapBoth(p1, scale, offset));
+    const DevPoint b = Unpacked(MapBoth(p2, scale, offset));
+    const bool dot = SamePt(a, b);
+    if (added == room) {
+      // Full: LonePixel's (and Append's) flush.
       putBack();
-      s.break_code = brkchk();
-      s.poll_count = 0;
-      lines = PassDrawsLines(s);
-      polled = true;
-      return k + 1;
+      const int32_t before = surface.vector_count;
+      const int32_t filled = Filled(s);
+      s.flush(s);
+      EmptyBatch(s);
+      if (surface.vector_count != before + filled || surface.mirror || ActiveSurface() != &surface)
+        return leave(k);  // LonePixel asks again
+      s.dot_state = 1;
+      room = (kDDMaxPoints - Filled(s)) / 2;
+      allTouched = static_cast<size_t>(surface.touched_count) >= tiles;
     }
+    if (dot ? !writer.Dot(a) : !s.dot_writer.Line(a, b)) return leave(k);
+    if (!allTouched) {
+      const int32_t x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y), x1 = std::max(a.x, b.x), y1 = std::max(a.y, b.y);
+      surface.Touch(x0 - 1, y0 - 1, x1 + 1, y1 + 1);  // as TouchRun
+      allTouched = static_cast<size_t>(surface.touched_count) >= tiles;
+    }
+    ++added;
+    ++k;
   }
-  putBack();
+  if (k < pollAt) return leave(k);
+  // The poll after the row before: PassPoll's.
+  leave(k);
+  s.break_code = brkchk();
+  s.poll_count = 0;
+  lines = PassDrawsLines(s);
+  polled = true;
   return k;
 }
 
@@ -1203,7 +1247,7 @@ bool RowPass(KVDispList& l, const DLEntity* const* slots, size_t n, int32_t& emp
   constexpr size_t kAhead = 8;
   constexpr size_t kNear = 8;
   for (size_t k = 0; k < n; ++k) {
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
     if (lines && AtOnceReady(s)) {
       bool polled = false;
       k = DrawRowsAtOnce(s, rows, k, n, lines, polled);
