@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "core/drawing_state.h"
 #include "core/global_state.h"
@@ -1036,10 +1041,204 @@ bool ReplayPass(KVDispList& l, size_t n, int32_t& empty, At at) {
   PlainLine(s, r, inside, true);
 }
 
+#if defined(__SSE2__) && defined(__x86_64__)
+
+// Whether the rows from here on may be drawn at once (DrawRowsAtOnce):
+// LoneDot's conditions hold (the batch's pixels are writable, no run is
+// open, the per-run flush) on the surface that is drawn, and the pen last
+// selected is a plain entity pen of the replay's mode, which a row can
+// share.
+bool AtOnceReady(const TDrawData& s) {
+  return s.dot_state == 1 && s.run_len == 0 && s.flush == FlushPerRun && s.pen_hint && s.hint_mode == 1 &&
+         s.hint_width >= 0 && s.hint_width <= UINT8_MAX && s.hint_pattern >= INT16_MIN &&
+         s.hint_pattern <= INT16_MAX && s.dot_surface == ActiveSurface();
+}
+
+static_assert(offsetof(DLLineRow, colour) == 32 && offsetof(DLLineRow, width) == 36 &&
+              offsetof(DLLineRow, pen_index) == 37 && offsetof(DLLineRow, pattern_len) == 38);
+
+// A row's pen fields (colour, width, pen index, pattern length), as one
+// number.
+[[gnu::always_inline]] inline uint64_t PenKey(const DLLineRow& r) {
+  uint64_t k;
+  std::memcpy(&k, reinterpret_cast<const char*>(&r) + offsetof(DLLineRow, colour), sizeof k);
+  return k;
+}
+
+// The device point of a view point, both coordinates at once, as one
+// number (x in the low half): what ScreenXform maps, rounded to the nearest
+// integer, ties to even, as Round16 rounds (the default rounding mode, in
+// which its magic-number addition works too), but not clamped: a point is
+// only used when it falls in the image or one pixel beyond it, where the
+// clamps never reach (anything beyond the int range, NaN included,
+// converts to INT_MIN, which is outside).
+[[gnu::always_inline]] inline uint64_t MapBoth(__m128d p, __m128d scale, __m128d offset) {
+  return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_cvtpd_epi32(_mm_add_pd(_mm_mul_pd(p, scale), offset))));
+}
+
+[[gnu::always_inline]] inline DevPoint Unpacked(uint64_t p) {
+  return DevPoint{static_cast<int32_t>(static_cast<uint32_t>(p)), static_cast<int32_t>(static_cast<uint32_t>(p >> 32))};
+}
+
+// PassRow for the rows from k on while the batch's pixels can be written
+// (AtOnceReady): each a plain line in the pen selected last, wholly inside
+// the view, its ends falling in the image or one pixel beyond it. A line
+// within one pixel is LoneDot's pixel; a longer one is the run of two
+// points that Append would add to the batch and the flush would draw with
+// the same writer in the same pen: it is drawn now, and counted as
+// LonePixel counts its pixel, so that the batch is flushed when it would
+// have been (only the moment differs, and nothing else draws into the back
+// buffer before the flush). A row outside the view is passed over, as
+// PassRow passes it. The batch is flushed when full as LonePixel flushes
+// it, and its writer kept for the next one: the pen and the surface stay,
+// unless the flush copied to the window, which asks the window to paint.
+// Returns the first row left to the general way (another pen, a row
+// across the view's edge or past the image, one drawn from its record), n
+// at the end, or the row after the one where a poll gave the window its
+// turn (polled): then the conditions are asked again.
+size_t DrawRowsAtOnce(TDrawData& s, const DLLineRow* rows, size_t k, size_t n, bool& lines, bool& polled) {
+  DLLineRow own{};
+  own.colour = s.hint_colour;
+  own.width = static_cast<uint8_t>(s.hint_width);
+  own.pen_index = 0;
+  own.pattern_len = static_cast<int16_t>(s.hint_pattern);
+  const uint64_t pen = PenKey(own);
+  const __m128d clipMin = _mm_set_pd(s.clip_min.y, s.clip_min.x);
+  const __m128d clipMax = _mm_set_pd(s.clip_max.y, s.clip_max.x);
+  const __m128d scale = _mm_set_pd(s.view.scale_y, s.view.scale_x);
+  const __m128d offset = _mm_set_pd(s.view.offset_y, s.view.offset_x);
+  // Copies of what the loop reads and changes: its stores into the pixels
+  // could otherwise be the sink's fields, which would all be read again
+  // after each.
+  SpanWriter writer = s.dot_writer;
+  DrawingSurface& surface = *s.dot_surface;
+  const size_t tiles = surface.touched_tiles.size();
+  bool allTouched = static_cast<size_t>(surface.touched_count) >= tiles;
+  // Every point inside the view falls in the image or one pixel beyond it
+  // when the view's corners do (the mapping keeps order in x and in y):
+  // then a point need not be tested.
+  const bool covered = writer.Reaches(Unpacked(MapBoth(clipMin, scale, offset))) &&
+                       writer.Reaches(Unpacked(MapBoth(clipMax, scale, offset)));
+  // Lines drawn since the counts were last put back, and how many more the
+  // batch takes.
+  int32_t added = 0;
+  int32_t room = (kDDMaxPoints - Filled(s)) / 2;
+  const auto putBack = [&] {
+    s.phantom_pts += 2 * added;
+    s.phantom_runs += added;
+    added = 0;
+  };
+  // The poll comes after the row at pollAt - 1.
+  const size_t first = k;
+  const int32_t pollCount = s.poll_count;
+  const bool polling = s.poll_on && s.break_code == 0;
+  const size_t pollAt = polling ? k + static_cast<size_t>(std::max(1, s.poll_limit - pollCount)) : SIZE_MAX;
+  const size_t end = std::min(n, pollAt);
+  const auto leave = [&](size_t at) {
+    putBack();
+    if (polling) s.poll_count = pollCount + static_cast<int32_t>(at - first);
+    return at;
+  };
+  // The pixel of the row kNear ahead.
+  constexpr size_t kNear = 8;
+  const auto ahead = [&](size_t at) {
+    if (at + kNear < n) writer.Prefetch(Unpacked(MapBoth(_mm_loadu_pd(&rows[at + kNear].x1), scale, offset)));
+  };
+  // 1 inside the view, 0 outside it, -1 across its edge or no lean row in
+  // the pen.
+  const auto where = [&](const DLLineRow& r) {
+    if (!r.Lean() || PenKey(r) != pen) return -1;
+    const __m128d p1 = _mm_loadu_pd(&r.x1);
+    const __m128d p2 = _mm_loadu_pd(&r.x2);
+    // std::min(p1, p2) and std::max(p1, p2), lane by lane, NaN and the
+    // sign of zero alike: p2 when it is the smaller (larger), p1 otherwise.
+    const __m128d lo = _mm_min_pd(p2, p1);
+    const __m128d hi = _mm_max_pd(p2, p1);
+    if (_mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(lo, clipMin), _mm_cmple_pd(hi, clipMax))) == 3) return 1;
+    return _mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(hi, clipMin), _mm_cmpgt_pd(lo, clipMax))) != 0 ? 0 : -1;
+  };
+  while (k < end) {
+    if (covered && allTouched) {
+      // The common rows, without a call: a pixel or two neighbours while
+      // the batch has room.
+      for (; k < end; ++k) {
+        const DLLineRow& r = rows[k];
+        ahead(k);
+        const int inside = where(r);
+        if (inside < 0) return leave(k);
+        if (inside == 0) continue;
+        if (added == room) break;
+        // The ends' device points, which map lo and hi to one pixel
+        // exactly when they are one (each coordinate is rounded by itself,
+        // and the mapping keeps order).
+        const uint64_t a = MapBoth(_mm_loadu_pd(&r.x1), scale, offset);
+        const uint64_t b = MapBoth(_mm_loadu_pd(&r.x2), scale, offset);
+        if (a == b) {
+          writer.DotAt(Unpacked(a));
+        } else if (SpanWriter::Neighbours(Unpacked(a), Unpacked(b))) {
+          writer.DotAt(Unpacked(a));
+          writer.DotAt(Unpacked(b));
+        } else {
+          break;
+        }
+        ++added;
+      }
+      if (k >= end) break;
+    } else {
+      ahead(k);
+      const int inside = where(rows[k]);
+      if (inside < 0) return leave(k);
+      if (inside == 0) {
+        ++k;
+        continue;
+      }
+    }
+    // The row inside the view the other way, with the calls it needs.
+    const DLLineRow& r = rows[k];
+    const __m128d p1 = _mm_loadu_pd(&r.x1);
+    const __m128d p2 = _mm_loadu_pd(&r.x2);
+    const DevPoint a = Unpacked(MapBoth(p1, scale, offset));
+    const DevPoint b = Unpacked(MapBoth(p2, scale, offset));
+    const bool dot = SamePt(a, b);
+    if (added == room) {
+      // Full: LonePixel's (and Append's) flush.
+      putBack();
+      const int32_t before = surface.vector_count;
+      const int32_t filled = Filled(s);
+      s.flush(s);
+      EmptyBatch(s);
+      if (surface.vector_count != before + filled || surface.mirror || ActiveSurface() != &surface)
+        return leave(k);  // LonePixel asks again
+      s.dot_state = 1;
+      room = (kDDMaxPoints - Filled(s)) / 2;
+      allTouched = static_cast<size_t>(surface.touched_count) >= tiles;
+    }
+    if (dot ? !writer.Dot(a) : !s.dot_writer.Line(a, b)) return leave(k);
+    if (!allTouched) {
+      const int32_t x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y), x1 = std::max(a.x, b.x), y1 = std::max(a.y, b.y);
+      surface.Touch(x0 - 1, y0 - 1, x1 + 1, y1 + 1);  // as TouchRun
+      allTouched = static_cast<size_t>(surface.touched_count) >= tiles;
+    }
+    ++added;
+    ++k;
+  }
+  if (k < pollAt) return leave(k);
+  // The poll after the row before: PassPoll's.
+  leave(k);
+  s.break_code = brkchk();
+  s.poll_count = 0;
+  lines = PassDrawsLines(s);
+  polled = true;
+  return k;
+}
+
+#endif
+
 // ReplayPass over every slot with the list's rows: a lean row is drawn from
 // itself, any other slot from its record as ReplayPass draws it. The rows
 // are read in one stream; only the records of slots that are not plain
-// lines are fetched.
+// lines are fetched. Runs of rows that can be drawn at once go through
+// DrawRowsAtOnce.
 bool RowPass(KVDispList& l, const DLEntity* const* slots, size_t n, int32_t& empty) {
   TDrawData& s = draw_data;
   const DLLineRow* rows = l.line_rows.data();
@@ -1048,6 +1247,18 @@ bool RowPass(KVDispList& l, const DLEntity* const* slots, size_t n, int32_t& emp
   constexpr size_t kAhead = 8;
   constexpr size_t kNear = 8;
   for (size_t k = 0; k < n; ++k) {
+#if defined(__SSE2__) && defined(__x86_64__)
+    if (lines && AtOnceReady(s)) {
+      bool polled = false;
+      k = DrawRowsAtOnce(s, rows, k, n, lines, polled);
+      if (polled) {
+        if (s.break_code == -1) return true;
+        --k;  // the loop's step brings it back
+        continue;
+      }
+      if (k >= n) break;
+    }
+#endif
     if (k + 2 * kAhead < n && !(lines && rows[k + 2 * kAhead].Lean()))
       if (const DLEntity* d = slots[k + 2 * kAhead]) {
         __builtin_prefetch(d);
@@ -1083,118 +1294,6 @@ bool dl_replay_pass(KVDispList& l, const DLEntity* const* slots, int32_t n, int3
 
 bool dl_replay_pass(KVDispList& l, const DLSpatialHit* hits, size_t n, int32_t& empty) {
   return ReplayPass(l, n, empty, [hits](size_t k) { return hits[k].entity; });
-}
-
-// ---- polygon sets and fills -------------------------------------------------------------------
-
-bool gpc_draw(Tgpc_polygon& set, platform::DrawDevice* device, bool fill, bool outline) {
-  const point box[4] = {{view_window.min.x, view_window.min.y, 0},
-                        {view_window.max.x, view_window.min.y, 0},
-                        {view_window.max.x, view_window.max.y, 0},
-                        {view_window.min.x, view_window.max.y, 0}};
-  set.ClipToPolygon(4, box);
-  const int32_t contours = set.ContourCount();
-  if (contours == 0) return false;
-  if (!device) return true;
-  if (KVDispList* l = ActiveDispList(); l && l->cur_fill && !l->idle) {
-    for (int32_t i = 0; i < contours; ++i) {
-      const Tgpc_vertex_list& c = set.Contour(i);
-      dl_fill_contour(*l, c.num_vertices, c.vertex);
-    }
-  }
-  std::vector<DevPoint> pts;
-  std::vector<int32_t> counts;
-  pts.reserve(static_cast<size_t>(set.TotalVertices()));
-  for (int32_t i = 0; i < contours; ++i) {
-    const Tgpc_vertex_list& c = set.Contour(i);
-    for (int32_t j = 0; j < c.num_vertices; ++j) {
-      double x = 0;
-      double y = 0;
-      view_dwg_to_dev(x, y, c.vertex[j].x, c.vertex[j].y);
-      pts.push_back(DevPoint{round_dev16(x), round_dev16(y)});
-    }
-    counts.push_back(c.num_vertices);
-  }
-  device->FillPolyPolygon(pts.data(), counts.data(), static_cast<int32_t>(counts.size()), fill, outline);
-  return true;
-}
-
-void dl_fill_draw(const TDLRasterFillData& f, bool inside, int32_t m, bool knockOut) {
-  if (f.contours.empty()) return;
-  if (!inside && dd_box_test(draw_data, f.fill_min, f.fill_max) == 0) return;
-  const auto* own = dynamic_cast<const TDLFillInfo*>(f.fill.get());
-  const auto* bmp = dynamic_cast<const TDLBmpInfo*>(f.fill.get());
-  if (!own && !bmp) return;
-  DrawingSurface* surface = ActiveSurface();
-  if (!surface) return;
-  Tgpc_polygon set;
-  for (size_t k = 0; k < f.contours.size(); ++k) {
-    set.NewContour();
-    const int32_t n = std::min<int32_t>(
-        f.contours[k].count,
-        static_cast<int32_t>(f.contours[k].vertices.size() / static_cast<size_t>(dl_vertex_format(f.format).size)));
-    for (int32_t i = 0; i < n; ++i) {
-      const Point2D v = f.Vertex(static_cast<int32_t>(k), i);
-      set.AddVertex(v.x, v.y);
-    }
-    set.CloseContour(false, 3);
-  }
-  Tgpc_polygon clipped;
-  clipped.Assign(&set);
-  if (!gpc_draw(clipped, nullptr, false, false)) return;
-  platform::DrawDevice& back = surface->BackDevice();
-  if (bmp && m == 1 && !surface->drag_pan) {
-    dd_flush(draw_data);
-    PipeCtx c;
-    pipe_draw(c);
-    img_draw_clipped(&back, bmp->file_name, bmp->first_image != 0, bmp->rotation, bmp->axis, c, bmp->corners,
-                     clipped);
-    AddVectors(surface, 2 * set.TotalVertices());
-    return;
-  }
-  // An image without its pixels (erased, or while the view is dragged) is
-  // a solid area.
-  TDLFillInfo image;
-  image.solid = 1;
-  image.outline = 0;
-  image.bitmap_brush = surface->drag_pan ? 1 : 0;
-  const TDLFillInfo* info = own ? own : &image;
-  if (m != 0 && m != 1) return;
-  const uint32_t bg = window_background() & 0xffffff;
-  const bool brush = info->solid != 0;
-  uint32_t outlineRgb = bg;
-  uint32_t fillRgb = bg;
-  uint32_t patternRgb = bg;
-  int32_t hatch = -1;
-  if (m == 1) {
-    int32_t colour = info->colour;
-    int32_t pattern = info->hatch_colour;
-    MakeFillBrush(false, info->hatch_style, colour, pattern, false, info->bitmap_brush != 0, knockOut);
-    fillRgb = static_cast<uint32_t>(colour) & 0xffffff;
-    patternRgb = static_cast<uint32_t>(pattern) & 0xffffff;
-    hatch = PatternHatchStyle(info->hatch_style);
-    outlineRgb = ClrDisplayRGB(info->outline_colour) & 0xffffff;
-  }
-  dd_flush(draw_data);
-  draw_data.pen_hint = 0;  // the outline pen replaces the entity's
-  if (brush) {
-    DevPolygons polys;
-    for (int32_t i = 0; i < clipped.ContourCount(); ++i) {
-      const Tgpc_vertex_list& cl = clipped.Contour(i);
-      for (int32_t j = 0; j < cl.num_vertices; ++j) {
-        double x = 0, y = 0;
-        view_dwg_to_dev(x, y, cl.vertex[j].x, cl.vertex[j].y);
-        polys.pts.push_back(DevPoint{round_dev16(x), round_dev16(y)});
-      }
-      polys.counts.push_back(cl.num_vertices);
-    }
-    fill_paint_area(back, polys, fillRgb, hatch, patternRgb);
-  }
-  if (info->outline != 0) {
-    dwg_pen_select(dwg_objs_back, back, outlineRgb, 1, 0, nullptr);
-    gpc_draw(set, &back, false, true);
-  }
-  AddVectors(surface, 2 * set.TotalVertices());
 }
 
 // ---- the joiner -------------------------------------------------------------------------------

@@ -38,7 +38,7 @@ class SpanWriter {
     if (!pixels_ || !Inside(a) || !Inside(b)) return false;
     const int32_t ya = height_ - 1 - a.y;
     const int32_t yb = height_ - 1 - b.y;
-    if (static_cast<uint32_t>(b.x - a.x + 1) <= 2u && static_cast<uint32_t>(yb - ya + 1) <= 2u) {
+    if (Neighbours(a, b)) {
       Put(a.x, ya);
       Put(b.x, yb);
     } else {
@@ -54,6 +54,25 @@ class SpanWriter {
     if (!pixels_ || !Inside(p)) return false;
     Put(p.x, height_ - 1 - p.y);
     return true;
+  }
+  // Whether Dot and Line write at p: a point inside the image or one pixel
+  // beyond its edge.
+  [[gnu::always_inline]] bool Reaches(platform::DevPoint p) const { return pixels_ && Inside(p); }
+  // Dot(p) for a point that Reaches.
+  [[gnu::always_inline]] void DotAt(platform::DevPoint p) { Put(p.x, height_ - 1 - p.y); }
+  // Whether Line(a, b) sets only its two ends: neighbouring pixels, or one
+  // (any points, counted without overflow).
+  static bool Neighbours(platform::DevPoint a, platform::DevPoint b) {
+    return static_cast<uint32_t>(b.x) - static_cast<uint32_t>(a.x) + 1u <= 2u &&
+           static_cast<uint32_t>(a.y) - static_cast<uint32_t>(b.y) + 1u <= 2u;
+  }
+  // Starts bringing the pixel at p into the cache, for a Dot to come: the
+  // dots of a zoomed-out drawing lie anywhere in the image, and writing
+  // each missed the cache. Nothing for a point outside the image.
+  [[gnu::always_inline]] void Prefetch(platform::DevPoint p) const {
+    const uint32_t row = static_cast<uint32_t>(height_ - 1) - static_cast<uint32_t>(p.y);
+    if (static_cast<uint32_t>(p.x) < static_cast<uint32_t>(width_) && row < static_cast<uint32_t>(height_))
+      __builtin_prefetch(pixels_ + static_cast<qsizetype>(row) * perLine_ + p.x, 1);
   }
 
  private:

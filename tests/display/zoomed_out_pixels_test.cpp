@@ -11,6 +11,7 @@
 
 #include "core/drawing_state.h"
 #include "core/palette.h"
+#include "core/preferences.h"
 #include "database/entity_attributes.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
@@ -353,6 +354,54 @@ TEST_F(ZoomedOutPixelsTest, TheRowsOfAListLaidOutDrawTheRecordsPixelsThroughEdit
   ASSERT_GT(list.slot_list.Count(), slots);
   EXPECT_EQ(list.line_rows.size(), static_cast<size_t>(list.slot_list.Count()));
   compare("edited");
+}
+
+// The rows of a laid-out list in one pen are drawn at once, batch after
+// batch: lines within a pixel and lines over two neighbouring pixels, many
+// more in each colour than a batch holds, in three colours drawn over each
+// other at the same pixels, so that every batch boundary falls between
+// lines over a pixel drawn before in another colour. The later colour
+// stays, as on the records' way, with window copies counted after every
+// batch or every few, and the window shows the back buffer.
+TEST_F(ZoomedOutPixelsTest, RowsDrawnAtOnceKeepTheLaterColourAcrossBatches) {
+  KVDispList& list = *surface->display_list;
+  list.lay_out_from = 1;
+  constexpr int kPerColour = 137;  // not a whole number of batches
+  for (int colour = 1; colour <= 3; ++colour) {
+    for (int i = 0; i < kPerColour; ++i) {
+      const int j = (i * 7 + colour) % 60;
+      const double px = 20 + j, py = 10 + j % 9;
+      // Pixel centres at whole hundreds.
+      if (i % 3 == 0) {
+        Line(0, colour, px * 100 - 10, py * 100 + 5, px * 100 + 90, py * 100 - 10);  // over two pixels
+      } else {
+        Line(0, colour, px * 100 - 30, py * 100 - 20, px * 100 + 20, py * 100 + 30);  // within one
+      }
+    }
+  }
+  View(100);
+  const QImage walk = Walk();
+  dd_setup(draw_data, nullptr);
+  std::vector<int32_t> visited;
+  ASSERT_FALSE(dl_view_slots(list, draw_data, visited));  // the replay visits every slot, from the rows
+  ASSERT_EQ(list.line_rows.size(), static_cast<size_t>(list.slot_list.Count()));
+  for (const DLLineRow& r : list.line_rows) ASSERT_TRUE(r.Lean());
+  // Pixel (20 + j, 10 + j % 9) of j = (7 i + 3) % 60 took colour 3 last:
+  // j = 3 for i = 0, a line over two pixels, and for i = 60 within one.
+  EXPECT_EQ(Pixel(walk, 23, 13), kColours[2]);
+  EXPECT_EQ(Pixel(walk, 24, 13), kColours[2]);
+  for (const int maxVectors : {0, 150, 30}) {
+    SCOPED_TRACE(maxVectors);
+    Prefs.MaxVectors = maxVectors;
+    cached_drawing_settings().replay_lines = false;
+    const QImage records = Redraw();
+    cached_drawing_settings().replay_lines = true;
+    const QImage rows = Redraw();
+    EXPECT_TRUE(records == walk);
+    EXPECT_TRUE(rows == walk);
+    dwg_restore_image();
+    EXPECT_TRUE(surface->WindowImage().convertToFormat(walk.format()) == walk);
+  }
 }
 
 }  // namespace
