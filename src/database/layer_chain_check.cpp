@@ -688,7 +688,8 @@ namespace {
 // goes on at once.
 std::vector<bool> WalkChains(TKVAddrSpace* space, const std::vector<lgl_addr>& firsts,
                              const std::function<bool(size_t, const EntityHead&)>& visit,
-                             const std::vector<lgl_addr>* layers, std::vector<ChainChecked>* checked) {
+                             const std::vector<lgl_addr>* layers, std::vector<ChainChecked>* checked,
+                             WalkThreads threads = WalkThreads::kAny) {
   std::vector<bool> whole(firsts.size(), false);
   // What this walk learns replaces what the last one learnt.
   WalkRecord& record = LastWalk();
@@ -760,7 +761,8 @@ std::vector<bool> WalkChains(TKVAddrSpace* space, const std::vector<lgl_addr>& f
   const int32_t inFile = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(std::max(pages, 0)), shown.bytes / kPageSize));
   static const bool twoProcessors = platform::ProcessorsAvailable() >= 2;
   const bool parallel =
-      twoProcessors && space && visit && shown.base && k.lineBlocks == 5 && now.size() >= 2 && inFile >= floor;
+      threads == WalkThreads::kAny && twoProcessors && space && visit && shown.base && k.lineBlocks == 5 &&
+      now.size() >= 2 && inFile >= floor;
   if (!parallel) {
     walk();
   } else {
@@ -1022,10 +1024,10 @@ std::vector<LayerChainFault> LayerChainFaults(TKVAddrSpace* space) {
 
 std::vector<bool> WalkEntityHeadsInFileOrder(TKVAddrSpace* space, const std::vector<lgl_addr>& firsts,
                                              const std::function<bool(size_t, const EntityHead&)>& visit,
-                                             const std::vector<lgl_addr>* layers) {
+                                             const std::vector<lgl_addr>* layers, WalkThreads threads) {
   std::vector<ChainChecked> checked;
   const uint64_t clock = space ? space->writeClock : 0;
-  std::vector<bool> whole = WalkChains(space, firsts, visit, layers, layers ? &checked : nullptr);
+  std::vector<bool> whole = WalkChains(space, firsts, visit, layers, layers ? &checked : nullptr, threads);
   // A record the walk repaired was written after the check read it: the
   // check is then made again.
   if (layers && space && space->writeClock == clock) KeepCheck(space, std::move(checked));

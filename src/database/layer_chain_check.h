@@ -75,9 +75,14 @@ struct EntityHead {
 // the same walk also checks the chains as LayerChainFaults does, and that
 // check stands for LayerChainFaults' own as long as nothing has been
 // written into the store since.
+// A visit that reads more of a line than its head (its ends, say) asks for
+// one thread: the second thread's lines are visited after its walk, when
+// their blocks have long left the caches.
+enum class WalkThreads { kAny, kOne };
 std::vector<bool> WalkEntityHeadsInFileOrder(TKVAddrSpace* space, const std::vector<lgl_addr>& firsts,
                                              const std::function<bool(size_t, const EntityHead&)>& visit,
-                                             const std::vector<lgl_addr>* layers = nullptr);
+                                             const std::vector<lgl_addr>* layers = nullptr,
+                                             WalkThreads threads = WalkThreads::kAny);
 
 // The same walk for a visit that asks nothing of a line without attributes
 // (a bare line): such lines are not visited, and the other entities carry

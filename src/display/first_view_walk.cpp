@@ -44,7 +44,11 @@ class Blocks {
     if (q < 0 || q >= s_->pageCount) return nullptr;
     const PageSlot& page = s_->pages[static_cast<size_t>(q)];
     if ((page.info & kPageExists) == 0) return nullptr;
-    return page.frame >= 0 ? s_->frames[static_cast<size_t>(page.frame)] : LoadPageQuietly(s_, q);
+    // A page the open read where the drawing's file shows it has no frame:
+    // it is read there too, or loading ten thousand pages for a few lines
+    // each would cost the first picture more than the walk.
+    if (const uint8_t* p = addrSpcPageBytes(s_, q)) return p;
+    return LoadPageQuietly(s_, q);
   }
 
   TKVAddrSpace* s_;
@@ -118,7 +122,7 @@ bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, P
         else
           ++leftOut;
         return true;
-      });
+      }, nullptr, WalkThreads::kOne);
   for (size_t i = 0; i < layers.size(); ++i) {
     const int32_t count = records[i].entcount;
     const lgl_addr entlast = records[i].entlast;
