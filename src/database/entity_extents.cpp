@@ -41,6 +41,17 @@ constexpr size_t kSavevarDimsShown = 1056;
 
 bool Finite(point p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
+// The box min..max grown to hold p, without a branch per coordinate; the
+// strict comparisons keep the zero that came first when -0.0 and +0.0 tie.
+[[gnu::always_inline]] inline void GrowBoxBy(point p, point& min, point& max) {
+  min.x = p.x < min.x ? p.x : min.x;
+  min.y = p.y < min.y ? p.y : min.y;
+  min.z = p.z < min.z ? p.z : min.z;
+  max.x = p.x > max.x ? p.x : max.x;
+  max.y = p.y > max.y ? p.y : max.y;
+  max.z = p.z > max.z ? p.z : max.z;
+}
+
 // Grows a box point by point, without a branch per coordinate: the whole
 // drawing's measure passes every corner here. The box starts inside out at
 // the infinities, so the first point sets it; the strict comparisons keep
@@ -59,12 +70,7 @@ struct BoxGrower {
   [[gnu::always_inline]] void Add(point p) {
     any = true;
     notFinite += (p.x - p.x) + (p.y - p.y) + (p.z - p.z);
-    min.x = p.x < min.x ? p.x : min.x;
-    min.y = p.y < min.y ? p.y : min.y;
-    min.z = p.z < min.z ? p.z : min.z;
-    max.x = p.x > max.x ? p.x : max.x;
-    max.y = p.y > max.y ? p.y : max.y;
-    max.z = p.z > max.z ? p.z : max.z;
+    GrowBoxBy(p, min, max);
   }
   void AddXform(point p, const mat4* m) {
     if (!m) {
@@ -144,12 +150,7 @@ struct Fold {
   [[gnu::always_inline]] void Check(point p) { notFinite += (p.x - p.x) + (p.y - p.y) + (p.z - p.z); }
   // A point made from checked ones.
   [[gnu::always_inline]] void Add(point p) {
-    min.x = p.x < min.x ? p.x : min.x;
-    min.y = p.y < min.y ? p.y : min.y;
-    min.z = p.z < min.z ? p.z : min.z;
-    max.x = p.x > max.x ? p.x : max.x;
-    max.y = p.y > max.y ? p.y : max.y;
-    max.z = p.z > max.z ? p.z : max.z;
+    GrowBoxBy(p, min, max);
   }
   bool Give(point& outMin, point& outMax) const {
     const double box = (min.x - min.x) + (min.y - min.y) + (min.z - min.z) + (max.x - max.x) + (max.y - max.y) +
