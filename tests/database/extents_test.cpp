@@ -721,10 +721,10 @@ TEST_F(ExtentsTest, MeasureOfEveryKindKeepsEveryBitOfItsBoxes) {
           e.sphere.endang2 = next() & 1 ? e.sphere.startang2 : value();
           break;
         case kEntPatch:
-          for (point& c : e.patch.cpts) c = pnt();
+          for (size_t i = 0; i < std::size(e.patch.cpts); ++i) e.patch.cpts[i] = pnt();
           break;
         case kEntBox:
-          for (point& c : e.box.corners) c = pnt();
+          for (size_t i = 0; i < std::size(e.box.corners); ++i) e.box.corners[i] = pnt();
           break;
         case kEntPolygon:
         case kEntSlab:

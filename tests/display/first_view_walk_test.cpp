@@ -215,7 +215,7 @@ TEST_F(FirstViewWalkTest, AChainThatDisagreesWithItsLayerTakesTheWholeWalk) {
   LyrRecord r = ReadLayer(layers_[1]);
   r.entcount = r.entcount + 1;
   lyr_put(r);
-  ASSERT_EQ(ReadLayer(layers_[1]).entcount, r.entcount);
+  ASSERT_EQ(Copy(ReadLayer(layers_[1]).entcount), Copy(r.entcount));
   Show(4, 3.0, 600, 450);
   FirstPicture();
   EXPECT_EQ(List().incomplete, 0);
