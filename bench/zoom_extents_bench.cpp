@@ -206,6 +206,20 @@ void SavePicture(const QImage& image, const char* what) {
   image.save(QString::fromUtf8(folder) + "/" + what + ".png");
 }
 
+// The drawing of the case's lines, active with its surface; null, the case
+// skipped, when this process cannot have it.
+Drawing* ActiveDrawing(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  Drawing& d = TheDrawing(lines);
+  if (!d.ok) {
+    SkipNotMade(state, lines);
+    return nullptr;
+  }
+  SetActiveAddrSpace(&d.space);
+  SetActiveSurface(d.surface.get());
+  return &d;
+}
+
 template <typename Fn>
 double Timed(Fn fn) {
   const Clock::time_point t0 = Clock::now();
@@ -214,14 +228,10 @@ double Timed(Fn fn) {
 }
 
 void BM_ZoomExtents(benchmark::State& state) {
+  Drawing* made = ActiveDrawing(state);
+  if (!made) return;
+  Drawing& d = *made;
   const int lines = static_cast<int>(state.range(0));
-  Drawing& d = TheDrawing(lines);
-  if (!d.ok) {
-    SkipNotMade(state, lines);
-    return;
-  }
-  SetActiveAddrSpace(&d.space);
-  SetActiveSurface(d.surface.get());
   KVDispList& list = *d.surface->display_list;
   double fullBefore = 0, zoomBefore = 0, zoomOld = 0, replayOld = 0, zoom = 0, replay = 0, full = 0;
   int64_t differing = 0;
@@ -310,14 +320,9 @@ namespace {
 // and the copy to the window after it must leave both images as the first
 // replay left the back buffer.
 void BM_ListReplayAtExtents(benchmark::State& state) {
-  const int lines = static_cast<int>(state.range(0));
-  Drawing& d = TheDrawing(lines);
-  if (!d.ok) {
-    SkipNotMade(state, lines);
-    return;
-  }
-  SetActiveAddrSpace(&d.space);
-  SetActiveSurface(d.surface.get());
+  Drawing* made = ActiveDrawing(state);
+  if (!made) return;
+  Drawing& d = *made;
   KVDispList& list = *d.surface->display_list;
   SetPixelPath(false);
   ZoomExtents();
@@ -351,14 +356,9 @@ namespace {
 // zoom's and nothing else's. Each zoom must leave both images as the full
 // redraw at the extents leaves the back buffer.
 void BM_ZoomAtExtents(benchmark::State& state) {
-  const int lines = static_cast<int>(state.range(0));
-  Drawing& d = TheDrawing(lines);
-  if (!d.ok) {
-    SkipNotMade(state, lines);
-    return;
-  }
-  SetActiveAddrSpace(&d.space);
-  SetActiveSurface(d.surface.get());
+  Drawing* made = ActiveDrawing(state);
+  if (!made) return;
+  Drawing& d = *made;
   KVDispList& list = *d.surface->display_list;
   SetPixelPath(false);
   SetReplayLoop(false);
