@@ -1072,6 +1072,52 @@ const KindCode* CodeOf(int32_t kind) {
 
 // ---- walking a stored entity ----------------------------------------------------------
 
+namespace {
+
+// From a mapping of this size on, its page tables (a 64-byte line of them
+// for every 32 KB) no longer stay in the core's cache beside the records a
+// walk reads, and a layer's chain steps about 32 KB an entity: each entity
+// is on a page whose tables must come from memory too. There the prefetch
+// hints were seen to leave the walk waiting all the same, on the page
+// header and then on each block of the record in turn.
+constexpr size_t kLoadAheadViewBytes = size_t{128} << 20;
+size_t LoadAheadBound = kLoadAheadViewBytes;
+
+// The blocks loaded ahead: a line's record, the most common one.
+constexpr size_t kBlocksAhead = 5;
+
+// Keeps the loads ahead from being left out.
+volatile uint32_t LoadAheadSink = 0;
+
+// Fetches the record at addr, which the walk reads next, while it still
+// reads this one. Where a large mapping shows the page, the page header
+// (the slot bitmap) and the blocks a record made in one piece takes (its
+// first block and those below it) are loaded: one wait on memory for all of
+// them instead of one after another. Elsewhere the hints come in without a
+// wait. It reads nothing the walk uses, changes no mark and loads no page.
+void FetchAhead(const TKVAddrSpace* space, lgl_addr addr) {
+  if (!space || addr.page < 0 || addr.page >= space->pageCount || addr.offset < kBlockSize ||
+      addr.offset >= kPageSize)
+    return;
+  const size_t end = (static_cast<size_t>(addr.page) + 1) * kPageSize;
+  if (space->fileViewBytes < LoadAheadBound || !space->fileView || end > space->fileViewBytes ||
+      space->pages[static_cast<size_t>(addr.page)].frame >= 0) {
+    addrSpcPrefetch(space, addr);
+    return;
+  }
+  const uint8_t* page = space->fileView + end - kPageSize;
+  const size_t at = static_cast<size_t>(addr.offset) & ~static_cast<size_t>(kBlockSize - 1);
+  uint32_t sum = page[0];
+  for (size_t b = at, n = 0; b >= static_cast<size_t>(kBlockSize) && n < kBlocksAhead; b -= kBlockSize, ++n)
+    sum += page[b];
+  LoadAheadSink = LoadAheadSink + sum;
+}
+
+}  // namespace
+
+size_t LoadAheadViewBytes() { return LoadAheadBound; }
+void SetLoadAheadViewBytes(size_t bytes) { LoadAheadBound = bytes > 0 ? bytes : kLoadAheadViewBytes; }
+
 bool ChainReader::Step() {
   if (isnil(next_) || !guard_.Visit(next_) || !StoredBlockRead(space_, next_, block_)) return false;
   next_ = LinkOf(block_);
@@ -1081,7 +1127,7 @@ bool ChainReader::Step() {
   // keeps the walk from waiting on memory for every entity.
   if (!started_) {
     started_ = true;
-    addrSpcPrefetch(space_, Get<lgl_addr>(block_, 8));
+    FetchAhead(space_, Get<lgl_addr>(block_, 8));
   }
   return true;
 }

@@ -10,6 +10,7 @@
 // objects of object entities.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -44,6 +45,13 @@ class ChainReader {
   ChainWalkGuard guard_;
   uint8_t block_[kBlockSize] = {};
 };
+
+// A walk reading entities from pages where the working file's mapping shows
+// them loads the next entity's blocks ahead of reading them once the mapping
+// is this large (bytes), and only asks the processor for them below it. The
+// setter overrides the bound (tests); 0 restores the default.
+size_t LoadAheadViewBytes();
+void SetLoadAheadViewBytes(size_t bytes);
 
 // Writes the blocks of an existing chain in order. The pointer of one block
 // is used up before the next is asked for, since loading a page may move

@@ -1,0 +1,234 @@
+// A walk over a drawing read where its file's mapping shows the pages loads
+// the next entity's blocks ahead of reading them (a large mapping) or only
+// asks for them (a small one). Either way it must read what the drawing
+// holds when it gets there: entities freed, moved or rewritten just ahead,
+// pages evicted and written back, the copy settled, damage the drawing was
+// stored with.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/drawing_state.h"
+#include "database/address_space.h"
+#include "database/entity_layout.h"
+#include "database/entity_store.h"
+#include "database/iteration_modes.h"
+#include "database/layers.h"
+#include "files/file_compressor.h"
+#include "files/xref_fixture.h"
+#include "files/xref_walk.h"
+#include "platform/paths.h"
+
+namespace krvn {
+namespace {
+
+constexpr int kAheadLayers = 3;
+constexpr int kAheadLines = 240;
+
+// Before the walk's n-th read the change may write the drawing.
+using AheadChange = std::function<void(int n)>;
+
+class WalkLoadAheadTest : public test::XrefTest {
+ public:
+  void SetUp() override {
+    test::XrefTest::SetUp();
+    // Few frames: the pages the walk meets are loaded anew as it goes, from
+    // the mapping, and written pages are evicted into the working file.
+    SetPageFramesPerSpace(4);
+  }
+  void TearDown() override {
+    SetLoadAheadViewBytes(0);
+    SetPageFramesPerSpace(0);
+    test::XrefTest::TearDown();
+  }
+
+  // Lines round robin over the layers (line i has x i), saved as pages and
+  // opened as File > Open opens it.
+  void MakeAndOpen(const std::string& name) {
+    fileName = name;
+    const std::string file = path(name);
+    NewDrawing(file);
+    std::vector<lgl_addr> made;
+    for (int l = 0; l < kAheadLayers; ++l) {
+      LyrRecord r;
+      ASSERT_EQ(lyr_new(r), 0);
+      SetLyrName(r, "L" + std::to_string(l));
+      lyr_put(r);
+      made.push_back(r.addr);
+    }
+    for (int i = 0; i < kAheadLines; ++i) {
+      EntRecord e;
+      ent_init(e, kEntLine);
+      e.line.p1 = point{static_cast<double>(i), 0, 0};
+      e.line.p2 = point{static_cast<double>(i), 1, 0};
+      ASSERT_TRUE(ent_add2lyr(e, StateRec.props, made[static_cast<size_t>(i % kAheadLayers)]));
+    }
+    GetFileCompressor().compress = false;
+    Save(file);
+    list->Clear();
+    ASSERT_TRUE(LoadDrawing(file, WorkFileName(file) + "x", true, true));
+    keepActive();
+    space = ActiveAddrSpace();
+    // The open's own writes may have settled the copy already: then the
+    // working file's mapping shows the pages.
+    ASSERT_TRUE(space->fileView != nullptr);
+    layers.clear();
+    for (const LyrRecord& l : Layers(space)) {
+      const lgl_addr a = l.addr;  // copied: the record is packed
+      layers.push_back(a);
+    }
+    lines.clear();
+    lines.resize(kAheadLines);
+    WalkAll([&](const EntRecord& e) {
+      if (e.kind == kEntLine) lines[static_cast<size_t>(e.line.p1.x)] = e.addr;
+    });
+  }
+
+  void WalkAll(const std::function<void(const EntRecord&)>& seen, const AheadChange& change = {}) {
+    ModeRecord m;
+    mode_init(m);
+    mode_lyr(m, kWalkAllLayers);
+    lgl_addr a;
+    EntRecord e;
+    int n = 0;
+    for (ent_first(a, m); !isnil(a) && n < 4 * kAheadLines; ++n) {
+      if (change) change(n);
+      if (!ent_get(e, a, false)) break;
+      ent_next(a, e, m);
+      seen(e);
+    }
+  }
+
+  // What the walk reads: each entity's address, kind and stored points.
+  std::vector<std::string> Walked(const AheadChange& change = {}) {
+    std::vector<std::string> got;
+    WalkAll(
+        [&](const EntRecord& e) {
+          got.push_back(std::to_string(e.addr.page) + "." + std::to_string(e.addr.offset) + " k" +
+                        std::to_string(e.kind) + " " + std::to_string(e.line.p1.x) + "," +
+                        std::to_string(e.line.p2.y));
+        },
+        change);
+    return got;
+  }
+
+  EntRecord Line(int i) {
+    EntRecord e;
+    EXPECT_TRUE(ent_get(e, lines[static_cast<size_t>(i)], false));
+    return e;
+  }
+
+  // Writes n bytes at `at` of a block in the drawing's own file and in the
+  // working file, whichever the pages are read from: damage the drawing was
+  // stored with.
+  void Stored(lgl_addr block, size_t at, const void* v, size_t n) {
+    for (const std::string& native : {nativePath(fileName), platform::ToNativePath(space->fileName)}) {
+      const int fd = ::open(native.c_str(), O_WRONLY);
+      ASSERT_GE(fd, 0) << native;
+      const off_t pos = static_cast<off_t>(block.page) * kPageSize + block.offset + static_cast<off_t>(at);
+      ASSERT_EQ(::pwrite(fd, v, n, pos), static_cast<ssize_t>(n));
+      ::close(fd);
+    }
+  }
+
+  std::string fileName;
+  TKVAddrSpace* space = nullptr;
+  std::vector<lgl_addr> layers;
+  std::vector<lgl_addr> lines;
+};
+
+struct AheadCase {
+  const char* name;
+  // Done once the drawing is open, before either walk: damage it was stored with.
+  std::function<void(WalkLoadAheadTest&)> stored;
+  // Done before the walk's n-th read (the same in both walks).
+  std::function<void(WalkLoadAheadTest&, int n)> during;
+};
+
+// Each case is walked twice on a drawing opened afresh: once loading ahead
+// (any mapping counts as large), once only asking ahead. The two must read
+// the same, and the plain case every line layer by layer.
+TEST_F(WalkLoadAheadTest, LoadingAheadReadsWhatAskingAheadReads) {
+  const AheadCase cases[] = {
+      {"plain", nullptr, nullptr},
+      {"freed, moved and rewritten just ahead", nullptr,
+       [](WalkLoadAheadTest& t, int n) {
+         // The walk's 20th read is line 60 of layer 0: the three after it
+         // have been asked for by then.
+         if (n != 20) return;
+         EntRecord gone = t.Line(63);
+         ASSERT_TRUE(ent_del(gone));
+         EntRecord moved = t.Line(66);
+         moved.layer = t.layers[2];
+         ASSERT_TRUE(ent_update(moved));
+         EntRecord e = t.Line(69);
+         e.line.p2.y = 7;
+         ASSERT_TRUE(ent_update(e));
+       }},
+      {"pages written and evicted as the walk goes", nullptr,
+       [](WalkLoadAheadTest& t, int n) {
+         if (n % 7 != 3 || n >= kAheadLines) return;
+         EntRecord e = t.Line((n * 11) % kAheadLines);
+         e.line.p2.y = 2 + n;
+         ASSERT_TRUE(ent_update(e));
+       }},
+      {"the copy settled in the middle of the walk", nullptr,
+       [](WalkLoadAheadTest& t, int n) {
+         if (n == 100) ASSERT_TRUE(addrSpcSettle(t.space));
+       }},
+      {"a stored block marked free",
+       [](WalkLoadAheadTest& t) {
+         const lgl_addr a = t.lines[30];
+         const int slot = a.offset / kBlockSize;
+         uint32_t word = 0;
+         std::memcpy(&word, addrSpcPtr(t.space, lgl_addr{a.page, 64}, false) - 64 + slot / 32 * 4, sizeof word);
+         word &= ~(1u << (slot % 32));
+         t.Stored(lgl_addr{a.page, 0}, static_cast<size_t>(slot / 32 * 4), &word, sizeof word);
+       },
+       nullptr},
+      {"a stored kind out of range",
+       [](WalkLoadAheadTest& t) {
+         const uint8_t kind = 200;
+         t.Stored(t.lines[91], 32, &kind, 1);
+       },
+       nullptr},
+      {"a stored link beyond the store",
+       [](WalkLoadAheadTest& t) {
+         const lgl_addr beyond{t.space->pagesMade + 3, 64};
+         t.Stored(t.lines[152], 8, &beyond, sizeof beyond);
+       },
+       nullptr},
+  };
+  std::vector<std::string> plain;
+  for (int l = 0; l < kAheadLayers; ++l)
+    for (int i = l; i < kAheadLines; i += kAheadLayers) plain.push_back(std::to_string(i));
+  int run = 0;
+  for (const AheadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> walked[2];
+    for (int ahead = 0; ahead < 2; ++ahead) {
+      SetLoadAheadViewBytes(ahead ? 1 : SIZE_MAX);
+      MakeAndOpen("W" + std::to_string(run++) + ".kvd");
+      if (HasFatalFailure()) return;
+      if (c.stored) c.stored(*this);
+      walked[ahead] = Walked([&](int n) {
+        if (c.during) c.during(*this, n);
+      });
+    }
+    EXPECT_EQ(walked[1], walked[0]);
+    if (!c.stored && !c.during) {
+      ASSERT_EQ(walked[0].size(), plain.size());
+      for (size_t k = 0; k < plain.size(); ++k)
+        EXPECT_NE(walked[0][k].find(" k" + std::to_string(kEntLine) + " " + plain[k] + ".000000,"), std::string::npos)
+            << walked[0][k];
+    }
+    if (c.stored) EXPECT_LT(walked[0].size(), plain.size());
+  }
+}
+
+}  // namespace
+}  // namespace krvn
