@@ -46,10 +46,11 @@ class ChainReader {
   uint8_t block_[kBlockSize] = {};
 };
 
-// A walk reading entities from pages where the working file's mapping shows
-// them loads the next entity's blocks ahead of reading them once the mapping
-// is this large (bytes), and only asks the processor for them below it. The
-// setter overrides the bound (tests); 0 restores the default.
+// A walk reading entities from pages where the working file's mapping (or
+// the memory of a stream the space reads in place) shows them loads the
+// next entity's blocks ahead of reading them once that view is this large
+// (bytes), and only asks the processor for them below it. The setter
+// overrides the bound (tests); 0 restores the default.
 size_t LoadAheadViewBytes();
 void SetLoadAheadViewBytes(size_t bytes);
 

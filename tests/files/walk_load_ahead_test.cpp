@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,11 +48,20 @@ class WalkLoadAheadTest : public test::XrefTest {
   }
 
   // Lines round robin over the layers (line i has x i), saved as pages and
-  // opened as File > Open opens it.
-  void MakeAndOpen(const std::string& name) {
+  // opened as File > Open opens it; or, for a stream, a scratch drawing on
+  // it that the space reads in place.
+  void MakeAndOpen(const std::string& name, bool onStream = false) {
     fileName = name;
     const std::string file = path(name);
-    NewDrawing(file);
+    if (onStream) {
+      streams.push_back(std::make_unique<TKVMemoryStream>());
+      auto* s = new TKVAddrSpace;
+      ASSERT_TRUE(addrSpcCreate(name, s, streams.back().get()));
+      SetActiveAddrSpace(s);
+      keepActive();
+    } else {
+      NewDrawing(file);
+    }
     std::vector<lgl_addr> made;
     for (int l = 0; l < kAheadLayers; ++l) {
       LyrRecord r;
@@ -67,15 +77,20 @@ class WalkLoadAheadTest : public test::XrefTest {
       e.line.p2 = point{static_cast<double>(i), 1, 0};
       ASSERT_TRUE(ent_add2lyr(e, StateRec.props, made[static_cast<size_t>(i % kAheadLayers)]));
     }
-    GetFileCompressor().compress = false;
-    Save(file);
-    list->Clear();
-    ASSERT_TRUE(LoadDrawing(file, WorkFileName(file) + "x", true, true));
-    keepActive();
-    space = ActiveAddrSpace();
-    // The open's own writes may have settled the copy already: then the
-    // working file's mapping shows the pages.
-    ASSERT_TRUE(space->fileView != nullptr);
+    if (onStream) {
+      space = ActiveAddrSpace();
+      ASSERT_TRUE(space->viewsStream);
+    } else {
+      GetFileCompressor().compress = false;
+      Save(file);
+      list->Clear();
+      ASSERT_TRUE(LoadDrawing(file, WorkFileName(file) + "x", true, true));
+      keepActive();
+      space = ActiveAddrSpace();
+      // The open's own writes may have settled the copy already: then the
+      // working file's mapping shows the pages.
+      ASSERT_TRUE(space->fileView != nullptr);
+    }
     layers.clear();
     for (const LyrRecord& l : Layers(space)) {
       const lgl_addr a = l.addr;  // copied: the record is packed
@@ -136,6 +151,8 @@ class WalkLoadAheadTest : public test::XrefTest {
   }
 
   std::string fileName;
+  // They outlive the spaces on them, which the tear-down releases first.
+  std::vector<std::unique_ptr<TKVMemoryStream>> streams;
   TKVAddrSpace* space = nullptr;
   std::vector<lgl_addr> layers;
   std::vector<lgl_addr> lines;
@@ -147,6 +164,8 @@ struct AheadCase {
   std::function<void(WalkLoadAheadTest&)> stored;
   // Done before the walk's n-th read (the same in both walks).
   std::function<void(WalkLoadAheadTest&, int n)> during;
+  // Also on a drawing in a stream (the cases that write no file).
+  bool onStream;
 };
 
 // Each case is walked twice on a drawing opened afresh: once loading ahead
@@ -154,7 +173,7 @@ struct AheadCase {
 // the same, and the plain case every line layer by layer.
 TEST_F(WalkLoadAheadTest, LoadingAheadReadsWhatAskingAheadReads) {
   const AheadCase cases[] = {
-      {"plain", nullptr, nullptr},
+      {"plain", nullptr, nullptr, true},
       {"freed, moved and rewritten just ahead", nullptr,
        [](WalkLoadAheadTest& t, int n) {
          // The walk's 20th read is line 60 of layer 0: the three after it
@@ -168,18 +187,21 @@ TEST_F(WalkLoadAheadTest, LoadingAheadReadsWhatAskingAheadReads) {
          EntRecord e = t.Line(69);
          e.line.p2.y = 7;
          ASSERT_TRUE(ent_update(e));
-       }},
+       },
+       true},
       {"pages written and evicted as the walk goes", nullptr,
        [](WalkLoadAheadTest& t, int n) {
          if (n % 7 != 3 || n >= kAheadLines) return;
          EntRecord e = t.Line((n * 11) % kAheadLines);
          e.line.p2.y = 2 + n;
          ASSERT_TRUE(ent_update(e));
-       }},
+       },
+       true},
       {"the copy settled in the middle of the walk", nullptr,
        [](WalkLoadAheadTest& t, int n) {
          if (n == 100) ASSERT_TRUE(addrSpcSettle(t.space));
-       }},
+       },
+       false},
       {"a stored block marked free",
        [](WalkLoadAheadTest& t) {
          const lgl_addr a = t.lines[30];
@@ -189,45 +211,47 @@ TEST_F(WalkLoadAheadTest, LoadingAheadReadsWhatAskingAheadReads) {
          word &= ~(1u << (slot % 32));
          t.Stored(lgl_addr{a.page, 0}, static_cast<size_t>(slot / 32 * 4), &word, sizeof word);
        },
-       nullptr},
+       nullptr, false},
       {"a stored kind out of range",
        [](WalkLoadAheadTest& t) {
          const uint8_t kind = 200;
          t.Stored(t.lines[91], 32, &kind, 1);
        },
-       nullptr},
+       nullptr, false},
       {"a stored link beyond the store",
        [](WalkLoadAheadTest& t) {
          const lgl_addr beyond{t.space->pagesMade + 3, 64};
          t.Stored(t.lines[152], 8, &beyond, sizeof beyond);
        },
-       nullptr},
+       nullptr, false},
   };
   std::vector<std::string> plain;
   for (int l = 0; l < kAheadLayers; ++l)
     for (int i = l; i < kAheadLines; i += kAheadLayers) plain.push_back(std::to_string(i));
   int run = 0;
-  for (const AheadCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<std::string> walked[2];
-    for (int ahead = 0; ahead < 2; ++ahead) {
-      SetLoadAheadViewBytes(ahead ? 1 : SIZE_MAX);
-      MakeAndOpen("W" + std::to_string(run++) + ".kvd");
-      if (HasFatalFailure()) return;
-      if (c.stored) c.stored(*this);
-      walked[ahead] = Walked([&](int n) {
-        if (c.during) c.during(*this, n);
-      });
+  for (const AheadCase& c : cases)
+    for (const bool onStream : {false, true}) {
+      if (onStream && !c.onStream) continue;
+      SCOPED_TRACE(std::string(c.name) + (onStream ? ", on a stream" : ", on a file"));
+      std::vector<std::string> walked[2];
+      for (int ahead = 0; ahead < 2; ++ahead) {
+        SetLoadAheadViewBytes(ahead ? 1 : SIZE_MAX);
+        MakeAndOpen("W" + std::to_string(run++) + ".kvd", onStream);
+        if (HasFatalFailure()) return;
+        if (c.stored) c.stored(*this);
+        walked[ahead] = Walked([&](int n) {
+          if (c.during) c.during(*this, n);
+        });
+      }
+      EXPECT_EQ(walked[1], walked[0]);
+      if (!c.stored && !c.during) {
+        ASSERT_EQ(walked[0].size(), plain.size());
+        for (size_t k = 0; k < plain.size(); ++k)
+          EXPECT_NE(walked[0][k].find(" k" + std::to_string(kEntLine) + " " + plain[k] + ".000000,"), std::string::npos)
+              << walked[0][k];
+      }
+      if (c.stored) EXPECT_LT(walked[0].size(), plain.size());
     }
-    EXPECT_EQ(walked[1], walked[0]);
-    if (!c.stored && !c.during) {
-      ASSERT_EQ(walked[0].size(), plain.size());
-      for (size_t k = 0; k < plain.size(); ++k)
-        EXPECT_NE(walked[0][k].find(" k" + std::to_string(kEntLine) + " " + plain[k] + ".000000,"), std::string::npos)
-            << walked[0][k];
-    }
-    if (c.stored) EXPECT_LT(walked[0].size(), plain.size());
-  }
 }
 
 }  // namespace
