@@ -30,6 +30,7 @@
 #include <ctime>
 #include <cstdio>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <vector>
@@ -429,9 +430,17 @@ void BM_Texts(benchmark::State& state) {
   WalkRedraw(state, d, kTexts, "texts: walk / bare glyph strokes");
 }
 
+// The iterations of a case, or KRVN_REDRAW_ITERATIONS when it is set: one
+// full redraw under a profiler (callgrind takes minutes for each).
+int Iterations(int usual) {
+  const char* v = std::getenv("KRVN_REDRAW_ITERATIONS");
+  const int n = v ? std::atoi(v) : 0;
+  return n > 0 ? n : usual;
+}
+
 }  // namespace
 
-BENCHMARK(BM_FullWalk)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Replay)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Circles)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Texts)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullWalk)->Iterations(Iterations(3))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Replay)->Iterations(Iterations(5))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Circles)->Iterations(Iterations(3))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Texts)->Iterations(Iterations(3))->Unit(benchmark::kMillisecond)->UseRealTime();
