@@ -374,21 +374,6 @@ inline const uint8_t* addrSpcPageBytes(const TKVAddrSpace* space, int32_t q) {
   return nullptr;
 }
 
-// Asks the processor to fetch the page header and the first two blocks at
-// addr ahead of their use, from the page's frame or where the file's
-// mapping or the stream holds it; nothing for an address that names no
-// page. It never loads a page, raises nothing and changes no mark: a walk
-// calls it for the record it reads next while it still reads this one.
-inline void addrSpcPrefetch(const TKVAddrSpace* space, lgl_addr addr) {
-  if (!space || addr.offset < 0 || addr.offset > kPageSize - 2 * kBlockSize) return;
-  const uint8_t* p = addrSpcPageBytes(space, addr.page);
-  if (!p) return;
-  const size_t at = static_cast<size_t>(addr.offset) & ~static_cast<size_t>(kBlockSize - 1);
-  __builtin_prefetch(p);
-  __builtin_prefetch(p + at);
-  __builtin_prefetch(p + at + kBlockSize);
-}
-
 // The active drawing's symbol-table anchor (zeros when none is active).
 void sym_anchor(uint8_t (&anchor)[36]);
 

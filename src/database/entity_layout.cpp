@@ -1087,9 +1087,6 @@ size_t LoadAheadBound = kLoadAheadViewBytes;
 // The blocks loaded ahead: a line's record, the most common one.
 constexpr size_t kBlocksAhead = 5;
 
-// Keeps the loads ahead from being left out.
-volatile uint32_t LoadAheadSink = 0;
-
 // Fetches the record at addr, which the walk reads next, while it still
 // reads this one. Where a large view shows the page, the page header (the
 // slot bitmap) and the blocks a record made in one piece takes (its first
@@ -1126,7 +1123,9 @@ void FetchAhead(const TKVAddrSpace* space, lgl_addr addr) {
   uint32_t sum = page[0];
   for (size_t b = at, n = 0; b >= static_cast<size_t>(kBlockSize) && n < kBlocksAhead; b -= kBlockSize, ++n)
     sum += page[b];
-  LoadAheadSink = LoadAheadSink + sum;
+  // Keeps the loads from being left out, with no store any other thread
+  // could race with.
+  asm volatile("" : : "r"(sum));
 }
 
 }  // namespace
