@@ -31,14 +31,10 @@ class FileOrderWalkTest : public test::DrawingTest {
   // interleave in the store: lines of several line types, slabs, and
   // entities carrying an attribute.
   void Make(int layers, int n) {
-    for (int i = 0; i < layers; ++i) {
-      LyrRecord r;
-      ASSERT_EQ(lyr_new(r), 0);
-      SetLyrName(r, "L" + std::to_string(i));
-      lyr_put(r);
-      addrs.push_back(r.addr);
-      ents.emplace_back();
-    }
+    const std::vector<lgl_addr> made = test::NumberedLayers(layers);
+    ASSERT_EQ(made.size(), static_cast<size_t>(layers));
+    addrs.insert(addrs.end(), made.begin(), made.end());
+    ents.resize(ents.size() + made.size());
     for (int k = 0; k < n; ++k)
       for (int i = 0; i < layers; ++i) {
         EntRecord e;

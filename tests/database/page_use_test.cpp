@@ -21,14 +21,8 @@ class PageUseTest : public test::DrawingTest {
   // Pages the store holds after n lines go round-robin to the given
   // number of layers, beyond those it held before.
   int32_t PagesFor(int layers, int n) {
-    std::vector<lgl_addr> addrs;
-    for (int i = 0; i < layers; ++i) {
-      LyrRecord r;
-      EXPECT_EQ(lyr_new(r), 0);
-      SetLyrName(r, "L" + std::to_string(i));
-      lyr_put(r);
-      addrs.push_back(r.addr);
-    }
+    const std::vector<lgl_addr> addrs = test::NumberedLayers(layers);
+    if (addrs.size() != static_cast<size_t>(layers)) return -1;
     const int32_t before = space.pagesMade;
     for (int k = 0; k < n; ++k) {
       EntRecord e;

@@ -254,7 +254,9 @@ TEST_F(FirstViewWalkTest, PansAndZoomsAfterTheFirstPictureShowWhatTheWholeWalkSh
     SCOPED_TRACE(testing::Message() << "step " << i << " at " << CornerX() << ", " << CornerY());
     Key(steps[i].key);
     EXPECT_EQ(List().incomplete == kDLListedBox, steps[i].inBox);
-    if (!steps[i].inBox) EXPECT_EQ(List().slot_list.Count(), stored_);
+    if (!steps[i].inBox) {
+      EXPECT_EQ(List().slot_list.Count(), stored_);
+    }
     EXPECT_GT(Inked(Picture()), 1000);
     EXPECT_EQ(Differing(Picture(), expected[i]), 0);
   }

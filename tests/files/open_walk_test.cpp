@@ -20,6 +20,7 @@
 #include "files/file_compressor.h"
 #include "files/xref_fixture.h"
 #include "files/xref_walk.h"
+#include "support/drawing_test.h"
 
 namespace krvn {
 namespace {
@@ -47,14 +48,8 @@ class OpenWalkTest : public test::XrefTest, public ::testing::WithParamInterface
   void MakeAndOpen(int layers, int n, bool inTurn = true) {
     const std::string file = path("W.kvd");
     NewDrawing(file);
-    std::vector<lgl_addr> made;
-    for (int i = 0; i < layers; ++i) {
-      LyrRecord r;
-      ASSERT_EQ(lyr_new(r), 0);
-      SetLyrName(r, "L" + std::to_string(i));
-      lyr_put(r);
-      made.push_back(r.addr);
-    }
+    const std::vector<lgl_addr> made = test::NumberedLayers(layers);
+    ASSERT_EQ(made.size(), static_cast<size_t>(layers));
     for (int m = 0; m < n * layers; ++m) {
         const int k = inTurn ? m / layers : m % n, i = inTurn ? m % layers : m / n;
         EntRecord e;

@@ -23,6 +23,7 @@
 #include "files/xref_fixture.h"
 #include "files/xref_walk.h"
 #include "platform/paths.h"
+#include "support/drawing_test.h"
 
 namespace krvn {
 namespace {
@@ -62,14 +63,8 @@ class WalkLoadAheadTest : public test::XrefTest {
     } else {
       NewDrawing(file);
     }
-    std::vector<lgl_addr> made;
-    for (int l = 0; l < kAheadLayers; ++l) {
-      LyrRecord r;
-      ASSERT_EQ(lyr_new(r), 0);
-      SetLyrName(r, "L" + std::to_string(l));
-      lyr_put(r);
-      made.push_back(r.addr);
-    }
+    const std::vector<lgl_addr> made = test::NumberedLayers(kAheadLayers);
+    ASSERT_EQ(made.size(), static_cast<size_t>(kAheadLayers));
     for (int i = 0; i < kAheadLines; ++i) {
       EntRecord e;
       ent_init(e, kEntLine);
@@ -199,7 +194,9 @@ TEST_F(WalkLoadAheadTest, LoadingAheadReadsWhatAskingAheadReads) {
        true},
       {"the copy settled in the middle of the walk", nullptr,
        [](WalkLoadAheadTest& t, int n) {
-         if (n == 100) ASSERT_TRUE(addrSpcSettle(t.space));
+         if (n == 100) {
+           ASSERT_TRUE(addrSpcSettle(t.space));
+         }
        },
        false},
       {"a stored block marked free",
@@ -250,7 +247,9 @@ TEST_F(WalkLoadAheadTest, LoadingAheadReadsWhatAskingAheadReads) {
           EXPECT_NE(walked[0][k].find(" k" + std::to_string(kEntLine) + " " + plain[k] + ".000000,"), std::string::npos)
               << walked[0][k];
       }
-      if (c.stored) EXPECT_LT(walked[0].size(), plain.size());
+      if (c.stored) {
+        EXPECT_LT(walked[0].size(), plain.size());
+      }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "support/drawing_test.h"
 
+#include <string>
+
 #include "core/drawing_state.h"
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
@@ -35,6 +37,21 @@ TKVUndoBuf& DrawingTest::UseUndo() {
   undo = std::make_unique<TKVUndoBuf>();
   SetCurrentUndoBuf(undo.get());
   return *undo;
+}
+
+std::vector<lgl_addr> NumberedLayers(int n) {
+  std::vector<lgl_addr> made;
+  for (int i = 0; i < n; ++i) {
+    LyrRecord r;
+    if (lyr_new(r) != 0) {
+      ADD_FAILURE() << "layer L" << i << " could not be made";
+      break;
+    }
+    SetLyrName(r, "L" + std::to_string(i));
+    lyr_put(r);
+    made.push_back(r.addr);
+  }
+  return made;
 }
 
 LyrRecord DrawingTest::NewLayer() {

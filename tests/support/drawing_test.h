@@ -19,6 +19,10 @@ namespace krvn::test {
 // Every entity of the active drawing, in the order a full walk meets them.
 std::vector<EntRecord> StoredEntities();
 
+// n new layers named L0, L1, ... appended to the active drawing's chain, in
+// that order; fewer (with a failure recorded) when one cannot be made.
+std::vector<lgl_addr> NumberedLayers(int n);
+
 class DrawingTest : public KrvnTest {
  protected:
   void SetUp() override;
