@@ -29,4 +29,16 @@ inline void setpoint(point& p, double v) { p.x = p.y = p.z = v; }
 
 inline bool pnt_finite(const point& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
+// The box min..max grown to hold p, without a branch per coordinate; the
+// strict comparisons keep the zero that came first when -0.0 and +0.0 tie,
+// and a NaN side stays NaN.
+[[gnu::always_inline]] inline void pnt_grow_box(point p, point& min, point& max) {
+  min.x = p.x < min.x ? p.x : min.x;
+  min.y = p.y < min.y ? p.y : min.y;
+  min.z = p.z < min.z ? p.z : min.z;
+  max.x = p.x > max.x ? p.x : max.x;
+  max.y = p.y > max.y ? p.y : max.y;
+  max.z = p.z > max.z ? p.z : max.z;
+}
+
 }  // namespace krvn

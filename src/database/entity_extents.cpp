@@ -39,18 +39,6 @@ constexpr int kTurnSteps = 72;
 // The Savevar byte that shows dimensions.
 constexpr size_t kSavevarDimsShown = 1056;
 
-bool Finite(point p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
-// The box min..max grown to hold p, without a branch per coordinate; the
-// strict comparisons keep the zero that came first when -0.0 and +0.0 tie.
-[[gnu::always_inline]] inline void GrowBoxBy(point p, point& min, point& max) {
-  min.x = p.x < min.x ? p.x : min.x;
-  min.y = p.y < min.y ? p.y : min.y;
-  min.z = p.z < min.z ? p.z : min.z;
-  max.x = p.x > max.x ? p.x : max.x;
-  max.y = p.y > max.y ? p.y : max.y;
-  max.z = p.z > max.z ? p.z : max.z;
-}
 
 // Grows a box point by point, without a branch per coordinate: the whole
 // drawing's measure passes every corner here. The box starts inside out at
@@ -70,7 +58,7 @@ struct BoxGrower {
   [[gnu::always_inline]] void Add(point p) {
     any = true;
     notFinite += (p.x - p.x) + (p.y - p.y) + (p.z - p.z);
-    GrowBoxBy(p, min, max);
+    pnt_grow_box(p, min, max);
   }
   void AddXform(point p, const mat4* m) {
     if (!m) {
@@ -150,7 +138,7 @@ struct Fold {
   [[gnu::always_inline]] void Check(point p) { notFinite += (p.x - p.x) + (p.y - p.y) + (p.z - p.z); }
   // A point made from checked ones.
   [[gnu::always_inline]] void Add(point p) {
-    GrowBoxBy(p, min, max);
+    pnt_grow_box(p, min, max);
   }
   bool Give(point& outMin, point& outMax) const {
     const double box = (min.x - min.x) + (min.y - min.y) + (min.z - min.z) + (max.x - max.x) + (max.y - max.y) +
@@ -607,7 +595,7 @@ void ext_empty(point& min, point& max) {
   setpoint(max, -bigreal);
 }
 
-bool ext_finite(const point& min, const point& max) { return Finite(min) && Finite(max); }
+bool ext_finite(const point& min, const point& max) { return pnt_finite(min) && pnt_finite(max); }
 
 // ---- Single entities -------------------------------------------------------------------------
 
@@ -904,7 +892,7 @@ bool poly_fix_flags(point* v, int32_t n, point& min, point& max, uint8_t* flags)
   ext_empty(min, max);
   if (!v || n < 1) return false;
   for (int32_t i = 0; i < n; ++i)
-    if (!Finite(v[i])) return false;
+    if (!pnt_finite(v[i])) return false;
   bool convex = true;
   int32_t orientation = 0;
   poly_orient(v, n, convex, orientation);

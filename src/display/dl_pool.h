@@ -11,9 +11,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
-#include <utility>
 #include <vector>
+
+#include "core/default_init_construct.h"
 
 namespace krvn {
 
@@ -55,25 +55,17 @@ DLPoolMemory dl_pool_memory();
 void* dl_large_alloc(size_t bytes);
 void dl_large_free(void* block, size_t bytes);
 
+// Elements made without a value are left as they come (a resize writes
+// nothing): every user fills them before reading them, and clearing tens of
+// megabytes first cost a walk as much again in writes.
 template <typename T>
-struct DLLargeAllocator {
+struct DLLargeAllocator : DefaultInitConstruct {
   using value_type = T;
   DLLargeAllocator() = default;
   template <typename U>
   DLLargeAllocator(const DLLargeAllocator<U>&) {}  // NOLINT: converting, as allocators are
   T* allocate(size_t n) { return static_cast<T*>(dl_large_alloc(n * sizeof(T))); }
   void deallocate(T* p, size_t n) { dl_large_free(p, n * sizeof(T)); }
-  // Elements made without a value are left as they come (a resize writes
-  // nothing): every user fills them before reading them, and clearing tens
-  // of megabytes first cost a walk as much again in writes.
-  template <typename U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <typename U, typename... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
   template <typename U>
   bool operator==(const DLLargeAllocator<U>&) const {
     return true;

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/default_init_construct.h"
 #include "o2c/player/scene_file.h"
 
 class QImage;
@@ -197,7 +198,7 @@ class TPvDlg : public TDllCase {
 // corners are written over as soon as its array grows, and filling the new
 // room with zeros first cost as much as storing the corners.
 template <typename T>
-struct UninitialisedAllocator : std::allocator<T> {
+struct UninitialisedAllocator : std::allocator<T>, DefaultInitConstruct {
   template <typename U>
   struct rebind {
     using other = UninitialisedAllocator<U>;
@@ -205,14 +206,6 @@ struct UninitialisedAllocator : std::allocator<T> {
   UninitialisedAllocator() = default;
   template <typename U>
   UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
-  template <typename U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <typename U, typename... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
 };
 using ScenePointArray = std::vector<ScenePoint, UninitialisedAllocator<ScenePoint>>;
 using ScenePolygonArray = std::vector<ScenePolygon, UninitialisedAllocator<ScenePolygon>>;

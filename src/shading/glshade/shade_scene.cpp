@@ -8,6 +8,7 @@
 #include "core/dimension_settings.h"
 #include "core/drawing_state.h"
 #include "core/key_queue.h"
+#include "core/point.h"
 #include "database/entity_copy.h"
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
@@ -544,15 +545,7 @@ void TShadeGL::AddCorners(const point* v, const uint8_t* edges, int32_t n) {
   // changes), so no point is below the one and above the other: both are
   // taken without a branch.
   point lo = boundsMin, hi = boundsMax;
-  for (int32_t k = 0; k < n; ++k) {
-    const point p = v[k];
-    lo.x = p.x < lo.x ? p.x : lo.x;
-    lo.y = p.y < lo.y ? p.y : lo.y;
-    lo.z = p.z < lo.z ? p.z : lo.z;
-    hi.x = p.x > hi.x ? p.x : hi.x;
-    hi.y = p.y > hi.y ? p.y : hi.y;
-    hi.z = p.z > hi.z ? p.z : hi.z;
-  }
+  for (int32_t k = 0; k < n; ++k) pnt_grow_box(v[k], lo, hi);
   boundsMin = lo;
   boundsMax = hi;
   if (n == 2) {
