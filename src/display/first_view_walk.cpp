@@ -98,6 +98,23 @@ bool dl_box_holds_view(const KVDispList& l, Point2D lo, Point2D hi, double pixel
          hi.y + reach <= l.listed_max.y;
 }
 
+bool first_view_box_holds_layers(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, Point2D boxMin,
+                                 Point2D boxMax) {
+  if (!space) return false;
+  for (const lgl_addr a : layers) {
+    LyrRecord r;
+    if (!ReadLayerRecord(space, a, r)) return false;
+    if (r.entcount == 0) continue;
+    const point lo = r.extmin, hi = r.extmax;  // copies: the record is packed
+    // Comparisons with a value that is not a number are false: such
+    // extents hold nothing.
+    if (!(lo.x >= boxMin.x && lo.y >= boxMin.y && hi.x <= boxMax.x && hi.y <= boxMax.y && lo.x <= hi.x &&
+          lo.y <= hi.y))
+      return false;
+  }
+  return true;
+}
+
 bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, Point2D boxMin, Point2D boxMax,
                      std::vector<std::vector<lgl_addr>>& hits, int64_t& leftOut) {
   hits.assign(layers.size(), {});

@@ -45,6 +45,14 @@ void first_view_box(Point2D lo, Point2D hi, double pixel, Point2D& boxMin, Point
 // show: the view widened by the reach of a line lies in the list's box.
 bool dl_box_holds_view(const KVDispList& l, Point2D lo, Point2D hi, double pixel);
 
+// Whether the stored extents of every layer that holds entities lie inside
+// boxMin..boxMax: then no line of theirs lies clear of the box, and a walk
+// of the heads would only find every entity again. Extents that lag behind
+// what a layer holds cost only that walk of the whole drawing, which lists
+// everything.
+bool first_view_box_holds_layers(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, Point2D boxMin,
+                                 Point2D boxMax);
+
 // The entities of each chain (chains[i] starts the chain of layers[i]'s
 // entities) that may draw anything inside boxMin..boxMax, in chain order:
 // every entity but a bare line (a line without attributes) whose ends and

@@ -277,6 +277,9 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
   if (!(lo.x <= hi.x && lo.y <= hi.y)) return false;
   if (!(ScreenBox.pixel > 0 && std::isfinite(ScreenBox.pixel))) return false;
   first_view_box(lo, hi, ScreenBox.pixel, boxMin, boxMax);
+  // A box that holds the whole drawing leaves nothing out: the whole walk
+  // lists the same and reads each record once.
+  if (first_view_box_holds_layers(ActiveSpace(), layers, boxMin, boxMax)) return false;
   std::vector<std::vector<lgl_addr>> hits;
   int64_t leftOut = 0;
   if (!first_view_hits(ActiveSpace(), layers, boxMin, boxMax, hits, leftOut)) return false;

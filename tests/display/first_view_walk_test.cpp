@@ -222,6 +222,27 @@ TEST_F(FirstViewWalkTest, AChainThatDisagreesWithItsLayerTakesTheWholeWalk) {
   EXPECT_EQ(List().slot_list.Count(), stored_);
 }
 
+// Stored extents that the view's box holds leave the walk of the heads
+// nothing to leave out: the whole walk lists the drawing. Extents that lag
+// behind what the layers hold (here made so by hand, as a file from
+// elsewhere may carry them) cost only that: the picture is the whole
+// walk's, and the list holds everything.
+TEST_F(FirstViewWalkTest, ABoxHoldingEveryLayersExtentsTakesTheWholeWalk) {
+  Drawing();
+  for (const lgl_addr a : layers_) {
+    LyrRecord r = ReadLayer(a);
+    r.extmin = point{590, 440, 0};
+    r.extmax = point{610, 460, 0};
+    lyr_put(r);
+  }
+  Show(4, 3.0, 600, 450);
+  const QImage first = FirstPicture();
+  EXPECT_EQ(List().incomplete, 0);
+  EXPECT_EQ(List().slot_list.Count(), stored_);
+  EXPECT_GT(Inked(first), 3000);
+  EXPECT_EQ(Differing(first, WholeWalk()), 0);
+}
+
 // After the first picture, views inside the box replay what it listed, as
 // the list of the whole walk would have been replayed; the first view
 // beyond the box lists everything, and the views after it replay that. Each
