@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -166,7 +167,11 @@ struct Mapping {
 constexpr size_t kKeptMappings = 16;
 constexpr size_t kKeptBytes = size_t{256} << 20;
 
+// The lay-out makes the index's cells on a second thread, which takes and
+// gives back such arrays while this one does: the lists are kept under a
+// lock.
 struct LargeArrays {
+  std::mutex lock;
   std::vector<Mapping> live;
   std::vector<Mapping> kept;
   size_t kept_bytes = 0;
@@ -182,6 +187,7 @@ LargeArrays& TheLargeArrays() {
 void* dl_large_alloc(size_t bytes) {
   if (bytes < kLargeArray) return ::operator new(bytes);
   LargeArrays& a = TheLargeArrays();
+  const std::lock_guard<std::mutex> held(a.lock);
   // A kept array of at least the size, and not half as large again.
   size_t best = a.kept.size();
   for (size_t i = 0; i < a.kept.size(); ++i)
@@ -208,6 +214,7 @@ void dl_large_free(void* block, size_t bytes) {
     return;
   }
   LargeArrays& a = TheLargeArrays();
+  const std::lock_guard<std::mutex> held(a.lock);
   Mapping m{block, bytes};
   for (size_t i = 0; i < a.live.size(); ++i)
     if (a.live[i].block == block) {
