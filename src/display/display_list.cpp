@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <exception>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -918,6 +921,44 @@ void Permute(Blocks<T>& blocks, Swap swap, bool sorted = false) {
   }
 }
 
+// The index's cells made on a second thread while this one moves the
+// records: for a million boxes they cost the lay-out half as much again as
+// moving the records. The two threads write apart (the cells there, the
+// records and slots here) and only the boxes are read by both; the cells
+// take the records' new places once both are done. Without a thread to be
+// had, the cells are made after the moving, as a query would make them.
+class CellsAside {
+ public:
+  explicit CellsAside(const DLSpatialIndex& index) : index_(index) {
+    if (index.Settled()) return;
+    try {
+      thread_ = std::thread([this] {
+        try {
+          index_.SettleNow();
+        } catch (...) {
+          error_ = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+    }
+  }
+  CellsAside(const CellsAside&) = delete;
+  CellsAside& operator=(const CellsAside&) = delete;
+  ~CellsAside() {
+    if (thread_.joinable()) thread_.join();
+  }
+  // Waits for the cells; what stopped the other thread is raised here.
+  void Finish() {
+    if (thread_.joinable()) thread_.join();
+    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+  }
+
+ private:
+  const DLSpatialIndex& index_;
+  std::exception_ptr error_;
+  std::thread thread_;  // last: started when the rest is made
+};
+
 }  // namespace
 
 void dl_lay_out(KVDispList& l) {
@@ -933,6 +974,7 @@ void dl_lay_out(KVDispList& l) {
   const double sy = kLayOutTiles / std::max(hi.y - lo.y, 1e-300);
   if (!std::isfinite(sx) || !std::isfinite(sy)) return;
   constexpr uint32_t kNoTile = kLayOutTiles * kLayOutTiles;  // no extents: after every tile
+  CellsAside cells(l.spatial);
   const auto tileOf = [&](int32_t slot) {
     Point2D a;
     Point2D b;
@@ -990,6 +1032,7 @@ void dl_lay_out(KVDispList& l) {
     Permute<DLEntity, void (*)(DLEntity&, DLEntity&), sizeof(DLEntity) + sizeof(TDLDoubleLine)>(
         entities, SwapWithLines, ascending);
     for (int32_t k = 0; k < m; ++k) l.slot_list.At(slotOf[static_cast<size_t>(k)]) = entities[static_cast<size_t>(k)].first;
+    cells.Finish();
     l.spatial.Repoint(l.slot_list.Data(), n);
     return;
   }
@@ -1012,6 +1055,7 @@ void dl_lay_out(KVDispList& l) {
   for (size_t r = 0; r < owners.size(); ++r) lines[r] = {static_cast<TDLDoubleLine*>(owners[r]->main), static_cast<int32_t>(r)};
   Permute(lines, SwapLines);
   for (size_t r = 0; r < owners.size(); ++r) owners[r]->main = lines[r].first;
+  cells.Finish();
   l.spatial.Repoint(l.slot_list.Data(), n);
 }
 

@@ -73,6 +73,11 @@ class DLSpatialIndex {
   // A box holding every box listed since the last Clear; false when none
   // was.
   bool Bounds(Point2D& min, Point2D& max) const;
+  // Puts the boxes given since into their cells now, as a query would.
+  // Reads of the boxes (BoxOf, Bounds, Covers, Count) may run on another
+  // thread meanwhile; nothing else may.
+  void SettleNow() const { Settle(); }
+  bool Settled() const { return waiting_.empty(); }
   // Gives every listed slot the entity bySlot[slot] (slots beyond count
   // keep theirs): after the records moved.
   void Repoint(const DLEntity* const* bySlot, int32_t count);
