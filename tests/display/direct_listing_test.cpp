@@ -7,11 +7,13 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "database/selection_sets.h"
+#include "display/dl_spatial_index.h"
 #include "display/entity_draw.h"
 #include "display/redraw.h"
 #include "display_list_fixture.h"
@@ -333,6 +335,16 @@ TEST_F(DirectListingTest, LayingOutPutsTheRecordsByTileIntoAscendingBlocks) {
   size_t misplaced = 0;
   for (size_t k = 0; k < order.size(); ++k) misplaced += l.slot_list[order[k].second] != blocks[k];
   EXPECT_EQ(misplaced, 0u);
+  // The index's cells, made beside the moving, name each slot's record
+  // where it now lies, in a corner of the drawing as over all of it.
+  for (const auto& [from, to] : {std::pair{Point2D{10, 10}, Point2D{40, 30}}, std::pair{lo, hi}}) {
+    std::vector<DLSpatialHit> hits;
+    l.spatial.Query(from, to, hits);
+    EXPECT_GT(hits.size(), 1000u);
+    size_t stale = 0;
+    for (const DLSpatialHit& h : hits) stale += h.entity != l.slot_list[h.slot];
+    EXPECT_EQ(stale, 0u);
+  }
   ClearBackBuffer();
   dwg_redraw(1, false, false);
   EXPECT_TRUE(surface->BackBuffer() == walked);
