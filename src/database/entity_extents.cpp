@@ -39,7 +39,6 @@ constexpr int kTurnSteps = 72;
 // The Savevar byte that shows dimensions.
 constexpr size_t kSavevarDimsShown = 1056;
 
-
 // Grows a box point by point, without a branch per coordinate: the whole
 // drawing's measure passes every corner here. The box starts inside out at
 // the infinities, so the first point sets it; the strict comparisons keep

@@ -4,8 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -922,7 +922,7 @@ void Permute(Blocks<T>& blocks, Swap swap, bool sorted = false) {
 }
 
 // The index's cells made on a second thread while this one moves the
-// records: for a million boxes they cost the lay-out half as much again as
+// records: for a million boxes they cost the lay-out nearly as much as
 // moving the records. The two threads write apart (the cells there, the
 // records and slots here) and only the boxes are read by both; the cells
 // take the records' new places once both are done. Without a thread to be
