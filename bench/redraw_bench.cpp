@@ -23,7 +23,9 @@
 //             drawing of their glyph strokes; the target is walk <= 1.5 x
 //             bare.
 // Each ratio is a counter; a target missed is named with its figures on
-// the error stream.
+// the error stream. With KRVN_BENCH_PICTURES set to a folder the full walk's
+// picture is kept there as full_walk.png, to be compared with another
+// build's (ImageMagick's compare -metric AE).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -35,6 +37,7 @@
 #include <random>
 #include <vector>
 
+#include <QtCore/QString>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPolygon>
@@ -194,6 +197,12 @@ double PlainWalkSeconds() {
   return Seconds(t0, Clock::now());
 }
 
+void SavePicture(const QImage& image, const char* what) {
+  const char* folder = std::getenv("KRVN_BENCH_PICTURES");
+  if (!folder || !*folder) return;
+  image.save(QString::fromUtf8(folder) + "/" + what + ".png");
+}
+
 void ClearWindow(Drawing& d) { d.surface->BackDevice().FillRect(0, 0, kWidth - 1, kHeight - 1, 0xffffff); }
 
 void BM_FullWalk(benchmark::State& state) {
@@ -224,6 +233,7 @@ void BM_FullWalk(benchmark::State& state) {
     cpuFull += CpuNow() - c1;
     state.PauseTiming();
     const QImage walked = d.surface->BackBuffer().copy();
+    SavePicture(walked, "full_walk");
     // The replay of the list the walk just filled.
     ClearWindow(d);
     const double c2 = CpuNow();

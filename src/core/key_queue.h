@@ -56,6 +56,9 @@ bool keypress();
 // 0 go on, 1 the End key, -1 interrupt.
 int32_t brkpoll();
 int32_t brkchk();
+// Whether brkpoll would now take input or let the window's events run,
+// rather than only look at an empty queue.
+bool brkpoll_due();
 int32_t brkprss();
 bool endpressed();
 bool keypending();

@@ -1,12 +1,15 @@
 #include "display/display_list.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <type_traits>
@@ -23,6 +26,7 @@
 #include "display/drawing_surface.h"
 #include "geometry/vectors.h"
 #include "platform/dialogs.h"
+#include "platform/threads.h"
 #include "style_tables/fills/fill_attributes.h"
 #include "style_tables/linetypes/line_type_table.h"
 
@@ -623,18 +627,13 @@ bool dl_list_line(KVDispList& l, const EntRecord& e, const PipeCtx& c, int32_t m
   if (style > 1 && c.show_ltypes) return false;
   if (!Finite2(a.x, a.y, b.x, b.y) || (a.x == b.x && a.y == b.y)) return false;
   if (!addrSpcValid(AddrSpaceFromId(e.space), e.addr)) return false;
-  l.index.Prefetch(e.addr);  // looked up below, once the record is made
-  auto* d = new DLEntity();
-  d->kind = e.kind;
-  d->address = lgl_addr{e.addr.page, e.addr.offset};  // the record is packed
-  const int32_t weight = e.weight;
+  const int32_t weight = e.weight;  // copies: the record is packed
   const int32_t colour = e.color;
-  d->colour = colour;
-  d->width = c.show_weights && weight > 1 ? static_cast<uint8_t>(std::min(weight, 255)) : 1;
+  const DLAsideLine p{a.x,   a.y, b.x, b.y, lgl_addr{e.addr.page, e.addr.offset}, colour, e.kind,
+                      static_cast<uint8_t>(c.show_weights && weight > 1 ? std::min(weight, 255) : 1)};
   // What dl_ent_begin leaves of an entity it opens and dl_ent_end closes.
   l.depth = 0;
   l.transient = 0;
-  SlotFor(l, e.addr);
   if (l.built_proj == kDLNoProjection) l.built_proj = SvViewMode();
   if (!l.view_kept) {
     l.view_at_build = l.view_now;
@@ -643,14 +642,180 @@ bool dl_list_line(KVDispList& l, const EntRecord& e, const PipeCtx& c, int32_t m
   if (l.levels.empty()) l.levels.resize(1);
   l.levels[0].pen = nullptr;
   l.cur_fill = nullptr;
-  d->Grow(a.x, a.y);
-  d->Grow(b.x, b.y);
+  if (l.aside) {
+    l.aside->Put(p, mode);
+    return true;
+  }
+  l.index.Prefetch(p.addr);  // looked up below, once the record is made
+  dl_keep_plain_line(l, p, &c, mode);
+  return true;
+}
+
+void dl_keep_plain_line(KVDispList& l, const DLAsideLine& p, const PipeCtx* c, int32_t mode) {
+  auto* d = new DLEntity();
+  d->kind = p.kind;
+  d->address = p.addr;
+  d->colour = p.colour;
+  d->width = p.width;
+  d->Grow(p.x1, p.y1);
+  d->Grow(p.x2, p.y2);
   TDrawData& sink = draw_data;
-  dd_setup(sink, &c);
-  d->main = new TDLDoubleLine(a.x, a.y, b.x, b.y);
+  dd_setup(sink, c);
+  d->main = new TDLDoubleLine(p.x1, p.y1, p.x2, p.y2);
   d->plain_line = 1;
   KeepTop(l, d, sink, mode);
-  return true;
+}
+
+// ---- a walk's lines kept on a second thread ----------------------------------------
+
+int32_t dl_aside_from = 20000;
+
+struct DLListAside::Threaded {
+  static constexpr int32_t kBatch = 512;
+  static constexpr uint64_t kBatches = 4;
+  struct Batch {
+    int32_t count = 0;
+    int32_t mode = 1;
+    DLAsideLine lines[kBatch];
+  };
+
+  explicit Threaded(KVDispList& l) : list(l) {}
+  Batch& Filling() { return batches[handed % kBatches]; }
+  void Run();
+
+  KVDispList& list;
+  std::unique_ptr<Batch[]> batches = std::make_unique<Batch[]>(kBatches);
+  std::mutex lock;
+  std::condition_variable handed_one, kept_one;
+  // Batches handed over and batches kept, counted from the start (under
+  // lock); batch n lies at batches[n % kBatches], the one being filled at
+  // handed.
+  uint64_t handed = 0;
+  uint64_t kept = 0;
+  bool stopping = false;
+  std::exception_ptr error;
+  // Set by the other thread where it would have copied the back buffer to
+  // the window: the copy is made on the walk's thread once the list is
+  // settled.
+  std::atomic<bool> copy_wanted{false};
+  std::thread thread;  // last: started when the rest is made
+};
+
+void DLListAside::Threaded::Run() {
+  set_copies_wanted_on_thread(&copy_wanted);
+  for (uint64_t next = 0;;) {
+    bool failed = false;
+    {
+      std::unique_lock<std::mutex> hold(lock);
+      handed_one.wait(hold, [&] { return stopping || next < handed; });
+      if (next == handed) break;  // stopping, and everything kept
+      failed = error != nullptr;
+    }
+    // After an error the batches are let go until the walk has raised it.
+    if (!failed) {
+      try {
+        constexpr int32_t kAhead = 4;
+        const Batch& b = batches[next % kBatches];
+        for (int32_t i = 0; i < b.count; ++i) {
+          // Entities of a layer lie far apart: the index entry keeping a
+          // line looks up is rarely in the cache.
+          if (i + kAhead < b.count) list.index.Prefetch(b.lines[i + kAhead].addr);
+          dl_keep_plain_line(list, b.lines[i], nullptr, b.mode);
+        }
+      } catch (...) {
+        const std::lock_guard<std::mutex> hold(lock);
+        error = std::current_exception();
+      }
+    }
+    {
+      const std::lock_guard<std::mutex> hold(lock);
+      kept = ++next;
+    }
+    kept_one.notify_one();
+  }
+  set_copies_wanted_on_thread(nullptr);
+}
+
+DLListAside::DLListAside(KVDispList& l) : list_(l) {
+  static const bool twoProcessors = platform::ProcessorsAvailable() >= 2;
+  if (l.aside || !twoProcessors) return;
+  auto t = std::make_unique<Threaded>(l);
+  try {
+    t->thread = std::thread([t = t.get()] { t->Run(); });
+  } catch (const std::system_error&) {
+    return;  // no thread to be had: the walk keeps its lines itself
+  }
+  threaded_ = std::move(t);
+  l.aside = this;
+}
+
+DLListAside::~DLListAside() {
+  if (!threaded_) return;
+  try {
+    Settle();
+  } catch (...) {
+    // Raised already where the walk settled, or the walk is being left for
+    // another error: whoever catches that drops the list.
+  }
+  {
+    const std::lock_guard<std::mutex> hold(threaded_->lock);
+    threaded_->stopping = true;
+  }
+  threaded_->handed_one.notify_one();
+  threaded_->thread.join();
+  list_.aside = nullptr;
+}
+
+void DLListAside::Put(const DLAsideLine& p, int32_t mode) {
+  Threaded& t = *threaded_;
+  if (t.Filling().count > 0 && t.Filling().mode != mode) Hand();
+  Threaded::Batch& b = t.Filling();
+  b.mode = mode;
+  b.lines[b.count++] = p;
+  if (b.count == Threaded::kBatch) Hand();
+}
+
+void DLListAside::Hand() {
+  Threaded& t = *threaded_;
+  {
+    std::unique_lock<std::mutex> hold(t.lock);
+    ++t.handed;
+    // The next batch is filled where the one kBatches back lay: it must be
+    // kept first.
+    t.kept_one.wait(hold, [&] { return t.handed - t.kept < Threaded::kBatches; });
+    t.Filling().count = 0;
+  }
+  t.handed_one.notify_one();
+  // The window is shown what is drawn so far as the walk of one thread
+  // shows it, a copy every so often.
+  if (t.copy_wanted.exchange(false, std::memory_order_relaxed)) {
+    Settle();
+    blast_touched();
+  }
+}
+
+void DLListAside::Settle() {
+  Threaded& t = *threaded_;
+  {
+    std::unique_lock<std::mutex> hold(t.lock);
+    t.kept_one.wait(hold, [&] { return t.kept == t.handed; });
+    if (t.error) {
+      // Lines were let go: the next redraw walks the drawing anew.
+      t.Filling().count = 0;
+      dl_set_incomplete(list_);
+      std::rethrow_exception(std::exchange(t.error, nullptr));
+    }
+  }
+  // The lines of the batch not yet handed over are kept here: a walk that
+  // settles every few lines (lines between other kinds) would otherwise
+  // wait for the other thread each time.
+  Threaded::Batch& b = t.Filling();
+  const int32_t n = std::exchange(b.count, 0);
+  for (int32_t i = 0; i < n; ++i) dl_keep_plain_line(list_, b.lines[i], nullptr, b.mode);
+}
+
+void dl_aside_settle(KVDispList& l) {
+  if (l.aside) l.aside->Settle();
 }
 
 void dl_ent_end(KVDispList& l, const PipeCtx& c, int32_t mode) {
@@ -712,6 +877,7 @@ DLEntity* dl_entity_at(const KVDispList& l, lgl_addr addr) {
 }
 
 void dl_clear(KVDispList& l) {
+  dl_aside_settle(l);  // nothing may be kept behind the clearing
   ForgetLastSlot(l);
   l.slot_list.Clear();
   l.line_rows = {};

@@ -441,6 +441,8 @@ inline constexpr uint8_t kDLOff = 1;
 inline constexpr uint8_t kDLPaused = 2;
 inline constexpr int32_t kDLNoProjection = -999;
 
+class DLListAside;
+
 class TStackState {
  public:
   virtual ~TStackState() = default;
@@ -504,6 +506,9 @@ class KVDispList final : public TStackState {
   // Made by dl_lay_out, one a slot, and kept with the slots from then on
   // until the list is cleared; empty otherwise.
   DLLargeVector<DLLineRow> line_rows;
+  // While a walk hands its plain lines to a second thread
+  // (DLListAside, below); null otherwise.
+  DLListAside* aside = nullptr;
 };
 
 // The one-colour fill record.
@@ -561,6 +566,65 @@ void dl_fill_begin_image(KVDispList& l, const std::string& fileName, bool firstI
 void dl_fill_contour(KVDispList& l, int32_t n, const Point2D* vertices);
 void dl_fill_end(KVDispList& l);
 void dl_ent_end(KVDispList& l, const PipeCtx& c, int32_t mode);
+
+// ---- a walk's lines kept on a second thread ----------------------------------------
+//
+// A walk that lists a large drawing spends about half its time reading the
+// store and the other half making, keeping and drawing each line's record.
+// While a DLListAside lives on a list, the plain lines dl_list_line takes
+// are handed over in batches to a thread of its own, which makes their
+// records, keeps them and draws them in the order they came, while the
+// walk's thread reads on. That thread touches only the list's records, its
+// index and rows, the sink and the back buffer; the walk's thread leaves
+// all of them alone until it settles the list (dl_aside_settle), which it
+// must before it lists, draws or copies anything else, and before it lets
+// the window's events run. Settled, the list, the sink and the picture are
+// what the walk of one thread leaves, record for record and pixel for
+// pixel.
+
+// What dl_list_line makes a plain line's record of.
+struct DLAsideLine {
+  double x1, y1, x2, y2;
+  lgl_addr addr;
+  int32_t colour;
+  uint8_t kind;
+  uint8_t width;
+};
+
+// Makes the record of p, keeps it in its slot and draws it, as dl_list_line
+// does on the walk's thread (c null: a walk that is not printed).
+void dl_keep_plain_line(KVDispList& l, const DLAsideLine& p, const PipeCtx* c, int32_t mode);
+
+// Walks that list at least this many entities hand their plain lines to a
+// second thread: below, starting it costs more than it takes.
+extern int32_t dl_aside_from;
+
+class DLListAside {
+ public:
+  // Attaches itself to l unless l has one already, the machine has one
+  // processor or no thread can be had; the walk then runs on one thread.
+  explicit DLListAside(KVDispList& l);
+  DLListAside(const DLListAside&) = delete;
+  DLListAside& operator=(const DLListAside&) = delete;
+  // Settles the list and detaches.
+  ~DLListAside();
+  bool On() const { return static_cast<bool>(threaded_); }
+
+  // Takes p over; it is kept and drawn by the time the list is settled.
+  void Put(const DLAsideLine& p, int32_t mode);
+  // Every line taken over is kept and drawn when it returns; what stopped
+  // the other thread is raised here.
+  void Settle();
+
+ private:
+  struct Threaded;
+  void Hand();
+  KVDispList& list_;
+  std::unique_ptr<Threaded> threaded_;
+};
+
+// Settles l if its walk hands lines to a second thread (DLListAside).
+void dl_aside_settle(KVDispList& l);
 
 // ---- maintenance and use ------------------------------------------------------------
 

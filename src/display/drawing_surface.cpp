@@ -405,6 +405,12 @@ void blast_touched() {
   for (const DevRect& r : runs) BlastRect(s, r);
 }
 
+namespace {
+thread_local std::atomic<bool>* t_copiesWanted = nullptr;
+}  // namespace
+
+void set_copies_wanted_on_thread(std::atomic<bool>* wanted) { t_copiesWanted = wanted; }
+
 void vectors_drawn(DrawingSurface& s, int32_t n, int32_t limit) {
   s.vector_count += n;
   if (s.vector_count <= limit) return;
@@ -412,7 +418,13 @@ void vectors_drawn(DrawingSurface& s, int32_t n, int32_t limit) {
     s.vector_count = 0;
     return;
   }
-  if (g_active == &s) blast_touched();
+  if (g_active != &s) return;
+  // The counter stays past the limit: the copy resets it when it is made.
+  if (t_copiesWanted) {
+    t_copiesWanted->store(true, std::memory_order_relaxed);
+    return;
+  }
+  blast_touched();
 }
 
 LongDrawing::LongDrawing() : s_(g_active) {

@@ -10,6 +10,7 @@
 // surface needs no widget: headless, nobody is told to repaint.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -209,6 +210,11 @@ void blast_touched();
 // only when the last copy is kLongDrawingCopyMs ago (the counter then
 // starts again, so that the clock is read once every limit vectors).
 void vectors_drawn(DrawingSurface& s, int32_t n, int32_t limit);
+// On a thread that draws into the back buffer for the window's thread
+// (DLListAside), the copy vectors_drawn would make is only wanted: it sets
+// *wanted, and the window's thread makes the copy once that thread is done.
+// Null (the default) makes the copies here.
+void set_copies_wanted_on_thread(std::atomic<bool>* wanted);
 inline constexpr int32_t kLongDrawingCopyMs = 200;
 // While alive, the active surface is drawn whole (a redraw, a replay of
 // its list): vectors_drawn spaces its copies in time.

@@ -507,6 +507,9 @@ bool ent_list_plain_line(PipeCtx& c, const EntRecord& e, int32_t mode, const mat
     return false;
   }
   if (c.count_entities && c.break_code == 0 && ++c.entity_counter % max_entities() == 0) {
+    // The window's events may draw or redraw: the lines handed aside are
+    // kept and drawn first.
+    if (brkpoll_due()) dl_aside_settle(*l);
     c.break_code = brkchk();
     c.entity_counter = 0;
   }

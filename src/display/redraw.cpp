@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -93,6 +94,12 @@ int32_t EntitiesToList() {
   }
   constexpr int64_t kMostReserved = int64_t{1} << 26;
   return n > kMostReserved ? 0 : static_cast<int32_t>(n);
+}
+
+// The lines a walk handed to a second thread are kept and drawn before
+// anything else lists, draws or copies.
+void SettleAside() {
+  if (KVDispList* l = ActiveDispList()) dl_aside_settle(*l);
 }
 
 bool LayerInView(lgl_addr a) {
@@ -248,9 +255,10 @@ int32_t DrawLayerHits(PipeCtx& c, const std::vector<lgl_addr>& hits, int32_t mod
   EntRecord e;
   for (size_t i = 0; i < hits.size() && ent_get(e, hits[i], false); ++i) {
     if (i + 1 < hits.size())
-      if (const KVDispList* l = ActiveDispList()) l->index.Prefetch(hits[i + 1]);
+      if (const KVDispList* l = ActiveDispList(); l && !l->aside) l->index.Prefetch(hits[i + 1]);
     if (ent_pipe_one(c, e) != 0) break;
   }
+  SettleAside();
   dd_hold_allow(draw_data, false);
   dd_hold_allow(draw_data, held);
   g_scan = saved;
@@ -349,17 +357,23 @@ void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
       result = 0;
       const int32_t order = SavevarCurrentLayerOrder();
       const lgl_addr current = SavevarCurrentLayer();
-      if (leftBox || !FirstViewWalk(list, c, mode, result, showLayers)) {
-        if (list && dl_is_on(*list) && list->slot_list.Count() == 0) dl_reserve(*list, EntitiesToList());
-        if (order == 0) DrawCurrentLayer(c, result, mode, showLayers);
-        for (const lgl_addr a : Layers()) {
-          if (result == -1) break;
-          if (view_filter_on && !LayerInView(a)) continue;
-          const bool drawn = lyr_ison(a) && !((order == 0 || order == 1) && eq_lgl_addr(a, current));
-          if (drawn) result = Reported(DrawLayer(c, a, mode), c);
-          if (result == 0) result = Reported(brkpoll(), c);
+      {
+        // A walk of many lines keeps and draws its plain lines on a second
+        // thread while it reads on; each scan settles the list at its end.
+        std::optional<DLListAside> aside;
+        if (list && dl_is_on(*list) && EntitiesToList() >= dl_aside_from) aside.emplace(*list);
+        if (leftBox || !FirstViewWalk(list, c, mode, result, showLayers)) {
+          if (list && dl_is_on(*list) && list->slot_list.Count() == 0) dl_reserve(*list, EntitiesToList());
+          if (order == 0) DrawCurrentLayer(c, result, mode, showLayers);
+          for (const lgl_addr a : Layers()) {
+            if (result == -1) break;
+            if (view_filter_on && !LayerInView(a)) continue;
+            const bool drawn = lyr_ison(a) && !((order == 0 || order == 1) && eq_lgl_addr(a, current));
+            if (drawn) result = Reported(DrawLayer(c, a, mode), c);
+            if (result == 0) result = Reported(brkpoll(), c);
+          }
+          if (order == 1 && result != -1) DrawCurrentLayer(c, result, mode, showLayers);
         }
-        if (order == 1 && result != -1) DrawCurrentLayer(c, result, mode, showLayers);
       }
 
       // The knock-outs held back by the first pass cover what the layers drew.
@@ -456,9 +470,10 @@ int32_t ent_pipe_scan(PipeCtx& c, ModeRecord& m, bool reset, int32_t drawMode, b
     // is drawn: entities of a layer lie far apart, so the entry that
     // listing it looks up is rarely in the cache.
     if (list && !isnil(a))
-      if (const KVDispList* l = ActiveDispList()) l->index.Prefetch(a);
+      if (const KVDispList* l = ActiveDispList(); l && !l->aside) l->index.Prefetch(a);
     if (ent_pipe_one(c, e) != 0) break;
   }
+  SettleAside();
   dd_hold_allow(draw_data, false);
   dd_hold_allow(draw_data, held);
   g_scan = saved;
@@ -476,11 +491,14 @@ int32_t ent_pipe_one(PipeCtx& c, EntRecord& e) {
     if (g_scan.mode == 1 && (kind == kEntPlainText || kind == kEntRtfText) && Prefs.NewSmartObjectGeneration) {
       if (TKVAddrSpace* s = AddrSpaceFromId(e.space); s && s->objects) s->objects->InvalidateAddr(e.addr);
     }
-    if (!(kind == kEntLine && g_scan.list && ent_list_plain_line(c, e, g_scan.mode, view_matrix)))
+    if (!(kind == kEntLine && g_scan.list && ent_list_plain_line(c, e, g_scan.mode, view_matrix))) {
+      SettleAside();
       draw_ent(c, e, g_scan.mode, g_scan.list, view_matrix, &pipe_line_cb, &pipe_poly_cb);
+    }
   }
   if (c.poll_break && c.break_code == 0) {
     // What the user breaks off has been drawn.
+    SettleAside();
     dd_release_held();
     c.break_code = brkpoll();
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
@@ -17,6 +18,9 @@
 #include "display/entity_draw.h"
 #include "display/redraw.h"
 #include "display_list_fixture.h"
+#include "platform/input_pump.h"
+#include "platform/virtual_keys.h"
+#include "platform/threads.h"
 
 namespace krvn {
 namespace {
@@ -348,6 +352,99 @@ TEST_F(DirectListingTest, LayingOutPutsTheRecordsByTileIntoAscendingBlocks) {
   ClearBackBuffer();
   dwg_redraw(1, false, false);
   EXPECT_TRUE(surface->BackBuffer() == walked);
+}
+
+
+// Breaks a walk off: the draw routine of circles posts the interrupt key
+// when the circle given is drawn, and the walk's next poll takes it.
+EntDrawFn g_circleDraw = nullptr;
+lgl_addr g_breakAt{-1, 0};
+void BreakingCircle(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
+  g_circleDraw(c, e, mode, m, line, pt);
+  if (eq_lgl_addr(e.addr, g_breakAt)) platform::PostPendingKey(platform::kVkDelete);
+}
+
+// A walk of many lines keeps and draws its plain lines on a second thread
+// while it reads on: the list, its rows and the picture must be those of
+// the walk of one thread, with lines in runs longer than a batch, single
+// lines between circles, a highlighted line, several layers, and a walk
+// broken off by the user.
+TEST_F(DirectListingTest, AWalkKeepingItsLinesAsideListsAndDrawsAsOneThread) {
+  std::mt19937 rng(20261229);
+  std::uniform_real_distribution<double> x(-20, 340), y(-20, 220), len(0.3, 40), dir(0, 6.283185307179586);
+  const lgl_addr second = NewLayer().addr;
+  const EntProps props = StateRec.props;
+  std::vector<EntRecord> circles;
+  EntRecord highlighted;
+  for (int i = 0; i < 6000; ++i) {
+    EntRecord e;
+    // Runs of lines, then lines alone between circles.
+    if (i % 1500 >= 1200 && i % 2 == 0) {
+      ent_init(e, kEntCircle);
+      e.circle.centre = point{x(rng), y(rng), 0};
+      e.circle.radius = len(rng);
+      e.circle.startang = 0;
+      e.circle.endang = 6.283185307179586;
+      StateRec.props.color = 2;
+      AddEntity(e, i % 3 == 0 ? second : layer);
+      circles.push_back(e);
+      continue;
+    }
+    ent_init(e, kEntLine);
+    const double a = dir(rng), l = len(rng);
+    e.line.p1 = point{x(rng), y(rng), 0};
+    e.line.p2 = point{e.line.p1.x + l * std::cos(a), e.line.p1.y + l * std::sin(a), 0};
+    StateRec.props.color = 1 + i % 7;
+    AddEntity(e, i % 3 == 0 ? second : layer);
+    if (i == 4321) highlighted = e;
+  }
+  StateRec.props = props;
+  ssAdd(kSelSetHighlight, highlighted);
+  if (platform::ProcessorsAvailable() >= 2) {
+    DLListAside aside(List());
+    EXPECT_TRUE(aside.On());
+  }
+  const int32_t from = dl_aside_from;
+  g_circleDraw = ent_draw_routine(kEntCircle);
+  struct Walked {
+    std::vector<double> list;
+    uint8_t incomplete = 0;
+    QImage picture, replayed;
+  };
+  const auto walk = [&](bool aside, bool broken) {
+    dl_aside_from = aside ? 0 : std::numeric_limits<int32_t>::max();
+    g_breakAt = broken ? circles[circles.size() / 2].addr : lgl_addr{-1, 0};
+    set_ent_draw_routine(kEntCircle, &BreakingCircle);
+    Walked w;
+    dl_clear(List());
+    List().lay_out_from = 1;
+    ClearBackBuffer();
+    dwg_redraw(1, false, false);
+    platform::ClearPendingInput();
+    w.list = ListState(List());
+    w.incomplete = List().incomplete;
+    w.picture = surface->BackBuffer().copy();
+    ClearBackBuffer();
+    dwg_redraw(1, false, false);
+    w.replayed = surface->BackBuffer().copy();
+    set_ent_draw_routine(kEntCircle, g_circleDraw);
+    dl_aside_from = from;
+    return w;
+  };
+  for (const bool broken : {false, true}) {
+    const Walked one = walk(false, broken);
+    const Walked two = walk(true, broken);
+    const char* name = broken ? "broken off" : "whole";
+    EXPECT_GT(one.list.size(), broken ? 100u : 6000u) << name;
+    // Bit for bit: the rows of records that are not lines hold NaNs.
+    ASSERT_EQ(one.list.size(), two.list.size()) << name;
+    EXPECT_EQ(std::memcmp(one.list.data(), two.list.data(), one.list.size() * sizeof(double)), 0) << name;
+    EXPECT_EQ(one.incomplete, two.incomplete) << name;
+    EXPECT_GT(Inked(one.picture), 1000) << name;
+    EXPECT_TRUE(one.picture == two.picture) << name;
+    EXPECT_TRUE(one.replayed == two.replayed) << name;
+  }
+  ssClear(kSelSetHighlight);
 }
 
 }  // namespace
