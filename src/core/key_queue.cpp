@@ -262,6 +262,7 @@ int32_t brkchk() { return brkpoll(); }
 bool brkpoll_due() {
   return platform::HasPendingInput() || g_poll.lastPumpMs < 0 || NowMs() - g_poll.lastPumpMs >= kPumpIntervalMs;
 }
+
 int32_t brkprss() { return brkchk(); }
 
 bool endpressed() {
