@@ -75,7 +75,9 @@ double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::d
 
 // The thread's processor time: on a machine shared with other work the
 // wall-clock figures swing with the load, these much less (the cpu_
-// counters).
+// counters). They count the bench's own thread alone: the full walk's
+// leaves out what its second thread keeps and draws, so the targets are
+// taken from the wall clock.
 double CpuNow() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
