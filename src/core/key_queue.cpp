@@ -57,9 +57,11 @@ int64_t NowMs() {
 // user, rarely enough that a loop of millions of items does not notice.
 constexpr int64_t kPumpIntervalMs = 50;
 
+bool PumpDue(int64_t now) { return g_poll.lastPumpMs < 0 || now - g_poll.lastPumpMs >= kPumpIntervalMs; }
+
 void PumpIfDue() {
   const int64_t now = NowMs();
-  if (g_poll.lastPumpMs >= 0 && now - g_poll.lastPumpMs < kPumpIntervalMs) return;
+  if (!PumpDue(now)) return;
   g_poll.lastPumpMs = now;
   platform::PumpPendingInput();
 }
@@ -260,7 +262,7 @@ int32_t brkpoll() {
 int32_t brkchk() { return brkpoll(); }
 
 bool brkpoll_due() {
-  return platform::HasPendingInput() || g_poll.lastPumpMs < 0 || NowMs() - g_poll.lastPumpMs >= kPumpIntervalMs;
+  return platform::HasPendingInput() || PumpDue(NowMs());
 }
 
 int32_t brkprss() { return brkchk(); }

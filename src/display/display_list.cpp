@@ -611,6 +611,24 @@ void KeepTop(KVDispList& l, DLEntity* d, TDrawData& sink, int32_t mode) {
   SetRow(l, slot, d);
 }
 
+// Makes the record of p, keeps it in its slot and draws it: dl_list_line's
+// work once the line is taken, on whichever thread keeps it (c null: a walk
+// that is not printed).
+void KeepPlainLine(KVDispList& l, const DLAsideLine& p, const PipeCtx* c, int32_t mode) {
+  auto* d = new DLEntity();
+  d->kind = p.kind;
+  d->address = p.addr;
+  d->colour = p.colour;
+  d->width = p.width;
+  d->Grow(p.x1, p.y1);
+  d->Grow(p.x2, p.y2);
+  TDrawData& sink = draw_data;
+  dd_setup(sink, c);
+  d->main = new TDLDoubleLine(p.x1, p.y1, p.x2, p.y2);
+  d->plain_line = 1;
+  KeepTop(l, d, sink, mode);
+}
+
 }  // namespace
 
 bool dl_list_line(KVDispList& l, const EntRecord& e, const PipeCtx& c, int32_t mode, point a, point b) {
@@ -647,23 +665,8 @@ bool dl_list_line(KVDispList& l, const EntRecord& e, const PipeCtx& c, int32_t m
     return true;
   }
   l.index.Prefetch(p.addr);  // looked up below, once the record is made
-  dl_keep_plain_line(l, p, &c, mode);
+  KeepPlainLine(l, p, &c, mode);
   return true;
-}
-
-void dl_keep_plain_line(KVDispList& l, const DLAsideLine& p, const PipeCtx* c, int32_t mode) {
-  auto* d = new DLEntity();
-  d->kind = p.kind;
-  d->address = p.addr;
-  d->colour = p.colour;
-  d->width = p.width;
-  d->Grow(p.x1, p.y1);
-  d->Grow(p.x2, p.y2);
-  TDrawData& sink = draw_data;
-  dd_setup(sink, c);
-  d->main = new TDLDoubleLine(p.x1, p.y1, p.x2, p.y2);
-  d->plain_line = 1;
-  KeepTop(l, d, sink, mode);
 }
 
 // ---- a walk's lines kept on a second thread ----------------------------------------
@@ -720,7 +723,7 @@ void DLListAside::Threaded::Run() {
           // Entities of a layer lie far apart: the index entry keeping a
           // line looks up is rarely in the cache.
           if (i + kAhead < b.count) list.index.Prefetch(b.lines[i + kAhead].addr);
-          dl_keep_plain_line(list, b.lines[i], nullptr, b.mode);
+          KeepPlainLine(list, b.lines[i], nullptr, b.mode);
         }
       } catch (...) {
         const std::lock_guard<std::mutex> hold(lock);
@@ -811,7 +814,7 @@ void DLListAside::Settle() {
   // wait for the other thread each time.
   Threaded::Batch& b = t.Filling();
   const int32_t n = std::exchange(b.count, 0);
-  for (int32_t i = 0; i < n; ++i) dl_keep_plain_line(list_, b.lines[i], nullptr, b.mode);
+  for (int32_t i = 0; i < n; ++i) KeepPlainLine(list_, b.lines[i], nullptr, b.mode);
 }
 
 void dl_aside_settle(KVDispList& l) {

@@ -591,10 +591,6 @@ struct DLAsideLine {
   uint8_t width;
 };
 
-// Makes the record of p, keeps it in its slot and draws it, as dl_list_line
-// does on the walk's thread (c null: a walk that is not printed).
-void dl_keep_plain_line(KVDispList& l, const DLAsideLine& p, const PipeCtx* c, int32_t mode);
-
 // Walks that list at least this many entities hand their plain lines to a
 // second thread: below, starting it costs more than it takes.
 extern int32_t dl_aside_from;
