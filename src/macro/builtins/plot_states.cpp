@@ -187,7 +187,9 @@ int32_t MacroPlotModeProc(int32_t /*menu*/, uint8_t action, void** record, void*
       SetSavevarLayoutMode(false);
     evm_rdmode(m.mode, s.modeAddr);
     if (!m.open_) {
-      m.errorText = std::string(kKvmlError) + kMacroPlotNotOpen;
+      // Built in place: GCC 12 warns of a bounds overrun on the temporary a
+      // concatenation would move from.
+      m.errorText.assign(kKvmlError).append(kMacroPlotNotOpen);
       return PlotModeAnswer(s);
     }
     m.errorText.clear();
