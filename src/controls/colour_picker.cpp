@@ -206,8 +206,11 @@ TFormHSV::TFormHSV(QWidget* parent) : TConfirmCancelDialog(parent) {
   PanelEyeDropper = new QPushButton(this);
   PanelEyeDropper->setToolTip("Select color from screen image");
   {
-    const QString icon =
-        QString::fromStdString(platform::ToNativePath(PathInFolder(PATH_BMP, std::string(kEyeDropperIcon) + ".png")));
+    // Appended in place: GCC 12 warns of a bounds overrun on the temporary a
+    // concatenation would move from.
+    std::string file = kEyeDropperIcon;
+    file += ".png";
+    const QString icon = QString::fromStdString(platform::ToNativePath(PathInFolder(PATH_BMP, file)));
     if (QFileInfo::exists(icon)) PanelEyeDropper->setIcon(QIcon(icon));
   }
   BtnOK = new QPushButton(Text(kMsgOk), this);
