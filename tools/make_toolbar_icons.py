@@ -1384,6 +1384,153 @@ def p_day_night(c):
     c.disc(9.5, 8, 6.0, DARKBLUE)
 
 
+# The drop-down entries and further buttons of the shipped toolbar files.
+def p_arc_centre_angle(c):
+    c.arc(5.5, 11.5, 9, 0, 70)
+    c.lines([(14.5, 11.5), (5.5, 11.5), (5.5 + 9 * math.cos(math.radians(70)), 11.5 - 9 * math.sin(math.radians(70)))],
+            GREY)
+    c.arc(5.5, 11.5, 3.5, 0, 70, DRAW, 1.2)
+    crosshair(c, 5.5, 11.5, 1.5, DRAW)
+
+
+def p_arc_centre_length(c):
+    c.arc(8, 12.5, 7, 0, 180, GREY)
+    c.arc(8, 12.5, 7, 20, 110, DRAW, 1.8)
+    crosshair(c, 8, 12.5, 1.5, DRAW)
+
+
+def p_arc_centre_chord(c):
+    c.arc(8, 11.5, 6.5, 20, 160)
+    a, b = math.radians(20), math.radians(160)
+    c.lines([(8 + 6.5 * math.cos(a), 11.5 - 6.5 * math.sin(a)), (8 + 6.5 * math.cos(b), 11.5 - 6.5 * math.sin(b))],
+            DRAW, 1.2)
+    crosshair(c, 8, 11.5, 1.5, DRAW)
+
+
+def p_arc_tangent(c):
+    c.lines([(1.5, 13.5), (8, 13.5)], GREY)
+    c.arc(8, 8.5, 5, -90, 90, INK)
+    vertex(c, 8, 13.5)
+    vertex(c, 8, 3.5)
+
+
+def p_circle_diameter(c):
+    c.circle(8, 8, 6)
+    c.lines([(3.8, 12.2), (12.2, 3.8)], DRAW)
+    vertex(c, 3.8, 12.2)
+    vertex(c, 12.2, 3.8)
+
+
+def p_freehand(c):
+    pts = [(1.5 + i * 0.5, 9 + 3.5 * math.sin(i * 0.55) * (0.4 + i / 40)) for i in range(22)]
+    c.lines(pts, INK)
+    pencil(c, 10.5, 11.5, 15.0, 7.0)
+
+
+def p_linked_lines(c):
+    pts = [(1.5, 13.5), (1.5, 3.5), (8, 3.5), (8, 12.5), (14.5, 12.5)]
+    c.lines(pts)
+    for x, y in pts:
+        vertex(c, x, y)
+
+
+def p_chamfer(c):
+    c.lines([(2.5, 14.5), (2.5, 8.5)], INK)
+    c.lines([(2.5, 8.5), (8.5, 2.5)], EDIT, 1.4)
+    c.lines([(8.5, 2.5), (14.5, 2.5)], INK)
+    c.lines([(2.5, 8.5), (2.5, 2.5), (8.5, 2.5)], GREY, 1.0, dash=(1.0, 0.9))
+
+
+def p_array_rect(c):
+    for i in range(3):
+        for j in range(3):
+            x, y = 1.5 + i * 5, 1.5 + j * 5
+            c.rect(x, y, x + 3, y + 3, PAPER if (i, j) == (0, 0) else tint(EDIT, 0.4), INK)
+
+
+def p_array_polar(c):
+    c.circle(8, 8, 5.0, GREY, 0.8)
+    for k in range(6):
+        a = math.radians(90 + k * 60)
+        x, y = 8 + 5.0 * math.cos(a), 8 - 5.0 * math.sin(a)
+        c.rect(x - 1.5, y - 1.5, x + 1.5, y + 1.5, PAPER if k == 0 else tint(EDIT, 0.4), INK)
+
+
+def p_divide(c):
+    c.lines([(1.5, 8), (14.5, 8)])
+    for x in (1.5, 5.8, 10.2, 14.5):
+        c.lines([(x, 5), (x, 11)], EDIT, 1.2)
+
+
+def p_intersect(c):
+    c.circle(5.5, 8, 4.5)
+    c.circle(10.5, 8, 4.5)
+    # The shared part of the two, in the accent.
+    lens = [(5.5 + 4.5 * math.cos(math.radians(a)), 8 - 4.5 * math.sin(math.radians(a))) for a in range(-56, 57, 8)]
+    lens += [(10.5 + 4.5 * math.cos(math.radians(a)), 8 - 4.5 * math.sin(math.radians(a))) for a in range(124, 237, 8)]
+    c.poly(lens, tint(EDIT, 0.3), INK)
+
+
+def p_grids(c):
+    for v in (2.5, 8, 13.5):
+        c.lines([(v, 1.5), (v, 14.5)], ARCH)
+        c.lines([(1.5, v), (14.5, v)], ARCH)
+    c.disc(8, 8, 1.3, INK)
+
+
+def p_entities_3d(c):
+    cube(c, 1.5, 6.5, 6.5, 3.5, tint(ARCH, 0.5))
+    sphere(c, 11.5, 11.0, 3.5, ARCH)
+
+
+def axes(c, x=2.5, y=13.5):
+    c.arrow(x, y, x + 5, y, GREY, 0.8, 2.0)
+    c.arrow(x, y, x, y - 5, GREY, 0.8, 2.0)
+    c.arrow(x, y, x + 3, y - 3, GREY, 0.8, 2.0)
+
+
+def p_line_3d(c):
+    axes(c)
+    c.lines([(6.5, 10.5), (14.5, 2.5)], INK)
+    vertex(c, 6.5, 10.5, ARCH)
+    vertex(c, 14.5, 2.5, ARCH)
+
+
+def p_marker(c):
+    axes(c)
+    crosshair(c, 11, 6, 3.5, INK)
+    c.lines([(11, 6), (13.5, 3.5)], INK)
+    c.disc(11, 6, 1.2, ARCH)
+
+
+def p_polygon_3d(c):
+    c.poly([(1.5, 11.5), (5.5, 4.5), (12.5, 2.5), (14.5, 8.5), (9.5, 13.5)], tint(ARCH, 0.5), INK)
+    for x, y in ((1.5, 11.5), (5.5, 4.5), (12.5, 2.5), (14.5, 8.5), (9.5, 13.5)):
+        vertex(c, x, y, ARCH)
+
+
+def p_edit_3d(c):
+    cube(c, 1.5, 7.5, 6.5, 3.5, tint(ARCH, 0.5))
+    c.arrow(13, 14.5, 13, 1.5, ARCH, 1.4, 3.4)
+
+
+def p_settings_3d(c):
+    cube(c, 1.5, 5.5, 7.0, 4.0, tint(ARCH, 0.5))
+    gear(c, 11.5, 11.5, 2.8)
+
+
+def p_geometry(c):
+    c.poly([(1.5, 14.5), (14.5, 14.5), (1.5, 2.5)], tint(NOTE, 0.7), INK)
+    c.lines([(1.5, 11.5), (4.5, 11.5), (4.5, 14.5)], NOTE)
+    c.arc(14.5, 14.5, 4.5, 180, 138, NOTE, 1.2)
+
+
+def p_reference_angle(c):
+    c.lines([(1.5, 13.5), (14.5, 13.5)], INK)
+    c.lines([(1.5, 13.5), (12.5, 3.0)], INK)
+    c.arc_arrow(1.5, 13.5, 8.5, 0, 40, NOTE, 1.2, None, 2.6)
+
+
 ICONS = {
     '_Default': p_default, 'Dummy': p_blank, 'KTB_Context': p_ktb_context,
     'Hint': p_hint, 'Attention': p_attention, 'Information': p_information, 'Prompt': p_prompt,
@@ -1432,6 +1579,12 @@ ICONS = {
     'Wall': p_wall, 'Door': p_door, 'Window': p_window, 'Slab': p_slab, 'Roof': p_roof, 'Stair': p_stair,
     'Symbol': p_symbol, 'Text': p_text, 'ParaText': p_para_text, 'Dimension': p_dimension, 'Leader': p_leader,
     'Label': p_label, 'Toolbars': p_toolbars,
+    'ArcCentreAngle': p_arc_centre_angle, 'ArcCentreLength': p_arc_centre_length,
+    'ArcCentreChord': p_arc_centre_chord, 'ArcTangent': p_arc_tangent, 'CircleDiameter': p_circle_diameter,
+    'Freehand': p_freehand, 'LinkedLines': p_linked_lines, 'Chamfer': p_chamfer, 'ArrayRect': p_array_rect,
+    'ArrayPolar': p_array_polar, 'Divide': p_divide, 'Intersect': p_intersect, 'Grids': p_grids,
+    'Entities3D': p_entities_3d, 'Line3D': p_line_3d, 'Marker': p_marker, 'Polygon3D': p_polygon_3d,
+    'Edit3D': p_edit_3d, 'Settings3D': p_settings_3d, 'Geometry': p_geometry, 'RefAngle': p_reference_angle,
     # the object viewer's tool bars
     'orbit': p_orbit, 'walkthrough': p_walkthrough, 'Lens_plus': p_lens_plus, 'lens_minus': p_lens_minus,
     'walkfwdlft': walk('fl'), 'walkfwdrht': walk('fr'), 'walkbcklft': walk('bl'), 'walkbckrht': walk('br'),

@@ -4,8 +4,8 @@
 // ask of it.
 #include <gtest/gtest.h>
 
+#include <QtGui/QAction>
 #include <QtGui/QImage>
-#include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolBar>
 #include <filesystem>
 #include <map>
@@ -15,14 +15,13 @@
 
 #include "core/settings.h"
 #include "dialogs/config/toolbars_page.h"
+#include "platform/toolbar_icons.h"
+#include "platform/toolbar_image_list.h"
 #include "shell/main_window.h"
 #include "shell/toolbar_builtin.h"
 #include "shell/toolbar_status.h"
 #include "shell/toolbar_user.h"
 #include "shell/toolbars.h"
-#include "platform/toolbar_icons.h"
-#include "platform/toolbar_image_list.h"
-#include "shell/toolbar_user.h"
 #include "support/krvn_test.h"
 #include "support/real_window.h"
 
@@ -196,7 +195,18 @@ TEST_F(ToolbarIconSetTest, EveryIconTheToolbarsAskForIsAPictureOfItsOwnAtEverySi
     ++lists;
     const std::vector<std::string>& names = list->IconNames();
     asked.insert(asked.end(), names.begin(), names.end());
-    // Two buttons of one toolbar never share a picture.
+    // Two buttons of one toolbar never share a picture, nor two icons one
+    // toolbar loaded for its buttons and lists.
+    if (QToolBar* bar = list->Toolbar()) {
+      std::vector<std::pair<QString, QImage>> faces;
+      for (QAction* a : bar->actions())
+        if (a->isVisible() && !a->isSeparator() && !a->icon().isNull())
+          faces.emplace_back(a->toolTip(), a->icon().pixmap(QSize(16, 16)).toImage());
+      for (size_t i = 0; i < faces.size(); ++i)
+        for (size_t j = i + 1; j < faces.size(); ++j)
+          EXPECT_NE(faces[i].second, faces[j].second)
+              << toolbar << ": " << faces[i].first.toStdString() << " and " << faces[j].first.toStdString();
+    }
     for (size_t i = 0; i < names.size(); ++i)
       for (size_t j = i + 1; j < names.size(); ++j)
         EXPECT_NE(platform::IconLoad(names[i], folder(), 16, true, false),
