@@ -46,6 +46,8 @@ class TUserImageList {
   int IconIndex(const std::string& name);
   QIcon Icon(int index) const;
   int ImageCount() const { return static_cast<int>(icons_.size()); }
+  // The names loaded so far, upper-cased, in image order.
+  const std::vector<std::string>& IconNames() const { return names_; }
 
   static int32_t Tag(const QAction* item);
   static void SetTag(QAction* item, int32_t tag);

@@ -1,16 +1,27 @@
 // Toolbar icons: the size rule, where an icon comes from (the toolbar folder
-// or the built-in set), sizing and centring, bitmap conversion, and the icon
-// list's cache.
+// or the built-in set), sizing and centring, bitmap conversion, the icon
+// list's cache, and the built-in set against what the main window's toolbars
+// ask of it.
 #include <gtest/gtest.h>
 
+#include <QtGui/QAction>
 #include <QtGui/QImage>
 #include <QtWidgets/QToolBar>
 #include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/settings.h"
+#include "dialogs/config/toolbars_page.h"
 #include "platform/toolbar_icons.h"
 #include "platform/toolbar_image_list.h"
+#include "shell/main_window.h"
+#include "shell/toolbar_builtin.h"
+#include "shell/toolbar_status.h"
 #include "shell/toolbar_user.h"
+#include "shell/toolbars.h"
 #include "support/krvn_test.h"
 #include "support/real_window.h"
 
@@ -129,6 +140,108 @@ TEST_F(ToolbarIconsTest, FreeItemsKeepsPlainButtons) {
   EXPECT_EQ(list.ItemCount(), 2);
   EXPECT_EQ(platform::TUserImageList::Tag(list.Item(0)), 7);
   EXPECT_FALSE(list.Item(1)->isVisible());
+}
+
+// The sizes the program carries a picture of; 40 is the 16-pixel one centred.
+constexpr int kCarriedSizes[] = {16, 24, 32, 48};
+
+// What a picture on a clear ground is, not a tile: its corners and a share
+// of it transparent, and no one colour covering half of it.
+std::string GroundFault(const QImage& icon) {
+  const QImage image = icon.convertToFormat(QImage::Format_ARGB32);
+  const int all = image.width() * image.height();
+  int clear = 0;
+  std::map<QRgb, int> colours;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      if (qAlpha(p) == 0)
+        ++clear;
+      else if (qAlpha(p) == 255)
+        ++colours[p];
+    }
+  if (clear * 8 < all) return "less than an eighth of it is clear";
+  for (const auto& [colour, count] : colours)
+    if (count * 2 > all) return "one colour covers half of it";
+  for (const QPoint corner : {QPoint(0, 0), QPoint(image.width() - 1, 0), QPoint(0, image.height() - 1),
+                              QPoint(image.width() - 1, image.height() - 1)})
+    if (qAlpha(image.pixel(corner)) != 0) return "a corner is not clear";
+  return {};
+}
+
+class ToolbarIconSetTest : public RealWindowTest {
+ protected:
+  // A toolbar folder without files: the built-in set answers.
+  std::string folder() const { return path("NoIcons/"); }
+  // Every icon list of the main window's toolbars, by toolbar, once the
+  // window has filled them.
+  std::vector<std::pair<std::string, const platform::TUserImageList*>> Lists() {
+    TMainToolbars* bars = mainWindow().Toolbars();
+    std::vector<std::pair<std::string, const platform::TUserImageList*>> lists = {
+        {"standard", bars->Standard()},   {"context", bars->Context()},     {"view", bars->View()},
+        {"snap", bars->Snap()},           {"status", bars->Status()},       {"types", bars->Types()},
+        {"navigation", bars->Navigation()}, {"projection", bars->Projection()}, {"rendering", bars->Rendering()},
+        {"letters", bars->Letters()},     {"letter icons", bars->LetterIcons()}};
+    for (int i = 0; i < 4; ++i) lists.emplace_back("toolbar file " + std::to_string(i), bars->Icon(i));
+    return lists;
+  }
+};
+
+TEST_F(ToolbarIconSetTest, EveryIconTheToolbarsAskForIsAPictureOfItsOwnAtEverySize) {
+  std::vector<std::string> asked;
+  int lists = 0;
+  for (const auto& [toolbar, list] : Lists()) {
+    if (!list) continue;
+    ++lists;
+    const std::vector<std::string>& names = list->IconNames();
+    asked.insert(asked.end(), names.begin(), names.end());
+    // Two buttons of one toolbar never share a picture, nor two icons one
+    // toolbar loaded for its buttons and lists.
+    if (QToolBar* bar = list->Toolbar()) {
+      std::vector<std::pair<QString, QImage>> faces;
+      for (QAction* a : bar->actions())
+        if (a->isVisible() && !a->isSeparator() && !a->icon().isNull())
+          faces.emplace_back(a->toolTip(), a->icon().pixmap(QSize(16, 16)).toImage());
+      for (size_t i = 0; i < faces.size(); ++i)
+        for (size_t j = i + 1; j < faces.size(); ++j)
+          EXPECT_NE(faces[i].second, faces[j].second)
+              << toolbar << ": " << faces[i].first.toStdString() << " and " << faces[j].first.toStdString();
+    }
+    for (size_t i = 0; i < names.size(); ++i)
+      for (size_t j = i + 1; j < names.size(); ++j)
+        EXPECT_NE(platform::IconLoad(names[i], folder(), 16, true, false),
+                  platform::IconLoad(names[j], folder(), 16, true, false))
+            << toolbar << ": " << names[i] << " and " << names[j];
+  }
+  ASSERT_GE(lists, 10);
+  // The configuration dialog shows the toolbars' icons by these names.
+  for (const char* name : ToolbarIconName) asked.emplace_back(name);
+  ASSERT_GT(asked.size(), 100u);
+  const QImage fallback = platform::IconLoad("_Default", folder(), 16, true, false);
+  for (const std::string& name : asked) {
+    EXPECT_TRUE(platform::BuiltInIconExists(name)) << name;
+    if (name != "_DEFAULT" && name != "_default") {
+      EXPECT_NE(platform::IconLoad(name, folder(), 16, true, false), fallback) << name;
+    }
+    for (const int size : kCarriedSizes) {
+      const std::string sized = name + platform::IconSizeSuffix(size);
+      ASSERT_TRUE(platform::BuiltInIconExists(sized)) << sized;
+      const QImage image = platform::IconLoad(name, folder(), size, false, false);
+      ASSERT_EQ(image.size(), QSize(size, size)) << sized;
+      EXPECT_EQ(GroundFault(image), "") << sized;
+    }
+  }
+}
+
+TEST_F(ToolbarIconsTest, EachSizeIsDrawnForItselfNotScaledUp) {
+  // A picture drawn for its size has edges of partial cover; one scaled up
+  // by whole pixels from 16 holds only blocks of equal pixels.
+  for (const char* name : {"Arc", "STD_Save", "EndPnt", "Wall"}) {
+    const QImage small = platform::IconLoad(name, folder(), 16, true, false).convertToFormat(QImage::Format_ARGB32);
+    const QImage big = platform::IconLoad(name, folder(), 32, false, false).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(big.size(), QSize(32, 32)) << name;
+    EXPECT_NE(big, small.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::FastTransformation)) << name;
+  }
 }
 
 }  // namespace
