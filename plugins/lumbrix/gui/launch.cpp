@@ -100,23 +100,24 @@ int runLumbrix(const char* fileName) {
     throw MyException("The host program does not export what the plug-in needs. Closing LumbrixNX");
   }
 
-  s.mainWindow = new MainWindow;
-  if (!s.mainWindow->initialize()) {
+  MainWindow* window = new MainWindow;
+  s.mainWindow = window;
+  if (!window->initialize()) {
     s.config->writeLog("Exception during initialization: Closing Lumbrix", true, true);
     return -1;
   }
-  s.splash->finish(s.mainWindow);
+  s.splash->finish(window);
   delete s.splash;
   s.splash = nullptr;
-  GraphicsPanel* view = s.mainWindow->graphicsPanel();
+  GraphicsPanel* view = window->graphicsPanel();
   if (view && view->restoreViewAtLaunch()) view->applyView(view->currentView());
-  if (s.mainWindow->restoreWindowState())
-    s.mainWindow->show();
+  if (window->restoreWindowState())
+    window->show();
   else
-    s.mainWindow->showMaximized();
+    window->showMaximized();
 
   QEventLoop loop;
-  QObject::connect(s.mainWindow, &MainWindow::closed, &loop, [&loop] { loop.exit(0); });
+  QObject::connect(window, &MainWindow::closed, &loop, [&loop] { loop.exit(0); });
   return loop.exec();
 }
 

@@ -29,7 +29,7 @@
 namespace lumbrix {
 
 class PanZoomRotateWidget;
-class MainWindow;
+class MainWindowInterface;
 class SunStudySettings;
 class SunPosition;
 struct SunStudyState;
@@ -517,6 +517,6 @@ class GraphicsPanel : public QOpenGLWidget {
 };
 
 // The plug-in's main window when it exists (the launch's).
-MainWindow* mainWindowPtr();
+MainWindowInterface* mainWindowPtr();
 
 }  // namespace lumbrix
