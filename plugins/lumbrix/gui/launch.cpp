@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QTranslator>
 #include <cstdio>
+#include <exception>
 #include <memory>
 
 #include "lumbrix/core/host_api.h"
@@ -111,14 +112,23 @@ int runLumbrix(const char* fileName) {
   s.splash = nullptr;
   GraphicsPanel* view = window->graphicsPanel();
   if (view && view->restoreViewAtLaunch()) view->applyView(view->currentView());
+
+  QEventLoop loop;
+  QObject::connect(window, &MainWindow::closed, &loop, [&loop] { loop.exit(0); });
+  // The view reads the drawing when it first shows, during the show or once
+  // the loop runs: an error of that read ends the run as one of the launch's
+  // own.
+  if (view) view->setImportFailureHandler([&loop] { loop.exit(-1); });
   if (window->restoreWindowState())
     window->show();
   else
     window->showMaximized();
-
-  QEventLoop loop;
-  QObject::connect(window, &MainWindow::closed, &loop, [&loop] { loop.exit(0); });
-  return loop.exec();
+  const int code = view && view->importError() ? -1 : loop.exec();
+  if (view) {
+    view->setImportFailureHandler({});
+    if (view->importError()) std::rethrow_exception(view->importError());
+  }
+  return code;
 }
 
 }  // namespace

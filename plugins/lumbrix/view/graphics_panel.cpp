@@ -148,12 +148,19 @@ void GraphicsPanel::initializeGL() {
   // refuses a host that lacks an entry the import calls.
   PluginState& s = state();
   if (s.hostModule) {
-    importer_.setParameters(s.nxParameters);
-    bindHostApi(s.hostModule);
-    const int mode = s.launchMode >= 0 && s.launchMode <= 2 ? s.launchMode : 0;
-    importer_.importModel(model_, savedViews_, mode, s.symbolFileName);
+    try {
+      importer_.setParameters(s.nxParameters);
+      bindHostApi(s.hostModule);
+      const int mode = s.launchMode >= 0 && s.launchMode <= 2 ? s.launchMode : 0;
+      importer_.importModel(model_, savedViews_, mode, s.symbolFileName);
+    } catch (...) {
+      importError_ = std::current_exception();
+    }
   }
-  modelImported_ = true;
+  // A model the read left half made is never drawn: the view shows its
+  // background until the launch ends the run.
+  modelImported_ = !importError_;
+  if (importError_ && importFailed_) importFailed_();
   // The window was set up before its view first showed, so before the
   // import brought the drawing's saved views: they are listed now.
   if (MainWindowInterface* mw = mainWindowPtr(); mw && mw->isInitialized()) mw->fillSavedViewsCombo();
