@@ -7,11 +7,18 @@ spans two folders, or when a circle inside one folder holds more than 12
 units and that folder's CMakeLists.txt gives no reason for it in a line that
 begins "# Circle of includes:". Run from the project's root:
 tools/include_circles.py
+
+An include is looked up as the compiler looks for it: in the including
+file's folder, then in the include folders (as the CMakeLists give them) of
+each target whose compiles reach the file, through its sources or the
+headers they include. A file no compile reaches looks where the sources of
+its folder look.
 """
-import collections
 import os
 import re
 import sys
+
+import cmake_targets
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 # Beyond this many units a circle can no longer be held in the head at once.
@@ -30,6 +37,59 @@ def units(root):
                         os.path.relpath(path, root)
                     found.setdefault(os.path.splitext(rel)[0], []).append(path)
     return found
+
+
+def include_edges(paths, compiled):
+    """{path: {include: {file it names}}}, each include looked up as every
+    compile that reaches the file looks for it."""
+    headers, reached, edges = {}, {path: set() for path in paths}, {path: {} for path in paths}
+
+    def spread(work):
+        while work:
+            path, folders = work.pop()
+            if path not in headers:
+                with open(path, errors="replace") as source:
+                    headers[path] = INCLUDE.findall(source.read())
+            for header in headers[path]:
+                found = lookup(header, (os.path.dirname(path),) + folders)
+                if found is None:
+                    continue
+                edges[path].setdefault(header, set()).add(found)
+                if found in reached and folders not in reached[found]:
+                    reached[found].add(folders)
+                    work.append((found, folders))
+
+    def seed(path, lists):
+        reached[path].update(lists)
+        return [(path, folders) for folders in lists]
+
+    spread([item for path in paths for item in seed(path, [tuple(f) for f in compiled.get(path, [])])])
+    # A file no compile reaches (a header nothing includes yet) looks where
+    # the sources of its folder look.
+    spread([item for path in paths if not reached[path] for item in seed(path, folder_lists(path, compiled))])
+    return edges
+
+
+def folder_lists(path, compiled):
+    folder = os.path.dirname(path)
+    while True:
+        lists = []
+        for source, folders in compiled.items():
+            if os.path.dirname(source) == folder and tuple(folders) not in lists:
+                lists.append(tuple(folders))
+        parent = os.path.dirname(folder)
+        if lists or parent == folder:
+            return lists or [()]
+        folder = parent
+
+
+def lookup(header, folders):
+    """The file the compiler takes for an include: the first folder's that exists."""
+    for folder in folders:
+        candidate = os.path.normpath(os.path.join(folder, header))
+        if os.path.isfile(candidate):
+            return candidate
+    return None
 
 
 def folder_of(unit):
@@ -84,17 +144,17 @@ def strongly_connected(graph):
 def main():
     root = os.getcwd()
     found = units(root)
+    unit_of = {os.path.abspath(path): unit for unit, paths in found.items() for path in paths}
+    edges = include_edges(list(unit_of), cmake_targets.search_folders(root))
     graph = {unit: set() for unit in found}
     between = 0
-    for unit, paths in found.items():
-        for path in paths:
-            with open(path, errors="replace") as source:
-                for header in INCLUDE.findall(source.read()):
-                    target = os.path.splitext(header)[0]
-                    if target in graph and target != unit:
-                        graph[unit].add(target)
-                        if folder_of(target) != folder_of(unit):
-                            between += 1
+    for path, includes in edges.items():
+        unit = unit_of[path]
+        for named in includes.values():
+            for target in {unit_of.get(f) for f in named} - {None, unit}:
+                graph[unit].add(target)
+                if folder_of(target) != folder_of(unit):
+                    between += 1
     print(f"includes between folders: {between}")
     crossing = 0
     too_large = []

@@ -23,10 +23,12 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <string_view>
 
 #include "core/drawing_state.h"
 #include "core/palette.h"
 #include "database/address_space.h"
+#include "database/db_errors.h"
 #include "database/entity_init.h"
 #include "database/entity_record.h"
 #include "database/entity_store.h"
@@ -190,6 +192,36 @@ TEST_F(LumbrixWindowLaunch, TheScreenShowsTheBoxOnTheGradient) {
   ASSERT_TRUE(shown.rect().contains(centre) && shown.rect().contains(bottom));
   EXPECT_TRUE(reddish(shown.pixel(centre))) << QColor(shown.pixel(centre)).name().toStdString();
   EXPECT_TRUE(nearColour(shown.pixel(bottom), 0, 0, 100, 12)) << QColor(shown.pixel(bottom)).name().toStdString();
+}
+
+// The program's own API, but the first read of the drawing's layers raises
+// what a page of the drawing that cannot be loaded raises.
+void firstLayerUnreadable(krvn::lgl_addr*) {
+  throw krvn::EKorvaneInvalidOperation(krvn::DbErrText(krvn::kDbErrLoadPage), false, krvn::kDbErrLoadPage);
+}
+
+KrvnHostFn lookupWithUnreadableDrawing(const char* name) {
+  if (std::string_view(name) == "lyr_first_C") return reinterpret_cast<KrvnHostFn>(&firstLayerUnreadable);
+  return krvn::TheKrvnHost()->lookup(name);
+}
+
+// The drawing is read when the view first shows, inside one of its own
+// events; its error still ends the run as the launch's own errors do.
+TEST_F(LumbrixWindowLaunch, ADrawingThatCannotBeReadEndsTheRunInAFatalError) {
+  const KrvnHost host{sizeof(KrvnHost), &lookupWithUnreadableDrawing};
+  LaunchSetup setup;
+  setup.host = &host;
+  EXPECT_EQ(launch(setup), -1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "Fatal Error");
+  EXPECT_EQ(boxes[0].text, "Run time exception: " + krvn::DbErrText(krvn::kDbErrLoadPage));
+  const std::string log = logText();
+  const std::string last = "\nClosing Lumbrix";
+  ASSERT_GE(log.size(), last.size());
+  EXPECT_EQ(log.substr(log.size() - last.size()), last) << log;
+  // The run's settings and saved views of a drawing it never read are not
+  // written back.
+  EXPECT_EQ(log.find("\nWriting "), std::string::npos) << log;
 }
 
 // ---- a window of this program's own around a box ------------------------------------------

@@ -18,7 +18,7 @@ namespace lumbrix {
 
 class PluginConfig;
 class SplashScreen;
-class MainWindow;
+class MainWindowInterface;
 
 struct PluginState {
   const KrvnHost* hostModule = nullptr;
@@ -32,7 +32,7 @@ struct PluginState {
   bool showShadowDiagram = false;
   bool exposeTranslationTools = false;
   SplashScreen* splash = nullptr;
-  MainWindow* mainWindow = nullptr;
+  MainWindowInterface* mainWindow = nullptr;
   PluginConfig* config = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QTranslator>
 #include <cstdio>
+#include <exception>
 #include <memory>
 
 #include "lumbrix/core/host_api.h"
@@ -100,24 +101,34 @@ int runLumbrix(const char* fileName) {
     throw MyException("The host program does not export what the plug-in needs. Closing LumbrixNX");
   }
 
-  s.mainWindow = new MainWindow;
-  if (!s.mainWindow->initialize()) {
+  MainWindow* window = new MainWindow;
+  s.mainWindow = window;
+  if (!window->initialize()) {
     s.config->writeLog("Exception during initialization: Closing Lumbrix", true, true);
     return -1;
   }
-  s.splash->finish(s.mainWindow);
+  s.splash->finish(window);
   delete s.splash;
   s.splash = nullptr;
-  GraphicsPanel* view = s.mainWindow->graphicsPanel();
+  GraphicsPanel* view = window->graphicsPanel();
   if (view && view->restoreViewAtLaunch()) view->applyView(view->currentView());
-  if (s.mainWindow->restoreWindowState())
-    s.mainWindow->show();
-  else
-    s.mainWindow->showMaximized();
 
   QEventLoop loop;
-  QObject::connect(s.mainWindow, &MainWindow::closed, &loop, [&loop] { loop.exit(0); });
-  return loop.exec();
+  QObject::connect(window, &MainWindow::closed, &loop, [&loop] { loop.exit(0); });
+  // The view reads the drawing when it first shows, during the show or once
+  // the loop runs: an error of that read ends the run as one of the launch's
+  // own.
+  if (view) view->setImportFailureHandler([&loop] { loop.exit(-1); });
+  if (window->restoreWindowState())
+    window->show();
+  else
+    window->showMaximized();
+  const int code = view && view->importError() ? -1 : loop.exec();
+  if (view) {
+    view->setImportFailureHandler({});
+    if (view->importError()) std::rethrow_exception(view->importError());
+  }
+  return code;
 }
 
 }  // namespace

@@ -35,9 +35,6 @@
 #include "lumbrix/output/insert_bitmap_dlg.h"
 #include "lumbrix/output/save_screenshot_dlg.h"
 #include "lumbrix/settings_dialog/settings_dlg.h"
-#include "lumbrix/tools/layer_manager_dlg.h"
-#include "lumbrix/tools/ogl_debug_dlg.h"
-#include "lumbrix/tools/shadow_diagram_dlg.h"
 #include "lumbrix/settings_dialog/settings_pages.h"
 #include "lumbrix/sunstudy/date_time_tab.h"
 #include "lumbrix/sunstudy/instance_list.h"
@@ -194,7 +191,7 @@ bool parseIniBool(const QString& text, bool fallback) {
   return v > 0 ? true : fallback;
 }
 
-MainWindow::MainWindow() : QMainWindow(nullptr) {
+MainWindow::MainWindow() : MainWindowInterface(nullptr) {
   setObjectName(QStringLiteral("LumbrixMainWindow"));
   // A view that cannot be made ends the run, never the host: the launch's
   // guard reports the error and answers -1.

@@ -4,10 +4,10 @@
 // stage, window state and close.
 #pragma once
 
-#include <QMainWindow>
 #include <QString>
 
 #include "lumbrix/corelib/values.h"
+#include "lumbrix/gui/main_window_interface.h"
 
 class QAction;
 class QActionGroup;
@@ -26,7 +26,6 @@ class SettingsDlg;
 class OGLDebugDlg;
 class ShadowStudyResultsDlg;
 class LayerManagerDlg;
-class AddViewDlg;
 class InsertBitmapDlg;
 class ShadowDiagramDlg;
 
@@ -34,7 +33,7 @@ class ShadowDiagramDlg;
 // integer: 0 (or no number) false, positive true, negative the fallback.
 bool parseIniBool(const QString& text, bool fallback);
 
-class MainWindow : public QMainWindow {
+class MainWindow : public MainWindowInterface {
   Q_OBJECT
 
  public:
@@ -46,13 +45,11 @@ class MainWindow : public QMainWindow {
   bool initialize();
   bool applyDrawingSettings();
   void applyEdgeSettings();
-  void updateShadowStudyControls();
-  void selectInstance(int i);
-  // The instance combo rebuilt for the view's study, and the shadow
-  // slider's range over its instances.
-  void refreshInstanceList();
+  void updateShadowStudyControls() override;
+  void selectInstance(int i) override;
+  void refreshInstanceList() override;
   void fillInstanceCombo() { refreshInstanceList(); }
-  void fillSavedViewsCombo();
+  void fillSavedViewsCombo() override;
   void retranslate();
 
   // Geometry and tool-bar state from the window state file; true only when
@@ -78,58 +75,46 @@ class MainWindow : public QMainWindow {
   static QString drawingSettingsFile();
   static QString applicationSettingsFile();
 
-  // What the view asks of the window.
-  bool modelLoaded() const;
-  void viewResized(int width, int height);
-  // Rotate button 0..3 in member order; null for any other number.
-  QToolButton* rotateButton(int i) const;
-  // The ground-plane page's display box follows the view's study.
-  void followSunStudy(bool on);
-  void refreshSunStudyPanel();
-  // Colour, label place and text of shadow diagram i: red at the origin
-  // without text while no diagram dialog holds them.
-  void shadowDiagramLabel(size_t i, LMX::Color& colour, LMX::Vector3Df& at, QString& text) const;
+  bool modelLoaded() const override;
+  void viewResized(int width, int height) override;
+  QToolButton* rotateButton(int i) const override;
+  void followSunStudy(bool on) override;
+  void refreshSunStudyPanel() override;
+  void shadowDiagramLabel(size_t i, LMX::Color& colour, LMX::Vector3Df& at, QString& text) const override;
 
-  // Accessors for the other windows.
-  GraphicsPanel* graphicsPanel() const { return graphicsPanel_; }
-  SettingsDlg* settingsDialog() const { return settingsDlg; }
-  ShadowStudyResultsDlg* shadowStudyResultsDialog() const { return shadowStudyResultsDlg; }
-  QSlider* shadowSlider() const { return shadowSlider_; }
-  bool isInitialized() const { return initialized; }
-  QAction* orthoAction() const { return orthoAct; }
-  QAction* shadowsAction() const { return shadowsAct; }
+  GraphicsPanel* graphicsPanel() const override { return graphicsPanel_; }
+  SettingsDlg* settingsDialog() const override { return settingsDlg; }
+  ShadowStudyResultsDlg* shadowStudyResultsDialog() const override { return shadowStudyResultsDlg; }
+  QSlider* shadowSlider() const override { return shadowSlider_; }
+  bool isInitialized() const override { return initialized; }
+  QAction* orthoAction() const override { return orthoAct; }
+  QAction* shadowsAction() const override { return shadowsAct; }
 
-  // The members other windows use directly.
+  // The members other windows use directly; those the view sets are the
+  // interface's.
   SaveScreenshotDlg* saveScreenshotDlg = nullptr;
   SettingsDlg* settingsDlg = nullptr;
   OGLDebugDlg* oglDebugDlg = nullptr;
   ShadowStudyResultsDlg* shadowStudyResultsDlg = nullptr;
   LayerManagerDlg* layerManagerDlg = nullptr;
-  AddViewDlg* addViewDlg = nullptr;
   InsertBitmapDlg* insertBitmapDlg = nullptr;
   ShadowDiagramDlg* shadowDiagramDlg = nullptr;
   QToolButton *rotateZCcwButton = nullptr, *rotateZCwButton = nullptr, *rotateXCcwButton = nullptr,
               *rotateXCwButton = nullptr;
   QShortcut *boundingBoxShortcut = nullptr, *fpsShortcut = nullptr, *oglDebugShortcut = nullptr;
-  QMenu *fileMenu = nullptr, *viewMenu = nullptr, *helpMenu = nullptr, *edgeMenu = nullptr, *edgeWidthMenu = nullptr,
+  QMenu *fileMenu = nullptr, *viewMenu = nullptr, *helpMenu = nullptr, *edgeWidthMenu = nullptr,
         *renderModeMenu = nullptr, *shadowStudyMenu = nullptr, *reviewMenu = nullptr, *debugMenu = nullptr;
-  QAction *screenshotAct = nullptr, *insertBitmapAct = nullptr, *settingsAct = nullptr, *exitAct = nullptr,
-          *orthoAct = nullptr, *perspectiveAct = nullptr;
+  QAction *screenshotAct = nullptr, *insertBitmapAct = nullptr, *settingsAct = nullptr, *exitAct = nullptr;
   QActionGroup* projectionGroup = nullptr;
-  QAction *fixedDistanceAct = nullptr, *fovPlusAct = nullptr, *fovMinusAct = nullptr, *aboutAct = nullptr,
-          *frontViewAct = nullptr, *backViewAct = nullptr, *topViewAct = nullptr, *bottomViewAct = nullptr,
-          *rightViewAct = nullptr, *leftViewAct = nullptr, *isoViewAct = nullptr, *sunsEyeViewAct = nullptr,
-          *checkFaceWindingAct = nullptr, *faceNormalsAct = nullptr, *vertexNormalsAct = nullptr,
-          *positiveNormalsAct = nullptr, *negativeNormalsAct = nullptr, *pzrWidgetAct = nullptr,
-          *shadedAct = nullptr, *shadedEdgesAct = nullptr, *wireframeAct = nullptr;
+  QAction *fovPlusAct = nullptr, *fovMinusAct = nullptr, *aboutAct = nullptr, *frontViewAct = nullptr,
+          *backViewAct = nullptr, *topViewAct = nullptr, *bottomViewAct = nullptr, *rightViewAct = nullptr,
+          *leftViewAct = nullptr, *isoViewAct = nullptr, *sunsEyeViewAct = nullptr, *pzrWidgetAct = nullptr;
   QActionGroup* renderModeGroup = nullptr;
-  QAction *smoothingAct = nullptr, *useEdgeColorAct = nullptr, *useEntityColorAct = nullptr;
+  QAction *smoothingAct = nullptr, *useEntityColorAct = nullptr;
   QActionGroup* edgeColorGroup = nullptr;
-  QAction *setEdgeColorAct = nullptr, *edgeWidth1Act = nullptr, *edgeWidth2Act = nullptr, *edgeWidth3Act = nullptr,
-          *edgeWidth5Act = nullptr, *edgeWidth8Act = nullptr;
+  QAction* setEdgeColorAct = nullptr;
   QActionGroup* edgeWidthGroup = nullptr;
-  QAction *shadowStudySettingsAct = nullptr, *resultsAct = nullptr, *shadowStudyAct = nullptr, *shadowsAct = nullptr,
-          *playAct = nullptr, *playFastAct = nullptr, *playFastestAct = nullptr;
+  QAction *shadowStudySettingsAct = nullptr, *resultsAct = nullptr, *shadowStudyAct = nullptr;
   QActionGroup* animationSpeedGroup = nullptr;
   QAction *stopAct = nullptr, *pauseAct = nullptr, *shadowDiagramAct = nullptr, *zoomWindowAct = nullptr,
           *zoomExtentsAct = nullptr, *addViewAct = nullptr, *updateViewAct = nullptr, *deleteViewAct = nullptr,
@@ -137,7 +122,7 @@ class MainWindow : public QMainWindow {
   QToolBar *fileTB = nullptr, *viewTB = nullptr, *parallelPerstectiveTB = nullptr, *rotateTB = nullptr,
            *zoomTB = nullptr, *renderModeTB = nullptr, *shadowStudyTB = nullptr, *reviewTB = nullptr,
            *savedViewsTB = nullptr, *layerManagerTB = nullptr, *debugTB = nullptr;
-  QComboBox *instanceCombo = nullptr, *savedViewsCombo = nullptr;
+  QComboBox* instanceCombo = nullptr;
   bool initialized = false;
   bool forceSolidBackground = false;
 

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "lumbrix/gui/main_window.h"
+#include "lumbrix/gui/main_window_interface.h"
 #include "lumbrix/output/output_messages.h"
 #include "lumbrix/view/graphics_panel.h"
 
@@ -15,7 +15,7 @@ AddViewDlg::AddViewDlg(QWidget* parent) : QDialog(parent) {
   label = new QLabel(outputText(337) + QStringLiteral(": "));
   nameEdit = new QLineEdit;
   buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal);
-  if (MainWindow* mw = mainWindowPtr()) {
+  if (MainWindowInterface* mw = mainWindowPtr()) {
     GraphicsPanel* view = mw->graphicsPanel();
     connect(buttonBox, &QDialogButtonBox::accepted, view, &GraphicsPanel::addView_OKSlot);
     connect(buttonBox, &QDialogButtonBox::rejected, view, &GraphicsPanel::addView_CancelSlot);

@@ -19,7 +19,7 @@
 #include <cmath>
 #include <memory>
 
-#include "lumbrix/gui/main_window.h"
+#include "lumbrix/gui/main_window_interface.h"
 #include "lumbrix/output/output_messages.h"
 #include "lumbrix/output/save_screenshot_dlg.h"
 #include "lumbrix/view/graphics_panel.h"
@@ -30,7 +30,7 @@ namespace {
 constexpr int kPreviewWidth = 400;
 
 GraphicsPanel* outputView() {
-  MainWindow* mw = mainWindowPtr();
+  MainWindowInterface* mw = mainWindowPtr();
   return mw ? mw->graphicsPanel() : nullptr;
 }
 
@@ -249,7 +249,7 @@ void InsertBitmapDlg::_preserveAspectRatioToggledSlot(bool on) {
 
 void InsertBitmapDlg::superimpose() {
   GraphicsPanel* view = outputView();
-  MainWindow* mw = mainWindowPtr();
+  MainWindowInterface* mw = mainWindowPtr();
   if (!view || !mw) return;
   const std::array<double, 16> m = view->modelViewMatrix();
   preSuperimposeView.setModelViewMatrix(m.data());

@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "lumbrix/gui/main_window.h"
+#include "lumbrix/gui/main_window_interface.h"
 #include "lumbrix/output/output_messages.h"
 #include "lumbrix/view/graphics_panel.h"
 
@@ -51,7 +51,7 @@ QString sizeLabelText(int n) { return outputText(n) + QStringLiteral(":"); }
 }  // namespace
 
 QSize outputViewSize() {
-  const MainWindow* mw = mainWindowPtr();
+  const MainWindowInterface* mw = mainWindowPtr();
   const GraphicsPanel* view = mw ? mw->graphicsPanel() : nullptr;
   return view ? view->size() : QSize(0, 0);
 }

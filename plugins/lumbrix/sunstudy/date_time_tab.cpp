@@ -15,7 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "lumbrix/gui/main_window.h"
+#include "lumbrix/gui/main_window_interface.h"
 #include "lumbrix/sunstudy/study_texts.h"
 #include "lumbrix/sunstudy/sun_calculator.h"
 #include "lumbrix/view/graphics_panel.h"
@@ -188,7 +188,7 @@ void DateAndTimeTab::setWindowControlsEnabled(bool on) {
 }
 
 void DateAndTimeTab::frq_SpTimeToggleSlot() {
-  MainWindow* mw = study::mainWindow();
+  MainWindowInterface* mw = study::mainWindow();
   if (frequencyButton_->isChecked()) {
     timeEdit_->setEnabled(false);
     nowButton_->setEnabled(false);

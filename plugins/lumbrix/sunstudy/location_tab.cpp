@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 
-#include "lumbrix/gui/main_window.h"
+#include "lumbrix/gui/main_window_interface.h"
 #include "lumbrix/sunstudy/manage_locations_dlg.h"
 #include "lumbrix/sunstudy/coordinate_digits.h"
 #include "lumbrix/sunstudy/study_texts.h"

@@ -17,7 +17,7 @@
 #include <cstdlib>
 
 #include "lumbrix/core/plugin_state.h"
-#include "lumbrix/gui/main_window.h"
+#include "lumbrix/gui/main_window_interface.h"
 #include "lumbrix/sunstudy/location_tab.h"
 #include "lumbrix/sunstudy/coordinate_digits.h"
 #include "lumbrix/sunstudy/study_texts.h"

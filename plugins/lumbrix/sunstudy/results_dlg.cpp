@@ -21,7 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "lumbrix/gui/main_window.h"
+#include "lumbrix/gui/main_window_interface.h"
 #include "lumbrix/sunstudy/instance_list.h"
 #include "lumbrix/sunstudy/shadow_study_panel.h"
 #include "lumbrix/sunstudy/study_texts.h"
@@ -263,7 +263,7 @@ void ResultsTab::apparent_trueToggleSlot() {
 void ResultsTab::instanceComboChangedSlot(int i) {
   dialog_->refreshResults();
   if (GraphicsPanel* v = study::view()) v->setSunInfoDirty(true);
-  if (MainWindow* mw = study::mainWindow()) mw->selectInstance(i);
+  if (MainWindowInterface* mw = study::mainWindow()) mw->selectInstance(i);
 }
 
 // ---- the window ------------------------------------------------------------------------------
@@ -352,7 +352,7 @@ void ShadowStudyResultsDlg::refreshResults() {
                             QStringLiteral(")"));
   t->altitudeField->setText(formatAltitude(currentPosition_.altitude()));
   t->azimuthField->setText(formatAzimuth(currentPosition_.azimuth()));
-  MainWindow* mw = study::mainWindow();
+  MainWindowInterface* mw = study::mainWindow();
   if (!mw) return;
   if (mw->shadowsAction()->isChecked()) {
     bool enabled = true;

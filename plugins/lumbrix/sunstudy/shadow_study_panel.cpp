@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "lumbrix/core/plugin_state.h"
-#include "lumbrix/gui/main_window.h"
+#include "lumbrix/gui/main_window_interface.h"
 #include "lumbrix/settings_dialog/settings_dlg.h"
 #include "lumbrix/settings_dialog/settings_pages.h"
 #include "lumbrix/sunstudy/date_time_tab.h"
@@ -70,7 +70,7 @@ int frequencyIndex(int frequency) {
 }  // namespace
 
 ShadowStudySettingsPanel* shadowStudyPanel() {
-  MainWindow* mw = study::mainWindow();
+  MainWindowInterface* mw = study::mainWindow();
   if (!mw || !mw->settingsDialog()) return nullptr;
   return mw->settingsDialog()->shadowStudyPage()->panel();
 }
@@ -106,7 +106,7 @@ ShadowStudySettingsPanel::ShadowStudySettingsPanel(QWidget* parent) : QWidget(pa
 
 void ShadowStudySettingsPanel::updateAllSlot() {
   applyFieldValues();
-  MainWindow* mw = study::mainWindow();
+  MainWindowInterface* mw = study::mainWindow();
   if (!mw) return;
   if (ShadowStudyResultsDlg* results = mw->shadowStudyResultsDialog()) {
     results->updateInstanceCombo();

@@ -3,7 +3,7 @@
 #include <QVBoxLayout>
 
 #include "lumbrix/core/plugin_state.h"
-#include "lumbrix/gui/main_window.h"
+#include "lumbrix/gui/main_window_interface.h"
 #include "lumbrix/sunstudy/sun_calculator.h"
 #include "lumbrix/view/graphics_panel.h"
 
@@ -19,7 +19,7 @@ QString text(int n) { return message(n).text(); }
 QString label(int n) { return message(n).text() + QStringLiteral(":"); }
 QString tip(int n) { return message(n).tip(); }
 
-MainWindow* mainWindow() { return state().mainWindow; }
+MainWindowInterface* mainWindow() { return state().mainWindow; }
 GraphicsPanel* view() { return state().mainWindow ? state().mainWindow->graphicsPanel() : nullptr; }
 
 void changeSettings(const std::function<void(SunStudySettings&)>& change) {

@@ -13,7 +13,7 @@
 namespace lumbrix {
 
 class GraphicsPanel;
-class MainWindow;
+class MainWindowInterface;
 class SunStudySettings;
 
 namespace study {
@@ -30,7 +30,7 @@ QString text(int n);
 QString label(int n);
 QString tip(int n);
 
-MainWindow* mainWindow();
+MainWindowInterface* mainWindow();
 GraphicsPanel* view();
 // A copy of the view's sun-study settings changed by one step and handed
 // back; nothing without a view.

@@ -16,7 +16,7 @@
 #include "database/layers.h"
 #include "lumbrix/core/host_api.h"
 #include "lumbrix/core/plugin_state.h"
-#include "lumbrix/gui/main_window.h"
+#include "lumbrix/gui/main_window_interface.h"
 #include "lumbrix/tools/tool_support.h"
 #include "lumbrix/view/graphics_panel.h"
 

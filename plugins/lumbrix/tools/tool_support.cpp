@@ -3,7 +3,7 @@
 #include <QFileInfo>
 
 #include "lumbrix/core/plugin_state.h"
-#include "lumbrix/gui/main_window.h"
+#include "lumbrix/gui/main_window_interface.h"
 #include "lumbrix/view/graphics_panel.h"
 
 namespace lumbrix {
@@ -42,7 +42,7 @@ QIcon toolIcon(const QString& file) {
 }
 
 GraphicsPanel* toolView() {
-  const MainWindow* mw = mainWindowPtr();
+  const MainWindowInterface* mw = mainWindowPtr();
   return mw ? mw->graphicsPanel() : nullptr;
 }
 

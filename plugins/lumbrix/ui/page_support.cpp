@@ -2,13 +2,13 @@
 
 #include "lumbrix/core/plugin_config.h"
 #include "lumbrix/core/plugin_state.h"
-#include "lumbrix/gui/main_window.h"
+#include "lumbrix/gui/main_window_interface.h"
 #include "lumbrix/view/graphics_panel.h"
 
 namespace lumbrix {
 
 GraphicsPanel* pageView() {
-  MainWindow* mw = state().mainWindow;
+  MainWindowInterface* mw = state().mainWindow;
   return mw ? mw->graphicsPanel() : nullptr;
 }
 

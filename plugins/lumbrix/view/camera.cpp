@@ -17,7 +17,7 @@
 
 #include "lumbrix/core/pan_zoom_rotate_widget.h"
 #include "lumbrix/core/plugin_state.h"
-#include "lumbrix/gui/main_window.h"
+#include "lumbrix/gui/main_window_interface.h"
 #include "lumbrix/view/graphics_panel.h"
 #include "lumbrix/view/view_matrix.h"
 
@@ -107,7 +107,7 @@ void GraphicsPanel::initialProjection() {
 }
 
 void GraphicsPanel::orthoPerspectiveSlot() {
-  const MainWindow* mw = mainWindowPtr();
+  const MainWindowInterface* mw = mainWindowPtr();
   if (!mw) return;
   if (mw->orthoAct->isChecked()) {
     orthographic_ = true;
@@ -195,7 +195,7 @@ void GraphicsPanel::customViewSlot(std::vector<float> modelViewMatrix) {
 }
 
 void GraphicsPanel::applyView(const SavedView& view) {
-  MainWindow* mw = mainWindowPtr();
+  MainWindowInterface* mw = mainWindowPtr();
   fixedDistance_ = view.fixedDistance();
   if (mw) mw->fixedDistanceAct->setChecked(fixedDistance_);
   if (!fixedDistance_) cameraDistance_ = static_cast<float>(view.cameraDistance());
@@ -267,7 +267,7 @@ void GraphicsPanel::restoreRenderMode() { setRenderModeSlot(); }
 void GraphicsPanel::mousePressEvent(QMouseEvent* e) {
   const QPointF pos = e->position();
   mousePos_ = {pos.x(), pos.y()};
-  if (MainWindow* mw = mainWindowPtr()) mw->statusBar()->clearMessage();
+  if (MainWindowInterface* mw = mainWindowPtr()) mw->statusBar()->clearMessage();
   if (zoomWindowArmed_) {
     pressPos_ = releasePos_ = mousePos_;
     rubberBandActive_ = true;
@@ -514,7 +514,7 @@ void GraphicsPanel::rotateHeld(int which) {
 // One degree per step while the main window's button stays down; the
 // timer keeps the event loop in charge, so a release is never missed.
 void GraphicsPanel::rotateStep() {
-  const MainWindow* mw = mainWindowPtr();
+  const MainWindowInterface* mw = mainWindowPtr();
   const QToolButton* button = mw ? mw->rotateButton(heldRotation_) : nullptr;
   if (heldRotation_ < 0 || (rotateTimer_->isActive() && !(button && button->isDown()))) {
     rotateTimer_->stop();

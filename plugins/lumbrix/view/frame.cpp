@@ -18,7 +18,7 @@
 
 #include "lumbrix/core/plugin_config.h"
 #include "lumbrix/core/plugin_state.h"
-#include "lumbrix/gui/main_window.h"
+#include "lumbrix/gui/main_window_interface.h"
 #include "lumbrix/sunstudy/misc_tab.h"
 #include "lumbrix/sunstudy/shadow_study_panel.h"
 #include "lumbrix/view/graphics_panel.h"
@@ -42,7 +42,7 @@ constexpr int kLinesLabel = 362;
 // A model with no extent (nothing imported, or one point) has no scale:
 // only the background is drawn.
 bool GraphicsPanel::modelDrawable() const {
-  const MainWindow* mw = mainWindowPtr();
+  const MainWindowInterface* mw = mainWindowPtr();
   if (!mw || !mw->modelLoaded()) return false;
   const float d = model_.boundingBox().maxDim();
   return std::isfinite(d) && d > 0 && modelCentre().isFinite();
@@ -260,7 +260,7 @@ void GraphicsPanel::drawShadowedModel() {
   model_.shadowHandler()->draw(points, shadowsDirty_ || layersChanged_, orthographic_, hasDepthClamp_, hasStencilWrap_,
                                false, false);
   if (showShadowDiagrams_) {
-    const MainWindow* mw = mainWindowPtr();
+    const MainWindowInterface* mw = mainWindowPtr();
     for (size_t i = 0; i < shadowDiagrams_.size(); ++i) {
       model_.shadowHandler()->draw2DShadowDiagram(shadowDiagrams_[i]);
       // Colours, label places and texts come from the shadow diagram
@@ -278,7 +278,7 @@ void GraphicsPanel::drawShadowedModel() {
 }
 
 void GraphicsPanel::drawDiagnostics() {
-  const MainWindow* mw = mainWindowPtr();
+  const MainWindowInterface* mw = mainWindowPtr();
   const bool faceNormals = mw && mw->faceNormalsAct->isChecked();
   const bool vertexNormals = mw && mw->vertexNormalsAct->isChecked();
   const float length = model_.boundingBox().maxDim() / 50;
@@ -363,7 +363,7 @@ void GraphicsPanel::flushTexts() {
 
 void GraphicsPanel::setRenderModeSlot() {
   int option = LMX::Shaded;
-  if (const MainWindow* mw = mainWindowPtr()) {
+  if (const MainWindowInterface* mw = mainWindowPtr()) {
     if (mw->shadedAct->isChecked())
       option = LMX::Shaded;
     else if (mw->shadedEdgesAct->isChecked())
@@ -383,7 +383,7 @@ void GraphicsPanel::enableSmoothingSlot(bool on) {
 // After an edge setting: edges only show shaded with edges, so a shaded
 // view switches to it; the edge menu shows the edge-colour action's icon.
 void GraphicsPanel::applyEdgeChange() {
-  MainWindow* mw = mainWindowPtr();
+  MainWindowInterface* mw = mainWindowPtr();
   if (!mw) {
     update();
     return;
@@ -417,12 +417,12 @@ void GraphicsPanel::setEdgeColorSlot() {
   QWidget* parent = mainWindowPtr() ? static_cast<QWidget*>(mainWindowPtr()) : this;
   const QColor c = QColorDialog::getColor(edgeColor_, parent, QString(), QColorDialog::ShowAlphaChannel);
   if (c.isValid()) edgeColor_ = c;
-  if (MainWindow* mw = mainWindowPtr()) mw->useEdgeColorAct->setChecked(true);
+  if (MainWindowInterface* mw = mainWindowPtr()) mw->useEdgeColorAct->setChecked(true);
   edge_useEdgeColorSlot();
 }
 
 void GraphicsPanel::setEdgeWidthSlot() {
-  if (const MainWindow* mw = mainWindowPtr()) {
+  if (const MainWindowInterface* mw = mainWindowPtr()) {
     const std::pair<QAction*, float> widths[] = {{mw->edgeWidth1Act, 1}, {mw->edgeWidth2Act, 2}, {mw->edgeWidth3Act, 3},
                                                  {mw->edgeWidth5Act, 5}, {mw->edgeWidth8Act, 8}};
     for (const auto& [action, w] : widths)
@@ -438,7 +438,7 @@ void GraphicsPanel::setDiagnosticsMode() {
   if (diagnosticsNeeded()) {
     paintMode_ = 2;
     sunStudyOn_ = false;
-    if (MainWindow* mw = mainWindowPtr()) mw->updateShadowStudyControls();
+    if (MainWindowInterface* mw = mainWindowPtr()) mw->updateShadowStudyControls();
   } else {
     paintMode_ = sunStudyOn_ ? 1 : 0;
   }
@@ -471,13 +471,13 @@ void GraphicsPanel::drawNegativeNormalsSlot(bool on) {
 void GraphicsPanel::checkFaceWindingSlot(bool on) {
   setDiagnosticsMode();
   faceWinding_ = on;
-  if (MainWindow* mw = mainWindowPtr()) mw->updateShadowStudyControls();
+  if (MainWindowInterface* mw = mainWindowPtr()) mw->updateShadowStudyControls();
   update();
 }
 
 void GraphicsPanel::enableShadowStudySlot(bool on) {
   sunStudyOn_ = on;
-  MainWindow* mw = mainWindowPtr();
+  MainWindowInterface* mw = mainWindowPtr();
   if (mw) {
     if (syncStudyAction_) mw->followSunStudy(on);
     mw->updateShadowStudyControls();
@@ -498,7 +498,7 @@ void GraphicsPanel::enableShadowStudySlot(bool on) {
 }
 
 void GraphicsPanel::enableShadowsSlot(bool on) {
-  if (MainWindow* mw = mainWindowPtr()) {
+  if (MainWindowInterface* mw = mainWindowPtr()) {
     const bool blocked = mw->shadowsAct->blockSignals(true);
     mw->shadowsAct->setChecked(on);
     mw->shadowsAct->blockSignals(blocked);

@@ -21,12 +21,12 @@
 #include "lumbrix/core/pan_zoom_rotate_widget.h"
 #include "lumbrix/core/plugin_config.h"
 #include "lumbrix/core/plugin_state.h"
-#include "lumbrix/gui/main_window.h"
+#include "lumbrix/gui/main_window_interface.h"
 #include "lumbrix/sunstudy/sun_calculator.h"
 
 namespace lumbrix {
 
-MainWindow* mainWindowPtr() { return state().mainWindow; }
+MainWindowInterface* mainWindowPtr() { return state().mainWindow; }
 
 SunStudySettings& GraphicsPanel::sunStudySettings() {
   if (!sunStudy_) sunStudy_ = std::make_unique<SunStudyState>();
@@ -148,15 +148,22 @@ void GraphicsPanel::initializeGL() {
   // refuses a host that lacks an entry the import calls.
   PluginState& s = state();
   if (s.hostModule) {
-    importer_.setParameters(s.nxParameters);
-    bindHostApi(s.hostModule);
-    const int mode = s.launchMode >= 0 && s.launchMode <= 2 ? s.launchMode : 0;
-    importer_.importModel(model_, savedViews_, mode, s.symbolFileName);
+    try {
+      importer_.setParameters(s.nxParameters);
+      bindHostApi(s.hostModule);
+      const int mode = s.launchMode >= 0 && s.launchMode <= 2 ? s.launchMode : 0;
+      importer_.importModel(model_, savedViews_, mode, s.symbolFileName);
+    } catch (...) {
+      importError_ = std::current_exception();
+    }
   }
-  modelImported_ = true;
+  // A model the read left half made is never drawn: the view shows its
+  // background until the launch ends the run.
+  modelImported_ = !importError_;
+  if (importError_ && importFailed_) importFailed_();
   // The window was set up before its view first showed, so before the
   // import brought the drawing's saved views: they are listed now.
-  if (MainWindow* mw = mainWindowPtr(); mw && mw->isInitialized()) mw->fillSavedViewsCombo();
+  if (MainWindowInterface* mw = mainWindowPtr(); mw && mw->isInitialized()) mw->fillSavedViewsCombo();
 
   applyLights();
   glEnable(GL_LIGHTING);
@@ -184,7 +191,7 @@ void GraphicsPanel::resizeGL(int w, int h) {
   if (backgroundList_) glDeleteLists(backgroundList_, 1);
   backgroundList_ = 0;
   rebuildBackground();
-  if (MainWindow* mw = mainWindowPtr()) mw->viewResized(w, h);
+  if (MainWindowInterface* mw = mainWindowPtr()) mw->viewResized(w, h);
 
   const int w0 = viewport_[2] > 0 ? viewport_[2] : 1, h0 = viewport_[3] > 0 ? viewport_[3] : 1;
   viewport_ = {0, 0, w, h};
@@ -241,7 +248,7 @@ void GraphicsPanel::chooseGradientBottomColor() {
 }
 
 bool GraphicsPanel::diagnosticsNeeded() const {
-  const MainWindow* mw = mainWindowPtr();
+  const MainWindowInterface* mw = mainWindowPtr();
   if (!mw) return false;
   const bool normals = mw->faceNormalsAct->isChecked() || mw->vertexNormalsAct->isChecked();
   const bool sides = mw->positiveNormalsAct->isChecked() || mw->negativeNormalsAct->isChecked();

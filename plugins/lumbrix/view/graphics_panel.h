@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,7 +31,7 @@
 namespace lumbrix {
 
 class PanZoomRotateWidget;
-class MainWindow;
+class MainWindowInterface;
 class SunStudySettings;
 class SunPosition;
 struct SunStudyState;
@@ -218,8 +220,13 @@ class GraphicsPanel : public QOpenGLWidget {
   bool showStatistics() const { return showStatistics_; }
   bool hasDepthClamp() const { return hasDepthClamp_; }
   bool zoomWindowArmed() const { return zoomWindowArmed_; }
-  // Whether the import of the first GL set-up has run.
+  // Whether the import of the first GL set-up has run and read the drawing.
   bool modelImported() const { return modelImported_; }
+  // The error the import raised, if it did. The import runs inside one of
+  // the widget's own events, which no error may leave: the launch takes it
+  // from here, told by the handler as it happens.
+  std::exception_ptr importError() const { return importError_; }
+  void setImportFailureHandler(std::function<void()> handler) { importFailed_ = std::move(handler); }
   PanZoomRotateWidget* pzrWidget() const { return pzrWidget_; }
 
   bool diagnosticsNeeded() const;
@@ -470,6 +477,8 @@ class GraphicsPanel : public QOpenGLWidget {
   std::vector<SavedView> savedViews_;
   SavedView currentView_;
   bool modelImported_ = false;
+  std::exception_ptr importError_;
+  std::function<void()> importFailed_;
 
   // Sun and shadows.
   LMX::Vector4Df sunDirection_;
@@ -517,6 +526,6 @@ class GraphicsPanel : public QOpenGLWidget {
 };
 
 // The plug-in's main window when it exists (the launch's).
-MainWindow* mainWindowPtr();
+MainWindowInterface* mainWindowPtr();
 
 }  // namespace lumbrix

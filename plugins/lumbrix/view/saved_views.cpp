@@ -8,7 +8,7 @@
 #include <QStatusBar>
 #include <cstdio>
 
-#include "lumbrix/gui/main_window.h"
+#include "lumbrix/gui/main_window_interface.h"
 #include "lumbrix/output/add_view_dlg.h"
 #include "lumbrix/output/output_messages.h"
 #include "lumbrix/view/graphics_panel.h"
@@ -20,12 +20,12 @@ namespace {
 QString viewName(const SavedView& v) { return QString::fromLatin1(v.name()); }
 
 void showStatus(int messageNumber, const QString& name) {
-  if (MainWindow* mw = mainWindowPtr())
+  if (MainWindowInterface* mw = mainWindowPtr())
     mw->statusBar()->showMessage(outputText(messageNumber) + QStringLiteral(": ") + name);
 }
 
 QComboBox* viewsCombo() {
-  MainWindow* mw = mainWindowPtr();
+  MainWindowInterface* mw = mainWindowPtr();
   return mw ? mw->savedViewsCombo : nullptr;
 }
 
@@ -73,7 +73,7 @@ QString GraphicsPanel::defaultViewName() const { return defaultViewNameFor(views
 void GraphicsPanel::sortViewCombo() { sortSavedViewsCombo(viewsCombo()); }
 
 void GraphicsPanel::addViewSlot() {
-  MainWindow* mw = mainWindowPtr();
+  MainWindowInterface* mw = mainWindowPtr();
   if (!mw) return;
   if (!mw->addViewDlg) mw->addViewDlg = new AddViewDlg(this);
   mw->addViewDlg->nameEdit->setText(defaultViewName());
@@ -82,7 +82,7 @@ void GraphicsPanel::addViewSlot() {
 }
 
 void GraphicsPanel::addView_OKSlot() {
-  MainWindow* mw = mainWindowPtr();
+  MainWindowInterface* mw = mainWindowPtr();
   if (!mw || !mw->addViewDlg) return;
   SavedView record;
   double l, r, b, t, n, f;
@@ -118,7 +118,7 @@ void GraphicsPanel::addView_OKSlot() {
 }
 
 void GraphicsPanel::addView_CancelSlot() {
-  if (MainWindow* mw = mainWindowPtr())
+  if (MainWindowInterface* mw = mainWindowPtr())
     if (mw->addViewDlg) mw->addViewDlg->close();
 }
 

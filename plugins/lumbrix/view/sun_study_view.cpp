@@ -20,7 +20,7 @@
 #include "lumbrix/core/angle_time.h"
 #include "lumbrix/core/plugin_config.h"
 #include "lumbrix/core/plugin_state.h"
-#include "lumbrix/gui/main_window.h"
+#include "lumbrix/gui/main_window_interface.h"
 #include "lumbrix/sunstudy/date_time_tab.h"
 #include "lumbrix/sunstudy/location_tab.h"
 #include "lumbrix/sunstudy/manage_locations_dlg.h"
@@ -38,7 +38,7 @@ QString messageText(int n) {
 }
 
 ShadowStudyResultsDlg* resultsWindow() {
-  MainWindow* mw = mainWindowPtr();
+  MainWindowInterface* mw = mainWindowPtr();
   return mw ? mw->shadowStudyResultsDialog() : nullptr;
 }
 
@@ -117,7 +117,7 @@ void GraphicsPanel::animateSlot() {
     animationResume_ = 0;
     // The instance played becomes the chosen one, so the read-out of its
     // time, altitude and azimuth follows the shadows.
-    if (MainWindow* mw = mainWindowPtr()) mw->selectInstance(k);
+    if (MainWindowInterface* mw = mainWindowPtr()) mw->selectInstance(k);
     updateSunPositionSlot();
     update();
     while (animationPaused_) {
@@ -251,7 +251,7 @@ void GraphicsPanel::drawSunPath() {
 }
 
 void GraphicsPanel::drawSunInfo() {
-  const MainWindow* mw = mainWindowPtr();
+  const MainWindowInterface* mw = mainWindowPtr();
   ShadowStudySettingsPanel* panel = shadowStudyPanel();
   const ShadowStudyResultsDlg* results = mw ? mw->shadowStudyResultsDialog() : nullptr;
   if (!panel || !results) return;
