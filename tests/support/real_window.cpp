@@ -47,6 +47,22 @@ fs::path BuiltProgramFolder() { return fs::read_symlink("/proc/self/exe").parent
 constexpr int kMainWidth = 1400;
 constexpr int kMainHeight = 900;
 
+// Handlers still waiting for their dialog. A case whose dialog never came
+// would otherwise answer the first dialog of a later case.
+std::vector<QPointer<QTimer>>& PendingModalHandlers() {
+  static std::vector<QPointer<QTimer>> pending;
+  return pending;
+}
+
+void CancelPendingModalHandlers() {
+  for (const QPointer<QTimer>& timer : PendingModalHandlers())
+    if (timer) {
+      timer->stop();
+      timer->deleteLater();
+    }
+  PendingModalHandlers().clear();
+}
+
 }  // namespace
 
 RealWindowTest::RealWindowTest() = default;
@@ -95,6 +111,7 @@ void RealWindowTest::TearDown() {
   main_.reset();
   RemoveDrawingWindowServices();
   FreeFileCompressor();
+  CancelPendingModalHandlers();
   KrvnTest::TearDown();
 }
 
@@ -124,6 +141,7 @@ void EnsureApplication() {
 
 void WhenModalShows(std::function<void(QWidget*)> fn) {
   auto* timer = new QTimer;
+  PendingModalHandlers().emplace_back(timer);
   timer->setInterval(5);
   QObject::connect(timer, &QTimer::timeout, [timer, fn] {
     if (QWidget* w = QApplication::activeModalWidget()) {
