@@ -143,7 +143,10 @@ int32_t ShowSettings(SettingsMenuState& r) {
     case kSetGlobal:
       callGlobalesc(r.cell, &r.request.escape, &next);
       return next;
-    default: r.step = kSetDone; return kResultDone;
+    default:
+      r.step = kSetDone;
+      setcallflag(r.savedInput);
+      return kResultDone;
   }
 }
 
@@ -575,6 +578,7 @@ int32_t SettingsMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*a
   SettingsMenuState& r = OwnRecord<SettingsMenuState>(record);
   if (action == kActionEnter) {
     r.step = kSetPage;
+    r.savedInput = in_flag_get();
   } else if (action == kActionCancel) {
     r.step = kSetDone;
   } else if (r.step == kSetPage) {
