@@ -28,6 +28,7 @@
 #include "display/pipeline.h"
 #include "display/redraw.h"
 #include "edit2d/edit_common.h"
+#include "edit2d/unit_lists.h"
 #include "commands/selection.h"
 #include "commands/point3d_entry.h"
 #include "commands/active_drawing.h"
@@ -381,6 +382,7 @@ void UnitsKey(UnitsMenuState& r) {
         SetSavevarUnitSystem(chosen);
         SetSvRoundOffIncrement(ConvertRounding(SvRoundOffIncrement(), unit, chosen));
       });
+      TakeUnitFamilyLists(unit, chosen);
     }
     ShowUnitType();
     return;
