@@ -21,6 +21,10 @@
 #include "plotting/preview/print_preview_form.h"
 #include "plotting/print_fixture.h"
 #include "support/command_driver.h"
+#include "core/settings.h"
+#include "exchange/dwg/assign_table.h"
+#include "exchange/ezdxf_script.h"
+#include "platform/paths.h"
 #include "support/real_window.h"
 
 namespace krvn::test::metric_plot {
@@ -114,6 +118,7 @@ class MetricPlotTest : public RealWindowTest {
       QTest::mouseClick(preview->findChild<QPushButton*>("PlotButton"), Qt::LeftButton);
       CloseIfStillOpen(preview);
     });
+    moveTo(QPoint(300, 250));  // the cursor on the canvas, as a user's is
     key(Qt::Key_F1);
     settle();
     EXPECT_TRUE(previewed);
@@ -168,6 +173,31 @@ TEST_F(MetricPlotTest, APlanInMetresPlotsAtTheRatioChosenByName) {
     EXPECT_NEAR(all.right - all.left, mm * kPtPerMm, 2);
     EXPECT_NEAR(all.bottom - all.top, mm * 0.6 * kPtPerMm, 2);
   }
+  key(Qt::Key_F10, Qt::ShiftModifier);
+}
+
+// The same house written by ezdxf in millimetres and opened, plotted at
+// 1:50: nothing but the plan reaches the page.
+TEST_F(MetricPlotTest, AMillimetrePlanPlotsNothingButItself) {
+  ASSERT_EQ(platform::WriteWholeFile(dxf::AssignSettingsFilePath(), "[DEFAULTS]\r\n"), 0);
+  Write_Ini_Bool("DXF_DWG", "Interactive", false);
+  const std::filesystem::path file = drawingFile("HouseMm.dxf");
+  std::filesystem::create_directories(file.parent_path());
+  RunEzdxf(file.parent_path().string(),
+           "doc = ezdxf.new('R2010')\ndoc.units = 4\nmsp = doc.modelspace()\n"
+           "msp.add_lwpolyline([(20000, 10000), (30000, 10000), (30000, 16000), (20000, 16000)], close=True)\n"
+           "doc.saveas('HouseMm.dxf')\nprint('saved')\n");
+  ASSERT_NE(openDrawing("HouseMm.dxf"), nullptr);
+  ASSERT_EQ(SavevarUnitSystem(), 7);
+  startPlot();
+  if (HasFatalFailure()) return;
+  const InkPage page = plotAt("1:50");
+  ASSERT_TRUE(page.read);
+  ASSERT_FALSE(page.pieces.empty()) << "nothing on the page";
+  const InkPiece all = All(page);
+  EXPECT_FALSE(all.atEdge) << "ink reaches the paper's edge";
+  EXPECT_NEAR(all.right - all.left, 200 * kPtPerMm, 2);
+  EXPECT_NEAR(all.bottom - all.top, 120 * kPtPerMm, 2);
   key(Qt::Key_F10, Qt::ShiftModifier);
 }
 
