@@ -3,7 +3,11 @@
 // presets and the snap, and a text typed with spaces.
 #include <gtest/gtest.h>
 
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QWidget>
+#include <cmath>
+#include <string>
+#include <vector>
 
 #include "architecture/arch_menu.h"
 #include "commands/command_state.h"
@@ -12,6 +16,9 @@
 #include "edit2d/settings_menu.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
+#include "shell/toolbar_status.h"
+#include "shell/toolbars.h"
+#include "core/screen_config.h"
 
 namespace krvn::test {
 namespace {
@@ -47,6 +54,36 @@ TEST_F(MetricDrawingGuiTest, MenuBarCommandsStartAfterTheSettingsPages) {
     for (int i = 0; i < 3 && MState().mstate_depth > 1; ++i) key(Qt::Key_F10, Qt::ShiftModifier);
   }
   EXPECT_EQ(SavevarUnitSystem(), 3);
+}
+
+// The scale box of a metric drawing: a wheel zoom off the list shows the
+// ratio the view is at; To scale at 1:100 names 1:100.
+TEST_F(MetricDrawingGuiTest, TheScaleBoxNamesTheRatioTheViewIsAt) {
+  setUnits(Qt::Key_F7);
+  TStatusToolbar* status = MainToolbars() ? MainToolbars()->Status() : nullptr;
+  ASSERT_NE(status, nullptr);
+  const auto shown = [status] { return status->ScaleCombo()->currentText().trimmed().toStdString(); };
+  const auto ratio = [] { return 1 / (ScaleTable.currentFactor * ScreenPixelSize()); };
+  for (int i = 0; i < 8 && (ScaleTable.currentIndex != 0 || ratio() < 100); ++i) {
+    wheel(QPoint(300, 300), 1);
+    settle();
+  }
+  ASSERT_EQ(ScaleTable.currentIndex, 0) << "off the list";
+  const double n = ratio();
+  ASSERT_GT(n, 100);
+  EXPECT_EQ(shown(), "1:" + std::to_string(static_cast<long>(std::nearbyint(n))));
+
+  key(Qt::Key_F10, Qt::ShiftModifier);  // page 2 > To scale
+  key(Qt::Key_F1);
+  int at = 0;
+  const std::vector<std::string> captions = keyCaptions();
+  for (size_t i = 0; i < captions.size(); ++i)
+    if (QString::fromStdString(captions[i]).trimmed() == "1:100") at = static_cast<int>(i) + 1;
+  ASSERT_NE(at, 0) << "no key names 1:100";
+  key(at <= 10 ? Qt::Key_F1 + at - 1 : Qt::Key_F1 + at - 11, at <= 10 ? Qt::NoModifier : Qt::ShiftModifier);
+  settle();
+  EXPECT_EQ(shown(), "1:100");
+  for (int i = 0; i < 3; ++i) key(Qt::Key_F10, Qt::ShiftModifier);
 }
 
 }  // namespace
