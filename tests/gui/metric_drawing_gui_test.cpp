@@ -13,6 +13,8 @@
 #include "commands/command_state.h"
 #include "core/drawing_state.h"
 #include "database/entity_record.h"
+#include "database/layers.h"
+#include "architecture/walls.h"
 #include "edit2d/settings_menu.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
@@ -54,6 +56,78 @@ TEST_F(MetricDrawingGuiTest, MenuBarCommandsStartAfterTheSettingsPages) {
     for (int i = 0; i < 3 && MState().mstate_depth > 1; ++i) key(Qt::Key_F10, Qt::ShiftModifier);
   }
   EXPECT_EQ(SavevarUnitSystem(), 3);
+}
+
+// A room's area typed as a text, in the drawing and in the
+// input line: the spaces stay where they were typed.
+TEST_F(MetricDrawingGuiTest, SpacesTypedIntoATextAreKept) {
+  setUnits(Qt::Key_F7);
+  for (bool inDrawing : {true, false}) {
+    SCOPED_TRACE(inDrawing);
+    key(Qt::Key_F6, Qt::ShiftModifier);  // text
+    if (SavevarTextTypeIn() != inDrawing) key(Qt::Key_F9);
+    ASSERT_EQ(SavevarTextTypeIn(), inDrawing);
+    key(Qt::Key_F1);  // the size
+    type("0.3");
+    key(Qt::Key_Return);
+    click(QPoint(200, inDrawing ? 300 : 400));
+    type("34.8 m2  hall");
+    key(Qt::Key_Return);
+    key(Qt::Key_F10, Qt::ShiftModifier);
+    settle();
+  }
+  std::vector<std::string> texts;
+  for (const EntRecord& e : StoredEntities())
+    if (e.kind == kEntText) texts.push_back(e.text.text.str());
+  EXPECT_EQ(texts, (std::vector<std::string>{"34.8 m2  hall", "34.8 m2  hall"}));
+}
+
+// The grid menu's snap presets offer 0.5 m; chosen, it takes the picks of
+// a wall and its door: the door's hinge lies on the 0.5 m grid (within the
+// door frame's fraction of a millimetre).
+TEST_F(MetricDrawingGuiTest, DoorPicksSnapToTheSpacingSet) {
+  setUnits(Qt::Key_F7);
+  key(Qt::Key_F10, Qt::ShiftModifier);  // page 2 > grids > spacings > snap
+  key(Qt::Key_F1, Qt::ShiftModifier);
+  key(Qt::Key_F5);
+  key(Qt::Key_F1);
+  int preset = 0;
+  const std::vector<std::string> captions = keyCaptions();
+  for (size_t i = 0; i < captions.size(); ++i)
+    if (QString::fromStdString(captions[i]).trimmed() == "0.500 m") preset = static_cast<int>(i) + 1;
+  ASSERT_NE(preset, 0) << "no preset of 0.5 m";
+  ASSERT_LE(preset, 10);
+  key(Qt::Key_F1 + preset - 1);
+  for (int i = 0; i < 3; ++i) key(Qt::Key_F10, Qt::ShiftModifier);
+  const double step = 500 / 0.79375;
+  LyrRecord l;
+  lyr_fetchcurr(l);
+  ASSERT_NEAR(Copy(l.settingB).x, step, 1e-6);
+  ASSERT_NE(l.sflag1, 0) << "the snap is on";
+  SetSavevarWallWidth(300 / 0.79375);
+  SetSavevarWallSide(0);
+  menu("m2LnWall");
+  click(QPoint(150, 350));
+  click(QPoint(650, 350));
+  click(QPoint(400, 250));
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  menu("mDoor");
+  settle();
+  click(QPoint(311, 350));
+  click(QPoint(437, 350));
+  click(QPoint(375, 450));
+  click(QPoint(375, 450));
+  settle();
+  std::vector<point> hinges;
+  for (const EntRecord& e : StoredEntities())
+    if (e.kind == kEntArc) hinges.push_back(point{e.circle.centre});
+  ASSERT_FALSE(hinges.empty()) << "no door swing";
+  for (const point& h : hinges) {
+    EXPECT_NEAR(std::remainder(h.x, step), 0, 1 / 0.79375) << h.x * 0.79375 << " mm";
+  }
+  key(Qt::Key_F10, Qt::ShiftModifier);
 }
 
 // The scale box of a metric drawing: a wheel zoom off the list shows the
