@@ -30,8 +30,8 @@ int32_t Count(int32_t n) { return std::clamp(n, 0, kListEntries); }
 
 bool SameScales(const SavevarRecord& savevarA, const ScaleTableRecord& a, const SavevarRecord& savevarB,
                 const ScaleTableRecord& b) {
-  const int32_t n = Count(savevarA.Get<int32_t>(624));
-  if (n != Count(savevarB.Get<int32_t>(624))) return false;
+  const int32_t n = Count(savevarA.Get<int32_t>(kSavevarScaleCount));
+  if (n != Count(savevarB.Get<int32_t>(kSavevarScaleCount))) return false;
   for (int32_t i = 0; i < n; ++i)
     if (!Near(a.paperFactors[i], b.paperFactors[i]) || std::memcmp(a.names[i], b.names[i], kScaleNameWidth) != 0)
       return false;
@@ -84,7 +84,7 @@ void TakeScaleList(int32_t oldFile, int32_t newFile) {
   const bool convert = onTable && SavevarPaperSizes() && plotFactor > 0;
   scale_convsizes(false, true, convert);
   const double viewBefore = ScaleTable.currentFactor;
-  SetSavevarScaleCount(next->Get<int32_t>(624));
+  SetSavevarScaleCount(next->Get<int32_t>(kSavevarScaleCount));
   std::memcpy(ScaleTable.factors, nextTable->factors, sizeof ScaleTable.factors);
   std::memcpy(ScaleTable.names, nextTable->names, sizeof ScaleTable.names);
   std::memcpy(ScaleTable.paperFactors, nextTable->paperFactors, sizeof ScaleTable.paperFactors);
