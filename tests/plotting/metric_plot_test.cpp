@@ -176,8 +176,8 @@ TEST_F(MetricPlotTest, APlanInMetresPlotsAtTheRatioChosenByName) {
   key(Qt::Key_F10, Qt::ShiftModifier);
 }
 
-// The same house written by ezdxf in millimetres and opened, plotted at
-// 1:50: nothing but the plan reaches the page.
+// The same house written by ezdxf in millimetres from the origin and
+// opened, plotted at 1:50: nothing but the plan reaches the page.
 TEST_F(MetricPlotTest, AMillimetrePlanPlotsNothingButItself) {
   ASSERT_EQ(platform::WriteWholeFile(dxf::AssignSettingsFilePath(), "[DEFAULTS]\r\n"), 0);
   Write_Ini_Bool("DXF_DWG", "Interactive", false);
@@ -185,7 +185,7 @@ TEST_F(MetricPlotTest, AMillimetrePlanPlotsNothingButItself) {
   std::filesystem::create_directories(file.parent_path());
   RunEzdxf(file.parent_path().string(),
            "doc = ezdxf.new('R2010')\ndoc.units = 4\nmsp = doc.modelspace()\n"
-           "msp.add_lwpolyline([(20000, 10000), (30000, 10000), (30000, 16000), (20000, 16000)], close=True)\n"
+           "msp.add_lwpolyline([(0, 0), (10000, 0), (10000, 6000), (0, 6000)], close=True)\n"
            "doc.saveas('HouseMm.dxf')\nprint('saved')\n");
   ASSERT_NE(openDrawing("HouseMm.dxf"), nullptr);
   ASSERT_EQ(SavevarUnitSystem(), 7);
