@@ -75,6 +75,22 @@ int32_t ScaleEntryOfFactor(double factor) {
   return 0;
 }
 
+bool MetricUnits() {
+  const int32_t u = SavevarUnitSystem();
+  return u == 3 || (u >= 6 && u <= 10);
+}
+
+// A scale as a metric drawing names it: paper length to drawing length,
+// the larger side a whole number from 100 on ("1:23649", "1:2.5", "2:1");
+// empty for a value that is no scale.
+std::string RatioText(double v) {
+  if (!std::isfinite(v) || v <= 0) return {};
+  const double n = v < 1 ? 1 / v : v;
+  const double shown = n >= 100 ? std::nearbyint(n) : std::nearbyint(n * 10) / 10;
+  const std::string t = shown == std::floor(shown) && shown < 1e15 ? std::to_string(static_cast<int64_t>(shown)) : cvrllst(shown);
+  return v < 1 ? "1:" + t : t + ":1";
+}
+
 }  // namespace
 
 void wrtscl() {
@@ -83,7 +99,10 @@ void wrtscl() {
   if (index < 1) index = ScaleEntryOfFactor(ScaleTable.currentFactor);
   if (!ScaleEntryNameStatusReadouts(index, text)) {
     const double factor = ScaleTable.currentFactor;
-    text = cvrllst(factor * ScreenPixelSize());
+    // An architect reads a metric drawing's scale as a ratio, not as the
+    // raw paper-per-drawing value.
+    if (MetricUnits()) text = RatioText(factor * ScreenPixelSize());
+    if (text.empty()) text = cvrllst(factor * ScreenPixelSize());
     strcut(text, kScaleTextWidth);
   }
   Displays().StatusViewScale(text);

@@ -319,6 +319,23 @@ void OnChoose(ListEditState& r) {
   }
 }
 
+// The ratio a scale name such as "1:50" or "2:1" writes, paper length
+// first; 0 when the name is no ratio.
+double RatioOfName(const std::string& name) {
+  std::string s = name;
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  while (!s.empty() && s.front() == ' ') s.erase(s.begin());
+  const size_t colon = s.find(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == s.size()) return 0;
+  const auto number = [](const std::string& t, double& v) {
+    if (t.find_first_not_of("0123456789.") != std::string::npos) return false;
+    return !strtorl(t, v) && v > 0 && std::isfinite(v);
+  };
+  double paper = 0, drawing = 0;
+  if (!number(s.substr(0, colon), paper) || !number(s.substr(colon + 1), drawing)) return 0;
+  return paper / drawing;
+}
+
 // An answer of a field input: 0 a value, 1 the exit key, 2 another key.
 int32_t FieldAnswer(uint8_t answerKind, int32_t key) {
   if (answerKind == 0) return 0;
@@ -331,8 +348,15 @@ void ContinueListMenus(ListEditState& r) {
     case kListMenusShow: r.step = kPage; break;
     case kScaleName: {
       const int32_t a = FieldAnswer(r.request.field.answerKind, r.request.field.key);
-      if (a == 1) r.step = kPage;
-      else if (a == 0) r.step = kScaleValue;
+      if (a == 1) {
+        r.step = kPage;
+      } else if (a == 0) {
+        // A name that is a ratio says the scale: the value offered is that
+        // ratio, so that 1:50 plots at 1:50 when the value is taken.
+        const double ratio = RatioOfName(ReadShortListMenus(r.scaleName));
+        if (ratio > 0) r.value = ratio;
+        r.step = kScaleValue;
+      }
       break;
     }
     case kScaleValue: {

@@ -28,6 +28,7 @@
 #include "display/pipeline.h"
 #include "display/redraw.h"
 #include "edit2d/edit_common.h"
+#include "edit2d/unit_lists.h"
 #include "commands/selection.h"
 #include "commands/point3d_entry.h"
 #include "commands/active_drawing.h"
@@ -143,7 +144,10 @@ int32_t ShowSettings(SettingsMenuState& r) {
     case kSetGlobal:
       callGlobalesc(r.cell, &r.request.escape, &next);
       return next;
-    default: r.step = kSetDone; return kResultDone;
+    default:
+      r.step = kSetDone;
+      setcallflag(r.savedInput);
+      return kResultDone;
   }
 }
 
@@ -378,6 +382,7 @@ void UnitsKey(UnitsMenuState& r) {
         SetSavevarUnitSystem(chosen);
         SetSvRoundOffIncrement(ConvertRounding(SvRoundOffIncrement(), unit, chosen));
       });
+      TakeUnitFamilyLists(unit, chosen);
     }
     ShowUnitType();
     return;
@@ -575,6 +580,7 @@ int32_t SettingsMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*a
   SettingsMenuState& r = OwnRecord<SettingsMenuState>(record);
   if (action == kActionEnter) {
     r.step = kSetPage;
+    r.savedInput = in_flag_get();
   } else if (action == kActionCancel) {
     r.step = kSetDone;
   } else if (r.step == kSetPage) {

@@ -42,6 +42,9 @@ struct SettingsMenuState {
   int32_t step;
   int32_t cell;   // an integer setting while it is asked
   double real;    // a real setting while it is asked
+  // The drawing window's input flag at entry: the page clears it so that
+  // its keys come back to it, and the menus after it need it back.
+  uint8_t savedInput;
   union {
     PointRequest pick;
     IntRequest integer;

@@ -7,6 +7,7 @@
 #include "commands/input_delivery.h"
 #include "commands/request_functions.h"
 #include "commands/state_machine.h"
+#include "commands/status_readouts.h"
 #include "core/drawing_state.h"
 #include "core/message_lines.h"
 #include "database/upcalls.h"
@@ -74,6 +75,7 @@ void ToScaleApply(ToScaleRecord& r, int32_t k) {
     ScaleTable.cornerY += shift * view_areaheight() / 2;
   }
   ApplyScaleTableView();
+  wrtscl();
   Shell().SetDrawingChanged(kChangedViewScale);
   LayerSymbolWindows().SymbolBrowserRefresh();
 }

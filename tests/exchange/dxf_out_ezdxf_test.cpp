@@ -189,7 +189,7 @@ for s in doc.modelspace().query('SOLID'):
   EXPECT_EQ(test::EzdxfWith(r12, "solid"), test::EzdxfWith(in, "solid"));
 }
 
-// A plan in metres, read in (in millimetres) and written again: $INSUNITS
+// A plan in metres, read in (in metres) and written again: $INSUNITS
 // says the unit the numbers are in, so the wall is 5 m long in the file
 // as it was; the layer's DASHED line type stays the layer's, its lines by
 // layer; and only the file's layers come back, not the layer of the new
@@ -237,7 +237,7 @@ for l in doc.layers:
   ExpectClean(lines);
   const test::EzdxfLines units = test::EzdxfWith(lines, "units");
   ASSERT_EQ(units.size(), 1u);
-  EXPECT_EQ(units[0][0], "4") << "the drawing is in millimetres";
+  EXPECT_EQ(units[0][0], "6") << "the drawing took the file's metres";
   EXPECT_EQ(units[0][1], "1");
   const test::EzdxfLines walls = test::EzdxfWith(lines, "wall");
   ASSERT_EQ(walls.size(), 2u);

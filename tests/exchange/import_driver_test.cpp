@@ -57,6 +57,16 @@ TEST(ImportDriver, UnitTypeFromBaseUnitElseFromTheOpenResult) {
     EXPECT_EQ(ImportUnitType(c.baseUnit, c.openResult, c.current), c.type)
         << c.baseUnit << " " << c.openResult << " " << c.current;
   }
+  // A metric file proposes the unit it declares; a base unit still rules.
+  EXPECT_EQ(ImportUnitType(0, 2, 0, 4), 7);
+  EXPECT_EQ(ImportUnitType(0, 2, 0, 5), 6);
+  EXPECT_EQ(ImportUnitType(0, 2, 0, 6), 3);
+  EXPECT_EQ(ImportUnitType(1, 2, 0, 6), 0);
+  // Its numbers arrive in millimetres whatever the answer; others' in the
+  // unit answered.
+  for (int32_t u : {4, 5, 6}) EXPECT_EQ(ImportValuesUnitType(u, 3), 7) << u;
+  EXPECT_EQ(ImportValuesUnitType(0, 3), 3);
+  EXPECT_EQ(ImportValuesUnitType(1, 1), 1);
 }
 
 // "BASE UNIT" 3 turns an imperial drawing to millimetres and divides its

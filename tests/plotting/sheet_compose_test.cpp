@@ -15,6 +15,7 @@
 #include "commands/input_field.h"
 #include "commands/yes_no.h"
 #include "core/drawing_state.h"
+#include "core/plot_settings.h"
 #include "database/attributes.h"
 #include "database/blocks.h"
 #include "core/settings.h"

@@ -53,13 +53,13 @@ std::string ImportLayerName(std::string_view fileName, const std::set<std::strin
   }
 }
 
-int32_t ImportUnitType(int32_t baseUnit, int32_t openResult, int32_t currentType) {
+int32_t ImportUnitType(int32_t baseUnit, int32_t openResult, int32_t currentType, int32_t insUnits) {
   static constexpr int32_t kByBaseUnit[6] = {0, 0, 1, 7, 6, 3};
   if (baseUnit >= 1 && baseUnit <= 5) return kByBaseUnit[baseUnit];
   switch (openResult) {
     case 1:
     case 3: return 1;
-    case 2: return 7;
+    case 2: return insUnits == 6 ? 3 : insUnits == 5 ? 6 : 7;
     case 4:
     case 5: return 0;
     default: return currentType;
@@ -71,6 +71,10 @@ namespace {
 bool ImportMetricType(int32_t type) { return type == 3 || (type >= 6 && type <= 10); }
 
 }  // namespace
+
+int32_t ImportValuesUnitType(int32_t insUnits, int32_t answeredType) {
+  return insUnits >= 4 && insUnits <= 6 ? 7 : answeredType;
+}
 
 double ImportConvertRounding(double value, int32_t oldType, int32_t newType) {
   if (ImportMetricType(oldType) && !ImportMetricType(newType)) return std::nearbyint(value * 0.79375);

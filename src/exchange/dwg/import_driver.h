@@ -29,9 +29,14 @@ inline bool ImportLayerIsXrefDependent(std::string_view name) { return name.find
 
 // The drawing's unit type after the import: "BASE UNIT" 1 to 5 gives inch,
 // foot, millimetre, centimetre or metre (types 0, 1, 7, 6, 3); otherwise
-// the open result picks it (1 or 3 feet, 2 millimetres, 4 or 5 inches), and
-// anything else keeps the current type.
-int32_t ImportUnitType(int32_t baseUnit, int32_t openResult, int32_t currentType);
+// the open result picks it (1 or 3 feet, 2 metric, 4 or 5 inches), and
+// anything else keeps the current type. A metric file is proposed in the
+// unit its $INSUNITS declares (5 centimetres, 6 metres), else millimetres.
+int32_t ImportUnitType(int32_t baseUnit, int32_t openResult, int32_t currentType, int32_t insUnits = 0);
+// The unit type the file's numbers arrive in: the reader gives those of a
+// file that declares a metric unit in millimetres, whatever unit the
+// drawing takes; other files' numbers are in the unit answered.
+int32_t ImportValuesUnitType(int32_t insUnits, int32_t answeredType);
 // The dimension rounding value across a change between the imperial types
 // (0, 1, 2, 4, 5) and the metric ones (3, 6 to 10): metric to imperial
 // times 0.79375 rounded to a whole number, imperial to metric divided by it.

@@ -24,6 +24,7 @@
 #include "database/layer_names.h"
 #include "database/layers.h"
 #include "database/undo_scopes.h"
+#include "edit2d/unit_lists.h"
 #include "exchange/dwg/assign_form.h"
 #include "exchange/dwg/assign_table.h"
 #include "exchange/dwg/dxf_layer_line_types.h"
@@ -364,7 +365,7 @@ bool ImportDwgFileSteps(const std::string& fileName) {
   bool useColourTable = Read_Ini_Bool(kDxfSection, "TBL File", false);
   AssignLoad(lineTypes, &fonts, !interactive);
   const int32_t oldType = SavevarUnitSystem();
-  int32_t unitType = ImportUnitType(baseUnit, result, oldType);
+  int32_t unitType = ImportUnitType(baseUnit, result, oldType, AcadInsUnits());
   bool moveToOrigin = Read_Ini_Bool(kDxfSection, "ToAbsZero", false);
   bool knockOut = Read_Ini_Bool(kDxfSection, "KnockOut Borders On", SavevarTextKnockBorder());
   double enlargement = enlargementValue;
@@ -396,7 +397,10 @@ bool ImportDwgFileSteps(const std::string& fileName) {
   if (go) {
     if (unitType != oldType) SetSvRoundOffIncrement(ImportConvertRounding(SvRoundOffIncrement(), oldType, unitType));
     SetSavevarUnitSystem(unitType);
-    const double scale = ImportEnlargementInDrawingUnits(enlargement, unitType);
+    TakeUnitFamilyLists(oldType, unitType);
+    // A file that declares its unit comes in at its size whichever unit the
+    // drawing is given: the unit answered names how it is shown.
+    const double scale = ImportEnlargementInDrawingUnits(enlargement, ImportValuesUnitType(AcadInsUnits(), unitType));
     LayoutLastImportScale() = scale;
     const bool newMove = Read_Ini_Bool(kDxfSection, "New Move To Origin", true);
     DxfColorMapLoad(true, useColourTable);
