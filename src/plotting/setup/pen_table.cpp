@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <sstream>
+#include <string_view>
 
 #include "core/drawing_state.h"
 #include "core/folders.h"
@@ -89,19 +90,45 @@ bool ReadAssignments(const TKVIniFile& ini, const std::string& file, std::array<
 
 int32_t ClampOrder(int32_t order) { return std::clamp(order, 0, 2); }
 
-// A pen-assignment file cut short (a copy or a save that stopped): its last
-// line stops without a line end, which the program's writer never leaves,
-// and sections of a whole table are missing. Reading it would take default
-// pens for the lost part. Reported; the file is left as it is.
-bool RefusedAsCutShort(const std::string& file) {
+// Whether the sections are those the program's writer puts first in a new
+// table, in its order (the head, every pen, then the colours from 1), and
+// stop inside the colours: a table cut at a line end. A table made by hand
+// names its own sections and rarely in that order.
+bool StopsInsideWritersColours(const std::vector<std::string>& sections) {
+  const size_t pens = static_cast<size_t>(kPenCount), colours = static_cast<size_t>(kColourCount);
+  if (sections.size() <= 1 + pens || sections.size() >= 1 + pens + colours) return false;
+  if (!SameTextIgnoringCase(sections[0], kHeaderSection)) return false;
+  for (size_t i = 1; i < sections.size(); ++i) {
+    const std::string want = i <= pens ? PenSection(static_cast<int32_t>(i))
+                                       : ColourSection(static_cast<int32_t>(i - pens));
+    if (!SameTextIgnoringCase(sections[i], want)) return false;
+  }
+  return true;
+}
+
+// A pen-assignment file cut short (a copy or a save that stopped) or
+// damaged on disk. Cut: sections of a whole table are missing, and either
+// its last line stops without a line end, which the program's writer never
+// leaves, or the file stops inside the colours the writer wrote. Damaged: a line no INI writer leaves (a control
+// character, a line of neither section, key nor comment). Reading it would
+// take default pens for the lost part. Reported; the file is left as it is.
+bool RefusedAsDamaged(const std::string& file) {
   std::string bytes;
   if (platform::ReadWholeFile(file, bytes, 4 << 20) != 0 || bytes.empty()) return false;
-  if (bytes.back() == '\n' || bytes.back() == '\r') return false;
+  const bool ended = bytes.back() == '\n' || bytes.back() == '\r';
+  // A last line without its line end is a cut's, judged below.
+  const std::string_view lines =
+      ended ? std::string_view(bytes) : std::string_view(bytes).substr(0, bytes.find_last_of("\r\n") + 1);
+  if (const size_t line = lines.empty() ? 0 : IniDamagedLine(lines, false); line != 0) {
+    wrterr(msg_get(kMsgPenFileDamaged) + FilePart(file) + msg_get(kMsgPenFileDamagedLine) + std::to_string(line), true);
+    return true;
+  }
   const TKVIniFile ini(file);
   bool whole = true;
   for (int32_t p = 1; p <= kPenCount && whole; ++p) whole = ini.SectionExists(PenSection(p));
   for (int32_t c = 1; c <= kColourCount && whole; ++c) whole = ini.SectionExists(ColourSection(c));
   if (whole) return false;
+  if (ended && !StopsInsideWritersColours(ini.ReadSections())) return false;
   wrterr(msg_get(kMsgPenFileCutShort) + FilePart(file), true);
   return true;
 }
@@ -361,7 +388,7 @@ bool ReadPenAssignmentFile(const std::string& givenName) {
     if (!WritePenAssignmentFile(fileName, 255)) return false;
     pentable_attr_set(fileName);
   }
-  if (RefusedAsCutShort(fileName)) return false;
+  if (RefusedAsDamaged(fileName)) return false;
   TKVIniFile ini(fileName);
   std::array<std::string, kColourCount> texts;
   if (!ReadAssignments(ini, fileName, texts)) return false;
@@ -416,7 +443,7 @@ bool LoadColorAssignments(const std::string& fileName) {
     if (!WritePenAssignmentFile(file, 255)) return false;
     pentable_attr_set(file);
   }
-  if (RefusedAsCutShort(file)) return false;
+  if (RefusedAsDamaged(file)) return false;
   TKVIniFile ini(file);
   std::array<std::string, kColourCount> texts;
   if (!ReadAssignments(ini, file, texts)) return false;
