@@ -15,6 +15,7 @@
 #include "processing3d/tessellation/poly_info_mesh.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "plotting/setup/pen_table.h"
 #include "fonts/font_cache.h"
 #include "fonts/default_fonts.h"
 
@@ -28,6 +29,7 @@ constexpr int32_t kMsgPaletteFile = 2619;
 constexpr int32_t kMsgIniDamaged = 14205;
 constexpr int32_t kMsgIniDamagedLine = 14206;
 constexpr int32_t kMsgIniDamagedKept = 14207;
+constexpr int32_t kMsgPenTableBuiltInPens = 14210;
 }  // namespace
 
 bool CheckSupportFiles(std::string& missing) {
@@ -82,6 +84,11 @@ bool CheckSupportFiles(std::string& missing) {
   }
   for (int kind = 1; kind >= 0; --kind) ReadClipFlag(kind);
   ReadClipFlag(2);
+  // A damaged default pen table is the user's pens and stays as it is; the
+  // plots would use the built-in pens without the user knowing before the
+  // first print.
+  if (const std::string fault = DefaultPenTableFault(); !fault.empty())
+    platform::ShowMessageDialog(fault + msg_get(kMsgPenTableBuiltInPens), platform::kMtWarning, platform::kMbOK);
   return true;
 }
 

@@ -10,6 +10,8 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "plotting/setup/pen_table.h"
 #include "shell/shell_test.h"
 #include "shell/startup_check.h"
 #include "fonts/font_cache.h"
@@ -101,6 +103,46 @@ TEST_F(StartupTest, ADamagedSettingsFileIsNamedKeptAsideAndTheDefaultsUsed) {
   EXPECT_EQ(check(), "");
   EXPECT_EQ(readFile("KRVNWIN.Ini.damaged"), "");
   EXPECT_EQ(readFile("KRVNWIN.Ini.damaged2"), cut);
+}
+
+// A damaged default pen table is named at start-up, once, saying the plots
+// take the built-in pens; it stays byte for byte. A sound one is not named.
+TEST_F(StartupTest, ADamagedDefaultPenTableIsNamedAtStartUp) {
+  writeSupportFiles();
+  setMessageTexts("KrvnWin.Msg", {{2618, "KRVNWIN.KPF"}, {4217, "KPF"}, {kMsgPenFileNeitherForm, "NEITHER FORM: "},
+                                  {kMsgPenFileCutShort, "CUT SHORT: "}, {14210, ". BUILT-IN PENS."}});
+  std::string damaged;
+  ASSERT_EQ(platform::ReadWholeFile(fixturePath("repro/pentable-default-damaged-reset.kpf"), damaged), 0);
+  ASSERT_EQ(check(), "");
+  const std::string table = PathInFolder(PATH_PENTABLE, DefaultPenTableName());
+  std::string sound = damaged;
+  sound.replace(sound.find("Versoin"), 7, "Version");
+  const size_t inColours = sound.find('\n', sound.find("[Color 40]")) + 1;
+  const struct {
+    const char* what;
+    std::string bytes;
+    int32_t named;  // 0: no warning
+  } cases[] = {
+      {"sound", sound, 0},
+      {"its version key misspelt", damaged, kMsgPenFileNeitherForm},
+      {"cut at a line end", sound.substr(0, inColours), kMsgPenFileCutShort},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(platform::WriteWholeFile(table, c.bytes), 0);
+    dialogs.clear();
+    EXPECT_EQ(check(), "");
+    std::string now;
+    EXPECT_EQ(platform::ReadWholeFile(table, now), 0);
+    EXPECT_EQ(now, c.bytes);
+    if (c.named == 0) {
+      EXPECT_TRUE(dialogs.empty());
+      continue;
+    }
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].kind, platform::kMtWarning);
+    EXPECT_EQ(dialogs[0].text, msg_get(c.named) + "KRVNWIN.KPF" + msg_get(14210));
+  }
 }
 
 TEST_F(StartupTest, TheFirstMissingFileIsNamed) {

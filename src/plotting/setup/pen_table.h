@@ -30,6 +30,9 @@ inline constexpr int32_t kMsgPenFileDamagedLine = 14209;
 
 // The default pen table's file name.
 std::string DefaultPenTableName();
+// Why the default pen table in the pen-table folder would be refused, as its
+// refusal says it; empty when it reads or does not exist. Reads only.
+std::string DefaultPenTableFault();
 
 // ---- field access by pen number -------------------------------------------------------
 
