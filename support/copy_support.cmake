@@ -19,6 +19,9 @@ endif()
 if(NOT EXISTS "${DST}/KRVNWIN.Ini")
   file(COPY "${SRC}/KRVNWIN.Ini" DESTINATION "${DST}")
 endif()
+# The shipped settings once more, untouched: a damaged INI file is set aside
+# at start-up and this copy takes its place.
+file(COPY_FILE "${SRC}/KRVNWIN.Ini" "${DST}/Support Files/Program Defaults/KRVNWIN.Ini")
 # The program's own vector font, with the acknowledgement its source data asks
 # to travel with it.
 file(MAKE_DIRECTORY "${DST}/Fonts")

@@ -428,6 +428,9 @@ void TKVIniFile::WriteString(std::string_view section, std::string_view key,
   for (const IniLineSpan& l : p.lines) out.push_back(p.Text(l));
 
   const ptrdiff_t found = p.Find(sec, k);
+  // A value as the file already holds it writes nothing: settings written
+  // at every start would otherwise rewrite the file each time.
+  if (found >= 0 && p.state == IniLoadState::Ok && p.Value(p.lines[static_cast<size_t>(found)]) == IniTrim(v)) return;
   // An existing key keeps its spelling; its line loses only its blanks.
   const std::string keyLine =
       (found >= 0 ? std::string(p.Name(p.lines[static_cast<size_t>(found)])) : k) + "=" + std::string(v);
@@ -528,6 +531,29 @@ std::vector<std::string> TKVIniFile::ReadSection(std::string_view section) const
 }
 
 bool IniTextToInteger(std::string_view text, int32_t& value) { return SystemTextToInt(text, value); }
+
+size_t IniDamagedLine(std::string_view bytes, bool lineEnds) {
+  if (bytes.empty()) return 1;
+  size_t line = 1;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    const bool ended = end != std::string_view::npos;
+    if (!ended) end = bytes.size();
+    std::string_view t = bytes.substr(start, end - start);
+    if (!t.empty() && t.back() == '\r') t.remove_suffix(1);
+    for (char c : t)
+      if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return line;
+    const std::string_view text = IniTrim(t);
+    const bool sound = text.empty() || text.front() == ';' ||
+                       (text.front() == '[' && text.find(']') != std::string_view::npos) ||
+                       (text.find('=') != std::string_view::npos && !IniTrim(text.substr(0, text.find('='))).empty());
+    if (!sound || (lineEnds && !ended)) return line;
+    start = end + 1;
+    ++line;
+  }
+  return 0;
+}
 
 std::string IniFloatText(double value) {
   char buf[64];

@@ -113,5 +113,12 @@ bool IniTextToInteger(std::string_view text, int32_t& value);
 // program's decimal separator.
 std::string IniFloatText(double value);
 
+// The first line (from 1) of INI text that no writer of INI files leaves:
+// a control character, a line that is neither blank, a comment, a section
+// head nor a key with its value, or, when lineEnds is set, a last line
+// without its line end (the file was cut). An empty text is damaged at
+// line 1. 0 when the text is sound.
+size_t IniDamagedLine(std::string_view bytes, bool lineEnds);
+
 
 }  // namespace krvn

@@ -3,6 +3,7 @@
 #include "core/texture_base_folder.h"
 
 #include "core/folders.h"
+#include "core/ini_file.h"
 #include "core/global_state.h"
 #include "core/numbers.h"
 #include "core/program_folder.h"
@@ -95,6 +96,39 @@ bool SameFolder(std::string a, std::string b) {
 }
 
 }  // namespace
+
+bool SetDamagedMainIniAside(std::string& aside, size_t& line) {
+  aside.clear();
+  line = 0;
+  const std::string name = ExeFolder() + kMainIniName;
+  std::string bytes;
+  if (platform::ReadWholeFile(name, bytes, TKVIniFile::kMaxFileBytes) != 0) return false;
+  line = IniDamagedLine(bytes, true);
+  if (line == 0) return false;
+  // The copy keeps the user's settings for a look or a repair; a second
+  // damage in a later run does not overwrite the first copy.
+  aside = name + ".damaged";
+  for (int n = 2; platform::PathExists(aside) && n < 100; ++n) aside = name + ".damaged" + std::to_string(n);
+  if (platform::WriteWholeFile(aside, bytes) != 0) {
+    aside.clear();
+    line = 0;
+    return false;
+  }
+  // The installation's own defaults when it has them; else a file of no
+  // keys, which reads as the defaults built into the program.
+  std::string defaults;
+  if (platform::ReadWholeFile(ExeFolder() + kDefaultMainIniName, defaults, TKVIniFile::kMaxFileBytes) != 0 ||
+      IniDamagedLine(defaults, false) != 0)
+    defaults = "; Settings of the program. Keys missing here take the defaults built into the program.\r\n";
+  if (platform::WriteWholeFile(name, defaults) != 0) {
+    // The damaged file stays in use; its copy is as good as it.
+    platform::DeleteFile(aside);
+    aside.clear();
+    line = 0;
+    return false;
+  }
+  return true;
+}
 
 std::string GetKrvnwinIniFileName() {
   if (State().iniName) return State().iniName->Name();

@@ -27,8 +27,16 @@ class TIniNameClass {
 };
 
 inline constexpr const char* kMainIniName = "KRVNWIN.Ini";
+// The installation's default settings, below the program folder.
+inline constexpr const char* kDefaultMainIniName = "Support Files\\Program Defaults\\KRVNWIN.Ini";
 inline constexpr const char* kToolbarsGuiName = "KrvnwinToolbars.gui";
 inline constexpr const char* kDialogsGuiName = "KrvnwinDialogs.gui";
+
+// The start-up's look at "KRVNWIN.Ini" before anything reads it: a damaged
+// file (see IniDamagedLine) is copied aside, and the program's default
+// settings take its place. True when it was set aside, with the copy's
+// name and the damaged line's number; false for a sound or missing file.
+bool SetDamagedMainIniAside(std::string& aside, size_t& line);
 
 // "KRVNWIN.Ini" in the program folder. The first call stores the program
 // folder as INSTALL_DIR when that key is missing or names another folder.

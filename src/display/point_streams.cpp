@@ -814,7 +814,8 @@ void patch_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m
 
 void spline_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
   if (!Select(c).end) return;
-  const int32_t n = std::clamp<int32_t>(e.spline.npts, 0, kSplineMaxPoints);
+  const int32_t count = e.spline.npts;  // a copy: the record is packed
+  const int32_t n = std::clamp<int32_t>(count, 0, kSplineMaxPoints);
   for (int32_t i = 0; i < n; ++i) {
     point p = e.spline.pts[i];
     fn(c, p, m, extra);
@@ -829,7 +830,8 @@ void spline_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& 
 
 void curve_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
   if (!Select(c).end) return;
-  const int32_t n = std::clamp<int32_t>(e.curve.npts, 0, kCurveMaxPoints);
+  const int32_t count = e.curve.npts;  // a copy: the record is packed
+  const int32_t n = std::clamp<int32_t>(count, 0, kCurveMaxPoints);
   for (int32_t i = 0; i < n; ++i) {
     point p = e.curve.pts[i];
     fn(c, p, m, extra);

@@ -140,7 +140,8 @@ void MirrorDimension(EntRecord& e, const MirrorRec& r) {
     e.dim.txtangle = angle(mirror_point(p0, r), mirror_point(p1, r));
   }
   if (e.dim.hasextra) {
-    const int n = std::clamp<int>(e.dim.nextra, 0, kDimMaxExtra);
+    const int32_t extra = e.dim.nextra;  // a copy: the record is packed
+    const int n = std::clamp<int>(extra, 0, kDimMaxExtra);
     for (int i = 0; i < n; ++i) e.dim.extrapts[i] = mirror_point(point(e.dim.extrapts[i]), r);
   }
   if (NewDimAtrPositioning()) {
@@ -289,7 +290,8 @@ void mirror_ent(EntRecord& e, const MirrorRec& r) {
     case kEntCircle: e.circle.centre = mirror_point(point(e.circle.centre), r); break;
     case kEntBezier:
     case kEntBSpline: {
-      const int n = std::clamp<int>(e.curve.npts, 0, kCurveMaxPoints);
+      const int32_t count = e.curve.npts;  // a copy: the record is packed
+      const int n = std::clamp<int>(count, 0, kCurveMaxPoints);
       for (int i = 0; i < n; ++i) e.curve.pts[i] = mirror_point(point(e.curve.pts[i]), r);
       break;
     }

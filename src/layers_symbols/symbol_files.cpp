@@ -298,14 +298,24 @@ bool ReadSymFileHead(SymRec& r, lgl_addr& firstLayer, lgl_addr& lastLayer, bool 
   }
 
   // The nested chain becomes the space's own symbol table; its count is
-  // taken by walking it, so a damaged chain cannot claim more.
+  // taken by walking it, so a damaged chain cannot claim more. The walk must
+  // end at the chain's stored end and every definition's entities must be
+  // all its count says: damage inside the file would otherwise place the
+  // nested symbols without what was lost.
   SymAnchor anchor{symFirst, symLast, layFirst, layLast, 0};
   SetSymAnchor(space, anchor);
   int32_t count = 0;
-  ForEachSymbolDef(space, symFirst, [&](const SymRec&) {
+  bool nestedWhole = true;
+  lgl_addr lastDef = NilAddr();
+  ForEachSymbolDef(space, symFirst, [&](const SymRec& s) {
     ++count;
-    return true;
+    lastDef = s.addr;
+    nestedWhole = (s.entcount == 0 && isnil(s.entfirst) && isnil(s.entlast)) ||
+                  SymbolChainWhole(space, s.entfirst, s.entlast, s.entcount);
+    return nestedWhole;
   });
+  const bool endsAtLast = isnil(lastDef) ? isnil(symLast) : eq_lgl_addr(lastDef, symLast);
+  if (!nestedWhole || !endsAtLast) return false;
   anchor.count = count;
   SetSymAnchor(space, anchor);
   if (isnil(space->hatchFirst)) Files().ConvertHatchDefs(*space);

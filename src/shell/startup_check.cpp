@@ -1,5 +1,6 @@
 #include "shell/startup_check.h"
 
+#include <string>
 #include <utility>
 
 #include "core/folders.h"
@@ -12,7 +13,9 @@
 #include "core/short_strings.h"
 #include "database/entity_filter.h"
 #include "processing3d/tessellation/poly_info_mesh.h"
+#include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "plotting/setup/pen_table.h"
 #include "fonts/font_cache.h"
 #include "fonts/default_fonts.h"
 
@@ -23,10 +26,19 @@ constexpr int32_t kProgramDefaultsFolder = 12;
 constexpr int32_t kPalettesFolder = 69;
 constexpr int32_t kMessagesFolder = 71;
 constexpr int32_t kMsgPaletteFile = 2619;
+constexpr int32_t kMsgIniDamaged = 14205;
+constexpr int32_t kMsgIniDamagedLine = 14206;
+constexpr int32_t kMsgIniDamagedKept = 14207;
+constexpr int32_t kMsgPenTableBuiltInPens = 14210;
 }  // namespace
 
 bool CheckSupportFiles(std::string& missing) {
   missing.clear();
+  // Before anything reads the settings: a damaged file would lead the
+  // folders astray, and the first setting written would keep its damage.
+  std::string aside;
+  size_t damagedLine = 0;
+  const bool setAside = SetDamagedMainIniAside(aside, damagedLine);
   const std::string ini = GetKrvnwinIniFileName();
   if (!platform::FileExists(ini)) {
     missing = ini + " does not exist.";
@@ -45,6 +57,10 @@ bool CheckSupportFiles(std::string& missing) {
     missing = failed + " does not exist.";
     return false;
   }
+  if (setAside)
+    platform::ShowMessageDialog(msg_get(kMsgIniDamaged) + ini + msg_get(kMsgIniDamagedLine) +
+                                    std::to_string(damagedLine) + msg_get(kMsgIniDamagedKept) + aside,
+                                platform::kMtWarning, platform::kMbOK);
   // Support files named by messages: the menu caption file and the two
   // label files in the messages folder, the value lists in the program
   // defaults.
@@ -68,6 +84,11 @@ bool CheckSupportFiles(std::string& missing) {
   }
   for (int kind = 1; kind >= 0; --kind) ReadClipFlag(kind);
   ReadClipFlag(2);
+  // A damaged default pen table is the user's pens and stays as it is; the
+  // plots would use the built-in pens without the user knowing before the
+  // first print.
+  if (const std::string fault = DefaultPenTableFault(); !fault.empty())
+    platform::ShowMessageDialog(fault + msg_get(kMsgPenTableBuiltInPens), platform::kMtWarning, platform::kMbOK);
   return true;
 }
 

@@ -137,6 +137,26 @@ TEST_F(DimStyleListTest, ASaveKeepsEveryEntryOfAListWithTwoOfOneName) {
   EXPECT_DOUBLE_EQ(SavevarDimtxtsz(), 42.0);
 }
 
+// An entry of only its "*" line loads nothing but is found; a save of
+// another style keeps it at its one line, so it still leaves the
+// description and the font as they were.
+TEST_F(DimStyleListTest, AnEntryOfOnlyItsNameKeepsTheFontAfterAnotherStyleIsSaved) {
+  const std::string original = UseList("dimlist-star-line-only.lst");
+  SetSavevarDimStyleDescription("kept");
+  SetSavevarDimfont("ROMANS");
+  ASSERT_TRUE(DimStyleListSave("OTHER", "x"));
+  ExpectEveryEntryKept(original);
+  EXPECT_EQ(Lines(File()).size(), 41u);
+  SetSavevarDimStyleDescription("kept");
+  mstate_result(kMenuDimStyleList);
+  FnKey(1);
+  TypeInField("short");
+  EXPECT_EQ(SavevarDimStyleDescription(), "kept");
+  EXPECT_EQ(SavevarDimfont(), "ROMANS");
+  Exit();
+  Exit();
+}
+
 // A name longer than 8 characters is offered by its first 8, and the name
 // on the key loads that entry; a save leaves its first line whole.
 TEST_F(DimStyleListTest, ANameLongerThanEightCharactersLoadsFromItsKey) {

@@ -15,8 +15,10 @@
 
 #include "core/drawing_state.h"
 #include "database/attributes.h"
+#include "database/entity_store.h"
 #include "database/poly_vertices.h"
 #include "database/polyline_voids.h"
+#include "platform/paths.h"
 #include "style_tables/fills/fill_attributes.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
@@ -267,6 +269,31 @@ TEST_F(MetafilePasteTest, AForeignMetafileIsMirroredAboutTheHorizontalThroughThe
   EntLine l = ents[0].line;
   EXPECT_NEAR(l.p1.y, 1050, 1e-9);
   EXPECT_NEAR(l.p2.y, 950, 1e-9);
+}
+
+// A curve of four points pasted mirrored keeps its four points, each the
+// mirror about the pick's horizontal of the one pasted upright.
+TEST_F(MetafilePasteTest, ACurvePastedMirroredKeepsItsPointsMirrored) {
+  std::string emf;
+  ASSERT_EQ(platform::ReadWholeFile(fixturePath("repro/emf-bezier-pasted-mirrored.bin"), emf), 0);
+  const std::vector<EntRecord> upright = Paste(emf, point{0, 500, 0}, true);
+  ASSERT_EQ(upright.size(), 1u);
+  ASSERT_EQ(+upright[0].kind, kEntBezier);
+  EntRecord gone = upright[0];
+  ASSERT_TRUE(ent_del(gone));
+  const std::vector<EntRecord> mirrored = Paste(emf, point{0, 500, 0}, false);
+  ASSERT_EQ(mirrored.size(), 1u);
+  ASSERT_EQ(+mirrored[0].kind, kEntBezier);
+  const EntCurve a = upright[0].curve, b = mirrored[0].curve;
+  ASSERT_EQ(+a.npts, 4);
+  ASSERT_EQ(+b.npts, 4);
+  for (int i = 0; i < 4; ++i) {
+    const point p = a.pts[i], q = b.pts[i];  // copies: the record is packed
+    EXPECT_NEAR(q.x, p.x, 1e-9) << i;
+    EXPECT_NEAR(q.y, 1000 - p.y, 1e-9) << i;
+  }
+  const point first = a.pts[0], last = a.pts[3];
+  EXPECT_GT(std::abs(first.y - last.y), 1.0);
 }
 
 TEST_F(MetafilePasteTest, ScaleMultipliesAboutThePick) {

@@ -4,11 +4,14 @@
 // leaves (none).
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,6 +19,7 @@
 
 #include "commands/dialog_commands.h"
 #include "core/drawing_state.h"
+#include "core/messages.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/entity_voids.h"
@@ -354,11 +358,60 @@ TEST_F(StlFileTest, ABinaryFileIsOneWhoseSizeMatchesItsCountAndALyingCountStopsA
   EXPECT_FALSE(StlFileIsBinary(path("lying.stl")));
   EXPECT_FALSE(StlFileIsBinary(path("missing.stl")));
 
-  // A file that cannot be read gives an empty symbol.
-  SymRec sym;
-  ASSERT_TRUE(StlImportFile(path("missing.stl"), sym, kStlImportScale));
-  EXPECT_EQ(Copy(sym.entcount), 0);
-  EXPECT_TRUE(isnil(sym.entfirst));
+}
+
+// Files that give no facet, dropped on the window (dialog command 5007):
+// each is named on the error line, no symbol is made, nothing waits for a
+// placement, and the file is as it was.
+TEST_F(StlFileTest, AFileThatGivesNoFacetIsNamedAndMakesNoSymbol) {
+  const std::string good = BinaryFile({{0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 0, 1, 1, 0, 1, 0, 1, 1}}, 2);
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& native)> make;
+    int32_t error;  // the message the error line starts with; 0 for a file error
+  };
+  const Case cases[] = {
+      {"zero length", [](const std::string& f) { std::ofstream{f, std::ios::binary}; }, kMsgStlNoFacets},
+      {"cut inside its first facet",
+       [&](const std::string& f) { std::ofstream{f, std::ios::binary} << good.substr(0, 100); }, kMsgStlNoFacets},
+      {"an ASCII solid without facets",
+       [](const std::string& f) { std::ofstream{f, std::ios::binary} << "solid x\nendsolid x\n"; }, kMsgStlNoFacets},
+      {"a folder", [](const std::string& f) { fs::create_directory(f); }, 0},
+      {"a link to itself", [](const std::string& f) { fs::create_symlink(f, f); }, 0},
+      {"no read permission",
+       [&](const std::string& f) {
+         std::ofstream{f, std::ios::binary} << good;
+         fs::permissions(f, fs::perms::none);
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool asRoot = std::string(c.what) == "no read permission" && geteuid() == 0;
+    if (asRoot) {
+      std::cout << "[  SKIPPED ] no read permission: the tests run as root, who reads any file\n";
+      continue;
+    }
+    const std::string name = std::string("bad_") + std::to_string(&c - cases) + ".stl";
+    c.make(nativePath(name));
+    std::error_code ec;
+    const bool isFile = fs::is_regular_file(nativePath(name), ec);
+    const std::string before = isFile ? Slurp(nativePath(name)) : std::string();
+    sink.writes.clear();
+    menu_cmd_run_text(5007, path(name));
+    std::vector<std::string> names;
+    SymNameList(names);
+    EXPECT_TRUE(names.empty());
+    EXPECT_TRUE(Stored().empty());
+    const std::string line = sink.line(platform::Panel::Error);
+    EXPECT_NE(line.find(path(name)), std::string::npos) << line;
+    if (c.error) {
+      EXPECT_EQ(line.find(msg_get(c.error)), 0u) << line;
+    }
+    if (isFile) {
+      EXPECT_EQ(Slurp(nativePath(name)), before);
+    }
+  }
 }
 
 // The import command is one undo step: undone, the drawing has no symbol;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "database/address_space.h"
 #include "database/entity_init.h"
@@ -19,6 +20,9 @@
 #include "database/iteration_modes.h"
 #include "geometry/matrix.h"
 #include "database/symbol_table.h"
+#include "core/messages.h"
+#include "exchange/mesh/stl_file.h"
+#include "platform/message_sink.h"
 #include "shell/main_window.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
@@ -153,6 +157,29 @@ TEST_F(MeshExchangeGuiTest, InsertStlOpensTheFileAndPlacesTheModelAtTheClick) {
   const point clicked = drawingAt(at);
   EXPECT_NEAR(middle.x, clicked.x, 2 * (drawingAt(at + QPoint(1, 0)).x - clicked.x) + 1e-6);
   EXPECT_NEAR(middle.y, clicked.y, 2 * std::fabs(drawingAt(at + QPoint(0, 1)).y - clicked.y) + 1e-6);
+}
+
+// Insert > STL of a file of zero length: the error line names the file and
+// no symbol is made.
+TEST_F(MeshExchangeGuiTest, InsertStlOfAnEmptyFileSaysSoAndMakesNoSymbol) {
+  ASSERT_NE(newDrawing("Site"), nullptr);
+  writeFile("Drawings/empty.stl", "");
+  whenModalShows([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(QString::fromStdString(drawingFile("empty.stl")));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  menu("mInsertSTL");
+  settle();
+  const std::string line = platform::CurrentMessageSink().panelText(platform::Panel::Error);
+  EXPECT_NE(line.find(msg_get(kMsgStlNoFacets)), std::string::npos) << line;
+  EXPECT_NE(line.find("empty.stl"), std::string::npos) << line;
+  std::vector<std::string> names;
+  SymNameList(names);
+  EXPECT_TRUE(names.empty());
+  for (const EntRecord& e : StoredEntities()) EXPECT_NE(+e.kind, kEntSymbol);
+  EXPECT_EQ(Slurp(drawingFile("empty.stl")), "");
 }
 
 }  // namespace

@@ -293,6 +293,40 @@ TEST_F(SymbolFilesTest, DamagedFilesAreRefusedAndTheDrawingUnchanged) {
   }
 }
 
+// A door whose nested leaf holds 300 lines, with 4 KB zeroed at every
+// 4 KB of the file in turn: each damaged file is refused and left as it is,
+// or it inserts exactly the door that was saved. The leaf's lines used to
+// be lost without a word.
+TEST_F(SymbolFilesTest, AFileWithFourKilobytesZeroedAnywhereIsRefusedOrWhole) {
+  MakeDoor();
+  SymRec leaf;
+  ASSERT_TRUE(FindSymbolByName(&space, "LEAF", leaf));
+  for (int i = 0; i < 300; ++i) Put(leaf, Line({0, static_cast<double>(i), 0}, {1, static_cast<double>(i), 0}));
+  const std::string before = Describe("DOOR");
+  Saved("big.ksf");
+  DeleteAll();
+  const std::string good = readFile("big.ksf");
+  int refused = 0;
+  for (size_t at = 0; at + 4096 <= good.size(); at += 4096) {
+    SCOPED_TRACE(at);
+    std::string bad = good;
+    std::memset(&bad[at], 0, 4096);
+    writeFile("bad.ksf", bad);
+    SymRec r;
+    const int32_t rc = InsertSymbolFile(r, path("bad.ksf"), "DOOR", false);
+    if (rc == kSymFileOk) {
+      EXPECT_EQ(Describe("DOOR"), before);
+      DeleteAll();
+    } else {
+      ++refused;
+      EXPECT_EQ(rc, kSymFileRefused);
+      EXPECT_TRUE(ChainNames().empty());
+    }
+    EXPECT_EQ(readFile("bad.ksf"), bad);
+  }
+  EXPECT_GT(refused, 0);
+}
+
 TEST_F(SymbolFilesTest, ChainCyclesInAFileEndTheWalks) {
   MakeDoor();
   Saved("loop.ksf");

@@ -25,7 +25,8 @@ class PenTableTest : public DrawingTest {
     DrawingTest::SetUp();
     EnsureApplication();
     setMessageTexts("KrvnWin.Msg",
-                    {{2618, "KRVNWIN.KPF"}, {4217, "KPF"}, {7680, "NEITHER FORM: "}, {7681, "CUT SHORT: "}});
+                    {{2618, "KRVNWIN.KPF"}, {4217, "KPF"}, {7680, "NEITHER FORM: "}, {7681, "CUT SHORT: "},
+                     {14208, "DAMAGED: "}, {14209, ", LINE "}});
   }
   // A pen-table file in the pen-table folder; its program path.
   std::string table(const std::string& name, const std::string& text) {
@@ -256,6 +257,37 @@ TEST_F(PenTableTest, ATableCutShortIsRefusedAndLeftAsItIs) {
     EXPECT_EQ(PenTable.pens[0].thickness, "0.5") << "the drawing's default table is read instead";
     EXPECT_EQ(readFile("Support Files/Pen Tables/Cut.KPF"), part);
     EXPECT_EQ(sink.line(platform::Panel::Error), "CUT SHORT: Cut.KPF");
+  }
+  // Cut at a line end once the colours have begun, or damaged by a byte
+  // that turns a line into no INI line at all (a flipped "=" or bracket, a
+  // zeroed stretch): refused by every way in, the file as it was.
+  std::string flippedEquals = whole, flippedBracket = whole, zeroed = whole;
+  flippedEquals[whole.find("Thickness=") + 9] = '}';
+  flippedBracket[whole.find("[Color 17]")] = '{';
+  std::fill_n(zeroed.begin() + static_cast<long>(whole.size() / 3), 16, '\0');
+  const size_t atLineEnd = whole.find('\n', whole.size() / 2) + 1;
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string error;
+  } damaged[] = {
+      {"cut at a line end", whole.substr(0, atLineEnd), "CUT SHORT: Cut.KPF"},
+      {"a flipped equals sign", flippedEquals, "DAMAGED: Cut.KPF, LINE "},
+      {"a flipped bracket", flippedBracket, "DAMAGED: Cut.KPF, LINE "},
+      {"16 bytes zeroed", zeroed, "DAMAGED: Cut.KPF, LINE "},
+  };
+  for (const auto& d : damaged) {
+    SCOPED_TRACE(d.what);
+    const std::string file = table("Cut.KPF", d.bytes);
+    sink.writes.clear();
+    PenTable.pens[0].thickness = "0.7";
+    EXPECT_FALSE(LoadColorAssignments(file));
+    EXPECT_FALSE(ReadPenAssignmentFile(file));
+    EXPECT_EQ(PenTable.pens[0].thickness, "0.7");
+    LoadPenTable(file);
+    EXPECT_EQ(PenTable.pens[0].thickness, "0.5") << "the drawing's default table is read instead";
+    EXPECT_EQ(readFile("Support Files/Pen Tables/Cut.KPF"), d.bytes);
+    EXPECT_EQ(sink.line(platform::Panel::Error).substr(0, d.error.size()), d.error);
   }
   std::string noEnd = whole;
   while (noEnd.back() == '\n' || noEnd.back() == '\r') noEnd.pop_back();

@@ -10,12 +10,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/drawing_state.h"
 #include "core/ini_file.h"
+#include "core/messages.h"
 #include "database/attributes.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
@@ -23,6 +25,7 @@
 #include "database/poly_vertices.h"
 #include "display/display_hooks.h"
 #include "platform/paths.h"
+#include "processing3d/site/points_file.h"
 #include "processing3d/site/terrain_edit.h"
 #include "processing3d/site/tin_builder.h"
 #include "processing3d/site/tin_command.h"
@@ -337,6 +340,35 @@ TEST_F(TinCommandTest, ShiftF7ImportsThePointsOfAFile) {
   EXPECT_DOUBLE_EQ(pts[1].x, 40);
   EXPECT_DOUBLE_EQ(pts[1].z, 60);
   EXPECT_TRUE(StateOnStack(kMenuTin));
+}
+
+// A survey of 300 points cut short: the points before the cut come in,
+// and the error line names the lost line where the file was cut; the file
+// is left as it was.
+TEST_F(TinCommandTest, ShiftF7NamesTheLinesOfAPointsFileThatCouldNotBeRead) {
+  static std::string file;
+  file = programDirNative() + "/survey.txt";
+  std::string whole;
+  for (int i = 0; i < 300; ++i)
+    whole += std::to_string(1000 + i) + ".25 " + std::to_string(2000 + i) + ".5 " + std::to_string(i) + ".75\r\n";
+  const std::string cut = whole.substr(0, whole.size() / 2);
+  ASSERT_NE(cut.back(), '\n') << "the cut falls inside a line";
+  std::ofstream(file, std::ios::binary) << cut;
+  SetPointsDialogRunner([](PointsFileParams& p, std::string& name) {
+    p = PointsFileParams{};
+    p.UnitSize = 1;
+    name = file;
+    return true;
+  });
+  OpenPolygons(kPolyF10);
+  FnKey(17);
+  const size_t full = static_cast<size_t>(std::count(cut.begin(), cut.end(), '\n'));
+  EXPECT_EQ(PointEntities().size(), full);
+  const std::string line = sink.line(platform::Panel::Error);
+  EXPECT_EQ(line, msg_get(kMsgPointsLinesLost) + "1" + msg_get(kMsgPointsLinesLostFirst) + std::to_string(full + 1));
+  std::ifstream in(file, std::ios::binary);
+  const std::string after{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(after, cut);
 }
 
 TEST_F(TinCommandTest, ShiftF1FlipsTheSharedEdgeAndBackAndUndoRestoresIt) {

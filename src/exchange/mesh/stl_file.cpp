@@ -12,6 +12,7 @@
 
 #include "core/drawing_state.h"
 #include "core/message_lines.h"
+#include "core/messages.h"
 #include "core/settings.h"
 #include "database/address_space.h"
 #include "database/entity_init.h"
@@ -350,18 +351,6 @@ int64_t StlReadFacets(std::string_view bytes, double scale, const StlFacetSink& 
   return StlBytesAreBinary(bytes) ? StlReadBinary(bytes, scale, sink) : StlReadAscii(bytes, scale, sink);
 }
 
-namespace {
-
-// The file's bytes; empty when it cannot be read.
-std::string StlFileBytes(const std::string& fileName) {
-  std::string bytes;
-  const platform::FileDescriptor fd = platform::OpenFile(platform::ToNativePath(fileName), platform::FileAccess::Read);
-  if (fd.valid() && platform::ReadToEnd(fd.get(), bytes, platform::kMaxWholeFileBytes) != 0) bytes.clear();
-  return bytes;
-}
-
-}  // namespace
-
 bool StlImportFile(const std::string& fileName, SymRec& symbol, double scale) {
   TKVAddrSpace* space = ActiveAddrSpace();
   if (!space) return false;
@@ -378,6 +367,19 @@ bool StlImportFile(const std::string& fileName, SymRec& symbol, double scale) {
   if (!MatchEntLayer(space, facet, symLayer, false)) return false;
   const EntProps props = StateRec.props;
 
+  // A file that cannot be read, or gives no facet, makes no symbol: an
+  // empty one would be placed as nothing at all, and the user would not
+  // learn why.
+  std::string bytes;
+  if (const int rc = platform::ReadWholeFile(fileName, bytes); rc != 0) {
+    wrtioerr(rc, fileName);
+    return false;
+  }
+  if (StlReadFacets(bytes, scale, [](const point*, int32_t) {}) == 0) {
+    wrterr(msg_get(kMsgStlNoFacets) + fileName, true);
+    return false;
+  }
+
   // The definition is recorded for undo once it is complete: its entities
   // live in the symbol's own chain, which entity records cannot take back.
   std::optional<QuietUndo> quiet(std::in_place);
@@ -392,7 +394,6 @@ bool StlImportFile(const std::string& fileName, SymRec& symbol, double scale) {
   int32_t count = 0;
   EntExtents ext{point{0, 0, 0}, point{0, 0, 0}};
   const lgl_addr layerAddr = symLayer.addr;
-  const std::string bytes = StlFileBytes(fileName);
   StlReadFacets(bytes, scale, [&](const point* v, int32_t n) {
     facet.poly.nverts = n;
     for (int32_t i = 0; i < n; ++i) {

@@ -32,6 +32,8 @@ inline constexpr size_t kStlFacetBytes = 50;
 inline constexpr const char* kStlHeaderText = "STL file created using Korvane.";
 // The error line of an export that found nothing solid.
 inline constexpr int32_t kMsgStlNothingSolid = 4036;
+// The error line of an import whose file gave no facet, before its name.
+inline constexpr int32_t kMsgStlNoFacets = 14200;
 
 // The drawing's faces on the layers that are on, as facets; false when no
 // facet was written (the file then holds the header and a count of 0) or
@@ -60,8 +62,8 @@ int64_t StlReadAscii(std::string_view bytes, double scale, const StlFacetSink& s
 
 // The file as a symbol of the active drawing named after the file's title,
 // "_" and the current colour number: an existing symbol of that name is
-// the result as it is. A file that cannot be read gives an empty symbol.
-// False when no symbol could be made.
+// the result as it is. False, with the reason on the error line, when the
+// file cannot be read or gives no facet, or when no symbol could be made.
 bool StlImportFile(const std::string& fileName, SymRec& symbol, double scale);
 // The import of the dialog command, as one undo step when
 // Undo/"Disable During Import" is on.

@@ -199,8 +199,8 @@ int32_t Begin(ObjectImportState& r) {
 int32_t StlChosen(ObjectImportState& r) {
   if (r.file.ResultKind != 0) return kDone;
   const std::string file = ShortText(r.path);
-  if (file.empty() || !platform::FileExists(file)) return kDone;
-  if (!StlImportCommand(file, r.symbol)) return kDone;
+  // A name that is no readable file is the import's to report.
+  if (file.empty() || !StlImportCommand(file, r.symbol)) return kDone;
   std::snprintf(r.fileName, sizeof r.fileName, "%s", file.c_str());
   // A model keeps the coordinates of the file, often far from its origin:
   // it is placed by the middle of its plan at its lowest point, so that it

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <sstream>
+#include <string_view>
 
 #include "core/drawing_state.h"
 #include "core/folders.h"
@@ -89,21 +90,66 @@ bool ReadAssignments(const TKVIniFile& ini, const std::string& file, std::array<
 
 int32_t ClampOrder(int32_t order) { return std::clamp(order, 0, 2); }
 
-// A pen-assignment file cut short (a copy or a save that stopped): its last
-// line stops without a line end, which the program's writer never leaves,
-// and sections of a whole table are missing. Reading it would take default
-// pens for the lost part. Reported; the file is left as it is.
-bool RefusedAsCutShort(const std::string& file) {
+// Whether the sections are those the program's writer puts first in a new
+// table, in its order (the head, every pen, then the colours from 1), and
+// stop inside the colours: a table cut at a line end. A table made by hand
+// names its own sections and rarely in that order.
+bool StopsInsideWritersColours(const std::vector<std::string>& sections) {
+  const size_t pens = static_cast<size_t>(kPenCount), colours = static_cast<size_t>(kColourCount);
+  if (sections.size() <= 1 + pens || sections.size() >= 1 + pens + colours) return false;
+  if (!SameTextIgnoringCase(sections[0], kHeaderSection)) return false;
+  for (size_t i = 1; i < sections.size(); ++i) {
+    const std::string want = i <= pens ? PenSection(static_cast<int32_t>(i))
+                                       : ColourSection(static_cast<int32_t>(i - pens));
+    if (!SameTextIgnoringCase(sections[i], want)) return false;
+  }
+  return true;
+}
+
+// Why a pen-assignment file cut short (a copy or a save that stopped) or
+// damaged on disk cannot be read; empty when it can. Cut: sections of a
+// whole table are missing, and either its last line stops without a line
+// end, which the program's writer never leaves, or the file stops inside
+// the colours the writer wrote. Damaged: a line no INI writer leaves (a
+// control character, a line of neither section, key nor comment). Reading
+// it would take default pens for the lost part.
+std::string DamageOf(const std::string& file) {
   std::string bytes;
-  if (platform::ReadWholeFile(file, bytes, 4 << 20) != 0 || bytes.empty()) return false;
-  if (bytes.back() == '\n' || bytes.back() == '\r') return false;
+  if (platform::ReadWholeFile(file, bytes, 4 << 20) != 0 || bytes.empty()) return {};
+  const bool ended = bytes.back() == '\n' || bytes.back() == '\r';
+  // A last line without its line end is a cut's, judged below.
+  const std::string_view lines =
+      ended ? std::string_view(bytes) : std::string_view(bytes).substr(0, bytes.find_last_of("\r\n") + 1);
+  if (const size_t line = lines.empty() ? 0 : IniDamagedLine(lines, false); line != 0)
+    return msg_get(kMsgPenFileDamaged) + FilePart(file) + msg_get(kMsgPenFileDamagedLine) + std::to_string(line);
   const TKVIniFile ini(file);
   bool whole = true;
   for (int32_t p = 1; p <= kPenCount && whole; ++p) whole = ini.SectionExists(PenSection(p));
   for (int32_t c = 1; c <= kColourCount && whole; ++c) whole = ini.SectionExists(ColourSection(c));
-  if (whole) return false;
-  wrterr(msg_get(kMsgPenFileCutShort) + FilePart(file), true);
+  if (whole) return {};
+  if (ended && !StopsInsideWritersColours(ini.ReadSections())) return {};
+  return msg_get(kMsgPenFileCutShort) + FilePart(file);
+}
+
+// The refusal of such a file, reported; the file is left as it is.
+bool RefusedAsDamaged(const std::string& file) {
+  const std::string why = DamageOf(file);
+  if (why.empty()) return false;
+  wrterr(why, true);
   return true;
+}
+
+// A table whose header lost its version (a misspelt key is enough) is no
+// line-based file either: converting it would put garbage over the user's
+// table, and the conversion of a file already named as its result would
+// replace its own source.
+bool NeitherForm(const std::string& fileName, const std::string& target) {
+  return SameTextIgnoringCase(target, fileName) || TKVIniFile(fileName).SectionExists(kHeaderSection);
+}
+
+std::string ConvertedName(const std::string& fileName) {
+  const std::string ext = ExtensionOf(fileName);
+  return fileName.substr(0, fileName.size() - ext.size()) + "." + msg_get(kMsgPenFileExt);
 }
 
 // The file of the table's pens as its INI text expects them: an existing
@@ -176,6 +222,14 @@ constexpr NamedColour kNamedColours[] = {
 }  // namespace
 
 std::string DefaultPenTableName() { return msg_get(kMsgDefaultPenTable); }
+
+std::string DefaultPenTableFault() {
+  const std::string def = PathInFolder(PATH_PENTABLE, DefaultPenTableName());
+  if (!platform::FileExists(def)) return {};
+  if (IsOldPenFile(def) && NeitherForm(def, ConvertedName(def)))
+    return msg_get(kMsgPenFileNeitherForm) + FilePart(def);
+  return DamageOf(def);
+}
 
 // ---- fields -----------------------------------------------------------------------------
 
@@ -282,14 +336,8 @@ bool IsOldPenFile(const std::string& fileName) {
 }
 
 bool WritePenAssignmentFile(std::string& fileName, int32_t maxLength) {
-  std::string target = fileName;
-  const std::string ext = ExtensionOf(target);
-  target = target.substr(0, target.size() - ext.size()) + "." + msg_get(kMsgPenFileExt);
-  // A table whose header lost its version (a misspelt key is enough) is no
-  // line-based file either: converting it would put garbage over the user's
-  // table, and the conversion of a file already named as its result would
-  // replace its own source.
-  if (SameTextIgnoringCase(target, fileName) || TKVIniFile(fileName).SectionExists(kHeaderSection)) {
+  std::string target = ConvertedName(fileName);
+  if (NeitherForm(fileName, target)) {
     wrterr(msg_get(kMsgPenFileNeitherForm) + FilePart(fileName), true);
     return false;
   }
@@ -361,7 +409,7 @@ bool ReadPenAssignmentFile(const std::string& givenName) {
     if (!WritePenAssignmentFile(fileName, 255)) return false;
     pentable_attr_set(fileName);
   }
-  if (RefusedAsCutShort(fileName)) return false;
+  if (RefusedAsDamaged(fileName)) return false;
   TKVIniFile ini(fileName);
   std::array<std::string, kColourCount> texts;
   if (!ReadAssignments(ini, fileName, texts)) return false;
@@ -416,7 +464,7 @@ bool LoadColorAssignments(const std::string& fileName) {
     if (!WritePenAssignmentFile(file, 255)) return false;
     pentable_attr_set(file);
   }
-  if (RefusedAsCutShort(file)) return false;
+  if (RefusedAsDamaged(file)) return false;
   TKVIniFile ini(file);
   std::array<std::string, kColourCount> texts;
   if (!ReadAssignments(ini, file, texts)) return false;

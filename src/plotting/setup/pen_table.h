@@ -24,9 +24,15 @@ inline constexpr int32_t kMsgPenAssignmentBad = 2747;  // a colour's pen is not 
 inline constexpr int32_t kMsgPenTableCaption = 2631;
 inline constexpr int32_t kMsgPenFileNeitherForm = 7680;  // followed by the file's name
 inline constexpr int32_t kMsgPenFileCutShort = 7681;     // followed by the file's name
+// Followed by the file's name, the second message and the damaged line's number.
+inline constexpr int32_t kMsgPenFileDamaged = 14208;
+inline constexpr int32_t kMsgPenFileDamagedLine = 14209;
 
 // The default pen table's file name.
 std::string DefaultPenTableName();
+// Why the default pen table in the pen-table folder would be refused, as its
+// refusal says it; empty when it reads or does not exist. Reads only.
+std::string DefaultPenTableFault();
 
 // ---- field access by pen number -------------------------------------------------------
 

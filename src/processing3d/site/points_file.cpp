@@ -109,12 +109,18 @@ int32_t ParsePointsLine(std::string_view line, const PointsFileParams& params, p
   return kPointRead;
 }
 
-int32_t ReadPointsLine(TFileCtlRec& f, const PointsFileParams& params, point& out) {
+int32_t ReadPointsLine(TFileCtlRec& f, const PointsFileParams& params, point& out, bool* spoilt) {
+  if (spoilt) *spoilt = false;
   if (f_eof(f)) return kPointsEnd;
   std::string line;
   const int32_t rc = f_rdstrln(f, line, static_cast<int>(kPointsLineMax), 0);
   if (rc != 0 && rc != -1) return kPointsReadError;
-  return ParsePointsLine(line, params, out);
+  const int32_t result = ParsePointsLine(line, params, out);
+  if (spoilt && result == kPointSkipped) {
+    const size_t first = line.find_first_not_of(" \t");
+    *spoilt = first != std::string::npos && PointsNumberChar(line[first]);
+  }
+  return result;
 }
 
 void LoadPointsFileParams(PointsFileParams& p) {

@@ -33,12 +33,19 @@ inline constexpr char kPointsFileAttribute[] = "PntFlParams";
 // Why an import of a points file brought no point in (second message file).
 inline constexpr int32_t kMsgPointsFileEmpty = -1252;
 inline constexpr int32_t kMsgPointsFileUnopened = -1253;
+// The error line of an import that left out lines beginning as points: the
+// first message, their count, the second, the number of the first such line.
+inline constexpr int32_t kMsgPointsLinesLost = 14201;
+inline constexpr int32_t kMsgPointsLinesLostFirst = 14202;
+// An import that stopped at a read error: the message, then the line number.
+inline constexpr int32_t kMsgPointsReadStopped = 14203;
 
 enum PointsLineResult : int32_t { kPointRead = 0, kPointSkipped = 1, kPointsEnd = 2, kPointsReadError = 3 };
 
 // One line of an open text file: the point it holds (drawing units), or why
-// there is none.
-int32_t ReadPointsLine(TFileCtlRec& f, const PointsFileParams& params, point& out);
+// there is none. A skipped line that begins as a point does (with a number)
+// sets *spoilt, so that the caller can name the points the file lost.
+int32_t ReadPointsLine(TFileCtlRec& f, const PointsFileParams& params, point& out, bool* spoilt = nullptr);
 // The same on a line's text (at most 255 characters are looked at).
 int32_t ParsePointsLine(std::string_view line, const PointsFileParams& params, point& out);
 

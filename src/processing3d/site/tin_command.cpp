@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "commands/command_state.h"
@@ -10,6 +11,7 @@
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
 #include "core/message_lines.h"
+#include "core/messages.h"
 #include "core/text_files.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
@@ -168,14 +170,24 @@ int32_t ImportPointsFile(const std::string& name, const PointsFileParams& params
   TFileCtlRec f;
   int32_t stored = 0;
   int32_t read = 0;
+  int32_t line = 0;
+  int32_t lost = 0, firstLost = 0;
+  bool stopped = false;
   const bool opened = f_openfile(f, name, 1, 0, false) == 0;
   if (opened) {
     for (;;) {
       EntRecord e;
       EntInitDefault(e, kEntPoint, 0);
       point p{};
-      const int32_t rc = ReadPointsLine(f, params, p);
-      if (rc == kPointsEnd || rc == kPointsReadError) break;
+      bool spoilt = false;
+      const int32_t rc = ReadPointsLine(f, params, p, &spoilt);
+      if (rc == kPointsEnd) break;
+      ++line;
+      if (rc == kPointsReadError) {
+        stopped = true;
+        break;
+      }
+      if (spoilt && lost++ == 0) firstLost = line;
       if (rc != kPointRead) continue;
       ++read;
       std::memcpy(reinterpret_cast<uint8_t*>(&e) + offsetof(EntRecord, marker) + offsetof(EntMarker, p1), &p, sizeof p);
@@ -189,7 +201,14 @@ int32_t ImportPointsFile(const std::string& name, const PointsFileParams& params
   // A file that gives no point would otherwise leave the user looking for
   // points that never came.
   if (!opened) wrterri(kMsgPointsFileUnopened, true);
-  else if (read == 0) wrterri(kMsgPointsFileEmpty, true);
+  else if (read == 0 && lost == 0 && !stopped) wrterri(kMsgPointsFileEmpty, true);
+  // A file cut short or damaged gives fewer points than it holds: the user
+  // learns where, instead of building a surface on part of the survey.
+  else if (stopped) wrterr(msg_get(kMsgPointsReadStopped) + std::to_string(line), true);
+  else if (lost > 0)
+    wrterr(msg_get(kMsgPointsLinesLost) + std::to_string(lost) + msg_get(kMsgPointsLinesLostFirst) +
+               std::to_string(firstLost),
+           true);
   return stored;
 }
 

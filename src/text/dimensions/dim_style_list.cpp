@@ -110,11 +110,16 @@ bool WriteLines(const std::vector<std::string>& lines) {
   return WriteSettingsListLines(DimStyleListPath(), kMsgTempFile, lines);
 }
 
-// The entries of the file: each from a "*" line, its 40 lines (and any
-// after them up to the next entry). The first lines stay whole, so that a
-// save leaves every other entry as it was.
+// The entries of the file: each from a "*" line up to the next entry. The
+// lines stay as the file holds them, so that a save leaves every other
+// entry as it was: a short entry padded with empty lines would load an
+// empty description and font the next time.
 std::vector<std::vector<std::string>> Entries(const std::vector<std::string>& lines) {
-  return SettingsListEntries(lines, "*", kDimStyleEntryLines);
+  std::vector<std::vector<std::string>> out;
+  for (const SettingsListSpan& s : Spans(lines))
+    out.emplace_back(lines.begin() + static_cast<std::ptrdiff_t>(s.first),
+                     lines.begin() + static_cast<std::ptrdiff_t>(s.first + s.count));
+  return out;
 }
 
 void ShowCurrentStyle() {
