@@ -51,8 +51,7 @@ DxfError DxfRead(std::string_view bytes, DxfDrawing& drawing, bool deferEntities
       // open and stores nothing; the import then parses them again one at a
       // time instead of keeping them all.
       drawing.deferred = true;
-      drawing.entitiesPos = in.pos();
-      drawing.entitiesLine = in.line();
+      drawing.entitiesSections.push_back({in.pos(), in.line()});
       size_t endPos = 0;
       int32_t endLine = 0;
       const DxfError err = DxfEntityStream::Check(bytes, drawing, endPos, endLine);

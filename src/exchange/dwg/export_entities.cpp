@@ -802,7 +802,7 @@ void ExportPolyline(const EntRecord& e, const ExportEntityRec& common, const mat
   const double elevation = plan ? base.z / ExpScale() : XformPt(base, toOcs).z / ExpScale();
   const double thickness = Flatten() ? 0 : (e.pline.z2 - e.pline.z1) / ExpScale();
   // A PDF picture's frame: the page's four corners.
-  point pdfCentre;
+  point pdfCentre{};
   double pdfW = 0, pdfH = 0;
   const bool pdfFrame = PointAtr(e, "PDF2BMPINSPT", pdfCentre) && RealAtr(e, "PDF2BMPPGWD", pdfW) &&
                         RealAtr(e, "PDF2BMPPGHT", pdfH);

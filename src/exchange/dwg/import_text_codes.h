@@ -14,7 +14,9 @@ std::string ImportTextCodes(std::string_view piece);
 // reads: a column break (\N) and a line-feed control are paragraph breaks
 // (\P) as every reader shows them one column tall; the codes it has no use
 // for (paragraph indents \p...;, strike-through \K \k) are dropped rather
-// than shown. Escaped backslashes and braces are kept as they are.
+// than shown; a colour, true colours included, becomes \C with its number
+// and ";". A code's value (a font's path too) is kept whole, and escaped
+// backslashes and braces as they are.
 std::string ImportMtextCodes(std::string_view text);
 
 }  // namespace krvn::dxf
