@@ -286,3 +286,43 @@ msp.add_mtext('STAIRS', dxfattribs={'char_height': 8, 'insert': (110, 40), 'laye
 
 }  // namespace
 }  // namespace krvn::test
+
+namespace krvn::test {
+namespace {
+
+// The first view after an import frames the model's entities with a margin
+// all round, as zoom to extents does, whatever their size and place: a
+// small square, a drawing away from the origin, a sheet whose paper space
+// reaches far beyond its model.
+TEST_F(DxfInWindowTest, TheFirstViewFramesTheModelWithAMargin) {
+  const struct {
+    const char* name;
+    double w, h;
+    const char* body;
+  } cases[] = {
+      {"square10.dxf", 10, 10, "doc.header['$INSUNITS'] = 4"},
+      {"square20.dxf", 20, 20, ""},
+      {"wide.dxf", 400, 30, "msp.add_circle((200, 15), 5)"},
+      {"sheet.dxf", 50, 40,
+       "psp = doc.layout('Layout1')\npsp.add_line((-500, -500), (900, 700))\n"
+       "psp.add_viewport(center=(200, 150), size=(300, 200), view_center_point=(25, 20), view_height=60)"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_NE(newDrawing(std::string(c.name) + ".kvd"), nullptr) << c.name;
+    MakeAndImport(c.name, c.w, c.h, c.body);
+    const QRect view = canvas()->rect();
+    const QRect area = FrameArea();
+    // A thirtieth of the view's smaller side is margin at least; the frame
+    // fills the view along one of its sides to at least two thirds.
+    const int margin = std::min(view.width(), view.height()) / 30;
+    EXPECT_GE(area.left(), margin) << c.name << " " << area.left();
+    EXPECT_GE(area.top(), margin) << c.name << " " << area.top();
+    EXPECT_LE(area.right(), view.right() - margin) << c.name << " " << area.right() << " of " << view.right();
+    EXPECT_LE(area.bottom(), view.bottom() - margin) << c.name << " " << area.bottom() << " of " << view.bottom();
+    EXPECT_TRUE(area.width() > view.width() * 2 / 3 || area.height() > view.height() * 2 / 3)
+        << c.name << " " << area.width() << "x" << area.height() << " in " << view.width() << "x" << view.height();
+  }
+}
+
+}  // namespace
+}  // namespace krvn::test
