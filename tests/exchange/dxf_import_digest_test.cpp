@@ -431,9 +431,9 @@ INSTANTIATE_TEST_SUITE_P(
     // being written again at the end, which moves records on the pages (the
     // content digest of import_store_digest_test holds what they are).
     ::testing::Values(DigestCase{"mixed", nullptr, false, kMillimetres, 0xc1d0f32790b61511ull},
-                      DigestCase{"edges", nullptr, false, kMillimetres, 0x19b319628ac57266ull},
-                      DigestCase{"edges2007", nullptr, false, kDefaults, 0x99e2544c7a193449ull},
-                      DigestCase{"edgesheets", nullptr, true, kMillimetres, 0xf61374dc18388b16ull},
+                      DigestCase{"edges", nullptr, false, kMillimetres, 0xd9ff8110beb283beull},
+                      DigestCase{"edges2007", nullptr, false, kDefaults, 0x5fba065cab68e9e5ull},
+                      DigestCase{"edgesheets", nullptr, true, kMillimetres, 0xaa7f3d9de49a04b9ull},
                       DigestCase{"badcolour", nullptr, false, kMillimetres, 0xa2d844d28cf28791ull},
                       DigestCase{"r12kinds", "r12_kinds.dxf", false, kMillimetres, 0x49ccdac8494e7876ull},
                       DigestCase{"r12blocks", "r12_blocks.dxf", false, kDefaults, 0x6cd5f3db450e6b47ull},

@@ -286,6 +286,63 @@ for l in doc.layers: print('layer', l.dxf.lineweight)
   for (const auto& l : test::EzdxfWith(lines, "layer")) EXPECT_EQ(l[0], "-3");
 }
 
+// Lines of each of the 24 standard lineweights, by layer, by block and
+// the default, on a layer of 0.50 mm and one of the default, come back as
+// they were read; a line whose weight is changed after the import takes
+// the lineweight of its new weight.
+TEST_F(DxfOutTest, ImportedLineweightsComeBackAsTheyWereRead) {
+  const std::vector<int> weights = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,  53, 60,
+                                    70, 80, 90, 100, 106, 120, 140, 158, 200, 211, -1, -2, -3};
+  std::string body = "doc.layers.new('HEAVY', dxfattribs={'lineweight': 50})\n";
+  for (size_t i = 0; i < weights.size(); ++i)
+    for (const char* layerName : {"0", "HEAVY"})
+      body += "msp.add_line((0, " + std::to_string(i) + "), (10, " + std::to_string(i) +
+              "), dxfattribs={'layer': '" + layerName + "', 'lineweight': " + std::to_string(weights[i]) + "})\n";
+  body += "msp.add_line((0, 100), (10, 100), dxfattribs={'lineweight': 13})\n";
+  MakeAndImport("weights_in.dxf", 4, body);
+  // The topmost line drawn thicker by the user.
+  EntRecord top;
+  bool any = false;
+  for (lgl_addr la = space.firstLayer; !isnil(la);) {
+    const LyrRecord l = ReadLayer(la);
+    EntRecord e;
+    for (lgl_addr a = l.entfirst; !isnil(a) && ent_getin(e, &space, a, false); a = e.next)
+      if (e.kind == kEntLine && (!any || e.line.p1.y > top.line.p1.y)) {
+        top = e;
+        any = true;
+      }
+    la = l.next;
+  }
+  ASSERT_TRUE(any);
+  top.weight = 4;
+  ASSERT_TRUE(ent_update(top));
+  ASSERT_TRUE(Export("weights_out.dxf"));
+  const test::EzdxfLines lines = ReadBack("weights_out.dxf", R"(
+for l in sorted(doc.modelspace().query('LINE'), key=lambda l: (l.dxf.start[1], l.dxf.layer)):
+    print('line', l.dxf.layer, l.dxf.lineweight)
+for l in doc.layers: print('layer', l.dxf.name, l.dxf.lineweight)
+)");
+  ASSERT_FALSE(lines.empty());
+  ExpectClean(lines);
+  const test::EzdxfLines out = test::EzdxfWith(lines, "line");
+  ASSERT_EQ(out.size(), 2 * weights.size() + 1);
+  for (size_t i = 0; i < weights.size(); ++i)
+    for (size_t k = 0; k < 2; ++k) {
+      EXPECT_EQ(out[2 * i + k][0], k == 0 ? "0" : "HEAVY") << i;
+      EXPECT_EQ(out[2 * i + k][1], std::to_string(weights[i])) << out[2 * i + k][0] << " " << weights[i];
+    }
+  EXPECT_EQ(out.back()[1], "100") << "weight 4 set after the import";
+  bool heavy = false;
+  for (const auto& l : test::EzdxfWith(lines, "layer"))
+    if (l[0] == "HEAVY") {
+      heavy = true;
+      EXPECT_EQ(l[1], "50");
+    } else {
+      EXPECT_EQ(l[1], "-3") << l[0];
+    }
+  EXPECT_TRUE(heavy);
+}
+
 // The program's curves go out as SPLINEs that are the same curves: ezdxf's
 // evaluation of each lies on the points the program draws (a Bezier curve
 // and a B-spline at their own parameters, a spline through points halfway

@@ -49,7 +49,7 @@ namespace {
 // record needs its line here: the size check below stops the build until
 // it is given.
 void DxfStreamReset(DxfEntity& e, bool keepAttribs) {
-  static_assert(sizeof(DxfEntity) == 1360, "a field of DxfEntity is missing from DxfStreamReset");
+  static_assert(sizeof(DxfEntity) == 1368, "a field of DxfEntity is missing from DxfStreamReset");
   e.kind = 0;
   e.present = true;
   e.colour = kDxfColourByLayer;
@@ -59,6 +59,7 @@ void DxfStreamReset(DxfEntity& e, bool keepAttribs) {
   e.lineType.clear();
   e.layer.clear();
   e.lineWeight = -1;
+  e.ownLineWeight = -1;
   e.fileLine = 0;
   for (point& q : e.p) q = {};
   e.radius = 0;

@@ -255,6 +255,9 @@ inline constexpr double kDegPerRad = 180.0 / 3.14159265358979323846;
 
 // The entities (dxf_write_entities.cpp).
 bool RecordFinite(const ExportEntityRec& r);
+// One of the 24 standard lineweights, by block or the default (by layer is
+// written as nothing: it is what a missing group means).
+bool StandardLineWeight(int32_t w);
 std::string TextStyleName(const ExportTextStyleInfo& info);
 void WriteEntity(std::string& s, const ExportEntityRec& r);
 

@@ -74,6 +74,7 @@ struct ExportLayerNode {
   bool locked = false;
   bool used = false;
   bool xref = false;
+  int32_t lineWeight = -3;  // hundredths of a millimetre; -3 the default (2000 only)
   std::string name;  // at most 88 characters
   std::string lineType = "CONTINUOUS";
   // The program's line type that lineType stands for, when the layer keeps

@@ -90,6 +90,21 @@ double ExpScale() { return ExportScale(); }
 bool Flatten() { return DwgExportSettings().flatten; }
 int32_t Release() { return DwgExportSettings().releaseCode; }
 
+// The lineweight the entity was read with while its weight is still the
+// one the import gave for it (by layer: for its layer's lineweight), else
+// the weight's own.
+int32_t ExportEntityLineWeight(const EntRecord& e) {
+  int32_t kept = 0;
+  if (isnil(e.atrfirst) || !IntAtr(e, kKvLineWeight.name, kept)) return ExportLineWeightOf(e.weight);
+  int32_t drawn = kept;
+  if (kept == -1) {
+    TKVAddrSpace* space = AddrSpaceFromId(e.space);
+    LyrRecord l;
+    drawn = space && ReadLayerRecord(space, e.layer, l) ? ExportLayerLineWeight(space, l) : -3;
+  }
+  return DxfWeightFromLineWeight(drawn) == e.weight ? kept : ExportLineWeightOf(e.weight);
+}
+
 void CommonPart(const EntRecord& e, ExportEntityRec& rec) {
   rec = ExportEntityRec{};
   rec.layer = ExportLayerOf(e.layer);
@@ -97,7 +112,7 @@ void CommonPart(const EntRecord& e, ExportEntityRec& rec) {
   rec.lineType = ExportEntityLinetypeName(e.ltype, e.layer);
   rec.lineTypeScale = e.spacing / ExpScale();
   rec.colour = e.color;
-  rec.lineWeight = ExportLineWeightOf(e.weight);
+  rec.lineWeight = ExportEntityLineWeight(e);
 }
 
 point XformPt(point p, const mat4& m) {

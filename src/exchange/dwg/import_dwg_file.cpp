@@ -109,6 +109,19 @@ bool ImportAddLayerString(LyrRecord& r, std::string_view name, std::string_view 
   return true;
 }
 
+bool ImportAddLayerInt(LyrRecord& r, std::string_view name, int32_t value) {
+  AtrRecord a;
+  atr_init(a, kAtrInteger);
+  SetAtrName(a, std::string(name.substr(0, 12)));
+  a.value.intVal = value;
+  lgl_addr first = r.atrfirst, last = r.atrlast;  // by value: the record is packed
+  if (!atr_linkto(a, ActiveAddrSpace(), first, last)) return false;
+  r.atrfirst = first;
+  r.atrlast = last;
+  lyr_put(r);
+  return true;
+}
+
 // The drawing's layers first (locked ones unlocked for the import), then
 // the file's: new ones made from the current layer's settings. False when
 // the file has no layer list, no layer could be added or End was pressed.
@@ -164,6 +177,7 @@ bool ImportReadLayers(ImportLayerList& list, const std::string& importedName) {
       lyr_put(r);
       SetFullLayerName(r, true, name, false);
       ImportAddLayerString(r, "LYR_ACAD", importedName);
+      if (l.lineWeight != -3) ImportAddLayerInt(r, kKvLineWeight.name, l.lineWeight);
       KeepFileLayerLineType(r, l);
       node.addr = r.addr;
     }

@@ -25,6 +25,7 @@
 #include "display/text_draw.h"
 #include "exchange/dwg/dxf_geometry.h"
 #include "exchange/dwg/dxf_options.h"
+#include "exchange/dwg/export_settings.h"
 #include "exchange/dwg/dxf_reader.h"
 #include "exchange/dwg/import_blocks.h"
 #include "exchange/dwg/import_text_codes.h"
@@ -708,6 +709,8 @@ bool ImportStoreEntity(EntRecord& e, bool mapColour, bool copyAttributes) {
     rewrite = true;
   }
   if (rewrite) ent_update(e);
+  if (ctx.keptLineWeight != DxfImportContext::kNoLineWeightKept && e.weight == ctx.keptLineWeightFor)
+    ImportAddIntAtr(e, kKvLineWeight.name, ctx.keptLineWeight);
   return true;
 }
 
@@ -969,6 +972,19 @@ bool ImportEntity(const DxfEntity& r, lgl_addr layerAddr, int32_t lineType, int3
     ~KindScope() { at = before; }
   } kindScope{ctx.recordKind, ctx.recordKind};
   ctx.recordKind = r.kind;
+  struct LineWeightScope {
+    int32_t& kept;
+    int32_t& keptFor;
+    int32_t before, beforeFor;
+    ~LineWeightScope() {
+      kept = before;
+      keptFor = beforeFor;
+    }
+  } lineWeightScope{ctx.keptLineWeight, ctx.keptLineWeightFor, ctx.keptLineWeight, ctx.keptLineWeightFor};
+  ctx.keptLineWeightFor = DxfWeightFromLineWeight(r.lineWeight);
+  ctx.keptLineWeight = ExportLineWeightOf(ctx.keptLineWeightFor) == r.ownLineWeight
+                           ? DxfImportContext::kNoLineWeightKept
+                           : r.ownLineWeight;
 
   point normal = r.normal;
   mat4 ocs;

@@ -25,6 +25,7 @@ enum class KvCarrier : uint8_t {
   kPolyline,      // kind 25
   kText,          // kind 7
   kDrawing,       // the drawing's system chain
+  kAnyEntity,     // an entity of any kind, and a layer
 };
 
 struct KvName {
@@ -39,6 +40,12 @@ struct KvName {
 // (a centimetre or metre file arrives in millimetres); the export writes
 // the file's units back from it.
 inline constexpr KvName kKvInsUnits{"KV_INSUNITS", KvType::kInteger, KvCarrier::kDrawing};
+
+// The file's lineweight (group 370 in hundredths of a millimetre; -1 by
+// layer, -2 by block, -3 the default) where the weight the program draws
+// with does not give it back, and a layer's own. The export writes it for
+// as long as the weight is the one the import gave for it.
+inline constexpr KvName kKvLineWeight{"KV_LWEIGHT", KvType::kInteger, KvCarrier::kAnyEntity};
 
 // Markers: value 1 means present.
 inline constexpr KvName kKvLine{"KV_LINE", KvType::kMarker, KvCarrier::k3dPolygon};
