@@ -343,6 +343,35 @@ for l in doc.layers: print('layer', l.dxf.name, l.dxf.lineweight)
   EXPECT_TRUE(heavy);
 }
 
+// Full ellipses and circles whose extrusion a writer rounded off from the
+// Z axis are read as lying in the drawing's plane and go out as ELLIPSE
+// and CIRCLE again, not as block references.
+TEST_F(DxfOutTest, CurvesWithANormalNearTheZAxisGoOutAsThemselves) {
+  MakeAndImport("near_z.dxf", 4, R"(
+for k, n in enumerate([(1e-9, 0, 1), (0, -2e-9, 0.9999999999999), (0, 0, 2)]):
+    msp.add_ellipse((20 * k, 0), major_axis=(8, 0), ratio=0.5, dxfattribs={'extrusion': n})
+    msp.add_circle((20 * k, 30), 5, dxfattribs={'extrusion': n})
+)");
+  ASSERT_TRUE(Export("near_z_out.dxf"));
+  const test::EzdxfLines lines = ReadBack("near_z_out.dxf", R"(
+from collections import Counter
+print('kinds', *sorted('%s=%d' % kv for kv in Counter(e.dxftype() for e in doc.modelspace()).items()))
+for e in doc.modelspace().query('ELLIPSE'):
+    print('ellipse', round(e.dxf.center[0], 6), round(e.dxf.major_axis.magnitude, 6), round(e.dxf.ratio, 6))
+)");
+  ASSERT_FALSE(lines.empty());
+  ExpectClean(lines);
+  const test::EzdxfLines kinds = test::EzdxfWith(lines, "kinds");
+  ASSERT_EQ(kinds.size(), 1u);
+  EXPECT_EQ(kinds[0], (std::vector<std::string>{"CIRCLE=3", "ELLIPSE=3"}));
+  const test::EzdxfLines ellipses = test::EzdxfWith(lines, "ellipse");
+  ASSERT_EQ(ellipses.size(), 3u);
+  for (const auto& e : ellipses) {
+    EXPECT_EQ(e[1], "8.0");
+    EXPECT_EQ(e[2], "0.5");
+  }
+}
+
 // The program's curves go out as SPLINEs that are the same curves: ezdxf's
 // evaluation of each lies on the points the program draws (a Bezier curve
 // and a B-spline at their own parameters, a spline through points halfway
