@@ -372,6 +372,42 @@ for e in doc.modelspace().query('ELLIPSE'):
   }
 }
 
+// Hatches read from a file go back as the hatches they were: no outline
+// entity is added for a boundary the file had only as the hatch's path,
+// and the file's own outline entity stays one.
+TEST_F(DxfOutTest, ImportedHatchesGoBackWithoutAddedOutlines) {
+  MakeAndImport("hatches_in.dxf", 4, R"(
+h = msp.add_hatch(color=1)
+h.paths.add_polyline_path([(0, 0), (10, 0), (10, 10), (0, 10)], is_closed=True)
+h = msp.add_hatch(color=3)
+h.set_pattern_fill('ANSI31', scale=0.5)
+p = h.paths.add_edge_path()
+p.add_line((20, 0), (30, 0))
+p.add_arc((30, 5), 5, -90, 90)
+p.add_line((30, 10), (20, 10))
+p.add_line((20, 10), (20, 0))
+h = msp.add_hatch(color=5)
+h.paths.add_polyline_path([(40, 0), (50, 0), (45, 8)], is_closed=True)
+h.paths.add_polyline_path([(44, 2), (46, 2), (45, 4)], is_closed=True)
+msp.add_lwpolyline([(60, 0), (70, 0), (70, 10), (60, 10)], close=True)
+h = msp.add_hatch(color=6)
+h.paths.add_polyline_path([(60, 0), (70, 0), (70, 10), (60, 10)], is_closed=True)
+)");
+  ASSERT_TRUE(Export("hatches_out.dxf"));
+  const std::string script = R"(
+from collections import Counter
+print('kinds', *sorted('%s=%d' % kv for kv in Counter(e.dxftype() for e in doc.modelspace()).items()))
+print('paths', *[len(h.paths) for h in doc.modelspace().query('HATCH')])
+)";
+  const test::EzdxfLines in = ReadBack("hatches_in.dxf", script);
+  const test::EzdxfLines out = ReadBack("hatches_out.dxf", script);
+  ASSERT_FALSE(out.empty());
+  ExpectClean(out);
+  ASSERT_EQ(test::EzdxfWith(out, "kinds").size(), 1u);
+  EXPECT_EQ(test::EzdxfWith(out, "kinds"), test::EzdxfWith(in, "kinds"));
+  EXPECT_EQ(test::EzdxfWith(out, "paths"), test::EzdxfWith(in, "paths"));
+}
+
 // The program's curves go out as SPLINEs that are the same curves: ezdxf's
 // evaluation of each lies on the points the program draws (a Bezier curve
 // and a B-spline at their own parameters, a spline through points halfway

@@ -249,7 +249,10 @@ void WriteEntity(std::string& s, const ExportEntityRec& r) {
   Out o(s);
   const bool r2000 = R2000();
   const uint32_t owner = CurrentOwner();
-  if (w.gatheringHatch && r.type != kExpHatch && r.type != kExpHatchBegin) GatherHatchPath(r);
+  if (w.gatheringHatch && r.type != kExpHatch && r.type != kExpHatchBegin) {
+    GatherHatchPath(r);
+    if (w.hatchPathsOnly) return;
+  }
   switch (r.type) {
     case kExpLine: {
       Common(o, r, "LINE", NewHandle(), owner);
@@ -570,11 +573,13 @@ void WriteEntity(std::string& s, const ExportEntityRec& r) {
     }
     case kExpHatchBegin:
       w.gatheringHatch = true;
+      w.hatchPathsOnly = r.pathsOnly;
       w.hatchPaths.clear();
       return;
     case kExpHatch: {
       const bool had = w.gatheringHatch;
       w.gatheringHatch = false;
+      w.hatchPathsOnly = false;
       if (!had || w.hatchPaths.empty() || !InRelease("HATCH")) {
         w.hatchPaths.clear();
         return;

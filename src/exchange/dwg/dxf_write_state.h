@@ -146,6 +146,7 @@ struct Writer {
   std::vector<TextStyle> textStyles;
   std::vector<DimStyle> dimStyles;
   bool gatheringHatch = false;
+  bool hatchPathsOnly = false;  // the boundary records are not written as entities
   std::vector<HatchPath> hatchPaths;
   bool wipeouts = false;
   std::vector<int32_t> outerBlocks;  // blocks left open while a nested one is filled

@@ -183,7 +183,9 @@ struct ExportEntityRec {
   int32_t dimStyle = 0;
 
   // HATCH: solid or the pattern's lines; the boundary records sent since
-  // the last kExpHatchBegin become its paths.
+  // the last kExpHatchBegin become its paths. A begin record with
+  // pathsOnly has them become the paths and nothing else.
+  bool pathsOnly = false;
   bool solid = false;
   std::string patternName;
   double patternScale = 1;

@@ -696,6 +696,10 @@ bool ExportClosedEntity(const EntRecord& e, bool plan, const mat4& m, ExportEnti
     ExportEntityRec begin;
     CommonPart(e, begin);
     begin.type = kExpHatchBegin;
+    // Only the kinds below always reach their HATCH, which ends the paths.
+    const bool reachesHatch = outline.kind == kEntPolyline || outline.kind == kEntCircle ||
+                              outline.kind == kEntArc || outline.kind == kEntEllipse;
+    begin.pathsOnly = reachesHatch && Marker(e, kKvHatchOnly.name);
     AddKrvnEntity(begin);
   }
   const double s = ExpScale();

@@ -87,6 +87,11 @@ inline constexpr KvName kKvTextOffset{"KV_TXTOFF", KvType::kPoint, KvCarrier::kP
 inline constexpr KvName kKvXDirection{"KV_XDIR", KvType::kPoint, KvCarrier::kPolyline};
 inline constexpr KvName kKvBlockOffset{"KV_BLKOFF", KvType::kPoint, KvCarrier::kPolyline};
 
+// The boundary a HATCH record was read into, where the file had no entity
+// of that outline of its own: the export writes the outline as the
+// hatch's paths alone.
+inline constexpr KvName kKvHatchOnly{"KV_HATCHONLY", KvType::kMarker, KvCarrier::kPolyline};
+
 // Written by other producers, honoured by the export.
 inline constexpr KvName kKvAttdef{"KV_ATTDEF", KvType::kInteger, KvCarrier::kText};
 inline constexpr KvName kKvTag{"KV_TAG", KvType::kString, KvCarrier::kText};
@@ -97,7 +102,8 @@ inline constexpr KvName kKvAllNames[] = {
     kKvSpline,    kKvControl,    kKvNumPt,     kKvDegree,      kKvSplinePoint, kKvFlag,   kKvStartTan,
     kKvEndTan,    kKvFitTol,     kKvKnotTol,   kKvCtrlTol,     kKvNumKnots, kKvKnot,      kKvWeights,
     kKvWeight,    kKvWidthType,  kKvConstWidth, kKvVertexWidth, kKvLeader,  kKvArrowOn,   kKvHookDir,
-    kKvHookLine,  kKvTextOffset, kKvXDirection, kKvBlockOffset, kKvAttdef,  kKvTag,
+    kKvHookLine,  kKvTextOffset, kKvXDirection, kKvBlockOffset, kKvAttdef,  kKvTag,       kKvLineWeight,
+    kKvHatchOnly,
 };
 
 // The longest number a numbered name can carry and stay distinct within
