@@ -326,3 +326,48 @@ TEST_F(DxfInWindowTest, TheFirstViewFramesTheModelWithAMargin) {
 
 }  // namespace
 }  // namespace krvn::test
+
+namespace krvn::test {
+namespace {
+
+// A multi-line text of many lines whose words change colour inline (by
+// number, with and without the ";", and by true colour) shows every line,
+// where ezdxf shows them.
+TEST_F(DxfInWindowTest, MultiLineTextWithInlineColoursShowsEveryLine) {
+  ASSERT_NE(newDrawing("InlineColours.kvd"), nullptr);
+  MakeAndImport("inlinecolours.dxf", 120, 160, R"(
+lines = []
+for k in range(25):
+    lines.append('ROW %d \\C1;RED\\C5 BLUE \\c65280;GREEN \\C256;PLAIN' % k)
+msp.add_mtext('\\P'.join(lines), dxfattribs={'char_height': 4, 'insert': (5, 155), 'width': 110})
+)");
+  const QRect area = FrameArea();
+  ASSERT_GT(area.width(), 50);
+  const QImage ez = EzdxfPicture(folder, "inlinecolours.dxf", 0, 0, 120, 160, area.width(), area.height());
+  ASSERT_FALSE(ez.isNull());
+  // Each fifth of the text's height holds each of its four colours (the
+  // text's own black, red, blue and green) on the canvas as in ezdxf's.
+  const QImage canvasImage = screen().copy(area);
+  const QRgb colours[] = {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 255, 0)};
+  auto count = [](const QImage& image, const QRect& r, QRgb c) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        if (x >= 0 && y >= 0 && x < image.width() && y < image.height() && PictureColoursClose(image.pixel(x, y), c, 60))
+          ++n;
+    return n;
+  };
+  for (int band = 0; band < 5; ++band) {
+    const int y0 = area.height() * (1 + band * 6) / 32, y1 = area.height() * (1 + (band + 1) * 6) / 32;
+    const QRect rect(QPoint(area.width() / 30, y0), QPoint(area.width() * 29 / 30, y1));
+    for (const QRgb c : colours) {
+      const int want = count(ez, rect, c), got = count(canvasImage, rect, c);
+      EXPECT_GT(want, 100) << band;
+      EXPECT_GT(got, want / 4) << "band " << band << " colour " << std::hex << c << ": " << std::dec << got << " of "
+                               << want;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace krvn::test

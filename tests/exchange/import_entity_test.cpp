@@ -220,7 +220,7 @@ TEST_F(ImportEntityTest, File2000GivesItsEntitiesAndKvAttributes) {
 // font named by its path keeps its words (the path's "\\p" is no code), an
 // escaped caret line feed is a paragraph break with no line feed left, and
 // colour numbers with or without their ";" and true colours become the
-// colour codes the rich text reads.
+// colour codes the rich text reads, by layer and by block the text's own.
 TEST_F(ImportEntityTest, MultiLineTextCodesReachTheRichTextWhole) {
   auto fixture = [](const char* name) {
     std::string bytes;
@@ -235,6 +235,7 @@ TEST_F(ImportEntityTest, MultiLineTextCodesReachTheRichTextWhole) {
       {fixture("mtext-escaped-caret-line-feed.txt"), "a\\Pb"},
       {"one \\C1;red\\C3green", "one \\C1;red\\C3;green"},
       {"x\\c255;red\\c16711680;blue", "x\\C1;red\\C5;blue"},
+      {"{\\C256;layer}\\C0block\\C;", "{\\C3;layer}\\C3;block"},
       {"{\\S1\\;2/3;} \\pxi-3;list", "{\\S1\\;2/3;} list"},
   };
   for (const auto& c : cases) {

@@ -485,7 +485,7 @@ std::string JoinPieces(const std::vector<std::string>& pieces) {
 }
 
 void ImportMtext(const DxfEntity& r) {
-  std::string text = ImportMtextCodes(JoinPieces(r.pieces));
+  std::string text = ImportMtextCodes(JoinPieces(r.pieces), r.colour);
   const size_t b = text.find_first_not_of(" \t\r\n");
   if (b == std::string::npos) return;
   text = text.substr(b, text.find_last_not_of(" \t\r\n") - b + 1);

@@ -101,7 +101,7 @@ std::string ImportTextCodes(std::string_view s) {
   return r;
 }
 
-std::string ImportMtextCodes(std::string_view s) {
+std::string ImportMtextCodes(std::string_view s, int32_t ownColour) {
   std::string r;
   r.reserve(s.size());
   // A code's value runs to its ";" and is copied as it stands: a font named
@@ -154,7 +154,8 @@ std::string ImportMtextCodes(std::string_view s) {
           const uint32_t bgr = value & 0xFFFFFFu;
           value = static_cast<uint32_t>(AciNearestIndex(((bgr & 0xFFu) << 16) | (bgr & 0xFF00u) | (bgr >> 16)));
         }
-        if (value <= 256) r += "\\C" + std::to_string(value) + ";";
+        if (value == 0 || value == 256) value = ownColour >= 1 && ownColour <= 255 ? static_cast<uint32_t>(ownColour) : 0;
+        if (value >= 1 && value <= 255) r += "\\C" + std::to_string(value) + ";";
         i = end - 1;
         break;
       }

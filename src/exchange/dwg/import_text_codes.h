@@ -3,6 +3,7 @@
 // and the "%%" codes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,8 @@ std::string ImportTextCodes(std::string_view piece);
 // than shown; a colour, true colours included, becomes \C with its number
 // and ";". A code's value (a font's path too) is kept whole, and escaped
 // backslashes and braces as they are.
-std::string ImportMtextCodes(std::string_view text);
+// By layer and by block (\C256, \C0) are the text's own colour, ownColour
+// (1 to 255; any other leaves such a code out).
+std::string ImportMtextCodes(std::string_view text, int32_t ownColour = 0);
 
 }  // namespace krvn::dxf
