@@ -24,6 +24,7 @@
 #include "exchange/dwg/export_annotation.h"
 #include "exchange/dwg/export_entities.h"
 #include "exchange/dwg/export_settings.h"
+#include "exchange/dwg/kv_names.h"
 #include "database/symbol_table.h"
 #include "platform/paths.h"
 #include "style_tables/linetypes/line_type_table.h"
