@@ -431,15 +431,15 @@ INSTANTIATE_TEST_SUITE_P(
     // being written again at the end, which moves records on the pages (the
     // content digest of import_store_digest_test holds what they are).
     ::testing::Values(DigestCase{"mixed", nullptr, false, kMillimetres, 0x13444d134271509full},
-                      DigestCase{"edges", nullptr, false, kMillimetres, 0xe4708a586bbd7c5bull},
-                      DigestCase{"edges2007", nullptr, false, kDefaults, 0x6e043a2c9b81d3e4ull},
-                      DigestCase{"edgesheets", nullptr, true, kMillimetres, 0x62092481b5a120ddull},
+                      DigestCase{"edges", nullptr, false, kMillimetres, 0x39f488c9edf78e53ull},
+                      DigestCase{"edges2007", nullptr, false, kDefaults, 0x77127e1ebb66a264ull},
+                      DigestCase{"edgesheets", nullptr, true, kMillimetres, 0x7b935a347bdf6d1aull},
                       DigestCase{"badcolour", nullptr, false, kMillimetres, 0xa2d844d28cf28791ull},
                       DigestCase{"r12kinds", "r12_kinds.dxf", false, kMillimetres, 0x49ccdac8494e7876ull},
                       DigestCase{"r12blocks", "r12_blocks.dxf", false, kDefaults, 0x6cd5f3db450e6b47ull},
                       DigestCase{"r12dimensions", "r12_dimension_angles.dxf", false, kDefaults, 0x101d619fae003b6eull},
-                      DigestCase{"v2000kinds", "v2000_kinds.dxf", false, kDefaults, 0x5f35770a7305ff37ull},
-                      DigestCase{"v2000sheets", "v2000_kinds.dxf", true, kDefaults, 0x471caf790c554dd2ull}),
+                      DigestCase{"v2000kinds", "v2000_kinds.dxf", false, kDefaults, 0x5a20ff433245691cull},
+                      DigestCase{"v2000sheets", "v2000_kinds.dxf", true, kDefaults, 0xe274169b2ca5cb39ull}),
     [](const ::testing::TestParamInfo<DigestCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

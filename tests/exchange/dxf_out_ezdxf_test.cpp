@@ -408,6 +408,38 @@ print('paths', *[len(h.paths) for h in doc.modelspace().query('HATCH')])
   EXPECT_EQ(test::EzdxfWith(out, "paths"), test::EzdxfWith(in, "paths"));
 }
 
+// Planar SPLINEs read from a file (by control points, by control points
+// and fit points, rational) go back out as SPLINEs with their degree,
+// control points, knots and weights, not as polylines of their samples.
+TEST_F(DxfOutTest, ImportedSplinesGoBackOutAsSplines) {
+  MakeAndImport("splines_in.dxf", 4, R"(
+msp.add_open_spline([(0, 0), (10, 20), (30, -10), (50, 15), (70, 0), (90, 10)], degree=3)
+s = msp.add_spline([(0, 40), (20, 60), (40, 45), (60, 70)])
+s.dxf.flags = s.dxf.flags | 8
+msp.add_rational_spline([(0, 100), (20, 130), (40, 100)], [1, 0.7071, 1], degree=2)
+for e in msp.query('SPLINE'): e.dxf.flags = e.dxf.flags | 8
+)");
+  ASSERT_TRUE(Export("splines_out.dxf"));
+  const std::string script = R"(
+from collections import Counter
+print('kinds', *sorted('%s=%d' % kv for kv in Counter(e.dxftype() for e in doc.modelspace()).items()))
+for s in sorted(doc.modelspace().query('SPLINE'), key=lambda s: s.construction_tool().control_points[0][1]):
+    t = s.construction_tool()
+    print('spline', t.degree, len(t.control_points), *[round(v, 4) for p in t.control_points for v in (p[0], p[1])])
+    print('knots', *[round(k / t.knots()[-1], 6) for k in t.knots()])
+    print('curve', *[round(v, 3) for p in t.points([0.1, 0.5, 0.9]) for v in (p[0], p[1])])
+)";
+  const test::EzdxfLines in = ReadBack("splines_in.dxf", script);
+  const test::EzdxfLines out = ReadBack("splines_out.dxf", script);
+  ASSERT_FALSE(out.empty());
+  ExpectClean(out);
+  EXPECT_EQ(test::EzdxfWith(out, "kinds"), test::EzdxfWith(in, "kinds"));
+  EXPECT_EQ(test::EzdxfWith(out, "spline"), test::EzdxfWith(in, "spline"));
+  EXPECT_EQ(test::EzdxfWith(out, "knots"), test::EzdxfWith(in, "knots"));
+  EXPECT_EQ(test::EzdxfWith(out, "curve"), test::EzdxfWith(in, "curve"));
+  EXPECT_EQ(test::EzdxfWith(in, "spline").size(), 3u);
+}
+
 // The program's curves go out as SPLINEs that are the same curves: ezdxf's
 // evaluation of each lies on the points the program draws (a Bezier curve
 // and a B-spline at their own parameters, a spline through points halfway

@@ -273,6 +273,31 @@ bool Spline(const EntRecord& e, ExportEntityRec& rec) {
   return true;
 }
 
+// A polyline the import made of a SPLINE goes out as that SPLINE while it
+// is unhatched and its ends lie where the spline's do; one moved or
+// changed at an end goes out as the polyline it now is.
+bool SplinePolyline(const EntRecord& e, ExportEntityRec& rec) {
+  int32_t n = 0;
+  if (e.hatched != 0 || !Marker(e, kKvSpline.name) || !IntAtr(e, kKvNumPt.name, n) || n < 2 || n > kKvLastNumber)
+    return false;
+  point first, last;
+  if (!PointAtr(e, KvNumberedName(kKvSplinePoint, 1), first) || !PointAtr(e, KvNumberedName(kKvSplinePoint, n), last))
+    return false;
+  TKVAddrSpace* space = AddrSpaceFromId(e.space);
+  if (!space) return false;
+  const std::vector<PvertRecord> v = polyvert_readchain(space, e.pline.vfirst);
+  if (v.size() < 2) return false;
+  mat4 m = e.matrix;
+  auto near = [](point a, point b) {
+    const double scale = std::max({1.0, std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
+    return std::fabs(a.x - b.x) <= 1e-6 * scale && std::fabs(a.y - b.y) <= 1e-6 * scale;
+  };
+  const point start = XformPt(v.front().pnt, m), end = XformPt(v.back().pnt, m);
+  if (!near(start, first)) return false;
+  if (e.pline.closed == 0 && !near(end, last)) return false;
+  return Spline(e, rec);
+}
+
 // A SOLID's triangles as the import makes them: level, filled, unhatched
 // three-corner polygons without voids, the first with its second edge
 // hidden, the second (corners 2, 4, 3 of the SOLID) with its third.
@@ -948,6 +973,7 @@ bool ExportEntityRecord(const EntRecord& e, ExportEntityRec& rec) {
         DrawAsLines(e);
         return false;
       }
+      if (SplinePolyline(e, rec)) return true;
       if (PolylinePlan(e)) {
         const mat4 m = e.matrix;
         return ExportClosedEntity(e, true, m, rec);

@@ -258,18 +258,12 @@ void ImportEllipse(const DxfEntity& r, int cls, const mat4& ocs) {
 
 // ---- splines ---------------------------------------------------------------------------------
 
-void ImportSplineAsPoint(const DxfEntity& r) {
-  const DxfSpline& sp = r.spline;
-  const bool control = sp.fit.empty();
+// The whole spline group on a stored entity: its fit points, or its control
+// points where it has no fit points or where they are asked for (they go
+// with its knots and weights).
+void ImportAddSplineAtrs(EntRecord& e, const DxfSpline& sp, bool preferControl) {
+  const bool control = sp.fit.empty() || (preferControl && !sp.control.empty());
   const std::vector<point>& pts = control ? sp.control : sp.fit;
-  EntRecord e;
-  ImportPrepare(e, kEntPoint, r);
-  EntMarker m = e.marker;
-  m.p1 = pts.empty() ? point{0, 0, 0} : pts.front();
-  m.p2 = m.p1;
-  m.style = 1;
-  e.marker = m;
-  if (!ImportStoreEntity(e, true, false)) return;
   ImportAddIntAtr(e, kKvSpline.name, 1);
   if (control) ImportAddIntAtr(e, kKvControl.name, 1);
   ImportAddIntAtr(e, kKvNumPt.name, static_cast<int32_t>(pts.size()));
@@ -292,6 +286,21 @@ void ImportSplineAsPoint(const DxfEntity& r) {
       ImportAddRealAtr(e, KvNumberedName(kKvWeight, static_cast<int>(i + 1)), sp.weights[i]);
 }
 
+void ImportSplineAsPoint(const DxfEntity& r) {
+  const DxfSpline& sp = r.spline;
+  const bool control = sp.fit.empty();
+  const std::vector<point>& pts = control ? sp.control : sp.fit;
+  EntRecord e;
+  ImportPrepare(e, kEntPoint, r);
+  EntMarker m = e.marker;
+  m.p1 = pts.empty() ? point{0, 0, 0} : pts.front();
+  m.p2 = m.p1;
+  m.style = 1;
+  e.marker = m;
+  if (!ImportStoreEntity(e, true, false)) return;
+  ImportAddSplineAtrs(e, sp, false);
+}
+
 void ImportSpline(const DxfEntity& r, int cls, const mat4& ocs) {
   if (DxfImport().splineAsPoint) {
     ImportSplineAsPoint(r);
@@ -310,7 +319,10 @@ void ImportSpline(const DxfEntity& r, int cls, const mat4& ocs) {
     if (closed && verts.size() > 2 && SamePoint(samples.front(), samples.back(), 1e-9)) verts.pop_back();
     EntRecord e;
     const double z = samples.front().z;
-    if (ImportBuildPolyline(e, r, verts, closed, z, z + r.thickness)) ImportStoreEntity(e, true, false);
+    // The polyline draws the curve; the spline group it carries lets the
+    // export write the SPLINE again.
+    if (ImportBuildPolyline(e, r, verts, closed, z, z + r.thickness) && ImportStoreEntity(e, true, false))
+      ImportAddSplineAtrs(e, r.spline, true);
     return;
   }
   for (size_t i = 1; i < samples.size(); ++i) {
