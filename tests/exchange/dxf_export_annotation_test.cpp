@@ -323,6 +323,20 @@ TEST_F(DxfAnnotationExportTest, DimensionsWriteTheirBlocksStylesAndFlags) {
     EXPECT_EQ(arrows, 2) << b.name;
   }
   EXPECT_EQ(dimBlocks, 3);
+  // The styles carry the size of the arrows their blocks hold (these
+  // dimensions give none of their own, and the arrow block is 1 long).
+  for (const char* name : {"KVDIM1", "KVDIM2"}) {
+    const DxfDimStyle* st = d.FindDimStyle(name);
+    ASSERT_NE(st, nullptr) << name;
+    const DxfBlock* arrow = d.FindBlock(std::string("_ARROWS_") + (name + 5));
+    ASSERT_NE(arrow, nullptr) << name;
+    double length = 0;
+    for (const DxfEntity& e : arrow->entities)
+      if (e.kind == kDxfLine) length = std::max({length, -e.p[0].x, -e.p[1].x});
+    EXPECT_GT(length, 0) << name;
+    EXPECT_NEAR(st->arrowSize, length, 1e-9) << name;
+    EXPECT_DOUBLE_EQ(st->tickSize, 0) << name;
+  }
   test::DxfReadBack r;
   ASSERT_TRUE(r.Read(Native("dims.dxf")));
   EXPECT_EQ(r.Count("DIMENSION"), 3);

@@ -34,6 +34,15 @@ TEST(DxfOcs, ClassesAndMatricesOfNormals) {
     for (int c = 0; c < 4; ++c) EXPECT_EQ(m[r][c], r == c ? 1.0 : 0.0);
   point none{0, 0, 0};
   EXPECT_EQ(OcsClassify(none), kOcsWorldZ);
+  // A normal a writer rounded off from the Z axis, or of another length,
+  // is the Z axis.
+  for (point nearUp : {point{1e-9, -2e-9, 0.99999999999}, point{0, 0, 5}, point{3e-7, 0, 2}}) {
+    EXPECT_EQ(OcsFromNormal(nearUp, m), kOcsWorldZ) << nearUp.x << " " << nearUp.z;
+    ExpectPoint(nearUp, 0, 0, 1, 0);
+  }
+  point longDown{0, 0, -4};
+  EXPECT_EQ(OcsClassify(longDown), kOcsNegativeZ);
+  ExpectPoint(longDown, 0, 0, -1, 0);
 
   point down{1e-7, -1e-7, -1};
   EXPECT_EQ(OcsFromNormal(down, m), kOcsNegativeZ);

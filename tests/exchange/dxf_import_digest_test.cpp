@@ -430,16 +430,16 @@ INSTANTIATE_TEST_SUITE_P(
     // "mixed": its instances are stored with their final spacing instead of
     // being written again at the end, which moves records on the pages (the
     // content digest of import_store_digest_test holds what they are).
-    ::testing::Values(DigestCase{"mixed", nullptr, false, kMillimetres, 0xc1d0f32790b61511ull},
-                      DigestCase{"edges", nullptr, false, kMillimetres, 0x19b319628ac57266ull},
-                      DigestCase{"edges2007", nullptr, false, kDefaults, 0x99e2544c7a193449ull},
-                      DigestCase{"edgesheets", nullptr, true, kMillimetres, 0xf61374dc18388b16ull},
+    ::testing::Values(DigestCase{"mixed", nullptr, false, kMillimetres, 0x13444d134271509full},
+                      DigestCase{"edges", nullptr, false, kMillimetres, 0x39f488c9edf78e53ull},
+                      DigestCase{"edges2007", nullptr, false, kDefaults, 0x77127e1ebb66a264ull},
+                      DigestCase{"edgesheets", nullptr, true, kMillimetres, 0x7b935a347bdf6d1aull},
                       DigestCase{"badcolour", nullptr, false, kMillimetres, 0xa2d844d28cf28791ull},
                       DigestCase{"r12kinds", "r12_kinds.dxf", false, kMillimetres, 0x49ccdac8494e7876ull},
                       DigestCase{"r12blocks", "r12_blocks.dxf", false, kDefaults, 0x6cd5f3db450e6b47ull},
                       DigestCase{"r12dimensions", "r12_dimension_angles.dxf", false, kDefaults, 0x101d619fae003b6eull},
-                      DigestCase{"v2000kinds", "v2000_kinds.dxf", false, kDefaults, 0x538de9212f7c1529ull},
-                      DigestCase{"v2000sheets", "v2000_kinds.dxf", true, kDefaults, 0x279c665886467a85ull}),
+                      DigestCase{"v2000kinds", "v2000_kinds.dxf", false, kDefaults, 0x5a20ff433245691cull},
+                      DigestCase{"v2000sheets", "v2000_kinds.dxf", true, kDefaults, 0xe274169b2ca5cb39ull}),
     [](const ::testing::TestParamInfo<DigestCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

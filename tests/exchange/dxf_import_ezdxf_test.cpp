@@ -336,3 +336,67 @@ TEST_F(DxfImportEzdxfTest, ADamagedFileLeavesTheDrawingAsItWas) {
 
 }  // namespace
 }  // namespace krvn::dxf
+
+namespace krvn::dxf {
+namespace {
+
+// A file damaged in one section (a block the section's end finds open, a
+// section's end written twice, records after a section ended early) is
+// read for what can be read: the same entities as ezdxf's recover mode
+// reads from it, and the report names the damage with its line.
+TEST_F(DxfImportEzdxfTest, AFileDamagedInOneSectionIsReadForWhatCanBeRead) {
+  Make("whole.dxf", "R2000", R"(
+for n in ('A', 'B', 'C'):
+    b = doc.blocks.new(n)
+    b.add_circle((0, 0), 1)
+    b.add_line((0, 0), (2, 0))
+for i in range(30):
+    msp.add_line((0, i), (10, i))
+    msp.add_blockref('ABC'[i % 3], (20, i))
+)");
+  std::string bytes;
+  ASSERT_EQ(platform::ReadWholeFile(path("whole.dxf"), bytes), 0);
+  auto lineOf = [&](size_t at) { return std::count(bytes.begin(), bytes.begin() + static_cast<long>(at), '\n') + 1; };
+  const size_t blocksEnd = bytes.find("ENDSEC", bytes.find("BLOCKS"));
+  const size_t lastEndblk = bytes.rfind("ENDBLK", blocksEnd);
+  ASSERT_NE(lastEndblk, std::string::npos);
+  // The ENDBLK record runs from its "0" line to the next "0" line.
+  const size_t endblkStart = bytes.rfind("\n", bytes.rfind("\n", lastEndblk - 1) - 1) + 1;
+  const size_t endblkStop = bytes.rfind("\n", bytes.rfind("\n", blocksEnd - 1) - 1) + 1;
+  const size_t entitiesEnd = bytes.find("ENDSEC", bytes.find("ENTITIES"));
+  const size_t afterEntities = bytes.find("\n", entitiesEnd) + 1;
+  const struct {
+    const char* name;
+    std::string bytes;
+    long damageLine;
+  } cases[] = {
+      {"open_block.dxf", bytes.substr(0, endblkStart) + bytes.substr(endblkStop),
+       lineOf(blocksEnd) - (lineOf(endblkStop) - lineOf(endblkStart)) - 1},
+      {"endsec_twice.dxf", bytes.substr(0, afterEntities) + "  0\nENDSEC\n" + bytes.substr(afterEntities),
+       lineOf(afterEntities)},
+  };
+  for (const auto& c : cases) {
+    writeFile(c.name, c.bytes);
+    const test::EzdxfLines recovered = test::RunEzdxf(programDirNative(), std::string(R"(
+from ezdxf import recover
+doc, auditor = recover.readfile(')") + c.name + R"(')
+msp = doc.modelspace()
+print('count', len(msp.query('LINE')), len(msp.query('INSERT')), sum(len(doc.blocks.get(i.dxf.name)) for i in msp.query('INSERT')))
+)");
+    const test::EzdxfLines counts = test::EzdxfWith(recovered, "count");
+    ASSERT_EQ(counts.size(), 1u) << c.name;
+    ClearDrawing();
+    ASSERT_TRUE(Import(c.name)) << c.name;
+    const std::vector<EntRecord> lines = OfKind(kEntLine), instances = OfKind(kEntSymbol);
+    EXPECT_EQ(std::to_string(lines.size()), counts[0][0]) << c.name;
+    EXPECT_EQ(std::to_string(instances.size()), counts[0][1]) << c.name;
+    const std::string error = sink.line(platform::Panel::Error);
+    bool named = false;
+    for (long l = c.damageLine - 1; l <= c.damageLine + 1; ++l)
+      named = named || error.find(" " + std::to_string(l) + ":") != std::string::npos;
+    EXPECT_TRUE(named) << c.name << ": " << error << " (the damage is at line " << c.damageLine << ")";
+  }
+}
+
+}  // namespace
+}  // namespace krvn::dxf

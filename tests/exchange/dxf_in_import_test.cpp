@@ -237,8 +237,8 @@ for layer, x in (('SOLID', 0), ('PATTERN', 50)):
 }
 
 // Line weights (group 370, on the entity or by its layer) arrive as the
-// line's width in pixels, a quarter millimetre to the pixel; the way back
-// gives each standard weight's neighbour.
+// line's width in pixels, a quarter millimetre to the pixel; a lineweight
+// the export writes for a width gives that width again.
 TEST_F(DxfInImportTest, LineWeightsArriveAsWidths) {
   Make("weights.dxf", R"(
 doc.layers.new('THICK', dxfattribs={'lineweight': 100})
@@ -249,7 +249,7 @@ msp.add_line((0, 20), (10, 20), dxfattribs={'layer': 'THICK'})
 )");
   ASSERT_TRUE(Import("weights.dxf"));
   std::map<std::string, std::vector<EntRecord>> all = ByLayer();
-  const int expected[] = {1, 1, 1, 1, 1, 2, 3, 4, 6, 8};
+  const int expected[] = {1, 1, 1, 1, 1, 2, 3, 4, 6, 9};
   for (int k = 0; k < 10; ++k) {
     const std::vector<EntRecord>& l = all["W" + std::to_string(k)];
     ASSERT_EQ(l.size(), 1u) << k;
@@ -261,6 +261,12 @@ msp.add_line((0, 20), (10, 20), dxfattribs={'layer': 'THICK'})
   EXPECT_EQ(ExportLineWeightOf(2), 50);
   EXPECT_EQ(ExportLineWeightOf(4), 100);
   EXPECT_EQ(ExportLineWeightOf(8), 200);
+  for (int32_t w = 1; w <= 12; ++w) {
+    const int32_t lineweight = ExportLineWeightOf(w);
+    if (lineweight > 0) {
+      EXPECT_EQ(DxfWeightFromLineWeight(lineweight), std::min(w, 9)) << w;
+    }
+  }
 }
 
 // The file's units are kept on the drawing for the way back: one value, of

@@ -286,3 +286,88 @@ msp.add_mtext('STAIRS', dxfattribs={'char_height': 8, 'insert': (110, 40), 'laye
 
 }  // namespace
 }  // namespace krvn::test
+
+namespace krvn::test {
+namespace {
+
+// The first view after an import frames the model's entities with a margin
+// all round, as zoom to extents does, whatever their size and place: a
+// small square, a drawing away from the origin, a sheet whose paper space
+// reaches far beyond its model.
+TEST_F(DxfInWindowTest, TheFirstViewFramesTheModelWithAMargin) {
+  const struct {
+    const char* name;
+    double w, h;
+    const char* body;
+  } cases[] = {
+      {"square10.dxf", 10, 10, "doc.header['$INSUNITS'] = 4"},
+      {"square20.dxf", 20, 20, ""},
+      {"wide.dxf", 400, 30, "msp.add_circle((200, 15), 5)"},
+      {"sheet.dxf", 50, 40,
+       "psp = doc.layout('Layout1')\npsp.add_line((-500, -500), (900, 700))\n"
+       "psp.add_viewport(center=(200, 150), size=(300, 200), view_center_point=(25, 20), view_height=60)"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_NE(newDrawing(std::string(c.name) + ".kvd"), nullptr) << c.name;
+    MakeAndImport(c.name, c.w, c.h, c.body);
+    const QRect view = canvas()->rect();
+    const QRect area = FrameArea();
+    // A thirtieth of the view's smaller side is margin at least; the frame
+    // fills the view along one of its sides to at least two thirds.
+    const int margin = std::min(view.width(), view.height()) / 30;
+    EXPECT_GE(area.left(), margin) << c.name << " " << area.left();
+    EXPECT_GE(area.top(), margin) << c.name << " " << area.top();
+    EXPECT_LE(area.right(), view.right() - margin) << c.name << " " << area.right() << " of " << view.right();
+    EXPECT_LE(area.bottom(), view.bottom() - margin) << c.name << " " << area.bottom() << " of " << view.bottom();
+    EXPECT_TRUE(area.width() > view.width() * 2 / 3 || area.height() > view.height() * 2 / 3)
+        << c.name << " " << area.width() << "x" << area.height() << " in " << view.width() << "x" << view.height();
+  }
+}
+
+}  // namespace
+}  // namespace krvn::test
+
+namespace krvn::test {
+namespace {
+
+// A multi-line text of many lines whose words change colour inline (by
+// number, with and without the ";", and by true colour) shows every line,
+// where ezdxf shows them.
+TEST_F(DxfInWindowTest, MultiLineTextWithInlineColoursShowsEveryLine) {
+  ASSERT_NE(newDrawing("InlineColours.kvd"), nullptr);
+  MakeAndImport("inlinecolours.dxf", 120, 160, R"(
+lines = []
+for k in range(25):
+    lines.append('ROW %d \\C1;RED\\C5 BLUE \\c65280;GREEN \\C256;PLAIN' % k)
+msp.add_mtext('\\P'.join(lines), dxfattribs={'char_height': 4, 'insert': (5, 155), 'width': 110})
+)");
+  const QRect area = FrameArea();
+  ASSERT_GT(area.width(), 50);
+  const QImage ez = EzdxfPicture(folder, "inlinecolours.dxf", 0, 0, 120, 160, area.width(), area.height());
+  ASSERT_FALSE(ez.isNull());
+  // Each fifth of the text's height holds each of its four colours (the
+  // text's own black, red, blue and green) on the canvas as in ezdxf's.
+  const QImage canvasImage = screen().copy(area);
+  const QRgb colours[] = {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 255, 0)};
+  auto count = [](const QImage& image, const QRect& r, QRgb c) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        if (x >= 0 && y >= 0 && x < image.width() && y < image.height() && PictureColoursClose(image.pixel(x, y), c, 60))
+          ++n;
+    return n;
+  };
+  for (int band = 0; band < 5; ++band) {
+    const int y0 = area.height() * (1 + band * 6) / 32, y1 = area.height() * (1 + (band + 1) * 6) / 32;
+    const QRect rect(QPoint(area.width() / 30, y0), QPoint(area.width() * 29 / 30, y1));
+    for (const QRgb c : colours) {
+      const int want = count(ez, rect, c), got = count(canvasImage, rect, c);
+      EXPECT_GT(want, 100) << band;
+      EXPECT_GT(got, want / 4) << "band " << band << " colour " << std::hex << c << ": " << std::dec << got << " of "
+                               << want;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace krvn::test

@@ -286,6 +286,160 @@ for l in doc.layers: print('layer', l.dxf.lineweight)
   for (const auto& l : test::EzdxfWith(lines, "layer")) EXPECT_EQ(l[0], "-3");
 }
 
+// Lines of each of the 24 standard lineweights, by layer, by block and
+// the default, on a layer of 0.50 mm and one of the default, come back as
+// they were read; a line whose weight is changed after the import takes
+// the lineweight of its new weight.
+TEST_F(DxfOutTest, ImportedLineweightsComeBackAsTheyWereRead) {
+  const std::vector<int> weights = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,  53, 60,
+                                    70, 80, 90, 100, 106, 120, 140, 158, 200, 211, -1, -2, -3};
+  std::string body = "doc.layers.new('HEAVY', dxfattribs={'lineweight': 50})\n";
+  for (size_t i = 0; i < weights.size(); ++i)
+    for (const char* layerName : {"0", "HEAVY"})
+      body += "msp.add_line((0, " + std::to_string(i) + "), (10, " + std::to_string(i) +
+              "), dxfattribs={'layer': '" + layerName + "', 'lineweight': " + std::to_string(weights[i]) + "})\n";
+  body += "msp.add_line((0, 100), (10, 100), dxfattribs={'lineweight': 13})\n";
+  MakeAndImport("weights_in.dxf", 4, body);
+  // The topmost line drawn thicker by the user.
+  EntRecord top;
+  bool any = false;
+  for (lgl_addr la = space.firstLayer; !isnil(la);) {
+    const LyrRecord l = ReadLayer(la);
+    EntRecord e;
+    for (lgl_addr a = l.entfirst; !isnil(a) && ent_getin(e, &space, a, false); a = e.next)
+      if (e.kind == kEntLine && (!any || e.line.p1.y > top.line.p1.y)) {
+        top = e;
+        any = true;
+      }
+    la = l.next;
+  }
+  ASSERT_TRUE(any);
+  top.weight = 4;
+  ASSERT_TRUE(ent_update(top));
+  ASSERT_TRUE(Export("weights_out.dxf"));
+  const test::EzdxfLines lines = ReadBack("weights_out.dxf", R"(
+for l in sorted(doc.modelspace().query('LINE'), key=lambda l: (l.dxf.start[1], l.dxf.layer)):
+    print('line', l.dxf.layer, l.dxf.lineweight)
+for l in doc.layers: print('layer', l.dxf.name, l.dxf.lineweight)
+)");
+  ASSERT_FALSE(lines.empty());
+  ExpectClean(lines);
+  const test::EzdxfLines out = test::EzdxfWith(lines, "line");
+  ASSERT_EQ(out.size(), 2 * weights.size() + 1);
+  for (size_t i = 0; i < weights.size(); ++i)
+    for (size_t k = 0; k < 2; ++k) {
+      EXPECT_EQ(out[2 * i + k][0], k == 0 ? "0" : "HEAVY") << i;
+      EXPECT_EQ(out[2 * i + k][1], std::to_string(weights[i])) << out[2 * i + k][0] << " " << weights[i];
+    }
+  EXPECT_EQ(out.back()[1], "100") << "weight 4 set after the import";
+  bool heavy = false;
+  for (const auto& l : test::EzdxfWith(lines, "layer"))
+    if (l[0] == "HEAVY") {
+      heavy = true;
+      EXPECT_EQ(l[1], "50");
+    } else {
+      EXPECT_EQ(l[1], "-3") << l[0];
+    }
+  EXPECT_TRUE(heavy);
+}
+
+// Full ellipses and circles whose extrusion a writer rounded off from the
+// Z axis are read as lying in the drawing's plane and go out as ELLIPSE
+// and CIRCLE again, not as block references.
+TEST_F(DxfOutTest, CurvesWithANormalNearTheZAxisGoOutAsThemselves) {
+  MakeAndImport("near_z.dxf", 4, R"(
+for k, n in enumerate([(1e-9, 0, 1), (0, -2e-9, 0.9999999999999), (0, 0, 2)]):
+    msp.add_ellipse((20 * k, 0), major_axis=(8, 0), ratio=0.5, dxfattribs={'extrusion': n})
+    msp.add_circle((20 * k, 30), 5, dxfattribs={'extrusion': n})
+)");
+  ASSERT_TRUE(Export("near_z_out.dxf"));
+  const test::EzdxfLines lines = ReadBack("near_z_out.dxf", R"(
+from collections import Counter
+print('kinds', *sorted('%s=%d' % kv for kv in Counter(e.dxftype() for e in doc.modelspace()).items()))
+for e in doc.modelspace().query('ELLIPSE'):
+    print('ellipse', round(e.dxf.center[0], 6), round(e.dxf.major_axis.magnitude, 6), round(e.dxf.ratio, 6))
+)");
+  ASSERT_FALSE(lines.empty());
+  ExpectClean(lines);
+  const test::EzdxfLines kinds = test::EzdxfWith(lines, "kinds");
+  ASSERT_EQ(kinds.size(), 1u);
+  EXPECT_EQ(kinds[0], (std::vector<std::string>{"CIRCLE=3", "ELLIPSE=3"}));
+  const test::EzdxfLines ellipses = test::EzdxfWith(lines, "ellipse");
+  ASSERT_EQ(ellipses.size(), 3u);
+  for (const auto& e : ellipses) {
+    EXPECT_EQ(e[1], "8.0");
+    EXPECT_EQ(e[2], "0.5");
+  }
+}
+
+// Hatches read from a file go back as the hatches they were: no outline
+// entity is added for a boundary the file had only as the hatch's path,
+// and the file's own outline entity stays one.
+TEST_F(DxfOutTest, ImportedHatchesGoBackWithoutAddedOutlines) {
+  MakeAndImport("hatches_in.dxf", 4, R"(
+h = msp.add_hatch(color=1)
+h.paths.add_polyline_path([(0, 0), (10, 0), (10, 10), (0, 10)], is_closed=True)
+h = msp.add_hatch(color=3)
+h.set_pattern_fill('ANSI31', scale=0.5)
+p = h.paths.add_edge_path()
+p.add_line((20, 0), (30, 0))
+p.add_arc((30, 5), 5, -90, 90)
+p.add_line((30, 10), (20, 10))
+p.add_line((20, 10), (20, 0))
+h = msp.add_hatch(color=5)
+h.paths.add_polyline_path([(40, 0), (50, 0), (45, 8)], is_closed=True)
+h.paths.add_polyline_path([(44, 2), (46, 2), (45, 4)], is_closed=True)
+msp.add_lwpolyline([(60, 0), (70, 0), (70, 10), (60, 10)], close=True)
+h = msp.add_hatch(color=6)
+h.paths.add_polyline_path([(60, 0), (70, 0), (70, 10), (60, 10)], is_closed=True)
+)");
+  ASSERT_TRUE(Export("hatches_out.dxf"));
+  const std::string script = R"(
+from collections import Counter
+print('kinds', *sorted('%s=%d' % kv for kv in Counter(e.dxftype() for e in doc.modelspace()).items()))
+print('paths', *[len(h.paths) for h in doc.modelspace().query('HATCH')])
+)";
+  const test::EzdxfLines in = ReadBack("hatches_in.dxf", script);
+  const test::EzdxfLines out = ReadBack("hatches_out.dxf", script);
+  ASSERT_FALSE(out.empty());
+  ExpectClean(out);
+  ASSERT_EQ(test::EzdxfWith(out, "kinds").size(), 1u);
+  EXPECT_EQ(test::EzdxfWith(out, "kinds"), test::EzdxfWith(in, "kinds"));
+  EXPECT_EQ(test::EzdxfWith(out, "paths"), test::EzdxfWith(in, "paths"));
+}
+
+// Planar SPLINEs read from a file (by control points, by control points
+// and fit points, rational) go back out as SPLINEs with their degree,
+// control points, knots and weights, not as polylines of their samples.
+TEST_F(DxfOutTest, ImportedSplinesGoBackOutAsSplines) {
+  MakeAndImport("splines_in.dxf", 4, R"(
+msp.add_open_spline([(0, 0), (10, 20), (30, -10), (50, 15), (70, 0), (90, 10)], degree=3)
+s = msp.add_spline([(0, 40), (20, 60), (40, 45), (60, 70)])
+s.dxf.flags = s.dxf.flags | 8
+msp.add_rational_spline([(0, 100), (20, 130), (40, 100)], [1, 0.7071, 1], degree=2)
+for e in msp.query('SPLINE'): e.dxf.flags = e.dxf.flags | 8
+)");
+  ASSERT_TRUE(Export("splines_out.dxf"));
+  const std::string script = R"(
+from collections import Counter
+print('kinds', *sorted('%s=%d' % kv for kv in Counter(e.dxftype() for e in doc.modelspace()).items()))
+for s in sorted(doc.modelspace().query('SPLINE'), key=lambda s: s.construction_tool().control_points[0][1]):
+    t = s.construction_tool()
+    print('spline', t.degree, len(t.control_points), *[round(v, 4) for p in t.control_points for v in (p[0], p[1])])
+    print('knots', *[round(k / t.knots()[-1], 6) for k in t.knots()])
+    print('curve', *[round(v, 3) for p in t.points([0.1, 0.5, 0.9]) for v in (p[0], p[1])])
+)";
+  const test::EzdxfLines in = ReadBack("splines_in.dxf", script);
+  const test::EzdxfLines out = ReadBack("splines_out.dxf", script);
+  ASSERT_FALSE(out.empty());
+  ExpectClean(out);
+  EXPECT_EQ(test::EzdxfWith(out, "kinds"), test::EzdxfWith(in, "kinds"));
+  EXPECT_EQ(test::EzdxfWith(out, "spline"), test::EzdxfWith(in, "spline"));
+  EXPECT_EQ(test::EzdxfWith(out, "knots"), test::EzdxfWith(in, "knots"));
+  EXPECT_EQ(test::EzdxfWith(out, "curve"), test::EzdxfWith(in, "curve"));
+  EXPECT_EQ(test::EzdxfWith(in, "spline").size(), 3u);
+}
+
 // The program's curves go out as SPLINEs that are the same curves: ezdxf's
 // evaluation of each lies on the points the program draws (a Bezier curve
 // and a B-spline at their own parameters, a spline through points halfway

@@ -21,7 +21,8 @@ std::string FixtureBytes(const std::string& name) {
 // keeps, for both spaces of both fixtures and a file whose section ends in
 // a carriage return and a blank.
 TEST(DxfEntityStream, DeliversTheRecordsOfTheWholeReading) {
-  for (const char* name : {"dxf/r12_kinds.dxf", "dxf/v2000_kinds.dxf", "repro/dxf-endsec-carriage-return-blank.dxf"}) {
+  for (const char* name : {"dxf/r12_kinds.dxf", "dxf/v2000_kinds.dxf", "repro/dxf-endsec-carriage-return-blank.dxf",
+                           "repro/dxf-entities-section-twice.dxf"}) {
     const std::string bytes = FixtureBytes(name);
     DxfDrawing whole, deferred;
     ASSERT_FALSE(DxfRead(bytes, whole)) << name;

@@ -17,6 +17,7 @@
 #include "exchange/dwg/dxf_options.h"
 #include "exchange/dwg/dxf_reader.h"
 #include "database/symbol_table.h"
+#include "platform/paths.h"
 #include "platform/input_pump.h"
 #include "platform/virtual_keys.h"
 #include "core/key_queue.h"
@@ -214,6 +215,43 @@ TEST_F(ImportEntityTest, File2000GivesItsEntitiesAndKvAttributes) {
 }
 
 // ---- single records --------------------------------------------------------------------------
+
+// The inline codes of a multi-line text reach the rich text whole: a
+// font named by its path keeps its words (the path's "\\p" is no code), an
+// escaped caret line feed is a paragraph break with no line feed left, and
+// colour numbers with or without their ";" and true colours become the
+// colour codes the rich text reads, by layer and by block the text's own.
+TEST_F(ImportEntityTest, MultiLineTextCodesReachTheRichTextWhole) {
+  auto fixture = [](const char* name) {
+    std::string bytes;
+    EXPECT_EQ(platform::ReadWholeFile(fixturePath(std::string("repro/") + name), bytes), 0) << name;
+    return bytes;
+  };
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {fixture("mtext-font-named-by-path.txt"), "{\\FC:\\prog\\romans.shx;Wall} next"},
+      {fixture("mtext-escaped-caret-line-feed.txt"), "a\\Pb"},
+      {"one \\C1;red\\C3green", "one \\C1;red\\C3;green"},
+      {"x\\c255;red\\c16711680;blue", "x\\C1;red\\C5;blue"},
+      {"{\\C256;layer}\\C0block\\C;", "{\\C3;layer}\\C3;block"},
+      {"{\\S1\\;2/3;} \\pxi-3;list", "{\\S1\\;2/3;} list"},
+  };
+  for (const auto& c : cases) {
+    DxfEntity r = Record(kDxfMtext);
+    r.height = 2.5;
+    r.p[1] = {1, 0, 0};
+    r.pieces = {c.in};
+    const size_t before = test::StoredEntities().size();
+    const std::vector<EntRecord> all = ImportOne(r);
+    ASSERT_EQ(all.size(), before + 1) << c.in;
+    const auto* rich = dynamic_cast<const TKVRTFText*>(ObjectFromId(all.back().obj.obj));
+    ASSERT_NE(rich, nullptr) << c.in;
+    EXPECT_EQ(rich->GetText(), c.out) << c.in;
+    EXPECT_EQ(rich->GetText().find('\n'), std::string::npos) << c.in;
+  }
+}
 
 TEST_F(ImportEntityTest, LinesAndPointsByThicknessAndLevel) {
   DxfEntity r = Record(kDxfLine);

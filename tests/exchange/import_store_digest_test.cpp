@@ -311,14 +311,14 @@ class ImportStoreDigestTest : public test::DrawingTest {
 // its final spacing: the records sit elsewhere, the content digests below
 // (computed with the import as it stored before, every instance written
 // again at the end) show that what they hold is the same.
-constexpr uint64_t kImportedDigest = 0x846c8ecf226b824d;
-constexpr uint64_t kUndoneDigest = 0x45893d7b6c3e9733;
-constexpr uint64_t kRedoneDigest = 0xc66be1de176d59d6;
+constexpr uint64_t kImportedDigest = 0x6dba2840a9c02e61;
+constexpr uint64_t kUndoneDigest = 0x8ce53316f9ad9556;
+constexpr uint64_t kRedoneDigest = 0xab36d92c68337c00;
 
 // The content, computed the same way.
-constexpr uint64_t kImportedContent = 0xe20130f938904f0a;
+constexpr uint64_t kImportedContent = 0x55bd088ee42f5263;
 constexpr uint64_t kUndoneContent = 0x3aee914674bdae39;
-constexpr uint64_t kRedoneContent = 0xf6fa3e88d89a3c04;
+constexpr uint64_t kRedoneContent = 0xd7548aa6d17bafad;
 
 TEST_F(ImportStoreDigestTest, ImportStoresTheSameBytes) {
   ASSERT_TRUE(ImportDwgFile(file));

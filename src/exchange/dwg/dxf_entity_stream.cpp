@@ -16,8 +16,13 @@ namespace krvn::dxf {
 
 // Of the library alone, as the reading's state it holds.
 struct [[gnu::visibility("hidden")]] DxfEntityStream::State {
-  State(std::string_view bytes, const DxfDrawing& d)
-      : in(bytes, d.entitiesPos, d.entitiesLine), st(in, const_cast<DxfDrawing&>(d)), drawing(d) {}
+  State(std::string_view b, const DxfDrawing& d)
+      : bytes(b), in(b, Start(d).pos, Start(d).line), st(in, const_cast<DxfDrawing&>(d)), drawing(d) {}
+  static DxfDrawing::SectionStart Start(const DxfDrawing& d) {
+    return d.entitiesSections.empty() ? DxfDrawing::SectionStart{} : d.entitiesSections.front();
+  }
+  std::string_view bytes;
+  size_t section = 0;  // the ENTITIES section being read
   DxfGroupReader in;
   DxfReadState st;
   const DxfDrawing& drawing;
@@ -44,7 +49,7 @@ namespace {
 // record needs its line here: the size check below stops the build until
 // it is given.
 void DxfStreamReset(DxfEntity& e, bool keepAttribs) {
-  static_assert(sizeof(DxfEntity) == 1360, "a field of DxfEntity is missing from DxfStreamReset");
+  static_assert(sizeof(DxfEntity) == 1368, "a field of DxfEntity is missing from DxfStreamReset");
   e.kind = 0;
   e.present = true;
   e.colour = kDxfColourByLayer;
@@ -54,6 +59,7 @@ void DxfStreamReset(DxfEntity& e, bool keepAttribs) {
   e.lineType.clear();
   e.layer.clear();
   e.lineWeight = -1;
+  e.ownLineWeight = -1;
   e.fileLine = 0;
   for (point& q : e.p) q = {};
   e.radius = 0;
@@ -176,7 +182,13 @@ DxfEntity* DxfEntityStream::Next() {
     if (g.code != 0) continue;
     std::string_view type = g.value;
     while (!type.empty() && (type.back() == ' ' || type.back() == '\t' || type.back() == '\r')) type.remove_suffix(1);
-    if (DxfIsType(type, "ENDSEC")) break;
+    if (DxfIsType(type, "ENDSEC")) {
+      if (++s.section >= s.drawing.entitiesSections.size()) break;
+      const DxfDrawing::SectionStart& next = s.drawing.entitiesSections[s.section];
+      in = DxfGroupReader(s.bytes, next.pos, next.line);
+      in.SetChecked();
+      continue;
+    }
     if (DxfIsType(type, "EOF") || DxfIsType(type, "SECTION")) {
       if (!damage_) damage_ = {kMsgDxfSectionOpen, g.line};
       break;
@@ -278,10 +290,11 @@ constexpr DxfScanCodes kDxfScanCodes;
 class DxfEntityScan {
  public:
   DxfEntityScan(std::string_view bytes, DxfDrawing& drawing)
-      : b_(bytes), pos_(drawing.entitiesPos), line_(drawing.entitiesLine), drawing_(drawing) {}
+      : b_(bytes), pos_(drawing.entitiesSections.back().pos), line_(drawing.entitiesSections.back().line),
+        drawing_(drawing) {}
 
+  // Adds the section's records to the counts.
   DxfError Run(int32_t& modelCount, int32_t& paperCount) {
-    modelCount = paperCount = 0;
     bool counted = false;      // the open record is one the stream delivers
     bool paper = false;        // its space
     bool parsed = false;       // the record parser reads the open record's groups

@@ -48,9 +48,17 @@ mat4 OcsMatrix(point ax, point ay, point n) {
 int OcsClassify(point& normal) {
   constexpr double kAxisTolerance = 1e-6;
   if (normal.x == 0 && normal.y == 0 && normal.z == 0) return kOcsWorldZ;
-  const bool onAxis = std::fabs(normal.x) < kAxisTolerance && std::fabs(normal.y) < kAxisTolerance;
-  if (onAxis && normal.z == 1) return kOcsWorldZ;
-  if (onAxis && normal.z == -1) {
+  // The file's normal need not be of unit length, and one that writers
+  // round off a little from the Z axis still means the Z axis: the plane
+  // it tilts to lies within a millionth of the drawing's.
+  const double length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
+  const bool onAxis = std::isfinite(length) && std::fabs(normal.x) < kAxisTolerance * length &&
+                      std::fabs(normal.y) < kAxisTolerance * length;
+  if (onAxis && normal.z > 0) {
+    normal = {0, 0, 1};
+    return kOcsWorldZ;
+  }
+  if (onAxis && normal.z < 0) {
     normal = {0, 0, -1};
     return kOcsNegativeZ;
   }

@@ -28,7 +28,8 @@ point Cross3(point a, point b);
 void OcsAxes(point n, point& ax, point& ay);
 // Rows ax, ay, n: maps OCS coordinates to world coordinates.
 mat4 OcsMatrix(point ax, point ay, point n);
-// The class of a normal; class 1 sets it to exactly (0, 0, -1).
+// The class of a normal; classes 0 and 1 set it to exactly (0, 0, 1) and
+// (0, 0, -1), whatever its length and within a millionth of the axis.
 int OcsClassify(point& normal);
 // The class and the OCS matrix (the identity for class 0).
 int OcsFromNormal(point& normal, mat4& m);

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "core/folders.h"
+#include "exchange/dwg/export_settings.h"
 #include "core/ini_file.h"
 #include "core/messages.h"
 #include "core/settings.h"
@@ -101,7 +102,16 @@ int32_t DxfImportColour(int32_t colour) {
 
 int32_t DxfWeightFromLineWeight(int32_t lineWeight) {
   if (lineWeight <= 25) return 1;
-  return std::min(255, static_cast<int32_t>(std::lround(std::min(lineWeight, 10000) / 25.0)));
+  if (lineWeight >= 50 && lineWeight <= 211) {
+    // The weight whose export is the nearest lineweight, the thinner one
+    // where two lie as near: every weight the export writes comes back.
+    int32_t best = 2;
+    for (int32_t w = 3; w <= 9; ++w)
+      if (std::abs(ExportLineWeightOf(w) - lineWeight) < std::abs(ExportLineWeightOf(best) - lineWeight)) best = w;
+    return best;
+  }
+  const int32_t pixels = static_cast<int32_t>(std::lround(std::min(lineWeight, 10000) / 25.0));
+  return lineWeight > 211 ? std::clamp(pixels, 9, 255) : pixels;
 }
 
 int32_t DxfExportTrueColour(int32_t colour) {

@@ -51,7 +51,8 @@ int32_t DxfExportTrueColour(int32_t colour);
 // Line weights. The program's weight is the line's width in pixels on
 // screen (1 the thin line); the format's are hundredths of a millimetre,
 // a quarter millimetre to the pixel: up to 0.25 mm (and by block, the
-// default) is 1. The way back is the export's (ExportLineWeightOf).
+// default) is 1. The way back is the export's (ExportLineWeightOf), and
+// each lineweight it writes gives its weight again.
 int32_t DxfWeightFromLineWeight(int32_t lineWeight);
 
 // "PROCESS_PAPERSPACE", read once when first asked; the import dialog's box

@@ -15,6 +15,7 @@ void DxfReaderResolveOne(const DxfDrawing& d, DxfLayerIndex& layers, DxfEntity& 
   {
     const DxfLayer* layer = layers.Find(d, e.layer);
     if (e.colour == kDxfColourByLayer) e.colour = layer ? layer->colour : 7;
+    e.ownLineWeight = e.lineWeight;
     if (e.lineWeight == -1) e.lineWeight = layer ? layer->lineWeight : -3;
     // Assigned in place: the record's string keeps its room, and no
     // temporary copy of the layer's name is made for the choice.
@@ -28,6 +29,7 @@ void DxfReaderResolveOne(const DxfDrawing& d, DxfLayerIndex& layers, DxfEntity& 
       for (DxfEntity& a : e.attribs) {
         const DxfLayer* al = layers.Find(d, a.layer);
         if (a.colour == kDxfColourByLayer) a.colour = al ? al->colour : 7;
+        a.ownLineWeight = a.lineWeight;
         if (a.lineWeight == -1) a.lineWeight = al ? al->lineWeight : -3;
       }
     }

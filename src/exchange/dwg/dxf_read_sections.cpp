@@ -33,6 +33,13 @@ bool DxfReaderEntities(DxfReadState& st, std::vector<DxfEntity>& list, std::vect
     std::string_view type = g.value;
     while (!type.empty() && (type.back() == ' ' || type.back() == '\r')) type.remove_suffix(1);
     if (type == endName) return true;
+    if (type == "ENDSEC" && endName == "ENDBLK") {
+      // A block that the section's end finds open ends there: its records
+      // and the blocks before it stand, and the report names the damage.
+      st.out.repairs.push_back({kMsgDxfSectionOpen, g.line});
+      st.in.Unread();
+      return true;
+    }
     if (type == "EOF" || type == "ENDSEC" || type == "SECTION") {
       st.in.Fail(kMsgDxfSectionOpen, g.line);
       return false;

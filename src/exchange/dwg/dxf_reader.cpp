@@ -33,8 +33,21 @@ DxfError DxfRead(std::string_view bytes, DxfDrawing& drawing, bool deferEntities
       break;
     }
     if (g.value.substr(0, 7) != "SECTION") {
-      in.Fail(sawSection ? kMsgDxfSectionOpen : kMsgDxfNotDxf, g.line);
-      break;
+      if (!sawSection) {
+        in.Fail(kMsgDxfNotDxf, g.line);
+        break;
+      }
+      // Groups between one section's end and the next section (a second
+      // ENDSEC, records after a section ended early) are passed over; the
+      // sections around them stand and the report names the damage.
+      drawing.repairs.push_back({kMsgDxfSectionOpen, g.line});
+      DxfGroup q;
+      while (in.Next(q))
+        if (q.code == 0 && (q.value.substr(0, 7) == "SECTION" || q.value.substr(0, 3) == "EOF")) {
+          in.Unread();
+          break;
+        }
+      continue;
     }
     sawSection = true;
     DxfGroup name;
@@ -51,8 +64,7 @@ DxfError DxfRead(std::string_view bytes, DxfDrawing& drawing, bool deferEntities
       // open and stores nothing; the import then parses them again one at a
       // time instead of keeping them all.
       drawing.deferred = true;
-      drawing.entitiesPos = in.pos();
-      drawing.entitiesLine = in.line();
+      drawing.entitiesSections.push_back({in.pos(), in.line()});
       size_t endPos = 0;
       int32_t endLine = 0;
       const DxfError err = DxfEntityStream::Check(bytes, drawing, endPos, endLine);

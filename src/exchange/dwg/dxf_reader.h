@@ -41,10 +41,15 @@ struct DxfDrawing {
   int32_t openResult = kDxfOpenNoUnits;
   // Read with deferred entities: modelSpace and paperSpace stay empty, the
   // ENTITIES section's records are counted and a DxfEntityStream delivers
-  // them one at a time from the file's bytes.
+  // them one at a time from the file's bytes. A file may hold more than
+  // one ENTITIES section: each one's start is kept, in the file's order,
+  // and the counts are those of all of them.
   bool deferred = false;
-  size_t entitiesPos = 0;
-  int32_t entitiesLine = 0;
+  struct SectionStart {
+    size_t pos = 0;
+    int32_t line = 0;
+  };
+  std::vector<SectionStart> entitiesSections;
   int32_t modelCount = 0;
   int32_t paperCount = 0;
   // A record of the section holds a number the open's check does not judge
@@ -95,7 +100,8 @@ class DxfEntityStream {
   DxfEntity* Next();
   const DxfError& damage() const { return damage_; }
 
-  // Parses every record of the section once, as the open does: fills the
+  // Parses every record of the section that starts at the drawing's last
+  // kept section start once, as the open does: adds its records to the
   // drawing's counts and gives the first damage (the section's structure
   // included), with the position after the section.
   static DxfError Check(std::string_view bytes, DxfDrawing& drawing, size_t& endPos, int32_t& endLine);

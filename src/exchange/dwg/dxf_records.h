@@ -130,6 +130,7 @@ struct DxfEntity {
   // Group 370 in hundredths of a millimetre; -1 by layer (resolved to the
   // layer's on delivery), -2 by block, -3 the default.
   int32_t lineWeight = -1;
+  int32_t ownLineWeight = -1;  // group 370 as the record gives it, unresolved
   int32_t fileLine = 0;  // line of its "0" group, for reports
 
   // LINE, 3DLINE: p[0], p[1]. POINT: p[0]. CIRCLE, ARC, ELLIPSE: centre p[0];

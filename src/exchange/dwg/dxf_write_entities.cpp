@@ -49,15 +49,13 @@ bool RecordFinite(const ExportEntityRec& r) {
   return true;
 }
 
-namespace {
-
-// One of the standard lineweights (by layer and by block are written as
-// nothing: by layer is what a missing group means).
 bool StandardLineWeight(int32_t w) {
   static constexpr int32_t kWeights[] = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
                                          53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
-  return w == -3 || std::find(std::begin(kWeights), std::end(kWeights), w) != std::end(kWeights);
+  return w == -3 || w == -2 || std::find(std::begin(kWeights), std::end(kWeights), w) != std::end(kWeights);
 }
+
+namespace {
 
 uint32_t CurrentOwner() {
   Writer& w = Wr();
@@ -251,7 +249,10 @@ void WriteEntity(std::string& s, const ExportEntityRec& r) {
   Out o(s);
   const bool r2000 = R2000();
   const uint32_t owner = CurrentOwner();
-  if (w.gatheringHatch && r.type != kExpHatch && r.type != kExpHatchBegin) GatherHatchPath(r);
+  if (w.gatheringHatch && r.type != kExpHatch && r.type != kExpHatchBegin) {
+    GatherHatchPath(r);
+    if (w.hatchPathsOnly) return;
+  }
   switch (r.type) {
     case kExpLine: {
       Common(o, r, "LINE", NewHandle(), owner);
@@ -572,11 +573,13 @@ void WriteEntity(std::string& s, const ExportEntityRec& r) {
     }
     case kExpHatchBegin:
       w.gatheringHatch = true;
+      w.hatchPathsOnly = r.pathsOnly;
       w.hatchPaths.clear();
       return;
     case kExpHatch: {
       const bool had = w.gatheringHatch;
       w.gatheringHatch = false;
+      w.hatchPathsOnly = false;
       if (!had || w.hatchPaths.empty() || !InRelease("HATCH")) {
         w.hatchPaths.clear();
         return;

@@ -310,7 +310,7 @@ void TablesSection(std::string& s) {
     if (r2000 && l.trueColour >= 0) o.Int(420, l.trueColour);
     o.Str(6, l.lineType.empty() || !KnownLinetype(l.lineType) ? std::string("CONTINUOUS") : Cut(l.lineType, kExpNameMax));
     if (r2000) {
-      o.Int(370, -3);  // the default width
+      o.Int(370, l.lineWeight >= 0 && StandardLineWeight(l.lineWeight) ? l.lineWeight : -3);
       o.Handle(390, kHPlaceholder);
     }
   }

@@ -146,6 +146,7 @@ struct Writer {
   std::vector<TextStyle> textStyles;
   std::vector<DimStyle> dimStyles;
   bool gatheringHatch = false;
+  bool hatchPathsOnly = false;  // the boundary records are not written as entities
   std::vector<HatchPath> hatchPaths;
   bool wipeouts = false;
   std::vector<int32_t> outerBlocks;  // blocks left open while a nested one is filled
@@ -255,6 +256,9 @@ inline constexpr double kDegPerRad = 180.0 / 3.14159265358979323846;
 
 // The entities (dxf_write_entities.cpp).
 bool RecordFinite(const ExportEntityRec& r);
+// One of the 24 standard lineweights, by block or the default (by layer is
+// written as nothing: it is what a missing group means).
+bool StandardLineWeight(int32_t w);
 std::string TextStyleName(const ExportTextStyleInfo& info);
 void WriteEntity(std::string& s, const ExportEntityRec& r);
 

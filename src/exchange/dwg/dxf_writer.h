@@ -74,6 +74,7 @@ struct ExportLayerNode {
   bool locked = false;
   bool used = false;
   bool xref = false;
+  int32_t lineWeight = -3;  // hundredths of a millimetre; -3 the default (2000 only)
   std::string name;  // at most 88 characters
   std::string lineType = "CONTINUOUS";
   // The program's line type that lineType stands for, when the layer keeps
@@ -182,7 +183,9 @@ struct ExportEntityRec {
   int32_t dimStyle = 0;
 
   // HATCH: solid or the pattern's lines; the boundary records sent since
-  // the last kExpHatchBegin become its paths.
+  // the last kExpHatchBegin become its paths. A begin record with
+  // pathsOnly has them become the paths and nothing else.
+  bool pathsOnly = false;
   bool solid = false;
   std::string patternName;
   double patternScale = 1;

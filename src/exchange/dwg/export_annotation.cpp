@@ -193,6 +193,13 @@ DimStyleSizes AnnDimSizes(const EntRecord& e, double textHeight) {
     case kDimArrowHead:
       z.arrowSize = d.dimasz * d.arratio * ts / 2 / s;
       z.arrowWidth = d.dimasz * ts / s;
+      // A dimension that gives its arrows no size has them drawn 1 long
+      // and a third of that wide in its block: the style says so too, or a
+      // reader that draws from the style draws no arrows.
+      if (!(z.arrowSize > 0) || !std::isfinite(z.arrowSize)) {
+        z.arrowSize = 1;
+        z.arrowWidth = 1.0 / 3;
+      }
       break;
     case kDimTick: z.tickSize = d.dimasz * ts / 2 / s; break;
     case kDimDot: z.arrowSize = d.dimasz * ts / s; break;

@@ -90,6 +90,21 @@ double ExpScale() { return ExportScale(); }
 bool Flatten() { return DwgExportSettings().flatten; }
 int32_t Release() { return DwgExportSettings().releaseCode; }
 
+// The lineweight the entity was read with while its weight is still the
+// one the import gave for it (by layer: for its layer's lineweight), else
+// the weight's own.
+int32_t ExportEntityLineWeight(const EntRecord& e) {
+  int32_t kept = 0;
+  if (isnil(e.atrfirst) || !IntAtr(e, kKvLineWeight.name, kept)) return ExportLineWeightOf(e.weight);
+  int32_t drawn = kept;
+  if (kept == -1) {
+    TKVAddrSpace* space = AddrSpaceFromId(e.space);
+    LyrRecord l;
+    drawn = space && ReadLayerRecord(space, e.layer, l) ? ExportLayerLineWeight(space, l) : -3;
+  }
+  return DxfWeightFromLineWeight(drawn) == e.weight ? kept : ExportLineWeightOf(e.weight);
+}
+
 void CommonPart(const EntRecord& e, ExportEntityRec& rec) {
   rec = ExportEntityRec{};
   rec.layer = ExportLayerOf(e.layer);
@@ -97,7 +112,7 @@ void CommonPart(const EntRecord& e, ExportEntityRec& rec) {
   rec.lineType = ExportEntityLinetypeName(e.ltype, e.layer);
   rec.lineTypeScale = e.spacing / ExpScale();
   rec.colour = e.color;
-  rec.lineWeight = ExportLineWeightOf(e.weight);
+  rec.lineWeight = ExportEntityLineWeight(e);
 }
 
 point XformPt(point p, const mat4& m) {
@@ -256,6 +271,31 @@ bool Spline(const EntRecord& e, ExportEntityRec& rec) {
       rec.weights.push_back(w);
     }
   return true;
+}
+
+// A polyline the import made of a SPLINE goes out as that SPLINE while it
+// is unhatched and its ends lie where the spline's do; one moved or
+// changed at an end goes out as the polyline it now is.
+bool SplinePolyline(const EntRecord& e, ExportEntityRec& rec) {
+  int32_t n = 0;
+  if (e.hatched != 0 || !Marker(e, kKvSpline.name) || !IntAtr(e, kKvNumPt.name, n) || n < 2 || n > kKvLastNumber)
+    return false;
+  point first, last;
+  if (!PointAtr(e, KvNumberedName(kKvSplinePoint, 1), first) || !PointAtr(e, KvNumberedName(kKvSplinePoint, n), last))
+    return false;
+  TKVAddrSpace* space = AddrSpaceFromId(e.space);
+  if (!space) return false;
+  const std::vector<PvertRecord> v = polyvert_readchain(space, e.pline.vfirst);
+  if (v.size() < 2) return false;
+  mat4 m = e.matrix;
+  auto near = [](point a, point b) {
+    const double scale = std::max({1.0, std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
+    return std::fabs(a.x - b.x) <= 1e-6 * scale && std::fabs(a.y - b.y) <= 1e-6 * scale;
+  };
+  const point start = XformPt(v.front().pnt, m), end = XformPt(v.back().pnt, m);
+  if (!near(start, first)) return false;
+  if (e.pline.closed == 0 && !near(end, last)) return false;
+  return Spline(e, rec);
 }
 
 // A SOLID's triangles as the import makes them: level, filled, unhatched
@@ -681,6 +721,10 @@ bool ExportClosedEntity(const EntRecord& e, bool plan, const mat4& m, ExportEnti
     ExportEntityRec begin;
     CommonPart(e, begin);
     begin.type = kExpHatchBegin;
+    // Only the kinds below always reach their HATCH, which ends the paths.
+    const bool reachesHatch = outline.kind == kEntPolyline || outline.kind == kEntCircle ||
+                              outline.kind == kEntArc || outline.kind == kEntEllipse;
+    begin.pathsOnly = reachesHatch && Marker(e, kKvHatchOnly.name);
     AddKrvnEntity(begin);
   }
   const double s = ExpScale();
@@ -929,6 +973,7 @@ bool ExportEntityRecord(const EntRecord& e, ExportEntityRec& rec) {
         DrawAsLines(e);
         return false;
       }
+      if (SplinePolyline(e, rec)) return true;
       if (PolylinePlan(e)) {
         const mat4 m = e.matrix;
         return ExportClosedEntity(e, true, m, rec);

@@ -24,6 +24,7 @@
 #include "exchange/dwg/export_annotation.h"
 #include "exchange/dwg/export_entities.h"
 #include "exchange/dwg/export_settings.h"
+#include "exchange/dwg/kv_names.h"
 #include "database/symbol_table.h"
 #include "platform/paths.h"
 #include "style_tables/linetypes/line_type_table.h"
@@ -68,8 +69,9 @@ bool LayerHasAtr(TKVAddrSpace* space, lgl_addr first, std::string_view name) {
 
 bool LayerTakesPart(const LyrRecord& l, int32_t scope) { return scope != kLayerScopeOn || l.on != 0; }
 
-ExportLayerNode LayerNodeOf(const LyrRecord& l, std::string_view suffix, bool on) {
+ExportLayerNode LayerNodeOf(TKVAddrSpace* space, const LyrRecord& l, std::string_view suffix, bool on) {
   ExportLayerNode n;
+  n.lineWeight = ExportLayerLineWeight(space, l);
   n.layer = l.addr;
   n.colour = DxfExportColour(l.color);
   n.trueColour = DxfExportTrueColour(l.color);
@@ -111,7 +113,7 @@ struct SymbolLayerWalk {
       const bool isNested = e.kind == kEntSymbol && sym_getin(space, nested, e.sym.symaddr, false);
       auto record = [&](std::string_view suffix) {
         const std::string key = full + std::string(suffix);
-        if (layersSeen.insert(key).second) ExportLayers().push_back(LayerNodeOf(l, suffix, on));
+        if (layersSeen.insert(key).second) ExportLayers().push_back(LayerNodeOf(space, l, suffix, on));
       };
       if ((only2D && extract2D) || extraction == 2) {
         if (stopOff) break;
@@ -191,6 +193,13 @@ bool KeepFileLineType(TKVAddrSpace* space, const LyrRecord& l, ExportLayerNode& 
 
 // ---- layers -------------------------------------------------------------------------------
 
+int32_t ExportLayerLineWeight(TKVAddrSpace* space, const LyrRecord& l) {
+  AtrRecord a;
+  if (!space || isnil(l.atrfirst) || !atr_findin(space, l.atrfirst, kKvLineWeight.name, a) || a.atrtype != kAtrInteger)
+    return -3;
+  return a.value.intVal;
+}
+
 std::string ExportLayerNameOf(std::string_view fullName, std::string_view suffix, int32_t releaseCode) {
   std::string name = AnsiUpperCase(fullName) + std::string(suffix);
   for (char& ch : name) {
@@ -247,7 +256,7 @@ lgl_addr ExportLayerList(TKVAddrSpace* space, int32_t scope) {
     taking.push_back(l);
     if (lyr_ispspace(l, false)) continue;
     if (imported && l.entcount <= 0 && !LayerHasAtr(space, l.atrfirst, "LYR_ACAD")) continue;
-    ExportLayers().push_back(LayerNodeOf(l, "", l.on != 0));
+    ExportLayers().push_back(LayerNodeOf(space, l, "", l.on != 0));
     if (!KeepFileLineType(space, l, ExportLayers().back())) ExportLayers().back().lineType = LayerLineType(space, l);
   }
   if (!DwgExportSettings().mergeSymbolLayers) {

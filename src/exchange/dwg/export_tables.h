@@ -34,6 +34,9 @@ std::string ExportLayerName(const LyrRecord& layer, std::string_view suffix);
 lgl_addr ExportLayerList(TKVAddrSpace* space, int32_t layerScope);
 void ExportLayerListFree();
 std::vector<ExportLayerNode>& ExportLayers();
+// The lineweight a layer was read with ("KV_LWEIGHT"); -3, the default,
+// for a layer without one.
+int32_t ExportLayerLineWeight(TKVAddrSpace* space, const LyrRecord& l);
 // The line type the layer's node is written with ("CONTINUOUS" for a
 // layer not in the list).
 std::string ExportLayerLineTypeOf(lgl_addr layer);

@@ -41,6 +41,7 @@
 #include "database/entity_transform.h"
 #include "database/extents.h"
 #include "database/views.h"
+#include "display/entity_extent.h"
 #include "database/upcalls.h"
 #include "files/drawing_names.h"
 #include "files/xref_instances.h"
@@ -51,6 +52,7 @@
 #include "exchange/dwg/layout_delegate.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "views3d/zoom_window.h"
 #include "database/upcalls.h"
 
 namespace krvn::dxf {
@@ -100,6 +102,19 @@ bool ImportAddLayerString(LyrRecord& r, std::string_view name, std::string_view 
   atr_init(a, kAtrLongString);
   SetAtrName(a, std::string(name.substr(0, 12)));
   SetAtrString(a, value.substr(0, kAtrLongStringWidth));
+  lgl_addr first = r.atrfirst, last = r.atrlast;  // by value: the record is packed
+  if (!atr_linkto(a, ActiveAddrSpace(), first, last)) return false;
+  r.atrfirst = first;
+  r.atrlast = last;
+  lyr_put(r);
+  return true;
+}
+
+bool ImportAddLayerInt(LyrRecord& r, std::string_view name, int32_t value) {
+  AtrRecord a;
+  atr_init(a, kAtrInteger);
+  SetAtrName(a, std::string(name.substr(0, 12)));
+  a.value.intVal = value;
   lgl_addr first = r.atrfirst, last = r.atrlast;  // by value: the record is packed
   if (!atr_linkto(a, ActiveAddrSpace(), first, last)) return false;
   r.atrfirst = first;
@@ -163,6 +178,7 @@ bool ImportReadLayers(ImportLayerList& list, const std::string& importedName) {
       lyr_put(r);
       SetFullLayerName(r, true, name, false);
       ImportAddLayerString(r, "LYR_ACAD", importedName);
+      if (l.lineWeight != -3) ImportAddLayerInt(r, kKvLineWeight.name, l.lineWeight);
       KeepFileLayerLineType(r, l);
       node.addr = r.addr;
     }
@@ -296,6 +312,85 @@ void ImportScaleInstanceSpacing() {
   }
 }
 
+// The entities the paper space brought, by layer: the places [first, end)
+// in the layer's chain. The first view leaves them out: a sheet's frame and
+// title block lie far from the model the sheet's viewports show.
+using ImportLayerKey = std::pair<int32_t, int32_t>;
+std::map<ImportLayerKey, std::pair<int32_t, int32_t>>& ImportPaperRanges() {
+  static std::map<ImportLayerKey, std::pair<int32_t, int32_t>> ranges;
+  return ranges;
+}
+
+std::map<ImportLayerKey, int32_t> ImportLayerCounts() {
+  std::map<ImportLayerKey, int32_t> counts;
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space) return counts;
+  ChainWalkGuard guard;
+  for (lgl_addr l = space->firstLayer; !isnil(l) && guard.Visit(l);) {
+    LyrRecord r;
+    if (!ReadLayerRecord(space, l, r)) break;
+    counts[{l.page, l.offset}] = r.entcount;
+    l = r.next;
+  }
+  return counts;
+}
+
+void ImportNotePaperRanges(const std::map<ImportLayerKey, int32_t>& before) {
+  ImportPaperRanges().clear();
+  for (const auto& [layer, count] : ImportLayerCounts()) {
+    const auto was = before.find(layer);
+    const int32_t first = was == before.end() ? 0 : was->second;
+    if (count > first) ImportPaperRanges()[layer] = {first, count};
+  }
+}
+
+// The extents the first view frames: those of the drawing, without the
+// paper space's entities when it brought any.
+bool ImportFrameExtents(point& lo, point& hi) {
+  point centre;
+  dwg_extents(lo, hi, centre, false);
+  if (!ImportPaperRanges().empty()) {
+    TKVAddrSpace* space = ActiveAddrSpace();
+    bool any = false;
+    ChainWalkGuard guard;
+    for (lgl_addr l = space->firstLayer; !isnil(l) && guard.Visit(l);) {
+      LyrRecord r;
+      if (!ReadLayerRecord(space, l, r)) break;
+      const auto paper = ImportPaperRanges().find({l.page, l.offset});
+      lgl_addr a = lyr_counts(l) ? r.entfirst : NilAddr();
+      for (int32_t n = 0; !isnil(a) && n < r.entcount; ++n) {
+        EntRecord e;
+        if (!ent_getin(e, space, a, false)) break;
+        a = e.next;
+        if (paper != ImportPaperRanges().end() && n >= paper->second.first && n < paper->second.second) continue;
+        point a0, a1;
+        if (!ent_extent(e, a0, a1, false) || !ext_finite(a0, a1) || a0.x > a1.x || a0.y > a1.y) continue;
+        lo = any ? point{std::min(lo.x, a0.x), std::min(lo.y, a0.y), std::min(lo.z, a0.z)} : a0;
+        hi = any ? point{std::max(hi.x, a1.x), std::max(hi.y, a1.y), std::max(hi.z, a1.z)} : a1;
+        any = true;
+      }
+      l = r.next;
+    }
+    // A sheet with nothing else keeps the drawing's extents.
+    if (!any) dwg_extents(lo, hi, centre, false);
+  }
+  return ext_finite(lo, hi) && lo.x <= hi.x && lo.y <= hi.y;
+}
+
+// The first view: the frame's extents with a twentieth of their larger
+// side all round, so the outline stands clear of the window's edges.
+void ImportFirstView() {
+  lyr_recalc_extents();
+  point lo, hi;
+  const bool framed = ImportFrameExtents(lo, hi);
+  ImportPaperRanges().clear();
+  if (!framed) return;
+  double margin = 0.05 * std::max(hi.x - lo.x, hi.y - lo.y);
+  if (!(margin > 0)) margin = 1;
+  point p{lo.x - margin, lo.y - margin, lo.z}, q{hi.x + margin, hi.y + margin, hi.z};
+  ZoomWindow(p, q, true, true);
+}
+
 // Every entity of every layer moved so that the drawing's extents start at
 // the origin.
 void ImportMoveToOrigin() {
@@ -418,8 +513,11 @@ bool ImportDwgFileSteps(const std::string& fileName) {
       wrtmsgi(kMsgImportBlocks, false);
       ReadBlocks(nullptr);
       wrtmsgi(kMsgImportBlocksDone, false);
-      if (!endpressed() && ImportReadSpace("*PAPER_SPACE", rec, layers, lineTypes, progress, importedName))
+      const std::map<ImportLayerKey, int32_t> beforePaper = ImportLayerCounts();
+      if (!endpressed() && ImportReadSpace("*PAPER_SPACE", rec, layers, lineTypes, progress, importedName)) {
+        ImportNotePaperRanges(beforePaper);
         ImportReadSpace("*MODEL_SPACE", rec, layers, lineTypes, progress, importedName);
+      }
       ImportScaleInstanceSpacing();
       if (moveToOrigin && newMove) ImportMoveToOrigin();
     }
@@ -539,6 +637,8 @@ bool ImportDwgFile(const std::string& fileName) {
     const platform::BusyCursor busy;
     const NestedStep step;
     result = ImportDwgFileSteps(fileName);
+    // The imports of the referenced drawings note their own paper spaces.
+    const auto paperRanges = ImportPaperRanges();
     if (outermost) {
       if (result) ImportPendingXrefDrawings();
       ImportPendingXrefsReset();
@@ -546,11 +646,11 @@ bool ImportDwgFile(const std::string& fileName) {
     if (result) ImportSelfReferencePlaceholders();
     if (result && CurrentXRefList() && Read_Ini_Bool(kDxfSection, "Auto Refresh XRefs", true))
       xref_reload_all(true, std::string(), false, true);
+    ImportPaperRanges() = paperRanges;
   }
-  // The window the drawing shows in fits its new extents.
-  constexpr int32_t kKeyZoomRecalcExtents = 6500;
-  if (result && Shell().HasActiveDrawing() && Shell().ActiveDrawingSpace() == ActiveAddrSpace())
-    DispatchKey(kKeyZoomRecalcExtents);
+  // The window the drawing shows in frames its new extents.
+  if (result && Shell().HasActiveDrawing() && Shell().ActiveDrawingSpace() == ActiveAddrSpace()) ImportFirstView();
+  ImportPaperRanges().clear();
   Shell().UpdateLaunchLayoutItem();
   // The import undoes as one step of its own.
   UndoSetStopPoint(GetCurrentUndoBuf());

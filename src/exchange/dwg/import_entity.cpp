@@ -25,6 +25,7 @@
 #include "display/text_draw.h"
 #include "exchange/dwg/dxf_geometry.h"
 #include "exchange/dwg/dxf_options.h"
+#include "exchange/dwg/export_settings.h"
 #include "exchange/dwg/dxf_reader.h"
 #include "exchange/dwg/import_blocks.h"
 #include "exchange/dwg/import_text_codes.h"
@@ -257,18 +258,12 @@ void ImportEllipse(const DxfEntity& r, int cls, const mat4& ocs) {
 
 // ---- splines ---------------------------------------------------------------------------------
 
-void ImportSplineAsPoint(const DxfEntity& r) {
-  const DxfSpline& sp = r.spline;
-  const bool control = sp.fit.empty();
+// The whole spline group on a stored entity: its fit points, or its control
+// points where it has no fit points or where they are asked for (they go
+// with its knots and weights).
+void ImportAddSplineAtrs(EntRecord& e, const DxfSpline& sp, bool preferControl) {
+  const bool control = sp.fit.empty() || (preferControl && !sp.control.empty());
   const std::vector<point>& pts = control ? sp.control : sp.fit;
-  EntRecord e;
-  ImportPrepare(e, kEntPoint, r);
-  EntMarker m = e.marker;
-  m.p1 = pts.empty() ? point{0, 0, 0} : pts.front();
-  m.p2 = m.p1;
-  m.style = 1;
-  e.marker = m;
-  if (!ImportStoreEntity(e, true, false)) return;
   ImportAddIntAtr(e, kKvSpline.name, 1);
   if (control) ImportAddIntAtr(e, kKvControl.name, 1);
   ImportAddIntAtr(e, kKvNumPt.name, static_cast<int32_t>(pts.size()));
@@ -291,6 +286,21 @@ void ImportSplineAsPoint(const DxfEntity& r) {
       ImportAddRealAtr(e, KvNumberedName(kKvWeight, static_cast<int>(i + 1)), sp.weights[i]);
 }
 
+void ImportSplineAsPoint(const DxfEntity& r) {
+  const DxfSpline& sp = r.spline;
+  const bool control = sp.fit.empty();
+  const std::vector<point>& pts = control ? sp.control : sp.fit;
+  EntRecord e;
+  ImportPrepare(e, kEntPoint, r);
+  EntMarker m = e.marker;
+  m.p1 = pts.empty() ? point{0, 0, 0} : pts.front();
+  m.p2 = m.p1;
+  m.style = 1;
+  e.marker = m;
+  if (!ImportStoreEntity(e, true, false)) return;
+  ImportAddSplineAtrs(e, sp, false);
+}
+
 void ImportSpline(const DxfEntity& r, int cls, const mat4& ocs) {
   if (DxfImport().splineAsPoint) {
     ImportSplineAsPoint(r);
@@ -309,7 +319,10 @@ void ImportSpline(const DxfEntity& r, int cls, const mat4& ocs) {
     if (closed && verts.size() > 2 && SamePoint(samples.front(), samples.back(), 1e-9)) verts.pop_back();
     EntRecord e;
     const double z = samples.front().z;
-    if (ImportBuildPolyline(e, r, verts, closed, z, z + r.thickness)) ImportStoreEntity(e, true, false);
+    // The polyline draws the curve; the spline group it carries lets the
+    // export write the SPLINE again.
+    if (ImportBuildPolyline(e, r, verts, closed, z, z + r.thickness) && ImportStoreEntity(e, true, false))
+      ImportAddSplineAtrs(e, r.spline, true);
     return;
   }
   for (size_t i = 1; i < samples.size(); ++i) {
@@ -484,7 +497,7 @@ std::string JoinPieces(const std::vector<std::string>& pieces) {
 }
 
 void ImportMtext(const DxfEntity& r) {
-  std::string text = ImportMtextCodes(JoinPieces(r.pieces));
+  std::string text = ImportMtextCodes(JoinPieces(r.pieces), r.colour);
   const size_t b = text.find_first_not_of(" \t\r\n");
   if (b == std::string::npos) return;
   text = text.substr(b, text.find_last_not_of(" \t\r\n") - b + 1);
@@ -708,6 +721,8 @@ bool ImportStoreEntity(EntRecord& e, bool mapColour, bool copyAttributes) {
     rewrite = true;
   }
   if (rewrite) ent_update(e);
+  if (ctx.keptLineWeight != DxfImportContext::kNoLineWeightKept && e.weight == ctx.keptLineWeightFor)
+    ImportAddIntAtr(e, kKvLineWeight.name, ctx.keptLineWeight);
   return true;
 }
 
@@ -969,6 +984,19 @@ bool ImportEntity(const DxfEntity& r, lgl_addr layerAddr, int32_t lineType, int3
     ~KindScope() { at = before; }
   } kindScope{ctx.recordKind, ctx.recordKind};
   ctx.recordKind = r.kind;
+  struct LineWeightScope {
+    int32_t& kept;
+    int32_t& keptFor;
+    int32_t before, beforeFor;
+    ~LineWeightScope() {
+      kept = before;
+      keptFor = beforeFor;
+    }
+  } lineWeightScope{ctx.keptLineWeight, ctx.keptLineWeightFor, ctx.keptLineWeight, ctx.keptLineWeightFor};
+  ctx.keptLineWeightFor = DxfWeightFromLineWeight(r.lineWeight);
+  ctx.keptLineWeight = ExportLineWeightOf(ctx.keptLineWeightFor) == r.ownLineWeight
+                           ? DxfImportContext::kNoLineWeightKept
+                           : r.ownLineWeight;
 
   point normal = r.normal;
   mat4 ocs;

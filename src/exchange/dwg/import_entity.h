@@ -92,6 +92,12 @@ struct DxfImportContext {
   lgl_addr layer = NilAddr();
   int32_t lineType = 1;
   double lineTypeScale = 1;
+  // The record's own lineweight, kept on each entity it stores where their
+  // weight does not give it back
+  // (kNoLineWeightKept: none), and that weight.
+  int32_t keptLineWeight = kNoLineWeightKept;
+  int32_t keptLineWeightFor = 1;
+  static constexpr int32_t kNoLineWeightKept = INT32_MIN;
 };
 
 // The running import's context.

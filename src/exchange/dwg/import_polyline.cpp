@@ -762,6 +762,12 @@ void ImportHatch(const DxfEntity& r) {
       if (voidAdded || !atr_add2ent(a, b)) UpdateFillBmpEntityAttribute(b, true, a, false, false);
     }
   }
+  // The file holds the outline, where it has one, as an entity of its own.
+  for (EntRecord& b : stored) {
+    EntRecord fresh;
+    if (ent_get(fresh, b.addr, false)) b = fresh;
+    ImportAddIntAtr(b, kKvHatchOnly.name, 1);
+  }
   // In a tilted plane 2D lines become 3D lines through the OCS; the other
   // boundaries are wrapped.
   if (cls == kOcsOther)

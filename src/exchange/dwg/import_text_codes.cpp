@@ -1,10 +1,12 @@
 // Control-code conversion of imported text pieces.
 #include "exchange/dwg/import_text_codes.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
 #include "core/messages.h"
+#include "style_tables/colours/aci_colours.h"
 
 namespace krvn::dxf {
 
@@ -99,9 +101,15 @@ std::string ImportTextCodes(std::string_view s) {
   return r;
 }
 
-std::string ImportMtextCodes(std::string_view s) {
+std::string ImportMtextCodes(std::string_view s, int32_t ownColour) {
   std::string r;
   r.reserve(s.size());
+  // A code's value runs to its ";" and is copied as it stands: a font named
+  // by its path holds backslashes that are no codes of their own.
+  auto valueEnd = [&](size_t from) {
+    const size_t end = s.find(';', from);
+    return end == std::string_view::npos ? s.size() : end + 1;
+  };
   for (size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
     if (c == '\n' || (c == '\r' && (i + 1 >= s.size() || s[i + 1] != '\n'))) {
@@ -121,9 +129,55 @@ std::string ImportMtextCodes(std::string_view s) {
         break;
       case 'K':
       case 'k': ++i; break;
-      case 'p': {
-        const size_t end = s.find(';', i + 2);
-        i = end == std::string_view::npos ? s.size() : end;
+      case 'p': i = valueEnd(i + 2) - 1; break;
+      case '\n':
+      case '\r':
+        // A backslash before a line-feed control (written "\^J") escapes
+        // nothing: the control is the paragraph break it stands for.
+        break;
+      case 'C':
+      case 'c': {
+        // A colour's number needs no ";" after it, and a true colour (its
+        // bytes blue first) goes on as the nearest colour number, the only
+        // form the rich text reads.
+        size_t end = i + 2;
+        uint32_t value = 0;
+        while (end < s.size() && std::isdigit(static_cast<unsigned char>(s[end])) && end - i < 11)
+          value = value * 10 + static_cast<uint32_t>(s[end++] - '0');
+        const bool number = end > i + 2;
+        if (end < s.size() && s[end] == ';') ++end;
+        if (!number) {
+          i = end - 1;
+          break;
+        }
+        if (code == 'c') {
+          const uint32_t bgr = value & 0xFFFFFFu;
+          value = static_cast<uint32_t>(AciNearestIndex(((bgr & 0xFFu) << 16) | (bgr & 0xFF00u) | (bgr >> 16)));
+        }
+        if (value == 0 || value == 256) value = ownColour >= 1 && ownColour <= 255 ? static_cast<uint32_t>(ownColour) : 0;
+        if (value >= 1 && value <= 255) r += "\\C" + std::to_string(value) + ";";
+        i = end - 1;
+        break;
+      }
+      case 'A':
+      case 'F':
+      case 'f':
+      case 'H':
+      case 'Q':
+      case 'T':
+      case 'W': {
+        const size_t end = valueEnd(i + 2);
+        r.append(s.substr(i, end - i));
+        i = end - 1;
+        break;
+      }
+      case 'S': {
+        // A stacked fraction's value may hold an escaped ";".
+        size_t end = i + 2;
+        while (end < s.size() && s[end] != ';') end += s[end] == '\\' ? 2 : 1;
+        end = std::min(end + 1, s.size());
+        r.append(s.substr(i, end - i));
+        i = end - 1;
         break;
       }
       default:

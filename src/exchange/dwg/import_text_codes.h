@@ -3,6 +3,7 @@
 // and the "%%" codes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,11 @@ std::string ImportTextCodes(std::string_view piece);
 // reads: a column break (\N) and a line-feed control are paragraph breaks
 // (\P) as every reader shows them one column tall; the codes it has no use
 // for (paragraph indents \p...;, strike-through \K \k) are dropped rather
-// than shown. Escaped backslashes and braces are kept as they are.
-std::string ImportMtextCodes(std::string_view text);
+// than shown; a colour, true colours included, becomes \C with its number
+// and ";". A code's value (a font's path too) is kept whole, and escaped
+// backslashes and braces as they are.
+// By layer and by block (\C256, \C0) are the text's own colour, ownColour
+// (1 to 255; any other leaves such a code out).
+std::string ImportMtextCodes(std::string_view text, int32_t ownColour = 0);
 
 }  // namespace krvn::dxf

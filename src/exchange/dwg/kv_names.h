@@ -25,6 +25,7 @@ enum class KvCarrier : uint8_t {
   kPolyline,      // kind 25
   kText,          // kind 7
   kDrawing,       // the drawing's system chain
+  kAnyEntity,     // an entity of any kind, and a layer
 };
 
 struct KvName {
@@ -39,6 +40,12 @@ struct KvName {
 // (a centimetre or metre file arrives in millimetres); the export writes
 // the file's units back from it.
 inline constexpr KvName kKvInsUnits{"KV_INSUNITS", KvType::kInteger, KvCarrier::kDrawing};
+
+// The file's lineweight (group 370 in hundredths of a millimetre; -1 by
+// layer, -2 by block, -3 the default) where the weight the program draws
+// with does not give it back, and a layer's own. The export writes it for
+// as long as the weight is the one the import gave for it.
+inline constexpr KvName kKvLineWeight{"KV_LWEIGHT", KvType::kInteger, KvCarrier::kAnyEntity};
 
 // Markers: value 1 means present.
 inline constexpr KvName kKvLine{"KV_LINE", KvType::kMarker, KvCarrier::k3dPolygon};
@@ -80,6 +87,11 @@ inline constexpr KvName kKvTextOffset{"KV_TXTOFF", KvType::kPoint, KvCarrier::kP
 inline constexpr KvName kKvXDirection{"KV_XDIR", KvType::kPoint, KvCarrier::kPolyline};
 inline constexpr KvName kKvBlockOffset{"KV_BLKOFF", KvType::kPoint, KvCarrier::kPolyline};
 
+// The boundary a HATCH record was read into, where the file had no entity
+// of that outline of its own: the export writes the outline as the
+// hatch's paths alone.
+inline constexpr KvName kKvHatchOnly{"KV_HATCHONLY", KvType::kMarker, KvCarrier::kPolyline};
+
 // Written by other producers, honoured by the export.
 inline constexpr KvName kKvAttdef{"KV_ATTDEF", KvType::kInteger, KvCarrier::kText};
 inline constexpr KvName kKvTag{"KV_TAG", KvType::kString, KvCarrier::kText};
@@ -90,7 +102,8 @@ inline constexpr KvName kKvAllNames[] = {
     kKvSpline,    kKvControl,    kKvNumPt,     kKvDegree,      kKvSplinePoint, kKvFlag,   kKvStartTan,
     kKvEndTan,    kKvFitTol,     kKvKnotTol,   kKvCtrlTol,     kKvNumKnots, kKvKnot,      kKvWeights,
     kKvWeight,    kKvWidthType,  kKvConstWidth, kKvVertexWidth, kKvLeader,  kKvArrowOn,   kKvHookDir,
-    kKvHookLine,  kKvTextOffset, kKvXDirection, kKvBlockOffset, kKvAttdef,  kKvTag,
+    kKvHookLine,  kKvTextOffset, kKvXDirection, kKvBlockOffset, kKvAttdef,  kKvTag,       kKvLineWeight,
+    kKvHatchOnly,
 };
 
 // The longest number a numbered name can carry and stay distinct within
