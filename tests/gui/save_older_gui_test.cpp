@@ -16,6 +16,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "shell/drawform.h"
+#include "shell/main_window.h"
 #include "shell/drawing_windows.h"
 #include "support/real_window.h"
 
@@ -118,6 +119,31 @@ TEST_F(SaveOlderGuiTest, SaveAsUnderTheDrawingsOwnNameSavesIt) {
   EXPECT_TRUE(platform::FileExists(platform::FromNativePath(own)));
   ASSERT_EQ(ActiveDrawingWindow(), w);
   EXPECT_FALSE(addrSpcModified(w->Space()));
+}
+
+// Ctrl+S saves the drawing as File > Save does, also while the input field
+// shows a value typed into it.
+TEST_F(SaveOlderGuiTest, CtrlSSavesAlsoWhileTheInputFieldShows) {
+  TDrawform* w = newDrawing("House21.kvd");
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(ShowActive(&mainWindow()));
+  settle();
+  const auto addLine = [&] {
+    EntRecord line;
+    ent_init(line, kEntLine);
+    line.line.p2 = point{100, 50, 0};
+    ASSERT_TRUE(ent_add2lyr(line, StateRec.props, SavevarCurrentLayer()));
+    ASSERT_TRUE(addrSpcModified(w->Space()));
+  };
+  addLine();
+  key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(addrSpcModified(w->Space())) << "saved from the canvas";
+  addLine();
+  type("12");
+  ASSERT_TRUE(mainWindow().inputFieldVisible());
+  key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(addrSpcModified(w->Space())) << "saved with the field showing";
+  key(Qt::Key_Escape);
 }
 
 TEST_F(SaveOlderGuiTest, EachOtherOlderEntryWritesADrawingOfItsOwnVersion) {
