@@ -26,6 +26,7 @@
 #include "database/entity_store.h"
 #include "display/view_window.h"
 #include "platform/printers/printer_service.h"
+#include "plotting/layout/layout_outline.h"
 #include "plotting/plotter/batch_source.h"
 #include "plotting/plotter/plot_settings_file.h"
 #include "plotting/plotter/plotter_command.h"
