@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "architecture/arch_emit.h"
+#include "architecture/opening_command.h"
 #include "architecture/wall_edges.h"
 #include "controls/property_item.h"
 #include "styles/arch/style_lists.h"
@@ -404,6 +405,18 @@ void TKVArchOpening::AddPoint(point p) {
 }
 
 void TKVArchOpening::Transform(const mat4& m) {
+  MoveOpeningPoints(m);
+  // A stored opening that moves leaves its old cut and cuts its wall where
+  // it now lies; its own lines are built again where it is drawn next, and
+  // the walls whose edges changed follow it there.
+  if (!Stored() || !JoinsWalls() || mat_isident(m)) return;
+  ReleaseEdges(this, false);
+  ClearEntities(false, false);
+  Associate(true);
+  if (Drawing() == ActiveAddrSpace()) RedrawCutWalls();
+}
+
+void TKVArchOpening::MoveOpeningPoints(const mat4& m) {
   const int32_t n = points.Count();
   if (n < 3) {
     TKVArch::Transform(m);

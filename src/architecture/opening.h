@@ -115,6 +115,9 @@ class TKVArchOpening : public TKVArch {
   // Writes the streams back into the owning record's blob.
   void WriteBack();
   double FixedHalfWidth();
+
+ private:
+  void MoveOpeningPoints(const mat4& m);
 };
 
 TKVArchOpening* OpeningOf(TKVArch* obj);

@@ -6,6 +6,7 @@
 
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
+#include "core/cleanup_settings.h"
 #include "core/drawing_state.h"
 #include "core/math_constants.h"
 #include "core/message_lines.h"
@@ -266,7 +267,8 @@ void cursor_snap() {
   if (!HasLayers()) return;
   const bool inView = g.inside_window && !g.second_view;
 
-  if (g.grid_snap.on && inView && !(g.keyboard_entry && g.options.typed_input_keeps_grid)) {
+  const bool selecting = EntityPickActive() && Prefs.NoGridInSelect;
+  if (g.grid_snap.on && inView && !selecting && !(g.keyboard_entry && g.options.typed_input_keeps_grid)) {
     point p = raw;
     gridsnapto(p, g.grid_snap.spacing, g.grid_snap.inverse, g.grid_snap.matrix);
     cursor_point = p;

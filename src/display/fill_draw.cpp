@@ -66,16 +66,15 @@ void CollectLine(PipeCtx& c, point p1, point p2, const mat4& m, const PipePen& /
   col->points += 1;
 }
 
-void ClipToView(Tgpc_polygon& set) {
+// A fill is cut to the area drawn: on screen the view window, on a plot
+// the job's area, which need not lie inside what the screen shows.
+void ClipToView(const PipeCtx& c, Tgpc_polygon& set) {
+  const point lo_box = c.printing ? c.box_min : view_window.min;
+  const point hi_box = c.printing ? c.box_max : view_window.max;
   Point2D lo{0, 0}, hi{0, 0};
   if (!set.GetExtents(lo, hi, true)) return;
-  if (lo.x >= view_window.min.x && hi.x <= view_window.max.x && lo.y >= view_window.min.y &&
-      hi.y <= view_window.max.y)
-    return;
-  const point box[4] = {{view_window.min.x, view_window.min.y, 0},
-                        {view_window.max.x, view_window.min.y, 0},
-                        {view_window.max.x, view_window.max.y, 0},
-                        {view_window.min.x, view_window.max.y, 0}};
+  if (lo.x >= lo_box.x && hi.x <= hi_box.x && lo.y >= lo_box.y && hi.y <= hi_box.y) return;
+  const point box[4] = {{lo_box.x, lo_box.y, 0}, {hi_box.x, lo_box.y, 0}, {hi_box.x, hi_box.y, 0}, {lo_box.x, hi_box.y, 0}};
   set.ClipToPolygon(4, box);
 }
 
@@ -159,7 +158,7 @@ void FillImage(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, cons
     if (d.fillColour < 0) d.fillColour = colour;
     if (d.patternColour < 0) d.patternColour = colour;
     if (record) dl_fill_begin(*l, d, false);
-    ClipToView(set);
+    ClipToView(c, set);
     RecordContours(set);
     DevPolygons polys;
     if (dev && (mode == 0 || mode == 1) && DevicePolygons(c, set, polys)) {
@@ -190,7 +189,7 @@ void FillImage(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, cons
   const std::string file = AtrString(atr);
   const bool first = AtrName(atr) == kImageAspectAtrName;
   if (record) dl_fill_begin_image(*l, file, first, angle, axis, corners);
-  ClipToView(set);
+  ClipToView(c, set);
   RecordContours(set);
   if (dev && mode == 1 && set.ContourCount() > 0) painted = img_draw_clipped(dev, file, first, angle, axis, c, corners, set);
   if (record) dl_fill_end(*l);

@@ -10,6 +10,7 @@
 #include "commands/input_delivery.h"
 #include "commands/shared_ops.h"
 #include "commands/state_machine.h"
+#include "core/cleanup_settings.h"
 #include "core/drawing_state.h"
 #include "core/key_queue.h"
 #include "core/message_lines.h"
@@ -362,6 +363,9 @@ int32_t AskPointStretch(StretchState& s) {
 
 int32_t ShowStretch(StretchState& s) {
   int32_t next = kResultDone;
+  // While the region is marked the cursor stays off the grid: two corners in
+  // one grid cell would snap to one point and mark nothing.
+  SetEntityPickActive(s.step == kStepRegion || s.step == kStepCorner || s.step == kStepFence);
   if (s.step != kStretchStepExclude) wrtlvli(kCaptionStretch);
   switch (s.step) {
     case kStretchStepFirst:
@@ -727,6 +731,7 @@ int32_t stretch_state(int32_t /*menu*/, uint8_t action, void** record, void** /*
   }
   StretchState& s = *static_cast<StretchState*>(*record);
   if (action == kActionCancel) {
+    SetEntityPickActive(false);
     Cursor().rubber_line = 0;
     Cursor().rubber_box = 0;
     drag_mode = 0;

@@ -500,6 +500,11 @@ int32_t SaveDrawingAs(bool closing, bool copy) {
       if (AutoCrunch(name, format) == 1) return 6;
       continue;
     }
+    if (!copy && FindDrawingWindow(name) == w) {
+      // Its own name: saved in place, the window keeps its drawing and undo.
+      const int32_t saved = SaveDrawing(closing);
+      return saved == 1 ? 6 : saved;
+    }
     const std::string drawingName = w->Caption();
     const std::string work = w->Space()->fileName;
     int32_t result = 2;
@@ -589,7 +594,9 @@ bool AskSaveAsFile(std::string& name, bool symbolEditor, int32_t& format) {
       chosen += tag;
     }
     chosen += ext;
-    if (FindDrawingWindow(chosen)) {
+    // Only another window's drawing blocks the name: the drawing's own name
+    // saves it.
+    if (TDrawform* open = FindDrawingWindow(chosen); open && open != ActiveDrawingWindow()) {
       Ask(msg_get(kMsgFileQuestion) + FileNameOf(chosen) + msg_get(kMsgNameIsOpen), platform::kMtInformation,
           platform::kMbOK);
       continue;

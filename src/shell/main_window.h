@@ -16,6 +16,7 @@
 
 class QAction;
 class QDockWidget;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMdiArea;
@@ -113,6 +114,7 @@ class TfTalvex : public QMainWindow, public platform::MessageSink, public InputF
   // The menu-shortcut gate and the input field's own shortcuts.
   bool IsShortCut() const;
   bool FormShortCut(int key, int modifiers);
+  bool MenuKeyPastInputField(const QKeyEvent& k) const;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -257,10 +257,27 @@ void TfTalvex::mouseMoveEvent(QMouseEvent* event) {
 
 bool TfTalvex::cursorOverFunctionKeys() { return keys_ && keys_->underMouse(); }
 
+// A Ctrl or Alt key the input field has no use for (it edits with Ctrl+A,
+// C, V, X and Z only) still reaches the menus while the field shows: Ctrl+S
+// saves whatever the field holds. Text entry keeps every key.
+bool TfTalvex::MenuKeyPastInputField(const QKeyEvent& k) const {
+  if (TextEntryFlag() || !inputFieldVisible()) return false;
+  if (!(k.modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+  if (k.modifiers() & Qt::AltModifier) return true;
+  switch (k.key()) {
+    case Qt::Key_A:
+    case Qt::Key_C:
+    case Qt::Key_V:
+    case Qt::Key_X:
+    case Qt::Key_Z: return false;
+    default: return true;
+  }
+}
+
 bool TfTalvex::eventFilter(QObject* watched, QEvent* event) {
   // Menu shortcuts are not processed while the input field or text entry
   // has the keyboard; the field takes its own editing keys.
-  if (event->type() == QEvent::ShortcutOverride && !IsShortCut()) {
+  if (event->type() == QEvent::ShortcutOverride && !IsShortCut() && !MenuKeyPastInputField(*static_cast<QKeyEvent*>(event))) {
     event->accept();  // the key goes to the focused control, not to a menu item
     return true;
   }

@@ -300,7 +300,7 @@ void TStatusToolbar::ColorsChange(int index) {
     LyrRecord r{};
     lyr_fetchcurr(r);
     r.color = n;
-    Savevar.Set<int32_t>(offsetof(EntProps, color), n);  // the current entity colour
+    StateRec.props.color = n;
     lyr_put(r);
   }
   ShowColor(n);
@@ -374,7 +374,7 @@ void TStatusToolbar::ColorButtonClick() {
   LyrRecord r{};
   lyr_fetchcurr(r);
   r.color = n;
-  Savevar.Set<int32_t>(offsetof(EntProps, color), n);  // the current entity colour
+  StateRec.props.color = n;
   lyr_put(r);
   lyr_fetchcurr(r);
   ShowLayer(r);

@@ -259,13 +259,14 @@ void RedrawKind(int32_t kind, void (*pass)(PipeCtx&, const EntRecord&)) {
   TimeTrackStop();
 }
 
-void MeshPass1(PipeCtx& c, const EntRecord& e) {
-  c.control_net = 1;
-  draw_ent_pipe(c, e, SvControlNet() ? 1 : 0, true);
-}
-void MeshPass2(PipeCtx& c, const EntRecord& e) {
-  c.control_points = 1;
-  draw_ent_pipe(c, e, SvControlPoints() ? 1 : 0, true);
+// A mesh is listed whole: erasing it takes every line it drew, its surface
+// too. Each pass takes the mesh off and draws it again as the switches now
+// say, so only the lines the switch governs come or go.
+void MeshRedrawn(PipeCtx& c, const EntRecord& e) {
+  draw_ent_pipe(c, e, 0, true);
+  PipeCtx shown;
+  pipe_draw(shown);
+  draw_ent_pipe(shown, e, 1, true);
 }
 void SlabPass(PipeCtx& c, const EntRecord& e) {
   const bool on = SvVertexMarkers();
@@ -350,11 +351,11 @@ int32_t SettingsKey(Settings3DRecord& r) {
     case 5: Toggle(&SvRefPoints, &SetSvRefPoints, 223, 224); break;
     case 6:
       Toggle(&SvControlNet, &SetSvControlNet, 184, 185);
-      RedrawKind(kEntPatch, &MeshPass1);
+      RedrawKind(kEntPatch, &MeshRedrawn);
       break;
     case 7:
       Toggle(&SvControlPoints, &SetSvControlPoints, 182, 183);
-      RedrawKind(kEntPatch, &MeshPass2);
+      RedrawKind(kEntPatch, &MeshRedrawn);
       break;
     case 8: Toggle(&SvSegOverride, &SetSvSegOverride, 253, 254); break;
     case 9: Toggle(&SvDragFeedback, &SetSvDragFeedback, 571, 572); break;

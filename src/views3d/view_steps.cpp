@@ -51,6 +51,22 @@ KRVN_GLOBAL_RESET(&ResetViewSteps);
 
 double EntryFactor(int32_t n) { return ScaleTable.factors[n - 1]; }
 
+// The entry a step from a free scale goes to in a table whose factors grow
+// with the index (the closest view last): the next entry past the scale in
+// the step's direction; 0 when there is none below it.
+int32_t FreeStepInRisingTable(int32_t step, double s, int32_t n) {
+  if (step > 0) {
+    for (int32_t k = 1; k <= n; ++k)
+      if (UsableViewScale(EntryFactor(k)) && EntryFactor(k) > s) return k;
+    return n;
+  }
+  for (int32_t k = n; k >= 1; --k)
+    if (UsableViewScale(EntryFactor(k)) && EntryFactor(k) < s) return k;
+  return 0;
+}
+
+bool RisingTable(int32_t n) { return n >= 2 && EntryFactor(n) > EntryFactor(1); }
+
 bool Remember(bool freeZoom) {
   const TRememberKey* keys = RememberKey();
   if (!keys) return false;
@@ -182,6 +198,12 @@ void ZoomStep(int32_t step) {
       wrterri(kMsgBeforeFirstScale, true);
       index = 1;
     }
+  } else if (RisingTable(n)) {
+    // The nearest-entry rule reads the table from its closest view on: a
+    // table the other way round would leave every step from a scale between
+    // its entries where it was.
+    index = FreeStepInRisingTable(step, oldScale, n);
+    if (index == 0) wrterri(kMsgNoSmallerFreeStep, true);
   } else {
     index = NearestZoomStep();
     if (step == 1) {

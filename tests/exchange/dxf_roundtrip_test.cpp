@@ -172,6 +172,24 @@ TEST_F(DxfRoundTripTest, MarkedEntitiesSurviveImportExportAndImport) {
 // A leader and a text imported and exported again: the
 // written file holds the same entities, and importing it gives the leader's
 // polyline its "KV_LEADER" group once more.
+// The word that the file is being read, and that End stops it, is a
+// prompt: it goes on the message line at an import and at an export.
+TEST_F(DxfRoundTripTest, TheReadingPromptGoesOnTheMessageLine) {
+  writeFile("kv.dxf", kKvSource);
+  ASSERT_EQ(platform::WriteWholeFile(AssignSettingsFilePath(), "[DEFAULTS]\r\nBASE UNIT=1\r\nENLARGEMENT=1\r\n"), 0);
+  // Texts of their own: the message line keeps a text that does not change.
+  setMessageTexts("KrvnWin.Msg", {{2792, "Opening the file."}, {2838, "Reading the file."}});
+  const auto on = [this](platform::Panel panel) {
+    const std::vector<int> n = sink.numbers(panel);
+    return std::count(n.begin(), n.end(), 2838);
+  };
+  ASSERT_TRUE(ImportDwgFile(path("kv.dxf")));
+  EXPECT_EQ(on(platform::Panel::Message), 1);
+  ASSERT_TRUE(DwgExportRun(path("kv_out.dxf"), kRelease2000, kLayerScopeAll));
+  EXPECT_EQ(on(platform::Panel::Message), 2);
+  EXPECT_EQ(on(platform::Panel::Error), 0);
+}
+
 TEST_F(DxfRoundTripTest, LeadersAndTextsComeBackAsTheyWere) {
   writeFile("notes.dxf",
             "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$INSUNITS\n70\n1\n0\nENDSEC\n"

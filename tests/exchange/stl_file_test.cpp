@@ -136,7 +136,7 @@ class StlFileTest : public ColouredPolygonTest {
   }
 };
 
-TEST_F(StlFileTest, ADrawingWithoutFacesLeavesTheHeaderAndACountOfZero) {
+TEST_F(StlFileTest, ADrawingWithoutFacesWritesNoFileAndLeavesAnEarlierOneAsItWas) {
   EntRecord line;
   ent_init(line, kEntLine);
   line.line.p1 = point{0, 0, 0};
@@ -149,11 +149,10 @@ TEST_F(StlFileTest, ADrawingWithoutFacesLeavesTheHeaderAndACountOfZero) {
   AddEntity(circle, SavevarCurrentLayer());
 
   EXPECT_FALSE(StlExportFile(path("empty.stl")));
-  const std::string bytes = readFile("empty.stl");
-  ASSERT_EQ(bytes.size(), 84u);
-  EXPECT_EQ(bytes.substr(0, 80), std::string("STL file created using Korvane.") + std::string(49, ' '));
-  EXPECT_EQ(CountOf(bytes), 0u);
-  EXPECT_TRUE(StlFileIsBinary(path("empty.stl")));
+  EXPECT_FALSE(std::filesystem::exists(path("empty.stl")));
+  writeFile("earlier.stl", "an earlier export");
+  EXPECT_FALSE(StlExportFile(path("earlier.stl")));
+  EXPECT_EQ(readFile("earlier.stl"), "an earlier export");
 }
 
 TEST_F(StlFileTest, ACubeExportsTwelveFacetsInMetresAndComesBackAsASymbolOfTwelveTriangles) {
@@ -161,6 +160,7 @@ TEST_F(StlFileTest, ACubeExportsTwelveFacetsInMetresAndComesBackAsASymbolOfTwelv
   ASSERT_TRUE(StlExportFile(path("cube.stl")));
   const std::string bytes = readFile("cube.stl");
   ASSERT_EQ(bytes.size(), 84u + 12 * 50);
+  EXPECT_EQ(bytes.substr(0, 80), std::string("STL file created using Korvane.") + std::string(49, ' '));
   EXPECT_EQ(CountOf(bytes), 12u);
   EXPECT_TRUE(StlFileIsBinary(path("cube.stl")));
   std::set<std::vector<float>> corners;

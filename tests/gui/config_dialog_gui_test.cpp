@@ -76,6 +76,29 @@ TEST_F(ConfigDialogGuiTest, OptionsOpensOnTheLastPageAndConfigureOnTheToolBox) {
   EXPECT_TRUE(listed);
 }
 
+// A size the preview does not take is shown as the size in force: a new
+// installation reads the same before OK as after a restart.
+TEST_F(ConfigDialogGuiTest, PreviewSizeShowsTheSizeInForce) {
+  ASSERT_NE(newDrawing("PreviewShown.kvd"), nullptr);
+  for (const auto& [stored, shown] : {std::pair{-1, 128}, std::pair{100, 128}, std::pair{300, 300}, std::pair{900, 512}}) {
+    SCOPED_TRACE(stored);
+    if (stored < 0)
+      Ini_DeleteKey("Hatch/Linetype Preview", "Size");
+    else
+      Write_Ini_Integer("Hatch/Linetype Preview", "Size", stored);
+    int value = 0;
+    whenModalShows([&](QWidget* w) {
+      auto* d = dynamic_cast<TfConfig*>(w);
+      ASSERT_NE(d, nullptr);
+      clickTab(*d, kTabInterface);
+      value = d->InterfacePage->SpinPreviewSize->value();
+      QTest::mouseClick(d->BitBtnCancel, Qt::LeftButton);
+    });
+    menu("mPrefOptions");
+    EXPECT_EQ(value, shown);
+  }
+}
+
 TEST_F(ConfigDialogGuiTest, PreviewSizeIsLimitedAndTheWindowFollowsAtOnce) {
   ASSERT_NE(newDrawing("Preview.kvd"), nullptr);
   preview_mode_set(kPreviewLineType);

@@ -7,6 +7,7 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QSpinBox>
@@ -80,6 +81,46 @@ TEST_F(ConfigPagesGuiTest, BackgroundColourPrintRowAndAutosaveTakeEffectOnOk) {
   EXPECT_EQ(Read_Ini_String("BackGroundColor", "DrawingAreaColor"), "200 30 40");
   EXPECT_EQ(Read_Ini_String("Printer", "Print Text"), "FALSE");
   EXPECT_EQ(w->AutoSaveIntervalMs(), 7 * 60000);
+}
+
+// A menu font picked on the Menus page holds while the dialog is left for
+// another window and comes back, up to OK or Cancel.
+TEST_F(ConfigPagesGuiTest, APickedMenuFontHoldsWhenTheDialogIsActivatedAgain) {
+  ASSERT_NE(newDrawing("Fonts.kvd"), nullptr);
+  settle();
+  std::string family;
+  int size = 0;
+  whenModalShows([&](QWidget* widget) {
+    TfConfig* d = AsConfig(widget);
+    ASSERT_NE(d, nullptr);
+    d->PickFont = [](QFont& f, bool) {
+      f = QFont(QStringLiteral("Arial"), 14);
+      return true;
+    };
+    // The dialog is in front, as when the user starts on it.
+    d->activateWindow();
+    settle();
+    QEvent opened(QEvent::ActivationChange);
+    QApplication::sendEvent(d, &opened);
+    ClickConfigTab(*d, kTabMenus);
+    QTest::mouseClick(d->FrMenuFont->PColor(), Qt::LeftButton);
+    ASSERT_EQ(d->MenuFontSize, 14);
+    // Away to the main window and back, as a user switches windows.
+    QEvent away(QEvent::ActivationChange);
+    mainWindow().activateWindow();
+    QApplication::sendEvent(d, &away);
+    d->activateWindow();
+    settle();
+    QEvent back(QEvent::ActivationChange);
+    QApplication::sendEvent(d, &back);
+    family = d->FrMenuFont->PColor()->font().family().toStdString();
+    size = d->MenuFontSize;
+    QTest::mouseClick(d->BitBtnCancel, Qt::LeftButton);
+  });
+  menu("mPrefOptions");
+  settle();
+  EXPECT_EQ(family, "Arial");
+  EXPECT_EQ(size, 14);
 }
 
 // Counts the bindings the store asks for and binds as the program does.

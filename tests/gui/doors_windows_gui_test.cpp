@@ -33,6 +33,7 @@
 #include "display/drawing_surface.h"
 #include "display/redraw.h"
 #include "platform/dialogs.h"
+#include "platform/message_sink.h"
 #include "styles/arch/style_lists.h"
 #include "styles/arch/style_objects.h"
 #include "support/drawing_test.h"
@@ -143,6 +144,49 @@ TEST_F(DoorsGuiTest, ADoorPlacedOnAWallShowsTheGapAndTheSwing) {
     EXPECT_TRUE(inkNear(shown, pixelOf(on), 2));
   }
   EXPECT_EQ(arcs, 1);
+}
+
+// Edit > Move with a pick on the door: the door goes with its opening,
+// and at once the wall shows its faces where the door stood and its gap
+// where the door now is, as a regeneration would draw them.
+TEST_F(DoorsGuiTest, ADoorMovedTakesItsOpeningAlong) {
+  DrawWall(QPoint(150, 350), QPoint(650, 350));
+  FreeWidth();
+  PlaceDoor(QPoint(300, 350), QPoint(450, 350));
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  ASSERT_EQ(Of(kEntDoor).size(), 1u);
+  point arcMid{};
+  for (const EntRecord& e : PlanEntities(Of(kEntDoor)[0]))
+    if (e.kind == kEntArc) {
+      const EntCircle c = e.circle;
+      const double mid = (c.startang + c.endang) / 2 + (c.endang < c.startang ? 3.14159265358979323846 : 0);
+      arcMid = point{c.centre.x + c.radius * std::cos(mid), c.centre.y + c.radius * std::sin(mid), 0};
+    }
+  // The wall's face rows: ink beside the door, left of it.
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage before = screen();
+  std::vector<int> faces;
+  for (int y = 250; y <= 450; ++y)
+    if (inkAlong(before, QPoint(170, y), QPoint(280, y), 0) > 0.95) faces.push_back(y);
+  ASSERT_FALSE(faces.empty());
+  for (int y : faces) ASSERT_LT(inkAlong(before, QPoint(330, y), QPoint(390, y), 0), 0.5) << "the gap at " << y;
+
+  menu("mKVMove");
+  click(QPoint(200, 550));
+  click(QPoint(300, 550));
+  click(pixelOf(arcMid));
+  settle();
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  ASSERT_EQ(Of(kEntDoor).size(), 1u);
+  ASSERT_EQ(Of(kEntWall).size(), 1u);
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage after = screen();
+  EXPECT_TRUE(inkNear(after, pixelOf(arcMid) + QPoint(100, 0), 2)) << "the swing moved";
+  for (int y : faces)
+    EXPECT_GT(inkAlong(after, QPoint(310, y), QPoint(390, y), 0), 0.95) << "the wall closed at " << y;
 }
 
 TEST_F(DoorsGuiTest, ASavedDoorOpensAgainAndRegeneratesTheSame) {

@@ -245,6 +245,43 @@ TEST_F(DrawingWindowGuiTest, UndoAfterAViewStepTakesBackTheLastDrawing) {
   EXPECT_LT(inkAlong(restingScreen(), pixelOf(drawn.p1), pixelOf(drawn.p2)), 0.05);
 }
 
+// After View > Zoom Window and its Extents key the view lies between two
+// scales of the list: PgDn still shows more of the plan, PgUp less, and the
+// wheel zooms.
+TEST_F(DrawingWindowGuiTest, AfterZoomExtentsThePageKeysAndTheWheelStillZoom) {
+  click(QPoint(200, 200));
+  click(QPoint(400, 350));
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  const point a = drawingAt(QPoint(200, 200)), b = drawingAt(QPoint(400, 350));
+  const auto span = [&] { return std::abs(pixelOf(b).x() - pixelOf(a).x()); };
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    int out;  // 1 more of the plan, -1 less, 0 either
+  };
+  const Step steps[] = {{"PgDn", [&] { key(Qt::Key_PageDown); }, 1},
+                        {"the wheel", [&] { wheel(QPoint(300, 300), -1); }, 0},
+                        {"PgUp", [&] { key(Qt::Key_PageUp); }, -1}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    menu("mWindowIn");
+    key(Qt::Key_F1);  // Extents
+    settle();
+    ASSERT_EQ(ScaleTable.currentIndex, 0) << "a scale between the list's";
+    const int before = span();
+    s.act();
+    settle();
+    if (s.out > 0) {
+      EXPECT_LT(span(), before);
+    }
+    if (s.out < 0) {
+      EXPECT_GT(span(), before);
+    }
+    EXPECT_NE(span(), before);
+    key(Qt::Key_F10, Qt::ShiftModifier);
+  }
+}
+
 TEST_F(DrawingWindowGuiTest, WindowInZoomsToTheTwoCorners) {
   const QPoint a(200, 200), b(400, 350);
   click(a);

@@ -57,6 +57,21 @@ class DxfExportGuiTest : public RealWindowTest {
   static inline bool asked = false;
 };
 
+// Export DXF opens in the drawing's folder, not in the program's.
+TEST_F(DxfExportGuiTest, TheExportDialogOpensInTheDrawingsFolder) {
+  std::string shown;
+  whenModalShows([&shown](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    shown = dialog->directory().absolutePath().toStdString();
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  menu("mDxfAll");
+  settle();
+  const fs::path folder = fs::path(drawingFile("Plan.kvd")).parent_path();
+  EXPECT_EQ(fs::weakly_canonical(shown), fs::weakly_canonical(folder));
+}
+
 TEST_F(DxfExportGuiTest, ClickedPolylineExportsAsR12AndAs2000) {
   // A polyline of three clicked vertices (Curves menu, polyline item).
   key(Qt::Key_F5, Qt::ShiftModifier);

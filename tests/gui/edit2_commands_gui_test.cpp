@@ -132,6 +132,40 @@ TEST_F(Edit2CommandsGuiTest, StretchByAWindowAndByAFenceMovesTheLineEndInside) {
   EXPECT_LT(inkAlong(shown, QPoint(200, 280), QPoint(500, 280)), 0.05) << "no fence sides are left on the screen";
 }
 
+// With the grid snap on, the window's corners are taken where they are
+// clicked: a window round the line's end inside one grid cell stretches it.
+TEST_F(Edit2CommandsGuiTest, StretchsWindowCornersAreNotSnappedToTheGrid) {
+  const QPoint a(200, 300), b(400, 300);
+  DrawLine(a, b);
+  {
+    int32_t token = 0;
+    UndoSuspend(GetCurrentUndoBuf(), token);
+    LyrRecord layer;
+    lyr_fetchcurr(layer);
+    layer.sflag1 = 1;
+    lyr_put(layer);
+    UndoResume(GetCurrentUndoBuf(), token);
+    cursor_settings();
+  }
+  ASSERT_TRUE(Cursor().grid_snap.on);
+  const double cell = std::fabs(Cursor().grid_snap.spacing.x);
+  const point end = drawingAt(b);
+  // The window lies well inside one cell of the grid.
+  ASSERT_GT(cell, 2 * std::fabs(drawingAt(QPoint(420, 300)).x - end.x)) << "the grid is finer than the window";
+  SetSavevarStretchMode(1);
+  SetSvStretchCopy(false);
+  key(Qt::Key_F5);  // stretch
+  click(QPoint(100, 300));
+  click(QPoint(700, 300));
+  click(QPoint(385, 285));
+  click(QPoint(415, 315));
+  ASSERT_EQ(Lines().size(), 1u);
+  const point p2 = Lines()[0].p2;
+  EXPECT_GT(std::fabs(p2.x - end.x), 1e-6) << "the end inside the window moved";
+  exitKey();
+  exitKey();
+}
+
 TEST_F(Edit2CommandsGuiTest, TheRectangleModeDrawsFourLinesBetweenTheClickedCorners) {
   // Reached from the polygons command's rectangle mode, which hands over to
   // menu 574.

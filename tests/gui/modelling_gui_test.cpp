@@ -22,7 +22,10 @@
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
 #include "core/modelling_settings.h"
+#include "database/entity_init.h"
 #include "database/entity_record.h"
+#include "database/entity_store.h"
+#include "shell/drawform.h"
 #include "shell/main_window.h"
 #include "shell/toolbars.h"
 #include "support/drawing_test.h"
@@ -190,6 +193,45 @@ TEST_F(ModellingGuiTest, TheModelToolbarOpensThe3DEntityAndEditMenus) {
   EXPECT_FALSE(StateOnStack(1024));
   Fn(18);
   EXPECT_FALSE(StateOnStack(1063));
+}
+
+// The 3D settings menu's F6 takes the first mesh lines off a mesh at once
+// and leaves its surface lines on the screen; F6 again brings them back.
+TEST_F(ModellingGuiTest, MeshLinesOffLeaveTheMeshSurfaceShown) {
+  // A flat patch over a square of the canvas, its control points on an even
+  // grid: the surface's middle line runs between two lines of the net.
+  const QPoint lo(150, 350), hi(450, 50);
+  const point a = drawingAt(lo), b = drawingAt(hi);
+  EntRecord e;
+  EntInitDefault(e, kEntPatch, 0);
+  EntPatch patch = e.patch;
+  for (int r = 0; r < 4; ++r)
+    for (int i = 0; i < 4; ++i)
+      patch.cpts[r * 4 + i] = point{a.x + (b.x - a.x) * i / 3.0, a.y + (b.y - a.y) * r / 3.0, 0};
+  patch.udivs = 4;
+  patch.vdivs = 4;
+  e.patch = patch;
+  ASSERT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
+  if (!SvControlNet()) SetSvControlNet(true);
+  window()->RebuildView();
+  settle();
+  const QPoint midFrom(lo.x() + 10, (lo.y() + hi.y()) / 2), midTo(hi.x() - 10, (lo.y() + hi.y()) / 2);
+  const QPoint netFrom(lo.x() + 10, lo.y() - 100), netTo(hi.x() - 10, lo.y() - 100);
+  QImage shown = restingScreen();
+  ASSERT_GT(inkAlong(shown, midFrom, midTo), 0.9) << "the surface's middle line";
+  ASSERT_GT(inkAlong(shown, netFrom, netTo), 0.9) << "a line of the net";
+  menu("m3dsettings");
+  ASSERT_TRUE(StateOnStack(1024));
+  Fn(6);
+  EXPECT_FALSE(SvControlNet());
+  shown = restingScreen();
+  EXPECT_GT(inkAlong(shown, midFrom, midTo), 0.9) << "the surface stays";
+  EXPECT_LT(inkAlong(shown, netFrom, netTo), 0.1) << "the net goes";
+  Fn(6);
+  shown = restingScreen();
+  EXPECT_GT(inkAlong(shown, midFrom, midTo), 0.9) << "the surface stays";
+  EXPECT_GT(inkAlong(shown, netFrom, netTo), 0.9) << "the net comes back";
+  Exit();
 }
 
 // The slab items of Create > 3D solids: a horizontal slab of three points

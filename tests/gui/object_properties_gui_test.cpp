@@ -146,7 +146,7 @@ TEST_F(ObjectPropertiesGuiTest, TheColourAndLineStyleRowsNameTheirValues) {
   ASSERT_EQ(Lines().size(), 1u);
   const int32_t colour = Lines()[0].color;
   bool opened = false;
-  std::string colourText, styleText;
+  std::string colourText, styleText, factorText;
   bool swatch = false;
   whenModalShows([&](QWidget* w) {
     auto* form = dynamic_cast<TObjectPropertiesForm*>(w);
@@ -160,6 +160,10 @@ TEST_F(ObjectPropertiesGuiTest, TheColourAndLineStyleRowsNameTheirValues) {
     colourText = combo->currentText().toStdString();
     swatch = !combo->itemIcon(combo->currentIndex()).isNull();
     styleText = qobject_cast<QComboBox*>(style->Editor)->currentText().trimmed().toStdString();
+    TKRVNMenuItem* factor = FindPropItem(&form->Items(), kCapWinFactor);
+    ASSERT_NE(factor, nullptr);
+    ASSERT_NE(qobject_cast<QLineEdit*>(factor->Editor), nullptr);
+    factorText = qobject_cast<QLineEdit*>(factor->Editor)->text().trimmed().toStdString();
     QTest::mouseClick(form->BtnCancel(), Qt::LeftButton);
   });
   DoubleClick(mid);
@@ -170,6 +174,11 @@ TEST_F(ObjectPropertiesGuiTest, TheColourAndLineStyleRowsNameTheirValues) {
   EXPECT_EQ(colourText, name);
   EXPECT_TRUE(swatch);
   EXPECT_FALSE(styleText.empty()) << "the line style is named";
+  // The line-style factor is a plain number, as Identify reads it.
+  bool number = false;
+  const double factor = QString::fromStdString(factorText).toDouble(&number);
+  EXPECT_TRUE(number) << factorText;
+  EXPECT_DOUBLE_EQ(factor, double{StoredEntities()[0].factor}) << factorText;
 }
 
 // A flat polygon double-clicked on one of its edges takes a slope about

@@ -13,8 +13,10 @@
 #include "files/version_probe.h"
 #include "files/drawing_names.h"
 #include "files/open_drawing.h"
+#include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "shell/drawform.h"
+#include "shell/main_window.h"
 #include "shell/drawing_windows.h"
 #include "support/real_window.h"
 
@@ -79,6 +81,71 @@ TEST_F(SaveOlderGuiTest, TheThirteenEntryOfSaveAsWritesAThirteenDrawingBesideThe
 
 // The 14.00, 12.00 and 11.00 entries, in turn from the same window: each
 // file carries its own tag and version, the window keeps its drawing.
+// Save As with the drawing's own name and folder saves it, in the same
+// window, without a word of another window holding it.
+TEST_F(SaveOlderGuiTest, SaveAsUnderTheDrawingsOwnNameSavesIt) {
+  TDrawform* w = newDrawing("House20.kvd");
+  ASSERT_NE(w, nullptr);
+  EntRecord line;
+  ent_init(line, kEntLine);
+  line.line.p2 = point{100, 50, 0};
+  ASSERT_TRUE(ent_add2lyr(line, StateRec.props, SavevarCurrentLayer()));
+  ASSERT_TRUE(addrSpcModified(w->Space()));
+  const std::string own = drawingFile("House20.kvd");
+  platform::DeleteFile(platform::FromNativePath(own));
+  std::vector<std::string> boxes;
+  int asked = 0;
+  platform::SetMessageDialogHandler([&](const std::string& text, int, int buttons) {
+    boxes.push_back(text);
+    // The name refused, the dialog asks again: given up then.
+    whenModalShows([&](QWidget* again) {
+      ++asked;
+      static_cast<QDialog*>(again)->reject();
+    });
+    return platform::HeadlessAnswer(buttons);
+  });
+  whenModalShows([&](QWidget* d) {
+    auto* dialog = qobject_cast<QFileDialog*>(d);
+    ASSERT_NE(dialog, nullptr);
+    ++asked;
+    dialog->selectFile(QString::fromStdString(own));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  menu("mSaveAs");
+  settle();
+  platform::SetMessageDialogHandler(nullptr);
+  EXPECT_EQ(asked, 1) << "asked once, not again";
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  EXPECT_TRUE(platform::FileExists(platform::FromNativePath(own)));
+  ASSERT_EQ(ActiveDrawingWindow(), w);
+  EXPECT_FALSE(addrSpcModified(w->Space()));
+}
+
+// Ctrl+S saves the drawing as File > Save does, also while the input field
+// shows a value typed into it.
+TEST_F(SaveOlderGuiTest, CtrlSSavesAlsoWhileTheInputFieldShows) {
+  TDrawform* w = newDrawing("House21.kvd");
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(ShowActive(&mainWindow()));
+  settle();
+  const auto addLine = [&] {
+    EntRecord line;
+    ent_init(line, kEntLine);
+    line.line.p2 = point{100, 50, 0};
+    ASSERT_TRUE(ent_add2lyr(line, StateRec.props, SavevarCurrentLayer()));
+    ASSERT_TRUE(addrSpcModified(w->Space()));
+  };
+  addLine();
+  key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(addrSpcModified(w->Space())) << "saved from the canvas";
+  addLine();
+  type("12");
+  ASSERT_TRUE(mainWindow().inputFieldVisible());
+  key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(addrSpcModified(w->Space())) << "saved with the field showing";
+  key(Qt::Key_Escape);
+}
+
 TEST_F(SaveOlderGuiTest, EachOtherOlderEntryWritesADrawingOfItsOwnVersion) {
   TDrawform* w = newDrawing("Plan.kvd");
   ASSERT_NE(w, nullptr);

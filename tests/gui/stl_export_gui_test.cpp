@@ -4,8 +4,11 @@
 // nothing solid says so.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
@@ -150,11 +153,24 @@ TEST_F(StlNothingSolidGuiTest, AModelOfLinesOnlySaysThereIsNothingSolid) {
   EntInitDefault(e, kEntLine, 0);
   e.line = EntLine{point{0, 0, 0}, point{1000, 0, 0}};
   ASSERT_TRUE(ent_add(e));
-  answerFileDialog(drawingFile("lines.stl"));
-  menu("mExportSTL");
-  settle();
-  EXPECT_NE(platform::CurrentMessageSink().panelText(platform::Panel::Error).find(msg_get(kMsgStlNothingSolid)),
-            std::string::npos);
+  // No file is written, and a file there already is left as it was.
+  const std::string fresh = drawingFile("lines.stl"), kept = drawingFile("kept.stl");
+  {
+    std::ofstream f(kept, std::ios::binary);
+    f << "an earlier export";
+  }
+  for (const std::string& target : {fresh, kept}) {
+    SCOPED_TRACE(target);
+    answerFileDialog(target);
+    menu("mExportSTL");
+    settle();
+    EXPECT_NE(platform::CurrentMessageSink().panelText(platform::Panel::Error).find(msg_get(kMsgStlNothingSolid)),
+              std::string::npos);
+  }
+  EXPECT_FALSE(std::filesystem::exists(fresh));
+  std::ifstream f(kept, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, "an earlier export");
 }
 
 }  // namespace

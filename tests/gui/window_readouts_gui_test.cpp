@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QGuiApplication>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
 #include <algorithm>
 #include <cctype>
@@ -14,6 +16,7 @@
 #include "commands/command_state.h"
 #include "core/distances.h"
 #include "core/messages.h"
+#include "core/palette.h"
 #include "core/text_composers.h"
 #include "core/drawing_state.h"
 #include "database/entity_init.h"
@@ -41,6 +44,25 @@ class WindowReadoutsGuiTest : public RealWindowTest {
     ASSERT_NE(newDrawing("Readouts.kvd"), nullptr);
     ASSERT_NE(canvas(), nullptr);
     gridSnapOff();
+  }
+  // The box opened as a click opens it, the entry whose text starts with
+  // the name chosen in its list with the keys; false when none does.
+  static bool Choose(QComboBox* box, const std::string& name) {
+    box->showPopup();
+    settle();
+    for (int i = 0; i < box->count(); ++i) {
+      if (box->itemText(i).trimmed().toStdString() != name) continue;
+      box->view()->setCurrentIndex(box->model()->index(i, 0));
+      QTest::keyClick(box->view(), Qt::Key_Return);
+      settle();
+      return true;
+    }
+    box->hidePopup();
+    return false;
+  }
+  static QRgb Shown(int32_t colour) {
+    const uint32_t c = ClrDisplayRGB(colour);
+    return qRgb(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
   }
   static std::string Pane(int32_t n) {
     TMainToolbars* t = MainToolbars();
@@ -150,6 +172,36 @@ TEST_F(WindowReadoutsGuiTest, TheLayerBoxNamesTheLayerIdentifyMadeCurrent) {
   EXPECT_NE(status->LayerCombo()->currentText().toStdString().find("Walls"), std::string::npos)
       << status->LayerCombo()->currentText().toStdString();
   key(Qt::Key_F10, Qt::ShiftModifier);
+}
+
+// A colour chosen in the colour box is the colour of the next line drawn,
+// on the canvas too, and the box keeps showing it.
+TEST_F(WindowReadoutsGuiTest, TheColourChosenInTheBoxIsTheNextLinesColour) {
+  TStatusToolbar* status = MainToolbars() ? MainToolbars()->Status() : nullptr;
+  ASSERT_NE(status, nullptr);
+  int32_t blue = 0;
+  for (int32_t n = 1; n <= 255 && blue == 0; ++n)
+    if (QString::fromStdString(PaletteColorNameStr(n)).trimmed() == "Blue") blue = n;
+  ASSERT_NE(blue, 0);
+  ASSERT_NE(Copy(StateRec.props.color), blue);
+  ASSERT_TRUE(Choose(status->ColorCombo(), "Blue"));
+  EXPECT_EQ(status->ColorCombo()->currentText().trimmed().toStdString(), "Blue");
+
+  const QPoint a(200, 250), b(500, 250);
+  click(a);
+  click(b);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  const std::vector<EntRecord> stored = StoredEntities();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(Copy(stored[0].color), blue);
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage shown = screen();
+  int onLine = 0;
+  for (int x = a.x() + 20; x < b.x() - 20; ++x)
+    for (int dy = -1; dy <= 1; ++dy) onLine += (shown.pixel(x, a.y() + dy) & 0xffffff) == (Shown(blue) & 0xffffff);
+  EXPECT_GT(onLine, (b.x() - a.x() - 40) / 2) << "the line's pixels are blue";
+  EXPECT_EQ(status->ColorCombo()->currentText().trimmed().toStdString(), "Blue");
 }
 
 // Move and Copy ask for their first point, and the Dimensions menu for a

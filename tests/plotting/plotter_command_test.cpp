@@ -7,6 +7,7 @@
 #include <QtCore/QRegularExpression>
 #include <cstring>
 #include <filesystem>
+#include <numbers>
 
 #include "commands/input_delivery.h"
 #include "commands/menu_entries.h"
@@ -20,8 +21,12 @@
 #include "core/messages.h"
 #include "core/plot_settings.h"
 #include "core/settings.h"
+#include "database/entity_attributes.h"
 #include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "display/view_window.h"
 #include "platform/printers/printer_service.h"
+#include "plotting/layout/layout_outline.h"
 #include "plotting/plotter/batch_source.h"
 #include "plotting/plotter/plot_settings_file.h"
 #include "plotting/plotter/plotter_command.h"
@@ -32,6 +37,7 @@
 #include "plotting/setup/printer_attrs.h"
 #include "plotting/setup/printer_bins.h"
 #include "plotting/setup/printer_routines.h"
+#include "style_tables/fills/fill_attributes.h"
 #include "support/command_driver.h"
 
 namespace krvn::test {
@@ -72,8 +78,9 @@ class PlotterCommandTest : public CommandTest {
   }
   // The drawing's pen table: the colours given go to their pens, every
   // other colour to pen 0; pens 1 and 2 print red and blue, 1 mm wide.
-  void Pens(std::initializer_list<std::pair<int32_t, int32_t>> colourPen) {
+  void Pens(std::initializer_list<std::pair<int32_t, int32_t>> colourPen, int32_t fillOrder = 1) {
     std::string text = "[Korvane Pen Assignment File]\nVersion=2.00\n"
+                       "[Bitmaps and Fills]\nOrder=" + std::to_string(fillOrder) + "\n"
                        "[Pen 1]\nThickness=1\nMap To Color=TRUE\nMapped Color=clRed\n"
                        "[Pen 2]\nThickness=1\nMap To Color=TRUE\nMapped Color=clBlue\n";
     for (int32_t c = 1; c <= 255; ++c) {
@@ -162,6 +169,45 @@ TEST_F(PlotterCommandTest, F1PlotsTheLinesInTheirPensColours) {
   EXPECT_NEAR(blue, page.height() * 3 / 4.0, page.height() / 20.0);
   const QRgb mid = page.pixel(page.width() / 2, page.height() / 2);
   EXPECT_GT(qGray(mid), 200) << "the colour of pen 0 was printed";
+}
+
+// The screen shows a corner of the plan away from the plot's middle: a
+// filled circle the plot window holds is on the page, with the fills
+// printed first and last alike.
+TEST_F(PlotterCommandTest, AFillOutsideWhatTheScreenShowsIsPrinted) {
+  SetSavevarFillsShown(true);
+  view_window_set(0, 0, 400, 300);
+  ASSERT_GE(view_window.min.x, 0.0);
+  SetPlotCentre(0, 0);
+  EntRecord e;
+  ent_init(e, kEntCircle);
+  e.circle.centre = point{-2, -2, 0};
+  e.circle.radius = 1;
+  e.circle.startang = 0;
+  e.circle.endang = 2 * std::numbers::pi;
+  StateRec.props.color = 1;
+  AddEntity(e, layer.addr);
+  AtrRecord fill;
+  InitSolidFillAttribute(fill, 1, 0, 1);
+  ASSERT_TRUE(atr_link2ent(fill, e));
+  ASSERT_TRUE(ent_update(e));
+  for (int32_t order : {0, 1}) {
+    SCOPED_TRACE(order == 0 ? "fills first" : "fills last");
+    Pens({{1, 1}}, order);
+    ASSERT_EQ(PenTable.order, order);
+    std::filesystem::remove(printed());
+    PlotWithF1();
+    ASSERT_TRUE(std::filesystem::exists(printed()));
+    QProcess p;
+    p.start("pdftoppm", {"-png", "-r", "40", "-singlefile", QString::fromStdString(printed()),
+                         QString::fromStdString(printed() + ".r")});
+    p.waitForFinished(30000);
+    const QImage page(QString::fromStdString(printed() + ".r.png"));
+    ASSERT_FALSE(page.isNull());
+    // The circle's middle: two inches left of and below the page's.
+    const QRgb c = page.pixel(page.width() / 2 - 80, page.height() / 2 + 80);
+    EXPECT_LT(qGray(c), 128) << std::hex << c << " where the fill lies";
+  }
 }
 
 // Only pens 3 and 7 in use: the selection is walked twice, pen 3 first.

@@ -126,6 +126,33 @@ TEST_F(ViewKeysTest, AFreeScaleContinuesFromTheNearestEntry) {
   EXPECT_FALSE(ErrorShown(107));
 }
 
+// A table whose factors grow with the entries, as a new drawing's do: a free
+// scale between two entries steps to the one on the side of the step.
+TEST_F(ViewKeysTest, AFreeScaleInARisingTableStepsToTheNeighbourOnEachSide) {
+  const double rising[5] = {0.25, 0.5, 1.0, 2.0, 4.0};
+  for (int32_t k = 0; k < 5; ++k) ScaleTable.factors[k] = rising[k];
+  struct Case {
+    double scale;
+    int32_t step, index;
+    double factor;
+    bool message;
+  } cases[] = {{0.8, -1, 2, 0.5, false}, {0.8, 1, 3, 1.0, false}, {9.0, -1, 5, 4.0, false},
+               {9.0, 1, 5, 4.0, false},  {0.1, 1, 1, 0.25, false}, {0.1, -1, 0, 0.1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.scale << " step " << c.step);
+    Show(0, c.scale, 0.0, 0.0);
+    const auto shown = [this] {
+      const std::vector<int> e = Errors();
+      return std::count(e.begin(), e.end(), 2697);
+    };
+    const auto before = shown();
+    ZoomStep(c.step);
+    EXPECT_EQ(Index(), c.index);
+    EXPECT_EQ(Factor(), c.factor);
+    EXPECT_EQ(shown() - before, c.message ? 1 : 0);
+  }
+}
+
 TEST_F(ViewKeysTest, ADamagedScaleTableIsBoundedByItsEighteenEntries) {
   // A count beyond the table and an index beyond the count: the step reads
   // no entry past the eighteenth, and an empty entry is never a scale.

@@ -704,7 +704,8 @@ void GatherEntityItems(PropertyWork& w, TPropertyItemList& items, bool symbolMod
   if (mask & 2) AddPropItem(&items, kPropLineType, kCapLineType, KRVN_WORK_FIELD(w, ltype));
   if (mask & 4) AddPropItem(&items, kPropDistance, kCapSpacing, KRVN_WORK_FIELD(w, spacing));
   if (mask & 8) AddPropItem(&items, kPropWinLineStyle, kCapWinStyle, KRVN_WORK_FIELD(w, winltype));
-  if (mask & 16) AddPropItem(&items, kPropDistance, kCapWinFactor, KRVN_WORK_FIELD(w, factor));
+  // The factor scales the style's pattern: a plain number, not a distance.
+  if (mask & 16) AddPropItem(&items, kPropReal, kCapWinFactor, KRVN_WORK_FIELD(w, factor));
   if (mask & 64) AddPropItem(&items, kPropInt, kCapWeight, &w.Weight);
   if (mask & 32) AddPropItem(&items, kPropDistance, kCapOvershoot, KRVN_WORK_FIELD(w, overshoot));
   AddPropItem(&items, kPropView, kCapViewLink, &w.View);

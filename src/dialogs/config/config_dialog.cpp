@@ -368,6 +368,7 @@ void TfConfig::mouseReleaseEvent(QMouseEvent* event) {
 void TfConfig::showEvent(QShowEvent* event) {
   getmsgline(savedMessageLine_);
   restart_ = false;
+  fontsShown_ = false;
   ToolbarsPage->ClearRestart();
   TConfirmCancelDialog::showEvent(event);
   FormDpiAfterConstruction(this, *dpi_, Shell().MainWidget(), true);
@@ -397,17 +398,23 @@ void TfConfig::SizeSamples(const QFont& font) {
 }
 
 void TfConfig::FormActivate() {
-  QFont menuFont = font();
-  if (Shell().FunctionKeyMenuFont(menuFont)) {
-    // The column sizes its font in pixels for the monitor; the page shows
-    // and stores it in points, as it is kept.
-    if (menuFont.pointSize() <= 0) menuFont.setPointSize(gui_font_load("MenuBtn").pointSize());
+  // The fonts in force are shown once each time the dialog opens: a font
+  // picked since holds, whatever window the user visits in between, up to
+  // OK or Cancel.
+  if (!fontsShown_) {
+    fontsShown_ = true;
+    QFont menuFont = font();
+    if (Shell().FunctionKeyMenuFont(menuFont)) {
+      // The column sizes its font in pixels for the monitor; the page shows
+      // and stores it in points, as it is kept.
+      if (menuFont.pointSize() <= 0) menuFont.setPointSize(gui_font_load("MenuBtn").pointSize());
+    }
+    MenuFontSize = menuFont.pointSize();
+    ShowFontCaption(menuFont, *FrMenuFont->PColor(), *FrMenuFont->LCap(), true);
+    QFont dwgFont = ReadFontSection(*ini_, "DrawingArea", QFont(QStringLiteral("Courier New"), 10));
+    DrawingFontSize = dwgFont.pointSize();
+    ShowFontCaption(dwgFont, *FrDwgFont->PColor(), *FrDwgFont->LCap(), true);
   }
-  MenuFontSize = menuFont.pointSize();
-  ShowFontCaption(menuFont, *FrMenuFont->PColor(), *FrMenuFont->LCap(), true);
-  QFont dwgFont = ReadFontSection(*ini_, "DrawingArea", QFont(QStringLiteral("Courier New"), 10));
-  DrawingFontSize = dwgFont.pointSize();
-  ShowFontCaption(dwgFont, *FrDwgFont->PColor(), *FrDwgFont->LCap(), true);
   // The list font is always regular, in the program as on the page.
   QFont& list = ProgramListFont();
   list.setBold(false);

@@ -164,6 +164,7 @@ class TfConfig : public TConfirmCancelDialog {
   bool restart_ = false;
   bool closed_ = false;
   bool screenHooked_ = false;
+  bool fontsShown_ = false;  // the fonts in force were shown since the dialog opened
 };
 
 // Opens the dialog on the remembered page (page >= 0 sets it first), shows

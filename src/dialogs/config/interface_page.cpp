@@ -12,6 +12,7 @@
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QVBoxLayout>
+#include <algorithm>
 #include <climits>
 
 #include "core/ini_file.h"
@@ -212,7 +213,10 @@ void TInterfacePage::LoadInterfacePage() {
   // The stored correction is what the box shows: opening at 100 would
   // overwrite it with the next OK.
   SpinMultiViewScale->setValue(ini.ReadInteger("MultiView Windows", "Scale Correction Percentage", 100));
-  SpinPreviewSize->setValue(ini.ReadInteger("Hatch/Linetype Preview", "Size", kPreviewSizeDefault));
+  // Shown as the preview takes it: a size outside its limits is never in
+  // force, and would come back changed after a restart.
+  SpinPreviewSize->setValue(
+      std::clamp(ini.ReadInteger("Hatch/Linetype Preview", "Size", kPreviewSizeDefault), kPreviewSizeMin, kPreviewSizeMax));
   loadRows(kIfAttributeRows);
   openingItemHeight_ = SpinListItemHt->value();
   openingCentre_ = chkCenterDialogs->isChecked();

@@ -145,7 +145,7 @@ bool DwgExportFile(int32_t scope, TKVAddrSpace* space) {
   // every line continuous. The layers name line types already.
   ExportShapeTableReset(settings.explodeLineTypes, ShapeFileNameFor(settings.fileName));
   const lgl_addr current = ExportLayerList(space, scope);
-  wrterri(kMsgExportReading, true);
+  wrtmsgi(kMsgExportReading, true);
   const ExportHeaderRec header = ExportHeader(space);
   int32_t skipped = 0;
   std::map<std::string, int32_t> leftOut;

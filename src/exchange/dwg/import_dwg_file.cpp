@@ -434,7 +434,7 @@ bool ImportDwgFileSteps(const std::string& fileName) {
   DxfDwgRec rec;
   rec.enlargement = 1.0;
   wrtmsgi(kMsgImportOpening, false);
-  wrterri(kMsgImportReading, false);
+  wrtmsgi(kMsgImportReading, false);
   int32_t result = InitAcadR(fileName, ExeFolder(), rec);
   if (result < 1 || result > 5) {
     // The older and newer versions would go through a converter first;

@@ -255,14 +255,15 @@ bool StlExportFile(const std::string& fileName) {
     poly3_ent(c, e, ident, StlFacetCallback, 0);
   }
   if (out.failed) return false;
-  if (out.count > 0) {
-    const uint32_t count = out.count;
-    if (!file.WriteAt(kStlHeaderBytes, &count, sizeof count)) return false;
+  // Nothing solid writes no file: the staged one goes, and a file of that
+  // name stays as it was.
+  if (out.count == 0) {
+    wrterri(kMsgStlNothingSolid, true);
+    return false;
   }
-  // A file without facets stays, with its count of 0, as the caller asked
-  // for it; the result and the error line tell that nothing went in.
-  if (out.count == 0) wrterri(kMsgStlNothingSolid, true);
-  return file.Commit() && out.count > 0;
+  const uint32_t count = out.count;
+  if (!file.WriteAt(kStlHeaderBytes, &count, sizeof count)) return false;
+  return file.Commit();
 }
 
 bool StlBytesAreBinary(std::string_view bytes) {

@@ -30,6 +30,7 @@ LayoutDragRecord* g_layoutDrag = nullptr;
 void ResetLayoutDrag() { g_layoutDrag = nullptr; }
 KRVN_GLOBAL_RESET(&ResetLayoutDrag);
 
+constexpr int32_t kMsgExtentsRecomputed = 74;
 constexpr int32_t kOutlineColour = 8;
 constexpr int32_t kCheckPlotColour = 2;
 constexpr int32_t kDashedLineType = 3;

@@ -16,7 +16,6 @@ namespace krvn {
 // The drag kind of the layout rectangle.
 inline constexpr int32_t kDragLayoutRect = 11;
 inline constexpr int32_t kMsgPlotScaleReadout = 2494;
-inline constexpr int32_t kMsgExtentsRecomputed = 74;
 
 // The layout rectangle's drag record: part of the placement state's
 // record, reached through LayoutDragActive while drag kind 11 runs.
