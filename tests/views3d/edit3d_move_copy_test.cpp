@@ -168,6 +168,29 @@ TEST_F(Edit3DMoveCopyTest, ACopyRisesByThePicksOfAnElevationAndByTheTypedZInEver
   }
 }
 
+// The Z of the displacement is typed as the drawing shows lengths, feet
+// and inch marks included.
+TEST_F(Edit3DMoveCopyTest, TheZOfTheDisplacementTakesFeetAndInches) {
+  SetSavevarUnitSystem(0);
+  for (const char* text : {"9'", "9'-0\"", "8'-12\"", "9"}) {
+    SCOPED_TRACE(text);
+    Line3D({10, 10, 0}, {10, 10, 20});
+    Start(kCopyKey);
+    FnKey(8);  // F8 (classic): the displacement's z
+    TypeInField(text);
+    Click(0, 0);
+    Click(0, 0);
+    Window(-1e6, -1e6, 1e6, 1e6);
+    const std::vector<EntRecord> lines = OfKind(kEntLine3D);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_POINT_NEAR(P1(lines[1]), (point{10, 10, 9 * 384.0}), 1e-9);
+    Exit();
+    Exit();
+    FnKey(18);
+    for (EntRecord e : Stored()) ent_del(e);
+  }
+}
+
 TEST_F(Edit3DMoveCopyTest, ExcludedEntitiesStayWhereTheyAreAndStayHighlighted) {
   const lgl_addr kept = Line3D({10, 10, 0}, {10, 10, 20});
   const lgl_addr moved = Line3D({30, 10, 0}, {30, 10, 20});
