@@ -5,7 +5,9 @@
 #include <QtWidgets/QMdiSubWindow>
 
 #include "commands/dialog_commands.h"
+#include "commands/command_state.h"
 #include "commands/input_delivery.h"
+#include "commands/state_machine.h"
 #include "core/drawing_state.h"
 #include "core/message_lines.h"
 #include "core/settings.h"
@@ -39,6 +41,19 @@
 namespace krvn {
 
 namespace {
+
+// The plug-in takes the highlighted entities (selection set 10) as the
+// ones to shade. A command that is still running keeps its own working
+// highlights there, such as the section's cut line, and the run would show
+// only those: the command ends first, as it does when any other command is
+// chosen, and takes its highlights with it.
+void SunShadingFromMenu() {
+  if (MState().cmd_active) {
+    int32_t code = 0;
+    input_unwind(code);
+  }
+  SunShadingCommand();
+}
 
 // The dialog commands of the elevation and hidden-line items, and the
 // input key both are started with.
@@ -220,7 +235,7 @@ MenuHandler ViewMenuCommandHandler(TfTalvex* /*owner*/, const std::string& name)
   if (name == "mKnockOutCompatibilityMode") return [](QAction*) { ToggleKnockOutCompatibility(); };
   if (name == "mViewElevationNew") return ViewDialogCommand(kCmdElevationNew);
   if (name == "mHiddenLineRemoval") return ViewDialogCommand(kCmdHiddenLines);
-  if (name == "mLumbrix") return [](QAction*) { SunShadingCommand(); };
+  if (name == "mLumbrix") return [](QAction*) { SunShadingFromMenu(); };
   // Rendering items share tags, so the item's name chooses the action.
   switch (RenderItemAction(name)) {
     case RenderAction::MaterialsByColour: return [](QAction*) { SetViewerMaterials(kMaterialsByColour); };
