@@ -1,6 +1,7 @@
 #include "shell/view_menu_commands.h"
 
 #include <QtGui/QAction>
+#include <cstring>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 
@@ -47,8 +48,24 @@ namespace {
 // highlights there, such as the section's cut line, and the run would show
 // only those: the command ends first, as it does when any other command is
 // chosen, and takes its highlights with it.
+// Any state on the command stack but the root and the input states it
+// waits in (menus below 20) is a command at work.
+bool CommandOnStack() {
+  const CommandState& s = MState();
+  auto isCommand = [](int32_t menu) { return menu >= 20; };
+  if (isCommand(s.cur_menu)) return true;
+  int32_t frame = s.mstate_frame;
+  for (int32_t i = 0; i < s.mstate_depth && frame >= 0; ++i) {
+    MStateHeader h;
+    std::memcpy(&h, MStateArena() + frame, sizeof h);
+    if (isCommand(h.prev_menu)) return true;
+    frame = h.prev_frame;
+  }
+  return false;
+}
+
 void SunShadingFromMenu() {
-  if (MState().cmd_active) {
+  if (CommandOnStack()) {
     int32_t code = 0;
     input_unwind(code);
   }

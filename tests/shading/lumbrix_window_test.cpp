@@ -33,6 +33,7 @@
 #include "shading/lumbrix_nx/drawing_ini.h"
 #include "shading/lumbrix_nx/lumbrix_delegate.h"
 #include "shading/lumbrix_stand_in.h"
+#include "shading/quick/qs_command.h"
 #include "shell/drawform.h"
 #include "commands/key_input.h"
 #include "shell/main_window.h"
@@ -185,8 +186,8 @@ TEST_F(LumbrixWindowTest, TheMessageLineAsksAgainOnceThePlugInHasClosed) {
 }
 
 // The plug-in imports only the highlighted entities when any are. A command
-// still running when the menu item is chosen (here 3D Move, with the entity
-// it marked) ends first and takes its highlight with it, so the run gets
+// still running when the menu item is chosen (3D Move with the entity it
+// marked, alone or under the quick shade) ends first and takes its highlight with it, so the run gets
 // the whole drawing; a highlight made at rest stays the run's selection.
 TEST_F(LumbrixWindowTest, TheMenuItemEndsARunningCommandSoItsHighlightsAreNoSelection) {
   int32_t seen = -1;
@@ -199,23 +200,34 @@ TEST_F(LumbrixWindowTest, TheMenuItemEndsARunningCommandSoItsHighlightsAreNoSele
   menu("mViewIsometric");
   struct Case {
     const char* name;
-    bool inCommand;
+    bool inMove;          // 3D Move (the root's F1 in a 3D view) marks the entity
+    const char* over;     // a menu item started over it
     int32_t highlighted;  // what the plug-in finds in set 10
-  } cases[] = {{"3D Move running", true, 0}, {"at rest", false, 1}};
+  } cases[] = {
+      {"3D Move", true, nullptr, 0},
+      {"the quick shade over 3D Move", true, "mQuickShade", 0},
+      {"at rest", false, nullptr, 1},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.inCommand) {
-      key(Qt::Key_F1);  // the root's F1 in a 3D view: 3D Move
+    if (c.inMove) {
+      key(Qt::Key_F1);
       ASSERT_TRUE(StateOnStack(kMenuMove3D));
     }
     ASSERT_TRUE(ent_get(e, e.addr, false));
     hi_lite(true, e, true, true);
     ASSERT_EQ(ssLength(kSetHilite), 1);
+    if (c.over) {
+      menu(c.over);
+      settle();
+      ASSERT_TRUE(StateOnStack(kMenuQuickShade));
+    }
     seen = -1;
     menu("mLumbrix");
     settle();
     EXPECT_EQ(seen, c.highlighted);
-    EXPECT_FALSE(StateOnStack(kMenuMove3D));
+    EXPECT_FALSE(StateOnStack(kMenuMove3D)) << "the command ended";
+    EXPECT_FALSE(StateOnStack(kMenuQuickShade));
     unhilite_all(true, true, false);
   }
 }
