@@ -202,11 +202,13 @@ TEST_F(LumbrixWindowTest, TheMenuItemEndsARunningCommandSoItsHighlightsAreNoSele
     const char* name;
     bool inMove;          // 3D Move (the root's F1 in a 3D view) marks the entity
     const char* over;     // a menu item started over it
+    bool shaded;          // the quick shade has shaded the view and was left
     int32_t highlighted;  // what the plug-in finds in set 10
   } cases[] = {
-      {"3D Move", true, nullptr, 0},
-      {"the quick shade over 3D Move", true, "mQuickShade", 0},
-      {"at rest", false, nullptr, 1},
+      {"3D Move", true, nullptr, false, 0},
+      {"the quick shade over 3D Move", true, "mQuickShade", false, 0},
+      {"3D Move after the quick shade", true, "mQuickShade", true, 0},
+      {"at rest", false, nullptr, false, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,6 +223,13 @@ TEST_F(LumbrixWindowTest, TheMenuItemEndsARunningCommandSoItsHighlightsAreNoSele
       menu(c.over);
       settle();
       ASSERT_TRUE(StateOnStack(kMenuQuickShade));
+    }
+    if (c.shaded) {
+      key(Qt::Key_F1);
+      settle();
+      key(Qt::Key_F10, Qt::ShiftModifier);
+      settle();
+      ASSERT_TRUE(StateOnStack(kMenuMove3D));
     }
     seen = -1;
     menu("mLumbrix");
