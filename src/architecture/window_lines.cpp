@@ -1,5 +1,6 @@
 #include "architecture/window_lines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -289,6 +290,39 @@ void OnKeyWindowLines(WindowLinesState& s, int32_t key) {
   }
 }
 
+// The closed cut opens the wall from its foot to its top: under the sill
+// and over the head each face goes on across the opening, in the face's
+// own properties, so that the window sits in the wall in 3D.
+void CloseFacesAroundWindow(const WindowLinesState& s) {
+  if (!SvCutWallWithOpening()) return;
+  const double sill = s.savedBase + SavevarWindowSillHeight();
+  const double head = s.savedBase + SavevarWindowHeadHeight();
+  struct Face {
+    WallCutResult piece;
+    point a, b;
+  };
+  const Face faces[] = {{kNearPiece1, s.near1, s.near2}, {kFarPiece1, s.far1, s.far2}};
+  for (const Face& f : faces) {
+    const lgl_addr at = WallCutResultAddr(s.cut, f.piece);
+    EntRecord piece;
+    if (isnil(at) || !ent_get(piece, at, false) || piece.kind != kEntLine) continue;
+    const EntLine l = piece.line;
+    const double foot = std::min(l.p1.z, l.p2.z), top = std::max(l.p1.z, l.p2.z);
+    EntProps props;
+    ent_getprops(props, piece);
+    auto add = [&](double z0, double z1) {
+      if (!(z1 > z0)) return;
+      EntRecord e;
+      EntInitDefault(e, kEntLine, 0);
+      e.line.p1 = point{f.a.x, f.a.y, z0};
+      e.line.p2 = point{f.b.x, f.b.y, z1};
+      if (ent_add2lyr(e, props, piece.layer)) ent_draw_dl(e, 1, false);
+    };
+    add(foot, std::min(sill, top));
+    add(std::max(head, foot), top);
+  }
+}
+
 // One window, the cut included, undoes as one step.
 void DrawWindow(WindowLinesState& s, bool layout) {
   WindowCorners c{s.near1, s.near2, s.far1, s.far2};
@@ -297,6 +331,7 @@ void DrawWindow(WindowLinesState& s, bool layout) {
     if (layout) WindowCentreLineLayout(c, s.side);
     const double inset = SavevarWindowFrameOn() ? DrawWindowFrame(c) : 0.0;
     DrawWindowLines(c, s.side, inset, s.savedBase);
+    if (!layout) CloseFacesAroundWindow(s);
   }
   if (TKVUndoBuf* buf = GetCurrentUndoBuf()) UndoSetStopPoint(buf);
 }

@@ -14,8 +14,8 @@
 //   Savevar  2552  double  WindowSillOut
 //   Savevar  2560  double  WindowSillIn
 //   Savevar  2568  double  WindowGlass
-//   Savevar  2576  double  WindowSillHeight
-//   Savevar  2584  double  WindowHeadHeight
+//   Savevar  2576  double  WindowSillHeight (3'-4" in a new drawing)
+//   Savevar  2584  double  WindowHeadHeight (6'-8" in a new drawing)
 // The settings the wall-cut commands share with the door commands:
 // CutCloseEnds is CutWallWithOpening, WallLayerOn, WallLayer and
 // WallAllLayers are OpeningWallLayerSearch, OpeningWallLayer and

@@ -234,6 +234,84 @@ std::string GroupedMillimetres(double e) {
   return digits.substr(lead);
 }
 
+
+// A length written with the feet or inch mark, as the display shows it
+// (9', 9'-0", 5'-3 1/2", 3 1/2", 1/2", 2.5'): the marks say the unit
+// whatever the drawing's unit system is. True when the whole text is read.
+bool ReadMarkedLength(std::string_view t, double& value) {
+  const char sep = SystemDecimalSeparator();
+  size_t i = 0;
+  auto blanks = [&] {
+    while (i < t.size() && t[i] == ' ') ++i;
+  };
+  auto isDigit = [&](size_t at) { return at < t.size() && t[at] >= '0' && t[at] <= '9'; };
+  // A number of digits with an optional decimal part; false when none.
+  auto number = [&](double& n) {
+    const size_t start = i;
+    n = 0;
+    while (isDigit(i)) n = n * 10 + (t[i++] - '0');
+    if (i < t.size() && (t[i] == '.' || t[i] == sep) && isDigit(i + 1)) {
+      ++i;
+      double scale = 0.1;
+      while (isDigit(i)) {
+        n += (t[i++] - '0') * scale;
+        scale /= 10;
+      }
+    }
+    return i > start;
+  };
+  // Whole inches, a fraction or both ("3", "1/2", "3 1/2").
+  auto inches = [&](double& in) {
+    double a = 0, b = 0;
+    if (!number(a)) return false;
+    in = a;
+    if (i < t.size() && t[i] == '/') {
+      ++i;
+      if (!number(b) || b == 0) return false;
+      in = a / b;
+      return true;
+    }
+    const size_t back = i;
+    blanks();
+    double num = 0, den = 0;
+    if (isDigit(i) && number(num) && i < t.size() && t[i] == '/') {
+      ++i;
+      if (!number(den) || den == 0) return false;
+      in += num / den;
+      return true;
+    }
+    i = back;
+    return true;
+  };
+  double feet = 0, in = 0, first = 0;
+  blanks();
+  const size_t start = i;
+  if (!number(first)) return false;
+  blanks();
+  if (i < t.size() && t[i] == kFeetMark) {
+    feet = first;
+    ++i;
+    blanks();
+    if (i < t.size() && t[i] == '-') ++i;
+    blanks();
+    if (i < t.size()) {
+      if (!inches(in)) return false;
+      blanks();
+      if (i < t.size() && t[i] == kInchMark) ++i;
+    }
+  } else {
+    i = start;
+    if (!inches(in)) return false;
+    blanks();
+    if (i >= t.size() || t[i] != kInchMark) return false;
+    ++i;
+  }
+  blanks();
+  if (i != t.size()) return false;
+  value = feet * 384.0 + in * 32.0;
+  return true;
+}
+
 }  // namespace
 
 double UnitFactor(int32_t unitSystem) {
@@ -496,6 +574,12 @@ bool todis_unit(std::string_view text, int32_t unitSystem, double& value) {
   if (t[0] == '-') {
     negative = true;
     t.erase(0, 1);
+  }
+  if (t.find(kFeetMark) != std::string::npos || t.find(kInchMark) != std::string::npos) {
+    double v = 0.0;
+    const bool ok = ReadMarkedLength(t, v);
+    value = negative ? -v : v;
+    return ok;
   }
   // Grouped millimetres may be typed with their group blanks.
   if (unitSystem == 10) t.erase(std::remove(t.begin(), t.end(), ' '), t.end());

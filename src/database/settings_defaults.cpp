@@ -676,6 +676,10 @@ constexpr SettingDefault kSavevarDefaults[] = {
     // closed cut ends of the door and window switches (Sv 1283) ask: its keys
     // keep it on while they are.
     U8(2530, 1),
+    // Its windows stand from a sill of 3'-4" to a head of 6'-8", as a new
+    // window style's do: at 0 both, the glass lay on the floor.
+    F64(2576, 1280.0),
+    F64(2584, 2560.0),
     // A new drawing's walls are 4 1/2" thick: at 0 the two faces of a wall
     // fell on one line.
     F64(2621, 144.0),

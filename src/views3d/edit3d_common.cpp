@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "commands/state_machine.h"
+#include "core/bits_dates.h"
 #include "core/distances.h"
 #include "core/key_queue.h"
 #include "core/message_lines.h"
@@ -175,19 +176,27 @@ void ScaleDisplacement3D(Displacement3D& d, double f, int32_t lengthMsg) {
 
 mat4 DisplacementMatrix3D(const Displacement3D& d, point v) {
   mat4 T;
-  settran(T, v.x, v.y, v.z);
-  return InWorkingPlane(T, d.plane, d.projection, d.point3d != 0);
+  if (d.point3d || !IsParallelViewMode(d.projection)) {
+    settran(T, v.x, v.y, v.z);
+    return T;
+  }
+  // The picks lie in the screen plane of every parallel view, elevations
+  // included; the typed Z is a height in the model, not a depth along the
+  // line of sight, or a storey copied up in an isometric view would land
+  // behind the original.
+  settran(T, v.x, v.y, 0);
+  mat4 inPlane = InWorkingPlane(T, d.plane, kViewParallel, false);
+  mat4 up;
+  settran(up, 0, 0, v.z);
+  mat4 M;
+  matmmat(inPlane, up, M);
+  return M;
 }
 
 point WorldDisplacement3D(const Displacement3D& d) {
-  if (d.projection != 1 || d.point3d) return d.disp;
-  mat4 inv;
-  setident(inv);
-  mat_invert(d.plane, inv);
-  point a, b;
-  pnt_xform(d.first, a, inv);
-  pnt_xform(d.second, b, inv);
-  return point{b.x - a.x, b.y - a.y, b.z - a.z};
+  point o;
+  pnt_xform(point{0, 0, 0}, o, DisplacementMatrix3D(d, d.disp));
+  return o;
 }
 
 void DisplacementWords(point v, int32_t words[6]) { std::memcpy(words, &v, sizeof(int32_t) * 6); }

@@ -17,6 +17,7 @@
 #include "core/drawing_state.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
+#include "database/settings_defaults.h"
 #include "database/undo_buffer.h"
 #include "support/command_driver.h"
 
@@ -158,7 +159,9 @@ TEST_F(WindowLinesTest, AWindowCutIntoAWallUndoesWithItsCutAsOneStep) {
   EXPECT_EQ(k.glass, 1);
   EXPECT_EQ(k.sills, 4) << "two sills and the near sill's two returns";
   EXPECT_EQ(k.heads, 0) << "the jambs close the wall";
-  EXPECT_EQ(k.other, 6) << "four wall pieces and two jambs";
+  // The sill lies above this low wall's top: its faces go on across the
+  // opening up to the top.
+  EXPECT_EQ(k.other, 8) << "four wall pieces, two jambs and the two faces under the sill";
   Exit();
   undo->AddStop();
   undo->UndoStep();
@@ -172,6 +175,44 @@ TEST_F(WindowLinesTest, AWindowCutIntoAWallUndoesWithItsCutAsOneStep) {
   ASSERT_FALSE(Errors().empty());
   EXPECT_EQ(Errors().back(), kMsgCutNoWall);
   EXPECT_EQ(Stored().size(), before);
+  Exit();
+}
+
+// In a new drawing a window cut into a wall of a storey's height stands
+// from its sill to its head: the glass between them, the wall's two faces
+// going on under the sill and over the head, so that the wall is open only
+// where the window is.
+TEST_F(WindowLinesTest, AWindowInANewDrawingSitsInTheWallBetweenItsSillAndHead) {
+  SavevarRecord fresh = Savevar;
+  ScaleTableRecord scales{};
+  SavevarApplyDefaults(fresh, scales);
+  const double sill = fresh.Get<double>(2576), head = fresh.Get<double>(2584);
+  EXPECT_EQ(sill, 1280.0);
+  EXPECT_EQ(head, 2560.0);
+  SetSavevarWindowSillHeight(sill);
+  SetSavevarWindowHeadHeight(head);
+  SetSavevarZHeight(3072.0);
+  Line({0, 0, 0}, {1000, 0, 3072}, kWallCodeTwoLine);
+  Line({0, 10, 0}, {1000, 10, 3072}, kWallCodeTwoLine);
+  SetSvCutWallWithOpening(true);
+  SetSavevarCutWall(true);
+  mstate_result(kMenuWindowLines);
+  Window();
+  for (int n : Errors()) EXPECT_NE(n, kMsgCutNoWall);
+  int glass = 0, under = 0, over = 0;
+  for (const EntRecord& e : Stored()) {
+    if (e.kind != kEntLine) continue;
+    const point a = e.line.p1, b = e.line.p2;
+    const double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
+    const bool across = std::fabs(x0 - 300) < 1e-6 && std::fabs(x1 - 500) < 1e-6;
+    if (a.z == sill && b.z == head) ++glass;
+    if (!across || a.y != b.y || (a.y != 0 && a.y != 10)) continue;
+    if (a.z == 0 && b.z == sill) ++under;
+    if (a.z == head && b.z == 3072) ++over;
+  }
+  EXPECT_EQ(glass, 1);
+  EXPECT_EQ(under, 2) << "each face under the sill";
+  EXPECT_EQ(over, 2) << "each face over the head";
   Exit();
 }
 

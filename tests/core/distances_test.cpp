@@ -213,6 +213,41 @@ TEST_F(DistancesTest, TypedDistances) {
   }
 }
 
+// Lengths typed as the display writes them, with the feet and inch marks:
+// the marks give the unit in every unit system.
+TEST_F(DistancesTest, TypedDistancesWithFeetAndInchMarks) {
+  struct { int32_t unit; const char* text; bool ok; double value; } cases[] = {
+      {0, "9'", true, 3456},         {0, "9'-0\"", true, 3456},    {0, "1'", true, 384},
+      {0, "5'-3 1/2\"", true, 2032}, {0, "5' 3\"", true, 2016},    {0, "3 1/2\"", true, 112},
+      {0, "1/2\"", true, 16},        {0, "-1'-6\"", true, -576},   {1, "5'-0.50\"", true, 1936},
+      {2, "2.5'", true, 960},        {5, ".5\"", true, 16},        {5, "0.5\"", true, 16},
+      {7, "1'", true, 384},          {0, "9'x", false, 0},          {0, "3\" 4", false, 0},
+      {0, "'", false, 0},            {0, "1/0\"", false, 0},
+  };
+  for (const auto& c : cases) {
+    SetSavevarUnitSystem(c.unit);
+    double v = -1;
+    EXPECT_EQ(todis(c.text, v), c.ok) << "unit " << c.unit << " '" << c.text << "'";
+    if (c.ok) {
+      EXPECT_NEAR(v, c.value, 1e-9) << "unit " << c.unit << " '" << c.text << "'";
+    }
+  }
+}
+
+TEST_F(DistancesTest, DisplayTextReadsBackInFeetAndInchUnits) {
+  const double values[] = {3456, 2032, -1936, 12, 384};
+  for (int32_t unit : {0, 1, 2, 4, 5}) {
+    SetSavevarUnitSystem(unit);
+    for (double v : values) {
+      double back = 0;
+      std::string text = cvdisst(v);
+      if (v < 0) text.insert(0, 1, '-');
+      ASSERT_TRUE(todis(text, back)) << "unit " << unit << " '" << text << "'";
+      EXPECT_NEAR(back, v, 0.5) << "unit " << unit << " '" << text << "'";
+    }
+  }
+}
+
 TEST_F(DistancesTest, EditableTextReadsBackInEveryUnit) {
   const double values[] = {2032, -1936, 12.75, 123456.5, 0};
   for (int32_t unit = 0; unit <= 10; ++unit) {

@@ -12,6 +12,7 @@
 
 #include "commands/command_state.h"
 #include "commands/state_machine.h"
+#include "core/distances.h"
 #include "core/drawing_state.h"
 #include "core/preferences.h"
 #include "database/entity_init.h"
@@ -171,6 +172,57 @@ TEST_F(Edit3DGuiTest, CopyMirrorEnlargeAndEraseFromTheEditMenuLeaveTheirMark) {
   Exit();
   Fn(18);
   EXPECT_FALSE(StateOnStack(1063));
+}
+
+}  // namespace
+}  // namespace krvn::test
+
+namespace krvn::test {
+namespace {
+
+// A storey copied up in the front elevation, as a user does it: View >
+// Front, the root's F2 (3D Copy), the base point clicked, the rise typed as
+// the drawing shows lengths with its angle of 90 degrees, the slab picked in
+// an area. The copy stands above the original in the model and on the
+// canvas.
+TEST_F(Edit3DGuiTest, InTheFrontElevationACopyTypedUpwardsRisesInTheModel) {
+  const lgl_addr slab = AddSlab(corner_, side_);
+  menu("mViewFront");
+  ASSERT_EQ(SvViewMode(), 7);
+  menu("mRefresh");
+  const QImage before = restingScreen();
+  const double rise = std::round(side_ * 1.5 / 32) * 32;  // whole inches
+  const point top{corner_.x + side_, corner_.y, rise};
+  ASSERT_EQ(InkAround(before, top), 0) << "nothing above the slab yet";
+  Fn(2);  // the root's F2: 3D Copy in a 3D view
+  ASSERT_TRUE(StateOnStack(kMenuCopy3D));
+  click(Seen(corner_));
+  type(cvdisst(rise));
+  key(Qt::Key_Return);
+  type("90");
+  key(Qt::Key_Return);
+  int minX = 1 << 30, minY = 1 << 30, maxX = -(1 << 30), maxY = -(1 << 30);
+  for (const point& p : {corner_, point{corner_.x + side_, corner_.y + side_, side_ / 2}}) {
+    const QPoint q = Seen(p);
+    minX = std::min(minX, q.x());
+    minY = std::min(minY, q.y());
+    maxX = std::max(maxX, q.x());
+    maxY = std::max(maxY, q.y());
+  }
+  Fn(3);  // the selection's area key: two corners
+  click(QPoint(minX - 20, maxY + 20));
+  click(QPoint(maxX + 20, minY - 20));
+  std::vector<point> firsts;
+  for (const EntRecord& e : StoredEntities())
+    if (e.kind == kEntSlab) firsts.push_back(PolyVert(e, 0));
+  ASSERT_EQ(firsts.size(), 2u);
+  EXPECT_NEAR(Vertex0(slab).z, 0, 1e-9) << "the original stays";
+  EXPECT_NEAR(firsts[1].x, corner_.x, 1e-6);
+  EXPECT_NEAR(firsts[1].y, corner_.y, 1e-6) << "not moved north";
+  EXPECT_NEAR(firsts[1].z, rise, 1e-6) << "risen in the model";
+  EXPECT_GT(InkAround(restingScreen(), top), 0) << "the elevation shows the copy above";
+  Exit();
+  Exit();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "commands/dialog_commands.h"
+#include "commands/entity_highlight.h"
 #include "commands/input_delivery.h"
 #include "core/ini_file.h"
 #include "database/address_space.h"
@@ -23,10 +24,16 @@
 #include "database/symbol_table.h"
 #include "core/messages.h"
 #include "core/drawing_state.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/selection_sets.h"
+#include "support/drawing_test.h"
+#include "views3d/edit3d_common.h"
 #include "platform/paths.h"
 #include "shading/lumbrix_nx/drawing_ini.h"
 #include "shading/lumbrix_nx/lumbrix_delegate.h"
 #include "shading/lumbrix_stand_in.h"
+#include "shading/quick/qs_command.h"
 #include "shell/drawform.h"
 #include "commands/key_input.h"
 #include "shell/main_window.h"
@@ -176,6 +183,62 @@ TEST_F(LumbrixWindowTest, TheMessageLineAsksAgainOnceThePlugInHasClosed) {
   ASSERT_EQ(standIn.Calls().size(), 10u) << "a whole run";
   EXPECT_NE(messageLine(), msg_get(kMsgDeletingTempSymbols));
   EXPECT_EQ(messageLine(), before);
+}
+
+// The plug-in imports only the highlighted entities when any are. A command
+// still running when the menu item is chosen (3D Move with the entity it
+// marked, alone or under the quick shade) ends first and takes its highlight with it, so the run gets
+// the whole drawing; a highlight made at rest stays the run's selection.
+TEST_F(LumbrixWindowTest, TheMenuItemEndsARunningCommandSoItsHighlightsAreNoSelection) {
+  int32_t seen = -1;
+  standIn.Install(KRVN_TEST_LUMBRIX_WHOLE, [&] { seen = ssLength(kSetHilite); });
+  EntRecord e;
+  ent_init(e, kEntLine3D);
+  e.line.p1 = point{0, 0, 0};
+  e.line.p2 = point{1000, 0, 0};
+  ASSERT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
+  menu("mViewIsometric");
+  struct Case {
+    const char* name;
+    bool inMove;          // 3D Move (the root's F1 in a 3D view) marks the entity
+    const char* over;     // a menu item started over it
+    bool shaded;          // the quick shade has shaded the view and was left
+    int32_t highlighted;  // what the plug-in finds in set 10
+  } cases[] = {
+      {"3D Move", true, nullptr, false, 0},
+      {"the quick shade over 3D Move", true, "mQuickShade", false, 0},
+      {"3D Move after the quick shade", true, "mQuickShade", true, 0},
+      {"at rest", false, nullptr, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.inMove) {
+      key(Qt::Key_F1);
+      ASSERT_TRUE(StateOnStack(kMenuMove3D));
+    }
+    ASSERT_TRUE(ent_get(e, e.addr, false));
+    hi_lite(true, e, true, true);
+    ASSERT_EQ(ssLength(kSetHilite), 1);
+    if (c.over) {
+      menu(c.over);
+      settle();
+      ASSERT_TRUE(StateOnStack(kMenuQuickShade));
+    }
+    if (c.shaded) {
+      key(Qt::Key_F1);
+      settle();
+      key(Qt::Key_F10, Qt::ShiftModifier);
+      settle();
+      ASSERT_TRUE(StateOnStack(kMenuMove3D));
+    }
+    seen = -1;
+    menu("mLumbrix");
+    settle();
+    EXPECT_EQ(seen, c.highlighted);
+    EXPECT_FALSE(StateOnStack(kMenuMove3D)) << "the command ended";
+    EXPECT_FALSE(StateOnStack(kMenuQuickShade));
+    unhilite_all(true, true, false);
+  }
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include "commands/entity_highlight.h"
 #include "support/geometry_expect.h"
 #include "views3d/edit3d_fixture.h"
+#include "display/redraw.h"
 #include "views3d/edit3d_move.h"
+#include "views3d/view_menu.h"
 
 namespace krvn::test {
 namespace {
@@ -113,6 +115,75 @@ TEST_F(Edit3DMoveCopyTest, TwoPicksMoveInWorldXYInPlanAndParallelToTheScreenInAP
     EXPECT_POINT_NEAR(P1(ReadEntity(a)), c.want, 1e-9);
     EXPECT_POINT_NEAR(SavevarDisplacement3D(), (point{20, 0, 0}), 1e-12);
     ExpectWholeUndoRedo(before, Whole());
+    Exit();
+    Exit();
+    FnKey(18);
+    for (EntRecord e : Stored()) ent_del(e);
+  }
+}
+
+// A storey copied up: the picks lie in the screen plane of the front
+// elevation, so a pick straight up is a rise in the model; a typed Z is a
+// rise in the model in every view, the isometric one included, and not a
+// depth along the line of sight.
+TEST_F(Edit3DMoveCopyTest, ACopyRisesByThePicksOfAnElevationAndByTheTypedZInEveryView) {
+  struct Case {
+    const char* name;
+    void (*view)();
+    point to;   // the second pick, the first is the origin
+    double z;   // typed with the Z key, 0 for none
+    point want; // the copy's first end
+  } cases[] = {
+      {"front", [] { view_mode_set(7); }, {0, 100, 0}, 0, {10, 10, 100}},
+      {"front, typed", [] { view_mode_set(7); }, {0, 0, 0}, 7, {10, 10, 7}},
+      {"isometric, typed", [] { ViewIsometric(); }, {0, 0, 0}, 7, {10, 10, 7}},
+      {"plan, typed", [] { view_mode_set(0); }, {20, 0, 0}, 7, {30, 10, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Line3D({10, 10, 0}, {10, 10, 20});
+    c.view();
+    const std::string before = Whole();
+    Start(kCopyKey);
+    if (c.z != 0) {
+      FnKey(8);  // F8 (classic): the displacement's z
+      TypeInField(std::to_string(static_cast<int>(c.z)));
+    }
+    Click(0, 0);
+    Click(c.to.x, c.to.y);
+    Window(-1e6, -1e6, 1e6, 1e6);
+    const double z = SavevarDisplacement3D().z;  // the typed Z in the drawing's unit
+    view_mode_set(0);
+    setident(CurViewMat);
+    const std::vector<EntRecord> lines = OfKind(kEntLine3D);
+    ASSERT_EQ(lines.size(), 2u);
+    const point want{c.want.x, c.want.y, c.z != 0 ? z : c.want.z};
+    EXPECT_POINT_NEAR(P1(lines[1]), want, 1e-6);
+    EXPECT_POINT_NEAR(P1(lines[0]), (point{10, 10, 0}), 0);
+    ExpectWholeUndoRedo(before, Whole());
+    Exit();
+    Exit();
+    FnKey(18);
+    for (EntRecord e : Stored()) ent_del(e);
+  }
+}
+
+// The Z of the displacement is typed as the drawing shows lengths, feet
+// and inch marks included.
+TEST_F(Edit3DMoveCopyTest, TheZOfTheDisplacementTakesFeetAndInches) {
+  SetSavevarUnitSystem(0);
+  for (const char* text : {"9'", "9'-0\"", "8'-12\"", "9"}) {
+    SCOPED_TRACE(text);
+    Line3D({10, 10, 0}, {10, 10, 20});
+    Start(kCopyKey);
+    FnKey(8);  // F8 (classic): the displacement's z
+    TypeInField(text);
+    Click(0, 0);
+    Click(0, 0);
+    Window(-1e6, -1e6, 1e6, 1e6);
+    const std::vector<EntRecord> lines = OfKind(kEntLine3D);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_POINT_NEAR(P1(lines[1]), (point{10, 10, 9 * 384.0}), 1e-9);
     Exit();
     Exit();
     FnKey(18);
