@@ -9,7 +9,8 @@
 // view. BM_Move runs the command as the program did before, with no
 // journal; BM_MoveCommitted with the journal and a commit after each command.
 // Counters: command_ms (the command, journal writes included), commit_ms
-// (the commit alone), and in BM_MoveCommitted cost_share, the journal's and
+// (the commit alone), kept_in_command and dirty_at_commit (pages per
+// command), and in BM_MoveCommitted cost_share, the journal's and
 // the commit's time over the plain command's of BM_Move at the same size,
 // which must stay below 0.05 at 1,000,000 lines.
 #include <benchmark/benchmark.h>
@@ -137,7 +138,7 @@ void Run(benchmark::State& state, bool journal) {
     EntRecord e;
     for (ent_first(a, m); ent_get(e, a, false);) ent_next(a, e, m);
   }
-  double command = 0, commit = 0;
+  double command = 0, commit = 0, kept = 0, dirty = 0;
   int64_t k = 0, moved = 0;
   for (auto _ : state) {
     ModeRecord m = Selection(lines, selected, k);
@@ -145,7 +146,12 @@ void Run(benchmark::State& state, bool journal) {
     const auto t0 = Clock::now();
     moved += MoveSelection(m, point{dx, 0.0, 0.0}, false);
     const auto t1 = Clock::now();
-    if (journal && !FlushDrawing(false)) state.SkipWithError("commit failed");
+    if (journal) {
+      TKVAddrSpace* space = ActiveAddrSpace();
+      kept += space->journal->KeptPages();
+      for (int32_t f = 0; f < space->frameCount; ++f) dirty += space->frameDirty[static_cast<size_t>(f)] != 0;
+      if (!FlushDrawing(false)) state.SkipWithError("commit failed");
+    }
     const auto t2 = Clock::now();
     command += Ms(t0, t1);
     commit += Ms(t1, t2);
@@ -156,6 +162,11 @@ void Run(benchmark::State& state, bool journal) {
   state.counters["selected"] = static_cast<double>(moved) / n;
   if (journal) {
     state.counters["commit_ms"] = commit / n;
+    // Pages whose committed image the command's own evictions kept, and
+    // the dirty pages the commit then writes (each also kept first, when
+    // it was not yet).
+    state.counters["kept_in_command"] = kept / n;
+    state.counters["dirty_at_commit"] = dirty / n;
     const auto plain = PlainCommandMs().find({lines, selected});
     if (plain != PlainCommandMs().end() && plain->second > 0)
       state.counters["cost_share"] = (command / n + commit / n - plain->second) / plain->second;
