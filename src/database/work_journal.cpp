@@ -18,6 +18,7 @@ constexpr char kMagic[8] = {'K', 'R', 'V', 'N', 'J', 'N', 'L', '1'};
 constexpr uint32_t kEntryMark = 0x4A504147;  // "GAPJ"
 constexpr int32_t kFlagUnsaved = 1;
 constexpr int32_t kFlagBroken = 2;
+constexpr int64_t kCutAbove = int64_t{64} << 20;
 
 // The journal's head, at its start: which commit the images below belong
 // to, the page count of that commit, and the drawing the working file is of.
@@ -93,7 +94,7 @@ bool WorkJournal::WriteHead() {
   return r.error == 0 && r.bytes == static_cast<int64_t>(sizeof h);
 }
 
-void WorkJournal::BeforeWrite(int workFd, int64_t pos, int64_t n) {
+void WorkJournal::BeforeWrite(int workFd, int64_t pos, int64_t n, const uint8_t* view, size_t viewBytes) {
   if (fd_ < 0 || broken_ || n <= 0) return;
   const int64_t first = pos / kPage;
   const int64_t last = std::min<int64_t>((pos + n - 1) / kPage, committedPages_ - 1);
@@ -104,8 +105,15 @@ void WorkJournal::BeforeWrite(int workFd, int64_t pos, int64_t n) {
     if (word & bit) continue;
     entry.resize(static_cast<size_t>(kEntrySize));
     unsigned char* image = entry.data() + sizeof(Entry);
-    const platform::IoResult read = platform::ReadFullAt(workFd, image, static_cast<size_t>(kPage), page * kPage);
-    bool kept = read.error == 0 && read.bytes == kPage;
+    bool kept = false;
+    // The file's mapping shows the page as the file holds it: no read.
+    if (view && static_cast<size_t>((page + 1) * kPage) <= viewBytes) {
+      std::memcpy(image, view + page * kPage, static_cast<size_t>(kPage));
+      kept = true;
+    } else {
+      const platform::IoResult read = platform::ReadFullAt(workFd, image, static_cast<size_t>(kPage), page * kPage);
+      kept = read.error == 0 && read.bytes == kPage;
+    }
     if (kept) {
       const Entry e{kEntryMark, generation_, static_cast<int32_t>(page),
                     SumOf(generation_, static_cast<int32_t>(page), image)};
@@ -139,9 +147,11 @@ bool WorkJournal::Commit(int32_t pages, bool unsaved) {
     committedPages_ = oldPages;
     return false;
   }
-  // The images of the older commit no longer count; dropped to keep the
-  // journal small.
-  platform::SetFileSize(fd_, sizeof(Head));
+  // The images of the older commit no longer count: the next ones are
+  // written over them, and a reader stops at the first of an older commit.
+  // Cutting the file at every commit would cost a third of a small
+  // command's commit; it is cut only once it has grown large.
+  if (end_ > kCutAbove) platform::SetFileSize(fd_, sizeof(Head));
   end_ = sizeof(Head);
   kept_ = 0;
   keptWords_ = (static_cast<size_t>(committedPages_) + 63) / 64;

@@ -15,6 +15,7 @@
 // the system had not written to the disk yet.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,7 +40,9 @@ class WorkJournal {
   // the journal yet is read and kept. A journal that cannot keep one
   // marks itself broken, so that no one trusts the working file after a
   // crash until the next commit; the write goes ahead either way.
-  void BeforeWrite(int workFd, int64_t pos, int64_t n);
+  // The working file's read mapping, where there is one, gives the images
+  // without a read.
+  void BeforeWrite(int workFd, int64_t pos, int64_t n, const uint8_t* view = nullptr, size_t viewBytes = 0);
   // The working file holds the drawing whole in its first `pages` pages;
   // `unsaved` says whether that differs from the drawing file. False when
   // the journal's head cannot be written (the previous commit stands).
