@@ -302,6 +302,7 @@ int64_t RawWrite(TKVAddrSpace& s, int64_t pos, const void* buf, int64_t n) {
   if (s.onStream) return s.stream ? s.stream->WriteAt(pos, buf, n) : -1;
   // Nothing is written into the drawing the pages come from.
   if (s.pending && !SettlePending(s)) return -1;
+  if (s.journal && s.fileHandle > 0) s.journal->BeforeWrite(s.fileHandle, pos, n, s.fileView, s.fileViewBytes);
   if (s.fileHandle > 0) return FileWrite(s.fileHandle, buf, n, pos);
   return -1;
 }
@@ -673,6 +674,7 @@ bool SettlePending(TKVAddrSpace& s) {
 void ReleaseRecord(TKVAddrSpace& s) {
   // A copy not settled is dropped: its working file never gets it.
   s.pending.reset();
+  s.journal.reset();
   DetachStream(s);
   if (s.isSetUp) {
     FreeSpaceObjectList(s.objects);
@@ -701,6 +703,8 @@ void ReleaseRecord(TKVAddrSpace& s) {
 // Zeroes every field (the record as its owner allocated it).
 void ZeroRecord(TKVAddrSpace& s) {
   s.pending.reset();
+  s.journal.reset();
+  s.commitClock = 0;
   s.pages.clear();
   s.pageCount = s.framesInUse = s.pagesMade = s.usedResident = s.usedTotal = 0;
   s.fileHandle = 0;
@@ -1007,6 +1011,9 @@ bool addrSpcClose(TKVAddrSpace* space, bool flush, bool deleteFile) {
     Classify(s, f);
   }
 
+  // A working file kept keeps its journal, for the recovery to read.
+  if (s.journal && deleteFile) s.journal->Remove();
+  s.journal.reset();
   if (s.fileHandle >= 2) {
     platform::CloseDescriptor(s.fileHandle);
     s.fileHandle = 0;
@@ -1026,6 +1033,27 @@ bool addrSpcClose(TKVAddrSpace* space, bool flush, bool deleteFile) {
 
 bool addrSpcCloseKeep(TKVAddrSpace* space, bool discard) {
   return addrSpcClose(space, !discard, discard);
+}
+
+bool addrSpcStartJournal(TKVAddrSpace* space, const std::string& drawingName) {
+  if (!space || space->onStream || !space->isOpen) return false;
+  // A space still read from its drawing has its working file whole under
+  // its name once it settles, with the pages the drawing holds.
+  space->journal = WorkJournal::Start(space->fileName, space->pagesMade, drawingName);
+  space->commitClock = space->writeClock;
+  return space->journal != nullptr;
+}
+
+bool addrSpcCommitDue(const TKVAddrSpace* space) {
+  return space && space->journal && space->writeClock != space->commitClock;
+}
+
+bool addrSpcCommit(TKVAddrSpace* space, bool unsaved) {
+  if (!space || !space->journal) return false;
+  addrSpcFlush(space);
+  if (!space->journal->Commit(space->pagesMade, unsaved)) return false;
+  space->commitClock = space->writeClock;
+  return true;
 }
 
 // ---- addresses and pages -----------------------------------------------------------------

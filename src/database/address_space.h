@@ -21,6 +21,7 @@
 #include "core/lgl_addr.h"
 #include "database/db_errors.h"
 #include "database/frame_sets.h"
+#include "database/work_journal.h"
 
 namespace krvn {
 
@@ -249,6 +250,11 @@ struct TKVAddrSpace {
   // a block pointer taken before the settling still reads the same bytes.
   const uint8_t* settledView = nullptr;
   size_t settledViewBytes = 0;
+  // The committed images of the pages written since the last commit, while
+  // the space is a drawing's working file (database/work_journal.h).
+  std::unique_ptr<WorkJournal> journal;
+  // The write clock at the last commit.
+  uint64_t commitClock = 0;
 };
 
 // ---- program-wide ------------------------------------------------------------
@@ -318,6 +324,17 @@ void addrSpcFlush(TKVAddrSpace* space);
 // is settled when it is kept (no deleteFile) and dropped when it is deleted.
 bool addrSpcClose(TKVAddrSpace* space, bool flush, bool deleteFile);
 bool addrSpcCloseKeep(TKVAddrSpace* space, bool discard);
+// A drawing's working file gets its journal: from now on a crash leaves the
+// working file as it stood at its last commit (or as it is now, before the
+// first). Nothing on a stream. False when the journal cannot be made.
+bool addrSpcStartJournal(TKVAddrSpace* space, const std::string& drawingName);
+// Whether anything was written into the space since its last commit.
+bool addrSpcCommitDue(const TKVAddrSpace* space);
+// Every dirty page is written and the working file, its header brought up
+// to date by the caller first, becomes the state a crash leaves: the
+// journal's kept images are dropped. `unsaved`: it differs from the drawing
+// file. Raises the flush's database error when a page cannot be written.
+bool addrSpcCommit(TKVAddrSpace* space, bool unsaved);
 
 bool addrSpcValid(const TKVAddrSpace* space, lgl_addr addr);
 // Makes a page resident and gives its frame; error 36 when it cannot.

@@ -224,6 +224,10 @@ int LinkOrCopyAtomic(const std::string& source, const std::string& target) {
     std::string linked;
     if (LinkUnder(in.get(), targetNative, linked) == 0) {
       if (std::rename(linked.c_str(), targetNative.c_str()) == 0) {
+        // A target that is already this file (the backup a failed save
+        // linked) leaves rename nothing to do, and the hidden name stays.
+        platform::FileStatus left;
+        if (platform::StatusOfLink(linked, left) == 0) platform::RemoveNativeFile(linked);
         SyncFolderOf(targetNative);
         return 0;
       }

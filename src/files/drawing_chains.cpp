@@ -39,22 +39,22 @@ bool ChainSound(TKVAddrSpace* space, lgl_addr head) {
 
 // A blob head that saving writes along: one that is not an address at all
 // counts as none, as the blob writer takes it.
-bool BlobHeadSound(TKVAddrSpace* space, size_t offset) {
+bool BlobHeadSound(TKVAddrSpace* space, size_t offset, ChainWalkGuard& met) {
   const lgl_addr head = Savevar.Get<lgl_addr>(offset);
-  return !addrSpcValid(space, head) || ChainSound(space, head);
+  return !addrSpcValid(space, head) || ChainBlocksSound(space, head, met);
 }
 
 // Every attribute of the header's chain is sound and the chain ends where
 // the header says: saving rewrites attributes in place and appends after
 // the last.
-bool HeaderAttributesSound(TKVAddrSpace* space) {
+bool HeaderAttributesSound(TKVAddrSpace* space, ChainWalkGuard& met) {
   const lgl_addr first = SavevarHeaderAtrFirst();
   if (isnil(first)) return true;
   ChainWalkGuard guard;
   lgl_addr last = NilAddr();
   AtrRecord r;
   for (lgl_addr a = first; !isnil(a); a = r.next) {
-    if (!guard.Visit(a) || !ChainSound(space, a) || !ReadAttribRecord(r, space, a)) return false;
+    if (!guard.Visit(a) || !ChainBlocksSound(space, a, met) || !ReadAttribRecord(r, space, a)) return false;
     last = a;
   }
   return eq_lgl_addr(last, SavevarHeaderAtrLast());
@@ -70,17 +70,16 @@ bool CurrentViewSound(TKVAddrSpace* space) {
 }
 
 // The style chain that saving frees once it has stored the styles anew.
-bool StyleChainSound(TKVAddrSpace* space) {
+bool StyleChainSound(TKVAddrSpace* space, ChainWalkGuard& met) {
   std::vector<lgl_addr> blocks;
   if (!StyleChainBlocks(space, ObjEntDefaults.styleChain, blocks)) return false;
-  return std::none_of(blocks.begin(), blocks.end(), [](lgl_addr b) { return b.offset == 0; });
+  return std::all_of(blocks.begin(), blocks.end(), [&](lgl_addr b) { return b.offset != 0 && met.Visit(b); });
 }
 
 // The stored line types, which saving frees record by record (each one's
 // blocks and its name's blob) along the chain as the deletion walks it, and
 // the blob of the window line styles, freed before it is written anew.
-bool LineTypesSound(TKVAddrSpace* space) {
-  ChainWalkGuard freed;
+bool LineTypesSound(TKVAddrSpace* space, ChainWalkGuard& freed) {
   const lgl_addr text = Savevar.Get<lgl_addr>(kSvrLineTypeDescs);
   if (!isnil(text) && addrSpcValid(space, text) && !ChainBlocksSound(space, text, freed)) return false;
   ChainWalkGuard walk;
@@ -162,9 +161,13 @@ bool SavedChainsSound(TKVAddrSpace* space) {
   DbErrQuiet = true;
   bool sound = false;
   try {
-    sound = BlobHeadSound(space, kSvrArchRecord) && BlobHeadSound(space, kSvrExtTextBlock) &&
-            HeaderAttributesSound(space) && CurrentViewSound(space) && StyleChainSound(space) &&
-            LineTypesSound(space);
+    // One guard for all the chains a save frees or writes along: a block
+    // two of them share would be freed by one and written or freed again
+    // by the next, which the store refuses as a database error.
+    ChainWalkGuard saved;
+    sound = BlobHeadSound(space, kSvrArchRecord, saved) && BlobHeadSound(space, kSvrExtTextBlock, saved) &&
+            HeaderAttributesSound(space, saved) && CurrentViewSound(space) && StyleChainSound(space, saved) &&
+            LineTypesSound(space, saved);
   } catch (const EKorvaneInvalidOperation&) {
     sound = false;
   }

@@ -147,8 +147,10 @@ bool TKVFileCompressor::Compress(const std::string& source, const std::string& t
   return ok;
 }
 
-bool TKVFileCompressor::Extract(const std::string& source, const std::string& target, int32_t& code) {
+bool TKVFileCompressor::Extract(const std::string& source, const std::string& target, int32_t& code,
+                                bool* cutShort) {
   code = kExtractOk;
+  if (cutShort) *cutShort = false;
   const platform::FileDescriptor in = platform::OpenFile(platform::ToNativePath(source), platform::FileAccess::Read);
   if (!in.valid()) {
     code = kExtractOpenError;
@@ -181,7 +183,10 @@ bool TKVFileCompressor::Extract(const std::string& source, const std::string& ta
       Log(*this, "{KVFileunzip} sz= " + std::to_string(size));
       code = kExtractBadSize;
     }
-    if (code == kExtractOk && got < sizeof header) code = kExtractHeaderRead;
+    if (code == kExtractOk && got < sizeof header) {
+      code = kExtractHeaderRead;
+      if (cutShort) *cutShort = true;
+    }
   }
   if (code != kExtractOk) return false;
 
@@ -193,7 +198,9 @@ bool TKVFileCompressor::Extract(const std::string& source, const std::string& ta
   }
   code = kExtractStream;
   int64_t pos = kCompressedHeaderSize;
-  if (InflateFrom(in.get(), pos, size, &out) == ZStatus::Ok && out.Commit() == 0) {
+  const ZStatus inflated = InflateFrom(in.get(), pos, size, &out);
+  if (cutShort) *cutShort = inflated == ZStatus::Truncated;
+  if (inflated == ZStatus::Ok && out.Commit() == 0) {
     Log(*this, "{KVFileunzip} Extract Size= " + std::to_string(size));
     code = kExtractOk;
     Log(*this, "{KVFileunzip} Unzip Successful to: " + target);

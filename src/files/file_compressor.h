@@ -49,7 +49,9 @@ class TKVFileCompressor {
   bool Compress(const std::string& source, const std::string& target, int32_t saveFormat);
   // Unpacks a compressed drawing file into target; code as ExtractCode. A
   // failure leaves no target behind and never touches an existing one.
-  bool Extract(const std::string& source, const std::string& target, int32_t& code);
+  // With cutShort given, it says whether a failure was the file ending
+  // before its header or its stream did.
+  bool Extract(const std::string& source, const std::string& target, int32_t& code, bool* cutShort = nullptr);
 
   bool compressLocally = false;
   bool compress = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -67,8 +68,10 @@ bool SameFileContents(const std::string& a, const std::string& b) {
 bool RescueWorkFile(const std::string& workFile, const std::string& source = std::string()) {
   if (!platform::FileExists(workFile)) return true;
   // One that holds exactly what is being loaded (the autosave a recovery
-  // opens) keeps nothing that would be lost.
-  if (!UsableWorkFile(workFile) || (!source.empty() && SameFileContents(workFile, source)))
+  // opens), or by its journal nothing its drawing file does not, keeps
+  // nothing that would be lost.
+  LeftOverWorkFile f;
+  if (!SettleLeftOverWorkFile(workFile, f) || (!source.empty() && SameFileContents(workFile, source)))
     return platform::DeleteFile(workFile) == 0;
   const std::string kept = KeepRecoveredCopy(workFile);
   if (kept.empty()) return false;
@@ -139,6 +142,25 @@ bool AcceptNewerSignature(const std::string& file, int32_t version) {
 
 }  // namespace
 
+void ShowOpenRefused(const std::string& file, int32_t why) {
+  platform::ShowMessageDialog(msg_get(kMsgOpenRefused) + platform::ShownPath(file) + msg_get(why), platform::kMtError,
+                              platform::kMbOK);
+}
+
+namespace {
+
+// Why a file the unpacking could not read is no drawing, in the user's
+// words.
+int32_t UnpackFailure(const std::string& file, int32_t code, bool cutShort) {
+  if (code == kExtractOpenError) {
+    const platform::FileDescriptor fd = platform::OpenFile(platform::ToNativePath(file), platform::FileAccess::Read);
+    if (!fd.valid() && (errno == EACCES || errno == EPERM)) return kMsgOpenNoPermission;
+  }
+  return cutShort ? kMsgOpenCutShort : kMsgOpenDamaged;
+}
+
+}  // namespace
+
 std::string LayerLossText(const std::vector<LayerChainLoss>& losses) {
   std::string text = msg_get(kMsgDrawingDamaged);
   for (const LayerChainLoss& l : losses) {
@@ -174,12 +196,19 @@ bool LoadDrawing(const std::string& file, const std::string& workFile, bool full
   int32_t version = 0;
   bool ok = false;
   bool newer = false;
+  if (platform::FolderExists(file)) {
+    ShowOpenRefused(file, kMsgOpenIsFolder);
+    return false;
+  }
   WorkFileGuard guard(workFile);
   // A drawing of the current formats is read from its own file while its
   // copy into the working file is made; the open need not wait for the
   // copy, which the first write into the working file does.
   std::unique_ptr<PendingWorkFile> pending;
-  if (ProbeOpenable(file, version, newer)) {
+  const bool plainCopy = ProbeOpenable(file, version, newer);
+  // A drawing of the paged formats copied as it is: its size is its pages'.
+  const bool pagedCopy = plainCopy && version > 1099;
+  if (plainCopy) {
     // An older drawing is converted, and the working file made from that.
     if (version <= 1099) {
       ok = CopyToWorkFile(file, workFile);
@@ -197,13 +226,13 @@ bool LoadDrawing(const std::string& file, const std::string& workFile, bool full
     // rescued before it is replaced.
     if (!RescueWorkFile(workFile)) {
       wrterri(kMsgWorkFileCopy, true);
-    } else if (GetFileCompressor().Extract(file, workFile, code)) {
+    } else if (bool cutShort = false; GetFileCompressor().Extract(file, workFile, code, &cutShort)) {
       guard.Made();
       ok = ProbeOpenable(workFile, version, newer);
       // Unpacked, but not a drawing: said, not passed over.
       if (!ok) platform::ShowMessageDialog(msg_get(kMsgHeaderDamaged), platform::kMtError, platform::kMbOK);
     } else {
-      platform::ShowMessageDialog(msg_get(kMsgUnpackFailed) + std::to_string(code), platform::kMtError, platform::kMbOK);
+      ShowOpenRefused(file, UnpackFailure(file, code, cutShort));
     }
   }
   if (!NewDrawingSpace() || !ok) return false;
@@ -230,8 +259,13 @@ bool LoadDrawing(const std::string& file, const std::string& workFile, bool full
   const int32_t rc = pending ? addrSpcOpenPending(workFile, file, std::move(pending), space)
                              : addrSpcOpen(workFile, space, nullptr);
   SetActiveAddrSpace(space);  // set up anew under another handle
-  if (rc == -2) platform::ShowMessageDialog(msg_get(kMsgNotPageFile), platform::kMtError, platform::kMbOK);
+  // Not whole pages: a plain drawing cut short (its copy is), or an
+  // unpacked one that is no drawing.
+  if (rc == -2) ShowOpenRefused(file, pagedCopy && platform::FileSize(file) % kPageSize != 0 ? kMsgOpenCutShort : kMsgOpenDamaged);
   if (rc != 0) return false;
+  // From here on a crash leaves the working file as its last commit made
+  // it, or as the copy it is now.
+  addrSpcStartJournal(space, "");
   // A pending copy holds the working file's name locked itself.
   if (space->fileHandle > 0 && !space->pending) LockDescriptor(space->fileHandle);
   bool read = false;
@@ -284,8 +318,10 @@ bool LoadDrawing(const std::string& file, const std::string& workFile, bool full
 }
 
 bool CreateNewDrawing(const std::string& workFile) {
-  bool ok = NewDrawingSpace() && RescueWorkFile(workFile) && CreateDrawingFile(workFile) == 0 &&
-            InitDrawingState(true) == 0 && CreateFirstLayer();
+  bool ok = NewDrawingSpace() && RescueWorkFile(workFile) && CreateDrawingFile(workFile) == 0;
+  // A crash before the first commit leaves nothing of a new drawing.
+  if (ok) addrSpcStartJournal(ActiveAddrSpace(), "");
+  ok = ok && InitDrawingState(true) == 0 && CreateFirstLayer();
   if (ok) {
     PaletteOnOpen(false);
     ObjViewerDefaults(true);

@@ -12,6 +12,9 @@
 
 namespace krvn {
 
+// Message 14104, the file's name as the file system holds it, and why it
+// cannot be opened (message `why`), in an error box.
+void ShowOpenRefused(const std::string& file, int32_t why);
 // Copies the drawing file into the working file. A working file left behind
 // (by a window that crashed or was abandoned) holds the only copy of its
 // edits: one that reads as a drawing is kept in the recovery folder and the
@@ -31,6 +34,11 @@ std::string LayerLossText(const std::vector<LayerChainLoss>& losses);
 
 inline constexpr int32_t kMsgWorkFileCopy = 1838;
 inline constexpr int32_t kMsgUnpackFailed = 4573;
+inline constexpr int32_t kMsgOpenRefused = 14104;
+inline constexpr int32_t kMsgOpenIsFolder = 14105;
+inline constexpr int32_t kMsgOpenNoPermission = 14106;
+inline constexpr int32_t kMsgOpenDamaged = 14107;
+inline constexpr int32_t kMsgOpenCutShort = 14108;
 inline constexpr int32_t kMsgNotPageFile = 4503;
 inline constexpr int32_t kMsgNewDrawingFailed = 2672;
 inline constexpr int32_t kMsgHeaderDamaged = 7301;

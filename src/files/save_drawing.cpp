@@ -76,6 +76,8 @@ std::string PreviewExtension() {
 bool FlushDrawing(bool keepView) {
   TKVAddrSpace* space = ActiveAddrSpace();
   if (!space) return false;
+  // Asked before the header is written, which is no change of the user's.
+  const bool unsaved = addrSpcModified(space);
   Files().StoreLineTypes(*space);
   const int32_t minutes1 = Savevar.Get<int32_t>(kSvrEditMinutes1);
   const int32_t minutes2 = Savevar.Get<int32_t>(kSvrEditMinutes2);
@@ -86,7 +88,10 @@ bool FlushDrawing(bool keepView) {
   Savevar.Set<int32_t>(kSvrEditMinutes2, now2);
   if (!keepView) view_savecurrslot();
   bool ok = PutVarsGlobal();
-  if (ok) addrSpcFlush(space);
+  // Header and pages written make the working file whole: what a crash
+  // now leaves. A journal that cannot be written never holds a save up.
+  if (ok && space->journal) addrSpcCommit(space, unsaved);
+  else if (ok) addrSpcFlush(space);
   Savevar.Set<int32_t>(kSvrEditMinutes1, minutes1);
   Savevar.Set<int32_t>(kSvrEditMinutes2, minutes2);
   ScaleTable.historyCount = history;
@@ -138,18 +143,34 @@ int32_t WriteDrawingFile(const std::string& drawingName, const std::string& work
   return 1;
 }
 
-bool AutosaveDrawing(const std::string& drawingName, const std::string& workFile) {
+bool AutosaveDrawing(const std::string& drawingName, const std::string& workFile, int32_t* error) {
+  int32_t failure = 0;
+  if (error) *error = 0;
   if (!IsOwnLock(drawingName)) return false;
-  if (!FlushDrawing(false)) return false;
-  const std::string autosave = AutosaveFileName(drawingName);
-  const std::string previous = PrevAutosaveFileName(drawingName);
-  if (platform::FileExists(autosave)) {
-    if (platform::FileExists(previous)) platform::DeleteFile(previous);
-    platform::RenameFile(autosave, previous);
+  if (!FlushDrawing(false)) {
+    failure = platform::kErrWriteFault;
+  } else {
+    const std::string autosave = AutosaveFileName(drawingName);
+    const std::string previous = PrevAutosaveFileName(drawingName);
+    if (platform::FileExists(autosave)) {
+      if (platform::FileExists(previous)) platform::DeleteFile(previous);
+      platform::RenameFile(autosave, previous);
+    }
+    failure = CopyFileAtomic(workFile, autosave);
   }
-  if (CopyFileAtomic(workFile, autosave) != 0) return false;
+  if (failure != 0) {
+    if (error) *error = failure;
+    return false;
+  }
   wrterri(kMsgAutosaved, true);
   return true;
+}
+
+std::string AutosaveFailureText(const std::string& drawingName, int32_t error) {
+  int32_t why = kMsgAutosaveNotWritten;
+  if (error == platform::kErrDiskFull || error == platform::kErrHandleDiskFull) why = kMsgAutosaveDiskFull;
+  else if (error == platform::kErrAccessDenied) why = kMsgAutosaveNoPermission;
+  return msg_get(kMsgAutosaveFailed) + platform::ShownPath(AutosaveFileName(drawingName)) + msg_get(why);
 }
 
 void DeleteAutosaves(const std::string& drawingName) {

@@ -42,8 +42,13 @@ bool ReportMissingDrawingFolder(const std::string& drawingName);
 // of Save after the flush): 1 saved, 2 failed. A closing save also makes the
 // session copy and removes the autosave files.
 int32_t WriteDrawingFile(const std::string& drawingName, const std::string& workFile, bool closing);
-// The automatic save, only while the in-use file is this user's.
-bool AutosaveDrawing(const std::string& drawingName, const std::string& workFile);
+// The automatic save, only while the in-use file is this user's. False
+// when nothing was written; `error` is then the Windows code of the failure,
+// or 0 when there was none (the drawing is someone else's).
+bool AutosaveDrawing(const std::string& drawingName, const std::string& workFile, int32_t* error = nullptr);
+// The error-line text of a failed automatic save: the file it went to and,
+// in the user's words, why it failed.
+std::string AutosaveFailureText(const std::string& drawingName, int32_t error);
 void DeleteAutosaves(const std::string& drawingName);
 // The session copy of a closing save (INI General "Create Session Files",
 // "Drawing Sessions").
@@ -61,6 +66,10 @@ inline constexpr size_t kSvrEditMinutes1 = 600;
 
 inline constexpr int32_t kMsgSaveBackupFailed = 2667;
 inline constexpr int32_t kMsgAutosaved = 4583;
+inline constexpr int32_t kMsgAutosaveFailed = 14100;
+inline constexpr int32_t kMsgAutosaveDiskFull = 14101;
+inline constexpr int32_t kMsgAutosaveNoPermission = 14102;
+inline constexpr int32_t kMsgAutosaveNotWritten = 14103;
 inline constexpr int32_t kMsgDiskSpaceCaption = 4628;
 inline constexpr int32_t kMsgDiskSpace1 = 4625;
 inline constexpr int32_t kMsgDiskSpace2 = 4626;

@@ -8,6 +8,7 @@
 #include "core/path_parts.h"
 #include "core/short_strings.h"
 #include "database/address_space.h"
+#include "database/work_journal.h"
 #include "files/atomic_file.h"
 #include "files/drawing_names.h"
 #include "files/lock_file.h"
@@ -56,9 +57,33 @@ std::vector<LeftOverWorkFile> FindLeftOverWorkFiles() {
     found.emplace_back(st.modified.seconds, file);
   }
   std::sort(found.begin(), found.end());
-  for (const auto& [time, file] : found)
-    out.push_back({file, EndsWithIgnoringCase(file, ext) && UsableWorkFile(file)});
+  for (const auto& [time, file] : found) {
+    LeftOverWorkFile f;
+    SettleLeftOverWorkFile(file, f);
+    // A conversion's working file is never a drawing's work.
+    if (!EndsWithIgnoringCase(file, ext)) f.usable = false;
+    out.push_back(f);
+  }
+  // A journal whose working file is gone guards nothing.
+  for (const std::string& nativeName : names) {
+    const std::string name = platform::FromNativePath(nativeName);
+    const std::string journalEnd = WorkJournalName(ext);
+    if (!EndsWithIgnoringCase(name, journalEnd)) continue;
+    const std::string work = folder + name.substr(0, name.size() - (journalEnd.size() - ext.size()));
+    if (!platform::FileExists(work)) platform::DeleteFile(folder + name);
+  }
   return out;
+}
+
+bool SettleLeftOverWorkFile(const std::string& file, LeftOverWorkFile& out) {
+  out = LeftOverWorkFile();
+  out.file = file;
+  WorkJournalFacts facts;
+  const JournalRollBack rolled = RollBackWorkFile(file, facts);
+  out.drawingName = facts.drawingName;
+  out.unsaved = rolled == JournalRollBack::None || facts.unsaved;
+  out.usable = rolled != JournalRollBack::Broken && UsableWorkFile(file);
+  return out.usable && out.unsaved;
 }
 
 std::string RecoveryFolder() {
@@ -87,29 +112,43 @@ std::string KeepRecoveredCopy(const std::string& workFile) {
   return "";
 }
 
-std::vector<std::string> OfferLeftOverWorkFiles() {
-  std::vector<std::string> kept;
-  int removed = 0;
+std::vector<RecoveredDrawing> OfferLeftOverWorkFiles() {
+  std::vector<RecoveredDrawing> kept;
+  std::vector<std::string> lost;
+  auto shown = [](const std::string& file, const std::string& drawingName) {
+    return platform::ShownPath(drawingName.empty() ? file : drawingName);
+  };
   for (const LeftOverWorkFile& f : FindLeftOverWorkFiles()) {
     if (!f.usable) {
-      if (platform::DeleteFile(f.file) == 0) ++removed;
+      if (platform::DeleteFile(f.file) == 0) lost.push_back(shown(f.file, f.drawingName));
+      continue;
+    }
+    // Nothing in it that the drawing file does not hold.
+    if (!f.unsaved) {
+      platform::DeleteFile(f.file);
       continue;
     }
     const std::string copy = KeepRecoveredCopy(f.file);
-    if (!copy.empty()) kept.push_back(copy);
+    if (!copy.empty()) kept.push_back({copy, f.drawingName});
   }
   std::string text;
   if (!kept.empty()) {
-    text = msg_get(kMsgRecoveredFound);
-    for (const std::string& k : kept) text += "\n" + k;
+    text = msg_get(kMsgRecoveredAsk);
+    for (const RecoveredDrawing& k : kept) text += "\n" + shown(k.copy, k.drawingName);
   }
-  if (removed > 0) text += (text.empty() ? "" : "\n\n") + msg_get(kMsgRecoveredRemoved) + std::to_string(removed);
+  if (!lost.empty()) {
+    text += (text.empty() ? "" : "\n\n") + msg_get(kMsgRecoveredLost);
+    for (const std::string& l : lost) text += "\n" + l;
+  }
   if (kept.empty()) {
     if (!text.empty()) platform::ShowMessageDialog(text, platform::kMtInformation, platform::kMbOK);
     return {};
   }
-  text += "\n\n" + msg_get(kMsgRecoveredOpen);
-  if (platform::ShowMessageDialog(text, platform::kMtConfirmation, platform::kMbYesNo) != platform::kMrYes) return {};
+  text += "\n\n" + msg_get(kMsgRecoveredOpenNow);
+  if (platform::ShowMessageDialog(text, platform::kMtConfirmation, platform::kMbYesNo) != platform::kMrYes) {
+    for (const RecoveredDrawing& k : kept) platform::DeleteFile(k.copy);
+    return {};
+  }
   return kept;
 }
 

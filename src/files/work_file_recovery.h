@@ -19,10 +19,26 @@ namespace krvn {
 struct LeftOverWorkFile {
   std::string file;  // program path
   bool usable = false;
+  // What its journal said: the drawing it is of ("" when none named it),
+  // and whether it holds work the drawing file does not. A working file
+  // without a journal may hold anything.
+  std::string drawingName;
+  bool unsaved = true;
 };
 
-// The working files that no process holds, oldest first.
+// A left-over working file the user may open: the copy kept in the
+// recovery folder and the drawing it is of ("" when unknown).
+struct RecoveredDrawing {
+  std::string copy;
+  std::string drawingName;
+};
+
+// The working files that no process holds, oldest first, each brought back
+// to the state of its last commit by its journal (which goes).
 std::vector<LeftOverWorkFile> FindLeftOverWorkFiles();
+// That for one working file, and whether it is the only copy of work the
+// drawing file does not hold (false: it may go unasked).
+bool SettleLeftOverWorkFile(const std::string& file, LeftOverWorkFile& out);
 // Whether a working file still reads as a paged drawing: a version the
 // header reader knows and whole pages.
 bool UsableWorkFile(const std::string& file);
@@ -36,16 +52,21 @@ std::string RecoveryFolder();
 std::string KeepRecoveredCopy(const std::string& workFile);
 
 // What the start of the program does with the left-over working files:
-// the usable ones are kept as recovered copies and, when there are any,
-// the user is asked whether to open them now (message 7385, the copies'
-// names, 7386); the unusable ones are removed and counted (7387). The
-// copies the user wants opened.
-std::vector<std::string> OfferLeftOverWorkFiles();
+// one that holds nothing beyond its drawing file goes unasked; the usable
+// ones are kept as recovered copies and the user is asked whether to open
+// them now (message 14109, the drawings' names, 14110); the unusable ones
+// are removed and named (14111). The drawings the user wants back; the
+// copies of those declined are removed. The caller removes each copy once
+// its drawing is open again.
+std::vector<RecoveredDrawing> OfferLeftOverWorkFiles();
 
 inline constexpr int32_t kMsgRecoveredFound = 7385;
 inline constexpr int32_t kMsgRecoveredOpen = 7386;
 inline constexpr int32_t kMsgRecoveredRemoved = 7387;
 inline constexpr int32_t kMsgRecoveredKept = 7388;
+inline constexpr int32_t kMsgRecoveredAsk = 14109;
+inline constexpr int32_t kMsgRecoveredOpenNow = 14110;
+inline constexpr int32_t kMsgRecoveredLost = 14111;
 inline constexpr int32_t kMsgRecoveredName = 4113;
 inline constexpr int32_t kMsgRecoveredNameEnd = 4110;
 

@@ -67,7 +67,10 @@ ZStatus InflateFrom(int sourceFd, int64_t& pos, int64_t size, AtomicFileWriter* 
         status = ZStatus::ReadError;
         break;
       }
-      if (r.bytes == 0) break;  // the stream ends early
+      if (r.bytes == 0) {  // the file ends before the stream
+        status = ZStatus::Truncated;
+        break;
+      }
       zs.next_in = in.data();
       zs.avail_in = static_cast<uInt>(r.bytes);
     }

@@ -12,7 +12,8 @@ class AtomicFileWriter;
 
 inline constexpr int kDrawingCompressionLevel = 3;
 
-enum class ZStatus { Ok, ReadError, WriteError, StreamError };
+// Truncated: the file ended before the stream did.
+enum class ZStatus { Ok, ReadError, WriteError, StreamError, Truncated };
 
 // Deflates exactly n bytes of sourceFd (from its current position) into one
 // zlib stream appended to out.

@@ -188,6 +188,8 @@ int FlushToDisk(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
 
 int FlushDataToDisk(int fd) { return ::fdatasync(fd) == 0 ? 0 : errno; }
 
+int SetFileSize(int fd, int64_t size) { return ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno; }
+
 void FlushFolder(const std::string& nativeFolder) {
   if (FileDescriptor dir = OpenFile(nativeFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir.valid())
     ::fsync(dir.get());

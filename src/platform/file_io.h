@@ -138,6 +138,8 @@ int FlushDataToDisk(int fd);
 // Flushes a folder, so that names made or renamed in it last. Some file
 // systems cannot flush a folder; that is not reported.
 void FlushFolder(const std::string& nativeFolder);
+// ftruncate(2): the file cut or grown to size bytes; 0 or the errno.
+int SetFileSize(int fd, int64_t size);
 // Sets aside room for the first size bytes (fallocate(2)); 0 or the errno.
 int ReserveFileSpace(int fd, int64_t size);
 // copy_file_range(2) from the current positions, made again when

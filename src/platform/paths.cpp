@@ -134,6 +134,8 @@ std::string ToNativePath(std::string_view programPath) {
   return dir;
 }
 
+std::string ShownPath(std::string_view programPath) { return Utf8ToCp1252(ToNativePath(programPath)); }
+
 std::string FromNativePath(std::string_view nativePath) {
   std::string s = Utf8ToCp1252(nativePath);
   for (char& c : s)

@@ -27,6 +27,11 @@ std::string ToNativePath(std::string_view programPath);
 // Native path -> program form (backslashes, Windows-1252).
 std::string FromNativePath(std::string_view nativePath);
 
+// A program path as a message shows it to the user: the name the file
+// system holds (its separators, every existing name in its own case), as
+// program text.
+std::string ShownPath(std::string_view programPath);
+
 // Separators only, no disk access: '/' becomes '\'.
 std::string ToBackslashes(std::string_view path);
 

@@ -38,6 +38,7 @@
 #include "core/snap_settings.h"
 #include "core/global_state.h"
 #include "core/key_queue.h"
+#include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/palette.h"
 #include "core/preferences.h"
@@ -284,6 +285,10 @@ TDrawform::TDrawform(QMdiArea* area) {
   autoSaveTimer_ = new TKVTimer(this);
   autoSaveTimer_->setObjectName(QStringLiteral("AutoSaveTimer"));
   autoSaveTimer_->SetOnTimer([this](TKVTimer*) { AutoSaveTimerTimer(); });
+  commitTimer_ = new QTimer(this);
+  commitTimer_->setObjectName(QStringLiteral("CommitTimer"));
+  commitTimer_->setInterval(kCommitIntervalMs);
+  connect(commitTimer_, &QTimer::timeout, this, [this] { CommitTimerTimer(); });
   if (TfTalvex* main = MainWindow()) {
     static InputFieldWatcher watcher;
     watcher.Watch(main->inputField());
@@ -307,7 +312,7 @@ std::string TDrawform::Caption() const {
 }
 void TDrawform::SetCaption(const std::string& name) {
   setProperty("drawingName", QByteArray(name.data(), static_cast<qsizetype>(name.size())));
-  setWindowTitle(platform::Cp1252ToQString(platform::ToNativePath(name)));
+  setWindowTitle(platform::PathToQString(name));
   // References beside the drawing are looked for in its folder.
   if (TXRefAddrSpcList* list = XrefListOf(this)) list->SetDrawingName(name);
 }
@@ -422,6 +427,7 @@ void TDrawform::MakeReady() {
   DrawAreaEvent(kCodeRefresh, kEvCommand);
   if (platform::CurrentMessageSink().inputFieldVisible()) platform::CurrentMessageSink().hideInputField();
   SetAutoSaveTimer(true);
+  commitTimer_->start();
   wrtall();
 }
 
@@ -509,7 +515,16 @@ int32_t TDrawform::SaveInContext(bool save, bool autosave) {
   int32_t result = 0;
   if (save) result = SaveDrawing(false);
   if (self && autosave && space_) {
-    if (AutosaveDrawing(Caption(), space_->fileName)) result = result ? result : 1;
+    int32_t error = 0;
+    if (AutosaveDrawing(Caption(), space_->fileName, &error)) {
+      result = result ? result : 1;
+      autosaveFailing_ = false;
+    } else if (error != 0 && !autosaveFailing_) {
+      // Said once: an autosave failing at every interval would otherwise
+      // hide every other message; the next one that writes says so again.
+      autosaveFailing_ = true;
+      wrterr(AutosaveFailureText(Caption(), error), true);
+    }
   }
   if (self && previous != this) {
     SaveContext(vars_);
@@ -522,6 +537,31 @@ int32_t TDrawform::SaveInContext(bool save, bool autosave) {
   }
   if (self) autoSaveTimer_->SetSuspended(wasSuspended);
   return result;
+}
+
+bool TDrawform::CommitWork() {
+  if (!space_ || g_active != this || ActiveAddrSpace() != space_ || !space_->journal) return false;
+  try {
+    return FlushDrawing(false) && !addrSpcCommitDue(space_);
+  } catch (const EKorvaneInvalidOperation&) {
+    return false;  // reported by the database; the last commit stands
+  }
+}
+
+void TDrawform::CommitTimerTimer() {
+  // Only between commands' steps as the event loop runs them, never inside
+  // a dialog a command waits on, nor while contexts are swapped.
+  if (state_ != kWindowReady || g_active != this || QApplication::activeModalWidget() ||
+      !addrSpcCommitDue(space_))
+    return;
+  CommitWork();
+}
+
+void TDrawform::HoldUnsavedWork() {
+  if (!space_) return;
+  // No write brings the clock there: changed until a save marks it saved.
+  space_->savedClock = UINT64_MAX;
+  CommitWork();
 }
 
 void TDrawform::SetAutoSaveTimer(bool enabled) {

@@ -27,6 +27,7 @@
 #include "commands/key_input.h"
 
 class QMdiArea;
+class QTimer;
 class QPoint;
 class QWidget;
 class QMouseEvent;
@@ -58,6 +59,9 @@ struct TWinView {
 #pragma pack(pop)
 static_assert(sizeof(TWinView) == 88);
 inline constexpr int kMultiViewCount = 10;
+// How often a changed drawing is committed: a crash keeps every command
+// that ended about a second before it.
+inline constexpr int kCommitIntervalMs = 1000;
 // The active drawing's ten records.
 extern TWinView WinViews[kMultiViewCount];
 // The default records: message 4346 and the window number, padded with
@@ -119,6 +123,16 @@ class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarg
   // Saves this window's drawing whether it is active or not: Save (1, 6, or
   // 2 cancelled) and/or the automatic save. 0 when nothing was saved.
   int32_t SaveInContext(bool save, bool autosave);
+
+  // The drawing's working file made the state a crash leaves (its header
+  // and every dirty page written, the journal's images dropped); what the
+  // window's commit timer runs, about once a second while the drawing
+  // changes. False when nothing could be committed.
+  bool CommitWork();
+  void CommitTimerTimer();
+  // A drawing opened from a recovered copy holds work no drawing file does,
+  // until it is saved.
+  void HoldUnsavedWork();
 
   void ReadAutoSaveInterval();
   void SetAutoSaveInterval(uint32_t ms);
@@ -203,6 +217,9 @@ class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarg
   std::string logName_;
   bool destroyed_ = false;
   bool framePressed_ = false;
+  QTimer* commitTimer_ = nullptr;
+  // The last automatic save failed and the error line said so.
+  bool autosaveFailing_ = false;
   uint8_t hyperView_ = 2;
   SnapPopup* snapPopup_ = nullptr;
 };

@@ -239,7 +239,10 @@ bool OpenDrawingWindow(const std::string& source, const std::string& nameIn, boo
     if (previous) previous->FormActivate();
     return false;
   }
-  if (TKVAddrSpace* space = form->Space()) space->symbolEditor = !isDrawing;
+  if (TKVAddrSpace* space = form->Space()) {
+    space->symbolEditor = !isDrawing;
+    if (space->journal) space->journal->Rename(name);
+  }
   form->CreateDrawingLog();
   form->MakeReady();
   // The file comes into the new drawing as File > Import brings a file into
@@ -311,6 +314,12 @@ void OpenDrawing(const std::string& file, const std::string& templateFile, bool 
                 msg_get(kMsgKv5Replaces3) + "\n\n" + msg_get(kMsgKv5Replaces4),
             platform::kMtConfirmation, platform::kMbYesNo) != platform::kMrYes)
       return;
+  }
+  // A folder of the drawing's name is neither a drawing to open nor a name
+  // a new one could take.
+  if (platform::FolderExists(file)) {
+    ShowOpenRefused(file, kMsgOpenIsFolder);
+    return;
   }
   bool open = false, make = false;
   if (!create) {
@@ -438,6 +447,13 @@ int32_t SaveDrawing(bool closing) {
   int32_t result = 2;
   if (flushed) result = WriteDrawingFile(name, work, closing);
   if (result == 1) {
+    // The working file, flushed for the save, is what a crash now leaves,
+    // and holds nothing the drawing file does not.
+    try {
+      addrSpcCommit(w->Space(), false);
+    } catch (const EKorvaneInvalidOperation&) {
+      // Reported by the database; the commit before stands.
+    }
     addrSpcMarkSaved(w->Space());
     if (Read_Ini_Bool("File Dialog", "Drawing Preview", true) &&
         (closing || Read_Ini_Bool("File Dialog", "Preview Forced Save", false)))

@@ -34,6 +34,7 @@
 #include "platform/paths.h"
 #include "platform/single_instance.h"
 #include "files/work_file_recovery.h"
+#include "shell/drawform.h"
 #include "shell/drawing_windows.h"
 #include "macro/api/api_exports.h"
 #include "macro/machine/run_macro_command.h"
@@ -106,7 +107,19 @@ void OpenRecoveredDrawings() {
   // Settles the recovery folder's entry on the folder of its own, so that
   // every copy the session keeps for recovery goes there.
   RecoveryFolder();
-  for (const std::string& copy : OfferLeftOverWorkFiles()) OpenDrawing(copy, "", false, false);
+  for (const RecoveredDrawing& r : OfferLeftOverWorkFiles()) {
+    // Back under the drawing's own name, so that Save writes the drawing;
+    // the copy goes once the window holds the work. One whose drawing is
+    // open already, or of no name, opens as the copy it is.
+    if (r.drawingName.empty() || FindOpenDrawing(r.drawingName, false)) {
+      OpenDrawing(r.copy, "", false, false);
+    } else if (OpenDrawingWindow(r.copy, r.drawingName, false, true)) {
+      if (TDrawform* w = FindDrawingWindow(r.drawingName)) w->HoldUnsavedWork();
+      // A copy into the working file still running reads on from the file
+      // it opened.
+      platform::DeleteFile(r.copy);
+    }
+  }
 }
 
 bool PrepareUpdateCheck() {

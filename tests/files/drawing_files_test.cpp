@@ -131,7 +131,7 @@ TEST_F(DrawingFilesTest, DamagedFilesFailWithTheirMessageAndLeaveTheDrawingFile)
   EXPECT_FALSE(LoadDrawing(path("Junk.kvd"), WorkFileName(path("Junk.kvd")), true, true));
   keepActive();
   ASSERT_EQ(dialogs.size(), 1u);
-  EXPECT_EQ(dialogs[0].text, msg_get(kMsgUnpackFailed) + "105");
+  EXPECT_EQ(dialogs[0].text, msg_get(kMsgOpenRefused) + platform::ShownPath(path("Junk.kvd")) + msg_get(kMsgOpenDamaged));
 
   // A plain drawing file whose signature was damaged: reported, not passed
   // over in silence, and the file stays as it is.

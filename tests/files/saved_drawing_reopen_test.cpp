@@ -54,14 +54,18 @@ class SavedDrawingReopenTest : public FilesTest {
 // - a block of a stored style's blob links to page 1's first block, which
 //   holds the page's bitmap: the save, freeing the old styles, failed with
 //   a database error.
-// Now the open refuses the last two, saying so.
+// - the blobs of the stored styles share blocks with the header's extended
+//   text block: the save, freeing the styles and then shortening the text
+//   block, freed a block twice, a database error.
+// Now the open refuses the last three, saying so.
 TEST_F(SavedDrawingReopenTest, WhatADrawingThatOpenedSavesOpensAgain) {
   const struct {
     const char* name;
     bool opens;
   } cases[] = {{"drawing-saved-copy-refused-on-reopen.kvd", true},
                {"drawing-line-type-chain-beyond-pages.kvd", false},
-               {"drawing-style-blob-into-page-bitmap.kvd", false}};
+               {"drawing-style-blob-into-page-bitmap.kvd", false},
+               {"drawing-ext-text-blob-through-free-slot.kvd", false}};
   for (const auto& [name, opens] : cases) {
     SCOPED_TRACE(name);
     std::string bytes;

@@ -90,8 +90,8 @@ TEST_F(CrashRecoveryTest, TheNextStartOffersTheKilledProgramsDrawingAndRemovesWh
   OpenRecoveredDrawings();
   ASSERT_EQ(dialogs.size(), 1u) << DialogTexts();
   const std::string& text = dialogs[0].text;
-  EXPECT_EQ(text.find(msg_get(kMsgRecoveredFound)), 0u) << text;
-  EXPECT_NE(text.find(msg_get(kMsgRecoveredRemoved) + "1"), std::string::npos) << text;
+  EXPECT_EQ(text.find(msg_get(kMsgRecoveredAsk)), 0u) << text;
+  EXPECT_NE(text.find(msg_get(kMsgRecoveredLost) + "\n" + platform::ShownPath(cut)), std::string::npos) << text;
   const std::string copy = RecoveryFolder() + "Unsaved" + msg_get(kMsgRecoveredName) + "01" +
                            msg_get(kMsgRecoveredNameEnd) + DwgExtension(true, false);
   // Stored folder names may come back upper-cased; the disk decides.
@@ -99,7 +99,10 @@ TEST_F(CrashRecoveryTest, TheNextStartOffersTheKilledProgramsDrawingAndRemovesWh
     for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return t;
   };
-  EXPECT_NE(upper(text).find(upper(copy)), std::string::npos) << text;
+  // Named as the file system holds it, not in the upper case of a stored
+  // folder name.
+  EXPECT_NE(text.find(platform::ShownPath(copy)), std::string::npos) << text;
+  EXPECT_EQ(platform::ShownPath(copy).find('\\'), std::string::npos);
   // Recovered copies live in a recovery folder of their own, not loose in
   // the program's folder, and every later copy for recovery goes there too.
   EXPECT_NE(upper(RecoveryFolder()), upper(programDir()));
@@ -121,6 +124,44 @@ TEST_F(CrashRecoveryTest, TheNextStartOffersTheKilledProgramsDrawingAndRemovesWh
   OpenRecoveredDrawings();
   EXPECT_TRUE(dialogs.empty()) << DialogTexts();
   EXPECT_TRUE(platform::FileExists(heldWork));
+}
+
+// Killed while it stores a large edit: pages of it already written over
+// the working file's, as the page ring evicts them. The next start brings
+// the drawing back as the last commit left it, under its own name.
+TEST_F(CrashRecoveryTest, AKillInTheMiddleOfALargeEditGivesBackTheDrawingAsItsLastCommitLeftIt) {
+  const std::string name = path("Drawings/Large.kvd");
+  MakeDrawingFile(name, 20);
+  KillChildWhen(
+      [&] {
+        OpenDrawing(name, "", false, false);
+        TDrawform* w = FindDrawingWindow(name);
+        if (!w) ::_exit(3);
+        AddLines(30);
+        if (!FlushDrawing(false)) ::_exit(4);  // as the window commits it
+        // Far more than the page ring holds, never committed.
+        for (int i = 0; i < 20000; ++i) {
+          EntRecord e;
+          ent_init(e, kEntLine);
+          e.line.p2 = {100, 1.0 * i, 0};
+          if (!ent_add(e)) ::_exit(5);
+        }
+        platform::WriteWholeFile(name + ".ready", "");
+      },
+      [&] { return platform::FileExists(name + ".ready"); }, 60000);
+  platform::DeleteFile(name + ".ready");
+  dialogs.clear();
+  dialogAnswers = {platform::kMrYes};
+  OpenRecoveredDrawings();
+  ASSERT_EQ(dialogs.size(), 1u) << DialogTexts();
+  TDrawform* w = FindDrawingWindow(name);
+  ASSERT_NE(w, nullptr) << DialogTexts();
+  int lines = 0;
+  LyrRecord l;
+  for (lgl_addr a = w->Space()->firstLayer; !isnil(a) && ReadLayerRecord(w->Space(), a, l); a = l.next)
+    lines += l.entcount;
+  EXPECT_EQ(lines, 50);
+  CloseDrawingWindow(w, true);
 }
 
 TEST_F(CrashRecoveryTest, AKilledSaveLeavesTheDrawingAsItWasAndNothingBesideIt) {

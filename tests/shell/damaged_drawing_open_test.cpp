@@ -63,6 +63,47 @@ TEST_F(DamagedDrawingOpenTest, AnOlderVersionTextInAPagedDrawingIsRefusedAndItsB
   EXPECT_EQ(readFile(backup), good);
 }
 
+// Files that are no drawing to open, each refused with a message that
+// names the file and says what is wrong with it.
+TEST_F(DamagedDrawingOpenTest, AFileThatCannotBeOpenedIsNamedWithWhatIsWrongWithIt) {
+  Write_Ini_Bool("General", "Compressed Drawing Files", true);
+  FreeFileCompressor();
+  const std::string packed = path("Drawings/Packed.kvd");
+  MakeDrawingFile(packed, 300);
+  const std::string packedBytes = readFile("Drawings/Packed.kvd");
+  Write_Ini_Bool("General", "Compressed Drawing Files", false);
+  FreeFileCompressor();
+  const std::string plain = path("Drawings/Plain.kvd");
+  MakeDrawingFile(plain, 300);
+  const std::string plainBytes = readFile("Drawings/Plain.kvd");
+  ASSERT_GT(plainBytes.size(), 8192u);
+  const struct {
+    const char* relative;
+    std::string bytes;  // empty: a folder of that name
+    int32_t why;
+  } cases[] = {
+      {"Drawings/Folder.kvd", "", kMsgOpenIsFolder},
+      {"Drawings/Junk.kvd", "junk, not a drawing", kMsgOpenDamaged},
+      {"Drawings/CutPacked.kvd", packedBytes.substr(0, packedBytes.size() / 2), kMsgOpenCutShort},
+      {"Drawings/CutPlain.kvd", plainBytes.substr(0, plainBytes.size() - 5000), kMsgOpenCutShort},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.relative);
+    if (c.bytes.empty())
+      std::filesystem::create_directories(nativePath(c.relative));
+    else
+      writeFile(c.relative, c.bytes);
+    const std::string name = path(c.relative);
+    dialogs.clear();
+    OpenDrawing(name, "", false, false);
+    EXPECT_TRUE(DrawingWindows().empty());
+    ASSERT_EQ(dialogs.size(), 1u) << DialogTexts();
+    EXPECT_EQ(dialogs[0].text, msg_get(kMsgOpenRefused) + platform::ShownPath(name) + msg_get(c.why));
+    EXPECT_EQ(dialogs[0].kind, platform::kMtError);
+    EXPECT_FALSE(platform::FileExists(WorkFileName(name)));
+  }
+}
+
 // Half a page of a drawing of 2,000 lines zeroed: the drawing used to open
 // with the lines before the damage, and the next save wrote the loss.
 TEST_F(DamagedDrawingOpenTest, AZeroedStretchIsRefusedSayingWhatCouldBeRead) {

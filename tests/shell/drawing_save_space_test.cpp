@@ -13,10 +13,12 @@
 #include <filesystem>
 #include <string>
 
+#include "core/message_lines.h"
 #include "core/messages.h"
 #include "files/atomic_file.h"
 #include "files/save_drawing.h"
 #include "platform/dialogs.h"
+#include "platform/message_sink.h"
 #include "shell/drawing_files_fixture.h"
 #include "shell/file_commands.h"
 
@@ -100,6 +102,13 @@ TEST_F(DrawingSaveSpaceTest, ASaveThatFitsIsWrittenOneThatDoesNotChangesNothingA
   for (const auto& [file, bytes] : FolderFiles("Small"))
     EXPECT_TRUE(before.count(file) || file == "Small/" + FileNameOf(BackupFileName(name))) << file;
   EXPECT_TRUE(readFile("Small/" + FileNameOf(BackupFileName(name))) == saved);
+  // Tried again on the full disk: the backup is already the drawing as
+  // saved, and still nothing is left beside them.
+  dialogs.clear();
+  EXPECT_EQ(Save(), 1) << DialogTexts();
+  EXPECT_TRUE(readFile("Small/Plan.kvd") == saved);
+  for (const auto& [file, bytes] : FolderFiles("Small"))
+    EXPECT_TRUE(before.count(file) || file == "Small/" + FileNameOf(BackupFileName(name))) << file;
 
   // Room again: the same save writes the drawing.
   platform::DeleteFile(path("Small/filler"));
@@ -115,6 +124,38 @@ TEST_F(DrawingSaveSpaceTest, ASaveThatFitsIsWrittenOneThatDoesNotChangesNothingA
   ASSERT_EQ(platform::ReadWholeFile(w->Space()->fileName, working), 0);
   ASSERT_EQ(platform::ReadWholeFile(unpacked, written), 0);
   EXPECT_TRUE(written == working) << written.size() << " " << working.size();
+}
+
+TEST_F(DrawingSaveSpaceTest, AnAutosaveOnAFullDiskSaysSoOnceAndAgainWhenItWrites) {
+  if (!MountSmall("1m")) GTEST_SKIP() << "no tmpfs can be mounted here";
+  const std::string name = path("Small/Plan.kvd");
+  OpenDrawing(name, "", true, false);
+  TDrawform* w = FindDrawingWindow(name);
+  ASSERT_NE(w, nullptr);
+  AddLines(200);
+  ASSERT_TRUE(FlushDrawing(false));
+  // The autosave is a plain copy of the working file: half of it fits.
+  const int64_t work = platform::FileSize(w->Space()->fileName);
+  const int64_t filler = FreeBytes() - work / 2;
+  ASSERT_GT(filler, 0);
+  writeFile("Small/filler", std::string(static_cast<size_t>(filler), 'x'));
+  auto errorLine = [] { return platform::CurrentMessageSink().panelText(platform::Panel::Error); };
+  clrerr();
+  EXPECT_FALSE(w->SaveInContext(false, true));
+  const std::string failed = errorLine();
+  EXPECT_NE(failed.find(msg_get(kMsgAutosaveFailed) + platform::ShownPath(AutosaveFileName(name)) +
+                        msg_get(kMsgAutosaveDiskFull)),
+            std::string::npos)
+      << failed;
+  // Failing again, at every interval, it says nothing new.
+  clrerr();
+  EXPECT_FALSE(w->SaveInContext(false, true));
+  EXPECT_EQ(errorLine().find(msg_get(kMsgAutosaveFailed)), std::string::npos) << errorLine();
+  // Room again: the autosave writes and says so.
+  platform::DeleteFile(path("Small/filler"));
+  EXPECT_TRUE(w->SaveInContext(false, true));
+  EXPECT_NE(errorLine().find(msg_get(kMsgAutosaved)), std::string::npos) << errorLine();
+  EXPECT_EQ(platform::FileSize(AutosaveFileName(name)), work);
 }
 
 TEST_F(DrawingSaveSpaceTest, AFolderRemovedWhileTheDrawingWasOpenIsNamedBeforeSaveAsAsks) {

@@ -66,6 +66,8 @@ TEST_F(FileNamesOpenTest, NamesBeyondAsciiAndLongNamesOpenFromTheCommandLine) {
     TDrawform* w = FindDrawingWindow(name);
     ASSERT_NE(w, nullptr) << DialogTexts();
     EXPECT_EQ(w->Caption(), name);
+    // The title shows the name as the file system holds it.
+    EXPECT_EQ(w->windowTitle().toStdString(), programDirNative() + "/" + platform::Cp1252ToUtf8(c.relative));
     EXPECT_TRUE(dialogs.empty()) << DialogTexts();
     CloseDrawingWindow(w, true);
     EXPECT_TRUE(DrawingWindows().empty());

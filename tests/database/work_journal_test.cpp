@@ -1,0 +1,86 @@
+// The journal beside a working file, read as the next start reads it after
+// a crash: the pages the drawing held at its last commit come back, pages
+// made since go, and an image the crash cut short is left alone.
+#include <string>
+
+#include "database/work_journal.h"
+#include "platform/file_io.h"
+#include "platform/paths.h"
+#include "support/krvn_test.h"
+
+namespace krvn {
+namespace {
+
+class WorkJournalTest : public test::KrvnTest {
+ protected:
+  static std::string Pages(const std::string& fill) {
+    std::string out;
+    for (char c : fill) out += std::string(8192, c);
+    return out;
+  }
+  // Writes one page of the working file as the store does: the journal
+  // hears of it first.
+  void WritePage(WorkJournal& j, int fd, int page, char c) {
+    const std::string bytes(8192, c);
+    j.BeforeWrite(fd, int64_t{page} * 8192, 8192);
+    ASSERT_EQ(platform::WriteFullAt(fd, bytes.data(), bytes.size(), int64_t{page} * 8192).bytes, 8192);
+  }
+};
+
+TEST_F(WorkJournalTest, ACrashLeavesTheWorkingFileAsItsLastCommitMadeIt) {
+  const std::string work = path("Plan.kvw");
+  const struct {
+    const char* what;
+    bool commitAfter;    // the edit was committed before the crash
+    bool tornEntry;      // the crash cut an image as it was kept
+    std::string result;  // the working file the next start finds
+  } cases[] = {
+      {"crash in the middle of an edit", false, false, Pages("abc")},
+      {"crash as an image was kept", false, true, Pages("abc")},
+      {"crash after the commit", true, false, Pages("aXcY")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile("Plan.kvw", Pages("abc"));
+    std::unique_ptr<WorkJournal> j = WorkJournal::Start(work, 3, path("Plan.kvd"));
+    ASSERT_NE(j, nullptr);
+    const platform::FileDescriptor fd =
+        platform::OpenFile(platform::ToNativePath(work), platform::FileAccess::ReadWrite);
+    ASSERT_TRUE(fd.valid());
+    WritePage(*j, fd.get(), 1, 'X');
+    WritePage(*j, fd.get(), 1, 'X');  // kept once
+    WritePage(*j, fd.get(), 3, 'Y');  // a page made since: nothing to keep
+    EXPECT_EQ(j->KeptPages(), 1);
+    if (c.commitAfter) {
+      ASSERT_TRUE(j->Commit(4, true));
+    }
+    if (c.tornEntry) {
+      const std::string half(3000, 'Z');
+      const int64_t end = platform::FileSize(WorkJournalName(work));
+      const platform::FileDescriptor jf =
+          platform::OpenFile(platform::ToNativePath(WorkJournalName(work)), platform::FileAccess::ReadWrite);
+      ASSERT_EQ(platform::WriteFullAt(jf.get(), half.data(), half.size(), end).bytes, 3000);
+    }
+    j.reset();  // the process ends: the journal stays
+
+    WorkJournalFacts facts;
+    EXPECT_EQ(RollBackWorkFile(work, facts), JournalRollBack::Restored);
+    EXPECT_EQ(facts.drawingName, path("Plan.kvd"));
+    EXPECT_EQ(facts.unsaved, c.commitAfter);
+    EXPECT_TRUE(readFile("Plan.kvw") == c.result);
+    EXPECT_FALSE(platform::FileExists(WorkJournalName(work)));
+  }
+
+  // No journal: nothing to say, the file as it is. A journal that could not
+  // keep an image (a full disk): the working file is not to be trusted.
+  WorkJournalFacts facts;
+  EXPECT_EQ(RollBackWorkFile(work, facts), JournalRollBack::None);
+  std::unique_ptr<WorkJournal> j = WorkJournal::Start(work, 4, path("Plan.kvd"));
+  ASSERT_NE(j, nullptr);
+  j->BeforeWrite(-1, 0, 8192);  // the image cannot be read
+  j.reset();
+  EXPECT_EQ(RollBackWorkFile(work, facts), JournalRollBack::Broken);
+}
+
+}  // namespace
+}  // namespace krvn

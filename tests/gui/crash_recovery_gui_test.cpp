@@ -1,0 +1,203 @@
+// A program that ends without closing its drawing, as a crash or a kill
+// ends it, and the next start. The program runs in a child process of the
+// test (fork: the same program, its real main window and drawing window),
+// where the user opens a saved drawing and draws lines with real clicks;
+// the child is ended with SIGKILL or SIGSEGV at a chosen moment. The next
+// start brings the drawing back under its own name with every line drawn
+// more than two seconds before the end, leaves nothing in the recovery
+// folder, and asks nothing when nothing was drawn.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QPoint>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/folders.h"
+#include "core/path_parts.h"
+#include "database/entity_record.h"
+#include "files/drawing_names.h"
+#include "files/work_file_recovery.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "shell/drawform.h"
+#include "shell/drawing_windows.h"
+#include "shell/startup.h"
+#include "support/drawing_test.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+class CrashRecoveryGuiTest : public RealWindowTest {
+ protected:
+  void DrawLine(QPoint a, QPoint b) {
+    click(a);
+    click(b);
+    key(Qt::Key_F10, Qt::ShiftModifier);
+  }
+  // The window's events served for ms milliseconds, as the idle program
+  // serves them.
+  static void Idle(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  std::string DialogTexts() const {
+    std::string out;
+    for (const auto& d : dialogs) out += "[" + d.text + "] ";
+    return out;
+  }
+  static int Lines() {
+    int n = 0;
+    for (const EntRecord& e : StoredEntities()) n += e.kind == kEntLine;
+    return n;
+  }
+  // The program run in a child process: `work` then waits; the child is
+  // ended with `signal` once `marker` exists. False when it never got there.
+  template <typename Work>
+  bool EndChild(Work work, const std::string& marker, int signal) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+      const rlimit noCore{0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCore);
+      work();
+      for (;;) ::pause();
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!platform::FileExists(marker) && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool reached = platform::FileExists(marker);
+    ::kill(child, signal);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    platform::DeleteFile(marker);
+    return reached && WIFSIGNALED(status) && WTERMSIG(status) == signal;
+  }
+  static std::vector<std::string> FolderNames(const std::string& programFolder) {
+    std::vector<std::string> out;
+    const std::string native = platform::ToNativePath(programFolder);
+    if (!std::filesystem::exists(native)) return out;
+    for (const auto& e : std::filesystem::directory_iterator(native)) out.push_back(e.path().filename().string());
+    return out;
+  }
+};
+
+TEST_F(CrashRecoveryGuiTest, EveryLineDrawnBeforeTheCrashIsBackUnderTheDrawingsName) {
+  const std::string name = path("Drawings/Plan.kvd");
+  ASSERT_NE(newDrawing("Plan.kvd"), nullptr);
+  gridSnapOff();
+  DrawLine(QPoint(100, 100), QPoint(300, 100));
+  menu("mSave");
+  menu("mClose");
+  ASSERT_TRUE(DrawingWindows().empty()) << DialogTexts();
+  const std::string marker = drawingFile("child.ready");
+  const std::string workFolder = GetPathFolderDef(PATH_SWAP, PathDefaultFolder(PATH_SWAP));
+
+  const struct {
+    const char* moment;
+    int signal;
+    int drawnBefore;  // lines drawn, then two seconds of the idle program
+    int drawnLast;    // lines drawn just before the end
+    bool midCommand;  // ends with the first point of a line given
+  } cases[] = {
+      {"killed between commands", SIGKILL, 3, 0, false},
+      {"killed while drawing", SIGKILL, 2, 2, true},
+      {"crashed while drawing", SIGSEGV, 1, 3, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.moment);
+    const bool ended = EndChild(
+        [&] {
+          if (!openDrawing("Plan.kvd")) ::_exit(3);
+          gridSnapOff();
+          for (int i = 0; i < c.drawnBefore; ++i) DrawLine(QPoint(100, 150 + 20 * i), QPoint(300, 150 + 20 * i));
+          Idle(2100);
+          for (int i = 0; i < c.drawnLast; ++i) DrawLine(QPoint(400, 150 + 20 * i), QPoint(600, 150 + 20 * i));
+          if (c.midCommand) click(QPoint(400, 400));
+          platform::WriteWholeFile(marker, "");
+        },
+        marker, c.signal);
+    ASSERT_TRUE(ended);
+
+    // The next start: one question naming the drawing; Yes brings it back.
+    dialogs.clear();
+    dialogAnswers = {platform::kMrYes};
+    OpenRecoveredDrawings();
+    ASSERT_EQ(dialogs.size(), 1u) << DialogTexts();
+    EXPECT_NE(dialogs[0].text.find(platform::ShownPath(name)), std::string::npos) << dialogs[0].text;
+    TDrawform* w = FindDrawingWindow(name);
+    ASSERT_NE(w, nullptr) << DialogTexts();
+    const int lines = Lines();
+    EXPECT_GE(lines, 1 + c.drawnBefore);
+    EXPECT_LE(lines, 1 + c.drawnBefore + c.drawnLast);
+    // The copy kept while the user was asked is gone now that the window
+    // holds the work; the only working file is the window's own.
+    EXPECT_TRUE(FolderNames(RecoveryFolder()).empty());
+    const std::string own = FileNameOf(w->Space()->fileName);
+    for (const std::string& f : FolderNames(workFolder))
+      EXPECT_TRUE(f.rfind(own, 0) == 0 || f.find(".log") != std::string::npos) << f;
+    // Not saved yet: closing asks, and No leaves the drawing file as it was.
+    dialogs.clear();
+    dialogAnswers = {platform::kMrNo};
+    menu("mClose");
+    EXPECT_TRUE(DrawingWindows().empty()) << DialogTexts();
+  }
+
+  // Opened and nothing drawn, then killed: the next start has nothing to
+  // offer, and nothing stays behind.
+  ASSERT_TRUE(EndChild(
+      [&] {
+        if (!openDrawing("Plan.kvd")) ::_exit(3);
+        Idle(1500);
+        platform::WriteWholeFile(marker, "");
+      },
+      marker, SIGKILL));
+  dialogs.clear();
+  OpenRecoveredDrawings();
+  EXPECT_TRUE(dialogs.empty()) << DialogTexts();
+  EXPECT_TRUE(DrawingWindows().empty());
+  EXPECT_TRUE(FolderNames(RecoveryFolder()).empty());
+  EXPECT_FALSE(platform::FileExists(WorkFileName(name)));
+}
+
+// Declined, the recovered work is removed, not kept for ever.
+TEST_F(CrashRecoveryGuiTest, RecoveredWorkTheUserDeclinesIsRemoved) {
+  const std::string name = path("Drawings/Declined.kvd");
+  const std::string marker = drawingFile("child.ready");
+  ASSERT_TRUE(EndChild(
+      [&] {
+        if (!newDrawing("Declined.kvd")) ::_exit(3);
+        gridSnapOff();
+        DrawLine(QPoint(100, 100), QPoint(300, 100));
+        Idle(2100);
+        platform::WriteWholeFile(marker, "");
+      },
+      marker, SIGKILL));
+  dialogs.clear();
+  dialogAnswers = {platform::kMrNo};
+  OpenRecoveredDrawings();
+  ASSERT_EQ(dialogs.size(), 1u) << DialogTexts();
+  EXPECT_EQ(dialogs[0].buttons, platform::kMbYesNo) << DialogTexts();
+  EXPECT_NE(dialogs[0].text.find(platform::ShownPath(name)), std::string::npos) << DialogTexts();
+  EXPECT_TRUE(DrawingWindows().empty());
+  EXPECT_TRUE(FolderNames(RecoveryFolder()).empty());
+  EXPECT_FALSE(platform::FileExists(WorkFileName(name)));
+  dialogs.clear();
+  OpenRecoveredDrawings();
+  EXPECT_TRUE(dialogs.empty()) << DialogTexts();
+}
+
+}  // namespace
+}  // namespace krvn::test
