@@ -6,6 +6,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "architecture/opening_command.h"
 #include "architecture/wall_edges.h"
 #include "core/messages.h"
 #include "database/object_lists.h"
@@ -281,7 +282,9 @@ void TKVArch::Draw(const EntRecord& e, ObjDrawContext& ctx, int32_t regen) {
 
 void TKVArch::Rebuild(const EntRecord& e) {
   Attached = 1;
+  Rebuilding = true;
   TKVEntityObj::Rebuild(e);
+  Rebuilding = false;
   LayerJoin = e.obj.layerjoin == 1 ? 1 : 0;
   if (isnil(e.addr))
     setnil(OwnerLayer);
@@ -295,7 +298,12 @@ void TKVArch::AfterClear(bool keep) {
     EdgesChanged = 0;
     return;
   }
+  const bool cut = !IsWall() && !Edges.empty();
   ReleaseEdges(this, false);
+  // An opening let go for good (erased, or taken out by Undo) draws nothing
+  // more that would bring its walls along: they close at once.
+  TKVAddrSpace* space = Drawing();
+  if (cut && !Rebuilding && space && space == ActiveAddrSpace()) RedrawCutWalls();
 }
 
 void TKVArch::LoadFromEntity(const EntRecord& e) {

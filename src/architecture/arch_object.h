@@ -123,6 +123,8 @@ class TKVArch : public TKVEntityObj {
   TTimeStamp JoinStamp{0, 0};
   uint8_t EdgesChanged = 0;
   uint8_t MarkedInBatch = 0;
+  // Set while Rebuild clears the object to build it again at once.
+  bool Rebuilding = false;
   uint8_t Attached = 0;
   // Joins objects of other layers that have it too; kept in the owning
   // record's join byte.

@@ -3,6 +3,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QTransform>
 
 #include <vector>
 
@@ -48,6 +49,7 @@ bool PlayEmf(std::string_view bytes, QPainter& painter) {
   QPainterPath path;
   bool inPath = false;
   painter.save();
+  const QTransform base = painter.worldTransform();
   painter.setPen(QPen(Qt::black, 0));
   painter.setBrush(Qt::white);
   const bool whole = WalkEmf(bytes, header, [&](const EmfOp& op) {
@@ -59,6 +61,11 @@ bool PlayEmf(std::string_view bytes, QPainter& painter) {
       return index < table.size() ? &table[index] : nullptr;
     };
     switch (op.type) {
+      case kEmfSetWorldTransform: {
+        const float* m = op.xform;
+        painter.setWorldTransform(QTransform(m[0], m[1], m[2], m[3], m[4], m[5]) * base);
+        break;
+      }
       case kEmfCreatePen:
       case kEmfExtCreatePen:
         if (PlayObject* o = object(op.index)) *o = PlayObject{1, PenOf(op), QBrush()};

@@ -4,6 +4,7 @@
 #include <QtGui/QTransform>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -89,6 +90,10 @@ bool DecodeEmfRecord(std::string_view bytes, size_t at, uint32_t& size, EmfOp& o
     case kEmfLineTo:
       if (!need(16)) return false;
       op.points = {EmfPt{Int(r, 8), Int(r, 12)}};
+      return true;
+    case kEmfSetWorldTransform:
+      if (!need(32)) return false;
+      for (int i = 0; i < 6; ++i) op.xform[i] = std::bit_cast<float>(Word(r, 8 + 4 * i));
       return true;
     case kEmfSelectObject:
     case kEmfDeleteObject:
@@ -189,10 +194,19 @@ void EmfBuilder::Add(const EmfOp& op) {
   Put(o, 0);  // size, set below
   const auto bounds = [&]() {
     int32_t l = 0, t = 0, rt = -1, b = -1;
+    const float* m = xform_;
+    // The bounds are in device units: the points as the world transform
+    // puts them.
+    const auto device = [m](const EmfPt& p) {
+      return EmfPt{static_cast<int32_t>(std::lround(p.x * double{m[0]} + p.y * double{m[2]} + m[4])),
+                   static_cast<int32_t>(std::lround(p.x * double{m[1]} + p.y * double{m[3]} + m[5]))};
+    };
     if (!op.points.empty()) {
-      l = rt = op.points[0].x;
-      t = b = op.points[0].y;
-      for (const EmfPt& p : op.points) {
+      const EmfPt d0 = device(op.points[0]);
+      l = rt = d0.x;
+      t = b = d0.y;
+      for (const EmfPt& q : op.points) {
+        const EmfPt p = device(q);
         l = std::min(l, p.x), rt = std::max(rt, p.x);
         t = std::min(t, p.y), b = std::max(b, p.y);
       }
@@ -204,6 +218,12 @@ void EmfBuilder::Add(const EmfOp& op) {
     case kEmfLineTo:
       Put(o, static_cast<uint32_t>(op.points.at(0).x));
       Put(o, static_cast<uint32_t>(op.points.at(0).y));
+      break;
+    case kEmfSetWorldTransform:
+      for (int i = 0; i < 6; ++i) {
+        Put(o, std::bit_cast<uint32_t>(op.xform[i]));
+        xform_[i] = op.xform[i];
+      }
       break;
     case kEmfSelectObject:
     case kEmfDeleteObject:

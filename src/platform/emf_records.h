@@ -22,6 +22,7 @@ enum EmfType : uint32_t {
   kEmfEof = 14,
   kEmfMoveToEx = 27,
   kEmfExtSelectClipRgn = 75,
+  kEmfSetWorldTransform = 35,
   kEmfSelectObject = 37,
   kEmfCreatePen = 38,
   kEmfCreateBrushIndirect = 39,
@@ -81,6 +82,9 @@ struct EmfOp {
   uint32_t rop = 0;
   uint32_t regionBytes = 0;           // clip region data present
   uint32_t mode = 0;
+  // The world transform m11, m12, m21, m22, dx, dy: a device point is
+  // (x m11 + y m21 + dx, x m12 + y m22 + dy).
+  float xform[6] = {1, 0, 0, 1, 0, 0};
 };
 
 // The header's facts the readers need.
@@ -139,6 +143,7 @@ class EmfBuilder {
   double dpiX_;
   double dpiY_;
   uint32_t records_ = 0;
+  float xform_[6] = {1, 0, 0, 1, 0, 0};  // for the bounds of later records
   std::string body_;
 };
 

@@ -14,6 +14,7 @@
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableWidget>
+#include <cctype>
 #include <filesystem>
 
 #include "core/folders.h"
@@ -23,6 +24,7 @@
 #include "core/screen_config.h"
 #include "core/settings.h"
 #include "platform/dialogs.h"
+#include "platform/paths.h"
 #include "dialogs/config/config_dialog.h"
 #include "dialogs/config/config_routines.h"
 #include "dialogs/config/interface_page.h"
@@ -278,11 +280,59 @@ TEST_F(ConfigDialogTest, TypedFolderThatDoesNotExistAndACancelledBrowser) {
   Q_EMIT edit->editingFinished();
   EXPECT_EQ(browsed, 1);  // once, not again and again
   EXPECT_EQ(page.RowValue(row), "Layers\\");
-  // An existing folder typed absolute is shown relative to the program.
+  // An existing folder typed absolute is stored relative to the program.
   fs::create_directories(nativePath("Other"));
   edit->setText(QString::fromStdString(path("Other/")));
   Q_EMIT edit->editingFinished();
   EXPECT_EQ(page.RowValue(row), "Other\\");
+}
+
+// The Paths page shows a folder as the file system spells it, whatever
+// case it is stored in; an untouched row is stored back as it was, and a
+// typed native folder is stored so that the program's look-ups find it.
+TEST_F(ConfigDialogTest, PathsShowTheFoldersRealCaseAndKeepWhatIsStored) {
+  fs::create_directories(nativePath("Mixed Case/Sub"));
+  fs::create_directories(nativePath("Other Dir"));
+  const std::string upper = path("MIXED CASE/SUB/");
+  struct Row {
+    int32_t entry;
+    std::string stored;
+    std::string shown;
+  };
+  std::string upperStored = upper;
+  for (char& ch : upperStored) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const Row rows[] = {
+      {PATH_LAYER, upperStored, nativePath("Mixed Case/Sub") + "/"},
+      {PATH_DXF, "MIXED CASE\\", nativePath("Mixed Case") + "/"},
+      {PATH_OUTPUT, "", ""},
+  };
+  for (const Row& r : rows) Write_Ini_String("Paths", PathKeyName(r.entry), r.stored);
+  {
+    TfConfig dialog;
+    TPathsPage& page = *dialog.PathsPage;
+    for (const Row& r : rows) {
+      SCOPED_TRACE(r.stored);
+      const int row = page.RowOfEntry(r.entry);
+      ASSERT_GE(row, 0);
+      auto* edit = page.PathEditor->cellWidget(row, 1)->findChild<QLineEdit*>();
+      EXPECT_EQ(edit->text().toStdString(), r.shown);
+      EXPECT_EQ(page.RowValue(row), r.stored);
+    }
+    dialog.BtnApplyClick();
+  }
+  for (const Row& r : rows) EXPECT_EQ(Read_Ini_String("Paths", PathKeyName(r.entry)), r.stored) << r.stored;
+  // A native folder typed in the row.
+  TfConfig dialog;
+  TPathsPage& page = *dialog.PathsPage;
+  const int row = page.RowOfEntry(PATH_LAYER);
+  auto* edit = page.PathEditor->cellWidget(row, 1)->findChild<QLineEdit*>();
+  edit->setText(QString::fromStdString(nativePath("Other Dir")));
+  Q_EMIT edit->editingFinished();
+  EXPECT_EQ(edit->text().toStdString(), nativePath("Other Dir") + "/");
+  dialog.BtnApplyClick();
+  EXPECT_EQ(Read_Ini_String("Paths", "PATH_LAYER"), "Other Dir\\");
+  EXPECT_EQ(fs::weakly_canonical(platform::ToNativePath(GetPathFolder(PATH_LAYER, false))),
+            fs::weakly_canonical(nativePath("Other Dir")));
 }
 
 TEST_F(ConfigDialogTest, AnUnwritableSettingsFileIsNamedOnceAndTheDialogStays) {

@@ -189,6 +189,74 @@ TEST_F(DoorsGuiTest, ADoorMovedTakesItsOpeningAlong) {
     EXPECT_GT(inkAlong(after, QPoint(310, y), QPoint(390, y), 0), 0.95) << "the wall closed at " << y;
 }
 
+// Edit > Copy with a pick on the door: the copy opens the wall where it
+// lies and the first door keeps its gap; Edit > Erase of the first door
+// then closes the wall where it stood, the copy's gap staying.
+TEST_F(DoorsGuiTest, ADoorCopiedOpensItsWallAndADoorErasedClosesIt) {
+  DrawWall(QPoint(30, 350), QPoint(590, 350));
+  FreeWidth();
+  PlaceDoor(QPoint(230, 350), QPoint(380, 350));
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  ASSERT_EQ(Of(kEntDoor).size(), 1u);
+  point arcMid{};
+  for (const EntRecord& e : PlanEntities(Of(kEntDoor)[0]))
+    if (e.kind == kEntArc) {
+      const EntCircle c = e.circle;
+      const double mid = (c.startang + c.endang) / 2 + (c.endang < c.startang ? 3.14159265358979323846 : 0);
+      arcMid = point{c.centre.x + c.radius * std::cos(mid), c.centre.y + c.radius * std::sin(mid), 0};
+    }
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage before = screen();
+  std::vector<int> faces;
+  for (int y = 250; y <= 450; ++y)
+    if (inkAlong(before, QPoint(50, y), QPoint(160, y), 0) > 0.95) faces.push_back(y);
+  ASSERT_FALSE(faces.empty());
+  const auto gap = [&](const QImage& img, int from, int to) {
+    for (int y : faces)
+      if (inkAlong(img, QPoint(from, y), QPoint(to, y), 0) >= 0.5) return false;
+    return true;
+  };
+  const auto closed = [&](const QImage& img, int from, int to) {
+    for (int y : faces)
+      if (inkAlong(img, QPoint(from, y), QPoint(to, y), 0) <= 0.95) return false;
+    return true;
+  };
+  ASSERT_TRUE(gap(before, 260, 350));
+  ASSERT_TRUE(closed(before, 460, 550));
+
+  menu("mKVCopy");
+  click(QPoint(100, 560));
+  click(QPoint(300, 560));
+  click(pixelOf(arcMid));
+  settle();
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  ASSERT_EQ(Of(kEntDoor).size(), 2u);
+  ASSERT_EQ(Of(kEntWall).size(), 1u);
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage copied = screen();
+  EXPECT_TRUE(inkNear(copied, pixelOf(arcMid) + QPoint(200, 0), 2)) << "the copy's swing";
+  EXPECT_TRUE(inkNear(copied, pixelOf(arcMid), 2)) << "the first door's swing";
+  EXPECT_TRUE(gap(copied, 460, 550)) << "the copy opens the wall";
+  EXPECT_TRUE(gap(copied, 260, 350)) << "the first door's gap stays";
+
+  menu("mKVErase");
+  click(pixelOf(arcMid));
+  settle();
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  ASSERT_EQ(Of(kEntDoor).size(), 1u);
+  ASSERT_EQ(Of(kEntWall).size(), 1u);
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage erased = screen();
+  EXPECT_FALSE(inkNear(erased, pixelOf(arcMid), 2)) << "the swing went";
+  EXPECT_TRUE(closed(erased, 245, 365)) << "the wall closed where the door stood";
+  EXPECT_TRUE(gap(erased, 460, 550)) << "the copy's gap stays";
+}
+
 TEST_F(DoorsGuiTest, ASavedDoorOpensAgainAndRegeneratesTheSame) {
   DrawWall(QPoint(150, 350), QPoint(650, 350));
   FreeWidth();

@@ -20,6 +20,7 @@
 #include "database/iteration_modes.h"
 #include "geometry/matrix.h"
 #include "database/symbol_table.h"
+#include "core/folders.h"
 #include "core/messages.h"
 #include "exchange/mesh/stl_file.h"
 #include "platform/message_sink.h"
@@ -180,6 +181,47 @@ TEST_F(MeshExchangeGuiTest, InsertStlOfAnEmptyFileSaysSoAndMakesNoSymbol) {
   EXPECT_TRUE(names.empty());
   for (const EntRecord& e : StoredEntities()) EXPECT_NE(+e.kind, kEntSymbol);
   EXPECT_EQ(Slurp(drawingFile("empty.stl")), "");
+}
+
+// Insert > STL opens in the drawing's folder, not in the program's; once a
+// file was taken, in that file's folder. The first look leaves the folder
+// entry as it was: only the dialog starts elsewhere.
+TEST_F(MeshExchangeGuiTest, InsertStlOpensInTheDrawingsFolderThenInTheFolderTaken) {
+  ASSERT_NE(newDrawing("Site"), nullptr);
+  const std::string kept = ReadPathKey(PATH_O2C);
+  writeFile("Models/one.stl", OneFacetStl({0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 1, 0}));
+  const fs::path models = fs::path(drawingFile("one.stl")).parent_path().parent_path() / "Models";
+  ASSERT_TRUE(fs::exists(models / "one.stl"));
+  struct Case {
+    fs::path expected;
+    fs::path take;  // empty: cancel
+  };
+  const fs::path drawings = fs::path(drawingFile("Site.kvd")).parent_path();
+  const Case cases[] = {{drawings, {}}, {drawings, models / "one.stl"}, {models, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.take.string());
+    std::string shown;
+    whenModalShows([&](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      ASSERT_NE(dialog, nullptr);
+      shown = dialog->directory().absolutePath().toStdString();
+      if (c.take.empty()) {
+        static_cast<QDialog*>(dialog)->reject();
+      } else {
+        dialog->selectFile(QString::fromStdString(c.take.string()));
+        static_cast<QDialog*>(dialog)->accept();
+      }
+    });
+    menu("mInsertSTL");
+    settle();
+    EXPECT_EQ(fs::weakly_canonical(shown), fs::weakly_canonical(c.expected));
+    if (!c.take.empty()) {
+      key(Qt::Key_Escape);
+      settle();
+    } else if (c.expected == drawings) {
+      EXPECT_EQ(ReadPathKey(PATH_O2C), kept);
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QMimeData>
+#include <QtCore/QProcess>
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QPainter>
@@ -396,6 +397,91 @@ TEST_F(PlotPreviewTest, TheOptionsGroupFallsBackToTheLastEnabledItem) {
   EXPECT_EQ(list.MarkUsed({1, 64}), 0);
   EXPECT_TRUE(list.items[0].used);
   EXPECT_FALSE(list.items[1].used);
+}
+
+// The saved metafile's header and where its one line lands, read by an
+// outside reader: frame and bounds, and the line's end in device units
+// through the metafile's world transform.
+struct SavedEmf {
+  int frameWidth = -1, frameHeight = -1, boundsRight = -1, boundsBottom = -1;
+  double lineX = -1, lineY = -1;
+};
+SavedEmf ReadEmfOutside(const std::string& file) {
+  QProcess py;
+  py.start("python3", {"-c",
+                       "import struct, sys\n"
+                       "b = open(sys.argv[1], 'rb').read()\n"
+                       "l, t, r, bt = struct.unpack_from('<4i', b, 8)\n"
+                       "fl, ft, fr, fb = struct.unpack_from('<4i', b, 24)\n"
+                       "m = (1, 0, 0, 1, 0, 0); x = y = -1; at = 0\n"
+                       "while at + 8 <= len(b):\n"
+                       "  kind, size = struct.unpack_from('<2I', b, at)\n"
+                       "  if kind == 35: m = struct.unpack_from('<6f', b, at + 8)\n"
+                       "  if kind == 54:\n"
+                       "    px, py_ = struct.unpack_from('<2i', b, at + 8)\n"
+                       "    x = px * m[0] + py_ * m[2] + m[4]; y = px * m[1] + py_ * m[3] + m[5]\n"
+                       "  if kind == 14 or size < 8: break\n"
+                       "  at += size\n"
+                       "print(fr - fl, fb - ft, r, bt, x, y)\n",
+                       QString::fromStdString(file)});
+  SavedEmf e;
+  if (!py.waitForFinished(10000)) return e;
+  const QStringList v = QString::fromUtf8(py.readAllStandardOutput()).simplified().split(' ');
+  if (v.size() != 6) return e;
+  e = {v[0].toInt(), v[1].toInt(), v[2].toInt(), v[3].toInt(), v[4].toDouble(), v[5].toDouble()};
+  return e;
+}
+
+TEST_F(PlotPreviewTest, TheSavedMetafileIsThePictureAtTheCurrentZoom) {
+  ASSERT_TRUE(StartPrintJob(false, true));
+  platform::DrawDevice* dc = KRVNPrinter().CurrentContext();
+  ASSERT_NE(dc, nullptr);
+  const int32_t w = dc->Width(), h = dc->Height();
+  dc->MoveTo({0, 0});
+  const platform::DevPoint to{w / 2, h / 2};
+  dc->PolylineTo(&to, 1);
+  struct Case {
+    int zoomIns;
+    std::string file;
+    QRect image;
+    int dpi = 0;
+  };
+  std::vector<Case> cases = {{0, nativePath("Level0.emf"), {}}, {2, nativePath("Level2.emf"), {}},
+                             {3, nativePath("Level5.emf"), {}}};
+  endWith([&](TPrintPreviewForm* form) {
+    for (Case& c : cases) {
+      for (int i = 0; i < c.zoomIns; ++i) QTest::mouseClick(form->findChild<QPushButton*>("ZoomInButton"), Qt::LeftButton);
+      c.image = form->ImageRect(0);
+      c.dpi = form->logicalDpiX();
+      WhenShown<QFileDialog>([&](QFileDialog* d) {
+        d->selectNameFilter(d->nameFilters().value(1));
+        Q_EMIT d->filterSelected(d->selectedNameFilter());
+        d->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(c.file));
+        QTest::keyClick(d->findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Return);
+      });
+      QTest::mouseClick(form->findChild<QPushButton*>("SaveButton"), Qt::LeftButton);
+    }
+    form->reject();
+  });
+  EXPECT_EQ(cases[2].image.width(), 6 * cases[0].image.width());
+  std::vector<SavedEmf> saved;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const SavedEmf e = ReadEmfOutside(c.file);
+    saved.push_back(e);
+    ASSERT_GT(c.image.width(), 0);
+    // The frame: the image's pixels at the screen's resolution, in
+    // hundredths of a millimetre.
+    EXPECT_NEAR(e.frameWidth, c.image.width() * 2540.0 / c.dpi, 1);
+    EXPECT_NEAR(e.frameHeight, c.image.height() * 2540.0 / c.dpi, 1);
+    EXPECT_EQ(e.boundsRight, c.image.width() - 1);
+    EXPECT_EQ(e.boundsBottom, c.image.height() - 1);
+    // The page is drawn scaled into it: the line ends in its middle (the
+    // page's half rounded down, and the image's size rounded).
+    EXPECT_NEAR(e.lineX, c.image.width() / 2.0, 1 + c.image.width() / 1000.0);
+    EXPECT_NEAR(e.lineY, c.image.height() / 2.0, 1 + c.image.height() / 1000.0);
+  }
+  EXPECT_NEAR(saved[1].frameWidth, 3.0 * saved[0].frameWidth, 3 * 2540.0 / 96);
 }
 
 }  // namespace

@@ -124,9 +124,21 @@ std::string TPathsPage::RowDescription(int row) const {
   return item ? PathsBytes(item->text()) : std::string();
 }
 
+QString TPathsPage::ShownPath(const std::string& value) const {
+  if (TrimBlanks(value).empty()) return QString();
+  // The folder as the file system spells it; stored values are often
+  // upper-cased and relative to the program folder.
+  return QString::fromStdString(platform::ToNativePath(owner_.ToAbsolutePath(value)));
+}
+
 std::string TPathsPage::RowValue(int row) const {
   auto* edit = PathEditor->cellWidget(row, 1) ? PathEditor->cellWidget(row, 1)->findChild<QLineEdit*>() : nullptr;
-  return edit ? PathsBytes(edit->text()) : std::string();
+  if (!edit) return std::string();
+  // What the row shows for its value stands for the value as stored, so an
+  // untouched row goes back unchanged.
+  const std::string accepted = PathsBytes(PathEditor->item(row, 0)->data(kPathAcceptedRole).toString());
+  if (edit->text() == ShownPath(accepted)) return accepted;
+  return platform::FromNativePath(edit->text().toStdString());
 }
 
 void TPathsPage::SetRowValue(int row, const std::string& value) {
@@ -134,7 +146,7 @@ void TPathsPage::SetRowValue(int row, const std::string& value) {
   if (!cell) return;
   if (auto* edit = cell->findChild<QLineEdit*>()) {
     const QSignalBlocker block(edit);
-    edit->setText(PathsText(value));
+    edit->setText(ShownPath(value));
   }
   PathEditor->item(row, 0)->setData(kPathAcceptedRole, PathsText(value));
 }

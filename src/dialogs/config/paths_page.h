@@ -4,6 +4,7 @@
 // (absolute, or relative to the installation folder) under section Paths.
 #pragma once
 
+#include <QtCore/QString>
 #include <QtWidgets/QWidget>
 #include <cstdint>
 #include <functional>
@@ -52,6 +53,8 @@ class TPathsPage : public QWidget {
 
  private:
   void SessionRowChanged();
+  // A stored value as the row shows it: the native path, in its real case.
+  QString ShownPath(const std::string& value) const;
   TfConfig& owner_;
   bool validating_ = false;
 };

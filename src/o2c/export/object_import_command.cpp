@@ -9,10 +9,12 @@
 #include <cstring>
 #include <memory>
 
+#include "commands/active_drawing.h"
 #include "commands/command_state.h"
 #include "commands/state_machine.h"
 #include "core/folders.h"
 #include "core/messages.h"
+#include "core/program_folder.h"
 #include "controls/file_name_input.h"
 #include "controls/file_select_dialogs.h"
 #include "controls/folder_browser.h"
@@ -195,10 +197,27 @@ int32_t Begin(ObjectImportState& r) {
   return kPlace;
 }
 
+// Where the STL dialog opens: the folder last taken for the import when one
+// was; else the drawing's folder, else the documents folder. An unset entry
+// would point at the program's own folder, which holds no models.
+std::string StlStartFolder() {
+  if (!ReadPathKey(PATH_O2C).empty()) {
+    const std::string kept = GetPathFolder(PATH_O2C, false);
+    if (platform::FolderExists(kept)) return kept;
+  }
+  const std::string drawing = DwgFolder();
+  if (!drawing.empty() && platform::FolderExists(drawing)) return drawing;
+  const std::string documents = UserDocumentsFolder();
+  if (!documents.empty() && platform::FolderExists(documents)) return documents;
+  return GetPathFolder(PATH_O2C, true);
+}
+
 // The file-name input returned: an existing file is imported.
 int32_t StlChosen(ObjectImportState& r) {
   if (r.file.ResultKind != 0) return kDone;
   const std::string file = ShortText(r.path);
+  // The entry remembers the folder taken, as the import's other inputs do.
+  if (!file.empty()) SetPathFolder(file, PATH_O2C, false);
   // A name that is no readable file is the import's to report.
   if (file.empty() || !StlImportCommand(file, r.symbol)) return kDone;
   std::snprintf(r.fileName, sizeof r.fileName, "%s", file.c_str());
@@ -235,7 +254,14 @@ int32_t ObjectImportMenu(int32_t /*menu*/, uint8_t action, void** record, void**
     case kStlFile:
       // The file is read, not written: the dialog opens.
       SetFileDialogMode(1);
-      callGetflname255(r.name, PATH_O2C, kMsgImportStlFilter, kMsgImportStlTitle, r.path, 1, 0, 0, &r.file, &next);
+      if (r.folder[0] == 0) {
+        const std::string start = StlStartFolder();
+        const size_t n = std::min<size_t>(start.size(), 255);
+        r.folder[0] = static_cast<uint8_t>(n);
+        std::memcpy(r.folder + 1, start.data(), n);
+      }
+      callgetflname1_255(r.name, r.folder, msg_get(kMsgImportStlFilter), kMsgImportStlTitle, r.path, 1, 0, 0, &r.file,
+                         &next);
       return next;
     case kPlace:
       menuSymPlace(&r.symbol, r.reference, &r.place, &next);

@@ -96,7 +96,8 @@ struct ObjectImportState {
   point reference;
   uint8_t name[256];  // short strings of the file-name input
   uint8_t path[256];
-  FileNameRequest file;
+  uint8_t folder[256];  // where the file-name input starts, then the chosen folder
+  FileNameSpecRequest file;
   SymPlaceRequest place;
 };
 

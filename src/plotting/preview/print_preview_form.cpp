@@ -423,15 +423,22 @@ bool TPrintPreviewForm::eventFilter(QObject* watched, QEvent* e) {
 }
 
 std::string TPrintPreviewForm::CombinedMetafile() const {
-  platform::EmfHeader h;
-  if (pages_.empty() || !platform::DecodeEmfHeader(pages_.front(), h)) return std::string();
-  const double dpiX = h.mmWidth > 0 ? h.deviceWidth * 25.4 / h.mmWidth : 96;
-  const double dpiY = h.mmHeight > 0 ? h.deviceHeight * 25.4 / h.mmHeight : 96;
-  platform::EmfBuilder b(h.deviceWidth, h.deviceHeight, dpiX, dpiY);
+  // The picture as the preview shows it now: the first image's zoomed size
+  // in screen pixels, each page scaled from its printer units onto its own
+  // image's size.
+  const QRect first = ImageRect(0);
+  if (pages_.empty() || first.width() <= 0 || first.height() <= 0) return std::string();
+  platform::EmfBuilder b(first.width(), first.height(), logicalDpiX(), logicalDpiY());
   uint32_t handles = 1;
-  for (const std::string& page : pages_) {
+  for (size_t i = 0; i < pages_.size(); ++i) {
     platform::EmfHeader ph;
-    platform::WalkEmf(page, ph, [&](const platform::EmfOp& op) {
+    if (!platform::DecodeEmfHeader(pages_[i], ph) || ph.deviceWidth <= 0 || ph.deviceHeight <= 0) continue;
+    platform::EmfOp scale;
+    scale.type = platform::kEmfSetWorldTransform;
+    scale.xform[0] = static_cast<float>(double(ImageRect(i).width()) / ph.deviceWidth);
+    scale.xform[3] = static_cast<float>(double(ImageRect(i).height()) / ph.deviceHeight);
+    b.Add(scale);
+    platform::WalkEmf(pages_[i], ph, [&](const platform::EmfOp& op) {
       if (op.type != platform::kEmfHeaderRec && op.type != platform::kEmfEof) b.Add(op);
       return true;
     });

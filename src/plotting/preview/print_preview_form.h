@@ -53,7 +53,8 @@ class TPrintPreviewForm : public QDialog {
   QRect PaperRect() const;
   QRect ImageRect(size_t i) const;
   double Aspect() const { return aspect_; }
-  // The page images drawn onto one metafile.
+  // The page images drawn onto one metafile of the first image's zoomed
+  // size in screen pixels, each scaled to its image's size.
   std::string CombinedMetafile() const;
   void SetStatus(const std::string& text);
   // The paper's cursor: zoom out while Shift or Ctrl is held, else zoom in.
