@@ -3,6 +3,8 @@
 // the canvas place that symbol, stored once and drawn there.
 #include <gtest/gtest.h>
 
+#include <QtGui/QCursor>
+
 #include <QtTest/QTest>
 #include <QtGui/QAction>
 #include <QtWidgets/QDockWidget>
@@ -263,6 +265,7 @@ TEST_F(SymbolBrowserGuiTest, TheCrossHairFollowsTheMouseAndAFloatingBrowserComes
   settle();
   QWidget* panel = browser->Panel();
   const QImage before = panel->grab().toImage();
+  const QPoint mouseWas = QCursor::pos();
 
   // Over the panel the browser draws its own cross-hair on the copy of the
   // grid; leaving the panel takes it away again, the grid untouched.
@@ -291,6 +294,12 @@ TEST_F(SymbolBrowserGuiTest, TheCrossHairFollowsTheMouseAndAFloatingBrowserComes
   browser->KeepFloatingOnScreen();
   settle();
   EXPECT_GE(dock->frameGeometry().right(), 0);
+  // Docked again and the mouse where it was: the browser outlives the
+  // case's main window, and a later case would find a floating window over
+  // its canvas and the pointer where the panel stood.
+  dock->setFloating(false);
+  QCursor::setPos(mouseWas);
+  settle();
 }
 
 TEST_F(SymbolBrowserGuiTest, SaveSymbolMakesTheChosenLinesASymbolFileOfTheBrowsersFolder) {
