@@ -22,6 +22,7 @@
 #include "core/drawing_state.h"
 #include "core/settings.h"
 #include "database/address_space.h"
+#include "database/drawing_init.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
@@ -65,7 +66,11 @@ Drawing& TheDrawing(int lines) {
   Drawing& d = drawings[lines];
   if (!d.work.empty()) return d;
   d.work = TempFolder() + "lines" + std::to_string(lines) + ".kvw";
-  if (!NewDrawingSpace() || CreateDrawingFile(d.work) != 0) std::abort();
+  // Set up as File > New sets up a drawing: the header's settings left by
+  // the drawing made or opened before would otherwise carry into this one,
+  // among them the places of that drawing's stored line types, which the
+  // first save frees and writes over here, through this drawing's lines.
+  if (!NewDrawingSpace() || CreateDrawingFile(d.work) != 0 || InitDrawingState(false) != 0) std::abort();
   ss_resetall(SelSetTable);
   entprops_init(StateRec.props);
   std::vector<lgl_addr> layers;

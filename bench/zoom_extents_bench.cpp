@@ -39,6 +39,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <random>
@@ -54,6 +55,7 @@
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/extents.h"
+#include "database/iteration_modes.h"
 #include "database/layers.h"
 #include "database/settings_defaults.h"
 #include "display/cached_drawing.h"
@@ -394,3 +396,81 @@ void BM_ZoomAtExtents(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ZoomAtExtents)->Arg(1000000)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+namespace {
+
+// The View menu's zoom to extents, as its key runs it (Zoom to the
+// recalculated extents): every layer's extents taken anew, then the zoom
+// to the drawing's box, from a view zoomed in by four each time (the zoom
+// in not timed). After the first whole walk the list holds every entity,
+// and the zoom replays it; the extents must still come out as the store
+// gives them, and each zoom must leave both images as the full redraw at
+// the extents leaves the back buffer.
+[[gnu::noinline]] void ZoomToRecalculatedExtents() {
+  lyr_recalc_extents();
+  point lo{}, hi{}, centre{};
+  dwg_extents(lo, hi, centre, false);
+  ZoomWindow(lo, hi, true, true);
+}
+
+void BM_ZoomToRecalculatedExtents(benchmark::State& state) {
+  Drawing* made = ActiveDrawing(state);
+  if (!made) return;
+  Drawing& d = *made;
+  KVDispList& list = *d.surface->display_list;
+  SetPixelPath(true);
+  SetReplayLoop(true);
+  point lo{}, hi{}, centre{};
+  dwg_extents(lo, hi, centre, false);
+  ZoomWindow(lo, hi, false, false);
+  dl_clear(list);
+  RedrawScaleTableView();
+  const QImage reference = d.surface->BackBuffer().copy();
+  // The extents as the store gives them, measured entity by entity.
+  std::vector<LyrRecord> stored;
+  for (lgl_addr a = lyr_first(); !isnil(a); a = lyr_next(a)) {
+    ModeRecord m;
+    mode_init(m);
+    mode_1lyr(m, a);
+    LyrRecord r;
+    lyr_get(a, r);
+    point mn, mx;
+    mode_extents(m, mn, mx, 1);
+    r.extmin = mn;
+    r.extmax = mx;
+    stored.push_back(r);
+  }
+  int64_t differing = 0, wrongExtents = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ZoomIn();
+    state.ResumeTiming();
+    ZoomToRecalculatedExtents();
+    state.PauseTiming();
+    differing += Report(Differing(d.surface->BackBuffer(), reference), __LINE__);
+    differing += Report(Differing(d.surface->WindowImage(), reference), __LINE__);
+    for (const LyrRecord& want : stored) {
+      LyrRecord r;
+      lyr_get(want.addr, r);
+      const point a = r.extmin, b = r.extmax, c = want.extmin, e = want.extmax;
+      wrongExtents += std::memcmp(&a, &c, sizeof a) != 0 || std::memcmp(&b, &e, sizeof b) != 0;
+    }
+    state.ResumeTiming();
+  }
+  state.counters["differing_pixels"] = static_cast<double>(differing);
+  state.counters["layers_not_as_stored"] = static_cast<double>(wrongExtents);
+  if (differing != 0 || wrongExtents != 0)
+    std::fprintf(stderr, "target missed: %lld pixels differ, %lld layers' extents not as the store gives them\n",
+                 static_cast<long long>(differing), static_cast<long long>(wrongExtents));
+}
+
+}  // namespace
+
+BENCHMARK(BM_ZoomToRecalculatedExtents)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+[[maybe_unused]] const bool kTenMillionRecalculated = [] {
+  const char* v = std::getenv("KRVN_BENCH_10M");
+  if (!v || std::string(v) != "1") return false;
+  benchmark::RegisterBenchmark("BM_ZoomToRecalculatedExtents", BM_ZoomToRecalculatedExtents)
+      ->Arg(10000000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+  return true;
+}();

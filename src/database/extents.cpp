@@ -8,6 +8,7 @@
 
 #include "core/drawing_state.h"
 #include "core/message_lines.h"
+#include "database/address_space.h"
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
 #include "database/layers.h"
@@ -86,20 +87,32 @@ bool lyr_extents_all(int32_t visMode) {
   }
   const bool busy = Display().IsDefaultCursor();
   if (busy) Display().ShowBusyCursor(true);
+  TKVAddrSpace* space = ActiveAddrSpace();
+  const uint64_t before = space ? space->writeClock : 0;
+  // Whether only the layers' records below were written since `before`:
+  // what the display knew of the extents then still holds.
+  bool onlyLayers = true;
   ChainWalkGuard guard;
   for (lgl_addr a = lyr_first(); !isnil(a) && guard.Visit(a); a = lyr_next(a)) {
     if (!lyr_counts(a)) continue;
-    ModeRecord mode;
-    mode_init(mode);
-    mode_1lyr(mode, a);
     point lo, hi;
-    mode_extents(mode, lo, hi, visMode);
+    // The display's last walk read the layer's every entity: the store
+    // need not be read for it again while nothing was written since.
+    if (visMode != 1 || !onlyLayers || !Display().WalkedLayerExtents(space, before, a, lo, hi)) {
+      const uint64_t clock = space ? space->writeClock : 0;
+      ModeRecord mode;
+      mode_init(mode);
+      mode_1lyr(mode, a);
+      mode_extents(mode, lo, hi, visMode);
+      if (space && space->writeClock != clock) onlyLayers = false;
+    }
     LyrRecord r;
     if (!lyr_get(a, r)) continue;
     r.extmin = lo;
     r.extmax = hi;
     lyr_put(r);
   }
+  if (space && visMode == 1 && onlyLayers) Display().LayerExtentsStored(space, before, space->writeClock);
   if (busy) Display().ShowBusyCursor(false);
   return true;
 }

@@ -105,6 +105,17 @@ class DisplayHooks {
   // clip boxes as the mode says); false when it has none. Without a display
   // it is the record's own measure.
   virtual bool EntExtent(const EntRecord& e, point& min, point& max, int32_t clipMode, bool force);
+  // The extents of a layer's entities as lyr_extents_all(1) measures them,
+  // where a walk of the display read them all and the store had not been
+  // written since when its write clock stood at `clock`; false where the
+  // display cannot say.
+  virtual bool WalkedLayerExtents(const TKVAddrSpace* /*space*/, uint64_t /*clock*/, lgl_addr /*layer*/,
+                                  point& /*min*/, point& /*max*/) {
+    return false;
+  }
+  // Only the layers' records were written, moving the store's write clock
+  // from before to after: what the display knew of the extents holds on.
+  virtual void LayerExtentsStored(const TKVAddrSpace* /*space*/, uint64_t /*before*/, uint64_t /*after*/) {}
 };
 DisplayHooks& Display();
 DisplayHooks* SetDisplayHooks(DisplayHooks* hooks);

@@ -64,6 +64,14 @@ class Hooks final : public DisplayHooks {
   bool EntExtent(const EntRecord& e, point& min, point& max, int32_t clipMode, bool force) override {
     return ent_extent_calc(e, min, max, clipMode, force);
   }
+  bool WalkedLayerExtents(const TKVAddrSpace* space, uint64_t clock, lgl_addr layer, point& min,
+                          point& max) override {
+    const KVDispList* l = ActiveDispList();
+    return l && dl_walked_layer_extents(*l, space, clock, layer, min, max);
+  }
+  void LayerExtentsStored(const TKVAddrSpace* space, uint64_t before, uint64_t after) override {
+    if (KVDispList* l = ActiveDispList()) dl_walked_extents_moved(*l, space, before, after);
+  }
   // ---- end of entity extents ----
   void ShowBusyCursor(bool on) override { krvn::ShowBusyCursor(on); }
   bool IsDefaultCursor() override { return krvn::IsDefaultCursor(); }

@@ -902,6 +902,26 @@ void dl_reserve(KVDispList& l, int32_t entities) {
   l.spatial.Reserve(entities);
 }
 
+bool dl_walked_layer_extents(const KVDispList& l, const TKVAddrSpace* space, uint64_t clock, lgl_addr layer,
+                             point& min, point& max) {
+  const DLWalkedExtents& w = l.walked_extents;
+  if (!space || w.layers.empty() || w.space != space->id || !SameTimeStamp(w.stamp, space->stamp) ||
+      w.clock != clock || w.paper_marking != PaperSpaceMarking() || SvClipCubeOn())
+    return false;
+  for (const DLLayerExtents& e : w.layers) {
+    if (!eq_lgl_addr(e.layer, layer)) continue;
+    min = e.min;
+    max = e.max;
+    return true;
+  }
+  return false;
+}
+
+void dl_walked_extents_moved(KVDispList& l, const TKVAddrSpace* space, uint64_t before, uint64_t after) {
+  DLWalkedExtents& w = l.walked_extents;
+  if (space && w.space == space->id && SameTimeStamp(w.stamp, space->stamp) && w.clock == before) w.clock = after;
+}
+
 void dl_set_incomplete(KVDispList& l) {
   // An empty list is marked too: the entities listed after an unlisted draw
   // would otherwise pass for the whole picture.

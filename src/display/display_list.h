@@ -27,6 +27,7 @@
 
 #include "core/lgl_addr.h"
 #include "core/point.h"
+#include "database/address_space.h"
 #include "database/entity_record.h"
 #include "database/object_lists.h"
 #include "display/dl_pool.h"
@@ -466,6 +467,26 @@ class TStackState {
   uint8_t too_sparse = 0;
 };
 
+// The extents of a layer the walk that built a list read whole, as the
+// recalculation of the layers' extents (lyr_extents_all, mode 1) measures
+// them.
+struct DLLayerExtents {
+  lgl_addr layer{-1, 0};
+  point min{0, 0, 0};
+  point max{0, 0, 0};
+};
+// Those of the last such walk, and the store they hold for: its handle, its
+// set-up stamp and its write clock when the walk ended; they hold while
+// the clock stands, the clip cube is off and paper-space marking is as
+// it was.
+struct DLWalkedExtents {
+  AddrSpaceId space = 0;
+  TTimeStamp stamp{0, 0};
+  uint64_t clock = 0;
+  bool paper_marking = false;
+  std::vector<DLLayerExtents> layers;
+};
+
 class KVDispList final : public TStackState {
  public:
   // Reads Display List "UseBoxOnScroll".
@@ -509,6 +530,7 @@ class KVDispList final : public TStackState {
   // While a walk hands its plain lines to a second thread
   // (DLListAside, below); null otherwise.
   DLListAside* aside = nullptr;
+  DLWalkedExtents walked_extents;
 };
 
 // The one-colour fill record.
@@ -628,6 +650,14 @@ void dl_clear(KVDispList& l);
 // Marks a list that misses something the window shows: the next replay
 // clears it instead, so that the walk lists everything again.
 void dl_set_incomplete(KVDispList& l);
+// A layer's extents from the list's last whole walk (DLWalkedExtents), when
+// they hold for the space as its write clock stood at `clock`; false
+// otherwise.
+bool dl_walked_layer_extents(const KVDispList& l, const TKVAddrSpace* space, uint64_t clock, lgl_addr layer,
+                             point& min, point& max);
+// The space's write clock moved from before to after by writes of layer
+// records alone: extents that held before hold after.
+void dl_walked_extents_moved(KVDispList& l, const TKVAddrSpace* space, uint64_t before, uint64_t after);
 bool dl_ent_drop(KVDispList& l, lgl_addr addr, bool erase);
 bool dl_replay(KVDispList& l, int32_t& breakCode);
 // Moves the entity records, and the lines of plain lines, among the pool

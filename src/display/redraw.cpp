@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QtGui/QCursor>
@@ -17,6 +18,7 @@
 #include "core/preferences.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
+#include "database/entity_extents.h"
 #include "database/entity_store.h"
 #include "database/export_registry.h"
 #include "database/layers.h"
@@ -121,21 +123,64 @@ int32_t Reported(int32_t result, PipeCtx& c) {
   return result;
 }
 
-// The layer's whole entity chain through the scan.
-int32_t DrawLayer(PipeCtx& c, lgl_addr layer, int32_t mode) {
+// A whole walk reads every entity of each layer it draws: on the way it
+// measures their extents as the recalculation of the layers' extents (the
+// View menu's zoom to extents) measures them, so that the recalculation
+// need not read the whole store again while nothing was written into it.
+// Only kinds whose extents their records alone give are measured; a layer
+// holding any other kind is left to the store's walk.
+struct LayerMeasure {
+  bool measurable = true;
+  bool ended = false;  // the scan went to the chain's end
+  bool any = false;
+  point min{0, 0, 0};
+  point max{0, 0, 0};
+};
+LayerMeasure* g_measure = nullptr;
+
+void Measure(LayerMeasure& m, const EntRecord& e) {
+  const int32_t kind = e.kind;
+  if (kind != kEntLine && kind != kEntLine3D && kind != kEntCircle && kind != kEntArc) {
+    m.measurable = false;
+    return;
+  }
+  point lo, hi;
+  if (!ent_extent_measure(e, lo, hi, 1, false)) return;
+  // As mode_extents folds them, so that the box is the same to the bit.
+  if (!m.any) {
+    m.min = lo;
+    m.max = hi;
+    m.any = true;
+  } else {
+    pnt_min(lo, m.min);
+    pnt_max(hi, m.max);
+  }
+}
+
+// The layer's whole entity chain through the scan; with measured, the
+// layer's extents are added to it when the scan read all of them.
+int32_t DrawLayer(PipeCtx& c, lgl_addr layer, int32_t mode, std::vector<DLLayerExtents>* measured = nullptr) {
   ModeRecord m;
   mode_init(m);
   mode_1lyr(m, layer);
-  return ent_pipe_scan(c, m, false, mode, true, true);
+  if (!measured) return ent_pipe_scan(c, m, false, mode, true, true);
+  LayerMeasure measure;
+  ext_empty(measure.min, measure.max);
+  g_measure = &measure;
+  const int32_t result = ent_pipe_scan(c, m, false, mode, true, true);
+  g_measure = nullptr;
+  if (result == 0 && measure.ended && measure.measurable) measured->push_back({layer, measure.min, measure.max});
+  return result;
 }
 
-void DrawCurrentLayer(PipeCtx& c, int32_t& result, int32_t mode, bool showLayers) {
+void DrawCurrentLayer(PipeCtx& c, int32_t& result, int32_t mode, bool showLayers,
+                      std::vector<DLLayerExtents>* measured = nullptr) {
   LyrRecord lyr;
   lyr_fetchcurr(lyr);
   if (isnil(lyr.addr) || lyr_ispspace(lyr, false)) return;
   if (view_filter_on && !lyr_vis_view(lyr)) return;
   if (showLayers) Shell().CurrentLayerShown();
-  result = Reported(DrawLayer(c, lyr.addr, mode), c);
+  result = Reported(DrawLayer(c, lyr.addr, mode, measured), c);
 }
 
 void DrawConstLines(int32_t mode) {
@@ -364,15 +409,27 @@ void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
         if (list && dl_is_on(*list) && EntitiesToList() >= dl_aside_from) aside.emplace(*list);
         if (leftBox || !FirstViewWalk(list, c, mode, result, showLayers)) {
           if (list && dl_is_on(*list) && list->slot_list.Count() == 0) dl_reserve(*list, EntitiesToList());
-          if (order == 0) DrawCurrentLayer(c, result, mode, showLayers);
+          // The layers' extents are measured where they can hold: for a
+          // listed walk of the drawing with the clip cube off, and only
+          // while the walk writes nothing into the store.
+          TKVAddrSpace* space = ActiveSpace();
+          std::vector<DLLayerExtents> measured;
+          std::vector<DLLayerExtents>* measuring =
+              list && dl_is_on(*list) && !SvClipCubeOn() ? &measured : nullptr;
+          const uint64_t clock = space->writeClock;
+          if (order == 0) DrawCurrentLayer(c, result, mode, showLayers, measuring);
           for (const lgl_addr a : Layers()) {
             if (result == -1) break;
             if (view_filter_on && !LayerInView(a)) continue;
             const bool drawn = lyr_ison(a) && !((order == 0 || order == 1) && eq_lgl_addr(a, current));
-            if (drawn) result = Reported(DrawLayer(c, a, mode), c);
+            if (drawn) result = Reported(DrawLayer(c, a, mode, measuring), c);
             if (result == 0) result = Reported(brkpoll(), c);
           }
-          if (order == 1 && result != -1) DrawCurrentLayer(c, result, mode, showLayers);
+          if (order == 1 && result != -1) DrawCurrentLayer(c, result, mode, showLayers, measuring);
+          // A walk broken off leaves what the last whole one measured.
+          if (measuring && result == 0 && space->writeClock == clock && !measured.empty())
+            list->walked_extents =
+                DLWalkedExtents{space->id, space->stamp, clock, PaperSpaceMarking(), std::move(measured)};
         }
       }
 
@@ -462,6 +519,9 @@ int32_t ent_pipe_scan(PipeCtx& c, ModeRecord& m, bool reset, int32_t drawMode, b
   const bool held = dd_hold_allow(draw_data, true);
   c.poll_break = 0;
   c.count_entities = count ? 1 : 0;
+  // A scan the drawing of an entity starts measures nothing.
+  LayerMeasure* measure = std::exchange(g_measure, nullptr);
+  bool ended = true;
   lgl_addr a;
   EntRecord e;
   for (ent_first(a, m); !isnil(a) && ent_get(e, a, false);) {
@@ -471,8 +531,13 @@ int32_t ent_pipe_scan(PipeCtx& c, ModeRecord& m, bool reset, int32_t drawMode, b
     // listing it looks up is rarely in the cache.
     if (list && !isnil(a))
       if (const KVDispList* l = ActiveDispList(); l && !l->aside) l->index.Prefetch(a);
-    if (ent_pipe_one(c, e) != 0) break;
+    if (measure && measure->measurable) Measure(*measure, e);
+    if (ent_pipe_one(c, e) != 0) {
+      ended = false;
+      break;
+    }
   }
+  if (measure) measure->ended = ended;
   SettleAside();
   dd_hold_allow(draw_data, false);
   dd_hold_allow(draw_data, held);

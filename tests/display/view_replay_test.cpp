@@ -14,6 +14,9 @@
 #include "core/palette.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
+#include "database/extents.h"
+#include "database/iteration_modes.h"
+#include "database/layers.h"
 #include "database/selection_sets.h"
 #include "database/upcalls.h"
 #include "display/cached_drawing.h"
@@ -231,6 +234,75 @@ TEST_F(ViewReplayTest, EmptySlotsCountTheSameWhenOnlyTheViewIsVisited) {
     EXPECT_TRUE(ReplayNarrowed());
     EXPECT_TRUE(dl_replay(List(), breakCode));
     EXPECT_EQ(List().too_sparse, c.sparse);
+  }
+}
+
+// The View menu's zoom to extents takes every layer's extents anew: after a
+// walk of the whole drawing it takes those the walk measured instead of
+// reading the store again, for each layer of lines and curves, and must
+// come out as the store would give them, also after an edit has shrunk a
+// layer. A layer of texts is measured from the store.
+TEST_F(ViewReplayTest, TheViewMenusZoomToExtentsTakesTheExtentsTheStoreGives) {
+  constexpr int32_t kZoomToNewExtents = 6500;
+  ManyLines(400);
+  OtherKinds();  // texts on the layer too: it is measured from the store
+  Line(-900, -700, 10, 10, 1);
+  LyrRecord second;
+  ASSERT_EQ(lyr_new(second), 0);
+  std::vector<EntRecord> curves;
+  for (int i = 0; i < 3; ++i) {
+    EntRecord c;
+    ent_init(c, i == 1 ? kEntArc : kEntCircle);
+    c.circle.centre = point{2000.0 + 300 * i, 1500.0 - 100 * i, 0};
+    c.circle.radius = 40.0 + 10 * i;
+    c.circle.startang = 0.3;
+    c.circle.endang = i == 1 ? 2.0 : 2 * std::numbers::pi;
+    AddEntity(c, second.addr);
+    curves.push_back(c);
+  }
+  TKVAddrSpace* space = ActiveAddrSpace();
+  const auto stored = [](lgl_addr layer) {
+    ModeRecord m;
+    mode_init(m);
+    mode_1lyr(m, layer);
+    point lo, hi;
+    mode_extents(m, lo, hi, 1);
+    return std::vector<double>{lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
+  };
+  const auto kept = [](lgl_addr layer) {
+    LyrRecord r;
+    lyr_get(layer, r);
+    const point lo = r.extmin, hi = r.extmax;
+    return std::vector<double>{lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
+  };
+  const auto walked = [&](lgl_addr layer) {
+    point lo, hi;
+    return dl_walked_layer_extents(List(), space, space->writeClock, layer, lo, hi);
+  };
+  // The window at the extents, listed by a walk: curves and texts are
+  // listed for the scale they were drawn at, which the zooms come back to.
+  Key(kZoomToNewExtents);
+  FullRedraw();
+  EXPECT_TRUE(walked(second.addr));
+  EXPECT_FALSE(walked(layer.addr));  // it holds texts
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    if (round == 2) {
+      // The curve that reached farthest moves in: the store is written.
+      EntRecord c = curves[2];
+      c.circle.centre = point{2100, 1300, 0};
+      ASSERT_TRUE(ent_update(c));
+      EXPECT_FALSE(walked(second.addr));
+    }
+    Show(4, 1.5, 300, 200);
+    Key(kZoomToNewExtents);
+    EXPECT_EQ(kept(second.addr), stored(second.addr));
+    EXPECT_EQ(kept(layer.addr), stored(layer.addr));
+    // Storing the extents writes only the layers' records: what the walk
+    // measured still holds, until the store is written otherwise.
+    EXPECT_EQ(walked(second.addr), round < 2);
+    const QImage zoomed = Picture();
+    EXPECT_EQ(Differing(zoomed, FullRedraw()), 0);
   }
 }
 
