@@ -37,5 +37,7 @@ function(krvn_unity_batches target batch root)
   # Included into a batch, every source counts as a header to GCC, which
   # then warns of each type that uses an anonymous namespace (a test
   # fixture's, say), as it would in a header that many files include.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()

@@ -1,21 +1,27 @@
-// The ASCII DXF reader.
+// The DXF reader, from a file as the import opens it: ASCII and binary
+// files, and a section left open mended.
 //
 // Input: the file whole.
-// Seeds: the hand-written DXF files of the tests.
+// Seeds: the DXF files of the tests (hand-written ASCII files and binary
+// ones), and one of them with a section left open.
 //
 // Checks: no damage crashes, over-reads, hangs or allocates without bound;
-// a damaged file leaves no records behind, and every delivered record's
-// references (block definitions of inserts and dimensions) point into the
-// drawing. The reading with deferred entities, as the import opens files,
-// opens every file the whole reading opens, and its streams deliver, without
-// damage, the records its open counted.
+// a damaged file leaves no records behind (a binary file cut inside a group
+// excepted: its groups before the cut are read, and the file refused), and
+// every delivered record's references (block definitions of inserts and
+// dimensions) point into the drawing. The reading with deferred entities,
+// as the import opens files, opens every file the whole reading opens, and
+// its streams deliver, without damage, the records its open counted.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "exchange/dwg/dxf_geometry.h"
+#include "exchange/dwg/dxf_group_reader.h"
 #include "exchange/dwg/dxf_reader.h"
 #include "fuzz_support.h"
 
@@ -23,7 +29,17 @@ using namespace krvn;
 using namespace krvn::fuzz;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Start([] { SeedFilesOf(KRVN_FUZZ_SOURCE_DIR "/tests/fixtures/dxf"); });
+  Start([] {
+    SeedFilesOf(KRVN_FUZZ_SOURCE_DIR "/tests/fixtures/dxf");
+    // The first section without its ENDSEC: the open mends it.
+    std::ifstream in(KRVN_FUZZ_SOURCE_DIR "/tests/fixtures/dxf/r12_kinds.dxf", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (const size_t at = text.find("ENDSEC"); at != std::string::npos) {
+      const size_t from = text.rfind('\n', text.rfind('\n', at - 1) - 1);
+      text.erase(from + 1, text.find('\n', at) - from);
+      Seed("section_open.dxf", text);
+    }
+  });
   return 0;
 }
 
@@ -52,21 +68,25 @@ void DxfFuzzCheck(const dxf::DxfDrawing& d, const std::vector<dxf::DxfEntity>& l
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  WriteCaseFile("In.dxf", input);
+  const std::string file = CaseDir() + "In.dxf";
   dxf::DxfDrawing d;
-  const dxf::DxfError err = dxf::DxfRead(bytes, d);
+  const dxf::DxfError err = dxf::DxfReadFile(file, d);
   if (err) {
-    if (!d.modelSpace.empty() || !d.blocks.empty() || !d.layers.empty()) std::abort();
+    if (err.message != dxf::kMsgDxfGroupCut && (!d.modelSpace.empty() || !d.blocks.empty() || !d.layers.empty()))
+      std::abort();
     return 0;
   }
   DxfFuzzCheck(d, d.modelSpace);
   DxfFuzzCheck(d, d.paperSpace);
   for (const dxf::DxfBlock& b : d.blocks) DxfFuzzCheck(d, b.entities);
 
-  // Deferred entities parse the same records, so the open succeeds too; the
-  // streams then deliver what the open counted, undamaged.
+  // Deferred entities parse the same records, so the import's open
+  // succeeds too; the streams then deliver what the open counted, undamaged.
   dxf::DxfDrawing deferred;
-  if (dxf::DxfRead(bytes, deferred, true)) std::abort();
+  std::string bytes;
+  if (dxf::DxfReadFileDeferred(file, deferred, bytes)) std::abort();
   for (int space = 0; space < 2; ++space) {
     dxf::DxfEntityStream stream(bytes, deferred, space == 1, 1.0);
     int32_t n = 0;

@@ -64,10 +64,13 @@ void Start(const std::function<void()>& writeSeeds, bool widgets) {
     fs::remove_all(g_dir, ec);
   });
 
+  // The program folder is set up and the messages load before anything a
+  // harness does once (its seeds, message texts of its own), whether the
+  // seeds are written or one input is replayed.
+  ResetCase();
   if (const char* seeds = std::getenv("KRVN_FUZZ_SEEDS"); seeds && *seeds && writeSeeds) {
     g_seeds = seeds;
     fs::create_directories(g_seeds);
-    ResetCase();
     writeSeeds();
     g_seeds.clear();
   }

@@ -43,7 +43,7 @@ std::string FilesBelowProgramDir();
 
 // Sets message lines of the program folder's copy of the main message file
 // (numbers whose frozen texts are empty, such as file names) and reloads
-// the messages; before the first ResetCase or inside a case.
+// the messages; after Start, before the first input or inside a case.
 void SetMessageTexts(const std::vector<std::pair<int, std::string>>& texts);
 
 // Stores one seed (only while the seeds are written).

@@ -5,16 +5,20 @@
 #   tools/cups_test_queue.sh stop DIR [RUN]    stop the scheduler this script
 #                                        started
 #
-# Everything lives under DIR: the configuration, the spool, the logs, the
-# socket the scheduler listens on and the folder the queue writes its PDF
-# files into. queue.env names them for the tests (CUPS_SERVER, the queue, the
-# output folder). Starting twice reuses a scheduler that answers; a stale pid
-# file or socket from an earlier run is cleared first. Only the queue's
-# output setting goes outside DIR: the PDF backend reads it from
-# /etc/cups/cups-pdf-<queue>.conf (removed again by stop), which needs root
-# (as CI runs). RUN, a token the build folder chose when it was configured,
-# goes into every name outside DIR: two runs on one machine never share a
-# queue, its settings file or its socket, even from one folder path.
+# DIR keeps what only the scheduler itself reads and writes: its pid file,
+# its logs and queue.env, which names the rest for the tests (CUPS_SERVER,
+# the queue, the output folder). The scheduler runs its filters as a user of
+# its own, which cannot enter a checkout under a private home folder (or
+# one mktemp made): the configuration with the queue's PPD, the spool, the
+# temporary files, the socket and the folder the queue writes its PDF files
+# into live in a run folder of their own under /tmp, open to every user and
+# removed by stop. Starting twice reuses a scheduler that answers; a stale
+# pid file or run folder from an earlier run is cleared first. The queue's
+# output setting goes to /etc/cups/cups-pdf-<queue>.conf, where the PDF
+# backend reads it (removed again by stop), which needs root (as CI runs).
+# RUN, a token the build folder chose when it was configured, goes into
+# every name outside DIR: two runs on one machine never share a queue, its
+# settings file or its run folder, even from one folder path.
 set -euo pipefail
 
 MODE="${1:-}"
@@ -28,11 +32,11 @@ mkdir -p "$DIR"
 DIR="$(cd "$DIR" && pwd)"
 # A socket path must stay short; the build folder may not.
 HASH="$(printf '%s%s' "$DIR" "$RUN" | md5sum | cut -c1-10)"
-SOCK_DIR="/tmp/krvn-cups-$HASH"
+RUN_DIR="/tmp/krvn-cups-$HASH"
 # One queue name per folder: the PDF backend's settings file is named after
 # the queue, and builds side by side must not send pages to each other.
 QUEUE="krvn-test-pdf-$HASH"
-SOCK="$SOCK_DIR/cups.sock"
+SOCK="$RUN_DIR/cups.sock"
 PIDFILE="$DIR/cupsd.pid"
 PDF_CONF="/etc/cups/cups-pdf-$QUEUE.conf"
 
@@ -52,8 +56,9 @@ stop() {
     fi
     rm -f "$PIDFILE"
   fi
-  rm -f "$SOCK" "$PDF_CONF"
-  rmdir "$SOCK_DIR" 2>/dev/null || true
+  rm -f "$PDF_CONF"
+  # A link put in the folder's place is removed, never followed.
+  rm -rf "$RUN_DIR"
 }
 
 case "$MODE" in
@@ -78,12 +83,14 @@ PATH="$PATH:/usr/sbin"
 
 if ! running; then
   stop
-  rm -rf "$DIR/etc" "$DIR/spool" "$DIR/cache" "$DIR/state"
-  mkdir -p "$DIR/etc/ppd" "$DIR/spool/tmp" "$DIR/cache" "$DIR/state/certs" "$DIR/log" "$DIR/pdf" \
-           "$DIR/pdf-spool" "$SOCK_DIR"
-  chmod 0755 "$DIR" "$DIR/pdf" "$SOCK_DIR"
-  chmod 1777 "$DIR/pdf-spool" "$DIR/spool/tmp"
-  cat > "$DIR/etc/cupsd.conf" <<EOF
+  mkdir -p "$DIR/log"
+  # Without -p: a folder someone made in its place since stop is refused.
+  mkdir -m 0755 "$RUN_DIR"
+  mkdir -p "$RUN_DIR/etc/ppd" "$RUN_DIR/spool/tmp" "$RUN_DIR/cache" "$RUN_DIR/state/certs" "$RUN_DIR/pdf" \
+           "$RUN_DIR/pdf-spool"
+  chmod 0755 "$RUN_DIR/pdf"
+  chmod 1777 "$RUN_DIR/pdf-spool" "$RUN_DIR/spool/tmp"
+  cat > "$RUN_DIR/etc/cupsd.conf" <<EOF
 Listen $SOCK
 LogLevel warn
 MaxLogSize 0
@@ -105,19 +112,19 @@ DefaultAuthType None
   </Limit>
 </Policy>
 EOF
-  cat > "$DIR/etc/cups-files.conf" <<EOF
-ServerRoot $DIR/etc
-RequestRoot $DIR/spool
-TempDir $DIR/spool/tmp
-CacheDir $DIR/cache
-StateDir $DIR/state
+  cat > "$RUN_DIR/etc/cups-files.conf" <<EOF
+ServerRoot $RUN_DIR/etc
+RequestRoot $RUN_DIR/spool
+TempDir $RUN_DIR/spool/tmp
+CacheDir $RUN_DIR/cache
+StateDir $RUN_DIR/state
 ErrorLog $DIR/log/error_log
 AccessLog $DIR/log/access_log
 PageLog $DIR/log/page_log
 SystemGroup root
 EOF
   # -f: in the foreground of a background shell, so that the pid is ours.
-  nohup cupsd -f -c "$DIR/etc/cupsd.conf" -s "$DIR/etc/cups-files.conf" \
+  nohup cupsd -f -c "$RUN_DIR/etc/cupsd.conf" -s "$RUN_DIR/etc/cups-files.conf" \
     >"$DIR/log/cupsd.out" 2>&1 &
   echo $! > "$PIDFILE"
   for _ in $(seq 100); do
@@ -135,9 +142,9 @@ fi
 # The queue's output folder, written each time so that a moved build folder
 # still finds its files.
 cat > "$PDF_CONF" <<EOF
-Out $DIR/pdf
-AnonDirName $DIR/pdf
-Spool $DIR/pdf-spool
+Out $RUN_DIR/pdf
+AnonDirName $RUN_DIR/pdf
+Spool $RUN_DIR/pdf-spool
 Log $DIR/log
 Grp root
 Label 0
@@ -155,6 +162,6 @@ CUPS_SERVER="$SOCK" cupsaccept "$QUEUE" 2>/dev/null || true
 cat > "$DIR/queue.env" <<EOF
 CUPS_SERVER=$SOCK
 KRVN_TEST_QUEUE=$QUEUE
-KRVN_TEST_QUEUE_OUTPUT=$DIR/pdf
+KRVN_TEST_QUEUE_OUTPUT=$RUN_DIR/pdf
 EOF
-echo "cups_test_queue: $QUEUE on $SOCK writes into $DIR/pdf"
+echo "cups_test_queue: $QUEUE on $SOCK writes into $RUN_DIR/pdf"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses of fuzz/ with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer, in build-fuzz/) and runs each for a given time:
-#   tools/fuzz.sh [--fixed-seed] [seconds per harness, default 60] [harness name ...]
+#   tools/fuzz.sh [--fixed-seed] [--built] [seconds per harness, default 60] [harness name ...]
 # Each harness starts from the seeds it writes itself and the inputs kept in
 # tests/fixtures/repro; new inputs it finds go to build-fuzz/corpus/<name>.
 # A finding stops that harness, leaves its input in build-fuzz/findings/ and
@@ -16,13 +16,27 @@
 # CI's 20 seconds replay the first part of a run made here without a finding
 # (up to the clock readings that the program's own seeds carry, such as the
 # time a drawing was saved).
+#
+# With --built the harnesses of a tree built already are run
+# (KRVN_FUZZ_BUILD_DIR), as the sanitizer build of tools/krvn.sh sanitize
+# has them: there only the harnesses' own code has the fuzzer's coverage, so
+# a run replays the seeds and the repro inputs and then mutates them
+# blindly.
 set -euo pipefail
 
 FIXED="${KRVN_FUZZ_FIXED_SEED:-0}"
-if [[ "${1:-}" == "--fixed-seed" ]]; then
-  FIXED=1
+BUILT=0
+while [[ "${1:-}" == --* ]]; do
+  case "$1" in
+    --fixed-seed) FIXED=1 ;;
+    --built) BUILT=1 ;;
+    *)
+      echo "tools/fuzz.sh: unknown option $1" >&2
+      exit 2
+      ;;
+  esac
   shift
-fi
+done
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${KRVN_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
@@ -38,11 +52,13 @@ fi
 # sanitizers; its leaks at exit are not the harnesses' business.
 # The sanitizers come as a shared runtime (the library is linked with
 # --no-undefined), loaded after Qt: the link order check would refuse that.
-export ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=0"
-CC=clang-14 CXX=clang++-14 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DKRVN_FUZZ=ON -DKRVN_BUILD_TESTS=OFF -DKRVN_BUILD_BENCH=OFF >/dev/null
-cmake --build "$BUILD" -j "$JOBS"
+if [[ "$BUILT" == 0 ]]; then
+  export ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=0"
+  CC=clang-14 CXX=clang++-14 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DKRVN_FUZZ=ON -DKRVN_BUILD_TESTS=OFF -DKRVN_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$BUILD" -j "$JOBS"
+fi
 
 export ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -3,8 +3,10 @@
 #   tools/krvn.sh run    install what is missing, build, start krvnwin
 #   tools/krvn.sh test   install what is missing, build, run every test
 #   tools/krvn.sh build  install what is missing, build (what test runs first)
-#   tools/krvn.sh sanitize   the same with AddressSanitizer and
-#                        UndefinedBehaviorSanitizer, in build-asan/
+#   tools/krvn.sh sanitize   the same built with clang, AddressSanitizer and
+#                        UndefinedBehaviorSanitizer, in build-asan/, then
+#                        every fuzz harness replays its seeds and the repro
+#                        inputs (KRVN_FUZZ_SECONDS each, default 5)
 #   tools/krvn.sh package    build the Debian package, install it with apt,
 #                        start the installed krvnwin under Xvfb
 #   tools/krvn.sh fuzz [seconds]   build the libFuzzer harnesses with clang
@@ -77,8 +79,10 @@ test_home() {
 }
 
 build() {
+  local start=$SECONDS
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
   cmake --build "$BUILD" -j "$JOBS"
+  echo "krvn: $BUILD built in $((SECONDS - start)) s"
 }
 
 case "$MODE" in
@@ -100,8 +104,15 @@ case "$MODE" in
     xvfb ctest --output-on-failure -j "$JOBS" --timeout 600
     ;;
   sanitize)
+    PACKAGES+=(clang-14 libclang-rt-14-dev)
     install_packages
     BUILD="${KRVN_SANITIZE_BUILD_DIR:-$ROOT/build-asan}"
+    # clang: the one compiler CI has besides GCC, and the fuzz harnesses'
+    # own. A tree configured with another compiler is configured anew.
+    if [[ -f "$BUILD/CMakeCache.txt" ]] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++-14$" "$BUILD/CMakeCache.txt"; then
+      rm -rf "$BUILD/CMakeCache.txt" "$BUILD/CMakeFiles"
+    fi
+    export CC=clang-14 CXX=clang++-14
     # The build runs the test programs too (to list their tests), so the
     # options hold for it as well. Only outside libraries' leaks are
     # suppressed; undefined behaviour already stops the program.
@@ -109,7 +120,7 @@ case "$MODE" in
     export UBSAN_OPTIONS="print_stacktrace=1"
     # The benchmarks are built and checked by the test command; here they
     # would only lengthen the instrumented build.
-    build -DKRVN_SANITIZE=ON -DKRVN_BUILD_BENCH=OFF
+    build -DKRVN_SANITIZE=ON -DKRVN_BUILD_BENCH=OFF -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
     # Mesa's GL drivers stay loaded until each program ends: unloaded with
     # the last context, what they hold would be reported as leaks of an
     # unknown module (tools/keep_gl_drivers.c). Preloaded ahead of the
@@ -120,6 +131,9 @@ case "$MODE" in
     cd "$BUILD"
     test_home
     xvfb ctest --output-on-failure -j "$JOBS" --timeout 600
+    # A harness that no longer builds has failed the build above; an input
+    # that crashes a reader again fails here.
+    KRVN_FUZZ_BUILD_DIR="$BUILD" bash "$ROOT/tools/fuzz.sh" --fixed-seed --built "${KRVN_FUZZ_SECONDS:-5}"
     ;;
   package)
     install_packages

@@ -22,7 +22,7 @@
 
 namespace krvn {
 
-class TKVAddrSpace;
+struct TKVAddrSpace;
 struct EntFilter;
 
 #pragma pack(push, 1)

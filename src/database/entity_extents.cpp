@@ -205,7 +205,10 @@ void ArcBox(point centre, double radius, double start, double end, point& min, p
 // Points of the arc of radius r about the origin at height z, from start
 // counter-clockwise over span, handed to the grower through m.
 void AddArcPoints(BoxGrower& g, double r, double start, double span, double z, const mat4* m) {
-  const int steps = std::max(4, static_cast<int>(std::ceil(span / kTwoPi * kTurnSteps)));
+  // A damaged record's span (not a number, or more steps than an int
+  // counts) takes the fewest steps: the conversion itself would be undefined.
+  const double want = std::ceil(span / kTwoPi * kTurnSteps);
+  const int steps = want > 4 && want <= std::numeric_limits<int>::max() ? static_cast<int>(want) : 4;
   for (int i = 0; i <= steps; ++i) {
     const double t = start + span * i / steps;
     g.AddXform(point{r * std::cos(t), r * std::sin(t), z}, m);
@@ -341,7 +344,10 @@ void AddVertexChain(BoxGrower& g, TKVAddrSpace* space, lgl_addr first, bool clos
       add(point{hi.x, hi.y, c.z});
       continue;
     }
-    const int steps = std::max(4, static_cast<int>(std::ceil(span / kTwoPi * kTurnSteps)));
+    // A damaged record's span (not a number, or more steps than an int
+  // counts) takes the fewest steps: the conversion itself would be undefined.
+  const double want = std::ceil(span / kTwoPi * kTurnSteps);
+  const int steps = want > 4 && want <= std::numeric_limits<int>::max() ? static_cast<int>(want) : 4;
     for (int i = 0; i <= steps; ++i) {
       const double t = s + span * i / steps;
       add(point{c.x + r * std::cos(t), c.y + r * std::sin(t), c.z});
@@ -510,7 +516,10 @@ void MeasureKind(const EntRecord& e, BoxGrower& g) {
       const EntTruncCone c = e.tcone;
       const double span = ArcSpan(c.startang, c.endang);
       AddArcPoints(g, c.radius1, c.startang, span, 0.0, m);
-      const int steps = std::max(4, static_cast<int>(std::ceil(span / kTwoPi * kTurnSteps)));
+      // A damaged record's span (not a number, or more steps than an int
+  // counts) takes the fewest steps: the conversion itself would be undefined.
+  const double want = std::ceil(span / kTwoPi * kTurnSteps);
+  const int steps = want > 4 && want <= std::numeric_limits<int>::max() ? static_cast<int>(want) : 4;
       for (int i = 0; i <= steps; ++i) {
         const double t = c.startang + span * i / steps;
         g.AddXform(point{c.topcentre.x + c.radius2 * std::cos(t), c.topcentre.y + c.radius2 * std::sin(t),

@@ -27,7 +27,7 @@
 
 namespace krvn {
 
-class TKVAddrSpace;
+struct TKVAddrSpace;
 
 // The arrow settings as stored in the attribute's 56-byte placement area.
 struct ArrowSettings {

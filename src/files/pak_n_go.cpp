@@ -242,7 +242,7 @@ TFKVPakNGo::TFKVPakNGo(QWidget* parent) : QDialog(parent) {
   auto* backup = new QGroupBox(QPakNGo(5090), this);
   backup->setObjectName("GroupBackup");
   auto* b = new QVBoxLayout(backup);
-  auto make = [this](QWidget* parentBox, QVBoxLayout* l, const char* name, int32_t caption) {
+  auto make = [](QWidget* parentBox, QVBoxLayout* l, const char* name, int32_t caption) {
     auto* c = new QCheckBox(QPakNGo(caption), parentBox);
     c->setObjectName(name);
     l->addWidget(c);

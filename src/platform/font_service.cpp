@@ -232,7 +232,8 @@ bool FontFace::Outline(uint32_t glyph, OutlineSink& sink) const {
   FT_GlyphSlot slot = face->glyph;
   if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
   FT_Outline& outline = slot->outline;
-  if (outline.n_points <= 0 || outline.n_points > kMaxOutlinePoints) return false;
+  // Widened first: FreeType's count is a short in some releases, wider in others.
+  if (outline.n_points <= 0 || static_cast<int32_t>(outline.n_points) > kMaxOutlinePoints) return false;
   if (impl_->synthBold) FT_Outline_Embolden(&outline, face->units_per_EM / 24);
   ++g_outlineRequests;
   FT_Outline_Funcs funcs{};

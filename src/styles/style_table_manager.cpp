@@ -193,7 +193,7 @@ template <class Data>
 void TStyleTableMgr<Data>::FillInternal(const std::string& select) {
   internal_.clear();
   for (auto& [name, data] : StoredEntries()) {
-    auto at = std::find_if(internal_.begin(), internal_.end(), [&](const Item& i) { return SameStyleTableName(i.name, name); });
+    auto at = std::find_if(internal_.begin(), internal_.end(), [&n = name](const Item& i) { return SameStyleTableName(i.name, n); });
     if (at != internal_.end()) {
       at->data = data;
       continue;

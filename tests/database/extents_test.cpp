@@ -721,10 +721,11 @@ TEST_F(ExtentsTest, MeasureOfEveryKindKeepsEveryBitOfItsBoxes) {
           e.sphere.endang2 = next() & 1 ? e.sphere.startang2 : value();
           break;
         case kEntPatch:
-          for (size_t i = 0; i < std::size(e.patch.cpts); ++i) e.patch.cpts[i] = pnt();
+          // sizeof, not std::size: a packed member binds to no reference.
+          for (size_t i = 0; i < sizeof e.patch.cpts / sizeof(point); ++i) e.patch.cpts[i] = pnt();
           break;
         case kEntBox:
-          for (size_t i = 0; i < std::size(e.box.corners); ++i) e.box.corners[i] = pnt();
+          for (size_t i = 0; i < sizeof e.box.corners / sizeof(point); ++i) e.box.corners[i] = pnt();
           break;
         case kEntPolygon:
         case kEntSlab:

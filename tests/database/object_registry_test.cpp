@@ -91,9 +91,12 @@ TEST_F(ObjectRegistryTest, OneRowIsTheFallbackForEveryKindAndBoundClassesAreMade
   EXPECT_TRUE(EntClassBind(reg, "TTiny", &TTinyObj::New));
   EXPECT_FALSE(EntClassBind(reg, "TNoSuchClass", &TTinyObj::New));
   std::unique_ptr<TKVEntityObj> obj = EntClassCreate(*EntClassForKind(reg, 38), nullptr);
-  EXPECT_EQ(typeid(*obj), typeid(TTinyObj));
+  const TKVEntityObj& made = *obj;
+  EXPECT_EQ(typeid(made), typeid(TTinyObj));
   EXPECT_EQ(obj->Kind(), 38);
-  EXPECT_EQ(typeid(*EntClassCreate(*EntClassAt(reg, 0), nullptr)), typeid(TKVEntityObj));
+  const std::unique_ptr<TKVEntityObj> base = EntClassCreate(*EntClassAt(reg, 0), nullptr);
+  const TKVEntityObj& plain = *base;
+  EXPECT_EQ(typeid(plain), typeid(TKVEntityObj));
 }
 
 TEST_F(ObjectRegistryTest, CaptionAndShortNameSplitAtTheFirstEqualsSign) {

@@ -192,7 +192,7 @@ TEST_F(UndoOperationsTest, EachOperationUndoesAndRedoesAsOneStep) {
          ASSERT_TRUE(ent_del(e));
        }},
       {"new layer",
-       [this] {
+       [] {
          LyrRecord r;
          ASSERT_EQ(lyr_new(r), 0);
        }},

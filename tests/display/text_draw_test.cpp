@@ -196,16 +196,16 @@ TEST_F(ShxCodeTest, EachCodeDrawsAndMovesAsSpecified) {
 
 TEST_F(ShxCodeTest, ArcsAreChordsAboutTheirCentre) {
   // Octant arc, count 0: the full circle in 80 chords, back at the start.
-  EXPECT_POINT_NEAR(Glyph(140), point(0, 0, 0), 1e-9);
+  EXPECT_POINT_NEAR(Glyph(140), (point{0, 0, 0}), 1e-9);
   ASSERT_EQ(segs.size(), 80u);
   for (const Seg& s : segs) EXPECT_NEAR(std::hypot(s.b.x + 2, s.b.y), 2.0, 1e-9);
 
   // Bulge 127 over a chord of 4: the half circle turning counter-clockwise
   // passes below the chord.
   segs.clear();
-  EXPECT_POINT_NEAR(Glyph(141), point(4, 0, 0), 1e-9);
+  EXPECT_POINT_NEAR(Glyph(141), (point{4, 0, 0}), 1e-9);
   ASSERT_EQ(segs.size(), 40u);
-  EXPECT_POINT_NEAR(segs[19].b, point(2, -2, 0), 1e-6);
+  EXPECT_POINT_NEAR(segs[19].b, (point{2, -2, 0}), 1e-6);
 
   // Fractional arc of radius 2 from octant 0 over two octants, one less for
   // the end offset, which then adds half an octant: 0 to 67.5 degrees.
@@ -213,7 +213,7 @@ TEST_F(ShxCodeTest, ArcsAreChordsAboutTheirCentre) {
   const point end = Glyph(142);
   const point centre{-2, 0, 0};
   const double a = 3 * kPi / 8;
-  EXPECT_POINT_NEAR(end, point(centre.x + 2 * std::cos(a), centre.y + 2 * std::sin(a), 0), 1e-9);
+  EXPECT_POINT_NEAR(end, (point{centre.x + 2 * std::cos(a), centre.y + 2 * std::sin(a), 0}), 1e-9);
   ASSERT_FALSE(segs.empty());
   for (const Seg& s : segs) EXPECT_NEAR(std::hypot(s.b.x - centre.x, s.b.y - centre.y), 2.0, 1e-9);
   EXPECT_POINT_NEAR(segs.back().b, end, 1e-9);
@@ -222,25 +222,25 @@ TEST_F(ShxCodeTest, ArcsAreChordsAboutTheirCentre) {
 TEST_F(TextDrawTest, TheGlyphFrameAppliesHeightAspectAngleAndSlant) {
   // Height 20 over 10 units: two drawing units per glyph unit; aspect 2
   // halves widths only.
-  EXPECT_POINT_NEAR(Glyph(kL, 20, 2), point(8, 0, 0), kTol);
+  EXPECT_POINT_NEAR(Glyph(kL, 20, 2), (point{8, 0, 0}), kTol);
   ASSERT_EQ(segs.size(), 2u);
-  EXPECT_POINT_NEAR(segs[0].a, point(0, 20, 0), kTol);
-  EXPECT_POINT_NEAR(segs[1].b, point(6, 0, 0), kTol);
+  EXPECT_POINT_NEAR(segs[0].a, (point{0, 20, 0}), kTol);
+  EXPECT_POINT_NEAR(segs[1].b, (point{6, 0, 0}), kTol);
 
   // Turned a quarter: the baseline runs up, the strokes' up runs left.
   segs.clear();
-  EXPECT_POINT_NEAR(Glyph(kL, 10, 1, kPi / 2), point(0, 8, 0), kTol);
-  EXPECT_POINT_NEAR(segs[0].a, point(-10, 0, 0), kTol);
+  EXPECT_POINT_NEAR(Glyph(kL, 10, 1, kPi / 2), (point{0, 8, 0}), kTol);
+  EXPECT_POINT_NEAR(segs[0].a, (point{-10, 0, 0}), kTol);
 
   // Slanted 45 degrees: the top of the vertical stroke leans right by its
   // height's sine.
   segs.clear();
   Glyph(kL, 10, 1, 0, kPi / 4);
-  EXPECT_POINT_NEAR(segs[0].a, point(10 * std::sin(kPi / 4), 10 * std::cos(kPi / 4), 0), kTol);
+  EXPECT_POINT_NEAR(segs[0].a, (point{10 * std::sin(kPi / 4), 10 * std::cos(kPi / 4), 0}), kTol);
 
   // A missing shape draws nothing and does not advance.
   segs.clear();
-  EXPECT_POINT_NEAR(Glyph('Q'), point(0, 0, 0), kTol);
+  EXPECT_POINT_NEAR(Glyph('Q'), (point{0, 0, 0}), kTol);
   EXPECT_TRUE(segs.empty());
 }
 
@@ -267,7 +267,7 @@ TEST_F(TextDrawTest, DamagedShapesDrawWhatIsSoundAndEnd) {
   segs.clear();
   const point popped = Glyph(kStackAbuse);
   ASSERT_EQ(segs.size(), 2u);
-  EXPECT_POINT_NEAR(popped, point(0, 1, 0), kTol);
+  EXPECT_POINT_NEAR(popped, (point{0, 1, 0}), kTol);
 
   // Scaled past every double: nothing that is not a number is drawn.
   segs.clear();
@@ -290,7 +290,7 @@ TEST_F(TextDrawTest, WeightPassesOnPlotsOnly) {
   point p{0, 0, 0};
   DrawCharPasses(c, kStroke, p, frame, Out(), font, 3);
   EXPECT_EQ(segs.size(), 1u);
-  EXPECT_POINT_NEAR(p, point(0, 1, 0), kTol);
+  EXPECT_POINT_NEAR(p, (point{0, 1, 0}), kTol);
 
   segs.clear();
   c.printing = 1;
@@ -298,8 +298,8 @@ TEST_F(TextDrawTest, WeightPassesOnPlotsOnly) {
   DrawCharPasses(c, kStroke, p, frame, Out(), font, 3);
   ASSERT_EQ(segs.size(), 3u);
   const double d = 0.5 / std::sqrt(2.0);
-  for (int i = 0; i < 3; ++i) EXPECT_POINT_NEAR(segs[i].a, point(i * d, i * d, 0), kTol);
-  EXPECT_POINT_NEAR(p, point(0, 1, 0), kTol);
+  for (int i = 0; i < 3; ++i) EXPECT_POINT_NEAR(segs[i].a, (point{i * d, i * d, 0}), kTol);
+  EXPECT_POINT_NEAR(p, (point{0, 1, 0}), kTol);
 
   // The clipboard draws once with a wider pen.
   segs.clear();
@@ -346,7 +346,7 @@ TEST_F(TextDrawTest, TextBelowTheMinimumHeightIsDrawnAsItsBox) {
   // Box of 16 x 2 units (advance 8 per L at height 10, scaled by 0.2).
   std::array<point, 4> box;
   txt_extent(e, box);
-  EXPECT_POINT_NEAR(box[2], point(23.2, 32, 0), kTol);
+  EXPECT_POINT_NEAR(box[2], (point{23.2, 32, 0}), kTol);
   EXPECT_POINT_NEAR(segs[0].a, box[0], kTol);
   EXPECT_POINT_NEAR(segs[0].b, box[1], kTol);
   EXPECT_POINT_NEAR(segs[1].b, box[2], kTol);
@@ -357,7 +357,7 @@ TEST_F(TextDrawTest, TextBelowTheMinimumHeightIsDrawnAsItsBox) {
   c.min_text_px = 1;
   txt_draw(c, e, 1, view_matrix, &Keep, &pipe_null_point);
   EXPECT_EQ(segs.size(), 4u);  // two strokes per L
-  EXPECT_POINT_NEAR(segs[0].a, point(20, 32, 0), kTol);
+  EXPECT_POINT_NEAR(segs[0].a, (point{20, 32, 0}), kTol);
 
   // Texts drawn as boxes (the text setting off) likewise.
   segs.clear();
@@ -365,7 +365,7 @@ TEST_F(TextDrawTest, TextBelowTheMinimumHeightIsDrawnAsItsBox) {
   e.text.size = 20;
   txt_draw(c, e, 1, view_matrix, &Keep, &pipe_null_point);
   ASSERT_EQ(segs.size(), 4u);
-  EXPECT_POINT_NEAR(segs[1].b, point(52, 50, 0), kTol);
+  EXPECT_POINT_NEAR(segs[1].b, (point{52, 50, 0}), kTol);
 }
 
 TEST_F(TextDrawTest, UnderlineAndOverlineRunParallelAQuarterHeightOutside) {
@@ -381,10 +381,10 @@ TEST_F(TextDrawTest, UnderlineAndOverlineRunParallelAQuarterHeightOutside) {
   ASSERT_EQ(segs.size(), 4u);
   const Seg under = segs[2], over = segs[3];
   // The baseline runs up x = 100; the box spans x 80..100.
-  EXPECT_POINT_NEAR(under.a, point(105, 20, 0), kTol);
-  EXPECT_POINT_NEAR(under.b, point(105, 36, 0), kTol);
-  EXPECT_POINT_NEAR(over.a, point(75, 36, 0), kTol);
-  EXPECT_POINT_NEAR(over.b, point(75, 20, 0), kTol);
+  EXPECT_POINT_NEAR(under.a, (point{105, 20, 0}), kTol);
+  EXPECT_POINT_NEAR(under.b, (point{105, 36, 0}), kTol);
+  EXPECT_POINT_NEAR(over.a, (point{75, 36, 0}), kTol);
+  EXPECT_POINT_NEAR(over.b, (point{75, 20, 0}), kTol);
 }
 
 TEST_F(TextDrawTest, JustificationPlacesTheBoxAboutTheInsertionPoint) {
@@ -406,9 +406,9 @@ TEST_F(TextDrawTest, JustificationPlacesTheBoxAboutTheInsertionPoint) {
     txt_extent(e, box);
     EXPECT_POINT_NEAR(box[0], k.bottomLeft, kTol);
     // Around the box: bottom-right, top-right, top-left.
-    EXPECT_POINT_NEAR(box[1], point(k.bottomLeft.x + 16, k.bottomLeft.y, 0), kTol);
-    EXPECT_POINT_NEAR(box[2], point(k.bottomLeft.x + 16, k.bottomLeft.y + 10, 0), kTol);
-    EXPECT_POINT_NEAR(box[3], point(k.bottomLeft.x, k.bottomLeft.y + 10, 0), kTol);
+    EXPECT_POINT_NEAR(box[1], (point{k.bottomLeft.x + 16, k.bottomLeft.y, 0}), kTol);
+    EXPECT_POINT_NEAR(box[2], (point{k.bottomLeft.x + 16, k.bottomLeft.y + 10, 0}), kTol);
+    EXPECT_POINT_NEAR(box[3], (point{k.bottomLeft.x, k.bottomLeft.y + 10, 0}), kTol);
   }
 
   // A right-top text drawn: its last stroke ends at the insertion point's
@@ -421,8 +421,8 @@ TEST_F(TextDrawTest, JustificationPlacesTheBoxAboutTheInsertionPoint) {
   c.min_text_px = 0;
   txt_draw(c, e, 1, view_matrix, &Keep, &pipe_null_point);
   ASSERT_EQ(segs.size(), 4u);
-  EXPECT_POINT_NEAR(segs[0].a, point(34, 50, 0), kTol);
-  EXPECT_POINT_NEAR(segs[3].b, point(48, 40, 0), kTol);
+  EXPECT_POINT_NEAR(segs[0].a, (point{34, 50, 0}), kTol);
+  EXPECT_POINT_NEAR(segs[3].b, (point{48, 40, 0}), kTol);
 }
 
 TEST_F(TextDrawTest, MirrorSignsAndFittedGeometry) {
@@ -442,7 +442,7 @@ TEST_F(TextDrawTest, MirrorSignsAndFittedGeometry) {
 
   // Fit: measured width 10 between points 20 apart gives aspect 0.5.
   double aspect = 1, angle = 0, height = 5, width = 10;
-  EXPECT_TRUE(TextFitToPoints(point{0, 0, 0}, point{0, 20, 0}, TextJustifyRec{0, 0, 5, 1}, aspect, angle, height,
+  EXPECT_TRUE(TextFitToPoints(point{0, 0, 0}, (point{0, 20, 0}), TextJustifyRec{0, 0, 5, 1}, aspect, angle, height,
                               width));
   EXPECT_DOUBLE_EQ(aspect, 0.5);
   EXPECT_NEAR(angle, kPi / 2, kTol);
@@ -450,16 +450,16 @@ TEST_F(TextDrawTest, MirrorSignsAndFittedGeometry) {
   EXPECT_DOUBLE_EQ(width, 20);
   // Aligned: the height grows with the distance.
   aspect = 1, angle = 0, height = 5, width = 10;
-  EXPECT_TRUE(TextFitToPoints(point{0, 0, 0}, point{20, 0, 0}, TextJustifyRec{0, 0, 3, 1}, aspect, angle, height,
+  EXPECT_TRUE(TextFitToPoints(point{0, 0, 0}, (point{20, 0, 0}), TextJustifyRec{0, 0, 3, 1}, aspect, angle, height,
                               width));
   EXPECT_DOUBLE_EQ(height, 10);
   EXPECT_DOUBLE_EQ(aspect, 1);
   // Coinciding points or a zero width change nothing.
   width = 0;
-  EXPECT_FALSE(TextFitToPoints(point{0, 0, 0}, point{20, 0, 0}, TextJustifyRec{0, 0, 5, 1}, aspect, angle, height,
+  EXPECT_FALSE(TextFitToPoints(point{0, 0, 0}, (point{20, 0, 0}), TextJustifyRec{0, 0, 5, 1}, aspect, angle, height,
                                width));
   width = 10;
-  EXPECT_FALSE(TextFitToPoints(point{1, 1, 0}, point{1, 1, 0}, TextJustifyRec{0, 0, 5, 1}, aspect, angle, height,
+  EXPECT_FALSE(TextFitToPoints(point{1, 1, 0}, (point{1, 1, 0}), TextJustifyRec{0, 0, 5, 1}, aspect, angle, height,
                                width));
 
   // Normalising a stored fit text keeps its signs: it stays mirrored.
@@ -509,7 +509,7 @@ TEST_F(TextDrawTest, KeepReadableTextUnderAMirrorReadsLeftToRight) {
   ASSERT_EQ(segs.size(), 2u);
   EXPECT_GT(segs[1].b.x, segs[1].a.x);
   // Anchored at the mirrored insertion point, now its right end.
-  EXPECT_POINT_NEAR(segs[0].a, point(-58, 60, 0), kTol);
+  EXPECT_POINT_NEAR(segs[0].a, (point{-58, 60, 0}), kTol);
   EXPECT_EQ(c.xform_depth, 0);
 }
 
@@ -535,11 +535,11 @@ TEST_F(TextDrawTest, TheTextCursorIsACaretAndACross) {
 TEST_F(TextDrawTest, RectanglesAndDimensionReferencePoints) {
   std::array<point, 4> r;
   rect_corners(r, point{0, 0, 0}, point{4, 3, 0}, point{1, 0, 0});
-  EXPECT_POINT_NEAR(r[1], point(4, 0, 0), kTol);
-  EXPECT_POINT_NEAR(r[3], point(0, 3, 0), kTol);
+  EXPECT_POINT_NEAR(r[1], (point{4, 0, 0}), kTol);
+  EXPECT_POINT_NEAR(r[3], (point{0, 3, 0}), kTol);
   rect_corners(r, point{0, 0, 0}, point{4, 3, 0}, point{0, 0, 0});
-  EXPECT_POINT_NEAR(r[1], point(0, 0, 0), kTol);
-  EXPECT_POINT_NEAR(r[2], point(4, 3, 0), kTol);
+  EXPECT_POINT_NEAR(r[1], (point{0, 0, 0}), kTol);
+  EXPECT_POINT_NEAR(r[2], (point{4, 3, 0}), kTol);
 
   EntRecord d;
   ent_init(d, kEntDimension);
@@ -553,13 +553,13 @@ TEST_F(TextDrawTest, RectanglesAndDimensionReferencePoints) {
   d.dim.z1 = 4;
   std::array<point, 10> pts;
   txt_box_pts(d, pts, true, true);
-  EXPECT_POINT_NEAR(pts[2], point(0, 8, 4), kTol);
-  EXPECT_POINT_NEAR(pts[3], point(10, 8, 4), kTol);
-  EXPECT_POINT_NEAR(pts[4], point(5, 0, 4), kTol);
-  EXPECT_POINT_NEAR(pts[5], point(5, 8, 4), kTol);
-  EXPECT_POINT_NEAR(pts[6], point(0, 1, 4), kTol);
-  EXPECT_POINT_NEAR(pts[7], point(10, 2, 4), kTol);
-  EXPECT_POINT_NEAR(pts[9], point(10, 11, 4), kTol);
+  EXPECT_POINT_NEAR(pts[2], (point{0, 8, 4}), kTol);
+  EXPECT_POINT_NEAR(pts[3], (point{10, 8, 4}), kTol);
+  EXPECT_POINT_NEAR(pts[4], (point{5, 0, 4}), kTol);
+  EXPECT_POINT_NEAR(pts[5], (point{5, 8, 4}), kTol);
+  EXPECT_POINT_NEAR(pts[6], (point{0, 1, 4}), kTol);
+  EXPECT_POINT_NEAR(pts[7], (point{10, 2, 4}), kTol);
+  EXPECT_POINT_NEAR(pts[9], (point{10, 11, 4}), kTol);
 }
 
 TEST_F(TextDrawTest, AnAttributeTextDrawsTheTextItShows) {
@@ -575,7 +575,7 @@ TEST_F(TextDrawTest, AnAttributeTextDrawsTheTextItShows) {
   c.min_text_px = 0;
   txt15_draw(c, e, 1, view_matrix, &Keep, &pipe_null_point);
   ASSERT_EQ(segs.size(), 4u);
-  EXPECT_POINT_NEAR(segs[3].b, point(34, 30, 0), kTol);
+  EXPECT_POINT_NEAR(segs[3].b, (point{34, 30, 0}), kTol);
 
   // A text routine draws only its own kind.
   segs.clear();

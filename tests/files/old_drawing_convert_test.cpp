@@ -95,7 +95,8 @@ class OldDrawingTest : public XrefTest {
     for (int i = 0; i < 5; ++i) w.drawing.valueLists[0][i] = 1.25f * (i + 1);
     w.drawing.valueCounts[0] = 5;
     w.drawing.valueCounts[1] = 30;  // past the list
-    for (size_t i = 0; i < std::size(w.drawing.valueLists[1]); ++i) w.drawing.valueLists[1][i] = 2.0f;
+    // sizeof, not std::size: a packed member binds to no reference.
+    for (size_t i = 0; i < sizeof w.drawing.valueLists[1] / sizeof(float); ++i) w.drawing.valueLists[1][i] = 2.0f;
     w.drawing.valueLists[2][0] = 0.785398f;  // 45 degrees
     w.drawing.valueCounts[2] = 1;
     writer = w;

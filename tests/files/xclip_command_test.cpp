@@ -233,7 +233,8 @@ TEST_F(XClipCommandTest, TheZRangeIsSwappedWhenReversedRefusedWhenEmptyAndNoZTog
   EXPECT_EQ(range(), (std::pair{50 * ft, 80 * ft}));
   FnKey(4);
   TypeInField("80");  // equal ends: refused and asked again
-  EXPECT_NE(std::find(Errors().begin(), Errors().end(), kMsgXClipDegenerate), Errors().end());
+  const std::vector<int> errors = Errors();
+  EXPECT_NE(std::find(errors.begin(), errors.end(), kMsgXClipDegenerate), errors.end());
   EXPECT_EQ(range(), (std::pair{50 * ft, 80 * ft}));
   TypeInField("10");
   EXPECT_EQ(range(), (std::pair{10 * ft, 80 * ft}));

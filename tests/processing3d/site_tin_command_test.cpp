@@ -398,7 +398,8 @@ TEST_F(TinCommandTest, ShiftF1FlipsTheSharedEdgeAndBackAndUndoRestoresIt) {
     const EntRecord t = ReadEntity(at);
     EXPECT_TRUE(HasCorner(t, 200, 100) && HasCorner(t, 100, 200)) << "flipped back";
   }
-  EXPECT_EQ(std::count(Errors().begin(), Errors().end(), -994), 0);
+  const std::vector<int> errors = Errors();
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), -994), 0);
   Exit();
   EXPECT_FALSE(StateOnStack(kMenuFlipEdge));
 }

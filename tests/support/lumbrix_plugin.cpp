@@ -58,7 +58,11 @@ void LumbrixPluginTest::SetUp() {
   namespace fs = std::filesystem;
   fs::create_directories(supportPath("Images"));
   fs::copy_file(fixturePath("lumbrix/messages.txt"), supportPath("messages.txt"));
-  module_ = ::dlopen(KRVN_LUMBRIX_MODULE, RTLD_NOW | RTLD_LOCAL);
+  // Kept mapped after its dlclose: the plug-in registers Qt meta types,
+  // which Qt keeps for the process, and a later case's widgets would read
+  // them from an unmapped module. GCC's unique symbols keep it mapped as it
+  // is; clang makes none.
+  module_ = ::dlopen(KRVN_LUMBRIX_MODULE, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   ASSERT_NE(module_, nullptr) << ::dlerror();
 }
 

@@ -330,7 +330,8 @@ TEST_F(Edit3DMoveCopyTest, TheToLayerKeyHandsTheDisplacementOverAndStartsOverAft
   Exit();  // no layer chosen: the to-layer state ends
   EXPECT_FALSE(StateOnStack(576));
   EXPECT_TRUE(StateOnStack(kMenuMove3D));
-  EXPECT_TRUE(std::find(Prompts().begin(), Prompts().end(), -84) != Prompts().end());
+  const std::vector<int> prompts = Prompts();
+  EXPECT_TRUE(std::find(prompts.begin(), prompts.end(), -84) != prompts.end());
 }
 
 // With the 3D point entry (Shift+F6 in the first point's state) both

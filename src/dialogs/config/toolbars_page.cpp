@@ -257,7 +257,7 @@ TToolbarsPage::TToolbarsPage(QWidget* parent) : QWidget(parent) {
   RGIconSize->setObjectName(QStringLiteral("RGIconSize"));
   RGIconSize->addItems({QStringLiteral("16"), QStringLiteral("24"), QStringLiteral("32"), QStringLiteral("48")});
   sf->addRow(M(4353), RGIconSize);
-  const auto box = [this](QWidget* parent, int32_t caption, const char* name) {
+  const auto box = [](QWidget* parent, int32_t caption, const char* name) {
     auto* c = new QCheckBox(M(caption), parent);
     c->setObjectName(QString::fromLatin1(name));
     return c;

@@ -397,7 +397,7 @@ void TFo2cParams::Build() {
   EditMatNameMulti = new QLineEdit(PMultiEdit);
   EditMatNameMulti->setObjectName("EditMatNameMulti");
   EditMatNameMulti->setMaxLength(255);
-  auto button = [this](QWidget* parent, const char* name, const QString& text) {
+  auto button = [](QWidget* parent, const char* name, const QString& text) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
     b->setAutoDefault(false);
@@ -529,7 +529,7 @@ void TFo2cParams::Build() {
     auto* l = new QGridLayout(gbHilite);
     row(l, 0, nullptr, 5);
   }
-  auto check = [this](QWidget* parent, const char* name, int32_t msg) {
+  auto check = [](QWidget* parent, const char* name, int32_t msg) {
     auto* c = new QCheckBox(EdM(msg), parent);
     c->setObjectName(name);
     return c;

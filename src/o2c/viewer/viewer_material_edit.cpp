@@ -400,7 +400,7 @@ void TfObjViewer::BuildMaterialWindows(QDockWidget* material, QDockWidget* colou
     };
     auto* ini = filesPage("PanelIniNames", "LBIniNames", "SBMatFolder", "SBRecurseMat");
     auto* texs = filesPage("PanelTexNames", "LBTexNames", "SBTexFolder", "SBRecurseTex");
-    ini->draw = [this, ini](QPainter& p, const QRect& r, int i, bool s) {
+    ini->draw = [ini](QPainter& p, const QRect& r, int i, bool s) {
       const std::string file = platform::QStringToCp1252(ini->item(i)->text());
       p.fillRect(r, s ? ini->palette().highlight() : ini->palette().base());
       const QRect square(r.left(), r.top() + 1, r.height(), r.height() - 2);

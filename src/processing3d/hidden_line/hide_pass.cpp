@@ -495,7 +495,12 @@ class LineIndex {
     }
     // The cells x0, y0, x1, y1 a plan box meets.
     void Cells(double x0, double y0, double x1, double y1, int32_t (&c)[4]) const {
-      auto cl = [&](double v) { return std::clamp(static_cast<int32_t>(std::floor(v)), 0, n - 1); };
+      // Clamped before the conversion: a box of a degenerate line (not a
+      // number, or far off the tile) converts to no int.
+      auto cl = [&](double v) {
+        v = std::floor(v);
+        return v >= n - 1 ? n - 1 : v > 0 ? static_cast<int32_t>(v) : 0;
+      };
       c[0] = cl((x0 - minX) / cw);
       c[1] = cl((y0 - minY) / ch);
       c[2] = cl((x1 - minX) / cw);
