@@ -1,14 +1,11 @@
 #include "shell/view_menu_commands.h"
 
 #include <QtGui/QAction>
-#include <cstring>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 
 #include "commands/dialog_commands.h"
-#include "commands/command_state.h"
 #include "commands/input_delivery.h"
-#include "commands/state_machine.h"
 #include "core/drawing_state.h"
 #include "core/message_lines.h"
 #include "core/settings.h"
