@@ -840,9 +840,6 @@ class ShadingHooks {
   // A complete picture of the active window was drawn anew: the markers of
   // the lights go over it.
   virtual void PictureRedrawn() {}
-  // The sun-shading command on the drawing, as its navigation key starts
-  // it.
-  virtual void SunShading() {}
 };
 ShadingHooks& Shading();
 ShadingHooks* SetShadingHooks(ShadingHooks* hooks);

@@ -26,8 +26,9 @@ int32_t ShadingCommand(DialogCommandRecord& r) {
     return kResultDone;
   }
   if (command == kCmdSunShading) {
-    SunShadingCommand();
-    return kResultDone;
+    // The unwind cancels and pops this frame too and leaves the root
+    // waiting: the result must pop nothing more, only wait again.
+    return SunShadingEndingCommand() ? kResultWait : kResultDone;
   }
   GLLights lights;
   GLShadeSettings settings;

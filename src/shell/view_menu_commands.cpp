@@ -1,14 +1,11 @@
 #include "shell/view_menu_commands.h"
 
 #include <QtGui/QAction>
-#include <cstring>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 
 #include "commands/dialog_commands.h"
-#include "commands/command_state.h"
 #include "commands/input_delivery.h"
-#include "commands/state_machine.h"
 #include "core/drawing_state.h"
 #include "core/message_lines.h"
 #include "core/settings.h"
@@ -42,35 +39,6 @@
 namespace krvn {
 
 namespace {
-
-// The plug-in takes the highlighted entities (selection set 10) as the
-// ones to shade. A command that is still running keeps its own working
-// highlights there, such as the section's cut line, and the run would show
-// only those: the command ends first, as it does when any other command is
-// chosen, and takes its highlights with it.
-// Any state on the command stack but the root and the input states it
-// waits in (menus below 20) is a command at work.
-bool CommandOnStack() {
-  const CommandState& s = MState();
-  auto isCommand = [](int32_t menu) { return menu >= 20; };
-  if (isCommand(s.cur_menu)) return true;
-  int32_t frame = s.mstate_frame;
-  for (int32_t i = 0; i < s.mstate_depth && frame >= 0; ++i) {
-    MStateHeader h;
-    std::memcpy(&h, MStateArena() + frame, sizeof h);
-    if (isCommand(h.prev_menu)) return true;
-    frame = h.prev_frame;
-  }
-  return false;
-}
-
-void SunShadingFromMenu() {
-  if (CommandOnStack()) {
-    int32_t code = 0;
-    input_unwind(code);
-  }
-  SunShadingCommand();
-}
 
 // The dialog commands of the elevation and hidden-line items, and the
 // input key both are started with.
@@ -252,7 +220,7 @@ MenuHandler ViewMenuCommandHandler(TfTalvex* /*owner*/, const std::string& name)
   if (name == "mKnockOutCompatibilityMode") return [](QAction*) { ToggleKnockOutCompatibility(); };
   if (name == "mViewElevationNew") return ViewDialogCommand(kCmdElevationNew);
   if (name == "mHiddenLineRemoval") return ViewDialogCommand(kCmdHiddenLines);
-  if (name == "mLumbrix") return [](QAction*) { SunShadingFromMenu(); };
+  if (name == "mLumbrix") return [](QAction*) { SunShadingEndingCommand(); };
   // Rendering items share tags, so the item's name chooses the action.
   switch (RenderItemAction(name)) {
     case RenderAction::MaterialsByColour: return [](QAction*) { SetViewerMaterials(kMaterialsByColour); };

@@ -201,7 +201,6 @@ void ClipKeys(GlobalKeyRecord&, int32_t key, const KeyRow&) { ClipCubeKey(key); 
 void ObjectViewerKey(GlobalKeyRecord&, int32_t, const KeyRow&) {
   ScenePreviews().ObjectViewer((QGuiApplication::keyboardModifiers() & Qt::ControlModifier) != 0);
 }
-void SunShadingKey(GlobalKeyRecord&, int32_t, const KeyRow&) { Shading().SunShading(); }
 void GotoNth(GlobalKeyRecord&, int32_t key, const KeyRow& row) {
   view_gotonth(key - row.a);
   RedrawScaleTableView();
@@ -460,7 +459,7 @@ constexpr KeyRow kRows[] = {
     {213, 214, ClipKeys, 0, 0, 0},       // clip cube
     {517, 517, Unbuilt, 0, 0, 0},        // regenerate with the references
     {194, 194, Unbuilt, 0, 0, 0},        // multi-view display off
-    {7108, 7108, SunShadingKey, 0, 0, 0},  // sun shading
+    {7108, 7108, MainCommand, 0, 1053, 0},  // sun shading, as its dialog command
     {243, 243, ObjectViewerKey, 0, 0, 0},  // object viewer
     {235, 235, IniPreview, 1, 0, 0},
     {236, 236, IniPreview, 0, 0, 0},

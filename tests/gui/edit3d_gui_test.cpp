@@ -13,6 +13,7 @@
 #include "commands/command_state.h"
 #include "commands/state_machine.h"
 #include "core/distances.h"
+#include "core/messages.h"
 #include "core/drawing_state.h"
 #include "core/preferences.h"
 #include "database/entity_init.h"
@@ -99,6 +100,47 @@ TEST_F(Edit3DGuiTest, InAParallelViewF1MovesASlabParallelToTheScreenAndUndoPutsI
   EXPECT_NEAR(back.x, corner_.x, 1e-9);
   EXPECT_NEAR(back.y, corner_.y, 1e-9);
   EXPECT_NEAR(back.z, corner_.z, 1e-9);
+}
+
+// The selection prompt is one sentence: "Pick", the way of picking, then
+// the command's own ending. 3D Move and 3D Copy end it with their own
+// words, not with a second sentence run on after "an area"; so do the
+// other 3D commands that select.
+TEST_F(Edit3DGuiTest, TheSelectionPromptOf3DMoveAndCopyIsOneSentence) {
+  AddSlab(corner_, side_);
+  menu("mViewIsometric");
+  menu("mRefresh");
+  const std::string lead = msg_get(126) + msg_get(125);
+  struct Case {
+    const char* name;
+    int fn;  // the root's key in a 3D view
+    int32_t menu;
+    int32_t ending;
+  } cases[] = {{"3D Move", 1, kMenuMove3D, -346}, {"3D Copy", 2, kMenuCopy3D, -88}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fn(c.fn);
+    ASSERT_TRUE(StateOnStack(c.menu));
+    const QPoint from = Seen(point{corner_.x + side_ / 2, corner_.y + side_ / 2, 0});
+    click(from);
+    click(from + QPoint(canvas()->width() / 5, 0));
+    Fn(3);  // the selection's area key
+    const std::string line = messageLine();
+    ASSERT_EQ(line.rfind(lead, 0), 0u) << line;
+    ASSERT_GT(line.size(), lead.size());
+    EXPECT_EQ(line[lead.size()], ' ') << "the command's words end the sentence: " << line;
+    EXPECT_EQ(line, lead + msg_get(c.ending) + msg_get(924));
+    Exit();
+    Exit();
+    ASSERT_FALSE(StateOnStack(c.menu));
+  }
+  // The endings of 3D Change, Enlarge, Erase, Mirror, Rotate, the slopes and
+  // the section's update.
+  for (const int32_t ending : {-261, -145, -155, -443, -136, -1860, -1871, -1061, -1095}) {
+    const std::string words = msg_get(ending);
+    ASSERT_FALSE(words.empty()) << ending;
+    EXPECT_EQ(words[0], ' ') << ending << ": " << words;
+  }
 }
 
 TEST_F(Edit3DGuiTest, CopyMirrorEnlargeAndEraseFromTheEditMenuLeaveTheirMark) {

@@ -3,6 +3,10 @@
 // layer's colour.
 #include <gtest/gtest.h>
 
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QComboBox>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -12,11 +16,14 @@
 #include <string>
 
 #include "core/drawing_state.h"
+#include "core/palette.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "support/drawing_test.h"
 #include "support/named_layers.h"
+#include "shell/toolbar_status.h"
+#include "shell/toolbars.h"
 #include "support/real_window.h"
 
 namespace krvn::test {
@@ -95,6 +102,53 @@ TEST_F(Scene3dsGuiTest, EachColourOrLayerColourBecomesAMaterialOfItsOwn) {
     EXPECT_EQ(Count(info, "Materials"), 3) << info;
     EXPECT_EQ(Diffuse(file), colours);
   }
+}
+
+// As a user draws: the toolbar's colour box set to Blue, a line clicked
+// with the drawing's Z height, then the box set to Red and another line.
+// The 3DS file holds a mesh and a material for each colour, blue and red.
+TEST_F(Scene3dsGuiTest, LinesDrawnAfterTheColourBoxIsSetKeepTheirColoursInTheFile) {
+  ASSERT_NE(newDrawing("Coloured"), nullptr);
+  gridSnapOff();
+  TStatusToolbar* status = MainToolbars() ? MainToolbars()->Status() : nullptr;
+  ASSERT_NE(status, nullptr);
+  auto choose = [](QComboBox* box, const char* name) {
+    box->showPopup();
+    settle();
+    for (int i = 0; i < box->count(); ++i) {
+      if (box->itemText(i).trimmed() != name) continue;
+      box->view()->setCurrentIndex(box->model()->index(i, 0));
+      QTest::keyClick(box->view(), Qt::Key_Return);
+      settle();
+      return true;
+    }
+    box->hidePopup();
+    return false;
+  };
+  SetSavevarZHeight(96 * 32.0);
+  struct Stroke {
+    const char* colour;
+    QPoint a, b;
+  } strokes[] = {{"Blue", {150, 200}, {450, 200}}, {"Red", {150, 320}, {450, 320}}};
+  for (const Stroke& st : strokes) {
+    ASSERT_TRUE(choose(status->ColorCombo(), st.colour)) << st.colour;
+    click(st.a);
+    click(st.b);
+    key(Qt::Key_F10, Qt::ShiftModifier);
+    settle();
+  }
+  std::set<int32_t> drawn;
+  for (const EntRecord& e : StoredEntities()) drawn.insert(Copy(e.color));
+  ASSERT_EQ(drawn.size(), 2u);
+  const std::string file = drawingFile("coloured.3ds");
+  answerFileDialog(file);
+  menu("mExport3ds");
+  settle();
+  ASSERT_TRUE(fs::exists(file));
+  const std::string info = Run("assimp info '" + file + "'");
+  EXPECT_EQ(Count(info, "Meshes"), 2) << info;
+  EXPECT_EQ(Count(info, "Materials"), 2) << info;
+  EXPECT_EQ(Diffuse(file), (std::set<std::string>{"0 0 1", "1 0 0"}));
 }
 
 }  // namespace

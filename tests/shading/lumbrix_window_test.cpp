@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -186,10 +187,12 @@ TEST_F(LumbrixWindowTest, TheMessageLineAsksAgainOnceThePlugInHasClosed) {
 }
 
 // The plug-in imports only the highlighted entities when any are. A command
-// still running when the menu item is chosen (3D Move with the entity it
-// marked, alone or under the quick shade) ends first and takes its highlight with it, so the run gets
-// the whole drawing; a highlight made at rest stays the run's selection.
-TEST_F(LumbrixWindowTest, TheMenuItemEndsARunningCommandSoItsHighlightsAreNoSelection) {
+// still running when the plug-in is started (3D Move with the entity it
+// marked, alone or under the quick shade) ends first and takes its
+// highlight with it, so the run gets the whole drawing; a highlight made at
+// rest stays the run's selection. The View menu's item, the toolbar's
+// button (its navigation key) and the dialog command end it alike.
+TEST_F(LumbrixWindowTest, EveryWayInEndsARunningCommandSoItsHighlightsAreNoSelection) {
   int32_t seen = -1;
   standIn.Install(KRVN_TEST_LUMBRIX_WHOLE, [&] { seen = ssLength(kSetHilite); });
   EntRecord e;
@@ -210,34 +213,48 @@ TEST_F(LumbrixWindowTest, TheMenuItemEndsARunningCommandSoItsHighlightsAreNoSele
       {"3D Move after the quick shade", true, "mQuickShade", true, 0},
       {"at rest", false, nullptr, false, 1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (c.inMove) {
-      key(Qt::Key_F1);
-      ASSERT_TRUE(StateOnStack(kMenuMove3D));
-    }
-    ASSERT_TRUE(ent_get(e, e.addr, false));
-    hi_lite(true, e, true, true);
-    ASSERT_EQ(ssLength(kSetHilite), 1);
-    if (c.over) {
-      menu(c.over);
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"the View menu", [this] { menu("mLumbrix"); }},
+      {"the toolbar's key 7108", [] { DispatchKey(7108); }},
+      {"dialog command 1053", [] { menu_cmd_run(1053); }},
+  };
+  for (const auto& [way, run] : ways) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(way) + ", " + c.name);
+      if (c.inMove) {
+        key(Qt::Key_F1);
+        ASSERT_TRUE(StateOnStack(kMenuMove3D));
+      }
+      ASSERT_TRUE(ent_get(e, e.addr, false));
+      hi_lite(true, e, true, true);
+      ASSERT_EQ(ssLength(kSetHilite), 1);
+      if (c.over) {
+        menu(c.over);
+        settle();
+        ASSERT_TRUE(StateOnStack(kMenuQuickShade));
+      }
+      if (c.shaded) {
+        key(Qt::Key_F1);
+        settle();
+        key(Qt::Key_F10, Qt::ShiftModifier);
+        settle();
+        ASSERT_TRUE(StateOnStack(kMenuMove3D));
+      }
+      seen = -1;
+      run();
       settle();
-      ASSERT_TRUE(StateOnStack(kMenuQuickShade));
-    }
-    if (c.shaded) {
+      EXPECT_EQ(seen, c.highlighted);
+      EXPECT_FALSE(StateOnStack(kMenuMove3D)) << "the command ended";
+      EXPECT_FALSE(StateOnStack(kMenuQuickShade));
+      EXPECT_TRUE(MenusEnabled());
+      unhilite_all(true, true, false);
+      // The root waits again, as after any other command.
       key(Qt::Key_F1);
-      settle();
+      ASSERT_TRUE(StateOnStack(kMenuMove3D)) << "the root takes its keys again";
       key(Qt::Key_F10, Qt::ShiftModifier);
       settle();
-      ASSERT_TRUE(StateOnStack(kMenuMove3D));
+      ASSERT_FALSE(StateOnStack(kMenuMove3D));
     }
-    seen = -1;
-    menu("mLumbrix");
-    settle();
-    EXPECT_EQ(seen, c.highlighted);
-    EXPECT_FALSE(StateOnStack(kMenuMove3D)) << "the command ended";
-    EXPECT_FALSE(StateOnStack(kMenuQuickShade));
-    unhilite_all(true, true, false);
   }
 }
 

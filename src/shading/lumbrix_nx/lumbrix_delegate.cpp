@@ -13,10 +13,13 @@
 #include "shading/lumbrix_nx/lumbrix_delegate.h"
 
 #include <cfenv>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <system_error>
 
+#include "commands/command_state.h"
+#include "commands/state_machine.h"
 #include "core/drawing_state.h"
 #include "core/folders.h"
 #include "core/global_state.h"
@@ -277,6 +280,41 @@ bool OldLumbrixLoaded() { return false; }
 bool SunShadingCommand() {
   if (UseOldLumbrix() || LumbrixNXLoaded()) return false;
   return LaunchLumbrixNX(kLumbrixModeDrawing, std::string());
+}
+
+namespace {
+
+// Any state on the command stack but the root and the input states it
+// waits in (menus below 20) is a command at work.
+bool CommandOnStack() {
+  const CommandState& s = MState();
+  auto isCommand = [](int32_t menu) { return menu >= 20; };
+  if (isCommand(s.cur_menu)) return true;
+  int32_t frame = s.mstate_frame;
+  for (int32_t i = 0; i < s.mstate_depth && frame >= 0; ++i) {
+    MStateHeader h;
+    std::memcpy(&h, MStateArena() + frame, sizeof h);
+    if (isCommand(h.prev_menu)) return true;
+    frame = h.prev_frame;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool SunShadingEndingCommand() {
+  // The plug-in takes the highlighted entities (selection set 10) as the
+  // ones to shade. A command that is still running keeps its own working
+  // highlights there, such as the section's cut line, and the run would
+  // show only those: the command ends first, as it does when any other
+  // command is chosen, and takes its highlights with it.
+  const bool unwound = CommandOnStack();
+  if (unwound) {
+    int32_t code = 0;
+    input_unwind(code);
+  }
+  SunShadingCommand();
+  return unwound;
 }
 
 }  // namespace krvn

@@ -60,5 +60,10 @@ bool OldLumbrixLoaded();
 // The sun-shading command of the main menu, of the navigation key and of
 // the dialog command: a run on the drawing unless one is loaded already.
 bool SunShadingCommand();
+// The sun-shading command as a user starts it (the View menu, the toolbar's
+// navigation key, the dialog command): a command still running ends first,
+// its states unwound to the root. True when the stack was unwound, so that
+// a state calling it knows its own frame is gone.
+bool SunShadingEndingCommand();
 
 }  // namespace krvn

@@ -3,7 +3,6 @@
 #include "database/address_space.h"
 #include "database/upcalls.h"
 #include "files/xref_draw.h"
-#include "shading/lumbrix_nx/lumbrix_delegate.h"
 #include "geometry/matrix.h"
 
 namespace krvn {
@@ -24,7 +23,6 @@ namespace {
 class ShadingUpcalls final : public ShadingHooks {
  public:
   void PictureRedrawn() override { DrawAllLightMarkers(); }
-  void SunShading() override { SunShadingCommand(); }
 };
 
 }  // namespace
