@@ -1,7 +1,9 @@
 #include "views3d/global_keys.h"
 
 #include <QtWidgets/QApplication>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "attributes/identify/identify_command.h"
 #include "commands/input_field.h"
@@ -348,7 +350,8 @@ TEST_F(GlobalKeysTest, TheZCodeAsksBaseThenHeightWithoutTheOffset) {
 
 TEST_F(GlobalKeysTest, ADistanceCodeStoresTheTypedValue) {
   Key(529);
-  EXPECT_TRUE(std::find(Prompts().begin(), Prompts().end(), 147) != Prompts().end());
+  const std::vector<int> prompts = Prompts();
+  EXPECT_TRUE(std::find(prompts.begin(), prompts.end(), 147) != prompts.end()) << ::testing::PrintToString(prompts);
   TypeValue("12");
   double v = 0.0;
   std::memcpy(&v, reinterpret_cast<const uint8_t*>(&StateRec) + 16, sizeof v);
