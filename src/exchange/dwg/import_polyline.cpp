@@ -752,18 +752,31 @@ void ImportHatch(const DxfEntity& r) {
     }
   }
   // Solid fill: a simple hatch whose boundary can carry a fill gets it.
+  // The boundary the fill and the hatch-only marker are linked to at once
+  // is current afterwards and its header stored once: the marker written
+  // apart, with the record read again, cost a solid hatch a tenth more.
+  const EntRecord* linkedAtOnce = nullptr;
   if (solid) {
     EntRecord& b = stored.back();
     if (simple && EntityKindCanFill(b.kind)) {
       AtrRecord a;
       InitSolidFillAttribute(a, b.color, 0, b.color);
       // A boundary just stored, without voids, has no fill yet and nothing
-      // else to rewrite: the fill is linked and the header stored.
-      if (voidAdded || !atr_add2ent(a, b)) UpdateFillBmpEntityAttribute(b, true, a, false, false);
+      // else to rewrite: the fill and the marker are linked and the header
+      // stored.
+      if (!voidAdded && atr_link2ent(a, b)) {
+        if (ImportAddIntAtr(b, kKvHatchOnly.name, 1))
+          linkedAtOnce = &b;
+        else
+          ImportUpdateEntity(b, true);
+      } else {
+        UpdateFillBmpEntityAttribute(b, true, a, false, false);
+      }
     }
   }
   // The file holds the outline, where it has one, as an entity of its own.
   for (EntRecord& b : stored) {
+    if (&b == linkedAtOnce) continue;
     EntRecord fresh;
     if (ent_get(fresh, b.addr, false)) b = fresh;
     ImportAddIntAtr(b, kKvHatchOnly.name, 1);
