@@ -20,6 +20,7 @@
 #include "display/fill_paint.h"
 #include "display/hatch_draw.h"
 #include "display/line_output.h"
+#include "display/pline_widths.h"
 #include "display/view_window.h"
 #include "geometry/matrix.h"
 #include "geometry/polygon_set.h"
@@ -258,6 +259,8 @@ bool dl_fill_test2(const EntRecord& e) {
 }
 
 bool fill_outline_trace(const PipeCtx& c, const EntRecord& e, const mat4& m, Tgpc_polygon& set) {
+  // A polyline with widths fills the band they sweep, not its vertices' area.
+  if (e.kind == kEntPolyline && pline_band_trace(c, e, m, set)) return true;
   EntRecord flat = e;
   // The trace must not fill, knock out or label again.
   ent_set_knockout(flat, 0);

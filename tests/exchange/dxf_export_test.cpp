@@ -340,8 +340,10 @@ TEST_F(DxfExportTest, PolylinesKeepBulgesInBothReleases) {
       ASSERT_FALSE(DxfReadFile(Native("pl.dxf"), d));
       ASSERT_EQ(d.modelSpace.size(), 1u);
       ASSERT_EQ(d.modelSpace[0].vertices.size(), 4u);
-      EXPECT_DOUBLE_EQ(d.modelSpace[0].vertices[2].startWidth, 0.3);
-      EXPECT_DOUBLE_EQ(d.modelSpace[0].vertices[2].endWidth, 0.6);
+      // Widths in the file's units, converted as the coordinates are (32
+      // drawing units to the inch).
+      EXPECT_DOUBLE_EQ(d.modelSpace[0].vertices[2].startWidth, 0.3 / 32);
+      EXPECT_DOUBLE_EQ(d.modelSpace[0].vertices[2].endWidth, 0.6 / 32);
     }
   }
 }

@@ -46,7 +46,7 @@ class DxfInWindowTest : public RealWindowTest {
                      const std::string& save = "") {
     frameW = w;
     frameH = h;
-    const std::string script = "doc = ezdxf.new('R2010')\nmsp = doc.modelspace()\ndoc.layers.new('FRAME')\n"
+    const std::string script = "doc = ezdxf.new('" + version + "')\nmsp = doc.modelspace()\ndoc.layers.new('FRAME')\n"
                                "for a, b in [((0, 0), (" + std::to_string(w) + ", 0)), ((" + std::to_string(w) +
                                ", 0), (" + std::to_string(w) + ", " + std::to_string(h) + ")), ((" +
                                std::to_string(w) + ", " + std::to_string(h) + "), (0, " + std::to_string(h) +
@@ -80,6 +80,7 @@ class DxfInWindowTest : public RealWindowTest {
 
   std::string folder;
   double frameW = 0, frameH = 0;
+  std::string version = "R2010";  // of the files MakeAndImport writes
 };
 
 // A colour chart: lines of pen 7, BYLAYER on a layer of colour 7, every
@@ -175,6 +176,45 @@ hole.add_arc((30, 47.5), 4, 0, 360)
   ASSERT_GT(m.ezdxfInk, 3000);
   EXPECT_GT(m.FoundShare(), 0.85) << m.found << " of " << m.ezdxfInk << " ezdxf pixels found";
   EXPECT_GT(m.ExpectedShare(), 0.85) << m.canvasExpected << " of " << m.canvasInk;
+}
+
+// Polylines with widths: the strokes of a "45" of one width each (the
+// "5" with an arc), a closed square ring and a segment that widens and
+// narrows again, as R12 POLYLINEs (widths from the polyline's defaults or
+// the vertices') and as LWPOLYLINEs: each is filled as the band of its
+// widths where ezdxf fills it, not drawn as a thin line.
+TEST_F(DxfInWindowTest, WidePolylinesAreFilledBandsOfTheirWidths) {
+  const struct {
+    const char* version;
+    const char* name;
+    const char* band;  // band(points, format, width, colour, close)
+  } cases[] = {
+      {"R12", "wide12.dxf",
+       "def band(pts, fmt, w, colour, close=False):\n"
+       "    a = {'color': colour}\n"
+       "    if w: a.update(default_start_width=w, default_end_width=w)\n"
+       "    msp.add_polyline2d(pts, format=fmt, close=close, dxfattribs=a)\n"},
+      {"R2010", "wide2010.dxf",
+       "def band(pts, fmt, w, colour, close=False):\n"
+       "    a = {'color': colour}\n"
+       "    if w: a.update(const_width=w)\n"
+       "    msp.add_lwpolyline(pts, format=fmt, close=close, dxfattribs=a)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    version = c.version;
+    ASSERT_NE(newDrawing(std::string(c.name) + ".kvd"), nullptr);
+    MakeAndImport(c.name, 180, 60, std::string(c.band) + R"(
+band([(22, 10), (22, 50), (6, 22), (30, 22)], 'xy', 3, 5)
+band([(62, 50), (44, 50), (42, 33, -1), (42, 12)], 'xyb', 3, 5)
+band([(80, 15), (110, 15), (110, 45), (80, 45)], 'xy', 4, 1, close=True)
+band([(125, 10, 0, 10, 0), (145, 10, 10, 0, 0), (170, 40, 0, 0, 0)], 'xyseb', 0, 3)
+)");
+    const PictureMatch m = Compare(c.name, 2, 60);
+    ASSERT_GT(m.ezdxfInk, 3000);
+    EXPECT_GT(m.FoundShare(), 0.9) << m.found << " of " << m.ezdxfInk << " ezdxf pixels found";
+    EXPECT_GT(m.ExpectedShare(), 0.9) << m.canvasExpected << " of " << m.canvasInk;
+  }
 }
 
 // Texts: ALIGNED and FIT run along their baseline between their two

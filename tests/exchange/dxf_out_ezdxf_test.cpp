@@ -44,15 +44,16 @@ class DxfOutTest : public test::DxfFileTest {
   // Writes a file with ezdxf (`doc` new of the version with the units,
   // `msp` its model space) and imports it.
   void MakeAndImport(const std::string& name, int insUnits, const std::string& body,
-                     const std::string& assign = "") {
+                     const std::string& assign = "", const std::string& version = "R2000") {
     UseQuietImport();
     ASSERT_EQ(platform::WriteWholeFile(AssignSettingsFilePath(), "[DEFAULTS]\r\nENLARGEMENT=1\r\n" + assign), 0);
-    const std::string script = "doc = ezdxf.new('R2000', setup=True)\ndoc.units = " + std::to_string(insUnits) +
+    const std::string script = "doc = ezdxf.new('" + version + "', setup=True)\ndoc.units = " + std::to_string(insUnits) +
                                "\nmsp = doc.modelspace()\n" + body + "\ndoc.saveas('" + name +
                                "')\nprint('saved')\n";
     ASSERT_FALSE(test::RunEzdxf(programDirNative(), script).empty());
     ASSERT_TRUE(ImportDwgFile(path(name)));
   }
+  void ExpectWidePolylinesComeBack(const std::string& version, const std::string& band, int32_t release);
 };
 
 // Two dimensions, one with arrowheads and one with ticks: each style holds
@@ -406,6 +407,57 @@ print('paths', *[len(h.paths) for h in doc.modelspace().query('HATCH')])
   ASSERT_EQ(test::EzdxfWith(out, "kinds").size(), 1u);
   EXPECT_EQ(test::EzdxfWith(out, "kinds"), test::EzdxfWith(in, "kinds"));
   EXPECT_EQ(test::EzdxfWith(out, "paths"), test::EzdxfWith(in, "paths"));
+}
+
+// Polylines with widths read from a file (R12 POLYLINEs with the
+// polyline's default widths or their vertices' own, LWPOLYLINEs with a
+// constant width or widths per vertex) go back out as the polylines they
+// were, with their widths, in either release: the fill that draws their
+// band adds no HATCH. band(points, format, width, close) adds one in the
+// file's own kind.
+void DxfOutTest::ExpectWidePolylinesComeBack(const std::string& version, const std::string& band, int32_t release) {
+  const std::string script = R"(
+from collections import Counter
+from ezdxf.render.trace import TraceBuilder
+print('kinds', *sorted('%s=%d' % kv for kv in Counter(e.dxftype() for e in doc.modelspace()).items()))
+bands = []
+for e in doc.modelspace().query('LWPOLYLINE POLYLINE'):
+    pts = [v for t in TraceBuilder.from_polyline(e).polygons() for v in t]
+    bands.append((min(p[0] for p in pts) if pts else 0, e.is_closed, pts))
+for _, closed, pts in sorted(bands, key=lambda b: b[0]):
+    print('band', closed, len(pts), *[round(v, 3) for p in pts for v in (p[0], p[1])])
+)";
+  const std::string in = "wide_in_" + version + ".dxf", out = "wide_out_" + version + ".dxf";
+  MakeAndImport(in, 4, band + R"(
+band([(22, 10), (22, 50), (6, 22), (30, 22)], 'xy', 3)
+band([(62, 50), (44, 50), (42, 33, -1), (42, 12)], 'xyb', 3)
+band([(80, 15), (110, 15), (110, 45), (80, 45)], 'xy', 4, close=True)
+band([(125, 10, 0, 10, 0), (145, 10, 10, 0, 0), (170, 40, 0, 0, 0)], 'xyseb', 0)
+)", "", version);
+  ASSERT_TRUE(Export(out, release));
+  const test::EzdxfLines before = ReadBack(in, script);
+  const test::EzdxfLines after = ReadBack(out, script);
+  ASSERT_FALSE(after.empty());
+  ExpectClean(after);
+  EXPECT_EQ(test::EzdxfWith(after, "kinds"), test::EzdxfWith(before, "kinds"));
+  EXPECT_EQ(test::EzdxfWith(after, "band"), test::EzdxfWith(before, "band"));
+  EXPECT_EQ(test::EzdxfWith(before, "band").size(), 4u);
+}
+
+TEST_F(DxfOutTest, WideR12PolylinesGoBackOutWithTheirWidths) {
+  ExpectWidePolylinesComeBack("R12",
+                              "def band(pts, fmt, w, close=False):\n"
+                              "    a = {'default_start_width': w, 'default_end_width': w} if w else {}\n"
+                              "    msp.add_polyline2d(pts, format=fmt, close=close, dxfattribs=a)\n",
+                              kRelease12);
+}
+
+TEST_F(DxfOutTest, WideLightweightPolylinesGoBackOutWithTheirWidths) {
+  ExpectWidePolylinesComeBack("R2000",
+                              "def band(pts, fmt, w, close=False):\n"
+                              "    msp.add_lwpolyline(pts, format=fmt, close=close,\n"
+                              "                       dxfattribs={'const_width': w} if w else {})\n",
+                              kRelease2000);
 }
 
 // Planar SPLINEs read from a file (by control points, by control points

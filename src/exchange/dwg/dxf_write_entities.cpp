@@ -372,6 +372,8 @@ void WriteEntity(std::string& s, const ExportEntityRec& r) {
       Common(o, r, "VERTEX", NewHandle(), w.sequenceOwner ? w.sequenceOwner : owner);
       VertexSubclasses(o, r.flags);
       o.Pt(10, (r.flags & kExpVertexFaceCorner) == kExpVertexFace ? point{0, 0, 0} : r.p[0]);
+      if (r.startWidth != 0) o.Real(40, r.startWidth);
+      if (r.endWidth != 0) o.Real(41, r.endWidth);
       if (r.bulge != 0) o.Real(42, r.bulge);
       o.Int(70, r.flags);
       if ((r.flags & kExpVertexFaceCorner) == kExpVertexFace)
@@ -397,6 +399,10 @@ void WriteEntity(std::string& s, const ExportEntityRec& r) {
           vx.flags = 0;
           vx.p[0] = v.p;
           vx.bulge = v.bulge;
+          if (r.widthType % 10 == 2) {
+            vx.startWidth = v.startWidth;
+            vx.endWidth = v.endWidth;
+          }
           vx.thickness = 0;
           WriteEntity(s, vx);
         }

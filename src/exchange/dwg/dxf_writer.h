@@ -152,6 +152,8 @@ struct ExportEntityRec {
   double bulge = 0;
   int32_t cornerCount = 0;
   int32_t corners[4]{};
+  double startWidth = 0;  // VERTEX: the widths of the segment it starts
+  double endWidth = 0;
 
   // Light-weight polyline: one boundary.
   bool closed = false;

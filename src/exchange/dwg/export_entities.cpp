@@ -27,6 +27,7 @@
 #include "processing3d/tessellation/poly3_ent.h"
 #include "display/hatch_generator.h"
 #include "style_tables/fills/fill_attributes.h"
+#include "display/pline_widths.h"
 #include "display/hatch_records.h"
 #include "processing3d/tessellation/tess_contract.h"
 #include "core/drawing_state.h"
@@ -89,6 +90,25 @@ bool PointAtr(const EntRecord& e, std::string_view name, point& v) {
 double ExpScale() { return ExportScale(); }
 bool Flatten() { return DwgExportSettings().flatten; }
 int32_t Release() { return DwgExportSettings().releaseCode; }
+
+// A polyline's width type and its constant width in the file's units. The
+// import reads widths in the drawing's units, converted as the coordinates
+// are, so they go back out converted as the coordinates are.
+int32_t PolylineWidthType(const EntRecord& e, double& constant) {
+  int32_t widthType = 0;
+  IntAtr(e, kKvWidthType.name, widthType);
+  constant = 0;
+  if (widthType == 1 && RealAtr(e, kKvConstWidth.name, constant)) constant /= ExpScale();
+  return widthType;
+}
+
+// The widths of the segment vertex i (from 0) starts, in the file's units.
+void VertexWidths(const EntRecord& e, size_t i, ExportVertex& v) {
+  point w{0, 0, 0};
+  PointAtr(e, KvNumberedName(kKvVertexWidth, static_cast<int>(i + 1)), w);
+  v.startWidth = w.x / ExpScale();
+  v.endWidth = w.y / ExpScale();
+}
 
 // The lineweight the entity was read with while its weight is still the
 // one the import gave for it (by layer: for its layer's lineweight), else
@@ -702,7 +722,9 @@ bool ExportClosedEntity(const EntRecord& e, bool plan, const mat4& m, ExportEnti
   HatchRec def;
   const bool hatched = e.hatched != 0 && GetEntHatchDef(e, def);
   AtrRecord fill;
-  const bool filled = !hatched && FindAtr(e, kFillAtrName, fill);
+  // A polyline's band of widths is its fill: the widths it goes out with
+  // draw it, a HATCH of its vertices' area would not.
+  const bool filled = !hatched && FindAtr(e, kFillAtrName, fill) && !pline_has_band(e);
   EntRecord outline = e;
   if (e.kind == kEntSlab) {
     SlabFaces(e);
@@ -837,11 +859,8 @@ void ExportPolyline(const EntRecord& e, const ExportEntityRec& common, const mat
   double rotation = 0;
   InsertDecompose(m, normal, insertion, scales, rotation);
   const mat4 toOcs = WorldToOcs(normal);
-  int32_t widthType = 0;
-  IntAtr(e, kKvWidthType.name, widthType);
   double constant = 0;
-  if (widthType == 1 && RealAtr(e, kKvConstWidth.name, constant))
-    constant /= ExportWidthDivisor(SavevarUnitSystem(), As1100ExportsAsMm());
+  const int32_t widthType = PolylineWidthType(e, constant);
   const point base = XformPt(point{0, 0, e.pline.z1}, m);
   const double elevation = plan ? base.z / ExpScale() : XformPt(base, toOcs).z / ExpScale();
   const double thickness = Flatten() ? 0 : (e.pline.z2 - e.pline.z1) / ExpScale();
@@ -877,12 +896,7 @@ void ExportPolyline(const EntRecord& e, const ExportEntityRec& common, const mat
       for (size_t i = 0; i < rec.vertices.size(); ++i) {
         ExportVertex& v = rec.vertices[i];
         if (v.bulge != 0) arc = true;
-        if (widthType == 2) {
-          point w{0, 0, 0};
-          PointAtr(e, KvNumberedName(kKvVertexWidth, static_cast<int>(i + 1)), w);
-          v.startWidth = w.x;
-          v.endWidth = w.y;
-        }
+        if (widthType == 2) VertexWidths(e, i, v);
       }
       if (arc) rec.widthType += 10;
     }
@@ -891,6 +905,8 @@ void ExportPolyline(const EntRecord& e, const ExportEntityRec& common, const mat
 }
 
 void ExportPolylineR12(const EntRecord& e, const ExportEntityRec& common, const mat4& m) {
+  double constant = 0;
+  const int32_t widthType = PolylineWidthType(e, constant);
   const bool plan = PolylinePlan(e);
   point normal, insertion, scales;
   double rotation = 0;
@@ -907,12 +923,19 @@ void ExportPolylineR12(const EntRecord& e, const ExportEntityRec& common, const 
     head.flags = bi == 0 && e.pline.closed ? kExpPolyClosed : 0;
     head.elevation = Flatten() ? 0 : elevation;
     head.extrusion = normal;
+    head.widthType = widthType;
+    head.constantWidth = widthType == 1 ? constant : 0;
     ExportAdd(head);
-    for (const ExportVertex& v : ExportDropDuplicates(b.vertices, b.closed)) {
+    const std::vector<ExportVertex> vertices = ExportDropDuplicates(b.vertices, b.closed);
+    for (size_t i = 0; i < vertices.size(); ++i) {
+      ExportVertex v = vertices[i];
+      if (widthType == 2) VertexWidths(e, i, v);
       ExportEntityRec vx = common;
       vx.type = kExpVertex;
       vx.p[0] = v.p;
       vx.bulge = v.bulge;
+      vx.startWidth = v.startWidth;
+      vx.endWidth = v.endWidth;
       ExportAdd(vx);
     }
     ExportEntityRec end = common;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "database/entity_attributes.h"
 #include "database/entity_init.h"
@@ -11,6 +12,7 @@
 #include "database/polyline_voids.h"
 #include "database/selection_sets.h"
 #include "display/fill_edits.h"
+#include "display/pline_widths.h"
 #include "exchange/dwg/dxf_geometry.h"
 #include "exchange/dwg/dxf_options.h"
 #include "exchange/dwg/import_entity.h"
@@ -316,6 +318,45 @@ bool ImportBuildPolyline(EntRecord& e, const DxfEntity& r, const std::vector<Dxf
   return true;
 }
 
+// ---- widths -------------------------------------------------------------------------------------
+
+namespace {
+
+static_assert(std::string_view(kKvWidthType.name) == kPlineWidthTypeAtr &&
+              std::string_view(kKvConstWidth.name) == kPlineConstWidthAtr &&
+              std::string_view(kKvVertexWidth.name) == kPlineVertexWidthStem);
+
+// The stored polyline keeps the record's widths for the export; one that
+// sweeps a width gets a solid fill of its colour, which the display paints
+// into the band of those widths.
+void AddWidths(EntRecord& e, int32_t widthType, double constant, const std::vector<DxfLwVertex>& vertices) {
+  if (widthType == 0) return;
+  ImportAddIntAtr(e, kKvWidthType.name, widthType);
+  bool band = false;
+  if (widthType == 1) {
+    ImportAddRealAtr(e, kKvConstWidth.name, constant);
+    band = constant > 0;
+  } else {
+    for (size_t i = 0; i < vertices.size() && i < static_cast<size_t>(kKvLastNumber); ++i) {
+      ImportAddPointAtr(e, KvNumberedName(kKvVertexWidth, static_cast<int>(i + 1)),
+                        point{vertices[i].startWidth, vertices[i].endWidth, 0});
+      band = band || vertices[i].startWidth > 0 || vertices[i].endWidth > 0;
+    }
+  }
+  if (!band) return;
+  AtrRecord a;
+  InitSolidFillAttribute(a, e.color, 0, e.color);
+  if (!atr_add2ent(a, e)) UpdateFillBmpEntityAttribute(e, true, a, false, false);
+}
+
+bool HasWidth(const std::vector<DxfLwVertex>& vertices) {
+  for (const DxfLwVertex& v : vertices)
+    if (v.startWidth != 0 || v.endWidth != 0) return true;
+  return false;
+}
+
+}  // namespace
+
 // ---- POLYLINE, VERTEX, SEQEND -------------------------------------------------------------------
 
 void ImportDropPending() { DxfImport().pending.reset(); }
@@ -350,6 +391,11 @@ void ImportVertex(const DxfEntity& v) {
   }
   x.p.z = pl->header.elevation;
   x.bulge = v.bulge;
+  // A vertex without widths of its own takes the polyline's.
+  if (x.startWidth == 0 && x.endWidth == 0) {
+    x.startWidth = pl->header.startWidth;
+    x.endWidth = pl->header.endWidth;
+  }
   pl->vertices.push_back(x);
 }
 
@@ -378,10 +424,15 @@ void ImportSeqEnd(const DxfEntity&) {
       z1 = -h.elevation;
     }
     if (!ImportBuildPolyline(e, h, verts, (f & 1) != 0, z1, z1 + h.thickness)) return;
-    if (cls == kOcsOther)
+    if (!(f & (16 | 64)) && HasWidth(vs)) {
+      if (!ImportStoreEntity(e, true, false)) return;
+      AddWidths(e, 2, 0, vs);
+      if (cls == kOcsOther) ImportWrapInSymbol(e, ocs, true, e.color);
+    } else if (cls == kOcsOther) {
       ImportWrapInSymbol(e, ocs, false, DxfImportColour(h.colour));
-    else
+    } else {
       ImportStoreEntity(e, true, false);
+    }
   } else if (f & 8) {
     for (size_t i = 1; i < vs.size(); ++i)
       if (!Store3dLine(h, vs[i - 1].p, vs[i].p, h.colour)) return;
@@ -424,16 +475,7 @@ void ImportLwPolyline(const DxfEntity& r) {
     return;
   }
   if (!ImportStoreEntity(e, true, false)) return;
-  if (r.widthType != 0) {
-    ImportAddIntAtr(e, kKvWidthType.name, r.widthType);
-    if (r.widthType == 1) {
-      ImportAddRealAtr(e, kKvConstWidth.name, r.constantWidth);
-    } else {
-      for (size_t i = 0; i < r.vertices.size() && i < static_cast<size_t>(kKvLastNumber); ++i)
-        ImportAddPointAtr(e, KvNumberedName(kKvVertexWidth, static_cast<int>(i + 1)),
-                          point{r.vertices[i].startWidth, r.vertices[i].endWidth, 0});
-    }
-  }
+  AddWidths(e, r.widthType, r.constantWidth, r.vertices);
   if (cls == kOcsOther) ImportWrapInSymbol(e, ocs, true, e.color);
 }
 
@@ -752,18 +794,31 @@ void ImportHatch(const DxfEntity& r) {
     }
   }
   // Solid fill: a simple hatch whose boundary can carry a fill gets it.
+  // The boundary the fill and the hatch-only marker are linked to at once
+  // is current afterwards and its header stored once: the marker written
+  // apart, with the record read again, cost a solid hatch a tenth more.
+  const EntRecord* linkedAtOnce = nullptr;
   if (solid) {
     EntRecord& b = stored.back();
     if (simple && EntityKindCanFill(b.kind)) {
       AtrRecord a;
       InitSolidFillAttribute(a, b.color, 0, b.color);
       // A boundary just stored, without voids, has no fill yet and nothing
-      // else to rewrite: the fill is linked and the header stored.
-      if (voidAdded || !atr_add2ent(a, b)) UpdateFillBmpEntityAttribute(b, true, a, false, false);
+      // else to rewrite: the fill and the marker are linked and the header
+      // stored.
+      if (!voidAdded && atr_link2ent(a, b)) {
+        if (ImportAddIntAtr(b, kKvHatchOnly.name, 1))
+          linkedAtOnce = &b;
+        else
+          ImportUpdateEntity(b, true);
+      } else {
+        UpdateFillBmpEntityAttribute(b, true, a, false, false);
+      }
     }
   }
   // The file holds the outline, where it has one, as an entity of its own.
   for (EntRecord& b : stored) {
+    if (&b == linkedAtOnce) continue;
     EntRecord fresh;
     if (ent_get(fresh, b.addr, false)) b = fresh;
     ImportAddIntAtr(b, kKvHatchOnly.name, 1);
