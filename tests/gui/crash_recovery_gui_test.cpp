@@ -72,6 +72,11 @@ class CrashRecoveryGuiTest : public RealWindowTest {
     if (child == 0) {
       const rlimit noCore{0, 0};
       ::setrlimit(RLIMIT_CORE, &noCore);
+      // Dies of the signal as a crashing program does, whatever handler a
+      // sanitizer's runtime put in place to report it.
+      struct sigaction fatal {};
+      fatal.sa_handler = SIG_DFL;
+      ::sigaction(signal, &fatal, nullptr);
       work();
       for (;;) ::pause();
     }
