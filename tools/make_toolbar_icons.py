@@ -653,29 +653,21 @@ def p_clip_off(c):
     c.lines([(1.5, 14.5), (14.5, 1.5)], RED, 1.4)
 
 
-
-def p_rot_pos_y(c):
-    c.lines([(8, 1.0), (8, 15.0)], GREY)
-    c.arc_arrow(8, 9, 6.0, 200, 340, VIEW, 1.4, 2.5, 3.2)
-    c.head(8, 1.0, 90, GREY, 2.4)
-
-
-def p_rot_neg_y(c):
-    c.lines([(8, 1.0), (8, 15.0)], GREY)
-    c.arc_arrow(8, 9, 6.0, 340, 200, VIEW, 1.4, 2.5, 3.2)
-    c.head(8, 1.0, 90, GREY, 2.4)
-
-
-def p_rot_pos_x(c):
-    c.lines([(1.0, 8), (15.0, 8)], GREY)
-    c.arc_arrow(7, 8, 2.5, 110, 250, VIEW, 1.4, 6.0, 3.2)
-    c.head(15.0, 8, 0, GREY, 2.4)
-
-
-def p_rot_neg_x(c):
-    c.lines([(1.0, 8), (15.0, 8)], GREY)
-    c.arc_arrow(7, 8, 2.5, 250, 110, VIEW, 1.4, 6.0, 3.2)
-    c.head(15.0, 8, 0, GREY, 2.4)
+def rotation(axis, positive):
+    """A turn about the Y (upright) or X (level) axis, the arrow's sense
+    giving the direction."""
+    def draw(c):
+        if axis == 'y':
+            c.lines([(8, 1.0), (8, 15.0)], GREY)
+            a0, a1 = (200, 340) if positive else (340, 200)
+            c.arc_arrow(8, 9, 6.0, a0, a1, VIEW, 1.4, 2.5, 3.2)
+            c.head(8, 1.0, 90, GREY, 2.4)
+        else:
+            c.lines([(1.0, 8), (15.0, 8)], GREY)
+            a0, a1 = (110, 250) if positive else (250, 110)
+            c.arc_arrow(7, 8, 2.5, a0, a1, VIEW, 1.4, 6.0, 3.2)
+            c.head(15.0, 8, 0, GREY, 2.4)
+    return draw
 
 
 def walk(direction):
@@ -1545,7 +1537,8 @@ ICONS = {
     'STD_REFRESH': p_refresh, 'ObjectViewer': p_object_viewer, 'Lumbrix': p_lumbrix,
     'OpenGLShader': p_gl_shader, 'HLR': p_hlr, 'AddView': p_add_view, 'UpdateView': p_update_view,
     'ClipCubeNew': p_clip_new, 'ClipCubeOn': p_clip_on, 'ClipCubeOff': p_clip_off,
-    'ROTATEPOSY': p_rot_pos_y, 'ROTATENEGY': p_rot_neg_y, 'ROTATEPOSX': p_rot_pos_x, 'ROTATENEGX': p_rot_neg_x,
+    'ROTATEPOSY': rotation('y', True), 'ROTATENEGY': rotation('y', False), 'ROTATEPOSX': rotation('x', True),
+    'ROTATENEGX': rotation('x', False),
     'WALKFWD': walk('fwd'), 'WALKBACK': walk('back'), 'STEPLEFT': walk('left'), 'STEPRIGHT': walk('right'),
     'STEPUP': walk('up'), 'STEPDOWN': walk('down'), 'LOOKUP': look('up'), 'LOOKDOWN': look('down'),
     'LOOKLEFT': look('left'), 'LOOKRIGHT': look('right'),
