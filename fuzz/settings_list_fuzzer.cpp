@@ -11,6 +11,7 @@
 // the file whole and in its lines; the entries of a list, written back as
 // the lists write them and read again, are the same entries, for the
 // dimension styles' 40-line entries and the text settings' 10-line ones.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,14 +36,12 @@ std::vector<std::string> Joined(const std::vector<std::vector<std::string>>& ent
   return out;
 }
 
-// Every entry's lines stand whole and in order among the lines.
-bool AllStand(const std::vector<std::vector<std::string>>& entries, const std::vector<std::string>& lines) {
-  for (const auto& e : entries) {
-    bool found = false;
-    for (size_t at = 0; !found && at + e.size() <= lines.size(); ++at)
-      found = std::equal(e.begin(), e.end(), lines.begin() + static_cast<std::ptrdiff_t>(at));
-    if (!found) return false;
-  }
+// Every entry stands among the entries, as the list reads them: a short
+// entry is read padded with empty lines, whether the file holds them or not.
+bool AllStand(const std::vector<std::vector<std::string>>& entries,
+              const std::vector<std::vector<std::string>>& among) {
+  for (const auto& e : entries)
+    if (std::find(among.begin(), among.end(), e) == among.end()) return false;
   return true;
 }
 
@@ -96,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!DimStyleListSave("ZZNEW~", "new")) return 0;
   std::string after;
   Check(platform::ReadWholeFile(DimStyleListPath(), after) == 0, "the list reads after a save");
-  Check(AllStand(before, SplitTextLines(after)), "a style saved changed another entry of the list");
+  Check(AllStand(before, SettingsListEntries(SplitTextLines(after), "*", kDimStyleEntryLines)),
+        "a style saved changed another entry of the list");
   return 0;
 }
