@@ -5,13 +5,16 @@
 
 #include "commands/template_window.h"
 #include "core/bits_dates.h"
+#include "core/folders.h"
 #include "core/global_state.h"
+#include "core/program_folder.h"
 #include "database/undo_buffer.h"
 #include "database/undo_record_base.h"
 #include "database/upcalls.h"
 #include "display/drawing_surface.h"
 #include "display/redraw.h"
 #include "display/view_window.h"
+#include "platform/paths.h"
 
 namespace krvn {
 
@@ -41,6 +44,18 @@ std::string DwgFolder() {
   std::string folder;
   bool packed = false;
   return Shell().DrawingFolder(folder, packed) ? folder : std::string();
+}
+
+std::string FileDialogStartFolder(int32_t pathKey) {
+  if (!ReadPathKey(pathKey).empty()) {
+    const std::string kept = GetPathFolder(pathKey, false);
+    if (platform::FolderExists(kept)) return kept;
+  }
+  const std::string drawing = DwgFolder();
+  if (!drawing.empty() && platform::FolderExists(drawing)) return drawing;
+  const std::string documents = UserDocumentsFolder();
+  if (!documents.empty() && platform::FolderExists(documents)) return documents;
+  return GetPathFolder(pathKey, true);
 }
 
 void SetDrawingChanged(uint16_t flags, bool withUndo) {

@@ -54,6 +54,11 @@ struct DefaultDrawingChoice {
 using DrawingFileDialogHandler =
     std::function<bool(const DrawingFileDialog& dialog, std::vector<std::string>& names, int& filterIndex)>;
 void SetDrawingFileDialogHandler(DrawingFileDialogHandler handler);
+// Where a file dialog of one folder-table entry opens: the folder last taken
+// there when one was; else the drawing's folder, else the documents folder.
+// An unset entry would point at the program's own folder, which holds no
+// user files.
+std::string FileDialogStartFolder(int32_t pathKey);
 // The filter of drawing files the dialogs offer.
 inline constexpr int32_t kMsgDrawingFilter = 4069;
 bool RunDrawingFileDialog(const DrawingFileDialog& dialog, std::vector<std::string>& names, int& filterIndex,

@@ -10,7 +10,6 @@
 #include "commands/active_drawing.h"
 #include "commands/key_input.h"
 #include "core/folders.h"
-#include "core/program_folder.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/settings.h"
@@ -46,22 +45,6 @@ struct OptionFrame {
   }
 };
 
-// Where the export dialog opens: the folder last taken for DXF and DWG files
-// when one was; else the drawing's folder, else the documents folder. An
-// unset entry would point at the program's own folder, which holds no
-// drawings.
-std::string ExportStartFolder() {
-  if (!ReadPathKey(PATH_DXF).empty()) {
-    const std::string kept = GetPathFolder(PATH_DXF, false);
-    if (platform::FolderExists(kept)) return kept;
-  }
-  const std::string drawing = DwgFolder();
-  if (!drawing.empty() && platform::FolderExists(drawing)) return drawing;
-  const std::string documents = UserDocumentsFolder();
-  if (!documents.empty() && platform::FolderExists(documents)) return documents;
-  return GetPathFolder(PATH_DXF, true);
-}
-
 }  // namespace
 
 bool DwgExportCommand(int32_t layerMode, int32_t fileType) {
@@ -79,7 +62,7 @@ bool DwgExportCommand(int32_t layerMode, int32_t fileType) {
   ExchangeDialog d;
   d.title = msg_get(kMsgExportTitle);
   d.filterIndex = Read_Ini_Integer("DXF_DWG", "Last Export", 2);
-  d.folder = ExportStartFolder();
+  d.folder = FileDialogStartFolder(PATH_DXF);
   d.fileName = DwgFileTitle();
   d.options = panel ? panel->Frame() : flatten->frame.get();
   if (format == 0) {

@@ -97,11 +97,8 @@ struct ImportLayerList {
   }
 };
 
-bool ImportAddLayerString(LyrRecord& r, std::string_view name, std::string_view value) {
-  AtrRecord a;
-  atr_init(a, kAtrLongString);
-  SetAtrName(a, std::string(name.substr(0, 12)));
-  SetAtrString(a, value.substr(0, kAtrLongStringWidth));
+// The attribute chained to the layer's own, the layer record written back.
+bool LinkLayerAttribute(LyrRecord& r, AtrRecord& a) {
   lgl_addr first = r.atrfirst, last = r.atrlast;  // by value: the record is packed
   if (!atr_linkto(a, ActiveAddrSpace(), first, last)) return false;
   r.atrfirst = first;
@@ -110,17 +107,20 @@ bool ImportAddLayerString(LyrRecord& r, std::string_view name, std::string_view 
   return true;
 }
 
+bool ImportAddLayerString(LyrRecord& r, std::string_view name, std::string_view value) {
+  AtrRecord a;
+  atr_init(a, kAtrLongString);
+  SetAtrName(a, std::string(name.substr(0, 12)));
+  SetAtrString(a, value.substr(0, kAtrLongStringWidth));
+  return LinkLayerAttribute(r, a);
+}
+
 bool ImportAddLayerInt(LyrRecord& r, std::string_view name, int32_t value) {
   AtrRecord a;
   atr_init(a, kAtrInteger);
   SetAtrName(a, std::string(name.substr(0, 12)));
   a.value.intVal = value;
-  lgl_addr first = r.atrfirst, last = r.atrlast;  // by value: the record is packed
-  if (!atr_linkto(a, ActiveAddrSpace(), first, last)) return false;
-  r.atrfirst = first;
-  r.atrlast = last;
-  lyr_put(r);
-  return true;
+  return LinkLayerAttribute(r, a);
 }
 
 // The drawing's layers first (locked ones unlocked for the import), then

@@ -14,7 +14,6 @@
 #include "commands/state_machine.h"
 #include "core/folders.h"
 #include "core/messages.h"
-#include "core/program_folder.h"
 #include "controls/file_name_input.h"
 #include "controls/file_select_dialogs.h"
 #include "controls/folder_browser.h"
@@ -197,21 +196,6 @@ int32_t Begin(ObjectImportState& r) {
   return kPlace;
 }
 
-// Where the STL dialog opens: the folder last taken for the import when one
-// was; else the drawing's folder, else the documents folder. An unset entry
-// would point at the program's own folder, which holds no models.
-std::string StlStartFolder() {
-  if (!ReadPathKey(PATH_O2C).empty()) {
-    const std::string kept = GetPathFolder(PATH_O2C, false);
-    if (platform::FolderExists(kept)) return kept;
-  }
-  const std::string drawing = DwgFolder();
-  if (!drawing.empty() && platform::FolderExists(drawing)) return drawing;
-  const std::string documents = UserDocumentsFolder();
-  if (!documents.empty() && platform::FolderExists(documents)) return documents;
-  return GetPathFolder(PATH_O2C, true);
-}
-
 // The file-name input returned: an existing file is imported.
 int32_t StlChosen(ObjectImportState& r) {
   if (r.file.ResultKind != 0) return kDone;
@@ -255,7 +239,7 @@ int32_t ObjectImportMenu(int32_t /*menu*/, uint8_t action, void** record, void**
       // The file is read, not written: the dialog opens.
       SetFileDialogMode(1);
       if (r.folder[0] == 0) {
-        const std::string start = StlStartFolder();
+        const std::string start = FileDialogStartFolder(PATH_O2C);
         const size_t n = std::min<size_t>(start.size(), 255);
         r.folder[0] = static_cast<uint8_t>(n);
         std::memcpy(r.folder + 1, start.data(), n);
