@@ -11,6 +11,7 @@
 #include "architecture/opening_command.h"
 #include "architecture/wall_edges.h"
 #include "controls/property_item.h"
+#include "database/undo_hooks.h"
 #include "styles/arch/style_lists.h"
 #include "architecture/opening_settings.h"
 #include "core/drawing_state.h"
@@ -474,7 +475,11 @@ void TKVArchOpening::Rebuild(const EntRecord& e) {
       WriteBack();
     }
   }
-  if (JoinsWalls() && Stored()) Associate(true);
+  if (!JoinsWalls() || !Stored()) return;
+  Associate(true);
+  // Undo and Redo write the opening back without drawing the walls it left
+  // and the walls it cuts now: they follow it at once, as after the command.
+  if (UndoHooks().IsApplying() && Drawing() == ActiveAddrSpace()) RedrawCutWalls();
 }
 
 bool TKVArchOpening::Associate(bool fallback) {

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
+#include <sstream>
 
 #include <QtGui/QImage>
 
@@ -256,6 +258,171 @@ TEST_F(DoorsGuiTest, ADoorCopiedOpensItsWallAndADoorErasedClosesIt) {
   EXPECT_TRUE(closed(erased, 245, 365)) << "the wall closed where the door stood";
   EXPECT_TRUE(gap(erased, 460, 550)) << "the copy's gap stays";
 }
+
+// A door or a window on a smart wall, moved, copied or erased from the Edit
+// menu with one pick on it: the object goes as a whole with its opening,
+// the wall shows its gaps where the openings now lie, and Undo and Redo give
+// back the whole drawing before and after.
+enum class OpeningEdit { kMove, kCopy, kErase };
+struct OpeningEditCase {
+  int32_t kind;  // kEntDoor or kEntWindow
+  OpeningEdit edit;
+};
+std::ostream& operator<<(std::ostream& os, const OpeningEditCase& c) {
+  static const char* const edits[] = {"Move", "Copy", "Erase"};
+  return os << (c.kind == kEntDoor ? "Door" : "Window") << edits[static_cast<int>(c.edit)];
+}
+
+class OpeningEditGuiTest : public DoorsGuiTest, public ::testing::WithParamInterface<OpeningEditCase> {
+ protected:
+  // The walls' and openings' streams and the plain entities' kinds, sorted:
+  // what Undo must give back, whatever addresses the store hands out again.
+  static std::vector<std::vector<uint8_t>> Drawing() {
+    std::vector<std::vector<uint8_t>> out;
+    for (const EntRecord& e : StoredEntities()) {
+      TKVEntityObj* o = ActiveAddrSpace()->objects->ObjectOf(e.addr);
+      std::vector<uint8_t> bytes = o ? o->StreamToBuffer() : std::vector<uint8_t>{};
+      bytes.insert(bytes.begin(), static_cast<uint8_t>(e.kind));
+      out.push_back(std::move(bytes));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  // A point on the placed opening a user would click: a share along the
+  // door's swing, or the middle of a window's sill line.
+  static point PickOn(const EntRecord& owner, double along = 0.5) {
+    for (const EntRecord& e : PlanEntities(owner)) {
+      if (owner.kind == kEntDoor && e.kind == kEntArc) {
+        const EntCircle c = e.circle;
+        const double end = c.endang < c.startang ? c.endang + 2 * 3.14159265358979323846 : c.endang;
+        const double a = c.startang + along * (end - c.startang);
+        return point{c.centre.x + c.radius * std::cos(a), c.centre.y + c.radius * std::sin(a), 0};
+      }
+      if (owner.kind == kEntWindow && e.kind == kEntLine) {
+        const point p{e.line.p1}, q{e.line.p2};
+        if (std::fabs(p.y - q.y) < 1e-6 && std::fabs(p.x - q.x) > 1) return point{(p.x + q.x) / 2, p.y, 0};
+      }
+    }
+    ADD_FAILURE() << "nothing to pick on the opening";
+    return point{};
+  }
+  void PlaceWindow(QPoint a, QPoint b) {
+    std::string name = SavevarWindowStyle();
+    auto* style = dynamic_cast<TWindowStyleObj*>(SpaceStyleLists(ActiveAddrSpace())->List(kEntWindow)->GetStyle(name));
+    ASSERT_NE(style, nullptr);
+    style->Rec().doFixedWidth = 0;
+    SetSvCutWallWithOpening(true);
+    SetSvPickOpeningByEdges(true);
+    SetSvOpeningSearchAllLayers(true);
+    SetSvOpeningWallLayerSearch(false);
+    Create("mKVWindow", true);
+    click(a);
+    click(b);
+    settle();
+  }
+  void Exit() {
+    key(Qt::Key_F10, Qt::ShiftModifier);
+    key(Qt::Key_F10, Qt::ShiftModifier);
+    settle();
+  }
+};
+
+TEST_P(OpeningEditGuiTest, TheOpeningGoesWholeWithItsGapAndUndoAndRedoGiveTheDrawingBack) {
+  const OpeningEditCase c = GetParam();
+  DrawWall(QPoint(30, 350), QPoint(590, 350));
+  if (c.kind == kEntDoor) {
+    FreeWidth();
+    PlaceDoor(QPoint(230, 350), QPoint(380, 350));
+  } else {
+    PlaceWindow(QPoint(230, 350), QPoint(380, 350));
+  }
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  ASSERT_EQ(Of(c.kind).size(), 1u);
+  const point on = PickOn(Of(c.kind)[0]);
+  // Off the pick's marker.
+  const point swing = c.kind == kEntDoor ? PickOn(Of(c.kind)[0], 0.25) : on;
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage before = screen();
+  std::vector<int> faces;
+  for (int y = 250; y <= 450; ++y)
+    if (inkAlong(before, QPoint(50, y), QPoint(160, y), 0) > 0.95) faces.push_back(y);
+  ASSERT_FALSE(faces.empty());
+  const auto gap = [&](const QImage& img, int from, int to) {
+    for (int y : faces)
+      if (inkAlong(img, QPoint(from, y), QPoint(to, y), 0) >= 0.5) return false;
+    return true;
+  };
+  const auto closed = [&](const QImage& img, int from, int to) {
+    for (int y : faces)
+      if (inkAlong(img, QPoint(from, y), QPoint(to, y), 0) <= 0.95) return false;
+    return true;
+  };
+  // The old place, the new place 200 pixels to the right.
+  const auto at = [&](const QImage& img, bool old, bool open) {
+    return open ? gap(img, old ? 260 : 460, old ? 350 : 550) : closed(img, old ? 245 : 445, old ? 365 : 565);
+  };
+  ASSERT_TRUE(at(before, true, true));
+  ASSERT_TRUE(at(before, false, false));
+  const auto drawingBefore = Drawing();
+
+  switch (c.edit) {
+    case OpeningEdit::kMove:
+    case OpeningEdit::kCopy:
+      menu(c.edit == OpeningEdit::kMove ? "mKVMove" : "mKVCopy");
+      click(QPoint(100, 560));
+      click(QPoint(300, 560));
+      click(pixelOf(on));
+      break;
+    case OpeningEdit::kErase:
+      menu("mKVErase");
+      click(pixelOf(on));
+      break;
+  }
+  settle();
+  Exit();
+  const size_t count = c.edit == OpeningEdit::kCopy ? 2 : c.edit == OpeningEdit::kMove ? 1 : 0;
+  ASSERT_EQ(Of(c.kind).size(), count);
+  ASSERT_EQ(Of(kEntWall).size(), 1u);
+  const bool oldOpen = c.edit == OpeningEdit::kCopy, newOpen = c.edit != OpeningEdit::kErase;
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage edited = screen();
+  EXPECT_TRUE(at(edited, true, oldOpen)) << "the wall where the opening stood";
+  EXPECT_TRUE(at(edited, false, newOpen)) << "the wall where the opening went";
+  if (c.kind == kEntDoor) {  // a window's lines lie on the wall's face rows
+    EXPECT_EQ(inkNear(edited, pixelOf(swing), 2), oldOpen) << "the swing at its first place";
+    EXPECT_EQ(inkNear(edited, pixelOf(swing) + QPoint(200, 0), 2), newOpen) << "the swing at its new place";
+  }
+  const auto drawingAfter = Drawing();
+
+  menu("mEditUndo");
+  settle();
+  EXPECT_EQ(Drawing(), drawingBefore);
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage undone = screen();
+  EXPECT_TRUE(at(undone, true, true)) << "Undo opens the wall again where the opening stood";
+  EXPECT_TRUE(at(undone, false, false)) << "Undo closes the wall again beside it";
+  menu("mEditRedo");
+  settle();
+  EXPECT_EQ(Drawing(), drawingAfter);
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage redone = screen();
+  EXPECT_TRUE(at(redone, true, oldOpen)) << "Redo";
+  EXPECT_TRUE(at(redone, false, newOpen)) << "Redo";
+}
+
+INSTANTIATE_TEST_SUITE_P(DoorsAndWindows, OpeningEditGuiTest,
+                         ::testing::Values(OpeningEditCase{kEntDoor, OpeningEdit::kMove},
+                                           OpeningEditCase{kEntDoor, OpeningEdit::kCopy},
+                                           OpeningEditCase{kEntDoor, OpeningEdit::kErase},
+                                           OpeningEditCase{kEntWindow, OpeningEdit::kMove},
+                                           OpeningEditCase{kEntWindow, OpeningEdit::kCopy},
+                                           OpeningEditCase{kEntWindow, OpeningEdit::kErase}),
+                         [](const auto& info) {
+                           std::ostringstream os;
+                           os << info.param;
+                           return os.str();
+                         });
 
 TEST_F(DoorsGuiTest, ASavedDoorOpensAgainAndRegeneratesTheSame) {
   DrawWall(QPoint(150, 350), QPoint(650, 350));
