@@ -497,7 +497,11 @@ std::string JoinPieces(const std::vector<std::string>& pieces) {
 }
 
 void ImportMtext(const DxfEntity& r) {
-  std::string text = ImportMtextCodes(JoinPieces(r.pieces), r.colour);
+  // The pieces are joined before the codes are read: a code may run over
+  // the end of one.
+  std::string joined;
+  for (const std::string& p : r.pieces) joined += p;
+  std::string text = ImportMtextCodes(ImportTextCodes(joined, true), r.colour);
   const size_t b = text.find_first_not_of(" \t\r\n");
   if (b == std::string::npos) return;
   text = text.substr(b, text.find_last_not_of(" \t\r\n") - b + 1);

@@ -9,7 +9,9 @@
 
 namespace krvn::dxf {
 
-std::string ImportTextCodes(std::string_view piece);
+// For a multi-line text (mtext) its own codes' values are left to
+// ImportMtextCodes: a stacked fraction's caret is its separator.
+std::string ImportTextCodes(std::string_view piece, bool mtext = false);
 
 // A multi-line text's inline codes in the forms the program's rich text
 // reads: a column break (\N) and a line-feed control are paragraph breaks
