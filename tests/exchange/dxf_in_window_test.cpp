@@ -492,5 +492,51 @@ open('xclip_picks.txt', 'w').write(repr(picks))
   EXPECT_GT(m.ExpectedShare(), 0.85) << m.canvasExpected << " of " << m.canvasInk;
 }
 
+// Multi-line texts in columns: static columns of a width and a gutter, in
+// the embedded object newer files hold and as the linked texts of older
+// ones, and a text of a width without columns whose column break starts
+// its next column one width along. Each column's ink starts where ezdxf's
+// does, and stays within its column.
+TEST_F(DxfInWindowTest, MultiLineTextColumnsStandSideBySide) {
+  for (const char* release : {"R2018", "R2010"}) {
+    SCOPED_TRACE(release);
+    version = release;
+    ASSERT_NE(newDrawing(std::string("Columns") + release + ".kvd"), nullptr);
+    MakeAndImport(std::string("columns") + release + ".dxf", 200, 100, R"(
+msp.add_mtext_static_columns(['ALPHA ONE', 'BETA TWO', 'GAMMA THREE'], width=30, gutter_width=8, height=20,
+                             dxfattribs={'char_height': 4, 'insert': (10, 90)})
+msp.add_mtext('LEFT SIDE\\NRIGHT SIDE', dxfattribs={'char_height': 4, 'insert': (10, 40), 'width': 40})
+)");
+    const QRect area = FrameArea();
+    ASSERT_GT(area.width(), 50);
+    const QImage ez =
+        EzdxfPicture(folder, std::string("columns") + release + ".dxf", 0, 0, 200, 100, area.width(), area.height());
+    ASSERT_FALSE(ez.isNull());
+    const QImage canvasImage = screen().copy(area);
+    if (const char* dump = std::getenv("KRVN_PICTURE_DUMP")) {
+      ez.save(QString::fromUtf8(dump) + "/ezdxf-" + release + ".png");
+      canvasImage.save(QString::fromUtf8(dump) + "/canvas-" + release + ".png");
+    }
+    const double px = area.width() / 200.0;
+    // The columns, in file units: x0, y0, x1, y1.
+    const struct {
+      double x0, y0, x1, y1;
+    } columns[] = {{9, 70, 40, 95}, {47, 70, 78, 95}, {85, 70, 116, 95}, {9, 28, 49, 45}, {49, 28, 90, 45}};
+    const int tol = std::max(6, static_cast<int>(2.5 * px));
+    for (size_t k = 0; k < std::size(columns); ++k) {
+      const auto& c = columns[k];
+      const QRect rect(QPoint(static_cast<int>(c.x0 * px), static_cast<int>((100 - c.y1) * px)),
+                       QPoint(static_cast<int>(c.x1 * px), static_cast<int>((100 - c.y0) * px)));
+      const QRect a = InkBox(ez, rect, qRgb(255, 255, 255));
+      const QRect b = InkBox(canvasImage, rect, background());
+      ASSERT_FALSE(a.isEmpty()) << "column " << k;
+      ASSERT_FALSE(b.isEmpty()) << "column " << k << " shows nothing";
+      EXPECT_NEAR(b.left(), a.left(), tol) << "column " << k;
+      EXPECT_NEAR(b.top(), a.top(), tol) << "column " << k;
+      EXPECT_LE(b.right(), rect.right() - 2) << "column " << k << " runs into the next";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace krvn::test

@@ -49,7 +49,7 @@ namespace {
 // record needs its line here: the size check below stops the build until
 // it is given.
 void DxfStreamReset(DxfEntity& e, bool keepAttribs) {
-  static_assert(sizeof(DxfEntity) == 1392, "a field of DxfEntity is missing from DxfStreamReset");
+  static_assert(sizeof(DxfEntity) == 1408, "a field of DxfEntity is missing from DxfStreamReset");
   e.kind = 0;
   e.present = true;
   e.colour = kDxfColourByLayer;
@@ -76,6 +76,8 @@ void DxfStreamReset(DxfEntity& e, bool keepAttribs) {
   e.alignH = 0;
   e.alignV = 0;
   e.attachment = 1;
+  e.mtextColumnWidth = 0;
+  e.mtextColumnGutter = 0;
   e.style.clear();
   e.pieces.clear();
   e.tag.clear();

@@ -170,6 +170,8 @@ void DxfScaleEntity(DxfEntity& e, double f) {
   e.textGap *= f;
   e.tickSize *= f;
   e.referenceWidth *= f;
+  e.mtextColumnWidth *= f;
+  e.mtextColumnGutter *= f;
   e.elevation *= f;
   e.startWidth *= f;
   e.endWidth *= f;

@@ -166,6 +166,10 @@ struct DxfEntity {
   int32_t alignH = 0;
   int32_t alignV = 0;
   int32_t attachment = 1;     // MTEXT
+  // MTEXT columns (an embedded object or the extended data of older
+  // files): their width and the gap between them; width 0 when none given.
+  double mtextColumnWidth = 0;
+  double mtextColumnGutter = 0;
   std::string style;
   std::vector<std::string> pieces;  // text in pieces of at most 250 characters
   std::string tag;
