@@ -54,9 +54,13 @@ inline bool FrameCorners(point& lowerLeft, point& upperRight) {
 
 // The file's picture of the window (x0, y0)..(x1, y1) in file units as an
 // image of width by height pixels; a null image when ezdxf fails. layout is
-// "msp" or the name of a paper-space layout.
+// "msp" or the name of a paper-space layout. ezdxf's add-on draws a block
+// reference whole: given insertClips, a file in the folder holding a Python
+// list of polygons (file units), the layout's block references are drawn
+// one by one, each clipped to its polygon by matplotlib.
 inline QImage EzdxfPicture(const std::string& folder, const std::string& file, double x0, double y0, double x1,
-                           double y1, int width, int height, const std::string& layout = "msp") {
+                           double y1, int width, int height, const std::string& layout = "msp",
+                           const std::string& insertClips = "") {
   const std::string layoutExpr = layout == "msp" ? "doc.modelspace()" : "doc.layouts.get('" + layout + "')";
   const std::string script = R"(
 import matplotlib
@@ -76,7 +80,22 @@ ax = fig.add_axes([0, 0, 1, 1])
 ctx = RenderContext(doc)
 props = LayoutProperties.from_layout(layout)
 props.set_colors('#FFFFFF')
-Frontend(ctx, MatplotlibBackend(ax, adjust_figure=False)).draw_layout(layout, finalize=True, layout_properties=props)
+backend = MatplotlibBackend(ax, adjust_figure=False)
+frontend = Frontend(ctx, backend)
+clips = ')" + insertClips + R"('
+if not clips:
+    frontend.draw_layout(layout, finalize=True, layout_properties=props)
+else:
+    import ast
+    from matplotlib.patches import Polygon
+    polygons = ast.literal_eval(open(clips).read())
+    frontend.draw_layout(layout, finalize=False, filter_func=lambda e: e.dxftype() != 'INSERT', layout_properties=props)
+    for insert, polygon in zip(layout.query('INSERT'), polygons):
+        before = set(ax.get_children())
+        frontend.draw_entities([insert])
+        for artist in set(ax.get_children()) - before:
+            artist.set_clip_path(Polygon(polygon, closed=True, transform=ax.transData))
+    backend.finalize()
 ax.set_xlim()" + std::to_string(x0) + ", " + std::to_string(x1) + R"()
 ax.set_ylim()" + std::to_string(y0) + ", " + std::to_string(y1) + R"()
 ax.axis('off')

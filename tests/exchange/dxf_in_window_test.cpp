@@ -409,5 +409,134 @@ msp.add_mtext('\\P'.join(lines), dxfattribs={'char_height': 4, 'insert': (5, 155
   }
 }
 
+// Clipped block references: a rectangle in the block's coordinates (the
+// form ezdxf writes), a polygon picked in the drawing round a turned and
+// scaled reference with the reference's inverse (the form of the program
+// that clipped it), and one whose boundary lies in a frame of its own. Each
+// shows what its boundary leaves, where ezdxf draws it clipped to the
+// picked polygon.
+TEST_F(DxfInWindowTest, ClippedBlockReferencesShowWhatTheirBoundaryLeaves) {
+  ASSERT_NE(newDrawing("Xclip.kvd"), nullptr);
+  MakeAndImport("xclip.dxf", 120, 70, R"(
+from ezdxf.math import Matrix44
+blk = doc.blocks.new('GRID')
+for k in range(21):
+    blk.add_line((k, 0), (k, 20))
+    blk.add_line((0, k), (20, k))
+blk.add_circle((10, 10), 8)
+filters, picks = [], []
+def clipped(at, angle, sx, sy, wcs, form):
+    ins = msp.add_blockref('GRID', at, dxfattribs={'rotation': angle, 'xscale': sx, 'yscale': sy, 'color': 5})
+    inv = ins.matrix44()
+    inv.inverse()
+    t = Matrix44()
+    if form == 'block':
+        pts, a = list(inv.transform_vertices(wcs)), Matrix44()
+        pts = [pts[0], pts[2]]
+    elif form == 'drawing':
+        pts, a = wcs, inv
+    else:
+        t = Matrix44.translate(-7, 3, 0)
+        pts, a = list(t.transform_vertices(wcs)), inv
+    ins.new_extension_dict().dictionary.add_new_dict('ACAD_FILTER', hard_owned=True).add_xrecord('SPATIAL').reset(
+        [(1, 'KVCLIP%d' % len(filters))])
+    filters.append((pts, a, t))
+    picks.append(wcs)
+clipped((10, 10), 0, 1, 1, [(14.5, 14.5), (25.5, 14.5), (25.5, 25.5), (14.5, 25.5)], 'block')
+clipped((40, 10), 30, 1.5, 1.5, [(45, 15), (60, 12), (62, 35), (50, 30)], 'drawing')
+clipped((70, 45), -20, 2, 1, [(78, 44), (104, 34), (100, 48), (84, 52)], 'frame')
+)",
+                R"(
+# ezdxf has no spatial filter of its own: each reference's placeholder
+# record becomes its filter, matrices as 4 x 3 rows for column vectors.
+import io
+out = io.StringIO()
+doc.write(out)
+lines = out.getvalue().split('\n')
+tags = [(lines[i].strip(), lines[i + 1]) for i in range(0, len(lines) - 1, 2)]
+res, k = [], 0
+while k < len(tags):
+    j = k + 1
+    while j < len(tags) and tags[j][0] != '0':
+        j += 1
+    body = tags[k + 1:j]
+    mark = [v for c, v in body if c == '1' and v.startswith('KVCLIP')]
+    if tags[k] != ('0', 'XRECORD') or not mark:
+        res += tags[k:j]
+        k = j
+        continue
+    pts, a, t = filters[int(mark[0][6:])]
+    res.append(('0', 'SPATIAL_FILTER'))
+    res += [(c, v) for c, v in body if c in ('5', '102', '330')]
+    res += [('100', 'AcDbFilter'), ('100', 'AcDbSpatialFilter'), ('70', str(len(pts)))]
+    for p in pts:
+        res += [('10', repr(p[0])), ('20', repr(p[1]))]
+    res += [('210', '0.0'), ('220', '0.0'), ('230', '1.0'), ('11', '0.0'), ('21', '0.0'), ('31', '0.0')]
+    res += [('71', '1'), ('72', '0'), ('73', '0')]
+    for m in (a, t):
+        res += [('40', repr(m[c, r])) for r in range(3) for c in range(4)]
+    k = j
+open('xclip.dxf', 'w').write(''.join('%3s\n%s\n' % tv for tv in res))
+open('xclip_picks.txt', 'w').write(repr(picks))
+)");
+  const QRect area = FrameArea();
+  ASSERT_GT(area.width(), 50);
+  const QImage ez = EzdxfPicture(folder, "xclip.dxf", 0, 0, 120, 70, area.width(), area.height(), "msp",
+                                 "xclip_picks.txt");
+  ASSERT_FALSE(ez.isNull());
+  // Inside the frame: ezdxf's picture holds only two of its sides.
+  const QRect inner = area.adjusted(4, 4, -4, -4);
+  const PictureMatch m = ComparePictures(ez.copy(4, 4, inner.width(), inner.height()), screen(), inner, background());
+  ASSERT_GT(m.ezdxfInk, 3000);
+  EXPECT_GT(m.FoundShare(), 0.85) << m.found << " of " << m.ezdxfInk << " ezdxf pixels found";
+  EXPECT_GT(m.ExpectedShare(), 0.85) << m.canvasExpected << " of " << m.canvasInk;
+}
+
+// Multi-line texts in columns: static columns of a width and a gutter, in
+// the embedded object newer files hold and as the linked texts of older
+// ones, and a text of a width without columns whose column break starts
+// its next column one width along. Each column's ink starts where ezdxf's
+// does, and stays within its column.
+TEST_F(DxfInWindowTest, MultiLineTextColumnsStandSideBySide) {
+  for (const char* release : {"R2018", "R2010"}) {
+    SCOPED_TRACE(release);
+    version = release;
+    ASSERT_NE(newDrawing(std::string("Columns") + release + ".kvd"), nullptr);
+    MakeAndImport(std::string("columns") + release + ".dxf", 200, 100, R"(
+msp.add_mtext_static_columns(['ALPHA ONE', 'BETA TWO', 'GAMMA THREE'], width=30, gutter_width=8, height=20,
+                             dxfattribs={'char_height': 4, 'insert': (10, 90)})
+msp.add_mtext('LEFT SIDE\\NRIGHT SIDE', dxfattribs={'char_height': 4, 'insert': (10, 40), 'width': 40})
+)");
+    const QRect area = FrameArea();
+    ASSERT_GT(area.width(), 50);
+    const QImage ez =
+        EzdxfPicture(folder, std::string("columns") + release + ".dxf", 0, 0, 200, 100, area.width(), area.height());
+    ASSERT_FALSE(ez.isNull());
+    const QImage canvasImage = screen().copy(area);
+    if (const char* dump = std::getenv("KRVN_PICTURE_DUMP")) {
+      ez.save(QString::fromUtf8(dump) + "/ezdxf-" + release + ".png");
+      canvasImage.save(QString::fromUtf8(dump) + "/canvas-" + release + ".png");
+    }
+    const double px = area.width() / 200.0;
+    // The columns, in file units: x0, y0, x1, y1.
+    const struct {
+      double x0, y0, x1, y1;
+    } columns[] = {{9, 70, 40, 95}, {47, 70, 78, 95}, {85, 70, 116, 95}, {9, 28, 49, 45}, {49, 28, 90, 45}};
+    const int tol = std::max(6, static_cast<int>(2.5 * px));
+    for (size_t k = 0; k < std::size(columns); ++k) {
+      const auto& c = columns[k];
+      const QRect rect(QPoint(static_cast<int>(c.x0 * px), static_cast<int>((100 - c.y1) * px)),
+                       QPoint(static_cast<int>(c.x1 * px), static_cast<int>((100 - c.y0) * px)));
+      const QRect a = InkBox(ez, rect, qRgb(255, 255, 255));
+      const QRect b = InkBox(canvasImage, rect, background());
+      ASSERT_FALSE(a.isEmpty()) << "column " << k;
+      ASSERT_FALSE(b.isEmpty()) << "column " << k << " shows nothing";
+      EXPECT_NEAR(b.left(), a.left(), tol) << "column " << k;
+      EXPECT_NEAR(b.top(), a.top(), tol) << "column " << k;
+      EXPECT_LE(b.right(), rect.right() - 2) << "column " << k << " runs into the next";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace krvn::test

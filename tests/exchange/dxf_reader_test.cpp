@@ -343,3 +343,42 @@ TEST(DxfReader, R12ViewportKeepsItsFrozenLayersByName) {
 
 }  // namespace
 }  // namespace krvn::dxf
+
+namespace krvn::dxf {
+namespace {
+
+// An insert's clip comes into the block's coordinates through the
+// filter's two matrices: out of the boundary's own frame (here moved by
+// (1, 2)) into the drawing, and by the inverse of the insert (at (100, 50),
+// twice the size) into the block. The planes' distances follow the same
+// way, and a filter switched off keeps its boundary, not clipping.
+TEST(DxfReader, ClipBoundariesComeIntoTheBlockThroughTheFiltersMatrices) {
+  std::string bytes = DxfText({{0, "SECTION"}, {2, "ENTITIES"}, {0, "INSERT"}, {5, "A1"},
+                               {102, "{ACAD_XDICTIONARY"}, {360, "D1"}, {102, "}"}, {8, "0"}, {2, "B"},
+                               {10, "100"}, {20, "50"}, {41, "2"}, {42, "2"}, {43, "2"}, {0, "ENDSEC"},
+                               {0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "D1"}, {3, "ACAD_FILTER"},
+                               {360, "D2"}, {0, "DICTIONARY"}, {5, "D2"}, {3, "SPATIAL"}, {360, "F1"},
+                               {0, "SPATIAL_FILTER"}, {5, "F1"}, {100, "AcDbFilter"}, {100, "AcDbSpatialFilter"},
+                               {70, "3"}, {10, "111"}, {20, "62"}, {10, "121"}, {20, "62"}, {10, "121"}, {20, "72"},
+                               {210, "0"}, {220, "0"}, {230, "1"}, {11, "0"}, {21, "0"}, {31, "0"}, {71, "0"},
+                               {72, "1"}, {40, "5"}, {73, "1"}, {41, "-2"}});
+  for (const char* v : {"0.5", "0", "0", "-50", "0", "0.5", "0", "-25", "0", "0", "0.5", "0",  //
+                        "1", "0", "0", "1", "0", "1", "0", "2", "0", "0", "1", "0"})
+    bytes += std::string("40\n") + v + "\n";
+  bytes += DxfText({{0, "ENDSEC"}, {0, "EOF"}});
+  DxfDrawing d;
+  ASSERT_FALSE(DxfRead(bytes, d));
+  const DxfEntity* insert = FindKind(d.modelSpace, kDxfInsert);
+  ASSERT_NE(insert, nullptr);
+  ASSERT_EQ(insert->clip.size(), 3u);
+  ExpectPoint(insert->clip[0], 5, 5, 0);
+  ExpectPoint(insert->clip[1], 10, 5, 0);
+  ExpectPoint(insert->clip[2], 10, 10, 0);
+  EXPECT_FALSE(insert->clipPlanOnly);
+  EXPECT_NEAR(insert->clipLow, -1, 1e-9);
+  EXPECT_NEAR(insert->clipHigh, 2.5, 1e-9);
+  EXPECT_FALSE(insert->clipOn);
+}
+
+}  // namespace
+}  // namespace krvn::dxf

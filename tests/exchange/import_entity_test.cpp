@@ -220,7 +220,8 @@ TEST_F(ImportEntityTest, File2000GivesItsEntitiesAndKvAttributes) {
 // font named by its path keeps its words (the path's "\\p" is no code), an
 // escaped caret line feed is a paragraph break with no line feed left, and
 // colour numbers with or without their ";" and true colours become the
-// colour codes the rich text reads, by layer and by block the text's own.
+// colour codes the rich text reads, by layer and by block the text's own;
+// a stacked fraction keeps its value.
 TEST_F(ImportEntityTest, MultiLineTextCodesReachTheRichTextWhole) {
   auto fixture = [](const char* name) {
     std::string bytes;
@@ -237,6 +238,10 @@ TEST_F(ImportEntityTest, MultiLineTextCodesReachTheRichTextWhole) {
       {"x\\c255;red\\c16711680;blue", "x\\C1;red\\C5;blue"},
       {"{\\C256;layer}\\C0block\\C;", "{\\C3;layer}\\C3;block"},
       {"{\\S1\\;2/3;} \\pxi-3;list", "{\\S1\\;2/3;} list"},
+      // A stacked pair's caret is its separator (stacked without a bar),
+      // no control character.
+      {"AB \\S1^2; CD \\S+0.1^-0.2;", "AB \\S1^2; CD \\S+0.1^-0.2;"},
+      {"\\S1\\;^J;", "\\S1\\;^J;"},
   };
   for (const auto& c : cases) {
     DxfEntity r = Record(kDxfMtext);

@@ -49,7 +49,7 @@ namespace {
 // record needs its line here: the size check below stops the build until
 // it is given.
 void DxfStreamReset(DxfEntity& e, bool keepAttribs) {
-  static_assert(sizeof(DxfEntity) == 1368, "a field of DxfEntity is missing from DxfStreamReset");
+  static_assert(sizeof(DxfEntity) == 1408, "a field of DxfEntity is missing from DxfStreamReset");
   e.kind = 0;
   e.present = true;
   e.colour = kDxfColourByLayer;
@@ -76,6 +76,8 @@ void DxfStreamReset(DxfEntity& e, bool keepAttribs) {
   e.alignH = 0;
   e.alignV = 0;
   e.attachment = 1;
+  e.mtextColumnWidth = 0;
+  e.mtextColumnGutter = 0;
   e.style.clear();
   e.pieces.clear();
   e.tag.clear();
@@ -103,6 +105,8 @@ void DxfStreamReset(DxfEntity& e, bool keepAttribs) {
   if (!keepAttribs) e.attribs.clear();
   e.clip.clear();
   e.clipPlanOnly = false;
+  e.clipOn = true;
+  e.clipLow = e.clipHigh = 0;
   e.dimensionType = 0;
   e.dimensionStyle.clear();
   e.measurementText.clear();
@@ -245,10 +249,7 @@ DxfEntity* DxfEntityStream::Next() {
     DxfReaderResolveOne(s.drawing, s.layers, e);
     if (!xdict.empty()) {
       const auto clip = s.drawing.insertClips.find(xdict);
-      if (clip != s.drawing.insertClips.end()) {
-        e.clip = clip->second.first;
-        e.clipPlanOnly = clip->second.second;
-      }
+      if (clip != s.drawing.insertClips.end()) DxfReaderTakeClip(e, clip->second);
     }
     if (s.factor != 1.0) DxfScaleEntity(e, s.factor);
     return &e;

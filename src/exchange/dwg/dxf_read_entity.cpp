@@ -303,6 +303,38 @@ void DxfReaderSplineGroup(DxfReadState& st, const DxfGroup& g, DxfSpline& s, poi
   }
 }
 
+// The columns of a multi-line text, from its embedded object (written
+// from R2018 on: 71 the column type, 44 the width, 45 the gutter) or from
+// the "ACAD" extended data of older files (a code in a 1070, its value in
+// the group after it: 75 the type, 48 the width, 49 the gutter). A type of
+// 0 is no columns.
+void DxfReaderMtextColumns(DxfReadState& st, const DxfGroup* g, const DxfGroup* end, DxfEntity& e) {
+  int32_t type = 0;
+  double width = 0, gutter = 0;
+  if (g->code == 101) {
+    for (++g; g != end && g->code != 1001; ++g) {
+      if (g->code == 71) type = st.in.Int(*g);
+      else if (g->code == 44) width = st.in.Double(*g);
+      else if (g->code == 45) gutter = st.in.Double(*g);
+    }
+  } else {
+    bool inInfo = false;
+    for (++g; g != end && g->code != 1001; ++g) {
+      if (g->code == 1000) inInfo = g->value == "ACAD_MTEXT_COLUMN_INFO_BEGIN";
+      if (!inInfo || g->code != 1070 || g + 1 == end) continue;
+      const int32_t code = st.in.Int(*g);
+      const DxfGroup& v = *(g + 1);
+      if (code == 75 && v.code == 1070) type = st.in.Int(v);
+      else if (code == 48 && v.code == 1040) width = st.in.Double(v);
+      else if (code == 49 && v.code == 1040) gutter = st.in.Double(v);
+      ++g;  // every code has its one value (the heights' count too)
+    }
+  }
+  if (type == 0 || !(width > 0)) return;
+  e.mtextColumnWidth = width;
+  e.mtextColumnGutter = std::isfinite(gutter) && gutter > 0 ? gutter : 0;
+}
+
 }  // namespace
 
 // A record the import has no kind for, counted for its report. Names that
@@ -375,6 +407,10 @@ bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, int16_t kind, Dx
         }
         if (dimVarCode) dimVarCode = 0;  // a handle or text value: not a size
         continue;
+      }
+      if (k == kDxfMtext && (g.code == 101 || (g.code == 1001 && g.value == "ACAD"))) {
+        DxfReaderMtextColumns(st, &g, raw.groups.data() + raw.groups.size(), e);
+        break;
       }
       if (g.code == 1001) break;  // extended data
       if (g.code == 101) break;   // embedded objects of newer attributes

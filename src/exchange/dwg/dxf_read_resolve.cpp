@@ -170,6 +170,8 @@ void DxfScaleEntity(DxfEntity& e, double f) {
   e.textGap *= f;
   e.tickSize *= f;
   e.referenceWidth *= f;
+  e.mtextColumnWidth *= f;
+  e.mtextColumnGutter *= f;
   e.elevation *= f;
   e.startWidth *= f;
   e.endWidth *= f;
@@ -185,6 +187,8 @@ void DxfScaleEntity(DxfEntity& e, double f) {
   for (point& p : e.spline.control) sp(p);
   for (point& p : e.spline.fit) sp(p);
   for (point& p : e.clip) sp(p);
+  e.clipLow *= f;
+  e.clipHigh *= f;
   for (DxfMlineSegment& s : e.mlineSegments) sp(s.start), sp(s.end);
   for (DxfMlinePoint& m : e.elementPoints) sp(m.p);
   for (DxfHatchPath& path : e.paths) {

@@ -1,12 +1,14 @@
 // The sections of a DXF file around its entities: the header's variables,
 // the tables, the blocks and the objects that tie inserts to their clip
 // boundaries; and the entity lists of the blocks and of a read made whole.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 
 #include "core/messages.h"
 #include "exchange/dwg/dxf_read_state.h"
+#include "geometry/matrix.h"
 
 namespace krvn::dxf {
 
@@ -16,6 +18,74 @@ std::string DxfReaderHandle(const DxfRawRecord& raw) {
   for (const DxfGroup& g : raw.groups)
     if (g.code == 5) return std::string(g.value);
   return {};
+}
+
+// A filter's twelve values of a 4 x 3 matrix for column vectors, row by
+// row with the translation last, as our matrix for row vectors.
+mat4 DxfFilterMatrix(const double* v) {
+  mat4 m;
+  setident(m);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 4; ++j) m.m[j][i] = v[4 * i + j];
+  return m;
+}
+
+// The boundary lies in its own coordinates: the clip transform took it
+// there from the drawing that held the insert, and the insert's inverse at
+// that time takes it from there into the block. A rectangle's two corners
+// become its four before they are turned.
+DxfInsertClip DxfReaderSpatialFilter(DxfReadState& st, const DxfRawRecord& raw) {
+  DxfInsertClip f;
+  std::vector<point> boundary;
+  std::vector<double> values;
+  bool inPoints = true, front = false, back = false;
+  double backAt = 0;
+  for (const DxfGroup& q : raw.groups) {
+    if (q.code == 10 && inPoints) boundary.push_back({st.in.Double(q), 0, 0});
+    else if (q.code == 20 && inPoints && !boundary.empty()) boundary.back().y = st.in.Double(q);
+    else if (q.code == 11) inPoints = false;
+    else if (q.code == 71) f.on = st.in.Int(q) != 0;
+    else if (q.code == 72) front = st.in.Int(q) != 0;
+    else if (q.code == 73) back = st.in.Int(q) != 0;
+    else if (q.code == 40) values.push_back(st.in.Double(q));
+    else if (q.code == 41) backAt = st.in.Double(q);
+  }
+  if (boundary.size() == 2) {
+    const point a = boundary[0], b = boundary[1];
+    boundary = {a, {b.x, a.y, 0}, b, {a.x, b.y, 0}};
+  }
+  // The two matrices are the last 24 values; a front plane's distance
+  // comes before them.
+  mat4 toBlock;
+  setident(toBlock);
+  const size_t n = values.size();
+  if (n >= 24) {
+    const mat4 inverseInsert = DxfFilterMatrix(&values[n - 24]);
+    const mat4 clipTransform = DxfFilterMatrix(&values[n - 12]);
+    mat4 fromClip;
+    double det = 0;
+    bool singular = false;
+    mat_invert_det(clipTransform, fromClip, det, singular);
+    if (!singular) matmmat(fromClip, inverseInsert, toBlock);
+  }
+  const double frontAt = front && n != 24 && n > 0 ? values[0] : 0;
+  for (const point& p : boundary) {
+    point b;
+    pnt_xform(p, b, toBlock);
+    f.boundary.push_back({b.x, b.y, 0});
+  }
+  // Without a front or a back clipping plane the clip is in plan only; a
+  // missing one of the two leaves that side open.
+  f.planOnly = !front && !back;
+  if (!f.planOnly && !boundary.empty()) {
+    constexpr double kOpen = 1e12;
+    point a, b;
+    pnt_xform(point{boundary[0].x, boundary[0].y, front ? frontAt : kOpen}, a, toBlock);
+    pnt_xform(point{boundary[0].x, boundary[0].y, back ? backAt : -kOpen}, b, toBlock);
+    f.low = std::min(a.z, b.z);
+    f.high = std::max(a.z, b.z);
+  }
+  return f;
 }
 
 }  // namespace
@@ -286,17 +356,7 @@ void DxfReaderObjects(DxfReadState& st) {
         else if ((q.code == 350 || q.code == 360) && !name.empty()) entries[name] = std::string(q.value);
       }
     } else if (raw.type == "SPATIAL_FILTER") {
-      auto& f = st.spatialFilters[DxfReaderHandle(raw)];
-      bool inPoints = true;
-      // Without a front or a back clipping plane the clip is in plan only.
-      bool planes = false;
-      for (const DxfGroup& q : raw.groups) {
-        if (q.code == 10 && inPoints) f.first.push_back({st.in.Double(q), 0, 0});
-        else if (q.code == 20 && inPoints && !f.first.empty()) f.first.back().y = st.in.Double(q);
-        else if (q.code == 11) inPoints = false;
-        else if ((q.code == 72 || q.code == 73) && st.in.Int(q) != 0) planes = true;
-      }
-      f.second = !planes;
+      st.spatialFilters[DxfReaderHandle(raw)] = DxfReaderSpatialFilter(st, raw);
     } else if (raw.type == "LAYOUT") {
       DxfLayout l;
       bool inLayout = false;

@@ -91,7 +91,7 @@ struct DxfReadState {
   std::shared_ptr<const DxfCodePage> codePage;
   // Objects that tie inserts to their clip boundaries.
   std::map<std::string, std::map<std::string, std::string>> dictionaries;  // handle -> name -> handle
-  std::map<std::string, std::pair<std::vector<point>, bool>> spatialFilters;
+  std::map<std::string, DxfInsertClip> spatialFilters;
   // Inserts with an extension dictionary: list (-1 model, -2 paper, else a
   // block's index), position in it, dictionary handle.
   struct XdictOwner {
@@ -183,6 +183,14 @@ void DxfReaderHeader(DxfReadState& st);
 void DxfReaderTables(DxfReadState& st);
 void DxfReaderBlocks(DxfReadState& st);
 void DxfReaderObjects(DxfReadState& st);
+// Gives the insert its filter's clip.
+inline void DxfReaderTakeClip(DxfEntity& e, const DxfInsertClip& c) {
+  e.clip = c.boundary;
+  e.clipOn = c.on;
+  e.clipPlanOnly = c.planOnly;
+  e.clipLow = c.low;
+  e.clipHigh = c.high;
+}
 
 // The layer of each name, for the resolution of every record and attribute:
 // the walk of FindLayer folds the case of every layer's name for each one.

@@ -112,13 +112,7 @@ DxfError DxfRead(std::string_view bytes, DxfDrawing& drawing, bool deferEntities
                                    : owner.list == -2 ? drawing.paperSpace
                                                       : drawing.blocks[static_cast<size_t>(owner.list)].entities;
     if (owner.index >= list.size()) continue;
-    DxfEntity& insert = list[owner.index];
-    insert.clip = filter->second.first;
-    if (insert.clip.size() == 2) {
-      const point a = insert.clip[0], b = insert.clip[1];
-      insert.clip = {a, {b.x, a.y, 0}, b, {a.x, b.y, 0}};
-    }
-    insert.clipPlanOnly = filter->second.second;
+    DxfReaderTakeClip(list[owner.index], filter->second);
   }
 
   // For deferred entities: every extension dictionary that leads to a filter.
@@ -131,12 +125,7 @@ DxfError DxfRead(std::string_view bytes, DxfDrawing& drawing, bool deferEntities
     if (f2 == d2->second.end()) continue;
     const auto filter = st.spatialFilters.find(f2->second);
     if (filter == st.spatialFilters.end()) continue;
-    std::pair<std::vector<point>, bool> clip = filter->second;
-    if (clip.first.size() == 2) {
-      const point a = clip.first[0], b = clip.first[1];
-      clip.first = {a, {b.x, a.y, 0}, b, {a.x, b.y, 0}};
-    }
-    drawing.insertClips[handle] = std::move(clip);
+    drawing.insertClips[handle] = filter->second;
   }
 
   for (DxfBlock& b : drawing.blocks) DxfReaderResolve(st, b.entities);

@@ -61,7 +61,7 @@ struct DxfDrawing {
   // ...), by their type, in the spaces and the blocks.
   std::map<std::string, int32_t> unknownKinds;
   // Clip boundaries of inserts by the handle of their extension dictionary.
-  std::map<std::string, std::pair<std::vector<point>, bool>> insertClips;
+  std::map<std::string, DxfInsertClip> insertClips;
   // Damage the reading mended (a section closed where the next one or the
   // end began): what was read stands, the report names the damage.
   std::vector<DxfError> repairs;

@@ -116,6 +116,16 @@ struct DxfMlinePoint {
 
 struct DxfBlock;
 
+// The clip of an insert's spatial filter, taken into the block's
+// coordinates: the boundary's corners, whether it clips, and the z range
+// its front and back planes leave.
+struct DxfInsertClip {
+  std::vector<point> boundary;
+  bool on = true;
+  bool planOnly = true;
+  double low = 0, high = 0;
+};
+
 // One DXF entity. The header fields come first, then every kind's fields;
 // a record uses those of its kind and leaves the others at their defaults.
 struct DxfEntity {
@@ -156,6 +166,10 @@ struct DxfEntity {
   int32_t alignH = 0;
   int32_t alignV = 0;
   int32_t attachment = 1;     // MTEXT
+  // MTEXT columns (an embedded object or the extended data of older
+  // files): their width and the gap between them; width 0 when none given.
+  double mtextColumnWidth = 0;
+  double mtextColumnGutter = 0;
   std::string style;
   std::vector<std::string> pieces;  // text in pieces of at most 250 characters
   std::string tag;
@@ -187,8 +201,10 @@ struct DxfEntity {
   double columnSpacing = 0;
   double rowSpacing = 0;
   std::vector<DxfEntity> attribs;  // the ATTRIB records of an INSERT
-  std::vector<point> clip;          // clip boundary of the insert's filter
+  std::vector<point> clip;          // clip boundary of the insert's filter, in the block's coordinates
   bool clipPlanOnly = false;       // the filter has neither a front nor a back plane
+  bool clipOn = true;              // the filter clips (off keeps the boundary for a later clip)
+  double clipLow = 0, clipHigh = 0;  // the block's z range the planes leave, when not plan-only
 
   // DIMENSION.
   int32_t dimensionType = 0;

@@ -234,10 +234,9 @@ uint32_t AddInsertClip(uint32_t insert, const ExportEntityRec& r) {
   const double b = toBlock(point{t.x, t.y, r.clipBack}).z;
   c.front = std::max(a, b);
   c.back = std::min(a, b);
-  // The inverse as DXF lists a 4 x 3 matrix for column vectors, column by
-  // column: our rows, then the translation it adds.
-  for (int i = 0; i < 9; ++i) c.inverse[i] = m[i];
-  for (int j = 0; j < 3; ++j) c.inverse[9 + j] = -(t.x * m[j] + t.y * m[3 + j] + t.z * m[6 + j]);
+  // The boundary is already in the block's coordinates, so the filter's
+  // inverse insert takes it nowhere: readers apply that matrix to it.
+  for (int i = 0; i < 12; ++i) c.inverse[i] = i % 5 == 0 ? 1.0 : 0.0;
   w.clips.push_back(std::move(c));
   return w.clips.back().xdict;
 }

@@ -278,12 +278,12 @@ std::string InstanceValueText(const DxfBlockImportState::SymbolFacts& facts, con
 
 // The boundary's points through the instance's matrix as its clip polygon,
 // with the clip attributes of its plan box.
-void ApplyInsertClip(EntRecord& e, const std::vector<point>& clip, bool planOnly) {
-  if (clip.size() < 3) return;
+void ApplyInsertClip(EntRecord& e, const DxfEntity& r) {
+  if (r.clip.size() < 3) return;
   const mat4 m = e.matrix;
   Tgpc_polygon poly;
   poly.NewContour();
-  for (const point& p : clip) {
+  for (const point& p : r.clip) {
     point w;
     pnt_xform(p, w, m);
     poly.AddPoint(w);
@@ -292,8 +292,17 @@ void ApplyInsertClip(EntRecord& e, const std::vector<point>& clip, bool planOnly
   Point2D lo, hi;
   if (poly.ContourCount() == 0 || !poly.GetExtents(lo, hi, true)) return;
   if (!xclipPolyPut(e, poly)) return;
-  xref_new_clip_attrs(e, point{lo.x, lo.y, 0}, point{hi.x, hi.y, 0}, true);
-  if (planOnly) XrefAtrAddText(e, "KV-XCLIP_NOZ", "", kAtrString);
+  // The planes' range follows the instance's z: its scale and its place.
+  point zlo{0, 0, 0}, zhi{0, 0, 0};
+  if (!r.clipPlanOnly) {
+    point a, b;
+    pnt_xform(point{r.clip[0].x, r.clip[0].y, r.clipLow}, a, m);
+    pnt_xform(point{r.clip[0].x, r.clip[0].y, r.clipHigh}, b, m);
+    zlo.z = std::min(a.z, b.z);
+    zhi.z = std::max(a.z, b.z);
+  }
+  xref_new_clip_attrs(e, point{lo.x, lo.y, zlo.z}, point{hi.x, hi.y, zhi.z}, r.clipOn);
+  if (r.clipPlanOnly) XrefAtrAddText(e, "KV-XCLIP_NOZ", "", kAtrString);
 }
 
 std::string XrefFolderOf(const std::string& path) {
@@ -418,7 +427,7 @@ bool ImportInsertInstance(TKVAddrSpace* space, const DxfEntity& r, int cls, cons
     }
   }
   knownSymbol.reset();
-  ApplyInsertClip(e, r.clip, r.clipPlanOnly);
+  ApplyInsertClip(e, r);
   // A placeholder for a reference of the drawing itself becomes one when
   // the drawing has a file; its definition goes.
   if (isnil(DxfImport().symbol) && facts.selfReference) {
@@ -516,7 +525,7 @@ void ImportXrefInsert(const DxfEntity& r, int cls, const mat4& ocs) {
     if (layer.size() > prefix.size() && layer.compare(0, prefix.size(), prefix) == 0)
       XrefAtrAddText(e, kXrefLayerAtr, layer.substr(prefix.size(), 80), kAtrString);
   if (loaded) xref_extents(e, true);
-  ApplyInsertClip(e, r.clip, r.clipPlanOnly);
+  ApplyInsertClip(e, r);
 }
 
 // The sizes of the file's dimension style in the dimension's own fields.

@@ -496,8 +496,10 @@ std::string JoinPieces(const std::vector<std::string>& pieces) {
   return s;
 }
 
-void ImportMtext(const DxfEntity& r) {
-  std::string text = ImportMtextCodes(JoinPieces(r.pieces), r.colour);
+// One column of a multi-line text: a rich-text object at origin, wrapping
+// at width (none at 0).
+void ImportMtextColumn(const DxfEntity& r, const std::string& codes, point origin, double width) {
+  std::string text = ImportMtextCodes(codes, r.colour);
   const size_t b = text.find_first_not_of(" \t\r\n");
   if (b == std::string::npos) return;
   text = text.substr(b, text.find_last_not_of(" \t\r\n") - b + 1);
@@ -533,14 +535,47 @@ void ImportMtext(const DxfEntity& r) {
   // The reference width is the whole column, with no margin inside it; a
   // centred text of the program wraps at twice its width, half each side.
   obj->Block1.Margin = 0;
-  obj->WrapWidth = obj->Block1.HAlign == 1 ? r.referenceWidth / 2 : r.referenceWidth;
-  obj->Block1.WrapOn = r.referenceWidth > 0 ? 1 : 0;
+  obj->WrapWidth = obj->Block1.HAlign == 1 ? width / 2 : width;
+  obj->Block1.WrapOn = width > 0 ? 1 : 0;
   obj->SetText(FontSpecials(text, t.text.fontkind));
-  obj->AddPoint(r.p[0]);
+  obj->AddPoint(origin);
   obj->UpdateEntity(e);
   made.release();
   ImportStoreEntity(e, true, false);
   objent_free(obj);
+}
+
+void ImportMtext(const DxfEntity& r) {
+  // The pieces are joined before the codes are read: a code may run over
+  // the end of one.
+  std::string joined;
+  for (const std::string& p : r.pieces) joined += p;
+  const std::string codes = ImportTextCodes(joined, true);
+  // A column break (\N) starts the next column, a column's width and
+  // gutter along the text's direction from the last: the columns' own
+  // width, or the text's where it has no columns. A text of no width has
+  // no columns to start: its breaks are paragraph breaks.
+  const double width = r.mtextColumnWidth > 0 ? r.mtextColumnWidth : r.referenceWidth;
+  std::vector<std::string> columns;
+  size_t from = 0;
+  if (width > 0) {
+    for (size_t i = 0; i + 1 < codes.size(); ++i) {
+      if (codes[i] != '\\') continue;
+      if (codes[i + 1] == 'N') {
+        columns.push_back(codes.substr(from, i - from));
+        from = i + 2;
+      }
+      ++i;  // an escaped character or a code's letter
+    }
+  }
+  columns.push_back(codes.substr(from));
+  const double step = width + (r.mtextColumnWidth > 0 ? r.mtextColumnGutter : 0);
+  const double angle = std::atan2(r.p[1].y, r.p[1].x);
+  for (size_t k = 0; k < columns.size(); ++k) {
+    const double d = step * static_cast<double>(k);
+    const point origin{r.p[0].x + d * std::cos(angle), r.p[0].y + d * std::sin(angle), r.p[0].z};
+    ImportMtextColumn(r, columns[k], origin, width);
+  }
 }
 
 void ImportAttdef(const DxfEntity& r, const mat4& ocs) {

@@ -29,12 +29,25 @@ bool ImportTextHexIs(std::string_view s, size_t at, std::string_view hex) {
 
 }  // namespace
 
-std::string ImportTextCodes(std::string_view s) {
+std::string ImportTextCodes(std::string_view s, bool mtext) {
   std::string r;
   r.reserve(s.size());
   size_t i = 0;
   while (i < s.size()) {
     const char c = s[i];
+    if (mtext && c == '\\' && i + 1 < s.size() && (s[i + 1] == '\\' || s[i + 1] == 'S')) {
+      // An escaped backslash starts no code; a stacked fraction's value
+      // runs to its unescaped ";" and keeps its caret, the separator of a
+      // pair stacked without a bar.
+      size_t end = i + 2;
+      if (s[i + 1] == 'S') {
+        while (end < s.size() && s[end] != ';') end += s[end] == '\\' ? 2 : 1;
+        end = std::min(end + 1, s.size());
+      }
+      r.append(s.substr(i, end - i));
+      i = end;
+      continue;
+    }
     if (c == '^' && i + 1 < s.size()) {
       const char next = s[i + 1];
       // The control character of a letter is its code minus 64 (^I tab,

@@ -9,11 +9,14 @@
 
 namespace krvn::dxf {
 
-std::string ImportTextCodes(std::string_view piece);
+// For a multi-line text (mtext) its own codes' values are left to
+// ImportMtextCodes: a stacked fraction's caret is its separator.
+std::string ImportTextCodes(std::string_view piece, bool mtext = false);
 
 // A multi-line text's inline codes in the forms the program's rich text
-// reads: a column break (\N) and a line-feed control are paragraph breaks
-// (\P) as every reader shows them one column tall; the codes it has no use
+// reads: a column break (\N) left in a column's text (the import starts a
+// column at each break of a text of a width) and a line-feed control are
+// paragraph breaks (\P); the codes it has no use
 // for (paragraph indents \p...;, strike-through \K \k) are dropped rather
 // than shown; a colour, true colours included, becomes \C with its number
 // and ";". A code's value (a font's path too) is kept whole, and escaped
