@@ -36,6 +36,54 @@ namespace {
 constexpr double kMetre = 1000 / 0.79375;  // drawing units
 constexpr double kPtPerMm = 72 / 25.4;
 
+// Every stroke of a page as pdftocairo writes it out as SVG: its box in
+// points and its colour. Read from the vector page, not from its pixels:
+// a thin yellow line is lighter than any ink threshold a picture of the
+// page could use.
+struct PageStroke {
+  double left, top, right, bottom;
+  std::string colour;
+};
+std::vector<PageStroke> PageStrokes(const std::string& pdf) {
+  std::vector<PageStroke> out;
+  const QString svg = QString::fromStdString(pdf + ".svg");
+  QProcess p;
+  p.start("pdftocairo", {"-svg", QString::fromStdString(pdf), svg});
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    ADD_FAILURE() << "pdftocairo could not read " << pdf;
+    return out;
+  }
+  QFile f(svg);
+  if (!f.open(QIODevice::ReadOnly)) return out;
+  const QString text = QString::fromUtf8(f.readAll());
+  static const QRegularExpression path(QStringLiteral("<path ([^>]*)>"));
+  static const QRegularExpression data(QStringLiteral(" d=\"([^\"]*)\""));
+  static const QRegularExpression number(QStringLiteral("-?[0-9]+(\\.[0-9]*)?(e-?[0-9]+)?"));
+  static const QRegularExpression matrix(QStringLiteral("transform=\"matrix\\(([^)]*)\\)\""));
+  static const QRegularExpression stroke(QStringLiteral("stroke:(rgb\\([^)]*\\))"));
+  for (auto m = path.globalMatch(text); m.hasNext();) {
+    const QString attrs = m.next().captured(1);
+    const QRegularExpressionMatch s = stroke.match(attrs), d = data.match(attrs);
+    if (!s.hasMatch() || !d.hasMatch()) continue;
+    double t[6] = {1, 0, 0, 1, 0, 0};
+    if (const QRegularExpressionMatch x = matrix.match(attrs); x.hasMatch()) {
+      const QStringList v = x.captured(1).split(',');
+      for (int i = 0; i < 6 && i < v.size(); ++i) t[i] = v[i].toDouble();
+    }
+    std::vector<double> n;
+    for (auto k = number.globalMatch(d.captured(1)); k.hasNext();) n.push_back(k.next().captured(0).toDouble());
+    if (n.size() < 2) continue;
+    PageStroke box{1e300, 1e300, -1e300, -1e300, s.captured(1).toStdString()};
+    for (size_t i = 0; i + 1 < n.size(); i += 2) {
+      const double x = t[0] * n[i] + t[2] * n[i + 1] + t[4], y = t[1] * n[i] + t[3] * n[i + 1] + t[5];
+      box.left = std::min(box.left, x), box.right = std::max(box.right, x);
+      box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
+    }
+    out.push_back(box);
+  }
+  return out;
+}
+
 class MetricPlotTest : public RealWindowTest {
  protected:
   void SetUp() override {
@@ -126,6 +174,7 @@ class MetricPlotTest : public RealWindowTest {
     settle();
     EXPECT_TRUE(previewed);
     const std::filesystem::path pdf = AwaitQueuePdf(folder_);
+    lastPdf_ = pdf;
     EXPECT_FALSE(pdf.empty()) << "no PDF in " << folder_;
     return pdf.empty() ? InkPage{} : ReadInk(pdf.string());
   }
@@ -141,7 +190,21 @@ class MetricPlotTest : public RealWindowTest {
   }
 
   const char* queue_ = nullptr;
-  std::filesystem::path folder_;
+  // Every stroke of the last page lies on the plan's ink, whatever its
+  // colour.
+  void ExpectEveryStrokeOn(const InkPiece& plan) const {
+    const std::vector<PageStroke> strokes = PageStrokes(lastPdf_.string());
+    EXPECT_FALSE(strokes.empty());
+    for (const PageStroke& s : strokes) {
+      EXPECT_TRUE(s.left >= plan.left - 2 && s.right <= plan.right + 2 && s.top >= plan.top - 2 &&
+                  s.bottom <= plan.bottom + 2)
+          << "a " << s.colour << " stroke from " << s.left << ", " << s.top << " to " << s.right << ", " << s.bottom
+          << " pt off the plan";
+      EXPECT_NE(s.colour, "rgb(100%,100%,0%)") << "a yellow stroke";
+    }
+  }
+
+  std::filesystem::path folder_, lastPdf_;
 };
 
 // A house of 10 by 6 m set to metres: the scale keys offer the metric
@@ -201,57 +264,10 @@ TEST_F(MetricPlotTest, AMillimetrePlanPlotsNothingButItself) {
   EXPECT_FALSE(all.atEdge) << "ink reaches the paper's edge";
   EXPECT_NEAR(all.right - all.left, 200 * kPtPerMm, 2);
   EXPECT_NEAR(all.bottom - all.top, 120 * kPtPerMm, 2);
+  ExpectEveryStrokeOn(all);
   key(Qt::Key_F10, Qt::ShiftModifier);
 }
 
-
-// Every stroke of a page as pdftocairo writes it out as SVG: its box in
-// points and its colour. Read from the vector page, not from its pixels:
-// a thin yellow line is lighter than any ink threshold a picture of the
-// page could use.
-struct PageStroke {
-  double left, top, right, bottom;
-  std::string colour;
-};
-std::vector<PageStroke> PageStrokes(const std::string& pdf) {
-  std::vector<PageStroke> out;
-  const QString svg = QString::fromStdString(pdf + ".svg");
-  QProcess p;
-  p.start("pdftocairo", {"-svg", QString::fromStdString(pdf), svg});
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-    ADD_FAILURE() << "pdftocairo could not read " << pdf;
-    return out;
-  }
-  QFile f(svg);
-  if (!f.open(QIODevice::ReadOnly)) return out;
-  const QString text = QString::fromUtf8(f.readAll());
-  static const QRegularExpression path(QStringLiteral("<path ([^>]*)>"));
-  static const QRegularExpression data(QStringLiteral(" d=\"([^\"]*)\""));
-  static const QRegularExpression number(QStringLiteral("-?[0-9]+(\\.[0-9]*)?(e-?[0-9]+)?"));
-  static const QRegularExpression matrix(QStringLiteral("transform=\"matrix\\(([^)]*)\\)\""));
-  static const QRegularExpression stroke(QStringLiteral("stroke:(rgb\\([^)]*\\))"));
-  for (auto m = path.globalMatch(text); m.hasNext();) {
-    const QString attrs = m.next().captured(1);
-    const QRegularExpressionMatch s = stroke.match(attrs), d = data.match(attrs);
-    if (!s.hasMatch() || !d.hasMatch()) continue;
-    double t[6] = {1, 0, 0, 1, 0, 0};
-    if (const QRegularExpressionMatch x = matrix.match(attrs); x.hasMatch()) {
-      const QStringList v = x.captured(1).split(',');
-      for (int i = 0; i < 6 && i < v.size(); ++i) t[i] = v[i].toDouble();
-    }
-    std::vector<double> n;
-    for (auto k = number.globalMatch(d.captured(1)); k.hasNext();) n.push_back(k.next().captured(0).toDouble());
-    if (n.size() < 2) continue;
-    PageStroke box{1e300, 1e300, -1e300, -1e300, s.captured(1).toStdString()};
-    for (size_t i = 0; i + 1 < n.size(); i += 2) {
-      const double x = t[0] * n[i] + t[2] * n[i + 1] + t[4], y = t[1] * n[i] + t[3] * n[i + 1] + t[5];
-      box.left = std::min(box.left, x), box.right = std::max(box.right, x);
-      box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
-    }
-    out.push_back(box);
-  }
-  return out;
-}
 
 // A plan in millimetres as another program writes one, with what such a
 // file also carries: points in yellow under $PDMODE 3 and a $PDSIZE
@@ -293,18 +309,7 @@ TEST_F(MetricPlotTest, WhatAMillimetreFileCarriesBesideItsPlanReachesNoPage) {
     ASSERT_FALSE(page.pieces.empty()) << "nothing on the page";
     const InkPiece plan = All(page);
     EXPECT_NEAR(plan.right - plan.left, mm * kPtPerMm, 2);
-    std::filesystem::path pdf;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_))
-      if (entry.path().extension() == ".pdf") pdf = entry.path();
-    const std::vector<PageStroke> strokes = PageStrokes(pdf.string());
-    EXPECT_FALSE(strokes.empty());
-    for (const PageStroke& s : strokes) {
-      EXPECT_TRUE(s.left >= plan.left - 2 && s.right <= plan.right + 2 && s.top >= plan.top - 2 &&
-                  s.bottom <= plan.bottom + 2)
-          << "a " << s.colour << " stroke from " << s.left << ", " << s.top << " to " << s.right << ", " << s.bottom
-          << " pt off the plan";
-      EXPECT_NE(s.colour, "rgb(100%,100%,0%)") << "a yellow stroke";
-    }
+    ExpectEveryStrokeOn(plan);
   }
   key(Qt::Key_F10, Qt::ShiftModifier);
 }
