@@ -13,6 +13,7 @@
 #include "commands/value_entry.h"
 #include "core/angles.h"
 #include "core/distances.h"
+#include "core/metric_lengths.h"
 #include "core/drawing_state.h"
 #include "core/expressions.h"
 #include "core/key_queue.h"
@@ -78,6 +79,11 @@ int32_t AskText(DisFieldRecord& r, const std::string& text) {
   return next;
 }
 
+// A distance as todis reads it, or a metric one typed with its unit.
+bool TypedDistance(const std::string& text, double& v) {
+  return todis(text, v) || todis_metric_marked(text, SavevarUnitSystem(), v);
+}
+
 int32_t TypedEnd(DisFieldRecord& r) {
   r.SubState = 0;
   keyqueue_endcomment(r.Comment);
@@ -125,14 +131,20 @@ int32_t TypedEntryState(TypedEntry kind, uint8_t action, DisFieldRecord& r, void
     // The entry was left by a key: a distance typed so far still counts, an
     // angle does not; the caller learns the key.
     double v = 0.0;
-    if (kind == TypedEntry::Distance && todis(text, v) && std::isfinite(v)) WriteValue(caller.result, v);
+    if (kind == TypedEntry::Distance && TypedDistance(text, v) && std::isfinite(v)) WriteValue(caller.result, v);
     Answer(args, kAnswerKey, answer.key);
     return TypedEnd(r);
   }
   double v = 0.0;
   bool isExpression = false;
-  const bool ok = kind == TypedEntry::Distance ? Str2ParserDis(text, v, isExpression)
-                                               : Str2ParserAng(text, relative, v, isExpression);
+  bool ok = kind == TypedEntry::Distance ? Str2ParserDis(text, v, isExpression)
+                                         : Str2ParserAng(text, relative, v, isExpression);
+  if (!ok && !isExpression && kind == TypedEntry::Distance) {
+    ok = todis_metric_marked(text, SavevarUnitSystem(), v);
+    // Otherwise the field shows the old value again, and without a word
+    // the user would go on typing into it what was meant for the next step.
+    if (!ok) wrterri(kMsgNotALength, true);
+  }
   if (ok && !std::isfinite(v)) {
     r.SubState = 1;
     return AskText(r, EditText(kind, ReadValue(caller.result), relative));

@@ -22,6 +22,9 @@ inline constexpr int32_t kMenuDistance = 13;
 // Typed distances and angles are cut to this before they are parsed.
 inline constexpr int32_t kDisTextMax = 80;
 
+// Said when a typed text is no length, before the field shows the old value.
+inline constexpr int32_t kMsgNotALength = 14920;
+
 // The states' own records; the arena zero-fills them.
 struct DisFieldRecord {
   uint8_t SubState;  // 1 show the value, 2 show the evaluated expression, 0 done

@@ -1,11 +1,13 @@
 #include "core/distances.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "core/drawing_state.h"
+#include "core/metric_lengths.h"
 #include "core/messages.h"
 #include "core/number_format.h"
 #include "core/numbers.h"
@@ -632,5 +634,49 @@ bool todis_unit(std::string_view text, int32_t unitSystem, double& value) {
 }
 
 bool todis(std::string_view text, double& value) { return todis_unit(text, SavevarUnitSystem(), value); }
+
+bool MetricUnitSystem(int32_t unitSystem) { return unitSystem == 3 || (unitSystem >= 6 && unitSystem <= 10); }
+
+bool todis_metric_marked(std::string_view text, int32_t unitSystem, double& value) {
+  if (!MetricUnitSystem(unitSystem)) return false;
+  std::string t(text);
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  while (!t.empty() && t.front() == ' ') t.erase(0, 1);
+  size_t mark = t.size();
+  while (mark > 0 && std::isalpha(static_cast<unsigned char>(t[mark - 1]))) --mark;
+  std::string unit = t.substr(mark);
+  for (char& c : unit) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  double perUnit = 0.0;
+  if (unit == "m") perUnit = 1000.0 / kMmPerUnit;
+  else if (unit == "cm") perUnit = 10.0 / kMmPerUnit;
+  else if (unit == "mm") perUnit = 1.0 / kMmPerUnit;
+  else return false;
+  std::string number = t.substr(0, mark);
+  while (!number.empty() && number.back() == ' ') number.pop_back();
+  if (number.empty()) return false;
+  bool negative = false;
+  if (number[0] == '-') {
+    negative = true;
+    number.erase(0, 1);
+  }
+  // Digits and one decimal separator only: no second number, exponent or
+  // sign hides behind the unit.
+  const char sep = SystemDecimalSeparator();
+  int separators = 0, digits = 0;
+  for (const char c : number) {
+    if (c >= '0' && c <= '9') {
+      ++digits;
+    } else if (c == '.' || c == sep) {
+      ++separators;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || separators > 1) return false;
+  const double v = cvstrlldef(number, std::numeric_limits<double>::quiet_NaN()) * perUnit;
+  if (!std::isfinite(v)) return false;
+  value = negative ? -v : v;
+  return true;
+}
 
 }  // namespace krvn

@@ -6,6 +6,7 @@
 
 #include "core/drawing_state.h"
 #include "core/expressions.h"
+#include "core/metric_lengths.h"
 #include "core/preferences.h"
 #include "formatter_fixture.h"
 
@@ -209,6 +210,26 @@ TEST_F(DistancesTest, TypedDistances) {
     SetSavevarUnitSystem(c.unit);
     double v = -1;
     EXPECT_EQ(todis(c.text, v), c.ok) << "unit " << c.unit << " '" << c.text << "'";
+    EXPECT_NEAR(v, c.value, 1e-9) << "unit " << c.unit << " '" << c.text << "'";
+  }
+}
+
+// A metric length typed with its unit after it counts in that unit, in
+// every metric unit system; a feet-inch drawing, another unit or a text
+// that is more than one number takes nothing.
+TEST_F(DistancesTest, MetricLengthsTypedWithTheirUnit) {
+  struct { int32_t unit; const char* text; bool ok; double value; } cases[] = {
+      {3, "0.3 m", true, 300 * kMm},   {3, "0.3m", true, 300 * kMm},    {3, "300 mm", true, 300 * kMm},
+      {3, "30 CM", true, 300 * kMm},   {3, "-1.5 m ", true, -1500 * kMm}, {7, "0.3 m", true, 300 * kMm},
+      {7, "25 mm", true, 25 * kMm},    {6, ".5 m", true, 500 * kMm},    {8, "2 m", true, 2000 * kMm},
+      {10, "12 mm", true, 12 * kMm},   {0, "0.3 m", false, -1},         {5, "3 mm", false, -1},
+      {3, "m", false, -1},             {3, "0.3 km", false, -1},        {3, "0.3 m2", false, -1},
+      {3, "1.2.3 m", false, -1},       {3, "1e3 m", false, -1},         {3, "3 4 m", false, -1},
+      {3, "0.3", false, -1},
+  };
+  for (const auto& c : cases) {
+    double v = -1;
+    EXPECT_EQ(todis_metric_marked(c.text, c.unit, v), c.ok) << "unit " << c.unit << " '" << c.text << "'";
     EXPECT_NEAR(v, c.value, 1e-9) << "unit " << c.unit << " '" << c.text << "'";
   }
 }

@@ -11,8 +11,11 @@
 
 #include "architecture/arch_menu.h"
 #include "commands/command_state.h"
+#include "commands/distance_entry.h"
 #include "core/drawing_state.h"
+#include "core/messages.h"
 #include "database/entity_record.h"
+#include "database/entity_text.h"
 #include "database/layers.h"
 #include "architecture/walls.h"
 #include "edit2d/settings_menu.h"
@@ -20,6 +23,7 @@
 #include "support/real_window.h"
 #include "shell/toolbar_status.h"
 #include "shell/toolbars.h"
+#include "platform/message_sink.h"
 #include "core/screen_config.h"
 
 namespace krvn::test {
@@ -80,6 +84,45 @@ TEST_F(MetricDrawingGuiTest, SpacesTypedIntoATextAreKept) {
   for (const EntRecord& e : StoredEntities())
     if (e.kind == kEntText) texts.push_back(e.text.text.str());
   EXPECT_EQ(texts, (std::vector<std::string>{"34.8 m2  hall", "34.8 m2  hall"}));
+}
+
+// The text size typed as an architect says it: "0.3 m" and "30 cm" are
+// taken in a drawing in metres; a text that is no length is refused with a
+// word on the error line, and the size box stays open for the next try.
+TEST_F(MetricDrawingGuiTest, ATextSizeTypedWithItsUnitIsTaken) {
+  setUnits(Qt::Key_F7);
+  const double mm = 1 / 0.79375;
+  const auto TextSize = [] { return Savevar.Get<double>(text_settings::kTextSize); };
+  key(Qt::Key_F6, Qt::ShiftModifier);  // text
+  for (const auto& [typed, size] : {std::pair<std::string, double>{"0.3 m", 300}, {"25 cm", 250}, {"350mm", 350}}) {
+    SCOPED_TRACE(typed);
+    key(Qt::Key_F1);
+    type(typed);
+    key(Qt::Key_Return);
+    settle();
+    EXPECT_NEAR(TextSize(), size * mm, 1e-6);
+  }
+  key(Qt::Key_F1);
+  type("0.3 x");
+  key(Qt::Key_Return);
+  settle();
+  EXPECT_NE(platform::CurrentMessageSink().panelText(platform::Panel::Error).find(msg_get(kMsgNotALength)),
+            std::string::npos);
+  EXPECT_NEAR(TextSize(), 350 * mm, 1e-6);
+  for (int i = 0; i < 5; ++i) key(Qt::Key_Backspace);
+  type("0.2");
+  key(Qt::Key_Return);
+  settle();
+  EXPECT_NEAR(TextSize(), 200 * mm, 1e-6) << "the box took the next try";
+  click(QPoint(200, 300));
+  type("34.8 m2");
+  key(Qt::Key_Return);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  std::vector<std::string> texts;
+  for (const EntRecord& e : StoredEntities())
+    if (e.kind == kEntText) texts.push_back(e.text.text.str());
+  EXPECT_EQ(texts, std::vector<std::string>{"34.8 m2"});
 }
 
 // The grid menu's snap presets offer 0.5 m; chosen, it takes the picks of

@@ -4,6 +4,9 @@
 // scale chosen by its name on the plot menu's scale keys.
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
@@ -32,6 +35,54 @@ namespace {
 
 constexpr double kMetre = 1000 / 0.79375;  // drawing units
 constexpr double kPtPerMm = 72 / 25.4;
+
+// Every stroke of a page as pdftocairo writes it out as SVG: its box in
+// points and its colour. Read from the vector page, not from its pixels:
+// a thin yellow line is lighter than any ink threshold a picture of the
+// page could use.
+struct PageStroke {
+  double left, top, right, bottom;
+  std::string colour;
+};
+std::vector<PageStroke> PageStrokes(const std::string& pdf) {
+  std::vector<PageStroke> out;
+  const QString svg = QString::fromStdString(pdf + ".svg");
+  QProcess p;
+  p.start("pdftocairo", {"-svg", QString::fromStdString(pdf), svg});
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    ADD_FAILURE() << "pdftocairo could not read " << pdf;
+    return out;
+  }
+  QFile f(svg);
+  if (!f.open(QIODevice::ReadOnly)) return out;
+  const QString text = QString::fromUtf8(f.readAll());
+  static const QRegularExpression path(QStringLiteral("<path ([^>]*)>"));
+  static const QRegularExpression data(QStringLiteral(" d=\"([^\"]*)\""));
+  static const QRegularExpression number(QStringLiteral("-?[0-9]+(\\.[0-9]*)?(e-?[0-9]+)?"));
+  static const QRegularExpression matrix(QStringLiteral("transform=\"matrix\\(([^)]*)\\)\""));
+  static const QRegularExpression stroke(QStringLiteral("stroke:(rgb\\([^)]*\\))"));
+  for (auto m = path.globalMatch(text); m.hasNext();) {
+    const QString attrs = m.next().captured(1);
+    const QRegularExpressionMatch s = stroke.match(attrs), d = data.match(attrs);
+    if (!s.hasMatch() || !d.hasMatch()) continue;
+    double t[6] = {1, 0, 0, 1, 0, 0};
+    if (const QRegularExpressionMatch x = matrix.match(attrs); x.hasMatch()) {
+      const QStringList v = x.captured(1).split(',');
+      for (int i = 0; i < 6 && i < v.size(); ++i) t[i] = v[i].toDouble();
+    }
+    std::vector<double> n;
+    for (auto k = number.globalMatch(d.captured(1)); k.hasNext();) n.push_back(k.next().captured(0).toDouble());
+    if (n.size() < 2) continue;
+    PageStroke box{1e300, 1e300, -1e300, -1e300, s.captured(1).toStdString()};
+    for (size_t i = 0; i + 1 < n.size(); i += 2) {
+      const double x = t[0] * n[i] + t[2] * n[i + 1] + t[4], y = t[1] * n[i] + t[3] * n[i + 1] + t[5];
+      box.left = std::min(box.left, x), box.right = std::max(box.right, x);
+      box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
+    }
+    out.push_back(box);
+  }
+  return out;
+}
 
 class MetricPlotTest : public RealWindowTest {
  protected:
@@ -123,6 +174,7 @@ class MetricPlotTest : public RealWindowTest {
     settle();
     EXPECT_TRUE(previewed);
     const std::filesystem::path pdf = AwaitQueuePdf(folder_);
+    lastPdf_ = pdf;
     EXPECT_FALSE(pdf.empty()) << "no PDF in " << folder_;
     return pdf.empty() ? InkPage{} : ReadInk(pdf.string());
   }
@@ -138,7 +190,21 @@ class MetricPlotTest : public RealWindowTest {
   }
 
   const char* queue_ = nullptr;
-  std::filesystem::path folder_;
+  // Every stroke of the last page lies on the plan's ink, whatever its
+  // colour.
+  void ExpectEveryStrokeOn(const InkPiece& plan) const {
+    const std::vector<PageStroke> strokes = PageStrokes(lastPdf_.string());
+    EXPECT_FALSE(strokes.empty());
+    for (const PageStroke& s : strokes) {
+      EXPECT_TRUE(s.left >= plan.left - 2 && s.right <= plan.right + 2 && s.top >= plan.top - 2 &&
+                  s.bottom <= plan.bottom + 2)
+          << "a " << s.colour << " stroke from " << s.left << ", " << s.top << " to " << s.right << ", " << s.bottom
+          << " pt off the plan";
+      EXPECT_NE(s.colour, "rgb(100%,100%,0%)") << "a yellow stroke";
+    }
+  }
+
+  std::filesystem::path folder_, lastPdf_;
 };
 
 // A house of 10 by 6 m set to metres: the scale keys offer the metric
@@ -198,6 +264,53 @@ TEST_F(MetricPlotTest, AMillimetrePlanPlotsNothingButItself) {
   EXPECT_FALSE(all.atEdge) << "ink reaches the paper's edge";
   EXPECT_NEAR(all.right - all.left, 200 * kPtPerMm, 2);
   EXPECT_NEAR(all.bottom - all.top, 120 * kPtPerMm, 2);
+  ExpectEveryStrokeOn(all);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+}
+
+
+// A plan in millimetres as another program writes one, with what such a
+// file also carries: points in yellow under $PDMODE 3 and a $PDSIZE
+// relative to the view, a block whose base point is off its origin, an
+// external reference whose file is missing, and a paper-space viewport.
+// Plotted at 1:50 and 1:100, every stroke on the page lies on the plan.
+TEST_F(MetricPlotTest, WhatAMillimetreFileCarriesBesideItsPlanReachesNoPage) {
+  ASSERT_EQ(platform::WriteWholeFile(dxf::AssignSettingsFilePath(), "[DEFAULTS]\r\n"), 0);
+  Write_Ini_Bool("DXF_DWG", "Interactive", false);
+  const std::filesystem::path file = drawingFile("HouseMmMarks.dxf");
+  std::filesystem::create_directories(file.parent_path());
+  RunEzdxf(file.parent_path().string(),
+           "doc = ezdxf.new('R2010')\ndoc.units = 4\n"
+           "doc.header['$PDMODE'] = 3\ndoc.header['$PDSIZE'] = -5\n"
+           "doc.layers.add('MARKS', color=2)\n"
+           "msp = doc.modelspace()\n"
+           "msp.add_lwpolyline([(0, 0), (10000, 0), (10000, 6000), (0, 6000)], close=True)\n"
+           "for x, y in ((0, 0), (5000, 3000), (10000, 6000)):\n"
+           "    msp.add_point((x, y), dxfattribs={'color': 2})\n"
+           "    msp.add_point((x, y), dxfattribs={'layer': 'MARKS'})\n"
+           "b = doc.blocks.new('DOOR', base_point=(500, 500))\n"
+           "b.add_line((500, 500), (1400, 500))\nb.add_arc((500, 500), 900, 0, 90)\n"
+           "b.add_point((500, 500), dxfattribs={'color': 2})\n"
+           "msp.add_blockref('DOOR', (3000, 0))\n"
+           "doc.add_xref_def('missing_site.dxf', 'SITE')\n"
+           "msp.add_blockref('SITE', (6000, 3000), dxfattribs={'color': 2})\n"
+           "ps = doc.layout('Layout1')\n"
+           "ps.add_viewport(center=(200, 150), size=(400, 280), view_center_point=(5000, 3000), view_height=7000)\n"
+           "ps.add_point((10, 10), dxfattribs={'color': 2})\n"
+           "doc.saveas('HouseMmMarks.dxf')\nprint('saved')\n");
+  ASSERT_NE(openDrawing("HouseMmMarks.dxf"), nullptr);
+  ASSERT_EQ(SavevarUnitSystem(), 7);
+  startPlot();
+  if (HasFatalFailure()) return;
+  for (const auto& [scale, mm] : {std::pair<std::string, double>{"1:50", 200}, {"1:100", 100}}) {
+    SCOPED_TRACE(scale);
+    const InkPage page = plotAt(scale);
+    ASSERT_TRUE(page.read);
+    ASSERT_FALSE(page.pieces.empty()) << "nothing on the page";
+    const InkPiece plan = All(page);
+    EXPECT_NEAR(plan.right - plan.left, mm * kPtPerMm, 2);
+    ExpectEveryStrokeOn(plan);
+  }
   key(Qt::Key_F10, Qt::ShiftModifier);
 }
 
