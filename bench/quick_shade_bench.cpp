@@ -7,10 +7,10 @@
 // polygon commands for the boxes' faces as pixel polygons against
 // QPainter::drawPolygon of the same polygons into an image of the same size
 // (target: at most 2 times). That second pair is not a fair one: a profile
-// of the rasteriser (perf, the 2,000 boxes) finds 56% of its time in its
+// of the rasteriser (perf, the 2,000 boxes) finds 39% of its time in its
 // spans' per-pixel depth work (the depth stepped along the span, tested
-// against the buffer and stored: 39% in the span loop itself) and 26% in
-// the pixel writes, where QPainter fills its polygons without any depth.
+// against the buffer and stored), beside 26% in the pixel writes that
+// QPainter's fill also makes, and QPainter keeps no depth at all.
 // The fair reference is QPainter's fill plus a bare depth pass over the
 // same polygons (each row's span between the polygon's edges, the depth of
 // its plane stepped, tested and stored in a buffer of the frame's size),
