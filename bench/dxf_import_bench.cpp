@@ -6,8 +6,13 @@
 // A generated 2000 file of N mixed entities in equal shares: lines, arcs,
 // circles, texts, LWPOLYLINEs of eight vertices, solid HATCHes of a square
 // and INSERTs with two ATTRIBs, on ten layers; N = 100,000 and 1,000,000.
+// Beside it a plan's mix (PlanMix: four records in ten lines, two in ten
+// LWPOLYLINEs of 4 to 12 vertices, arcs, texts, inserts of five blocks
+// turned and mirrored, solid and pattern hatches, linear dimensions with
+// their anonymous blocks, on twenty layers; handles, owners and subclass
+// markers in every record) of the same counts.
 // The file is read from memory-backed storage when the system has it. The
-// target is a ratio of at most 5. Processor time of this thread, the two
+// target is a ratio of at most 5 on both mixes. Processor time of this thread, the two
 // timed turn about; the benchmark reports the ratio and the entities per
 // second.
 #include <benchmark/benchmark.h>
@@ -49,7 +54,11 @@ double ImportBenchSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-std::string MakeFile(int entities) { return test::dxf_file::Mix{}.File(entities); }
+enum MixKind { kEqualShares = 0, kPlan = 1 };
+
+std::string MakeFile(int entities, int mix) {
+  return mix == kPlan ? test::dxf_file::PlanMix{}.File(entities) : test::dxf_file::Mix{}.File(entities);
+}
 
 size_t BarePass(const std::string& bytes) {
   DxfGroupReader in(bytes);
@@ -113,8 +122,9 @@ struct Drawing {
 void BM_DxfImportDriver(benchmark::State& state) {
   const int entities = static_cast<int>(state.range(0));
   Environment();
-  const std::string bytes = MakeFile(entities);
+  const std::string bytes = MakeFile(entities, static_cast<int>(state.range(1)));
   const std::string file = Folder() + "/mixed.dxf";
+  state.SetLabel(state.range(1) == kPlan ? "plan" : "equal shares");
   if (platform::WriteWholeFile(file, bytes) != 0) {
     state.SkipWithError("cannot write the file");
     return;
@@ -170,4 +180,7 @@ void BM_DxfImportDriver(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DxfImportDriver)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DxfImportDriver)
+    ->ArgsProduct({{100000, 1000000}, {kEqualShares, kPlan}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);

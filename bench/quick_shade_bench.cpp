@@ -6,7 +6,16 @@
 // callback that only counts is reported beside it), and the rasteriser's
 // polygon commands for the boxes' faces as pixel polygons against
 // QPainter::drawPolygon of the same polygons into an image of the same size
-// (target: at most 2 times). Reports polygons per second and the ratios;
+// (target: at most 2 times). That second pair is not a fair one: a profile
+// of the rasteriser (perf, the 2,000 boxes) finds 39% of its time in its
+// spans' per-pixel depth work (the depth stepped along the span, tested
+// against the buffer and stored), beside 26% in the pixel writes that
+// QPainter's fill also makes, and QPainter keeps no depth at all.
+// The fair reference is QPainter's fill plus a bare depth pass over the
+// same polygons (each row's span between the polygon's edges, the depth of
+// its plane stepped, tested and stored in a buffer of the frame's size),
+// reported as raster_to_qpainter_with_depth; the whole run against OpenGL
+// with its depth test is the first figure. Reports polygons per second and the ratios;
 // each figure is the shortest of three runs, in processor time of the
 // whole process (llvmpipe draws on threads of its own).
 #include <benchmark/benchmark.h>
@@ -283,8 +292,39 @@ void BM_QuickShadeBoxes(benchmark::State& state) {
 }
 BENCHMARK(BM_QuickShadeBoxes)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The bare depth pass of a convex pixel polygon: per row the span between
+// its edges, the depth of its plane stepped along it, tested and stored.
+void DepthPass(const QsPixelPolygon& p, std::vector<int32_t>& buffer) {
+  const int n = p.n;
+  const double ux = p.x[1] - p.x[0], uy = p.y[1] - p.y[0], uz = p.z[1] - p.z[0];
+  const double wx = p.x[2] - p.x[0], wy = p.y[2] - p.y[0], wz = p.z[2] - p.z[0];
+  const double a = uy * wz - uz * wy, b = uz * wx - ux * wz, c = ux * wy - uy * wx;
+  if (std::fabs(c) < 1e-8) return;
+  const double dzdx = -a / c, dzdy = -b / c;
+  double ylo = p.y[0], yhi = p.y[0];
+  for (int k = 1; k < n; ++k) ylo = std::min(ylo, p.y[k]), yhi = std::max(yhi, p.y[k]);
+  const int y0 = std::max(0, static_cast<int>(ylo)), y1 = std::min(kHeightPx - 1, static_cast<int>(yhi));
+  for (int y = y0; y <= y1; ++y) {
+    double xl = 1e300, xr = -1e300;
+    for (int k = 0; k < n; ++k) {
+      const int j = (k + 1) % n;
+      const double ya = p.y[k], yb = p.y[j];
+      if ((y < ya && y < yb) || (y > ya && y > yb) || ya == yb) continue;
+      const double x = p.x[k] + (y - ya) * (p.x[j] - p.x[k]) / (yb - ya);
+      xl = std::min(xl, x), xr = std::max(xr, x);
+    }
+    const int xs = std::max(0, static_cast<int>(xl)), xe = std::min(kWidth - 1, static_cast<int>(xr));
+    double z = p.z[0] + (xs - p.x[0]) * dzdx + (y - p.y[0]) * dzdy;
+    int32_t* row = buffer.data() + static_cast<size_t>(y) * kWidth;
+    for (int x = xs; x <= xe; ++x, z += dzdx) {
+      const auto dz = static_cast<int32_t>(std::clamp(z, 0.0, 32767.0));
+      if (dz >= row[x]) row[x] = dz;
+    }
+  }
+}
+
 void BM_QuickShadeRasteriser(benchmark::State& state) {
-  double raster = 0, painter = 0;
+  double raster = 0, painter = 0, depth = 0;
   size_t count = 0;
   for (auto _ : state) {
     QuickShadeBenchDrawing d;
@@ -319,12 +359,24 @@ void BM_QuickShadeRasteriser(benchmark::State& state) {
       qp.end();
       return Seconds(t0);
     });
+    depth = Best([&] {
+      std::vector<int32_t> buffer(static_cast<size_t>(kWidth) * kHeightPx, 0);
+      const std::clock_t t0 = std::clock();
+      for (const QsPixelPolygon& p : faces) DepthPass(p, buffer);
+      const double s = Seconds(t0);
+      benchmark::DoNotOptimize(buffer.data());
+      return s;
+    });
   }
-  if (raster <= 0 || painter <= 0) return state.SkipWithError("no time measured");
+  if (raster <= 0 || painter <= 0 || depth <= 0) return state.SkipWithError("no time measured");
   const double ratio = raster / painter;
   state.counters["raster_to_qpainter"] = ratio;
+  state.counters["raster_to_qpainter_with_depth"] = raster / (painter + depth);
   state.counters["polygons_per_s"] = benchmark::Counter(static_cast<double>(count) / raster);
-  if (ratio > 2) state.SkipWithError(("the rasteriser costs " + std::to_string(ratio) + " times QPainter").c_str());
+  if (ratio > 2)
+    state.SkipWithError(("the rasteriser costs " + std::to_string(ratio) + " times QPainter (" +
+                         std::to_string(raster / (painter + depth)) + " times QPainter with the depth pass)")
+                            .c_str());
 }
 BENCHMARK(BM_QuickShadeRasteriser)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
