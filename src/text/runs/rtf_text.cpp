@@ -118,7 +118,9 @@ uint8_t ClassifyFontName(std::string& name) {
   return IsShxFontName(name) ? kFontKindVector : kFontKindTrueType;
 }
 
-TFontGlyphInfo* FindGlyphInfo(TFontGlyphInfoList& list, std::string fontName) {
+namespace {
+
+TFontGlyphInfo* ResolveGlyphInfo(TFontGlyphInfoList& list, std::string fontName) {
   uint8_t kind = ClassifyFontName(fontName);
   if (kind == kFontKindTrueType) {
     TFontLogMetric m;
@@ -138,6 +140,17 @@ TFontGlyphInfo* FindGlyphInfo(TFontGlyphInfoList& list, std::string fontName) {
   }
   list.items.push_back(std::move(g));
   return list.items.back().get();
+}
+
+}  // namespace
+
+TFontGlyphInfo* FindGlyphInfo(TFontGlyphInfoList& list, std::string fontName) {
+  for (const auto& [name, g] : list.asked)
+    if (name == fontName) return g;
+  std::string asked = fontName;
+  TFontGlyphInfo* g = ResolveGlyphInfo(list, std::move(fontName));
+  list.asked.emplace_back(std::move(asked), g);
+  return g;
 }
 
 void GlyphWidths(const TFontGlyphInfo& info, std::array<double, 256>& widths, double divisor) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace krvn {
@@ -27,6 +28,9 @@ struct TFontGlyphInfo {
 
 struct TFontGlyphInfoList {
   std::vector<std::unique_ptr<TFontGlyphInfo>> items;
+  // Each name asked for, with what it resolved to: resolving reads the fonts
+  // folder, and a long text asks for its font once per run.
+  std::vector<std::pair<std::string, TFontGlyphInfo*>> asked;
 };
 
 // The name loses its extension and blanks; the kind: 0 for ".shx" or, with
