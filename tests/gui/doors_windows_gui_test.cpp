@@ -927,6 +927,45 @@ TEST_F(LineWallDoorEditGuiTest, AWallMovedWithItsDoorKeepsItsOneGap) {
   EXPECT_EQ(Drawing(), before);
 }
 
+// The door's mark is kept in the drawing file: a door saved and opened
+// again is erased as one thing and its wall closes.
+TEST_F(LineWallDoorEditGuiTest, ASavedDoorIsErasedWithItsGapAfterOpening) {
+  DrawLineWall();
+  const auto wallOnly = Drawing();
+  SetSvPickOpeningByEdges(true);
+  SetSvOpeningCentrePoint(false);
+  SetSvCutWallWithOpening(true);
+  SetSvDoorSwingWallSearch(true);
+  SetSvOpeningWallLayerSearch(false);
+  SetSvOpeningSearchAllLayers(true);
+  SetSvDoorSwingKind(kSwingSingle);
+  SetSvDoorSwingJambs(false);
+  Create("mDoor", false);
+  click(QPoint(250, kNear));
+  click(QPoint(350, kNear));
+  click(QPoint(300, 450));
+  click(QPoint(300, 450));
+  settle();
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  const auto placed = Drawing();
+  menu("mSave");
+  menu("mClose");
+  ASSERT_NE(openDrawing("Doors.kvd"), nullptr);
+  settle();
+  ASSERT_EQ(Drawing(), placed);
+  // A pick on the leaf, beside the hinge.
+  menu("mKVErase");
+  click(QPoint(250, kNear + 60));
+  settle();
+  Exit();
+  EXPECT_EQ(Drawing(), wallOnly);
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage shown = screen();
+  EXPECT_GT(inkAlong(shown, QPoint(240, kNear), QPoint(360, kNear), 0), 0.95) << "the near face runs across";
+  EXPECT_GT(inkAlong(shown, QPoint(240, kFar), QPoint(360, kFar), 0), 0.95) << "the far face runs across";
+}
+
 INSTANTIATE_TEST_SUITE_P(LineWallDoors, LineWallDoorEditGuiTest,
                          ::testing::Values(LineWallDoorEditCase{OpeningEdit::kMove, false},
                                            LineWallDoorEditCase{OpeningEdit::kCopy, false},
