@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "architecture/door_swing_edits.h"
 #include "architecture/door_swing_settings.h"
 #include "architecture/line_wall_cut.h"
 #include "architecture/opening_command.h"
@@ -18,6 +20,7 @@
 #include "core/messages.h"
 #include "core/palette.h"
 #include "core/text_composers.h"
+#include "database/entity_attributes.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
@@ -60,6 +63,9 @@ enum : int32_t {
 
 // ---- entities ------------------------------------------------------------------------------
 
+// The entities of the door being drawn, which take its mark when it is done.
+std::vector<lgl_addr> doorMade;
+
 double PlanLenDoorSwing(point a, point b) { return std::hypot(b.x - a.x, b.y - a.y); }
 point AddDoorSwing(point a, double x, double y) { return point{a.x + x, a.y + y, a.z}; }
 point MidDoorSwing(point a, point b) { return point{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2}; }
@@ -77,6 +83,7 @@ bool AddLineDoorSwing(point a, point b, const EntProps& props, double top) {
   e.line.p1 = point{a.x, a.y, SavevarZBase()};
   e.line.p2 = point{b.x, b.y, top};
   if (!ent_add2lyr(e, props, SavevarCurrentLayer())) return false;
+  doorMade.push_back(e.addr);
   ent_draw_dl(e, 1, false);
   return true;
 }
@@ -106,6 +113,7 @@ bool AddArc(point centre, double r, double from, double to, const EntProps& prop
   e.circle.z1 = z;
   e.circle.z2 = z;
   if (!ent_add2lyr(e, props, SavevarCurrentLayer())) return false;
+  doorMade.push_back(e.addr);
   ent_draw_dl(e, 1, false);
   return true;
 }
@@ -272,7 +280,9 @@ void DrawSwingMarker(point s, point p1, point p2, point p5, point p4) {
   EntInitDefault(e, kEntPoint, 0);
   e.marker.p1 = point{m.x, m.y, SavevarZBase()};
   e.marker.p2 = point{e.marker.p1.x, e.marker.p1.y, e.marker.p1.z};
-  if (ent_add2lyr(e, StateRec.props, SavevarCurrentLayer())) ent_draw_dl(e, 1, false);
+  if (!ent_add2lyr(e, StateRec.props, SavevarCurrentLayer())) return;
+  doorMade.push_back(e.addr);
+  ent_draw_dl(e, 1, false);
 }
 
 void DrawSwingJambs(point& p1, point& p2, point& p4, point& p5, bool pocket) {
@@ -510,6 +520,19 @@ void DrawDoor(DoorSwingState& s, point sp) {
     case kSwingOverhead: DrawOverhead(s.p1, s.p2, sp, s.p5, s.p4); break;
     default: break;
   }
+  // Each entity of the door carries its mark, so that an edit takes the
+  // door as one thing with its opening.
+  if (!doorMade.empty()) {
+    DoorSwingMark m = s.mark;
+    m.version = 1;
+    m.id = NewDoorSwingId();
+    for (const lgl_addr a : doorMade) {
+      EntRecord e;
+      AtrRecord r;
+      if (ent_get(e, a, false)) ent_putstruct(e, kDoorSwingMarkName, &m, r, true, static_cast<int32_t>(sizeof m));
+    }
+    doorMade.clear();
+  }
   EndGroup();
   UndoEndNested(undo, token);
   UndoSetStopPoint(undo);
@@ -518,6 +541,8 @@ void DrawDoor(DoorSwingState& s, point sp) {
 void OnPointDoorSwing(DoorSwingState& s, point p) {
   switch (s.state) {
     case kDoorSwingFirst:
+      doorMade.clear();
+      std::memset(&s.mark, 0, sizeof s.mark);
       s.pickByEdges = SvPickOpeningByEdges() ? 1 : 0;
       s.p1 = p;
       s.state = kDoorSwingSecond;
@@ -687,6 +712,15 @@ void OnReturnDoorSwing(DoorSwingState& s) {
         s.state = kDoorSwingFirst;
         return;
       }
+      // The cut's own lines belong to the wall, not to the door's group.
+      stopgroup_all();
+      s.mark.cuts = 1;
+      s.mark.side = s.p3;
+      s.mark.widen = SvDoorSwingJambs() ? SvDoorSwingJambWidth() : 0.0;
+      DoorSwingGapOf(s.cut, s.p1, s.p2, s.mark);
+      s.mark.cut1 = s.p1;
+      s.mark.cut2 = s.p2;
+      doorMade.clear();
       DrawSwingJambs(s.p1, s.p2, s.p4, s.p5, s.pocket != 0);
       s.state = kMarker;
       return;

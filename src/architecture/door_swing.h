@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "architecture/door_swing_edits.h"
 #include "commands/menu_entries.h"
 #include "commands/request_functions.h"
 #include "core/drawing_state.h"
@@ -53,6 +54,7 @@ struct DoorSwingState {
   LayerRequest layer;
   AnswerRequest answer;
   WallCutRequest cut;
+  DoorSwingMark mark;   // the opening of the door being drawn
 };
 static_assert(std::is_trivially_copyable_v<DoorSwingState>);
 

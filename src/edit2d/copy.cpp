@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "architecture/door_swing_edits.h"
 #include "commands/cursor_snap.h"
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
@@ -228,6 +230,15 @@ int32_t copy_selection(ModeRecord& mode, point offset, int32_t instances, bool e
   stopgroup_all();
   ssClear(kSetScratch14);
   CollectSources(mode, kSetScratch14, excluding);
+  // Line-wall doors copied cut the wall where their copies lie, in the same
+  // step as the copies.
+  ModeRecord sources;
+  mode_init(sources);
+  mode_ss(sources, kSetScratch14);
+  const std::vector<DoorSwingMark> doors = DoorSwingsIn(sources);
+  TKVUndoBuf* undo = GetCurrentUndoBuf();
+  int32_t token = 0;
+  if (!doors.empty()) UndoBeginNested(undo, token);
 
   int32_t copies = 0;
   const int32_t n = std::max(instances, 1);
@@ -242,8 +253,10 @@ int32_t copy_selection(ModeRecord& mode, point offset, int32_t instances, bool e
       if (CopyMoved(e, disp, nullptr, addTo)) ++copies;
       return true;
     });
+    if (!doors.empty()) DoorSwingsCopied(doors, disp, kSetScratch14);
     disp = point{disp.x + stepv.x, disp.y + stepv.y, disp.z + stepv.z};
   }
+  if (!doors.empty()) UndoEndNested(undo, token);
   FinishCopies(pass, kSetScratch15);
   ssClear(kSetScratch14);
   ssClear(kSetScratch15);

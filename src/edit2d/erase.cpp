@@ -1,7 +1,9 @@
 #include "edit2d/erase.h"
 
 #include <cstring>
+#include <vector>
 
+#include "architecture/door_swing_edits.h"
 #include "commands/command_state.h"
 #include "commands/cursor_snap.h"
 #include "commands/function_labels.h"
@@ -108,9 +110,18 @@ void EraseSelected(EraseState& s) {
   ModeRecord m;
   mode_init(m);
   mode_ss(m, kSelSetEraseScratch);
+  // A line-wall door erased closes its wall's gap in the same step.
+  const std::vector<DoorSwingMark> doors = DoorSwingsIn(m);
+  TKVUndoBuf* undo = GetCurrentUndoBuf();
+  int32_t token = 0;
+  if (!doors.empty()) UndoBeginNested(undo, token);
   // Entities on locked layers are never deleted; when they were all the
   // selection held, the user is told why nothing went.
   const int32_t erased = EraseByMode(m, true, true, false);
+  if (!doors.empty()) {
+    if (erased > 0) DoorSwingsErased(doors);
+    UndoEndNested(undo, token);
+  }
   if (erased == 0 && SelectsLocked(selected)) wrterri(kMsgLayerLocked, true);
   // The last point marks where the erased entities were.
   if (erased > 0) ref_marker_hide();

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "architecture/door_swing_edits.h"
 #include "commands/cursor_snap.h"
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
@@ -457,6 +459,12 @@ int32_t MoveSelection(ModeRecord& mode, point disp, bool excluding) {
   stopgroup_all();
   ssClear(kSetScratch15);
   int32_t count = 0;
+  // Line-wall doors go with their openings: the wall's lines change in the
+  // same step as the door's.
+  const std::vector<DoorSwingMark> doors = DoorSwingsIn(mode);
+  TKVUndoBuf* undo = GetCurrentUndoBuf();
+  int32_t token = 0;
+  if (!doors.empty()) UndoBeginNested(undo, token);
   {
     TimeTrack track;
     mode_lyrlocked(mode, false);
@@ -479,6 +487,13 @@ int32_t MoveSelection(ModeRecord& mode, point disp, bool excluding) {
         CopyMoved(e, disp, nullptr, kSetScratch14);
       }
     }
+  }
+  if (!doors.empty()) {
+    if (andCopy)
+      DoorSwingsCopied(doors, disp, kSetScratch15);
+    else
+      DoorSwingsMoved(doors, disp);
+    UndoEndNested(undo, token);
   }
   if (pass.Collecting()) pass.copy_add_to_selset(kSetScratch14, false);
   if (!SavevarCopyKeepsGroups()) stopgroup_all();

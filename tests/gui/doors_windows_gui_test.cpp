@@ -11,12 +11,14 @@
 #include <cmath>
 #include <ostream>
 #include <sstream>
+#include <string>
 
 #include <QtGui/QImage>
 
 #include "architecture/door.h"
 #include "architecture/door_command.h"
 #include "architecture/door_swing.h"
+#include "architecture/door_swing_edits.h"
 #include "architecture/door_swing_settings.h"
 #include "architecture/line_walls.h"
 #include "architecture/opening_settings.h"
@@ -738,6 +740,244 @@ TEST_F(LineWallDoorsGuiTest, CreateWindowLaysTheWindowInTheWall) {
   key(Qt::Key_F10, Qt::ShiftModifier);
   settle();
 }
+
+// A door drawn into a line wall by Create > Door, then moved, copied or
+// erased from the Edit menu with one pick on its swing: the door goes as one
+// thing with its opening. Erase joins the wall's lines across the gap again;
+// Move closes the old gap and cuts the wall where the door now is; Copy cuts
+// it where the copy lies. With the door's own jambs the cut is widened for
+// them and they go with the door. Undo and Redo give back the whole drawing.
+struct LineWallDoorEditCase {
+  OpeningEdit edit;
+  bool jambs;
+};
+std::ostream& operator<<(std::ostream& os, const LineWallDoorEditCase& c) {
+  static const char* const edits[] = {"Move", "Copy", "Erase"};
+  return os << edits[static_cast<int>(c.edit)] << (c.jambs ? "WithJambs" : "");
+}
+
+class LineWallDoorEditGuiTest : public LineWallDoorsGuiTest,
+                                public ::testing::WithParamInterface<LineWallDoorEditCase> {
+ protected:
+  // Every stored entity by its kind, pen, points and whether it is part of
+  // a door, sorted: what Undo must give back, whatever addresses the store
+  // hands out again.
+  static std::vector<std::string> Drawing() {
+    std::vector<std::string> out;
+    for (const EntRecord& e : StoredEntities()) {
+      std::ostringstream os;
+      os.precision(9);
+      DoorSwingMark m;
+      os << e.kind << " pen " << int(e.pen) << (DoorSwingMarkOf(e, m) ? " door " : " ");
+      if (e.kind == kEntLine)
+        os << e.line.p1.x << ',' << e.line.p1.y << ',' << e.line.p1.z << ' ' << e.line.p2.x << ',' << e.line.p2.y
+           << ',' << e.line.p2.z;
+      else if (e.kind == kEntArc)
+        os << e.circle.centre.x << ',' << e.circle.centre.y << ' ' << e.circle.radius << ' ' << e.circle.startang
+           << ' ' << e.circle.endang;
+      out.push_back(os.str());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  void Exit() {
+    key(Qt::Key_F10, Qt::ShiftModifier);
+    key(Qt::Key_F10, Qt::ShiftModifier);
+    settle();
+  }
+};
+
+TEST_P(LineWallDoorEditGuiTest, TheDoorGoesWholeWithItsGapAndUndoAndRedoGiveTheDrawingBack) {
+  const LineWallDoorEditCase c = GetParam();
+  DrawLineWall();
+  const auto wallOnly = Drawing();
+  SetSvPickOpeningByEdges(true);
+  SetSvOpeningCentrePoint(false);
+  SetSvCutWallWithOpening(true);
+  SetSvDoorSwingWallSearch(true);
+  SetSvOpeningWallLayerSearch(false);
+  SetSvOpeningSearchAllLayers(true);
+  SetSvDoorSwingKind(kSwingSingle);
+  SetSvDoorSwingAngle(3.14159265358979323846 / 2);
+  SetSvDoorSwingArcStyle(2);
+  SetSvDoorSwingJambs(c.jambs);
+  SetSvDoorSwingJambsFlip(false);
+  SetSvDoorSwingJambWidth(std::fabs(drawingAt(QPoint(6, 0)).x - drawingAt(QPoint(0, 0)).x));
+  Create("mDoor", false);
+  click(QPoint(250, kNear));
+  click(QPoint(350, kNear));
+  click(QPoint(300, 450));
+  click(QPoint(300, 450));
+  settle();
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  ASSERT_EQ(Of(kEntArc).size(), 1u);
+  const EntCircle arc = Of(kEntArc)[0].circle;
+  const double end = arc.endang < arc.startang ? arc.endang + 2 * 3.14159265358979323846 : arc.endang;
+  const auto onArc = [&](double along) {
+    const double a = arc.startang + along * (end - arc.startang);
+    return point{arc.centre.x + arc.radius * std::cos(a), arc.centre.y + arc.radius * std::sin(a), 0};
+  };
+  const point pick = onArc(0.5), swing = onArc(0.3);
+  const double oldX = drawingAt(QPoint(300, 0)).x, newX = drawingAt(QPoint(500, 0)).x;
+  // The pixels of both face rows between the jambs, at the first place and
+  // 200 pixels to the right.
+  const auto open = [&](const QImage& img, bool old) {
+    const int x = old ? 300 : 500;
+    return inkAlong(img, QPoint(x - 30, kNear), QPoint(x + 30, kNear), 0) < 0.1 &&
+           inkAlong(img, QPoint(x - 30, kFar), QPoint(x + 30, kFar), 0) < 0.1;
+  };
+  const auto closed = [&](const QImage& img, bool old) {
+    const int x = old ? 300 : 500;
+    return inkAlong(img, QPoint(x - 60, kNear), QPoint(x + 60, kNear), 0) > 0.95 &&
+           inkAlong(img, QPoint(x - 60, kFar), QPoint(x + 60, kFar), 0) > 0.95;
+  };
+  const auto at = [&](const QImage& img, bool old, bool gap) { return gap ? open(img, old) : closed(img, old); };
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage before = screen();
+  ASSERT_TRUE(at(before, true, true));
+  ASSERT_TRUE(at(before, false, false));
+  ASSERT_EQ(FacesAcross(oldX), 0);
+  const auto drawingBefore = Drawing();
+
+  if (c.edit == OpeningEdit::kErase) {
+    menu("mKVErase");
+  } else {
+    menu(c.edit == OpeningEdit::kMove ? "mKVMove" : "mKVCopy");
+    click(QPoint(100, 560));
+    click(QPoint(300, 560));
+  }
+  click(pixelOf(pick));
+  settle();
+  Exit();
+  const bool oldOpen = c.edit == OpeningEdit::kCopy, newOpen = c.edit != OpeningEdit::kErase;
+  ASSERT_EQ(Of(kEntArc).size(), static_cast<size_t>(oldOpen) + newOpen);
+  EXPECT_EQ(FacesAcross(oldX), oldOpen ? 0 : 2) << "the wall's faces where the door stood";
+  EXPECT_EQ(FacesAcross(newX), newOpen ? 0 : 2) << "the wall's faces where the door went";
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage edited = screen();
+  EXPECT_TRUE(at(edited, true, oldOpen)) << "the wall where the door stood";
+  EXPECT_TRUE(at(edited, false, newOpen)) << "the wall where the door went";
+  EXPECT_EQ(inkNear(edited, pixelOf(swing), 1), oldOpen) << "the swing at its first place";
+  EXPECT_EQ(inkNear(edited, pixelOf(swing) + QPoint(200, 0), 1), newOpen) << "the swing at its new place";
+  const auto drawingAfter = Drawing();
+  if (c.edit == OpeningEdit::kErase) {
+    EXPECT_EQ(drawingAfter, wallOnly) << "the wall's lines are joined again";
+  }
+
+  menu("mEditUndo");
+  settle();
+  EXPECT_EQ(Drawing(), drawingBefore);
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage undone = screen();
+  EXPECT_TRUE(at(undone, true, true)) << "Undo opens the wall again where the door stood";
+  EXPECT_TRUE(at(undone, false, false)) << "Undo closes the wall again beside it";
+  menu("mEditRedo");
+  settle();
+  EXPECT_EQ(Drawing(), drawingAfter);
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage redone = screen();
+  EXPECT_TRUE(at(redone, true, oldOpen)) << "Redo";
+  EXPECT_TRUE(at(redone, false, newOpen)) << "Redo";
+}
+
+// A window round the wall and its door moves both: the gap goes along with
+// the wall's lines, and the wall is not cut a second time.
+TEST_F(LineWallDoorEditGuiTest, AWallMovedWithItsDoorKeepsItsOneGap) {
+  DrawLineWall();
+  SetSvPickOpeningByEdges(true);
+  SetSvOpeningCentrePoint(false);
+  SetSvCutWallWithOpening(true);
+  SetSvDoorSwingWallSearch(true);
+  SetSvOpeningWallLayerSearch(false);
+  SetSvOpeningSearchAllLayers(true);
+  SetSvDoorSwingKind(kSwingSingle);
+  SetSvDoorSwingJambs(false);
+  Create("mDoor", false);
+  click(QPoint(250, kNear));
+  click(QPoint(350, kNear));
+  click(QPoint(300, 450));
+  click(QPoint(300, 450));
+  settle();
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  const auto before = Drawing();
+  const size_t count = StoredEntities().size();
+
+  menu("mKVMove");
+  click(QPoint(100, 600));
+  click(QPoint(100, 500));
+  key(Qt::Key_F3);
+  click(QPoint(120, 250));
+  click(QPoint(680, 520));
+  settle();
+  Exit();
+  EXPECT_EQ(StoredEntities().size(), count) << "no line more, none less";
+  // Everything lies 100 pixels higher on the screen.
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage shown = screen();
+  const int near = kNear - 100, far = kFar - 100;
+  EXPECT_LT(inkAlong(shown, QPoint(270, near), QPoint(330, near), 0), 0.1) << "the gap went along";
+  EXPECT_LT(inkAlong(shown, QPoint(270, far), QPoint(330, far), 0), 0.1) << "the gap went along";
+  EXPECT_GT(inkAlong(shown, QPoint(160, near), QPoint(240, near), 0), 0.95) << "the wall beside it";
+  EXPECT_GT(inkAlong(shown, QPoint(360, far), QPoint(580, far), 0), 0.95) << "the wall beside it";
+  EXPECT_EQ(FacesAcross(drawingAt(QPoint(300, 0)).x), 0) << "the wall is still open at the door";
+  menu("mEditUndo");
+  settle();
+  EXPECT_EQ(Drawing(), before);
+}
+
+// The door's mark is kept in the drawing file: a door saved and opened
+// again is erased as one thing and its wall closes.
+TEST_F(LineWallDoorEditGuiTest, ASavedDoorIsErasedWithItsGapAfterOpening) {
+  DrawLineWall();
+  const auto wallOnly = Drawing();
+  SetSvPickOpeningByEdges(true);
+  SetSvOpeningCentrePoint(false);
+  SetSvCutWallWithOpening(true);
+  SetSvDoorSwingWallSearch(true);
+  SetSvOpeningWallLayerSearch(false);
+  SetSvOpeningSearchAllLayers(true);
+  SetSvDoorSwingKind(kSwingSingle);
+  SetSvDoorSwingJambs(false);
+  Create("mDoor", false);
+  click(QPoint(250, kNear));
+  click(QPoint(350, kNear));
+  click(QPoint(300, 450));
+  click(QPoint(300, 450));
+  settle();
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  const auto placed = Drawing();
+  menu("mSave");
+  menu("mClose");
+  ASSERT_NE(openDrawing("Doors.kvd"), nullptr);
+  settle();
+  ASSERT_EQ(Drawing(), placed);
+  // A pick on the leaf, beside the hinge.
+  menu("mKVErase");
+  click(QPoint(250, kNear + 60));
+  settle();
+  Exit();
+  EXPECT_EQ(Drawing(), wallOnly);
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage shown = screen();
+  EXPECT_GT(inkAlong(shown, QPoint(240, kNear), QPoint(360, kNear), 0), 0.95) << "the near face runs across";
+  EXPECT_GT(inkAlong(shown, QPoint(240, kFar), QPoint(360, kFar), 0), 0.95) << "the far face runs across";
+}
+
+INSTANTIATE_TEST_SUITE_P(LineWallDoors, LineWallDoorEditGuiTest,
+                         ::testing::Values(LineWallDoorEditCase{OpeningEdit::kMove, false},
+                                           LineWallDoorEditCase{OpeningEdit::kCopy, false},
+                                           LineWallDoorEditCase{OpeningEdit::kErase, false},
+                                           LineWallDoorEditCase{OpeningEdit::kMove, true},
+                                           LineWallDoorEditCase{OpeningEdit::kCopy, true},
+                                           LineWallDoorEditCase{OpeningEdit::kErase, true}),
+                         [](const ::testing::TestParamInfo<LineWallDoorEditCase>& info) {
+                           std::ostringstream os;
+                           os << info.param;
+                           return os.str();
+                         });
 
 }  // namespace
 }  // namespace krvn::test
