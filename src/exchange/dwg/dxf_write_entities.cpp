@@ -41,6 +41,18 @@ bool RecordFinite(const ExportEntityRec& r) {
     for (double v : r.clipInverse)
       if (!Finite(v)) return false;
   }
+  for (const ExportHatchEdge& e : r.hatchEdges) {
+    if (!FiniteP(e.a) || !FiniteP(e.b) || !Finite(e.radius) || !Finite(e.start) || !Finite(e.end)) return false;
+    if (!FiniteP(e.startTangent) || !FiniteP(e.endTangent)) return false;
+    for (const point& p : e.control)
+      if (!FiniteP(p)) return false;
+    for (const point& p : e.fit)
+      if (!FiniteP(p)) return false;
+    for (double k : e.knots)
+      if (!Finite(k)) return false;
+    for (double k : e.weights)
+      if (!Finite(k)) return false;
+  }
   for (const ExportPatternLine& l : r.patternLines) {
     if (!Finite(l.angle) || !FiniteP(l.base) || !FiniteP(l.offset)) return false;
     for (double d : l.dashes)
@@ -174,6 +186,11 @@ void GatherHatchPath(const ExportEntityRec& r) {
       }
       break;
     }
+    case kExpHatchEdges:
+      if (r.hatchEdges.empty()) return;
+      p.polyline = false;
+      p.edges = r.hatchEdges;
+      break;
     case kExpSpline: {
       // A spline of control points; one of fit points has no edge form here.
       const size_t n = r.pointCount < 0 ? static_cast<size_t>(-static_cast<int64_t>(r.pointCount)) : 0;
@@ -620,20 +637,30 @@ void WriteEntity(std::string& s, const ExportEntityRec& r) {
               o.Pt2(10, e.a);
               o.Pt2(11, e.b);
             } else if (e.type == 4) {
+              const bool rational = e.rational && e.weights.size() == e.control.size();
               o.Int(94, e.degree);
-              o.Int(73, 0);
-              o.Int(74, 0);
+              o.Int(73, rational ? 1 : 0);
+              o.Int(74, e.periodic ? 1 : 0);
               o.Int(95, static_cast<int64_t>(e.knots.size()));
               o.Int(96, static_cast<int64_t>(e.control.size()));
               for (double k : e.knots) o.Real(40, k);
-              for (const point& c : e.control) o.Pt2(10, c);
+              for (size_t c = 0; c < e.control.size(); ++c) {
+                o.Pt2(10, e.control[c]);
+                if (rational) o.Real(42, e.weights[c]);
+              }
+              if (!e.fit.empty()) {
+                o.Int(97, static_cast<int64_t>(e.fit.size()));
+                for (const point& f : e.fit) o.Pt2(11, f);
+                o.Pt2(12, e.startTangent);
+                o.Pt2(13, e.endTangent);
+              }
             } else {
               o.Pt2(10, e.a);
               if (e.type == 3) o.Pt2(11, e.b);
               o.Real(40, e.radius);
               o.Real(50, e.start);
               o.Real(51, e.end);
-              o.Int(73, 1);
+              o.Int(73, e.counterClockwise ? 1 : 0);
             }
           }
         }

@@ -464,6 +464,22 @@ bool ExportInsert(const EntRecord& e, ExportEntityRec& rec) {
     rec = own;
     return ExportClosedEntity(inner, false, m, rec);
   }
+  // A spline out of the plane goes back as the SPLINE it was; where the
+  // release has none, as the lines its symbol draws it with.
+  if (AnnIntMarker(e.atrfirst, space, "KV_SPLINE") && AnnIntMarker(sym.atrfirst, space, "KV_SPLINE")) {
+    if (ExportSplineInstance(e, rec)) return true;
+    ChainWalkGuard guard;
+    EntRecord piece;
+    const lgl_addr firstPiece = sym.entfirst;
+    for (lgl_addr at = firstPiece; !isnil(at) && guard.Visit(at) && ent_getin(piece, space, at, false);) {
+      const lgl_addr nextPiece = piece.next;
+      at = nextPiece;
+      const auto layerCopy = e.layer;
+      piece.layer = layerCopy;
+      ExportDimPiece(piece, m);
+    }
+    return false;
+  }
   // 2. The block, written now when it is not yet.
   const std::string symbolName = sym.name.str();
   std::string block = ExportBlockNameOf(symbolName);

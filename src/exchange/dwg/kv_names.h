@@ -92,6 +92,25 @@ inline constexpr KvName kKvBlockOffset{"KV_BLKOFF", KvType::kPoint, KvCarrier::k
 // hatch's paths alone.
 inline constexpr KvName kKvHatchOnly{"KV_HATCHONLY", KvType::kMarker, KvCarrier::kPolyline};
 
+// The edge paths of that HATCH, on the boundary they were read into: the
+// boundary draws each path as the polyline of its edges, the export writes
+// the edges again while the polyline keeps its first vertex and its
+// count. "KV_HEDGES" counts the points of one stream "KV_HEDG_" 1..n:
+//   a path: (its boundary: 0 the outer one, then the voids in order, its
+//     edge count, its polyline's vertex count), (the first vertex);
+//   then each edge: (type, ...) and its points:
+//     1 line: (1, 0, 0), start, end;
+//     2 arc: (2, counter-clockwise 1 or 0, 0), (centre x, y, radius),
+//       (start, end angle in radians, 0);
+//     3 ellipse: (3, counter-clockwise, minor/major), centre, major-axis
+//       end (relative), (start, end angle, 0);
+//     4 spline: (4, degree, 4 rational + 2 periodic), (knots k, control
+//       points c, fit points f), the knots three to a point, c points
+//       (x, y, weight), f points, and with f above 0 the start and end
+//       tangents.
+inline constexpr KvName kKvHatchEdges{"KV_HEDGES", KvType::kInteger, KvCarrier::kPolyline};
+inline constexpr KvName kKvHatchEdge{"KV_HEDG_", KvType::kPoint, KvCarrier::kPolyline};  // numbered 1..n
+
 // Written by other producers, honoured by the export.
 inline constexpr KvName kKvAttdef{"KV_ATTDEF", KvType::kInteger, KvCarrier::kText};
 inline constexpr KvName kKvTag{"KV_TAG", KvType::kString, KvCarrier::kText};
@@ -103,7 +122,7 @@ inline constexpr KvName kKvAllNames[] = {
     kKvEndTan,    kKvFitTol,     kKvKnotTol,   kKvCtrlTol,     kKvNumKnots, kKvKnot,      kKvWeights,
     kKvWeight,    kKvWidthType,  kKvConstWidth, kKvVertexWidth, kKvLeader,  kKvArrowOn,   kKvHookDir,
     kKvHookLine,  kKvTextOffset, kKvXDirection, kKvBlockOffset, kKvAttdef,  kKvTag,       kKvLineWeight,
-    kKvHatchOnly,
+    kKvHatchOnly, kKvHatchEdges, kKvHatchEdge,
 };
 
 // The longest number a numbered name can carry and stay distinct within
