@@ -483,6 +483,88 @@ for h in sorted(doc.modelspace().query('HATCH'), key=lambda h: h.dxf.color):
     EXPECT_EQ(test::EzdxfWith(out, key), test::EzdxfWith(in, key)) << key;
 }
 
+// Dimensions of the kinds the program has none of (angular by two lines
+// and by three points, diameter, radius, ordinate in x and y), also one in
+// a block, go back out as DIMENSIONs of their kind with their definition
+// points, text and leader length, each with a block of its picture's
+// entities; no INSERT or loose entity takes their place.
+TEST_F(DxfOutTest, ImportedDimensionsOfEveryKindGoBackAsDimensions) {
+  MakeAndImport("dims_in.dxf", 4, R"(
+def kinds(msp):
+    msp.add_angular_dim_2l(base=(10, 15), line1=((0, 0), (20, 0)), line2=((0, 0), (15, 15))).render()
+    msp.add_angular_dim_3p(base=(40, 15), center=(30, 0), p1=(50, 0), p2=(40, 18)).render()
+    msp.add_diameter_dim(center=(80, 0), radius=10, angle=30).render()
+    msp.add_radius_dim(center=(110, 0), radius=8, angle=60, text='R=<>').render()
+    msp.add_ordinate_x_dim(feature_location=(140, 5), offset=(0, 10), origin=(130, 0)).render()
+    msp.add_ordinate_y_dim(feature_location=(150, 5), offset=(10, 0), origin=(130, 0)).render()
+kinds(msp)
+b = doc.blocks.new('MEASURED', base_point=(5, 5))
+b.add_radius_dim(center=(5, 5), radius=4, angle=45).render()
+msp.add_blockref('MEASURED', (0, 60))
+)");
+  ASSERT_TRUE(Export("dims_out.dxf"));
+  const std::string script = R"(
+from collections import Counter
+def kinds(layout):
+    return sorted('%s=%d' % kv for kv in Counter(e.dxftype() for e in layout).items())
+print('kinds', *kinds(doc.modelspace()))
+block = doc.blocks.get(doc.modelspace().query('INSERT')[0].dxf.name)
+print('block', *kinds(block))
+r = lambda v: round(v, 4) + 0.0
+base = block.block.dxf.base_point
+dims = [(d, (0, 0, 0)) for d in doc.modelspace().query('DIMENSION')] + [(d, base) for d in block.query('DIMENSION')]
+for d, o in sorted(dims, key=lambda d: (d[0].dimtype, r(d[0].dxf.defpoint[0] - d[1][0]))):
+    x = d.dxf
+    names = {2: ['defpoint', 'defpoint2', 'defpoint3', 'defpoint4', 'defpoint5'], 5: ['defpoint', 'defpoint2', 'defpoint3', 'defpoint4', 'defpoint5'],
+             3: ['defpoint', 'defpoint4'], 4: ['defpoint', 'defpoint4'], 6: ['defpoint', 'defpoint2', 'defpoint3']}[d.dimtype]
+    print('dim', d.dimtype, x.dimtype & 64, *[r(x.get(n)[i] - o[i]) for n in names for i in range(2)],
+          r(x.get('leader_length', 0)) if d.dimtype in (3, 4) else '-', x.get('text', ''))
+    print('picture', d.dimtype, *kinds(d.get_geometry_block()))
+    # Where the picture is drawn: its lines' box, from the block's base.
+    xs = [v[i] - o[i] for e in d.virtual_entities() if e.dxftype() == 'LINE' for v in (e.dxf.start, e.dxf.end) for i in (0, 1)]
+    print('ink', d.dimtype, *[r(v) for v in (min(xs[0::2]), max(xs[0::2]), min(xs[1::2]), max(xs[1::2]))] if xs else '-')
+)";
+  const test::EzdxfLines in = ReadBack("dims_in.dxf", script);
+  const test::EzdxfLines out = ReadBack("dims_out.dxf", script);
+  ASSERT_FALSE(out.empty());
+  ExpectClean(out);
+  EXPECT_EQ(test::EzdxfWith(in, "dim").size(), 7u);
+  for (const char* key : {"kinds", "block", "dim", "ink"})
+    EXPECT_EQ(test::EzdxfWith(out, key), test::EzdxfWith(in, key)) << key;
+  EXPECT_EQ(test::EzdxfWith(out, "picture").size(), 7u);
+
+  // Turned by the user, a dimension goes out as the block reference it now
+  // is, with its picture as the block: nothing of it is lost.
+  EntRecord turned;
+  bool any = false;
+  for (lgl_addr la = space.firstLayer; !isnil(la) && !any;) {
+    const LyrRecord l = ReadLayer(la);
+    EntRecord e;
+    for (lgl_addr a = l.entfirst; !isnil(a) && !any && ent_getin(e, &space, a, false); a = e.next)
+      if (e.kind == kEntSymbol && e.sym.symname.str().rfind("KV_DIM_", 0) == 0) {
+        turned = e;
+        any = true;
+      }
+    la = l.next;
+  }
+  ASSERT_TRUE(any);
+  mat4 m = turned.matrix;
+  catrotate(m, 3.14159265358979323846 / 2, 2);
+  turned.matrix = m;
+  ASSERT_TRUE(ent_update(turned));
+  ASSERT_TRUE(Export("dims_turned.dxf"));
+  const test::EzdxfLines after = ReadBack("dims_turned.dxf", R"(
+from collections import Counter
+print('kinds', *sorted('%s=%d' % kv for kv in Counter(e.dxftype() for e in doc.modelspace()).items()))
+for i in doc.modelspace().query('INSERT'):
+    print('insert', len(doc.blocks.get(i.dxf.name)) > 0)
+)");
+  ExpectClean(after);
+  ASSERT_EQ(test::EzdxfWith(after, "kinds").size(), 1u);
+  EXPECT_EQ(test::EzdxfWith(after, "kinds")[0], (std::vector<std::string>{"DIMENSION=5", "INSERT=2"}));
+  EXPECT_EQ(test::EzdxfWith(after, "insert"), (test::EzdxfLines{{"True"}, {"True"}}));
+}
+
 // Polylines with widths read from a file (R12 POLYLINEs with the
 // polyline's default widths or their vertices' own, LWPOLYLINEs with a
 // constant width or widths per vertex) go back out as the polylines they

@@ -49,7 +49,7 @@ namespace {
 // record needs its line here: the size check below stops the build until
 // it is given.
 void DxfStreamReset(DxfEntity& e, bool keepAttribs) {
-  static_assert(sizeof(DxfEntity) == 1368, "a field of DxfEntity is missing from DxfStreamReset");
+  static_assert(sizeof(DxfEntity) == 1400, "a field of DxfEntity is missing from DxfStreamReset");
   e.kind = 0;
   e.present = true;
   e.colour = kDxfColourByLayer;
@@ -108,6 +108,8 @@ void DxfStreamReset(DxfEntity& e, bool keepAttribs) {
   e.measurementText.clear();
   e.measurement = 0;
   e.textRotation = 0;
+  e.dimArcPoint = point{0, 0, 0};
+  e.leaderLength = 0;
   e.arrowSize = 0;
   e.extOffset = 0;
   e.extExtend = 0;

@@ -443,6 +443,10 @@ bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, int16_t kind, Dx
       }
       continue;
     }
+    if (k == kDxfDimension && (g.code == 16 || g.code == 26 || g.code == 36)) {
+      DxfReaderSetCoord(e.dimArcPoint, g.code, st.in.Double(g));
+      continue;
+    }
     // Points 10..15 of the simple kinds.
     if ((g.code >= 10 && g.code <= 15) || (g.code >= 20 && g.code <= 25) || (g.code >= 30 && g.code <= 35)) {
       const int slot = g.code % 10;
@@ -496,6 +500,7 @@ bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, int16_t kind, Dx
         else if (k == kDxfEllipse) e.ratio = st.in.Double(g);
         else if (k == kDxfPolyline || k == kDxfVertex) e.startWidth = st.in.Double(g);
         else e.height = st.in.Double(g);
+        if (k == kDxfDimension) e.leaderLength = e.height;
         break;
       case 41:
         if (k == kDxfEllipse) e.startAngle = st.in.Double(g);

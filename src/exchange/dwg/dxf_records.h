@@ -196,6 +196,8 @@ struct DxfEntity {
   std::string measurementText;
   double measurement = 0;
   double textRotation = 0;  // the text's own angle (53); `rotation` is the dimension line's (50)
+  point dimArcPoint{0, 0, 0};  // DIMENSION: the point on an angular dimension's arc (16)
+  double leaderLength = 0;     // DIMENSION: a radius or diameter dimension's leader (40)
   // The sizes of the dimension's style after the overrides of its own
   // extended data, each times DIMSCALE: arrow (DIMASZ), extension line
   // offset (DIMEXO) and extension (DIMEXE), text gap (DIMGAP, its size) and

@@ -41,6 +41,9 @@ bool RecordFinite(const ExportEntityRec& r) {
     for (double v : r.clipInverse)
       if (!Finite(v)) return false;
   }
+  for (const point& p : r.dimPoints)
+    if (!FiniteP(p)) return false;
+  if (!Finite(r.dimLeader) || !Finite(r.dimTextAngle)) return false;
   for (const ExportHatchEdge& e : r.hatchEdges) {
     if (!FiniteP(e.a) || !FiniteP(e.b) || !Finite(e.radius) || !Finite(e.start) || !Finite(e.end)) return false;
     if (!FiniteP(e.startTangent) || !FiniteP(e.endTangent)) return false;
@@ -257,6 +260,60 @@ uint32_t AddInsertClip(uint32_t insert, const ExportEntityRec& r) {
   for (int j = 0; j < 3; ++j) c.inverse[9 + j] = -(t.x * m[j] + t.y * m[3 + j] + t.z * m[6 + j]);
   w.clips.push_back(std::move(c));
   return w.clips.back().xdict;
+}
+
+}  // namespace
+
+namespace {
+
+// A DIMENSION with the groups of its kind, as the file it was read from had
+// them.
+void WriteDimensionAsRead(Out& o, const ExportEntityRec& r, uint32_t owner) {
+  const bool r2000 = R2000();
+  const point* p = r.dimPoints;
+  Common(o, r, "DIMENSION", NewHandle(), owner);
+  if (r2000) o.Str(100, "AcDbDimension");
+  o.Str(2, Cut(r.blockName, kExpNameMax));
+  o.Pt(10, p[0]);
+  o.Pt(11, p[1]);
+  if (p[2].x != 0 || p[2].y != 0 || p[2].z != 0) o.Pt(12, p[2]);
+  o.Int(70, r.flags);
+  o.Str(1, Cut(r.dimText, 255));
+  if (r.dimTextAngle != 0) o.Real(53, r.dimTextAngle * kDegPerRad);
+  o.Str(3, "STANDARD");
+  switch (r.flags & 15) {
+    case 0:
+    case 1:
+      if (r2000) o.Str(100, "AcDbAlignedDimension");
+      o.Pt(13, p[3]);
+      o.Pt(14, p[4]);
+      if ((r.flags & 15) == 0) {
+        o.Real(50, r.rotation * kDegPerRad);
+        if (r2000) o.Str(100, "AcDbRotatedDimension");
+      }
+      break;
+    case 2:
+    case 5:
+      if (r2000) o.Str(100, (r.flags & 15) == 2 ? "AcDb2LineAngularDimension" : "AcDb3PointAngularDimension");
+      o.Pt(13, p[3]);
+      o.Pt(14, p[4]);
+      o.Pt(15, p[5]);
+      o.Pt(16, p[6]);
+      break;
+    case 3:
+    case 4:
+      if (r2000) o.Str(100, (r.flags & 15) == 3 ? "AcDbDiametricDimension" : "AcDbRadialDimension");
+      o.Pt(15, p[5]);
+      o.Real(40, r.dimLeader);
+      break;
+    case 6:
+      if (r2000) o.Str(100, "AcDbOrdinateDimension");
+      o.Pt(13, p[3]);
+      o.Pt(14, p[4]);
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace
@@ -498,6 +555,10 @@ void WriteEntity(std::string& s, const ExportEntityRec& r) {
       break;
     }
     case kExpDimension: {
+      if (r.dimDefinition) {
+        WriteDimensionAsRead(o, r, owner);
+        break;
+      }
       Common(o, r, "DIMENSION", NewHandle(), owner);
       const bool aligned = (r.flags & 7) == 1;
       if (r2000) o.Str(100, "AcDbDimension");

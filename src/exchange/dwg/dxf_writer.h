@@ -206,6 +206,16 @@ struct ExportEntityRec {
   // points p[0], p[1]; a point of the text outline p[2]; the text position
   // p[3]; rotation; flags (1 aligned, 32, 128 user-placed text).
   int32_t dimStyle = 0;
+  // A DIMENSION as a file gave it (dimDefinition): its kind and flags in
+  // flags (group 70), its definition points by group (dimPoints[g - 10]:
+  // 10, 11 the text, 12 where its block is placed, 13 to 16), its text,
+  // leader length, the angle of its line in rotation and of its text in
+  // dimTextAngle (radians); the style is STANDARD.
+  bool dimDefinition = false;
+  point dimPoints[7]{};
+  std::string dimText;
+  double dimLeader = 0;
+  double dimTextAngle = 0;
 
   // HATCH: solid or the pattern's lines; the boundary records sent since
   // the last kExpHatchBegin become its paths. A begin record with

@@ -111,6 +111,18 @@ inline constexpr KvName kKvHatchOnly{"KV_HATCHONLY", KvType::kMarker, KvCarrier:
 inline constexpr KvName kKvHatchEdges{"KV_HEDGES", KvType::kInteger, KvCarrier::kPolyline};
 inline constexpr KvName kKvHatchEdge{"KV_HEDG_", KvType::kPoint, KvCarrier::kPolyline};  // numbered 1..n
 
+// A dimension of a kind the program has none of (angular, diameter,
+// radius, ordinate): its block's picture in a symbol of its own marked
+// "KV_DIM", and on the instance what the DIMENSION record held, for the
+// export to write it again while the instance stays where it was placed.
+inline constexpr KvName kKvDimension{"KV_DIM", KvType::kMarker, KvCarrier::kWrapSymbol};
+inline constexpr KvName kKvDimType{"KV_DIMTYPE", KvType::kInteger, KvCarrier::kWrapSymbol};  // group 70
+inline constexpr KvName kKvDimPoint{"KV_DIMPT_", KvType::kPoint, KvCarrier::kWrapSymbol};    // numbered 10..16: the groups
+inline constexpr KvName kKvDimText{"KV_DIMTEXT", KvType::kString, KvCarrier::kWrapSymbol};   // group 1
+inline constexpr KvName kKvDimLeader{"KV_DIMLEAD", KvType::kReal, KvCarrier::kWrapSymbol};   // group 40
+inline constexpr KvName kKvDimAngle{"KV_DIMANGLE", KvType::kReal, KvCarrier::kWrapSymbol};   // group 50, radians
+inline constexpr KvName kKvDimTextAngle{"KV_DIMTROT", KvType::kReal, KvCarrier::kWrapSymbol};  // group 53, radians
+
 // Written by other producers, honoured by the export.
 inline constexpr KvName kKvAttdef{"KV_ATTDEF", KvType::kInteger, KvCarrier::kText};
 inline constexpr KvName kKvTag{"KV_TAG", KvType::kString, KvCarrier::kText};
@@ -122,7 +134,8 @@ inline constexpr KvName kKvAllNames[] = {
     kKvEndTan,    kKvFitTol,     kKvKnotTol,   kKvCtrlTol,     kKvNumKnots, kKvKnot,      kKvWeights,
     kKvWeight,    kKvWidthType,  kKvConstWidth, kKvVertexWidth, kKvLeader,  kKvArrowOn,   kKvHookDir,
     kKvHookLine,  kKvTextOffset, kKvXDirection, kKvBlockOffset, kKvAttdef,  kKvTag,       kKvLineWeight,
-    kKvHatchOnly, kKvHatchEdges, kKvHatchEdge,
+    kKvHatchOnly, kKvHatchEdges, kKvHatchEdge, kKvDimension, kKvDimType, kKvDimPoint, kKvDimText,
+    kKvDimLeader, kKvDimAngle, kKvDimTextAngle,
 };
 
 // The longest number a numbered name can carry and stay distinct within
