@@ -564,8 +564,14 @@ static bool ImportDimensionPicture(const DxfEntity& r) {
     if (!FindSymbolByName(space, name, found)) break;
     ++ctx.wrapCounter;
   }
+  // The picture is being defined under its block's name too: a dimension
+  // inside it that shows the same block is cut there.
+  DxfBlockImportState& st = DxfBlockImport();
+  st.defining.push_back(BlockNameUpper(r.block->name));
   lgl_addr symAddr;
-  if (!MakeBlockSymbol(space, *r.block, name, symAddr)) return false;
+  const bool made = MakeBlockSymbol(space, *r.block, name, symAddr);
+  st.defining.pop_back();
+  if (!made) return false;
   SymRec sym;
   if (sym_getin(space, sym, symAddr, false)) {
     AtrRecord a;
