@@ -484,8 +484,8 @@ for h in sorted(doc.modelspace().query('HATCH'), key=lambda h: h.dxf.color):
 }
 
 // Dimensions of the kinds the program has none of (angular by two lines
-// and by three points, diameter, radius, ordinate in x and y), also one in
-// a block, go back out as DIMENSIONs of their kind with their definition
+// and by three points, diameter, radius, ordinate in x and y, arc length),
+// also one in a block, go back out as DIMENSIONs of their kind with their definition
 // points, text and leader length, each with a block of its picture's
 // entities; no INSERT or loose entity takes their place.
 TEST_F(DxfOutTest, ImportedDimensionsOfEveryKindGoBackAsDimensions) {
@@ -497,6 +497,7 @@ def kinds(msp):
     msp.add_radius_dim(center=(110, 0), radius=8, angle=60, text='R=<>').render()
     msp.add_ordinate_x_dim(feature_location=(140, 5), offset=(0, 10), origin=(130, 0)).render()
     msp.add_ordinate_y_dim(feature_location=(150, 5), offset=(10, 0), origin=(130, 0)).render()
+    msp.add_arc_dim_3p(base=(195, 20), center=(180, 0), p1=(195, 0), p2=(180, 15)).render()
 kinds(msp)
 b = doc.blocks.new('MEASURED', base_point=(5, 5))
 b.add_radius_dim(center=(5, 5), radius=4, angle=45).render()
@@ -512,13 +513,17 @@ block = doc.blocks.get(doc.modelspace().query('INSERT')[0].dxf.name)
 print('block', *kinds(block))
 r = lambda v: round(v, 4) + 0.0
 base = block.block.dxf.base_point
-dims = [(d, (0, 0, 0)) for d in doc.modelspace().query('DIMENSION')] + [(d, base) for d in block.query('DIMENSION')]
-for d, o in sorted(dims, key=lambda d: (d[0].dimtype, r(d[0].dxf.defpoint[0] - d[1][0]))):
+both = 'DIMENSION ARC_DIMENSION'
+dims = [(d, (0, 0, 0)) for d in doc.modelspace().query(both)] + [(d, base) for d in block.query(both)]
+for d, o in sorted(dims, key=lambda d: (d[0].dxftype(), d[0].dimtype, r(d[0].dxf.defpoint[0] - d[1][0]))):
     x = d.dxf
-    names = {2: ['defpoint', 'defpoint2', 'defpoint3', 'defpoint4', 'defpoint5'], 5: ['defpoint', 'defpoint2', 'defpoint3', 'defpoint4', 'defpoint5'],
+    arc = d.dxftype() == 'ARC_DIMENSION'
+    names = ['defpoint', 'defpoint2', 'defpoint3', 'defpoint4'] if arc else {
+             2: ['defpoint', 'defpoint2', 'defpoint3', 'defpoint4', 'defpoint5'], 5: ['defpoint', 'defpoint2', 'defpoint3', 'defpoint4', 'defpoint5'],
              3: ['defpoint', 'defpoint4'], 4: ['defpoint', 'defpoint4'], 6: ['defpoint', 'defpoint2', 'defpoint3']}[d.dimtype]
-    print('dim', d.dimtype, x.dimtype & 64, *[r(x.get(n)[i] - o[i]) for n in names for i in range(2)],
-          r(x.get('leader_length', 0)) if d.dimtype in (3, 4) else '-', x.get('text', ''))
+    print('dim', d.dxftype(), d.dimtype, x.dimtype & 64, *[r(x.get(n)[i] - o[i]) for n in names for i in range(2)],
+          r(x.get('leader_length', 0)) if d.dimtype in (3, 4) and not arc else '-', x.get('text', ''),
+          *([r(x.get('start_angle', 0)), r(x.get('end_angle', 0)), x.get('is_partial', 0), x.get('has_leader', 0)] if arc else []))
     print('picture', d.dimtype, *kinds(d.get_geometry_block()))
     # Where the picture is drawn: its lines' box, from the block's base.
     xs = [v[i] - o[i] for e in d.virtual_entities() if e.dxftype() == 'LINE' for v in (e.dxf.start, e.dxf.end) for i in (0, 1)]
@@ -528,10 +533,10 @@ for d, o in sorted(dims, key=lambda d: (d[0].dimtype, r(d[0].dxf.defpoint[0] - d
   const test::EzdxfLines out = ReadBack("dims_out.dxf", script);
   ASSERT_FALSE(out.empty());
   ExpectClean(out);
-  EXPECT_EQ(test::EzdxfWith(in, "dim").size(), 7u);
+  EXPECT_EQ(test::EzdxfWith(in, "dim").size(), 8u);
   for (const char* key : {"kinds", "block", "dim", "ink"})
     EXPECT_EQ(test::EzdxfWith(out, key), test::EzdxfWith(in, key)) << key;
-  EXPECT_EQ(test::EzdxfWith(out, "picture").size(), 7u);
+  EXPECT_EQ(test::EzdxfWith(out, "picture").size(), 8u);
 
   // Turned by the user, a dimension goes out as the block reference it now
   // is, with its picture as the block: nothing of it is lost.
@@ -561,7 +566,7 @@ for i in doc.modelspace().query('INSERT'):
 )");
   ExpectClean(after);
   ASSERT_EQ(test::EzdxfWith(after, "kinds").size(), 1u);
-  EXPECT_EQ(test::EzdxfWith(after, "kinds")[0], (std::vector<std::string>{"DIMENSION=5", "INSERT=2"}));
+  EXPECT_EQ(test::EzdxfWith(after, "kinds")[0], (std::vector<std::string>{"ARC_DIMENSION=1", "DIMENSION=5", "INSERT=2"}));
   EXPECT_EQ(test::EzdxfWith(after, "insert"), (test::EzdxfLines{{"True"}, {"True"}}));
 }
 

@@ -341,6 +341,9 @@ bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, int16_t kind, Dx
   bool inXdata = false;
   bool inDimXdata = false;
   int32_t dimVarCode = 0;
+  // An arc dimension's own subclass repeats groups of the dimension's.
+  e.arcDimension = k == kDxfDimension && raw.type == "ARC_DIMENSION";
+  bool arcPart = false;
   for (const DxfGroup& g : raw.groups) {
     if (st.in.error()) return false;
     // Extended data, embedded objects and application groups are rare:
@@ -442,6 +445,19 @@ bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, int16_t kind, Dx
         default: break;
       }
       continue;
+    }
+    if (e.arcDimension) {
+      if (g.code == 100) arcPart = g.value == "AcDbArcDimension";
+      if (arcPart) {
+        switch (g.code) {
+          case 40: e.startAngle = st.in.Double(g); continue;
+          case 41: e.endAngle = st.in.Double(g); continue;
+          case 70: e.arcFlags = (e.arcFlags & ~1) | (st.in.Int(g) != 0 ? 1 : 0); continue;
+          case 71: e.arcFlags = (e.arcFlags & ~2) | (st.in.Int(g) != 0 ? 2 : 0); continue;
+          case 17: case 27: case 37: DxfReaderSetCoord(e.arcLeaderEnd, g.code, st.in.Double(g)); continue;
+          default: break;
+        }
+      }
     }
     if (k == kDxfDimension && (g.code == 16 || g.code == 26 || g.code == 36)) {
       DxfReaderSetCoord(e.dimArcPoint, g.code, st.in.Double(g));

@@ -271,16 +271,30 @@ namespace {
 void WriteDimensionAsRead(Out& o, const ExportEntityRec& r, uint32_t owner) {
   const bool r2000 = R2000();
   const point* p = r.dimPoints;
-  Common(o, r, "DIMENSION", NewHandle(), owner);
+  Common(o, r, r.arcDimension ? "ARC_DIMENSION" : "DIMENSION", NewHandle(), owner);
   if (r2000) o.Str(100, "AcDbDimension");
   o.Str(2, Cut(r.blockName, kExpNameMax));
   o.Pt(10, p[0]);
   o.Pt(11, p[1]);
   if (p[2].x != 0 || p[2].y != 0 || p[2].z != 0) o.Pt(12, p[2]);
-  o.Int(70, r.flags);
+  // An arc dimension is of kind 5 before the 2018 release, which wrote 8.
+  o.Int(70, r.arcDimension ? (r.flags & ~15) | 5 : r.flags);
   o.Str(1, Cut(r.dimText, 255));
   if (r.dimTextAngle != 0) o.Real(53, r.dimTextAngle * kDegPerRad);
   o.Str(3, "STANDARD");
+  if (r.arcDimension) {
+    o.Str(100, "AcDbArcDimension");
+    o.Pt(13, p[3]);
+    o.Pt(14, p[4]);
+    o.Pt(15, p[5]);
+    o.Real(40, r.startAngle);
+    o.Real(41, r.endAngle);
+    o.Int(70, r.arcFlags & 1);
+    o.Int(71, (r.arcFlags & 2) ? 1 : 0);
+    o.Pt(16, p[6]);
+    o.Pt(17, p[7]);
+    return;
+  }
   switch (r.flags & 15) {
     case 0:
     case 1:

@@ -211,8 +211,13 @@ struct ExportEntityRec {
   // 10, 11 the text, 12 where its block is placed, 13 to 16), its text,
   // leader length, the angle of its line in rotation and of its text in
   // dimTextAngle (radians); the style is STANDARD.
+  // An ARC_DIMENSION (arcDimension; 2000 only) also has the arc's start
+  // and end in startAngle and endAngle, 1 partial plus 2 with a leader in
+  // arcFlags, and its leader's points in dimPoints[6] and [7].
   bool dimDefinition = false;
-  point dimPoints[7]{};
+  bool arcDimension = false;
+  int32_t arcFlags = 0;
+  point dimPoints[8]{};
   std::string dimText;
   double dimLeader = 0;
   double dimTextAngle = 0;

@@ -456,8 +456,12 @@ bool AnnDimensionAsRead(const EntRecord& e, TKVAddrSpace* space, const SymRec& s
   AtrRecord a;
   if (!AnnAtr(e, "KV_DIMTYPE", a) || a.atrtype != kAtrInteger) return false;
   const int32_t type = a.value.intVal;
-  point pts[7]{};
-  for (int g = 0; g < 7; ++g) {
+  // An arc dimension has no form in release 12.
+  const bool arc = AnnAtr(e, "KV_DIMARC", a) && a.atrtype == kAtrInteger && (a.value.intVal & 4) != 0;
+  const int32_t arcFlags = arc ? a.value.intVal & 3 : 0;
+  if (arc && DwgExportSettings().releaseCode == kRelease12) return false;
+  point pts[8]{};
+  for (int g = 0; g < (arc ? 8 : 7); ++g) {
     if (!AnnAtr(e, KvNumberedName(kKvDimPoint, 10 + g), a) || a.atrtype != kAtrPoint) return false;
     pts[g] = a.value.pntVal;
   }
@@ -485,8 +489,14 @@ bool AnnDimensionAsRead(const EntRecord& e, TKVAddrSpace* space, const SymRec& s
   rec.dimDefinition = true;
   rec.blockName = name;
   rec.flags = type;
-  for (int g = 0; g < 7; ++g)
+  for (int g = 0; g < 8; ++g)
     rec.dimPoints[g] = ExportPoint(g == 2 ? t : point{pts[g].x + moved.x, pts[g].y + moved.y, pts[g].z + moved.z});
+  if (arc) {
+    rec.arcDimension = true;
+    rec.arcFlags = arcFlags;
+    if (AnnAtr(e, "KV_DIMASTART", a) && a.atrtype == kAtrReal) rec.startAngle = a.value.realVal;
+    if (AnnAtr(e, "KV_DIMAEND", a) && a.atrtype == kAtrReal) rec.endAngle = a.value.realVal;
+  }
   if (AnnAtr(e, "KV_DIMTEXT", a) && a.atrtype == kAtrLongString) rec.dimText = AtrString(a);
   if (AnnAtr(e, "KV_DIMLEAD", a) && a.atrtype == kAtrReal) rec.dimLeader = a.value.realVal / ExportScale();
   if (AnnAtr(e, "KV_DIMANGLE", a) && a.atrtype == kAtrReal) rec.rotation = a.value.realVal;

@@ -555,7 +555,7 @@ static bool ImportDimensionPicture(const DxfEntity& r) {
   TKVAddrSpace* space = ActiveAddrSpace();
   if (!space || !r.block) return false;
   const point at{r.p[0].x + r.block->base.x, r.p[0].y + r.block->base.y, r.p[0].z + r.block->base.z};
-  for (const point& p : {at, r.p[1], r.p[2], r.p[3], r.p[4], r.p[5], r.dimArcPoint})
+  for (const point& p : {at, r.p[1], r.p[2], r.p[3], r.p[4], r.p[5], r.dimArcPoint, r.arcLeaderEnd})
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
   std::string name;
   for (;;) {
@@ -607,6 +607,12 @@ static bool ImportDimensionPicture(const DxfEntity& r) {
   ImportAddRealAtr(e, kKvDimLeader.name, r.leaderLength);
   ImportAddRealAtr(e, kKvDimAngle.name, r.rotation);
   ImportAddRealAtr(e, kKvDimTextAngle.name, r.textRotation);
+  if (r.arcDimension) {
+    ImportAddIntAtr(e, kKvDimArc.name, 4 | r.arcFlags);
+    ImportAddRealAtr(e, kKvDimArcStart.name, r.startAngle);
+    ImportAddRealAtr(e, kKvDimArcEnd.name, r.endAngle);
+    ImportAddPointAtr(e, KvNumberedName(kKvDimPoint, 17), r.arcLeaderEnd);
+  }
   const lgl_addr placed = e.addr;  // by value: the record is packed
   DxfBlockImport().instances.push_back(placed);
   return true;
@@ -617,7 +623,7 @@ void ImportDimension(const DxfEntity& r) {
   // Linear and aligned dimensions become the drawing's own; every other
   // kind keeps the picture its block holds.
   const int32_t type = r.dimensionType & 7;
-  const int cls = type == 0 ? 1 : type == 1 ? 2 : 0;
+  const int cls = r.arcDimension ? 0 : type == 0 ? 1 : type == 1 ? 2 : 0;
   if (cls == 0) {
     // A picture that holds itself, directly or through others, is cut at
     // the repeat.

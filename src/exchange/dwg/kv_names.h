@@ -122,6 +122,11 @@ inline constexpr KvName kKvDimText{"KV_DIMTEXT", KvType::kString, KvCarrier::kWr
 inline constexpr KvName kKvDimLeader{"KV_DIMLEAD", KvType::kReal, KvCarrier::kWrapSymbol};   // group 40
 inline constexpr KvName kKvDimAngle{"KV_DIMANGLE", KvType::kReal, KvCarrier::kWrapSymbol};   // group 50, radians
 inline constexpr KvName kKvDimTextAngle{"KV_DIMTROT", KvType::kReal, KvCarrier::kWrapSymbol};  // group 53, radians
+// An ARC_DIMENSION: 4, plus 1 partial and 2 with a leader; its arc's start
+// and end (40, 41); its leader's points are "KV_DIMPT_16" and "KV_DIMPT_17".
+inline constexpr KvName kKvDimArc{"KV_DIMARC", KvType::kInteger, KvCarrier::kWrapSymbol};
+inline constexpr KvName kKvDimArcStart{"KV_DIMASTART", KvType::kReal, KvCarrier::kWrapSymbol};
+inline constexpr KvName kKvDimArcEnd{"KV_DIMAEND", KvType::kReal, KvCarrier::kWrapSymbol};
 
 // Written by other producers, honoured by the export.
 inline constexpr KvName kKvAttdef{"KV_ATTDEF", KvType::kInteger, KvCarrier::kText};
@@ -135,7 +140,7 @@ inline constexpr KvName kKvAllNames[] = {
     kKvWeight,    kKvWidthType,  kKvConstWidth, kKvVertexWidth, kKvLeader,  kKvArrowOn,   kKvHookDir,
     kKvHookLine,  kKvTextOffset, kKvXDirection, kKvBlockOffset, kKvAttdef,  kKvTag,       kKvLineWeight,
     kKvHatchOnly, kKvHatchEdges, kKvHatchEdge, kKvDimension, kKvDimType, kKvDimPoint, kKvDimText,
-    kKvDimLeader, kKvDimAngle, kKvDimTextAngle,
+    kKvDimLeader, kKvDimAngle, kKvDimTextAngle, kKvDimArc, kKvDimArcStart, kKvDimArcEnd,
 };
 
 // The longest number a numbered name can carry and stay distinct within
