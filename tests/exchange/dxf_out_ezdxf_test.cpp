@@ -4,6 +4,7 @@
 // and line types as the drawing has them, and a SOLID that stays one.
 // Files from other programs are made by ezdxf at test time and imported
 // through the import driver first.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -537,6 +538,19 @@ for d, o in sorted(dims, key=lambda d: (d[0].dxftype(), d[0].dimtype, r(d[0].dxf
   for (const char* key : {"kinds", "block", "dim", "ink"})
     EXPECT_EQ(test::EzdxfWith(out, key), test::EzdxfWith(in, key)) << key;
   EXPECT_EQ(test::EzdxfWith(out, "picture").size(), 8u);
+  // R12 has no arc dimension: that one goes as its picture's block reference.
+  ASSERT_TRUE(Export("dims_r12.dxf", kRelease12));
+  const test::EzdxfLines r12 = ReadBack("dims_r12.dxf", R"(
+from collections import Counter
+print('kinds', *sorted('%s=%d' % kv for kv in Counter(e.dxftype() for e in doc.modelspace()).items()))
+for i in doc.modelspace().query('INSERT'):
+    print('insert', *sorted(set(e.dxftype() for e in doc.blocks.get(i.dxf.name))))
+)");
+  ExpectClean(r12);
+  EXPECT_EQ(test::EzdxfWith(r12, "kinds"), (test::EzdxfLines{{"DIMENSION=6", "INSERT=2"}}));
+  const test::EzdxfLines inserts = test::EzdxfWith(r12, "insert");
+  ASSERT_EQ(inserts.size(), 2u);
+  EXPECT_TRUE(std::find(inserts.begin(), inserts.end(), std::vector<std::string>{"DIMENSION"}) != inserts.end());
 
   // Turned by the user, a dimension goes out as the block reference it now
   // is, with its picture as the block: nothing of it is lost.
