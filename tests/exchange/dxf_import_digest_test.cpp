@@ -432,17 +432,21 @@ INSTANTIATE_TEST_SUITE_P(
     // content digest of import_store_digest_test holds what they are).
     // "edges", "edges2007", "edgesheets", "v2000kinds", "v2000sheets": their
     // polylines with widths carry the widths of a POLYLINE too and the fill
-    // their bands are drawn with.
+    // their bands are drawn with. Their splines not marked planar are the
+    // instance of a symbol of their 3D lines that carries the spline, and
+    // the boundaries read from a hatch's edge paths carry those edges.
+    // "r12blocks": its angular dimension's picture is a symbol of its own,
+    // whose instance carries the DIMENSION's kind and points.
     ::testing::Values(DigestCase{"mixed", nullptr, false, kMillimetres, 0x13444d134271509full},
-                      DigestCase{"edges", nullptr, false, kMillimetres, 0x1cc0e1ad625daaedull},
-                      DigestCase{"edges2007", nullptr, false, kDefaults, 0x3cd0e503ac4a57e6ull},
-                      DigestCase{"edgesheets", nullptr, true, kMillimetres, 0xac8fc87687c9abc4ull},
+                      DigestCase{"edges", nullptr, false, kMillimetres, 0x1a8c7df34dba2451ull},
+                      DigestCase{"edges2007", nullptr, false, kDefaults, 0xd17ca8786901ef7aull},
+                      DigestCase{"edgesheets", nullptr, true, kMillimetres, 0xb2d26452d865fe72ull},
                       DigestCase{"badcolour", nullptr, false, kMillimetres, 0xa2d844d28cf28791ull},
                       DigestCase{"r12kinds", "r12_kinds.dxf", false, kMillimetres, 0x49ccdac8494e7876ull},
-                      DigestCase{"r12blocks", "r12_blocks.dxf", false, kDefaults, 0x6cd5f3db450e6b47ull},
+                      DigestCase{"r12blocks", "r12_blocks.dxf", false, kDefaults, 0xc7359eca4f0c42baull},
                       DigestCase{"r12dimensions", "r12_dimension_angles.dxf", false, kDefaults, 0x101d619fae003b6eull},
-                      DigestCase{"v2000kinds", "v2000_kinds.dxf", false, kDefaults, 0x35f66b2bc6bdf00full},
-                      DigestCase{"v2000sheets", "v2000_kinds.dxf", true, kDefaults, 0xd4f66a384efc3801ull}),
+                      DigestCase{"v2000kinds", "v2000_kinds.dxf", false, kDefaults, 0x69ee70fe59a8e675ull},
+                      DigestCase{"v2000sheets", "v2000_kinds.dxf", true, kDefaults, 0x8aaf24ab910494d7ull}),
     [](const ::testing::TestParamInfo<DigestCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

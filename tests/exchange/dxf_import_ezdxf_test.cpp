@@ -139,7 +139,9 @@ else:
       {"POLYLINE", {kEntPolyline}},
       {"LWPOLYLINE", {kEntPolyline}},
       {"ELLIPSE", {kEntEllipse}},
-      {"SPLINE", {kEntPolyline, kEntLine3D}},
+      // A planar spline is a polyline; one not marked planar is the
+      // instance of the symbol its 3D lines draw it with.
+      {"SPLINE", {kEntPolyline, kEntSymbol}},
       {"MTEXT", {kEntRtfText}},
       {"HATCH", {kEntPolyline, kEntPolygon, kEntSymbol}},
   };

@@ -181,8 +181,9 @@ msp.add_linear_dim(base=(0, 45 * f), p1=(0, 30 * f), p2=(80 * f, 30 * f), dimsty
 }
 
 // Seven dimensions of every kind: the linear and aligned ones become the
-// program's dimensions, the others their pictures; one whose picture is
-// missing is named in the report, not lost without a word.
+// program's dimensions, the others instances of their pictures' symbols;
+// one whose picture is missing is named in the report, not lost without a
+// word.
 TEST_F(DxfInImportTest, NoDimensionIsLostWithoutAWord) {
   Make("kinds.dxf", R"(
 msp.add_linear_dim(base=(0, 5), p1=(0, 0), p2=(10, 0)).render()
@@ -198,8 +199,19 @@ msp.add_radius_dim(center=(130, 0), radius=5, angle=45)
   EXPECT_EQ(OfKind(kEntDimension).size(), 2u);
   const std::string report = sink.line(platform::Panel::Message) + sink.line(platform::Panel::Error);
   EXPECT_NE(report.find("DIMENSION: 1"), std::string::npos) << report;
-  // The pictures: an arc or circle and texts for the radial and angular ones.
-  EXPECT_GE(OfKind(kEntText).size() + OfKind(kEntRtfText).size(), 5u);
+  // The pictures: each with its text, for the radial and angular ones.
+  const std::vector<EntRecord> pictures = OfKind(kEntSymbol);
+  ASSERT_EQ(pictures.size(), 5u);
+  for (const EntRecord& p : pictures) {
+    SymRec sym;
+    ASSERT_TRUE(sym_getin(&space, sym, p.sym.symaddr, false));
+    EXPECT_EQ(sym.name.str().rfind("KV_DIM_", 0), 0u) << sym.name.str();
+    size_t texts = 0;
+    EntRecord e;
+    for (lgl_addr a = sym.entfirst; !isnil(a) && ent_getin(e, &space, a, false); a = e.next)
+      if (e.kind == kEntText || e.kind == kEntRtfText) ++texts;
+    EXPECT_GE(texts, 1u) << sym.name.str();
+  }
 }
 
 // A hatch whose boundary is an edge path of lines and arcs becomes one

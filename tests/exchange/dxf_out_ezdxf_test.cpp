@@ -4,6 +4,7 @@
 // and line types as the drawing has them, and a SOLID that stays one.
 // Files from other programs are made by ezdxf at test time and imported
 // through the import driver first.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -409,6 +410,180 @@ print('paths', *[len(h.paths) for h in doc.modelspace().query('HATCH')])
   EXPECT_EQ(test::EzdxfWith(out, "paths"), test::EzdxfWith(in, "paths"));
 }
 
+// Hatches whose paths are edges go back with those edges: a spline edge
+// as a spline edge (degree, knots, control points, weights, fit points),
+// arcs and ellipses, counter-clockwise or not, as arcs and ellipses, lines
+// as lines; also a void of edges in a hatch of polyline paths, and a hatch
+// the file placed away from the origin.
+TEST_F(DxfOutTest, ImportedHatchEdgesGoBackAsTheirEdges) {
+  MakeAndImport("hatch_edges_in.dxf", 4, R"(
+h = msp.add_hatch(color=1)
+p = h.paths.add_edge_path()
+p.add_spline(control_points=[(0, 0), (10, 20), (20, -10), (30, 0)], knot_values=[0, 0, 0, 0, 1, 1, 1, 1], degree=3)
+p.add_line((30, 0), (30, -10))
+p.add_line((30, -10), (0, -10))
+p.add_line((0, -10), (0, 0))
+h = msp.add_hatch(color=3)
+h.set_pattern_fill('ANSI31', scale=0.5)
+p = h.paths.add_edge_path()
+p.add_line((50, 0), (60, 0))
+p.add_arc((60, 5), 5, 90, 270, ccw=False)
+p.add_line((60, 10), (50, 10))
+p.add_ellipse((50, 5), major_axis=(0, 5), ratio=0.4, start_angle=0, end_angle=180)
+h = msp.add_hatch(color=5)
+p = h.paths.add_edge_path()
+p.add_spline(control_points=[(100, 0), (110, 15), (120, 0)], knot_values=[0, 0, 0, 1, 1, 1],
+             weights=[1, 0.5, 1], degree=2)
+p.add_line((120, 0), (100, 0))
+h = msp.add_hatch(color=6)
+h.paths.add_polyline_path([(200, 0), (240, 0), (240, 40), (200, 40)], is_closed=True)
+p = h.paths.add_edge_path()
+p.add_arc((220, 20), 8, 0, 360)
+h = msp.add_hatch(color=2)
+p = h.paths.add_edge_path()
+s = p.add_spline(fit_points=[(300, 0), (310, 10), (320, 0)], control_points=[(300, 0), (306, 14), (314, 14), (320, 0)],
+                 knot_values=[0, 0, 0, 0, 1, 1, 1, 1], degree=3)
+s.start_tangent = (1, 2)
+s.end_tangent = (1, -2)
+p.add_line((320, 0), (300, 0))
+)");
+  ASSERT_TRUE(Export("hatch_edges_out.dxf"));
+  const std::string script = R"(
+from collections import Counter
+print('kinds', *sorted('%s=%d' % kv for kv in Counter(e.dxftype() for e in doc.modelspace()).items()))
+r = lambda v: round(v, 4) + 0.0
+for h in sorted(doc.modelspace().query('HATCH'), key=lambda h: h.dxf.color):
+    for path in h.paths:
+        if not hasattr(path, 'edges'):
+            print('path', h.dxf.color, 'polyline', len(path.vertices))
+            continue
+        print('path', h.dxf.color, *[type(e).__name__ for e in path.edges])
+        for e in path.edges:
+            n = type(e).__name__
+            if n == 'SplineEdge':
+                print('spline', h.dxf.color, e.degree, *[r(v) for p in e.control_points for v in p])
+                print('knots', h.dxf.color, *[r(k) for k in e.knot_values])
+                print('weights', h.dxf.color, *[r(w) for w in e.weights])
+                print('fit', h.dxf.color, *[r(v) for p in e.fit_points for v in p])
+                if e.fit_points:
+                    print('tangents', h.dxf.color, *[r(v) for v in (*e.start_tangent, *e.end_tangent)])
+            elif n == 'ArcEdge':
+                print('arc', h.dxf.color, r(e.center[0]), r(e.center[1]), r(e.radius), r(e.start_angle), r(e.end_angle), e.ccw)
+            elif n == 'EllipseEdge':
+                print('ellipse', h.dxf.color, r(e.center[0]), r(e.center[1]), r(e.major_axis[0]), r(e.major_axis[1]), r(e.ratio),
+                      r(e.start_angle), r(e.end_angle), e.ccw)
+            elif n == 'LineEdge':
+                print('line', h.dxf.color, r(e.start[0]), r(e.start[1]), r(e.end[0]), r(e.end[1]))
+)";
+  const test::EzdxfLines in = ReadBack("hatch_edges_in.dxf", script);
+  const test::EzdxfLines out = ReadBack("hatch_edges_out.dxf", script);
+  ASSERT_FALSE(out.empty());
+  ExpectClean(out);
+  EXPECT_EQ(test::EzdxfWith(in, "path").size(), 6u);
+  for (const char* key : {"kinds", "path", "spline", "knots", "weights", "fit", "tangents", "arc", "ellipse", "line"})
+    EXPECT_EQ(test::EzdxfWith(out, key), test::EzdxfWith(in, key)) << key;
+}
+
+// Dimensions of the kinds the program has none of (angular by two lines
+// and by three points, diameter, radius, ordinate in x and y, arc length),
+// also one in a block, go back out as DIMENSIONs of their kind with their definition
+// points, text and leader length, each with a block of its picture's
+// entities; no INSERT or loose entity takes their place.
+TEST_F(DxfOutTest, ImportedDimensionsOfEveryKindGoBackAsDimensions) {
+  MakeAndImport("dims_in.dxf", 4, R"(
+def kinds(msp):
+    msp.add_angular_dim_2l(base=(10, 15), line1=((0, 0), (20, 0)), line2=((0, 0), (15, 15))).render()
+    msp.add_angular_dim_3p(base=(40, 15), center=(30, 0), p1=(50, 0), p2=(40, 18)).render()
+    msp.add_diameter_dim(center=(80, 0), radius=10, angle=30).render()
+    msp.add_radius_dim(center=(110, 0), radius=8, angle=60, text='R=<>').render()
+    msp.add_ordinate_x_dim(feature_location=(140, 5), offset=(0, 10), origin=(130, 0)).render()
+    msp.add_ordinate_y_dim(feature_location=(150, 5), offset=(10, 0), origin=(130, 0)).render()
+    msp.add_arc_dim_3p(base=(195, 20), center=(180, 0), p1=(195, 0), p2=(180, 15)).render()
+kinds(msp)
+b = doc.blocks.new('MEASURED', base_point=(5, 5))
+b.add_radius_dim(center=(5, 5), radius=4, angle=45).render()
+msp.add_blockref('MEASURED', (0, 60))
+)");
+  ASSERT_TRUE(Export("dims_out.dxf"));
+  const std::string script = R"(
+from collections import Counter
+def kinds(layout):
+    return sorted('%s=%d' % kv for kv in Counter(e.dxftype() for e in layout).items())
+print('kinds', *kinds(doc.modelspace()))
+block = doc.blocks.get(doc.modelspace().query('INSERT')[0].dxf.name)
+print('block', *kinds(block))
+r = lambda v: round(v, 4) + 0.0
+base = block.block.dxf.base_point
+both = 'DIMENSION ARC_DIMENSION'
+dims = [(d, (0, 0, 0)) for d in doc.modelspace().query(both)] + [(d, base) for d in block.query(both)]
+for d, o in sorted(dims, key=lambda d: (d[0].dxftype(), d[0].dimtype, r(d[0].dxf.defpoint[0] - d[1][0]))):
+    x = d.dxf
+    arc = d.dxftype() == 'ARC_DIMENSION'
+    names = ['defpoint', 'defpoint2', 'defpoint3', 'defpoint4'] if arc else {
+             2: ['defpoint', 'defpoint2', 'defpoint3', 'defpoint4', 'defpoint5'], 5: ['defpoint', 'defpoint2', 'defpoint3', 'defpoint4', 'defpoint5'],
+             3: ['defpoint', 'defpoint4'], 4: ['defpoint', 'defpoint4'], 6: ['defpoint', 'defpoint2', 'defpoint3']}[d.dimtype]
+    print('dim', d.dxftype(), d.dimtype, x.dimtype & 64, *[r(x.get(n)[i] - o[i]) for n in names for i in range(2)],
+          r(x.get('leader_length', 0)) if d.dimtype in (3, 4) and not arc else '-', x.get('text', ''),
+          *([r(x.get('start_angle', 0)), r(x.get('end_angle', 0)), x.get('is_partial', 0), x.get('has_leader', 0)] if arc else []))
+    print('picture', d.dimtype, *kinds(d.get_geometry_block()))
+    # Where the picture is drawn: its lines' box, from the block's base.
+    xs = [v[i] - o[i] for e in d.virtual_entities() if e.dxftype() == 'LINE' for v in (e.dxf.start, e.dxf.end) for i in (0, 1)]
+    print('ink', d.dimtype, *[r(v) for v in (min(xs[0::2]), max(xs[0::2]), min(xs[1::2]), max(xs[1::2]))] if xs else '-')
+)";
+  const test::EzdxfLines in = ReadBack("dims_in.dxf", script);
+  const test::EzdxfLines out = ReadBack("dims_out.dxf", script);
+  ASSERT_FALSE(out.empty());
+  ExpectClean(out);
+  EXPECT_EQ(test::EzdxfWith(in, "dim").size(), 8u);
+  for (const char* key : {"kinds", "block", "dim", "ink"})
+    EXPECT_EQ(test::EzdxfWith(out, key), test::EzdxfWith(in, key)) << key;
+  EXPECT_EQ(test::EzdxfWith(out, "picture").size(), 8u);
+  // R12 has no arc dimension: that one goes as its picture's block reference.
+  ASSERT_TRUE(Export("dims_r12.dxf", kRelease12));
+  const test::EzdxfLines r12 = ReadBack("dims_r12.dxf", R"(
+from collections import Counter
+print('kinds', *sorted('%s=%d' % kv for kv in Counter(e.dxftype() for e in doc.modelspace()).items()))
+for i in doc.modelspace().query('INSERT'):
+    print('insert', *sorted(set(e.dxftype() for e in doc.blocks.get(i.dxf.name))))
+)");
+  ExpectClean(r12);
+  EXPECT_EQ(test::EzdxfWith(r12, "kinds"), (test::EzdxfLines{{"DIMENSION=6", "INSERT=2"}}));
+  const test::EzdxfLines inserts = test::EzdxfWith(r12, "insert");
+  ASSERT_EQ(inserts.size(), 2u);
+  EXPECT_TRUE(std::find(inserts.begin(), inserts.end(), std::vector<std::string>{"DIMENSION"}) != inserts.end());
+
+  // Turned by the user, a dimension goes out as the block reference it now
+  // is, with its picture as the block: nothing of it is lost.
+  EntRecord turned;
+  bool any = false;
+  for (lgl_addr la = space.firstLayer; !isnil(la) && !any;) {
+    const LyrRecord l = ReadLayer(la);
+    EntRecord e;
+    for (lgl_addr a = l.entfirst; !isnil(a) && !any && ent_getin(e, &space, a, false); a = e.next)
+      if (e.kind == kEntSymbol && e.sym.symname.str().rfind("KV_DIM_", 0) == 0) {
+        turned = e;
+        any = true;
+      }
+    la = l.next;
+  }
+  ASSERT_TRUE(any);
+  mat4 m = turned.matrix;
+  catrotate(m, 3.14159265358979323846 / 2, 2);
+  turned.matrix = m;
+  ASSERT_TRUE(ent_update(turned));
+  ASSERT_TRUE(Export("dims_turned.dxf"));
+  const test::EzdxfLines after = ReadBack("dims_turned.dxf", R"(
+from collections import Counter
+print('kinds', *sorted('%s=%d' % kv for kv in Counter(e.dxftype() for e in doc.modelspace()).items()))
+for i in doc.modelspace().query('INSERT'):
+    print('insert', len(doc.blocks.get(i.dxf.name)) > 0)
+)");
+  ExpectClean(after);
+  ASSERT_EQ(test::EzdxfWith(after, "kinds").size(), 1u);
+  EXPECT_EQ(test::EzdxfWith(after, "kinds")[0], (std::vector<std::string>{"ARC_DIMENSION=1", "DIMENSION=5", "INSERT=2"}));
+  EXPECT_EQ(test::EzdxfWith(after, "insert"), (test::EzdxfLines{{"True"}, {"True"}}));
+}
+
 // Polylines with widths read from a file (R12 POLYLINEs with the
 // polyline's default widths or their vertices' own, LWPOLYLINEs with a
 // constant width or widths per vertex) go back out as the polylines they
@@ -490,6 +665,54 @@ for s in sorted(doc.modelspace().query('SPLINE'), key=lambda s: s.construction_t
   EXPECT_EQ(test::EzdxfWith(out, "knots"), test::EzdxfWith(in, "knots"));
   EXPECT_EQ(test::EzdxfWith(out, "curve"), test::EzdxfWith(in, "curve"));
   EXPECT_EQ(test::EzdxfWith(in, "spline").size(), 3u);
+}
+
+// SPLINEs out of the drawing's plane (a helix-like curve by control
+// points, a rational one, one through fit points, and one in a block with
+// a base point) go back out as one SPLINE each with their 3D control
+// points, knots and weights, not as 3D lines of their samples; R12, which
+// has no SPLINE, still gets the lines.
+TEST_F(DxfOutTest, SplinesOutOfThePlaneGoBackOutAsSplines) {
+  MakeAndImport("splines3d_in.dxf", 4, R"(
+msp.add_open_spline([(0, 0, 0), (10, 20, 5), (30, -10, 15), (50, 15, 5), (70, 0, 30)], degree=3)
+msp.add_rational_spline([(0, 100, 0), (20, 130, 10), (40, 100, 40)], [1, 0.7071, 1], degree=2)
+msp.add_spline([(0, 200, 0), (20, 220, 10), (40, 205, -5), (60, 230, 20)])
+b = doc.blocks.new('CURVE3D', base_point=(5, 5, 0))
+b.add_open_spline([(5, 5, 0), (15, 25, 10), (35, 5, 20), (45, 25, 0)], degree=3)
+msp.add_blockref('CURVE3D', (100, 0))
+)");
+  ASSERT_TRUE(Export("splines3d_out.dxf"));
+  ASSERT_TRUE(Export("splines3d_r12.dxf", kRelease12));
+  const std::string script = R"(
+from collections import Counter
+def kinds(layout):
+    return sorted('%s=%d' % kv for kv in Counter(e.dxftype() for e in layout).items())
+print('kinds', *kinds(doc.modelspace()))
+print('block', *kinds(doc.blocks.get(doc.modelspace().query('INSERT')[0].dxf.name)))
+# A block's points from its base point, where its insert puts them.
+block = doc.blocks.get(doc.modelspace().query('INSERT')[0].dxf.name)
+base = block.block.dxf.base_point
+splines = [(s, (0, 0, 0)) for s in doc.modelspace().query('SPLINE')] + [(s, base) for s in block.query('SPLINE')]
+for s, o in sorted(splines, key=lambda s: s[0].construction_tool().control_points[-1][1] - s[1][1]):
+    t = s.construction_tool()
+    print('spline', t.degree, len(t.control_points), *[round(p[i] - o[i], 4) for p in t.control_points for i in range(3)])
+    print('knots', *[round(k / t.knots()[-1], 6) for k in t.knots()])
+    print('weights', *[round(w, 4) for w in t.weights()])
+    print('fit', len(s.fit_points))
+)";
+  const test::EzdxfLines in = ReadBack("splines3d_in.dxf", script);
+  const test::EzdxfLines out = ReadBack("splines3d_out.dxf", script);
+  ASSERT_FALSE(out.empty());
+  ExpectClean(out);
+  EXPECT_EQ(test::EzdxfWith(in, "spline").size(), 4u);
+  for (const char* key : {"kinds", "block", "spline", "knots", "weights", "fit"})
+    EXPECT_EQ(test::EzdxfWith(out, key), test::EzdxfWith(in, key)) << key;
+  const test::EzdxfLines r12 = ReadBack("splines3d_r12.dxf", R"(
+from collections import Counter
+print('kinds', *sorted(Counter(e.dxftype() for e in doc.modelspace()).keys()))
+)");
+  ASSERT_EQ(test::EzdxfWith(r12, "kinds").size(), 1u);
+  EXPECT_EQ(test::EzdxfWith(r12, "kinds")[0], (std::vector<std::string>{"INSERT", "LINE"}));
 }
 
 // The program's curves go out as SPLINEs that are the same curves: ezdxf's

@@ -128,8 +128,9 @@ DxfEntity LineRecord(point a, point b) {
 TEST_F(ImportBlocksTest, BlocksBecomeSymbolsDepthFirstAndCyclesAreCut) {
   const std::vector<EntRecord> all = ImportFile("r12_blocks.dxf");
   // PING inserts PONG, so PONG is made first; PONG's insert of PING, which
-  // is being defined, is cut.
-  EXPECT_EQ(SymbolNames(), (std::vector<std::string>{"DOOR", "FRAME", "LOOP", "PONG", "PING"}));
+  // is being defined, is cut. The angular dimension's picture is a symbol
+  // of its own.
+  EXPECT_EQ(SymbolNames(), (std::vector<std::string>{"DOOR", "FRAME", "LOOP", "PONG", "PING", "KV_DIM_0"}));
   EXPECT_EQ(SymbolEntities("LOOP").size(), 1u);
   EXPECT_EQ(SymbolEntities("PONG").size(), 1u);
   const std::vector<EntRecord> ping = SymbolEntities("PING");
@@ -148,11 +149,11 @@ TEST_F(ImportBlocksTest, BlocksBecomeSymbolsDepthFirstAndCyclesAreCut) {
   EXPECT_NEAR(framed.x, 1.0, 1e-9);
   EXPECT_NEAR(framed.y, 0.0, 1e-9);
 
-  // DOOR, FRAME, DOOR, LOOP, PING in model space; EMPTY and MISSING give
-  // nothing, and the dimensions give no instance.
+  // DOOR, FRAME, DOOR, LOOP, PING in model space, and the angular
+  // dimension's picture; EMPTY and MISSING give nothing.
   const std::vector<EntRecord> placed = Instances(all);
-  ASSERT_EQ(placed.size(), 5u);
-  const std::vector<std::string> names = {"DOOR", "FRAME", "DOOR", "LOOP", "PING"};
+  ASSERT_EQ(placed.size(), 6u);
+  const std::vector<std::string> names = {"DOOR", "FRAME", "DOOR", "LOOP", "PING", "KV_DIM_0"};
   for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(placed[i].sym.symname.str(), names[i]) << i;
   SymRec empty;
   EXPECT_FALSE(FindSymbolByName(&space, "EMPTY", empty));
@@ -210,14 +211,21 @@ TEST_F(ImportBlocksTest, AttributeValuesPairWithNonConstantDefinitions) {
 }
 
 // A linear dimension becomes the drawing's own, oriented by its points; an
-// angular one is its block's picture in place; one without its block gives
-// nothing.
+// angular one is its block's picture in a symbol of its own, placed where
+// the file draws it; one without its block gives nothing.
 TEST_F(ImportBlocksTest, DimensionsByClass) {
   const std::vector<EntRecord> all = ImportFile("r12_blocks.dxf");
   std::vector<EntRecord> dims, lines;
   for (const EntRecord& e : all) {
     if (e.kind == kEntDimension) dims.push_back(e);
+    if (e.kind == kEntLine) ADD_FAILURE() << "a loose line";
+  }
+  for (const EntRecord& e : SymbolEntities("KV_DIM_0"))
     if (e.kind == kEntLine) lines.push_back(e);
+  for (const EntRecord& e : Instances(all)) {
+    if (e.sym.symname.str() == "KV_DIM_0") {
+      EXPECT_TRUE(mat_isident(e.matrix));
+    }
   }
   ASSERT_EQ(dims.size(), 1u);
   const EntDimension d = dims[0].dim;

@@ -24,6 +24,7 @@
 #include "core/folders.h"
 #include "platform/input_pump.h"
 #include "platform/paths.h"
+#include "exchange/ezdxf_script.h"
 #include "support/drawing_test.h"
 
 namespace krvn::dxf {
@@ -133,6 +134,37 @@ TEST_F(ImportDwgFileTest, BlocksImportAsOneUndoStep) {
   EXPECT_EQ(after.find("symbol EMPTY"), std::string::npos) << after;
   EXPECT_NE(after.find(" 11@768.0"), std::string::npos) << after;  // DOOR at X scale 2
   EXPECT_NE(after.find(" 10"), std::string::npos) << after;          // the linear dimension
+  undo.UndoStep();
+  EXPECT_EQ(DrawingText(&space), before);
+  undo.RedoStep();
+  EXPECT_EQ(DrawingText(&space), after);
+}
+
+// A spline out of the plane and a radius dimension, each kept whole as the
+// instance of a symbol of its own, and a hatch whose edges its boundary
+// keeps: the import is still one undo step, their symbols included.
+TEST_F(ImportDwgFileTest, CurvesAndDimensionsKeptWholeImportAsOneUndoStep) {
+  WriteTable("[DEFAULTS]\r\n");
+  const std::string folder = programDirNative();
+  ASSERT_FALSE(test::RunEzdxf(folder, R"(
+doc = ezdxf.new('R2000')
+msp = doc.modelspace()
+msp.add_open_spline([(0, 0, 0), (10, 20, 5), (30, -10, 15), (50, 15, 5)], degree=3)
+msp.add_radius_dim(center=(80, 0), radius=8, angle=60).render()
+h = msp.add_hatch(color=1)
+p = h.paths.add_edge_path()
+p.add_spline(control_points=[(0, 0), (10, 20), (20, -10), (30, 0)], knot_values=[0, 0, 0, 0, 1, 1, 1, 1])
+p.add_line((30, 0), (0, 0))
+doc.saveas('kept.dxf')
+print('saved')
+)").empty());
+  TKVUndoBuf& undo = UseUndo();
+  undo.AddStop();
+  const std::string before = DrawingText(&space);
+  ASSERT_TRUE(ImportDwgFile(folder + "/kept.dxf"));
+  const std::string after = DrawingText(&space);
+  EXPECT_NE(after.find("symbol KV_SPLINE_0"), std::string::npos) << after;
+  EXPECT_NE(after.find("symbol KV_DIM_"), std::string::npos) << after;
   undo.UndoStep();
   EXPECT_EQ(DrawingText(&space), before);
   undo.RedoStep();

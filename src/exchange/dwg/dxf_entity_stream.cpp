@@ -49,7 +49,7 @@ namespace {
 // record needs its line here: the size check below stops the build until
 // it is given.
 void DxfStreamReset(DxfEntity& e, bool keepAttribs) {
-  static_assert(sizeof(DxfEntity) == 1408, "a field of DxfEntity is missing from DxfStreamReset");
+  static_assert(sizeof(DxfEntity) == 1472, "a field of DxfEntity is missing from DxfStreamReset");
   e.kind = 0;
   e.present = true;
   e.colour = kDxfColourByLayer;
@@ -112,6 +112,11 @@ void DxfStreamReset(DxfEntity& e, bool keepAttribs) {
   e.measurementText.clear();
   e.measurement = 0;
   e.textRotation = 0;
+  e.dimArcPoint = point{0, 0, 0};
+  e.leaderLength = 0;
+  e.arcDimension = false;
+  e.arcFlags = 0;
+  e.arcLeaderEnd = point{0, 0, 0};
   e.arrowSize = 0;
   e.extOffset = 0;
   e.extExtend = 0;

@@ -373,6 +373,9 @@ bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, int16_t kind, Dx
   bool inXdata = false;
   bool inDimXdata = false;
   int32_t dimVarCode = 0;
+  // An arc dimension's own subclass repeats groups of the dimension's.
+  e.arcDimension = k == kDxfDimension && raw.type == "ARC_DIMENSION";
+  bool arcPart = false;
   for (const DxfGroup& g : raw.groups) {
     if (st.in.error()) return false;
     // Extended data, embedded objects and application groups are rare:
@@ -479,6 +482,23 @@ bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, int16_t kind, Dx
       }
       continue;
     }
+    if (e.arcDimension) {
+      if (g.code == 100) arcPart = g.value == "AcDbArcDimension";
+      if (arcPart) {
+        switch (g.code) {
+          case 40: e.startAngle = st.in.Double(g); continue;
+          case 41: e.endAngle = st.in.Double(g); continue;
+          case 70: e.arcFlags = (e.arcFlags & ~1) | (st.in.Int(g) != 0 ? 1 : 0); continue;
+          case 71: e.arcFlags = (e.arcFlags & ~2) | (st.in.Int(g) != 0 ? 2 : 0); continue;
+          case 17: case 27: case 37: DxfReaderSetCoord(e.arcLeaderEnd, g.code, st.in.Double(g)); continue;
+          default: break;
+        }
+      }
+    }
+    if (k == kDxfDimension && (g.code == 16 || g.code == 26 || g.code == 36)) {
+      DxfReaderSetCoord(e.dimArcPoint, g.code, st.in.Double(g));
+      continue;
+    }
     // Points 10..15 of the simple kinds.
     if ((g.code >= 10 && g.code <= 15) || (g.code >= 20 && g.code <= 25) || (g.code >= 30 && g.code <= 35)) {
       const int slot = g.code % 10;
@@ -532,6 +552,7 @@ bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, int16_t kind, Dx
         else if (k == kDxfEllipse) e.ratio = st.in.Double(g);
         else if (k == kDxfPolyline || k == kDxfVertex) e.startWidth = st.in.Double(g);
         else e.height = st.in.Double(g);
+        if (k == kDxfDimension) e.leaderLength = e.height;
         break;
       case 41:
         if (k == kDxfEllipse) e.startAngle = st.in.Double(g);

@@ -151,6 +151,9 @@ void DxfScaleEntity(DxfEntity& e, double f) {
   auto sp = [f](point& p) { p.x *= f, p.y *= f, p.z *= f; };
   e.thickness *= f;
   for (point& p : e.p) sp(p);
+  sp(e.dimArcPoint);
+  sp(e.arcLeaderEnd);
+  e.leaderLength *= f;
   if (e.kind == kDxfEllipse || e.kind == kDxfMtext) {
     // p[1] is a direction (MTEXT) or an axis vector (ELLIPSE, scaled).
     if (e.kind == kDxfMtext) {

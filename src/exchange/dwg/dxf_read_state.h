@@ -132,7 +132,7 @@ inline constexpr std::pair<std::string_view, int16_t> kDxfReaderKinds[] = {
       {"3DLINE", kDxf3dLine},     {"3DFACE", kDxf3dFace},     {"DIMENSION", kDxfDimension},
       {"VIEWPORT", kDxfViewport}, {"MTEXT", kDxfMtext},       {"LEADER", kDxfLeader},
       {"MLINE", kDxfMline},       {"LWPOLYLINE", kDxfLwPolyline}, {"HATCH", kDxfHatch},
-      {"WIPEOUT", kDxfWipeout},
+      {"WIPEOUT", kDxfWipeout},   {"ARC_DIMENSION", kDxfDimension},
 };
 
 // The place of a record type in kDxfReaderKinds, from 1; 0 for a type the

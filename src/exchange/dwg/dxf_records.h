@@ -212,6 +212,15 @@ struct DxfEntity {
   std::string measurementText;
   double measurement = 0;
   double textRotation = 0;  // the text's own angle (53); `rotation` is the dimension line's (50)
+  point dimArcPoint{0, 0, 0};  // DIMENSION: the point on an angular dimension's arc (16)
+  double leaderLength = 0;     // DIMENSION: a radius or diameter dimension's leader (40)
+  // ARC_DIMENSION (a DIMENSION of kind 5 or 8): the groups of its own
+  // subclass, the arc's start and end in startAngle and endAngle (40, 41),
+  // 1 partial (70) plus 2 with a leader (71), the leader's points in
+  // dimArcPoint (16) and arcLeaderEnd (17).
+  bool arcDimension = false;
+  int32_t arcFlags = 0;
+  point arcLeaderEnd{0, 0, 0};
   // The sizes of the dimension's style after the overrides of its own
   // extended data, each times DIMSCALE: arrow (DIMASZ), extension line
   // offset (DIMEXO) and extension (DIMEXE), text gap (DIMGAP, its size) and

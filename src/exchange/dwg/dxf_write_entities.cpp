@@ -41,6 +41,21 @@ bool RecordFinite(const ExportEntityRec& r) {
     for (double v : r.clipInverse)
       if (!Finite(v)) return false;
   }
+  for (const point& p : r.dimPoints)
+    if (!FiniteP(p)) return false;
+  if (!Finite(r.dimLeader) || !Finite(r.dimTextAngle)) return false;
+  for (const ExportHatchEdge& e : r.hatchEdges) {
+    if (!FiniteP(e.a) || !FiniteP(e.b) || !Finite(e.radius) || !Finite(e.start) || !Finite(e.end)) return false;
+    if (!FiniteP(e.startTangent) || !FiniteP(e.endTangent)) return false;
+    for (const point& p : e.control)
+      if (!FiniteP(p)) return false;
+    for (const point& p : e.fit)
+      if (!FiniteP(p)) return false;
+    for (double k : e.knots)
+      if (!Finite(k)) return false;
+    for (double k : e.weights)
+      if (!Finite(k)) return false;
+  }
   for (const ExportPatternLine& l : r.patternLines) {
     if (!Finite(l.angle) || !FiniteP(l.base) || !FiniteP(l.offset)) return false;
     for (double d : l.dashes)
@@ -174,6 +189,11 @@ void GatherHatchPath(const ExportEntityRec& r) {
       }
       break;
     }
+    case kExpHatchEdges:
+      if (r.hatchEdges.empty()) return;
+      p.polyline = false;
+      p.edges = r.hatchEdges;
+      break;
     case kExpSpline: {
       // A spline of control points; one of fit points has no edge form here.
       const size_t n = r.pointCount < 0 ? static_cast<size_t>(-static_cast<int64_t>(r.pointCount)) : 0;
@@ -239,6 +259,74 @@ uint32_t AddInsertClip(uint32_t insert, const ExportEntityRec& r) {
   for (int i = 0; i < 12; ++i) c.inverse[i] = i % 5 == 0 ? 1.0 : 0.0;
   w.clips.push_back(std::move(c));
   return w.clips.back().xdict;
+}
+
+}  // namespace
+
+namespace {
+
+// A DIMENSION with the groups of its kind, as the file it was read from had
+// them.
+void WriteDimensionAsRead(Out& o, const ExportEntityRec& r, uint32_t owner) {
+  const bool r2000 = R2000();
+  const point* p = r.dimPoints;
+  Common(o, r, r.arcDimension ? "ARC_DIMENSION" : "DIMENSION", NewHandle(), owner);
+  if (r2000) o.Str(100, "AcDbDimension");
+  o.Str(2, Cut(r.blockName, kExpNameMax));
+  o.Pt(10, p[0]);
+  o.Pt(11, p[1]);
+  if (p[2].x != 0 || p[2].y != 0 || p[2].z != 0) o.Pt(12, p[2]);
+  // An arc dimension is of kind 5 before the 2018 release, which wrote 8.
+  o.Int(70, r.arcDimension ? (r.flags & ~15) | 5 : r.flags);
+  o.Str(1, Cut(r.dimText, 255));
+  if (r.dimTextAngle != 0) o.Real(53, r.dimTextAngle * kDegPerRad);
+  o.Str(3, "STANDARD");
+  if (r.arcDimension) {
+    o.Str(100, "AcDbArcDimension");
+    o.Pt(13, p[3]);
+    o.Pt(14, p[4]);
+    o.Pt(15, p[5]);
+    o.Real(40, r.startAngle);
+    o.Real(41, r.endAngle);
+    o.Int(70, r.arcFlags & 1);
+    o.Int(71, (r.arcFlags & 2) ? 1 : 0);
+    o.Pt(16, p[6]);
+    o.Pt(17, p[7]);
+    return;
+  }
+  switch (r.flags & 15) {
+    case 0:
+    case 1:
+      if (r2000) o.Str(100, "AcDbAlignedDimension");
+      o.Pt(13, p[3]);
+      o.Pt(14, p[4]);
+      if ((r.flags & 15) == 0) {
+        o.Real(50, r.rotation * kDegPerRad);
+        if (r2000) o.Str(100, "AcDbRotatedDimension");
+      }
+      break;
+    case 2:
+    case 5:
+      if (r2000) o.Str(100, (r.flags & 15) == 2 ? "AcDb2LineAngularDimension" : "AcDb3PointAngularDimension");
+      o.Pt(13, p[3]);
+      o.Pt(14, p[4]);
+      o.Pt(15, p[5]);
+      o.Pt(16, p[6]);
+      break;
+    case 3:
+    case 4:
+      if (r2000) o.Str(100, (r.flags & 15) == 3 ? "AcDbDiametricDimension" : "AcDbRadialDimension");
+      o.Pt(15, p[5]);
+      o.Real(40, r.dimLeader);
+      break;
+    case 6:
+      if (r2000) o.Str(100, "AcDbOrdinateDimension");
+      o.Pt(13, p[3]);
+      o.Pt(14, p[4]);
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace
@@ -480,6 +568,10 @@ void WriteEntity(std::string& s, const ExportEntityRec& r) {
       break;
     }
     case kExpDimension: {
+      if (r.dimDefinition) {
+        WriteDimensionAsRead(o, r, owner);
+        break;
+      }
       Common(o, r, "DIMENSION", NewHandle(), owner);
       const bool aligned = (r.flags & 7) == 1;
       if (r2000) o.Str(100, "AcDbDimension");
@@ -619,20 +711,30 @@ void WriteEntity(std::string& s, const ExportEntityRec& r) {
               o.Pt2(10, e.a);
               o.Pt2(11, e.b);
             } else if (e.type == 4) {
+              const bool rational = e.rational && e.weights.size() == e.control.size();
               o.Int(94, e.degree);
-              o.Int(73, 0);
-              o.Int(74, 0);
+              o.Int(73, rational ? 1 : 0);
+              o.Int(74, e.periodic ? 1 : 0);
               o.Int(95, static_cast<int64_t>(e.knots.size()));
               o.Int(96, static_cast<int64_t>(e.control.size()));
               for (double k : e.knots) o.Real(40, k);
-              for (const point& c : e.control) o.Pt2(10, c);
+              for (size_t c = 0; c < e.control.size(); ++c) {
+                o.Pt2(10, e.control[c]);
+                if (rational) o.Real(42, e.weights[c]);
+              }
+              if (!e.fit.empty()) {
+                o.Int(97, static_cast<int64_t>(e.fit.size()));
+                for (const point& f : e.fit) o.Pt2(11, f);
+                o.Pt2(12, e.startTangent);
+                o.Pt2(13, e.endTangent);
+              }
             } else {
               o.Pt2(10, e.a);
               if (e.type == 3) o.Pt2(11, e.b);
               o.Real(40, e.radius);
               o.Real(50, e.start);
               o.Real(51, e.end);
-              o.Int(73, 1);
+              o.Int(73, e.counterClockwise ? 1 : 0);
             }
           }
         }

@@ -93,17 +93,7 @@ struct DimStyle {
 };
 
 // One path of the HATCH being gathered.
-struct HatchEdge {
-  int32_t type = 1;  // 1 line, 2 circular arc, 3 elliptic arc, 4 spline
-  point a{0, 0, 0};  // line start, centre
-  point b{0, 0, 0};  // line end, major-axis end (relative)
-  double radius = 0;  // arc radius, ellipse ratio
-  double start = 0;   // degrees
-  double end = 360;
-  int32_t degree = 3;  // spline: its control points and knots
-  std::vector<point> control;
-  std::vector<double> knots;
-};
+using HatchEdge = ExportHatchEdge;
 struct HatchPath {
   bool polyline = true;
   bool closed = true;

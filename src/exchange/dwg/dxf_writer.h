@@ -44,6 +44,7 @@ enum ExportType : int32_t {
   kExpHatch = 1501,
   kExpHatchBegin = 1503,  // the records up to the next HATCH are its boundary
   kExpWipeout = 1504,
+  kExpHatchEdges = 1505,  // one edge path of the HATCH being gathered; nothing elsewhere
 };
 
 // POLYLINE flags and VERTEX flags.
@@ -63,6 +64,28 @@ struct ExportVertex {
   double bulge = 0;
   double startWidth = 0;
   double endWidth = 0;
+};
+
+// One edge of a HATCH's edge path, in file units.
+struct ExportHatchEdge {
+  int32_t type = 1;  // 1 line, 2 circular arc, 3 elliptic arc, 4 spline
+  point a{0, 0, 0};  // line start, centre
+  point b{0, 0, 0};  // line end, major-axis end (relative)
+  double radius = 0;  // arc radius, ellipse ratio
+  double start = 0;   // degrees
+  double end = 360;
+  bool counterClockwise = true;
+  // Spline: degree, knots, control points with their weights where it is
+  // rational, and its fit points with their end tangents where it has any.
+  int32_t degree = 3;
+  bool rational = false;
+  bool periodic = false;
+  std::vector<point> control;
+  std::vector<double> knots;
+  std::vector<double> weights;
+  std::vector<point> fit;
+  point startTangent{0, 0, 0};
+  point endTangent{0, 0, 0};
 };
 
 // One layer of the export's layer list.
@@ -183,11 +206,27 @@ struct ExportEntityRec {
   // points p[0], p[1]; a point of the text outline p[2]; the text position
   // p[3]; rotation; flags (1 aligned, 32, 128 user-placed text).
   int32_t dimStyle = 0;
+  // A DIMENSION as a file gave it (dimDefinition): its kind and flags in
+  // flags (group 70), its definition points by group (dimPoints[g - 10]:
+  // 10, 11 the text, 12 where its block is placed, 13 to 16), its text,
+  // leader length, the angle of its line in rotation and of its text in
+  // dimTextAngle (radians); the style is STANDARD.
+  // An ARC_DIMENSION (arcDimension; 2000 only) also has the arc's start
+  // and end in startAngle and endAngle, 1 partial plus 2 with a leader in
+  // arcFlags, and its leader's points in dimPoints[6] and [7].
+  bool dimDefinition = false;
+  bool arcDimension = false;
+  int32_t arcFlags = 0;
+  point dimPoints[8]{};
+  std::string dimText;
+  double dimLeader = 0;
+  double dimTextAngle = 0;
 
   // HATCH: solid or the pattern's lines; the boundary records sent since
   // the last kExpHatchBegin become its paths. A begin record with
   // pathsOnly has them become the paths and nothing else.
   bool pathsOnly = false;
+  std::vector<ExportHatchEdge> hatchEdges;  // kExpHatchEdges: the path's edges
   bool solid = false;
   std::string patternName;
   double patternScale = 1;

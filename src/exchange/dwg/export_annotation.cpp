@@ -32,6 +32,7 @@
 #include "exchange/dwg/export_objects.h"
 #include "exchange/dwg/export_settings.h"
 #include "exchange/dwg/export_tables.h"
+#include "exchange/dwg/kv_names.h"
 #include "database/layers.h"
 #include "files/xref_instances.h"
 #include "database/stored_texts.h"
@@ -437,6 +438,74 @@ bool ExportAttribute(const EntRecord& src, ExportEntityRec& rec) {
   return true;
 }
 
+namespace {
+
+// The DIMENSION an instance of a dimension's picture was read from: its
+// picture as the "*D" block, its definition points moved as far as the
+// instance has been, the picture placed there by group 12. False (nothing
+// written) when the instance was turned or scaled, or the block could not
+// be made.
+bool AnnDimensionAsRead(const EntRecord& e, TKVAddrSpace* space, const SymRec& sym, ExportEntityRec& rec) {
+  const mat4 m = e.matrix;
+  const point t = AnnXform(point{0, 0, 0}, m);
+  const point ux = AnnXform(point{1, 0, 0}, m), uy = AnnXform(point{0, 1, 0}, m), uz = AnnXform(point{0, 0, 1}, m);
+  auto unit = [&t](point u, double x, double y, double z) {
+    return std::fabs(u.x - t.x - x) < 1e-9 && std::fabs(u.y - t.y - y) < 1e-9 && std::fabs(u.z - t.z - z) < 1e-9;
+  };
+  if (!unit(ux, 1, 0, 0) || !unit(uy, 0, 1, 0) || !unit(uz, 0, 0, 1)) return false;
+  AtrRecord a;
+  if (!AnnAtr(e, "KV_DIMTYPE", a) || a.atrtype != kAtrInteger) return false;
+  const int32_t type = a.value.intVal;
+  // An arc dimension has no form in release 12.
+  const bool arc = AnnAtr(e, "KV_DIMARC", a) && a.atrtype == kAtrInteger && (a.value.intVal & 4) != 0;
+  const int32_t arcFlags = arc ? a.value.intVal & 3 : 0;
+  if (arc && DwgExportSettings().releaseCode == kRelease12) return false;
+  point pts[8]{};
+  for (int g = 0; g < (arc ? 8 : 7); ++g) {
+    if (!AnnAtr(e, KvNumberedName(kKvDimPoint, 10 + g), a) || a.atrtype != kAtrPoint) return false;
+    pts[g] = a.value.pntVal;
+  }
+  const point moved{t.x - pts[2].x, t.y - pts[2].y, t.z - pts[2].z};
+  AnnDimState& st = DimState();
+  std::string name;
+  do {
+    ++st.blockNumber;
+    name = "*D" + std::to_string(st.blockNumber);
+  } while (BlockAlreadyExists(name));
+  if (!CreateNewBlock(name, "")) return false;
+  {
+    ChainWalkGuard guard;
+    EntRecord piece;
+    const lgl_addr firstPiece = sym.entfirst;
+    for (lgl_addr at = firstPiece; !isnil(at) && guard.Visit(at) && ent_getin(piece, space, at, false);) {
+      const lgl_addr nextPiece = piece.next;
+      at = nextPiece;
+      if (!AddrSpaceFromId(piece.space)) piece.space = AddrSpaceIdOf(space);
+      ExportEntity(piece);
+    }
+  }
+  EndBlock(1);
+  rec.type = kExpDimension;
+  rec.dimDefinition = true;
+  rec.blockName = name;
+  rec.flags = type;
+  for (int g = 0; g < 8; ++g)
+    rec.dimPoints[g] = ExportPoint(g == 2 ? t : point{pts[g].x + moved.x, pts[g].y + moved.y, pts[g].z + moved.z});
+  if (arc) {
+    rec.arcDimension = true;
+    rec.arcFlags = arcFlags;
+    if (AnnAtr(e, "KV_DIMASTART", a) && a.atrtype == kAtrReal) rec.startAngle = a.value.realVal;
+    if (AnnAtr(e, "KV_DIMAEND", a) && a.atrtype == kAtrReal) rec.endAngle = a.value.realVal;
+  }
+  if (AnnAtr(e, "KV_DIMTEXT", a) && a.atrtype == kAtrLongString) rec.dimText = AtrString(a);
+  if (AnnAtr(e, "KV_DIMLEAD", a) && a.atrtype == kAtrReal) rec.dimLeader = a.value.realVal / ExportScale();
+  if (AnnAtr(e, "KV_DIMANGLE", a) && a.atrtype == kAtrReal) rec.rotation = a.value.realVal;
+  if (AnnAtr(e, "KV_DIMTROT", a) && a.atrtype == kAtrReal) rec.dimTextAngle = a.value.realVal;
+  return true;
+}
+
+}  // namespace
+
 bool ExportInsert(const EntRecord& e, ExportEntityRec& rec) {
   TKVAddrSpace* space = AnnSpace(e);
   SymRec sym;
@@ -464,11 +533,31 @@ bool ExportInsert(const EntRecord& e, ExportEntityRec& rec) {
     rec = own;
     return ExportClosedEntity(inner, false, m, rec);
   }
+  // A spline out of the plane goes back as the SPLINE it was; where the
+  // release has none, as the lines its symbol draws it with.
+  if (AnnIntMarker(e.atrfirst, space, "KV_SPLINE") && AnnIntMarker(sym.atrfirst, space, "KV_SPLINE")) {
+    if (ExportSplineInstance(e, rec)) return true;
+    ChainWalkGuard guard;
+    EntRecord piece;
+    const lgl_addr firstPiece = sym.entfirst;
+    for (lgl_addr at = firstPiece; !isnil(at) && guard.Visit(at) && ent_getin(piece, space, at, false);) {
+      const lgl_addr nextPiece = piece.next;
+      at = nextPiece;
+      const auto layerCopy = e.layer;
+      piece.layer = layerCopy;
+      ExportDimPiece(piece, m);
+    }
+    return false;
+  }
+  // A dimension of a kind the program has none of goes back as the
+  // DIMENSION it was, while its instance has only been moved.
+  const bool dimension = AnnIntMarker(e.atrfirst, space, "KV_DIM") && AnnIntMarker(sym.atrfirst, space, "KV_DIM");
+  if (dimension && AnnDimensionAsRead(e, space, sym, rec)) return true;
   // 2. The block, written now when it is not yet.
   const std::string symbolName = sym.name.str();
   std::string block = ExportBlockNameOf(symbolName);
   if (block.empty()) {
-    ExportSymbolBlock(space, sym, DwgExportSettings().layerScope);
+    ExportSymbolBlock(space, sym, DwgExportSettings().layerScope, dimension);
     block = ExportBlockNameOf(symbolName);
   }
   if (block.empty()) return false;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "core/math_constants.h"
@@ -254,8 +255,17 @@ void Ellipse(const EntRecord& e, ExportEntityRec& rec) {
   }
 }
 
-// A spline kept whole on a point entity; false when nothing is written.
-bool Spline(const EntRecord& e, ExportEntityRec& rec) {
+// A spline kept whole on a point entity, or on an instance whose matrix
+// places it; false when nothing is written.
+bool Spline(const EntRecord& e, ExportEntityRec& rec, const mat4* m = nullptr) {
+  // An affine map moves a B-spline with its control points, its weights
+  // unchanged; tangents are directions and take only the linear part.
+  auto place = [m](point p) { return m ? XformPt(p, *m) : p; };
+  auto turn = [m, &place](point t) {
+    if (!m) return t;
+    const point o = place(point{0, 0, 0}), q = place(t);
+    return point{q.x - o.x, q.y - o.y, q.z - o.z};
+  };
   int32_t n = 0;
   if (Release() < kRelease14 || !IntAtr(e, kKvNumPt.name, n) || n <= 1) return false;
   const bool control = Marker(e, kKvControl.name);
@@ -267,12 +277,12 @@ bool Spline(const EntRecord& e, ExportEntityRec& rec) {
   for (int32_t i = 1; i <= n; ++i) {
     point p{0, 0, 0};
     PointAtr(e, KvNumberedName(kKvSplinePoint, i), p);
-    rec.points.push_back(ExportPoint(p));
+    rec.points.push_back(ExportPoint(place(p)));
   }
   point t{0, 0, 0};
-  if (PointAtr(e, kKvStartTan.name, t)) rec.startTangent = ExportPoint(t);
+  if (PointAtr(e, kKvStartTan.name, t)) rec.startTangent = ExportPoint(turn(t));
   t = point{0, 0, 0};
-  if (PointAtr(e, kKvEndTan.name, t)) rec.endTangent = ExportPoint(t);
+  if (PointAtr(e, kKvEndTan.name, t)) rec.endTangent = ExportPoint(turn(t));
   RealAtr(e, kKvKnotTol.name, rec.knotTolerance);
   RealAtr(e, kKvFitTol.name, rec.fitTolerance);
   RealAtr(e, kKvCtrlTol.name, rec.controlTolerance);
@@ -739,14 +749,15 @@ bool ExportClosedEntity(const EntRecord& e, bool plan, const mat4& m, ExportEnti
   // Newer releases: the records between the begin mark and the HATCH are
   // the hatch's boundary.
   const bool withHatch = !older && (hatched || filled);
+  // Only the kinds below always reach their HATCH, which ends the paths.
+  const bool reachesHatch = outline.kind == kEntPolyline || outline.kind == kEntCircle ||
+                            outline.kind == kEntArc || outline.kind == kEntEllipse;
+  const bool pathsOnly = withHatch && reachesHatch && Marker(e, kKvHatchOnly.name);
   if (withHatch) {
     ExportEntityRec begin;
     CommonPart(e, begin);
     begin.type = kExpHatchBegin;
-    // Only the kinds below always reach their HATCH, which ends the paths.
-    const bool reachesHatch = outline.kind == kEntPolyline || outline.kind == kEntCircle ||
-                              outline.kind == kEntArc || outline.kind == kEntEllipse;
-    begin.pathsOnly = reachesHatch && Marker(e, kKvHatchOnly.name);
+    begin.pathsOnly = pathsOnly;
     AddKrvnEntity(begin);
   }
   const double s = ExpScale();
@@ -755,7 +766,7 @@ bool ExportClosedEntity(const EntRecord& e, bool plan, const mat4& m, ExportEnti
   switch (outline.kind) {
     case kEntPolyline: {
       if (older) ExportPolylineR12(e, rec, m);
-      else ExportPolyline(e, rec, m);
+      else ExportPolyline(e, rec, m, pathsOnly);
       ExportRecordsFree(rec);
       const point base = XformPt(point{0, 0, e.pline.z1}, m);
       elevation = base.z / s;
@@ -846,7 +857,133 @@ std::vector<ExportVertex> ExportDropDuplicates(const std::vector<ExportVertex>& 
   return out;
 }
 
-void ExportPolyline(const EntRecord& e, const ExportEntityRec& common, const mat4& m) {
+namespace {
+
+constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
+
+bool EdgeFinite(const ExportHatchEdge& e) {
+  auto fin = [](point p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
+  bool ok = fin(e.a) && fin(e.b) && fin(e.startTangent) && fin(e.endTangent) && std::isfinite(e.radius) &&
+            std::isfinite(e.start) && std::isfinite(e.end);
+  for (const point& p : e.control) ok = ok && fin(p);
+  for (const point& p : e.fit) ok = ok && fin(p);
+  for (double v : e.knots) ok = ok && std::isfinite(v);
+  for (double v : e.weights) ok = ok && std::isfinite(v);
+  return ok;
+}
+
+// The edge paths of the HATCH a boundary was read from, by its boundary
+// (0 the outer one): each goes out as its edges again while its polyline
+// starts at the vertex it started at with as many vertices, and the matrix
+// at most moves it. Empty where the stream is damaged.
+std::map<int32_t, std::vector<ExportHatchEdge>> HatchEdgePaths(const EntRecord& e, const mat4& m,
+                                                               const std::vector<Boundary>& bounds) {
+  std::map<int32_t, std::vector<ExportHatchEdge>> out;
+  int32_t n = 0;
+  if (!IntAtr(e, kKvHatchEdges.name, n) || n < 3 || n > kKvLastNumber) return out;
+  const point shift = XformPt(point{0, 0, 0}, m);
+  const point ux = XformPt(point{1, 0, 0}, m), uy = XformPt(point{0, 1, 0}, m);
+  const bool moveOnly = std::fabs(ux.x - shift.x - 1) < 1e-12 && std::fabs(ux.y - shift.y) < 1e-12 &&
+                        std::fabs(uy.x - shift.x) < 1e-12 && std::fabs(uy.y - shift.y - 1) < 1e-12;
+  if (!moveOnly) return out;
+  int32_t at = 1;
+  bool damaged = false;
+  auto next = [&]() {
+    point p{0, 0, 0};
+    if (at > n || !PointAtr(e, KvNumberedName(kKvHatchEdge, at), p)) damaged = true;
+    ++at;
+    return p;
+  };
+  auto place = [&](point p) { return ExportPoint(point{p.x + shift.x, p.y + shift.y, 0}); };
+  auto count = [](double v, double most) {
+    return std::isfinite(v) && v >= 0 && v <= most ? static_cast<int32_t>(v) : -1;
+  };
+  while (at <= n && !damaged) {
+    const point head = next(), first = next();
+    const int32_t boundary = count(head.x, 1e6), edges = count(head.y, kKvLastNumber),
+                  vertices = count(head.z, 1e9);
+    if (boundary < 0 || edges < 1 || vertices < 0) return {};
+    std::vector<ExportHatchEdge> path;
+    for (int32_t k = 0; k < edges && !damaged; ++k) {
+      const point kind = next();
+      ExportHatchEdge x;
+      x.type = count(kind.x, 4);
+      x.counterClockwise = kind.y != 0;
+      switch (x.type) {
+        case 1:
+          x.a = place(next());
+          x.b = place(next());
+          break;
+        case 2: {
+          const point c = next(), angles = next();
+          x.a = place(point{c.x, c.y, 0});
+          x.radius = c.z / ExpScale();
+          x.start = angles.x * kDegreesPerRadian;
+          x.end = angles.y * kDegreesPerRadian;
+          break;
+        }
+        case 3: {
+          x.radius = kind.z;
+          x.a = place(next());
+          x.b = ExportPoint(next());
+          const point angles = next();
+          x.start = angles.x * kDegreesPerRadian;
+          x.end = angles.y * kDegreesPerRadian;
+          break;
+        }
+        case 4: {
+          x.degree = count(kind.y, 99);
+          const int32_t flags = count(kind.z, 7);
+          if (x.degree < 1 || flags < 0) return {};
+          x.rational = (flags & 4) != 0;
+          x.periodic = (flags & 2) != 0;
+          const point sizes = next();
+          const int32_t knots = count(sizes.x, kKvLastNumber), control = count(sizes.y, kKvLastNumber),
+                        fit = count(sizes.z, kKvLastNumber);
+          if (knots < 0 || control < 0 || fit < 0) return {};
+          for (int32_t i = 0; i < knots; i += 3) {
+            const point k = next();
+            for (int32_t j = 0; j < 3 && i + j < knots; ++j) x.knots.push_back(j == 0 ? k.x : j == 1 ? k.y : k.z);
+          }
+          for (int32_t i = 0; i < control; ++i) {
+            const point c = next();
+            x.control.push_back(place(point{c.x, c.y, 0}));
+            x.weights.push_back(c.z);
+          }
+          for (int32_t i = 0; i < fit; ++i) x.fit.push_back(place(next()));
+          if (fit > 0) {
+            const point t0 = next(), t1 = next();
+            x.startTangent = point{t0.x, t0.y, 0};
+            x.endTangent = point{t1.x, t1.y, 0};
+          }
+          break;
+        }
+        default:
+          return {};
+      }
+      // A value that is no number leaves the polyline path to serve.
+      if (!EdgeFinite(x)) return {};
+      path.push_back(std::move(x));
+    }
+    if (damaged) return {};
+    // The polyline as it was read: its first vertex and its count.
+    if (static_cast<size_t>(boundary) >= bounds.size()) continue;
+    const Boundary& b = bounds[static_cast<size_t>(boundary)];
+    const point start = place(first);
+    const double scale = std::max({1.0, std::fabs(start.x), std::fabs(start.y)});
+    if (b.vertices.size() != static_cast<size_t>(vertices) || b.vertices.empty() ||
+        std::fabs(b.vertices.front().p.x - start.x) > 1e-6 * scale ||
+        std::fabs(b.vertices.front().p.y - start.y) > 1e-6 * scale)
+      continue;
+    out[boundary] = std::move(path);
+  }
+  if (damaged) return {};
+  return out;
+}
+
+}  // namespace
+
+void ExportPolyline(const EntRecord& e, const ExportEntityRec& common, const mat4& m, bool pathsOnly) {
   {
     ExportEntityRec leader = common;
     if (ExportLeader(e, leader)) {
@@ -870,8 +1007,18 @@ void ExportPolyline(const EntRecord& e, const ExportEntityRec& common, const mat
   const bool pdfFrame = PointAtr(e, "PDF2BMPINSPT", pdfCentre) && RealAtr(e, "PDF2BMPPGWD", pdfW) &&
                         RealAtr(e, "PDF2BMPPGHT", pdfH);
   std::vector<Boundary> bounds = Boundaries(e, m, plan, toOcs);
+  // Paths of a HATCH alone: those read as edges go out as their edges.
+  std::map<int32_t, std::vector<ExportHatchEdge>> edgePaths;
+  if (pathsOnly && plan) edgePaths = HatchEdgePaths(e, m, bounds);
   for (size_t bi = 0; bi < bounds.size(); ++bi) {
     Boundary& b = bounds[bi];
+    if (const auto found = edgePaths.find(static_cast<int32_t>(bi)); found != edgePaths.end()) {
+      ExportEntityRec edges = common;
+      edges.type = kExpHatchEdges;
+      edges.hatchEdges = std::move(found->second);
+      ExportAdd(edges);
+      continue;
+    }
     ExportEntityRec rec = common;
     rec.type = kExpLwPolyline;
     rec.thickness = thickness;
@@ -942,6 +1089,12 @@ void ExportPolylineR12(const EntRecord& e, const ExportEntityRec& common, const 
     end.type = kExpSeqend;
     ExportAdd(end);
   }
+}
+
+bool ExportSplineInstance(const EntRecord& e, ExportEntityRec& rec) {
+  if (!Marker(e, kKvSpline.name)) return false;
+  const mat4 m = e.matrix;
+  return Spline(e, rec, &m);
 }
 
 bool ExportEntityRecord(const EntRecord& e, ExportEntityRec& rec) {

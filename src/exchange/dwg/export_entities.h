@@ -19,6 +19,10 @@ void ExportEntity(const EntRecord& e);
 // Builds the record of one entity; may add records itself. False when the
 // entity leaves nothing for the caller to add.
 bool ExportEntityRecord(const EntRecord& e, ExportEntityRec& rec);
+// An instance the import made of a spline out of the drawing's plane (it
+// carries "KV_SPLINE" and the spline group): the SPLINE, placed by the
+// instance's matrix. False when it is none or the release has no SPLINE.
+bool ExportSplineInstance(const EntRecord& e, ExportEntityRec& rec);
 // The colour translated, then the record handed to the writer.
 void ExportAdd(ExportEntityRec& rec);
 // An entity generated while the export draws: on the layer of the entity
@@ -52,7 +56,9 @@ void ExportCommonPart(const EntRecord& e, ExportEntityRec& rec);
 
 // Polylines (kind 25): one light-weight polyline per boundary, or for
 // releases before 14 a POLYLINE/VERTEX/SEQEND group per boundary.
-void ExportPolyline(const EntRecord& e, const ExportEntityRec& common, const mat4& m);
+// pathsOnly: the records are the paths of a HATCH alone; the paths the
+// import read as edges go out as their edges again.
+void ExportPolyline(const EntRecord& e, const ExportEntityRec& common, const mat4& m, bool pathsOnly = false);
 void ExportPolylineR12(const EntRecord& e, const ExportEntityRec& common, const mat4& m);
 
 // The vertices of one boundary after the duplicate rule: a vertex equal to

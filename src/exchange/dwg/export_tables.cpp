@@ -519,9 +519,12 @@ std::string ExportBlockNameOf(std::string_view symbolName) {
 
 void ExportBlockListFree() { Tables().blocks.clear(); }
 
-bool ExportSymbolBlock(TKVAddrSpace* space, const SymRec& symbol, int32_t scope) {
-  for (const char* marker : {"KV_ARC", "KV_CIRCLE", "KV_POLYLINE", "KV_SPLINE"})
-    if (SymIntMarker(space, symbol.atrfirst, marker)) return false;
+bool ExportSymbolBlock(TKVAddrSpace* space, const SymRec& symbol, int32_t scope, bool evenWrapped) {
+  // A dimension's picture is written as its DIMENSION's block, or as a
+  // block of its own where an instance cannot go out as the DIMENSION.
+  if (!evenWrapped)
+    for (const char* marker : {"KV_ARC", "KV_CIRCLE", "KV_POLYLINE", "KV_SPLINE", "KV_DIM"})
+      if (SymIntMarker(space, symbol.atrfirst, marker)) return false;
   const std::string symbolName = symbol.name.str();
   const std::string block = ExportBlockName(symbolName);
   if (!CreateNewBlock(block, symbolName)) return false;

@@ -76,7 +76,8 @@ const std::string& ExportShapeFileName();
 std::string ExportBlockName(std::string_view symbolName);
 // The block written for the symbol name; "" when none.
 std::string ExportBlockNameOf(std::string_view symbolName);
-bool ExportSymbolBlock(TKVAddrSpace* space, const SymRec& symbol, int32_t layerScope);
+// A symbol the import wrapped an entity in is no block, unless evenWrapped.
+bool ExportSymbolBlock(TKVAddrSpace* space, const SymRec& symbol, int32_t layerScope, bool evenWrapped = false);
 // Every symbol's block; false when the End key stopped it.
 bool ExportBlocks(TKVAddrSpace* space, int32_t layerScope);
 void ExportBlockListFree();

@@ -21,6 +21,7 @@
 #include "exchange/dwg/import_entity.h"
 #include "exchange/dwg/import_records.h"
 #include "exchange/dwg/import_text_codes.h"
+#include "exchange/dwg/kv_names.h"
 #include "exchange/dwg/symbol_xref_convert.h"
 #include "files/drawing_names.h"
 #include "files/xref_attributes.h"
@@ -553,12 +554,85 @@ static void ImportDimensionSizes(const DxfEntity& r, EntDimension& d) {
   }
 }
 
+// A dimension of a kind the program has none of: its block's picture as a
+// symbol of its own, drawn where the file draws it (at the block offset,
+// the block's base point not taken off), and an instance that carries the
+// record's kind, definition points, text and angles. False when the
+// picture gave no symbol.
+static bool ImportDimensionPicture(const DxfEntity& r) {
+  DxfImportContext& ctx = DxfImport();
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space || !r.block) return false;
+  const point at{r.p[0].x + r.block->base.x, r.p[0].y + r.block->base.y, r.p[0].z + r.block->base.z};
+  for (const point& p : {at, r.p[1], r.p[2], r.p[3], r.p[4], r.p[5], r.dimArcPoint, r.arcLeaderEnd})
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+  std::string name;
+  for (;;) {
+    name = std::string(kKvDimension.name) + "_" + std::to_string(ctx.wrapCounter);
+    SymRec found;
+    if (!FindSymbolByName(space, name, found)) break;
+    ++ctx.wrapCounter;
+  }
+  // The picture is being defined under its block's name too: a dimension
+  // inside it that shows the same block is cut there.
+  DxfBlockImportState& st = DxfBlockImport();
+  st.defining.push_back(BlockNameUpper(r.block->name));
+  lgl_addr symAddr;
+  const bool made = MakeBlockSymbol(space, *r.block, name, symAddr);
+  st.defining.pop_back();
+  if (!made) return false;
+  SymRec sym;
+  if (sym_getin(space, sym, symAddr, false)) {
+    AtrRecord a;
+    atr_init(a, kAtrInteger);
+    SetAtrName(a, kKvDimension.name);
+    a.value.intVal = 1;
+    atr_add2sym(a, sym);
+    sym_update(sym);
+  }
+  EntRecord e;
+  ImportPrepare(e, kEntSymbol, r);
+  e.ltype = 1;
+  e.spacing = 1.0;
+  EntSymbol s = e.sym;
+  s.symname.set(name);
+  s.nameblob = NilAddr();
+  s.symdata = NilAddr();
+  s.symaddr = symAddr;
+  e.sym = s;
+  mat4 m;
+  setident(m);
+  cattran(m, at.x, at.y, at.z);
+  e.matrix = m;
+  if (!ImportStoreEntity(e, true, false)) return true;
+  ImportAddIntAtr(e, kKvDimension.name, 1);
+  ImportAddIntAtr(e, kKvDimType.name, r.dimensionType);
+  // The definition points by their groups: 10, 11 the text, 13, 14, 15
+  // and 16; in 12 where the picture was placed, from which the export
+  // knows how far the instance has moved since.
+  const point groups[7] = {r.p[1], r.p[5], at, r.p[2], r.p[3], r.p[4], r.dimArcPoint};
+  for (int g = 0; g < 7; ++g) ImportAddPointAtr(e, KvNumberedName(kKvDimPoint, 10 + g), groups[g]);
+  if (!r.measurementText.empty()) ImportAddStringAtr(e, kKvDimText.name, r.measurementText);
+  ImportAddRealAtr(e, kKvDimLeader.name, r.leaderLength);
+  ImportAddRealAtr(e, kKvDimAngle.name, r.rotation);
+  ImportAddRealAtr(e, kKvDimTextAngle.name, r.textRotation);
+  if (r.arcDimension) {
+    ImportAddIntAtr(e, kKvDimArc.name, 4 | r.arcFlags);
+    ImportAddRealAtr(e, kKvDimArcStart.name, r.startAngle);
+    ImportAddRealAtr(e, kKvDimArcEnd.name, r.endAngle);
+    ImportAddPointAtr(e, KvNumberedName(kKvDimPoint, 17), r.arcLeaderEnd);
+  }
+  const lgl_addr placed = e.addr;  // by value: the record is packed
+  DxfBlockImport().instances.push_back(placed);
+  return true;
+}
+
 void ImportDimension(const DxfEntity& r) {
   DxfImportContext& ctx = DxfImport();
   // Linear and aligned dimensions become the drawing's own; every other
   // kind keeps the picture its block holds.
   const int32_t type = r.dimensionType & 7;
-  const int cls = type == 0 ? 1 : type == 1 ? 2 : 0;
+  const int cls = r.arcDimension ? 0 : type == 0 ? 1 : type == 1 ? 2 : 0;
   if (cls == 0) {
     // A picture that holds itself, directly or through others, is cut at
     // the repeat.
@@ -570,6 +644,7 @@ void ImportDimension(const DxfEntity& r) {
       return;
     }
     if (BlockBeingDefined(r.block->name) || st.defining.size() >= kImportMaxBlockDepth) return;
+    if (ImportDimensionPicture(r)) return;
     st.defining.push_back(BlockNameUpper(r.block->name));
     const BlockContextSave saved;
     ctx.baseOffset = point{saved.baseOffset.x + r.p[0].x, saved.baseOffset.y + r.p[0].y,

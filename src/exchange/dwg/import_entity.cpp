@@ -325,13 +325,9 @@ void ImportSpline(const DxfEntity& r, int cls, const mat4& ocs) {
       ImportAddSplineAtrs(e, r.spline, true);
     return;
   }
-  for (size_t i = 1; i < samples.size(); ++i) {
-    EntRecord e;
-    ImportPrepare(e, kEntLine3D, r);
-    e.line.p1 = samples[i - 1];
-    e.line.p2 = samples[i];
-    if (!ImportStoreEntity(e, true, false)) return;
-  }
+  // Out of the plane the curve is drawn by 3D lines, kept together in a
+  // symbol whose instance carries the spline group for the export.
+  ImportWrapSplineLines(r, samples);
 }
 
 // ---- solids and faces --------------------------------------------------------------------
@@ -834,26 +830,18 @@ bool ImportAddStringAtr(EntRecord& e, std::string_view name, std::string_view va
 
 // ---- wrapping ----------------------------------------------------------------------------------
 
-bool ImportWrapInSymbol(EntRecord& e, const mat4& ocs, bool alreadyStored, int32_t colour) {
+namespace {
+
+// A symbol of the wrap's own, named after its marker with the first free
+// number.
+bool NewWrapSymbol(TKVAddrSpace* space, const KvName& marker, lgl_addr& symAddr, std::string& name) {
   DxfImportContext& ctx = DxfImport();
-  TKVAddrSpace* space = ActiveAddrSpace();
-  if (!space) return false;
-  const KvName& marker = e.kind == kEntCircle    ? kKvCircle
-                         : e.kind == kEntArc     ? kKvArc
-                         : e.kind == kEntEllipse ? kKvEllipse
-                         : e.kind == kEntPolyline ? kKvPolyline
-                                                 : kKvUnknown;
-  std::string name;
   for (;;) {
     name = std::string(marker.name) + "_" + std::to_string(ctx.wrapCounter);
     SymRec found;
     if (!FindSymbolByName(space, name, found)) break;
     ++ctx.wrapCounter;
   }
-  // The symbol is recorded for undo once it is complete: its entity lives
-  // in the symbol's chain, which the entity records cannot take back.
-  std::optional<QuietUndo> quiet(std::in_place);
-  lgl_addr symAddr;
   if (!sym_append(space, symAddr)) {
     ImportLeftOut(kLeftOutNotStored);
     return false;
@@ -862,6 +850,70 @@ bool ImportWrapInSymbol(EntRecord& e, const mat4& ocs, bool alreadyStored, int32
   if (!sym_getin(space, sym, symAddr, false)) return false;
   SetSymName(sym, name);
   sym_update(sym);
+  return true;
+}
+
+// Stores an entity in the wrap's symbol, in the symbol's own coordinates.
+bool StoreInWrapSymbol(lgl_addr symAddr, EntRecord& inner) {
+  DxfImportContext& ctx = DxfImport();
+  const lgl_addr savedSymbol = ctx.symbol;
+  const point savedOffset = ctx.baseOffset;
+  ctx.symbol = symAddr;
+  ctx.baseOffset = point{0, 0, 0};
+  const bool stored = ImportStoreEntity(inner, false, false);
+  ctx.symbol = savedSymbol;
+  ctx.baseOffset = savedOffset;
+  return stored;
+}
+
+// The wrap's symbol gets its extents and its marker.
+void FinishWrapSymbol(TKVAddrSpace* space, lgl_addr symAddr, const KvName& marker, bool haveExtents, point mn,
+                      point mx) {
+  SymRec sym;
+  if (!sym_getin(space, sym, symAddr, false)) return;
+  if (haveExtents) {
+    sym.extmin = mn;
+    sym.extmax = mx;
+  }
+  AtrRecord a;
+  atr_init(a, kAtrInteger);
+  SetAtrName(a, marker.name);
+  a.value.intVal = 1;
+  atr_add2sym(a, sym);
+  sym_update(sym);
+}
+
+// Turns a prepared or stored entity's record into the wrap's instance.
+void MakeWrapInstance(EntRecord& inst, const std::string& name, lgl_addr symAddr, const mat4& m) {
+  std::memset(inst.kindbytes, 0, sizeof inst.kindbytes);
+  inst.kind = kEntSymbol;
+  inst.ltype = 1;
+  inst.spacing = 1.0;
+  EntSymbol s = inst.sym;
+  s.symname.set(name);
+  s.nameblob = NilAddr();
+  s.symdata = NilAddr();
+  s.symaddr = symAddr;
+  inst.sym = s;
+  inst.matrix = m;
+}
+
+}  // namespace
+
+bool ImportWrapInSymbol(EntRecord& e, const mat4& ocs, bool alreadyStored, int32_t colour) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space) return false;
+  const KvName& marker = e.kind == kEntCircle    ? kKvCircle
+                         : e.kind == kEntArc     ? kKvArc
+                         : e.kind == kEntEllipse ? kKvEllipse
+                         : e.kind == kEntPolyline ? kKvPolyline
+                                                 : kKvUnknown;
+  // The symbol is recorded for undo once it is complete: its entity lives
+  // in the symbol's chain, which the entity records cannot take back.
+  std::optional<QuietUndo> quiet(std::in_place);
+  lgl_addr symAddr;
+  std::string name;
+  if (!NewWrapSymbol(space, marker, symAddr, name)) return false;
 
   point translation{0, 0, 0};
   EntRecord inner = e;
@@ -878,47 +930,20 @@ bool ImportWrapInSymbol(EntRecord& e, const mat4& ocs, bool alreadyStored, int32
     inner.atrfirst = NilAddr();
     inner.atrlast = NilAddr();
   }
-  const lgl_addr savedSymbol = ctx.symbol;
-  const point savedOffset = ctx.baseOffset;
-  ctx.symbol = symAddr;
-  ctx.baseOffset = point{0, 0, 0};
-  const bool stored = ImportStoreEntity(inner, false, false);
-  ctx.symbol = savedSymbol;
-  ctx.baseOffset = savedOffset;
-  if (!stored) return false;
-
-  if (sym_getin(space, sym, symAddr, false)) {
-    point mn, mx;
-    if (ent_extent_record(inner, mn, mx, true)) {
-      sym.extmin = mn;
-      sym.extmax = mx;
-    }
-    AtrRecord a;
-    atr_init(a, kAtrInteger);
-    SetAtrName(a, marker.name);
-    a.value.intVal = 1;
-    atr_add2sym(a, sym);
-    sym_update(sym);
-  }
+  if (!StoreInWrapSymbol(symAddr, inner)) return false;
+  point mn, mx;
+  const bool haveExtents = ent_extent_record(inner, mn, mx, true);
+  FinishWrapSymbol(space, symAddr, marker, haveExtents, mn, mx);
   quiet.reset();
+  SymRec sym;
   if (sym_getin(space, sym, symAddr, false)) RecordSymAdd(sym);
 
   EntRecord inst = e;
-  std::memset(inst.kindbytes, 0, sizeof inst.kindbytes);
-  inst.kind = kEntSymbol;
-  inst.ltype = 1;
-  inst.spacing = 1.0;
-  EntSymbol s = inst.sym;
-  s.symname.set(name);
-  s.nameblob = NilAddr();
-  s.symdata = NilAddr();
-  s.symaddr = symAddr;
-  inst.sym = s;
   mat4 m = ocs;
   m[3][0] = translation.x;
   m[3][1] = translation.y;
   m[3][2] = translation.z;
-  inst.matrix = m;
+  MakeWrapInstance(inst, name, symAddr, m);
   bool ok;
   if (alreadyStored) {
     ok = ent_update(inst);
@@ -931,6 +956,46 @@ bool ImportWrapInSymbol(EntRecord& e, const mat4& ocs, bool alreadyStored, int32
   const lgl_addr placed = inst.addr;  // by value: the record is packed
   DxfBlockImport().instances.push_back(placed);
   e = inst;
+  return true;
+}
+
+bool ImportWrapSplineLines(const DxfEntity& r, const std::vector<point>& samples) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space || samples.size() < 2) return false;
+  std::optional<QuietUndo> quiet(std::in_place);
+  lgl_addr symAddr;
+  std::string name;
+  if (!NewWrapSymbol(space, kKvSpline, symAddr, name)) return false;
+  EntRecord templ;
+  ImportPrepare(templ, kEntLine3D, r);
+  templ.color = DxfImportColour(templ.color);
+  point lo{}, hi{};
+  bool any = false;
+  for (size_t i = 1; i < samples.size(); ++i) {
+    EntRecord line = templ;
+    line.line.p1 = samples[i - 1];
+    line.line.p2 = samples[i];
+    if (!StoreInWrapSymbol(symAddr, line)) break;
+    const point a = samples[i - 1], b = samples[i];
+    const point mn{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+    const point mx{std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+    lo = any ? point{std::min(lo.x, mn.x), std::min(lo.y, mn.y), std::min(lo.z, mn.z)} : mn;
+    hi = any ? point{std::max(hi.x, mx.x), std::max(hi.y, mx.y), std::max(hi.z, mx.z)} : mx;
+    any = true;
+  }
+  FinishWrapSymbol(space, symAddr, kKvSpline, any, lo, hi);
+  quiet.reset();
+  SymRec sym;
+  if (sym_getin(space, sym, symAddr, false)) RecordSymAdd(sym);
+  if (!any) return false;
+  EntRecord inst = templ;
+  mat4 ident;
+  setident(ident);
+  MakeWrapInstance(inst, name, symAddr, ident);
+  if (!ImportStoreEntity(inst, false, false)) return false;
+  ImportAddSplineAtrs(inst, r.spline, true);
+  const lgl_addr placed = inst.addr;  // by value: the record is packed
+  DxfBlockImport().instances.push_back(placed);
   return true;
 }
 

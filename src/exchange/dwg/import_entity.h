@@ -135,6 +135,10 @@ bool ImportAddStringAtr(EntRecord& e, std::string_view name, std::string_view va
 // matrix; the instance replaces e (stored anew, or written again when the
 // entity was already stored). False when nothing could be stored.
 bool ImportWrapInSymbol(EntRecord& e, const mat4& ocs, bool alreadyStored, int32_t colour);
+// A spline out of the drawing's plane: its samples as 3D lines in a symbol
+// of their own ("KV_SPLINE_n", marked "KV_SPLINE"), placed by an instance
+// at the identity that carries the whole spline group.
+bool ImportWrapSplineLines(const DxfEntity& r, const std::vector<point>& samples);
 
 // The font, slant, aspect, weight and height of a text-like entity (kinds
 // 7 and 15) from the file's style of that name; a dimension (kind 10) takes

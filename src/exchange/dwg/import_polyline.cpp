@@ -652,6 +652,70 @@ bool WholeCurveEdgePath(const DxfHatchPath& path) {
   return std::fabs(std::fabs(e.endAngle - e.startAngle) - kTwoPi) <= 1e-6;
 }
 
+// An edge path a boundary holds: which of its boundaries, and its
+// polyline's first vertex and count.
+struct EdgePathOnBoundary {
+  int32_t boundary = 0;
+  const DxfHatchPath* path = nullptr;
+  point first{0, 0, 0};
+  int32_t vertexCount = 0;
+};
+
+// The edges of the paths a boundary holds as the stream of "KV_HEDG_"
+// points; a stream past the numbered names' reach is not kept at all.
+void AddHatchEdgeAtrs(EntRecord& e, const std::vector<EdgePathOnBoundary>& paths) {
+  std::vector<point> s;
+  for (const EdgePathOnBoundary& on : paths) {
+    s.push_back(point{static_cast<double>(on.boundary), static_cast<double>(on.path->edges.size()),
+                      static_cast<double>(on.vertexCount)});
+    s.push_back(point{on.first.x, on.first.y, 0});
+    for (const DxfHatchEdge& edge : on.path->edges) {
+      const double ccw = edge.counterClockwise ? 1 : 0;
+      switch (edge.type) {
+        case 1:
+          s.push_back(point{1, 0, 0});
+          s.push_back(point{edge.p1.x, edge.p1.y, 0});
+          s.push_back(point{edge.p2.x, edge.p2.y, 0});
+          break;
+        case 2:
+          s.push_back(point{2, ccw, 0});
+          s.push_back(point{edge.p1.x, edge.p1.y, edge.radius});
+          s.push_back(point{edge.startAngle, edge.endAngle, 0});
+          break;
+        case 3:
+          s.push_back(point{3, ccw, edge.radius});
+          s.push_back(point{edge.p1.x, edge.p1.y, 0});
+          s.push_back(point{edge.p2.x, edge.p2.y, 0});
+          s.push_back(point{edge.startAngle, edge.endAngle, 0});
+          break;
+        case 4: {
+          const DxfSpline& sp = edge.spline;
+          const bool rational = (sp.flags & 4) != 0 && sp.weights.size() == sp.control.size();
+          s.push_back(point{4, static_cast<double>(sp.degree), static_cast<double>((rational ? 4 : 0) | (sp.flags & 2))});
+          s.push_back(point{static_cast<double>(sp.knots.size()), static_cast<double>(sp.control.size()),
+                            static_cast<double>(sp.fit.size())});
+          for (size_t k = 0; k < sp.knots.size(); k += 3)
+            s.push_back(point{sp.knots[k], k + 1 < sp.knots.size() ? sp.knots[k + 1] : 0,
+                              k + 2 < sp.knots.size() ? sp.knots[k + 2] : 0});
+          for (size_t c = 0; c < sp.control.size(); ++c)
+            s.push_back(point{sp.control[c].x, sp.control[c].y, rational ? sp.weights[c] : 1.0});
+          for (const point& f : sp.fit) s.push_back(point{f.x, f.y, 0});
+          if (!sp.fit.empty()) {
+            s.push_back(sp.startTangent);
+            s.push_back(sp.endTangent);
+          }
+          break;
+        }
+        default:
+          return;  // an edge of no kind the export knows: the polyline path serves
+      }
+    }
+  }
+  if (s.empty() || s.size() > static_cast<size_t>(kKvLastNumber)) return;
+  ImportAddIntAtr(e, kKvHatchEdges.name, static_cast<int32_t>(s.size()));
+  for (size_t i = 0; i < s.size(); ++i) ImportAddPointAtr(e, KvNumberedName(kKvHatchEdge, static_cast<int>(i + 1)), s[i]);
+}
+
 }  // namespace
 
 void ImportHatch(const DxfEntity& r) {
@@ -676,6 +740,9 @@ void ImportHatch(const DxfEntity& r) {
   const bool simple = r.paths.size() == 1 || onlyPolylines;
 
   std::vector<EntRecord> stored;
+  // The edge paths each stored boundary holds, by its place in stored.
+  std::vector<std::vector<EdgePathOnBoundary>> edgePaths;
+  int32_t voidsAdded = 0;
   // The outer boundary of a simple hatch is the first record stored, which
   // the voids' adds update in place (the records are read again after
   // voids were added): no copy of its 6,724 bytes is kept beside it.
@@ -696,6 +763,11 @@ void ImportHatch(const DxfEntity& r) {
         const EntPolyline chain = e.pline;
         if (plvoid_add(stored[outerIndex], v)) {
           voidAdded = true;
+          ++voidsAdded;
+          if (edges)
+            edgePaths[outerIndex].push_back(EdgePathOnBoundary{
+                voidsAdded, &path, edgeVertices[pathIndex].front().p,
+                static_cast<int32_t>(edgeVertices[pathIndex].size())});
           EntPolyline vp = v.pline;
           vp.vfirst = chain.vfirst;
           vp.vlast = chain.vlast;
@@ -711,6 +783,10 @@ void ImportHatch(const DxfEntity& r) {
         haveOuter = true;
       }
       stored.push_back(e);
+      edgePaths.emplace_back();
+      if (edges)
+        edgePaths.back().push_back(EdgePathOnBoundary{0, &path, edgeVertices[pathIndex].front().p,
+                                                      static_cast<int32_t>(edgeVertices[pathIndex].size())});
       continue;
     }
     for (const DxfHatchEdge& edge : path.edges) {
@@ -774,6 +850,7 @@ void ImportHatch(const DxfEntity& r) {
       }
       if (!ImportStoreEntity(e, true, false)) return;
       stored.push_back(e);
+      edgePaths.emplace_back();
     }
   }
   if (stored.empty()) return;
@@ -823,6 +900,9 @@ void ImportHatch(const DxfEntity& r) {
     if (ent_get(fresh, b.addr, false)) b = fresh;
     ImportAddIntAtr(b, kKvHatchOnly.name, 1);
   }
+  // The edges the boundaries' polylines were drawn from, for the export.
+  for (size_t i = 0; i < stored.size(); ++i)
+    if (!edgePaths[i].empty() && stored[i].kind == kEntPolyline) AddHatchEdgeAtrs(stored[i], edgePaths[i]);
   // In a tilted plane 2D lines become 3D lines through the OCS; the other
   // boundaries are wrapped.
   if (cls == kOcsOther)

@@ -92,6 +92,42 @@ inline constexpr KvName kKvBlockOffset{"KV_BLKOFF", KvType::kPoint, KvCarrier::k
 // hatch's paths alone.
 inline constexpr KvName kKvHatchOnly{"KV_HATCHONLY", KvType::kMarker, KvCarrier::kPolyline};
 
+// The edge paths of that HATCH, on the boundary they were read into: the
+// boundary draws each path as the polyline of its edges, the export writes
+// the edges again while the polyline keeps its first vertex and its
+// count. "KV_HEDGES" counts the points of one stream "KV_HEDG_" 1..n:
+//   a path: (its boundary: 0 the outer one, then the voids in order, its
+//     edge count, its polyline's vertex count), (the first vertex);
+//   then each edge: (type, ...) and its points:
+//     1 line: (1, 0, 0), start, end;
+//     2 arc: (2, counter-clockwise 1 or 0, 0), (centre x, y, radius),
+//       (start, end angle in radians, 0);
+//     3 ellipse: (3, counter-clockwise, minor/major), centre, major-axis
+//       end (relative), (start, end angle, 0);
+//     4 spline: (4, degree, 4 rational + 2 periodic), (knots k, control
+//       points c, fit points f), the knots three to a point, c points
+//       (x, y, weight), f points, and with f above 0 the start and end
+//       tangents.
+inline constexpr KvName kKvHatchEdges{"KV_HEDGES", KvType::kInteger, KvCarrier::kPolyline};
+inline constexpr KvName kKvHatchEdge{"KV_HEDG_", KvType::kPoint, KvCarrier::kPolyline};  // numbered 1..n
+
+// A dimension of a kind the program has none of (angular, diameter,
+// radius, ordinate): its block's picture in a symbol of its own marked
+// "KV_DIM", and on the instance what the DIMENSION record held, for the
+// export to write it again while the instance stays where it was placed.
+inline constexpr KvName kKvDimension{"KV_DIM", KvType::kMarker, KvCarrier::kWrapSymbol};
+inline constexpr KvName kKvDimType{"KV_DIMTYPE", KvType::kInteger, KvCarrier::kWrapSymbol};  // group 70
+inline constexpr KvName kKvDimPoint{"KV_DIMPT_", KvType::kPoint, KvCarrier::kWrapSymbol};    // numbered 10..16: the groups
+inline constexpr KvName kKvDimText{"KV_DIMTEXT", KvType::kString, KvCarrier::kWrapSymbol};   // group 1
+inline constexpr KvName kKvDimLeader{"KV_DIMLEAD", KvType::kReal, KvCarrier::kWrapSymbol};   // group 40
+inline constexpr KvName kKvDimAngle{"KV_DIMANGLE", KvType::kReal, KvCarrier::kWrapSymbol};   // group 50, radians
+inline constexpr KvName kKvDimTextAngle{"KV_DIMTROT", KvType::kReal, KvCarrier::kWrapSymbol};  // group 53, radians
+// An ARC_DIMENSION: 4, plus 1 partial and 2 with a leader; its arc's start
+// and end (40, 41); its leader's points are "KV_DIMPT_16" and "KV_DIMPT_17".
+inline constexpr KvName kKvDimArc{"KV_DIMARC", KvType::kInteger, KvCarrier::kWrapSymbol};
+inline constexpr KvName kKvDimArcStart{"KV_DIMASTART", KvType::kReal, KvCarrier::kWrapSymbol};
+inline constexpr KvName kKvDimArcEnd{"KV_DIMAEND", KvType::kReal, KvCarrier::kWrapSymbol};
+
 // Written by other producers, honoured by the export.
 inline constexpr KvName kKvAttdef{"KV_ATTDEF", KvType::kInteger, KvCarrier::kText};
 inline constexpr KvName kKvTag{"KV_TAG", KvType::kString, KvCarrier::kText};
@@ -103,7 +139,8 @@ inline constexpr KvName kKvAllNames[] = {
     kKvEndTan,    kKvFitTol,     kKvKnotTol,   kKvCtrlTol,     kKvNumKnots, kKvKnot,      kKvWeights,
     kKvWeight,    kKvWidthType,  kKvConstWidth, kKvVertexWidth, kKvLeader,  kKvArrowOn,   kKvHookDir,
     kKvHookLine,  kKvTextOffset, kKvXDirection, kKvBlockOffset, kKvAttdef,  kKvTag,       kKvLineWeight,
-    kKvHatchOnly,
+    kKvHatchOnly, kKvHatchEdges, kKvHatchEdge, kKvDimension, kKvDimType, kKvDimPoint, kKvDimText,
+    kKvDimLeader, kKvDimAngle, kKvDimTextAngle, kKvDimArc, kKvDimArcStart, kKvDimArcEnd,
 };
 
 // The longest number a numbered name can carry and stay distinct within
