@@ -1,17 +1,21 @@
-// The 3DS file behind lmW3DS: every placed object becomes meshes (one per
-// material of the object, its polygons fanned into triangles and moved by
-// the instance's matrix), every material block a 3DS material, written by
-// assimp's exporter. Texture maps follow the texture mode: none, the
+// The 3DS file behind lmW3DS: every object of the drawing the polygons
+// name becomes a node of that name with a mesh for each of its materials,
+// wherever its polygons were placed; polygons that name none make a mesh
+// for each material of each placed object. The polygons are fanned into
+// triangles and moved by the instance's matrix; every material block is a
+// 3DS material; assimp's exporter writes the file. Texture maps follow the texture mode: none, the
 // texture files by name, or copies beside the file under 8.3 names.
 #include <assimp/Exporter.hpp>
 #include <assimp/material.h>
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "o2c/export/writer_libraries.h"
@@ -23,6 +27,7 @@ namespace {
 
 struct MeshBuild {
   int32_t material = 0;
+  int32_t node = -1;  // the named object's node, -1 for none
   std::vector<aiVector3D> vertices;
   std::vector<aiVector3D> uvs;
 };
@@ -109,6 +114,7 @@ struct PlacedPart {
   size_t polygonCount;
   const std::vector<SceneMaterial>* materials;
   std::array<float, 16> matrix;
+  const std::vector<LmPart>* parts = nullptr;  // null: no polygon names an object
 };
 
 bool WriteParts(const std::string& file, const std::vector<PlacedPart>& parts, int32_t textureMode) {
@@ -116,9 +122,25 @@ bool WriteParts(const std::string& file, const std::vector<PlacedPart>& parts, i
   std::map<MaterialKey, int32_t> materials;
   std::vector<MaterialKey> materialOrder;
   std::vector<MeshBuild> meshes;
+  // The named objects in order of their first polygon, and the mesh of
+  // each of their materials: an object whose polygons lie in several
+  // placed objects (it had more than one material, or filled an area
+  // object) is still one node.
+  std::vector<std::string> nodeNames;
+  std::map<std::string, int32_t> nodeOf;
+  std::map<std::pair<int32_t, int32_t>, size_t> meshOfNodeMaterial;
   for (const PlacedPart& part : parts) {
     std::map<int32_t, size_t> meshOfMaterial;
+    size_t nextRun = 0;
+    int32_t node = -1;
     for (size_t i = 0; i < part.polygonCount; ++i) {
+      if (part.parts)
+        while (nextRun < part.parts->size() && (*part.parts)[nextRun].first <= i) {
+          const std::string& name = (*part.parts)[nextRun++].name;
+          auto [nit, newNode] = nodeOf.emplace(name, static_cast<int32_t>(nodeNames.size()));
+          if (newNode) nodeNames.push_back(name);
+          node = nit->second;
+        }
       const ScenePolygon& p = part.polygons[i];
       if (p.count < 3 || static_cast<size_t>(p.material) >= part.materials->size()) continue;
       // A polygon that runs past the object's points is left out.
@@ -127,9 +149,11 @@ bool WriteParts(const std::string& file, const std::vector<PlacedPart>& parts, i
       MaterialKey key{material.block, material.texture};
       auto [it, added] = materials.emplace(key, static_cast<int32_t>(materialOrder.size()));
       if (added) materialOrder.push_back(key);
-      auto [mit, newMesh] = meshOfMaterial.emplace(it->second, meshes.size());
-      if (newMesh) meshes.push_back(MeshBuild{it->second, {}, {}});
-      MeshBuild& mesh = meshes[mit->second];
+      const size_t next = meshes.size();
+      const size_t at = node >= 0 ? meshOfNodeMaterial.emplace(std::pair{node, it->second}, next).first->second
+                                  : meshOfMaterial.emplace(it->second, next).first->second;
+      if (at == next) meshes.push_back(MeshBuild{it->second, node, {}, {}});
+      MeshBuild& mesh = meshes[at];
       const ScenePoint* corners = part.points + p.first;
       for (size_t k = 1; k + 1 < p.count; ++k)
         for (size_t c : {size_t{0}, k, k + 1}) {
@@ -149,12 +173,15 @@ bool WriteParts(const std::string& file, const std::vector<PlacedPart>& parts, i
   scene->mNumMeshes = static_cast<unsigned>(meshes.size());
   scene->mMeshes = new aiMesh*[scene->mNumMeshes];
   scene->mRootNode = new aiNode("Scene");
-  scene->mRootNode->mNumMeshes = scene->mNumMeshes;
-  scene->mRootNode->mMeshes = new unsigned[scene->mNumMeshes];
+  // The meshes of no object hang from the root, each named object's from a
+  // node of its own name.
+  std::vector<std::vector<unsigned>> nodeMeshes(nodeNames.size());
+  std::vector<unsigned> rootMeshes;
   for (size_t k = 0; k < meshes.size(); ++k) {
     const MeshBuild& b = meshes[k];
     auto* mesh = new aiMesh;
-    mesh->mName = aiString(("Object" + std::to_string(k + 1)).c_str());
+    // The exporter names an object's meshes after its node ("Wall1_0").
+    if (b.node < 0) mesh->mName = aiString(("Object" + std::to_string(k + 1)).c_str());
     mesh->mMaterialIndex = static_cast<unsigned>(b.material);
     mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
     mesh->mNumVertices = static_cast<unsigned>(b.vertices.size());
@@ -172,7 +199,24 @@ bool WriteParts(const std::string& file, const std::vector<PlacedPart>& parts, i
       mesh->mFaces[f].mIndices = new unsigned[3]{3 * f, 3 * f + 1, 3 * f + 2};
     }
     scene->mMeshes[k] = mesh;
-    scene->mRootNode->mMeshes[k] = static_cast<unsigned>(k);
+    (b.node >= 0 ? nodeMeshes[static_cast<size_t>(b.node)] : rootMeshes).push_back(static_cast<unsigned>(k));
+  }
+  auto hang = [](aiNode* node, const std::vector<unsigned>& list) {
+    node->mNumMeshes = static_cast<unsigned>(list.size());
+    if (list.empty()) return;
+    node->mMeshes = new unsigned[list.size()];
+    std::copy(list.begin(), list.end(), node->mMeshes);
+  };
+  hang(scene->mRootNode, rootMeshes);
+  if (!nodeNames.empty()) {
+    scene->mRootNode->mNumChildren = static_cast<unsigned>(nodeNames.size());
+    scene->mRootNode->mChildren = new aiNode*[nodeNames.size()];
+    for (size_t n = 0; n < nodeNames.size(); ++n) {
+      auto* child = new aiNode(nodeNames[n]);
+      child->mParent = scene->mRootNode;
+      hang(child, nodeMeshes[n]);
+      scene->mRootNode->mChildren[n] = child;
+    }
   }
 
   // The exporter writes in place: a temporary file is renamed over the
@@ -200,7 +244,7 @@ bool Write3dsFile(const std::string& file, const uint32_t* instances, int32_t te
     const LmObjectData* obj = inst ? LmObject(inst->object) : nullptr;
     if (!obj) return false;
     parts.push_back(PlacedPart{obj->points.data(), obj->points.size(), obj->polygons.data(), obj->polygons.size(),
-                               &obj->materials, inst->matrix});
+                               &obj->materials, inst->matrix, obj->parts.empty() ? nullptr : &obj->parts});
   }
   return WriteParts(file, parts, textureMode);
 }
