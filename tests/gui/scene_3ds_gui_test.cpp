@@ -184,8 +184,7 @@ TEST_F(Scene3dsGuiTest, LinesDrawnAfterTheColourBoxIsSetKeepTheirColoursInTheFil
 
 // Two blue slabs and a red smart wall drawn by clicks: the file holds three
 // meshes, one for each, named after them, the slabs' blue and the wall's
-// red, as assimp reads them back (its OBJ conversion names each object and
-// the material it uses).
+// red, as assimp reads them back.
 TEST_F(Scene3dsGuiTest, EachSlabAndWallIsAMeshOfItsOwnWithItsColour) {
   ASSERT_NE(newDrawing("Objects"), nullptr);
   gridSnapOff();
@@ -206,9 +205,9 @@ TEST_F(Scene3dsGuiTest, EachSlabAndWallIsAMeshOfItsOwnWithItsColour) {
   const std::string info = Run("assimp info '" + file + "'");
   EXPECT_EQ(Count(info, "Meshes"), 3) << info;
   EXPECT_EQ(Count(info, "Materials"), 2) << info;
-  // The objects by name, as the node each mesh hangs from ("Slab1_0 (mesh
-  // 0)" under "Slab1"), and the colour of each mesh's material, from the
-  // OBJ conversion ("g 0" then "usemtl").
+  // The objects by name, as the exporter names their meshes ("Scene_Slab1_0
+  // (mesh 0)"), and the colour of each mesh's material, from the OBJ
+  // conversion ("g 0" then "usemtl").
   std::map<std::string, std::string> meshOfObject;
   {
     std::istringstream lines(info);

@@ -1,7 +1,7 @@
 // The 3DS file behind lmW3DS: every object of the drawing the polygons
-// name becomes a node of that name with a mesh for each of its materials,
-// wherever its polygons were placed; polygons that name none make a mesh
-// for each material of each placed object. The polygons are fanned into
+// name becomes a mesh of that name for each of its materials, wherever its
+// polygons were placed; polygons that name none make a mesh for each
+// material of each placed object. The polygons are fanned into
 // triangles and moved by the instance's matrix; every material block is a
 // 3DS material; assimp's exporter writes the file. Texture maps follow the texture mode: none, the
 // texture files by name, or copies beside the file under 8.3 names.
@@ -27,7 +27,7 @@ namespace {
 
 struct MeshBuild {
   int32_t material = 0;
-  int32_t node = -1;  // the named object's node, -1 for none
+  int32_t object = -1;  // the named object, -1 for none
   std::vector<aiVector3D> vertices;
   std::vector<aiVector3D> uvs;
 };
@@ -124,22 +124,22 @@ bool WriteParts(const std::string& file, const std::vector<PlacedPart>& parts, i
   std::vector<MeshBuild> meshes;
   // The named objects in order of their first polygon, and the mesh of
   // each of their materials: an object whose polygons lie in several
-  // placed objects (it had more than one material, or filled an area
-  // object) is still one node.
-  std::vector<std::string> nodeNames;
-  std::map<std::string, int32_t> nodeOf;
-  std::map<std::pair<int32_t, int32_t>, size_t> meshOfNodeMaterial;
+  // placed objects (it filled an area object, or its pieces have other
+  // materials) still has one mesh for each material.
+  std::vector<std::string> objectNames;
+  std::map<std::string, int32_t> objectOf;
+  std::map<std::pair<int32_t, int32_t>, size_t> meshOfObjectMaterial;
   for (const PlacedPart& part : parts) {
     std::map<int32_t, size_t> meshOfMaterial;
     size_t nextRun = 0;
-    int32_t node = -1;
+    int32_t object = -1;
     for (size_t i = 0; i < part.polygonCount; ++i) {
       if (part.parts)
         while (nextRun < part.parts->size() && (*part.parts)[nextRun].first <= i) {
           const std::string& name = (*part.parts)[nextRun++].name;
-          auto [nit, newNode] = nodeOf.emplace(name, static_cast<int32_t>(nodeNames.size()));
-          if (newNode) nodeNames.push_back(name);
-          node = nit->second;
+          auto [nit, newObject] = objectOf.emplace(name, static_cast<int32_t>(objectNames.size()));
+          if (newObject) objectNames.push_back(name);
+          object = nit->second;
         }
       const ScenePolygon& p = part.polygons[i];
       if (p.count < 3 || static_cast<size_t>(p.material) >= part.materials->size()) continue;
@@ -150,9 +150,9 @@ bool WriteParts(const std::string& file, const std::vector<PlacedPart>& parts, i
       auto [it, added] = materials.emplace(key, static_cast<int32_t>(materialOrder.size()));
       if (added) materialOrder.push_back(key);
       const size_t next = meshes.size();
-      const size_t at = node >= 0 ? meshOfNodeMaterial.emplace(std::pair{node, it->second}, next).first->second
-                                  : meshOfMaterial.emplace(it->second, next).first->second;
-      if (at == next) meshes.push_back(MeshBuild{it->second, node, {}, {}});
+      const size_t at = object >= 0 ? meshOfObjectMaterial.emplace(std::pair{object, it->second}, next).first->second
+                                    : meshOfMaterial.emplace(it->second, next).first->second;
+      if (at == next) meshes.push_back(MeshBuild{it->second, object, {}, {}});
       MeshBuild& mesh = meshes[at];
       const ScenePoint* corners = part.points + p.first;
       for (size_t k = 1; k + 1 < p.count; ++k)
@@ -172,16 +172,18 @@ bool WriteParts(const std::string& file, const std::vector<PlacedPart>& parts, i
     scene->mMaterials[k] = MakeMaterial(materialOrder[k], static_cast<int32_t>(k), textureMode, file, copies);
   scene->mNumMeshes = static_cast<unsigned>(meshes.size());
   scene->mMeshes = new aiMesh*[scene->mNumMeshes];
+  // Every mesh hangs from the root, an object's named after it: the
+  // exporter writes the meshes of several nodes in the order of the nodes'
+  // addresses in its own copy of the scene, which would make the same
+  // drawing give files of another order from run to run.
   scene->mRootNode = new aiNode("Scene");
-  // The meshes of no object hang from the root, each named object's from a
-  // node of its own name.
-  std::vector<std::vector<unsigned>> nodeMeshes(nodeNames.size());
-  std::vector<unsigned> rootMeshes;
+  scene->mRootNode->mNumMeshes = scene->mNumMeshes;
+  scene->mRootNode->mMeshes = new unsigned[scene->mNumMeshes];
   for (size_t k = 0; k < meshes.size(); ++k) {
     const MeshBuild& b = meshes[k];
     auto* mesh = new aiMesh;
-    // The exporter names an object's meshes after its node ("Wall1_0").
-    if (b.node < 0) mesh->mName = aiString(("Object" + std::to_string(k + 1)).c_str());
+    mesh->mName = aiString(b.object >= 0 ? objectNames[static_cast<size_t>(b.object)].c_str()
+                                       : ("Object" + std::to_string(k + 1)).c_str());
     mesh->mMaterialIndex = static_cast<unsigned>(b.material);
     mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
     mesh->mNumVertices = static_cast<unsigned>(b.vertices.size());
@@ -199,24 +201,7 @@ bool WriteParts(const std::string& file, const std::vector<PlacedPart>& parts, i
       mesh->mFaces[f].mIndices = new unsigned[3]{3 * f, 3 * f + 1, 3 * f + 2};
     }
     scene->mMeshes[k] = mesh;
-    (b.node >= 0 ? nodeMeshes[static_cast<size_t>(b.node)] : rootMeshes).push_back(static_cast<unsigned>(k));
-  }
-  auto hang = [](aiNode* node, const std::vector<unsigned>& list) {
-    node->mNumMeshes = static_cast<unsigned>(list.size());
-    if (list.empty()) return;
-    node->mMeshes = new unsigned[list.size()];
-    std::copy(list.begin(), list.end(), node->mMeshes);
-  };
-  hang(scene->mRootNode, rootMeshes);
-  if (!nodeNames.empty()) {
-    scene->mRootNode->mNumChildren = static_cast<unsigned>(nodeNames.size());
-    scene->mRootNode->mChildren = new aiNode*[nodeNames.size()];
-    for (size_t n = 0; n < nodeNames.size(); ++n) {
-      auto* child = new aiNode(nodeNames[n]);
-      child->mParent = scene->mRootNode;
-      hang(child, nodeMeshes[n]);
-      scene->mRootNode->mChildren[n] = child;
-    }
+    scene->mRootNode->mMeshes[k] = static_cast<unsigned>(k);
   }
 
   // The exporter writes in place: a temporary file is renamed over the

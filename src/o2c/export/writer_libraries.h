@@ -256,8 +256,8 @@ int32_t LmLiveHandles();
 
 // The 3DS writer behind lmW3DS (writer_3ds.cpp): true when the file was
 // written. The polygons of each named object make meshes of their own (one
-// for each of its materials) under a node of the object's name; the others
-// a mesh for each material of each placed object. Texture mode 0 writes no maps, 1 names the texture files, 2
+// for each of its materials) of the object's name; the others a mesh for
+// each material of each placed object. Texture mode 0 writes no maps, 1 names the texture files, 2
 // copies them beside the file under 8.3 names.
 bool Write3dsFile(const std::string& file, const uint32_t* instances, int32_t textureMode);
 // The same for a whole scene, each object placed by its matrix.
