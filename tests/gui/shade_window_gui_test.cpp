@@ -8,7 +8,9 @@
 
 #include <QtGui/QAction>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
@@ -38,6 +40,7 @@
 #include "database/shade_settings.h"
 #include "shell/drawform.h"
 #include "shell/main_window.h"
+#include "shell/toolbar_status.h"
 #include "shell/toolbars.h"
 #include "support/command_driver.h"
 #include "support/real_window.h"
@@ -137,6 +140,48 @@ TEST_F(ShadeWindowGuiTest, TheShaderButtonShadesAndTheCommandsKeysWorkUntilShift
   EXPECT_EQ(GetGLShadeInt("glAmbInt", 0), 100);
   Fn(20);
   EXPECT_FALSE(StateOnStack(kMenuShadeCommand));
+}
+
+// A wall of a line drawn with the drawing's Z height after the toolbar's
+// colour box is set to Blue is shaded blue beside the red square: the shade
+// window keeps each entity's colour.
+TEST_F(ShadeWindowGuiTest, ALineDrawnAfterTheColourBoxIsSetToBlueIsShadedBlue) {
+  TStatusToolbar* status = MainToolbars() ? MainToolbars()->Status() : nullptr;
+  ASSERT_NE(status, nullptr);
+  QComboBox* box = status->ColorCombo();
+  box->showPopup();
+  settle();
+  bool chosen = false;
+  for (int i = 0; i < box->count() && !chosen; ++i) {
+    if (box->itemText(i).trimmed() != "Blue") continue;
+    box->view()->setCurrentIndex(box->model()->index(i, 0));
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    settle();
+    chosen = true;
+  }
+  ASSERT_TRUE(chosen);
+  SetSavevarZHeight(96 * 32.0);
+  click(QPoint(300, 150));
+  click(QPoint(450, 150));
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  // In plan the wall stands edge on: it is shaded as seen from the side.
+  menu("mViewIsometric");
+  settle();
+  QToolButton* button = ShaderButton();
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button, Qt::LeftButton);
+  settle();
+  ASSERT_EQ(ShadeWindows().size(), 1u);
+  const QImage shown = ShadeWindows()[0]->widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int blue = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) {
+      const QRgb c = shown.pixel(x, y);
+      if (qBlue(c) > 60 && qRed(c) < 40 && qGreen(c) < 40) ++blue;
+    }
+  EXPECT_GT(blue, 300) << "the blue line's wall";
+  EXPECT_GT(RedPixels(shown), 1000) << "the red square";
 }
 
 // F9 of the shade command asks for the entities that receive shadows in

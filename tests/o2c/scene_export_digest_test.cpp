@@ -248,7 +248,10 @@ TEST_F(SceneExportDigestTest, ADrawingOfEveryKindInTwentyMaterialsIsWrittenAsBef
   EXPECT_EQ(Export("turned.o2c", &TrianglesTurned), (Digest{466311u, 3710353425334405538ull}));
   EXPECT_EQ(Export("colour.o2c", &ByColour), (Digest{290577u, 2682955690740331618ull}));
   EXPECT_EQ(Export("layer.o2c", &ByLayer), (Digest{287804u, 3391461288436780924ull}));
-  EXPECT_EQ(Export("scene.3ds", &ThreeDs), (Digest{217489u, 12631701179780545011ull}));
+  // The 3DS file's sum was taken again when each object of the drawing
+  // became a mesh of its own, named after it, instead of each area
+  // object's material: the scene files above did not change.
+  EXPECT_EQ(Export("scene.3ds", &ThreeDs), (Digest{172108u, 10565393243623364623ull}));
 }
 
 TEST_F(SceneExportDigestTest, ADrawingOfAThousandMaterialsIsWrittenAsBefore) {

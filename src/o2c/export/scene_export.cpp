@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "core/short_strings.h"
 #include "database/address_space.h"
 #include "database/entity_copy.h"
+#include "database/entity_names.h"
 #include "database/entity_store.h"
 #include "database/extents.h"
 #include "database/iteration_modes.h"
@@ -390,6 +392,12 @@ void TViewVazez::Start() {
   lightRecords_.clear();
   writerTotal = 0;
   textureCounter_ = 0;
+  walkDepth_ = 0;
+  objectNumber_ = 0;
+  objectCount_ = 0;
+  objectName_.clear();
+  objectNumberOfKind_.clear();
+  objectNamesUsed_.clear();
   usedSelection_ = false;
   cancelled = false;
 }
@@ -576,7 +584,10 @@ void TViewVazez::ExportEntity(const EntRecord& e, const mat4& m, PipeCtx& c) {
       !TextureExportable(e))
     return;
   TAreaObj* const outerArea = currentList_->current;
+  if (walkDepth_ == 0 && settings.threeDs) BeginObject(e);
+  ++walkDepth_;
   ChooseArea(e);
+  if (objectNumber_ != 0 && currentList_->current) HandAreaToObject(*currentList_->current);
   const point outerOrigin = textureOrigin_;
   const AddrSpaceId active = ActiveAddrSpaceId();
   if (!undoKnown_ || active != undoSpace_) {
@@ -616,9 +627,11 @@ void TViewVazez::ExportEntity(const EntRecord& e, const mat4& m, PipeCtx& c) {
     UndoResume(undo, token);
     currentList_->current = outerArea;
     textureOrigin_ = outerOrigin;
+    if (--walkDepth_ == 0) objectNumber_ = 0;
     throw;
   }
   UndoResume(undo, token);
+  if (--walkDepth_ == 0) objectNumber_ = 0;
   if (c.sym_nesting == 0 && c.xref_nesting == 0) {
     // Without a form only the break key is looked for, as Progress does.
     if (progress_)
@@ -701,6 +714,36 @@ void TViewVazez::ChooseArea(const EntRecord& e) {
   }
   list.current = NewArea(key, space, m, true);
   ReadyQuadRoom(*list.current);
+}
+
+void TViewVazez::BeginObject(const EntRecord& e) {
+  objectNumber_ = 0;
+  if (!acVisu_.lmAreaObjPart) return;
+  // Named by its kind and its number among those of its kind ("Wall2"),
+  // within the ten characters older 3DS readers keep of a name.
+  constexpr size_t kNameMax = 10;
+  std::string kind;
+  entname(kind, 255, e, true, 0);
+  std::string base;
+  for (const char ch : kind)
+    if (std::isalnum(static_cast<unsigned char>(ch))) base += ch;
+  if (base.empty()) base = "Object";
+  int32_t& count = objectNumberOfKind_[base];
+  std::string name;
+  do {
+    const std::string number = std::to_string(++count);
+    name = base.substr(0, kNameMax > number.size() ? kNameMax - number.size() : 0) + number;
+  } while (!objectNamesUsed_.insert(name).second);
+  objectName_ = name;
+  objectNumber_ = ++objectCount_;
+}
+
+void TViewVazez::HandAreaToObject(TAreaObj& a) {
+  if (a.part == objectNumber_) return;
+  // The quads held for the last object are its own.
+  if (a.quads) FlushQuads(a);
+  a.part = objectNumber_;
+  if (!a.chunks.empty() && !a.chunkFull) acVisu_.lmAreaObjPart(a.openChunk, objectName_.c_str());
 }
 
 // A new area's first room for quads, asked for and fetched before its first
@@ -1019,6 +1062,8 @@ void TViewVazez::AddMetres(const ScenePoint* corners, int32_t n) {
     a.openChunk = area;
     a.chunkCount = 0;
     a.chunkFull = false;
+    // An object's polygons that fill one area object go on in the next.
+    if (a.part != 0 && a.part == objectNumber_) acVisu_.lmAreaObjPart(area, objectName_.c_str());
   }
   return a.openChunk;
 }

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -137,6 +138,10 @@ struct alignas(64) TAreaObj {
   int32_t textureIndex = 0;
   std::string textureFile;
   double textureScale = 1.0;
+  // The drawing's object (by its number in the export, 0 for none) whose
+  // polygons the area's open area object takes now: a 3DS file keeps each
+  // object a mesh of its own.
+  uint32_t part = 0;
 };
 
 class TViewVazez;
@@ -323,6 +328,10 @@ class TViewVazez {
   void EndRun();
   void Finish();
   KRVN_WALK_CALL void ChooseArea(const EntRecord& e);
+  // The entity at the outermost level begins an object of the 3DS file, and
+  // the current area's polygons are handed to it.
+  void BeginObject(const EntRecord& e);
+  void HandAreaToObject(TAreaObj& a);
   KRVN_WALK_CALL TAreaObj* NewArea(lgl_addr key, uint64_t space, const MaterialRec& m, bool applyFixed);
   KRVN_WALK_CALL void ExportSymbol(const EntRecord& inst, const mat4& m, PipeCtx& c);
   KRVN_WALK_CALL void ExportXref(const EntRecord& inst, const mat4& m, PipeCtx& c);
@@ -388,6 +397,15 @@ class TViewVazez {
   MaterialIndex materials_{false};
   int32_t textureCounter_ = 0;
   std::unique_ptr<TFoStartVazez> progress_;
+  // The object of the 3DS file the walk is in: the entity at the outermost
+  // level (a symbol's or an object entity's pieces belong to it), its number
+  // (0 outside the walk) and its name, each name once in a file.
+  int32_t walkDepth_ = 0;
+  uint32_t objectNumber_ = 0;
+  std::string objectName_;
+  uint32_t objectCount_ = 0;
+  std::map<std::string, int32_t> objectNumberOfKind_;
+  std::set<std::string> objectNamesUsed_;
   bool usedSelection_ = false;
   bool ownsRun_ = false;
 };

@@ -1,17 +1,21 @@
-// The 3DS file behind lmW3DS: every placed object becomes meshes (one per
-// material of the object, its polygons fanned into triangles and moved by
-// the instance's matrix), every material block a 3DS material, written by
-// assimp's exporter. Texture maps follow the texture mode: none, the
+// The 3DS file behind lmW3DS: every object of the drawing the polygons
+// name becomes a mesh of that name for each of its materials, wherever its
+// polygons were placed; polygons that name none make a mesh for each
+// material of each placed object. The polygons are fanned into
+// triangles and moved by the instance's matrix; every material block is a
+// 3DS material; assimp's exporter writes the file. Texture maps follow the texture mode: none, the
 // texture files by name, or copies beside the file under 8.3 names.
 #include <assimp/Exporter.hpp>
 #include <assimp/material.h>
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "o2c/export/writer_libraries.h"
@@ -23,6 +27,7 @@ namespace {
 
 struct MeshBuild {
   int32_t material = 0;
+  int32_t object = -1;  // the named object, -1 for none
   std::vector<aiVector3D> vertices;
   std::vector<aiVector3D> uvs;
 };
@@ -109,6 +114,7 @@ struct PlacedPart {
   size_t polygonCount;
   const std::vector<SceneMaterial>* materials;
   std::array<float, 16> matrix;
+  const std::vector<LmPart>* parts = nullptr;  // null: no polygon names an object
 };
 
 bool WriteParts(const std::string& file, const std::vector<PlacedPart>& parts, int32_t textureMode) {
@@ -116,9 +122,25 @@ bool WriteParts(const std::string& file, const std::vector<PlacedPart>& parts, i
   std::map<MaterialKey, int32_t> materials;
   std::vector<MaterialKey> materialOrder;
   std::vector<MeshBuild> meshes;
+  // The named objects in order of their first polygon, and the mesh of
+  // each of their materials: an object whose polygons lie in several
+  // placed objects (it filled an area object, or its pieces have other
+  // materials) still has one mesh for each material.
+  std::vector<std::string> objectNames;
+  std::map<std::string, int32_t> objectOf;
+  std::map<std::pair<int32_t, int32_t>, size_t> meshOfObjectMaterial;
   for (const PlacedPart& part : parts) {
     std::map<int32_t, size_t> meshOfMaterial;
+    size_t nextRun = 0;
+    int32_t object = -1;
     for (size_t i = 0; i < part.polygonCount; ++i) {
+      if (part.parts)
+        while (nextRun < part.parts->size() && (*part.parts)[nextRun].first <= i) {
+          const std::string& name = (*part.parts)[nextRun++].name;
+          auto [nit, newObject] = objectOf.emplace(name, static_cast<int32_t>(objectNames.size()));
+          if (newObject) objectNames.push_back(name);
+          object = nit->second;
+        }
       const ScenePolygon& p = part.polygons[i];
       if (p.count < 3 || static_cast<size_t>(p.material) >= part.materials->size()) continue;
       // A polygon that runs past the object's points is left out.
@@ -127,9 +149,11 @@ bool WriteParts(const std::string& file, const std::vector<PlacedPart>& parts, i
       MaterialKey key{material.block, material.texture};
       auto [it, added] = materials.emplace(key, static_cast<int32_t>(materialOrder.size()));
       if (added) materialOrder.push_back(key);
-      auto [mit, newMesh] = meshOfMaterial.emplace(it->second, meshes.size());
-      if (newMesh) meshes.push_back(MeshBuild{it->second, {}, {}});
-      MeshBuild& mesh = meshes[mit->second];
+      const size_t next = meshes.size();
+      const size_t at = object >= 0 ? meshOfObjectMaterial.emplace(std::pair{object, it->second}, next).first->second
+                                    : meshOfMaterial.emplace(it->second, next).first->second;
+      if (at == next) meshes.push_back(MeshBuild{it->second, object, {}, {}});
+      MeshBuild& mesh = meshes[at];
       const ScenePoint* corners = part.points + p.first;
       for (size_t k = 1; k + 1 < p.count; ++k)
         for (size_t c : {size_t{0}, k, k + 1}) {
@@ -148,13 +172,18 @@ bool WriteParts(const std::string& file, const std::vector<PlacedPart>& parts, i
     scene->mMaterials[k] = MakeMaterial(materialOrder[k], static_cast<int32_t>(k), textureMode, file, copies);
   scene->mNumMeshes = static_cast<unsigned>(meshes.size());
   scene->mMeshes = new aiMesh*[scene->mNumMeshes];
+  // Every mesh hangs from the root, an object's named after it: the
+  // exporter writes the meshes of several nodes in the order of the nodes'
+  // addresses in its own copy of the scene, which would make the same
+  // drawing give files of another order from run to run.
   scene->mRootNode = new aiNode("Scene");
   scene->mRootNode->mNumMeshes = scene->mNumMeshes;
   scene->mRootNode->mMeshes = new unsigned[scene->mNumMeshes];
   for (size_t k = 0; k < meshes.size(); ++k) {
     const MeshBuild& b = meshes[k];
     auto* mesh = new aiMesh;
-    mesh->mName = aiString(("Object" + std::to_string(k + 1)).c_str());
+    mesh->mName = aiString(b.object >= 0 ? objectNames[static_cast<size_t>(b.object)].c_str()
+                                       : ("Object" + std::to_string(k + 1)).c_str());
     mesh->mMaterialIndex = static_cast<unsigned>(b.material);
     mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
     mesh->mNumVertices = static_cast<unsigned>(b.vertices.size());
@@ -200,7 +229,7 @@ bool Write3dsFile(const std::string& file, const uint32_t* instances, int32_t te
     const LmObjectData* obj = inst ? LmObject(inst->object) : nullptr;
     if (!obj) return false;
     parts.push_back(PlacedPart{obj->points.data(), obj->points.size(), obj->polygons.data(), obj->polygons.size(),
-                               &obj->materials, inst->matrix});
+                               &obj->materials, inst->matrix, obj->parts.empty() ? nullptr : &obj->parts});
   }
   return WriteParts(file, parts, textureMode);
 }

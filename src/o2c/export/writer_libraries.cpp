@@ -355,6 +355,20 @@ int32_t lmAreaObjAddPol(uint32_t area, int32_t, const LmPolygon* polygon, int32_
   return AddPolygon(*a, polygon->points[0], nullptr, n, edges, material, texture) ? 1 : 0;
 }
 
+int32_t lmAreaObjPart(uint32_t area, const char* name) {
+  AreaData* a = AreaOf(area);
+  if (!a || !name) return 0;
+  a->roomQuads = 0;
+  std::vector<LmPart>& parts = a->object.parts;
+  const auto first = static_cast<uint32_t>(a->polygonsUsed);
+  // A run that got no polygon is taken over by the next.
+  if (!parts.empty() && parts.back().first == first)
+    parts.back().name = name;
+  else
+    parts.push_back(LmPart{first, name});
+  return 1;
+}
+
 int32_t lmAreaObjAddLamp(uint32_t area, const float* position, const float* colour) {
   AreaData* a = AreaOf(area);
   if (!a || !position || !colour) return 0;
@@ -619,6 +633,7 @@ const Entry kEntries[] = {
     {kObjectBuilderLibrary, "lmAreaObjQuadRoom", Fn(&lmAreaObjQuadRoom)},
     {kObjectBuilderLibrary, "lmAreaObjAddRoomQuads", Fn(&lmAreaObjAddRoomQuads)},
     {kObjectBuilderLibrary, "lmAreaObjAddPol", Fn(&lmAreaObjAddPol)},
+    {kObjectBuilderLibrary, "lmAreaObjPart", Fn(&lmAreaObjPart)},
     {kObjectBuilderLibrary, "lmMakeIObj", Fn(&lmMakeIObj)},
     {kObjectBuilderLibrary, "lmDelIObj", Fn(&lmDelIObj)},
     {kObjectBuilderLibrary, "lmLoadTex", Fn(&lmLoadTex)},
@@ -728,6 +743,7 @@ void TAcVisu::Bind() {
   BindAs(lmAreaObjQuadRoom, Lookup("lmAreaObjQuadRoom", false));
   BindAs(lmAreaObjAddRoomQuads, Lookup("lmAreaObjAddRoomQuads", false));
   BindAs(lmAreaObjAddPol, Lookup("lmAreaObjAddPol", true));
+  BindAs(lmAreaObjPart, Lookup("lmAreaObjPart", false));
   BindAs(lmMakeIObj, Lookup("lmMakeIObj", true));
   BindAs(lmDelIObj, Lookup("lmDelIObj", true));
   BindAs(lmLoadTex, Lookup("lmLoadTex", true));

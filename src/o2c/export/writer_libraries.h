@@ -97,6 +97,11 @@ using LmAreaObjAddRoomQuadsFn = int32_t (*)(uint32_t area, int32_t count, int32_
                                             const SceneMaterialBlock* material, const char* texture);
 using LmAreaObjAddPolFn = int32_t (*)(uint32_t area, int32_t, const LmPolygon* polygon, int32_t edges,
                                       const SceneMaterialBlock* material, const char* texture);
+// The polygons that come to the area from here on belong to the drawing's
+// object of that name (a wall, a slab, a symbol instance), which the 3DS
+// file keeps as a mesh of its own. Quads written into a room and not yet
+// handed over must be handed over first: the call gives the room back.
+using LmAreaObjPartFn = int32_t (*)(uint32_t area, const char* name);
 using LmMakeIObjFn = int32_t (*)(uint32_t object, int32_t, const uint32_t* texture, int32_t, int32_t, int32_t,
                                  int32_t, const float* matrix16, uint32_t* instance);
 using LmDelIObjFn = int32_t (*)(uint32_t* instance, const int32_t* zero);
@@ -166,6 +171,8 @@ class TAcVisu : public TDllCase {
   LmAreaObjQuadRoomFn lmAreaObjQuadRoom = nullptr;
   LmAreaObjAddRoomQuadsFn lmAreaObjAddRoomQuads = nullptr;
   LmAreaObjAddPolFn lmAreaObjAddPol = nullptr;
+  // Null in a builder without it: the objects' polygons then go by material alone.
+  LmAreaObjPartFn lmAreaObjPart = nullptr;
   LmMakeIObjFn lmMakeIObj = nullptr;
   LmDelIObjFn lmDelIObj = nullptr;
   LmLoadTexFn lmLoadTex = nullptr;
@@ -211,9 +218,17 @@ using ScenePointArray = std::vector<ScenePoint, UninitialisedAllocator<ScenePoin
 using ScenePolygonArray = std::vector<ScenePolygon, UninitialisedAllocator<ScenePolygon>>;
 using EdgeWordArray = std::vector<int32_t, UninitialisedAllocator<int32_t>>;
 
+// A run of an area object's polygons that belongs to one object of the
+// drawing: from polygon first to the next run's first.
+struct LmPart {
+  uint32_t first = 0;
+  std::string name;
+};
+
 // An area object as the builder keeps it: its polygons over one run of
 // corners, each with its edge word and its material (an index into the
-// object's own materials), and its lamps.
+// object's own materials), its lamps, and which of the drawing's objects
+// its polygons belong to (none named: they belong to none).
 struct LmObjectData {
   float smoothing = 30;
   ScenePointArray points;
@@ -223,6 +238,7 @@ struct LmObjectData {
   EdgeWordArray edges;
   std::vector<SceneMaterial> materials;
   std::vector<SceneLamp> lamps;
+  std::vector<LmPart> parts;
 };
 
 struct LmInstanceData {
@@ -239,7 +255,9 @@ const LmInstanceData* LmInstance(uint32_t instance);
 int32_t LmLiveHandles();
 
 // The 3DS writer behind lmW3DS (writer_3ds.cpp): true when the file was
-// written. Texture mode 0 writes no maps, 1 names the texture files, 2
+// written. The polygons of each named object make meshes of their own (one
+// for each of its materials) of the object's name; the others a mesh for
+// each material of each placed object. Texture mode 0 writes no maps, 1 names the texture files, 2
 // copies them beside the file under 8.3 names.
 bool Write3dsFile(const std::string& file, const uint32_t* instances, int32_t textureMode);
 // The same for a whole scene, each object placed by its matrix.
