@@ -11,7 +11,10 @@
 //   FirstPicture  open_ms, first_picture_ms (the first redraw after the
 //                 open, wall clock) and their cpu_ counterparts (the
 //                 thread's processor time); replay_ms, the same view drawn
-//                 again from the list the first picture left; whole_walk_ms,
+//                 again from the list the first picture left; extents_ms,
+//                 the layers' extents taken anew after it, as the View
+//                 menu's zoom to extents takes them (the first picture's
+//                 walk measures the layers of lines for it); whole_walk_ms,
 //                 the same first picture by the walk that lists the whole
 //                 drawing (the way before the first view's box was listed
 //                 alone). The target is a first picture within 2 s of
@@ -46,6 +49,7 @@
 #include "core/global_state.h"
 #include "core/program_folder.h"
 #include "database/address_space.h"
+#include "database/extents.h"
 #include "display/display_hooks.h"
 #include "display/display_list.h"
 #include "display/drawing_surface.h"
@@ -125,7 +129,7 @@ void BM_FirstPicture(benchmark::State& state) {
   const std::filesystem::path path = std::filesystem::absolute(given);
   const std::string file = platform::FromNativePath(path.string());
   const std::string work = platform::FromNativePath(path.string() + ".first_picture_bench.kvw");
-  double open = 0, first = 0, replay = 0, whole = 0, cpuOpen = 0, cpuFirst = 0;
+  double open = 0, first = 0, replay = 0, extents = 0, whole = 0, cpuOpen = 0, cpuFirst = 0;
   int64_t differing = 0;
   int32_t listed = 0;
   for (auto _ : state) {
@@ -164,6 +168,9 @@ void BM_FirstPicture(benchmark::State& state) {
     RedrawScaleTableView();
     replay += WallMs() - t0;
     differing += Differing(surface->WindowImage(), picture);
+    t0 = WallMs();
+    lyr_recalc_extents();
+    extents += WallMs() - t0;
     // The reference: the same view from an empty list by the whole walk,
     // as the redraw made it before it listed the first view's box alone.
     dl_clear(*surface->display_list);
@@ -187,6 +194,7 @@ void BM_FirstPicture(benchmark::State& state) {
   state.counters["cpu_open_ms"] = cpuOpen / n;
   state.counters["cpu_first_picture_ms"] = cpuFirst / n;
   state.counters["replay_ms"] = replay / n;
+  state.counters["extents_ms"] = extents / n;
   state.counters["whole_walk_ms"] = whole / n;
   state.counters["listed"] = listed;
   if (!FirstOnly()) {

@@ -665,6 +665,10 @@ bool SettlePending(TKVAddrSpace& s) {
   platform::ReleaseFileView(s.settledView, s.settledViewBytes);
   s.settledView = oldView;
   s.settledViewBytes = oldBytes;
+  // The store reads the working file's mapping from now on: the drawing's
+  // pages that the open and the first picture read would otherwise stay
+  // in the program's memory beside the same pages of the working file.
+  platform::DropFileViewPages(s.settledView, s.settledViewBytes);
   if (oldFd >= 2) platform::CloseDescriptor(oldFd);
   s.pending.reset();
   return true;

@@ -113,8 +113,10 @@ class DisplayHooks {
                                   point& /*min*/, point& /*max*/) {
     return false;
   }
-  // Only the layers' records were written, moving the store's write clock
-  // from before to after: what the display knew of the extents holds on.
+  // Only records that hold no entity were written (the layers' records, or
+  // the drawing's header, views and line types), moving the store's write
+  // clock from before to after: what the display knew of the extents holds
+  // on.
   virtual void LayerExtentsStored(const TKVAddrSpace* /*space*/, uint64_t /*before*/, uint64_t /*after*/) {}
 };
 DisplayHooks& Display();

@@ -655,8 +655,8 @@ void dl_set_incomplete(KVDispList& l);
 // otherwise.
 bool dl_walked_layer_extents(const KVDispList& l, const TKVAddrSpace* space, uint64_t clock, lgl_addr layer,
                              point& min, point& max);
-// The space's write clock moved from before to after by writes of layer
-// records alone: extents that held before hold after.
+// The space's write clock moved from before to after by writes of records
+// that hold no entity: extents that held before hold after.
 void dl_walked_extents_moved(KVDispList& l, const TKVAddrSpace* space, uint64_t before, uint64_t after);
 bool dl_ent_drop(KVDispList& l, lgl_addr addr, bool erase);
 bool dl_replay(KVDispList& l, int32_t& breakCode);

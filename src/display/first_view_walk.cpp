@@ -6,10 +6,12 @@
 #include "database/address_space.h"
 #include "database/blocks.h"
 #include "database/byte_fields.h"
+#include "database/entity_extents.h"
 #include "database/entity_layout.h"
 #include "database/entity_record.h"
 #include "database/layer_chain_check.h"
 #include "database/layers.h"
+#include "database/stored_entity.h"
 #include "display/display_list.h"
 
 namespace krvn {
@@ -56,14 +58,19 @@ class Blocks {
   const uint8_t* frame_ = nullptr;
 };
 
-// Whether the bare line at a lies clear of the box: its ends, read from its
-// kind block, and its overshoot, from its head, keep every piece it draws
-// outside. A line that cannot be read so is not clear: the redraw reads it.
-bool LineClear(TKVAddrSpace* s, lgl_addr a, Point2D lo, Point2D hi) {
+// A bare line's ends as its read gives them (the elevations as the kind
+// block's rows read them), and its overshoot, from its head.
+struct BareLine {
+  point p1, p2;
+  double overshoot;
+};
+
+// False when the line at a cannot be read so: the redraw then reads it.
+bool ReadBareLine(TKVAddrSpace* s, lgl_addr a, BareLine& l) {
   Blocks blocks(s);
   const uint8_t* b = blocks.At(a);
   if (!b) return false;
-  const double overshoot = std::fabs(Get<double>(b, 40));
+  l.overshoot = std::fabs(Get<double>(b, 40));
   lgl_addr link = Get<lgl_addr>(b, 0);
   // The kind block follows the head's four blocks; a link back to the
   // first ends the read as the record's read ends.
@@ -71,15 +78,52 @@ bool LineClear(TKVAddrSpace* s, lgl_addr a, Point2D lo, Point2D hi) {
     if (eq_lgl_addr(link, a) || !(b = blocks.At(link))) return false;
     link = Get<lgl_addr>(b, 0);
   }
-  const double x1 = Get<double>(b, 8), y1 = Get<double>(b, 16);
-  const double x2 = Get<double>(b, 32), y2 = Get<double>(b, 40);
+  l.p1 = point{Get<double>(b, 8), Get<double>(b, 16), blk_getreal(b, 3)};
+  l.p2 = point{Get<double>(b, 32), Get<double>(b, 40), blk_getreal(b, 6)};
+  return true;
+}
+
+// Whether the line's ends and overshoot keep every piece it draws outside
+// the box.
+bool LineClear(const BareLine& l, Point2D lo, Point2D hi) {
   // Comparisons with a value that is not a number are false: such a line is
   // never clear.
-  const double r = overshoot;
+  const double r = l.overshoot;
   if (!(r < 1e300)) return false;
-  return std::max(x1, x2) + r < lo.x || std::min(x1, x2) - r > hi.x || std::max(y1, y2) + r < lo.y ||
-         std::min(y1, y2) - r > hi.y;
+  return std::max(l.p1.x, l.p2.x) + r < lo.x || std::min(l.p1.x, l.p2.x) - r > hi.x ||
+         std::max(l.p1.y, l.p2.y) + r < lo.y || std::min(l.p1.y, l.p2.y) - r > hi.y;
 }
+
+// One layer's extents folded as the whole walk's measure folds a line's
+// box (display/redraw), to the same bits: min and max of finite values do
+// not depend on the order they come in, but for the sign of a zero, so a
+// layer with a negative zero is left to the store.
+struct LineFold {
+  bool measurable = true;
+  bool any = false;
+  point min{0, 0, 0};
+  point max{0, 0, 0};
+
+  void Add(const BareLine& l) {
+    const point a = l.p1, b = l.p2;
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
+    if ((a.x == 0 && std::signbit(a.x)) || (a.y == 0 && std::signbit(a.y)) || (b.x == 0 && std::signbit(b.x)) ||
+        (b.y == 0 && std::signbit(b.y))) {
+      measurable = false;
+      return;
+    }
+    const point lo{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+    const point hi{std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+    if (!any) {
+      min = lo;
+      max = hi;
+      any = true;
+    } else {
+      pnt_min(lo, min);
+      pnt_max(hi, max);
+    }
+  }
+};
 
 }  // namespace
 
@@ -116,9 +160,11 @@ bool first_view_box_holds_layers(TKVAddrSpace* space, const std::vector<lgl_addr
 }
 
 bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, Point2D boxMin, Point2D boxMax,
-                     std::vector<std::vector<lgl_addr>>& hits, int64_t& leftOut) {
+                     std::vector<std::vector<lgl_addr>>& hits, int64_t& leftOut,
+                     std::vector<DLLayerExtents>* measured) {
   hits.assign(layers.size(), {});
   leftOut = 0;
+  if (measured) measured->clear();
   if (!space) return false;
   std::vector<lgl_addr> firsts;
   std::vector<LyrRecord> records(layers.size());
@@ -129,12 +175,21 @@ bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, P
   }
   std::vector<int64_t> walked(layers.size(), 0);
   std::vector<lgl_addr> last(layers.size(), NilAddr());
+  std::vector<LineFold> folds(measured ? layers.size() : 0);
   const std::vector<bool> whole =
       WalkEntityHeadsInFileOrder(space, firsts, [&](size_t i, const EntityHead& h) {
         ++walked[i];
         last[i] = h.addr;
         const bool bare = h.kind == kEntLine && !h.record && isnil(h.atrfirst);
-        if (!bare || !LineClear(space, h.addr, boxMin, boxMax))
+        BareLine l;
+        const bool read = bare && ReadBareLine(space, h.addr, l);
+        if (measured) {
+          if (read)
+            folds[i].Add(l);
+          else
+            folds[i].measurable = false;
+        }
+        if (!read || !LineClear(l, boxMin, boxMax))
           hits[i].push_back(h.addr);
         else
           ++leftOut;
@@ -146,7 +201,21 @@ bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, P
     if (!whole[i] || walked[i] != count || !eq_lgl_addr(last[i], entlast)) {
       hits.assign(layers.size(), {});
       leftOut = 0;
+      if (measured) measured->clear();
       return false;
+    }
+  }
+  if (measured) {
+    for (size_t i = 0; i < layers.size(); ++i) {
+      if (!folds[i].measurable) continue;
+      // An empty layer measures as the whole walk's does: the empty box.
+      point lo, hi;
+      ext_empty(lo, hi);
+      if (folds[i].any) {
+        lo = folds[i].min;
+        hi = folds[i].max;
+      }
+      measured->push_back({layers[i], lo, hi});
     }
   }
   return true;

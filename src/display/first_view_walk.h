@@ -18,6 +18,7 @@ namespace krvn {
 
 struct TKVAddrSpace;
 class KVDispList;
+struct DLLayerExtents;
 
 // The incomplete mark of a list that holds every entity that can show in
 // its box (KVDispList::listed_min/max) and none outside it. Every reader
@@ -59,8 +60,11 @@ bool first_view_box_holds_layers(TKVAddrSpace* space, const std::vector<lgl_addr
 // overshoot keep it clear of the box. False, with hits left empty, when a
 // chain cannot be walked whole to its nil link or holds another number of
 // entities, or ends on another, than its layer's record says: the caller
-// then walks the chains itself. leftOut: the lines left out.
+// then walks the chains itself. leftOut: the lines left out. With
+// measured, the extents of each layer all of whose entities are bare lines
+// are added to it, measured as the whole walk measures them (DLWalkedExtents).
 bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, Point2D boxMin, Point2D boxMax,
-                     std::vector<std::vector<lgl_addr>>& hits, int64_t& leftOut);
+                     std::vector<std::vector<lgl_addr>>& hits, int64_t& leftOut,
+                     std::vector<DLLayerExtents>* measured = nullptr);
 
 }  // namespace krvn

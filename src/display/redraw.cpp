@@ -335,7 +335,14 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
   if (first_view_box_holds_layers(ActiveSpace(), layers, boxMin, boxMax)) return false;
   std::vector<std::vector<lgl_addr>> hits;
   int64_t leftOut = 0;
-  if (!first_view_hits(ActiveSpace(), layers, boxMin, boxMax, hits, leftOut)) return false;
+  // The walk reads every line's ends: it measures the layers' extents as the
+  // whole walk does, so that the first zoom to extents need not read the
+  // store again.
+  TKVAddrSpace* space = ActiveSpace();
+  const uint64_t clock = space->writeClock;
+  std::vector<DLLayerExtents> measured;
+  std::vector<DLLayerExtents>* measuring = SvClipCubeOn() ? nullptr : &measured;
+  if (!first_view_hits(space, layers, boxMin, boxMax, hits, leftOut, measuring)) return false;
   int64_t listed = 0;
   for (const auto& h : hits) listed += static_cast<int64_t>(h.size());
   dl_reserve(*list, static_cast<int32_t>(std::min<int64_t>(listed, int64_t{1} << 26)));
@@ -352,6 +359,10 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
   // A walk broken off lists less than the box: the next redraw walks anew.
   // One that took in every entity of the box, and nothing unlisted, leaves
   // a list marked as holding that box alone, unless nothing was left out.
+  // As after the whole walk: only while the drawing wrote nothing into the
+  // store.
+  if (result == 0 && measuring && space->writeClock == clock && !measured.empty())
+    list->walked_extents = DLWalkedExtents{space->id, space->stamp, clock, PaperSpaceMarking(), std::move(measured)};
   if (result == -1) {
     dl_set_incomplete(*list);
   } else if (list->incomplete == 0 && leftOut > 0) {

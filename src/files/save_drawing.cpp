@@ -78,6 +78,7 @@ bool FlushDrawing(bool keepView) {
   if (!space) return false;
   // Asked before the header is written, which is no change of the user's.
   const bool unsaved = addrSpcModified(space);
+  const uint64_t clock = space->writeClock;
   Files().StoreLineTypes(*space);
   const int32_t minutes1 = Savevar.Get<int32_t>(kSvrEditMinutes1);
   const int32_t minutes2 = Savevar.Get<int32_t>(kSvrEditMinutes2);
@@ -88,6 +89,10 @@ bool FlushDrawing(bool keepView) {
   Savevar.Set<int32_t>(kSvrEditMinutes2, now2);
   if (!keepView) view_savecurrslot();
   bool ok = PutVarsGlobal();
+  // The line types, the view and the header hold no entity: the layers'
+  // extents the display measured hold on, or the first zoom after a commit
+  // would read the whole drawing again.
+  Display().LayerExtentsStored(space, clock, space->writeClock);
   // Header and pages written make the working file whole: what a crash
   // now leaves. A journal that cannot be written never holds a save up.
   if (ok && space->journal) addrSpcCommit(space, unsaved);

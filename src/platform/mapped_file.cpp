@@ -20,4 +20,10 @@ void ReleaseFileView(const uint8_t* view, size_t bytes) {
   if (view) ::munmap(const_cast<uint8_t*>(view), bytes);
 }
 
+void DropFileViewPages(const uint8_t* view, size_t bytes) {
+  // The view is shared and read-only: no page of it holds bytes of its own
+  // that dropping it could lose.
+  if (view && bytes > 0) ::madvise(const_cast<uint8_t*>(view), bytes, MADV_DONTNEED);
+}
+
 }  // namespace krvn::platform

@@ -17,5 +17,8 @@ bool DescriptorReadOnly(int fd);
 const uint8_t* MapFileForReading(int fd, size_t bytes);
 // Gives back a view of MapFileForReading with its size; nullptr is ignored.
 void ReleaseFileView(const uint8_t* view, size_t bytes);
+// Lets the view's pages go from the process's memory while the view stays:
+// a later read of it reads the file's bytes again. nullptr is ignored.
+void DropFileViewPages(const uint8_t* view, size_t bytes);
 
 }  // namespace krvn::platform

@@ -4,6 +4,7 @@
 // views beyond the box) must still find all of it.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -16,6 +17,7 @@
 #include "core/snap_settings.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
+#include "database/extents.h"
 #include "database/iteration_modes.h"
 #include "database/layers.h"
 #include "database/selection_sets.h"
@@ -25,6 +27,7 @@
 #include "display/entity_pick.h"
 #include "display/first_view_walk.h"
 #include "display/redraw.h"
+#include "files/save_drawing.h"
 #include "shell/dynamic_snap.h"
 #include "views3d/view_keys_test.h"
 
@@ -307,6 +310,86 @@ TEST_F(FirstViewWalkTest, AZoomToExtentsAfterTheFirstPictureShowsWhatTheWholeWal
   EXPECT_EQ(Factor(), f);
   EXPECT_GT(Inked(shown), 10000);
   EXPECT_EQ(Differing(shown, whole), 0);
+}
+
+// The first picture reads every line's ends, and measures the layers that
+// hold bare lines alone as the whole walk does: the View menu's zoom to
+// extents right after it takes those, to the bit what the store gives,
+// and reads the store only for the other layers (one with curves, one
+// with a negative zero whose sign the order of the fold would decide).
+TEST_F(FirstViewWalkTest, TheFirstPictureMeasuresTheLayersOfLinesForTheZoomToExtents) {
+  constexpr int32_t kZoomToNewExtents = 6500;
+  const lgl_addr plain = layers_[0], signedZero = layers_[1], curves = layers_[2];
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> x(-300, 2100), y(-200, 1500);
+  for (int i = 0; i < 3000; ++i) {
+    const double x0 = x(rng), y0 = y(rng);
+    EntRecord e = Line(x0, y0, x0 + 9, y0 - 4, 1 + 2 * (i % 3), layers_[static_cast<size_t>(i % 3)]);
+    if (i == 9 || i == 12) {  // lines of the first layer at elevations, one below the plan
+      e.line.p1.z = i == 9 ? 12.5 : -3.25;
+      e.line.p2.z = i == 9 ? 2.0 : 1e-30;  // read as 0
+      ASSERT_TRUE(ent_update(e));
+    }
+  }
+  Line(-0.0, 5, 10, 20, 1, signedZero);
+  for (int i = 0; i < 12; ++i) {
+    EntRecord c;
+    ent_init(c, i % 2 ? kEntArc : kEntCircle);
+    c.circle.centre = point{560.0 + 25 * i, 420.0 + 30 * (i % 9), 0};
+    c.circle.radius = 20.0 + 25 * (i % 5);
+    c.circle.startang = i % 2 ? 0.4 * i : 0;
+    c.circle.endang = i % 2 ? 0.4 * i + 2.5 : 2 * std::numbers::pi;
+    Add(c, 6, curves);
+  }
+  TKVAddrSpace* space = ActiveAddrSpace();
+  const auto bits = [](point lo, point hi) {
+    std::vector<uint64_t> b;
+    for (const double v : {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z}) b.push_back(std::bit_cast<uint64_t>(v));
+    return b;
+  };
+  const auto stored = [&](lgl_addr a) {
+    ModeRecord m;
+    mode_init(m);
+    mode_1lyr(m, a);
+    point lo, hi;
+    mode_extents(m, lo, hi, 1);
+    return bits(lo, hi);
+  };
+  const auto walked = [&](lgl_addr a, std::vector<uint64_t>* box = nullptr) {
+    point lo, hi;
+    if (!dl_walked_layer_extents(List(), space, space->writeClock, a, lo, hi)) return false;
+    if (box) *box = bits(lo, hi);
+    return true;
+  };
+  Show(4, 3.0, 600, 450);
+  FirstPicture();
+  ASSERT_EQ(List().incomplete, kDLListedBox);
+  std::vector<uint64_t> box;
+  ASSERT_TRUE(walked(plain, &box));
+  EXPECT_EQ(box, stored(plain));
+  EXPECT_FALSE(walked(curves));
+  EXPECT_FALSE(walked(signedZero));
+
+  // The zoom goes to the extents the store gives, and shows there what the
+  // walk of the whole drawing shows.
+  Key(kZoomToNewExtents);
+  const QImage shown = Picture();
+  const LyrRecord r = ReadLayer(plain);
+  const point lo = r.extmin, hi = r.extmax;
+  EXPECT_EQ(bits(lo, hi), stored(plain));
+  EXPECT_GT(Inked(shown), 3000);
+  EXPECT_EQ(Differing(shown, WholeWalk()), 0);
+
+  // The window's commit timer writes the header, the view and the line
+  // types between a picture and the zoom: no entity, and what was
+  // measured holds on.
+  ASSERT_TRUE(walked(plain, &box));
+  const uint64_t before = space->writeClock;
+  ASSERT_TRUE(FlushDrawing(false));
+  ASSERT_GT(space->writeClock, before);
+  std::vector<uint64_t> after;
+  EXPECT_TRUE(walked(plain, &after));
+  EXPECT_EQ(after, box);
 }
 
 // Picks and snaps right after the first picture find entities outside the

@@ -8,10 +8,16 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "platform/file_io.h"
+#include "platform/mapped_file.h"
 #include "platform/paths.h"
 #include "support/krvn_test.h"
 
@@ -61,6 +67,44 @@ TEST_F(FileIoTest, TheDescriptorIsClosedOnceByItsLastOwner) {
   FileDescriptor missing = OpenFile(nativePath("no such file"), O_RDONLY);
   EXPECT_FALSE(missing.valid());
   EXPECT_EQ(errno, ENOENT);
+}
+
+// The resident size of the mapping that starts at view, from the process's
+// own map (kB); -1 when it is not found.
+long MappingRssKb(const uint8_t* view) {
+  std::ifstream maps("/proc/self/smaps");
+  std::string line;
+  bool in = false;
+  const unsigned long start = reinterpret_cast<unsigned long>(view);
+  while (std::getline(maps, line)) {
+    unsigned long a = 0, b = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx ", &a, &b) == 2 && line.find(' ') < line.find(':')) {
+      in = a == start;
+      continue;
+    }
+    if (in && line.rfind("Rss:", 0) == 0) return std::strtol(line.c_str() + 4, nullptr, 10);
+  }
+  return -1;
+}
+
+// A drawing's view that the store no longer reads lets its pages go, and a
+// pointer into it still reads the file's bytes.
+TEST_F(FileIoTest, AViewLetsItsPagesGoAndStillReadsTheFile) {
+  constexpr size_t kBytes = 8u << 20;
+  std::string bytes(kBytes, '\0');
+  for (size_t i = 0; i < kBytes; ++i) bytes[i] = static_cast<char>((i * 7919) >> 5);
+  writeFile("big.bin", bytes);
+  FileDescriptor fd = OpenFile(nativePath("big.bin"), O_RDONLY | O_CLOEXEC);
+  ASSERT_TRUE(fd.valid());
+  const uint8_t* view = MapFileForReading(fd.get(), kBytes);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(std::memcmp(view, bytes.data(), kBytes), 0);
+  EXPECT_GE(MappingRssKb(view), 7 * 1024);
+  DropFileViewPages(view, kBytes);
+  EXPECT_LT(MappingRssKb(view), 1024);
+  EXPECT_EQ(std::memcmp(view, bytes.data(), kBytes), 0);
+  DropFileViewPages(nullptr, kBytes);  // ignored
+  ReleaseFileView(view, kBytes);
 }
 
 TEST_F(FileIoTest, TransfersStopAtTheEndOrAtTheFirstError) {
