@@ -16,9 +16,9 @@ namespace krvn {
 
 namespace {
 
-using ParseDis = bool (*)(const uint8_t*, double&, bool&);
+using ParseDis = bool (*)(const uint8_t*, double*, bool*);
 using ParseReal = bool (*)(const uint8_t*, int32_t, double*, uint8_t*);
-using ParseAng = bool (*)(const uint8_t*, bool, double&, bool&);
+using ParseAng = bool (*)(const uint8_t*, bool, double*, bool*);
 using ParseInt = bool (*)(const uint8_t*, int32_t, int32_t*, uint8_t*);
 using FormatDis = void (*)(double, uint8_t*, int32_t, bool);
 using FormatReal = void (*)(double, uint8_t*, int32_t);
@@ -126,7 +126,7 @@ bool TKVEditDistance::Parse(const std::string& text, double& value, bool& parsed
   if (!f) return false;
   const ShortIn in(text);
   bool expression = false;
-  parsed = f(in.bytes, value, expression);
+  parsed = f(in.bytes, &value, &expression);
   return true;
 }
 
@@ -167,7 +167,7 @@ bool TKVEditAngle::Parse(const std::string& text, double& value, bool& parsed) {
   if (!f) return false;
   const ShortIn in(text);
   bool expression = false;
-  parsed = f(in.bytes, relative_, value, expression);
+  parsed = f(in.bytes, relative_, &value, &expression);
   return true;
 }
 

@@ -48,7 +48,14 @@ void COut(char* dest, std::string_view text);
 // are the boundary: every entry registered here runs its work through them.
 
 // Registers an export-form entry: the function behind the boundary.
-#define KRVN_REGISTER_EXPORT_FORM(name, fn, signature) \
-  ::krvn::RegisterExportForm(name, reinterpret_cast<::krvn::ExportFn>(::krvn::GuardedExport<fn>), signature)
+#define KRVN_REGISTER_EXPORT_FORM(name, fn, signature)                                                      \
+  ::krvn::RegisterExportForm(name, reinterpret_cast<::krvn::ExportFn>(::krvn::GuardedExport<fn>), signature, \
+                             ::krvn::ExportTypeName<decltype(::krvn::GuardedExport<fn>)>())
+
+// Registers an export-form entry whose signature text passes by pointer
+// what the function takes by reference: the entry registered is the thunk of
+// the pointer form, so a caller's pointer type is the entry's own.
+#define KRVN_REGISTER_EXPORT_FORM_POINTERS(name, fn, signature) \
+  ::krvn::RegisterExportFormAs<::krvn::ExportPointerFormOf<fn>, fn>(name, signature)
 
 }  // namespace krvn::api

@@ -18,13 +18,20 @@ std::map<std::string, ExportEntry, std::less<>>& Table() {
   return table;
 }
 
-void Put(std::string_view name, ExportFn fn, std::string_view signature, bool exportForm = false) {
+void Put(std::string_view name, ExportFn fn, std::string_view signature, std::string_view type,
+         bool exportForm = false) {
   ExportEntry& e = Table()[std::string(name)];
   if (e.exportForm && !exportForm) return;
   e.name = std::string(name);
   e.fn = fn;
   e.signature = std::string(signature);
   e.exportForm = exportForm;
+  e.type = std::string(type);
+}
+
+template <auto F>
+void PutGuarded(std::string_view name, std::string_view signature) {
+  Put(name, reinterpret_cast<ExportFn>(GuardedExport<F>), signature, ExportTypeName<decltype(GuardedExport<F>)>());
 }
 
 // The exports of the drawing store.
@@ -35,16 +42,16 @@ void RegisterStoreExports() {
   using EnlargeFn = bool (*)(EntRecord&, point, point);
   using TranFn = bool (*)(EntRecord&, const mat4&, bool, bool);
   using TranOkFn = bool (*)(int32_t);
-  Put("ent_copy", reinterpret_cast<ExportFn>(GuardedExport<static_cast<CopyFn>(&ent_copy)>),
+  PutGuarded<static_cast<CopyFn>(&ent_copy)>("ent_copy",
       "bool ent_copy(const EntRecord& source, EntRecord& copy, bool toCurrentLayer, bool keepSelection)");
-  Put("ent_move", reinterpret_cast<ExportFn>(GuardedExport<static_cast<MoveFn>(&ent_move)>), "bool ent_move(EntRecord& e, point v)");
-  Put("ent_rotate", reinterpret_cast<ExportFn>(GuardedExport<static_cast<RotateFn>(&ent_rotate)>),
+  PutGuarded<static_cast<MoveFn>(&ent_move)>("ent_move", "bool ent_move(EntRecord& e, point v)");
+  PutGuarded<static_cast<RotateFn>(&ent_rotate)>("ent_rotate",
       "bool ent_rotate(EntRecord& e, point centre, double angle)");
-  Put("ent_enlarge", reinterpret_cast<ExportFn>(GuardedExport<static_cast<EnlargeFn>(&ent_enlarge)>),
+  PutGuarded<static_cast<EnlargeFn>(&ent_enlarge)>("ent_enlarge",
       "bool ent_enlarge(EntRecord& e, point base, point factors)");
-  Put("ent_tran", reinterpret_cast<ExportFn>(GuardedExport<static_cast<TranFn>(&ent_tran)>),
+  PutGuarded<static_cast<TranFn>(&ent_tran)>("ent_tran",
       "bool ent_tran(EntRecord& e, const mat4& M, bool attrs, bool update)");
-  Put("ent_tranok", reinterpret_cast<ExportFn>(GuardedExport<static_cast<TranOkFn>(&ent_tranok)>), "bool ent_tranok(int32_t kind)");
+  PutGuarded<static_cast<TranOkFn>(&ent_tranok)>("ent_tranok", "bool ent_tranok(int32_t kind)");
 }
 
 std::once_flag builtins;
@@ -52,14 +59,14 @@ void EnsureBuiltins() { std::call_once(builtins, RegisterStoreExports); }
 
 }  // namespace
 
-void RegisterExport(std::string_view name, ExportFn fn, std::string_view signature) {
+void RegisterExport(std::string_view name, ExportFn fn, std::string_view signature, std::string_view type) {
   EnsureBuiltins();
-  Put(name, fn, signature);
+  Put(name, fn, signature, type);
 }
 
-void RegisterExportForm(std::string_view name, ExportFn fn, std::string_view signature) {
+void RegisterExportForm(std::string_view name, ExportFn fn, std::string_view signature, std::string_view type) {
   EnsureBuiltins();
-  Put(name, fn, signature, true);
+  Put(name, fn, signature, type, true);
 }
 
 void UnregisterExport(std::string_view name) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -27,14 +28,18 @@ struct ExportEntry {
   ExportFn fn = nullptr;
   std::string signature;  // the C++ declaration, for the plug-ins' header
   bool exportForm = false;  // registered by the export-form layer (macro/api)
+  // The mangled name of the function type the entry has, which a caller must
+  // call it through (clang's sanitizer checks each call through a pointer
+  // against it); empty where the registration did not say.
+  std::string type;
 };
 
 // Adds or replaces the entry of a name (names compare exactly). An entry that
 // the export-form layer registered keeps its function: a subsystem that
 // registers its internal routine again later does not replace it.
-void RegisterExport(std::string_view name, ExportFn fn, std::string_view signature);
+void RegisterExport(std::string_view name, ExportFn fn, std::string_view signature, std::string_view type = {});
 // Registers the export-form entry of a name; it replaces any entry.
-void RegisterExportForm(std::string_view name, ExportFn fn, std::string_view signature);
+void RegisterExportForm(std::string_view name, ExportFn fn, std::string_view signature, std::string_view type = {});
 // Takes a name out of the registry.
 void UnregisterExport(std::string_view name);
 // The entry of a name; nullptr when none is registered.
@@ -106,9 +111,84 @@ struct ExportEntryPoint<F> {
 template <auto F>
 constexpr auto GuardedExport = &ExportEntryPoint<F>::Call;
 
+// The mangled name of a function pointer's function type. An entry's own
+// noexcept is left out: a caller's pointer type never says it, and calling a
+// noexcept function through a pointer without it is sound.
+template <typename P>
+struct ExportFunctionType;
+template <typename R, typename... A>
+struct ExportFunctionType<R (*)(A...)> {
+  using type = R(A...);
+};
+template <typename R, typename... A>
+struct ExportFunctionType<R (*)(A...) noexcept> {
+  using type = R(A...);
+};
+template <typename P>
+const char* ExportTypeName() {
+  return typeid(typename ExportFunctionType<std::remove_cv_t<P>>::type).name();
+}
+
+// An argument as the entry takes it: a pointer the caller passes for a
+// reference parameter is the same object; anything else converts as it
+// would in a direct call (an integer to an enumeration, say).
+template <typename To, typename From>
+decltype(auto) ExportArgument(From a) {
+  if constexpr (std::is_reference_v<To> && std::is_pointer_v<From>) {
+    return static_cast<To>(*a);
+  } else {
+    return static_cast<To>(a);
+  }
+}
+
+// The entry point of a function under the C function type C that callers
+// call it through, where the function's own parameters differ from C in form
+// alone (a reference for a pointer, an enumeration for an integer): the call
+// through the pointer then has exactly the function type it names.
+template <typename C, auto F, typename P = std::remove_cv_t<decltype(GuardedExport<F>)>>
+struct ExportThunk;
+template <typename CR, typename... CA, auto F, typename R, typename... A>
+struct ExportThunk<CR(CA...), F, R (*)(A...) noexcept> {
+  static_assert(sizeof...(CA) == sizeof...(A), "the C type must have the entry's parameters");
+  static CR Call(CA... a) noexcept { return static_cast<CR>(GuardedExport<F>(ExportArgument<A>(a)...)); }
+};
+
+// The C form of a function's type: each reference parameter a pointer to
+// the same object, as a caller of the C declaration passes it.
+template <typename T>
+struct ExportPointerParam {
+  using type = T;
+};
+template <typename T>
+struct ExportPointerParam<T&> {
+  using type = T*;
+};
+template <typename P>
+struct ExportPointerForm;
+template <typename R, typename... A>
+struct ExportPointerForm<R (*)(A...) noexcept> {
+  using type = R(typename ExportPointerParam<A>::type...);
+};
+template <auto F>
+using ExportPointerFormOf = typename ExportPointerForm<std::remove_cv_t<decltype(GuardedExport<F>)>>::type;
+
 // Registers a function under a name, behind the boundary, with its type as
 // signature text.
-#define KRVN_REGISTER_EXPORT(name, fn, signature) \
-  ::krvn::RegisterExport(name, reinterpret_cast<::krvn::ExportFn>(::krvn::GuardedExport<fn>), signature)
+#define KRVN_REGISTER_EXPORT(name, fn, signature)                                                      \
+  ::krvn::RegisterExport(name, reinterpret_cast<::krvn::ExportFn>(::krvn::GuardedExport<fn>), signature, \
+                         ::krvn::ExportTypeName<decltype(::krvn::GuardedExport<fn>)>())
+
+// Registers a function under a name and the C function type C of its
+// signature text, behind the boundary.
+template <typename C, auto F>
+void RegisterExportAs(std::string_view name, std::string_view signature) {
+  RegisterExport(name, reinterpret_cast<ExportFn>(&ExportThunk<C, F>::Call), signature,
+                 ExportTypeName<decltype(&ExportThunk<C, F>::Call)>());
+}
+template <typename C, auto F>
+void RegisterExportFormAs(std::string_view name, std::string_view signature) {
+  RegisterExportForm(name, reinterpret_cast<ExportFn>(&ExportThunk<C, F>::Call), signature,
+                     ExportTypeName<decltype(&ExportThunk<C, F>::Call)>());
+}
 
 }  // namespace krvn

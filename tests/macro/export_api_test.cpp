@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -82,6 +83,31 @@ TEST_F(ExportApiTest, APluginBuiltAgainstTheHeaderWalksTheDrawingByName) {
   EXPECT_EQ(count(), 3);
   EXPECT_EQ(sink.line(platform::Panel::Message), "3 entities");
   dlclose(lib);
+}
+
+// A call through a pointer of another function type is undefined even where
+// the ABI passes the same bits (a pointer for a reference, an integer for an
+// enumeration), and clang's sanitizer stops at it: every typed name of the
+// header is registered with exactly the type a plug-in calls it through.
+TEST_F(ExportApiTest, EveryTypedNameIsRegisteredWithTheHeadersFunctionType) {
+  void* lib = dlopen(KRVN_TEST_API_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(lib, nullptr) << dlerror();
+  auto types = reinterpret_cast<const char* (*)()>(dlsym(lib, "TestApiPluginTypes"));
+  ASSERT_NE(types, nullptr);
+  std::istringstream lines(types());
+  size_t typed = 0;
+  std::vector<std::string> differing;
+  for (std::string name, type; lines >> name >> type;) {
+    ++typed;
+    const ExportEntry* e = FindExport(name);
+    ASSERT_NE(e, nullptr) << name;
+    if (e->type != type) differing.push_back(name + ": header " + type + ", entry " + e->type);
+  }
+  dlclose(lib);
+  EXPECT_GT(typed, 500u);
+  std::string all;
+  for (const std::string& d : differing) all += d + "\n";
+  EXPECT_TRUE(differing.empty()) << differing.size() << " of " << typed << " differ:\n" << all;
 }
 
 TEST_F(ExportApiTest, EveryIndexedNameIsRegisteredButThePendingOnes) {
@@ -173,28 +199,28 @@ TEST_F(ExportApiTest, StringEntriesCountPositionsAndBounds) {
 }
 
 TEST_F(ExportApiTest, ParsersAnswerTrueOnSuccessAndKeepTheValueOtherwise) {
-  using IntParse = bool (*)(const uint8_t*, int32_t&);
-  using RealParse = bool (*)(const uint8_t*, double&);
+  using IntParse = bool (*)(const uint8_t*, int32_t*);
+  using RealParse = bool (*)(const uint8_t*, double*);
   int32_t n = 7;
-  EXPECT_TRUE(Bind<IntParse>("cvstint")(Short("19").b, n));
+  EXPECT_TRUE(Bind<IntParse>("cvstint")(Short("19").b, &n));
   EXPECT_EQ(n, 19);
-  EXPECT_FALSE(Bind<IntParse>("cvstlnt")(Short("1x9").b, n));
+  EXPECT_FALSE(Bind<IntParse>("cvstlnt")(Short("1x9").b, &n));
   EXPECT_EQ(n, 19);
   double r = 1.5;
-  EXPECT_TRUE(Bind<RealParse>("cvstrll")(Short("2.25").b, r));
+  EXPECT_TRUE(Bind<RealParse>("cvstrll")(Short("2.25").b, &r));
   EXPECT_DOUBLE_EQ(r, 2.25);
-  EXPECT_FALSE(Bind<RealParse>("cvstrll")(Short("abc").b, r));
+  EXPECT_FALSE(Bind<RealParse>("cvstrll")(Short("abc").b, &r));
   EXPECT_DOUBLE_EQ(r, 2.25);
 }
 
 TEST_F(ExportApiTest, InvertAnswersTrueForASingularMatrix) {
-  using Invert = bool (*)(const mat4*, mat4&, double&);
+  using Invert = bool (*)(const mat4*, mat4*, double*);
   auto invert = Bind<Invert>("invert");
   mat4 identity;
   setident(identity);
   mat4 inverse{};
   double det = -1;
-  EXPECT_FALSE(invert(&identity, inverse, det));
+  EXPECT_FALSE(invert(&identity, &inverse, &det));
   EXPECT_DOUBLE_EQ(det, 1.0);
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) EXPECT_DOUBLE_EQ(inverse.m[i][j], i == j ? 1.0 : 0.0);
@@ -203,38 +229,38 @@ TEST_F(ExportApiTest, InvertAnswersTrueForASingularMatrix) {
   mat4 kept;
   setident(kept);
   kept.m[3][0] = 5;
-  EXPECT_TRUE(invert(&zero, kept, det));
+  EXPECT_TRUE(invert(&zero, &kept, &det));
   EXPECT_EQ(det, 0.0);
   EXPECT_EQ(kept.m[3][0], 5.0);  // left as it was
 }
 
 TEST_F(ExportApiTest, GeometryEntriesWorkInPlan) {
   using Dist = double (*)(point, point);
-  using LinLin = bool (*)(point, point, point, point, point&, bool);
+  using LinLin = bool (*)(point, point, point, point, point*, bool);
   EXPECT_DOUBLE_EQ(Bind<Dist>("distance")(point{0, 0, 0}, point{3, 4, 12}), 5.0);
   auto linlin = Bind<LinLin>("intr_linlin");
   point r{9, 9, 9};
   for (bool segments : {false, true})
-    EXPECT_FALSE(linlin(point{0, 0, 0}, point{1, 0, 0}, point{0, 1, 0}, point{1, 1, 0}, r, segments));
-  ASSERT_TRUE(linlin(point{0, 0, 5}, point{2, 2, 5}, point{0, 2, 5}, point{2, 0, 5}, r, true));
+    EXPECT_FALSE(linlin(point{0, 0, 0}, point{1, 0, 0}, point{0, 1, 0}, point{1, 1, 0}, &r, segments));
+  ASSERT_TRUE(linlin(point{0, 0, 5}, point{2, 2, 5}, point{0, 2, 5}, point{2, 0, 5}, &r, true));
   EXPECT_DOUBLE_EQ(r.x, 1.0);
   EXPECT_DOUBLE_EQ(r.z, 0.0);
 }
 
 TEST_F(ExportApiTest, ColourNumbersOutOfRangeGiveTheEmptyResults) {
-  using GetPen = void (*)(int32_t, int32_t&);
+  using GetPen = void (*)(int32_t, int32_t*);
   using SetPen = void (*)(int32_t, int32_t);
   using GetName = void (*)(int32_t, uint8_t*);
   using Version = void (*)(uint8_t*);
   int32_t pen = 99;
-  Bind<GetPen>("clrGetPen")(0, pen);
+  Bind<GetPen>("clrGetPen")(0, &pen);
   EXPECT_EQ(pen, -1);
   const ColorPenTableRecord before = ColorPens;
   Bind<SetPen>("clrSetPen")(256, 4);
   Bind<SetPen>("clrSetPen")(-3, 4);
   EXPECT_EQ(std::memcmp(&before, &ColorPens, sizeof before), 0);
   Bind<SetPen>("clrSetPen")(255, 4);
-  Bind<GetPen>("clrGetPen")(255, pen);
+  Bind<GetPen>("clrGetPen")(255, &pen);
   EXPECT_EQ(pen, 4);
 
   Short name("junk");
@@ -274,20 +300,20 @@ TEST_F(ExportApiTest, AFaultOfTheForwardedWorkStopsAtTheEntry) {
 }
 
 TEST_F(ExportApiTest, RecordFileStringsThroughTheEntries) {
-  using Create = int32_t (*)(TFileCtlRec&, const uint8_t*, int32_t);
-  using Open = int32_t (*)(TFileCtlRec&, const uint8_t*, int32_t, int32_t);
-  using WrStr = int32_t (*)(TFileCtlRec&, const uint8_t*);
-  using RdStr = int32_t (*)(TFileCtlRec&, uint8_t*, int32_t);
+  using Create = int32_t (*)(TFileCtlRec*, const uint8_t*, int32_t);
+  using Open = int32_t (*)(TFileCtlRec*, const uint8_t*, int32_t, int32_t);
+  using WrStr = int32_t (*)(TFileCtlRec*, const uint8_t*);
+  using RdStr = int32_t (*)(TFileCtlRec*, uint8_t*, int32_t);
   using Plain = int32_t (*)(TFileCtlRec&);
   TFileCtlRec f;
   const Short name(path("out.txt"));
-  ASSERT_EQ(Bind<Create>("f_create")(f, name.b, 1), 0);
-  EXPECT_EQ(Bind<WrStr>("f_wrstr")(f, Short("hello world").b), 0);
+  ASSERT_EQ(Bind<Create>("f_create")(&f, name.b, 1), 0);
+  EXPECT_EQ(Bind<WrStr>("f_wrstr")(&f, Short("hello world").b), 0);
   Bind<Plain>("f_wrln")(f);
   Bind<Plain>("f_close")(f);
-  ASSERT_EQ(Bind<Open>("f_open")(f, name.b, 1, 0), 0);
+  ASSERT_EQ(Bind<Open>("f_open")(&f, name.b, 1, 0), 0);
   uint8_t text[6] = {0};
-  EXPECT_EQ(Bind<RdStr>("f_rdstr")(f, text, 5), 0);
+  EXPECT_EQ(Bind<RdStr>("f_rdstr")(&f, text, 5), 0);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "hello");
   Bind<Plain>("f_close")(f);
 }
@@ -296,12 +322,12 @@ TEST_F(ExportApiTest, ArticleTextsComeBackWithinTheirFieldWidths) {
   UseDefaultProps();
   UseLayer();
   using SetAct = bool (*)(const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int32_t, bool);
-  using GetAct = bool (*)(const uint8_t*, uint8_t*, uint8_t*, uint8_t*, int32_t&, bool);
+  using GetAct = bool (*)(const uint8_t*, uint8_t*, uint8_t*, uint8_t*, int32_t*, bool);
   ASSERT_TRUE(Bind<SetAct>("SetActArticle")(Short("K1").b, Short("12345678").b, Short("ab").b,
                                             Short(std::string(120, 'd')).b, 5, false));
   uint8_t name[9], ext[9], text[81];
   int32_t number = 0;
-  ASSERT_TRUE(Bind<GetAct>("GetActArticle")(Short("K1").b, name, ext, text, number, false));
+  ASSERT_TRUE(Bind<GetAct>("GetActArticle")(Short("K1").b, name, ext, text, &number, false));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "12345678");
   EXPECT_EQ(std::string(reinterpret_cast<char*>(ext + 1), ext[0]), "ab");
   EXPECT_LE(text[0], 80);
@@ -310,7 +336,7 @@ TEST_F(ExportApiTest, ArticleTextsComeBackWithinTheirFieldWidths) {
 
 TEST_F(ExportApiTest, NilAddressesHaveTwoForms) {
   using IsNil = bool (*)(lgl_addr);
-  using SetNil = void (*)(lgl_addr&);
+  using SetNil = void (*)(lgl_addr*);
   auto isnil = Bind<IsNil>("isnil");
   EXPECT_TRUE(isnil(lgl_addr{-1, 5}));
   EXPECT_TRUE(isnil(lgl_addr{-1, 0}));
@@ -318,7 +344,7 @@ TEST_F(ExportApiTest, NilAddressesHaveTwoForms) {
   EXPECT_FALSE(isnil(lgl_addr{0, 64}));
   EXPECT_FALSE(isnil(lgl_addr{3, 0}));
   lgl_addr a{4, 128};
-  Bind<SetNil>("setnil")(a);
+  Bind<SetNil>("setnil")(&a);
   EXPECT_EQ(a.page, -1);
   EXPECT_EQ(a.offset, 0);
 }

@@ -1,9 +1,10 @@
 // Writes krvn_api.h, the header that plug-ins and macro libraries build
 // against: one function-pointer type per exported name, made from the
 // registry's signatures, the record headers those types use and the host
-// record through which the names are bound.
+// record through which the names are bound. The optional second file lists
+// the typed names, KRVN_API_TYPED(name) a line, for checks over the header.
 //
-//   make_krvn_api_header <output file>
+//   make_krvn_api_header <output file> [<typed names file>]
 #include <cctype>
 #include <fstream>
 #include <iostream>
@@ -91,8 +92,8 @@ std::string PointerType(const std::string& name, const std::string& signature) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: make_krvn_api_header <output file>\n";
+  if (argc != 2 && argc != 3) {
+    std::cerr << "usage: make_krvn_api_header <output file> [<typed names file>]\n";
     return 2;
   }
   krvn::RegisterProgramExports();
@@ -122,11 +123,13 @@ int main(int argc, char** argv) {
        "/* The size of the host record this header describes. */\n"
        "inline constexpr uint32_t kKrvnHostSize = " << sizeof(KrvnHost) << ";\n\n";
   size_t typed = 0;
+  std::ostringstream typedNames;
   const std::vector<krvn::ExportEntry> entries = krvn::ExportEntries();
   for (const krvn::ExportEntry& e : entries) {
     const std::string type = PointerType(e.name, e.signature);
     if (!type.empty()) {
       h << type << "\n";
+      typedNames << "KRVN_API_TYPED(" << e.name << ")\n";
       ++typed;
     } else {
       // Its argument records are the program's own request records: bound
@@ -144,6 +147,14 @@ int main(int argc, char** argv) {
   if (!out) {
     std::cerr << "make_krvn_api_header: cannot write " << argv[1] << "\n";
     return 1;
+  }
+  if (argc == 3) {
+    std::ofstream names(argv[2], std::ios::binary | std::ios::trunc);
+    names << typedNames.str();
+    if (!names) {
+      std::cerr << "make_krvn_api_header: cannot write " << argv[2] << "\n";
+      return 1;
+    }
   }
   std::cout << "krvn_api.h: " << entries.size() << " names, " << typed << " typed\n";
   return 0;

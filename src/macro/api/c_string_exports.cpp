@@ -121,28 +121,28 @@ void ssSetName_C(int32_t n, const char* name) {
 }
 
 bool todis_C(const char* text, double& value) {
-  auto f = CStrBase<bool (*)(const uint8_t*, double&)>("todis");
-  return f && f(CStrShort(text), value);
+  auto f = CStrBase<bool (*)(const uint8_t*, double*)>("todis");
+  return f && f(CStrShort(text), &value);
 }
 
 bool cvstint_C(const char* text, int32_t& value) {
-  auto f = CStrBase<bool (*)(const uint8_t*, int32_t&)>("cvstint");
-  return f && f(CStrShort(text), value);
+  auto f = CStrBase<bool (*)(const uint8_t*, int32_t*)>("cvstint");
+  return f && f(CStrShort(text), &value);
 }
 
 bool cvstlnt_C(const char* text, int32_t& value) {
-  auto f = CStrBase<bool (*)(const uint8_t*, int32_t&)>("cvstlnt");
-  return f && f(CStrShort(text), value);
+  auto f = CStrBase<bool (*)(const uint8_t*, int32_t*)>("cvstlnt");
+  return f && f(CStrShort(text), &value);
 }
 
 bool cvstrll_C(const char* text, double& value) {
-  auto f = CStrBase<bool (*)(const uint8_t*, double&)>("cvstrll");
-  return f && f(CStrShort(text), value);
+  auto f = CStrBase<bool (*)(const uint8_t*, double*)>("cvstrll");
+  return f && f(CStrShort(text), &value);
 }
 
 bool Str2Ang_C(const char* text, bool relative, double& value) {
-  auto f = CStrBase<bool (*)(const uint8_t*, bool, double&)>("Str2Ang");
-  return f && f(CStrShort(text), relative, value);
+  auto f = CStrBase<bool (*)(const uint8_t*, bool, double*)>("Str2Ang");
+  return f && f(CStrShort(text), relative, &value);
 }
 
 void setpath_C(const char* path, int32_t folder) {
@@ -175,7 +175,7 @@ bool atr_sysfind_C(const char* name, AtrRecord& a) {
 }
 
 void mode_atr_C(ModeRecord& m, const char* name) {
-  if (auto f = CStrBase<void (*)(ModeRecord&, const uint8_t*)>("mode_atr")) f(m, CStrShort(name));
+  if (auto f = CStrBase<void (*)(ModeRecord*, const uint8_t*)>("mode_atr")) f(&m, CStrShort(name));
 }
 
 void hatch_mode_C(ModeRecord* mode, int32_t hatchMode, const char* pattern, double angle, double scale,
@@ -251,7 +251,7 @@ void getpath_C(char* out, int32_t folder) {
 
 void atr_2str_C(const AtrRecord& r, char* out) {
   CStrOutBuffer o;
-  if (auto f = CStrBase<void (*)(const AtrRecord&, uint8_t*, int32_t)>("atr_2str")) f(r, o.buf(), 255);
+  if (auto f = CStrBase<void (*)(const AtrRecord*, uint8_t*, int32_t)>("atr_2str")) f(&r, o.buf(), 255);
   o.CopyTo(out);
 }
 

@@ -215,30 +215,32 @@ namespace krvn {
 void RegisterLandedExports() {
   RegisterLandedRoutineExports();
 #define KRVN_FORM(name, sig) KRVN_REGISTER_EXPORT_FORM(#name, &exports::name, sig)
+  // The signature passes by pointer what the entry takes by reference.
+#define KRVN_POINTERS(name, sig) KRVN_REGISTER_EXPORT_FORM_POINTERS(#name, &exports::name, sig)
   KRVN_FORM(cvrllst, "void cvrllst(double x, uint8_t* out, int32_t max)");
   KRVN_FORM(cvintst, "void cvintst(int32_t n, uint8_t* out, int32_t max)");
   KRVN_FORM(cvlntst, "void cvlntst(int32_t n, uint8_t* out, int32_t max)");
   KRVN_FORM(cvdisst, "void cvdisst(double distance, uint8_t* out, int32_t max)");
   KRVN_FORM(tostr, "void tostr(double distance, uint8_t* out, int32_t max, bool fixed)");
-  KRVN_FORM(todis, "bool todis(const uint8_t* text, double* value)");
-  KRVN_FORM(Str2Ang, "bool Str2Ang(const uint8_t* text, bool relative, double* value)");
+  KRVN_POINTERS(todis, "bool todis(const uint8_t* text, double* value)");
+  KRVN_POINTERS(Str2Ang, "bool Str2Ang(const uint8_t* text, bool relative, double* value)");
   KRVN_FORM(ang2str, "void ang2str(double angle, uint8_t* out, int32_t max, bool relative, bool fixed)");
-  KRVN_FORM(Str2ParserDis, "bool Str2ParserDis(const uint8_t* text, double* value, bool* isExpression)");
-  KRVN_FORM(Str2ParserAng,
+  KRVN_POINTERS(Str2ParserDis, "bool Str2ParserDis(const uint8_t* text, double* value, bool* isExpression)");
+  KRVN_POINTERS(Str2ParserAng,
             "bool Str2ParserAng(const uint8_t* text, bool relative, double* value, bool* isExpression)");
-  KRVN_FORM(SetEntArticle, "bool SetEntArticle(EntRecord* e, const uint8_t* name, const uint8_t* ext, "
+  KRVN_POINTERS(SetEntArticle, "bool SetEntArticle(EntRecord* e, const uint8_t* name, const uint8_t* ext, "
                            "const uint8_t* text, int32_t number)");
-  KRVN_FORM(GetEntArticle, "bool GetEntArticle(const EntRecord* e, uint8_t* name /* 9 bytes */, "
+  KRVN_POINTERS(GetEntArticle, "bool GetEntArticle(const EntRecord* e, uint8_t* name /* 9 bytes */, "
                            "uint8_t* ext /* 9 bytes */, uint8_t* text /* 81 bytes */, int32_t* number)");
   KRVN_FORM(SetActArticle, "bool SetActArticle(const uint8_t* key, const uint8_t* name, const uint8_t* ext, "
                            "const uint8_t* text, int32_t number, bool makeActive)");
-  KRVN_FORM(GetActArticle, "bool GetActArticle(const uint8_t* key, uint8_t* name /* 9 bytes */, "
+  KRVN_POINTERS(GetActArticle, "bool GetActArticle(const uint8_t* key, uint8_t* name /* 9 bytes */, "
                            "uint8_t* ext /* 9 bytes */, uint8_t* text /* 81 bytes */, int32_t* number, "
                            "bool useActive)");
-  KRVN_FORM(f_create, "int32_t f_create(TFileCtlRec* f, const uint8_t* name, int32_t textFlag)");
-  KRVN_FORM(f_open, "int32_t f_open(TFileCtlRec* f, const uint8_t* name, int32_t textFlag, int32_t mode)");
-  KRVN_FORM(f_rdstrln, "int32_t f_rdstrln(TFileCtlRec* f, uint8_t* s, int32_t max, int32_t width)");
-  KRVN_FORM(f_wrstrln, "int32_t f_wrstrln(TFileCtlRec* f, const uint8_t* s, int32_t width)");
+  KRVN_POINTERS(f_create, "int32_t f_create(TFileCtlRec* f, const uint8_t* name, int32_t textFlag)");
+  KRVN_POINTERS(f_open, "int32_t f_open(TFileCtlRec* f, const uint8_t* name, int32_t textFlag, int32_t mode)");
+  KRVN_POINTERS(f_rdstrln, "int32_t f_rdstrln(TFileCtlRec* f, uint8_t* s, int32_t max, int32_t width)");
+  KRVN_POINTERS(f_wrstrln, "int32_t f_wrstrln(TFileCtlRec* f, const uint8_t* s, int32_t width)");
   KRVN_FORM(wrtmsg, "void wrtmsg(const uint8_t* text, bool repaint)");
   KRVN_FORM(wrterr, "void wrterr(const uint8_t* text, bool repaint)");
   KRVN_FORM(GetPaletteColorName, "void GetPaletteColorName(uint8_t* out /* 256 bytes */, int32_t colour)");
@@ -248,12 +250,12 @@ void RegisterLandedExports() {
   KRVN_FORM(lblsettf, "void lblsettf(int32_t key, const uint8_t* caption, int32_t style, const uint8_t* hint)");
   KRVN_FORM(wrtlvl, "void wrtlvl(const uint8_t* caption, int32_t label)");
   KRVN_FORM(ImgFileExists, "bool ImgFileExists(uint8_t* name /* 256 bytes, in and out */)");
-  KRVN_FORM(mode_atr, "void mode_atr(ModeRecord* m, const uint8_t* name)");
-  KRVN_FORM(atr_find, "bool atr_find(lgl_addr first, const uint8_t* name, AtrRecord* r)");
-  KRVN_FORM(atr_2str, "void atr_2str(const AtrRecord* r, uint8_t* text, int32_t max)");
-  KRVN_FORM(Hdr_AddPut_AtrStruct,
+  KRVN_POINTERS(mode_atr, "void mode_atr(ModeRecord* m, const uint8_t* name)");
+  KRVN_POINTERS(atr_find, "bool atr_find(lgl_addr first, const uint8_t* name, AtrRecord* r)");
+  KRVN_POINTERS(atr_2str, "void atr_2str(const AtrRecord* r, uint8_t* text, int32_t max)");
+  KRVN_POINTERS(Hdr_AddPut_AtrStruct,
             "bool Hdr_AddPut_AtrStruct(AtrRecord* r, const uint8_t* name, const void* data, int32_t length)");
-  KRVN_FORM(Sys_Add_AtrStruct,
+  KRVN_POINTERS(Sys_Add_AtrStruct,
             "bool Sys_Add_AtrStruct(AtrRecord* r, const uint8_t* name, const void* data, int32_t length)");
   KRVN_FORM(Get_AtrStruct, "bool Get_AtrStruct(lgl_addr first, const uint8_t* name, void* buffer, int32_t maxLength)");
   KRVN_FORM(xref_name, "void xref_name(lgl_addr addr, uint8_t* out /* 256 bytes */)");
@@ -265,6 +267,7 @@ void RegisterLandedExports() {
             "void callGetflname1_80(uint8_t* name, uint8_t* folder, const uint8_t* spec, int32_t title, "
             "uint8_t* fullPath, uint8_t keepExtension, uint8_t flag1, uint8_t flag2, FileNameSpecRequest* rec, "
             "int32_t* next)");
+#undef KRVN_POINTERS
 #undef KRVN_FORM
 }
 

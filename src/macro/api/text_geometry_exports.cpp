@@ -297,62 +297,65 @@ namespace krvn {
 
 void RegisterTextGeometryExports() {
 #define KRVN_FORM(name, sig) KRVN_REGISTER_EXPORT_FORM(#name, &exports::name, sig)
-  KRVN_FORM(setnil, "void setnil(lgl_addr* a)");
+  // The signature passes by pointer what the entry takes by reference.
+#define KRVN_POINTERS(name, sig) KRVN_REGISTER_EXPORT_FORM_POINTERS(#name, &exports::name, sig)
+  KRVN_POINTERS(setnil, "void setnil(lgl_addr* a)");
   KRVN_FORM(isnil, "bool isnil(lgl_addr a)");
   KRVN_FORM(strupcase, "void strupcase(uint8_t* s, int32_t max, bool upper)");
   KRVN_FORM(strpad, "void strpad(uint8_t* s, int32_t max, int32_t length, uint8_t c)");
   KRVN_FORM(strcat, "void strcat(uint8_t* s, int32_t max, const uint8_t* t)");
   KRVN_FORM(strsub, "void strsub(const uint8_t* s, int32_t start, int32_t count, uint8_t* out, int32_t max)");
   KRVN_FORM(strinc, "bool strinc(uint8_t* s, int32_t max)");
-  KRVN_FORM(cvstint, "bool cvstint(const uint8_t* text, int32_t* value)");
-  KRVN_FORM(cvstlnt, "bool cvstlnt(const uint8_t* text, int32_t* value)");
-  KRVN_FORM(cvstrll, "bool cvstrll(const uint8_t* text, double* value)");
+  KRVN_POINTERS(cvstint, "bool cvstint(const uint8_t* text, int32_t* value)");
+  KRVN_POINTERS(cvstlnt, "bool cvstlnt(const uint8_t* text, int32_t* value)");
+  KRVN_POINTERS(cvstrll, "bool cvstrll(const uint8_t* text, double* value)");
   KRVN_FORM(cvangst, "void cvangst(double angle, uint8_t* out, int32_t max)");
   KRVN_FORM(strComp, "bool strComp(const uint8_t* s1, const uint8_t* s2, int32_t count)");
   KRVN_FORM(strDel, "void strDel(uint8_t* s, int32_t max, int32_t position, int32_t count)");
   KRVN_FORM(strIns, "void strIns(uint8_t* s, int32_t max, const uint8_t* source, int32_t position)");
   KRVN_FORM(strpos, "int32_t strpos(const uint8_t* sub, const uint8_t* s, int32_t start)");
   KRVN_FORM(strlen, "int32_t strlen(const uint8_t* s)");
-  KRVN_FORM(order, "void order(double a, double b, double* low, double* high)");
-  KRVN_FORM(addpnt, "void addpnt(point p, point q, point* r)");
-  KRVN_FORM(subpnt, "void subpnt(point p, point q, point* r)");
-  KRVN_FORM(mulpnt, "void mulpnt(point p, double factor, point* r)");
-  KRVN_FORM(meanpnt, "void meanpnt(point p, point q, point* r)");
+  KRVN_POINTERS(order, "void order(double a, double b, double* low, double* high)");
+  KRVN_POINTERS(addpnt, "void addpnt(point p, point q, point* r)");
+  KRVN_POINTERS(subpnt, "void subpnt(point p, point q, point* r)");
+  KRVN_POINTERS(mulpnt, "void mulpnt(point p, double factor, point* r)");
+  KRVN_POINTERS(meanpnt, "void meanpnt(point p, point q, point* r)");
   KRVN_FORM(distance, "double distance(point p, point q)");
-  KRVN_FORM(polar, "void polar(point p, double angle, double distance, point* r)");
+  KRVN_POINTERS(polar, "void polar(point p, double angle, double distance, point* r)");
   KRVN_FORM(pntscolinear, "bool pntscolinear(point p1, point p2, point p3, double tolerance)");
-  KRVN_FORM(intr_linlin, "bool intr_linlin(point p1, point p2, point p3, point p4, point* r, bool segments)");
-  KRVN_FORM(setenlrel, "void setenlrel(mat4* m, double fx, double fy, double fz, point base)");
-  KRVN_FORM(catenlrel, "void catenlrel(mat4* m, double fx, double fy, double fz, point base)");
-  KRVN_FORM(setrotrel, "void setrotrel(mat4* m, double angle, int32_t axis, point centre)");
-  KRVN_FORM(catrotrel, "void catrotrel(mat4* m, double angle, int32_t axis, point centre)");
-  KRVN_FORM(invert, "bool invert(const mat4* m, mat4* inverse, double* determinant)");
-  KRVN_FORM(xformpt, "void xformpt(point p, const mat4* m, point* r)");
-  KRVN_REGISTER_EXPORT_FORM("arc_to_bulge", &exports::arc_to_bulge_entry,
+  KRVN_POINTERS(intr_linlin, "bool intr_linlin(point p1, point p2, point p3, point p4, point* r, bool segments)");
+  KRVN_POINTERS(setenlrel, "void setenlrel(mat4* m, double fx, double fy, double fz, point base)");
+  KRVN_POINTERS(catenlrel, "void catenlrel(mat4* m, double fx, double fy, double fz, point base)");
+  KRVN_POINTERS(setrotrel, "void setrotrel(mat4* m, double angle, int32_t axis, point centre)");
+  KRVN_POINTERS(catrotrel, "void catrotrel(mat4* m, double angle, int32_t axis, point centre)");
+  KRVN_POINTERS(invert, "bool invert(const mat4* m, mat4* inverse, double* determinant)");
+  KRVN_POINTERS(xformpt, "void xformpt(point p, const mat4* m, point* r)");
+  KRVN_REGISTER_EXPORT_FORM_POINTERS("arc_to_bulge", &exports::arc_to_bulge_entry,
                             "void arc_to_bulge(point centre, double radius, double start, double end, bool ccw, "
                             "point* first, point* second, double* bulge)");
-  KRVN_REGISTER_EXPORT_FORM("bulge_to_arc", &exports::bulge_to_arc_entry,
+  KRVN_REGISTER_EXPORT_FORM_POINTERS("bulge_to_arc", &exports::bulge_to_arc_entry,
                             "void bulge_to_arc(point first, point second, double bulge, point* centre, "
                             "double* radius, double* start, double* end, bool* ccw)");
-  KRVN_FORM(addr2ints, "void addr2ints(lgl_addr a, int32_t* page, int32_t* offset)");
+  KRVN_POINTERS(addr2ints, "void addr2ints(lgl_addr a, int32_t* page, int32_t* offset)");
   KRVN_FORM(ints2addr, "lgl_addr ints2addr(int32_t page, int32_t offset)");
   KRVN_FORM(envget, "void envget(const uint8_t* key, uint8_t* value /* 256 bytes */)");
   KRVN_FORM(getpath, "void getpath(uint8_t* out, int32_t max, int32_t folder)");
   KRVN_FORM(setpath, "void setpath(const uint8_t* path, int32_t folder)");
   KRVN_FORM(pause, "void pause(double t)");
-  KRVN_FORM(readclock,
+  KRVN_POINTERS(readclock,
             "void readclock(int32_t* year, int32_t* month, int32_t* day, int32_t* hour, int32_t* minute, "
             "int32_t* second, int32_t unused)");
-  KRVN_FORM(msgSetLen, "int32_t msgSetLen(TFileCtlRec* f, int32_t length)");
-  KRVN_FORM(f_wrstr, "int32_t f_wrstr(TFileCtlRec* f, const uint8_t* s)");
-  KRVN_FORM(f_rdstr, "int32_t f_rdstr(TFileCtlRec* f, uint8_t* s, int32_t max)");
-  KRVN_FORM(clrGetPen, "void clrGetPen(int32_t colour, int32_t* pen)");
+  KRVN_POINTERS(msgSetLen, "int32_t msgSetLen(TFileCtlRec* f, int32_t length)");
+  KRVN_POINTERS(f_wrstr, "int32_t f_wrstr(TFileCtlRec* f, const uint8_t* s)");
+  KRVN_POINTERS(f_rdstr, "int32_t f_rdstr(TFileCtlRec* f, uint8_t* s, int32_t max)");
+  KRVN_POINTERS(clrGetPen, "void clrGetPen(int32_t colour, int32_t* pen)");
   KRVN_FORM(clrSetPen, "void clrSetPen(int32_t colour, int32_t pen)");
   KRVN_FORM(ClrGetName, "void ClrGetName(int32_t colour, uint8_t* name /* 82 bytes */)");
   KRVN_FORM(ClrSetName, "void ClrSetName(int32_t colour, const uint8_t* name)");
   KRVN_FORM(getNearestColorPalleteIndex,
             "int32_t getNearestColorPalleteIndex(uint8_t red, uint8_t green, uint8_t blue)");
   KRVN_FORM(getKVMLVersion, "void getKVMLVersion(uint8_t* version /* 14 bytes */)");
+#undef KRVN_POINTERS
 #undef KRVN_FORM
 }
 

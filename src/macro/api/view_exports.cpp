@@ -189,7 +189,8 @@ void RegisterViewSessionExports() {
   KRVN_FORM(ScreenSize, "void ScreenSize(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom)");
   for (const char* name : {"PaperSize", "PaperWorkSize", "PaperSymbolSize"})
     RegisterExportForm(name, reinterpret_cast<ExportFn>(GuardedExport<&exports::ScreenSize>),
-                       std::string("void ") + name + "(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom)");
+                       std::string("void ") + name + "(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom)",
+                       ExportTypeName<decltype(GuardedExport<&exports::ScreenSize>)>());
   KRVN_FORM(pushview, "void pushview()");
   KRVN_FORM(popview, "void popview()");
   KRVN_FORM(extents, "void extents(point& min, point& max, bool recompute)");

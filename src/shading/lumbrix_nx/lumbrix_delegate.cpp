@@ -66,6 +66,7 @@ constexpr const char* kMsgRunFailed = "Unexpected error encountered in Lumbrix";
 
 using SetText = void (*)(const char*);
 using SetInt = void (*)(int32_t);
+using SetFlag = void (*)(uint8_t);
 using SetParameters = void (*)(lumbrix::ILumbrixNXParameters);
 using LaunchFn = int32_t (*)(const KrvnHost*, const char*);
 using CloseFn = void (*)();
@@ -206,7 +207,7 @@ bool TLumbrixNXDelegate::Launch(int32_t mode, const std::string& text) {
     Called(reinterpret_cast<SetInt>(bind("setKorvaneAngleType", "setKorvaneAngleType")))(SavevarAngleType());
     launch = reinterpret_cast<LaunchFn>(bind("launchLumbrixNX", "launchLumbrixNX"));
     close = reinterpret_cast<CloseFn>(bind("closeLumbrixNX", "closeLumbrixNX"));
-    Called(reinterpret_cast<SetInt>(bind("exposeShadowDiagramInterface", "exposeShadowDiagramInterface")))(
+    Called(reinterpret_cast<SetFlag>(bind("exposeShadowDiagramInterface", "exposeShadowDiagramInterface")))(
         ShadowDiagramSwitch() ? 1 : 0);
     setLaunchMode = reinterpret_cast<SetInt>(bind("setLaunchMode", "setLaunchMode"));
     setSymbolFileName = reinterpret_cast<SetText>(bind("setSymbolFileName", "setSymbolFileName"));

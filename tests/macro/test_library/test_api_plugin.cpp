@@ -1,8 +1,12 @@
 // A plug-in built only against krvn_api.h: it keeps the host record it is
 // handed, binds the walk over the drawing and the message line by name,
 // counts the drawing's entities and writes the count on the message line.
+// It also names the function type of every typed name as the header gives it.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
 
 #include "krvn_api.h"
 
@@ -72,4 +76,18 @@ extern "C" __attribute__((visibility("default"))) int32_t TestApiPluginLayerLine
   line.line.p2.x = 4.0;
   if (!ent_add(line)) return -6;
   return 0;
+}
+
+// "name type" a line for every typed name of the header: the mangled name of
+// the function type a plug-in calls the entry through.
+extern "C" __attribute__((visibility("default"))) const char* TestApiPluginTypes() {
+  static const std::string lines = [] {
+    std::string out;
+#define KRVN_API_TYPED(n) \
+  out += std::string(#n) + " " + typeid(std::remove_pointer_t<krvn_api::n##_fn>).name() + "\n";
+#include "krvn_api_typed.inc"
+#undef KRVN_API_TYPED
+    return out;
+  }();
+  return lines.c_str();
 }
