@@ -8,6 +8,7 @@
 #include "commands/input_delivery.h"
 #include "core/cleanup_settings.h"
 #include "core/drawing_state.h"
+#include "core/global_state.h"
 #include "core/math_constants.h"
 #include "core/message_lines.h"
 #include "core/preferences.h"
@@ -45,6 +46,12 @@ constexpr int32_t kPreviewMode = 2;
 constexpr int32_t kDragModes = 1112;
 std::array<DragRoutine, kDragModes> g_routines{};
 bool g_textCursorShown = false;
+// A new session starts with no text cell at the mouse: a cell still marked
+// shown would take the next request's screen for clean.
+const GlobalResetRegistration kResetTextCursor([] {
+  g_textCursorShown = false;
+  drag_text_mode = 0;
+});
 
 int64_t Magnitude(int32_t mode) { return mode < 0 ? -static_cast<int64_t>(mode) : mode; }
 
