@@ -73,7 +73,9 @@ std::string PreviewExtension() {
   return ext;
 }
 
-bool FlushDrawing(bool keepView) {
+namespace {
+
+bool WriteHeaderAndPages(bool keepView, bool forSave) {
   TKVAddrSpace* space = ActiveAddrSpace();
   if (!space) return false;
   // Asked before the header is written, which is no change of the user's.
@@ -87,7 +89,7 @@ bool FlushDrawing(bool keepView) {
   Savevar.Set<int32_t>(kSvrEditMinutes1, now1);
   Savevar.Set<int32_t>(kSvrEditMinutes2, now2);
   if (!keepView) view_savecurrslot();
-  bool ok = PutVarsGlobal();
+  bool ok = PutVarsGlobal(forSave);
   // Header and pages written make the working file whole: what a crash
   // now leaves. A journal that cannot be written never holds a save up.
   if (ok && space->journal) addrSpcCommit(space, unsaved);
@@ -97,6 +99,12 @@ bool FlushDrawing(bool keepView) {
   ScaleTable.historyCount = history;
   return ok;
 }
+
+}  // namespace
+
+bool FlushDrawing(bool keepView) { return WriteHeaderAndPages(keepView, true); }
+
+bool CommitDrawing() { return WriteHeaderAndPages(false, false); }
 
 void ShowDiskSpaceMessage() {
   platform::ShowMessageDialog(msg_get(kMsgDiskSpaceCaption) + "\n" + msg_get(kMsgDiskSpace1) + "\r" +
