@@ -8,11 +8,17 @@
 // of a thousand), each time another part of the drawing, on a headless plan
 // view. BM_Move runs the command as the program did before, with no
 // journal; BM_MoveCommitted with the journal and a commit after each command.
-// Counters: command_ms (the command, journal writes included), commit_ms
-// (the commit alone), kept_in_command and dirty_at_commit (pages per
-// command), and in BM_MoveCommitted cost_share, the journal's and
-// the commit's time over the plain command's of BM_Move at the same size,
-// which must stay below 0.05 at 1,000,000 lines.
+// Counters: command_ms (the command, journal writes included), journal_ms
+// (the part of it the journal took to keep images), commit_ms (the commit
+// alone), kept_in_command and dirty_at_commit (pages per command), and
+// cost_share: the journal's and the commit's time over the edit's own, the
+// command less its journal time in the same run. Taken within one run, the
+// share does not move with the load other programs put on the machine, as
+// a difference of two runs' command times does by more than the share
+// itself; it must stay below 0.05 at 1,000,000 lines. BM_Move's command_ms
+// shows what the edit cost without the journal at all. BM_MoveSynced adds
+// an fdatasync of the working file and of the journal after each commit:
+// sync_ms is what making the commit last through a power cut would cost.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -21,7 +27,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +37,7 @@
 #include "database/drawing_init.h"
 #include "database/iteration_modes.h"
 #include "database/selection_sets.h"
+#include "database/work_journal.h"
 #include "display/display_hooks.h"
 #include "display/drawing_surface.h"
 #include "display/view_window.h"
@@ -39,6 +45,7 @@
 #include "files/new_drawing.h"
 #include "files/save_drawing.h"
 #include "line_drawing.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 
 namespace {
@@ -122,15 +129,17 @@ ModeRecord Selection(int lines, int selected, int64_t k) {
   return m;
 }
 
-std::map<std::pair<int, int>, double>& PlainCommandMs() {
-  static std::map<std::pair<int, int>, double> ms;
-  return ms;
-}
-
-void Run(benchmark::State& state, bool journal) {
+void Run(benchmark::State& state, bool journal, bool synced = false) {
   const int lines = static_cast<int>(state.range(0));
   const int selected = static_cast<int>(state.range(1));
   auto d = Make(lines, journal);
+  // Another descriptor of each file syncs the same data.
+  platform::FileDescriptor workFd, journalFd;
+  if (synced) {
+    workFd = platform::OpenFile(platform::ToNativePath(d->work), platform::FileAccess::Read);
+    journalFd = platform::OpenFile(platform::ToNativePath(WorkJournalName(d->work)), platform::FileAccess::Read);
+    if (!workFd.valid() || !journalFd.valid()) std::abort();
+  }
   // Selected from once, as a drawing a user works in has been.
   {
     ModeRecord m = Selection(lines, 1000, 0);
@@ -138,7 +147,7 @@ void Run(benchmark::State& state, bool journal) {
     EntRecord e;
     for (ent_first(a, m); ent_get(e, a, false);) ent_next(a, e, m);
   }
-  double command = 0, commit = 0, kept = 0, dirty = 0;
+  double command = 0, commit = 0, kept = 0, dirty = 0, keeping = 0, sync = 0;
   int64_t k = 0, moved = 0;
   for (auto _ : state) {
     ModeRecord m = Selection(lines, selected, k);
@@ -146,15 +155,22 @@ void Run(benchmark::State& state, bool journal) {
     const auto t0 = Clock::now();
     moved += MoveSelection(m, point{dx, 0.0, 0.0}, false);
     const auto t1 = Clock::now();
+    auto t2 = t1;
     if (journal) {
       TKVAddrSpace* space = ActiveAddrSpace();
       kept += space->journal->KeptPages();
+      keeping += static_cast<double>(space->journal->KeepingNanoseconds()) / 1e6;
       for (int32_t f = 0; f < space->frameCount; ++f) dirty += space->frameDirty[static_cast<size_t>(f)] != 0;
-      if (!FlushDrawing(false)) state.SkipWithError("commit failed");
+      t2 = Clock::now();
+      if (!CommitDrawing()) state.SkipWithError("commit failed");
+      const auto t3 = Clock::now();
+      commit += Ms(t2, t3);
+      if (synced) {
+        if (::fdatasync(workFd.get()) != 0 || ::fdatasync(journalFd.get()) != 0) state.SkipWithError("sync failed");
+        sync += Ms(t3, Clock::now());
+      }
     }
-    const auto t2 = Clock::now();
     command += Ms(t0, t1);
-    commit += Ms(t1, t2);
     ++k;
   }
   const double n = static_cast<double>(k);
@@ -162,22 +178,21 @@ void Run(benchmark::State& state, bool journal) {
   state.counters["selected"] = static_cast<double>(moved) / n;
   if (journal) {
     state.counters["commit_ms"] = commit / n;
+    state.counters["journal_ms"] = keeping / n;
     // Pages whose committed image the command's own evictions kept, and
     // the dirty pages the commit then writes (each also kept first, when
     // it was not yet).
     state.counters["kept_in_command"] = kept / n;
     state.counters["dirty_at_commit"] = dirty / n;
-    const auto plain = PlainCommandMs().find({lines, selected});
-    if (plain != PlainCommandMs().end() && plain->second > 0)
-      state.counters["cost_share"] = (command / n + commit / n - plain->second) / plain->second;
-  } else {
-    PlainCommandMs()[{lines, selected}] = command / n;
+    if (command > keeping) state.counters["cost_share"] = (keeping + commit) / (command - keeping);
+    if (synced) state.counters["sync_ms"] = sync / n;
   }
   Drop(d);
 }
 
 void BM_Move(benchmark::State& state) { Run(state, false); }
 void BM_MoveCommitted(benchmark::State& state) { Run(state, true); }
+void BM_MoveSynced(benchmark::State& state) { Run(state, true, true); }
 
 void Sizes(benchmark::internal::Benchmark* b) {
   b->ArgNames({"lines", "selected"});
@@ -190,3 +205,4 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Move)->Apply(Sizes);
 BENCHMARK(BM_MoveCommitted)->Apply(Sizes);
+BENCHMARK(BM_MoveSynced)->Apply(Sizes);

@@ -302,7 +302,8 @@ int64_t RawWrite(TKVAddrSpace& s, int64_t pos, const void* buf, int64_t n) {
   if (s.onStream) return s.stream ? s.stream->WriteAt(pos, buf, n) : -1;
   // Nothing is written into the drawing the pages come from.
   if (s.pending && !SettlePending(s)) return -1;
-  if (s.journal && s.fileHandle > 0) s.journal->BeforeWrite(s.fileHandle, pos, n, s.fileView, s.fileViewBytes);
+  if (s.journal && s.fileHandle > 0 && !s.journal->BeforeWrite(s.fileHandle, pos, n, buf, s.fileView, s.fileViewBytes))
+    return n;
   if (s.fileHandle > 0) return FileWrite(s.fileHandle, buf, n, pos);
   return -1;
 }

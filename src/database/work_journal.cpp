@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -14,7 +15,9 @@ namespace krvn {
 namespace {
 
 constexpr int64_t kPage = 8192;
-constexpr char kMagic[8] = {'K', 'R', 'V', 'N', 'J', 'N', 'L', '1'};
+constexpr char kMagic[8] = {'K', 'R', 'V', 'N', 'J', 'N', 'L', '2'};
+// A journal a build before this one left, its images summed by CRC-32.
+constexpr char kMagicCrc[8] = {'K', 'R', 'V', 'N', 'J', 'N', 'L', '1'};
 constexpr uint32_t kEntryMark = 0x4A504147;  // "GAPJ"
 constexpr int32_t kFlagUnsaved = 1;
 constexpr int32_t kFlagBroken = 2;
@@ -43,13 +46,53 @@ struct Entry {
 static_assert(sizeof(Entry) == 16);
 constexpr int64_t kEntrySize = static_cast<int64_t>(sizeof(Entry)) + kPage;
 
-uint32_t SumOf(uint32_t generation, int32_t page, const unsigned char* image) {
+uint32_t CrcSumOf(uint32_t generation, int32_t page, const unsigned char* image) {
   uLong c = crc32(0L, Z_NULL, 0);
   c = crc32(c, reinterpret_cast<const Bytef*>(&generation), sizeof generation);
   c = crc32(c, reinterpret_cast<const Bytef*>(&page), sizeof page);
   c = crc32(c, image, static_cast<uInt>(kPage));
   return static_cast<uint32_t>(c);
 }
+
+// The sum only has to tell an image the crash cut short, or one left from
+// another commit, from a whole one: no disk damage to find. Running sums of
+// the image's words and of those sums (Fletcher's form), four words abreast
+// so that they keep pace with the copy, do that at a tenth of a CRC's time,
+// which was a third of a small command's commit.
+uint32_t SumOf(uint32_t generation, int32_t page, const unsigned char* image) {
+  uint64_t a0 = 0, a1 = 0, a2 = 0, a3 = 0, b0 = 0, b1 = 0, b2 = 0, b3 = 0;
+  for (int64_t at = 0; at < kPage; at += 32) {
+    uint64_t w[4];
+    std::memcpy(w, image + at, sizeof w);
+    a0 += w[0];
+    a1 += w[1];
+    a2 += w[2];
+    a3 += w[3];
+    b0 += a0;
+    b1 += a1;
+    b2 += a2;
+    b3 += a3;
+  }
+  constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+  uint64_t h = (uint64_t{generation} << 32 | static_cast<uint32_t>(page)) * kMix;
+  for (const uint64_t v : {a0, b0, a1, b1, a2, b2, a3, b3}) h = (h ^ v) * kMix;
+  return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+// Adds the time of its scope to a count of nanoseconds.
+class Timed {
+ public:
+  explicit Timed(int64_t& ns) : ns_(ns), start_(std::chrono::steady_clock::now()) {}
+  ~Timed() {
+    ns_ += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count();
+  }
+  Timed(const Timed&) = delete;
+  Timed& operator=(const Timed&) = delete;
+
+ private:
+  int64_t& ns_;
+  std::chrono::steady_clock::time_point start_;
+};
 
 }  // namespace
 
@@ -68,6 +111,7 @@ std::unique_ptr<WorkJournal> WorkJournal::Start(const std::string& workFile, int
   j->keptWords_ = (static_cast<size_t>(j->committedPages_) + 63) / 64;
   j->keptBits_ = std::make_unique<uint64_t[]>(std::max<size_t>(j->keptWords_, 1));
   j->end_ = sizeof(Head);
+  j->entry_.resize(static_cast<size_t>(kEntrySize));
   if (!j->WriteHead()) {
     j->Remove();
     return nullptr;
@@ -94,42 +138,49 @@ bool WorkJournal::WriteHead() {
   return r.error == 0 && r.bytes == static_cast<int64_t>(sizeof h);
 }
 
-void WorkJournal::BeforeWrite(int workFd, int64_t pos, int64_t n, const uint8_t* view, size_t viewBytes) {
-  if (fd_ < 0 || broken_ || n <= 0) return;
+bool WorkJournal::BeforeWrite(int workFd, int64_t pos, int64_t n, const void* data, const uint8_t* view,
+                              size_t viewBytes) {
+  if (fd_ < 0 || broken_ || n <= 0) return true;
   const int64_t first = pos / kPage;
   const int64_t last = std::min<int64_t>((pos + n - 1) / kPage, committedPages_ - 1);
-  std::vector<unsigned char> entry;
+  // One whole page of the last commit that the write would give its own
+  // bytes again (a header record or a chain rewritten as it was): nothing
+  // to keep, nothing to write.
+  const bool wholePage = data && n == kPage && pos % kPage == 0 && first == last;
   for (int64_t page = first; page <= last; ++page) {
     uint64_t& word = keptBits_[static_cast<size_t>(page / 64)];
     const uint64_t bit = uint64_t{1} << (page % 64);
     if (word & bit) continue;
-    entry.resize(static_cast<size_t>(kEntrySize));
-    unsigned char* image = entry.data() + sizeof(Entry);
+    const Timed timed(keepingNs_);
+    unsigned char* image = entry_.data() + sizeof(Entry);
     bool kept = false;
     // The file's mapping shows the page as the file holds it: no read.
     if (view && static_cast<size_t>((page + 1) * kPage) <= viewBytes) {
+      if (wholePage && std::memcmp(view + page * kPage, data, static_cast<size_t>(kPage)) == 0) return false;
       std::memcpy(image, view + page * kPage, static_cast<size_t>(kPage));
       kept = true;
     } else {
       const platform::IoResult read = platform::ReadFullAt(workFd, image, static_cast<size_t>(kPage), page * kPage);
       kept = read.error == 0 && read.bytes == kPage;
+      if (kept && wholePage && std::memcmp(image, data, static_cast<size_t>(kPage)) == 0) return false;
     }
     if (kept) {
       const Entry e{kEntryMark, generation_, static_cast<int32_t>(page),
                     SumOf(generation_, static_cast<int32_t>(page), image)};
-      std::memcpy(entry.data(), &e, sizeof e);
-      const platform::IoResult wrote = platform::WriteFullAt(fd_, entry.data(), entry.size(), end_);
+      std::memcpy(entry_.data(), &e, sizeof e);
+      const platform::IoResult wrote = platform::WriteFullAt(fd_, entry_.data(), entry_.size(), end_);
       kept = wrote.error == 0 && wrote.bytes == kEntrySize;
     }
     if (!kept) {
       broken_ = true;
       WriteHead();
-      return;
+      return true;
     }
     end_ += kEntrySize;
     ++kept_;
     word |= bit;
   }
+  return true;
 }
 
 bool WorkJournal::Commit(int32_t pages, bool unsaved) {
@@ -154,8 +205,14 @@ bool WorkJournal::Commit(int32_t pages, bool unsaved) {
   if (end_ > kCutAbove) platform::SetFileSize(fd_, sizeof(Head));
   end_ = sizeof(Head);
   kept_ = 0;
-  keptWords_ = (static_cast<size_t>(committedPages_) + 63) / 64;
-  keptBits_ = std::make_unique<uint64_t[]>(std::max<size_t>(keptWords_, 1));
+  keepingNs_ = 0;
+  const size_t words = (static_cast<size_t>(committedPages_) + 63) / 64;
+  if (words > keptWords_ || !keptBits_) {
+    keptWords_ = words;
+    keptBits_ = std::make_unique<uint64_t[]>(std::max<size_t>(keptWords_, 1));
+  } else {
+    std::fill_n(keptBits_.get(), keptWords_, uint64_t{0});
+  }
   return true;
 }
 
@@ -175,11 +232,13 @@ JournalRollBack RollBackWorkFile(const std::string& workFile, WorkJournalFacts& 
   const std::string native = platform::ToNativePath(WorkJournalName(workFile));
   JournalRollBack result = JournalRollBack::None;
   {
-    const platform::FileDescriptor j = platform::OpenFile(native, platform::FileAccess::Read);
+    const platform::FileDescriptor j = platform::OpenFile(native, platform::FileAccess::ReadWrite);
     if (!j.valid()) return JournalRollBack::None;
     Head h{};
     const platform::IoResult r = platform::ReadFullAt(j.get(), &h, sizeof h, 0);
-    if (r.error != 0 || r.bytes != static_cast<int64_t>(sizeof h) || std::memcmp(h.magic, kMagic, sizeof kMagic) != 0) {
+    const bool crcSums = r.bytes == static_cast<int64_t>(sizeof h) && std::memcmp(h.magic, kMagicCrc, sizeof kMagicCrc) == 0;
+    if (r.error != 0 || r.bytes != static_cast<int64_t>(sizeof h) ||
+        (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 && !crcSums)) {
       // A head never written whole: the journal was being made, and the
       // working file was still the copy it started from.
       platform::RemoveNativeFile(native);
@@ -203,7 +262,7 @@ JournalRollBack RollBackWorkFile(const std::string& workFile, WorkJournalFacts& 
         const unsigned char* image = entry.data() + sizeof(Entry);
         // Images of an older commit, left where the journal was not cut.
         if (head.mark != kEntryMark || head.generation != h.generation ||
-            head.sum != SumOf(head.generation, head.page, image))
+            head.sum != (crcSums ? CrcSumOf : SumOf)(head.generation, head.page, image))
           break;
         if (head.page < 0 || head.page >= h.committedPages) continue;
         const platform::IoResult put = platform::WriteFullAt(w.get(), image, static_cast<size_t>(kPage), head.page * kPage);
@@ -212,9 +271,13 @@ JournalRollBack RollBackWorkFile(const std::string& workFile, WorkJournalFacts& 
       if (platform::SetFileSize(w.get(), static_cast<int64_t>(h.committedPages) * kPage) != 0) whole = false;
       if (whole) platform::FlushToDisk(w.get());
       result = whole ? JournalRollBack::Restored : JournalRollBack::Broken;
+      // The images are in the working file now. The head stays, and with
+      // it what it says of the working file, until the file itself is
+      // dealt with: a start that ends while the user is asked finds both
+      // as they were (images written back twice give the same file).
+      if (whole) platform::SetFileSize(j.get(), sizeof h);
     }
   }
-  if (result == JournalRollBack::Restored || result == JournalRollBack::Broken) platform::RemoveNativeFile(native);
   return result;
 }
 

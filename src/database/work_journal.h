@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace krvn {
 
@@ -41,8 +42,10 @@ class WorkJournal {
   // marks itself broken, so that no one trusts the working file after a
   // crash until the next commit; the write goes ahead either way.
   // The working file's read mapping, where there is one, gives the images
-  // without a read.
-  void BeforeWrite(int workFd, int64_t pos, int64_t n, const uint8_t* view = nullptr, size_t viewBytes = 0);
+  // without a read. False when the write may be left out: `data`, one whole
+  // page, is what the file holds there since the last commit.
+  bool BeforeWrite(int workFd, int64_t pos, int64_t n, const void* data = nullptr, const uint8_t* view = nullptr,
+                   size_t viewBytes = 0);
   // The working file holds the drawing whole in its first `pages` pages;
   // `unsaved` says whether that differs from the drawing file. False when
   // the journal's head cannot be written (the previous commit stands).
@@ -52,8 +55,10 @@ class WorkJournal {
   // The working file is being deleted: its journal goes too.
   void Remove();
 
-  // Images kept since the last commit (benchmarks, tests).
+  // Images kept since the last commit, and the time their keeping took
+  // (benchmarks, tests).
   int32_t KeptPages() const { return kept_; }
+  int64_t KeepingNanoseconds() const { return keepingNs_; }
 
  private:
   WorkJournal() = default;
@@ -68,6 +73,9 @@ class WorkJournal {
   bool broken_ = false;
   int64_t end_ = 0;
   int32_t kept_ = 0;
+  int64_t keepingNs_ = 0;
+  // One entry as it is written: its head, then the image.
+  std::vector<unsigned char> entry_;
   // One bit a committed page: its image is in the journal.
   std::unique_ptr<uint64_t[]> keptBits_;
   size_t keptWords_ = 0;
@@ -87,8 +95,9 @@ struct WorkJournalFacts {
   bool unsaved = false;     // the committed state differs from the drawing file
 };
 
-// Brings a left-over working file back to its last commit and removes its
-// journal; what the journal said of it in `facts`.
+// Brings a left-over working file back to its last commit and cuts its
+// journal to the head, which goes with the working file (removed or moved
+// by the caller); what the journal said of it in `facts`.
 JournalRollBack RollBackWorkFile(const std::string& workFile, WorkJournalFacts& facts);
 
 }  // namespace krvn

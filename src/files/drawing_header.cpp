@@ -216,7 +216,7 @@ void StampVersionHistory(TKVAddrSpace* space) {
   }
 }
 
-bool PutVars(TKVAddrSpace* space) {
+bool PutVars(TKVAddrSpace* space, bool forSave) {
   const int32_t format = space ? space->saveFormat : -1;
   const std::string signature = HeaderSignature(format);
   if (signature.empty()) {
@@ -241,7 +241,7 @@ bool PutVars(TKVAddrSpace* space) {
     Files().StoreStyleLists(*space, ObjEntDefaults);
     ObjEntDefaultsRecord arch = ObjEntDefaults;
     ok = WriteBlob(space, Savevar, kSvrArchRecord, &arch, sizeof arch) && ok;
-    StampVersionHistory(space);
+    if (forSave) StampVersionHistory(space);
     SetSavevarVersion(SaveFormatVersion(format));
   }
   const std::vector<uint8_t> ext = BuildExtTextBlock(Savevar);
@@ -269,14 +269,14 @@ bool PutVars(TKVAddrSpace* space) {
   return ok;
 }
 
-bool PutVarsGlobal() {
+bool PutVarsGlobal(bool forSave) {
   DrawingFontKinds kinds;
   kinds.text = Savevar.Get<uint8_t>(kSvrFontKinds);
   kinds.dimension = Savevar.Get<uint8_t>(kSvrFontKinds + 1);
   kinds.third = Savevar.Get<uint8_t>(kSvrFontKinds + 2);
   WriteDrawingFonts(kinds);
   Files().WriteFillHeaderAttributes();
-  return PutVars(ActiveAddrSpace());
+  return PutVars(ActiveAddrSpace(), forSave);
 }
 
 // ---- Reading ------------------------------------------------------------------------------------

@@ -96,11 +96,13 @@ bool NewerVersionText(std::string_view text, int32_t& number);
 
 // Fills page 0 of the space from the global records and marks it dirty. A
 // save format outside 0..5 writes nothing at all and is false (the save
-// fails); so is a blob or an attribute that cannot be stored.
-bool PutVars(TKVAddrSpace* space);
+// fails); so is a blob or an attribute that cannot be stored. `forSave`:
+// the version-history attribute takes the time (a header written only to
+// keep the working file whole is no save).
+bool PutVars(TKVAddrSpace* space, bool forSave = true);
 // The header attributes of the fonts and fills, then PutVars on the active
 // drawing.
-bool PutVarsGlobal();
+bool PutVarsGlobal(bool forSave = true);
 
 // Checks page 0 and copies it into the records. False, with nothing copied,
 // when the signature's length byte is not 36 (version -1) or its version

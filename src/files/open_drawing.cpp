@@ -72,7 +72,7 @@ bool RescueWorkFile(const std::string& workFile, const std::string& source = std
   // nothing that would be lost.
   LeftOverWorkFile f;
   if (!SettleLeftOverWorkFile(workFile, f) || (!source.empty() && SameFileContents(workFile, source)))
-    return platform::DeleteFile(workFile) == 0;
+    return RemoveLeftOverWorkFile(workFile) == 0;
   const std::string kept = KeepRecoveredCopy(workFile);
   if (kept.empty()) return false;
   platform::ShowMessageDialog(msg_get(kMsgRecoveredKept) + kept, platform::kMtInformation, platform::kMbOK);

@@ -73,7 +73,9 @@ std::string PreviewExtension() {
   return ext;
 }
 
-bool FlushDrawing(bool keepView) {
+namespace {
+
+bool WriteHeaderAndPages(bool keepView, bool forSave) {
   TKVAddrSpace* space = ActiveAddrSpace();
   if (!space) return false;
   // Asked before the header is written, which is no change of the user's.
@@ -88,7 +90,7 @@ bool FlushDrawing(bool keepView) {
   Savevar.Set<int32_t>(kSvrEditMinutes1, now1);
   Savevar.Set<int32_t>(kSvrEditMinutes2, now2);
   if (!keepView) view_savecurrslot();
-  bool ok = PutVarsGlobal();
+  bool ok = PutVarsGlobal(forSave);
   // The line types, the view and the header hold no entity: the layers'
   // extents the display measured hold on, or the first zoom after a commit
   // would read the whole drawing again.
@@ -102,6 +104,12 @@ bool FlushDrawing(bool keepView) {
   ScaleTable.historyCount = history;
   return ok;
 }
+
+}  // namespace
+
+bool FlushDrawing(bool keepView) { return WriteHeaderAndPages(keepView, true); }
+
+bool CommitDrawing() { return WriteHeaderAndPages(false, false); }
 
 void ShowDiskSpaceMessage() {
   platform::ShowMessageDialog(msg_get(kMsgDiskSpaceCaption) + "\n" + msg_get(kMsgDiskSpace1) + "\r" +

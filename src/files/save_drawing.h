@@ -17,6 +17,10 @@ namespace krvn {
 // stamps and go on counting in memory. False when the header cannot be
 // written (an unknown save format): nothing is flushed then.
 bool FlushDrawing(bool keepView);
+// FlushDrawing as the drawing window makes it between commands, to keep
+// the working file whole for a crash: no save, so the version history
+// keeps the time of the last one.
+bool CommitDrawing();
 // The two editing-time counters of the drawing settings as a save stores
 // them: the minutes since the window's stamps, less the idle minutes, added
 // to the counters in memory (which go on counting from the stamps).

@@ -29,7 +29,26 @@ bool EndsWithIgnoringCase(const std::string& s, const std::string& end) {
   return !end.empty() && s.size() > end.size() && SameTextIgnoringCase(s.substr(s.size() - end.size()), end);
 }
 
+// The first free numbered name in the recovery folder; "" when none is.
+std::string RecoveredCopyName(const std::string& workFile) {
+  const std::string folder = RecoveryFolder();
+  const std::string base = FileTitleOf(workFile);
+  for (int n = 1; n < 1000; ++n) {
+    char num[16];
+    std::snprintf(num, sizeof num, "%.2d", n);
+    const std::string name = folder + base + msg_get(kMsgRecoveredName) + num + msg_get(kMsgRecoveredNameEnd) +
+                             DwgExtension(true, false);
+    if (!platform::PathExists(name)) return name;
+  }
+  return "";
+}
+
 }  // namespace
+
+int RemoveLeftOverWorkFile(const std::string& workFile) {
+  platform::DeleteFile(WorkJournalName(workFile));
+  return platform::DeleteFile(workFile);
+}
 
 bool UsableWorkFile(const std::string& file) {
   const int64_t size = platform::FileSize(file);
@@ -93,61 +112,65 @@ std::string RecoveryFolder() {
 }
 
 std::string KeepRecoveredCopy(const std::string& workFile) {
-  const std::string folder = RecoveryFolder();
-  const std::string base = FileTitleOf(workFile);
-  for (int n = 1; n < 1000; ++n) {
-    char num[16];
-    std::snprintf(num, sizeof num, "%.2d", n);
-    const std::string name = folder + base + msg_get(kMsgRecoveredName) + num + msg_get(kMsgRecoveredNameEnd) +
-                             DwgExtension(true, false);
-    if (platform::PathExists(name)) continue;
-    if (platform::RenameFile(workFile, name) == 0) return name;
+  const std::string name = RecoveredCopyName(workFile);
+  if (name.empty()) return "";
+  if (platform::RenameFile(workFile, name) != 0) {
     // Another file system: copied whole, then the working file goes.
-    if (CopyFileAtomic(workFile, name) == 0) {
-      platform::DeleteFile(workFile);
-      return name;
-    }
-    return "";
+    if (CopyFileAtomic(workFile, name) != 0) return "";
+    platform::DeleteFile(workFile);
   }
-  return "";
+  platform::DeleteFile(WorkJournalName(workFile));
+  return name;
 }
 
 std::vector<RecoveredDrawing> OfferLeftOverWorkFiles() {
-  std::vector<RecoveredDrawing> kept;
+  std::vector<LeftOverWorkFile> offered;
   std::vector<std::string> lost;
   auto shown = [](const std::string& file, const std::string& drawingName) {
     return platform::ShownPath(drawingName.empty() ? file : drawingName);
   };
   for (const LeftOverWorkFile& f : FindLeftOverWorkFiles()) {
     if (!f.usable) {
-      if (platform::DeleteFile(f.file) == 0) lost.push_back(shown(f.file, f.drawingName));
+      if (RemoveLeftOverWorkFile(f.file) == 0) lost.push_back(shown(f.file, f.drawingName));
       continue;
     }
     // Nothing in it that the drawing file does not hold.
     if (!f.unsaved) {
-      platform::DeleteFile(f.file);
+      RemoveLeftOverWorkFile(f.file);
       continue;
     }
-    const std::string copy = KeepRecoveredCopy(f.file);
-    if (!copy.empty()) kept.push_back({copy, f.drawingName});
+    offered.push_back(f);
   }
+  // The working files stay where they are, with their journals' heads,
+  // until the user answers: a program that ends while the question is open
+  // leaves them to be offered again at the next start, and nothing else.
+  // A drawing of no known name is named by the copy it will be kept as.
   std::string text;
-  if (!kept.empty()) {
+  if (!offered.empty()) {
     text = msg_get(kMsgRecoveredAsk);
-    for (const RecoveredDrawing& k : kept) text += "\n" + shown(k.copy, k.drawingName);
+    for (const LeftOverWorkFile& f : offered) {
+      const std::string copy = f.drawingName.empty() ? RecoveredCopyName(f.file) : "";
+      text += "\n" + shown(copy.empty() ? f.file : copy, f.drawingName);
+    }
   }
   if (!lost.empty()) {
     text += (text.empty() ? "" : "\n\n") + msg_get(kMsgRecoveredLost);
     for (const std::string& l : lost) text += "\n" + l;
   }
-  if (kept.empty()) {
+  if (offered.empty()) {
     if (!text.empty()) platform::ShowMessageDialog(text, platform::kMtInformation, platform::kMbOK);
     return {};
   }
   text += "\n\n" + msg_get(kMsgRecoveredOpenNow);
   if (platform::ShowMessageDialog(text, platform::kMtConfirmation, platform::kMbYesNo) != platform::kMrYes) {
-    for (const RecoveredDrawing& k : kept) platform::DeleteFile(k.copy);
+    for (const LeftOverWorkFile& f : offered) RemoveLeftOverWorkFile(f.file);
     return {};
+  }
+  // Out of the way of the working files the drawings' windows make.
+  std::vector<RecoveredDrawing> kept;
+  for (const LeftOverWorkFile& f : offered) {
+    const std::string copy = KeepRecoveredCopy(f.file);
+    if (!copy.empty()) kept.push_back({copy, f.drawingName});
   }
   return kept;
 }

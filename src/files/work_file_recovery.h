@@ -48,16 +48,20 @@ bool UsableWorkFile(const std::string& file);
 std::string RecoveryFolder();
 // Moves a working file into the recovery folder under the drawing's base
 // name + " (Recovered NN)" + the drawing extension; the new name, or ""
-// when it could not be moved (the working file then stays as it is).
+// when it could not be moved (the working file then stays as it is). Its
+// journal goes once the file has moved.
 std::string KeepRecoveredCopy(const std::string& workFile);
+// Removes a left-over working file and its journal; DeleteFile's result
+// for the working file.
+int RemoveLeftOverWorkFile(const std::string& workFile);
 
 // What the start of the program does with the left-over working files:
-// one that holds nothing beyond its drawing file goes unasked; the usable
-// ones are kept as recovered copies and the user is asked whether to open
-// them now (message 14109, the drawings' names, 14110); the unusable ones
-// are removed and named (14111). The drawings the user wants back; the
-// copies of those declined are removed. The caller removes each copy once
-// its drawing is open again.
+// one that holds nothing beyond its drawing file goes unasked; the user is
+// asked whether to open the usable ones now (message 14109, the drawings'
+// names, 14110); the unusable ones are removed and named (14111). The
+// drawings the user wants back, each kept as a recovered copy once the
+// answer is Yes; those declined are removed. The caller removes each copy
+// once its drawing is open again.
 std::vector<RecoveredDrawing> OfferLeftOverWorkFiles();
 
 inline constexpr int32_t kMsgRecoveredFound = 7385;

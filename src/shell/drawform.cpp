@@ -542,7 +542,7 @@ int32_t TDrawform::SaveInContext(bool save, bool autosave) {
 bool TDrawform::CommitWork() {
   if (!space_ || g_active != this || ActiveAddrSpace() != space_ || !space_->journal) return false;
   try {
-    return FlushDrawing(false) && !addrSpcCommitDue(space_);
+    return CommitDrawing() && !addrSpcCommitDue(space_);
   } catch (const EKorvaneInvalidOperation&) {
     return false;  // reported by the database; the last commit stands
   }

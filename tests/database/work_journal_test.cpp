@@ -22,7 +22,7 @@ class WorkJournalTest : public test::KrvnTest {
   // hears of it first.
   void WritePage(WorkJournal& j, int fd, int page, char c) {
     const std::string bytes(8192, c);
-    j.BeforeWrite(fd, int64_t{page} * 8192, 8192);
+    EXPECT_TRUE(j.BeforeWrite(fd, int64_t{page} * 8192, 8192, bytes.data()));
     ASSERT_EQ(platform::WriteFullAt(fd, bytes.data(), bytes.size(), int64_t{page} * 8192).bytes, 8192);
   }
 };
@@ -47,6 +47,9 @@ TEST_F(WorkJournalTest, ACrashLeavesTheWorkingFileAsItsLastCommitMadeIt) {
     const platform::FileDescriptor fd =
         platform::OpenFile(platform::ToNativePath(work), platform::FileAccess::ReadWrite);
     ASSERT_TRUE(fd.valid());
+    // A committed page given its own bytes again: nothing to keep or write.
+    const std::string same(8192, 'a');
+    EXPECT_FALSE(j->BeforeWrite(fd.get(), 0, 8192, same.data()));
     WritePage(*j, fd.get(), 1, 'X');
     WritePage(*j, fd.get(), 1, 'X');  // kept once
     WritePage(*j, fd.get(), 3, 'Y');  // a page made since: nothing to keep
@@ -68,7 +71,14 @@ TEST_F(WorkJournalTest, ACrashLeavesTheWorkingFileAsItsLastCommitMadeIt) {
     EXPECT_EQ(facts.drawingName, path("Plan.kvd"));
     EXPECT_EQ(facts.unsaved, c.commitAfter);
     EXPECT_TRUE(readFile("Plan.kvw") == c.result);
-    EXPECT_FALSE(platform::FileExists(WorkJournalName(work)));
+    // The head stays with the working file until that is dealt with: a
+    // start that ends before finds the same file and the same facts.
+    EXPECT_EQ(platform::FileSize(WorkJournalName(work)), 512);
+    EXPECT_EQ(RollBackWorkFile(work, facts), JournalRollBack::Restored);
+    EXPECT_EQ(facts.drawingName, path("Plan.kvd"));
+    EXPECT_EQ(facts.unsaved, c.commitAfter);
+    EXPECT_TRUE(readFile("Plan.kvw") == c.result);
+    platform::DeleteFile(WorkJournalName(work));
   }
 
   // No journal: nothing to say, the file as it is. A journal that could not

@@ -204,5 +204,64 @@ TEST_F(CrashRecoveryGuiTest, RecoveredWorkTheUserDeclinesIsRemoved) {
   EXPECT_TRUE(dialogs.empty()) << DialogTexts();
 }
 
+// A program killed again while the next start asks whether to open the
+// work: the start after that asks once more, and whatever the answer,
+// nothing stays behind it.
+TEST_F(CrashRecoveryGuiTest, AKillWhileTheQuestionIsOpenLeavesTheWorkToBeOfferedAgain) {
+  const std::string marker = drawingFile("child.ready");
+  const std::string workFolder = GetPathFolderDef(PATH_SWAP, PathDefaultFolder(PATH_SWAP));
+  for (const int answer : {platform::kMrYes, platform::kMrNo}) {
+    SCOPED_TRACE(answer == platform::kMrYes ? "Yes" : "No");
+    const std::string name = path(answer == platform::kMrYes ? "Drawings/Asked.kvd" : "Drawings/AskedNo.kvd");
+    ASSERT_TRUE(EndChild(
+        [&] {
+          if (!newDrawing(FileNameOf(name))) ::_exit(3);
+          gridSnapOff();
+          DrawLine(QPoint(100, 100), QPoint(300, 100));
+          DrawLine(QPoint(100, 140), QPoint(300, 140));
+          Idle(2100);
+          platform::WriteWholeFile(marker, "");
+        },
+        marker, SIGKILL));
+    // The next start is killed with its question on the screen.
+    ASSERT_TRUE(EndChild(
+        [&] {
+          platform::SetMessageDialogHandler([&](const std::string&, int, int) {
+            platform::WriteWholeFile(marker, "");
+            for (;;) ::pause();
+            return 0;
+          });
+          OpenRecoveredDrawings();
+          ::_exit(4);  // never asked
+        },
+        marker, SIGKILL));
+
+    dialogs.clear();
+    dialogAnswers = {answer};
+    OpenRecoveredDrawings();
+    ASSERT_EQ(dialogs.size(), 1u) << DialogTexts();
+    EXPECT_NE(dialogs[0].text.find(platform::ShownPath(name)), std::string::npos) << dialogs[0].text;
+    TDrawform* w = FindDrawingWindow(name);
+    if (answer == platform::kMrYes) {
+      ASSERT_NE(w, nullptr) << DialogTexts();
+      EXPECT_EQ(Lines(), 2);
+      const std::string own = FileNameOf(w->Space()->fileName);
+      for (const std::string& f : FolderNames(workFolder))
+        EXPECT_TRUE(f.rfind(own, 0) == 0 || f.find(".log") != std::string::npos) << f;
+      dialogs.clear();
+      dialogAnswers = {platform::kMrNo};
+      menu("mClose");
+    } else {
+      EXPECT_EQ(w, nullptr);
+      for (const std::string& f : FolderNames(workFolder)) EXPECT_NE(f.find(".log"), std::string::npos) << f;
+    }
+    EXPECT_TRUE(DrawingWindows().empty()) << DialogTexts();
+    EXPECT_TRUE(FolderNames(RecoveryFolder()).empty());
+    dialogs.clear();
+    OpenRecoveredDrawings();
+    EXPECT_TRUE(dialogs.empty()) << DialogTexts();
+  }
+}
+
 }  // namespace
 }  // namespace krvn::test

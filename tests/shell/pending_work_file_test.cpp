@@ -181,7 +181,7 @@ TEST_F(PendingWorkFileTest, ClosedOrKilledBeforeTheCopySettledLeavesTheDrawingAn
       if (f.file == work) {
         EXPECT_FALSE(f.usable);
       }
-    platform::DeleteFile(work);
+    RemoveLeftOverWorkFile(work);
     EXPECT_EQ(workFolderFiles(), workBefore);
   }
 }
