@@ -6,6 +6,7 @@
 // start brings the drawing back under its own name with every line drawn
 // more than two seconds before the end, leaves nothing in the recovery
 // folder, and asks nothing when nothing was drawn.
+#include <QtCore/QThreadPool>
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -67,6 +68,10 @@ class CrashRecoveryGuiTest : public RealWindowTest {
   template <typename Work>
   bool EndChild(Work work, const std::string& marker, int signal) {
     std::fflush(nullptr);
+    // The child has only this thread: a painting pool's worker left from an
+    // earlier case would be counted by the child's pool and never run the
+    // child's painting, which would wait for it for ever.
+    QThreadPool::globalInstance()->waitForDone();
     const pid_t child = ::fork();
     if (child < 0) return false;
     if (child == 0) {

@@ -4,6 +4,7 @@
 // is writing a save. The next start offers the drawing from the recovery
 // folder, removes what it cannot use, and a killed save leaves the drawing
 // file as it was with no partial file beside it.
+#include <QtCore/QThreadPool>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -38,6 +39,10 @@ class CrashRecoveryTest : public test::DrawingFilesTest {
   template <typename Work, typename Ready>
   void KillChildWhen(Work work, Ready ready, int ms) {
     std::fflush(nullptr);
+    // The child has only this thread: a painting pool's worker left from an
+    // earlier case would be counted by the child's pool and never run the
+    // child's painting, which would wait for it for ever.
+    QThreadPool::globalInstance()->waitForDone();
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

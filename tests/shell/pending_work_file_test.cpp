@@ -4,6 +4,7 @@
 // file is never written, what the open shows is what the file holds, and a
 // program killed or closed before the copy settled leaves the drawing as it
 // was and no working file that holds part of it.
+#include <QtCore/QThreadPool>
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -164,6 +165,10 @@ TEST_F(PendingWorkFileTest, ClosedOrKilledBeforeTheCopySettledLeavesTheDrawingAn
   for (const int ms : {0, 20, 200}) {
     SCOPED_TRACE(ms);
     std::fflush(nullptr);
+    // The child has only this thread: a painting pool's worker left from an
+    // earlier case would be counted by the child's pool and never run the
+    // child's painting, which would wait for it for ever.
+    QThreadPool::globalInstance()->waitForDone();
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
