@@ -48,7 +48,7 @@ std::array<DragRoutine, kDragModes> g_routines{};
 bool g_textCursorShown = false;
 // A new session starts with no text cell at the mouse: a cell still marked
 // shown would take the next request's screen for clean.
-const GlobalResetRegistration kResetTextCursor([] {
+KRVN_GLOBAL_RESET([] {
   g_textCursorShown = false;
   drag_text_mode = 0;
 });
