@@ -115,7 +115,11 @@ bool CutWallForDoorSwing(DoorSwingMark& m) {
   r.p7 = 0;  // a pick away from the wall cuts nothing rather than asks
   r.p8 = &done;
   r.p9 = m.widen != 0 ? 1 : 0;
-  WallCutWidenHalves(m.widen, r.p11, r.p12);
+  // The request is packed: its fields take the halves through locals.
+  int32_t high = 0, low = 0;
+  WallCutWidenHalves(m.widen, high, low);
+  r.p11 = high;
+  r.p12 = low;
   r.p10 = 0;
   LineWallCutState state{};
   void* record = &state;
