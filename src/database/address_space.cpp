@@ -1056,7 +1056,7 @@ bool addrSpcCommitDue(const TKVAddrSpace* space) {
 bool addrSpcCommit(TKVAddrSpace* space, bool unsaved) {
   if (!space || !space->journal) return false;
   addrSpcFlush(space);
-  if (!space->journal->Commit(space->pagesMade, unsaved)) return false;
+  if (!space->journal->Commit(space->pagesMade, unsaved, space->fileHandle > 0 ? space->fileHandle : -1)) return false;
   space->commitClock = space->writeClock;
   return true;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "platform/file_status.h"
 #include "platform/paths.h"
 
 namespace krvn {
@@ -15,8 +16,10 @@ namespace krvn {
 namespace {
 
 constexpr int64_t kPage = 8192;
-constexpr char kMagic[8] = {'K', 'R', 'V', 'N', 'J', 'N', 'L', '2'};
-// A journal a build before this one left, its images summed by CRC-32.
+constexpr char kMagic[8] = {'K', 'R', 'V', 'N', 'J', 'N', 'L', '3'};
+// Journals that builds before this one left: without the working file's
+// identity, their images summed by the sum below (2) or by CRC-32 (1).
+constexpr char kMagicNoIdentity[8] = {'K', 'R', 'V', 'N', 'J', 'N', 'L', '2'};
 constexpr char kMagicCrc[8] = {'K', 'R', 'V', 'N', 'J', 'N', 'L', '1'};
 constexpr uint32_t kEntryMark = 0x4A504147;  // "GAPJ"
 constexpr int32_t kFlagUnsaved = 1;
@@ -24,8 +27,25 @@ constexpr int32_t kFlagBroken = 2;
 constexpr int64_t kCutAbove = int64_t{64} << 20;
 
 // The journal's head, at its start: which commit the images below belong
-// to, the page count of that commit, and the drawing the working file is of.
+// to, the page count of that commit, the drawing the working file is of,
+// and which file the working file is. A purge in place puts another file
+// under the working file's name; killed before that file's own journal
+// replaces this one, the images of the old file must not be written into
+// it. 0, 0 before the first commit (a copy not settled yet is not that file).
 struct Head {
+  char magic[8];
+  uint32_t generation;
+  int32_t committedPages;
+  int32_t flags;
+  int32_t nameLength;
+  uint64_t device;
+  uint64_t number;
+  char name[472];
+};
+static_assert(sizeof(Head) == 512);
+
+// The head as builds before the identity wrote it.
+struct HeadNoIdentity {
   char magic[8];
   uint32_t generation;
   int32_t committedPages;
@@ -33,7 +53,7 @@ struct Head {
   int32_t nameLength;
   char name[488];
 };
-static_assert(sizeof(Head) == 512);
+static_assert(sizeof(HeadNoIdentity) == 512);
 
 // Each kept image: its page, the commit it belongs to, and a check sum over
 // both and the image, so that an image cut short by the crash is known.
@@ -129,6 +149,8 @@ bool WorkJournal::WriteHead() {
   h.generation = generation_;
   h.committedPages = committedPages_;
   h.flags = (unsaved_ ? kFlagUnsaved : 0) | (broken_ ? kFlagBroken : 0);
+  h.device = device_;
+  h.number = number_;
   const size_t n = std::min(drawingName_.size(), sizeof h.name);
   h.nameLength = static_cast<int32_t>(n);
   std::memcpy(h.name, drawingName_.data(), n);
@@ -183,8 +205,17 @@ bool WorkJournal::BeforeWrite(int workFd, int64_t pos, int64_t n, const void* da
   return true;
 }
 
-bool WorkJournal::Commit(int32_t pages, bool unsaved) {
+bool WorkJournal::Commit(int32_t pages, bool unsaved, int workFd) {
   if (fd_ < 0) return false;
+  // Taken at each commit, from the file the store writes: until its first
+  // write a working file still being copied is an empty file that the copy
+  // later replaces under the same name.
+  const uint64_t oldDevice = device_, oldNumber = number_;
+  platform::FileStatus st;
+  if (workFd >= 0 && platform::StatusOfFile(workFd, st) == 0) {
+    device_ = st.device;
+    number_ = st.number;
+  }
   const uint32_t previous = generation_;
   const bool wasBroken = broken_;
   ++generation_;
@@ -195,6 +226,8 @@ bool WorkJournal::Commit(int32_t pages, bool unsaved) {
   if (!WriteHead()) {
     generation_ = previous;
     broken_ = wasBroken;
+    device_ = oldDevice;
+    number_ = oldNumber;
     committedPages_ = oldPages;
     return false;
   }
@@ -236,15 +269,38 @@ JournalRollBack RollBackWorkFile(const std::string& workFile, WorkJournalFacts& 
     if (!j.valid()) return JournalRollBack::None;
     Head h{};
     const platform::IoResult r = platform::ReadFullAt(j.get(), &h, sizeof h, 0);
-    const bool crcSums = r.bytes == static_cast<int64_t>(sizeof h) && std::memcmp(h.magic, kMagicCrc, sizeof kMagicCrc) == 0;
-    if (r.error != 0 || r.bytes != static_cast<int64_t>(sizeof h) ||
-        (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 && !crcSums)) {
+    const bool whole = r.error == 0 && r.bytes == static_cast<int64_t>(sizeof h);
+    const bool crcSums = whole && std::memcmp(h.magic, kMagicCrc, sizeof kMagicCrc) == 0;
+    const bool older = crcSums || (whole && std::memcmp(h.magic, kMagicNoIdentity, sizeof kMagicNoIdentity) == 0);
+    if (!whole || (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 && !older)) {
       // A head never written whole: the journal was being made, and the
       // working file was still the copy it started from.
       platform::RemoveNativeFile(native);
       return JournalRollBack::None;
     }
-    facts.drawingName.assign(h.name, static_cast<size_t>(std::clamp<int32_t>(h.nameLength, 0, sizeof h.name)));
+    std::string named;
+    if (older) {
+      HeadNoIdentity o;
+      std::memcpy(&o, &h, sizeof o);
+      named.assign(o.name, static_cast<size_t>(std::clamp<int32_t>(o.nameLength, 0, sizeof o.name)));
+      h.device = h.number = 0;
+    } else {
+      named.assign(h.name, static_cast<size_t>(std::clamp<int32_t>(h.nameLength, 0, sizeof h.name)));
+    }
+    if (h.device != 0 || h.number != 0) {
+      platform::FileStatus st;
+      if (platform::StatusOfPath(platform::ToNativePath(workFile), st) == 0 &&
+          (st.device != h.device || st.number != h.number)) {
+        // Another file took the working file's name (a purge in place
+        // killed before the new file's journal was made): that file was
+        // written whole before it took the name, and these images are not
+        // of it. The drawing is still the one the head names.
+        facts.drawingName = named;
+        platform::RemoveNativeFile(native);
+        return JournalRollBack::None;
+      }
+    }
+    facts.drawingName = named;
     facts.unsaved = (h.flags & kFlagUnsaved) != 0;
     if (h.flags & kFlagBroken) {
       result = JournalRollBack::Broken;

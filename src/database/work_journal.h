@@ -49,9 +49,13 @@ class WorkJournal {
   // The working file holds the drawing whole in its first `pages` pages;
   // `unsaved` says whether that differs from the drawing file. False when
   // the journal's head cannot be written (the previous commit stands).
-  bool Commit(int32_t pages, bool unsaved);
+  // `workFd`, the working file's descriptor, tells the journal which file
+  // it is of: a journal found beside another file under that name (one put
+  // there by a purge in place) is not applied to it.
+  bool Commit(int32_t pages, bool unsaved, int workFd = -1);
   // The drawing now has another name (Save As).
   void Rename(const std::string& drawingName);
+  const std::string& DrawingName() const { return drawingName_; }
   // The working file is being deleted: its journal goes too.
   void Remove();
 
@@ -67,6 +71,10 @@ class WorkJournal {
   int fd_ = -1;
   std::string native_;
   std::string drawingName_;
+  // The working file's identity (device and file number) as of the last
+  // commit; 0, 0 before the first.
+  uint64_t device_ = 0;
+  uint64_t number_ = 0;
   uint32_t generation_ = 0;
   int32_t committedPages_ = 0;
   bool unsaved_ = false;

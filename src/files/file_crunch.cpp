@@ -880,11 +880,38 @@ bool TfFileCrunch::ExchangeWithSource(lgl_addr eraseLayer) {
       return false;
     steps.Commit();
   }
-  // Nothing below can fail: the records change places. The copy becomes the
+  // Nothing below fails the purge: the records change places. The copy becomes the
   // active drawing's record (its window takes it); the form closes the old
   // one with its file.
   drawing->fileName = copyWork;
   copy->fileName = work;
+  // The old content's journal keeps images of it under the name the copy
+  // now has: it goes (a kill before this finds it naming another file, and
+  // leaves it unused). The copy, flushed whole, gets its own, committed at
+  // once, so that a crash from here on gives back the purged drawing and
+  // every edit committed after it. The journal's head says it differs from
+  // the drawing file: the purge, and what the old content held unsaved, are
+  // in it.
+  std::string drawingName;
+  if (drawing->journal) {
+    drawingName = drawing->journal->DrawingName();
+    drawing->journal->Remove();
+    drawing->journal.reset();
+  }
+  if (addrSpcStartJournal(copy, drawingName)) {
+    bool committed = false;
+    try {
+      committed = addrSpcCommit(copy, true);
+    } catch (const EKorvaneInvalidOperation&) {
+      committed = false;  // reported by the database
+    }
+    // A journal whose first commit did not stand would give back the copy
+    // as holding nothing unsaved: without one a crash still offers it.
+    if (!committed) {
+      copy->journal->Remove();
+      copy->journal.reset();
+    }
+  }
   copy->symbolEditor = drawing->symbolEditor;
   copy->openedFlag = drawing->openedFlag;
   // A working file belongs to one window.

@@ -92,5 +92,48 @@ TEST_F(WorkJournalTest, ACrashLeavesTheWorkingFileAsItsLastCommitMadeIt) {
   EXPECT_EQ(RollBackWorkFile(work, facts), JournalRollBack::Broken);
 }
 
+// The journal names the file it was committed with. Another file put under
+// the working file's name (a purge in place killed before the new file got
+// a journal of its own) is left as it is, and the journal goes; a journal
+// that a build before the file's identity was kept left is still read.
+TEST_F(WorkJournalTest, AJournalIsAppliedOnlyToTheFileItWasCommittedWith) {
+  const std::string work = path("Plan.kvw");
+  for (const bool replaced : {true, false}) {
+    SCOPED_TRACE(replaced ? "another file under the name" : "a journal of an older build");
+    writeFile("Plan.kvw", Pages("abc"));
+    std::unique_ptr<WorkJournal> j = WorkJournal::Start(work, 3, path("Plan.kvd"));
+    ASSERT_NE(j, nullptr);
+    const platform::FileDescriptor fd =
+        platform::OpenFile(platform::ToNativePath(work), platform::FileAccess::ReadWrite);
+    ASSERT_TRUE(fd.valid());
+    ASSERT_TRUE(j->Commit(3, true, replaced ? fd.get() : -1));
+    WritePage(*j, fd.get(), 1, 'X');
+    j.reset();
+    if (replaced) {
+      writeFile("Copy.kvw", Pages("pq"));
+      ASSERT_EQ(platform::RenameFile(path("Copy.kvw"), work), 0);
+    } else {
+      // The head as that build wrote it: the name right after the counts.
+      std::string head = readFile("Plan.kvw.jnl").substr(0, 512);
+      head[7] = '2';
+      const std::string name = path("Plan.kvd");
+      std::string older = head.substr(0, 20);
+      const int32_t n = static_cast<int32_t>(name.size());
+      older.append(reinterpret_cast<const char*>(&n), sizeof n);
+      older += name;
+      older.resize(512, '\0');
+      const platform::FileDescriptor jf =
+          platform::OpenFile(platform::ToNativePath(WorkJournalName(work)), platform::FileAccess::ReadWrite);
+      ASSERT_EQ(platform::WriteFullAt(jf.get(), older.data(), older.size(), 0).bytes, 512);
+    }
+    WorkJournalFacts facts;
+    EXPECT_EQ(RollBackWorkFile(work, facts), replaced ? JournalRollBack::None : JournalRollBack::Restored);
+    EXPECT_EQ(facts.drawingName, path("Plan.kvd"));
+    EXPECT_TRUE(readFile("Plan.kvw") == (replaced ? Pages("pq") : Pages("abc")));
+    EXPECT_EQ(platform::FileExists(WorkJournalName(work)), !replaced);
+    platform::DeleteFile(WorkJournalName(work));
+  }
+}
+
 }  // namespace
 }  // namespace krvn

@@ -23,6 +23,7 @@
 #include "core/folders.h"
 #include "core/messages.h"
 #include "files/atomic_file.h"
+#include "files/file_crunch.h"
 #include "files/lock_file.h"
 #include "files/work_file_recovery.h"
 #include "platform/dialogs.h"
@@ -167,6 +168,72 @@ TEST_F(CrashRecoveryTest, AKillInTheMiddleOfALargeEditGivesBackTheDrawingAsItsLa
     lines += l.entcount;
   EXPECT_EQ(lines, 50);
   CloseDrawingWindow(w, true);
+}
+
+// The purge in place that a closing window's save runs puts another file
+// under the working file's name. Killed after it, with edits committed
+// since and a large one not, the next start gives back every committed
+// edit; killed between the purge's renames, with the old content's own
+// edit not committed, it gives back the purged copy whole, which holds it.
+TEST_F(CrashRecoveryTest, AKillAfterOrDuringAPurgeInPlaceGivesBackEveryEditTheDrawingHeld) {
+  struct Case {
+    const char* file;
+    bool killInRenames;
+    int expected;
+  };
+  const Case cases[] = {{"Drawings/Purged.kvd", false, 20 + 10 + 15}, {"Drawings/Renamed.kvd", true, 20 + 10 + 20000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string name = path(c.file);
+    MakeDrawingFile(name, 20);
+    auto largeEdit = [] {
+      // Far more than the page ring holds, never committed.
+      for (int i = 0; i < 20000; ++i) {
+        EntRecord e;
+        ent_init(e, kEntLine);
+        e.line.p2 = {100, 1.0 * i, 0};
+        if (!ent_add(e)) ::_exit(5);
+      }
+    };
+    KillChildWhen(
+        [&] {
+          OpenDrawing(name, "", false, false);
+          TDrawform* w = FindDrawingWindow(name);
+          if (!w) ::_exit(3);
+          AddLines(10);
+          if (!FlushDrawing(false)) ::_exit(4);  // as the window commits it
+          if (c.killInRenames) {
+            largeEdit();
+            TfFileCrunch::InPlaceStepHook() = [&](int32_t step) {
+              if (step == TfFileCrunch::kStepOldOut) {
+                platform::WriteWholeFile(name + ".ready", "");
+                for (;;) ::pause();
+              }
+              return true;
+            };
+          }
+          // As the save of a closing window purges it.
+          if (AutoCrunch("", 0) != 1 || w->Space() != ActiveAddrSpace()) ::_exit(6);
+          AddLines(15);
+          if (!FlushDrawing(false)) ::_exit(7);
+          largeEdit();
+          platform::WriteWholeFile(name + ".ready", "");
+        },
+        [&] { return platform::FileExists(name + ".ready"); }, 120000);
+    platform::DeleteFile(name + ".ready");
+    dialogs.clear();
+    dialogAnswers = {platform::kMrYes};
+    OpenRecoveredDrawings();
+    ASSERT_EQ(dialogs.size(), 1u) << DialogTexts();
+    TDrawform* w = FindDrawingWindow(name);
+    ASSERT_NE(w, nullptr) << DialogTexts();
+    int lines = 0;
+    LyrRecord l;
+    for (lgl_addr a = w->Space()->firstLayer; !isnil(a) && ReadLayerRecord(w->Space(), a, l); a = l.next)
+      lines += l.entcount;
+    EXPECT_EQ(lines, c.expected);
+    CloseDrawingWindow(w, true);
+  }
 }
 
 TEST_F(CrashRecoveryTest, AKilledSaveLeavesTheDrawingAsItWasAndNothingBesideIt) {
