@@ -26,6 +26,7 @@
 #include "core/folders.h"
 #include "core/path_parts.h"
 #include "database/entity_record.h"
+#include "files/lock_file.h"
 #include "files/drawing_names.h"
 #include "files/work_file_recovery.h"
 #include "platform/dialogs.h"
@@ -93,6 +94,18 @@ class CrashRecoveryGuiTest : public RealWindowTest {
     int status = 0;
     ::waitpid(child, &status, 0);
     platform::DeleteFile(marker);
+    // The system lets a killed holder's file locks go a moment after it has
+    // reported the child gone; the next start comes later than that.
+    const std::string workFolder = platform::ToNativePath(GetPathFolderDef(PATH_SWAP, PathDefaultFolder(PATH_SWAP)));
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto locked = [&] {
+      std::error_code ec;
+      for (std::filesystem::directory_iterator it(workFolder, ec), stop; !ec && it != stop; it.increment(ec))
+        if (FileLockedElsewhere(it->path().string())) return true;
+      return false;
+    };
+    while (locked() && std::chrono::steady_clock::now() < settled)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     return reached && WIFSIGNALED(status) && WTERMSIG(status) == signal;
   }
   static std::vector<std::string> FolderNames(const std::string& programFolder) {

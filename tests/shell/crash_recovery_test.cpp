@@ -56,6 +56,18 @@ class CrashRecoveryTest : public test::DrawingFilesTest {
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
+    // The system lets a killed holder's file locks go a moment after it has
+    // reported the child gone; the next start comes later than that.
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (AWorkFileIsLocked() && std::chrono::steady_clock::now() < settled)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  bool AWorkFileIsLocked() const {
+    const std::string native = platform::ToNativePath(WorkFolder());
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(native, ec), end; !ec && it != end; it.increment(ec))
+      if (FileLockedElsewhere(it->path().string())) return true;
+    return false;
   }
   std::string WorkFolder() const { return GetPathFolderDef(PATH_SWAP, PathDefaultFolder(PATH_SWAP)); }
 };

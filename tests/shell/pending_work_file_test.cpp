@@ -180,6 +180,11 @@ TEST_F(PendingWorkFileTest, ClosedOrKilledBeforeTheCopySettledLeavesTheDrawingAn
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(FolderFiles("Drawings"), before);
+    // The system lets a killed holder's locks go a moment after it has
+    // reported the child gone.
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (FileLockedElsewhere(work) && std::chrono::steady_clock::now() < settled)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_FALSE(FileLockedElsewhere(work));
     EXPECT_FALSE(UsableWorkFile(work));
     for (const LeftOverWorkFile& f : FindLeftOverWorkFiles())
