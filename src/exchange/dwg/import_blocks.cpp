@@ -373,14 +373,8 @@ bool ImportInsertInstance(TKVAddrSpace* space, const DxfEntity& r, int cls, cons
   const point at{r.p[0].x + offset.x, r.p[0].y + offset.y, r.p[0].z};
   EntRecord e;
   ImportPrepare(e, kEntSymbol, r);
-  e.ltype = 1;
   e.spacing = r.scale[0];
-  EntSymbol s = e.sym;
-  s.symname.set(name);
-  s.nameblob = NilAddr();
-  s.symdata = NilAddr();
-  s.symaddr = symAddr;
-  e.sym = s;
+  ImportNameInstance(e, name, symAddr);
   e.matrix = InsertMatrixAt(r, at, cls, ocs);
   // An instance of a symbol already known not to stand for the drawing
   // itself is stored with the spacing the import's end would give it,
@@ -592,14 +586,8 @@ static bool ImportDimensionPicture(const DxfEntity& r) {
   }
   EntRecord e;
   ImportPrepare(e, kEntSymbol, r);
-  e.ltype = 1;
   e.spacing = 1.0;
-  EntSymbol s = e.sym;
-  s.symname.set(name);
-  s.nameblob = NilAddr();
-  s.symdata = NilAddr();
-  s.symaddr = symAddr;
-  e.sym = s;
+  ImportNameInstance(e, name, symAddr);
   mat4 m;
   setident(m);
   cattran(m, at.x, at.y, at.z);

@@ -830,6 +830,16 @@ bool ImportAddStringAtr(EntRecord& e, std::string_view name, std::string_view va
 
 // ---- wrapping ----------------------------------------------------------------------------------
 
+void ImportNameInstance(EntRecord& e, const std::string& name, lgl_addr symAddr) {
+  e.ltype = 1;
+  EntSymbol s = e.sym;
+  s.symname.set(name);
+  s.nameblob = NilAddr();
+  s.symdata = NilAddr();
+  s.symaddr = symAddr;
+  e.sym = s;
+}
+
 namespace {
 
 // A symbol of the wrap's own, named after its marker with the first free
@@ -887,14 +897,8 @@ void FinishWrapSymbol(TKVAddrSpace* space, lgl_addr symAddr, const KvName& marke
 void MakeWrapInstance(EntRecord& inst, const std::string& name, lgl_addr symAddr, const mat4& m) {
   std::memset(inst.kindbytes, 0, sizeof inst.kindbytes);
   inst.kind = kEntSymbol;
-  inst.ltype = 1;
   inst.spacing = 1.0;
-  EntSymbol s = inst.sym;
-  s.symname.set(name);
-  s.nameblob = NilAddr();
-  s.symdata = NilAddr();
-  s.symaddr = symAddr;
-  inst.sym = s;
+  ImportNameInstance(inst, name, symAddr);
   inst.matrix = m;
 }
 

@@ -150,6 +150,9 @@ void ImportTextStyle(EntRecord& e, const std::string& styleName, double oblique,
 // The header of a new entity of kind from the record: line type, spacing,
 // layer and the record's (unmapped) colour.
 void ImportPrepare(EntRecord& e, int32_t kind, const DxfEntity& r);
+// An instance's line type 1 and the symbol it shows (its name kept in the
+// record, not yet stored as a blob).
+void ImportNameInstance(EntRecord& e, const std::string& name, lgl_addr symAddr);
 // Angles within 1e-6 of 0 become 0.
 double ImportSnapAngle(double a);
 // A polyline (kind 25) of the vertices, prepared from the record and with
