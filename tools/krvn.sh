@@ -20,6 +20,10 @@ BUILD="${KRVN_BUILD_DIR:-$ROOT/build}"
 # fewer than the machine's cores.
 JOBS="${KRVN_JOBS:-$(nproc)}"
 export KRVN_JOBS="$JOBS"
+# The tests wait on the display server, the print scheduler and the programs
+# they start for a good part of their time (a suite on two cores kept them
+# busy 60-75% of it): two tests more than there are cores fill those waits.
+TEST_JOBS="${KRVN_TEST_JOBS:-$((JOBS + 2))}"
 # Two runs on one machine take turns at dpkg instead of failing on its lock.
 APT_WAIT=(-o DPkg::Lock::Timeout=1800)
 
@@ -101,7 +105,7 @@ case "$MODE" in
     build
     cd "$BUILD"
     test_home
-    xvfb ctest --output-on-failure -j "$JOBS" --timeout 600
+    xvfb ctest --output-on-failure -j "$TEST_JOBS" --timeout 600
     ;;
   sanitize)
     PACKAGES+=(clang-14 libclang-rt-14-dev)
@@ -130,7 +134,7 @@ case "$MODE" in
     export ASAN_OPTIONS="verify_asan_link_order=0"
     cd "$BUILD"
     test_home
-    xvfb ctest --output-on-failure -j "$JOBS" --timeout 600
+    xvfb ctest --output-on-failure -j "$TEST_JOBS" --timeout 600
     # A harness that no longer builds has failed the build above; an input
     # that crashes a reader again fails here.
     KRVN_FUZZ_BUILD_DIR="$BUILD" bash "$ROOT/tools/fuzz.sh" --fixed-seed --built "${KRVN_FUZZ_SECONDS:-5}"
