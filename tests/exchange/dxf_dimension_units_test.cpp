@@ -57,8 +57,9 @@ std::vector<UnitCase> Cases() {
 class DxfDimensionUnitsTest : public test::DxfFileTest, public ::testing::WithParamInterface<UnitCase> {
  protected:
   // ezdxf writes a line of the unit's length with two dimensions of it: in
-  // a style of whole numbers (0.5 below the line) and in ezdxf's own style,
-  // whose length factor of 100 shows metres as centimetres (1 below); it
+  // a style of whole numbers (a twelfth of the length below the line) and
+  // in ezdxf's own style, whose length factor of 100 shows metres as
+  // centimetres (a sixth below); it
   // prints each dimension's block words and measurement, lowest first. The
   // import then reads the file with the answer given.
   test::EzdxfLines MakeAndImport(const FileUnit& u, int baseUnit) {
@@ -102,22 +103,24 @@ for d in sorted(msp.query('DIMENSION'), key=lambda d: d.dxf.defpoint[1]):
 
 TEST_P(DxfDimensionUnitsTest, DimensionsShowTheirBlocksWordsAndTheDrawingTakesTheUnit) {
   const FileUnit& u = GetParam().unit;
-      SetSavevarUnitSystem(1);
-      const test::EzdxfLines shown = MakeAndImport(u, GetParam().answered ? u.baseUnit : 0);
-      ASSERT_EQ(shown.size(), 2u);
-      EXPECT_EQ(SavevarUnitSystem(), u.unitType);
-      const std::vector<EntRecord> dims = Dimensions();
-      ASSERT_EQ(dims.size(), 2u);
-      for (size_t i = 0; i < 2; ++i) {
-        ASSERT_EQ(shown[i].size(), 2u);
-        // The lower one is ezdxf's own style: its factor shows 100 times
-        // the length, as the file's block has it.
-        EXPECT_EQ(DimShownText(dims[i]), shown[i][0]) << "dimension " << i;
-        EXPECT_NEAR(std::stod(shown[i][1]), u.length, 1e-6);
-        EXPECT_NEAR(std::fabs(dims[i].dim.p2.x - dims[i].dim.p1.x), u.length * u.perUnit, 1e-6) << "dimension " << i;
-      }
-      EXPECT_EQ(shown[1][0], std::to_string(static_cast<long>(std::lround(u.length)))) << "whole numbers";
-      EXPECT_GE(dims[1].dim.dimint2, 100) << "the whole-number dimension still measures";
+  SetSavevarUnitSystem(1);
+  const test::EzdxfLines shown = MakeAndImport(u, GetParam().answered ? u.baseUnit : 0);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(SavevarUnitSystem(), u.unitType);
+  // ezdxf's own style shows 100 times the length; the other the length.
+  const auto whole = [](double v) { return std::to_string(static_cast<long>(std::lround(v))); };
+  ASSERT_EQ(shown[0].size(), 2u);
+  ASSERT_EQ(shown[1].size(), 2u);
+  EXPECT_EQ(shown[0][0], whole(100 * u.length));
+  EXPECT_EQ(shown[1][0], whole(u.length));
+  const std::vector<EntRecord> dims = Dimensions();
+  ASSERT_EQ(dims.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(DimShownText(dims[i]), shown[i][0]) << "dimension " << i;
+    EXPECT_NEAR(std::stod(shown[i][1]), u.length, 1e-6);
+    EXPECT_NEAR(std::fabs(dims[i].dim.p2.x - dims[i].dim.p1.x), u.length * u.perUnit, 1e-6) << "dimension " << i;
+  }
+  EXPECT_GE(dims[1].dim.dimint2, 100) << "the whole-number dimension still measures";
 }
 
 // Written out again in the drawing's unit: ezdxf reads the file's unit,
@@ -136,7 +139,7 @@ for l in msp.query('LINE'): print('line', round(l.dxf.start.distance(l.dxf.end),
 for d in sorted(msp.query('DIMENSION'), key=lambda d: d.dxf.defpoint[1]):
     words = [e.plain_text() if e.dxftype() == 'MTEXT' else e.dxf.text
              for e in d.virtual_entities() if e.dxftype() in ('MTEXT', 'TEXT')]
-    print('shown', '|'.join(words), round(d.get_measurement(), 6), d.dxf.text)
+    print('shown', '|'.join(words), round(d.get_measurement(), 6))
 )");
   ExpectClean(back);
   const test::EzdxfLines units = test::EzdxfWith(back, "units");
@@ -149,8 +152,6 @@ for d in sorted(msp.query('DIMENSION'), key=lambda d: d.dxf.defpoint[1]):
   ASSERT_EQ(dims.size(), 2u);
   for (size_t i = 0; i < 2; ++i) {
     ASSERT_GE(dims[i].size(), 2u);
-    for (const auto& w : dims[i]) std::printf("%s ", w.c_str());
-    std::printf("\n");
     EXPECT_EQ(dims[i][0], shown[i][0]) << "dimension " << i;
     EXPECT_NEAR(std::stod(dims[i][1]), u.length, 1e-6 * u.length) << "dimension " << i;
   }
