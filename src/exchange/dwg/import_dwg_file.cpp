@@ -48,6 +48,7 @@
 #include "files/xref_spaces.h"
 #include "core/short_strings.h"
 #include "commands/key_input.h"
+#include "commands/status_readouts.h"
 #include "exchange/dwg/import_entity.h"
 #include "exchange/dwg/layout_delegate.h"
 #include "platform/dialogs.h"
@@ -493,6 +494,9 @@ bool ImportDwgFileSteps(const std::string& fileName) {
     if (unitType != oldType) SetSvRoundOffIncrement(ImportConvertRounding(SvRoundOffIncrement(), oldType, unitType));
     SetSavevarUnitSystem(unitType);
     TakeUnitFamilyLists(oldType, unitType);
+    // The Z boxes are written only when a height changes: left alone they
+    // went on showing the heights in the unit the drawing had before.
+    if (unitType != oldType) wrtzreadout();
     // A file that declares its unit comes in at its size whichever unit the
     // drawing is given: the unit answered names how it is shown.
     const double scale = ImportEnlargementInDrawingUnits(enlargement, ImportValuesUnitType(AcadInsUnits(), unitType));
