@@ -13,7 +13,7 @@
 // reference does that much: the same tessellation, every face's head, its
 // corners as five floats and its flag byte appended to the run of its
 // box's material, the runs written a 64 KiB buffer at a time. The export
-// may cost at most 1.5 times that (it costs about as much: 0.8 to 1.1 in
+// may cost at most 1.5 times that (it costs about as much: 0.6 to 1.15 in
 // runs beside other work on two cores); the ratio to the counting
 // tessellation plus the write is reported beside it.
 // All of them write into an empty folder of their own.
