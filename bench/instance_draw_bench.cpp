@@ -5,6 +5,11 @@
 // a counting sink, so the figures are the walk and the pipeline, not the
 // device. The ratio counters are the targets' measure: instances at most
 // 1.5 times the plain lines, boxes at most 0.1 times.
+// The drawing has the settings' defaults and the default entity properties,
+// as a new drawing has: made with the properties of none, each instance had
+// a line-type spacing of 0, so its children's line-type scale was 0 and not
+// 1, and every child's record (6.7 KB) was copied to be drawn with it, a
+// tenth of the profile that no placed instance costs.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,6 +27,7 @@
 #include "display/line_marker_output.h"
 #include "display/pipeline.h"
 #include "database/symbol_table.h"
+#include "memory_drawing.h"
 
 namespace {
 
@@ -31,8 +37,7 @@ constexpr int kInstances = 10000;
 constexpr int kLinesPerSymbol = 50;
 
 struct Drawing {
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
+  bench::MemoryDrawing store;
   SymRec def{};
   std::vector<EntRecord> instances;
   std::vector<lgl_addr> lines;
@@ -46,8 +51,7 @@ Drawing& TheDrawing() {
   if (d.ready) return d;
   d.ready = true;
   InstallDisplayHooks();
-  if (!addrSpcCreate("instbench", &d.space, &d.stream)) return d;
-  SetActiveAddrSpace(&d.space);
+  if (!bench::OpenMemoryDrawing(d.store, "instbench")) return d;
   LyrRecord layer;
   if (lyr_new(layer) != 0) return d;
   SetSavevarCurrentLayer(layer.addr);
@@ -65,7 +69,7 @@ Drawing& TheDrawing() {
     e.line.p2 = point{10 - 0.2 * i, 10, 0};
     int32_t count = 0;
     lgl_addr at;
-    if (!WriteNewEntity(&d.space, e, StateRec.props, layer.addr, at, count, nullptr, nullptr, false, last, first,
+    if (!WriteNewEntity(&d.store.space, e, StateRec.props, layer.addr, at, count, nullptr, nullptr, false, last, first,
                         true))
       return d;
     d.lines.push_back(at);
@@ -120,7 +124,7 @@ void BM_PlainLines(benchmark::State& state) {
       const mat4 m = inst.matrix;
       for (const lgl_addr& a : d.lines) {
         EntRecord e;
-        if (ent_getin(e, &d.space, a, false)) draw_ent(c, e, -2, false, m, &pipe_line_cb, &pipe_poly_cb);
+        if (ent_getin(e, &d.store.space, a, false)) draw_ent(c, e, -2, false, m, &pipe_line_cb, &pipe_poly_cb);
       }
     }
     ++runs;

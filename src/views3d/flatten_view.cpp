@@ -31,6 +31,7 @@
 #include "display/layer_move.h"
 #include "display/pipeline.h"
 #include "display/redraw.h"
+#include "display/single_entity_draw.h"
 #include "display/view_window.h"
 #include "layers_symbols/layer_select.h"
 #include "platform/paths.h"
@@ -70,6 +71,9 @@ struct FlatTarget {
   bool move;
   EntProps props;  // of the entity being drawn
   bool stop;
+  // Shows each stored line: set up once for the whole run, since a set-up
+  // for every line cost half of showing it.
+  PipeCtx* shown;
 };
 FlatTarget* g_flat = nullptr;
 
@@ -118,7 +122,7 @@ void flat_line_cb(PipeCtx& c, point p1, point p2, const mat4& m, const PipePen& 
     t->stop = true;
     return;
   }
-  ent_draw_dl(line, 1, false);
+  draw_ent_pipe(*t->shown, line, 1, false);
 }
 
 // Polylines reach the callback above segment by segment.
@@ -126,7 +130,9 @@ void flat_poly_cb(PipeCtx&, point, int32_t, const mat4&, const PipePen&, int32_t
 
 bool view_flatten(lgl_addr resultLayer, point offset, bool move, int32_t& count) {
   count = 0;
-  FlatTarget target{resultLayer, offset, move, EntProps{}, false};
+  PipeCtx shown;
+  pipe_draw(shown);
+  FlatTarget target{resultLayer, offset, move, EntProps{}, false, &shown};
   FlatTarget* outer = g_flat;
   g_flat = &target;
   PipeCtx c;
