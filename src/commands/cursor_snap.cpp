@@ -70,24 +70,7 @@ int32_t PreviewColour() {
 double Pixel() { return ScreenBox.pixel; }
 
 // The display list records nothing a preview draws.
-class ListPause {
- public:
-  ListPause() : list_(ActiveDispList()) {
-    if (list_) {
-      was_ = list_->state;
-      list_->state = kDLOff;
-    }
-  }
-  ~ListPause() {
-    if (list_) list_->state = was_;
-  }
-  ListPause(const ListPause&) = delete;
-  ListPause& operator=(const ListPause&) = delete;
-
- private:
-  KVDispList* list_;
-  uint8_t was_ = kDLActive;
-};
+using ListPause = DLRecordingOff;
 
 void Line(const point& a, const point& b, int32_t colour) {
   ent_pipe_line(colour, 1, kPreviewMode, a.x, a.y, b.x, b.y);

@@ -242,24 +242,7 @@ namespace {
 constexpr int32_t kCursorMode = 2;  // XOR onto the window image
 
 // The display list records nothing the cursor draws.
-class ListOff {
- public:
-  ListOff() : list_(ActiveDispList()) {
-    if (list_) {
-      was_ = list_->state;
-      list_->state = kDLOff;
-    }
-  }
-  ~ListOff() {
-    if (list_) list_->state = was_;
-  }
-  ListOff(const ListOff&) = delete;
-  ListOff& operator=(const ListOff&) = delete;
-
- private:
-  KVDispList* list_;
-  uint8_t was_ = kDLActive;
-};
+using ListOff = DLRecordingOff;
 
 int32_t CursorColour() {
   const EntProps props = StateRec.props;

@@ -1324,6 +1324,22 @@ void dl_state_pop(KVDispList& l) {
   if (l.levels.size() < static_cast<size_t>(l.level_cap)) l.levels.resize(l.level_cap);
 }
 
+DLRecordingOff::DLRecordingOff() : list_(ActiveDispList()) {
+  if (!list_) return;
+  if (!list_->idle) {
+    dl_state_push(*list_);
+    aside_ = true;
+  }
+  was_ = list_->state;
+  list_->state = kDLOff;
+}
+
+DLRecordingOff::~DLRecordingOff() {
+  if (!list_) return;
+  list_->state = was_;
+  if (aside_) dl_state_pop(*list_);
+}
+
 void dl_view_store(KVDispList& l, int32_t rect, const ViewTransform& xform) {
   if (rect >= 0 && rect < 32 && (l.rect_set & (1u << rect)) != 0) l.view_now = xform;
 }

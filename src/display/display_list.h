@@ -685,6 +685,25 @@ void dl_item_flags_set(KVDispList& l, uint8_t state);
 void dl_set_precision(KVDispList& l, bool doublePrecision);
 void dl_state_push(KVDispList& l);
 void dl_state_pop(KVDispList& l);
+
+// While alive, what is drawn (the cursor, a marker, a preview) goes to the
+// device and into no record of the active list, whose state reads off. A
+// walk takes input in the middle of an entity, and the cursor is drawn
+// then: the entity the list has open is set aside with its levels and
+// taken up again as it was, or the cursor's strokes would end up in it and
+// be drawn wherever the entity goes, onto a printed page as well.
+class DLRecordingOff {
+ public:
+  DLRecordingOff();
+  ~DLRecordingOff();
+  DLRecordingOff(const DLRecordingOff&) = delete;
+  DLRecordingOff& operator=(const DLRecordingOff&) = delete;
+
+ private:
+  KVDispList* list_;
+  uint8_t was_ = kDLActive;
+  bool aside_ = false;
+};
 void dl_view_store(KVDispList& l, int32_t rect, const ViewTransform& xform);
 std::string dl_stats_text(const KVDispList& l);
 

@@ -12,6 +12,7 @@
 #include "display/cached_drawing.h"
 #include "display/display_list_port.h"
 #include "display/dl_pool.h"
+#include "display/line_output.h"
 #include "display_list_fixture.h"
 #include "platform/dialogs.h"
 
@@ -230,6 +231,47 @@ TEST_F(DisplayListTest, LevelsLeftOpenStayConsistentAndAreFreed) {
   ASSERT_TRUE(dl_ent_begin(List(), inner, m, c, true));
   SetActiveSurface(nullptr);
   surface.reset();
+}
+
+// A walk takes input in the middle of an entity, and the cursor is drawn
+// then with recording off: its strokes reach the window alone, neither the
+// entity kept for the window nor one drawn through the list's sink as a
+// printed entity is, and the entity goes on taking its own segments.
+TEST_F(DisplayListTest, WhatIsDrawnWithRecordingOffStaysOutOfTheOpenEntity) {
+  for (const bool toWindow : {true, false}) {
+    SCOPED_TRACE(toWindow ? "kept for the window" : "drawn through the sink");
+    dl_clear(List());
+    ClearBackBuffer();
+    const EntRecord e = Line(10, 10, 100, 10);
+    PipeCtx c = Context();
+    mat4 m;
+    setident(m);
+    ASSERT_TRUE(dl_ent_begin(List(), e, m, c, toWindow));
+    PipePen pen;
+    pipe_pen_set(c, pen, e);
+    pipe_line_cb(c, point{10, 10, 0}, point{50, 10, 0}, m, pen, 1, &space);
+    {
+      const DLRecordingOff off;
+      EXPECT_FALSE(dl_is_on(List()));
+      ent_pipe_line(5, 1, 2, 150, 20, 150, 90);  // an arm of the cross-hair, XORed
+    }
+    EXPECT_TRUE(dl_is_on(List()));
+    ASSERT_TRUE(dl_ent_open(List()));
+    pipe_line_cb(c, point{50, 10, 0}, point{100, 10, 0}, m, pen, 1, &space);
+    dl_ent_end(List(), c, 1);
+    EXPECT_EQ(DevicePixel(surface->BackBuffer(), 75, 10), kRed);
+    EXPECT_EQ(DevicePixel(surface->BackBuffer(), 150, 50), kWhite);
+    if (!toWindow) continue;
+    const DLEntity* d = dl_entity_at(List(), e.addr);
+    ASSERT_NE(d, nullptr);
+    EXPECT_DOUBLE_EQ(d->ext_max.x, 100);
+    EXPECT_DOUBLE_EQ(d->ext_max.y, 10);
+    ClearBackBuffer();
+    int32_t breakCode = 0;
+    ASSERT_TRUE(dl_replay(List(), breakCode));
+    EXPECT_EQ(DevicePixel(surface->BackBuffer(), 75, 10), kRed);
+    EXPECT_EQ(DevicePixel(surface->BackBuffer(), 150, 50), kWhite);
+  }
 }
 
 TEST_F(DisplayListTest, PoppingWithNothingSavedReportsAndChangesNothing) {

@@ -7,7 +7,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
 #include <algorithm>
@@ -56,6 +58,8 @@ std::vector<PageStroke> PageStrokes(const std::string& pdf) {
   QFile f(svg);
   if (!f.open(QIODevice::ReadOnly)) return out;
   const QString text = QString::fromUtf8(f.readAll());
+  f.close();
+  QFile::remove(svg);
   static const QRegularExpression path(QStringLiteral("<path ([^>]*)>"));
   static const QRegularExpression data(QStringLiteral(" d=\"([^\"]*)\""));
   static const QRegularExpression number(QStringLiteral("-?[0-9]+(\\.[0-9]*)?(e-?[0-9]+)?"));
@@ -152,7 +156,9 @@ class MetricPlotTest : public RealWindowTest {
   }
   // F4 on the plot menu, the key named by the scale, then F1 and the
   // preview's Plot button; the page the queue wrote.
-  InkPage plotAt(const std::string& scale) {
+  // With pointerMoves the pointer keeps moving over the canvas while the
+  // page is drawn, as a user's hand does.
+  InkPage plotAt(const std::string& scale, bool pointerMoves = false) {
     for (const auto& entry : std::filesystem::directory_iterator(folder_))
       if (entry.path().extension() == ".pdf") std::filesystem::remove(entry.path());
     key(Qt::Key_F4);
@@ -170,8 +176,23 @@ class MetricPlotTest : public RealWindowTest {
       CloseIfStillOpen(preview);
     });
     moveTo(QPoint(300, 250));  // the cursor on the canvas, as a user's is
+    // The canvas takes the pointer's moves only while no dialog is open.
+    QTimer hand;
+    int moves = 0;
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+      if (QApplication::activeModalWidget()) return;
+      ++moves;
+      // Near the canvas's corners, off the plan.
+      const QSize size = canvas()->size();
+      moveTo(moves % 2 ? QPoint(12 + moves % 5, 12) : QPoint(size.width() - 12 - moves % 5, size.height() - 12));
+    });
+    if (pointerMoves) hand.start(1);
     key(Qt::Key_F1);
     settle();
+    hand.stop();
+    if (pointerMoves) {
+      EXPECT_GT(moves, 0) << "the pointer never moved while the page was drawn";
+    }
     EXPECT_TRUE(previewed);
     const std::filesystem::path pdf = AwaitQueuePdf(folder_);
     lastPdf_ = pdf;
@@ -311,6 +332,41 @@ TEST_F(MetricPlotTest, WhatAMillimetreFileCarriesBesideItsPlanReachesNoPage) {
     EXPECT_NEAR(plan.right - plan.left, mm * kPtPerMm, 2);
     ExpectEveryStrokeOn(plan);
   }
+  key(Qt::Key_F10, Qt::ShiftModifier);
+}
+
+// The pointer moving over the canvas while a millimetre plan of tiled
+// floors is drawn onto the page: the cross-hair it draws on the window in
+// the middle of a floor's block reaches no page.
+TEST_F(MetricPlotTest, ThePointerMovingWhileAPagePrintsLeavesNoLineOnIt) {
+  ASSERT_EQ(platform::WriteWholeFile(dxf::AssignSettingsFilePath(), "[DEFAULTS]\r\n"), 0);
+  Write_Ini_Bool("DXF_DWG", "Interactive", false);
+  const std::filesystem::path file = drawingFile("HouseMmTiles.dxf");
+  std::filesystem::create_directories(file.parent_path());
+  RunEzdxf(file.parent_path().string(),
+           "doc = ezdxf.new('R2010')\ndoc.units = 4\n"
+           "msp = doc.modelspace()\n"
+           "msp.add_lwpolyline([(0, 0), (10000, 0), (10000, 6000), (0, 6000)], close=True)\n"
+           "b = doc.blocks.new('TILES')\n"
+           "for i in range(50):\n"
+           "    for j in range(50):\n"
+           "        b.add_line((i * 40, j * 40), (i * 40 + 30, j * 40), dxfattribs={'color': 3})\n"
+           "for x in range(0, 10000, 2500):\n"
+           "    for y in range(0, 6000, 2000):\n"
+           "        msp.add_blockref('TILES', (x, y))\n"
+           "doc.saveas('HouseMmTiles.dxf')\nprint('saved')\n");
+  ASSERT_NE(openDrawing("HouseMmTiles.dxf"), nullptr);
+  ASSERT_EQ(SavevarUnitSystem(), 7);
+  startPlot();
+  if (HasFatalFailure()) return;
+  const InkPage page = plotAt("1:50", true);
+  ASSERT_TRUE(page.read);
+  ASSERT_FALSE(page.pieces.empty()) << "nothing on the page";
+  // A stroke off the plan would widen the page's ink beyond it.
+  const InkPiece plan = All(page);
+  EXPECT_NEAR(plan.right - plan.left, 200 * kPtPerMm, 2);
+  EXPECT_NEAR(plan.bottom - plan.top, 120 * kPtPerMm, 2);
+  ExpectEveryStrokeOn(plan);
   key(Qt::Key_F10, Qt::ShiftModifier);
 }
 
