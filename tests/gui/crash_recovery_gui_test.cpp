@@ -1,16 +1,15 @@
 // A program that ends without closing its drawing, as a crash or a kill
 // ends it, and the next start. The program runs in a child process of the
-// test (fork: the same program, its real main window and drawing window),
-// where the user opens a saved drawing and draws lines with real clicks;
-// the child is ended with SIGKILL or SIGSEGV at a chosen moment. The next
-// start brings the drawing back under its own name with every line drawn
-// more than two seconds before the end, leaves nothing in the recovery
-// folder, and asks nothing when nothing was drawn.
-#include <QtCore/QThreadPool>
+// test (a fresh start of the same program, its real main window and drawing
+// window, in the test's program folder), where the user opens a saved
+// drawing and draws lines with real clicks; the child is ended with SIGKILL
+// or SIGSEGV at a chosen moment. The next start brings the drawing back
+// under its own name with every line drawn more than two seconds before
+// the end, leaves nothing in the recovery folder, and asks nothing when
+// nothing was drawn.
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,13 +19,11 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/folders.h"
 #include "core/path_parts.h"
 #include "database/entity_record.h"
-#include "files/lock_file.h"
 #include "files/drawing_names.h"
 #include "files/work_file_recovery.h"
 #include "platform/dialogs.h"
@@ -34,6 +31,7 @@
 #include "shell/drawform.h"
 #include "shell/drawing_windows.h"
 #include "shell/startup.h"
+#include "support/crash_child.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 
@@ -64,48 +62,14 @@ class CrashRecoveryGuiTest : public RealWindowTest {
     for (const EntRecord& e : StoredEntities()) n += e.kind == kEntLine;
     return n;
   }
-  // The program run in a child process: `work` then waits; the child is
-  // ended with `signal` once `marker` exists. False when it never got there.
-  template <typename Work>
-  bool EndChild(Work work, const std::string& marker, int signal) {
-    std::fflush(nullptr);
-    // The child has only this thread: a painting pool's worker left from an
-    // earlier case would be counted by the child's pool and never run the
-    // child's painting, which would wait for it for ever.
-    QThreadPool::globalInstance()->waitForDone();
-    const pid_t child = ::fork();
-    if (child < 0) return false;
-    if (child == 0) {
-      const rlimit noCore{0, 0};
-      ::setrlimit(RLIMIT_CORE, &noCore);
-      // Dies of the signal as a crashing program does, whatever handler a
-      // sanitizer's runtime put in place to report it.
-      struct sigaction fatal {};
-      fatal.sa_handler = SIG_DFL;
-      ::sigaction(signal, &fatal, nullptr);
-      work();
-      for (;;) ::pause();
-    }
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!platform::FileExists(marker) && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const bool reached = platform::FileExists(marker);
-    ::kill(child, signal);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    platform::DeleteFile(marker);
-    // The system lets a killed holder's file locks go a moment after it has
-    // reported the child gone; the next start comes later than that.
-    const std::string workFolder = platform::ToNativePath(GetPathFolderDef(PATH_SWAP, PathDefaultFolder(PATH_SWAP)));
-    const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    auto locked = [&] {
-      std::error_code ec;
-      for (std::filesystem::directory_iterator it(workFolder, ec), stop; !ec && it != stop; it.increment(ec))
-        if (FileLockedElsewhere(it->path().string())) return true;
-      return false;
-    };
-    while (locked() && std::chrono::steady_clock::now() < settled)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  // The program started in a child process in the role given, ended with
+  // `signal` once its session reached its moment. False when it never got
+  // there or did not end of the signal.
+  bool EndChild(const std::string& role, int signal) {
+    CrashChild child(role, programDirNative());
+    const bool reached = child.waitReached(std::chrono::seconds(60));
+    const int status = child.end(signal);
+    EXPECT_TRUE(reached) << role << ": " << DescribeWaitStatus(status) << "\n" << child.output();
     return reached && WIFSIGNALED(status) && WTERMSIG(status) == signal;
   }
   static std::vector<std::string> FolderNames(const std::string& programFolder) {
@@ -119,16 +83,8 @@ class CrashRecoveryGuiTest : public RealWindowTest {
 
 TEST_F(CrashRecoveryGuiTest, EveryLineDrawnBeforeTheCrashIsBackUnderTheDrawingsName) {
   const std::string name = path("Drawings/Plan.kvd");
-  ASSERT_NE(newDrawing("Plan.kvd"), nullptr);
-  gridSnapOff();
-  DrawLine(QPoint(100, 100), QPoint(300, 100));
-  menu("mSave");
-  menu("mClose");
-  ASSERT_TRUE(DrawingWindows().empty()) << DialogTexts();
-  const std::string marker = drawingFile("child.ready");
   const std::string workFolder = GetPathFolderDef(PATH_SWAP, PathDefaultFolder(PATH_SWAP));
-
-  const struct {
+  const struct Case {
     const char* moment;
     int signal;
     int drawnBefore;  // lines drawn, then two seconds of the idle program
@@ -139,20 +95,31 @@ TEST_F(CrashRecoveryGuiTest, EveryLineDrawnBeforeTheCrashIsBackUnderTheDrawingsN
       {"killed while drawing", SIGKILL, 2, 2, true},
       {"crashed while drawing", SIGSEGV, 1, 3, true},
   };
-  for (const auto& c : cases) {
+  CrashChildSessions sessions;
+  for (const Case& c : cases)
+    sessions[c.moment] = [this, &c] {
+      if (!openDrawing("Plan.kvd")) ::_exit(3);
+      gridSnapOff();
+      for (int i = 0; i < c.drawnBefore; ++i) DrawLine(QPoint(100, 150 + 20 * i), QPoint(300, 150 + 20 * i));
+      Idle(2100);
+      for (int i = 0; i < c.drawnLast; ++i) DrawLine(QPoint(400, 150 + 20 * i), QPoint(600, 150 + 20 * i));
+      if (c.midCommand) click(QPoint(400, 400));
+    };
+  sessions["opened"] = [this] {
+    if (!openDrawing("Plan.kvd")) ::_exit(3);
+    Idle(1500);
+  };
+  RunCrashChildSession(sessions);
+
+  ASSERT_NE(newDrawing("Plan.kvd"), nullptr);
+  gridSnapOff();
+  DrawLine(QPoint(100, 100), QPoint(300, 100));
+  menu("mSave");
+  menu("mClose");
+  ASSERT_TRUE(DrawingWindows().empty()) << DialogTexts();
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.moment);
-    const bool ended = EndChild(
-        [&] {
-          if (!openDrawing("Plan.kvd")) ::_exit(3);
-          gridSnapOff();
-          for (int i = 0; i < c.drawnBefore; ++i) DrawLine(QPoint(100, 150 + 20 * i), QPoint(300, 150 + 20 * i));
-          Idle(2100);
-          for (int i = 0; i < c.drawnLast; ++i) DrawLine(QPoint(400, 150 + 20 * i), QPoint(600, 150 + 20 * i));
-          if (c.midCommand) click(QPoint(400, 400));
-          platform::WriteWholeFile(marker, "");
-        },
-        marker, c.signal);
-    ASSERT_TRUE(ended);
+    ASSERT_TRUE(EndChild(c.moment, c.signal));
 
     // The next start: one question naming the drawing; Yes brings it back.
     dialogs.clear();
@@ -180,13 +147,7 @@ TEST_F(CrashRecoveryGuiTest, EveryLineDrawnBeforeTheCrashIsBackUnderTheDrawingsN
 
   // Opened and nothing drawn, then killed: the next start has nothing to
   // offer, and nothing stays behind.
-  ASSERT_TRUE(EndChild(
-      [&] {
-        if (!openDrawing("Plan.kvd")) ::_exit(3);
-        Idle(1500);
-        platform::WriteWholeFile(marker, "");
-      },
-      marker, SIGKILL));
+  ASSERT_TRUE(EndChild("opened", SIGKILL));
   dialogs.clear();
   OpenRecoveredDrawings();
   EXPECT_TRUE(dialogs.empty()) << DialogTexts();
@@ -198,16 +159,13 @@ TEST_F(CrashRecoveryGuiTest, EveryLineDrawnBeforeTheCrashIsBackUnderTheDrawingsN
 // Declined, the recovered work is removed, not kept for ever.
 TEST_F(CrashRecoveryGuiTest, RecoveredWorkTheUserDeclinesIsRemoved) {
   const std::string name = path("Drawings/Declined.kvd");
-  const std::string marker = drawingFile("child.ready");
-  ASSERT_TRUE(EndChild(
-      [&] {
-        if (!newDrawing("Declined.kvd")) ::_exit(3);
-        gridSnapOff();
-        DrawLine(QPoint(100, 100), QPoint(300, 100));
-        Idle(2100);
-        platform::WriteWholeFile(marker, "");
-      },
-      marker, SIGKILL));
+  RunCrashChildSession({{"drawn", [this] {
+                           if (!newDrawing("Declined.kvd")) ::_exit(3);
+                           gridSnapOff();
+                           DrawLine(QPoint(100, 100), QPoint(300, 100));
+                           Idle(2100);
+                         }}});
+  ASSERT_TRUE(EndChild("drawn", SIGKILL));
   dialogs.clear();
   dialogAnswers = {platform::kMrNo};
   OpenRecoveredDrawings();
@@ -226,33 +184,36 @@ TEST_F(CrashRecoveryGuiTest, RecoveredWorkTheUserDeclinesIsRemoved) {
 // work: the start after that asks once more, and whatever the answer,
 // nothing stays behind it.
 TEST_F(CrashRecoveryGuiTest, AKillWhileTheQuestionIsOpenLeavesTheWorkToBeOfferedAgain) {
-  const std::string marker = drawingFile("child.ready");
   const std::string workFolder = GetPathFolderDef(PATH_SWAP, PathDefaultFolder(PATH_SWAP));
+  auto drawingOf = [this](int answer) {
+    return path(answer == platform::kMrYes ? "Drawings/Asked.kvd" : "Drawings/AskedNo.kvd");
+  };
+  CrashChildSessions sessions;
+  for (const int answer : {platform::kMrYes, platform::kMrNo})
+    sessions["drawn " + std::to_string(answer)] = [this, name = drawingOf(answer)] {
+      if (!newDrawing(FileNameOf(name))) ::_exit(3);
+      gridSnapOff();
+      DrawLine(QPoint(100, 100), QPoint(300, 100));
+      DrawLine(QPoint(100, 140), QPoint(300, 140));
+      Idle(2100);
+    };
+  // The next start is killed with its question on the screen.
+  sessions["asking"] = [] {
+    platform::SetMessageDialogHandler([](const std::string&, int, int) {
+      CrashChildReached();
+      for (;;) ::pause();
+      return 0;
+    });
+    OpenRecoveredDrawings();
+    ::_exit(4);  // never asked
+  };
+  RunCrashChildSession(sessions);
+
   for (const int answer : {platform::kMrYes, platform::kMrNo}) {
     SCOPED_TRACE(answer == platform::kMrYes ? "Yes" : "No");
-    const std::string name = path(answer == platform::kMrYes ? "Drawings/Asked.kvd" : "Drawings/AskedNo.kvd");
-    ASSERT_TRUE(EndChild(
-        [&] {
-          if (!newDrawing(FileNameOf(name))) ::_exit(3);
-          gridSnapOff();
-          DrawLine(QPoint(100, 100), QPoint(300, 100));
-          DrawLine(QPoint(100, 140), QPoint(300, 140));
-          Idle(2100);
-          platform::WriteWholeFile(marker, "");
-        },
-        marker, SIGKILL));
-    // The next start is killed with its question on the screen.
-    ASSERT_TRUE(EndChild(
-        [&] {
-          platform::SetMessageDialogHandler([&](const std::string&, int, int) {
-            platform::WriteWholeFile(marker, "");
-            for (;;) ::pause();
-            return 0;
-          });
-          OpenRecoveredDrawings();
-          ::_exit(4);  // never asked
-        },
-        marker, SIGKILL));
+    const std::string name = drawingOf(answer);
+    ASSERT_TRUE(EndChild("drawn " + std::to_string(answer), SIGKILL));
+    ASSERT_TRUE(EndChild("asking", SIGKILL));
 
     dialogs.clear();
     dialogAnswers = {answer};

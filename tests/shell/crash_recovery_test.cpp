@@ -1,10 +1,10 @@
 // What a program killed in the middle of its work leaves, and what the next
-// start makes of it. The killed program is a child process of the test
-// (fork), ended with SIGKILL: it holds a drawing with unsaved lines, or it
+// start makes of it. The killed program is a child process of the test (a
+// fresh start of the same program in the test's program folder), ended
+// with SIGKILL: it holds a drawing with unsaved lines, or it
 // is writing a save. The next start offers the drawing from the recovery
 // folder, removes what it cannot use, and a killed save leaves the drawing
 // file as it was with no partial file beside it.
-#include <QtCore/QThreadPool>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -29,45 +29,24 @@
 #include "platform/dialogs.h"
 #include "shell/drawing_files_fixture.h"
 #include "shell/startup.h"
+#include "support/crash_child.h"
 
 namespace krvn {
 namespace {
 
 class CrashRecoveryTest : public test::DrawingFilesTest {
  protected:
-  // Runs `work` in a child process that is killed with SIGKILL as soon as
-  // `ready` holds (checked here every few milliseconds) or after `ms`.
-  template <typename Work, typename Ready>
-  void KillChildWhen(Work work, Ready ready, int ms) {
-    std::fflush(nullptr);
-    // The child has only this thread: a painting pool's worker left from an
-    // earlier case would be counted by the child's pool and never run the
-    // child's painting, which would wait for it for ever.
-    QThreadPool::globalInstance()->waitForDone();
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      work();
-      for (;;) ::pause();  // waits for the kill
-    }
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!ready() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    // The system lets a killed holder's file locks go a moment after it has
-    // reported the child gone; the next start comes later than that.
-    const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (AWorkFileIsLocked() && std::chrono::steady_clock::now() < settled)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  bool AWorkFileIsLocked() const {
-    const std::string native = platform::ToNativePath(WorkFolder());
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(native, ec), end; !ec && it != end; it.increment(ec))
-      if (FileLockedElsewhere(it->path().string())) return true;
-    return false;
+  // Starts the program in a child process in the role given and kills it
+  // with SIGKILL `after` the moment its session reports (at once when
+  // zero), or when it has not got there within `limit`.
+  void KillChild(const std::string& role, std::chrono::milliseconds limit,
+                 std::chrono::milliseconds after = std::chrono::milliseconds(0)) {
+    test::CrashChild child(role, programDirNative());
+    const bool reached = child.waitReached(limit);
+    if (reached && after.count() > 0) std::this_thread::sleep_for(after);
+    const int status = child.end(SIGKILL);
+    EXPECT_TRUE(reached) << role << ": " << test::DescribeWaitStatus(status) << "\n" << child.output();
+    ASSERT_TRUE(WIFSIGNALED(status)) << role << ": " << test::DescribeWaitStatus(status) << "\n" << child.output();
   }
   std::string WorkFolder() const { return GetPathFolderDef(PATH_SWAP, PathDefaultFolder(PATH_SWAP)); }
 };
@@ -77,20 +56,17 @@ TEST_F(CrashRecoveryTest, TheNextStartOffersTheKilledProgramsDrawingAndRemovesWh
   const std::string name = path("Drawings/Unsaved.kvd");
   std::filesystem::create_directories(nativePath("Drawings"));
   const std::string work = WorkFileName(name);
-  KillChildWhen(
-      [&] {
-        if (!CreateNewDrawing(work)) ::_exit(3);
-        for (int i = 0; i < 300; ++i) {
-          EntRecord e;
-          ent_init(e, kEntLine);
-          e.line.p2 = {100, 1.0 * i, 0};
-          if (!ent_add(e)) ::_exit(4);
-        }
-        FlushDrawing(false);
-        platform::WriteWholeFile(work + ".ready", "");
-      },
-      [&] { return platform::FileExists(work + ".ready"); }, 20000);
-  platform::DeleteFile(work + ".ready");
+  test::RunCrashChildSession({{"unsaved", [&] {
+                                 if (!CreateNewDrawing(work)) ::_exit(3);
+                                 for (int i = 0; i < 300; ++i) {
+                                   EntRecord e;
+                                   ent_init(e, kEntLine);
+                                   e.line.p2 = {100, 1.0 * i, 0};
+                                   if (!ent_add(e)) ::_exit(4);
+                                 }
+                                 FlushDrawing(false);
+                               }}});
+  KillChild("unsaved", std::chrono::seconds(60));
   ASSERT_TRUE(platform::FileExists(work));
   EXPECT_FALSE(FileLockedElsewhere(work));  // its holder is gone
   // And a working file cut short by a crash, which no longer reads.
@@ -149,25 +125,22 @@ TEST_F(CrashRecoveryTest, TheNextStartOffersTheKilledProgramsDrawingAndRemovesWh
 // the drawing back as the last commit left it, under its own name.
 TEST_F(CrashRecoveryTest, AKillInTheMiddleOfALargeEditGivesBackTheDrawingAsItsLastCommitLeftIt) {
   const std::string name = path("Drawings/Large.kvd");
+  test::RunCrashChildSession({{"large edit", [&] {
+                                 OpenDrawing(name, "", false, false);
+                                 TDrawform* w = FindDrawingWindow(name);
+                                 if (!w) ::_exit(3);
+                                 AddLines(30);
+                                 if (!FlushDrawing(false)) ::_exit(4);  // as the window commits it
+                                 // Far more than the page ring holds, never committed.
+                                 for (int i = 0; i < 20000; ++i) {
+                                   EntRecord e;
+                                   ent_init(e, kEntLine);
+                                   e.line.p2 = {100, 1.0 * i, 0};
+                                   if (!ent_add(e)) ::_exit(5);
+                                 }
+                               }}});
   MakeDrawingFile(name, 20);
-  KillChildWhen(
-      [&] {
-        OpenDrawing(name, "", false, false);
-        TDrawform* w = FindDrawingWindow(name);
-        if (!w) ::_exit(3);
-        AddLines(30);
-        if (!FlushDrawing(false)) ::_exit(4);  // as the window commits it
-        // Far more than the page ring holds, never committed.
-        for (int i = 0; i < 20000; ++i) {
-          EntRecord e;
-          ent_init(e, kEntLine);
-          e.line.p2 = {100, 1.0 * i, 0};
-          if (!ent_add(e)) ::_exit(5);
-        }
-        platform::WriteWholeFile(name + ".ready", "");
-      },
-      [&] { return platform::FileExists(name + ".ready"); }, 60000);
-  platform::DeleteFile(name + ".ready");
+  KillChild("large edit", std::chrono::seconds(60));
   dialogs.clear();
   dialogAnswers = {platform::kMrYes};
   OpenRecoveredDrawings();
@@ -194,45 +167,46 @@ TEST_F(CrashRecoveryTest, AKillAfterOrDuringAPurgeInPlaceGivesBackEveryEditTheDr
     int expected;
   };
   const Case cases[] = {{"Drawings/Purged.kvd", false, 20 + 10 + 15}, {"Drawings/Renamed.kvd", true, 20 + 10 + 20000}};
+  auto largeEdit = [] {
+    // Far more than the page ring holds, never committed.
+    for (int i = 0; i < 20000; ++i) {
+      EntRecord e;
+      ent_init(e, kEntLine);
+      e.line.p2 = {100, 1.0 * i, 0};
+      if (!ent_add(e)) ::_exit(5);
+    }
+  };
+  test::CrashChildSessions sessions;
+  for (const Case& c : cases)
+    sessions[c.file] = [&, name = path(c.file)] {
+      OpenDrawing(name, "", false, false);
+      TDrawform* w = FindDrawingWindow(name);
+      if (!w) ::_exit(3);
+      AddLines(10);
+      if (!FlushDrawing(false)) ::_exit(4);  // as the window commits it
+      if (c.killInRenames) {
+        largeEdit();
+        TfFileCrunch::InPlaceStepHook() = [](int32_t step) {
+          if (step == TfFileCrunch::kStepOldOut) {
+            test::CrashChildReached();
+            for (;;) ::pause();
+          }
+          return true;
+        };
+      }
+      // As the save of a closing window purges it.
+      if (AutoCrunch("", 0) != 1 || w->Space() != ActiveAddrSpace()) ::_exit(6);
+      AddLines(15);
+      if (!FlushDrawing(false)) ::_exit(7);
+      largeEdit();
+    };
+  test::RunCrashChildSession(sessions);
+
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string name = path(c.file);
     MakeDrawingFile(name, 20);
-    auto largeEdit = [] {
-      // Far more than the page ring holds, never committed.
-      for (int i = 0; i < 20000; ++i) {
-        EntRecord e;
-        ent_init(e, kEntLine);
-        e.line.p2 = {100, 1.0 * i, 0};
-        if (!ent_add(e)) ::_exit(5);
-      }
-    };
-    KillChildWhen(
-        [&] {
-          OpenDrawing(name, "", false, false);
-          TDrawform* w = FindDrawingWindow(name);
-          if (!w) ::_exit(3);
-          AddLines(10);
-          if (!FlushDrawing(false)) ::_exit(4);  // as the window commits it
-          if (c.killInRenames) {
-            largeEdit();
-            TfFileCrunch::InPlaceStepHook() = [&](int32_t step) {
-              if (step == TfFileCrunch::kStepOldOut) {
-                platform::WriteWholeFile(name + ".ready", "");
-                for (;;) ::pause();
-              }
-              return true;
-            };
-          }
-          // As the save of a closing window purges it.
-          if (AutoCrunch("", 0) != 1 || w->Space() != ActiveAddrSpace()) ::_exit(6);
-          AddLines(15);
-          if (!FlushDrawing(false)) ::_exit(7);
-          largeEdit();
-          platform::WriteWholeFile(name + ".ready", "");
-        },
-        [&] { return platform::FileExists(name + ".ready"); }, 120000);
-    platform::DeleteFile(name + ".ready");
+    KillChild(c.file, std::chrono::seconds(120));
     dialogs.clear();
     dialogAnswers = {platform::kMrYes};
     OpenRecoveredDrawings();
@@ -251,9 +225,16 @@ TEST_F(CrashRecoveryTest, AKillAfterOrDuringAPurgeInPlaceGivesBackEveryEditTheDr
 TEST_F(CrashRecoveryTest, AKilledSaveLeavesTheDrawingAsItWasAndNothingBesideIt) {
   // A working file large enough that its save takes a while.
   const std::string name = path("Drawings/Big.kvd");
+  const std::string big = path("big.kvw");
+  test::RunCrashChildSession({{"saving", [&] {
+                                 Write_Ini_Bool("General", "Compressed Drawing Files", true);
+                                 FreeFileCompressor();
+                                 test::CrashChildReached();
+                                 GetFileCompressor().Compress(big, name, 0);
+                                 ::_exit(0);
+                               }}});
   MakeDrawingFile(name, 20);
   const auto before = FolderFiles("Drawings");
-  const std::string big = path("big.kvw");
   {
     std::string bytes = readFile("Drawings/Big.kvd");
     std::string large;
@@ -262,9 +243,10 @@ TEST_F(CrashRecoveryTest, AKilledSaveLeavesTheDrawingAsItWasAndNothingBesideIt) 
   }
   Write_Ini_Bool("General", "Compressed Drawing Files", true);
   FreeFileCompressor();
+  // Killed this long into the save.
   for (const int ms : {5, 40, 150}) {
     SCOPED_TRACE(ms);
-    KillChildWhen([&] { GetFileCompressor().Compress(big, name, 0); ::_exit(0); }, [] { return false; }, ms);
+    KillChild("saving", std::chrono::seconds(60), std::chrono::milliseconds(ms));
     EXPECT_EQ(FolderFiles("Drawings"), before);
   }
   // The next save of the drawing writes it, and leaves only it.

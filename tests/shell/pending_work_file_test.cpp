@@ -4,7 +4,6 @@
 // file is never written, what the open shows is what the file holds, and a
 // program killed or closed before the copy settled leaves the drawing as it
 // was and no working file that holds part of it.
-#include <QtCore/QThreadPool>
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -24,6 +23,7 @@
 #include "files/open_drawing.h"
 #include "files/work_file_recovery.h"
 #include "shell/drawing_files_fixture.h"
+#include "support/crash_child.h"
 
 namespace krvn {
 namespace {
@@ -141,9 +141,19 @@ TEST_F(PendingWorkFileTest, WhatAPendingOpenShowsIsWhatTheCopiedOpenShows) {
 
 TEST_F(PendingWorkFileTest, ClosedOrKilledBeforeTheCopySettledLeavesTheDrawingAndNoWorkingFileWithPartOfIt) {
   const std::string name = path("Drawings/Plan.kvd");
+  const std::string work = WorkFileName(name);
+  const int delays[] = {0, 20, 200};
+  test::CrashChildSessions sessions;
+  for (const int ms : delays)
+    sessions[std::to_string(ms)] = [&, ms] {
+      if (!LoadDrawing(name, work, true, true)) ::_exit(3);
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      ::kill(::getpid(), SIGKILL);
+    };
+  test::RunCrashChildSession(sessions);
+
   MakeDrawingFile(name, 20000);
   const auto before = FolderFiles("Drawings");
-  const std::string work = WorkFileName(name);
   const std::string folder = FolderOf(work);
   const auto workFolderFiles = [&] {
     std::vector<std::string> out;
@@ -162,29 +172,13 @@ TEST_F(PendingWorkFileTest, ClosedOrKilledBeforeTheCopySettledLeavesTheDrawingAn
 
   // Killed while the copy may still run: the name holds nothing that a
   // later start would offer as the drawing's.
-  for (const int ms : {0, 20, 200}) {
+  for (const int ms : delays) {
     SCOPED_TRACE(ms);
-    std::fflush(nullptr);
-    // The child has only this thread: a painting pool's worker left from an
-    // earlier case would be counted by the child's pool and never run the
-    // child's painting, which would wait for it for ever.
-    QThreadPool::globalInstance()->waitForDone();
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      if (!LoadDrawing(name, work, true, true)) ::_exit(3);
-      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-      ::kill(::getpid(), SIGKILL);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    test::CrashChild child(std::to_string(ms), programDirNative());
+    const int status = child.waitEnded(std::chrono::seconds(60));
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << test::DescribeWaitStatus(status) << "\n" << child.output();
     EXPECT_EQ(FolderFiles("Drawings"), before);
-    // The system lets a killed holder's locks go a moment after it has
-    // reported the child gone.
-    const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (FileLockedElsewhere(work) && std::chrono::steady_clock::now() < settled)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_FALSE(FileLockedElsewhere(work));
     EXPECT_FALSE(UsableWorkFile(work));
     for (const LeftOverWorkFile& f : FindLeftOverWorkFiles())

@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "shell/exchange_builtins.h"
+#include "support/crash_child.h"
 
 namespace fs = std::filesystem;
 
@@ -56,16 +57,22 @@ std::string KrvnTest::fixturePath(const std::string& name) {
 }
 
 void KrvnTest::SetUp() {
-  std::string tmpl = (fs::temp_directory_path() / "krvntest-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-  dirNative_ = tmpl;
-  const fs::path msgDir = fs::path(dirNative_) / "Support Files" / "Messages and Labels";
-  fs::create_directories(msgDir);
-  fs::copy_file(fixturePath("KrvnWin.Msg"), msgDir / "KrvnWin.Msg");
-  fs::copy_file(fixturePath("KrvnWin3.Msg"), msgDir / "KrvnWin3.Msg");
-  fs::copy_file(fixturePath("KRVNWIN.LBL"), msgDir / "KRVNWIN.LBL");
-  fs::copy_file(fixturePath("KRVNWIN3.LBL"), msgDir / "KRVNWIN3.LBL");
-  fs::copy_file(fixturePath("KRVNWIN.Ini"), fs::path(dirNative_) / "KRVNWIN.Ini");
+  if (!CrashChildProgramFolder().empty()) {
+    // A later start of the program in the folder of the test that started
+    // it: the files are the test's, as that test left them.
+    dirNative_ = CrashChildProgramFolder();
+  } else {
+    std::string tmpl = (fs::temp_directory_path() / "krvntest-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dirNative_ = tmpl;
+    const fs::path msgDir = fs::path(dirNative_) / "Support Files" / "Messages and Labels";
+    fs::create_directories(msgDir);
+    fs::copy_file(fixturePath("KrvnWin.Msg"), msgDir / "KrvnWin.Msg");
+    fs::copy_file(fixturePath("KrvnWin3.Msg"), msgDir / "KrvnWin3.Msg");
+    fs::copy_file(fixturePath("KRVNWIN.LBL"), msgDir / "KRVNWIN.LBL");
+    fs::copy_file(fixturePath("KRVNWIN3.LBL"), msgDir / "KRVNWIN3.LBL");
+    fs::copy_file(fixturePath("KRVNWIN.Ini"), fs::path(dirNative_) / "KRVNWIN.Ini");
+  }
 
   ResetGlobalState();
   // The open dialogs preview drawings, models and scenes as in the program.
@@ -96,6 +103,8 @@ void KrvnTest::TearDown() {
   ResetGlobalState();
   SetProgramFolder("");
   SetUserDocumentsFolder("");
+  // The folder of a later start is its test's, which removes it.
+  if (!CrashChildProgramFolder().empty()) return;
   std::error_code ec;
   fs::remove_all(dirNative_, ec);
 }

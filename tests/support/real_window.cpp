@@ -33,6 +33,7 @@
 #include "shell/function_key_column.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
+#include "support/crash_child.h"
 
 namespace fs = std::filesystem;
 
@@ -73,16 +74,20 @@ void RealWindowTest::SetUp() {
   EnsureApplication();
   // The shipped settings, messages, labels, caption file, value lists and
   // fonts, not the frozen test copies: what a user's installation holds.
-  const fs::path built = BuiltProgramFolder();
-  const fs::path target(programDirNative());
-  // The settings file as shipped: the built one is the program's own
-  // once it has run from the build folder.
-  fs::copy_file(fixturePath("../../support/KRVNWIN.Ini"), target / "KRVNWIN.Ini",
-                fs::copy_options::overwrite_existing);
-  ASSERT_TRUE(fs::exists(built / "Support Files")) << built;
-  for (const char* folder : {"Support Files", "Fonts", "Macros"})
-    fs::copy(built / folder, target / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  fs::create_directories(target / "Drawings");
+  // A later start of the program finds them installed, with the settings
+  // the test's session left.
+  if (CrashChildProgramFolder().empty()) {
+    const fs::path built = BuiltProgramFolder();
+    const fs::path target(programDirNative());
+    // The settings file as shipped: the built one is the program's own
+    // once it has run from the build folder.
+    fs::copy_file(fixturePath("../../support/KRVNWIN.Ini"), target / "KRVNWIN.Ini",
+                  fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(fs::exists(built / "Support Files")) << built;
+    for (const char* folder : {"Support Files", "Fonts", "Macros"})
+      fs::copy(built / folder, target / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::create_directories(target / "Drawings");
+  }
   InstallProgramServices();
   std::string missing;
   ASSERT_TRUE(PrepareSession(missing)) << missing;
