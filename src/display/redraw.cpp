@@ -36,6 +36,7 @@
 #include "display/display_list.h"
 #include "display/drawing_surface.h"
 #include "display/dim_recompute.h"
+#include "display/dl_pool.h"
 #include "display/entity_draw.h"
 #include "display/entity_flags.h"
 #include "display/entity_pick.h"
@@ -531,6 +532,7 @@ void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
       // read: laid out by place, they read as few pages as the view shows.
       if (result == 0 && list && dl_is_on(*list) && !list->incomplete && list->slot_list.Count() >= list->lay_out_from)
         dl_lay_out(*list);
+      dl_large_release_kept();
     }
     if (result != -1 && !redraw_flags.scrolling) grid_draw(1);
     // After a walk the lines go over everything the layers drew; after a

@@ -27,6 +27,7 @@
 #include "display/display_hooks.h"
 #include "display/display_list.h"
 #include "display/display_settings.h"
+#include "display/dl_pool.h"
 #include "display/entity_flags.h"
 #include "display/drawing_surface.h"
 #include "display/grid.h"
@@ -374,6 +375,19 @@ TEST_F(RedrawTest, ALongWalkShowsHowFarItHasComeAndGivesTheErrorLineBack) {
   dwg_redraw(1, false, false);  // a walk within the wait
   EXPECT_TRUE(progressShown().empty());
   EXPECT_EQ(sink.line(platform::Panel::Error), "Pick the next corner");
+}
+
+// The large arrays a walk gives back are kept for reuse while it runs;
+// once it has ended none stays in memory with the picture.
+TEST_F(RedrawTest, AWalkLeavesNoLargeArrayKept) {
+  Line(first, 100, 100, 700, 100);
+  constexpr size_t kBytes = size_t{8} << 20;
+  dl_large_free(dl_large_alloc(kBytes), kBytes);
+  if (dl_large_kept_bytes() == 0) GTEST_SKIP() << "nothing is kept in this build";
+  dl_clear(List());
+  dwg_redraw(1, false, false);
+  EXPECT_EQ(List().slot_list.Count(), 1);
+  EXPECT_EQ(dl_large_kept_bytes(), 0u);
 }
 
 TEST_F(RedrawTest, ModeZeroDrawsNothing) {
