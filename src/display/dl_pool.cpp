@@ -238,6 +238,20 @@ void dl_large_free(void* block, size_t bytes) {
   platform::FreeZeroedBlock(m.block, m.bytes);
 }
 
+size_t dl_large_kept_bytes() {
+  LargeArrays& a = TheLargeArrays();
+  const std::lock_guard<std::mutex> held(a.lock);
+  return a.kept_bytes;
+}
+
+void dl_large_release_kept() {
+  LargeArrays& a = TheLargeArrays();
+  const std::lock_guard<std::mutex> held(a.lock);
+  for (const Mapping& m : a.kept) platform::FreeZeroedBlock(m.block, m.bytes);
+  a.kept.clear();
+  a.kept_bytes = 0;
+}
+
 DLPoolMemory dl_pool_memory() {
   const Pool& p = ThePool();
   DLPoolMemory m;

@@ -54,6 +54,13 @@ DLPoolMemory dl_pool_memory();
 // general heap.
 void* dl_large_alloc(size_t bytes);
 void dl_large_free(void* block, size_t bytes);
+// The bytes of the arrays given back and kept.
+size_t dl_large_kept_bytes();
+// Gives the kept arrays back to the system. A walk ends with it: the
+// scratch arrays of its lay-out and settling, kept, would stay in memory
+// while the drawing only shows (about 250 MB at ten million lines), where
+// the next walk, seconds long, faults them in again in hundredths.
+void dl_large_release_kept();
 
 // Elements made without a value are left as they come (a resize writes
 // nothing): every user fills them before reading them, and clearing tens of

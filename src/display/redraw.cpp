@@ -1,9 +1,12 @@
 #include "display/redraw.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "core/global_state.h"
 #include "core/key_queue.h"
 #include "core/message_lines.h"
+#include "core/messages.h"
 #include "core/preferences.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
@@ -32,6 +36,7 @@
 #include "display/display_list.h"
 #include "display/drawing_surface.h"
 #include "display/dim_recompute.h"
+#include "display/dl_pool.h"
 #include "display/entity_draw.h"
 #include "display/entity_flags.h"
 #include "display/entity_pick.h"
@@ -43,17 +48,21 @@
 #include "display/line_output.h"
 #include "display/view_routines.h"
 #include "display/view_window.h"
+#include "platform/message_sink.h"
 
 namespace krvn {
 
 RedrawFlags redraw_flags;
 bool self_xref_drawn = false;
+int32_t walk_progress_after_ms = 1000;
+int32_t walk_progress_every_ms = 250;
 
 namespace {
 
 constexpr int32_t kMsgInterrupted = 1171;
 constexpr int32_t kMsgAborted = 68;
 constexpr int32_t kMsgSmartRegen = 5155;
+constexpr int32_t kMsgWalkProgress = 15020;
 constexpr int32_t kSelSetDeferred = 13;
 
 // What ent_pipe_one needs of the scan that runs it.
@@ -122,6 +131,62 @@ int32_t Reported(int32_t result, PipeCtx& c) {
   if (result == -1) wrterri(kMsgAborted, true);
   return result;
 }
+
+// The share of a walk drawn so far, on the error line once the walk has
+// taken long enough for the wait to be noticed: a walk of millions of
+// entities takes seconds, and the picture alone does not tell how many
+// are left. The clock is read once every kStride entities.
+class WalkProgress {
+ public:
+  explicit WalkProgress(int64_t total)
+      : total_(total), start_(std::chrono::steady_clock::now()), last_(start_) {}
+  // Unless the line was written since (a break reported), it gets back
+  // what it held.
+  ~WalkProgress() {
+    if (shown_ && platform::CurrentMessageSink().panelText(platform::Panel::Error) == "  " + written_)
+      wrterr(saved_, true);
+  }
+  WalkProgress(const WalkProgress&) = delete;
+  WalkProgress& operator=(const WalkProgress&) = delete;
+
+  void Step() {
+    if ((++done_ & (kStride - 1)) == 0) Check();
+  }
+
+ private:
+  static constexpr int64_t kStride = 1024;
+
+  void Check() {
+    const auto now = std::chrono::steady_clock::now();
+    const auto ms = [](auto d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+    if (ms(now - start_) < walk_progress_after_ms) return;
+    if (shown_ && ms(now - last_) < walk_progress_every_ms) return;
+    if (!shown_) {
+      // The line as the sink keeps it starts with the two blanks every
+      // writer puts before the text.
+      saved_ = platform::CurrentMessageSink().panelText(platform::Panel::Error);
+      if (saved_.rfind("  ", 0) == 0) saved_.erase(0, 2);
+      shown_ = true;
+    }
+    last_ = now;
+    // Knock-outs drawn after the layers are not in the count: the share
+    // stays below a whole until the walk ends.
+    const int64_t percent = total_ > 0 ? std::min<int64_t>(99, done_ * 100 / total_) : 99;
+    char text[256];
+    std::snprintf(text, sizeof text, msg_get(kMsgWalkProgress).c_str(), static_cast<int>(percent));
+    written_ = text;
+    wrterr(written_, true);
+  }
+
+  int64_t total_;
+  int64_t done_ = 0;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point last_;
+  bool shown_ = false;
+  std::string saved_;
+  std::string written_;
+};
+WalkProgress* g_progress = nullptr;
 
 // A whole walk reads every entity of each layer it draws: on the way it
 // measures their extents as the recalculation of the layers' extents (the
@@ -297,12 +362,16 @@ int32_t DrawLayerHits(PipeCtx& c, const std::vector<lgl_addr>& hits, int32_t mod
   const bool held = dd_hold_allow(draw_data, true);
   c.poll_break = 0;
   c.count_entities = 1;
+  // Scans the drawing of an entity starts count nothing.
+  WalkProgress* const progress = std::exchange(g_progress, nullptr);
   EntRecord e;
   for (size_t i = 0; i < hits.size() && ent_get(e, hits[i], false); ++i) {
     if (i + 1 < hits.size())
       if (const KVDispList* l = ActiveDispList(); l && !l->aside) l->index.Prefetch(hits[i + 1]);
+    if (progress) progress->Step();
     if (ent_pipe_one(c, e) != 0) break;
   }
+  g_progress = progress;
   SettleAside();
   dd_hold_allow(draw_data, false);
   dd_hold_allow(draw_data, held);
@@ -413,6 +482,8 @@ void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
       result = 0;
       const int32_t order = SavevarCurrentLayerOrder();
       const lgl_addr current = SavevarCurrentLayer();
+      WalkProgress progress(EntitiesToList());
+      g_progress = &progress;
       {
         // A walk of many lines keeps and draws its plain lines on a second
         // thread while it reads on; each scan settles the list at its end.
@@ -453,6 +524,7 @@ void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
         c.break_code = 0;
         ent_pipe_scan(c, m, false, mode, true, true);
       }
+      g_progress = nullptr;
       ssClear(kSelSetDeferred);
       TakeBackSet(kSelSetDeferred, lent);
       if (showLayers) Shell().CurrentLayerShown();
@@ -460,6 +532,7 @@ void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
       // read: laid out by place, they read as few pages as the view shows.
       if (result == 0 && list && dl_is_on(*list) && !list->incomplete && list->slot_list.Count() >= list->lay_out_from)
         dl_lay_out(*list);
+      dl_large_release_kept();
     }
     if (result != -1 && !redraw_flags.scrolling) grid_draw(1);
     // After a walk the lines go over everything the layers drew; after a
@@ -532,6 +605,7 @@ int32_t ent_pipe_scan(PipeCtx& c, ModeRecord& m, bool reset, int32_t drawMode, b
   c.count_entities = count ? 1 : 0;
   // A scan the drawing of an entity starts measures nothing.
   LayerMeasure* measure = std::exchange(g_measure, nullptr);
+  WalkProgress* const progress = std::exchange(g_progress, nullptr);
   bool ended = true;
   lgl_addr a;
   EntRecord e;
@@ -543,12 +617,14 @@ int32_t ent_pipe_scan(PipeCtx& c, ModeRecord& m, bool reset, int32_t drawMode, b
     if (list && !isnil(a))
       if (const KVDispList* l = ActiveDispList(); l && !l->aside) l->index.Prefetch(a);
     if (measure && measure->measurable) Measure(*measure, e);
+    if (progress) progress->Step();
     if (ent_pipe_one(c, e) != 0) {
       ended = false;
       break;
     }
   }
   if (measure) measure->ended = ended;
+  g_progress = progress;
   SettleAside();
   dd_hold_allow(draw_data, false);
   dd_hold_allow(draw_data, held);

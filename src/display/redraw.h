@@ -35,6 +35,13 @@ extern RedrawFlags redraw_flags;
 // smart redraw rebuilds them all.
 extern bool self_xref_drawn;
 
+// A walk that lasts longer than walk_progress_after_ms shows on the error
+// line how much of the drawing it has drawn, anew every
+// walk_progress_every_ms, and puts back what the line held when it ends.
+// Tests shorten them.
+extern int32_t walk_progress_after_ms;
+extern int32_t walk_progress_every_ms;
+
 // Mode 1 draws; 0 only resets the device clip. drag: the clip-cube outline
 // uses the drag set-up. showLayers: each layer is named on the status line
 // as its turn comes.

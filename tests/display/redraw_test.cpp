@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/drawing_state.h"
+#include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/palette.h"
 #include "core/preferences.h"
@@ -26,6 +27,7 @@
 #include "display/display_hooks.h"
 #include "display/display_list.h"
 #include "display/display_settings.h"
+#include "display/dl_pool.h"
 #include "display/entity_flags.h"
 #include "display/drawing_surface.h"
 #include "display/grid.h"
@@ -334,6 +336,58 @@ TEST_F(RedrawTest, TheSmartRedrawRebuildsObjectsOnlyForTheOldGenerationOrASelfRe
     EXPECT_EQ(Pixel(400, 100), kRed) << "drawn again either way";
     space.objects->Rebuild(-1);
   }
+}
+
+// A walk that takes long enough shows its share drawn on the error line,
+// read every 1,024 entities, and gives the line back at its end; a replay,
+// and a walk quicker than the wait, show nothing.
+TEST_F(RedrawTest, ALongWalkShowsHowFarItHasComeAndGivesTheErrorLineBack) {
+  const lgl_addr second = NewLayer().addr;
+  for (int i = 0; i < 3000; ++i) Line(i < 2000 ? first : second, 10 + i % 700, 10 + i / 10, 20 + i % 700, 10 + i / 10);
+  struct Restore {
+    int32_t after = walk_progress_after_ms, every = walk_progress_every_ms;
+    ~Restore() {
+      walk_progress_after_ms = after;
+      walk_progress_every_ms = every;
+    }
+  } restore;
+  const auto progressShown = [&] {
+    std::vector<std::string> texts;
+    for (const test::PanelWrite& w : sink.writes)
+      if (w.panel == platform::Panel::Error && w.text.find("% done") != std::string::npos) texts.push_back(w.text);
+    return texts;
+  };
+
+  wrterr("Pick the next corner", false);
+  walk_progress_after_ms = 0;
+  walk_progress_every_ms = 0;
+  dl_clear(List());  // the lines were listed as they were added
+  dwg_redraw(1, false, false);
+  EXPECT_EQ(progressShown(), (std::vector<std::string>{"  Drawing: 34% done. Press Delete to stop.",
+                                                       "  Drawing: 68% done. Press Delete to stop."}));
+  EXPECT_EQ(sink.line(platform::Panel::Error), "Pick the next corner");
+  EXPECT_EQ(List().slot_list.Count(), 3000);
+
+  sink.writes.clear();
+  dwg_redraw(1, false, false);  // the replay
+  dl_clear(List());
+  walk_progress_after_ms = 60000;
+  dwg_redraw(1, false, false);  // a walk within the wait
+  EXPECT_TRUE(progressShown().empty());
+  EXPECT_EQ(sink.line(platform::Panel::Error), "Pick the next corner");
+}
+
+// The large arrays a walk gives back are kept for reuse while it runs;
+// once it has ended none stays in memory with the picture.
+TEST_F(RedrawTest, AWalkLeavesNoLargeArrayKept) {
+  Line(first, 100, 100, 700, 100);
+  constexpr size_t kBytes = size_t{8} << 20;
+  dl_large_free(dl_large_alloc(kBytes), kBytes);
+  if (dl_large_kept_bytes() == 0) GTEST_SKIP() << "nothing is kept in this build";
+  dl_clear(List());
+  dwg_redraw(1, false, false);
+  EXPECT_EQ(List().slot_list.Count(), 1);
+  EXPECT_EQ(dl_large_kept_bytes(), 0u);
 }
 
 TEST_F(RedrawTest, ModeZeroDrawsNothing) {
