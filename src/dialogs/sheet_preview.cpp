@@ -164,7 +164,16 @@ void ShowStage1Labels() {
   wrtmsgi(kMsgSheetPrompt, true);
 }
 
+int32_t AskPlacement(SheetPreviewRecord& r);
+
 int32_t Stage1(SheetPreviewRecord& r, uint8_t* args) {
+  if (r.keepView) {
+    // A display key drew the drawing anew in the view it chose, without the
+    // outline: the outline comes back there, and the zoom holds.
+    r.keepView = 0;
+    r.outlineShown = 0;
+    return AskPlacement(r);
+  }
   const bool redraw = !args || args[9] != 0 || args[8] == 0;
   // Without a redraw the old outline is taken off where it was drawn.
   if (!redraw) EraseOutline(r);
@@ -178,6 +187,10 @@ int32_t Stage1(SheetPreviewRecord& r, uint8_t* args) {
     r.outlineShown = 0;
     if (args) args[9] = 0;
   }
+  return AskPlacement(r);
+}
+
+int32_t AskPlacement(SheetPreviewRecord& r) {
   ShowStage1Labels();
   ShowOutline(r);
   r.outline = SheetOutlineRecord{r.halfWidth, r.halfHeight, SavevarSheetTileColumns(), SavevarSheetTileRows(),
@@ -187,6 +200,9 @@ int32_t Stage1(SheetPreviewRecord& r, uint8_t* args) {
   drag_mode = kDragSheetOutline;
   int32_t next = kResultDone;
   callGetpoint(kPickLeaveView, &r.input, 0, &next);
+  // Every key comes back here, the view keys too: the pick would change the
+  // view under the outline and leave it wiped off.
+  r.input.callFlag = 0;
   return next;
 }
 
@@ -266,9 +282,10 @@ int32_t Stage1Key(SheetPreviewRecord& r, int32_t key, uint8_t* args) {
       AskRedraw(args);
       return 0;
     default:
-      if (IsDisplayKey(key)) return key;
+      // A display key goes through the navigation state like any other key
+      // (its code is no menu of its own), and comes back to the outline.
       r.escape.value = key;
-      r.stage = 2;
+      r.stage = IsDisplayKey(key) ? 6 : 2;
       return 0;
   }
 }
@@ -508,11 +525,15 @@ int32_t SheetPreviewState(int32_t /*menu*/, uint8_t action, void** record, void*
     RestoreView(r);
     AskRedraw(a);
     r.stage = 1;
+  } else if (r.stage == 6) {
+    r.keepView = 1;
+    r.stage = 1;
   }
   if (next != 0) return next;
   switch (r.stage) {
     case 1: return Stage1(r, a);
-    case 2: {
+    case 2:
+    case 6: {
       int32_t n = kResultDone;
       callGlobalesc(r.escape.value, &r.escape, &n);
       return n;

@@ -68,7 +68,7 @@ struct SheetOutlineRecord {
 };
 
 struct SheetPreviewRecord {
-  int32_t stage;  // 0 to 5
+  int32_t stage;  // 0 to 6
   double halfWidth;
   double halfHeight;
   point centre;
@@ -85,6 +85,7 @@ struct SheetPreviewRecord {
   SheetOutlineRecord outline;
   int32_t entered;  // the integer being asked
   uint8_t outlineShown;
+  uint8_t keepView;  // back from a display key: the view the user chose stays
   PointRequest input;
   IntRequest number;
   ValueRequest escape;

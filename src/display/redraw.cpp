@@ -61,6 +61,7 @@ namespace {
 
 constexpr int32_t kMsgInterrupted = 1171;
 constexpr int32_t kMsgAborted = 68;
+constexpr int32_t kMsgFlatViewOnly = 15060;
 constexpr int32_t kMsgSmartRegen = 5155;
 constexpr int32_t kMsgWalkProgress = 15020;
 constexpr int32_t kSelSetDeferred = 13;
@@ -724,7 +725,12 @@ void smart_regen() {
 void view_mode_set(int32_t mode) {
   const int32_t current = SvViewMode();
   if (mode == 4) {
-    if (current == 2 || current == 3) view_setmodein(SvLastFlatViewMode(), false);
+    if (current != 2 && current != 3) return;
+    // The window shows the view it is now in, not the projection it left,
+    // and the user learns where that projection went: it waits in its slot.
+    view_setmodein(SvLastFlatViewMode(), false);
+    Display().RegenAll();
+    wrterri(kMsgFlatViewOnly, true);
     return;
   }
   if (mode == current) return;

@@ -70,7 +70,8 @@ void dim_regen(const EntRecord& e);
 void smart_regen();
 
 // 0 plan, 1 and 5-8 parallel, 2 and 3 the other projections; 4 returns
-// from those to the last plan or parallel mode.
+// from those to the last plan or parallel mode, redrawn, and says why on
+// the error line (a command that picks in flat views asked for it).
 void view_mode_set(int32_t mode);
 
 // Busy cursor: -11 the system's wait cursor (no cursor files on this

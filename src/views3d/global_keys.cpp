@@ -1001,6 +1001,9 @@ int32_t Continue(GlobalKeyRecord& r) {
       // when it ends: nothing would ask for a click in it or take it away.
       const int32_t mode = SvViewMode();
       if (r.compassWasShown != 0 && (ParallelProjection(mode) || mode == kViewPerspective)) CompassShow(true);
+      // The set-up labelled the keys with its own: the interrupted
+      // command's come back on the screen, not only in the record.
+      lbl_restore(r.labels, true);
       r.state = kIdle;
       return kResultDone;
     }

@@ -5,10 +5,15 @@
 
 #include <cmath>
 
+#include "commands/state_machine.h"
 #include "core/drawing_state.h"
+#include "core/messages.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "geometry/matrix.h"
+#include "platform/message_sink.h"
+#include "processing3d/section/section_state.h"
+#include "support/command_driver.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 
@@ -73,6 +78,61 @@ TEST_F(PerspectiveGuiTest, SetPerspectiveShowsTheBlockAndTheCylinderFromTheEye) 
     }
   EXPECT_GT(red, 200) << "the red block shows";
   EXPECT_GT(other, 200) << "the yellow cylinder shows";
+}
+
+// The section command picks in plan: a perspective set from the View menu
+// while it waits goes back to the plan at once, and the window shows that
+// plan, not a perspective the next arrow key would pan away.
+TEST_F(PerspectiveGuiTest, APerspectiveSetDuringTheSectionCommandGivesThePlanBackOnTheScreen) {
+  const point centre = drawingAt(canvas()->rect().center());
+  const double size = std::fabs(drawingAt(QPoint(100, 0)).x - drawingAt(QPoint(0, 0)).x);
+  EntRecord box;
+  EntInitDefault(box, kEntBox, 0);
+  EntBox b{};
+  b.corners[0] = point{centre.x - size, centre.y, 0};
+  b.corners[1] = point{centre.x, centre.y, 0};
+  b.corners[2] = point{centre.x - size, centre.y + size, 0};
+  b.corners[3] = point{centre.x - size, centre.y, size};
+  box.box = b;
+  Add(box, 1);
+  settle();
+  key(Qt::Key_F8, Qt::ShiftModifier);  // the root's 3D edit menu
+  key(Qt::Key_F7, Qt::ShiftModifier);  // its section
+  ASSERT_TRUE(StateOnStack(kMenuSection));
+  const QPoint corner(2, canvas()->height() - 3);
+  moveTo(corner);
+  settle();
+  const std::vector<std::string> sectionKeys = keyCaptions();
+
+  menu("mViewSetPerspective");
+  click(canvas()->rect().center() + QPoint(0, 250));
+  click(canvas()->rect().center() + QPoint(0, -40));
+  settle();
+  moveTo(corner);
+  settle();
+  EXPECT_EQ(SvViewMode(), 0);
+  // The block's outline in plan, where the plan now puts it.
+  const QImage shown = screen();
+  const QPoint sw = pixelOf(point{centre.x - size, centre.y, 0}), se = pixelOf(point{centre.x, centre.y, 0});
+  const QPoint nw = pixelOf(point{centre.x - size, centre.y + size, 0});
+  EXPECT_GT(inkAlong(shown, sw, se, 2), 0.8) << "the plan is on the screen again";
+  EXPECT_GT(inkAlong(shown, sw, nw, 2), 0.8) << "the plan is on the screen again";
+  EXPECT_EQ(keyCaptions(), sectionKeys) << "the section's keys are shown again";
+  const std::string error = platform::CurrentMessageSink().panelText(platform::Panel::Error);
+  EXPECT_NE(error.find(msg_get(15060).substr(0, 30)), std::string::npos) << error;
+
+  // The arrow pans the plan the screen shows.
+  const QPoint boxCorner = pixelOf(point{centre.x - size, centre.y, 0});
+  key(Qt::Key_Up);
+  settle();
+  moveTo(corner);
+  settle();
+  EXPECT_EQ(SvViewMode(), 0);
+  const QPoint sw2 = pixelOf(point{centre.x - size, centre.y, 0}), se2 = pixelOf(point{centre.x, centre.y, 0});
+  EXPECT_GT(sw2.y(), boxCorner.y() + 20) << "the plan moved down";
+  EXPECT_GT(inkAlong(screen(), sw2, se2, 2), 0.8) << "and the screen shows it there";
+  EXPECT_TRUE(StateOnStack(kMenuSection));
+  key(Qt::Key_F10, Qt::ShiftModifier);
 }
 
 }  // namespace

@@ -102,6 +102,67 @@ TEST_F(SheetPreviewGuiTest, TheSheetOutlineShowsItsTilesFollowsThePointerAndACli
   EXPECT_FALSE(StateOnStack(kMenuSheetPreview));
 }
 
+// PgDn, PgUp and the arrows change the view under the sheet preview: the
+// view they chose stays, the outline is drawn again in it, and the
+// preview goes on asking for the sheet's place.
+TEST_F(SheetPreviewGuiTest, AViewKeyInThePreviewKeepsItsViewAndDrawsTheOutlineAgain) {
+  struct Case {
+    const char* what;
+    int key;
+  };
+  for (const Case& c : {Case{"PgDn", Qt::Key_PageDown}, Case{"PgUp", Qt::Key_PageUp}, Case{"Up", Qt::Key_Up}}) {
+    SCOPED_TRACE(c.what);
+    const point centre = drawingAt(QPoint(canvas()->width() / 2, canvas()->height() / 2));
+    SetSavevarPlotPaperIndex(0);
+    SetSavevarPlotCustomLength(3.6);
+    SetSavevarPlotCustomWidth(2.4);
+    SetSavevarSheetZoomPercent(50);
+    SetSavevarSheetTileColumns(1);
+    SetSavevarSheetTileRows(1);
+    SetSavevarSheetCentreX(centre.x);
+    SetSavevarSheetCentreY(centre.y);
+    int32_t next = 0;
+    menuSub337(0, 1, &sheet, 0, 0, &next);
+    mstate_result(next);
+    settle();
+    ASSERT_TRUE(StateOnStack(kMenuSheetPreview));
+    // The sheet's corners in drawing units, from where the outline stands.
+    const double halfW = std::abs(drawingAt(QPoint(canvas()->width() / 4, 0)).x - drawingAt(QPoint(0, 0)).x);
+    const double halfH = halfW * 24 / 36;  // a small sheet: a step of the scale list keeps it on the canvas
+    const point lo{centre.x - halfW, centre.y - halfH, 0}, hi{centre.x + halfW, centre.y + halfH, 0};
+    const QPoint loBefore = pixelOf(lo), hiBefore = pixelOf(hi);
+
+    key(c.key);
+    settle();
+    moveTo(QPoint(2, 2));
+    settle();
+    EXPECT_TRUE(pixelOf(lo) != loBefore || pixelOf(hi) != hiBefore) << "the view did not change";
+    // Each side of the outline, as far as the canvas shows it, is drawn.
+    const QImage shown = screen();
+    const QRect inside = canvas()->rect().adjusted(4, 4, -4, -4);
+    const QPoint p0 = pixelOf(lo), p1 = pixelOf(hi);
+    const QRect box = QRect(p0, p1).normalized();
+    int sides = 0;
+    for (int side = 0; side < 4; ++side) {
+      const bool upright = side < 2;
+      const int at = side == 0 ? box.left() : side == 1 ? box.right() : side == 2 ? box.top() : box.bottom();
+      if (upright ? (at <= inside.left() || at >= inside.right()) : (at <= inside.top() || at >= inside.bottom()))
+        continue;
+      const int from = std::max(upright ? box.top() : box.left(), upright ? inside.top() : inside.left()) + 4;
+      const int to = std::min(upright ? box.bottom() : box.right(), upright ? inside.bottom() : inside.right()) - 4;
+      if (to - from < 20) continue;
+      const QPoint a = upright ? QPoint(at, from) : QPoint(from, at), b = upright ? QPoint(at, to) : QPoint(to, at);
+      EXPECT_GT(inkAlong(shown, a, b, 2), 0.9) << "side " << side;
+      ++sides;
+    }
+    EXPECT_GT(sides, 0) << "no side of the sheet on the canvas";
+    // One exit leaves it: the key started no second preview.
+    key(Qt::Key_F10, Qt::ShiftModifier);
+    settle();
+    EXPECT_FALSE(StateOnStack(kMenuSheetPreview));
+  }
+}
+
 TEST_F(SheetPreviewGuiTest, WhilePlacingAtTheDrawingScaleF4AndPgUpChangeTheScaleTheStatusBarNames) {
   ASSERT_GE(SavevarScaleCount(), 3);
   ASSERT_TRUE(scale_setcurr(1, false));

@@ -248,6 +248,40 @@ TEST_F(PlotCentreWindowTest, ANewScaleWhileThePreviewIsShownChangesThePreview) {
   EXPECT_GT(inkAlong(screen(), pixelOf(a), pixelOf(b), 2), 0.9) << "the plan is not drawn where the view says";
 }
 
+// The printer setup that File > Print opens on a drawing without printer
+// settings, closed with Escape, ends the plotter: no preview of a sheet
+// that has no size. Chosen the next time, the sheet shows about the plan.
+TEST_F(PlotCentreWindowTest, ThePrinterSetupClosedWithEscapeEndsThePlotter) {
+  ASSERT_NE(newDrawing("Escaped.kvd"), nullptr);
+  const point low{40 * kFoot, 30 * kFoot, 0};
+  addTwoRooms(low);
+  const std::vector<std::string> before = keyCaptions();
+  bool shown = false;
+  whenModalShows([&](QWidget* w) {
+    shown = w->findChild<QComboBox*>("ComboPrinters") != nullptr;
+    QTest::keyClick(w, Qt::Key_Escape);
+    CloseIfStillOpen(w);
+  });
+  menu("mPrint");
+  settle();
+  ASSERT_TRUE(shown) << "the printer setup did not come";
+  EXPECT_FALSE(StateOnStack(kMenuPlotter));
+  EXPECT_EQ(keyCaptions(), before) << "the plotter's keys stayed";
+
+  printChoosingThePrinter();
+  key(Qt::Key_F10);
+  settle();
+  // A4 at 1/4" = 1' about the plan's middle: its upright sides show.
+  const point middle{low.x + 12 * kFoot, low.y + 8 * kFoot, 0};
+  const double halfW = 8.2677 * 2 * kFoot, halfH = 11.6929 * 2 * kFoot;
+  const QImage sheet = screen();
+  EXPECT_GT(inkAlong(sheet, pixelOf({middle.x - halfW, middle.y - halfH, 0}),
+                     pixelOf({middle.x - halfW, middle.y + halfH, 0}), 2),
+            0.9);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+}
+
 // Shift+F7 and Shift+F6 of the sheet menu: each step of moving a sheet
 // says what to pick.
 TEST_F(PlotCentreWindowTest, MovingASheetSaysWhatToPick) {

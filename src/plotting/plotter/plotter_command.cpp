@@ -254,7 +254,9 @@ bool PlotterPrinterChecks(PlotterState& s) {
       plot_warning_box(msg_get(kMsgNoPrinterSettings) + msg_get(kMsgNoPrinterSettings2) +
                            msg_get(kMsgNoPrinterSettings3),
                        msg_get(kMsgNoSettingsCaption));
-      ShowPrintSetup();
+      // A drawing that still has no sheet would preview and plot nothing:
+      // cancelling the setup it was asked for ends the command.
+      if (!ShowPrintSetup()) return false;
     }
     if (s.batch && s.batchStop) return false;
   } else {

@@ -702,9 +702,9 @@ TFPrintSetup& PrintSetupDialog() {
   return *DialogSlot();
 }
 
-void ShowPrintSetup() {
-  if (!PrintersPresent()) return;
-  PrintSetupDialog().exec();
+bool ShowPrintSetup() {
+  if (!PrintersPresent()) return false;
+  return PrintSetupDialog().exec() == QDialog::Accepted;
 }
 
 }  // namespace krvn

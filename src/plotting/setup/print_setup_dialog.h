@@ -116,7 +116,8 @@ class TFPrintSetup : public QDialog, public CheckPlotFactorField {
 
 // The dialog, made on first use and kept for the run.
 TFPrintSetup& PrintSetupDialog();
-// File > Print Setup: with a printer installed, shows the dialog.
-void ShowPrintSetup();
+// File > Print Setup: with a printer installed, shows the dialog; true when
+// it was closed with OK.
+bool ShowPrintSetup();
 
 }  // namespace krvn
