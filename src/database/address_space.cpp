@@ -969,6 +969,9 @@ int32_t addrSpcOpenPending(const std::string& workFile, const std::string& sourc
 namespace {
 
 int32_t ReadPageHeaders(TKVAddrSpace& s) {
+  // The open reads every page's header now and its walks read every page
+  // next: the mapping's page tables are filled in one go.
+  platform::PrefaultFileView(s.fileView, s.fileViewBytes);
   // Only the headers are read now. One without its own bit refuses the
   // whole file, so that no page of it is ever trusted; a used count that
   // disagrees with the bitmap is taken from the bitmap, and the repair is
