@@ -62,9 +62,12 @@ struct BenchDrawing {
   TKVMemoryStream stream;
   TKVAddrSpace space;
   std::vector<lgl_addr> layers;
+  bool onFile = false;
+  // In memory, or, with onFile, on a working file of that name as the
+  // program keeps a drawing.
   bool Open(const char* name) {
-    stream.Reserve(int64_t{400} << 20);
-    if (!addrSpcCreate(name, &space, &stream)) return false;
+    if (!onFile) stream.Reserve(int64_t{400} << 20);
+    if (!addrSpcCreate(name, &space, onFile ? nullptr : &stream)) return false;
     SetActiveAddrSpace(&space);
     entprops_init(StateRec.props);
     for (int i = 0; i < 10; ++i) {
@@ -77,7 +80,7 @@ struct BenchDrawing {
   }
   ~BenchDrawing() {
     SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
+    addrSpcClose(&space, false, onFile);
   }
 };
 
@@ -216,9 +219,9 @@ void BM_DxfWrite(benchmark::State& state) {
 constexpr int kMixedBenchEntities = 100000;
 
 struct MixedBenchDrawing : BenchDrawing {
-  bool Fill() {
+  bool Fill(int entities = kMixedBenchEntities) {
     SetSavevarDimtxtsz(16);
-    for (int i = 0; i < kMixedBenchEntities; ++i) {
+    for (int i = 0; i < entities; ++i) {
       EntRecord e;
       const double x = (i % 1000) * 64.0, y = (i / 1000) * 64.0;
       bool filled = false;
@@ -322,6 +325,58 @@ void BM_DxfWriteMixed(benchmark::State& state) {
   state.counters["ratio"] = importSeconds > 0 ? exportSeconds / importSeconds : 0;
 }
 
+// The mixed export and import as the program runs them, on drawings kept in
+// working files of the store (pages written out and read back as its
+// frames turn over), at 100,000 and 1,000,000 entities. Beside the ratio,
+// each side's processor time per entity, which must stay as it is from the
+// smaller drawing to the larger.
+void BM_DxfWriteMixedFile(benchmark::State& state) {
+  const int entities = static_cast<int>(state.range(0));
+  const std::filesystem::path temp = std::filesystem::temp_directory_path();
+  const std::string file = (temp / "krvn_dxf_write_mixed_file_bench.dxf").string();
+  const std::string source = (temp / "krvn_dxf_write_mixed_file_bench.kvw").string();
+  const std::string target = (temp / "krvn_dxf_write_mixed_file_import.kvw").string();
+  double exportSeconds = 0, importSeconds = 0;
+  for (auto _ : state) {
+    {
+      MixedBenchDrawing d;
+      d.onFile = true;
+      if (!d.Open(source.c_str()) || !d.Fill(entities)) {
+        state.SkipWithError("no drawing");
+        return;
+      }
+      const double t0 = WriteBenchSeconds();
+      const bool ok = dxf::DwgExportRun(file, dxf::kRelease2000, dxf::kLayerScopeAll);
+      exportSeconds += WriteBenchSeconds() - t0;
+      if (!ok) {
+        state.SkipWithError("the export failed");
+        return;
+      }
+    }
+    MixedBenchDrawing into;
+    into.onFile = true;
+    if (!into.Open(target.c_str())) {
+      state.SkipWithError("no drawing");
+      return;
+    }
+    const double t0 = WriteBenchSeconds();
+    const bool ok = MixedImport(file, into);
+    importSeconds += WriteBenchSeconds() - t0;
+    if (!ok) {
+      state.SkipWithError("the import failed");
+      return;
+    }
+  }
+  std::filesystem::remove(file);
+  const double n = static_cast<double>(state.iterations()) * entities;
+  state.counters["ratio"] = importSeconds > 0 ? exportSeconds / importSeconds : 0;
+  state.counters["export_us_per_entity"] = n > 0 ? exportSeconds * 1e6 / n : 0;
+  state.counters["import_us_per_entity"] = n > 0 ? importSeconds * 1e6 / n : 0;
+  if (state.counters["ratio"] > 1.5)
+    std::fprintf(stderr, "mixed export on a working file at %d entities: %.2f times the import (target 1.5)\n",
+                 entities, static_cast<double>(state.counters["ratio"]));
+}
+
 // A grid mesh of n corners as quadrilateral faces.
 void MergeGrid(dxf::MeshList& mesh, int corners, double offset) {
   const int side = static_cast<int>(std::sqrt(corners / 4.0));
@@ -357,4 +412,5 @@ void BM_PolyfaceMerge(benchmark::State& state) {
 
 BENCHMARK(BM_DxfWrite)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_DxfWriteMixed)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DxfWriteMixedFile)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PolyfaceMerge)->Unit(benchmark::kMillisecond)->Iterations(3);

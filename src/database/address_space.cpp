@@ -189,6 +189,9 @@ void Unregister(AddrSpaceId id) {
 
 // ---- page header fields -------------------------------------------------------------
 
+// More pages would overflow the int32 slot counters (128 slots a page).
+constexpr int32_t kMaxPages = (1 << 24) - 1;
+
 constexpr size_t kRunTimeLinkAt = offsetof(PageHeader, ringLink);
 constexpr size_t kOwnerAt = offsetof(PageHeader, owner);
 
@@ -304,7 +307,15 @@ int64_t RawWrite(TKVAddrSpace& s, int64_t pos, const void* buf, int64_t n) {
   if (s.pending && !SettlePending(s)) return -1;
   if (s.journal && s.fileHandle > 0 && !s.journal->BeforeWrite(s.fileHandle, pos, n, buf, s.fileView, s.fileViewBytes))
     return n;
-  if (s.fileHandle > 0) return FileWrite(s.fileHandle, buf, n, pos);
+  if (s.fileHandle > 0) {
+    const int64_t wrote = FileWrite(s.fileHandle, buf, n, pos);
+    // The file now holds these bytes: the mapping may show them.
+    if (wrote > 0 && s.fileView) {
+      const size_t end = static_cast<size_t>(pos + wrote);
+      if (end > s.fileViewBytes) s.fileViewBytes = std::min(end, s.fileViewRoom);
+    }
+    return wrote;
+  }
   return -1;
 }
 
@@ -560,9 +571,10 @@ int32_t FindFreeSlot(TKVAddrSpace& s, int32_t page) {
 }
 
 void UnmapFileView(TKVAddrSpace& s) {
-  platform::ReleaseFileView(s.fileView, s.fileViewBytes);
+  platform::ReleaseFileView(s.fileView, s.fileViewRoom);
   s.fileView = nullptr;
   s.fileViewBytes = 0;
+  s.fileViewRoom = 0;
   platform::ReleaseFileView(s.settledView, s.settledViewBytes);
   s.settledView = nullptr;
   s.settledViewBytes = 0;
@@ -573,14 +585,33 @@ void UnmapFileView(TKVAddrSpace& s) {
 // costs no copy and no call into the system, which matters because a walk
 // of the drawing layer by layer loads each page once for every layer it
 // holds. Without the mapping pages are read as before.
-void MapFileView(TKVAddrSpace& s, int64_t size) {
-  if (size <= 0) return;
+//
+// A file the store writes is mapped with room for the most pages a space
+// may have, so that the pages it makes and writes out later are shown in
+// place as well: a drawing made or grown in this session would otherwise
+// have every page it reads back copied in by a read of the system. The
+// room costs address space only; where it cannot be had the file's own
+// size is mapped.
+void MapFileView(TKVAddrSpace& s, int64_t size, bool withRoom) {
+  if (size < 0 || (size == 0 && !withRoom)) return;
   platform::FileStatus facts;
   if (platform::StatusOfFile(s.fileHandle, facts) != 0 || facts.size != size) return;
-  const uint8_t* view = platform::MapFileForReading(s.fileHandle, static_cast<size_t>(size));
+  const size_t bytes = static_cast<size_t>(size);
+  const size_t room = static_cast<size_t>(kMaxPages) * kPageSize;
+  const uint8_t* view = nullptr;
+  size_t mapped = 0;
+  if (withRoom && room > bytes) {
+    view = platform::MapFileForReading(s.fileHandle, room);
+    mapped = room;
+  }
+  if (!view && bytes > 0) {
+    view = platform::MapFileForReading(s.fileHandle, bytes);
+    mapped = bytes;
+  }
   if (!view) return;
   s.fileView = view;
-  s.fileViewBytes = static_cast<size_t>(size);
+  s.fileViewBytes = bytes;
+  s.fileViewRoom = mapped;
 }
 
 // The page where the file's mapping holds it, when its frame may show it
@@ -648,12 +679,14 @@ bool SettlePending(TKVAddrSpace& s) {
   if (fd <= 0) return false;
   const uint8_t* oldView = s.fileView;
   const size_t oldBytes = s.fileViewBytes;
+  const size_t oldRoom = s.fileViewRoom;
   const int32_t oldFd = s.fileHandle;
   s.fileView = nullptr;
   s.fileViewBytes = 0;
+  s.fileViewRoom = 0;
   s.fileHandle = fd;
   s.fileReadOnly = platform::DescriptorReadOnly(fd);
-  MapFileView(s, static_cast<int64_t>(oldBytes));
+  MapFileView(s, static_cast<int64_t>(oldBytes), !s.fileReadOnly);
   for (int32_t f = 0; f < s.frameCount; ++f) {
     const size_t i = static_cast<size_t>(f);
     if (!s.frameViewed[i]) continue;
@@ -665,7 +698,7 @@ bool SettlePending(TKVAddrSpace& s) {
   }
   platform::ReleaseFileView(s.settledView, s.settledViewBytes);
   s.settledView = oldView;
-  s.settledViewBytes = oldBytes;
+  s.settledViewBytes = oldRoom;
   // The store reads the working file's mapping from now on: the drawing's
   // pages that the open and the first picture read would otherwise stay
   // in the program's memory beside the same pages of the working file.
@@ -734,6 +767,7 @@ void ZeroRecord(TKVAddrSpace& s) {
   s.frameViewed.clear();
   s.fileView = nullptr;
   s.fileViewBytes = 0;
+  s.fileViewRoom = 0;
   s.settledView = nullptr;
   s.settledViewBytes = 0;
   s.frameBlock = nullptr;
@@ -766,9 +800,6 @@ bool LoadStream(TKVMemoryStream& stream, const std::string& fileName) {
 }
 
 void Log(const std::string& text) { wrtxreflog(text); }
-
-// More pages would overflow the int32 slot counters (128 slots a page).
-constexpr int32_t kMaxPages = (1 << 24) - 1;
 
 }  // namespace
 
@@ -843,6 +874,7 @@ bool addrSpcCreate(const std::string& name, TKVAddrSpace* space, TKVMemoryStream
                            .release();
     if (fd < 0) return false;
     s.fileHandle = fd;
+    MapFileView(s, 0, true);
   }
   s.isOpen = true;
   return NewPage(s, 0);
@@ -903,7 +935,7 @@ int32_t addrSpcOpen(const std::string& fileName, TKVAddrSpace* space, TKVMemoryS
     if (fd <= 0) return -1;
     s.fileHandle = fd;
     s.fileReadOnly = platform::DescriptorReadOnly(fd);
-    MapFileView(s, size);
+    MapFileView(s, size, !s.fileReadOnly);
   }
   s.isOpen = true;
   return ReadPageHeaders(s);
@@ -928,7 +960,8 @@ int32_t addrSpcOpenPending(const std::string& workFile, const std::string& sourc
   // The working file it stands for is opened for writing, as the open
   // would have opened it.
   s.fileReadOnly = false;
-  MapFileView(s, size);
+  // The drawing is never written: its own size is all there is to show.
+  MapFileView(s, size, false);
   s.isOpen = true;
   return ReadPageHeaders(s);
 }
@@ -936,6 +969,9 @@ int32_t addrSpcOpenPending(const std::string& workFile, const std::string& sourc
 namespace {
 
 int32_t ReadPageHeaders(TKVAddrSpace& s) {
+  // The open reads every page's header now and its walks read every page
+  // next: the mapping's page tables are filled in one go.
+  platform::PrefaultFileView(s.fileView, s.fileViewBytes);
   // Only the headers are read now. One without its own bit refuses the
   // whole file, so that no page of it is ever trusted; a used count that
   // disagrees with the bitmap is taken from the bitmap, and the repair is

@@ -196,8 +196,14 @@ struct TKVAddrSpace {
   // only while frameViewed[f] is set.
   std::vector<uint8_t*> frameOwn;
   std::vector<uint8_t> frameViewed;
-  const uint8_t* fileView = nullptr;  // the working file's first fileViewBytes, as opened
+  const uint8_t* fileView = nullptr;  // the working file's first fileViewBytes
   size_t fileViewBytes = 0;
+  // The length mapped, fileViewBytes or more: a writable working file is
+  // mapped with room past its end, and fileViewBytes follows the file as the
+  // store writes pages past it, so that pages made after the open are shown
+  // in place too. Never more than the file holds: past its end the mapping
+  // shows nothing.
+  size_t fileViewRoom = 0;
   std::vector<uint8_t> frameStale;  // 1: the frame may hold bytes of another space
   std::vector<int32_t> framePage;
   std::vector<uint8_t> frameDirty;
@@ -248,6 +254,7 @@ struct TKVAddrSpace {
   std::unique_ptr<PendingWorkFile> pending;
   // The drawing's mapping once the copy settled, kept while the space lives:
   // a block pointer taken before the settling still reads the same bytes.
+  // settledViewBytes is the length mapped.
   const uint8_t* settledView = nullptr;
   size_t settledViewBytes = 0;
   // The committed images of the pages written since the last commit, while

@@ -20,6 +20,15 @@ void ReleaseFileView(const uint8_t* view, size_t bytes) {
   if (view) ::munmap(const_cast<uint8_t*>(view), bytes);
 }
 
+void PrefaultFileView(const uint8_t* view, size_t bytes) {
+#if defined(MADV_POPULATE_READ)
+  if (view && bytes > 0) (void)::madvise(const_cast<uint8_t*>(view), bytes, MADV_POPULATE_READ);
+#else
+  (void)view;
+  (void)bytes;
+#endif
+}
+
 void DropFileViewPages(const uint8_t* view, size_t bytes) {
   // The view is shared and read-only: no page of it holds bytes of its own
   // that dropping it could lose.

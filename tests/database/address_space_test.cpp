@@ -18,6 +18,7 @@
 #include "database/db_errors.h"
 #include "database/object_lists.h"
 #include "platform/file_io.h"
+#include "platform/paths.h"
 #include "support/krvn_test.h"
 
 namespace krvn {
@@ -494,6 +495,44 @@ TEST_F(AddressSpaceTest, PagesShownFromTheFileStoreWhatCopiedPagesStored) {
   addrSpcLoadPage(&space, 1, frame, false);
   EXPECT_EQ(frame, space.fileView + kPageSize);
   EXPECT_EQ(get(recs[0]), 7001u);
+}
+
+// The pages a drawing makes after its file was opened or made are shown
+// from the file's mapping as well once they are written out, never past
+// what the file holds, and store what copied pages stored.
+TEST_F(AddressSpaceTest, PagesMadeInTheSessionAreShownFromTheFileToo) {
+  SetPageFramesPerSpace(1);
+  const auto recs = drawingWithRecords("made.tmp", 3 * 127);
+  ASSERT_NE(space.fileView, nullptr);
+  EXPECT_EQ(static_cast<int64_t>(space.fileViewBytes), platform::FileSize(file("made.tmp")));
+  EXPECT_EQ(get(recs[0]), 1u);  // page 1, written out when page 2 was made
+  ASSERT_TRUE(resident(1));
+  EXPECT_EQ(space.frames[0], space.fileView + kPageSize);
+  for (size_t i = 0; i < recs.size(); ++i) ASSERT_EQ(get(recs[i]), i + 1);
+
+  // A write goes to the frame's own copy, then to the file, which the
+  // mapping shows when the page is read back.
+  put(recs[0], 9001);
+  EXPECT_NE(space.frames[0], space.fileView + kPageSize);
+  EXPECT_EQ(get(recs[127]), 128u);
+  EXPECT_EQ(get(recs[0]), 9001u);
+  EXPECT_EQ(space.frames[0], space.fileView + kPageSize);
+
+  // A page made now goes into the file at once, and is shown from it when
+  // it is read back.
+  lgl_addr a;
+  ASSERT_TRUE(addrSpcAllocSlot(&space, a));
+  ASSERT_EQ(a.page, 4);
+  put(a, 4242);
+  EXPECT_EQ(static_cast<int64_t>(space.fileViewBytes), platform::FileSize(file("made.tmp")));
+  EXPECT_EQ(get(recs[1]), 2u);
+  EXPECT_EQ(get(a), 4242u);
+  EXPECT_EQ(space.frames[0], space.fileView + 4 * kPageSize);
+  addrSpcCloseKeep(&space, false);
+  ASSERT_EQ(addrSpcOpen(file("made.tmp"), &space, nullptr), 0);
+  EXPECT_EQ(get(recs[0]), 9001u);
+  EXPECT_EQ(get(a), 4242u);
+  for (size_t i = 1; i < recs.size(); ++i) ASSERT_EQ(get(recs[i]), i + 1);
 }
 
 // A clean page of a scratch space is shown where its stream holds it; the
