@@ -303,6 +303,27 @@ TEST_F(ParagraphTextTest, WordsWrapAtTheWidthAndALongWordOverflows) {
   EXPECT_EQ(Lay(zero).lines, 1);
 }
 
+// A non-breaking space (0xA0) holds its two words on one line where a
+// blank would let them part; a wrapped line still breaks at the blank
+// before them.
+TEST_F(ParagraphTextTest, ANonBreakingSpaceKeepsItsNeighboursOnOneLine) {
+  const double w = Lay(Input("aaaa")).pieces[0].width;
+  const std::string joined = "aaaa\xA0" "aaaa";
+  ParaLayoutInput in = Input(joined);
+  in.wrapWidth = w * 1.5;
+  const ParaLayout l = Lay(in);
+  ASSERT_EQ(l.pieces.size(), 1u);
+  EXPECT_EQ(l.pieces[0].text, joined);
+  EXPECT_EQ(l.lines, 1);
+  ParaLayoutInput after = Input("aaaa " + joined);
+  after.wrapWidth = w * 1.5;
+  const ParaLayout a = Lay(after);
+  ASSERT_EQ(a.pieces.size(), 2u);
+  EXPECT_EQ(a.pieces[0].text, "aaaa");
+  EXPECT_EQ(a.pieces[1].text, joined);
+  EXPECT_EQ(a.pieces[1].line, 1);
+}
+
 TEST_F(ParagraphTextTest, TheReversedPassLaysOutLinesFromTheLast) {
   const double w = Lay(Input("aaaa")).pieces[0].width;
   // A wrapped run: its lines come last to first.
