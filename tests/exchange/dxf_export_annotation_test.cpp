@@ -37,6 +37,7 @@
 #include "display/hatch_patterns.h"
 #include "display/hatch_records.h"
 #include "exchange/dxf_file_test.h"
+#include "exchange/ezdxf_script.h"
 #include "support/drawing_test.h"
 #include "support/symbol_definition.h"
 #include "text/dimensions/dim_entity.h"
@@ -268,6 +269,46 @@ TEST_F(DxfAnnotationExportTest, ReferenceToAMissingDrawingWritesNothing) {
   AddEntity(t, layer);
   ASSERT_TRUE(Export("xref.dxf", kRelease2000));
   EXPECT_EQ(EntityOrder("xref.dxf"), (std::vector<std::string>{"TEXT"}));
+}
+
+// When the export writes references, one whose drawing is missing goes out
+// as a loaded one does: ezdxf finds the block naming the file beside the
+// output and the INSERT at the reference's place, and nothing else is lost.
+TEST_F(DxfAnnotationExportTest, MissingReferenceIsWrittenAsAReferenceWhenReferencesAreExported) {
+  EntRecord x;
+  ent_init(x, kEntXRef);
+  EntXRef r = x.xref;
+  r.xrefpath.set("C:\\NOWHERE\\GONE.KVD");
+  r.xrefidx = -1;
+  x.xref = r;
+  mat4 placed = x.matrix;
+  placed.m[3][0] = 320;
+  placed.m[3][1] = 640;
+  x.matrix = placed;
+  AddEntity(x, layer);
+  EntRecord t = Text("After", {0, 0, 0});
+  AddEntity(t, layer);
+  DwgExportSettingsRec& settings = DwgExportSettings();
+  const DwgExportSettingsRec saved = settings;
+  settings.exportXrefs = true;
+  const bool exported = Export("xref.dxf", kRelease2000);
+  settings = saved;
+  ASSERT_TRUE(exported);
+  const test::EzdxfLines lines = test::RunEzdxf(programDirNative(), R"(
+import os
+doc = ezdxf.readfile('xref.dxf')
+for b in doc.blocks:
+    if b.block_record.is_xref:
+        print('xref', b.name, os.path.basename(b.block.dxf.xref_path.replace('\\', '/')))
+for e in doc.modelspace():
+    if e.dxftype() == 'INSERT':
+        print('insert', e.dxf.name, e.dxf.insert.x, e.dxf.insert.y)
+    else:
+        print('other', e.dxftype())
+)");
+  EXPECT_EQ(test::EzdxfWith(lines, "xref"), (test::EzdxfLines{{"GONE1", "GONE.dxf"}}));
+  EXPECT_EQ(test::EzdxfWith(lines, "insert"), (test::EzdxfLines{{"GONE1", "10.0", "20.0"}}));
+  EXPECT_EQ(test::EzdxfWith(lines, "other"), (test::EzdxfLines{{"TEXT"}}));
 }
 
 // Dimensions: DIMENSION names its own "*D" block and a shared style; a

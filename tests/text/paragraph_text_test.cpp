@@ -303,6 +303,31 @@ TEST_F(ParagraphTextTest, WordsWrapAtTheWidthAndALongWordOverflows) {
   EXPECT_EQ(Lay(zero).lines, 1);
 }
 
+// A non-breaking space, typed (0xA0) or as the code "\\~", holds its two
+// words on one line where a blank would let them part, and is drawn as a
+// blank; a wrapped line still breaks at the blank before them.
+TEST_F(ParagraphTextTest, ANonBreakingSpaceKeepsItsNeighboursOnOneLine) {
+  const double w = Lay(Input("aaaa")).pieces[0].width;
+  const double joinedWidth = Lay(Input("aaaa aaaa")).pieces[0].width;
+  for (const std::string joined : {"aaaa\xA0" "aaaa", "aaaa\\~aaaa"}) {
+    SCOPED_TRACE(joined);
+    ParaLayoutInput in = Input(joined);
+    in.wrapWidth = w * 1.5;
+    const ParaLayout l = Lay(in);
+    ASSERT_EQ(l.pieces.size(), 1u);
+    EXPECT_EQ(l.pieces[0].text, "aaaa aaaa");
+    EXPECT_NEAR(l.pieces[0].width, joinedWidth, 1e-9);
+    EXPECT_EQ(l.lines, 1);
+    ParaLayoutInput after = Input("aaaa " + joined);
+    after.wrapWidth = w * 1.5;
+    const ParaLayout a = Lay(after);
+    ASSERT_EQ(a.pieces.size(), 2u);
+    EXPECT_EQ(a.pieces[0].text, "aaaa");
+    EXPECT_EQ(a.pieces[1].text, "aaaa aaaa");
+    EXPECT_EQ(a.pieces[1].line, 1);
+  }
+}
+
 TEST_F(ParagraphTextTest, TheReversedPassLaysOutLinesFromTheLast) {
   const double w = Lay(Input("aaaa")).pieces[0].width;
   // A wrapped run: its lines come last to first.

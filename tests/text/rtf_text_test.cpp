@@ -65,7 +65,7 @@ TEST_F(RTFTextTest, CodesAndTheirArguments) {
       {"\\H0.5;x", 0, "x", 0.5, 0, 1, 1, 1, 0, 1},
       {"\\Fx|b1|i1;x", 0, "x", 1, 0.5235987755982988, 1, 1, 1, 3, 3},
       {"\\L\\Ox", 0, "x", 1, 0, 1, 1, 1, 12, 1},
-      {"a\\~b\\\\c\\{\\}\\zd", 0, "a b\\c{}\\zd", 1, 0, 1, 1, 1, 0, 1},
+      {"a\\~b\\\\c\\{\\}\\zd", 0, "a\xA0" "b\\c{}\\zd", 1, 0, 1, 1, 1, 0, 1},
   };
   for (const Case& c : cases) {
     const TRTFText t(1, true, c.text, "DejaVu Sans", 1.0);
@@ -91,6 +91,11 @@ TEST_F(RTFTextTest, StackedFractionsSplitAfterTheLastBlank) {
   EXPECT_EQ(r[1].text, "2\\S1/2");
   EXPECT_EQ(r[1].format.stacked, 1);
   EXPECT_EQ(t.Codes(), "\\S ");
+  // A non-breaking space ends the whole number as a blank does.
+  const std::vector<TMTextObject> n = Runs(TRTFText(1, true, "1\\~2\\S1/2;", "DejaVu Sans", 1.0));
+  ASSERT_EQ(n.size(), 2u);
+  EXPECT_EQ(n[0].text, "1\xA0");
+  EXPECT_EQ(n[1].text, "2\\S1/2");
 }
 
 TEST_F(RTFTextTest, ParagraphsNestingAndUnfinishedInputStayBounded) {

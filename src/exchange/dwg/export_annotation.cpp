@@ -660,14 +660,16 @@ bool ExportXref(const EntRecord& e, ExportEntityRec& rec) {
   const DwgExportSettingsRec& settings = DwgExportSettings();
   const bool self = xref_isself(e);
   TKVAddrSpace* drawing = xref_space(e);
-  const bool asked = (settings.bindXrefs && settings.selfXrefsOnly && !self) ||
-                     (settings.exportXrefs && drawing != nullptr && !self);
+  // A reference whose drawing is missing still goes out as the reference
+  // it is: drawn as lines it would draw nothing, and the file read
+  // elsewhere would have lost it.
+  const bool asked = (settings.bindXrefs && settings.selfXrefsOnly && !self) || (settings.exportXrefs && !self);
   if (!asked) return false;
   std::string path;
   if (!xref_refname(e, path)) path = e.xref.xrefpath.str();
   const std::string name = AnnBaseName(path);
   if (name.empty() || AnsiUpperCase(name) == AnsiUpperCase(AnnBaseName(settings.fileName))) return false;
-  ExportPendingXrefs().push_back(PendingXref{name, drawing});
+  if (drawing) ExportPendingXrefs().push_back(PendingXref{name, drawing});
   const int32_t number = ++DimState().xrefNumber;
   const mat4 m = e.matrix;
   point normal, insertion, scales;

@@ -45,6 +45,9 @@ struct mtrectype {
   const TMTextObject* obj = nullptr;
 };
 
+// Joins its neighbours as a letter does: never a break point.
+constexpr uint8_t kNoBreakSpace = 0xA0;
+
 // One run being laid out, with its measures.
 struct RunState {
   TMTextObject run;
@@ -111,6 +114,9 @@ void Layouter::Prepare(RunState& r, const TMTextObject& run) const {
   if (!r.run.glyphs) return;
   const double aspect = std::isfinite(run.format.aspect) && run.format.aspect != 0.0 ? run.format.aspect : 1.0;
   GlyphWidths(*r.run.glyphs, r.adv, aspect);
+  // A non-breaking space measures as the blank it is drawn as (a vector
+  // font may have no glyph for it, which would close the gap).
+  r.adv[kNoBreakSpace] = r.adv[' '];
   r.s = r.run.glyphs->unitsFactor * run.format.height;
   r.e = (run.format.tracking - 1.0) * r.adv[' '] * 1.6;
   r.lineFactor = r.run.glyphs->lineFactor;
@@ -126,6 +132,7 @@ void Layouter::Emit(RunState& r, size_t n, bool endLine, int factor, double next
     n = std::min(n, r.rest.size());
     std::string t = r.rest.substr(0, n);
     while (!t.empty() && t.back() == ' ') t.pop_back();
+    std::replace(t.begin(), t.end(), static_cast<char>(kNoBreakSpace), ' ');
     if (!t.empty()) {
       TempTxtInfoObject p;
       p.piece.text = t;

@@ -312,7 +312,8 @@ void TRTFText::Parse(uint8_t colour, bool trueType, std::string_view text, std::
       }
       case 'S': {
         const std::string a = argument();
-        const size_t blank = pending.find_last_of(' ');
+        // The whole number before a fraction ends at a blank of either kind.
+        const size_t blank = pending.find_last_of(" \xA0");
         if (!pending.empty() && blank != std::string::npos) {
           flushAs(pending.substr(0, blank + 1), f.stacked);
           pending.erase(0, blank + 1);
@@ -339,7 +340,9 @@ void TRTFText::Parse(uint8_t colour, bool trueType, std::string_view text, std::
       case '\\': pending += '\\'; break;
       case '{': pending += '{'; break;
       case '}': pending += '}'; break;
-      case '~': pending += ' '; break;
+      // A non-breaking space: it must not become a blank the layout
+      // breaks at.
+      case '~': pending += '\xA0'; break;
       default:
         pending += '\\';
         pending += code;
