@@ -26,8 +26,12 @@ constexpr uint32_t kEntryMark = 0x4A504147;  // "GAPJ"
 constexpr int32_t kFlagUnsaved = 1;
 constexpr int32_t kFlagBroken = 2;
 constexpr int64_t kCutAbove = int64_t{64} << 20;
-// The journal's mapping grows by this much (about 500 images).
-constexpr int64_t kMapStep = int64_t{4} << 20;
+// The room the journal's mapping starts with (about 30 images), and the
+// most it grows by at once (about 500): a small command's commit keeps a
+// few images, and a drawing that is only looked at should not set aside
+// megabytes of disk.
+constexpr int64_t kFirstRoom = int64_t{256} << 10;
+constexpr int64_t kMostGrowth = int64_t{4} << 20;
 
 // The journal's head, at its start: which commit the images below belong
 // to, the page count of that commit, the drawing the working file is of,
@@ -151,8 +155,10 @@ unsigned char* WorkJournal::MappedEntry() {
   if (mapFailed_ || fd_ < 0) return nullptr;
   const int64_t need = end_ + kEntrySize;
   if (static_cast<int64_t>(mapBytes_) < need) {
+    const int64_t had = static_cast<int64_t>(mapBytes_);
     ReleaseMap();
-    const int64_t bytes = (need + kMapStep - 1) / kMapStep * kMapStep;
+    const int64_t grown = std::max({need, kFirstRoom, had + std::min(had, kMostGrowth)});
+    const int64_t bytes = (grown + kFirstRoom - 1) / kFirstRoom * kFirstRoom;
     // Reserved, not only sized: a mapping of room the disk cannot give
     // would stop the program at the first image put there.
     if (platform::ReserveFileSpace(fd_, bytes) == 0)
