@@ -10,6 +10,7 @@
 #include "platform/file_io.h"
 #include "platform/file_status.h"
 #include "platform/paths.h"
+#include "platform/writable_file_view.h"
 
 namespace krvn {
 
@@ -25,6 +26,12 @@ constexpr uint32_t kEntryMark = 0x4A504147;  // "GAPJ"
 constexpr int32_t kFlagUnsaved = 1;
 constexpr int32_t kFlagBroken = 2;
 constexpr int64_t kCutAbove = int64_t{64} << 20;
+// The room the journal's mapping starts with (about 30 images), and the
+// most it grows by at once (about 500): a small command's commit keeps a
+// few images, and a drawing that is only looked at should not set aside
+// megabytes of disk.
+constexpr int64_t kFirstRoom = int64_t{256} << 10;
+constexpr int64_t kMostGrowth = int64_t{4} << 20;
 
 // The journal's head, at its start: which commit the images below belong
 // to, the page count of that commit, the drawing the working file is of,
@@ -140,7 +147,35 @@ std::unique_ptr<WorkJournal> WorkJournal::Start(const std::string& workFile, int
 }
 
 WorkJournal::~WorkJournal() {
+  ReleaseMap();
   if (fd_ >= 0) platform::CloseDescriptor(fd_);
+}
+
+unsigned char* WorkJournal::MappedEntry() {
+  if (mapFailed_ || fd_ < 0) return nullptr;
+  const int64_t need = end_ + kEntrySize;
+  if (static_cast<int64_t>(mapBytes_) < need) {
+    const int64_t had = static_cast<int64_t>(mapBytes_);
+    ReleaseMap();
+    const int64_t grown = std::max({need, kFirstRoom, had + std::min(had, kMostGrowth)});
+    const int64_t bytes = (grown + kFirstRoom - 1) / kFirstRoom * kFirstRoom;
+    // Reserved, not only sized: a mapping of room the disk cannot give
+    // would stop the program at the first image put there.
+    if (platform::ReserveFileSpace(fd_, bytes) == 0)
+      map_ = platform::MapFileForWriting(fd_, static_cast<size_t>(bytes));
+    if (!map_) {
+      mapFailed_ = true;
+      return nullptr;
+    }
+    mapBytes_ = static_cast<size_t>(bytes);
+  }
+  return map_ + end_;
+}
+
+void WorkJournal::ReleaseMap() {
+  platform::ReleaseWritableView(map_, mapBytes_);
+  map_ = nullptr;
+  mapBytes_ = 0;
 }
 
 bool WorkJournal::WriteHead() {
@@ -174,7 +209,11 @@ bool WorkJournal::BeforeWrite(int workFd, int64_t pos, int64_t n, const void* da
     const uint64_t bit = uint64_t{1} << (page % 64);
     if (word & bit) continue;
     const Timed timed(keepingNs_);
-    unsigned char* image = entry_.data() + sizeof(Entry);
+    // The image goes straight where it is kept, its head after it: until
+    // the head is whole the entry reads as the end of the journal.
+    unsigned char* mapped = MappedEntry();
+    unsigned char* entry = mapped ? mapped : entry_.data();
+    unsigned char* image = entry + sizeof(Entry);
     bool kept = false;
     // The file's mapping shows the page as the file holds it: no read.
     if (view && static_cast<size_t>((page + 1) * kPage) <= viewBytes) {
@@ -189,9 +228,11 @@ bool WorkJournal::BeforeWrite(int workFd, int64_t pos, int64_t n, const void* da
     if (kept) {
       const Entry e{kEntryMark, generation_, static_cast<int32_t>(page),
                     SumOf(generation_, static_cast<int32_t>(page), image)};
-      std::memcpy(entry_.data(), &e, sizeof e);
-      const platform::IoResult wrote = platform::WriteFullAt(fd_, entry_.data(), entry_.size(), end_);
-      kept = wrote.error == 0 && wrote.bytes == kEntrySize;
+      std::memcpy(entry, &e, sizeof e);
+      if (!mapped) {
+        const platform::IoResult wrote = platform::WriteFullAt(fd_, entry_.data(), entry_.size(), end_);
+        kept = wrote.error == 0 && wrote.bytes == kEntrySize;
+      }
     }
     if (!kept) {
       broken_ = true;
@@ -235,8 +276,12 @@ bool WorkJournal::Commit(int32_t pages, bool unsaved, int workFd) {
   // written over them, and a reader stops at the first of an older commit.
   // Cutting the file at every commit would cost a third of a small
   // command's commit; it is cut only once it has grown large.
-  if (end_ > kCutAbove) platform::SetFileSize(fd_, sizeof(Head));
+  if (end_ > kCutAbove) {
+    ReleaseMap();
+    platform::SetFileSize(fd_, sizeof(Head));
+  }
   end_ = sizeof(Head);
+  mapFailed_ = false;
   kept_ = 0;
   keepingNs_ = 0;
   const size_t words = (static_cast<size_t>(committedPages_) + 63) / 64;
@@ -255,6 +300,7 @@ void WorkJournal::Rename(const std::string& drawingName) {
 }
 
 void WorkJournal::Remove() {
+  ReleaseMap();
   if (fd_ >= 0) platform::CloseDescriptor(fd_);
   fd_ = -1;
   platform::RemoveNativeFile(native_);

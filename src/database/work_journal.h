@@ -12,7 +12,10 @@
 //
 // The journal's writes reach the system before the working file's page
 // does, which is all that a process ending needs; a power cut may lose what
-// the system had not written to the disk yet.
+// the system had not written to the disk yet. The images go into a shared
+// mapping of room reserved in the journal file: that puts them in the
+// system's copy of the file as a write would, at a fraction of a write's
+// cost, which was most of the journal's time.
 #pragma once
 
 #include <cstddef>
@@ -67,6 +70,11 @@ class WorkJournal {
  private:
   WorkJournal() = default;
   bool WriteHead();
+  // Where the entry at end_ goes in the journal's mapping, the room for it
+  // reserved and mapped first; nullptr when there is none (the entry is
+  // then written through the descriptor).
+  unsigned char* MappedEntry();
+  void ReleaseMap();
 
   int fd_ = -1;
   std::string native_;
@@ -87,6 +95,11 @@ class WorkJournal {
   // One bit a committed page: its image is in the journal.
   std::unique_ptr<uint64_t[]> keptBits_;
   size_t keptWords_ = 0;
+  // The journal file's first mapBytes_ bytes, reserved and mapped for
+  // writing; mapFailed_ until the next commit once they could not be.
+  unsigned char* map_ = nullptr;
+  size_t mapBytes_ = 0;
+  bool mapFailed_ = false;
 };
 
 // The journal's name beside a working file.

@@ -18,6 +18,11 @@ namespace krvn {
 // exists and cannot be written or is held by another drawing, the base name
 // takes the numbers 0, 1, 2 ... appended.
 std::string WorkFileName(const std::string& drawingName);
+// Beside a working file while the drawing is purged in place: the copy's
+// working file, and the second name the old content takes during the
+// exchange (both numbered "(1)", "(2)" ... before the extension when taken).
+inline constexpr char kCopyWorkExt[] = ".$wp";
+inline constexpr char kAsideExt[] = ".sw$";
 // Beside the drawing; in INSTALL_DIR when the name has no folder.
 std::string LockFileName(const std::string& drawingName);          // ".u$r"
 std::string AutosaveFileName(const std::string& drawingName);      // message 29

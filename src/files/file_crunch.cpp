@@ -209,27 +209,68 @@ class NestedUndo {
   int32_t token_ = 0;
 };
 
-// Renames done for the exchange of two working files, taken back in the
-// opposite order unless the exchange is committed (also when a step
-// raises), so that each working file keeps its name and content.
-class RenameSteps {
+// The exchange of the drawing's working file with the copy's, in an order
+// that keeps a whole file under the working file's name at every instant,
+// since that name is all the next start looks for after a kill: the old
+// content first takes a second name as well (a hard link of the open file),
+// the copy is renamed over the working file in one step, and the second
+// name becomes the copy's former one. A kill between two steps leaves that
+// second name beside a whole working file, which the next start removes.
+// Where the file system has no hard links the old content is renamed aside
+// instead, and the start puts a second name that stands alone back.
+// Unless the exchange is committed (also when a step raises) every step is
+// taken back in the same order-keeping way.
+class WorkFileExchange {
  public:
-  RenameSteps() = default;
-  ~RenameSteps() {
-    if (committed_) return;
-    for (auto it = done_.rbegin(); it != done_.rend(); ++it) platform::RenameFile(it->second, it->first);
+  WorkFileExchange(int oldFd, int copyFd, std::string work, std::string copyWork, std::string aside)
+      : oldFd_(oldFd),
+        copyFd_(copyFd),
+        work_(std::move(work)),
+        copyWork_(std::move(copyWork)),
+        aside_(std::move(aside)) {}
+  ~WorkFileExchange() {
+    if (!committed_) TakeBack();
   }
-  RenameSteps(const RenameSteps&) = delete;
-  RenameSteps& operator=(const RenameSteps&) = delete;
-  bool Rename(int32_t step, const std::string& from, const std::string& to) {
-    if (!TfFileCrunch::InPlaceStep(step) || platform::RenameFile(from, to) != 0) return false;
-    done_.emplace_back(from, to);
+  WorkFileExchange(const WorkFileExchange&) = delete;
+  WorkFileExchange& operator=(const WorkFileExchange&) = delete;
+
+  bool Run() {
+    if (!TfFileCrunch::InPlaceStep(TfFileCrunch::kStepAside)) return false;
+    linked_ = oldFd_ > 0 && platform::LinkOpenFile(oldFd_, platform::ToNativePath(aside_)) == 0;
+    if (!linked_ && platform::RenameFile(work_, aside_) != 0) return false;
+    done_ = 1;
+    if (!TfFileCrunch::InPlaceStep(TfFileCrunch::kStepCopyIn) || platform::RenameFile(copyWork_, work_) != 0)
+      return false;
+    done_ = 2;
+    if (!TfFileCrunch::InPlaceStep(TfFileCrunch::kStepOldOut) || platform::RenameFile(aside_, copyWork_) != 0)
+      return false;
+    done_ = 3;
     return true;
   }
   void Commit() { committed_ = true; }
 
  private:
-  std::vector<std::pair<std::string, std::string>> done_;
+  void TakeBack() {
+    if (done_ >= 3) platform::RenameFile(copyWork_, aside_);
+    if (done_ >= 2) {
+      // The copy gets its own name back before the old content replaces it
+      // under the working file's.
+      if (copyFd_ <= 0 || platform::LinkOpenFile(copyFd_, platform::ToNativePath(copyWork_)) != 0)
+        platform::RenameFile(work_, copyWork_);
+      platform::RenameFile(aside_, work_);
+    } else if (done_ == 1) {
+      if (linked_)
+        platform::DeleteFile(aside_);
+      else
+        platform::RenameFile(aside_, work_);
+    }
+  }
+
+  int oldFd_;
+  int copyFd_;
+  std::string work_, copyWork_, aside_;
+  int done_ = 0;
+  bool linked_ = false;
   bool committed_ = false;
 };
 
@@ -314,10 +355,10 @@ bool TfFileCrunch::CreateTarget(bool skipTables) {
   if (!source_) return fail();
   // The target's working file beside the source's: the extension ".$wp",
   // numbered when that name is taken.
-  std::string work = ChangeFileExt(source_->fileName, ".$wp");
+  std::string work = ChangeFileExt(source_->fileName, kCopyWorkExt);
   for (int32_t n = 1; platform::PathExists(work) && n < 10000; ++n) {
     const std::string base = ChangeFileExt(source_->fileName, "");
-    work = base + "(" + std::to_string(n) + ").$wp";
+    work = base + "(" + std::to_string(n) + ")" + kCopyWorkExt;
   }
   auto* space = new (std::nothrow) TKVAddrSpace();
   if (!space) return fail();
@@ -328,6 +369,9 @@ bool TfFileCrunch::CreateTarget(bool skipTables) {
     platform::DeleteFile(work);
     return fail();
   }
+  // Held as a drawing's working file is: a start of the program while the
+  // copy is being made leaves it alone, and one after a kill removes it.
+  LockDescriptor(space->fileHandle);
   target_ = space;
   ownsTarget_ = true;
   target_->saveFormat = static_cast<uint8_t>(saveFormat);
@@ -866,19 +910,16 @@ bool TfFileCrunch::ExchangeWithSource(lgl_addr eraseLayer) {
   TKVAddrSpace* copy = target_;
   const std::string work = drawing->fileName;
   const std::string copyWork = copy->fileName;
-  // The drawing's working file steps aside under a name of its own, the
-  // copy's takes its name, and the old content the copy's former name. The
-  // open handles follow their files, so nothing is reopened; until the last
-  // rename is done every step is taken back on failure.
-  std::string aside = ChangeFileExt(work, ".sw$");
+  // The copy's working file takes the drawing's name, and the old content
+  // the copy's former name. The open handles follow their files, so nothing
+  // is reopened.
+  std::string aside = ChangeFileExt(work, kAsideExt);
   for (int32_t n = 1; platform::PathExists(aside) && n < 10000; ++n)
-    aside = ChangeFileExt(work, "") + "(" + std::to_string(n) + ").sw$";
+    aside = ChangeFileExt(work, "") + "(" + std::to_string(n) + ")" + kAsideExt;
   {
-    RenameSteps steps;
-    if (!steps.Rename(kStepAside, work, aside) || !steps.Rename(kStepCopyIn, copyWork, work) ||
-        !steps.Rename(kStepOldOut, aside, copyWork))
-      return false;
-    steps.Commit();
+    WorkFileExchange exchange(drawing->fileHandle, copy->fileHandle, work, copyWork, aside);
+    if (!exchange.Run()) return false;
+    exchange.Commit();
   }
   // Nothing below fails the purge: the records change places. The copy becomes the
   // active drawing's record (its window takes it); the form closes the old

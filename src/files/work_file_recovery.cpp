@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "core/folders.h"
 #include "core/messages.h"
@@ -43,6 +44,51 @@ std::string RecoveredCopyName(const std::string& workFile) {
   return "";
 }
 
+// Whether a file of the folder is one nothing holds: a regular file that no
+// window, of this program or another, keeps locked.
+bool HeldByNoOne(const std::string& file) {
+  platform::FileStatus st;
+  return platform::StatusOfLink(platform::ToNativePath(file), st) == 0 && st.IsRegular() &&
+         !FileLockedElsewhere(file);
+}
+
+// What a purge in place ended part-way leaves beside the working files. The
+// copy's working file is of no use: the working file under the drawing's
+// name holds the drawing whole at every step of the exchange. The old
+// content's second name beside its working file is that file itself or the
+// content the copy replaced, and goes too. One that stands alone (the old
+// content renamed aside where hard links fail, or by an older program,
+// killed before the copy took its place) is the drawing as its last commit
+// left it, with the journal of that file: it takes the working file's name
+// back.
+void SettleInterruptedExchanges(const std::string& folder, const std::string& ext) {
+  std::vector<std::string> names;
+  if (platform::ListFolder(platform::ToNativePath(folder), names) != 0) return;
+  for (const std::string& nativeName : names) {
+    const std::string name = platform::FromNativePath(nativeName);
+    const std::string file = folder + name;
+    if (EndsWithIgnoringCase(name, kCopyWorkExt)) {
+      if (HeldByNoOne(file)) platform::DeleteFile(file);
+      continue;
+    }
+    if (!EndsWithIgnoringCase(name, kAsideExt) || !HeldByNoOne(file)) continue;
+    const std::string base = name.substr(0, name.size() - std::strlen(kAsideExt));
+    std::vector<std::string> works{folder + base + ext};
+    // A numbered second name: the unnumbered one was taken when it was made.
+    const size_t open = base.rfind('(');
+    if (open != std::string::npos && open > 0 && base.size() > open + 2 && base.back() == ')' &&
+        std::all_of(base.begin() + static_cast<std::ptrdiff_t>(open) + 1, base.end() - 1,
+                    [](char c) { return c >= '0' && c <= '9'; }))
+      works.push_back(folder + base.substr(0, open) + ext);
+    const bool besideItsWorkFile =
+        std::any_of(works.begin(), works.end(), [](const std::string& w) { return platform::PathExists(w); });
+    if (besideItsWorkFile)
+      platform::DeleteFile(file);
+    else
+      platform::RenameFile(file, works.front());
+  }
+}
+
 }  // namespace
 
 int RemoveLeftOverWorkFile(const std::string& workFile) {
@@ -62,6 +108,7 @@ std::vector<LeftOverWorkFile> FindLeftOverWorkFiles() {
   const std::string ext = msg_get(kMsgWorkFileExt);
   if (ext.empty()) return out;
   const std::string folder = WorkFolder();
+  SettleInterruptedExchanges(folder, ext);
   std::vector<std::string> names;
   if (platform::ListFolder(platform::ToNativePath(folder), names) != 0) return out;
   std::vector<std::pair<int64_t, std::string>> found;

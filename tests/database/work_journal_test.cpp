@@ -1,6 +1,7 @@
 // The journal beside a working file, read as the next start reads it after
 // a crash: the pages the drawing held at its last commit come back, pages
 // made since go, and an image the crash cut short is left alone.
+#include <cstring>
 #include <string>
 
 #include "database/work_journal.h"
@@ -133,6 +134,47 @@ TEST_F(WorkJournalTest, AJournalIsAppliedOnlyToTheFileItWasCommittedWith) {
     EXPECT_EQ(platform::FileExists(WorkJournalName(work)), !replaced);
     platform::DeleteFile(WorkJournalName(work));
   }
+}
+
+// A large edit keeps more images than the journal's first reserved room
+// holds, and a second commit's images go over the first one's: each crash
+// gives back the pages of the commit before it, byte for byte.
+TEST_F(WorkJournalTest, ImagesBeyondTheFirstRoomAndOverAnOlderCommitsComeBackWhole) {
+  const std::string work = path("Large.kvw");
+  constexpr int kPages = 700;
+  std::string original;
+  for (int p = 0; p < kPages; ++p) {
+    std::string page(8192, static_cast<char>('a' + p % 26));
+    std::memcpy(page.data(), &p, sizeof p);
+    original += page;
+  }
+  writeFile("Large.kvw", original);
+  std::unique_ptr<WorkJournal> j = WorkJournal::Start(work, kPages, path("Large.kvd"));
+  ASSERT_NE(j, nullptr);
+  const platform::FileDescriptor fd = platform::OpenFile(platform::ToNativePath(work), platform::FileAccess::ReadWrite);
+  ASSERT_TRUE(fd.valid());
+  for (int p = 0; p < kPages; ++p) WritePage(*j, fd.get(), p, '#');
+  EXPECT_EQ(j->KeptPages(), kPages);
+  ASSERT_TRUE(j->Commit(kPages, true, fd.get()));
+  const std::string committed = readFile("Large.kvw");
+  // Fewer images this time: the older commit's stay behind them.
+  for (int p = 0; p < kPages; p += 3) WritePage(*j, fd.get(), p, '%');
+  j.reset();
+  WorkJournalFacts facts;
+  EXPECT_EQ(RollBackWorkFile(work, facts), JournalRollBack::Restored);
+  EXPECT_TRUE(readFile("Large.kvw") == committed);
+  EXPECT_TRUE(committed == std::string(static_cast<size_t>(kPages) * 8192, '#'));
+
+  // And before any commit: the file as the journal started with it.
+  writeFile("Large.kvw", original);
+  j = WorkJournal::Start(work, kPages, path("Large.kvd"));
+  ASSERT_NE(j, nullptr);
+  const platform::FileDescriptor again =
+      platform::OpenFile(platform::ToNativePath(work), platform::FileAccess::ReadWrite);
+  for (int p = kPages - 1; p >= 0; --p) WritePage(*j, again.get(), p, '!');
+  j.reset();
+  EXPECT_EQ(RollBackWorkFile(work, facts), JournalRollBack::Restored);
+  EXPECT_TRUE(readFile("Large.kvw") == original);
 }
 
 }  // namespace
