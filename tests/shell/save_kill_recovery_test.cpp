@@ -4,7 +4,6 @@
 // and offers it: the drawing opens with every line it held, the drawing
 // file and its backup are as they were, and no scratch file of the exchange
 // is left in the working-file folder.
-#include <QtCore/QThreadPool>
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -14,9 +13,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/folders.h"
@@ -30,37 +29,13 @@
 #include "platform/file_io.h"
 #include "shell/drawing_files_fixture.h"
 #include "shell/startup.h"
+#include "support/crash_child.h"
 
 namespace krvn {
 namespace {
 
 class SaveKillRecoveryTest : public test::DrawingFilesTest {
  protected:
-  // Runs `work` in a child process, killed with SIGKILL once `ready` holds.
-  template <typename Work, typename Ready>
-  void KillChildWhen(Work work, Ready ready) {
-    std::fflush(nullptr);
-    // The child has only this thread: a pool worker left from an earlier
-    // case would never run the child's painting.
-    QThreadPool::globalInstance()->waitForDone();
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      work();
-      ::_exit(9);  // the kill was to come before the work ended
-    }
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!ready() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "child ended with " << WEXITSTATUS(status);
-    // The system lets a killed holder's locks go a moment after the child
-    // is reported gone.
-    const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!WorkFolderFiles().empty() && AnyLocked() && std::chrono::steady_clock::now() < settled)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
   std::string WorkFolder() const { return GetPathFolderDef(PATH_SWAP, PathDefaultFolder(PATH_SWAP)); }
   // The working files, their journals and the exchange's scratch files.
   std::vector<std::string> WorkFolderFiles() const {
@@ -93,30 +68,36 @@ class SaveKillRecoveryTest : public test::DrawingFilesTest {
     for (lgl_addr a = space->firstLayer; !isnil(a) && ReadLayerRecord(space, a, l); a = l.next) lines += l.entcount;
     return lines;
   }
-  // The drawing of 20 saved lines with a backup, opened in the child, 10
-  // lines added, then saved as its window closing saves it; the child is
-  // killed where the exchange of the working files asks for `step`.
-  void KillSaveAt(const std::string& name, int32_t step) {
+  // The session of a child: the drawing opened, 10 lines added, then saved
+  // as its window closing saves it, up to where the exchange of the working
+  // files asks for `step`.
+  std::function<void()> SaveUpTo(const std::string& name, int32_t step) {
+    return [this, name, step] {
+      OpenDrawing(name, "", false, false);
+      if (!FindDrawingWindow(name)) ::_exit(3);
+      AddLines(10);
+      TfFileCrunch::InPlaceStepHook() = [step](int32_t at) {
+        if (at == step) {
+          test::CrashChildReached();
+          for (;;) ::pause();
+        }
+        return true;
+      };
+      SaveDrawing(true);
+      ::_exit(9);  // the save ended before the step came
+    };
+  }
+  // The drawing of 20 saved lines with a backup; the child of `role` saves
+  // it and is killed with SIGKILL at its step.
+  void KillSaveAt(const std::string& role, const std::string& name) {
     MakeDrawingFile(name, 20);
     ASSERT_EQ(platform::CopyFile(name, BackupFileName(name)), 0);
     beside = FolderFiles("Drawings");
-    const std::string ready = path("ready");
-    KillChildWhen(
-        [&] {
-          OpenDrawing(name, "", false, false);
-          if (!FindDrawingWindow(name)) ::_exit(3);
-          AddLines(10);
-          TfFileCrunch::InPlaceStepHook() = [&](int32_t at) {
-            if (at == step) {
-              platform::WriteWholeFile(ready, "");
-              for (;;) ::pause();
-            }
-            return true;
-          };
-          SaveDrawing(true);
-        },
-        [&] { return platform::FileExists(ready); });
-    platform::DeleteFile(ready);
+    test::CrashChild child(role, programDirNative());
+    const bool reached = child.waitReached(std::chrono::seconds(60));
+    const int status = child.end(SIGKILL);
+    ASSERT_TRUE(reached) << role << ": " << test::DescribeWaitStatus(status) << "\n" << child.output();
+    ASSERT_TRUE(WIFSIGNALED(status)) << role << ": " << test::DescribeWaitStatus(status) << "\n" << child.output();
   }
   // The next start: the drawing is offered and opens with every line;
   // closed, it leaves nothing behind.
@@ -152,10 +133,13 @@ TEST_F(SaveKillRecoveryTest, AKillAtAnyStepOfTheExchangeLeavesTheDrawingToTheNex
   const Case cases[] = {{"Drawings/Aside.kvd", TfFileCrunch::kStepAside},
                         {"Drawings/CopyIn.kvd", TfFileCrunch::kStepCopyIn},
                         {"Drawings/OldOut.kvd", TfFileCrunch::kStepOldOut}};
+  test::CrashChildSessions sessions;
+  for (const Case& c : cases) sessions[c.file] = SaveUpTo(path(c.file), c.step);
+  test::RunCrashChildSession(sessions);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string name = path(c.file);
-    KillSaveAt(name, c.step);
+    KillSaveAt(c.file, name);
     StartAgainAndExpectTheDrawing(name);
   }
 }
@@ -165,7 +149,8 @@ TEST_F(SaveKillRecoveryTest, AKillAtAnyStepOfTheExchangeLeavesTheDrawingToTheNex
 // puts the old content back under its name, where its journal applies.
 TEST_F(SaveKillRecoveryTest, AWorkingFileLeftOnlyUnderItsSecondNameIsGivenBackWhole) {
   const std::string name = path("Drawings/Alone.kvd");
-  KillSaveAt(name, TfFileCrunch::kStepCopyIn);
+  test::RunCrashChildSession({{"alone", SaveUpTo(name, TfFileCrunch::kStepCopyIn)}});
+  KillSaveAt("alone", name);
   std::vector<std::string> aside, works;
   for (const std::string& f : WorkFolderFiles()) {
     if (f.size() > 4 && f.substr(f.size() - 4) == kAsideExt) aside.push_back(f);
