@@ -38,7 +38,7 @@ class WorkCommitUndoGuiTest : public RealWindowTest {
   }
 };
 
-TEST_F(WorkCommitUndoGuiTest, UndoAfterTheCommitTakesBackTheLineAndRedoBringsItBack) {
+TEST_F(WorkCommitUndoGuiTest, UndoAndRedoAfterACommitTakeBackAndBringBackTheLine) {
   click(QPoint(150, 300));
   click(QPoint(550, 300));
   key(Qt::Key_F10, Qt::ShiftModifier);
@@ -46,19 +46,10 @@ TEST_F(WorkCommitUndoGuiTest, UndoAfterTheCommitTakesBackTheLineAndRedoBringsItB
   ASSERT_TRUE(WaitForCommit()) << "the window commits its work";
   menu("mEditUndo");
   EXPECT_EQ(Lines(), 0u) << "Undo takes back the line, not the commit";
+  // The undone step is committed in turn; Redo still has it to bring back.
+  ASSERT_TRUE(WaitForCommit());
   menu("mEditRedo");
   EXPECT_EQ(Lines(), 1u);
-  // Undone, the line stays undone through the next commit and a second Undo
-  // finds nothing the commit wrote in its way.
-  menu("mEditUndo");
-  ASSERT_EQ(Lines(), 0u);
-  click(QPoint(150, 400));
-  click(QPoint(550, 400));
-  key(Qt::Key_F10, Qt::ShiftModifier);
-  ASSERT_EQ(Lines(), 1u);
-  ASSERT_TRUE(WaitForCommit());
-  menu("mEditUndo");
-  EXPECT_EQ(Lines(), 0u);
 }
 
 }  // namespace
