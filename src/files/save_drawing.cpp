@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "database/address_space.h"
+#include "database/undo_scopes.h"
 #include "database/upcalls.h"
 #include "database/views.h"
 #include "files/atomic_file.h"
@@ -78,6 +79,11 @@ namespace {
 bool WriteHeaderAndPages(bool keepView, bool forSave) {
   TKVAddrSpace* space = ActiveAddrSpace();
   if (!space) return false;
+  // The header, the line types and the view are written as they stand, no
+  // step of the user's: recorded, the next Undo would take back these
+  // writes (a commit comes about a second after a command) in place of the
+  // user's own last step.
+  QuietUndo quiet;
   // Asked before the header is written, which is no change of the user's.
   const bool unsaved = addrSpcModified(space);
   const uint64_t clock = space->writeClock;
