@@ -443,7 +443,7 @@ bool StepChain(TKVAddrSpace* space, size_t i, WalkedChain& c, BlockCursor& block
 // it stands on: the chains take up a page's records in no order of their
 // addresses, which the processor's own fetching ahead does not foresee.
 constexpr int32_t kPagesAhead = 4;
-// Keeps the loads ahead from being left out.
+// Keeps the loads ahead of FetchPage from being left out.
 volatile uint32_t FetchSink = 0;
 
 void FetchPage(const TKVAddrSpace* space, int32_t q) {
@@ -456,11 +456,15 @@ void FetchPage(const TKVAddrSpace* space, int32_t q) {
   }
 }
 
-// The loads ahead spread over the walk's steps, a few blocks after each
-// entity, where the file's mapping shows the pages: a whole page loaded at
-// once kept the walk waiting until its last block came in, where single
-// loads between the steps come in while the walk goes on. The mapping
-// stays where it is for the walk (a copy that settles keeps the old one).
+// The fetches ahead spread over the walk's steps, a few blocks after each
+// entity, where the file's mapping shows the pages: a whole page fetched
+// at once kept the walk waiting until its last block came in, where single
+// fetches between the steps come in while the walk goes on. They are hints,
+// not loads: the open fills the mapping's page tables before it walks, so
+// the hints are not dropped, and a load ahead held up the walk's own steps
+// until its block came in (more than half the walk's time at a million
+// lines). The mapping stays where it is for the walk (a copy that settles
+// keeps the old one).
 class FetchAhead {
  public:
   explicit FetchAhead(const TKVAddrSpace* space)
@@ -476,14 +480,13 @@ class FetchAhead {
   // After a step of the walk standing on page.
   [[gnu::always_inline]] void Step(int32_t page) {
     for (int n = 0; n < kBlocksPerStep && q_ <= page + kPagesAhead && q_ < pages_; ++n) {
-      sum_ += base_[static_cast<size_t>(q_) * kPageSize + static_cast<size_t>(block_) * kBlockSize];
+      __builtin_prefetch(base_ + static_cast<size_t>(q_) * kPageSize + static_cast<size_t>(block_) * kBlockSize, 0, 3);
       if (++block_ == kSlotsPerPage) {
         block_ = 0;
         ++q_;
       }
     }
   }
-  ~FetchAhead() { FetchSink = FetchSink + sum_; }
 
  private:
   // A line is five blocks: a little more than a line's keeps ahead.
@@ -492,7 +495,6 @@ class FetchAhead {
   int32_t pages_;
   int32_t q_ = 0;
   int32_t block_ = 0;
-  uint32_t sum_ = 0;
 };
 
 // ---- the walk's second thread ------------------------------------------------
@@ -541,7 +543,6 @@ struct SecondWalk {
   std::vector<std::vector<WaitingLine>> lines;
   std::vector<uint8_t> ended;
   std::vector<uint64_t> used;  // two words a page: the blocks it read
-  uint32_t sink = 0;           // what its loads ahead summed, for FetchSink
   bool failed = false;
 };
 
@@ -633,7 +634,6 @@ void RunSecondWalk(SecondWalk& w, std::vector<WalkedChain>& chains) {
     std::vector<int32_t> after(n, -1);
     std::vector<size_t> now;
     for (size_t j = 0; j < n; ++j) now.push_back(j);
-    uint32_t sum = 0;
     int32_t q = 0, block = 0;
     for (int32_t page = -1; page < w.pages; ++page) {
       if (q <= page) {
@@ -652,7 +652,7 @@ void RunSecondWalk(SecondWalk& w, std::vector<WalkedChain>& chains) {
         for (;;) {
           const SecondStep step = SecondLine(w, c, w.lines[j]);
           for (int m = 0; m < 8 && q <= page + kPagesAhead && q < w.pages; ++m) {
-            sum += w.base[static_cast<size_t>(q) * kPageSize + static_cast<size_t>(block) * kBlockSize];
+            __builtin_prefetch(w.base + static_cast<size_t>(q) * kPageSize + static_cast<size_t>(block) * kBlockSize, 0, 3);
             if (++block == kSlotsPerPage) {
               block = 0;
               ++q;
@@ -669,7 +669,6 @@ void RunSecondWalk(SecondWalk& w, std::vector<WalkedChain>& chains) {
         }
       }
     }
-    w.sink = sum;
   } catch (...) {
     w.failed = true;
   }
@@ -809,7 +808,6 @@ std::vector<bool> WalkChains(TKVAddrSpace* space, const std::vector<lgl_addr>& f
     } joined{thread};
     walk();
     if (thread.joinable()) thread.join();
-    FetchSink = FetchSink + second.sink;
     for (size_t j = 0; j < second.chains.size(); ++j) chains[second.chains[j]] = std::move(theirs[j]);
     // What this thread wrote where the other read makes what it read stale:
     // its chains are walked here from their start.
