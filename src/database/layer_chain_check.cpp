@@ -177,12 +177,20 @@ class BlockCursor {
     if (!inPlace_ || static_cast<uint32_t>(a.page) >= static_cast<uint32_t>(space_->pageCount) ||
         (offset & ~static_cast<uint32_t>(kPageSize - kBlockSize)) != 0 || (a.page == 0 && offset == 0))
       return Slow(a);
+    // The blocks of one record mostly share a page: its frame is looked up
+    // once for them.
+    if (a.page == lastPage_) return Used(a.page, lastFrame_, offset);
     const PageSlot& page = space_->pages[static_cast<size_t>(a.page)];
     if ((page.info & kPageExists) == 0) return Missing(a.page);
     const int32_t f = page.frame;
     if (f < 0 || space_->frameRef[static_cast<size_t>(f)] != space_->refEpoch) return Slow(a);
-    return Used(a.page, space_->frames[static_cast<size_t>(f)], offset);
+    lastPage_ = a.page;
+    lastFrame_ = space_->frames[static_cast<size_t>(f)];
+    return Used(a.page, lastFrame_, offset);
   }
+  // A step of the walk begins: what ran since the last (a visit, a record
+  // read whole) may have moved or dropped frames.
+  void NewStep() { lastPage_ = -1; }
 
  private:
   [[gnu::always_inline]] const uint8_t* Used(int32_t pageNo, const uint8_t* frame, uint32_t offset) {
@@ -225,6 +233,7 @@ class BlockCursor {
     return nullptr;
   }
   [[gnu::noinline]] const uint8_t* Slow(lgl_addr a) {
+    lastPage_ = -1;  // a page loaded may take the frame looked up last
     if (!open_ || a.page < 0 || a.page >= space_->pageCount || a.offset < 0 || a.offset >= kPageSize ||
         a.offset % kBlockSize != 0 || (a.page == 0 && a.offset == 0))
       return nullptr;
@@ -248,6 +257,8 @@ class BlockCursor {
   bool open_;
   bool inPlace_;  // blocks are read where the frames show them
   bool sure_ = true;
+  int32_t lastPage_ = -1;
+  const uint8_t* lastFrame_ = nullptr;
   FileShown shown_;
   std::vector<PageSeen>& seen_;
   std::vector<int32_t>& missing_;
@@ -339,6 +350,7 @@ bool StepChain(TKVAddrSpace* space, size_t i, WalkedChain& c, BlockCursor& block
   const lgl_addr a = c.at;
   // An address addrSpcValid refuses is one the block read refuses too.
   if (!FirstVisit(space, c, a)) return false;
+  blocks.NewStep();
   const uint8_t* b = blocks.At(a);
   if (!b) return false;
   const lgl_addr next = Get<lgl_addr>(b, 8);
