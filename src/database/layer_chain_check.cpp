@@ -177,12 +177,20 @@ class BlockCursor {
     if (!inPlace_ || static_cast<uint32_t>(a.page) >= static_cast<uint32_t>(space_->pageCount) ||
         (offset & ~static_cast<uint32_t>(kPageSize - kBlockSize)) != 0 || (a.page == 0 && offset == 0))
       return Slow(a);
+    // The blocks of one record mostly share a page: its frame is looked up
+    // once for them.
+    if (a.page == lastPage_) return Used(a.page, lastFrame_, offset);
     const PageSlot& page = space_->pages[static_cast<size_t>(a.page)];
     if ((page.info & kPageExists) == 0) return Missing(a.page);
     const int32_t f = page.frame;
     if (f < 0 || space_->frameRef[static_cast<size_t>(f)] != space_->refEpoch) return Slow(a);
-    return Used(a.page, space_->frames[static_cast<size_t>(f)], offset);
+    lastPage_ = a.page;
+    lastFrame_ = space_->frames[static_cast<size_t>(f)];
+    return Used(a.page, lastFrame_, offset);
   }
+  // A step of the walk begins: what ran since the last (a visit, a record
+  // read whole) may have moved or dropped frames.
+  void NewStep() { lastPage_ = -1; }
 
  private:
   [[gnu::always_inline]] const uint8_t* Used(int32_t pageNo, const uint8_t* frame, uint32_t offset) {
@@ -225,6 +233,7 @@ class BlockCursor {
     return nullptr;
   }
   [[gnu::noinline]] const uint8_t* Slow(lgl_addr a) {
+    lastPage_ = -1;  // a page loaded may take the frame looked up last
     if (!open_ || a.page < 0 || a.page >= space_->pageCount || a.offset < 0 || a.offset >= kPageSize ||
         a.offset % kBlockSize != 0 || (a.page == 0 && a.offset == 0))
       return nullptr;
@@ -248,6 +257,8 @@ class BlockCursor {
   bool open_;
   bool inPlace_;  // blocks are read where the frames show them
   bool sure_ = true;
+  int32_t lastPage_ = -1;
+  const uint8_t* lastFrame_ = nullptr;
   FileShown shown_;
   std::vector<PageSeen>& seen_;
   std::vector<int32_t>& missing_;
@@ -339,6 +350,7 @@ bool StepChain(TKVAddrSpace* space, size_t i, WalkedChain& c, BlockCursor& block
   const lgl_addr a = c.at;
   // An address addrSpcValid refuses is one the block read refuses too.
   if (!FirstVisit(space, c, a)) return false;
+  blocks.NewStep();
   const uint8_t* b = blocks.At(a);
   if (!b) return false;
   const lgl_addr next = Get<lgl_addr>(b, 8);
@@ -443,7 +455,7 @@ bool StepChain(TKVAddrSpace* space, size_t i, WalkedChain& c, BlockCursor& block
 // it stands on: the chains take up a page's records in no order of their
 // addresses, which the processor's own fetching ahead does not foresee.
 constexpr int32_t kPagesAhead = 4;
-// Keeps the loads ahead from being left out.
+// Keeps the loads ahead of FetchPage from being left out.
 volatile uint32_t FetchSink = 0;
 
 void FetchPage(const TKVAddrSpace* space, int32_t q) {
@@ -456,11 +468,15 @@ void FetchPage(const TKVAddrSpace* space, int32_t q) {
   }
 }
 
-// The loads ahead spread over the walk's steps, a few blocks after each
-// entity, where the file's mapping shows the pages: a whole page loaded at
-// once kept the walk waiting until its last block came in, where single
-// loads between the steps come in while the walk goes on. The mapping
-// stays where it is for the walk (a copy that settles keeps the old one).
+// The fetches ahead spread over the walk's steps, a few blocks after each
+// entity, where the file's mapping shows the pages: a whole page fetched
+// at once kept the walk waiting until its last block came in, where single
+// fetches between the steps come in while the walk goes on. They are hints,
+// not loads: the open fills the mapping's page tables before it walks, so
+// the hints are not dropped, and a load ahead held up the walk's own steps
+// until its block came in (more than half the walk's time at a million
+// lines). The mapping stays where it is for the walk (a copy that settles
+// keeps the old one).
 class FetchAhead {
  public:
   explicit FetchAhead(const TKVAddrSpace* space)
@@ -476,14 +492,13 @@ class FetchAhead {
   // After a step of the walk standing on page.
   [[gnu::always_inline]] void Step(int32_t page) {
     for (int n = 0; n < kBlocksPerStep && q_ <= page + kPagesAhead && q_ < pages_; ++n) {
-      sum_ += base_[static_cast<size_t>(q_) * kPageSize + static_cast<size_t>(block_) * kBlockSize];
+      __builtin_prefetch(base_ + static_cast<size_t>(q_) * kPageSize + static_cast<size_t>(block_) * kBlockSize, 0, 3);
       if (++block_ == kSlotsPerPage) {
         block_ = 0;
         ++q_;
       }
     }
   }
-  ~FetchAhead() { FetchSink = FetchSink + sum_; }
 
  private:
   // A line is five blocks: a little more than a line's keeps ahead.
@@ -492,7 +507,6 @@ class FetchAhead {
   int32_t pages_;
   int32_t q_ = 0;
   int32_t block_ = 0;
-  uint32_t sum_ = 0;
 };
 
 // ---- the walk's second thread ------------------------------------------------
@@ -541,7 +555,6 @@ struct SecondWalk {
   std::vector<std::vector<WaitingLine>> lines;
   std::vector<uint8_t> ended;
   std::vector<uint64_t> used;  // two words a page: the blocks it read
-  uint32_t sink = 0;           // what its loads ahead summed, for FetchSink
   bool failed = false;
 };
 
@@ -633,7 +646,6 @@ void RunSecondWalk(SecondWalk& w, std::vector<WalkedChain>& chains) {
     std::vector<int32_t> after(n, -1);
     std::vector<size_t> now;
     for (size_t j = 0; j < n; ++j) now.push_back(j);
-    uint32_t sum = 0;
     int32_t q = 0, block = 0;
     for (int32_t page = -1; page < w.pages; ++page) {
       if (q <= page) {
@@ -652,7 +664,7 @@ void RunSecondWalk(SecondWalk& w, std::vector<WalkedChain>& chains) {
         for (;;) {
           const SecondStep step = SecondLine(w, c, w.lines[j]);
           for (int m = 0; m < 8 && q <= page + kPagesAhead && q < w.pages; ++m) {
-            sum += w.base[static_cast<size_t>(q) * kPageSize + static_cast<size_t>(block) * kBlockSize];
+            __builtin_prefetch(w.base + static_cast<size_t>(q) * kPageSize + static_cast<size_t>(block) * kBlockSize, 0, 3);
             if (++block == kSlotsPerPage) {
               block = 0;
               ++q;
@@ -669,7 +681,6 @@ void RunSecondWalk(SecondWalk& w, std::vector<WalkedChain>& chains) {
         }
       }
     }
-    w.sink = sum;
   } catch (...) {
     w.failed = true;
   }
@@ -809,7 +820,6 @@ std::vector<bool> WalkChains(TKVAddrSpace* space, const std::vector<lgl_addr>& f
     } joined{thread};
     walk();
     if (thread.joinable()) thread.join();
-    FetchSink = FetchSink + second.sink;
     for (size_t j = 0; j < second.chains.size(); ++j) chains[second.chains[j]] = std::move(theirs[j]);
     // What this thread wrote where the other read makes what it read stale:
     // its chains are walked here from their start.
