@@ -541,8 +541,15 @@ int32_t TDrawform::SaveInContext(bool save, bool autosave) {
 
 bool TDrawform::CommitWork() {
   if (!space_ || g_active != this || ActiveAddrSpace() != space_ || !space_->journal) return false;
+  // The header a commit writes is no change of the user's: a drawing that
+  // matched its file still does. Otherwise the first commit after an open
+  // (or after Save As, which opens the file written) marked the drawing
+  // changed, and Close asked to save a drawing just saved.
+  const bool unchanged = !addrSpcModified(space_);
   try {
-    return CommitDrawing() && !addrSpcCommitDue(space_);
+    const bool committed = CommitDrawing() && !addrSpcCommitDue(space_);
+    if (unchanged) addrSpcMarkSaved(space_);
+    return committed;
   } catch (const EKorvaneInvalidOperation&) {
     return false;  // reported by the database; the last commit stands
   }
