@@ -238,6 +238,10 @@ bool PlotterPrinterChecks(PlotterState& s) {
       }
       if (printer_any_usable()) {
         if (!printer_missing_ask(status == -2)) return false;
+        // Yes takes the default printer for the missing one and shows it in
+        // the setup, where the user confirms it or picks another.
+        printer_use_default(status == -2);
+        if (!ShowPrintSetup()) return false;
       } else {
         plot_warning_box(msg_get(kMsgNoUsablePrinter), msg_get(kMsgPrinterMissingCaption));
         return false;
@@ -318,6 +322,9 @@ void PlotterEnter(PlotterState& s) {
   s.preview = s.batch ? Batcher().Preview() : Read_Ini_Bool("Plot Preview", "DoPreview", true);
   s.previewAtEntry = s.preview;
   if (!PlotterPrinterChecks(s)) {
+    // The starting message would stay on the error line of a plotter that
+    // never started.
+    clrerr();
     ShowBusyCursor(false);
     s.sub = kSubExit;
     return;
