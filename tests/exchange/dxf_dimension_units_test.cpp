@@ -120,7 +120,9 @@ TEST_P(DxfDimensionUnitsTest, DimensionsShowTheirBlocksWordsAndTheDrawingTakesTh
     EXPECT_NEAR(std::stod(shown[i][1]), u.length, 1e-6);
     EXPECT_NEAR(std::fabs(dims[i].dim.p2.x - dims[i].dim.p1.x), u.length * u.perUnit, 1e-6) << "dimension " << i;
   }
-  EXPECT_GE(dims[1].dim.dimint2, 100) << "the whole-number dimension still measures";
+  // A copy: the record's fields are packed, and a check binds a reference.
+  const int32_t units = dims[1].dim.dimint2;
+  EXPECT_GE(units, 100) << "the whole-number dimension still measures";
 }
 
 // Written out again in the drawing's unit: ezdxf reads the file's unit,
