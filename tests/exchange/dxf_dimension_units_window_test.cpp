@@ -18,6 +18,7 @@
 #include "database/address_space.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
+#include "exchange/drawing_dimensions.h"
 #include "exchange/dwg/dwg_exchange.h"
 #include "exchange/ezdxf_script.h"
 #include "shell/drawform.h"
@@ -79,15 +80,7 @@ class DxfDimensionUnitsWindowTest : public RealWindowTest {
   }
   // The active drawing's dimensions, lowest line first.
   static std::vector<EntRecord> Dimensions() {
-    std::vector<EntRecord> dims;
-    TKVAddrSpace* s = ActiveAddrSpace();
-    LyrRecord l;
-    for (lgl_addr la = s->firstLayer; !isnil(la) && ReadLayerRecord(s, la, l); la = l.next) {
-      EntRecord e;
-      int guard = 0;
-      for (lgl_addr a = l.entfirst; !isnil(a) && guard++ < 1000 && ent_getin(e, s, a, false); a = e.next)
-        if (e.kind == kEntDimension) dims.push_back(e);
-    }
+    std::vector<EntRecord> dims = test::DrawingDimensions();
     std::sort(dims.begin(), dims.end(), [](const EntRecord& a, const EntRecord& b) { return a.dim.p3.y < b.dim.p3.y; });
     return dims;
   }

@@ -13,6 +13,7 @@
 #include "database/address_space.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
+#include "exchange/drawing_dimensions.h"
 #include "exchange/dwg/assign_table.h"
 #include "exchange/dwg/import_dwg_file.h"
 #include "exchange/dxf_file_test.h"
@@ -46,15 +47,7 @@ for d in dims:
   }
   // The imported dimensions in the order of their first points along y.
   std::vector<EntRecord> Dimensions() {
-    std::vector<EntRecord> dims;
-    TKVAddrSpace* s = ActiveAddrSpace();
-    LyrRecord l;
-    for (lgl_addr la = s->firstLayer; !isnil(la) && ReadLayerRecord(s, la, l); la = l.next) {
-      EntRecord e;
-      int guard = 0;
-      for (lgl_addr a = l.entfirst; !isnil(a) && guard++ < 1000 && ent_getin(e, s, a, false); a = e.next)
-        if (e.kind == kEntDimension) dims.push_back(e);
-    }
+    std::vector<EntRecord> dims = test::DrawingDimensions();
     std::sort(dims.begin(), dims.end(), [](const EntRecord& a, const EntRecord& b) {
       const double ya = a.dim.p1.y, yb = b.dim.p1.y;
       return ya < yb;
