@@ -918,8 +918,11 @@ bool dl_walked_layer_extents(const KVDispList& l, const TKVAddrSpace* space, uin
 }
 
 void dl_walked_extents_moved(KVDispList& l, const TKVAddrSpace* space, uint64_t before, uint64_t after) {
+  if (!space) return;
   DLWalkedExtents& w = l.walked_extents;
-  if (space && w.space == space->id && SameTimeStamp(w.stamp, space->stamp) && w.clock == before) w.clock = after;
+  if (w.space == space->id && SameTimeStamp(w.stamp, space->stamp) && w.clock == before) w.clock = after;
+  auto& walk = l.measuring_walk;
+  if (walk.running && walk.space == space->id && walk.clock == before) walk.clock = after;
 }
 
 void dl_set_incomplete(KVDispList& l) {

@@ -531,6 +531,15 @@ class KVDispList final : public TStackState {
   // (DLListAside, below); null otherwise.
   DLListAside* aside = nullptr;
   DLWalkedExtents walked_extents;
+  // While a walk measures the layers' extents: the store's write clock as
+  // it started, which writes of records that hold no entity move on as
+  // they move walked_extents.clock. The window's commit runs in the walk's
+  // input pump, and must not cost the walk what it measured.
+  struct {
+    bool running = false;
+    AddrSpaceId space = 0;
+    uint64_t clock = 0;
+  } measuring_walk;
 };
 
 // The one-colour fill record.
@@ -656,7 +665,8 @@ void dl_set_incomplete(KVDispList& l);
 bool dl_walked_layer_extents(const KVDispList& l, const TKVAddrSpace* space, uint64_t clock, lgl_addr layer,
                              point& min, point& max);
 // The space's write clock moved from before to after by writes of records
-// that hold no entity: extents that held before hold after.
+// that hold no entity: extents that held before hold after, and so do
+// those a walk that runs now measures.
 void dl_walked_extents_moved(KVDispList& l, const TKVAddrSpace* space, uint64_t before, uint64_t after);
 bool dl_ent_drop(KVDispList& l, lgl_addr addr, bool erase);
 bool dl_replay(KVDispList& l, int32_t& breakCode);

@@ -223,6 +223,38 @@ void Measure(LayerMeasure& m, const EntRecord& e) {
   }
 }
 
+// The store's write clock a measuring walk started at, as the list keeps
+// it while the walk runs (KVDispList::measuring_walk): a walk keeps what it
+// measured only while no entity was written since.
+class MeasuringClock {
+ public:
+  MeasuringClock(KVDispList* list, const TKVAddrSpace* space) : list_(list), space_(space) {
+    if (!list_) return;
+    outer_ = list_->measuring_walk;
+    start_ = space_->writeClock;
+    list_->measuring_walk = {true, space_->id, start_};
+  }
+  // A walk run inside another's input pump hands the outer one its clock
+  // back, moved on as its own was.
+  ~MeasuringClock() {
+    if (!list_) return;
+    if (outer_.running && outer_.space == space_->id && outer_.clock == start_ && Holds())
+      outer_.clock = space_->writeClock;
+    list_->measuring_walk = outer_;
+  }
+  MeasuringClock(const MeasuringClock&) = delete;
+  MeasuringClock& operator=(const MeasuringClock&) = delete;
+
+  uint64_t Clock() const { return list_ ? list_->measuring_walk.clock : 0; }
+  bool Holds() const { return list_ && space_->writeClock == list_->measuring_walk.clock; }
+
+ private:
+  KVDispList* list_;
+  const TKVAddrSpace* space_;
+  decltype(KVDispList::measuring_walk) outer_{};
+  uint64_t start_ = 0;
+};
+
 // The layer's whole entity chain through the scan; with measured, the
 // layer's extents are added to it when the scan read all of them.
 int32_t DrawLayer(PipeCtx& c, lgl_addr layer, int32_t mode, std::vector<DLLayerExtents>* measured = nullptr) {
@@ -409,9 +441,9 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
   // whole walk does, so that the first zoom to extents need not read the
   // store again.
   TKVAddrSpace* space = ActiveSpace();
-  const uint64_t clock = space->writeClock;
   std::vector<DLLayerExtents> measured;
   std::vector<DLLayerExtents>* measuring = SvClipCubeOn() ? nullptr : &measured;
+  const MeasuringClock clock(measuring ? list : nullptr, space);
   if (!first_view_hits(space, layers, boxMin, boxMax, hits, leftOut, measuring)) return false;
   int64_t listed = 0;
   for (const auto& h : hits) listed += static_cast<int64_t>(h.size());
@@ -431,8 +463,9 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
   // a list marked as holding that box alone, unless nothing was left out.
   // As after the whole walk: only while the drawing wrote nothing into the
   // store.
-  if (result == 0 && measuring && space->writeClock == clock && !measured.empty())
-    list->walked_extents = DLWalkedExtents{space->id, space->stamp, clock, PaperSpaceMarking(), std::move(measured)};
+  if (result == 0 && clock.Holds() && !measured.empty())
+    list->walked_extents =
+        DLWalkedExtents{space->id, space->stamp, clock.Clock(), PaperSpaceMarking(), std::move(measured)};
   if (result == -1) {
     dl_set_incomplete(*list);
   } else if (list->incomplete == 0 && leftOut > 0) {
@@ -499,7 +532,7 @@ void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
           std::vector<DLLayerExtents> measured;
           std::vector<DLLayerExtents>* measuring =
               list && dl_is_on(*list) && !SvClipCubeOn() ? &measured : nullptr;
-          const uint64_t clock = space->writeClock;
+          const MeasuringClock clock(measuring ? list : nullptr, space);
           if (order == 0) DrawCurrentLayer(c, result, mode, showLayers, measuring);
           for (const lgl_addr a : Layers()) {
             if (result == -1) break;
@@ -510,9 +543,9 @@ void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
           }
           if (order == 1 && result != -1) DrawCurrentLayer(c, result, mode, showLayers, measuring);
           // A walk broken off leaves what the last whole one measured.
-          if (measuring && result == 0 && space->writeClock == clock && !measured.empty())
+          if (result == 0 && clock.Holds() && !measured.empty())
             list->walked_extents =
-                DLWalkedExtents{space->id, space->stamp, clock, PaperSpaceMarking(), std::move(measured)};
+                DLWalkedExtents{space->id, space->stamp, clock.Clock(), PaperSpaceMarking(), std::move(measured)};
         }
       }
 

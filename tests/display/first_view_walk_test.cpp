@@ -9,6 +9,7 @@
 #include <limits>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "core/drawing_state.h"
@@ -23,6 +24,7 @@
 #include "database/selection_sets.h"
 #include "display/display_hooks.h"
 #include "display/display_list.h"
+#include "display/entity_draw.h"
 #include "display/entity_flags.h"
 #include "display/entity_pick.h"
 #include "display/first_view_walk.h"
@@ -463,6 +465,80 @@ TEST_F(FirstViewWalkTest, EditsOutsideTheBoxShowWhenTheViewGetsThere) {
   const QImage shown = Picture();
   EXPECT_EQ(List().slot_list.Count(), stored_);
   EXPECT_EQ(Differing(shown, WholeWalk()), 0);
+}
+
+// The window's commit timer runs in the input pump of a long walk, and
+// writes the header and the view, no entity.
+EntDrawFn g_circleDraw = nullptr;
+bool g_commitInWalk = false;
+std::vector<uint64_t> Bits(point lo, point hi) {
+  std::vector<uint64_t> b;
+  for (const double v : {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z}) b.push_back(std::bit_cast<uint64_t>(v));
+  return b;
+}
+void CommittingCircle(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
+  g_circleDraw(c, e, mode, m, line, pt);
+  if (std::exchange(g_commitInWalk, false)) FlushDrawing(false);
+}
+
+// A wheel turn that leaves the first view's box starts the walk of the
+// whole drawing, during which the window commits the drawing: the walk
+// still measures the layers of lines and circles, so that the zoom to
+// extents after it need not read their entities: to the bit the extents
+// the store gives.
+TEST_F(FirstViewWalkTest, ACommitDuringAWheelStartedWalkKeepsWhatTheWalkMeasured) {
+  constexpr int32_t kWheelBack = 6600;
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> x(-300, 2100), y(-200, 1500);
+  std::vector<EntRecord> lines;
+  for (int i = 0; i < 3000; ++i) {
+    const double x0 = x(rng), y0 = y(rng);
+    lines.push_back(Line(x0, y0, x0 + 9, y0 - 4, 1 + 2 * (i % 3), layers_[static_cast<size_t>(i % 3)]));
+  }
+  EntRecord c;
+  ent_init(c, kEntCircle);
+  c.circle.centre = point{600, 450, 0};
+  c.circle.radius = 20;
+  c.circle.endang = 2 * std::numbers::pi;
+  Add(c, 6, layers_[2]);
+  TKVAddrSpace* space = ActiveAddrSpace();
+  Show(4, 3.0, 600, 450);
+  FirstPicture();
+  ASSERT_EQ(List().incomplete, kDLListedBox);
+  // An edit outside the view: what the first picture measured is gone.
+  EntRecord moved = lines[3];
+  moved.line.p1.x += 1;
+  ASSERT_TRUE(ent_update(moved));
+  point lo, hi;
+  ASSERT_FALSE(dl_walked_layer_extents(List(), space, space->writeClock, layers_[0], lo, hi));
+  std::vector<std::vector<uint64_t>> stored;
+  for (const lgl_addr a : layers_) {
+    ModeRecord m;
+    mode_init(m);
+    mode_1lyr(m, a);
+    point lo, hi;
+    mode_extents(m, lo, hi, 1);
+    stored.push_back(Bits(lo, hi));
+  }
+
+  g_circleDraw = ent_draw_routine(kEntCircle);
+  set_ent_draw_routine(kEntCircle, &CommittingCircle);
+  g_commitInWalk = true;
+  Show(2, 0.5 * 1.25, -300, -200);
+  const uint64_t before = space->writeClock;
+  Key(kWheelBack);
+  set_ent_draw_routine(kEntCircle, g_circleDraw);
+  EXPECT_FALSE(g_commitInWalk);  // the walk drew the circle and committed
+  EXPECT_GT(space->writeClock, before);
+  EXPECT_EQ(List().incomplete, 0);
+
+  // What the zoom to extents takes in place of reading the store: what
+  // the store gives.
+  for (size_t i = 0; i < layers_.size(); ++i) {
+    point lo, hi;
+    ASSERT_TRUE(dl_walked_layer_extents(List(), space, space->writeClock, layers_[i], lo, hi));
+    EXPECT_EQ(Bits(lo, hi), stored[i]) << i;
+  }
 }
 
 }  // namespace
