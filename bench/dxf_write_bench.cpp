@@ -290,37 +290,46 @@ bool MixedImport(const std::string& file, const MixedBenchDrawing& d) {
   return ok;
 }
 
+// One round of the mixed export and the import of what it wrote, each
+// timed; on working files of the names given when onFile, else in memory.
+// Fails with the bench's error said.
+bool MixedRound(benchmark::State& state, const std::string& file, bool onFile, const char* source, const char* target,
+                int entities, double& exportSeconds, double& importSeconds) {
+  {
+    MixedBenchDrawing d;
+    d.onFile = onFile;
+    if (!d.Open(source) || !d.Fill(entities)) {
+      state.SkipWithError("no drawing");
+      return false;
+    }
+    const double t0 = WriteBenchSeconds();
+    const bool ok = dxf::DwgExportRun(file, dxf::kRelease2000, dxf::kLayerScopeAll);
+    exportSeconds += WriteBenchSeconds() - t0;
+    if (!ok) {
+      state.SkipWithError("the export failed");
+      return false;
+    }
+  }
+  MixedBenchDrawing into;
+  into.onFile = onFile;
+  if (!into.Open(target)) {
+    state.SkipWithError("no drawing");
+    return false;
+  }
+  const double t0 = WriteBenchSeconds();
+  const bool ok = MixedImport(file, into);
+  importSeconds += WriteBenchSeconds() - t0;
+  if (!ok) state.SkipWithError("the import failed");
+  return ok;
+}
+
 void BM_DxfWriteMixed(benchmark::State& state) {
   const std::string file = (std::filesystem::temp_directory_path() / "krvn_dxf_write_mixed_bench.dxf").string();
   double exportSeconds = 0, importSeconds = 0;
-  for (auto _ : state) {
-    {
-      MixedBenchDrawing d;
-      if (!d.Open("dxfmixedbench") || !d.Fill()) {
-        state.SkipWithError("no drawing");
-        return;
-      }
-      const double t0 = WriteBenchSeconds();
-      const bool ok = dxf::DwgExportRun(file, dxf::kRelease2000, dxf::kLayerScopeAll);
-      exportSeconds += WriteBenchSeconds() - t0;
-      if (!ok) {
-        state.SkipWithError("the export failed");
-        return;
-      }
-    }
-    MixedBenchDrawing target;
-    if (!target.Open("dxfmixedimport")) {
-      state.SkipWithError("no drawing");
+  for (auto _ : state)
+    if (!MixedRound(state, file, false, "dxfmixedbench", "dxfmixedimport", kMixedBenchEntities, exportSeconds,
+                    importSeconds))
       return;
-    }
-    const double t0 = WriteBenchSeconds();
-    const bool ok = MixedImport(file, target);
-    importSeconds += WriteBenchSeconds() - t0;
-    if (!ok) {
-      state.SkipWithError("the import failed");
-      return;
-    }
-  }
   std::filesystem::remove(file);
   state.counters["ratio"] = importSeconds > 0 ? exportSeconds / importSeconds : 0;
 }
@@ -337,36 +346,8 @@ void BM_DxfWriteMixedFile(benchmark::State& state) {
   const std::string source = (temp / "krvn_dxf_write_mixed_file_bench.kvw").string();
   const std::string target = (temp / "krvn_dxf_write_mixed_file_import.kvw").string();
   double exportSeconds = 0, importSeconds = 0;
-  for (auto _ : state) {
-    {
-      MixedBenchDrawing d;
-      d.onFile = true;
-      if (!d.Open(source.c_str()) || !d.Fill(entities)) {
-        state.SkipWithError("no drawing");
-        return;
-      }
-      const double t0 = WriteBenchSeconds();
-      const bool ok = dxf::DwgExportRun(file, dxf::kRelease2000, dxf::kLayerScopeAll);
-      exportSeconds += WriteBenchSeconds() - t0;
-      if (!ok) {
-        state.SkipWithError("the export failed");
-        return;
-      }
-    }
-    MixedBenchDrawing into;
-    into.onFile = true;
-    if (!into.Open(target.c_str())) {
-      state.SkipWithError("no drawing");
-      return;
-    }
-    const double t0 = WriteBenchSeconds();
-    const bool ok = MixedImport(file, into);
-    importSeconds += WriteBenchSeconds() - t0;
-    if (!ok) {
-      state.SkipWithError("the import failed");
-      return;
-    }
-  }
+  for (auto _ : state)
+    if (!MixedRound(state, file, true, source.c_str(), target.c_str(), entities, exportSeconds, importSeconds)) return;
   std::filesystem::remove(file);
   const double n = static_cast<double>(state.iterations()) * entities;
   state.counters["ratio"] = importSeconds > 0 ? exportSeconds / importSeconds : 0;
