@@ -120,11 +120,13 @@ void Sizes(benchmark::internal::Benchmark* b) {
 int64_t g_faces = 0;
 void CountFace(PipeCtx&, const EntRecord&, const EntRecord&, uint8_t, uint8_t, uint8_t, const mat4*) { ++g_faces; }
 
-// The boxes read from the drawing as the export reads them, each through
-// poly3_ent into the counter.
-void Tessellate(const Drawing& d) {
+// The boxes read from the drawing as the export reads them, each handed to
+// face(c, e, m) with a drawing context whose owner is the one given.
+template <typename Face>
+void EachBox(const Drawing& d, void* owner, Face face) {
   PipeCtx c;
   pipe_draw(c);
+  c.owner = owner;
   mat4 m;
   setident(m);
   ModeRecord md;
@@ -134,8 +136,13 @@ void Tessellate(const Drawing& d) {
   EntRecord e;
   for (ent_first(at, md); ent_get(e, at, true);) {
     ent_next(at, e, md);
-    poly3_ent(c, e, m, &CountFace, 0);
+    face(c, e, m);
   }
+}
+
+// Each box through poly3_ent into the counter.
+void Tessellate(const Drawing& d) {
+  EachBox(d, nullptr, [](PipeCtx& c, const EntRecord& e, const mat4& m) { poly3_ent(c, e, m, &CountFace, 0); });
 }
 
 // The faces of the boxes gathered by material as a scene file holds them:
@@ -195,23 +202,12 @@ void GatherFace(PipeCtx& c, const EntRecord& face, const EntRecord&, uint8_t, ui
 void Gather(const Drawing& d, int materials, Gathering& g) {
   g.runs.clear();
   g.runs.resize(static_cast<size_t>(materials) + 1);
-  PipeCtx c;
-  pipe_draw(c);
-  c.owner = &g;
-  mat4 m;
-  setident(m);
-  ModeRecord md;
-  mode_init(md);
-  mode_1lyr(md, d.layer.addr);
-  lgl_addr at;
-  EntRecord e;
-  for (ent_first(at, md); ent_get(e, at, true);) {
-    ent_next(at, e, md);
+  EachBox(d, &g, [&g, materials](PipeCtx& c, const EntRecord& e, const mat4& m) {
     g.material = std::clamp<int16_t>(e.material, 0, static_cast<int16_t>(materials));
     if (const uint8_t* end = g.runs[static_cast<size_t>(g.material)].End())
       for (int line = 0; line < 8; ++line) __builtin_prefetch(end + 64 * line, 1);
     poly3_ent(c, e, m, &GatherFace, 0);
-  }
+  });
 }
 
 // A folder of the benchmark's own, made once and removed at the end: the
