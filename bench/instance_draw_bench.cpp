@@ -10,6 +10,12 @@
 // a line-type spacing of 0, so its children's line-type scale was 0 and not
 // 1, and every child's record (6.7 KB) was copied to be drawn with it, a
 // tenth of the profile that no placed instance costs.
+// A box cost 0.14 to 0.20 while the walker copied the whole context twice
+// and the instance record once (21 KB an instance); keeping only the fields
+// it changes brought it to about 0.05, of which the largest part is now the
+// first read of each instance's record: the 10,000 records are held here
+// side by side (67 MB), so that each arrives cold from memory, where the
+// drawing's walk hands the walker a record it has just read.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

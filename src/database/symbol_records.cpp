@@ -171,6 +171,16 @@ bool sym_getin(TKVAddrSpace* space, SymRec& r, lgl_addr addr, bool /*regenerate*
 
 bool sym_get(SymRec& r, lgl_addr addr) { return sym_getin(ActiveAddrSpace(), r, addr, false); }
 
+bool sym_getshapein(TKVAddrSpace* space, lgl_addr addr, SymShape& s) {
+  uint8_t b1[kBlockSize], b2[kBlockSize], b3[kBlockSize];
+  lgl_addr at[3];
+  if (!ReadSymBlocks(space, addr, b1, b2, b3, at)) return false;
+  s.entfirst = Get<lgl_addr>(b1, kSymB1EntFirst);
+  std::memcpy(&s.extmin, b3 + offsetof(TSegBlock, p1), sizeof(point));
+  std::memcpy(&s.extmax, b3 + offsetof(TSegBlock, p2), sizeof(point));
+  return true;
+}
+
 void sym_mustgetin(TKVAddrSpace* space, SymRec& r, lgl_addr addr) {
   if (!sym_getin(space, r, addr, false)) raise_dberr(kDbErrSymbolLookup);
 }

@@ -142,6 +142,15 @@ void sym_init(SymRec& r);
 // cannot regenerate themselves yet, so it does nothing for now.
 bool sym_getin(TKVAddrSpace* space, SymRec& r, lgl_addr addr, bool regenerate);
 bool sym_get(SymRec& r, lgl_addr addr);
+// What drawing an instance takes from its definition: the first entity and
+// the stored extents. False exactly where sym_getin is false; the name and
+// the counts are not read (an instance drawn as its box needs no more).
+struct SymShape {
+  lgl_addr entfirst;
+  point extmin;
+  point extmax;
+};
+bool sym_getshapein(TKVAddrSpace* space, lgl_addr addr, SymShape& s);
 // As sym_getin and sym_get, raising database errors 47 and 38 on failure.
 void sym_mustgetin(TKVAddrSpace* space, SymRec& r, lgl_addr addr);
 void sym_mustget(SymRec& r, lgl_addr addr);

@@ -180,25 +180,42 @@ void entrectype_destroy(entrectype* r) { delete r; }
 
 // ---- clip -----------------------------------------------------------------------
 
-bool inst_outer_clip(const PipeCtx& saved, const EntRecord& inst) {
-  if (!saved.clip_cube) return false;
-  const bool nested = saved.in_xref || saved.in_symbol;
+namespace {
+
+// The enclosing clip an instance's clip is merged with: the fields of the
+// context it was met in that the set-up reads.
+struct OuterClip {
+  Tgpc_polygon* poly;
+  point lo;
+  point hi;
+  uint8_t cube;
+  uint8_t noZ;
+  uint8_t nested;
+};
+
+OuterClip OuterClipOf(const PipeCtx& c) {
+  return OuterClip{c.clip_poly, c.cube_min, c.cube_max, c.clip_cube, c.cube_no_z,
+                   static_cast<uint8_t>(c.in_xref || c.in_symbol)};
+}
+
+bool OuterClipApplies(const OuterClip& saved, const EntRecord& inst) {
+  if (!saved.cube) return false;
+  const bool nested = saved.nested != 0;
   if (NewMergeClip()) return !ent_cube_exempt(inst) || (SvNestedClipsMerge() && nested);
   return (SvNestedClipsMerge() && nested) || (inst.kind == kEntSymbol && !ent_cube_exempt(inst));
 }
 
-bool inst_clip_setup(PipeCtx& saved, PipeCtx& c, const EntRecord& inst, const mat4& m) {
-  std::memcpy(static_cast<void*>(&saved), &c, sizeof c);
+bool ClipSetup(const OuterClip& saved, PipeCtx& c, const EntRecord& inst, const mat4& m) {
   auto* p = new Tgpc_polygon();
-  if (saved.clip_cube) {
-    if (saved.clip_poly) {
-      p->Assign(saved.clip_poly);
+  if (saved.cube) {
+    if (saved.poly) {
+      p->Assign(saved.poly);
     } else {
       p->NewContour();
-      p->AddVertex(saved.cube_min.x, saved.cube_min.y);
-      p->AddVertex(saved.cube_min.x, saved.cube_max.y);
-      p->AddVertex(saved.cube_max.x, saved.cube_max.y);
-      p->AddVertex(saved.cube_max.x, saved.cube_min.y);
+      p->AddVertex(saved.lo.x, saved.lo.y);
+      p->AddVertex(saved.lo.x, saved.hi.y);
+      p->AddVertex(saved.hi.x, saved.hi.y);
+      p->AddVertex(saved.hi.x, saved.lo.y);
     }
   }
   c.clip_poly = p;
@@ -221,10 +238,10 @@ bool inst_clip_setup(PipeCtx& saved, PipeCtx& c, const EntRecord& inst, const ma
     c.cube_max = point{qhi.x, qhi.y, std::max(zlo.z, zhi.z)};
     AtrRecord noz;
     c.cube_no_z = atr_findin(space, inst.atrfirst, "KV-XCLIP_NOZ", noz) ? 1 : 0;
-    if (inst_outer_clip(saved, inst)) {
+    if (OuterClipApplies(saved, inst)) {
       gpc_polygon_clip(GPC_INT, q, *p, q);
-      const bool apart = c.cube_min.z > saved.cube_max.z || c.cube_max.z < saved.cube_min.z;
-      if (q.TotalVertices() == 0 || (apart && !c.cube_no_z && !(SvNestedClipsMerge() && saved.cube_no_z))) {
+      const bool apart = c.cube_min.z > saved.hi.z || c.cube_max.z < saved.lo.z;
+      if (q.TotalVertices() == 0 || (apart && !c.cube_no_z && !(SvNestedClipsMerge() && saved.noZ))) {
         q.Clear();
         result = false;
       } else {
@@ -233,17 +250,17 @@ bool inst_clip_setup(PipeCtx& saved, PipeCtx& c, const EntRecord& inst, const ma
         c.cube_min.y = qlo.y;
         c.cube_max.x = qhi.x;
         c.cube_max.y = qhi.y;
-        if (c.cube_no_z && saved.cube_no_z) {
+        if (c.cube_no_z && saved.noZ) {
           c.cube_no_z = 1;
         } else if (c.cube_no_z) {
           c.cube_no_z = 0;
-          c.cube_min.z = saved.cube_min.z;
-          c.cube_max.z = saved.cube_max.z;
-        } else if (saved.cube_no_z) {
+          c.cube_min.z = saved.lo.z;
+          c.cube_max.z = saved.hi.z;
+        } else if (saved.noZ) {
           if (SvNestedClipsMerge()) c.cube_no_z = 1;
         } else {
-          c.cube_min.z = std::max(c.cube_min.z, saved.cube_min.z);
-          c.cube_max.z = std::min(c.cube_max.z, saved.cube_max.z);
+          c.cube_min.z = std::max(c.cube_min.z, saved.lo.z);
+          c.cube_max.z = std::min(c.cube_max.z, saved.hi.z);
         }
       }
     }
@@ -251,6 +268,15 @@ bool inst_clip_setup(PipeCtx& saved, PipeCtx& c, const EntRecord& inst, const ma
   }
   c.clip_is_box = p->TotalVertices() == 0 || p->IsRectangle() ? 1 : 0;
   return result;
+}
+
+}  // namespace
+
+bool inst_outer_clip(const PipeCtx& saved, const EntRecord& inst) { return OuterClipApplies(OuterClipOf(saved), inst); }
+
+bool inst_clip_setup(PipeCtx& saved, PipeCtx& c, const EntRecord& inst, const mat4& m) {
+  std::memcpy(static_cast<void*>(&saved), &c, sizeof c);
+  return ClipSetup(OuterClipOf(saved), c, inst, m);
 }
 
 // ---- line types of references -----------------------------------------------------
@@ -582,12 +608,79 @@ void WalkReference(PipeCtx& c, const EntRecord& inst, TKVAddrSpace* drawing, boo
 }
 
 
+namespace {
+
+// The bytes of an instance record that an instance uses: the header and the
+// symbol's own fields. The rest of the record is room for the fields of
+// other kinds and holds nothing of an instance.
+constexpr size_t kSymInstanceBytes = offsetof(EntRecord, sym) + sizeof(EntSymbol);
+
+// The fields of the context that a symbol's walk changes outside the
+// drawing of its contents: its own settings, the clip, the depth counters,
+// and the two that the display's line output changes (the stroke step and
+// the clipboard's pen width). The break code and the entity counter are
+// carried out, as a break ends the enclosing walks too.
+#define KRVN_SYM_WALK_FIELDS(X)                                                                            \
+  X(clip_poly) X(clip_is_box) X(clip_cube) X(cube_min) X(cube_max) X(cube_no_z) X(nest_depth) X(xform_depth) \
+  X(sym_nesting) X(in_symbol) X(inst_display) X(inst_display2) X(paper_scale_allowed) X(paper_scale_on)      \
+  X(paper_scale) X(paper_origin) X(inst_scale_feet) X(inst_ltype_scale) X(last_layer) X(stroke_step)         \
+  X(clip_pen_width)
+
+// Those fields as the walk found them, and the instance part of the
+// outermost instance it replaced: a copy of the whole context each way
+// (7.4 KB) and of the whole instance record (6.7 KB) cost more than the
+// four segments of a box.
+struct SymWalkEntry {
+#define KRVN_SYM_FIELD(f) decltype(PipeCtx::f) f;
+  KRVN_SYM_WALK_FIELDS(KRVN_SYM_FIELD)
+#undef KRVN_SYM_FIELD
+  bool topSet = false;
+  uint8_t top[kSymInstanceBytes];
+
+  void Save(const PipeCtx& c) {
+#define KRVN_SYM_FIELD(f) f = c.f;
+    KRVN_SYM_WALK_FIELDS(KRVN_SYM_FIELD)
+#undef KRVN_SYM_FIELD
+  }
+  void Restore(PipeCtx& c) const {
+#define KRVN_SYM_FIELD(f) c.f = f;
+    KRVN_SYM_WALK_FIELDS(KRVN_SYM_FIELD)
+#undef KRVN_SYM_FIELD
+    if (topSet) std::memcpy(static_cast<void*>(&c.top_instance), top, sizeof top);
+  }
+  void SetTop(PipeCtx& c, const EntRecord& inst) {
+    if (!topSet) std::memcpy(top, static_cast<const void*>(&c.top_instance), sizeof top);
+    topSet = true;
+    std::memcpy(static_cast<void*>(&c.top_instance), static_cast<const void*>(&inst), sizeof top);
+  }
+};
+#undef KRVN_SYM_WALK_FIELDS
+
+// Whether the walk's own fields are all the line and point callbacks can
+// change: true for the display's outputs. Any other callback may change
+// what it likes in the context and has always had all of it put back.
+bool OwnOutputs(PipeLineFn line, PipePointFn pt) {
+  return (line == &pipe_line_cb || line == &pipe_line || line == &pipe_null_line) &&
+         (pt == &pipe_poly_cb || pt == &pipe_null_point);
+}
+
+}  // namespace
+
 void sym_draw(PipeCtx& c, const EntRecord& inst, int32_t mode, PipePointFn pt, PipeLineFn line, const mat4& m,
               bool list) {
   // The paper-scale and line-type settings below hold for this instance's
   // contents only: the entities drawn after it must not inherit them.
-  PipeCtx entry;
-  std::memcpy(static_cast<void*>(&entry), &c, sizeof c);
+  // The contents run every kind's drawing, which may change any field: the
+  // whole context is kept while they are drawn (see below).
+  const bool own = OwnOutputs(line, pt);
+  SymWalkEntry entry;
+  entry.Save(c);
+  // Filled only where they are used: the context on entry (for another
+  // caller's callbacks) and while the contents are drawn.
+  PipeCtx wholeEntry;
+  PipeCtx kept;
+  PipeCtx* whole = nullptr;
+  if (!own) std::memcpy(static_cast<void*>(&wholeEntry), &c, sizeof c);
   if (!c.in_xref || c.nest_depth == 0) {
     c.inst_display = inst.sym.symopt1;
     c.inst_display2 = inst.sym.symopt2;
@@ -613,14 +706,23 @@ void sym_draw(PipeCtx& c, const EntRecord& inst, int32_t mode, PipePointFn pt, P
   if (outermost && g_open_defs.empty()) g_self_holding = false;
   ++c.nest_depth;
   ++c.sym_nesting;
-  PipeCtx saved;
   bool clipSet = false;
   auto finish = [&]() {
+    // The contents' changes go first (the clip they end with is ours).
+    if (whole) {
+      whole->break_code = c.break_code;
+      whole->entity_counter = c.entity_counter;
+      std::memcpy(static_cast<void*>(&c), whole, sizeof c);
+    }
     if (clipSet) delete c.clip_poly;
-    // A break ends the enclosing walks too.
-    entry.break_code = c.break_code;
-    entry.entity_counter = c.entity_counter;
-    std::memcpy(static_cast<void*>(&c), &entry, sizeof c);
+    if (!own) {
+      // A break ends the enclosing walks too.
+      wholeEntry.break_code = c.break_code;
+      wholeEntry.entity_counter = c.entity_counter;
+      std::memcpy(static_cast<void*>(&c), &wholeEntry, sizeof c);
+    } else {
+      entry.Restore(c);
+    }
     // Reported once per outermost instance, however often the loop was met.
     if (outermost && g_self_holding) {
       g_self_holding = false;
@@ -635,8 +737,8 @@ void sym_draw(PipeCtx& c, const EntRecord& inst, int32_t mode, PipePointFn pt, P
   } finishing{finish};
 
   TKVAddrSpace* space = AddrSpaceFromId(inst.space);
-  SymRec def;
-  if (c.nest_depth > c.max_nest || !space || !sym_getin(space, def, inst.sym.symaddr, false)) {
+  SymShape def;
+  if (c.nest_depth > c.max_nest || !space || !sym_getshapein(space, inst.sym.symaddr, def)) {
     return;
   }
   const AddrSpaceId spaceId = inst.space;
@@ -644,17 +746,16 @@ void sym_draw(PipeCtx& c, const EntRecord& inst, int32_t mode, PipePointFn pt, P
     g_self_holding = true;
     return;
   }
-  TKVAddrSpace* defSpace = AddrSpaceFromId(def.space);
-  if (!defSpace) defSpace = space;
+  TKVAddrSpace* defSpace = space;
   g_open_defs.push_back({spaceId, lgl_addr_key(inst.sym.symaddr)});
   struct Pop {
     ~Pop() { g_open_defs.pop_back(); }
   } pop;
 
-  if (c.nest_depth == 1 || c.nest_depth == c.xref_nesting + 1) c.top_instance = inst;
+  if (c.nest_depth == 1 || c.nest_depth == c.xref_nesting + 1) entry.SetTop(c, inst);
 
   clipSet = true;
-  if (!inst_clip_setup(saved, c, inst, m)) {
+  if (!ClipSetup(OuterClipOf(c), c, inst, m)) {
     return;
   }
 
@@ -685,6 +786,11 @@ void sym_draw(PipeCtx& c, const EntRecord& inst, int32_t mode, PipePointFn pt, P
     line(c, d, e, M, boxPen, mode, defSpace);
     line(c, e, a, M, boxPen, mode, defSpace);
   } else if (c.draw_edges && c.symbol_contents) {
+    // One copy per instance against the drawing of all its contents.
+    if (own) {
+      std::memcpy(static_cast<void*>(&kept), &c, sizeof c);
+      whole = &kept;
+    }
     const bool knockFirst = SavevarKnockOutsOn() && DrawFirstInSymbols();
     DeferredScope deferred(g_sym_deferred, c.sym_nesting == 1);
     if (c.sym_nesting == 1) c.last_layer = NilAddr();
@@ -697,8 +803,7 @@ void sym_draw(PipeCtx& c, const EntRecord& inst, int32_t mode, PipePointFn pt, P
         if (!eq_lgl_addr(childLayer, c.last_layer)) {
           c.last_layer = childLayer;
           const bool switches = layerMode == 2 && !viewFilter && !c.no_sym_layers;
-          const EntRecord top = c.top_instance;
-          layerShown = SymLayerShown(top, defSpace, childLayer, switches);
+          layerShown = SymLayerShown(c.top_instance, defSpace, childLayer, switches);
         }
         if (!layerShown) return;
       }
@@ -722,6 +827,12 @@ void sym_draw(PipeCtx& c, const EntRecord& inst, int32_t mode, PipePointFn pt, P
       }
     }
     if (knock && c.insert_points) pt(c, point{0, 0, 0}, kMarkerInsertCross, M, pen, mode);
+    if (whole) {
+      whole->break_code = c.break_code;
+      whole->entity_counter = c.entity_counter;
+      std::memcpy(static_cast<void*>(&c), whole, sizeof c);
+      whole = nullptr;
+    }
   }
   --c.xform_depth;
 }

@@ -5,8 +5,14 @@
 // symbol-layer switches, the box shown for symbols too small to see, the
 // knock-out order and the cross shown for a reference that draws nothing.
 //
-// Every walker copies the whole pipeline context before it changes it and
-// copies it back at the end; the clip polygon it made is freed first.
+// Every walker puts the pipeline context back as it found it (but for the
+// break code and the entity counter); the clip polygon it made is freed
+// first. The reference walker copies the whole context; the symbol walker
+// keeps the fields it changes itself and copies the whole context only
+// around the drawing of its contents, or for callbacks other than the
+// display's, which may change any field. A symbol drawn as its box thus
+// costs its four segments. The outermost instance is held in the context
+// by its header and symbol fields, the part of the record an instance uses.
 //
 // A reference whose drawing is not loaded, or that draws nothing, shows its
 // placeholder cross.

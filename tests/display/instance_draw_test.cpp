@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -294,6 +295,101 @@ TEST_F(InstanceDrawTest, TheOutermostInstanceSwitchesLayersInEveryNestedSymbolIg
   // Of OUTER's two entities the stroke on "Doors" stays behind.
   ASSERT_EQ(static_cast<int>(after.size()), before + 1);
   EXPECT_EQ(Copy(after.back().kind), kEntSymbol);
+}
+
+// Callbacks of another caller than the display, which write into the
+// context as they please: the walk has always put all of it back.
+struct Scribbler {
+  lgl_addr instance{-1, 0};
+  int tops = 0;  // calls that saw the instance as the outermost one
+  int calls = 0;
+};
+Scribbler* g_scribbler = nullptr;
+void ScribbleLine(PipeCtx& c, point, point, const mat4&, const PipePen&, int32_t, TKVAddrSpace*) {
+  ++g_scribbler->calls;
+  const lgl_addr top = c.top_instance.addr;
+  if (eq_lgl_addr(top, g_scribbler->instance)) ++g_scribbler->tops;
+  c.seg_count2 = 99;
+  c.drawn = 1;
+  c.stroke_step = 7;
+  c.box_min.x -= 1;
+}
+void BreakingLine(PipeCtx& c, point p1, point p2, const mat4& m, const PipePen& pen, int32_t mode,
+                  TKVAddrSpace* space) {
+  ScribbleLine(c, p1, p2, m, pen, mode, space);
+  c.break_code = 1;
+}
+
+// Every way through an instance leaves the context as it was but for the
+// break code and the entity counter: drawn as its box, with its contents
+// (whose weighted lines change the line output's stroke step), paper-scaled,
+// nested too deep, with a definition that cannot be read, and with
+// callbacks of another caller. A break is carried out.
+TEST_F(InstanceDrawTest, AnInstanceLeavesTheContextAsItFoundItOnEveryPath) {
+  SymRec inner = Define("INNER");
+  EntRecord heavy = Seg2D(P(0, 0, 0), P(10, 10, 0));
+  heavy.weight = 4;
+  AddToDefinition(inner, heavy);
+  SymRec outer = Define("OUTER");
+  AddToDefinition(outer, InstanceOf(inner, Moved(1, 1)));
+  AddToDefinition(outer, Seg2D(P(0, 5, 0), P(10, 5, 0)));
+  EntRecord inst = InstanceOf(outer, Moved(20, 20));
+  inst.weight = 3;
+  AddEntity(inst, layer);
+  EntRecord paper = InstanceOf(outer, Moved(40, 20));
+  paper.scaledep = 1;
+  AddEntity(paper, layer);
+  EntRecord lost = InstanceOf(outer, Moved(60, 20));
+  AddEntity(lost, layer);
+  lost.sym.symaddr = NilAddr();
+  view_window_set(0, 0, 200, 100);
+  view_setup();
+
+  struct Case {
+    const char* name;
+    const EntRecord* e;
+    int32_t minSymPx;
+    int32_t maxNest;
+    PipeLineFn line;
+    PipePointFn pt;
+    bool draws;
+    int32_t breakCode;
+  } cases[] = {
+      {"box", &inst, 100, 50, &pipe_line_cb, &pipe_poly_cb, true, 0},
+      {"contents", &inst, 0, 50, &pipe_line_cb, &pipe_poly_cb, true, 0},
+      {"paper-scaled", &paper, 0, 50, &pipe_line_cb, &pipe_poly_cb, true, 0},
+      {"too deep", &inst, 0, 0, &pipe_line_cb, &pipe_poly_cb, false, 0},
+      {"unreadable", &lost, 0, 50, &pipe_line_cb, &pipe_poly_cb, false, 0},
+      {"box, other callbacks", &inst, 100, 50, &ScribbleLine, &pipe_null_point, true, 0},
+      {"contents, other callbacks", &inst, 0, 50, &ScribbleLine, &pipe_null_point, true, 0},
+      {"break", &inst, 0, 50, &BreakingLine, &pipe_null_point, true, 1},
+  };
+  for (const Case& k : cases) {
+    Scribbler scribbler;
+    scribbler.instance = k.e->addr;
+    g_scribbler = &scribbler;
+    emittedSegs.clear();
+    PipeCtx c = Context();
+    c.line_out = &Emit;
+    c.owner = &emittedSegs;
+    c.min_sym_px = k.minSymPx;
+    c.max_nest = k.maxNest;
+    c.show_weights = 1;
+    c.stroke_step = 12345;
+    c.insert_points = 1;
+    const PipeCtx before = c;
+    draw_ent(c, *k.e, -2, false, view_matrix, k.line, k.pt);
+    const bool drawn = !emittedSegs.empty() || scribbler.calls > 0;
+    EXPECT_EQ(drawn, k.draws) << k.name;
+    EXPECT_EQ(c.break_code, k.breakCode) << k.name;
+    PipeCtx after = c;
+    after.break_code = before.break_code;
+    after.entity_counter = before.entity_counter;
+    EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0) << k.name;
+    // While it is drawn, the instance is the outermost one.
+    EXPECT_EQ(scribbler.tops, scribbler.calls) << k.name;
+  }
+  g_scribbler = nullptr;
 }
 
 TEST_F(InstanceDrawTest, AClippedInstanceDrawsInsideItsBoxAndInsideTheEnclosingClip) {
