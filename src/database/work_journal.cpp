@@ -224,19 +224,23 @@ bool WorkJournal::BeforeWrite(int workFd, int64_t pos, int64_t n, const void* da
       if (kept && wholePage && std::memcmp(image, data, static_cast<size_t>(kPage)) == 0) return false;
     }
     if (kept) {
-      const Entry e{kEntryMark, generation_, static_cast<int32_t>(page),
-                    SumOf(generation_, static_cast<int32_t>(page), source)};
+      const int32_t at = static_cast<int32_t>(page);
       if (mapped) {
         // The image goes straight where it is kept, its head after it:
         // until the head is whole the entry reads as the end of the
-        // journal. A page of the mapping that the file no longer gives (a
+        // journal. Summed after the copy, the image is read from the
+        // cache. A page of the mapping that the file no longer gives (a
         // disk error, the file cut shorter) fails the copy as a failed
         // write would; the next commit maps its room anew.
-        kept = platform::CopyGuarded(mapped + sizeof(Entry), source, static_cast<size_t>(kPage)) &&
-               platform::CopyGuarded(mapped, &e, sizeof e);
+        kept = platform::CopyGuarded(mapped + sizeof(Entry), source, static_cast<size_t>(kPage));
+        if (kept) {
+          const Entry e{kEntryMark, generation_, at, SumOf(generation_, at, source)};
+          kept = platform::CopyGuarded(mapped, &e, sizeof e);
+        }
         if (!kept) ReleaseMap();
       } else {
         if (source != image) std::memcpy(image, source, static_cast<size_t>(kPage));
+        const Entry e{kEntryMark, generation_, at, SumOf(generation_, at, image)};
         std::memcpy(entry_.data(), &e, sizeof e);
         const platform::IoResult wrote = platform::WriteFullAt(fd_, entry_.data(), entry_.size(), end_);
         kept = wrote.error == 0 && wrote.bytes == kEntrySize;
