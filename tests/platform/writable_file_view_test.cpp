@@ -92,12 +92,11 @@ void Previous(int) { ::_exit(40 + g_previousCalls); }
 void FaultAfterAGuardedCopy(bool withHandler) {
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
-  if (withHandler) {
-    struct sigaction sa {};
-    sa.sa_handler = Previous;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGBUS, &sa, nullptr);
-  }
+  // With none, none at all: not even one a sanitizer put there.
+  struct sigaction sa {};
+  sa.sa_handler = withHandler ? Previous : SIG_DFL;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGBUS, &sa, nullptr);
   CutMapping m;
   if (!m.view()) ::_exit(2);
   const std::string bytes(64, 'y');
