@@ -209,16 +209,14 @@ bool WorkJournal::BeforeWrite(int workFd, int64_t pos, int64_t n, const void* da
     const uint64_t bit = uint64_t{1} << (page % 64);
     if (word & bit) continue;
     const Timed timed(keepingNs_);
-    // The image goes straight where it is kept, its head after it: until
-    // the head is whole the entry reads as the end of the journal.
     unsigned char* mapped = MappedEntry();
-    unsigned char* entry = mapped ? mapped : entry_.data();
-    unsigned char* image = entry + sizeof(Entry);
+    unsigned char* image = entry_.data() + sizeof(Entry);
+    const unsigned char* source = image;
     bool kept = false;
     // The file's mapping shows the page as the file holds it: no read.
     if (view && static_cast<size_t>((page + 1) * kPage) <= viewBytes) {
-      if (wholePage && std::memcmp(view + page * kPage, data, static_cast<size_t>(kPage)) == 0) return false;
-      std::memcpy(image, view + page * kPage, static_cast<size_t>(kPage));
+      source = view + page * kPage;
+      if (wholePage && std::memcmp(source, data, static_cast<size_t>(kPage)) == 0) return false;
       kept = true;
     } else {
       const platform::IoResult read = platform::ReadFullAt(workFd, image, static_cast<size_t>(kPage), page * kPage);
@@ -226,10 +224,24 @@ bool WorkJournal::BeforeWrite(int workFd, int64_t pos, int64_t n, const void* da
       if (kept && wholePage && std::memcmp(image, data, static_cast<size_t>(kPage)) == 0) return false;
     }
     if (kept) {
-      const Entry e{kEntryMark, generation_, static_cast<int32_t>(page),
-                    SumOf(generation_, static_cast<int32_t>(page), image)};
-      std::memcpy(entry, &e, sizeof e);
-      if (!mapped) {
+      const int32_t at = static_cast<int32_t>(page);
+      if (mapped) {
+        // The image goes straight where it is kept, its head after it:
+        // until the head is whole the entry reads as the end of the
+        // journal. Summed after the copy, the image is read from the
+        // cache. A page of the mapping that the file no longer gives (a
+        // disk error, the file cut shorter) fails the copy as a failed
+        // write would; the next commit maps its room anew.
+        kept = platform::CopyGuarded(mapped + sizeof(Entry), source, static_cast<size_t>(kPage));
+        if (kept) {
+          const Entry e{kEntryMark, generation_, at, SumOf(generation_, at, source)};
+          kept = platform::CopyGuarded(mapped, &e, sizeof e);
+        }
+        if (!kept) ReleaseMap();
+      } else {
+        if (source != image) std::memcpy(image, source, static_cast<size_t>(kPage));
+        const Entry e{kEntryMark, generation_, at, SumOf(generation_, at, image)};
+        std::memcpy(entry_.data(), &e, sizeof e);
         const platform::IoResult wrote = platform::WriteFullAt(fd_, entry_.data(), entry_.size(), end_);
         kept = wrote.error == 0 && wrote.bytes == kEntrySize;
       }

@@ -1,6 +1,8 @@
 // The journal beside a working file, read as the next start reads it after
 // a crash: the pages the drawing held at its last commit come back, pages
 // made since go, and an image the crash cut short is left alone.
+#include <sys/mman.h>
+
 #include <cstring>
 #include <string>
 
@@ -21,9 +23,11 @@ class WorkJournalTest : public test::KrvnTest {
   }
   // Writes one page of the working file as the store does: the journal
   // hears of it first.
-  void WritePage(WorkJournal& j, int fd, int page, char c) {
+  // The working file's read mapping, where the store has one, gives the
+  // journal the page's image.
+  void WritePage(WorkJournal& j, int fd, int page, char c, const uint8_t* view = nullptr, size_t viewBytes = 0) {
     const std::string bytes(8192, c);
-    EXPECT_TRUE(j.BeforeWrite(fd, int64_t{page} * 8192, 8192, bytes.data()));
+    EXPECT_TRUE(j.BeforeWrite(fd, int64_t{page} * 8192, 8192, bytes.data(), view, viewBytes));
     ASSERT_EQ(platform::WriteFullAt(fd, bytes.data(), bytes.size(), int64_t{page} * 8192).bytes, 8192);
   }
 };
@@ -175,6 +179,51 @@ TEST_F(WorkJournalTest, ImagesBeyondTheFirstRoomAndOverAnOlderCommitsComeBackWho
   j.reset();
   EXPECT_EQ(RollBackWorkFile(work, facts), JournalRollBack::Restored);
   EXPECT_TRUE(readFile("Large.kvw") == original);
+}
+
+// The journal's file cut shorter under its mapping (by someone else, or a
+// disk that could not give the page back) as an image goes in, from the
+// working file's mapping or read from the file: the journal is broken, as
+// when a write of it fails, the working file's write goes ahead, and the
+// program goes on. The next commit maps the journal's room anew and keeps
+// images again.
+TEST_F(WorkJournalTest, AJournalCutUnderItsMappingIsBrokenAndTheWorkGoesOn) {
+  const std::string work = path("Cut.kvw");
+  writeFile("Cut.kvw", Pages("abcd"));
+  std::unique_ptr<WorkJournal> j = WorkJournal::Start(work, 4, path("Cut.kvd"));
+  ASSERT_NE(j, nullptr);
+  const platform::FileDescriptor fd = platform::OpenFile(platform::ToNativePath(work), platform::FileAccess::ReadWrite);
+  ASSERT_TRUE(fd.valid());
+  constexpr size_t kBytes = 4 * 8192;
+  void* mapped = ::mmap(nullptr, kBytes, PROT_READ, MAP_SHARED, fd.get(), 0);
+  ASSERT_NE(mapped, MAP_FAILED);
+  const auto* view = static_cast<const uint8_t*>(mapped);
+  WritePage(*j, fd.get(), 0, 'P', view, kBytes);
+  // The image went into the room reserved and mapped for it.
+  ASSERT_EQ(platform::FileSize(WorkJournalName(work)), 256 << 10);
+  {
+    const platform::FileDescriptor jf =
+        platform::OpenFile(platform::ToNativePath(WorkJournalName(work)), platform::FileAccess::ReadWrite);
+    ASSERT_EQ(platform::SetFileSize(jf.get(), 512), 0);
+  }
+  WritePage(*j, fd.get(), 1, 'Q', view, kBytes);
+  WritePage(*j, fd.get(), 2, 'R');
+  EXPECT_EQ(j->KeptPages(), 1);
+  EXPECT_TRUE(readFile("Cut.kvw") == Pages("PQRd"));
+  // A crash now leaves nothing the next start could trust (a broken
+  // journal's working file is left alone).
+  WorkJournalFacts facts;
+  EXPECT_EQ(RollBackWorkFile(work, facts), JournalRollBack::Broken);
+  EXPECT_TRUE(readFile("Cut.kvw") == Pages("PQRd"));
+
+  ASSERT_TRUE(j->Commit(4, true, fd.get()));
+  WritePage(*j, fd.get(), 3, 'S', view, kBytes);
+  WritePage(*j, fd.get(), 1, 'T');
+  EXPECT_EQ(j->KeptPages(), 2);
+  j.reset();
+  ::munmap(mapped, kBytes);
+  EXPECT_EQ(RollBackWorkFile(work, facts), JournalRollBack::Restored);
+  EXPECT_TRUE(readFile("Cut.kvw") == Pages("PQRd"));
 }
 
 }  // namespace

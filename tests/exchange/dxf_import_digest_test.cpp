@@ -437,16 +437,19 @@ INSTANTIATE_TEST_SUITE_P(
     // the boundaries read from a hatch's edge paths carry those edges.
     // "r12blocks": its angular dimension's picture is a symbol of its own,
     // whose instance carries the DIMENSION's kind and points.
-    ::testing::Values(DigestCase{"mixed", nullptr, false, kMillimetres, 0x13444d134271509full},
-                      DigestCase{"edges", nullptr, false, kMillimetres, 0x1a8c7df34dba2451ull},
-                      DigestCase{"edges2007", nullptr, false, kDefaults, 0xd17ca8786901ef7aull},
-                      DigestCase{"edgesheets", nullptr, true, kMillimetres, 0xb2d26452d865fe72ull},
-                      DigestCase{"badcolour", nullptr, false, kMillimetres, 0xa2d844d28cf28791ull},
-                      DigestCase{"r12kinds", "r12_kinds.dxf", false, kMillimetres, 0x49ccdac8494e7876ull},
-                      DigestCase{"r12blocks", "r12_blocks.dxf", false, kDefaults, 0xc7359eca4f0c42baull},
-                      DigestCase{"r12dimensions", "r12_dimension_angles.dxf", false, kDefaults, 0x101d619fae003b6eull},
-                      DigestCase{"v2000kinds", "v2000_kinds.dxf", false, kDefaults, 0x69ee70fe59a8e675ull},
-                      DigestCase{"v2000sheets", "v2000_kinds.dxf", true, kDefaults, 0x8aaf24ab910494d7ull}),
+    // All of them: the driver's drawing keeps page 0 for its header, as
+    // every drawing does, which puts every record on another page (what
+    // they hold is the content digest's, unchanged).
+    ::testing::Values(DigestCase{"mixed", nullptr, false, kMillimetres, 0x3a8f412147c24250ull},
+                      DigestCase{"edges", nullptr, false, kMillimetres, 0x4fe35d14f5cc454eull},
+                      DigestCase{"edges2007", nullptr, false, kDefaults, 0xd35f2ca6b6c2b709ull},
+                      DigestCase{"edgesheets", nullptr, true, kMillimetres, 0x94d21d1c0a78e10full},
+                      DigestCase{"badcolour", nullptr, false, kMillimetres, 0x72a26c294d046aa5ull},
+                      DigestCase{"r12kinds", "r12_kinds.dxf", false, kMillimetres, 0x7d17ff5883d7df85ull},
+                      DigestCase{"r12blocks", "r12_blocks.dxf", false, kDefaults, 0x8403567ab5d5a406ull},
+                      DigestCase{"r12dimensions", "r12_dimension_angles.dxf", false, kDefaults, 0x9ae4c8d611be1f93ull},
+                      DigestCase{"v2000kinds", "v2000_kinds.dxf", false, kDefaults, 0xbff41d0272cbe017ull},
+                      DigestCase{"v2000sheets", "v2000_kinds.dxf", true, kDefaults, 0x1f34ff007dd5cdb2ull}),
     [](const ::testing::TestParamInfo<DigestCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
 #include "display/view_window.h"
+#include "files/new_drawing.h"
 #include "shell/dynamic_snap_services.h"
 
 namespace krvn::test {
@@ -19,6 +20,10 @@ CommandTest* CommandTest::current_ = nullptr;
 void CommandTest::SetUp() {
   DrawingTest::SetUp();
   if (HasFatalFailure()) return;
+  // Page 0 is the header's, as in every drawing a window holds: the
+  // window's commit writes the header over the whole page, and would write
+  // it over a record put there.
+  ReserveHeaderPage(&space);
   UseDefaultProps();
   layer = UseLayer();
   UseUndo();

@@ -11,6 +11,10 @@ namespace krvn::test {
 void DrawingTest::SetUp() {
   KrvnTest::SetUp();
   if (HasFatalFailure()) return;
+  // The store's space alone, page 0 included: a fixture that writes the
+  // drawing's header (PutVars, a commit, a save) reserves page 0 for it
+  // first, as the program does for every drawing (ReserveHeaderPage) and
+  // CommandTest does, or the header lands on the records there.
   ASSERT_TRUE(addrSpcCreate("drawing", &space, &stream));
   SetActiveAddrSpace(&space);
 }
