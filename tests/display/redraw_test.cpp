@@ -419,10 +419,12 @@ TEST_F(RedrawTest, AWalkGivesTheHeapsFreePagesBack) {
   Line(first, 100, 100, 700, 100);
   constexpr size_t kBlock = 64 << 10;  // below the size the heap maps by itself
   constexpr int kBlocks = 1024;
+  // Each freed block between two held ones of its size, which the heap cuts
+  // one after the other: no two freed ones join, nor reach the heap's end.
   std::vector<char*> freed, held;
   for (int i = 0; i < kBlocks; ++i) {
     freed.push_back(static_cast<char*>(std::malloc(kBlock)));
-    held.push_back(static_cast<char*>(std::malloc(64)));
+    held.push_back(static_cast<char*>(std::malloc(kBlock)));
     std::memset(freed.back(), 1, kBlock);
   }
   for (char* b : freed) std::free(b);
