@@ -1002,6 +1002,8 @@ int32_t ReadPageHeaders(TKVAddrSpace& s) {
 
 bool addrSpcSettle(TKVAddrSpace* space) { return !space || SettlePending(*space); }
 
+bool addrSpcCopying(const TKVAddrSpace* space) { return space && space->pending && !space->pending->Copied(); }
+
 // ---- flush and close ---------------------------------------------------------------------
 
 void addrSpcFlush(TKVAddrSpace* space) {

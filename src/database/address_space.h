@@ -138,6 +138,9 @@ class PendingWorkFile {
   // copy is then made again at the next call). Destroying the object
   // without it drops the copy.
   virtual int32_t Settle() = 0;
+  // Whether the copy has ended, whole or failed: settling then waits for
+  // no copy.
+  virtual bool Copied() const = 0;
 };
 
 struct TKVAddrSpace {
@@ -322,6 +325,10 @@ int32_t addrSpcOpenPending(const std::string& workFile, const std::string& sourc
 // when the store is on its working file, whole under its name; false, with
 // the store still reading the drawing, when the copy could not be made.
 bool addrSpcSettle(TKVAddrSpace* space);
+// Whether the space still reads the drawing while its working file's copy
+// is being made: a flush or a commit now would wait for the copy, seconds
+// for a drawing of gigabytes.
+bool addrSpcCopying(const TKVAddrSpace* space);
 // Writes every dirty page back, a pending working file settled first (error
 // 21 when it cannot be). A page that cannot be written stays dirty in
 // its frame and the flush raises error 21 after trying the others.

@@ -245,11 +245,14 @@ size_t dl_large_kept_bytes() {
 }
 
 void dl_large_release_kept() {
-  LargeArrays& a = TheLargeArrays();
-  const std::lock_guard<std::mutex> held(a.lock);
-  for (const Mapping& m : a.kept) platform::FreeZeroedBlock(m.block, m.bytes);
-  a.kept.clear();
-  a.kept_bytes = 0;
+  {
+    LargeArrays& a = TheLargeArrays();
+    const std::lock_guard<std::mutex> held(a.lock);
+    for (const Mapping& m : a.kept) platform::FreeZeroedBlock(m.block, m.bytes);
+    a.kept.clear();
+    a.kept_bytes = 0;
+  }
+  platform::ReturnFreeHeapPages();
 }
 
 DLPoolMemory dl_pool_memory() {

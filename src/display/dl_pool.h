@@ -56,10 +56,15 @@ void* dl_large_alloc(size_t bytes);
 void dl_large_free(void* block, size_t bytes);
 // The bytes of the arrays given back and kept.
 size_t dl_large_kept_bytes();
-// Gives the kept arrays back to the system. A walk ends with it: the
-// scratch arrays of its lay-out and settling, kept, would stay in memory
-// while the drawing only shows (about 250 MB at ten million lines), where
-// the next walk, seconds long, faults them in again in hundredths.
+// Gives the kept arrays back to the system, and the general heap's free
+// pages with them. A walk ends with it: the scratch arrays of its lay-out
+// and settling, kept, would stay in memory while the drawing only shows
+// (about 250 MB at ten million lines), where the next walk, seconds long,
+// faults them in again in hundredths. The arrays a walk of a cleared list
+// grows anew (slots, index pages) leave the old ones' blocks free inside
+// the heap, and resident: each full redraw of millions of lines held about
+// 28 bytes a line more than the one before, and handing them back costs the
+// walk a few milliseconds.
 void dl_large_release_kept();
 
 // Elements made without a value are left as they come (a resize writes

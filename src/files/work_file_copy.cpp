@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <thread>
 
 #include "files/atomic_file.h"
@@ -13,6 +14,8 @@
 #include "platform/threads.h"
 
 namespace krvn {
+
+std::atomic<bool> work_copy_held{false};
 
 namespace {
 
@@ -48,6 +51,7 @@ class BackgroundWorkFileCopy final : public PendingWorkFile {
       // copy.
       platform::LowerThisThreadsPriority();
       result_ = Copy();
+      copied_ = true;
     });
     return 0;
   }
@@ -59,6 +63,8 @@ class BackgroundWorkFileCopy final : public PendingWorkFile {
     platform::DeleteFile(workFile_);
     holding_ = false;
   }
+
+  bool Copied() const override { return copied_; }
 
   int32_t Settle() override {
     if (thread_.joinable()) thread_.join();
@@ -98,6 +104,7 @@ class BackgroundWorkFileCopy final : public PendingWorkFile {
   }
 
   int Copy() {
+    while (work_copy_held && !stop_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     for (int64_t at = 0; at < size_;) {
       if (stop_) return platform::kErrInvalidHandle;
       const int64_t n = std::min(size_ - at, kCopyPiece);
@@ -117,6 +124,7 @@ class BackgroundWorkFileCopy final : public PendingWorkFile {
   AtomicFileWriter writer_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> copied_{false};
   int result_ = 0;
 };
 

@@ -8,6 +8,7 @@
 // program never leaves a working file that holds part of a drawing.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,10 @@ namespace krvn {
 // cannot set the room for the whole copy aside: the copy is made before
 // the open, as it always was.
 inline constexpr int kWorkCopyNotInBackground = -1;
+
+// While set, a copy started waits before its first byte: tests hold it to
+// see a drawing that is ready while its copy is still being made.
+extern std::atomic<bool> work_copy_held;
 
 // Starts copying file into workFile, whose name must be free (a left-over
 // working file rescued first). The room for the whole copy is taken before

@@ -2,6 +2,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cstdint>
 
 namespace krvn::platform {
@@ -42,6 +46,12 @@ void AdviseLargePages(void* block, size_t bytes) {
 #else
   (void)block;
   (void)bytes;
+#endif
+}
+
+void ReturnFreeHeapPages() {
+#if defined(__GLIBC__)
+  (void)::malloc_trim(0);
 #endif
 }
 

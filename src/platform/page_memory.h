@@ -19,4 +19,11 @@ void FreeZeroedBlock(void* block, size_t bytes);
 // pages) by large pages. A hint only: small pages still work.
 void AdviseLargePages(void* block, size_t bytes);
 
+// Hands the general heap's free pages back to the system. The heap keeps
+// what is freed inside it for the next request, and a block freed between
+// blocks still in use stays resident: after a walk of millions that holds
+// the memory of every array the walk grew and let go. Cheap against such a
+// walk, not for every small request.
+void ReturnFreeHeapPages();
+
 }  // namespace krvn::platform

@@ -417,7 +417,11 @@ void TDrawform::MakeReady() {
   setcallflag(1);
   menu_enter(0);
   try {
-    if (space_) addrSpcFlush(space_);
+    // While the working file is still being copied, what opening wrote
+    // waits for the commit timer: the flush would settle the copy, and the
+    // window, its picture already drawn, would wait for the gigabytes of a
+    // large drawing to reach the disk before it showed its readouts.
+    if (space_ && !addrSpcCopying(space_)) addrSpcFlush(space_);
   } catch (const EKorvaneInvalidOperation&) {
     // Reported by the database; the pages stay dirty for the next flush.
   }
@@ -558,8 +562,10 @@ bool TDrawform::CommitWork() {
 void TDrawform::CommitTimerTimer() {
   // Only between commands' steps as the event loop runs them, never inside
   // a dialog a command waits on, nor while contexts are swapped.
+  // Nor while the working file is still being copied: the commit would
+  // wait for the copy; the first tick after it commits.
   if (state_ != kWindowReady || g_active != this || QApplication::activeModalWidget() ||
-      !addrSpcCommitDue(space_))
+      !addrSpcCommitDue(space_) || addrSpcCopying(space_))
     return;
   CommitWork();
 }

@@ -1,8 +1,11 @@
 #include "display/redraw.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <numbers>
@@ -388,6 +391,51 @@ TEST_F(RedrawTest, AWalkLeavesNoLargeArrayKept) {
   dwg_redraw(1, false, false);
   EXPECT_EQ(List().slot_list.Count(), 1);
   EXPECT_EQ(dl_large_kept_bytes(), 0u);
+}
+
+// The process's anonymous resident memory, in bytes; -1 where the system
+// does not tell.
+int64_t AnonymousResident() {
+  std::ifstream in("/proc/self/smaps_rollup");
+  std::string key;
+  int64_t kb = -1;
+  while (in >> key) {
+    if (key == "Anonymous:") {
+      in >> kb;
+      break;
+    }
+    in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+  return kb < 0 ? -1 : kb * 1024;
+}
+
+// What the heap was given back during a walk (here blocks freed between
+// blocks still held, as a cleared list leaves them) is handed to the system
+// at its end, not kept resident with the picture.
+TEST_F(RedrawTest, AWalkGivesTheHeapsFreePagesBack) {
+#if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__)
+  GTEST_SKIP() << "the heap is not the system's general heap in this build";
+#endif
+  Line(first, 100, 100, 700, 100);
+  constexpr size_t kBlock = 64 << 10;  // below the size the heap maps by itself
+  constexpr int kBlocks = 1024;
+  // Each freed block between two held ones of its size, which the heap cuts
+  // one after the other: no two freed ones join, nor reach the heap's end.
+  std::vector<char*> freed, held;
+  for (int i = 0; i < kBlocks; ++i) {
+    freed.push_back(static_cast<char*>(std::malloc(kBlock)));
+    held.push_back(static_cast<char*>(std::malloc(kBlock)));
+    std::memset(freed.back(), 1, kBlock);
+  }
+  for (char* b : freed) std::free(b);
+  const int64_t before = AnonymousResident();
+  if (before < 0) GTEST_SKIP() << "no resident memory figures";
+  dl_clear(List());
+  dwg_redraw(1, false, false);
+  const int64_t after = AnonymousResident();
+  for (char* b : held) std::free(b);
+  EXPECT_EQ(List().slot_list.Count(), 1);
+  EXPECT_LT(after, before - int64_t{kBlock} * kBlocks / 2) << before << " before, " << after << " after";
 }
 
 TEST_F(RedrawTest, ModeZeroDrawsNothing) {
