@@ -11,7 +11,11 @@
 //                 3 million lines, which should not grow with the drawing.
 //                 Ten million lines held in memory would pass 2 GB: the
 //                 open benchmark walks the big-drawing tool's file of them.
+//                 KRVN_WALK_ITERATIONS sets its walks a size (a profile
+//                 needs more of them than the drawing's making).
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
 
 #include "database/selection_sets.h"
 #include "line_drawing.h"
@@ -104,6 +108,12 @@ void BM_WalkSelectionSet(benchmark::State& state) {
 }
 BENCHMARK(BM_WalkSelectionSet)->Unit(benchmark::kMillisecond);
 
+int RoundRobinWalks() {
+  const char* v = std::getenv("KRVN_WALK_ITERATIONS");
+  const int n = v ? std::atoi(v) : 0;
+  return n > 0 ? n : 2;
+}
+
 void BM_WalkRoundRobin(benchmark::State& state) {
   const int lines = static_cast<int>(state.range(0));
   TKVAddrSpace* const before = ActiveAddrSpace();
@@ -140,6 +150,6 @@ void BM_WalkRoundRobin(benchmark::State& state) {
   }
   SetActiveAddrSpace(before);
 }
-BENCHMARK(BM_WalkRoundRobin)->Arg(100000)->Arg(1000000)->Arg(3000000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkRoundRobin)->Arg(100000)->Arg(1000000)->Arg(3000000)->Iterations(RoundRobinWalks())->Unit(benchmark::kMillisecond);
 
 }  // namespace

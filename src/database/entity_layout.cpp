@@ -1074,64 +1074,46 @@ const KindCode* CodeOf(int32_t kind) {
 
 namespace {
 
-// From a view of this size on (the working file's mapping, or the memory
-// of a stream the space reads in place), its page tables (a 64-byte line of
-// them for every 32 KB) no longer stay in the core's cache beside the
-// records a walk reads, and a layer's chain steps about 32 KB an entity:
-// each entity is on a page whose tables must come from memory too. There
-// the prefetch hints were seen to leave the walk waiting all the same, on
-// the page header and then on each block of the record in turn.
-constexpr size_t kLoadAheadViewBytes = size_t{128} << 20;
-size_t LoadAheadBound = kLoadAheadViewBytes;
+bool FetchAheadOn = true;
 
-// The blocks loaded ahead: a line's record, the most common one.
+// The blocks asked for ahead: a line's record, the most common one.
 constexpr size_t kBlocksAhead = 5;
 
-// Fetches the record at addr, which the walk reads next, while it still
-// reads this one. Where a large view shows the page, the page header (the
-// slot bitmap) and the blocks a record made in one piece takes (its first
-// block and those below it) are loaded: one wait on memory for all of them
-// instead of one after another. Elsewhere the processor is asked for the
-// header and the first two blocks, which come in without a wait. It reads
-// nothing the walk uses, changes no mark and loads no page.
+// Asks the processor for the record at addr, which the walk reads next,
+// while it still reads this one: the page header (the slot bitmap) and the
+// blocks a record made in one piece takes, its first block and those below
+// it (a run of slots is chained from its top down). In a large drawing a
+// layer's chain steps about 32 KB an entity, so all of them come from
+// memory. Hints, not loads: a load held the walk until memory answered, on
+// every entity; a hint lets it go on with the record in hand, and a wrong
+// guess costs nothing. It reads nothing, changes no mark and loads no page.
 void FetchAhead(const TKVAddrSpace* space, lgl_addr addr) {
-  if (!space || addr.page < 0 || addr.page >= space->pageCount || addr.offset < kBlockSize ||
+  if (!FetchAheadOn || !space || addr.page < 0 || addr.page >= space->pageCount || addr.offset < kBlockSize ||
       addr.offset >= kPageSize)
     return;
   const size_t at = static_cast<size_t>(addr.offset) & ~static_cast<size_t>(kBlockSize - 1);
   const size_t end = (static_cast<size_t>(addr.page) + 1) * kPageSize;
   const uint8_t* page = nullptr;
-  size_t viewBytes = 0;
   if (const int32_t f = space->pages[static_cast<size_t>(addr.page)].frame; f >= 0) {
     page = space->frames[static_cast<size_t>(f)];
   } else if (space->fileView && end <= space->fileViewBytes) {
     page = space->fileView + end - kPageSize;
-    viewBytes = space->fileViewBytes;
   } else if (space->viewsStream && space->stream && end <= space->stream->Bytes().size()) {
     page = space->stream->Bytes().data() + end - kPageSize;
-    viewBytes = space->stream->Bytes().size();
   } else {
     return;
   }
-  if (viewBytes < LoadAheadBound) {
-    if (at > static_cast<size_t>(kPageSize - 2 * kBlockSize)) return;
-    __builtin_prefetch(page);
-    __builtin_prefetch(page + at);
-    __builtin_prefetch(page + at + kBlockSize);
-    return;
-  }
-  uint32_t sum = page[0];
+  __builtin_prefetch(page);
   for (size_t b = at, n = 0; b >= static_cast<size_t>(kBlockSize) && n < kBlocksAhead; b -= kBlockSize, ++n)
-    sum += page[b];
-  // Keeps the loads from being left out, with no store any other thread
-  // could race with.
-  asm volatile("" : : "r"(sum));
+    __builtin_prefetch(page + b);
+  // The compiler counts hints as no effect: without this it takes the
+  // function for one that does nothing and drops its call.
+  asm volatile("");
 }
 
 }  // namespace
 
-size_t LoadAheadViewBytes() { return LoadAheadBound; }
-void SetLoadAheadViewBytes(size_t bytes) { LoadAheadBound = bytes > 0 ? bytes : kLoadAheadViewBytes; }
+void SetWalkFetchAhead(bool on) { FetchAheadOn = on; }
 
 bool ChainReader::Step() {
   if (isnil(next_) || !guard_.Visit(next_) || !StoredBlockRead(space_, next_, block_)) return false;

@@ -46,13 +46,9 @@ class ChainReader {
   uint8_t block_[kBlockSize] = {};
 };
 
-// A walk reading entities from pages where the working file's mapping (or
-// the memory of a stream the space reads in place) shows them loads the
-// next entity's blocks ahead of reading them once that view is this large
-// (bytes), and only asks the processor for them below it. The setter
-// overrides the bound (tests); 0 restores the default.
-size_t LoadAheadViewBytes();
-void SetLoadAheadViewBytes(size_t bytes);
+// Whether a walk asks the processor for the next entity's record while it
+// reads one (on unless a test compares a walk without it).
+void SetWalkFetchAhead(bool on);
 
 // Writes the blocks of an existing chain in order. The pointer of one block
 // is used up before the next is asked for, since loading a page may move

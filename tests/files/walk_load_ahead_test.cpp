@@ -1,9 +1,9 @@
-// A walk over a drawing read where its file's mapping shows the pages loads
-// the next entity's blocks ahead of reading them (a large mapping) or only
-// asks for them (a small one). Either way it must read what the drawing
-// holds when it gets there: entities freed, moved or rewritten just ahead,
-// pages evicted and written back, the copy settled, damage the drawing was
-// stored with.
+// A walk over a drawing read where its file's mapping (or its stream's
+// memory) shows the pages asks for the next entity's blocks ahead of
+// reading them. It must read what the drawing holds when it gets there, as
+// a walk that asks for nothing: entities freed, moved or rewritten just
+// ahead, pages evicted and written back, the copy settled, damage the
+// drawing was stored with.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -43,7 +43,7 @@ class WalkLoadAheadTest : public test::XrefTest {
     SetPageFramesPerSpace(4);
   }
   void TearDown() override {
-    SetLoadAheadViewBytes(0);
+    SetWalkFetchAhead(true);
     SetPageFramesPerSpace(0);
     test::XrefTest::TearDown();
   }
@@ -163,10 +163,10 @@ struct AheadCase {
   bool onStream;
 };
 
-// Each case is walked twice on a drawing opened afresh: once loading ahead
-// (any mapping counts as large), once only asking ahead. The two must read
-// the same, and the plain case every line layer by layer.
-TEST_F(WalkLoadAheadTest, LoadingAheadReadsWhatAskingAheadReads) {
+// Each case is walked twice on a drawing opened afresh: once asking ahead,
+// once not. The two must read the same, and the plain case every line
+// layer by layer.
+TEST_F(WalkLoadAheadTest, AskingAheadReadsWhatAWalkWithoutItReads) {
   const AheadCase cases[] = {
       {"plain", nullptr, nullptr, true},
       {"freed, moved and rewritten just ahead", nullptr,
@@ -232,7 +232,7 @@ TEST_F(WalkLoadAheadTest, LoadingAheadReadsWhatAskingAheadReads) {
       SCOPED_TRACE(std::string(c.name) + (onStream ? ", on a stream" : ", on a file"));
       std::vector<std::string> walked[2];
       for (int ahead = 0; ahead < 2; ++ahead) {
-        SetLoadAheadViewBytes(ahead ? 1 : SIZE_MAX);
+        SetWalkFetchAhead(ahead != 0);
         MakeAndOpen("W" + std::to_string(run++) + ".kvd", onStream);
         if (HasFatalFailure()) return;
         if (c.stored) c.stored(*this);
