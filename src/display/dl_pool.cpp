@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/page_memory.h"
+#include "platform/sanitizer.h"
 
 namespace krvn {
 
@@ -14,7 +15,7 @@ namespace {
 
 // Under the address sanitizer every block comes from the general heap, so
 // that a record used after it was freed is still caught there.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KRVN_ADDRESS_SANITIZER)
 constexpr bool kPooled = false;
 #else
 constexpr bool kPooled = true;

@@ -15,6 +15,7 @@
 #include "display/line_output.h"
 #include "display_list_fixture.h"
 #include "platform/dialogs.h"
+#include "platform/sanitizer.h"
 
 namespace krvn {
 namespace {
@@ -508,7 +509,7 @@ TEST(DLAddrIdxListTest, FindOrAddAgreesWithAMapOverManyPagesAndAClear) {
 // there missed the cache on each. While any block is out, given-back
 // blocks are taken again first.
 TEST(DLPoolTest, BlocksComeFrontToBackOnceEveryBlockIsBack) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KRVN_ADDRESS_SANITIZER)
   GTEST_SKIP() << "under the address sanitizer every block comes from the general heap";
 #endif
   // Blocks left out by anything before would keep the free lists in use.
@@ -543,7 +544,7 @@ TEST(DLPoolTest, BlocksComeFrontToBackOnceEveryBlockIsBack) {
 // for a request of about its size, never for a larger one, and a small one
 // comes from the general heap.
 TEST(DLPoolTest, LargeArraysGivenBackServeTheNextRequestOfTheirSize) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KRVN_ADDRESS_SANITIZER)
   GTEST_SKIP() << "under the address sanitizer no array is kept";
 #endif
   constexpr size_t kMB = size_t{1} << 20;

@@ -37,6 +37,7 @@
 #include "display/layer_move.h"
 #include "display/view_window.h"
 #include "platform/draw_device.h"
+#include "platform/sanitizer.h"
 #include "support/drawing_test.h"
 
 namespace krvn {
@@ -412,17 +413,8 @@ int64_t AnonymousResident() {
 // What the heap was given back during a walk (here blocks freed between
 // blocks still held, as a cleared list leaves them) is handed to the system
 // at its end, not kept resident with the picture.
-// clang names the address sanitizer only through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define KRVN_REDRAW_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KRVN_REDRAW_TEST_ASAN 1
-#endif
-#endif
-
 TEST_F(RedrawTest, AWalkGivesTheHeapsFreePagesBack) {
-#if defined(KRVN_REDRAW_TEST_ASAN) || !defined(__GLIBC__)
+#if defined(KRVN_ADDRESS_SANITIZER) || !defined(__GLIBC__)
   GTEST_SKIP() << "the heap is not the system's general heap in this build";
 #endif
   Line(first, 100, 100, 700, 100);
