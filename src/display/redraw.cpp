@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "database/address_space.h"
 #include "database/attributes.h"
 #include "database/entity_extents.h"
+#include "database/entity_layout.h"
 #include "database/entity_store.h"
 #include "database/export_registry.h"
 #include "database/layers.h"
@@ -397,8 +399,24 @@ int32_t DrawLayerHits(PipeCtx& c, const std::vector<lgl_addr>& hits, int32_t mod
   c.count_entities = 1;
   // Scans the drawing of an entity starts count nothing.
   WalkProgress* const progress = std::exchange(g_progress, nullptr);
+  // A chain's entities lie far apart in the store, each read a wait on
+  // memory: the blocks of one a few places on are fetched while this one
+  // is read and drawn.
+  constexpr size_t kAhead = 6;
+  const TKVAddrSpace* space = ActiveSpace();
+  const auto fetch = [&](lgl_addr a) {
+    const uint8_t* page = space ? addrSpcPageBytes(space, a.page) : nullptr;
+    const uint32_t offset = static_cast<uint32_t>(a.offset);
+    constexpr uint32_t kPage = kPageSize, kBlock = kBlockSize, kRecord = (kEntHeaderBlocks + 1) * kBlockSize;
+    if (!page || offset >= kPage) return;
+    __builtin_prefetch(page);  // the page's bitmap
+    // A record's head and kind blocks mostly follow one another.
+    for (uint32_t b = offset; b < offset + kRecord && b < kPage; b += kBlock) __builtin_prefetch(page + b);
+  };
+  for (size_t i = 0; i < std::min(kAhead, hits.size()); ++i) fetch(hits[i]);
   EntRecord e;
   for (size_t i = 0; i < hits.size() && ent_get(e, hits[i], false); ++i) {
+    if (i + kAhead < hits.size()) fetch(hits[i + kAhead]);
     if (i + 1 < hits.size())
       if (const KVDispList* l = ActiveDispList(); l && !l->aside) l->index.Prefetch(hits[i + 1]);
     if (progress) progress->Step();
@@ -418,7 +436,14 @@ int32_t DrawLayerHits(PipeCtx& c, const std::vector<lgl_addr>& hits, int32_t mod
 // store that finds the rest reads only the heads and ends of lines. False
 // when it does not apply or cannot be sure of the chains: the whole walk
 // follows then.
-bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, bool showLayers) {
+//
+// With whole, the walk that follows a list of the first view's box lists
+// every entity: the chains found by the walk in file order are read entity
+// by entity from their addresses, where following each chain's links read
+// the store once for every layer, each time from end to end, and read each
+// line twice to learn its runs.
+bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, bool showLayers,
+                   bool whole = false) {
   if (!list || !dl_is_on(*list) || list->slot_list.Count() != 0 || list->incomplete || !dl_rect_listed(*list) ||
       mode != 1 || SvViewMode() != 0 || c.view_mode != 0 || c.clip_cube || c.xform_depth != 0 ||
       c.global_overshoot || c.printing)
@@ -431,10 +456,17 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
   ViewBox(lo, hi);
   if (!(lo.x <= hi.x && lo.y <= hi.y)) return false;
   if (!(ScreenBox.pixel > 0 && std::isfinite(ScreenBox.pixel))) return false;
-  first_view_box(lo, hi, ScreenBox.pixel, boxMin, boxMax);
-  // A box that holds the whole drawing leaves nothing out: the whole walk
-  // lists the same and reads each record once.
-  if (first_view_box_holds_layers(ActiveSpace(), layers, boxMin, boxMax)) return false;
+  if (whole) {
+    // Every line meets a box without bounds.
+    const double inf = std::numeric_limits<double>::infinity();
+    boxMin = Point2D{-inf, -inf};
+    boxMax = Point2D{inf, inf};
+  } else {
+    first_view_box(lo, hi, ScreenBox.pixel, boxMin, boxMax);
+    // A box that holds the whole drawing leaves nothing out: the whole walk
+    // lists the same and reads each record once.
+    if (first_view_box_holds_layers(ActiveSpace(), layers, boxMin, boxMax)) return false;
+  }
   std::vector<std::vector<lgl_addr>> hits;
   int64_t leftOut = 0;
   // The walk reads every line's ends: it measures the layers' extents as the
@@ -443,6 +475,13 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
   TKVAddrSpace* space = ActiveSpace();
   std::vector<DLLayerExtents> measured;
   std::vector<DLLayerExtents>* measuring = SvClipCubeOn() ? nullptr : &measured;
+  // The walk of the first view's box measured the layers' extents: while
+  // they hold, the whole walk need not read a line's ends to measure them
+  // again.
+  point extMin, extMax;
+  if (whole && !list->walked_extents.layers.empty() &&
+      dl_walked_layer_extents(*list, space, space->writeClock, list->walked_extents.layers[0].layer, extMin, extMax))
+    measuring = nullptr;
   const MeasuringClock clock(measuring ? list : nullptr, space);
   if (!first_view_hits(space, layers, boxMin, boxMax, hits, leftOut, measuring)) return false;
   int64_t listed = 0;
@@ -523,7 +562,7 @@ void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
         // thread while it reads on; each scan settles the list at its end.
         std::optional<DLListAside> aside;
         if (list && dl_is_on(*list) && EntitiesToList() >= dl_aside_from) aside.emplace(*list);
-        if (leftBox || !FirstViewWalk(list, c, mode, result, showLayers)) {
+        if (!FirstViewWalk(list, c, mode, result, showLayers, leftBox)) {
           if (list && dl_is_on(*list) && list->slot_list.Count() == 0) dl_reserve(*list, EntitiesToList());
           // The layers' extents are measured where they can hold: for a
           // listed walk of the drawing with the clip cube off, and only
