@@ -390,8 +390,10 @@ std::vector<lgl_addr> LayersDrawn(int32_t order, lgl_addr current) {
 
 // One layer's entities of a first-view walk, drawn as ent_pipe_scan draws
 // a layer's chain: the same entities in the same order, less the lines
-// that lie clear of the view.
-int32_t DrawLayerHits(PipeCtx& c, const std::vector<lgl_addr>& hits, int32_t mode) {
+// that lie clear of the view. With measure, they are measured as the scan
+// of a whole layer measures them.
+int32_t DrawLayerHits(PipeCtx& c, const std::vector<lgl_addr>& hits, int32_t mode,
+                      LayerMeasure* measure = nullptr) {
   const ScanState saved = g_scan;
   g_scan = ScanState{mode, true};
   const bool held = dd_hold_allow(draw_data, true);
@@ -415,13 +417,16 @@ int32_t DrawLayerHits(PipeCtx& c, const std::vector<lgl_addr>& hits, int32_t mod
   };
   for (size_t i = 0; i < std::min(kAhead, hits.size()); ++i) fetch(hits[i]);
   EntRecord e;
-  for (size_t i = 0; i < hits.size() && ent_get(e, hits[i], false); ++i) {
+  size_t i = 0;
+  for (; i < hits.size() && ent_get(e, hits[i], false); ++i) {
     if (i + kAhead < hits.size()) fetch(hits[i + kAhead]);
     if (i + 1 < hits.size())
       if (const KVDispList* l = ActiveDispList(); l && !l->aside) l->index.Prefetch(hits[i + 1]);
+    if (measure && measure->measurable) Measure(*measure, e);
     if (progress) progress->Step();
     if (ent_pipe_one(c, e) != 0) break;
   }
+  if (measure) measure->ended = i == hits.size();
   g_progress = progress;
   SettleAside();
   dd_hold_allow(draw_data, false);
@@ -475,15 +480,11 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
   TKVAddrSpace* space = ActiveSpace();
   std::vector<DLLayerExtents> measured;
   std::vector<DLLayerExtents>* measuring = SvClipCubeOn() ? nullptr : &measured;
-  // The walk of the first view's box measured the layers' extents: while
-  // they hold, the whole walk need not read a line's ends to measure them
-  // again.
-  point extMin, extMax;
-  if (whole && !list->walked_extents.layers.empty() &&
-      dl_walked_layer_extents(*list, space, space->writeClock, list->walked_extents.layers[0].layer, extMin, extMax))
-    measuring = nullptr;
   const MeasuringClock clock(measuring ? list : nullptr, space);
-  if (!first_view_hits(space, layers, boxMin, boxMax, hits, leftOut, measuring)) return false;
+  // The whole walk measures the entities it reads, as the scans of the
+  // whole layers measure them; the walk that finds them need read no line's
+  // ends.
+  if (!first_view_hits(space, layers, boxMin, boxMax, hits, leftOut, whole ? nullptr : measuring)) return false;
   int64_t listed = 0;
   for (const auto& h : hits) listed += static_cast<int64_t>(h.size());
   dl_reserve(*list, static_cast<int32_t>(std::min<int64_t>(listed, int64_t{1} << 26)));
@@ -494,7 +495,14 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
     const bool currentApart =
         ((order == 0 && i == 0) || (order == 1 && i + 1 == layers.size())) && eq_lgl_addr(layers[i], current);
     if (currentApart && showLayers) Shell().CurrentLayerShown();
-    result = Reported(DrawLayerHits(c, hits[i], mode), c);
+    if (whole && measuring) {
+      LayerMeasure measure;
+      ext_empty(measure.min, measure.max);
+      result = Reported(DrawLayerHits(c, hits[i], mode, &measure), c);
+      if (result == 0 && measure.ended && measure.measurable) measured.push_back({layers[i], measure.min, measure.max});
+    } else {
+      result = Reported(DrawLayerHits(c, hits[i], mode), c);
+    }
     if (!currentApart && result == 0) result = Reported(brkpoll(), c);
   }
   // A walk broken off lists less than the box: the next redraw walks anew.
