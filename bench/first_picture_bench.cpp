@@ -30,7 +30,8 @@
 //                 zoom window onto them): the list then holds the first
 //                 view's box alone. next_zoom_ms, the zoom to extents again
 //                 from a view zoomed in by four. rss_mib, the process's
-//                 resident memory after the zooms. The pictures of both
+//                 resident memory after the zooms, and the display list's
+//                 bytes a listed entity by kind (dl_memory). The pictures of both
 //                 zooms are compared pixel for pixel with the extents drawn
 //                 by a whole walk from an empty list. Targets: first zoom
 //                 <= 2 s, next zoom <= 1 s at ten million lines.
@@ -183,6 +184,7 @@ void BM_FirstPicture(benchmark::State& state) {
   const std::string work = platform::FromNativePath(path.string() + ".first_picture_bench.kvw");
   double open = 0, first = 0, replay = 0, extents = 0, whole = 0, cpuOpen = 0, cpuFirst = 0;
   double firstZoom = 0, nextZoom = 0, rss = 0;
+  DLMemory memory;  // the list's, after the first zoom
   int64_t differing = 0;
   int32_t listed = 0;
   for (auto _ : state) {
@@ -214,6 +216,7 @@ void BM_FirstPicture(benchmark::State& state) {
       ZoomExtents();
       firstZoom += WallMs() - t0;
       rss += RssMib();
+      memory = dl_memory(*surface->display_list);
       SetActiveSurface(nullptr);
       surface.reset();
       addrSpcClose(ActiveAddrSpace(), false, true);
@@ -254,6 +257,7 @@ void BM_FirstPicture(benchmark::State& state) {
     ZoomExtents();
     firstZoom += WallMs() - t0;
     const QImage zoomed = surface->WindowImage().copy();
+    memory = dl_memory(*surface->display_list);
     SavePicture(zoomed, "first_zoom");
     ZoomIn();
     t0 = WallMs();
@@ -285,6 +289,17 @@ void BM_FirstPicture(benchmark::State& state) {
   state.counters["first_zoom_ms"] = firstZoom / n;
   state.counters["next_zoom_ms"] = nextZoom / n;
   state.counters["rss_mib"] = rss / n;
+  // The list's bytes a listed entity, by kind, after the first zoom.
+  if (memory.entities > 0) {
+    const double per = 1.0 / static_cast<double>(memory.entities);
+    state.counters["list_bytes_per_entity"] = static_cast<double>(memory.Total()) * per;
+    state.counters["entity_bytes_per"] = static_cast<double>(memory.entity_bytes) * per;
+    state.counters["vector_bytes_per"] = static_cast<double>(memory.vector_bytes) * per;
+    state.counters["slot_bytes_per"] = static_cast<double>(memory.slot_bytes) * per;
+    state.counters["index_bytes_per"] = static_cast<double>(memory.index_bytes) * per;
+    state.counters["spatial_bytes_per"] = static_cast<double>(memory.spatial_bytes) * per;
+    state.counters["row_bytes_per"] = static_cast<double>(memory.row_bytes) * per;
+  }
   if (!FirstOnly()) {
     state.counters["differing_pixels"] = static_cast<double>(differing);
     if (differing != 0)
