@@ -25,8 +25,21 @@
 //                 as first_picture.png, to be compared with another build's
 //                 (ImageMagick's compare -metric AE).
 //
+//   first_zoom_ms the zoom to extents right after the first picture, as the
+//                 View menu's item makes it (the drawing's extents, then the
+//                 zoom window onto them): the list then holds the first
+//                 view's box alone. next_zoom_ms, the zoom to extents again
+//                 from a view zoomed in by four. rss_mib, the process's
+//                 resident memory after the zooms, and the display list's
+//                 bytes a listed entity by kind (dl_memory). The pictures of both
+//                 zooms are compared pixel for pixel with the extents drawn
+//                 by a whole walk from an empty list. Targets: first zoom
+//                 <= 2 s, next zoom <= 1 s at ten million lines.
+//
 // With KRVN_BENCH_FIRST_ONLY=1 only the open and the first picture run (no
 // replay, no reference, no comparison): for a profile of the first picture.
+// With KRVN_BENCH_ZOOM_ONLY=1 only the open, the first picture and the first
+// zoom run: for a profile of the first zoom.
 //
 // Run it from a copy of the build's bin folder (the program's support tree
 // lies beside it). A file of ten million lines opens in a few GB: run it
@@ -38,6 +51,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -60,6 +74,7 @@
 #include "platform/paths.h"
 #include "shell/startup.h"
 #include "views3d/view_steps.h"
+#include "views3d/zoom_window.h"
 
 namespace {
 
@@ -114,6 +129,44 @@ bool FirstOnly() {
   return v && *v && *v != '0';
 }
 
+bool ZoomOnly() {
+  const char* v = std::getenv("KRVN_BENCH_ZOOM_ONLY");
+  return v && *v && *v != '0';
+}
+
+// As the View menu's zoom to extents: the drawing's extents, then the zoom
+// window onto them, drawn.
+void ZoomExtents() {
+  point lo{}, hi{}, centre{};
+  dwg_extents(lo, hi, centre, false);
+  ZoomWindow(lo, hi, false, true);
+}
+
+// Zooms in by four about the view's centre, drawn.
+void ZoomIn() {
+  const double s = ScaleTable.currentFactor;
+  const double cx = ScaleTable.cornerX + draw_rects.width / s / 2;
+  const double cy = ScaleTable.cornerY + draw_rects.height / s / 2;
+  ScaleTable.currentIndex = 0;
+  ScaleTable.currentFactor = s * 4;
+  ScaleTable.cornerX = cx - draw_rects.width / (s * 4) / 2;
+  ScaleTable.cornerY = cy - draw_rects.height / (s * 4) / 2;
+  RedrawScaleTableView();
+}
+
+// The process's resident memory, in MiB.
+double RssMib() {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word)
+    if (word == "VmRSS:") {
+      double kb = 0;
+      status >> kb;
+      return kb / 1024;
+    }
+  return 0;
+}
+
 void BM_FirstPicture(benchmark::State& state) {
   const char* given = std::getenv("KRVN_OPEN_FILE");
   if (!given || !*given) {
@@ -130,6 +183,8 @@ void BM_FirstPicture(benchmark::State& state) {
   const std::string file = platform::FromNativePath(path.string());
   const std::string work = platform::FromNativePath(path.string() + ".first_picture_bench.kvw");
   double open = 0, first = 0, replay = 0, extents = 0, whole = 0, cpuOpen = 0, cpuFirst = 0;
+  double firstZoom = 0, nextZoom = 0, rss = 0;
+  DLMemory memory;  // the list's, after the first zoom
   int64_t differing = 0;
   int32_t listed = 0;
   for (auto _ : state) {
@@ -156,6 +211,19 @@ void BM_FirstPicture(benchmark::State& state) {
     listed = surface->display_list->slot_list.Count();
     SavePicture(picture, "first_picture");
     state.PauseTiming();
+    if (ZoomOnly()) {
+      t0 = WallMs();
+      ZoomExtents();
+      firstZoom += WallMs() - t0;
+      rss += RssMib();
+      memory = dl_memory(*surface->display_list);
+      SetActiveSurface(nullptr);
+      surface.reset();
+      addrSpcClose(ActiveAddrSpace(), false, true);
+      FreeDrawingSpace();
+      state.ResumeTiming();
+      continue;
+    }
     if (FirstOnly()) {
       SetActiveSurface(nullptr);
       surface.reset();
@@ -181,6 +249,27 @@ void BM_FirstPicture(benchmark::State& state) {
     whole += WallMs() - t0;
     first_view_walk_from = from;
     differing += Differing(surface->WindowImage(), picture);
+    // The zooms to extents: the first from the list of the first view's
+    // box, the next from the whole list it leaves.
+    dl_clear(*surface->display_list);
+    RedrawScaleTableView();
+    t0 = WallMs();
+    ZoomExtents();
+    firstZoom += WallMs() - t0;
+    const QImage zoomed = surface->WindowImage().copy();
+    memory = dl_memory(*surface->display_list);
+    SavePicture(zoomed, "first_zoom");
+    ZoomIn();
+    t0 = WallMs();
+    ZoomExtents();
+    nextZoom += WallMs() - t0;
+    rss += RssMib();
+    const QImage again = surface->WindowImage().copy();
+    dl_clear(*surface->display_list);
+    first_view_walk_from = std::numeric_limits<int32_t>::max();
+    RedrawScaleTableView();
+    first_view_walk_from = from;
+    differing += Differing(zoomed, surface->WindowImage()) + Differing(again, surface->WindowImage());
     SetActiveSurface(nullptr);
     surface.reset();
     addrSpcClose(ActiveAddrSpace(), false, true);
@@ -197,12 +286,30 @@ void BM_FirstPicture(benchmark::State& state) {
   state.counters["extents_ms"] = extents / n;
   state.counters["whole_walk_ms"] = whole / n;
   state.counters["listed"] = listed;
+  state.counters["first_zoom_ms"] = firstZoom / n;
+  state.counters["next_zoom_ms"] = nextZoom / n;
+  state.counters["rss_mib"] = rss / n;
+  // The list's bytes a listed entity, by kind, after the first zoom.
+  if (memory.entities > 0) {
+    const double per = 1.0 / static_cast<double>(memory.entities);
+    state.counters["list_bytes_per_entity"] = static_cast<double>(memory.Total()) * per;
+    state.counters["entity_bytes_per"] = static_cast<double>(memory.entity_bytes) * per;
+    state.counters["vector_bytes_per"] = static_cast<double>(memory.vector_bytes) * per;
+    state.counters["slot_bytes_per"] = static_cast<double>(memory.slot_bytes) * per;
+    state.counters["index_bytes_per"] = static_cast<double>(memory.index_bytes) * per;
+    state.counters["spatial_bytes_per"] = static_cast<double>(memory.spatial_bytes) * per;
+    state.counters["row_bytes_per"] = static_cast<double>(memory.row_bytes) * per;
+  }
   if (!FirstOnly()) {
     state.counters["differing_pixels"] = static_cast<double>(differing);
     if (differing != 0)
       std::fprintf(stderr, "target missed: %lld pixels differ from the whole walk's picture\n",
                    static_cast<long long>(differing));
   }
+  if (firstZoom / n > 2000)
+    std::fprintf(stderr, "target missed: first zoom to extents %.0f ms (<= 2000 ms)\n", firstZoom / n);
+  if (!FirstOnly() && !ZoomOnly() && nextZoom / n > 1000)
+    std::fprintf(stderr, "target missed: next zoom to extents %.0f ms (<= 1000 ms)\n", nextZoom / n);
   if (first / n > 2000)
     std::fprintf(stderr, "target missed: first picture %.0f ms after the open (<= 2000 ms)\n", first / n);
 }

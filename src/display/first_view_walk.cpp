@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "database/address_space.h"
 #include "database/blocks.h"
@@ -176,6 +177,35 @@ bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, P
   std::vector<int64_t> walked(layers.size(), 0);
   std::vector<lgl_addr> last(layers.size(), NilAddr());
   std::vector<LineFold> folds(measured ? layers.size() : 0);
+  // Every line meets a box without bounds: with nothing to measure, no
+  // line's ends need reading, and the walk may share the chains with a
+  // second thread.
+  const double inf = std::numeric_limits<double>::infinity();
+  if (!measured && boxMin.x == -inf && boxMin.y == -inf && boxMax.x == inf && boxMax.y == inf) {
+    // The second thread's entities come to the visit after the first's:
+    // each goes to its place in its chain, which the layer's count bounds.
+    constexpr int32_t kMostPlaced = 1 << 26;
+    for (size_t i = 0; i < layers.size(); ++i) {
+      const int32_t count = records[i].entcount;
+      if (count < 0 || count > kMostPlaced) return false;
+      hits[i].assign(static_cast<size_t>(count), NilAddr());
+    }
+    const std::vector<bool> whole = WalkEntityHeadsInFileOrder(space, firsts, [&](size_t i, const EntityHead& h) {
+      if (h.place >= hits[i].size() || !isnil(hits[i][h.place])) return false;
+      ++walked[i];
+      hits[i][h.place] = h.addr;
+      return true;
+    });
+    for (size_t i = 0; i < layers.size(); ++i) {
+      const int32_t count = records[i].entcount;
+      const lgl_addr entlast = records[i].entlast;
+      if (!whole[i] || walked[i] != count || (count > 0 && !eq_lgl_addr(hits[i].back(), entlast))) {
+        hits.assign(layers.size(), {});
+        return false;
+      }
+    }
+    return true;
+  }
   const std::vector<bool> whole =
       WalkEntityHeadsInFileOrder(space, firsts, [&](size_t i, const EntityHead& h) {
         ++walked[i];

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "database/address_space.h"
 #include "database/attributes.h"
 #include "database/entity_extents.h"
+#include "database/entity_layout.h"
 #include "database/entity_store.h"
 #include "database/export_registry.h"
 #include "database/layers.h"
@@ -388,8 +390,10 @@ std::vector<lgl_addr> LayersDrawn(int32_t order, lgl_addr current) {
 
 // One layer's entities of a first-view walk, drawn as ent_pipe_scan draws
 // a layer's chain: the same entities in the same order, less the lines
-// that lie clear of the view.
-int32_t DrawLayerHits(PipeCtx& c, const std::vector<lgl_addr>& hits, int32_t mode) {
+// that lie clear of the view. With measure, they are measured as the scan
+// of a whole layer measures them.
+int32_t DrawLayerHits(PipeCtx& c, const std::vector<lgl_addr>& hits, int32_t mode,
+                      LayerMeasure* measure = nullptr) {
   const ScanState saved = g_scan;
   g_scan = ScanState{mode, true};
   const bool held = dd_hold_allow(draw_data, true);
@@ -397,13 +401,32 @@ int32_t DrawLayerHits(PipeCtx& c, const std::vector<lgl_addr>& hits, int32_t mod
   c.count_entities = 1;
   // Scans the drawing of an entity starts count nothing.
   WalkProgress* const progress = std::exchange(g_progress, nullptr);
+  // A chain's entities lie far apart in the store, each read a wait on
+  // memory: the blocks of one a few places on are fetched while this one
+  // is read and drawn.
+  constexpr size_t kAhead = 6;
+  const TKVAddrSpace* space = ActiveSpace();
+  const auto fetch = [&](lgl_addr a) {
+    const uint8_t* page = space ? addrSpcPageBytes(space, a.page) : nullptr;
+    const uint32_t offset = static_cast<uint32_t>(a.offset);
+    constexpr uint32_t kPage = kPageSize, kBlock = kBlockSize, kRecord = (kEntHeaderBlocks + 1) * kBlockSize;
+    if (!page || offset >= kPage) return;
+    __builtin_prefetch(page);  // the page's bitmap
+    // A record's head and kind blocks mostly follow one another.
+    for (uint32_t b = offset; b < offset + kRecord && b < kPage; b += kBlock) __builtin_prefetch(page + b);
+  };
+  for (size_t i = 0; i < std::min(kAhead, hits.size()); ++i) fetch(hits[i]);
   EntRecord e;
-  for (size_t i = 0; i < hits.size() && ent_get(e, hits[i], false); ++i) {
+  size_t i = 0;
+  for (; i < hits.size() && ent_get(e, hits[i], false); ++i) {
+    if (i + kAhead < hits.size()) fetch(hits[i + kAhead]);
     if (i + 1 < hits.size())
       if (const KVDispList* l = ActiveDispList(); l && !l->aside) l->index.Prefetch(hits[i + 1]);
+    if (measure && measure->measurable) Measure(*measure, e);
     if (progress) progress->Step();
     if (ent_pipe_one(c, e) != 0) break;
   }
+  if (measure) measure->ended = i == hits.size();
   g_progress = progress;
   SettleAside();
   dd_hold_allow(draw_data, false);
@@ -418,7 +441,14 @@ int32_t DrawLayerHits(PipeCtx& c, const std::vector<lgl_addr>& hits, int32_t mod
 // store that finds the rest reads only the heads and ends of lines. False
 // when it does not apply or cannot be sure of the chains: the whole walk
 // follows then.
-bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, bool showLayers) {
+//
+// With whole, the walk that follows a list of the first view's box lists
+// every entity: the chains found by the walk in file order are read entity
+// by entity from their addresses, where following each chain's links read
+// the store once for every layer, each time from end to end, and read each
+// line twice to learn its runs.
+bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, bool showLayers,
+                   bool whole = false) {
   if (!list || !dl_is_on(*list) || list->slot_list.Count() != 0 || list->incomplete || !dl_rect_listed(*list) ||
       mode != 1 || SvViewMode() != 0 || c.view_mode != 0 || c.clip_cube || c.xform_depth != 0 ||
       c.global_overshoot || c.printing)
@@ -431,10 +461,17 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
   ViewBox(lo, hi);
   if (!(lo.x <= hi.x && lo.y <= hi.y)) return false;
   if (!(ScreenBox.pixel > 0 && std::isfinite(ScreenBox.pixel))) return false;
-  first_view_box(lo, hi, ScreenBox.pixel, boxMin, boxMax);
-  // A box that holds the whole drawing leaves nothing out: the whole walk
-  // lists the same and reads each record once.
-  if (first_view_box_holds_layers(ActiveSpace(), layers, boxMin, boxMax)) return false;
+  if (whole) {
+    // Every line meets a box without bounds.
+    const double inf = std::numeric_limits<double>::infinity();
+    boxMin = Point2D{-inf, -inf};
+    boxMax = Point2D{inf, inf};
+  } else {
+    first_view_box(lo, hi, ScreenBox.pixel, boxMin, boxMax);
+    // A box that holds the whole drawing leaves nothing out: the whole walk
+    // lists the same and reads each record once.
+    if (first_view_box_holds_layers(ActiveSpace(), layers, boxMin, boxMax)) return false;
+  }
   std::vector<std::vector<lgl_addr>> hits;
   int64_t leftOut = 0;
   // The walk reads every line's ends: it measures the layers' extents as the
@@ -444,7 +481,10 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
   std::vector<DLLayerExtents> measured;
   std::vector<DLLayerExtents>* measuring = SvClipCubeOn() ? nullptr : &measured;
   const MeasuringClock clock(measuring ? list : nullptr, space);
-  if (!first_view_hits(space, layers, boxMin, boxMax, hits, leftOut, measuring)) return false;
+  // The whole walk measures the entities it reads, as the scans of the
+  // whole layers measure them; the walk that finds them need read no line's
+  // ends.
+  if (!first_view_hits(space, layers, boxMin, boxMax, hits, leftOut, whole ? nullptr : measuring)) return false;
   int64_t listed = 0;
   for (const auto& h : hits) listed += static_cast<int64_t>(h.size());
   dl_reserve(*list, static_cast<int32_t>(std::min<int64_t>(listed, int64_t{1} << 26)));
@@ -455,7 +495,14 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
     const bool currentApart =
         ((order == 0 && i == 0) || (order == 1 && i + 1 == layers.size())) && eq_lgl_addr(layers[i], current);
     if (currentApart && showLayers) Shell().CurrentLayerShown();
-    result = Reported(DrawLayerHits(c, hits[i], mode), c);
+    if (whole && measuring) {
+      LayerMeasure measure;
+      ext_empty(measure.min, measure.max);
+      result = Reported(DrawLayerHits(c, hits[i], mode, &measure), c);
+      if (result == 0 && measure.ended && measure.measurable) measured.push_back({layers[i], measure.min, measure.max});
+    } else {
+      result = Reported(DrawLayerHits(c, hits[i], mode), c);
+    }
     if (!currentApart && result == 0) result = Reported(brkpoll(), c);
   }
   // A walk broken off lists less than the box: the next redraw walks anew.
@@ -523,7 +570,7 @@ void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
         // thread while it reads on; each scan settles the list at its end.
         std::optional<DLListAside> aside;
         if (list && dl_is_on(*list) && EntitiesToList() >= dl_aside_from) aside.emplace(*list);
-        if (leftBox || !FirstViewWalk(list, c, mode, result, showLayers)) {
+        if (!FirstViewWalk(list, c, mode, result, showLayers, leftBox)) {
           if (list && dl_is_on(*list) && list->slot_list.Count() == 0) dl_reserve(*list, EntitiesToList());
           // The layers' extents are measured where they can hold: for a
           // listed walk of the drawing with the clip cube off, and only

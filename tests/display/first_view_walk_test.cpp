@@ -155,6 +155,14 @@ class FirstViewWalkTest : public ViewKeysTest {
     return Picture();
   }
 
+  // The listed entities' addresses in slot order.
+  std::vector<lgl_addr> Slots() {
+    std::vector<lgl_addr> addrs;
+    for (int32_t i = 0; i < List().slot_list.Count(); ++i)
+      if (const DLEntity* d = List().slot_list[i]) addrs.push_back(d->address);
+    return addrs;
+  }
+
   static int Differing(const QImage& a, const QImage& b) {
     int n = 0;
     for (int y = 0; y < a.height(); ++y)
@@ -300,6 +308,7 @@ TEST_F(FirstViewWalkTest, AZoomToExtentsAfterTheFirstPictureShowsWhatTheWholeWal
   first_view_walk_from = 1;
   const double x = CornerX(), y = CornerY(), f = Factor();
   const QImage whole = WholeWalk();
+  const std::vector<lgl_addr> walked = Slots();
   Show(4, 3.0, 600, 450);
   FirstPicture();
   ASSERT_EQ(List().incomplete, kDLListedBox);
@@ -307,6 +316,13 @@ TEST_F(FirstViewWalkTest, AZoomToExtentsAfterTheFirstPictureShowsWhatTheWholeWal
   const QImage shown = Picture();
   EXPECT_EQ(List().incomplete, 0);
   EXPECT_EQ(List().slot_list.Count(), stored_);
+  // The list the zoom leaves, found in file order, is the whole walk's,
+  // slot for slot in layer and chain order: the replays to come draw it so.
+  const std::vector<lgl_addr> listed = Slots();
+  ASSERT_EQ(listed.size(), walked.size());
+  int misplaced = 0;
+  for (size_t i = 0; i < listed.size(); ++i) misplaced += !eq_lgl_addr(listed[i], walked[i]);
+  EXPECT_EQ(misplaced, 0);
   EXPECT_EQ(CornerX(), x);
   EXPECT_EQ(CornerY(), y);
   EXPECT_EQ(Factor(), f);
