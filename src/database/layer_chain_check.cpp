@@ -533,13 +533,18 @@ int32_t& ParallelFloorPages() {
 }
 constexpr int32_t kParallelFloorPages = 1024;  // 8 MB: below, the thread costs more than it takes
 
-// A line the second thread walked, to be visited here.
+// A line the second thread walked, to be visited here. Its attributes'
+// link, where it is not the plain nil one, is read again where that thread
+// read it (SecondWalk::shows, which nothing changes while the walk lives):
+// a line kept in fewer bytes costs that thread less fresh memory, which
+// the system clears before it gives it.
 struct WaitingLine {
   lgl_addr addr{-1, 0};
-  lgl_addr atrfirst{-1, 0};
   uint32_t chain = 0;  // by place in SecondWalk::chains
   uint8_t ltype = 0;
+  uint8_t attributed = 0;  // its attributes' link is not NilAddr()
 };
+static_assert(sizeof(WaitingLine) == 16);
 
 // The lines of the second thread, all its chains' in one block in the
 // order it walked them, each chain's in chain order. One block taken from
@@ -660,7 +665,7 @@ SecondStep SecondLine(SecondWalk& w, WalkedChain& c, size_t j) {
     }
   }
   ++c.place;
-  w.lines.Add({a, atrfirst, static_cast<uint32_t>(j), b[33]});
+  w.lines.Add({a, static_cast<uint32_t>(j), b[33], static_cast<uint8_t>(!eq_lgl_addr(atrfirst, NilAddr()))});
   ++w.counts[j];
   c.at = next;
   if (isnil(next)) {
@@ -909,19 +914,23 @@ std::vector<bool> WalkChains(TKVAddrSpace* space, const std::vector<lgl_addr>& f
         const size_t j = l.chain;
         if (stopped[j]) continue;
         const size_t i = second.chains[j];
+        const uint8_t* head = second.shows[static_cast<size_t>(l.addr.page)] + l.addr.offset;
         EntityHead h;
         h.addr = l.addr;
         h.space = k.space;
         h.place = places[j]++;
         h.kind = kEntLine;
         h.ltype = l.ltype;
-        h.atrfirst = l.atrfirst;
-        if (record.usable && !isnil(l.atrfirst)) {
+        h.atrfirst = NilAddr();
+        if (l.attributed) {
+          const lgl_addr b2 = Get<lgl_addr>(head, 0);
+          h.atrfirst = Get<lgl_addr>(second.shows[static_cast<size_t>(b2.page)] + b2.offset, 32);
+        }
+        if (record.usable && !isnil(h.atrfirst)) {
           if (record.kept.size() < kKeptEntities) {
             // Its next link, as the other thread read it.
-            const lgl_addr next =
-                Get<lgl_addr>(second.shows[static_cast<size_t>(l.addr.page)], static_cast<size_t>(l.addr.offset) + 8);
-            record.kept.push_back({i, h.place, l.addr, next, true, false, l.ltype, l.atrfirst});
+            const lgl_addr next = Get<lgl_addr>(head, 8);
+            record.kept.push_back({i, h.place, l.addr, next, true, false, l.ltype, h.atrfirst});
           } else {
             record.usable = false;
           }
