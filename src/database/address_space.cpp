@@ -972,6 +972,14 @@ int32_t ReadPageHeaders(TKVAddrSpace& s) {
   // The open reads every page's header now and its walks read every page
   // next: the mapping's page tables are filled in one go.
   platform::PrefaultFileView(s.fileView, s.fileViewBytes);
+  // The table grows page by page below: its room for the file's pages is
+  // taken once, not moved again at every doubling.
+  const int64_t stored = s.onStream ? (s.stream ? s.stream->Size() : 0) : static_cast<int64_t>(s.fileViewBytes);
+  if (const int64_t want = std::min<int64_t>(stored / kPageSize, kMaxPages) + kPageTableStep; want > 0) {
+    s.pages.reserve(static_cast<size_t>(want));
+    s.roomBits.reserve(static_cast<size_t>(want) / 64 + 1);
+    s.residentRoomBits.reserve(static_cast<size_t>(want) / 64 + 1);
+  }
   // Only the headers are read now. One without its own bit refuses the
   // whole file, so that no page of it is ever trusted; a used count that
   // disagrees with the bitmap is taken from the bitmap, and the repair is

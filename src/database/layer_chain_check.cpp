@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <queue>
 #include <system_error>
@@ -20,6 +21,7 @@
 #include "database/entity_store.h"
 #include "database/chain_runs.h"
 #include "database/layers.h"
+#include "platform/page_memory.h"
 #include "platform/threads.h"
 
 namespace krvn {
@@ -531,11 +533,48 @@ int32_t& ParallelFloorPages() {
 }
 constexpr int32_t kParallelFloorPages = 1024;  // 8 MB: below, the thread costs more than it takes
 
-// A line the second thread walked, to be visited here.
+// A line the second thread walked, to be visited here. Its attributes'
+// link, where it is not the plain nil one, is read again where that thread
+// read it (SecondWalk::shows, which nothing changes while the walk lives):
+// a line kept in fewer bytes costs that thread less fresh memory, which
+// the system clears before it gives it.
 struct WaitingLine {
   lgl_addr addr{-1, 0};
-  lgl_addr atrfirst{-1, 0};
+  uint32_t chain = 0;  // by place in SecondWalk::chains
   uint8_t ltype = 0;
+  uint8_t attributed = 0;  // its attributes' link is not NilAddr()
+};
+static_assert(sizeof(WaitingLine) == 16);
+
+// The lines of the second thread, all its chains' in one block in the
+// order it walked them, each chain's in chain order. One block taken from
+// the system at once, for as many lines as the pages walked can hold:
+// growing an array for each chain had that thread wait on the system for
+// fresh memory a page at a time, and copy what it had, while this one
+// waited for it. A line past the room (only a damaged drawing, whose
+// chains share entities, has more) is left to this thread.
+class WaitingLines {
+ public:
+  WaitingLines() = default;
+  WaitingLines(const WaitingLines&) = delete;
+  WaitingLines& operator=(const WaitingLines&) = delete;
+  ~WaitingLines() { platform::FreeZeroedBlock(lines_, room_ * sizeof(WaitingLine)); }
+  // Room for the lines of so many pages; none when it cannot be had.
+  void Reserve(int32_t pages) {
+    // Five blocks a line, none in a page's header block.
+    const size_t room = static_cast<size_t>(std::max(pages, 0)) * (kSlotsPerPage - 1) / 5 + 1;
+    lines_ = static_cast<WaitingLine*>(platform::AllocZeroedBlock(room * sizeof(WaitingLine)));
+    room_ = lines_ ? room : 0;
+  }
+  bool Full() const { return count_ == room_; }
+  void Add(const WaitingLine& l) { new (lines_ + count_++) WaitingLine(l); }
+  const WaitingLine* begin() const { return lines_; }
+  const WaitingLine* end() const { return lines_ + count_; }
+
+ private:
+  WaitingLine* lines_ = nullptr;
+  size_t room_ = 0;
+  size_t count_ = 0;
 };
 
 struct SecondWalk {
@@ -550,9 +589,10 @@ struct SecondWalk {
   std::vector<std::unique_ptr<uint8_t[]>> copies;
   std::vector<size_t> chains;
   const bool* layout = nullptr;
-  // Out, for each of its chains (by place in `chains`): the lines to
-  // visit, and whether the chain ended at its nil link.
-  std::vector<std::vector<WaitingLine>> lines;
+  // Out: the lines to visit; for each of its chains (by place in
+  // `chains`), how many and whether the chain ended at its nil link.
+  WaitingLines lines;
+  std::vector<size_t> counts;
   std::vector<uint8_t> ended;
   std::vector<uint64_t> used;  // two words a page: the blocks it read
   bool failed = false;
@@ -581,10 +621,10 @@ enum class SecondStep { kOn, kEnded, kLeft };
 
 // One plain line of chain c, or nothing (kLeft) where the walk of one
 // thread would do anything else.
-SecondStep SecondLine(SecondWalk& w, WalkedChain& c, std::vector<WaitingLine>& lines) {
+SecondStep SecondLine(SecondWalk& w, WalkedChain& c, size_t j) {
   const lgl_addr a = c.at;
   const uint64_t key = lgl_addr_key(a);
-  if (c.guard || !c.walking || (c.passed != 0 && key <= c.lastKey)) return SecondStep::kLeft;
+  if (c.guard || !c.walking || (c.passed != 0 && key <= c.lastKey) || w.lines.Full()) return SecondStep::kLeft;
   const uint8_t* b = SecondBlock(w, a);
   if (!b || b[32] != kEntLine) return SecondStep::kLeft;
   const lgl_addr next = Get<lgl_addr>(b, 8);
@@ -625,7 +665,8 @@ SecondStep SecondLine(SecondWalk& w, WalkedChain& c, std::vector<WaitingLine>& l
     }
   }
   ++c.place;
-  lines.push_back({a, atrfirst, b[33]});
+  w.lines.Add({a, static_cast<uint32_t>(j), b[33], static_cast<uint8_t>(!eq_lgl_addr(atrfirst, NilAddr()))});
+  ++w.counts[j];
   c.at = next;
   if (isnil(next)) {
     if (c.checking) c.check.endedAtNil = true;
@@ -639,7 +680,8 @@ SecondStep SecondLine(SecondWalk& w, WalkedChain& c, std::vector<WaitingLine>& l
 void RunSecondWalk(SecondWalk& w, std::vector<WalkedChain>& chains) {
   try {
     const size_t n = w.chains.size();
-    w.lines.resize(n);
+    w.lines.Reserve(w.pages);
+    w.counts.assign(n, 0);
     w.ended.assign(n, 0);
     w.used.assign(static_cast<size_t>(w.pages) * 2, 0);
     std::vector<int32_t> waiting(static_cast<size_t>(w.pages), -1);
@@ -662,7 +704,7 @@ void RunSecondWalk(SecondWalk& w, std::vector<WalkedChain>& chains) {
         now.pop_back();
         WalkedChain& c = chains[j];
         for (;;) {
-          const SecondStep step = SecondLine(w, c, w.lines[j]);
+          const SecondStep step = SecondLine(w, c, j);
           for (int m = 0; m < 8 && q <= page + kPagesAhead && q < w.pages; ++m) {
             __builtin_prefetch(w.base + static_cast<size_t>(q) * kPageSize + static_cast<size_t>(block) * kBlockSize, 0, 3);
             if (++block == kSlotsPerPage) {
@@ -863,40 +905,47 @@ std::vector<bool> WalkChains(TKVAddrSpace* space, const std::vector<lgl_addr>& f
         seen.used[0] |= u0;
         seen.used[1] |= u1;
       }
-      // Its visits, each chain's in order, before the chain goes on here.
-      for (size_t j = 0; j < second.chains.size(); ++j) {
+      // Its visits, in the order it walked them (each chain's in chain
+      // order), before the chains go on here.
+      std::vector<size_t> places(second.chains.size());
+      std::vector<uint8_t> stopped(second.chains.size(), 0);
+      for (size_t j = 0; j < second.chains.size(); ++j) places[j] = chains[second.chains[j]].place - second.counts[j];
+      for (const WaitingLine& l : second.lines) {
+        const size_t j = l.chain;
+        if (stopped[j]) continue;
         const size_t i = second.chains[j];
-        WalkedChain& c = chains[i];
-        const std::vector<WaitingLine>& lines = second.lines[j];
-        size_t place = c.place - lines.size();
-        bool visited = true;
-        for (const WaitingLine& l : lines) {
-          EntityHead h;
-          h.addr = l.addr;
-          h.space = k.space;
-          h.place = place++;
-          h.kind = kEntLine;
-          h.ltype = l.ltype;
-          h.atrfirst = l.atrfirst;
-          if (record.usable && !isnil(l.atrfirst)) {
-            if (record.kept.size() < kKeptEntities) {
-              // Its next link, as the other thread read it.
-              const lgl_addr next =
-                  Get<lgl_addr>(second.shows[static_cast<size_t>(l.addr.page)], static_cast<size_t>(l.addr.offset) + 8);
-              record.kept.push_back({i, h.place, l.addr, next, true, false, l.ltype, l.atrfirst});
-            } else {
-              record.usable = false;
-            }
-          }
-          if (!visit(i, h)) {
-            visited = false;
-            c.walking = false;
-            record.usable = false;  // a walk the visit ended says nothing of the rest
-            break;
+        const uint8_t* head = second.shows[static_cast<size_t>(l.addr.page)] + l.addr.offset;
+        EntityHead h;
+        h.addr = l.addr;
+        h.space = k.space;
+        h.place = places[j]++;
+        h.kind = kEntLine;
+        h.ltype = l.ltype;
+        h.atrfirst = NilAddr();
+        if (l.attributed) {
+          const lgl_addr b2 = Get<lgl_addr>(head, 0);
+          h.atrfirst = Get<lgl_addr>(second.shows[static_cast<size_t>(b2.page)] + b2.offset, 32);
+        }
+        if (record.usable && !isnil(h.atrfirst)) {
+          if (record.kept.size() < kKeptEntities) {
+            // Its next link, as the other thread read it.
+            const lgl_addr next = Get<lgl_addr>(head, 8);
+            record.kept.push_back({i, h.place, l.addr, next, true, false, l.ltype, h.atrfirst});
+          } else {
+            record.usable = false;
           }
         }
+        if (!visit(i, h)) {
+          stopped[j] = 1;
+          chains[i].walking = false;
+          record.usable = false;  // a walk the visit ended says nothing of the rest
+        }
+      }
+      for (size_t j = 0; j < second.chains.size(); ++j) {
+        const size_t i = second.chains[j];
+        const WalkedChain& c = chains[i];
         if (second.ended[j]) {
-          if (visited) whole[i] = true;
+          if (!stopped[j]) whole[i] = true;
         } else if (c.walking || c.checking) {
           now.push_back(i);
         }

@@ -18,8 +18,10 @@ const uint8_t* MapFileForReading(int fd, size_t bytes);
 // Gives back a view of MapFileForReading with its size; nullptr is ignored.
 void ReleaseFileView(const uint8_t* view, size_t bytes);
 // Fills the page tables of a view's first bytes at once, reading what the
-// system's cache does not hold: for a caller about to read all of them, one
-// call instead of a fault every few pages. A hint: nothing is reported.
+// system's cache does not hold: for a caller about to read all of them,
+// before it reads them, a large view in parts on a few threads side by
+// side. Every byte given must lie inside the file (a read past its end is
+// a fault of the process). A hint: nothing is reported.
 void PrefaultFileView(const uint8_t* view, size_t bytes);
 // Lets the view's pages go from the process's memory while the view stays:
 // a later read of it reads the file's bytes again. nullptr is ignored.
