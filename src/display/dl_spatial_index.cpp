@@ -103,7 +103,10 @@ DLSpatialIndex::Grid& DLSpatialIndex::GridOf(int8_t level) const {
 void DLSpatialIndex::Settle() const {
   if (waiting_.empty()) return;
   if (!SettleByCell()) SettleBySort();
-  waiting_ = {};
+  // Assigned a new array, not `= {}`: that clears a vector and keeps its
+  // room, a walk's whole lot of waiting boxes for as long as the list
+  // lives.
+  waiting_ = DLLargeVector<Waiting>();
 }
 
 uint64_t DLSpatialIndex::WaitingCell(size_t k, std::array<double, 256>& cellOf, int8_t& level) const {
@@ -157,7 +160,7 @@ bool DLSpatialIndex::SettleByCell() const {
       }
     }
   }
-  table = {};
+  table = std::vector<Cell>();
   // Every cell met is made first: making one moves the others of its block.
   std::vector<Block*> blockOf(cells.size());
   for (size_t id = 0; id < cells.size(); ++id) {
@@ -424,12 +427,12 @@ void DLSpatialIndex::Remove(int32_t slot) {
 }
 
 void DLSpatialIndex::Clear() {
-  boxes_ = {};
-  levels_ = {};
+  boxes_ = DLLargeVector<Box>();
+  levels_ = DLLargeVector<int8_t>();
   grids_.clear();
   grid_at_ = {};
-  unboxed_ = {};
-  waiting_ = {};
+  unboxed_ = std::vector<Entry>();
+  waiting_ = DLLargeVector<Waiting>();
   all_ = {1, 1, 0, 0};
   count_ = 0;
 }
