@@ -86,11 +86,16 @@ class DLSpatialIndex {
   struct Box {
     float x1, y1, x2, y2;
   };
+  // Aligned to four bytes: every listed box has one, and the entity's
+  // pointer aligned to eight left four bytes of padding in each.
+#pragma pack(push, 4)
   struct Entry {
     Box box;
     int32_t slot;
     const DLEntity* entity;
   };
+#pragma pack(pop)
+  static_assert(sizeof(Entry) == 28);
   static constexpr int8_t kNone = -128;   // the slot is not listed
   static constexpr int8_t kNoBox = -127;  // listed without extents
   // The cells go by blocks of 8 x 8 cells: a view over a grid of small
