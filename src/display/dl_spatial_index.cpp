@@ -203,6 +203,10 @@ void DLSpatialIndex::MakeRoom(Grid& g, Block& b, std::array<uint32_t, 64>& room)
   const int cellsNow = std::popcount(used);
   g.cell_count += static_cast<size_t>(cellsNow - std::popcount(b.used));
   const size_t total = b.entries.size() + added;
+  // Grown by an eighth at least, not doubled: a walk's lot fills its
+  // blocks in one go, and a second lot of the same size doubled every
+  // block it met.
+  if (total > b.entries.capacity()) b.entries.reserve(std::max(total, b.entries.size() + b.entries.size() / 8));
   b.entries.resize(total);
   // From the last place down each cell's entries move up by the room made
   // below them, onto room already left behind.
