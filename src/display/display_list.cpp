@@ -883,7 +883,7 @@ void dl_clear(KVDispList& l) {
   dl_aside_settle(l);  // nothing may be kept behind the clearing
   ForgetLastSlot(l);
   l.slot_list.Clear();
-  l.line_rows = {};
+  l.line_rows = DLLargeVector<DLLineRow>();  // `= {}` would keep the room
   l.index.Clear();
   l.spatial.Clear();
   l.scale_cache.Clear();
@@ -1215,7 +1215,7 @@ void dl_lay_out(KVDispList& l) {
       slotOf[static_cast<size_t>(k)] = i;
     }
   const bool ascending = InOrderByRuns(entities);
-  tiles = {};
+  tiles = DLLargeVector<uint16_t>();
   if (linesBehind) {
     // Every entry a plain line with its line right behind it: the k-th
     // entry goes to the k-th lowest entry's block with its line, which is
@@ -1230,7 +1230,7 @@ void dl_lay_out(KVDispList& l) {
   }
   Permute(entities, SwapEntities, ascending);
   for (int32_t k = 0; k < m; ++k) l.slot_list.At(slotOf[static_cast<size_t>(k)]) = entities[static_cast<size_t>(k)].first;
-  slotOf = {};
+  slotOf = DLLargeVector<int32_t>();
   // A plain line's line follows its entity.
   // The entities now lie in order, their lines anywhere: each line is
   // fetched ahead while the entities before it are looked at.
@@ -1242,7 +1242,7 @@ void dl_lay_out(KVDispList& l) {
     DLEntity* d = entities[r].first;
     if (d->plain_line && d->main && d->main->Tag() == DLTag::Line && d->main->format == kDLDouble) owners.push_back(d);
   }
-  entities = {};
+  entities = Blocks<DLEntity>();
   Blocks<TDLDoubleLine> lines(owners.size());
   for (size_t r = 0; r < owners.size(); ++r) lines[r] = {static_cast<TDLDoubleLine*>(owners[r]->main), static_cast<int32_t>(r)};
   Permute(lines, SwapLines);

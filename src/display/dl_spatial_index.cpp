@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace krvn {
@@ -103,7 +104,10 @@ DLSpatialIndex::Grid& DLSpatialIndex::GridOf(int8_t level) const {
 void DLSpatialIndex::Settle() const {
   if (waiting_.empty()) return;
   if (!SettleByCell()) SettleBySort();
-  waiting_ = {};
+  // Assigned a new array, not `= {}`: that clears a vector and keeps its
+  // room, a walk's whole lot of waiting boxes for as long as the list
+  // lives.
+  waiting_ = DLLargeVector<Waiting>();
 }
 
 uint64_t DLSpatialIndex::WaitingCell(size_t k, std::array<double, 256>& cellOf, int8_t& level) const {
@@ -157,29 +161,76 @@ bool DLSpatialIndex::SettleByCell() const {
       }
     }
   }
-  table = {};
-  // Every cell met is made first: making one moves the others of its block.
-  std::vector<Block*> blockOf(cells.size());
+  table = std::vector<Cell>();
+  // Each block met gets its room for all the boxes coming into it at once:
+  // made cell by cell, the room for one cell moves those after it.
+  struct Room {
+    Grid* grid;
+    Block* block;
+    std::array<uint32_t, 64> room;
+  };
+  std::vector<Room> rooms;
+  std::unordered_map<const Block*, uint32_t> roomOf;
+  std::vector<uint32_t> roomIdOf(cells.size());
+  std::vector<uint8_t> placeOf(cells.size());
   for (size_t id = 0; id < cells.size(); ++id) {
     Grid& grid = GridOf(cells[id].level);
-    Block& block = grid.blocks[BlockOf(cells[id].key)];
-    const int place = PlaceOf(cells[id].key);
-    if ((block.used >> place & 1) == 0) {
-      block.cells.emplace(block.cells.begin() + static_cast<std::ptrdiff_t>(IndexOf(block.used, place)));
-      block.used |= uint64_t{1} << place;
-      ++grid.cell_count;
-    }
-    blockOf[id] = &block;
+    Block& block = grid.blocks[BlockOf(cells[id].key)];  // the map's elements stay where they are
+    const auto [at, fresh] = roomOf.try_emplace(&block, static_cast<uint32_t>(rooms.size()));
+    if (fresh) rooms.push_back(Room{&grid, &block, {}});
+    placeOf[id] = static_cast<uint8_t>(PlaceOf(cells[id].key));
+    roomIdOf[id] = at->second;
+    rooms[at->second].room[placeOf[id]] += counts[id];
   }
-  std::vector<std::vector<Entry>*> into(cells.size());
-  for (size_t id = 0; id < cells.size(); ++id) {
-    Block& block = *blockOf[id];
-    std::vector<Entry>& c = block.cells[IndexOf(block.used, PlaceOf(cells[id].key))];
-    c.reserve(c.size() + counts[id]);
-    into[id] = &c;
+  for (Room& r : rooms) MakeRoom(*r.grid, *r.block, r.room);
+  for (size_t k = 0; k < n; ++k) {
+    const uint32_t id = idOf[k];
+    Room& r = rooms[roomIdOf[id]];
+    r.block->entries[r.room[placeOf[id]]++] = EntryOf(waiting_[k]);
   }
-  for (size_t k = 0; k < n; ++k) into[idOf[k]]->push_back(EntryOf(waiting_[k]));
   return true;
+}
+
+void DLSpatialIndex::MakeRoom(Grid& g, Block& b, std::array<uint32_t, 64>& room) {
+  uint64_t more = 0;
+  size_t added = 0;
+  for (int p = 0; p < 64; ++p)
+    if (room[static_cast<size_t>(p)] != 0) {
+      more |= uint64_t{1} << p;
+      added += room[static_cast<size_t>(p)];
+    }
+  const uint64_t used = b.used | more;
+  const int cellsNow = std::popcount(used);
+  g.cell_count += static_cast<size_t>(cellsNow - std::popcount(b.used));
+  const size_t total = b.entries.size() + added;
+  // Grown by an eighth at least, not doubled: a walk's lot fills its
+  // blocks in one go, and a second lot of the same size doubled every
+  // block it met.
+  if (total > b.entries.capacity()) b.entries.reserve(std::max(total, b.entries.size() + b.entries.size() / 8));
+  b.entries.resize(total);
+  // From the last place down each cell's entries move up by the room made
+  // below them, onto room already left behind.
+  std::vector<uint32_t> starts(static_cast<size_t>(cellsNow) + 1);
+  size_t w = total;
+  starts[static_cast<size_t>(cellsNow)] = static_cast<uint32_t>(total);
+  size_t k = static_cast<size_t>(cellsNow);
+  size_t old = static_cast<size_t>(std::popcount(b.used));
+  for (uint64_t u = used; u != 0;) {
+    const int p = 63 - std::countl_zero(u);
+    u &= ~(uint64_t{1} << p);
+    w -= room[static_cast<size_t>(p)];
+    room[static_cast<size_t>(p)] = static_cast<uint32_t>(w);
+    if (b.used >> p & 1) {
+      --old;
+      const size_t from = b.starts[old];
+      const size_t count = b.starts[old + 1] - from;
+      w -= count;
+      if (w != from) std::memmove(b.entries.data() + w, b.entries.data() + from, count * sizeof(Entry));
+    }
+    starts[--k] = static_cast<uint32_t>(w);
+  }
+  b.starts = std::move(starts);
+  b.used = used;
 }
 
 void DLSpatialIndex::SettleBySort() const {
@@ -303,45 +354,23 @@ void DLSpatialIndex::SettleBySort() const {
     const uint64_t blockBits = items[r].key >> 6;
     Grid& grid = GridOf(level);
     Block& block = grid.blocks[KeyOf(field((blockBits >> 29) & 0x1fffffffu), field(blockBits & 0x1fffffffu))];
-    while (r < n && items[r].level == level && items[r].key >> 6 == blockBits) {
-      const uint64_t key = items[r].key;
-      const size_t first = r;
-      while (r < n && items[r].level == level && items[r].key == key) ++r;
-      const int place = static_cast<int>(key & 63);
-      const size_t at = IndexOf(block.used, place);
-      if ((block.used >> place & 1) == 0) {
-        block.used |= uint64_t{1} << place;
-        block.cells.emplace(block.cells.begin() + static_cast<std::ptrdiff_t>(at));
-        ++grid.cell_count;
+    const size_t first = r;
+    std::array<uint32_t, 64> room{};
+    for (; r < n && items[r].level == level && items[r].key >> 6 == blockBits; ++r) ++room[items[r].key & 63];
+    MakeRoom(grid, block, room);
+    // Listed in slot order, the boxes of one cell lie anywhere among the
+    // waiting ones: each is fetched while those before it are copied.
+    constexpr size_t kAhead = 16;
+    for (size_t t = first; t < r; ++t) {
+      if (t + kAhead < n) {
+        const Waiting& w = waiting_[items[t + kAhead].at];
+        __builtin_prefetch(&w);
+        __builtin_prefetch(&boxes_[static_cast<size_t>(w.slot)]);
       }
-      std::vector<Entry>& c = block.cells[at];
-      c.reserve(c.size() + (r - first));
-      // Listed in slot order, the boxes of one cell lie anywhere among the
-      // waiting ones: each is fetched while those before it are copied.
-      constexpr size_t kAhead = 16;
-      for (size_t t = first; t < r; ++t) {
-        if (t + kAhead < n) {
-          const Waiting& w = waiting_[items[t + kAhead].at];
-          __builtin_prefetch(&w);
-          __builtin_prefetch(&boxes_[static_cast<size_t>(w.slot)]);
-        }
-        c.push_back(EntryOf(waiting_[items[t].at]));
-      }
+      block.entries[room[items[t].key & 63]++] = EntryOf(waiting_[items[t].at]);
     }
   }
 }
-
-namespace {
-
-template <typename E>
-void EraseSlot(std::vector<E>& v, int32_t slot) {
-  const auto it = std::find_if(v.begin(), v.end(), [slot](const E& e) { return e.slot == slot; });
-  if (it == v.end()) return;
-  *it = v.back();
-  v.pop_back();
-}
-
-}  // namespace
 
 void DLSpatialIndex::Unlist(int32_t slot) {
   const int8_t level = levels_[static_cast<size_t>(slot)];
@@ -361,11 +390,18 @@ void DLSpatialIndex::Unlist(int32_t slot) {
       const int place = PlaceOf(key);
       if (block.used >> place & 1) {
         const size_t c = IndexOf(block.used, place);
-        EraseSlot(block.cells[c], slot);
-        if (block.cells[c].empty()) {
-          block.cells.erase(block.cells.begin() + static_cast<std::ptrdiff_t>(c));
-          block.used &= ~(uint64_t{1} << place);
-          --g.cell_count;
+        const auto begin = block.entries.begin() + block.starts[c];
+        const auto end = block.entries.begin() + block.starts[c + 1];
+        const auto it = std::find_if(begin, end, [slot](const Entry& e) { return e.slot == slot; });
+        if (it != end) {
+          *it = *(end - 1);
+          block.entries.erase(end - 1);
+          for (size_t k = c + 1; k < block.starts.size(); ++k) --block.starts[k];
+          if (block.starts[c] == block.starts[c + 1]) {
+            block.starts.erase(block.starts.begin() + static_cast<std::ptrdiff_t>(c));
+            block.used &= ~(uint64_t{1} << place);
+            --g.cell_count;
+          }
         }
       }
       if (block.used == 0) g.blocks.erase(at);
@@ -424,12 +460,12 @@ void DLSpatialIndex::Remove(int32_t slot) {
 }
 
 void DLSpatialIndex::Clear() {
-  boxes_ = {};
-  levels_ = {};
+  boxes_ = DLLargeVector<Box>();
+  levels_ = DLLargeVector<int8_t>();
   grids_.clear();
   grid_at_ = {};
-  unboxed_ = {};
-  waiting_ = {};
+  unboxed_ = std::vector<Entry>();
+  waiting_ = DLLargeVector<Waiting>();
   all_ = {1, 1, 0, 0};
   count_ = 0;
 }
@@ -441,17 +477,16 @@ bool DLSpatialIndex::Covers(Point2D min, Point2D max) const {
 
 template <typename Take>
 void DLSpatialIndex::VisitGrid(const Grid& g, const Box& q, Take& take) const {
-  const auto cell = [&](const std::vector<Entry>& v) {
-    for (const Entry& e : v)
-      if (e.box.x1 <= q.x2 && e.box.x2 >= q.x1 && e.box.y1 <= q.y2 && e.box.y2 >= q.y1) take(e);
+  const auto cell = [&](const Entry* e, const Entry* end) {
+    for (; e != end; ++e)
+      if (e->box.x1 <= q.x2 && e->box.x2 >= q.x1 && e->box.y1 <= q.y2 && e->box.y2 >= q.y1) take(*e);
   };
   const double half = g.reach;
   const int64_t i1 = CellNumber(q.x1 - half, g.cell), i2 = CellNumber(q.x2 + half, g.cell);
   const int64_t j1 = CellNumber(q.y1 - half, g.cell), j2 = CellNumber(q.y2 + half, g.cell);
   const double span = static_cast<double>(i2 - i1 + 1) * static_cast<double>(j2 - j1 + 1);
   if (span > static_cast<double>(g.cell_count)) {
-    for (const auto& [key, block] : g.blocks)
-      for (const std::vector<Entry>& c : block.cells) cell(c);
+    for (const auto& [key, block] : g.blocks) cell(block.entries.data(), block.entries.data() + block.entries.size());
     return;
   }
   for (int64_t bi = i1 >> kBlockShift; bi <= i2 >> kBlockShift; ++bi)
@@ -464,7 +499,8 @@ void DLSpatialIndex::VisitGrid(const Grid& g, const Box& q, Take& take) const {
         const int place = std::countr_zero(used);
         const int64_t i = (bi << kBlockShift) | (place >> kBlockShift);
         const int64_t j = (bj << kBlockShift) | (place & kBlockMask);
-        if (i >= i1 && i <= i2 && j >= j1 && j <= j2) cell(block.cells[c]);
+        if (i >= i1 && i <= i2 && j >= j1 && j <= j2)
+          cell(block.entries.data() + block.starts[c], block.entries.data() + block.starts[c + 1]);
       }
     }
 }
@@ -515,8 +551,7 @@ void DLSpatialIndex::Repoint(const DLEntity* const* bySlot, int32_t count) {
   };
   for (auto& [level, g] : grids_)
     for (auto& [key, block] : g.blocks)
-      for (std::vector<Entry>& c : block.cells)
-        for (Entry& e : c) repoint(e);
+      for (Entry& e : block.entries) repoint(e);
   for (Entry& e : unboxed_) repoint(e);
   // A walk lists its boxes in the order of their slots, so the waiting
   // ones are given their records in one pass through both, before they go
@@ -534,8 +569,9 @@ size_t DLSpatialIndex::HeapBytes() const {
   for (const auto& [level, g] : grids_) {
     bytes += g.blocks.bucket_count() * sizeof(void*);
     for (const auto& [key, block] : g.blocks) {
-      bytes += 48 + block.cells.capacity() * sizeof(std::vector<Entry>);  // node and its vector
-      for (const std::vector<Entry>& c : block.cells) bytes += c.capacity() * sizeof(Entry);
+      // The map's node (its link, the key and the block), and the arrays.
+      bytes += sizeof(void*) + sizeof(uint64_t) + sizeof(Block) + block.entries.capacity() * sizeof(Entry) +
+               block.starts.capacity() * sizeof(uint32_t);
     }
   }
   return bytes;

@@ -86,21 +86,31 @@ class DLSpatialIndex {
   struct Box {
     float x1, y1, x2, y2;
   };
+  // Aligned to four bytes: every listed box has one, and the entity's
+  // pointer aligned to eight left four bytes of padding in each.
+#pragma pack(push, 4)
   struct Entry {
     Box box;
     int32_t slot;
     const DLEntity* entity;
   };
+#pragma pack(pop)
+  static_assert(sizeof(Entry) == 28);
   static constexpr int8_t kNone = -128;   // the slot is not listed
   static constexpr int8_t kNoBox = -127;  // listed without extents
   // The cells go by blocks of 8 x 8 cells: a view over a grid of small
   // boxes spans thousands of its cells, and in a large list each cell
   // looked up by itself was a miss of the cache, found or not. A block
   // keeps its cells that hold boxes in the order of their place in it,
-  // each bit of `used` telling one place whether it has its cell.
+  // each bit of `used` telling one place whether it has its cell, and
+  // their entries in one array, cell after cell: the k-th cell's begin at
+  // starts[k] and end where the next one's begin (the last element, the
+  // end of the last). An array of its own for each cell cost a listed line
+  // more in the arrays' bookkeeping than its entry's slot and entity.
   struct Block {
     uint64_t used = 0;
-    std::vector<std::vector<Entry>> cells;
+    std::vector<Entry> entries;
+    std::vector<uint32_t> starts;
   };
   struct Grid {
     double cell = 1;
@@ -127,6 +137,10 @@ class DLSpatialIndex {
   // its grid's level; cellOf keeps each level's cell size once looked up.
   uint64_t WaitingCell(size_t k, std::array<double, 256>& cellOf, int8_t& level) const;
   void SettleBySort() const;
+  // Makes room in the block for room[p] more entries in the cell at each
+  // place p, after those the cell holds, and gives room[p] where the first
+  // of them goes.
+  static void MakeRoom(Grid& g, Block& b, std::array<uint32_t, 64>& room);
   static uint64_t Key(double x, double y, double cell);
   // Makes room in the arrays by slot for the slot.
   void GrowTo(int32_t slot);

@@ -283,5 +283,27 @@ TEST(DLSpatialIndex, BoxesSettledTogetherAnswerAsBoxesSettledOneByOne) {
   }
 }
 
+// A walk's boxes wait in an array of their own until they go into their
+// cells; that room, and the room of the boxes once cleared, goes back: held,
+// it cost every listed line as much again as its box.
+TEST(DLSpatialIndex, BoxesInTheirCellsHoldNoRoomForWaitingOnesAndAClearedIndexNone) {
+  constexpr int32_t kSlots = 100000;
+  DLSpatialIndex index;
+  index.Reserve(kSlots);
+  for (int32_t i = 0; i < kSlots; ++i) {
+    const double x = i % 1000, y = i / 1000;
+    index.Set(i, {x, y}, {x + 0.5, y + 0.25});
+  }
+  std::vector<int32_t> got;
+  index.Query({10, 10}, {10, 10}, got);  // settles them
+  EXPECT_EQ(got, (std::vector<int32_t>{10 * 1000 + 10}));
+  // Each box kept by slot (four floats and its grid) and in its cell (the
+  // box, the slot and the entity), and a little for the cells themselves:
+  // not the sixteen bytes each waited in.
+  EXPECT_LT(index.HeapBytes(), size_t{kSlots} * 56);
+  index.Clear();
+  EXPECT_EQ(index.HeapBytes(), 0u);
+}
+
 }  // namespace
 }  // namespace krvn
