@@ -75,10 +75,13 @@
 #include "shell/startup.h"
 #include "views3d/view_steps.h"
 #include "views3d/zoom_window.h"
+#include "zoom_steps.h"
 
 namespace {
 
 using namespace krvn;
+using bench::ZoomExtents;
+using bench::ZoomIn;
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
@@ -132,26 +135,6 @@ bool FirstOnly() {
 bool ZoomOnly() {
   const char* v = std::getenv("KRVN_BENCH_ZOOM_ONLY");
   return v && *v && *v != '0';
-}
-
-// As the View menu's zoom to extents: the drawing's extents, then the zoom
-// window onto them, drawn.
-void ZoomExtents() {
-  point lo{}, hi{}, centre{};
-  dwg_extents(lo, hi, centre, false);
-  ZoomWindow(lo, hi, false, true);
-}
-
-// Zooms in by four about the view's centre, drawn.
-void ZoomIn() {
-  const double s = ScaleTable.currentFactor;
-  const double cx = ScaleTable.cornerX + draw_rects.width / s / 2;
-  const double cy = ScaleTable.cornerY + draw_rects.height / s / 2;
-  ScaleTable.currentIndex = 0;
-  ScaleTable.currentFactor = s * 4;
-  ScaleTable.cornerX = cx - draw_rects.width / (s * 4) / 2;
-  ScaleTable.cornerY = cy - draw_rects.height / (s * 4) / 2;
-  RedrawScaleTableView();
 }
 
 // The process's resident memory, in MiB.

@@ -65,10 +65,13 @@
 #include "display/view_window.h"
 #include "views3d/view_steps.h"
 #include "views3d/zoom_window.h"
+#include "zoom_steps.h"
 
 namespace {
 
 using namespace krvn;
+using bench::ZoomExtents;
+using bench::ZoomIn;
 
 constexpr int kLayers = 100;
 constexpr int kWidth = 1920;
@@ -154,27 +157,6 @@ void SkipNotMade(benchmark::State& state, int lines) {
             : "the drawing could not be made";
   state.SkipWithError(why.c_str());
 }
-
-// Not inlined, so that a profile can collect it alone
-// (--toggle-collect='*ZoomExtents()').
-[[gnu::noinline]] void ZoomExtents() {
-  point lo{}, hi{}, centre{};
-  dwg_extents(lo, hi, centre, false);
-  ZoomWindow(lo, hi, false, true);
-}
-
-// Zooms in by four about the view's centre, drawn.
-void ZoomIn() {
-  const double s = ScaleTable.currentFactor;
-  const double cx = ScaleTable.cornerX + draw_rects.width / s / 2;
-  const double cy = ScaleTable.cornerY + draw_rects.height / s / 2;
-  ScaleTable.currentIndex = 0;
-  ScaleTable.currentFactor = s * 4;
-  ScaleTable.cornerX = cx - draw_rects.width / (s * 4) / 2;
-  ScaleTable.cornerY = cy - draw_rects.height / (s * 4) / 2;
-  RedrawScaleTableView();
-}
-
 
 void SetPixelPath(bool on) { cached_drawing_settings().dot_lines = on; }
 void SetReplayLoop(bool on) { cached_drawing_settings().replay_lines = on; }
