@@ -4,7 +4,6 @@
 #include "display/display_list.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -33,18 +32,27 @@ RowBits BitsOf(const uint32_t* row) {
   return b;
 }
 
-int32_t HeadsOf(const RowBits& b) { return std::popcount(b.low) + std::popcount(b.high); }
+// Counted here rather than by std::popcount: for any x86-64 that is a call
+// into the compiler's library on every look-up.
+int32_t Ones(uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555ull;
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int32_t>((x * 0x0101010101010101ull) >> 56);
+}
+
+int32_t HeadsOf(const RowBits& b) { return Ones(b.low) + Ones(b.high); }
 
 // Whether the block is a head, and the number of heads before it.
 bool Rank(const RowBits& b, int32_t block, int32_t& rank) {
   if (block < 64) {
     const uint64_t below = (uint64_t{1} << block) - 1;
-    rank = std::popcount(b.low & below);
+    rank = Ones(b.low & below);
     return (b.low >> block) & 1;
   }
   const int32_t bit = block - 64;
   const uint64_t below = (uint64_t{1} << bit) - 1;
-  rank = std::popcount(b.low) + std::popcount(b.high & below);
+  rank = Ones(b.low) + Ones(b.high & below);
   return (b.high >> bit) & 1;
 }
 
