@@ -17,6 +17,7 @@
 // sequence of small chunks.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -348,12 +349,19 @@ struct DLEntIndex {
 };
 
 // Entity addresses with their slots, found and added in constant time
-// whatever the order of a walk: one array of slots per page of the store,
-// a slot per 64-byte block, so that entities stored near each other share
-// the index's memory too (a hash table spread a walk's look-ups over all
-// of it). Addresses that are no block of a page go to a small hash table.
+// whatever the order of a walk: a row per page of the store, so that
+// entities stored near each other share the index's memory too (a hash
+// table spread a walk's look-ups over all of it). A row holds a bit for
+// each 64-byte block of the page and the slots of the blocks whose bit is
+// set, in block order: an entity's head takes one block of the 128 and a
+// line five, and a slot for every block cost a listed line 20 bytes where
+// the slots present cost it four. Addresses that are no block of a page go
+// to a small hash table.
 class DLAddrIdxList {
  public:
+  DLAddrIdxList() = default;
+  DLAddrIdxList(const DLAddrIdxList&) = delete;
+  DLAddrIdxList& operator=(const DLAddrIdxList&) = delete;
   // True with the slot when the address is listed.
   bool Find(lgl_addr a, int32_t& slot) const;
   // Starts bringing the address's place in the index into the cache: a walk
@@ -368,30 +376,48 @@ class DLAddrIdxList {
   // then Insert took two.
   int32_t FindOrAdd(lgl_addr a, TEntTList& slots);
   int32_t Count() const { return count_; }
+  // Forgets every address and gives the rows' memory back.
   void Clear();
   size_t HeapBytes() const;
 
  private:
   static constexpr int32_t kBlocksPerPage = 128;  // 8 KB pages of 64-byte blocks
   static constexpr int32_t kMaxPagedPage = 1 << 22;
-  // The page's slot array, or null; `make` adds it.
-  int32_t* PageSlots(lgl_addr a, bool make);
-  const int32_t* PageSlots(lgl_addr a) const;
+  // A row is kHeadWords of block bits (two 64-bit words) and then its
+  // slots; it has room for its count of slots rounded up to kRowStep, so
+  // that the room follows from the bits alone.
+  static constexpr int32_t kHeadWords = 4;
+  static constexpr int32_t kRowStep = 4;
+  static constexpr int32_t kRowClasses = kBlocksPerPage / kRowStep;
+  static constexpr size_t kChunkWords = size_t{1} << 16;
+  // The page's row with room for its slots and one more, added or moved
+  // when there was none.
+  uint32_t* RowForOneMore(int32_t page);
+  // Makes a block of the row a head with the slot; the row has room.
+  static void AddHead(uint32_t* row, int32_t block, int32_t slot);
+  uint32_t* TakeRow(int32_t cls);
+  void GiveRow(uint32_t* row, int32_t cls);
+  // Moves every row, page by page, into new chunks without the rows given
+  // back between them.
+  void Compact();
   size_t Home(lgl_addr a) const;
   void Grow();
 
-  // The pages' slot arrays, null for a page without one; empty slots are
-  // negative. The arrays lie side by side in large blocks of their own
-  // (each twice the one before, up to kRowsPerArena), handed out in the
-  // order pages are first listed: a walk reads them at random, and one heap
-  // block per page missed the address cache on almost every look-up.
-  static constexpr int32_t kRowsPerArena = 8192;
-  std::vector<int32_t*> pages_;
-  std::vector<DLLargeVector<int32_t>> arenas_;
-  int32_t rows_ = 0;        // arrays handed out
-  int32_t arena_rows_ = 0;  // of them, in the newest block
-  std::vector<DLEntIndex> table_;                  // the other addresses; empty entries have a negative slot
-  int32_t other_ = 0;                              // entries of table_
+  // The pages' rows, null for a page without one. The rows lie side by
+  // side in chunks of kChunkWords, handed out in the order pages are first
+  // listed (a walk reads them at random, and one heap block per page missed
+  // the address cache on almost every look-up); a row that outgrows its
+  // room moves, and rows given back wait on a free list by size. When the
+  // rows waiting outweigh half the rows in use (pages growing side by side
+  // each leave a row of every size behind), the rows are packed anew.
+  std::vector<uint32_t*> pages_;
+  std::vector<DLLargeVector<uint32_t>> chunks_;
+  size_t chunk_used_ = 0;  // words handed out of the newest chunk
+  std::array<uint32_t*, kRowClasses> free_{};
+  size_t free_words_ = 0;
+  size_t live_words_ = 0;
+  std::vector<DLEntIndex> table_;  // the other addresses; empty entries have a negative slot
+  int32_t other_ = 0;              // entries of table_
   int32_t count_ = 0;
 };
 

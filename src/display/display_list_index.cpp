@@ -1,9 +1,10 @@
-// The display list's address index (entity addresses to slots, a slot
-// array per page of the store) and the slots themselves.
+// The display list's address index (entity addresses to slots, a row of
+// slots per page of the store) and the slots themselves.
 
 #include "display/display_list.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "database/address_space.h"
@@ -16,42 +17,132 @@ namespace {
 
 constexpr int32_t kNoSlot = -1;
 
-}  // namespace
-
-namespace {
-
-// A block of a page the per-page arrays hold.
+// A block of a page the rows hold.
 bool Paged(lgl_addr a, int32_t maxPage) {
   return a.page >= 0 && a.page < maxPage && a.offset >= 0 && a.offset < kPageSize && a.offset % kBlockSize == 0;
 }
 
-}  // namespace
+struct RowBits {
+  uint64_t low, high;  // blocks 0-63, 64-127
+};
 
-static_assert(kPageSize / kBlockSize == 128, "one slot per block of a page");
-
-const int32_t* DLAddrIdxList::PageSlots(lgl_addr a) const {
-  if (a.page >= static_cast<int32_t>(pages_.size())) return nullptr;
-  return pages_[static_cast<size_t>(a.page)];
+RowBits BitsOf(const uint32_t* row) {
+  RowBits b;
+  std::memcpy(&b, row, sizeof b);
+  return b;
 }
 
-int32_t* DLAddrIdxList::PageSlots(lgl_addr a, bool make) {
-  const size_t page = static_cast<size_t>(a.page);
-  if (page >= pages_.size()) {
-    if (!make) return nullptr;
-    pages_.resize(std::max(page + 1, pages_.size() * 2), nullptr);
+// Counted here rather than by std::popcount: for any x86-64 that is a call
+// into the compiler's library on every look-up.
+int32_t Ones(uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555ull;
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int32_t>((x * 0x0101010101010101ull) >> 56);
+}
+
+int32_t HeadsOf(const RowBits& b) { return Ones(b.low) + Ones(b.high); }
+
+// Whether the block is a head, and the number of heads before it.
+bool Rank(const RowBits& b, int32_t block, int32_t& rank) {
+  if (block < 64) {
+    const uint64_t below = (uint64_t{1} << block) - 1;
+    rank = Ones(b.low & below);
+    return (b.low >> block) & 1;
   }
-  int32_t*& row = pages_[page];
-  if (!row && make) {
-    if (arenas_.empty() || static_cast<size_t>(arena_rows_) * kBlocksPerPage == arenas_.back().size()) {
-      const int32_t rows = std::clamp(rows_, 64, kRowsPerArena);
-      arenas_.emplace_back(static_cast<size_t>(rows) * kBlocksPerPage, kNoSlot);
-      arena_rows_ = 0;
-    }
-    row = arenas_.back().data() + static_cast<size_t>(arena_rows_) * kBlocksPerPage;
-    ++arena_rows_;
-    ++rows_;
+  const int32_t bit = block - 64;
+  const uint64_t below = (uint64_t{1} << bit) - 1;
+  rank = Ones(b.low) + Ones(b.high & below);
+  return (b.high >> bit) & 1;
+}
+
+}  // namespace
+
+static_assert(kPageSize / kBlockSize == 128, "one bit per block of a page");
+
+uint32_t* DLAddrIdxList::TakeRow(int32_t cls) {
+  const size_t words = kHeadWords + static_cast<size_t>(cls + 1) * kRowStep;
+  live_words_ += words;
+  if (uint32_t* row = free_[static_cast<size_t>(cls)]) {
+    uint32_t* next = nullptr;
+    std::memcpy(&next, row, sizeof next);
+    free_[static_cast<size_t>(cls)] = next;
+    free_words_ -= words;
+    return row;
   }
+  if (chunks_.empty() || chunk_used_ + words > chunks_.back().size()) {
+    chunks_.emplace_back(kChunkWords);
+    chunk_used_ = 0;
+  }
+  uint32_t* row = chunks_.back().data() + chunk_used_;
+  chunk_used_ += words;
   return row;
+}
+
+void DLAddrIdxList::GiveRow(uint32_t* row, int32_t cls) {
+  const size_t words = kHeadWords + static_cast<size_t>(cls + 1) * kRowStep;
+  live_words_ -= words;
+  free_words_ += words;
+  uint32_t* next = free_[static_cast<size_t>(cls)];
+  std::memcpy(row, &next, sizeof next);
+  free_[static_cast<size_t>(cls)] = row;
+}
+
+void DLAddrIdxList::Compact() {
+  std::vector<DLLargeVector<uint32_t>> old;
+  old.swap(chunks_);
+  chunk_used_ = 0;
+  free_.fill(nullptr);
+  free_words_ = 0;
+  live_words_ = 0;
+  for (uint32_t*& row : pages_) {
+    if (!row) continue;
+    const int32_t cls = (HeadsOf(BitsOf(row)) + kRowStep - 1) / kRowStep - 1;
+    uint32_t* moved = TakeRow(cls);
+    std::memcpy(moved, row, (kHeadWords + static_cast<size_t>(cls + 1) * kRowStep) * sizeof(uint32_t));
+    row = moved;
+  }
+}
+
+uint32_t* DLAddrIdxList::RowForOneMore(int32_t page) {
+  const size_t p = static_cast<size_t>(page);
+  if (p >= pages_.size()) {
+    // By an eighth, not doubled: the pages of a large store run to hundreds
+    // of thousands.
+    if (p >= pages_.capacity()) pages_.reserve(std::max(p + 1, pages_.size() + pages_.size() / 8 + 1024));
+    pages_.resize(p + 1, nullptr);
+  }
+  uint32_t*& row = pages_[p];
+  if (!row) {
+    row = TakeRow(0);
+    std::memset(row, 0, kHeadWords * sizeof(uint32_t));
+    return row;
+  }
+  const int32_t heads = HeadsOf(BitsOf(row));
+  if (heads % kRowStep != 0) return row;
+  // Packed first: the packing leaves every row without room to spare.
+  if (free_words_ > (size_t{1} << 16) && free_words_ > live_words_ / 2) Compact();
+  const int32_t cls = heads / kRowStep - 1;
+  uint32_t* moved = TakeRow(cls + 1);
+  std::memcpy(moved, row, (kHeadWords + static_cast<size_t>(heads)) * sizeof(uint32_t));
+  GiveRow(row, cls);
+  row = moved;
+  return row;
+}
+
+void DLAddrIdxList::AddHead(uint32_t* row, int32_t block, int32_t slot) {
+  RowBits bits = BitsOf(row);
+  int32_t rank = 0;
+  Rank(bits, block, rank);
+  uint32_t* slots = row + kHeadWords;
+  const int32_t heads = HeadsOf(bits);
+  std::memmove(slots + rank + 1, slots + rank, static_cast<size_t>(heads - rank) * sizeof(uint32_t));
+  slots[rank] = static_cast<uint32_t>(slot);
+  if (block < 64)
+    bits.low |= uint64_t{1} << block;
+  else
+    bits.high |= uint64_t{1} << (block - 64);
+  std::memcpy(row, &bits, sizeof bits);
 }
 
 size_t DLAddrIdxList::Home(lgl_addr a) const {
@@ -62,11 +153,12 @@ size_t DLAddrIdxList::Home(lgl_addr a) const {
 
 bool DLAddrIdxList::Find(lgl_addr a, int32_t& slot) const {
   if (Paged(a, kMaxPagedPage)) {
-    const int32_t* row = PageSlots(a);
+    if (static_cast<size_t>(a.page) >= pages_.size()) return false;
+    const uint32_t* row = pages_[static_cast<size_t>(a.page)];
     if (!row) return false;
-    const int32_t s = row[a.offset / kBlockSize];
-    if (s < 0) return false;
-    slot = s;
+    int32_t rank = 0;
+    if (!Rank(BitsOf(row), a.offset / kBlockSize, rank)) return false;
+    slot = static_cast<int32_t>(row[kHeadWords + rank]);
     return true;
   }
   if (table_.empty()) return false;
@@ -82,8 +174,12 @@ bool DLAddrIdxList::Find(lgl_addr a, int32_t& slot) const {
 }
 
 void DLAddrIdxList::Prefetch(lgl_addr a) const {
-  if (!Paged(a, kMaxPagedPage)) return;
-  if (const int32_t* row = PageSlots(a)) __builtin_prefetch(row + a.offset / kBlockSize);
+  if (!Paged(a, kMaxPagedPage) || static_cast<size_t>(a.page) >= pages_.size()) return;
+  if (const uint32_t* row = pages_[static_cast<size_t>(a.page)]) {
+    // The bits, and the slots of a page of lines as far as its middle.
+    __builtin_prefetch(row);
+    __builtin_prefetch(row + 16);
+  }
 }
 
 void DLAddrIdxList::Grow() {
@@ -102,9 +198,18 @@ void DLAddrIdxList::Grow() {
 void DLAddrIdxList::Insert(lgl_addr a, int32_t slot) {
   slot = std::max(slot, 0);
   if (Paged(a, kMaxPagedPage)) {
-    int32_t& at = PageSlots(a, true)[a.offset / kBlockSize];
-    if (at < 0) ++count_;
-    at = slot;
+    const int32_t block = a.offset / kBlockSize;
+    if (static_cast<size_t>(a.page) < pages_.size()) {
+      if (uint32_t* row = pages_[static_cast<size_t>(a.page)]) {
+        int32_t rank = 0;
+        if (Rank(BitsOf(row), block, rank)) {
+          row[kHeadWords + rank] = static_cast<uint32_t>(slot);
+          return;
+        }
+      }
+    }
+    AddHead(RowForOneMore(a.page), block, slot);
+    ++count_;
     return;
   }
   // At most half full, so that probes stay short.
@@ -126,11 +231,22 @@ void DLAddrIdxList::Insert(lgl_addr a, int32_t slot) {
 
 int32_t DLAddrIdxList::FindOrAdd(lgl_addr a, TEntTList& slots) {
   if (Paged(a, kMaxPagedPage)) {
-    int32_t& at = PageSlots(a, true)[a.offset / kBlockSize];
-    if (at >= 0 && at < slots.Count()) return at;
-    if (at < 0) ++count_;
-    at = slots.Add();
-    return at;
+    const int32_t block = a.offset / kBlockSize;
+    if (static_cast<size_t>(a.page) < pages_.size()) {
+      if (uint32_t* row = pages_[static_cast<size_t>(a.page)]) {
+        int32_t rank = 0;
+        if (Rank(BitsOf(row), block, rank)) {
+          uint32_t& at = row[kHeadWords + rank];
+          if (static_cast<int32_t>(at) < slots.Count()) return static_cast<int32_t>(at);
+          at = static_cast<uint32_t>(slots.Add());
+          return static_cast<int32_t>(at);
+        }
+      }
+    }
+    const int32_t slot = slots.Add();
+    AddHead(RowForOneMore(a.page), block, slot);
+    ++count_;
+    return slot;
   }
   int32_t slot = -1;
   if (Find(a, slot) && slot >= 0 && slot < slots.Count()) return slot;
@@ -140,17 +256,21 @@ int32_t DLAddrIdxList::FindOrAdd(lgl_addr a, TEntTList& slots) {
 }
 
 void DLAddrIdxList::Clear() {
-  // The arrays stay: the next walk usually lists the same pages again.
-  for (DLLargeVector<int32_t>& arena : arenas_) std::fill(arena.begin(), arena.end(), kNoSlot);
-  std::fill(table_.begin(), table_.end(), DLEntIndex{0, 0, kNoSlot});
+  // New arrays, not cleared ones: a cleared vector keeps its room.
+  pages_ = std::vector<uint32_t*>();
+  chunks_ = std::vector<DLLargeVector<uint32_t>>();
+  chunk_used_ = 0;
+  free_.fill(nullptr);
+  free_words_ = 0;
+  live_words_ = 0;
+  table_ = std::vector<DLEntIndex>();
   other_ = 0;
   count_ = 0;
 }
 
 size_t DLAddrIdxList::HeapBytes() const {
-  // The arrays handed out, as when each page had a heap block of its own.
   return pages_.capacity() * sizeof(pages_[0]) + table_.capacity() * sizeof(DLEntIndex) +
-         static_cast<size_t>(rows_) * kBlocksPerPage * sizeof(int32_t);
+         chunks_.size() * kChunkWords * sizeof(uint32_t) + chunks_.capacity() * sizeof(chunks_[0]);
 }
 
 void TEntTList::Clear() {

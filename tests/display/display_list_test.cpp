@@ -1,5 +1,6 @@
 #include "display/display_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -455,7 +456,7 @@ TEST_F(DisplayListTest, TheAddressIndexFindsEveryAddressWhateverTheInsertOrder) 
 // A walk over a large drawing lists addresses on tens of thousands of pages
 // in any order, each looked up and listed in one step: the slot found is the
 // one listed first, an address whose slot lies beyond the slots is listed
-// anew, and a clear forgets every one while the pages stay ready.
+// anew, and a clear forgets every one.
 TEST(DLAddrIdxListTest, FindOrAddAgreesWithAMapOverManyPagesAndAClear) {
   DLAddrIdxList index;
   TEntTList slots;
@@ -501,6 +502,56 @@ TEST(DLAddrIdxListTest, FindOrAddAgreesWithAMapOverManyPagesAndAClear) {
     int32_t found = -1;
     EXPECT_FALSE(index.Find(lgl_addr{key.first, key.second}, found));
   }
+}
+
+// A walk over layers fills the pages side by side, each page's blocks in any
+// order: every head keeps its slot while its page's row grows and moves and
+// the rows are packed anew, the rows' memory stays near what the slots
+// need, and a clear gives it back.
+TEST(DLAddrIdxListTest, PagesFilledSideBySideInAnyBlockOrderKeepEverySlot) {
+  DLAddrIdxList index;
+  constexpr int32_t kPages = 3000, kBlocks = 128;
+  std::vector<int32_t> blocks(kBlocks);
+  for (int32_t b = 0; b < kBlocks; ++b) blocks[static_cast<size_t>(b)] = b;
+  std::mt19937 rng(5);
+  std::shuffle(blocks.begin(), blocks.end(), rng);
+  std::vector<int32_t> want(static_cast<size_t>(kPages) * kBlocks, -1);
+  const auto check = [&] {
+    for (int32_t p = 0; p < kPages; ++p) {
+      for (int32_t b = 0; b < kBlocks; ++b) {
+        int32_t found = -1;
+        const int32_t w = want[static_cast<size_t>(p) * kBlocks + static_cast<size_t>(b)];
+        ASSERT_EQ(index.Find(lgl_addr{p, b * 64}, found), w >= 0) << p << " " << b;
+        if (w >= 0) ASSERT_EQ(found, w) << p << " " << b;
+      }
+    }
+  };
+  int32_t slot = 0;
+  for (int32_t i = 0; i < kBlocks; ++i) {
+    const int32_t b = blocks[static_cast<size_t>(i)];
+    for (int32_t k = 0; k < kPages; ++k) {
+      const int32_t p = (k * 7) % kPages;
+      index.Insert(lgl_addr{p, b * 64}, slot);
+      want[static_cast<size_t>(p) * kBlocks + static_cast<size_t>(b)] = slot++;
+    }
+    if (i == 37) {
+      SCOPED_TRACE("pages part full");
+      check();
+    }
+  }
+  // Listed heads given new slots, first and last blocks among them.
+  for (const int32_t b : {0, 63, 64, 127}) {
+    index.Insert(lgl_addr{kPages / 2, b * 64}, slot);
+    want[static_cast<size_t>(kPages / 2) * kBlocks + static_cast<size_t>(b)] = slot++;
+  }
+  EXPECT_EQ(index.Count(), kPages * kBlocks);
+  check();
+  const size_t need = static_cast<size_t>(kPages) * (16 + 4 * kBlocks);
+  EXPECT_LT(index.HeapBytes(), 2 * need);
+  index.Clear();
+  EXPECT_EQ(index.HeapBytes(), 0u);
+  int32_t found = -1;
+  EXPECT_FALSE(index.Find(lgl_addr{kPages / 2, 0}, found));
 }
 
 // Once every block is back, the pool cuts blocks from its chunks front to
