@@ -150,6 +150,14 @@ double RssMib() {
   return 0;
 }
 
+// Closes the opened drawing and its window, as the run's next open wants.
+void Close(std::unique_ptr<DrawingSurface>& surface) {
+  SetActiveSurface(nullptr);
+  surface.reset();
+  addrSpcClose(ActiveAddrSpace(), false, true);
+  FreeDrawingSpace();
+}
+
 void BM_FirstPicture(benchmark::State& state) {
   const char* given = std::getenv("KRVN_OPEN_FILE");
   if (!given || !*given) {
@@ -200,18 +208,12 @@ void BM_FirstPicture(benchmark::State& state) {
       firstZoom += WallMs() - t0;
       rss += RssMib();
       memory = dl_memory(*surface->display_list);
-      SetActiveSurface(nullptr);
-      surface.reset();
-      addrSpcClose(ActiveAddrSpace(), false, true);
-      FreeDrawingSpace();
+      Close(surface);
       state.ResumeTiming();
       continue;
     }
     if (FirstOnly()) {
-      SetActiveSurface(nullptr);
-      surface.reset();
-      addrSpcClose(ActiveAddrSpace(), false, true);
-      FreeDrawingSpace();
+      Close(surface);
       state.ResumeTiming();
       continue;
     }
@@ -253,10 +255,7 @@ void BM_FirstPicture(benchmark::State& state) {
     RedrawScaleTableView();
     first_view_walk_from = from;
     differing += Differing(zoomed, surface->WindowImage()) + Differing(again, surface->WindowImage());
-    SetActiveSurface(nullptr);
-    surface.reset();
-    addrSpcClose(ActiveAddrSpace(), false, true);
-    FreeDrawingSpace();
+    Close(surface);
     state.ResumeTiming();
   }
   const double n = static_cast<double>(state.iterations());
