@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 
+#include "core/bit_count.h"
 #include "core/global_state.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
@@ -225,7 +226,7 @@ void SetHdrFields(uint8_t* frame, int32_t page, int32_t used) {
 int32_t BitmapUsed(const uint8_t* hdr) {
   if ((HdrWord(hdr, 0) & 1u) == 0) return 0;
   int32_t bits = 0;
-  for (int w = 0; w < 4; ++w) bits += std::popcount(HdrWord(hdr, w));
+  for (int w = 0; w < 4; ++w) bits += BitCount(HdrWord(hdr, w));
   return bits;
 }
 

@@ -1036,7 +1036,8 @@ void SortByAddress(Blocks<T>& v) {
   }
   constexpr int kBits = 11;
   constexpr uintptr_t kMask = (uintptr_t{1} << kBits) - 1;
-  Blocks<T> into(v.size());
+  Blocks<T> into;
+  dl_resize_faulted_in(into, v.size());
   for (int shift = 0; shift < 64 && ((hi - lo) >> shift) != 0; shift += kBits) {
     std::vector<size_t> start(kMask + 2, 0);
     for (const auto& p : v) ++start[(((at(p) - lo) >> shift) & kMask) + 1];
@@ -1069,6 +1070,7 @@ bool InOrderByRuns(Blocks<T>& v) {
     if (at(v[runs[r].first]) <= at(v[runs[r - 1].second - 1])) return false;
   Blocks<T> into;
   into.reserve(v.size());
+  dl_fault_in_room(into);
   for (const auto& run : runs)
     into.insert(into.end(), v.begin() + static_cast<std::ptrdiff_t>(run.first),
                 v.begin() + static_cast<std::ptrdiff_t>(run.second));
@@ -1084,7 +1086,8 @@ template <typename T, typename Swap, size_t kBytes = sizeof(T)>
 void Permute(Blocks<T>& blocks, Swap swap, bool sorted = false) {
   if (!sorted) SortByAddress(blocks);
   const int32_t m = static_cast<int32_t>(blocks.size());
-  DLLargeVector<int32_t> where(static_cast<size_t>(m));  // the block holding record k
+  DLLargeVector<int32_t> where;  // the block holding record k
+  dl_resize_faulted_in(where, static_cast<size_t>(m));
   for (int32_t j = 0; j < m; ++j) where[static_cast<size_t>(blocks[static_cast<size_t>(j)].second)] = j;
   // The blocks swapped with lie anywhere: fetched ahead, each step from
   // what the step before fetched (a stale guess costs only the fetch).
@@ -1179,7 +1182,8 @@ void dl_lay_out(KVDispList& l) {
     return Spread(tx) | (Spread(ty) << 1);
   };
   // A stable count by tile keeps each tile's slots ascending.
-  DLLargeVector<uint16_t> tiles(static_cast<size_t>(n));
+  DLLargeVector<uint16_t> tiles;
+  dl_resize_faulted_in(tiles, static_cast<size_t>(n));
   std::vector<int32_t> start(kNoTile + 2, 0);
   // The rows are made while the records still lie in the order the walk
   // made them, much as their slots go: read in one stream, before the
@@ -1187,6 +1191,9 @@ void dl_lay_out(KVDispList& l) {
   DLLargeVector<DLLineRow>& rows = l.line_rows;
   rows.clear();
   rows.reserve(static_cast<size_t>(n));
+  // This walk of the slots and the one below write arrays of millions:
+  // faulted in side by side first.
+  dl_fault_in_room(rows);
   constexpr int32_t kRowAhead = 8;
   bool linesBehind = true;
   for (int32_t i = 0; i < n; ++i) {
@@ -1202,8 +1209,10 @@ void dl_lay_out(KVDispList& l) {
   }
   for (size_t t = 1; t < start.size(); ++t) start[t] += start[t - 1];
   const int32_t m = start.back();
-  Blocks<DLEntity> entities(static_cast<size_t>(m));
-  DLLargeVector<int32_t> slotOf(static_cast<size_t>(m));
+  Blocks<DLEntity> entities;
+  DLLargeVector<int32_t> slotOf;
+  dl_resize_faulted_in(entities, static_cast<size_t>(m));
+  dl_resize_faulted_in(slotOf, static_cast<size_t>(m));
   // Each block with the record it holds, the k-th in the order wanted,
   // taken by slot: a walk cuts its records from the pool's chunks front to
   // back, so that by slot they mostly ascend in runs, a chunk each.
@@ -1243,7 +1252,8 @@ void dl_lay_out(KVDispList& l) {
     if (d->plain_line && d->main && d->main->Tag() == DLTag::Line && d->main->format == kDLDouble) owners.push_back(d);
   }
   entities = Blocks<DLEntity>();
-  Blocks<TDLDoubleLine> lines(owners.size());
+  Blocks<TDLDoubleLine> lines;
+  dl_resize_faulted_in(lines, owners.size());
   for (size_t r = 0; r < owners.size(); ++r) lines[r] = {static_cast<TDLDoubleLine*>(owners[r]->main), static_cast<int32_t>(r)};
   Permute(lines, SwapLines);
   for (size_t r = 0; r < owners.size(); ++r) owners[r]->main = lines[r].first;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/bit_count.h"
 #include "database/address_space.h"
 
 namespace krvn {
@@ -32,27 +33,18 @@ RowBits BitsOf(const uint32_t* row) {
   return b;
 }
 
-// Counted here rather than by std::popcount: for any x86-64 that is a call
-// into the compiler's library on every look-up.
-int32_t Ones(uint64_t x) {
-  x -= (x >> 1) & 0x5555555555555555ull;
-  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-  return static_cast<int32_t>((x * 0x0101010101010101ull) >> 56);
-}
-
-int32_t HeadsOf(const RowBits& b) { return Ones(b.low) + Ones(b.high); }
+int32_t HeadsOf(const RowBits& b) { return BitCount(b.low) + BitCount(b.high); }
 
 // Whether the block is a head, and the number of heads before it.
 bool Rank(const RowBits& b, int32_t block, int32_t& rank) {
   if (block < 64) {
     const uint64_t below = (uint64_t{1} << block) - 1;
-    rank = Ones(b.low & below);
+    rank = BitCount(b.low & below);
     return (b.low >> block) & 1;
   }
   const int32_t bit = block - 64;
   const uint64_t below = (uint64_t{1} << bit) - 1;
-  rank = Ones(b.low) + Ones(b.high & below);
+  rank = BitCount(b.low) + BitCount(b.high & below);
   return (b.high >> bit) & 1;
 }
 

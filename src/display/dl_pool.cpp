@@ -144,6 +144,11 @@ void dl_pool_free(void* block, size_t bytes) {
   }
 }
 
+void dl_fault_in(void* block, size_t bytes) {
+  constexpr size_t kFewest = size_t{8} << 20;
+  if (block && bytes >= kFewest) platform::FaultInBlock(block, bytes);
+}
+
 int64_t dl_pool_live() { return ThePool().live; }
 
 size_t dl_pool_block_bytes(size_t bytes) {

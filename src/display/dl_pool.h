@@ -88,4 +88,23 @@ static_assert(alignof(std::max_align_t) >= 8);
 template <typename T>
 using DLLargeVector = std::vector<T, DLLargeAllocator<T>>;
 
+// Backs a block whose contents are not needed yet by memory now, on several
+// threads (platform::FaultInBlock): for an array of millions one thread is
+// about to fill. Below a few megabytes it does nothing.
+void dl_fault_in(void* block, size_t bytes);
+// The same for the room a vector holds beyond its elements.
+template <typename V>
+void dl_fault_in_room(V& v) {
+  dl_fault_in(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(typename V::value_type));
+}
+// Sizes an empty vector to n elements, faulted in first: elements made
+// with a value (a pair is made zero) are written by this thread as they
+// are made, which would fault them in here one page at a time.
+template <typename V>
+void dl_resize_faulted_in(V& v, size_t n) {
+  v.reserve(n);
+  dl_fault_in_room(v);
+  v.resize(n);
+}
+
 }  // namespace krvn

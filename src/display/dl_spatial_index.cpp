@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "core/bit_count.h"
+
 namespace krvn {
 
 namespace {
@@ -71,7 +73,7 @@ uint64_t BlockOf(uint64_t key) { return KeyOf(RowOf(key) >> kBlockShift, ColumnO
 int PlaceOf(uint64_t key) { return ((RowOf(key) & kBlockMask) << kBlockShift) | (ColumnOf(key) & kBlockMask); }
 // The index in the block's cells of the cell at a place it has.
 size_t IndexOf(uint64_t used, int place) {
-  return static_cast<size_t>(std::popcount(used & ((uint64_t{1} << place) - 1)));
+  return static_cast<size_t>(BitCount(used & ((uint64_t{1} << place) - 1)));
 }
 
 }  // namespace
@@ -200,8 +202,8 @@ void DLSpatialIndex::MakeRoom(Grid& g, Block& b, std::array<uint32_t, 64>& room)
       added += room[static_cast<size_t>(p)];
     }
   const uint64_t used = b.used | more;
-  const int cellsNow = std::popcount(used);
-  g.cell_count += static_cast<size_t>(cellsNow - std::popcount(b.used));
+  const int cellsNow = BitCount(used);
+  g.cell_count += static_cast<size_t>(cellsNow - BitCount(b.used));
   const size_t total = b.entries.size() + added;
   // Grown by an eighth at least, not doubled: a walk's lot fills its
   // blocks in one go, and a second lot of the same size doubled every
@@ -214,7 +216,7 @@ void DLSpatialIndex::MakeRoom(Grid& g, Block& b, std::array<uint32_t, 64>& room)
   size_t w = total;
   starts[static_cast<size_t>(cellsNow)] = static_cast<uint32_t>(total);
   size_t k = static_cast<size_t>(cellsNow);
-  size_t old = static_cast<size_t>(std::popcount(b.used));
+  size_t old = static_cast<size_t>(BitCount(b.used));
   for (uint64_t u = used; u != 0;) {
     const int p = 63 - std::countl_zero(u);
     u &= ~(uint64_t{1} << p);

@@ -4,10 +4,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include "platform/threads.h"
 
@@ -55,34 +51,8 @@ void PrefaultFileView(const uint8_t* view, size_t bytes) {
   // takes every page on its own there, where a fault maps all the cached
   // pages around it at once, and faults in parts of the view run side by
   // side, which the kernel's fill does not.
-  const int touchers = static_cast<int>(
-      std::clamp<size_t>(bytes / kBytesPerToucher, 1, static_cast<size_t>(std::min(kMostTouchers, ProcessorsAvailable()))));
-  // Parts that meet where one page table of the process ends and the next
-  // begins (every 2 MB of addresses): no two threads fill the same table.
-  constexpr uintptr_t kTableSpan = uintptr_t{2} << 20;
-  const uintptr_t base = reinterpret_cast<uintptr_t>(view);
-  std::vector<size_t> bounds{0};
-  for (int k = 1; k < touchers; ++k) {
-    const uintptr_t at = (base + bytes / static_cast<size_t>(touchers) * static_cast<size_t>(k) + kTableSpan - 1) &
-                         ~(kTableSpan - 1);
-    const size_t from = static_cast<size_t>(at - base);
-    if (from > bounds.back() && from < bytes) bounds.push_back(from);
-  }
-  bounds.push_back(bytes);
-  std::vector<std::thread> others;
-  // What no thread of its own reads: this one reads it after its part.
-  size_t left = bytes;
-  for (size_t k = 1; k + 1 < bounds.size(); ++k) {
-    try {
-      others.emplace_back(TouchPages, view + bounds[k], view + bounds[k + 1], page);
-    } catch (const std::system_error&) {
-      left = bounds[k];
-      break;
-    }
-  }
-  TouchPages(view, view + bounds[1], page);
-  if (left < bytes) TouchPages(view + left, view + bytes, page);
-  for (std::thread& t : others) t.join();
+  RunOverBlockInParts(view, bytes, kBytesPerToucher, kMostTouchers,
+                      [&](size_t from, size_t to) { TouchPages(view + from, view + to, page); });
 }
 
 void DropFileViewPages(const uint8_t* view, size_t bytes) {

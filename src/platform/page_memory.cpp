@@ -6,7 +6,11 @@
 #include <malloc.h>
 #endif
 
+#include <unistd.h>
+
 #include <cstdint>
+
+#include "platform/threads.h"
 
 namespace krvn::platform {
 
@@ -47,6 +51,22 @@ void AdviseLargePages(void* block, size_t bytes) {
   (void)block;
   (void)bytes;
 #endif
+}
+
+void FaultInBlock(void* block, size_t bytes) {
+  // Below, another thread costs more than it takes.
+  constexpr size_t kBytesPerThread = size_t{32} << 20;
+  constexpr int kMostThreads = 8;
+  if (!block || bytes == 0) return;
+  const long sys = ::sysconf(_SC_PAGESIZE);
+  const size_t page = sys > 0 ? static_cast<size_t>(sys) : 4096;
+  auto* const base = static_cast<volatile uint8_t*>(block);
+  RunOverBlockInParts(block, bytes, kBytesPerThread, kMostThreads, [&](size_t from, size_t to) {
+    // A write a page's length apart meets every page of the part; the last
+    // byte, the page it ends in.
+    for (size_t at = from; at < to; at += page) base[at] = 0;
+    base[to - 1] = 0;
+  });
 }
 
 void ReturnFreeHeapPages() {

@@ -19,6 +19,15 @@ void FreeZeroedBlock(void* block, size_t bytes);
 // pages) by large pages. A hint only: small pages still work.
 void AdviseLargePages(void* block, size_t bytes);
 
+// Backs a writable block by memory now, a page at a time on several threads
+// side by side. Memory the system hands out is cleared by the thread that
+// first writes it; in a virtual machine whose host must back it too, one
+// thread filling a fresh array of a gigabyte spent more than a second
+// there, where parts faulted side by side take a fraction of that. A zero
+// is written into each page: only for blocks whose contents are not needed
+// yet (fresh from the system, or the unused room of an array).
+void FaultInBlock(void* block, size_t bytes);
+
 // Hands the general heap's free pages back to the system. The heap keeps
 // what is freed inside it for the next request, and a block freed between
 // blocks still in use stays resident: after a walk of millions that holds
