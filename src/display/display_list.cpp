@@ -897,9 +897,14 @@ void dl_clear(KVDispList& l) {
 }
 
 void dl_reserve(KVDispList& l, int32_t entities) {
+  dl_aside_settle(l);  // no block is taken on the other thread from here on
   if (entities <= 0 || l.slot_list.Count() != 0) return;
   l.slot_list.Reserve(entities);
   l.spatial.Reserve(entities);
+  // Every listed entity takes an entry, and most of a large drawing's are
+  // lines with their line behind it.
+  const size_t each = dl_pool_block_bytes(sizeof(DLEntity)) + dl_pool_block_bytes(sizeof(TDLDoubleLine));
+  dl_pool_reserve(static_cast<size_t>(entities) * each);
 }
 
 bool dl_walked_layer_extents(const KVDispList& l, const TKVAddrSpace* space, uint64_t clock, lgl_addr layer,

@@ -144,6 +144,30 @@ void dl_pool_free(void* block, size_t bytes) {
   }
 }
 
+void dl_pool_reserve(size_t bytes) {
+  if (!kPooled) return;
+  Pool& p = ThePool();
+  // The chunks past the tail's are there already.
+  const size_t ahead = p.chunks.empty() ? 0 : p.chunks.size() - p.tail_chunk - 1;
+  const size_t want = bytes / kChunkBytes;
+  constexpr size_t kFewest = 16;
+  if (want < ahead + kFewest) return;
+  // One block for all of them, cut in chunks: the pool never gives a chunk
+  // back. Of two large pages and more it is aligned to one.
+  const size_t count = want - ahead;
+  auto* block = static_cast<char*>(platform::AllocZeroedBlock(count * kChunkBytes));
+  if (!block) return;  // a hint: the walk takes its chunks one at a time
+  platform::FaultInBlockAside(block, count * kChunkBytes);
+  const bool none = p.chunks.empty();
+  p.chunks.reserve(p.chunks.size() + count);
+  for (size_t k = 0; k < count; ++k) p.chunks.push_back(block + k * kChunkBytes);
+  if (none) {
+    p.tail_chunk = 0;
+    p.tail = static_cast<char*>(p.chunks[0]);
+    p.tail_left = kChunkBytes;
+  }
+}
+
 void dl_fault_in(void* block, size_t bytes) {
   constexpr size_t kFewest = size_t{8} << 20;
   if (block && bytes >= kFewest) platform::FaultInBlock(block, bytes);

@@ -33,6 +33,14 @@ int64_t dl_pool_live();
 // What a block asked for with bytes really takes.
 size_t dl_pool_block_bytes(size_t bytes);
 
+// Takes chunks ahead for blocks of about bytes in all, filled in by the
+// system on a thread of its own (platform::FaultInBlockAside) while they
+// are cut: for a walk about to list millions of entities, whose thread that
+// keeps them spent a fifth of its time waiting for fresh memory to be
+// cleared. Below a few chunks it does nothing. Only while no other thread
+// takes blocks from the pool.
+void dl_pool_reserve(size_t bytes);
+
 // The pool's memory: the chunks taken from the heap, the bytes of the blocks
 // handed out and not given back (blocks above kDLPoolLargest included), and
 // the bytes of blocks waiting on the free lists.

@@ -8,7 +8,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <system_error>
+#include <thread>
 
 #include "platform/threads.h"
 
@@ -67,6 +70,26 @@ void FaultInBlock(void* block, size_t bytes) {
     for (size_t at = from; at < to; at += page) base[at] = 0;
     base[to - 1] = 0;
   });
+}
+
+void FaultInBlockAside(void* block, size_t bytes) {
+#if defined(MADV_POPULATE_WRITE)
+  if (!block || bytes == 0) return;
+  try {
+    std::thread([block, bytes] {
+      // A large page at a time: the writer that catches up with the thread
+      // waits on no more than one.
+      auto* const base = static_cast<uint8_t*>(block);
+      for (size_t at = 0; at < bytes; at += kLargePage)
+        if (::madvise(base + at, std::min(kLargePage, bytes - at), MADV_POPULATE_WRITE) != 0) return;
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the pages are filled in as they are written.
+  }
+#else
+  (void)block;
+  (void)bytes;
+#endif
 }
 
 void ReturnFreeHeapPages() {

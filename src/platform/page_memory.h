@@ -28,6 +28,14 @@ void AdviseLargePages(void* block, size_t bytes);
 // yet (fresh from the system, or the unused room of an array).
 void FaultInBlock(void* block, size_t bytes);
 
+// Backs a writable block by memory on a thread of its own, front to back,
+// while the caller goes on: the system fills the pages in without changing
+// what they hold, so the block may be written meanwhile, and the thread
+// that writes it first finds most of its pages there. For a block that
+// stays mapped for good (the thread is not waited for). A hint only: where
+// the system cannot, nothing is done.
+void FaultInBlockAside(void* block, size_t bytes);
+
 // Hands the general heap's free pages back to the system. The heap keeps
 // what is freed inside it for the next request, and a block freed between
 // blocks still in use stays resident: after a walk of millions that holds

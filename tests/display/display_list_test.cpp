@@ -590,6 +590,35 @@ TEST(DLPoolTest, BlocksComeFrontToBackOnceEveryBlockIsBack) {
   EXPECT_EQ(dl_pool_live(), 0);
 }
 
+// A walk about to list millions takes its chunks at once: the blocks it then
+// asks for, up to the bytes reserved, are cut from them without another
+// chunk taken, and a reserve the chunks ahead already hold takes none.
+TEST(DLPoolTest, BlocksUpToAReserveComeFromTheChunksItTook) {
+#if defined(KRVN_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "under the address sanitizer every block comes from the general heap";
+#endif
+  ASSERT_EQ(dl_pool_live(), 0);
+  constexpr size_t kBlock = 88;
+  // More than the chunks the cases before left free hold.
+  const size_t had = static_cast<size_t>(dl_pool_memory().chunk_bytes);
+  const size_t want = had + (size_t{48} << 20);
+  dl_pool_reserve(want);
+  const int64_t reserved = dl_pool_memory().chunk_bytes;
+  EXPECT_GE(static_cast<size_t>(reserved), want - (size_t{2} << 20));
+  dl_pool_reserve(want);
+  EXPECT_EQ(dl_pool_memory().chunk_bytes, reserved);
+  const size_t count = (want - (size_t{4} << 20)) / kBlock;
+  std::vector<char*> blocks;
+  blocks.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    blocks.push_back(static_cast<char*>(dl_pool_alloc(kBlock)));
+    blocks.back()[kBlock - 1] = 1;  // every block writable
+  }
+  EXPECT_EQ(dl_pool_memory().chunk_bytes, reserved);
+  for (char* b : blocks) dl_pool_free(b, kBlock);
+  EXPECT_EQ(dl_pool_live(), 0);
+}
+
 // The large arrays of a walk are mapped once and kept for the next walk,
 // which asks for the same sizes: an array given back is handed out again
 // for a request of about its size, never for a larger one, and a small one

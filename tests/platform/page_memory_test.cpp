@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -82,6 +84,32 @@ TEST(BlockInPartsTest, ABlockFaultedInIsResidentAndStillZeros) {
   EXPECT_EQ(ResidentPages(block, bytes), pages);
   EXPECT_TRUE(std::all_of(block, block + bytes, [](uint8_t b) { return b == 0; }));
   FreeZeroedBlock(block, bytes);
+}
+
+// Filled in on a thread of its own while this one writes into it: every
+// page ends up resident and nothing written is lost.
+TEST(BlockInPartsTest, ABlockFaultedInAsideKeepsWhatIsWrittenMeanwhile) {
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  const size_t bytes = 64 * kMB;
+  // Never given back: the thread that fills it in is not waited for.
+  auto* block = static_cast<uint8_t*>(AllocZeroedBlock(bytes));
+  ASSERT_NE(block, nullptr);
+  const size_t pages = bytes / page;
+  const auto mark = [&](size_t p) { return static_cast<uint8_t>(1 + p % 251); };
+  for (size_t p = 0; p < pages; p += 7) block[p * page + 1] = mark(p);
+  FaultInBlockAside(block, bytes);
+  for (size_t p = pages; p-- > 0;)
+    if (p % 7 == 3) block[p * page + 2] = mark(p);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (ResidentPages(block, bytes) < pages && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(ResidentPages(block, bytes), pages);
+  size_t lost = 0;
+  for (size_t p = 0; p < pages; ++p) {
+    if (p % 7 == 0 && block[p * page + 1] != mark(p)) ++lost;
+    if (p % 7 == 3 && block[p * page + 2] != mark(p)) ++lost;
+  }
+  EXPECT_EQ(lost, 0u);
 }
 
 }  // namespace
