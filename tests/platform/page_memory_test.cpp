@@ -90,6 +90,16 @@ TEST(BlockInPartsTest, ABlockFaultedInIsResidentAndStillZeros) {
 // page ends up resident and nothing written is lost.
 TEST(BlockInPartsTest, ABlockFaultedInAsideKeepsWhatIsWrittenMeanwhile) {
   const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+#if defined(MADV_POPULATE_WRITE)
+  {
+    void* probe = AllocZeroedBlock(page);
+    const bool can = probe && ::madvise(probe, page, MADV_POPULATE_WRITE) == 0;
+    FreeZeroedBlock(probe, page);
+    if (!can) GTEST_SKIP() << "the system fills in no pages when asked";
+  }
+#else
+  GTEST_SKIP() << "the system fills in no pages when asked";
+#endif
   const size_t bytes = 64 * kMB;
   // Never given back: the thread that fills it in is not waited for.
   auto* block = static_cast<uint8_t*>(AllocZeroedBlock(bytes));
