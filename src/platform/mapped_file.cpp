@@ -4,7 +4,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-
 #include "platform/threads.h"
 
 namespace krvn::platform {
