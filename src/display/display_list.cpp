@@ -650,16 +650,19 @@ bool dl_list_line(KVDispList& l, const EntRecord& e, const PipeCtx& c, int32_t m
   const DLAsideLine p{a.x,   a.y, b.x, b.y, lgl_addr{e.addr.page, e.addr.offset}, colour, e.kind,
                       static_cast<uint8_t>(c.show_weights && weight > 1 ? std::min(weight, 255) : 1)};
   // What dl_ent_begin leaves of an entity it opens and dl_ent_end closes.
-  l.depth = 0;
-  l.transient = 0;
+  // Written only where they differ: the list's second thread reads fields
+  // beside them for every line, and a store, even of the same value,
+  // takes their cache line from it.
+  if (l.depth != 0) l.depth = 0;
+  if (l.transient != 0) l.transient = 0;
   if (l.built_proj == kDLNoProjection) l.built_proj = SvViewMode();
   if (!l.view_kept) {
     l.view_at_build = l.view_now;
     l.view_kept = 1;
   }
   if (l.levels.empty()) l.levels.resize(1);
-  l.levels[0].pen = nullptr;
-  l.cur_fill = nullptr;
+  if (l.levels[0].pen) l.levels[0].pen = nullptr;
+  if (l.cur_fill) l.cur_fill = nullptr;
   if (l.aside) {
     l.aside->Put(p, mode);
     return true;

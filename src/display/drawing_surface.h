@@ -86,11 +86,6 @@ class DrawingSurface {
 
   SurfaceOwner* Owner() const { return owner_; }
 
-  // The drawing sink holds entities' vectors for this window that are not
-  // drawn yet (cached_drawing.h): whatever uses the images first has them
-  // drawn, so nothing can come before them or miss them.
-  bool batch_held = false;
-
   DevRect client{0, 0, 0, 0};
   bool split = false;
   int32_t split_width = 0;
@@ -100,6 +95,16 @@ class DrawingSurface {
   bool preview_drawing = false;  // a preview is being drawn
   bool drag_pan = false;         // the view is being dragged with the mouse
   bool fill_pick_off = false;    // fill pick is off during the edge search
+
+  // From here on what drawing writes as it goes, on a cache line apart
+  // from the settings above: a walk's second thread draws its lines while
+  // the first reads those settings for every line it hands over, and a
+  // line both wrote and read went back and forth between the two.
+  //
+  // The drawing sink holds entities' vectors for this window that are not
+  // drawn yet (cached_drawing.h): whatever uses the images first has them
+  // drawn, so nothing can come before them or miss them.
+  alignas(64) bool batch_held = false;
   int32_t vector_count = 0;
   // While a whole view is drawn (LongDrawing), the back buffer reaches the
   // window past "Max Vectors" vectors only when the last copy is a while
