@@ -1116,7 +1116,17 @@ void FetchAhead(const TKVAddrSpace* space, lgl_addr addr) {
 void SetWalkFetchAhead(bool on) { FetchAheadOn = on; }
 
 bool ChainReader::Step() {
-  if (isnil(next_) || !guard_.Visit(next_) || !StoredBlockRead(space_, next_, block_)) return false;
+  if (isnil(next_) || !guard_.Visit(next_)) return false;
+  if (givenLeft_ > 0) {
+    // Blocks read ahead need no fetching ahead either.
+    std::memcpy(block_, given_, kBlockSize);
+    given_ += kBlockSize;
+    --givenLeft_;
+    started_ = true;
+    next_ = LinkOf(block_);
+    return true;
+  }
+  if (!StoredBlockRead(space_, next_, block_)) return false;
   next_ = LinkOf(block_);
   // The first block of an entity names the entity after it in its chain,
   // which a walk reads next: in a large drawing that lies on a page far

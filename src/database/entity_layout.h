@@ -29,6 +29,11 @@ inline constexpr int32_t kEntHeaderBlocks = 4;
 class ChainReader {
  public:
   ChainReader(TKVAddrSpace* space, lgl_addr first) : space_(space), next_(first) {}
+  // The chain's first count blocks are given, read ahead where the store
+  // showed them (RecordGather): they are taken in place of the store's,
+  // with every test but the store's, and the rest read from the store.
+  ChainReader(TKVAddrSpace* space, lgl_addr first, const uint8_t* given, int32_t count)
+      : space_(space), next_(first), given_(given), givenLeft_(count) {}
 
   // Reads the next block into b(); false when there is none to read.
   bool Step();
@@ -42,6 +47,8 @@ class ChainReader {
   TKVAddrSpace* space_;
   lgl_addr next_;
   bool started_ = false;
+  const uint8_t* given_ = nullptr;
+  int32_t givenLeft_ = 0;
   ChainWalkGuard guard_;
   uint8_t block_[kBlockSize] = {};
 };

@@ -220,7 +220,8 @@ bool Rewrite(EntRecord& e, TKVAddrSpace* space, const LyrRecord* known, bool kno
 
 // ---- reading -------------------------------------------------------------------------------
 
-bool ent_getin(EntRecord& e, TKVAddrSpace* space, lgl_addr addr, bool loadObject) {
+bool ent_getin(EntRecord& e, TKVAddrSpace* space, lgl_addr addr, bool loadObject, const uint8_t* given,
+               int32_t givenCount) {
   if (!space || isnil(addr) || !addrSpcValid(space, addr)) {
     e.kind = kEntNone;
     return false;
@@ -229,7 +230,7 @@ bool ent_getin(EntRecord& e, TKVAddrSpace* space, lgl_addr addr, bool loadObject
   if (SpaceReadOnly(space)) NoEntRepair = true;
   bool ok = false;
   try {
-    ok = ReadEntityRecord(e, addr, space, loadObject);
+    ok = ReadEntityRecord(e, addr, space, loadObject, given, givenCount);
   } catch (...) {
     NoEntRepair = oldNoRepair;
     throw;

@@ -34,8 +34,10 @@ inline constexpr int32_t kEntFlagHatched = 4;
 // read-only is never written by a read (damaged matrices are repaired in the
 // record only).
 bool ent_get(EntRecord& e, lgl_addr addr, bool loadObject);
-// The same in a given space.
-bool ent_getin(EntRecord& e, TKVAddrSpace* space, lgl_addr addr, bool loadObject);
+// The same in a given space; given: the record's first givenCount blocks,
+// read ahead where the store shows them (RecordGather).
+bool ent_getin(EntRecord& e, TKVAddrSpace* space, lgl_addr addr, bool loadObject, const uint8_t* given = nullptr,
+               int32_t givenCount = 0);
 // Reads with the live object loaded; error 301 when the entity cannot be read.
 void ent_fetchin(EntRecord& e, TKVAddrSpace* space, lgl_addr addr);
 void ent_fetch(EntRecord& e, lgl_addr addr);

@@ -21,6 +21,7 @@
 #include "database/entity_store.h"
 #include "database/chain_runs.h"
 #include "database/layers.h"
+#include "database/pages_shown.h"
 #include "platform/page_memory.h"
 #include "platform/threads.h"
 
@@ -124,34 +125,6 @@ uint64_t Digest(const uint8_t* page, const uint64_t (&used)[2]) {
       digest += BlockDigest(page + static_cast<size_t>(slot) * kBlockSize, slot);
     }
   return digest;
-}
-
-// Where the pages of a drawing whose working file is still being copied
-// are shown: the mapping of the drawing's own file, which nothing writes
-// into while the space lives (a write goes into a frame of its own, and
-// into the working file), and which the space keeps mapped once the copy
-// settled. The file's first `bytes`; none when the space reads elsewhere.
-struct FileShown {
-  const uint8_t* base = nullptr;
-  size_t bytes = 0;
-  uint64_t savedClock = 0;  // a save writes the drawing's file
-};
-
-FileShown ShownFromFile(const TKVAddrSpace* space) {
-  FileShown f;
-  if (space && space->pending && space->fileView && !space->onStream) {
-    f.base = space->fileView;
-    f.bytes = space->fileViewBytes;
-    f.savedClock = space->savedClock;
-  }
-  return f;
-}
-
-// Whether the file's mapping the walk read still shows what it showed then.
-bool StillShown(const TKVAddrSpace* space, const FileShown& f) {
-  if (!f.base || space->savedClock != f.savedClock) return false;
-  if (space->fileView == f.base) return f.bytes <= space->fileViewBytes;
-  return space->settledView == f.base && f.bytes <= space->settledViewBytes;
 }
 
 // Reads blocks where StoredBlockRead would read them, in place, and null
@@ -535,7 +508,7 @@ constexpr int32_t kParallelFloorPages = 1024;  // 8 MB: below, the thread costs 
 
 // A line the second thread walked, to be visited here. Its attributes'
 // link, where it is not the plain nil one, is read again where that thread
-// read it (SecondWalk::shows, which nothing changes while the walk lives):
+// read it (SecondWalk::view, which nothing changes while the walk lives):
 // a line kept in fewer bytes costs that thread less fresh memory, which
 // the system clears before it gives it.
 struct WaitingLine {
@@ -582,11 +555,9 @@ struct SecondWalk {
   // stored layout.
   const uint8_t* base = nullptr;
   int32_t pages = 0;
-  // Each page as it shows when the walk starts: where the file shows it, or
-  // a copy of the frame that holds it otherwise; null for a page it
-  // leaves to this thread.
-  std::vector<const uint8_t*> shows;
-  std::vector<std::unique_ptr<uint8_t[]>> copies;
+  // Each page as it shows when the walk starts; null for a page it leaves
+  // to this thread.
+  PagesForThreads view;
   std::vector<size_t> chains;
   const bool* layout = nullptr;
   // Out: the lines to visit; for each of its chains (by place in
@@ -605,7 +576,7 @@ struct SecondWalk {
   if (static_cast<uint32_t>(a.page) >= static_cast<uint32_t>(w.pages) ||
       (offset & ~static_cast<uint32_t>(kPageSize - kBlockSize)) != 0 || offset == 0)
     return nullptr;
-  const uint8_t* page = w.shows[static_cast<size_t>(a.page)];
+  const uint8_t* page = w.view.shows[static_cast<size_t>(a.page)];
   if (!page) return nullptr;
   const uint32_t slot = offset / kBlockSize;
   if ((Get<uint32_t>(page, static_cast<size_t>(slot / 32) * 4) & (1u << (slot % 32))) == 0) return nullptr;
@@ -827,19 +798,7 @@ std::vector<bool> WalkChains(TKVAddrSpace* space, const std::vector<lgl_addr>& f
     // holds it) is copied for the other thread, as this thread would read
     // it while nothing is written; the others are read where the file
     // shows them.
-    second.shows.assign(static_cast<size_t>(inFile), nullptr);
-    for (int32_t q = 0; q < inFile; ++q) {
-      const PageSlot& slot = space->pages[static_cast<size_t>(q)];
-      if ((slot.info & kPageExists) == 0) continue;
-      const uint8_t* file = shown.base + static_cast<size_t>(q) * kPageSize;
-      const uint8_t* frame = slot.frame >= 0 ? space->frames[static_cast<size_t>(slot.frame)] : file;
-      if (frame != file) {
-        second.copies.emplace_back(new uint8_t[kPageSize]);
-        std::memcpy(second.copies.back().get(), frame, kPageSize);
-        frame = second.copies.back().get();
-      }
-      second.shows[static_cast<size_t>(q)] = frame;
-    }
+    ShowPagesToThreads(space, shown, inFile, second.view);
     std::vector<size_t> first;
     for (size_t n = 0; n < now.size(); ++n) (n % 2 ? second.chains : first).push_back(now[n]);
     now = first;
@@ -887,7 +846,7 @@ std::vector<bool> WalkChains(TKVAddrSpace* space, const std::vector<lgl_addr>& f
         const uint64_t u0 = second.used[static_cast<size_t>(q) * 2], u1 = second.used[static_cast<size_t>(q) * 2 + 1];
         if ((u0 | u1) == 0) continue;
         PageSeen& seen = record.seen[static_cast<size_t>(q)];
-        const uint8_t* read = second.shows[static_cast<size_t>(q)];
+        const uint8_t* read = second.view.shows[static_cast<size_t>(q)];
         const bool inFileToo = read == shown.base + static_cast<size_t>(q) * kPageSize;
         const bool none = (seen.used[0] | seen.used[1]) == 0;
         if (inFileToo && (none || seen.inFile)) {
@@ -914,7 +873,7 @@ std::vector<bool> WalkChains(TKVAddrSpace* space, const std::vector<lgl_addr>& f
         const size_t j = l.chain;
         if (stopped[j]) continue;
         const size_t i = second.chains[j];
-        const uint8_t* head = second.shows[static_cast<size_t>(l.addr.page)] + l.addr.offset;
+        const uint8_t* head = second.view.shows[static_cast<size_t>(l.addr.page)] + l.addr.offset;
         EntityHead h;
         h.addr = l.addr;
         h.space = k.space;
@@ -924,7 +883,7 @@ std::vector<bool> WalkChains(TKVAddrSpace* space, const std::vector<lgl_addr>& f
         h.atrfirst = NilAddr();
         if (l.attributed) {
           const lgl_addr b2 = Get<lgl_addr>(head, 0);
-          h.atrfirst = Get<lgl_addr>(second.shows[static_cast<size_t>(b2.page)] + b2.offset, 32);
+          h.atrfirst = Get<lgl_addr>(second.view.shows[static_cast<size_t>(b2.page)] + b2.offset, 32);
         }
         if (record.usable && !isnil(h.atrfirst)) {
           if (record.kept.size() < kKeptEntities) {

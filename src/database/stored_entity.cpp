@@ -183,7 +183,8 @@ void ent_setfontnames(EntRecord& e, uint8_t fontKind, std::string_view fontName,
 
 // ---- reading -------------------------------------------------------------------------------
 
-bool ReadEntityRecord(EntRecord& e, lgl_addr addr, TKVAddrSpace* space, bool loadObject) {
+bool ReadEntityRecord(EntRecord& e, lgl_addr addr, TKVAddrSpace* space, bool loadObject, const uint8_t* given,
+                      int32_t givenCount) {
   e.kind = kEntNone;
   e.next = NilAddr();
   e.prev = NilAddr();
@@ -192,7 +193,7 @@ bool ReadEntityRecord(EntRecord& e, lgl_addr addr, TKVAddrSpace* space, bool loa
   e.addr = addr;
   e.space = AddrSpaceIdOf(space);
 
-  ChainReader r(space, addr);
+  ChainReader r(space, addr, given, givenCount);
   if (!r.Step()) return false;
   const uint8_t* b = r.b();
   e.next = Get<lgl_addr>(b, 8);

@@ -75,7 +75,9 @@ void ent_setfontnames(EntRecord& e, uint8_t fontKind, std::string_view fontName,
 // (0, 29, 46..255) or an old object-kind offset past kind 45;
 // false with the fields read so far when the kind blocks are cut short.
 // loadObject: an object entity's live object loads itself from its data.
-bool ReadEntityRecord(EntRecord& e, lgl_addr addr, TKVAddrSpace* space, bool loadObject);
+// given: the record's first givenCount blocks, read ahead (ChainReader).
+bool ReadEntityRecord(EntRecord& e, lgl_addr addr, TKVAddrSpace* space, bool loadObject,
+                      const uint8_t* given = nullptr, int32_t givenCount = 0);
 
 // ---- writing ---------------------------------------------------------------------
 

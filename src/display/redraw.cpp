@@ -30,6 +30,7 @@
 #include "database/layers.h"
 #include "database/object_lists.h"
 #include "database/object_regen.h"
+#include "database/record_gather.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
@@ -392,8 +393,10 @@ std::vector<lgl_addr> LayersDrawn(int32_t order, lgl_addr current) {
 // a layer's chain: the same entities in the same order, less the lines
 // that lie clear of the view. With measure, they are measured as the scan
 // of a whole layer measures them.
-int32_t DrawLayerHits(PipeCtx& c, const std::vector<lgl_addr>& hits, int32_t mode,
-                      LayerMeasure* measure = nullptr) {
+// gathered: the records of every layer's hits, copied out ahead (hits
+// those of its chain-th layer).
+int32_t DrawLayerHits(PipeCtx& c, const std::vector<lgl_addr>& hits, RecordGather& gathered, size_t chain,
+                      int32_t mode, LayerMeasure* measure = nullptr) {
   const ScanState saved = g_scan;
   g_scan = ScanState{mode, true};
   const bool held = dd_hold_allow(draw_data, true);
@@ -415,11 +418,17 @@ int32_t DrawLayerHits(PipeCtx& c, const std::vector<lgl_addr>& hits, int32_t mod
     // A record's head and kind blocks mostly follow one another.
     for (uint32_t b = offset; b < offset + kRecord && b < kPage; b += kBlock) __builtin_prefetch(page + b);
   };
-  for (size_t i = 0; i < std::min(kAhead, hits.size()); ++i) fetch(hits[i]);
+  if (!gathered.on())
+    for (size_t i = 0; i < std::min(kAhead, hits.size()); ++i) fetch(hits[i]);
   EntRecord e;
   size_t i = 0;
-  for (; i < hits.size() && ent_get(e, hits[i], false); ++i) {
-    if (i + kAhead < hits.size()) fetch(hits[i + kAhead]);
+  const auto get = [&](size_t at) {
+    if (const RecordGather::Record* r = gathered.At(chain, at))
+      return ent_getin(e, ActiveSpace(), hits[at], false, r->blocks[0], r->count);
+    return ent_get(e, hits[at], false);
+  };
+  for (; i < hits.size() && get(i); ++i) {
+    if (!gathered.on() && i + kAhead < hits.size()) fetch(hits[i + kAhead]);
     if (i + 1 < hits.size())
       if (const KVDispList* l = ActiveDispList(); l && !l->aside) l->index.Prefetch(hits[i + 1]);
     if (measure && measure->measurable) Measure(*measure, e);
@@ -488,6 +497,9 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
   int64_t listed = 0;
   for (const auto& h : hits) listed += static_cast<int64_t>(h.size());
   dl_reserve(*list, static_cast<int32_t>(std::min<int64_t>(listed, int64_t{1} << 26)));
+  // Many records are copied out ahead by threads of their own while this
+  // one draws: a layer's next record nearly always lies on another page.
+  RecordGather gathered(space, hits);
   // As the whole walk: the current layer first or last, a break reported
   // between layers.
   for (size_t i = 0; i < layers.size(); ++i) {
@@ -498,10 +510,10 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
     if (whole && measuring) {
       LayerMeasure measure;
       ext_empty(measure.min, measure.max);
-      result = Reported(DrawLayerHits(c, hits[i], mode, &measure), c);
+      result = Reported(DrawLayerHits(c, hits[i], gathered, i, mode, &measure), c);
       if (result == 0 && measure.ended && measure.measurable) measured.push_back({layers[i], measure.min, measure.max});
     } else {
-      result = Reported(DrawLayerHits(c, hits[i], mode), c);
+      result = Reported(DrawLayerHits(c, hits[i], gathered, i, mode), c);
     }
     if (!currentApart && result == 0) result = Reported(brkpoll(), c);
   }

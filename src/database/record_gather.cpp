@@ -1,0 +1,169 @@
+#include "database/record_gather.h"
+
+#include <algorithm>
+#include <cstring>
+#include <system_error>
+
+#include "database/byte_fields.h"
+#include "platform/threads.h"
+
+namespace krvn {
+
+int32_t record_gather_from = 16384;
+
+namespace {
+
+int64_t g_taken = 0;
+
+// Records a chunk holds: the walk's thread waits for a chunk at most once.
+constexpr size_t kChunkRecords = 1024;
+// Chunks each thread may fill ahead of the walk.
+constexpr size_t kChunksAheadPerThread = 8;
+// The threads that gather: the walk's own thread and the list's second
+// one run beside them.
+constexpr int kMostThreads = 6;
+// Records ahead of the one a thread copies whose blocks it asks the
+// processor for: each lies on a page of its own, far from the last.
+constexpr size_t kFetchAhead = 6;
+
+}  // namespace
+
+int64_t RecordsGathered() { return g_taken; }
+
+struct RecordGather::Chunk {
+  std::atomic<size_t> filled{0};  // the chunk's number plus one once it is filled
+  Record records[kChunkRecords];
+};
+
+RecordGather::RecordGather(TKVAddrSpace* space, const std::vector<std::vector<lgl_addr>>& chains)
+    : space_(space), chains_(chains) {
+  starts_.push_back(0);
+  for (const std::vector<lgl_addr>& c : chains_) starts_.push_back(starts_.back() + c.size());
+  const size_t records = starts_.back();
+  if (!space_ || !space_->isOpen || records < static_cast<size_t>(std::max(record_gather_from, 1))) return;
+  shown_ = ShownFromFile(space_);
+  if (!shown_.base) return;
+  const int available = platform::ProcessorsAvailable();
+  if (available < 2) return;
+  clock_ = space_->writeClock;
+  const int32_t pages =
+      static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(std::max(space_->pageCount, 0)), shown_.bytes / kPageSize));
+  ShowPagesToThreads(space_, shown_, pages, view_);
+  chunks_ = (records + kChunkRecords - 1) / kChunkRecords;
+  const int threads =
+      static_cast<int>(std::min<size_t>(static_cast<size_t>(std::clamp(available - 2, 1, kMostThreads)), chunks_));
+  ring_.reset(new Chunk[static_cast<size_t>(threads) * kChunksAheadPerThread]);
+  ringSize_ = static_cast<size_t>(threads) * kChunksAheadPerThread;
+  for (int t = 0; t < threads; ++t) {
+    try {
+      threads_.emplace_back(&RecordGather::Run, this);
+    } catch (const std::system_error&) {
+      break;  // fewer threads gather, or none: the walk reads the rest itself
+    }
+  }
+}
+
+RecordGather::~RecordGather() {
+  stop_.store(true);
+  // Wakes the threads waiting for room: the count moves, and they see the
+  // stop.
+  given_up_.fetch_add(1);
+  given_up_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+const RecordGather::Record* RecordGather::At(size_t chain, size_t at) {
+  if (threads_.empty() || chain >= chains_.size() || at >= chains_[chain].size()) return nullptr;
+  const size_t i = starts_[chain] + at;
+  const size_t c = i / kChunkRecords;
+  const size_t up = given_up_.load(std::memory_order_relaxed);
+  if (c < up) return nullptr;
+  if (c > up) {
+    given_up_.store(c, std::memory_order_release);
+    given_up_.notify_all();
+  }
+  Chunk& chunk = ring_[c % ringSize_];
+  for (size_t f = chunk.filled.load(std::memory_order_acquire); f != c + 1;
+       f = chunk.filled.load(std::memory_order_acquire))
+    chunk.filled.wait(f, std::memory_order_acquire);
+  // A write may have reached a page the threads read, and a save the file.
+  if (space_->writeClock != clock_ || !space_->isOpen || !StillShown(space_, shown_)) return nullptr;
+  const Record& r = chunk.records[i % kChunkRecords];
+  if (r.count == 0) return nullptr;
+  ++g_taken;
+  return &r;
+}
+
+void RecordGather::Run() {
+  for (;;) {
+    const size_t c = claimed_.fetch_add(1, std::memory_order_relaxed);
+    if (c >= chunks_) return;
+    // The chunk's place in the ring is free once the walk gave up the
+    // chunk that held it last.
+    for (size_t up = given_up_.load(std::memory_order_acquire); c >= up + ringSize_;
+         up = given_up_.load(std::memory_order_acquire)) {
+      if (stop_.load()) return;
+      given_up_.wait(up, std::memory_order_acquire);
+    }
+    if (stop_.load()) return;
+    Chunk& chunk = ring_[c % ringSize_];
+    Fill(chunk, c);
+    chunk.filled.store(c + 1, std::memory_order_release);
+    chunk.filled.notify_all();
+  }
+}
+
+// The block at a where StoredBlockRead would read it, as the threads see
+// the pages: a used slot, null otherwise.
+const uint8_t* RecordGather::Block(lgl_addr a) const {
+  const uint32_t offset = static_cast<uint32_t>(a.offset);
+  if (static_cast<uint32_t>(a.page) >= view_.shows.size() || (offset & ~static_cast<uint32_t>(kPageSize - kBlockSize)) != 0 ||
+      (a.page == 0 && offset == 0))
+    return nullptr;
+  const uint8_t* page = view_.shows[static_cast<size_t>(a.page)];
+  if (!page) return nullptr;
+  const uint32_t slot = offset / kBlockSize;
+  if ((Get<uint32_t>(page, static_cast<size_t>(slot / 32) * 4) & (1u << (slot % 32))) == 0) return nullptr;
+  return page + offset;
+}
+
+void RecordGather::Fill(Chunk& chunk, size_t c) {
+  // The chunk's addresses, from the chains it spans.
+  const size_t from = c * kChunkRecords;
+  const size_t to = std::min(from + kChunkRecords, starts_.back());
+  lgl_addr addrs[kChunkRecords];
+  size_t k = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), from) - starts_.begin()) - 1;
+  for (size_t i = from; i < to; ++i) {
+    while (i >= starts_[k + 1]) ++k;
+    addrs[i - from] = chains_[k][i - starts_[k]];
+  }
+  const auto fetch = [&](lgl_addr a) {
+    const uint32_t offset = static_cast<uint32_t>(a.offset);
+    if (static_cast<uint32_t>(a.page) >= view_.shows.size() || offset >= static_cast<uint32_t>(kPageSize)) return;
+    const uint8_t* page = view_.shows[static_cast<size_t>(a.page)];
+    if (!page) return;
+    __builtin_prefetch(page);  // the slot bitmap
+    // A record made in one piece takes a run of slots, chained from its
+    // top down.
+    for (uint32_t b = offset, n = 0; n < kBlocks && b >= static_cast<uint32_t>(kBlockSize);
+         b -= kBlockSize, ++n)
+      __builtin_prefetch(page + b);
+  };
+  const size_t n = to - from;
+  for (size_t i = 0; i < std::min(kFetchAhead, n); ++i) fetch(addrs[i]);
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kFetchAhead < n) fetch(addrs[i + kFetchAhead]);
+    Record& r = chunk.records[i];
+    r.count = 0;
+    lgl_addr a = addrs[i];
+    for (int32_t n = 0; n < kBlocks && !isnil(a); ++n) {
+      const uint8_t* b = Block(a);
+      if (!b) break;
+      std::memcpy(r.blocks[n], b, kBlockSize);
+      r.count = n + 1;
+      a = Get<lgl_addr>(b, 0);
+    }
+  }
+}
+
+}  // namespace krvn

@@ -1,0 +1,81 @@
+// The first blocks of many entity records, copied out of the store ahead
+// of a walk that reads the records one by one in an order known before it
+// starts (the layers' entities as a walk in file order found them). In a
+// large drawing a layer's next record nearly always lies on another page,
+// so the walk's thread spends most of its time waiting on memory and
+// taking the page through the store's frames; threads of their own take
+// that wait while it draws. They read only where the drawing's own file
+// shows the pages (FileShown), and copies of the few pages frames of their
+// own hold, taken before they start; nothing they do touches the store.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "core/lgl_addr.h"
+#include "database/address_space.h"
+#include "database/entity_layout.h"
+#include "database/pages_shown.h"
+
+namespace krvn {
+
+// From this many records on, a walk has them gathered; tests lower it.
+extern int32_t record_gather_from;
+
+// Records walks took gathered since start-up.
+int64_t RecordsGathered();
+
+class RecordGather {
+ public:
+  // A line's record: its head and its kind block.
+  static constexpr int32_t kBlocks = kEntHeaderBlocks + 1;
+  struct Record {
+    uint8_t blocks[kBlocks][kBlockSize];
+    int32_t count;  // the blocks of the chain that could be taken, from its first
+  };
+
+  // Gathers the records at chains[0], then chains[1] and so on (which
+  // must outlive it), when the space's pages are shown by its own file,
+  // the records are at least record_gather_from and a thread can be had;
+  // otherwise it stays off.
+  RecordGather(TKVAddrSpace* space, const std::vector<std::vector<lgl_addr>>& chains);
+  ~RecordGather();
+  RecordGather(const RecordGather&) = delete;
+  RecordGather& operator=(const RecordGather&) = delete;
+
+  bool on() const { return !threads_.empty(); }
+
+  // The gathered blocks of chains[chain][i], to be read with ent_getin's
+  // given blocks; null when gathering is off, none could be taken, or the
+  // store was written or its file saved since the gather began (what the
+  // threads read may then be stale). Asking for a record gives up every
+  // one before it, in its chain and the chains before: the walk never goes
+  // back.
+  const Record* At(size_t chain, size_t i);
+
+ private:
+  struct Chunk;
+  void Run();
+  void Fill(Chunk& chunk, size_t c);
+  const uint8_t* Block(lgl_addr a) const;
+
+  TKVAddrSpace* space_;
+  const std::vector<std::vector<lgl_addr>>& chains_;
+  std::vector<size_t> starts_;  // of each chain in the records of all, and their count
+  FileShown shown_;
+  uint64_t clock_ = 0;
+  PagesForThreads view_;
+  size_t chunks_ = 0;
+  std::unique_ptr<Chunk[]> ring_;
+  size_t ringSize_ = 0;
+  std::atomic<size_t> claimed_{0};
+  std::atomic<size_t> given_up_{0};  // chunks before this one are no longer asked for
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace krvn

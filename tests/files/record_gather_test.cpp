@@ -1,0 +1,257 @@
+// The records threads of their own copy out of a drawing's file, ahead of
+// the walk that lists the whole drawing after its first picture, must read
+// as the store reads them, or not be taken: after a write, for a page a
+// frame holds written, for a drawing not read from its file.
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QtGui/QImage>
+
+#include "core/drawing_state.h"
+#include "database/address_space.h"
+#include "database/entity_attributes.h"
+#include "database/extents.h"
+#include "database/record_gather.h"
+#include "display/display_hooks.h"
+#include "display/display_list.h"
+#include "display/drawing_surface.h"
+#include "display/first_view_walk.h"
+#include "display/view_window.h"
+#include "files/file_compressor.h"
+#include "files/xref_fixture.h"
+#include "files/xref_walk.h"
+#include "support/drawing_test.h"
+#include "views3d/view_steps.h"
+#include "views3d/zoom_window.h"
+
+namespace krvn {
+namespace {
+
+class RecordGatherTest : public test::XrefTest {
+ protected:
+  void SetUp() override {
+    test::XrefTest::SetUp();
+    saved_from_ = record_gather_from;
+    record_gather_from = 1;
+  }
+  void TearDown() override {
+    record_gather_from = saved_from_;
+    test::XrefTest::TearDown();
+  }
+
+  // A saved drawing of lines spread over 1000 x 1000 on layers in turn, so
+  // that their chains interleave in the file, every seventh with an
+  // attribute and a text now and then (records longer than a line's),
+  // opened as File > Open opens a large one: its working file is copied in
+  // the background, and the pages are read from the drawing's own file.
+  void MakeAndOpen(int layers, int perLayer) {
+    const std::string file = path("G.kvd");
+    NewDrawing(file);
+    const std::vector<lgl_addr> made = test::NumberedLayers(layers);
+    ASSERT_EQ(made.size(), static_cast<size_t>(layers));
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> at(0, 1000), len(1, 20);
+    for (int m = 0; m < perLayer * layers; ++m) {
+      EntRecord e;
+      const double x = at(rng), y = at(rng);
+      if (m % 53 == 17) {
+        ent_init(e, kEntText);
+        e.text.p1 = point{x, y, 0};
+        e.text.size = 8;
+        e.text.text.set("GATHERED");
+      } else {
+        ent_init(e, kEntLine);
+        e.line.p1 = point{x, y, 0};
+        e.line.p2 = point{x + len(rng), y + len(rng), 0};
+      }
+      EntProps props = StateRec.props;
+      props.color = 1 + m % 7;
+      ASSERT_TRUE(ent_add2lyr(e, props, made[static_cast<size_t>(m % layers)]));
+      if (m % 7 == 3) {
+        AtrRecord a;
+        atr_init(a, kAtrInteger);
+        SetAtrName(a, "GATHER_NO");
+        a.value.intVal = m;
+        ASSERT_TRUE(atr_link2ent(a, e));
+        ent_update(e);
+      }
+    }
+    GetFileCompressor().compress = false;
+    Save(file);
+    list->Clear();
+    ASSERT_TRUE(LoadDrawing(file, WorkFileName(file) + "x", true, true));
+    keepActive();
+    space = ActiveAddrSpace();
+    ASSERT_TRUE(space->pending != nullptr);
+    for (const LyrRecord& l : Layers(space)) {
+      chains.emplace_back();
+      ForEachEntity(space, l, [&](EntRecord& e) {
+        chains.back().push_back(e.addr);
+        return true;
+      });
+    }
+  }
+
+  // The record as the store reads it, and as it reads from the blocks
+  // gathered; both from a record of zeros, byte for byte.
+  static std::string Stored(TKVAddrSpace* s, lgl_addr a) {
+    EntRecord e;
+    std::memset(&e, 0, sizeof e);
+    if (!ent_getin(e, s, a, false)) return "unread";
+    return std::string(reinterpret_cast<const char*>(&e), sizeof e);
+  }
+  static std::string Gathered(TKVAddrSpace* s, lgl_addr a, const RecordGather::Record& r) {
+    EntRecord e;
+    std::memset(&e, 0, sizeof e);
+    if (!ent_getin(e, s, a, false, r.blocks[0], r.count)) return "unread";
+    return std::string(reinterpret_cast<const char*>(&e), sizeof e);
+  }
+
+  TKVAddrSpace* space = nullptr;
+  std::vector<std::vector<lgl_addr>> chains;
+
+ private:
+  int32_t saved_from_ = 0;
+};
+
+// Every record of every chain, asked for in order with some left out, reads
+// from its gathered blocks as the store reads it; a line's five blocks are
+// all gathered.
+TEST_F(RecordGatherTest, GatheredRecordsReadAsTheStoreReadsThem) {
+  MakeAndOpen(12, 400);
+  RecordGather gathered(space, chains);
+  ASSERT_TRUE(gathered.on());
+  int compared = 0, lines = 0, differing = 0;
+  for (size_t c = 0; c < chains.size(); ++c) {
+    // The walk leaves a layer it breaks off: the next starts on.
+    const size_t end = c == 4 ? chains[c].size() / 3 : chains[c].size();
+    for (size_t i = 0; i < end; ++i) {
+      const RecordGather::Record* r = gathered.At(c, i);
+      ASSERT_NE(r, nullptr) << c << " " << i;
+      differing += Gathered(space, chains[c][i], *r) != Stored(space, chains[c][i]);
+      ++compared;
+      EntRecord e;
+      ASSERT_TRUE(ent_getin(e, space, chains[c][i], false));
+      if (e.kind == kEntLine) {
+        ++lines;
+        EXPECT_EQ(r->count, RecordGather::kBlocks);
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(compared, 4000);
+  EXPECT_GT(lines, 3900);
+  // Past the end, and back before a record given up: nothing.
+  EXPECT_EQ(gathered.At(chains.size(), 0), nullptr);
+  EXPECT_EQ(gathered.At(0, 0), nullptr);
+}
+
+// A record written before the gather begins is gathered as its frame holds
+// it; once anything is written after, nothing gathered is taken.
+TEST_F(RecordGatherTest, WritesBeforeTheGatherAreSeenAndWritesAfterItStopsIt) {
+  MakeAndOpen(6, 300);
+  EntRecord e;
+  ASSERT_TRUE(ent_getin(e, space, chains[2][5], false));
+  const int32_t was = e.color;
+  e.color = was == 4 ? 5 : 4;
+  ent_update(e);
+  RecordGather gathered(space, chains);
+  ASSERT_TRUE(gathered.on());
+  const RecordGather::Record* r = gathered.At(2, 5);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(Gathered(space, chains[2][5], *r) == Stored(space, chains[2][5]));
+  EntRecord read;
+  ASSERT_TRUE(ent_getin(read, space, chains[2][5], false, r->blocks[0], r->count));
+  EXPECT_EQ(read.color, e.color);
+
+  ASSERT_NE(gathered.At(2, 6), nullptr);
+  ASSERT_TRUE(ent_getin(e, space, chains[3][0], false));
+  e.color = 2;
+  ent_update(e);
+  EXPECT_EQ(gathered.At(2, 7), nullptr);
+  EXPECT_EQ(gathered.At(3, 0), nullptr);
+}
+
+// A drawing whose pages are not read from its own file, and a walk of
+// fewer records than gathering pays for, read the store themselves.
+TEST_F(RecordGatherTest, ADrawingNotReadFromItsFileOrAFewRecordsAreNotGathered) {
+  MakeAndOpen(4, 100);
+  record_gather_from = 401;
+  {
+    RecordGather few(space, chains);
+    EXPECT_FALSE(few.on());
+    EXPECT_EQ(few.At(0, 0), nullptr);
+  }
+  record_gather_from = 1;
+  NewDrawing(path("New.kvd"));
+  AddLines(50);
+  TKVAddrSpace* made = ActiveAddrSpace();
+  ASSERT_EQ(made->pending, nullptr);
+  std::vector<std::vector<lgl_addr>> lines(1);
+  for (const LyrRecord& l : Layers(made))
+    ForEachEntity(made, l, [&](EntRecord& e) {
+      lines[0].push_back(e.addr);
+      return true;
+    });
+  ASSERT_EQ(lines[0].size(), 50u);
+  RecordGather none(made, lines);
+  EXPECT_FALSE(none.on());
+  EXPECT_EQ(none.At(0, 0), nullptr);
+}
+
+// The zoom to extents right after the first picture of a drawing read
+// from its file lists the whole drawing from the gathered records, and
+// shows what the walk of the whole drawing shows.
+TEST_F(RecordGatherTest, TheFirstZoomToExtentsShowsWhatTheWholeWalkShows) {
+  MakeAndOpen(10, 600);
+  InstallDisplayHooks();
+  auto surface = std::make_unique<DrawingSurface>(400, 300, 0xffffff);
+  SetActiveSurface(surface.get());
+  surface_layout_changed(*surface);
+  view_clip_select(1);
+  const int32_t from = first_view_walk_from;
+  const auto picture = [&] { return surface->BackBuffer().convertToFormat(QImage::Format_RGB32); };
+  const auto zoomExtents = [] {
+    point lo{}, hi{}, centre{};
+    dwg_extents(lo, hi, centre, false);
+    ZoomWindow(lo, hi, false, true);
+  };
+  // The whole walk's picture of the extents.
+  first_view_walk_from = std::numeric_limits<int32_t>::max();
+  zoomExtents();
+  dl_clear(*surface->display_list);
+  RedrawScaleTableView();
+  const QImage whole = picture();
+  // A view of a tenth of the drawing's width, first pictured from an empty
+  // list, then the zoom.
+  first_view_walk_from = 1;
+  ScaleTable.currentIndex = 0;
+  ScaleTable.currentFactor = 400.0 / 100.0;
+  ScaleTable.cornerX = 450;
+  ScaleTable.cornerY = 450;
+  dl_clear(*surface->display_list);
+  RedrawScaleTableView();
+  EXPECT_EQ(surface->display_list->incomplete, kDLListedBox);
+  const int64_t taken = RecordsGathered();
+  zoomExtents();
+  EXPECT_EQ(RecordsGathered() - taken, 6000);
+  const QImage shown = picture();
+  EXPECT_EQ(surface->display_list->incomplete, 0);
+  int differing = 0, inked = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) {
+      differing += shown.pixel(x, y) != whole.pixel(x, y);
+      inked += (shown.pixel(x, y) & 0xffffff) != 0xffffff;
+    }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(inked, 5000);
+  first_view_walk_from = from;
+  SetActiveSurface(nullptr);
+}
+
+}  // namespace
+}  // namespace krvn
