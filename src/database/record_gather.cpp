@@ -21,7 +21,7 @@ constexpr size_t kChunkRecords = 1024;
 constexpr size_t kChunksAheadPerThread = 8;
 // The threads that gather: the walk's own thread and the list's second
 // one run beside them.
-constexpr int kMostThreads = 6;
+constexpr int kMostThreads = 3;
 // Records ahead of the one a thread copies whose blocks it asks the
 // processor for: each lies on a page of its own, far from the last.
 constexpr size_t kFetchAhead = 6;

@@ -591,30 +591,54 @@ void PendingToMain(KVDispList& l, DLEntity& d, std::vector<DLSeg>& pending) {
   d.plain_line = !d.children && d.main && d.main->Tag() == DLTag::Line && d.main->format == kDLDouble;
 }
 
-// A finished entity of the first level takes its slot, its box and its
-// row, and is drawn.
-void KeepTop(KVDispList& l, DLEntity* d, TDrawData& sink, int32_t mode) {
+// A finished entity of the first level takes its slot; the entry the slot
+// held goes, into retired when given (a thread that draws may still come
+// to it), else at once.
+int32_t TakeSlot(KVDispList& l, DLEntity* d, std::vector<DLEntity*>* retired = nullptr) {
   const int32_t slot = SlotFor(l, d->address);
   DLEntity*& at = l.slot_list.At(slot);
   dl_count_const_lines(l, at, d);
-  delete at;  // recorded again: the older entry goes without erasing
+  // Recorded again: the older entry goes without erasing.
+  if (at && retired)
+    retired->push_back(at);
+  else
+    delete at;
   at = d;
+  return slot;
+}
+
+// The entity in its slot takes its box and its row, and is drawn. Drawn
+// while the list is off, its vectors go: at once, or, where the caller may
+// not give blocks back (another thread takes the pool's meanwhile), by the
+// caller, true then.
+bool BoxDrawAndRow(KVDispList& l, int32_t slot, DLEntity* d, TDrawData& sink, int32_t mode, bool mayFree = true) {
   l.spatial.Set(slot, d->ext_min, d->ext_max, d);
+  bool unvectored = false;
   if (HasBackBuffer(l)) {
     // The entity joins the batch the one before left open; either way
     // the batch is now this entity's alone to draw.
     if (!dd_take_held(sink, &l)) dd_begin(sink, &l);
     dl_ent_draw(*d, l, dl_visibility(*d), mode);
     dd_hold(sink);
-    if (l.state == kDLOff) d->FreeVectors();
+    unvectored = l.state == kDLOff;
+    if (unvectored && mayFree) {
+      d->FreeVectors();
+      unvectored = false;
+    }
   }
-  SetRow(l, slot, d);
+  // A record without vectors takes no row of its own.
+  SetRow(l, slot, unvectored ? nullptr : d);
+  return unvectored;
 }
 
-// Makes the record of p, keeps it in its slot and draws it: dl_list_line's
-// work once the line is taken, on whichever thread keeps it (c null: a walk
-// that is not printed).
-void KeepPlainLine(KVDispList& l, const DLAsideLine& p, const PipeCtx* c, int32_t mode) {
+// A finished entity of the first level takes its slot, its box and its
+// row, and is drawn.
+void KeepTop(KVDispList& l, DLEntity* d, TDrawData& sink, int32_t mode) {
+  BoxDrawAndRow(l, TakeSlot(l, d), d, sink, mode);
+}
+
+// The record of p.
+DLEntity* PlainLineRecord(const DLAsideLine& p) {
   auto* d = new DLEntity();
   d->kind = p.kind;
   d->address = p.addr;
@@ -622,10 +646,17 @@ void KeepPlainLine(KVDispList& l, const DLAsideLine& p, const PipeCtx* c, int32_
   d->width = p.width;
   d->Grow(p.x1, p.y1);
   d->Grow(p.x2, p.y2);
-  TDrawData& sink = draw_data;
-  dd_setup(sink, c);
   d->main = new TDLDoubleLine(p.x1, p.y1, p.x2, p.y2);
   d->plain_line = 1;
+  return d;
+}
+
+// Makes the record of p, keeps it in its slot and draws it: dl_list_line's
+// work once the line is taken (c null: a walk that is not printed).
+void KeepPlainLine(KVDispList& l, const DLAsideLine& p, const PipeCtx* c, int32_t mode) {
+  DLEntity* d = PlainLineRecord(p);
+  TDrawData& sink = draw_data;
+  dd_setup(sink, c);
   KeepTop(l, d, sink, mode);
 }
 
@@ -676,6 +707,12 @@ bool dl_list_line(KVDispList& l, const EntRecord& e, const PipeCtx& c, int32_t m
 
 int32_t dl_aside_from = 20000;
 
+// The lines handed over are kept in two steps, each on a thread of its
+// own, for a walk of millions has more of them than one thread keeps as
+// quickly as the walk hands them over: the keeper makes each record and
+// gives it its slot; the painter, in the same order, its box and its row,
+// and draws it. The two write apart: the records, the slots and the
+// address index there, the boxes, the rows and the picture here.
 struct DLListAside::Threaded {
   static constexpr int32_t kBatch = 512;
   static constexpr uint64_t kBatches = 4;
@@ -684,49 +721,75 @@ struct DLListAside::Threaded {
     int32_t mode = 1;
     DLAsideLine lines[kBatch];
   };
+  // A batch's records in their slots, for the painter.
+  struct Slotted {
+    DLEntity* entity;
+    int32_t slot;
+  };
+  struct Kept {
+    int32_t count = 0;
+    int32_t mode = 1;
+    Slotted records[kBatch];
+  };
 
   explicit Threaded(KVDispList& l) : list(l) {}
   Batch& Filling() { return batches[handed % kBatches]; }
-  void Run();
+  void Keep();
+  void Paint();
+  bool Done() const { return kept == handed && painted == handed; }
 
   KVDispList& list;
   std::unique_ptr<Batch[]> batches = std::make_unique<Batch[]>(kBatches);
+  std::unique_ptr<Kept[]> keeping = std::make_unique<Kept[]>(kBatches);
   std::mutex lock;
-  std::condition_variable handed_one, kept_one;
-  // Batches handed over and batches kept, counted from the start (under
-  // lock); batch n lies at batches[n % kBatches], the one being filled at
-  // handed.
+  std::condition_variable handed_one, kept_one, painted_one;
+  // Batches handed over, kept and painted, counted from the start (under
+  // lock); batch n lies at batches[n % kBatches] and, kept, at
+  // keeping[n % kBatches]; the one being filled at handed.
   uint64_t handed = 0;
   uint64_t kept = 0;
+  uint64_t painted = 0;
   bool stopping = false;
   std::exception_ptr error;
-  // Set by the other thread where it would have copied the back buffer to
-  // the window: the copy is made on the walk's thread once the list is
+  // Entries a slot held before a record kept again took it, and records
+  // the painter drew while the list was off: freed, or their vectors, once
+  // both threads are done.
+  std::vector<DLEntity*> retired;
+  std::vector<DLEntity*> unvectored;
+  // Set by the painter where it would have copied the back buffer to the
+  // window: the copy is made on the walk's thread once the list is
   // settled.
   std::atomic<bool> copy_wanted{false};
-  std::thread thread;  // last: started when the rest is made
+  std::thread keeper;  // last: started when the rest is made
+  std::thread painter;
 };
 
-void DLListAside::Threaded::Run() {
-  set_copies_wanted_on_thread(&copy_wanted);
+void DLListAside::Threaded::Keep() {
   for (uint64_t next = 0;;) {
     bool failed = false;
     {
       std::unique_lock<std::mutex> hold(lock);
+      // The batch is kept where the one kBatches back lay: it must be
+      // painted first.
       handed_one.wait(hold, [&] { return stopping || next < handed; });
       if (next == handed) break;  // stopping, and everything kept
+      painted_one.wait(hold, [&] { return next < painted + kBatches; });
       failed = error != nullptr;
     }
+    Kept& k = keeping[next % kBatches];
+    k.count = 0;
     // After an error the batches are let go until the walk has raised it.
     if (!failed) {
       try {
         constexpr int32_t kAhead = 4;
         const Batch& b = batches[next % kBatches];
+        k.mode = b.mode;
         for (int32_t i = 0; i < b.count; ++i) {
           // Entities of a layer lie far apart: the index entry keeping a
           // line looks up is rarely in the cache.
           if (i + kAhead < b.count) list.index.Prefetch(b.lines[i + kAhead].addr);
-          KeepPlainLine(list, b.lines[i], nullptr, b.mode);
+          DLEntity* d = PlainLineRecord(b.lines[i]);
+          k.records[k.count++] = {d, TakeSlot(list, d, &retired)};
         }
       } catch (...) {
         const std::lock_guard<std::mutex> hold(lock);
@@ -737,7 +800,39 @@ void DLListAside::Threaded::Run() {
       const std::lock_guard<std::mutex> hold(lock);
       kept = ++next;
     }
-    kept_one.notify_one();
+    kept_one.notify_all();
+  }
+}
+
+void DLListAside::Threaded::Paint() {
+  set_copies_wanted_on_thread(&copy_wanted);
+  for (uint64_t next = 0;;) {
+    bool failed = false;
+    {
+      std::unique_lock<std::mutex> hold(lock);
+      kept_one.wait(hold, [&] { return stopping || next < kept; });
+      if (next == kept) break;  // stopping, and everything painted
+      failed = error != nullptr;
+    }
+    if (!failed) {
+      try {
+        const Kept& k = keeping[next % kBatches];
+        TDrawData& sink = draw_data;
+        for (int32_t i = 0; i < k.count; ++i) {
+          dd_setup(sink, nullptr);
+          DLEntity* d = k.records[i].entity;
+          if (BoxDrawAndRow(list, k.records[i].slot, d, sink, k.mode, false)) unvectored.push_back(d);
+        }
+      } catch (...) {
+        const std::lock_guard<std::mutex> hold(lock);
+        error = std::current_exception();
+      }
+    }
+    {
+      const std::lock_guard<std::mutex> hold(lock);
+      painted = ++next;
+    }
+    painted_one.notify_all();
   }
   set_copies_wanted_on_thread(nullptr);
 }
@@ -747,9 +842,20 @@ DLListAside::DLListAside(KVDispList& l) : list_(l) {
   if (l.aside || !twoProcessors) return;
   auto t = std::make_unique<Threaded>(l);
   try {
-    t->thread = std::thread([t = t.get()] { t->Run(); });
+    t->painter = std::thread([t = t.get()] { t->Paint(); });
   } catch (const std::system_error&) {
     return;  // no thread to be had: the walk keeps its lines itself
+  }
+  try {
+    t->keeper = std::thread([t = t.get()] { t->Keep(); });
+  } catch (const std::system_error&) {
+    {
+      const std::lock_guard<std::mutex> hold(t->lock);
+      t->stopping = true;
+    }
+    t->kept_one.notify_all();
+    t->painter.join();
+    return;
   }
   threaded_ = std::move(t);
   l.aside = this;
@@ -768,7 +874,10 @@ DLListAside::~DLListAside() {
     threaded_->stopping = true;
   }
   threaded_->handed_one.notify_one();
-  threaded_->thread.join();
+  threaded_->keeper.join();
+  threaded_->kept_one.notify_all();
+  threaded_->painter.join();
+  for (DLEntity* d : threaded_->retired) delete d;
   list_.aside = nullptr;
 }
 
@@ -804,7 +913,9 @@ void DLListAside::Settle() {
   Threaded& t = *threaded_;
   {
     std::unique_lock<std::mutex> hold(t.lock);
-    t.kept_one.wait(hold, [&] { return t.kept == t.handed; });
+    t.painted_one.wait(hold, [&] { return t.Done(); });
+    for (DLEntity* d : std::exchange(t.unvectored, {})) d->FreeVectors();
+    for (DLEntity* d : std::exchange(t.retired, {})) delete d;
     if (t.error) {
       // Lines were let go: the next redraw walks the drawing anew.
       t.Filling().count = 0;
