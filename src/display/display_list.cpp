@@ -12,7 +12,6 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
-#include <type_traits>
 #include <utility>
 
 #include "core/drawing_state.h"
@@ -242,11 +241,9 @@ constexpr DLLineRow kRecordRow{std::numeric_limits<double>::quiet_NaN(), 0, 0, 0
 
 bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
-// The row of a slot's record: lean only where the replay's loop would draw
-// the record as a plain line by its extents and its ends alone, and where
-// the extents are those the ends give (as the replay works them out from a
-// row), bit for bit.
-DLLineRow RowOf(const DLEntity* d) {
+}  // namespace
+
+DLLineRow dl_row_of(const DLEntity* d) {
   if (!d || d->kind == kEntConstLine || d->kind == kEntSymbol || !d->plain_line || d->children || !d->main ||
       d->limits_on || d->main->Tag() != DLTag::Line || d->main->format != kDLDouble)
     return kRecordRow;
@@ -262,6 +259,8 @@ DLLineRow RowOf(const DLEntity* d) {
   return r;
 }
 
+namespace {
+
 // Keeps a slot's row with its record, once the list has rows.
 void SetRow(KVDispList& l, int32_t slot, const DLEntity* d) {
   DLLargeVector<DLLineRow>& rows = l.line_rows;
@@ -272,7 +271,7 @@ void SetRow(KVDispList& l, int32_t slot, const DLEntity* d) {
     if (at >= rows.capacity()) rows.reserve(std::max(at + 1, rows.size() + rows.size() / 8 + 1024));
     rows.resize(at + 1, kRecordRow);
   }
-  rows[at] = RowOf(d);
+  rows[at] = dl_row_of(d);
 }
 
 }  // namespace
@@ -1072,312 +1071,6 @@ bool dl_ent_drop(KVDispList& l, lgl_addr addr, bool erase) {
   l.spatial.Remove(slot);
   SetRow(l, slot, nullptr);
   return true;
-}
-
-namespace {
-
-// The records go along a grid of tiles over the listed extents, the tiles
-// in Morton order and each tile's records in slot order: a detail view
-// then reads the records of a few tiles, and a replay of every slot reads
-// each tile's records front to back, no more streams at a time than the
-// processor keeps pages of at once.
-constexpr uint32_t kLayOutTiles = 32;
-
-uint32_t Spread(uint32_t v) {
-  v &= 0xffff;
-  v = (v | (v << 8)) & 0x00ff00ffu;
-  v = (v | (v << 4)) & 0x0f0f0f0fu;
-  v = (v | (v << 2)) & 0x33333333u;
-  v = (v | (v << 1)) & 0x55555555u;
-  return v;
-}
-
-// Whole records, byte for byte: every field of an entry is a value or an
-// owning pointer that goes with it, and both are entries (the same tag), so
-// the swap is a copy of their bytes, which cost a tenth of swapping field by
-// field.
-void SwapEntities(DLEntity& a, DLEntity& b) {
-  static_assert(std::is_standard_layout_v<Point2D> && std::is_trivially_destructible_v<lgl_addr>);
-  alignas(DLEntity) unsigned char t[sizeof(DLEntity)];
-  void* const x = &a;
-  void* const y = &b;
-  std::memcpy(t, x, sizeof t);
-  std::memcpy(x, y, sizeof t);
-  std::memcpy(y, t, sizeof t);
-}
-
-void SwapLines(TDLDoubleLine& a, TDLDoubleLine& b) {
-  std::swap(a.x1, b.x1);
-  std::swap(a.y1, b.y1);
-  std::swap(a.x2, b.x2);
-  std::swap(a.y2, b.y2);
-}
-
-// A walk cuts a plain line's entry and then its line from the pool's
-// fresh memory, so the line most often lies right behind its entry.
-size_t EntryBlockBytes() {
-  static const size_t bytes = dl_pool_block_bytes(sizeof(DLEntity));
-  return bytes;
-}
-TDLDoubleLine* LineBehind(DLEntity& d) {
-  return reinterpret_cast<TDLDoubleLine*>(reinterpret_cast<char*>(&d) + EntryBlockBytes());
-}
-bool LineLiesBehind(DLEntity& d) {
-  return d.plain_line && d.main && d.main->Tag() == DLTag::Line && d.main->format == kDLDouble &&
-         static_cast<TDLVectorData*>(LineBehind(d)) == d.main;
-}
-// Two entries each with its line behind it, swapped with their lines.
-void SwapWithLines(DLEntity& a, DLEntity& b) {
-  SwapEntities(a, b);
-  TDLDoubleLine* la = LineBehind(a);
-  TDLDoubleLine* lb = LineBehind(b);
-  SwapLines(*la, *lb);
-  a.main = la;
-  b.main = lb;
-}
-
-// By address, a digit of eleven bits at a time from the lowest: for
-// millions of blocks several times quicker than a comparison sort.
-template <typename T>
-using Blocks = DLLargeVector<std::pair<T*, int32_t>>;
-
-template <typename T>
-void SortByAddress(Blocks<T>& v) {
-  const auto at = [](const std::pair<T*, int32_t>& p) { return reinterpret_cast<uintptr_t>(p.first); };
-  if (v.size() < 4096) {
-    std::sort(v.begin(), v.end(), [&](const auto& a, const auto& b) { return at(a) < at(b); });
-    return;
-  }
-  uintptr_t lo = std::numeric_limits<uintptr_t>::max(), hi = 0;
-  for (const auto& p : v) {
-    lo = std::min(lo, at(p));
-    hi = std::max(hi, at(p));
-  }
-  constexpr int kBits = 11;
-  constexpr uintptr_t kMask = (uintptr_t{1} << kBits) - 1;
-  Blocks<T> into;
-  dl_resize_faulted_in(into, v.size());
-  for (int shift = 0; shift < 64 && ((hi - lo) >> shift) != 0; shift += kBits) {
-    std::vector<size_t> start(kMask + 2, 0);
-    for (const auto& p : v) ++start[(((at(p) - lo) >> shift) & kMask) + 1];
-    for (size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
-    for (const auto& p : v) into[start[((at(p) - lo) >> shift) & kMask]++] = p;
-    v.swap(into);
-  }
-}
-
-// Puts blocks that ascend in a few runs whose spans of addresses do not
-// meet (the pool's chunks, cut front to back) in ascending order by
-// ordering the runs, and tells whether it did; the blocks stay as they
-// were otherwise. Addresses are never repeated.
-template <typename T>
-bool InOrderByRuns(Blocks<T>& v) {
-  constexpr size_t kMaxRuns = 4096;
-  const auto at = [](const std::pair<T*, int32_t>& p) { return reinterpret_cast<uintptr_t>(p.first); };
-  std::vector<size_t> starts{0};
-  for (size_t i = 1; i < v.size(); ++i)
-    if (at(v[i]) < at(v[i - 1])) {
-      if (starts.size() == kMaxRuns) return false;
-      starts.push_back(i);
-    }
-  if (starts.size() == 1) return true;
-  std::vector<std::pair<size_t, size_t>> runs;  // [first, end)
-  runs.reserve(starts.size());
-  for (size_t r = 0; r < starts.size(); ++r) runs.emplace_back(starts[r], r + 1 < starts.size() ? starts[r + 1] : v.size());
-  std::sort(runs.begin(), runs.end(), [&](const auto& a, const auto& b) { return at(v[a.first]) < at(v[b.first]); });
-  for (size_t r = 1; r < runs.size(); ++r)
-    if (at(v[runs[r].first]) <= at(v[runs[r - 1].second - 1])) return false;
-  Blocks<T> into;
-  into.reserve(v.size());
-  dl_fault_in_room(into);
-  for (const auto& run : runs)
-    into.insert(into.end(), v.begin() + static_cast<std::ptrdiff_t>(run.first),
-                v.begin() + static_cast<std::ptrdiff_t>(run.second));
-  v.swap(into);
-  return true;
-}
-
-// blocks[k] holds the block of the k-th record in the order wanted, with
-// k. The contents move so that the k-th record's lie in the k-th lowest
-// of the blocks, which blocks[k] then names, with k.
-// `sorted`: the blocks come in ascending order already.
-template <typename T, typename Swap, size_t kBytes = sizeof(T)>
-void Permute(Blocks<T>& blocks, Swap swap, bool sorted = false) {
-  if (!sorted) SortByAddress(blocks);
-  const int32_t m = static_cast<int32_t>(blocks.size());
-  DLLargeVector<int32_t> where;  // the block holding record k
-  dl_resize_faulted_in(where, static_cast<size_t>(m));
-  for (int32_t j = 0; j < m; ++j) where[static_cast<size_t>(blocks[static_cast<size_t>(j)].second)] = j;
-  // The blocks swapped with lie anywhere: fetched ahead, each step from
-  // what the step before fetched (a stale guess costs only the fetch).
-  constexpr int32_t kAhead = 16;
-  for (int32_t k = 0; k < m; ++k) {
-    if (k + 2 * kAhead < m) {
-      const auto& ahead = blocks[static_cast<size_t>(k + 2 * kAhead)];
-      __builtin_prefetch(&blocks[static_cast<size_t>(where[static_cast<size_t>(k + 2 * kAhead)])]);
-      __builtin_prefetch(&where[static_cast<size_t>(ahead.second)], 1);
-    }
-    if (k + kAhead < m) {
-      const auto* b = reinterpret_cast<const char*>(blocks[static_cast<size_t>(where[static_cast<size_t>(k + kAhead)])].first);
-      __builtin_prefetch(b, 1);
-      __builtin_prefetch(b + kBytes - 1, 1);
-    }
-    const int32_t j = where[static_cast<size_t>(k)];
-    if (j == k) continue;
-    auto& here = blocks[static_cast<size_t>(k)];
-    auto& there = blocks[static_cast<size_t>(j)];
-    const int32_t other = here.second;
-    swap(*here.first, *there.first);
-    there.second = other;
-    where[static_cast<size_t>(other)] = j;
-    here.second = k;
-    where[static_cast<size_t>(k)] = k;
-  }
-}
-
-// The index's cells made on a second thread while this one moves the
-// records: for a million boxes they cost the lay-out nearly as much as
-// moving the records. The two threads write apart (the cells there, the
-// records and slots here) and only the boxes are read by both; the cells
-// take the records' new places once both are done. Without a thread to be
-// had, the cells are made after the moving, as a query would make them.
-class CellsAside {
- public:
-  explicit CellsAside(const DLSpatialIndex& index) : index_(index) {
-    if (index.Settled()) return;
-    try {
-      thread_ = std::thread([this] {
-        try {
-          index_.SettleNow();
-        } catch (...) {
-          error_ = std::current_exception();
-        }
-      });
-    } catch (const std::system_error&) {
-    }
-  }
-  CellsAside(const CellsAside&) = delete;
-  CellsAside& operator=(const CellsAside&) = delete;
-  ~CellsAside() {
-    if (thread_.joinable()) thread_.join();
-  }
-  // Waits for the cells; what stopped the other thread is raised here.
-  void Finish() {
-    if (thread_.joinable()) thread_.join();
-    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
-  }
-
- private:
-  const DLSpatialIndex& index_;
-  std::exception_ptr error_;
-  std::thread thread_;  // last: started when the rest is made
-};
-
-}  // namespace
-
-void dl_lay_out(KVDispList& l) {
-  if (!l.idle) return;
-  const int32_t n = l.slot_list.Count();
-  // The places come from the index's boxes, kept by slot in one array:
-  // reading each entity for its extents would cost as much as moving it.
-  Point2D lo;
-  Point2D hi;
-  if (!l.spatial.Bounds(lo, hi)) return;
-  const double x0 = lo.x, y0 = lo.y;
-  const double sx = kLayOutTiles / std::max(hi.x - lo.x, 1e-300);
-  const double sy = kLayOutTiles / std::max(hi.y - lo.y, 1e-300);
-  if (!std::isfinite(sx) || !std::isfinite(sy)) return;
-  constexpr uint32_t kNoTile = kLayOutTiles * kLayOutTiles;  // no extents: after every tile
-  CellsAside cells(l.spatial);
-  const auto tileOf = [&](int32_t slot) {
-    Point2D a;
-    Point2D b;
-    if (!l.spatial.BoxOf(slot, a, b)) return kNoTile;
-    const auto cell = [](double v) {
-      return static_cast<uint32_t>(std::clamp(std::isnan(v) ? 0.0 : v, 0.0, kLayOutTiles - 1.0));
-    };
-    const uint32_t tx = cell((0.5 * (a.x + b.x) - x0) * sx);
-    const uint32_t ty = cell((0.5 * (a.y + b.y) - y0) * sy);
-    return Spread(tx) | (Spread(ty) << 1);
-  };
-  // A stable count by tile keeps each tile's slots ascending.
-  DLLargeVector<uint16_t> tiles;
-  dl_resize_faulted_in(tiles, static_cast<size_t>(n));
-  std::vector<int32_t> start(kNoTile + 2, 0);
-  // The rows are made while the records still lie in the order the walk
-  // made them, much as their slots go: read in one stream, before the
-  // records are spread over the tiles.
-  DLLargeVector<DLLineRow>& rows = l.line_rows;
-  rows.clear();
-  rows.reserve(static_cast<size_t>(n));
-  // This walk of the slots and the one below write arrays of millions:
-  // faulted in side by side first.
-  dl_fault_in_room(rows);
-  constexpr int32_t kRowAhead = 8;
-  bool linesBehind = true;
-  for (int32_t i = 0; i < n; ++i) {
-    if (i + kRowAhead < n)
-      if (const DLEntity* e = l.slot_list[i + kRowAhead]; e && e->main) __builtin_prefetch(e->main);
-    DLEntity* d = l.slot_list[i];
-    rows.push_back(RowOf(d));
-    if (d) {
-      linesBehind = linesBehind && LineLiesBehind(*d);
-      tiles[static_cast<size_t>(i)] = static_cast<uint16_t>(tileOf(i));
-      ++start[tiles[static_cast<size_t>(i)] + 1u];
-    }
-  }
-  for (size_t t = 1; t < start.size(); ++t) start[t] += start[t - 1];
-  const int32_t m = start.back();
-  Blocks<DLEntity> entities;
-  DLLargeVector<int32_t> slotOf;
-  dl_resize_faulted_in(entities, static_cast<size_t>(m));
-  dl_resize_faulted_in(slotOf, static_cast<size_t>(m));
-  // Each block with the record it holds, the k-th in the order wanted,
-  // taken by slot: a walk cuts its records from the pool's chunks front to
-  // back, so that by slot they mostly ascend in runs, a chunk each.
-  int32_t taken = 0;
-  for (int32_t i = 0; i < n; ++i)
-    if (DLEntity* d = l.slot_list[i]) {
-      const int32_t k = start[tiles[static_cast<size_t>(i)]]++;
-      entities[static_cast<size_t>(taken++)] = {d, k};
-      slotOf[static_cast<size_t>(k)] = i;
-    }
-  const bool ascending = InOrderByRuns(entities);
-  tiles = DLLargeVector<uint16_t>();
-  if (linesBehind) {
-    // Every entry a plain line with its line right behind it: the k-th
-    // entry goes to the k-th lowest entry's block with its line, which is
-    // where moving the entries and then the lines each by address would
-    // put them, in one pass instead of two.
-    Permute<DLEntity, void (*)(DLEntity&, DLEntity&), sizeof(DLEntity) + sizeof(TDLDoubleLine)>(
-        entities, SwapWithLines, ascending);
-    for (int32_t k = 0; k < m; ++k) l.slot_list.At(slotOf[static_cast<size_t>(k)]) = entities[static_cast<size_t>(k)].first;
-    cells.Finish();
-    l.spatial.Repoint(l.slot_list.Data(), n);
-    return;
-  }
-  Permute(entities, SwapEntities, ascending);
-  for (int32_t k = 0; k < m; ++k) l.slot_list.At(slotOf[static_cast<size_t>(k)]) = entities[static_cast<size_t>(k)].first;
-  slotOf = DLLargeVector<int32_t>();
-  // A plain line's line follows its entity.
-  // The entities now lie in order, their lines anywhere: each line is
-  // fetched ahead while the entities before it are looked at.
-  DLLargeVector<DLEntity*> owners;
-  constexpr size_t kAhead = 16;
-  for (size_t r = 0; r < entities.size(); ++r) {
-    if (r + kAhead < entities.size())
-      if (const DLEntity* e = entities[r + kAhead].first; e->plain_line && e->main) __builtin_prefetch(e->main);
-    DLEntity* d = entities[r].first;
-    if (d->plain_line && d->main && d->main->Tag() == DLTag::Line && d->main->format == kDLDouble) owners.push_back(d);
-  }
-  entities = Blocks<DLEntity>();
-  Blocks<TDLDoubleLine> lines;
-  dl_resize_faulted_in(lines, owners.size());
-  for (size_t r = 0; r < owners.size(); ++r) lines[r] = {static_cast<TDLDoubleLine*>(owners[r]->main), static_cast<int32_t>(r)};
-  Permute(lines, SwapLines);
-  for (size_t r = 0; r < owners.size(); ++r) owners[r]->main = lines[r].first;
-  cells.Finish();
-  l.spatial.Repoint(l.slot_list.Data(), n);
 }
 
 bool dl_usable(const KVDispList& l, const ModeRecord& mode) {

@@ -340,6 +340,12 @@ struct DLLineRow {
 };
 static_assert(sizeof(DLLineRow) == 40);
 
+// The row of a slot's record: lean only where the replay's loop would draw
+// the record as a plain line by its extents and its ends alone, and where
+// the extents are those the ends give (as the replay works them out from a
+// row), bit for bit.
+DLLineRow dl_row_of(const DLEntity* d);
+
 class TEntTList;
 
 struct DLEntIndex {

@@ -244,7 +244,10 @@ void DLSpatialIndex::SettleBySort() const {
     int8_t level;
   };
   const size_t n = waiting_.size();
-  DLLargeVector<Item> items(n);
+  // Arrays of millions, filled on this one thread: faulted in side by side
+  // first, where this thread would wait for every page to be cleared.
+  DLLargeVector<Item> items;
+  dl_resize_faulted_in(items, n);
   // The cell size of each level, looked up once: the boxes of a walk come
   // in any order of sizes, and a grid still without blocks works its size
   // out anew each time it is asked.
@@ -303,7 +306,8 @@ void DLSpatialIndex::SettleBySort() const {
       rows.Add(rowField(it.key));
       cols.Add(colField(it.key));
     }
-    DLLargeVector<Item> into(n);
+    DLLargeVector<Item> into;
+    dl_resize_faulted_in(into, n);
     const auto pass = [&](auto digit, size_t digits) {
       std::vector<size_t> start(digits + 1, 0);
       for (const Item& it : items) ++start[digit(it) + 1];

@@ -296,62 +296,84 @@ TEST_F(DirectListingTest, LayingOutALineListMovesEachEntryWithItsLine) {
 
 // Laid out, the records go by tiles of the listed extents (32 by 32, in
 // Morton order, each tile's by slot) into the blocks they held, lowest
-// first: so over a list whose blocks span several of the pool's chunks too.
+// first: so over a list whose blocks span several of the pool's chunks too,
+// and over one whose walk took the blocks of a cleared list back first,
+// among those it cut anew.
 TEST_F(DirectListingTest, LayingOutPutsTheRecordsByTileIntoAscendingBlocks) {
   std::mt19937 rng(12);
   std::uniform_real_distribution<double> x(0, 199), y(0, 99), d(-6, 6);
-  for (int i = 0; i < 40000; ++i) {
-    const double x1 = x(rng), y1 = y(rng);
-    Line(x1, y1, x1 + d(rng), y1 + d(rng), 1 + i % 5);
-  }
-  dl_clear(List());
-  List().lay_out_from = 1 << 30;  // not by the walk: below
-  ClearBackBuffer();
-  dwg_redraw(1, false, false);
-  const QImage walked = surface->BackBuffer().copy();
+  const auto lines = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      const double x1 = x(rng), y1 = y(rng);
+      Line(x1, y1, x1 + d(rng), y1 + d(rng), 1 + i % 5);
+    }
+  };
   KVDispList& l = List();
-  const int32_t count = l.slot_list.Count();
-  ASSERT_GT(count, 39000);
-  std::vector<const DLEntity*> blocks;
-  for (int32_t slot = 0; slot < count; ++slot)
-    if (l.slot_list[slot]) blocks.push_back(l.slot_list[slot]);
-  std::sort(blocks.begin(), blocks.end(), std::less<const DLEntity*>());
-  dl_lay_out(l);
-  Point2D lo, hi;
-  ASSERT_TRUE(l.spatial.Bounds(lo, hi));
-  const auto spread = [](uint32_t v) {
-    uint32_t r = 0;
-    for (int b = 0; b < 16; ++b) r |= ((v >> b) & 1u) << (2 * b);
-    return r;
+  const auto walk = [&] {
+    dl_clear(l);
+    l.lay_out_from = 1 << 30;  // not by the walk: below
+    ClearBackBuffer();
+    dwg_redraw(1, false, false);
   };
-  const auto tileOf = [&](int32_t slot) {
-    Point2D a, b;
-    if (!l.spatial.BoxOf(slot, a, b)) return uint32_t{32 * 32};
-    const auto cell = [](double v) { return static_cast<uint32_t>(std::clamp(std::isnan(v) ? 0.0 : v, 0.0, 31.0)); };
-    const double sx = 32 / std::max(hi.x - lo.x, 1e-300), sy = 32 / std::max(hi.y - lo.y, 1e-300);
-    return spread(cell((0.5 * (a.x + b.x) - lo.x) * sx)) | (spread(cell((0.5 * (a.y + b.y) - lo.y) * sy)) << 1);
-  };
-  std::vector<std::pair<uint32_t, int32_t>> order;
-  for (int32_t slot = 0; slot < count; ++slot)
-    if (l.slot_list[slot]) order.emplace_back(tileOf(slot), slot);
-  std::sort(order.begin(), order.end());
-  ASSERT_EQ(order.size(), blocks.size());
-  size_t misplaced = 0;
-  for (size_t k = 0; k < order.size(); ++k) misplaced += l.slot_list[order[k].second] != blocks[k];
-  EXPECT_EQ(misplaced, 0u);
-  // The index's cells, made beside the moving, name each slot's record
-  // where it now lies, in a corner of the drawing as over all of it.
-  for (const auto& [from, to] : {std::pair{Point2D{10, 10}, Point2D{40, 30}}, std::pair{lo, hi}}) {
-    std::vector<DLSpatialHit> hits;
-    l.spatial.Query(from, to, hits);
-    EXPECT_GT(hits.size(), 1000u);
-    size_t stale = 0;
-    for (const DLSpatialHit& h : hits) stale += h.entity != l.slot_list[h.slot];
-    EXPECT_EQ(stale, 0u);
+  for (const bool afterCleared : {false, true}) {
+    const char* name = afterCleared ? "after a cleared list" : "fresh";
+    if (afterCleared) {
+      walk();
+      lines(20000);
+    } else {
+      lines(40000);
+    }
+    walk();
+    const QImage walked = surface->BackBuffer().copy();
+    const int32_t count = l.slot_list.Count();
+    ASSERT_GT(count, 39000) << name;
+    std::vector<const DLEntity*> blocks;
+    int32_t descents = 0;
+    for (int32_t slot = 0; slot < count; ++slot)
+      if (const DLEntity* e = l.slot_list[slot]) {
+        descents += !blocks.empty() && std::less<const DLEntity*>()(e, blocks.back());
+        blocks.push_back(e);
+      }
+    // Under the address sanitizer the blocks come from the general heap.
+    if (afterCleared && descents == 0) GTEST_SKIP() << "the pool gave back no block of the cleared list";
+    std::sort(blocks.begin(), blocks.end(), std::less<const DLEntity*>());
+    dl_lay_out(l);
+    Point2D lo, hi;
+    ASSERT_TRUE(l.spatial.Bounds(lo, hi)) << name;
+    const auto spread = [](uint32_t v) {
+      uint32_t r = 0;
+      for (int b = 0; b < 16; ++b) r |= ((v >> b) & 1u) << (2 * b);
+      return r;
+    };
+    const auto tileOf = [&](int32_t slot) {
+      Point2D a, b;
+      if (!l.spatial.BoxOf(slot, a, b)) return uint32_t{32 * 32};
+      const auto cell = [](double v) { return static_cast<uint32_t>(std::clamp(std::isnan(v) ? 0.0 : v, 0.0, 31.0)); };
+      const double sx = 32 / std::max(hi.x - lo.x, 1e-300), sy = 32 / std::max(hi.y - lo.y, 1e-300);
+      return spread(cell((0.5 * (a.x + b.x) - lo.x) * sx)) | (spread(cell((0.5 * (a.y + b.y) - lo.y) * sy)) << 1);
+    };
+    std::vector<std::pair<uint32_t, int32_t>> order;
+    for (int32_t slot = 0; slot < count; ++slot)
+      if (l.slot_list[slot]) order.emplace_back(tileOf(slot), slot);
+    std::sort(order.begin(), order.end());
+    ASSERT_EQ(order.size(), blocks.size()) << name;
+    size_t misplaced = 0;
+    for (size_t k = 0; k < order.size(); ++k) misplaced += l.slot_list[order[k].second] != blocks[k];
+    EXPECT_EQ(misplaced, 0u) << name;
+    // The index's cells, made beside the moving, name each slot's record
+    // where it now lies, in a corner of the drawing as over all of it.
+    for (const auto& [from, to] : {std::pair{Point2D{10, 10}, Point2D{40, 30}}, std::pair{lo, hi}}) {
+      std::vector<DLSpatialHit> hits;
+      l.spatial.Query(from, to, hits);
+      EXPECT_GT(hits.size(), 1000u) << name;
+      size_t stale = 0;
+      for (const DLSpatialHit& h : hits) stale += h.entity != l.slot_list[h.slot];
+      EXPECT_EQ(stale, 0u) << name;
+    }
+    ClearBackBuffer();
+    dwg_redraw(1, false, false);
+    EXPECT_TRUE(surface->BackBuffer() == walked) << name;
   }
-  ClearBackBuffer();
-  dwg_redraw(1, false, false);
-  EXPECT_TRUE(surface->BackBuffer() == walked);
 }
 
 
