@@ -4,9 +4,9 @@
 // large drawing a layer's next record nearly always lies on another page,
 // so the walk's thread spends most of its time waiting on memory and
 // taking the page through the store's frames; threads of their own take
-// that wait while it draws. They read only where the drawing's own file
-// shows the pages (FileShown), and copies of the few pages frames of their
-// own hold, taken before they start; nothing they do touches the store.
+// that wait while it draws. They read only where the file's mapping shows
+// the pages, and copies of the few pages frames of their own hold, taken
+// before they start; nothing they do touches the store.
 #pragma once
 
 #include <atomic>
@@ -39,8 +39,8 @@ class RecordGather {
   };
 
   // Gathers the records at chains[0], then chains[1] and so on (which
-  // must outlive it), when the space's pages are shown by its own file,
-  // the records are at least record_gather_from and a thread can be had;
+  // must outlive it), when the space's pages are mapped from a file, the
+  // records are at least record_gather_from and a thread can be had;
   // otherwise it stays off.
   RecordGather(TKVAddrSpace* space, const std::vector<std::vector<lgl_addr>>& chains);
   ~RecordGather();

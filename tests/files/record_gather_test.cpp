@@ -1,7 +1,9 @@
 // The records threads of their own copy out of a drawing's file, ahead of
 // the walk that lists the whole drawing after its first picture, must read
 // as the store reads them, or not be taken: after a write, for a page a
-// frame holds written, for a drawing not read from its file.
+// frame holds written, for a page the file does not hold yet. So while the
+// working file is still being copied (the pages read from the drawing's own
+// file) and once the copy settled (read from the working file).
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -47,8 +49,9 @@ class RecordGatherTest : public test::XrefTest {
   // that their chains interleave in the file, every seventh with an
   // attribute and a text now and then (records longer than a line's),
   // opened as File > Open opens a large one: its working file is copied in
-  // the background, and the pages are read from the drawing's own file.
-  void MakeAndOpen(int layers, int perLayer) {
+  // the background, and the pages are read from the drawing's own file;
+  // with settled, until the copy is whole.
+  void MakeAndOpen(int layers, int perLayer, bool settled = false) {
     const std::string file = path("G.kvd");
     NewDrawing(file);
     const std::vector<lgl_addr> made = test::NumberedLayers(layers);
@@ -87,6 +90,11 @@ class RecordGatherTest : public test::XrefTest {
     keepActive();
     space = ActiveAddrSpace();
     ASSERT_TRUE(space->pending != nullptr);
+    if (settled) {
+      ASSERT_TRUE(addrSpcSettle(space));
+      ASSERT_EQ(space->pending, nullptr);
+      ASSERT_NE(space->fileView, nullptr);
+    }
     for (const LyrRecord& l : Layers(space)) {
       chains.emplace_back();
       ForEachEntity(space, l, [&](EntRecord& e) {
@@ -119,66 +127,75 @@ class RecordGatherTest : public test::XrefTest {
 };
 
 // Every record of every chain, asked for in order with some left out, reads
-// from its gathered blocks as the store reads it; a line's five blocks are
+// from its gathered blocks as the store reads them; a line's five blocks are
 // all gathered.
 TEST_F(RecordGatherTest, GatheredRecordsReadAsTheStoreReadsThem) {
-  MakeAndOpen(12, 400);
-  RecordGather gathered(space, chains);
-  ASSERT_TRUE(gathered.on());
-  int compared = 0, lines = 0, differing = 0;
-  for (size_t c = 0; c < chains.size(); ++c) {
-    // The walk leaves a layer it breaks off: the next starts on.
-    const size_t end = c == 4 ? chains[c].size() / 3 : chains[c].size();
-    for (size_t i = 0; i < end; ++i) {
-      const RecordGather::Record* r = gathered.At(c, i);
-      ASSERT_NE(r, nullptr) << c << " " << i;
-      differing += Gathered(space, chains[c][i], *r) != Stored(space, chains[c][i]);
-      ++compared;
-      EntRecord e;
-      ASSERT_TRUE(ent_getin(e, space, chains[c][i], false));
-      if (e.kind == kEntLine) {
-        ++lines;
-        EXPECT_EQ(r->count, RecordGather::kBlocks);
+  for (const bool settled : {false, true}) {
+    SCOPED_TRACE(settled ? "settled" : "still being copied");
+    chains.clear();
+    MakeAndOpen(12, 400, settled);
+    RecordGather gathered(space, chains);
+    ASSERT_TRUE(gathered.on());
+    int compared = 0, lines = 0, differing = 0;
+    for (size_t c = 0; c < chains.size(); ++c) {
+      // The walk leaves a layer it breaks off: the next starts on.
+      const size_t end = c == 4 ? chains[c].size() / 3 : chains[c].size();
+      for (size_t i = 0; i < end; ++i) {
+        const RecordGather::Record* r = gathered.At(c, i);
+        ASSERT_NE(r, nullptr) << c << " " << i;
+        differing += Gathered(space, chains[c][i], *r) != Stored(space, chains[c][i]);
+        ++compared;
+        EntRecord e;
+        ASSERT_TRUE(ent_getin(e, space, chains[c][i], false));
+        if (e.kind == kEntLine) {
+          ++lines;
+          EXPECT_EQ(r->count, RecordGather::kBlocks);
+        }
       }
     }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(compared, 4000);
+    EXPECT_GT(lines, 3900);
+    // Past the end, and back before a record given up: nothing.
+    EXPECT_EQ(gathered.At(chains.size(), 0), nullptr);
+    EXPECT_EQ(gathered.At(0, 0), nullptr);
   }
-  EXPECT_EQ(differing, 0);
-  EXPECT_GT(compared, 4000);
-  EXPECT_GT(lines, 3900);
-  // Past the end, and back before a record given up: nothing.
-  EXPECT_EQ(gathered.At(chains.size(), 0), nullptr);
-  EXPECT_EQ(gathered.At(0, 0), nullptr);
 }
 
 // A record written before the gather begins is gathered as its frame holds
 // it; once anything is written after, nothing gathered is taken.
 TEST_F(RecordGatherTest, WritesBeforeTheGatherAreSeenAndWritesAfterItStopsIt) {
-  MakeAndOpen(6, 300);
-  EntRecord e;
-  ASSERT_TRUE(ent_getin(e, space, chains[2][5], false));
-  const int32_t was = e.color;
-  e.color = was == 4 ? 5 : 4;
-  ent_update(e);
-  RecordGather gathered(space, chains);
-  ASSERT_TRUE(gathered.on());
-  const RecordGather::Record* r = gathered.At(2, 5);
-  ASSERT_NE(r, nullptr);
-  EXPECT_TRUE(Gathered(space, chains[2][5], *r) == Stored(space, chains[2][5]));
-  EntRecord read;
-  ASSERT_TRUE(ent_getin(read, space, chains[2][5], false, r->blocks[0], r->count));
-  EXPECT_EQ(read.color, e.color);
+  for (const bool settled : {false, true}) {
+    SCOPED_TRACE(settled ? "settled" : "still being copied");
+    chains.clear();
+    MakeAndOpen(6, 300, settled);
+    EntRecord e;
+    ASSERT_TRUE(ent_getin(e, space, chains[2][5], false));
+    const int32_t was = e.color;
+    e.color = was == 4 ? 5 : 4;
+    ent_update(e);
+    RecordGather gathered(space, chains);
+    ASSERT_TRUE(gathered.on());
+    const RecordGather::Record* r = gathered.At(2, 5);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(Gathered(space, chains[2][5], *r) == Stored(space, chains[2][5]));
+    EntRecord read;
+    ASSERT_TRUE(ent_getin(read, space, chains[2][5], false, r->blocks[0], r->count));
+    EXPECT_EQ(read.color, e.color);
 
-  ASSERT_NE(gathered.At(2, 6), nullptr);
-  ASSERT_TRUE(ent_getin(e, space, chains[3][0], false));
-  e.color = 2;
-  ent_update(e);
-  EXPECT_EQ(gathered.At(2, 7), nullptr);
-  EXPECT_EQ(gathered.At(3, 0), nullptr);
+    ASSERT_NE(gathered.At(2, 6), nullptr);
+    ASSERT_TRUE(ent_getin(e, space, chains[3][0], false));
+    e.color = 2;
+    ent_update(e);
+    EXPECT_EQ(gathered.At(2, 7), nullptr);
+    EXPECT_EQ(gathered.At(3, 0), nullptr);
+  }
 }
 
-// A drawing whose pages are not read from its own file, and a walk of
-// fewer records than gathering pays for, read the store themselves.
-TEST_F(RecordGatherTest, ADrawingNotReadFromItsFileOrAFewRecordsAreNotGathered) {
+// A walk of fewer records than gathering pays for reads the store itself;
+// one over a drawing made in this session, whose pages its frames hold,
+// takes them as the frames show them.
+TEST_F(RecordGatherTest, AFewRecordsAreNotGatheredAndAFreshDrawingsReadAsStored) {
   MakeAndOpen(4, 100);
   record_gather_from = 401;
   {
@@ -190,7 +207,6 @@ TEST_F(RecordGatherTest, ADrawingNotReadFromItsFileOrAFewRecordsAreNotGathered) 
   NewDrawing(path("New.kvd"));
   AddLines(50);
   TKVAddrSpace* made = ActiveAddrSpace();
-  ASSERT_EQ(made->pending, nullptr);
   std::vector<std::vector<lgl_addr>> lines(1);
   for (const LyrRecord& l : Layers(made))
     ForEachEntity(made, l, [&](EntRecord& e) {
@@ -198,16 +214,23 @@ TEST_F(RecordGatherTest, ADrawingNotReadFromItsFileOrAFewRecordsAreNotGathered) 
       return true;
     });
   ASSERT_EQ(lines[0].size(), 50u);
-  RecordGather none(made, lines);
-  EXPECT_FALSE(none.on());
-  EXPECT_EQ(none.At(0, 0), nullptr);
+  RecordGather fresh(made, lines);
+  int taken = 0, differing = 0;
+  for (size_t i = 0; i < lines[0].size(); ++i)
+    if (const RecordGather::Record* r = fresh.At(0, i)) {
+      ++taken;
+      differing += Gathered(made, lines[0][i], *r) != Stored(made, lines[0][i]);
+    }
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(taken, 50);
 }
 
 // The zoom to extents right after the first picture of a drawing read
 // from its file lists the whole drawing from the gathered records, and
 // shows what the walk of the whole drawing shows.
 TEST_F(RecordGatherTest, TheFirstZoomToExtentsShowsWhatTheWholeWalkShows) {
-  MakeAndOpen(10, 600);
+  // Read from the working file: in the window the copy has settled by then.
+  MakeAndOpen(10, 600, true);
   InstallDisplayHooks();
   auto surface = std::make_unique<DrawingSurface>(400, 300, 0xffffff);
   SetActiveSurface(surface.get());
