@@ -17,7 +17,6 @@
 #include "database/entity_attributes.h"
 #include "database/layer_chain_check.h"
 #include "files/drawing_chains.h"
-#include "files/file_compressor.h"
 #include "files/xref_fixture.h"
 #include "files/xref_walk.h"
 #include "support/drawing_test.h"
@@ -76,13 +75,7 @@ class OpenWalkTest : public test::XrefTest, public ::testing::WithParamInterface
           ent_update(e);
         }
       }
-    // Stored as pages, as a large drawing is: its copy is made in the
-    // background.
-    GetFileCompressor().compress = false;
-    Save(file);
-    list->Clear();
-    ASSERT_TRUE(LoadDrawing(file, WorkFileName(file) + "x", true, true));
-    keepActive();
+    ASSERT_TRUE(SaveAndOpenAsLarge(file));
     space = ActiveAddrSpace();
     // The copy is still being made: the pages are read from the file.
     ASSERT_TRUE(space->pending != nullptr);

@@ -23,7 +23,6 @@
 #include "display/drawing_surface.h"
 #include "display/first_view_walk.h"
 #include "display/view_window.h"
-#include "files/file_compressor.h"
 #include "files/xref_fixture.h"
 #include "files/xref_walk.h"
 #include "support/drawing_test.h"
@@ -83,11 +82,7 @@ class RecordGatherTest : public test::XrefTest {
         ent_update(e);
       }
     }
-    GetFileCompressor().compress = false;
-    Save(file);
-    list->Clear();
-    ASSERT_TRUE(LoadDrawing(file, WorkFileName(file) + "x", true, true));
-    keepActive();
+    ASSERT_TRUE(SaveAndOpenAsLarge(file));
     space = ActiveAddrSpace();
     ASSERT_TRUE(space->pending != nullptr);
     if (settled) {

@@ -19,7 +19,6 @@
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
 #include "database/layers.h"
-#include "files/file_compressor.h"
 #include "files/xref_fixture.h"
 #include "files/xref_walk.h"
 #include "platform/paths.h"
@@ -76,11 +75,7 @@ class WalkLoadAheadTest : public test::XrefTest {
       space = ActiveAddrSpace();
       ASSERT_TRUE(space->viewsStream);
     } else {
-      GetFileCompressor().compress = false;
-      Save(file);
-      list->Clear();
-      ASSERT_TRUE(LoadDrawing(file, WorkFileName(file) + "x", true, true));
-      keepActive();
+      ASSERT_TRUE(SaveAndOpenAsLarge(file));
       space = ActiveAddrSpace();
       // The open's own writes may have settled the copy already: then the
       // working file's mapping shows the pages.

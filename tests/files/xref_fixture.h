@@ -17,6 +17,7 @@
 #include "database/layers.h"
 #include "database/views.h"
 #include "files/drawing_names.h"
+#include "files/file_compressor.h"
 #include "files/files_fixture.h"
 #include "files/new_drawing.h"
 #include "files/open_drawing.h"
@@ -87,6 +88,18 @@ class XrefTest : public FilesTest {
   void Save(const std::string& name) {
     ASSERT_TRUE(FlushDrawing(false));
     ASSERT_EQ(WriteDrawingFile(name, ActiveAddrSpace()->fileName, false), 1);
+  }
+  // Saves the active drawing as pages, as a large drawing is stored, and
+  // opens it as File > Open opens one: its working file is copied in the
+  // background. The active space afterwards is that drawing.
+  [[nodiscard]] bool SaveAndOpenAsLarge(const std::string& name) {
+    GetFileCompressor().compress = false;
+    Save(name);
+    if (HasFatalFailure()) return false;
+    list->Clear();
+    if (!LoadDrawing(name, WorkFileName(name) + "x", true, true)) return false;
+    keepActive();
+    return true;
   }
   // A saved drawing of lines; the active space afterwards is that drawing.
   void SavedDrawing(const std::string& name, int lines) {
