@@ -142,6 +142,8 @@ class BlockCursor {
   }
   // The file the pages marked inFile were read from.
   const FileShown& shown() const { return shown_; }
+  // Whether blocks are read in place (nothing collects the pages read).
+  bool inPlace() const { return inPlace_; }
   // False when a page could not be loaded: what the walk saw then says
   // nothing of a later one.
   bool sure() const { return sure_; }
@@ -486,11 +488,12 @@ class FetchAhead {
 
 // ---- the walk's second thread ------------------------------------------------
 //
-// A large drawing whose pages are shown by its own file (its working file
-// still being copied) has every other chain walked by a second thread
-// while this one walks the others. That thread touches nothing this one
-// does: it reads the file's mapping, which nothing writes into, and copies
-// of the few pages frames of their own hold, taken before it starts; it
+// A large drawing whose pages a file's mapping shows (its own while its
+// working file is still being copied, the working file's once the copy
+// settled: ShownToThreads) has every other chain walked by a second
+// thread while this one walks the others. That thread touches nothing this
+// one does: it reads the mapping, and copies of the few pages frames of
+// their own hold, taken before it starts; it
 // takes only the plain step of a line, its five blocks whole and its
 // addresses rising. At anything else (another kind, a block it cannot
 // take, an address met lower) it leaves the chain where it stood, and this
@@ -781,24 +784,28 @@ std::vector<bool> WalkChains(TKVAddrSpace* space, const std::vector<lgl_addr>& f
   };
   const int32_t floor = ParallelFloorPages() > 0 ? ParallelFloorPages() : kParallelFloorPages;
   const FileShown shown = blocks ? blocks->shown() : FileShown{};
+  // The second thread reads the drawing's own file, or once the copy has
+  // settled the working file's mapping: a page written there meanwhile is
+  // one the staleness check below finds.
+  const FileShown source = blocks && blocks->inPlace() ? ShownToThreads(space) : FileShown{};
   // Pages past the file's end are none the second thread takes.
-  const int32_t inFile = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(std::max(pages, 0)), shown.bytes / kPageSize));
+  const int32_t inFile = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(std::max(pages, 0)), source.bytes / kPageSize));
   static const bool twoProcessors = platform::ProcessorsAvailable() >= 2;
   const bool parallel =
-      threads == WalkThreads::kAny && twoProcessors && space && visit && shown.base && k.lineBlocks == 5 &&
+      threads == WalkThreads::kAny && twoProcessors && space && visit && source.base && k.lineBlocks == 5 &&
       now.size() >= 2 && inFile >= floor;
   if (!parallel) {
     walk();
   } else {
     SecondWalk second;
-    second.base = shown.base;
+    second.base = source.base;
     second.pages = inFile;
     second.layout = k.layout;
     // A page a frame of its own holds (written, or not shown where the file
     // holds it) is copied for the other thread, as this thread would read
     // it while nothing is written; the others are read where the file
     // shows them.
-    ShowPagesToThreads(space, shown, inFile, second.view);
+    ShowPagesToThreads(space, source, inFile, second.view);
     std::vector<size_t> first;
     for (size_t n = 0; n < now.size(); ++n) (n % 2 ? second.chains : first).push_back(now[n]);
     now = first;
@@ -847,7 +854,7 @@ std::vector<bool> WalkChains(TKVAddrSpace* space, const std::vector<lgl_addr>& f
         if ((u0 | u1) == 0) continue;
         PageSeen& seen = record.seen[static_cast<size_t>(q)];
         const uint8_t* read = second.view.shows[static_cast<size_t>(q)];
-        const bool inFileToo = read == shown.base + static_cast<size_t>(q) * kPageSize;
+        const bool inFileToo = shown.base && read == shown.base + static_cast<size_t>(q) * kPageSize;
         const bool none = (seen.used[0] | seen.used[1]) == 0;
         if (inFileToo && (none || seen.inFile)) {
           seen.inFile = true;

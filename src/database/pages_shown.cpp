@@ -23,6 +23,15 @@ bool StillShown(const TKVAddrSpace* space, const FileShown& f) {
   return space->settledView == f.base && f.bytes <= space->settledViewBytes;
 }
 
+FileShown ShownToThreads(const TKVAddrSpace* space) {
+  FileShown f = ShownFromFile(space);
+  if (f.base || !space || !space->fileView || space->onStream) return f;
+  f.base = space->fileView;
+  f.bytes = space->fileViewBytes;
+  f.savedClock = space->savedClock;
+  return f;
+}
+
 void ShowPagesToThreads(const TKVAddrSpace* space, const FileShown& shown, int32_t pages, PagesForThreads& out) {
   out.shows.assign(static_cast<size_t>(std::max(pages, 0)), nullptr);
   out.copies.clear();

@@ -28,6 +28,15 @@ FileShown ShownFromFile(const TKVAddrSpace* space);
 // Whether the file's mapping a walk read still shows what it showed then.
 bool StillShown(const TKVAddrSpace* space, const FileShown& f);
 
+// Where threads of their own may read the pages while the store's thread
+// reads on: the drawing's own file while its working file is still being
+// copied (ShownFromFile); else the working file's mapping, which shows a
+// page otherwise than the store only once a write reached it, and every
+// such write moves the space's write clock and the page's written mark:
+// what the threads read is the store's while neither moved. None for a
+// space on a stream.
+FileShown ShownToThreads(const TKVAddrSpace* space);
+
 // Each of the first `pages` pages as it shows now, for a thread that reads
 // it while nothing is written: where the file shows it, or a copy of the
 // frame that holds it otherwise (written, or not shown where the file holds

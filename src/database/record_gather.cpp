@@ -26,19 +26,6 @@ constexpr int kMostThreads = 3;
 // processor for: each lies on a page of its own, far from the last.
 constexpr size_t kFetchAhead = 6;
 
-// Where the threads read the pages: the drawing's own file while its
-// working file is still being copied, which nothing writes into; else the
-// working file's mapping, which shows a page otherwise than the store only
-// once a write reached it, and every write moves the space's write clock.
-FileShown GatherSource(const TKVAddrSpace* s) {
-  FileShown f = ShownFromFile(s);
-  if (f.base || !s->fileView || s->onStream) return f;
-  f.base = s->fileView;
-  f.bytes = s->fileViewBytes;
-  f.savedClock = s->savedClock;
-  return f;
-}
-
 }  // namespace
 
 int64_t RecordsGathered() { return g_taken; }
@@ -54,7 +41,7 @@ RecordGather::RecordGather(TKVAddrSpace* space, const std::vector<std::vector<lg
   for (const std::vector<lgl_addr>& c : chains_) starts_.push_back(starts_.back() + c.size());
   const size_t records = starts_.back();
   if (!space_ || !space_->isOpen || records < static_cast<size_t>(std::max(record_gather_from, 1))) return;
-  shown_ = GatherSource(space_);
+  shown_ = ShownToThreads(space_);
   if (!shown_.base) return;
   const int available = platform::ProcessorsAvailable();
   if (available < 2) return;

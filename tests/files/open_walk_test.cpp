@@ -304,6 +304,25 @@ TEST_P(OpenWalkTest, DamageWrittenAfterTheWalkIsFoundWhereOnlyTheSecondThreadRea
   ExpectButBareLinesAfter([&] { addrSpcPtr(space, chain(3)[201], true)[33] = 4; });
 }
 
+// Once the copy settled the second thread reads the working file's
+// mapping: the heads and the check are the walk layer by layer's, with
+// records written before the walk, and a write after it is still found
+// where either thread read.
+TEST_P(OpenWalkTest, AfterTheCopySettledTheWalkIsTheWalkLayerByLayers) {
+  MakeAndOpen(10, 120);
+  ASSERT_TRUE(addrSpcSettle(space));
+  ASSERT_TRUE(space->pending == nullptr);
+  ExpectHeadsAsLayerByLayer();
+  ExpectHeadsAsLayerByLayer(3, 33);
+  Poke(chain(1)[70], 8, chain(1)[20]);
+  addrSpcPtr(space, chain(4)[40], true)[33] = 4;
+  ExpectHeadsAsLayerByLayer();
+  EXPECT_EQ(FaultsAfter([] {}), (std::vector<std::string>{"L1:71/120"}));
+  EXPECT_EQ(FaultsAfter([&] { Poke(chain(2)[90], 8, chain(2)[30]); }),
+            (std::vector<std::string>{"L1:71/120", "L2:91/120"}));
+  ExpectButBareLinesAfter([&] { addrSpcPtr(space, chain(5)[31], true)[33] = 3; });
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, OpenWalkTest, ::testing::Values(0, 1));
 
 }  // namespace
