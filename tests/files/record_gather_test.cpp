@@ -176,7 +176,8 @@ TEST_F(RecordGatherTest, WritesBeforeTheGatherAreSeenAndWritesAfterItStopsIt) {
     EXPECT_TRUE(Gathered(space, chains[2][5], *r) == Stored(space, chains[2][5]));
     EntRecord read;
     ASSERT_TRUE(ent_getin(read, space, chains[2][5], false, r->blocks[0], r->count));
-    EXPECT_EQ(read.color, e.color);
+    const int32_t got = read.color, want = e.color;  // copies: the record is packed
+    EXPECT_EQ(got, want);
 
     ASSERT_NE(gathered.At(2, 6), nullptr);
     ASSERT_TRUE(ent_getin(e, space, chains[3][0], false));
