@@ -1077,7 +1077,7 @@ namespace {
 bool FetchAheadOn = true;
 
 // The blocks asked for ahead: a line's record, the most common one.
-constexpr size_t kBlocksAhead = 5;
+constexpr uint32_t kBlocksAhead = 5;
 
 // Asks the processor for the record at addr, which the walk reads next,
 // while it still reads this one: the page header (the slot bitmap) and the
@@ -1103,9 +1103,7 @@ void FetchAhead(const TKVAddrSpace* space, lgl_addr addr) {
   } else {
     return;
   }
-  __builtin_prefetch(page);
-  for (size_t b = at, n = 0; b >= static_cast<size_t>(kBlockSize) && n < kBlocksAhead; b -= kBlockSize, ++n)
-    __builtin_prefetch(page + b);
+  PrefetchRecordBlocks(page, static_cast<uint32_t>(at), kBlocksAhead);
   // The compiler counts hints as no effect: without this it takes the
   // function for one that does nothing and drops its call.
   asm volatile("");

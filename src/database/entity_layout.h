@@ -53,6 +53,16 @@ class ChainReader {
   uint8_t block_[kBlockSize] = {};
 };
 
+// Asks the processor for a record at offset of a page's bytes: the page's
+// slot bitmap and the blocks a record made in one piece takes, its first
+// and those below it (a run of slots is chained from its top down), up to
+// blocks in all. Hints: it reads nothing, and a wrong guess costs nothing.
+inline void PrefetchRecordBlocks(const uint8_t* page, uint32_t offset, uint32_t blocks) {
+  __builtin_prefetch(page);
+  for (uint32_t b = offset, n = 0; b >= static_cast<uint32_t>(kBlockSize) && n < blocks; b -= kBlockSize, ++n)
+    __builtin_prefetch(page + b);
+}
+
 // Whether a walk asks the processor for the next entity's record while it
 // reads one (on unless a test compares a walk without it).
 void SetWalkFetchAhead(bool on);

@@ -140,14 +140,7 @@ void RecordGather::Fill(Chunk& chunk, size_t c) {
   const auto fetch = [&](lgl_addr a) {
     const uint32_t offset = static_cast<uint32_t>(a.offset);
     if (static_cast<uint32_t>(a.page) >= view_.shows.size() || offset >= static_cast<uint32_t>(kPageSize)) return;
-    const uint8_t* page = view_.shows[static_cast<size_t>(a.page)];
-    if (!page) return;
-    __builtin_prefetch(page);  // the slot bitmap
-    // A record made in one piece takes a run of slots, chained from its
-    // top down.
-    for (uint32_t b = offset, n = 0; n < kBlocks && b >= static_cast<uint32_t>(kBlockSize);
-         b -= kBlockSize, ++n)
-      __builtin_prefetch(page + b);
+    if (const uint8_t* page = view_.shows[static_cast<size_t>(a.page)]) PrefetchRecordBlocks(page, offset, kBlocks);
   };
   const size_t n = to - from;
   for (size_t i = 0; i < std::min(kFetchAhead, n); ++i) fetch(addrs[i]);
