@@ -22,6 +22,7 @@ struct PollState {
   bool ctrlScrollWheelZoom = false;
   bool tookKey = false;     // keypress took a key on its previous call
   int64_t lastPumpMs = -1;  // never pumped
+  int32_t off = 0;          // PollsOff alive
 };
 PollState g_poll;
 
@@ -227,7 +228,11 @@ bool keypress() {
   return true;
 }
 
+PollsOff::PollsOff() { ++g_poll.off; }
+PollsOff::~PollsOff() { --g_poll.off; }
+
 int32_t brkpoll() {
+  if (g_poll.off > 0) return 0;
   if (!platform::HasPendingInput()) {
     PumpIfDue();
     if (!platform::HasPendingInput()) return 0;
@@ -262,6 +267,7 @@ int32_t brkpoll() {
 int32_t brkchk() { return brkpoll(); }
 
 bool brkpoll_due() {
+  if (g_poll.off > 0) return false;
   return platform::HasPendingInput() || PumpDue(NowMs());
 }
 

@@ -59,6 +59,17 @@ int32_t brkchk();
 // Whether brkpoll would now take input or let the window's events run,
 // rather than only look at an empty queue.
 bool brkpoll_due();
+// While one lives, the polls above look at nothing and say go on: work the
+// window does out of sight while it waits for input (the display's idle
+// listing) leaves every click and key to the window, which would otherwise
+// drop the clicks and take the keys as breaks.
+class PollsOff {
+ public:
+  PollsOff();
+  ~PollsOff();
+  PollsOff(const PollsOff&) = delete;
+  PollsOff& operator=(const PollsOff&) = delete;
+};
 int32_t brkprss();
 bool endpressed();
 bool keypending();

@@ -35,12 +35,14 @@ struct RecordGather::Chunk {
   Record records[kChunkRecords];
 };
 
-RecordGather::RecordGather(TKVAddrSpace* space, const std::vector<std::vector<lgl_addr>>& chains)
+RecordGather::RecordGather(TKVAddrSpace* space, const std::vector<std::vector<lgl_addr>>& chains, size_t chain,
+                           size_t at)
     : space_(space), chains_(chains) {
   starts_.push_back(0);
   for (const std::vector<lgl_addr>& c : chains_) starts_.push_back(starts_.back() + c.size());
   const size_t records = starts_.back();
-  if (!space_ || !space_->isOpen || records < static_cast<size_t>(std::max(record_gather_from, 1))) return;
+  const size_t first = std::min(chain < chains_.size() ? starts_[chain] + at : records, records);
+  if (!space_ || !space_->isOpen || records - first < static_cast<size_t>(std::max(record_gather_from, 1))) return;
   shown_ = ShownToThreads(space_);
   if (!shown_.base) return;
   const int available = platform::ProcessorsAvailable();
@@ -50,8 +52,12 @@ RecordGather::RecordGather(TKVAddrSpace* space, const std::vector<std::vector<lg
       static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(std::max(space_->pageCount, 0)), shown_.bytes / kPageSize));
   ShowPagesToThreads(space_, shown_, pages, view_);
   chunks_ = (records + kChunkRecords - 1) / kChunkRecords;
-  const int threads =
-      static_cast<int>(std::min<size_t>(static_cast<size_t>(std::clamp(available - 2, 1, kMostThreads)), chunks_));
+  // The chunks before the first record's are given up from the start.
+  const size_t firstChunk = first / kChunkRecords;
+  claimed_.store(firstChunk);
+  given_up_.store(firstChunk);
+  const int threads = static_cast<int>(
+      std::min<size_t>(static_cast<size_t>(std::clamp(available - 2, 1, kMostThreads)), chunks_ - firstChunk));
   ring_.reset(new Chunk[static_cast<size_t>(threads) * kChunksAheadPerThread]);
   ringSize_ = static_cast<size_t>(threads) * kChunksAheadPerThread;
   for (int t = 0; t < threads; ++t) {

@@ -41,8 +41,10 @@ class RecordGather {
   // Gathers the records at chains[0], then chains[1] and so on (which
   // must outlive it), when the space's pages are mapped from a file, the
   // records are at least record_gather_from and a thread can be had;
-  // otherwise it stays off.
-  RecordGather(TKVAddrSpace* space, const std::vector<std::vector<lgl_addr>>& chains);
+  // otherwise it stays off. From (chain, at) on: a walk that goes on where
+  // an earlier one stopped asks for none before.
+  RecordGather(TKVAddrSpace* space, const std::vector<std::vector<lgl_addr>>& chains, size_t chain = 0,
+               size_t at = 0);
   ~RecordGather();
   RecordGather(const RecordGather&) = delete;
   RecordGather& operator=(const RecordGather&) = delete;

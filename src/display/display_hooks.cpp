@@ -71,6 +71,7 @@ class Hooks final : public DisplayHooks {
   }
   void LayerExtentsStored(const TKVAddrSpace* space, uint64_t before, uint64_t after) override {
     if (KVDispList* l = ActiveDispList()) dl_walked_extents_moved(*l, space, before, after);
+    dwg_idle_no_entity_written(space, before, after);
   }
   // ---- end of entity extents ----
   void ShowBusyCursor(bool on) override { krvn::ShowBusyCursor(on); }

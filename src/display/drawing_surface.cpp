@@ -179,6 +179,7 @@ DrawingSurface::DrawingSurface(int32_t width, int32_t height, uint32_t backgroun
 
 DrawingSurface::~DrawingSurface() {
   ent_vis_window_gone(this);
+  dwg_idle_listing_gone(this);
   if (g_active == this) SetActiveSurface(nullptr);
   display_list.reset();
 }
@@ -310,6 +311,7 @@ int64_t NowNs() {
 
 void BlastRect(DrawingSurface* s, DevRect r) {
   s->vector_count = 0;
+  if (s->quiet > 0) return;
   if (s->long_drawing > 0) s->last_copy_ns = NowNs();
   if (!CutToSurface(*s, r)) return;
   // The copy and the cross-hair drawn again after it are no preview, even
@@ -414,6 +416,10 @@ void set_copies_wanted_on_thread(std::atomic<bool>* wanted) { t_copiesWanted = w
 void vectors_drawn(DrawingSurface& s, int32_t n, int32_t limit) {
   s.vector_count += n;
   if (s.vector_count <= limit) return;
+  if (s.quiet > 0) {
+    s.vector_count = 0;
+    return;
+  }
   if (s.long_drawing > 0 && NowNs() - s.last_copy_ns < int64_t{kLongDrawingCopyMs} * 1000000) {
     s.vector_count = 0;
     return;

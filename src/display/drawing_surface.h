@@ -113,6 +113,9 @@ class DrawingSurface {
   // sees the picture grow as well at a few copies a second.
   int32_t long_drawing = 0;
   int64_t last_copy_ns = 0;
+  // While a list is made out of sight (the idle listing, display/redraw.h),
+  // nothing drawn reaches the window: its pixels are put back after.
+  int32_t quiet = 0;
 
   // The back buffer's pixels that may differ from the window image since
   // they were last copied, kept as tiles of kTouchTile pixels square: a
@@ -197,6 +200,9 @@ class PreviewMarking {
 // takes over its client rectangle as the drawing rectangles.
 DrawingSurface* ActiveSurface();
 void SetActiveSurface(DrawingSurface* surface);
+// The surface is going: the idle listing made for it (display/redraw.h) is
+// dropped.
+void dwg_idle_listing_gone(const DrawingSurface* s);
 
 // The window's client rectangle changed: rectangle 1 becomes a copy of it.
 void surface_layout_changed(DrawingSurface& surface);

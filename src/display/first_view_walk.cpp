@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
+#include "core/bits_dates.h"
+#include "core/global_state.h"
 #include "database/address_space.h"
 #include "database/blocks.h"
 #include "database/byte_fields.h"
 #include "database/entity_extents.h"
 #include "database/entity_layout.h"
 #include "database/entity_record.h"
+#include "database/entity_store.h"
 #include "database/layer_chain_check.h"
 #include "database/layers.h"
 #include "database/stored_entity.h"
@@ -162,10 +166,11 @@ bool first_view_box_holds_layers(TKVAddrSpace* space, const std::vector<lgl_addr
 
 bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, Point2D boxMin, Point2D boxMax,
                      std::vector<std::vector<lgl_addr>>& hits, int64_t& leftOut,
-                     std::vector<DLLayerExtents>* measured) {
+                     std::vector<DLLayerExtents>* measured, std::vector<std::vector<lgl_addr>>* chains) {
   hits.assign(layers.size(), {});
   leftOut = 0;
   if (measured) measured->clear();
+  if (chains) chains->assign(layers.size(), {});
   if (!space) return false;
   std::vector<lgl_addr> firsts;
   std::vector<LyrRecord> records(layers.size());
@@ -206,10 +211,26 @@ bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, P
     }
     return true;
   }
+  // One thread visits each chain's entities in their order, as many as the
+  // layer's count, which bounds the room.
+  constexpr int32_t kMostKept = 1 << 26;
+  bool keeping = chains != nullptr;
+  for (size_t i = 0; i < layers.size() && keeping; ++i) {
+    const int32_t count = records[i].entcount;
+    keeping = count >= 0 && count <= kMostKept;
+    if (keeping) (*chains)[i].reserve(static_cast<size_t>(count));
+  }
   const std::vector<bool> whole =
       WalkEntityHeadsInFileOrder(space, firsts, [&](size_t i, const EntityHead& h) {
         ++walked[i];
         last[i] = h.addr;
+        if (keeping) {
+          std::vector<lgl_addr>& chain = (*chains)[i];
+          if (h.place == chain.size() && chain.size() < chain.capacity())
+            chain.push_back(h.addr);
+          else
+            keeping = false;
+        }
         const bool bare = h.kind == kEntLine && !h.record && isnil(h.atrfirst);
         BareLine l;
         const bool read = bare && ReadBareLine(space, h.addr, l);
@@ -232,9 +253,11 @@ bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, P
       hits.assign(layers.size(), {});
       leftOut = 0;
       if (measured) measured->clear();
+      if (chains) chains->assign(layers.size(), {});
       return false;
     }
   }
+  if (chains && !keeping) chains->assign(layers.size(), {});
   if (measured) {
     for (size_t i = 0; i < layers.size(); ++i) {
       if (!folds[i].measurable) continue;
@@ -250,5 +273,77 @@ bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, P
   }
   return true;
 }
+
+namespace {
+
+// The chains change only through a write into a page that holds one of
+// their entities (its link to the next) or a layer's record (its first,
+// last and count). A zoom writes the view's settings and the layers'
+// extents, and a commit the header, into pages the drawing's first
+// entities may share: the links of the entities on a page written since
+// are read again, and the layers' records.
+struct KeptChains {
+  AddrSpaceId space = 0;
+  TTimeStamp stamp{0, 0};
+  uint64_t clock = 0;
+  std::vector<lgl_addr> layers;
+  std::vector<std::vector<lgl_addr>> chains;
+
+  bool Stand(TKVAddrSpace* s) const {
+    const auto written = [&](lgl_addr a) {
+      return a.page >= 0 && a.page < s->pageCount && s->pages[static_cast<size_t>(a.page)].written > clock;
+    };
+    bool any = false;
+    for (int32_t q = 0; q < s->pageCount && !any; ++q) any = s->pages[static_cast<size_t>(q)].written > clock;
+    if (!any) return true;
+    for (size_t i = 0; i < layers.size(); ++i) {
+      LyrRecord r;
+      if (!ReadLayerRecord(s, layers[i], r)) return false;
+      const std::vector<lgl_addr>& chain = chains[i];
+      const lgl_addr first = r.entfirst, last = r.entlast;  // copies: the record is packed
+      if (r.entcount != static_cast<int32_t>(chain.size())) return false;
+      if (!chain.empty() && (!eq_lgl_addr(first, chain.front()) || !eq_lgl_addr(last, chain.back()))) return false;
+      EntRecord e;
+      for (size_t j = 0; j < chain.size(); ++j) {
+        if (!written(chain[j])) continue;
+        if (!ent_getin(e, s, chain[j], false)) return false;
+        const lgl_addr next = j + 1 < chain.size() ? chain[j + 1] : NilAddr();
+        if (!eq_lgl_addr(e.next, next)) return false;
+      }
+    }
+    return true;
+  }
+};
+KeptChains g_kept;
+int64_t g_chainsTaken = 0;
+
+const GlobalResetRegistration kResetKeptChains([] { g_kept = KeptChains{}; });
+
+bool SameLayers(const std::vector<lgl_addr>& a, const std::vector<lgl_addr>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](lgl_addr x, lgl_addr y) { return eq_lgl_addr(x, y); });
+}
+
+}  // namespace
+
+void first_view_keep_chains(const TKVAddrSpace* space, const std::vector<lgl_addr>& layers,
+                            std::vector<std::vector<lgl_addr>>&& chains, const uint64_t* clock) {
+  g_kept = KeptChains{};
+  if (!space || chains.size() != layers.size()) return;
+  g_kept = KeptChains{space->id, space->stamp, clock ? *clock : space->writeClock, layers, std::move(chains)};
+}
+
+bool first_view_take_chains(TKVAddrSpace* space, const std::vector<lgl_addr>& layers,
+                            std::vector<std::vector<lgl_addr>>& chains, uint64_t* clock) {
+  KeptChains kept = std::exchange(g_kept, KeptChains{});
+  if (!space || kept.chains.empty() || kept.space != space->id || !SameTimeStamp(kept.stamp, space->stamp) ||
+      !SameLayers(kept.layers, layers) || !kept.Stand(space))
+    return false;
+  chains = std::move(kept.chains);
+  if (clock) *clock = kept.clock;
+  ++g_chainsTaken;
+  return true;
+}
+
+int64_t FirstViewChainsTaken() { return g_chainsTaken; }
 
 }  // namespace krvn

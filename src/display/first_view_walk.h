@@ -63,8 +63,26 @@ bool first_view_box_holds_layers(TKVAddrSpace* space, const std::vector<lgl_addr
 // then walks the chains itself. leftOut: the lines left out. With
 // measured, the extents of each layer all of whose entities are bare lines
 // are added to it, measured as the whole walk measures them (DLWalkedExtents).
+// With chains, every entity of each chain too, in chain order, as the walk
+// with a box without bounds finds them.
 bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, Point2D boxMin, Point2D boxMax,
                      std::vector<std::vector<lgl_addr>>& hits, int64_t& leftOut,
-                     std::vector<DLLayerExtents>* measured = nullptr);
+                     std::vector<DLLayerExtents>* measured = nullptr,
+                     std::vector<std::vector<lgl_addr>>* chains = nullptr);
+
+// The chains of a first view's walk, kept for the walk of the whole
+// drawing that follows once a pan or zoom leaves the box: at ten million
+// lines, walking the store in file order again cost that walk a second.
+// Kept for one space and one list of layers, they hold while the layers'
+// records and the links of their entities are as the walk found them;
+// taking them gives them up.
+// clock: the store's write clock the chains were found at; by default now.
+// Taking them gives that clock too.
+void first_view_keep_chains(const TKVAddrSpace* space, const std::vector<lgl_addr>& layers,
+                            std::vector<std::vector<lgl_addr>>&& chains, const uint64_t* clock = nullptr);
+bool first_view_take_chains(TKVAddrSpace* space, const std::vector<lgl_addr>& layers,
+                            std::vector<std::vector<lgl_addr>>& chains, uint64_t* clock = nullptr);
+// Chains taken since start-up.
+int64_t FirstViewChainsTaken();
 
 }  // namespace krvn

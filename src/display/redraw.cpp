@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -395,8 +397,12 @@ std::vector<lgl_addr> LayersDrawn(int32_t order, lgl_addr current) {
 // of a whole layer measures them.
 // gathered: the records of every layer's hits, copied out ahead (hits
 // those of its chain-th layer).
+// from, to: the hits a slice of a walk draws (to is cut to their number),
+// reached where it stopped.
 int32_t DrawLayerHits(PipeCtx& c, const std::vector<lgl_addr>& hits, RecordGather& gathered, size_t chain,
-                      int32_t mode, LayerMeasure* measure = nullptr) {
+                      int32_t mode, LayerMeasure* measure = nullptr, size_t from = 0,
+                      size_t to = std::numeric_limits<size_t>::max(), size_t* reached = nullptr) {
+  to = std::min(to, hits.size());
   const ScanState saved = g_scan;
   g_scan = ScanState{mode, true};
   const bool held = dd_hold_allow(draw_data, true);
@@ -419,23 +425,24 @@ int32_t DrawLayerHits(PipeCtx& c, const std::vector<lgl_addr>& hits, RecordGathe
     for (uint32_t b = offset; b < offset + kRecord && b < kPage; b += kBlock) __builtin_prefetch(page + b);
   };
   if (!gathered.on())
-    for (size_t i = 0; i < std::min(kAhead, hits.size()); ++i) fetch(hits[i]);
+    for (size_t i = from; i < std::min(from + kAhead, to); ++i) fetch(hits[i]);
   EntRecord e;
-  size_t i = 0;
+  size_t i = from;
   const auto get = [&](size_t at) {
     if (const RecordGather::Record* r = gathered.At(chain, at))
       return ent_getin(e, ActiveSpace(), hits[at], false, r->blocks[0], r->count);
     return ent_get(e, hits[at], false);
   };
-  for (; i < hits.size() && get(i); ++i) {
-    if (!gathered.on() && i + kAhead < hits.size()) fetch(hits[i + kAhead]);
-    if (i + 1 < hits.size())
+  for (; i < to && get(i); ++i) {
+    if (!gathered.on() && i + kAhead < to) fetch(hits[i + kAhead]);
+    if (i + 1 < to)
       if (const KVDispList* l = ActiveDispList(); l && !l->aside) l->index.Prefetch(hits[i + 1]);
     if (measure && measure->measurable) Measure(*measure, e);
     if (progress) progress->Step();
     if (ent_pipe_one(c, e) != 0) break;
   }
   if (measure) measure->ended = i == hits.size();
+  if (reached) *reached = i;
   g_progress = progress;
   SettleAside();
   dd_hold_allow(draw_data, false);
@@ -493,7 +500,14 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
   // The whole walk measures the entities it reads, as the scans of the
   // whole layers measure them; the walk that finds them need read no line's
   // ends.
-  if (!first_view_hits(space, layers, boxMin, boxMax, hits, leftOut, whole ? nullptr : measuring)) return false;
+  if (whole) {
+    if (!first_view_take_chains(space, layers, hits) && !first_view_hits(space, layers, boxMin, boxMax, hits, leftOut))
+      return false;
+  } else {
+    std::vector<std::vector<lgl_addr>> chains;
+    if (!first_view_hits(space, layers, boxMin, boxMax, hits, leftOut, measuring, &chains)) return false;
+    first_view_keep_chains(space, layers, std::move(chains));
+  }
   int64_t listed = 0;
   for (const auto& h : hits) listed += static_cast<int64_t>(h.size());
   dl_reserve(*list, static_cast<int32_t>(std::min<int64_t>(listed, int64_t{1} << 26)));
@@ -535,6 +549,288 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
   return true;
 }
 
+// ---- the rest listed while the window waits -------------------------------------------------
+//
+// After the first picture of a large plan the list holds only the box
+// around the view, and the first pan or zoom that leaves the box waits for
+// the walk of the whole drawing: seconds at ten million lines. While the
+// window waits for input that walk is made a slice at a time, into a list
+// of its own, in the order the whole walk lists: once whole it takes the
+// box's list's place as if that walk had made it, and the first zoom
+// replays. Between slices the box's list stays the window's, for the
+// redraws of views inside it. A slice draws as the walk does, onto the
+// back buffer alone, whose pixels it puts back: the picture stays as it is.
+
+// The rest listed while the window waits, for one window and one store.
+struct IdleListing {
+  DrawingSurface* surface = nullptr;
+  AddrSpaceId space = 0;
+  TTimeStamp stamp{0, 0};
+  // The store's write clock the entities were found at: a page written
+  // since that holds one of them or a layer's record ends the listing.
+  uint64_t clock = 0;
+  // The clock when the listing was last found standing.
+  uint64_t checked = 0;
+  std::vector<uint64_t> pages;  // a bit for each such page
+  bool paperMarking = false;
+  std::vector<lgl_addr> layers;
+  std::vector<std::vector<lgl_addr>> hits;  // every entity of each layer, in chain order
+  std::unique_ptr<KVDispList> list;
+  size_t layer = 0;  // where the next slice goes on
+  size_t at = 0;
+  bool measuring = false;
+  LayerMeasure measure;
+  std::vector<DLLayerExtents> measured;
+
+  bool Marked(size_t q) const { return q / 64 < pages.size() && (pages[q / 64] >> (q % 64) & 1) != 0; }
+  void Mark(lgl_addr a) {
+    const auto q = static_cast<size_t>(a.page);
+    if (a.page >= 0 && q / 64 < pages.size()) pages[q / 64] |= uint64_t{1} << (q % 64);
+  }
+};
+std::unique_ptr<IdleListing> g_idle;
+// A store whose walk writes into it (knock-outs held back, say) cannot be
+// listed out of sight: not tried again while its clock stands there.
+struct {
+  AddrSpaceId space = 0;
+  uint64_t clock = 0;
+} g_idleDeclined;
+bool g_idleRunning = false;
+int64_t g_idleHandedOver = 0;
+
+const GlobalResetRegistration kResetIdleListing([] {
+  g_idle.reset();
+  g_idleDeclined = {};
+  g_idleRunning = false;
+});
+
+bool SameLayerList(const std::vector<lgl_addr>& a, const std::vector<lgl_addr>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](lgl_addr x, lgl_addr y) { return eq_lgl_addr(x, y); });
+}
+
+// Whether the active window's list is one the idle listing takes over: a
+// first view's box, drawn as FirstViewWalk draws, with nothing on the
+// window but what the back buffer holds.
+// In the foreground, for a redraw, the window draws already.
+bool IdleListable(DrawingSurface* s, const KVDispList* l, bool foreground = false) {
+  if (!s || !l || !dl_is_on(*l) || l->incomplete != kDLListedBox || l->aside || !l->idle || !dl_rect_listed(*l))
+    return false;
+  if (s->mirror || s->preview_drawing || s->PreviewDevice() || s->drag_pan) return false;
+  if (!foreground && s->long_drawing > 0) return false;
+  if (SvViewMode() != 0 || ssLength(kSelSetDeferred) != 0) return false;
+  PipeCtx c;
+  pipe_ctx_draw(c);
+  return c.view_mode == 0 && !c.clip_cube && c.xform_depth == 0 && !c.global_overshoot && !c.printing;
+}
+
+bool IdlePagesStand(const IdleListing& w, const TKVAddrSpace& space) {
+  for (int32_t q = 0; q < space.pageCount; ++q)
+    if (space.pages[static_cast<size_t>(q)].written > w.clock && w.Marked(static_cast<size_t>(q))) return false;
+  return true;
+}
+
+// Whether what the listing found still stands for the active window.
+bool IdleStands(IdleListing& w, bool foreground = false) {
+  const TKVAddrSpace* space = ActiveSpace();
+  if (!space || w.surface != ActiveSurface() || w.space != space->id || !SameTimeStamp(w.stamp, space->stamp) ||
+      w.paperMarking != PaperSpaceMarking() || !IdleListable(w.surface, ActiveDispList(), foreground))
+    return false;
+  if (!IdlePagesStand(w, *space) ||
+      !SameLayerList(w.layers, LayersDrawn(SavevarCurrentLayerOrder(), SavevarCurrentLayer())))
+    return false;
+  w.checked = space->writeClock;
+  return true;
+}
+
+// Gives the listing up; the chains it found go back for the walk that may
+// follow.
+void IdleDrop() {
+  std::unique_ptr<IdleListing> w = std::move(g_idle);
+  if (!w) return;
+  if (const TKVAddrSpace* space = ActiveSpace(); space && space->id == w->space)
+    first_view_keep_chains(space, w->layers, std::move(w->hits), &w->clock);
+}
+
+std::unique_ptr<IdleListing> IdleStart() {
+  DrawingSurface* s = ActiveSurface();
+  KVDispList* box = ActiveDispList();
+  TKVAddrSpace* space = ActiveSpace();
+  if (!space || !IdleListable(s, box) || EntitiesToList() < first_view_walk_from) return nullptr;
+  if (g_idleDeclined.space == space->id && g_idleDeclined.clock == space->writeClock) return nullptr;
+  auto w = std::make_unique<IdleListing>();
+  w->surface = s;
+  w->space = space->id;
+  w->stamp = space->stamp;
+  w->paperMarking = PaperSpaceMarking();
+  w->layers = LayersDrawn(SavevarCurrentLayerOrder(), SavevarCurrentLayer());
+  const auto mark = [&] {
+    w->pages.assign((static_cast<size_t>(std::max(space->pageCount, 0)) + 63) / 64, 0);
+    for (const lgl_addr a : w->layers) w->Mark(a);
+    for (const std::vector<lgl_addr>& h : w->hits)
+      for (const lgl_addr a : h) w->Mark(a);
+  };
+  // Chains kept from before a write that one of their pages shows (the
+  // knock-out the first picture held back marks its entity) are found
+  // anew.
+  bool found = first_view_take_chains(space, w->layers, w->hits, &w->clock);
+  if (found) mark();
+  if (!found || !IdlePagesStand(*w, *space)) {
+    w->clock = space->writeClock;
+    const double inf = std::numeric_limits<double>::infinity();
+    int64_t leftOut = 0;
+    if (!first_view_hits(space, w->layers, Point2D{-inf, -inf}, Point2D{inf, inf}, w->hits, leftOut)) {
+      g_idleDeclined = {space->id, space->writeClock};
+      return nullptr;
+    }
+    mark();
+  }
+  w->checked = space->writeClock;
+  int64_t listed = 0;
+  for (const std::vector<lgl_addr>& h : w->hits) listed += static_cast<int64_t>(h.size());
+  w->list = std::make_unique<KVDispList>(s);
+  KVDispList& l = *w->list;
+  l.rect_set = box->rect_set;
+  l.double_prec = box->double_prec;
+  l.use_box_on_scroll = box->use_box_on_scroll;
+  l.lay_out_from = box->lay_out_from;
+  dl_reserve(l, static_cast<int32_t>(std::min<int64_t>(listed, int64_t{1} << 26)));
+  w->measuring = !SvClipCubeOn();
+  ext_empty(w->measure.min, w->measure.max);
+  return w;
+}
+
+enum class IdleStep { kMore, kWalked, kGone };
+
+// Lists on, until the budget is spent (a negative one: to the end). In
+// the foreground, for a redraw that waits, the walk's progress shows and a
+// break key stops it (result -1).
+IdleStep IdleSlice(IdleListing& w, int64_t budgetMs, bool foreground, int32_t& result) {
+  DrawingSurface* s = w.surface;
+  std::optional<PollsOff> pollsOff;
+  if (!foreground) pollsOff.emplace();
+  const QImage kept = s->BackPixels().copy();
+  const std::vector<uint8_t> touched = s->touched_tiles;
+  const int32_t touchedCount = s->touched_count;
+  ++s->quiet;
+  std::swap(s->display_list, w.list);
+  KVDispList& l = *s->display_list;
+  PipeCtx c;
+  pipe_ctx_draw(c);
+  c.defer_fills = 1;
+  const uint64_t clock = ActiveSpace()->writeClock;
+  int32_t code = 0;
+  {
+    int64_t left = 0;
+    for (size_t i = w.layer; i < w.hits.size(); ++i) left += static_cast<int64_t>(w.hits[i].size());
+    std::optional<WalkProgress> progress;
+    if (foreground) {
+      progress.emplace(left);
+      g_progress = &*progress;
+    }
+    std::optional<DLListAside> aside;
+    if (left >= dl_aside_from) aside.emplace(l);
+    RecordGather gathered(ActiveSpace(), w.hits, w.layer, w.at);
+    const auto start = std::chrono::steady_clock::now();
+    const size_t chunk = static_cast<size_t>(std::max(idle_listing_chunk, 1));
+    while (w.layer < w.hits.size()) {
+      const std::vector<lgl_addr>& h = w.hits[w.layer];
+      const size_t to = std::min(h.size(), w.at + chunk);
+      size_t reached = w.at;
+      code = DrawLayerHits(c, h, gathered, w.layer, 1, w.measuring ? &w.measure : nullptr, w.at, to, &reached);
+      if (code != 0) break;
+      // A record that cannot be read ends its layer's scan, as in the
+      // whole walk.
+      if (reached < to || to == h.size()) {
+        if (w.measuring && w.measure.ended && w.measure.measurable)
+          w.measured.push_back({w.layers[w.layer], w.measure.min, w.measure.max});
+        w.measure = LayerMeasure{};
+        ext_empty(w.measure.min, w.measure.max);
+        ++w.layer;
+        w.at = 0;
+      } else {
+        w.at = to;
+      }
+      if (foreground) {
+        code = Reported(brkpoll(), c);
+        if (code == -1) break;
+      } else if (budgetMs >= 0 &&
+                 std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(budgetMs)) {
+        break;
+      }
+    }
+    g_progress = nullptr;
+  }
+  std::swap(s->display_list, w.list);
+  --s->quiet;
+  QImage& back = s->BackPixels();
+  if (back.size() == kept.size() && back.format() == kept.format())
+    std::memcpy(back.bits(), kept.constBits(), static_cast<size_t>(kept.sizeInBytes()));
+  s->touched_tiles = touched;
+  s->touched_count = touchedCount;
+  result = code;
+  // A walk that writes into the store (a knock-out held back marks its
+  // entity) cannot be kept apart from the window's. In the foreground the
+  // walk's input pump may commit the drawing meanwhile, which writes no
+  // entity.
+  const bool wrote = ActiveSpace()->writeClock != clock;
+  if (ssLength(kSelSetDeferred) != 0 || (wrote && !foreground)) {
+    ssClear(kSelSetDeferred);
+    g_idleDeclined = {w.space, ActiveSpace()->writeClock};
+    return IdleStep::kGone;
+  }
+  if (wrote && !IdlePagesStand(w, *ActiveSpace())) return IdleStep::kGone;
+  if (code == -1) return IdleStep::kMore;
+  if (code != 0) return IdleStep::kGone;
+  return w.layer < w.hits.size() ? IdleStep::kMore : IdleStep::kWalked;
+}
+
+// The walked list laid out and handed to the window in place of the box's.
+void IdleHandOver(IdleListing& w) {
+  KVDispList& l = *w.list;
+  if (l.slot_list.Count() >= l.lay_out_from) dl_lay_out(l);
+  const TKVAddrSpace* space = ActiveSpace();
+  KVDispList& box = *w.surface->display_list;
+  if (w.measuring && !w.measured.empty())
+    l.walked_extents = DLWalkedExtents{space->id, space->stamp, space->writeClock, w.paperMarking, std::move(w.measured)};
+  else
+    l.walked_extents = box.walked_extents;
+  l.incomplete = 0;
+  std::swap(w.surface->display_list, w.list);
+  ++g_idleHandedOver;
+}
+
+// The listing's own memory (the box's list, the chains) goes back with the
+// lay-out's.
+void IdleDone() {
+  g_idle.reset();
+  dl_large_release_kept();
+}
+
+// Runs the listing in the foreground for a redraw whose view has left the
+// box: true when the window's list is whole now; false (result -1) when
+// the user broke it off, or when there was none to finish.
+bool IdleFinish(int32_t& result) {
+  if (!g_idle || g_idleRunning) return false;
+  KVDispList* box = ActiveDispList();
+  Point2D lo, hi;
+  ViewBox(lo, hi);
+  if (!box || dl_box_holds_view(*box, lo, hi, ScreenBox.pixel)) return false;
+  if (!IdleStands(*g_idle, true)) {
+    IdleDrop();
+    return false;
+  }
+  g_idleRunning = true;
+  const IdleStep step = IdleSlice(*g_idle, -1, true, result);
+  if (step == IdleStep::kWalked) IdleHandOver(*g_idle);
+  g_idleRunning = false;
+  if (step == IdleStep::kWalked) {
+    IdleDone();
+    return true;
+  }
+  if (step == IdleStep::kGone) IdleDrop();
+  return false;
+}
+
 }  // namespace
 
 // ---- the redraw ------------------------------------------------------------------------------
@@ -560,8 +856,20 @@ void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
     // A list that held only the first view's box and that the view has
     // left is listed whole now, for the pans and zooms to come.
     const bool leftBox = list && list->incomplete == kDLListedBox;
-    if (list) replayed = Replay(*list, result);
-    if (!replayed && !redraw_flags.skip_full) {
+    // The walk of the whole drawing the window began while it waited is
+    // finished where the view leaves the box; broken off, it waits for the
+    // next.
+    bool broken = false;
+    if (leftBox && g_idle) {
+      int32_t finished = 0;
+      if (IdleFinish(finished))
+        list = ActiveDispList();
+      else
+        broken = finished == -1;
+    }
+    if (broken) result = -1;
+    if (list && !broken) replayed = Replay(*list, result);
+    if (!replayed && !broken && !redraw_flags.skip_full) {
       // A redraw shows what is stored: it records nothing for undo, so an
       // Undo after a view change still takes back the last drawing step.
       // Set 13 also holds the entities a command has stepped past (Identify's
@@ -646,6 +954,58 @@ void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
   UndoEndNested(undo, token);
   redraw_flags = RedrawFlags{};
 }
+
+// ---- the rest listed while the window waits ----
+
+int32_t idle_listing_chunk = 32768;
+
+bool dwg_idle_listing_due() {
+  if (g_idleRunning || g_busy) return false;
+  if (g_idle) return true;
+  const TKVAddrSpace* space = ActiveSpace();
+  if (!space || (g_idleDeclined.space == space->id && g_idleDeclined.clock == space->writeClock)) return false;
+  return IdleListable(ActiveSurface(), ActiveDispList()) && EntitiesToList() >= first_view_walk_from;
+}
+
+bool dwg_list_while_idle(int32_t budgetMs) {
+  // Not inside a walk's input pump, nor while the program is busy.
+  const DrawingSurface* s = ActiveSurface();
+  if (g_idleRunning || g_busy || (s && s->long_drawing > 0)) return g_idle != nullptr;
+  if (g_idle && !IdleStands(*g_idle)) IdleDrop();
+  if (!g_idle) {
+    // Finding the entities is a step of its own.
+    g_idle = IdleStart();
+    return g_idle != nullptr;
+  }
+  IdleListing& w = *g_idle;
+  g_idleRunning = true;
+  IdleStep step = IdleStep::kWalked;
+  if (w.layer < w.hits.size()) {
+    int32_t result = 0;
+    step = IdleSlice(w, budgetMs, false, result);
+  } else {
+    // So is the lay-out with the hand-over, once every layer is listed.
+    IdleHandOver(w);
+    IdleDone();
+  }
+  g_idleRunning = false;
+  if (step == IdleStep::kGone) IdleDrop();
+  return g_idle != nullptr;
+}
+
+void dwg_idle_no_entity_written(const TKVAddrSpace* space, uint64_t before, uint64_t after) {
+  if (!g_idle || !space || g_idle->space != space->id) return;
+  // Nothing written between the last look and these writes: the pages they
+  // wrote, records of the layers or the header among the entities, hold
+  // what the listing found.
+  if (g_idle->checked == before) g_idle->clock = g_idle->checked = after;
+}
+
+void dwg_idle_listing_gone(const DrawingSurface* s) {
+  if (g_idle && g_idle->surface == s) g_idle.reset();
+}
+
+int64_t IdleListingsHandedOver() { return g_idleHandedOver; }
 
 void pipe_redraw_all(bool drag) {
   SetSvViewMarkerShown(false);

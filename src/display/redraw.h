@@ -21,6 +21,8 @@
 
 namespace krvn {
 
+struct TKVAddrSpace;
+
 // The one-shot flags of the next redraw; every redraw clears them at its end.
 struct RedrawFlags {
   bool skip_full = false;  // a replay that fails does not fall back to the walk
@@ -41,6 +43,26 @@ extern bool self_xref_drawn;
 // Tests shorten them.
 extern int32_t walk_progress_after_ms;
 extern int32_t walk_progress_every_ms;
+
+// After the first picture of a large plan the display list holds the box
+// around the view alone; the rest of the drawing is listed while the
+// window waits for input, a slice of about budgetMs at a time, and takes
+// the box's list's place once whole, so that the first pan or zoom out of
+// the box replays. True while more is to come. The window calls it only
+// between commands' steps, with no dialog open and no button held; a
+// redraw that leaves the box first finishes what was begun.
+bool dwg_list_while_idle(int32_t budgetMs);
+// Whether there is such a listing to begin or go on with for the active
+// window.
+bool dwg_idle_listing_due();
+// Only records that hold no entity were written, moving the store's clock
+// from before to after (the display hooks' LayerExtentsStored): the
+// listing holds on.
+void dwg_idle_no_entity_written(const TKVAddrSpace* space, uint64_t before, uint64_t after);
+// Records a slice lists before it looks at the clock; tests lower it.
+extern int32_t idle_listing_chunk;
+// Listings that took the place of a box's list since start-up.
+int64_t IdleListingsHandedOver();
 
 // Mode 1 draws; 0 only resets the device clip. drag: the clip-cube outline
 // uses the drag set-up. showLayers: each layer is named on the status line

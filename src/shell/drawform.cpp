@@ -65,6 +65,7 @@
 #include "files/xref_instances.h"
 #include "files/xref_spaces.h"
 #include "platform/dialogs.h"
+#include "platform/input_pump.h"
 #include "platform/message_sink.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
@@ -289,6 +290,10 @@ TDrawform::TDrawform(QMdiArea* area) {
   commitTimer_->setObjectName(QStringLiteral("CommitTimer"));
   commitTimer_->setInterval(kCommitIntervalMs);
   connect(commitTimer_, &QTimer::timeout, this, [this] { CommitTimerTimer(); });
+  idleListTimer_ = new QTimer(this);
+  idleListTimer_->setObjectName(QStringLiteral("IdleListTimer"));
+  idleListTimer_->setInterval(kIdleListCheckMs);
+  connect(idleListTimer_, &QTimer::timeout, this, [this] { IdleListTimerTimer(); });
   if (TfTalvex* main = MainWindow()) {
     static InputFieldWatcher watcher;
     watcher.Watch(main->inputField());
@@ -432,6 +437,7 @@ void TDrawform::MakeReady() {
   if (platform::CurrentMessageSink().inputFieldVisible()) platform::CurrentMessageSink().hideInputField();
   SetAutoSaveTimer(true);
   commitTimer_->start();
+  idleListTimer_->start();
   wrtall();
 }
 
@@ -568,6 +574,17 @@ void TDrawform::CommitTimerTimer() {
       !addrSpcCommitDue(space_) || addrSpcCopying(space_))
     return;
   CommitWork();
+}
+
+void TDrawform::IdleListTimerTimer() {
+  // As the commit: only between commands' steps, in no dialog, no walk's
+  // input pump and no drag.
+  bool more = false;
+  if (state_ == kWindowReady && g_active == this && !QApplication::activeModalWidget() && !platform::PumpRunning() &&
+      QGuiApplication::mouseButtons() == Qt::NoButton && dwg_idle_listing_due())
+    more = dwg_list_while_idle(kIdleListSliceMs);
+  // The slices follow one another while nothing else waits.
+  idleListTimer_->setInterval(more ? 0 : kIdleListCheckMs);
 }
 
 void TDrawform::HoldUnsavedWork() {

@@ -62,6 +62,10 @@ inline constexpr int kMultiViewCount = 10;
 // How often a changed drawing is committed: a crash keeps every command
 // that ended about a second before it.
 inline constexpr int kCommitIntervalMs = 1000;
+// How often a window looks for a listing to make while it waits, and how
+// long one slice of it may take: input waits at most that long.
+inline constexpr int kIdleListCheckMs = 250;
+inline constexpr int kIdleListSliceMs = 40;
 // The active drawing's ten records.
 extern TWinView WinViews[kMultiViewCount];
 // The default records: message 4346 and the window number, padded with
@@ -130,6 +134,9 @@ class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarg
   // changes. False when nothing could be committed.
   bool CommitWork();
   void CommitTimerTimer();
+  // Lists the rest of a large drawing while the window waits for input
+  // (dwg_list_while_idle), a slice at each tick.
+  void IdleListTimerTimer();
   // A drawing opened from a recovered copy holds work no drawing file does,
   // until it is saved.
   void HoldUnsavedWork();
@@ -218,6 +225,7 @@ class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarg
   bool destroyed_ = false;
   bool framePressed_ = false;
   QTimer* commitTimer_ = nullptr;
+  QTimer* idleListTimer_ = nullptr;
   // The last automatic save failed and the error line said so.
   bool autosaveFailing_ = false;
   uint8_t hyperView_ = 2;

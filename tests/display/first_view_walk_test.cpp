@@ -93,7 +93,9 @@ class FirstViewWalkTest : public ViewKeysTest {
   // segments on every layer in another colour each, so that the layer drawn
   // last shows; curves, texts and a filled knock-out among them, whose
   // order against the lines shows as well.
-  void Drawing() {
+  // curves: the circles, arcs and texts too, which a list keeps divided
+  // as the scale it was made at divides them.
+  void Drawing(bool curves = true) {
     std::mt19937 rng(41);
     std::uniform_real_distribution<double> x(0, 1600), y(0, 1200), len(2, 30), dir(0, 2 * std::numbers::pi);
     const int32_t colours[3] = {1, 3, 5};
@@ -106,7 +108,7 @@ class FirstViewWalkTest : public ViewKeysTest {
     for (int k = 0; k < 3; ++k)
       for (int i = 0; i < 20; ++i)
         Line(610 + 15 * i, 460, 640 + 15 * i, 700, colours[k], layers_[static_cast<size_t>(k)]);
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 12 && curves; ++i) {
       EntRecord c;
       ent_init(c, i % 2 ? kEntArc : kEntCircle);
       c.circle.centre = point{560.0 + 25 * i, 420.0 + 30 * (i % 9), 0};
@@ -115,7 +117,7 @@ class FirstViewWalkTest : public ViewKeysTest {
       c.circle.endang = i % 2 ? 0.4 * i + 2.5 : 2 * std::numbers::pi;
       Add(c, i % 2 ? 6 : 5, layers_[static_cast<size_t>(i % 3)]);
     }
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 8 && curves; ++i) {
       EntRecord t;
       ent_init(t, kEntText);
       t.text.p1 = point{590.0 + 15 * i, 455.0 + 12 * i, 0};
@@ -176,11 +178,70 @@ class FirstViewWalkTest : public ViewKeysTest {
     return n;
   }
 
+  // The slices the window lists in while it waits, until nothing is left
+  // (a hundred at most); how many there were.
+  static int ListWhileIdle(int most = 100) {
+    int slices = 0;
+    while (slices < most && dwg_idle_listing_due() && dwg_list_while_idle(0)) ++slices;
+    return slices;
+  }
+  // The slots whose entity differs from the walk's; -1 for another count.
+  static int Misplaced(const std::vector<lgl_addr>& listed, const std::vector<lgl_addr>& walked) {
+    if (listed.size() != walked.size()) return -1;
+    int n = 0;
+    for (size_t i = 0; i < listed.size(); ++i) n += !eq_lgl_addr(listed[i], walked[i]);
+    return n;
+  }
+  std::vector<const DLEntity*> Entries() {
+    std::vector<const DLEntity*> entries;
+    for (int32_t i = 0; i < List().slot_list.Count(); ++i) entries.push_back(List().slot_list[i]);
+    return entries;
+  }
+
   std::vector<lgl_addr> layers_;
   int32_t stored_ = 0;
 
  private:
   int32_t saved_from_ = 0;
+};
+
+// The rest of the drawing, listed while the window waits, a few hundred
+// entities a slice.
+class IdleListingTest : public FirstViewWalkTest {
+ protected:
+  void SetUp() override {
+    FirstViewWalkTest::SetUp();
+    saved_chunk_ = std::exchange(idle_listing_chunk, 400);
+  }
+  void TearDown() override {
+    idle_listing_chunk = saved_chunk_;
+    FirstViewWalkTest::TearDown();
+  }
+  // The drawing without its knock-out held back: a walk that holds one
+  // back marks it in the store.
+  void PlainDrawing(bool curves = true) {
+    Drawing(curves);
+    SetSavevarKnockOutsOn(false);
+  }
+  // The picture and the list of the zoom to extents from the first view,
+  // as the walk of the whole drawing makes them.
+  // The list of the whole drawing made at the first view, as the first
+  // picture made it before it listed the box alone, and the zoom to
+  // extents after it, which replays it (the curves as the first view's
+  // scale divided them).
+  void WholeZoom(QImage& picture, std::vector<lgl_addr>& slots) {
+    Show(4, 3.0, 600, 450);
+    first_view_walk_from = std::numeric_limits<int32_t>::max();
+    WholeWalk();
+    slots = Slots();
+    Key(kZoomExtentsKey);
+    first_view_walk_from = 1;
+    picture = Picture();
+    EXPECT_EQ(Misplaced(Slots(), slots), 0);
+  }
+
+ private:
+  int32_t saved_chunk_ = 0;
 };
 
 // With the current layer drawn first, last or in its place, the first
@@ -312,7 +373,10 @@ TEST_F(FirstViewWalkTest, AZoomToExtentsAfterTheFirstPictureShowsWhatTheWholeWal
   Show(4, 3.0, 600, 450);
   FirstPicture();
   ASSERT_EQ(List().incomplete, kDLListedBox);
+  // The zoom's walk takes the chains the first picture's walk found.
+  const int64_t taken = FirstViewChainsTaken();
   Key(kZoomExtentsKey);
+  EXPECT_EQ(FirstViewChainsTaken(), taken + 1);
   const QImage shown = Picture();
   EXPECT_EQ(List().incomplete, 0);
   EXPECT_EQ(List().slot_list.Count(), stored_);
@@ -476,8 +540,11 @@ TEST_F(FirstViewWalkTest, EditsOutsideTheBoxShowWhenTheViewGetsThere) {
   --stored_;
   EntRecord added = Line(1320, 980, 1390, 1050, 1, layers_[0]);
   Display().EntDrawDl(added, 1, true);
+  // The chains the first picture found changed: the walk finds them anew.
+  const int64_t taken = FirstViewChainsTaken();
   Show(4, 3.0, 1250, 950);
   RedrawScaleTableView();
+  EXPECT_EQ(FirstViewChainsTaken(), taken);
   const QImage shown = Picture();
   EXPECT_EQ(List().slot_list.Count(), stored_);
   EXPECT_EQ(Differing(shown, WholeWalk()), 0);
@@ -555,6 +622,93 @@ TEST_F(FirstViewWalkTest, ACommitDuringAWheelStartedWalkKeepsWhatTheWalkMeasured
     ASSERT_TRUE(dl_walked_layer_extents(List(), space, space->writeClock, layers_[i], lo, hi));
     EXPECT_EQ(Bits(lo, hi), stored[i]) << i;
   }
+}
+
+// While the window waits, the rest of the drawing is listed in slices and
+// takes the box's list's place: the picture does not change meanwhile, the
+// list is the whole walk's slot for slot, and the zoom to extents after it
+// replays it, showing what the whole walk shows.
+TEST_F(IdleListingTest, TheRestListedWhileTheWindowWaitsIsWhatTheZoomReplays) {
+  PlainDrawing();
+  QImage whole;
+  std::vector<lgl_addr> walked;
+  WholeZoom(whole, walked);
+  Show(4, 3.0, 600, 450);
+  const QImage first = FirstPicture();
+  ASSERT_EQ(List().incomplete, kDLListedBox);
+  const int64_t handed = IdleListingsHandedOver();
+  EXPECT_GT(ListWhileIdle(), 8);
+  EXPECT_EQ(IdleListingsHandedOver(), handed + 1);
+  EXPECT_FALSE(dwg_idle_listing_due());
+  EXPECT_EQ(List().incomplete, 0);
+  EXPECT_EQ(Differing(Picture(), first), 0);
+  EXPECT_EQ(Misplaced(Slots(), walked), 0);
+  // The zoom replays: the same entries, none listed anew.
+  const std::vector<const DLEntity*> entries = Entries();
+  Key(kZoomExtentsKey);
+  EXPECT_EQ(Entries(), entries);
+  EXPECT_GT(Inked(Picture()), 10000);
+  EXPECT_EQ(Differing(Picture(), whole), 0);
+}
+
+// The zoom to extents in the middle of the listing finishes it, and a pan
+// inside the box between its slices replays the box's list; an edit
+// between them starts it anew, and what it then lists holds the edit. The
+// rest is listed at the zoom's scale: lines alone show the same either way,
+// as the walk of the whole drawing at extents shows them.
+TEST_F(IdleListingTest, AZoomFinishesTheListingAndAnEditBetweenSlicesStartsItAnew) {
+  PlainDrawing(false);
+  Show(4, 3.0, 600, 450);
+  Key(kRight);
+  const QImage panned = WholeWalk();
+  for (const bool edit : {false, true}) {
+    SCOPED_TRACE(edit ? "an edit between slices" : "a pan between slices");
+    Show(4, 3.0, 600, 450);
+    FirstPicture();
+    ASSERT_EQ(List().incomplete, kDLListedBox);
+    const int64_t handed = IdleListingsHandedOver();
+    EXPECT_EQ(ListWhileIdle(3), 3);
+    if (edit) {
+      // A line outside the box, on a layer the listing has yet to reach.
+      EntRecord added = Line(1300, 1000, 1380, 1060, 1, layers_[2]);
+      Display().EntDrawDl(added, 1, true);
+    } else {
+      Key(kRight);
+      EXPECT_EQ(List().incomplete, kDLListedBox);
+      EXPECT_EQ(Differing(Picture(), panned), 0);
+      Key(kLeft);
+    }
+    EXPECT_EQ(ListWhileIdle(2), 2);
+    Key(kZoomExtentsKey);
+    EXPECT_EQ(IdleListingsHandedOver(), handed + 1);
+    EXPECT_FALSE(dwg_idle_listing_due());
+    EXPECT_EQ(List().incomplete, 0);
+    const QImage shown = Picture();
+    const std::vector<lgl_addr> listed = Slots();
+    EXPECT_EQ(static_cast<int32_t>(listed.size()), stored_);
+    EXPECT_GT(Inked(shown), 5000);
+    EXPECT_EQ(Differing(shown, WholeWalk()), 0);
+    EXPECT_EQ(Misplaced(listed, Slots()), 0);
+  }
+}
+
+// A walk that holds a knock-out back marks it in the store: such a drawing
+// is not listed out of sight, and the zoom walks it whole as before.
+TEST_F(IdleListingTest, ADrawingWithKnockOutsHeldBackIsLeftToTheZoom) {
+  Drawing();
+  Show(4, 3.0, 600, 450);
+  FirstPicture();
+  const int64_t handed = IdleListingsHandedOver();
+  ListWhileIdle();
+  EXPECT_FALSE(dwg_idle_listing_due());
+  EXPECT_EQ(IdleListingsHandedOver(), handed);
+  EXPECT_EQ(List().incomplete, kDLListedBox);
+  Key(kZoomExtentsKey);
+  const QImage shown = Picture();
+  const std::vector<lgl_addr> listed = Slots();
+  EXPECT_EQ(List().slot_list.Count(), stored_);
+  EXPECT_EQ(Differing(shown, WholeWalk()), 0);
+  EXPECT_EQ(Misplaced(listed, Slots()), 0);
 }
 
 }  // namespace
