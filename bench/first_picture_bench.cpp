@@ -36,10 +36,19 @@
 //                 by a whole walk from an empty list. Targets: first zoom
 //                 <= 2 s, next zoom <= 1 s at ten million lines.
 //
+//   idle_listing_ms (with KRVN_BENCH_ZOOM_ONLY and KRVN_BENCH_IDLE, below)
+//                 the rest of the drawing listed after the first picture as
+//                 the window lists it while it waits for input, slice by
+//                 slice (dwg_list_while_idle, 40 ms a slice), until its list
+//                 takes the box's place; first_zoom_ms is then the zoom
+//                 that replays it, whose picture is kept as first_zoom.png
+//                 to be compared with the whole run's.
+//
 // With KRVN_BENCH_FIRST_ONLY=1 only the open and the first picture run (no
 // replay, no reference, no comparison): for a profile of the first picture.
 // With KRVN_BENCH_ZOOM_ONLY=1 only the open, the first picture and the first
-// zoom run: for a profile of the first zoom.
+// zoom run: for a profile of the first zoom; with KRVN_BENCH_IDLE=1 as
+// well, the listing while the window waits comes before that zoom.
 //
 // Run it from a copy of the build's bin folder (the program's support tree
 // lies beside it). A file of ten million lines opens in a few GB: run it
@@ -68,6 +77,7 @@
 #include "display/display_list.h"
 #include "display/drawing_surface.h"
 #include "display/first_view_walk.h"
+#include "display/redraw.h"
 #include "display/view_window.h"
 #include "files/new_drawing.h"
 #include "files/open_drawing.h"
@@ -137,6 +147,20 @@ bool ZoomOnly() {
   return v && *v && *v != '0';
 }
 
+bool IdleFirst() {
+  const char* v = std::getenv("KRVN_BENCH_IDLE");
+  return v && *v && *v != '0';
+}
+
+// The slices the window's timer runs while it waits, to the last.
+constexpr int32_t kIdleSliceMs = 40;
+double ListWhileIdle() {
+  const double t0 = WallMs();
+  while (dwg_list_while_idle(kIdleSliceMs)) {
+  }
+  return WallMs() - t0;
+}
+
 // The process's resident memory, in MiB.
 double RssMib() {
   std::ifstream status("/proc/self/status");
@@ -174,7 +198,7 @@ void BM_FirstPicture(benchmark::State& state) {
   const std::string file = platform::FromNativePath(path.string());
   const std::string work = platform::FromNativePath(path.string() + ".first_picture_bench.kvw");
   double open = 0, first = 0, replay = 0, extents = 0, whole = 0, cpuOpen = 0, cpuFirst = 0;
-  double firstZoom = 0, nextZoom = 0, rss = 0;
+  double firstZoom = 0, nextZoom = 0, rss = 0, idleListing = 0;
   DLMemory memory;  // the list's, after the first zoom
   int64_t differing = 0;
   int32_t listed = 0;
@@ -203,9 +227,11 @@ void BM_FirstPicture(benchmark::State& state) {
     SavePicture(picture, "first_picture");
     state.PauseTiming();
     if (ZoomOnly()) {
+      if (IdleFirst()) idleListing += ListWhileIdle();
       t0 = WallMs();
       ZoomExtents();
       firstZoom += WallMs() - t0;
+      SavePicture(surface->WindowImage(), "first_zoom");
       rss += RssMib();
       memory = dl_memory(*surface->display_list);
       Close(surface);
@@ -270,6 +296,7 @@ void BM_FirstPicture(benchmark::State& state) {
   state.counters["listed"] = listed;
   state.counters["first_zoom_ms"] = firstZoom / n;
   state.counters["next_zoom_ms"] = nextZoom / n;
+  state.counters["idle_listing_ms"] = idleListing / n;
   state.counters["rss_mib"] = rss / n;
   // The list's bytes a listed entity, by kind, after the first zoom.
   if (memory.entities > 0) {

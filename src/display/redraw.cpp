@@ -1,15 +1,18 @@
 #include "display/redraw.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -576,11 +579,29 @@ struct IdleListing {
   std::vector<lgl_addr> layers;
   std::vector<std::vector<lgl_addr>> hits;  // every entity of each layer, in chain order
   std::unique_ptr<KVDispList> list;
+  // The list's second thread, from the first slice to the hand-over: one
+  // for every slice put the growing list's arrays in a heap of each
+  // thread's own, tens of megabytes more at ten million lines.
+  std::optional<DLListAside> aside;
   size_t layer = 0;  // where the next slice goes on
   size_t at = 0;
   bool measuring = false;
   LayerMeasure measure;
   std::vector<DLLayerExtents> measured;
+
+  // The lay-out of the walked list, on a thread of its own: the list is no
+  // one else's until the hand-over, and laying out ten million records
+  // took the window a second and more.
+  std::thread layOut;
+  std::atomic<bool> laidOut{false};
+  std::exception_ptr layOutError;
+
+  IdleListing() = default;
+  IdleListing(const IdleListing&) = delete;
+  IdleListing& operator=(const IdleListing&) = delete;
+  ~IdleListing() {
+    if (layOut.joinable()) layOut.join();
+  }
 
   bool Marked(size_t q) const { return q / 64 < pages.size() && (pages[q / 64] >> (q % 64) & 1) != 0; }
   void Mark(lgl_addr a) {
@@ -727,8 +748,7 @@ IdleStep IdleSlice(IdleListing& w, int64_t budgetMs, bool foreground, int32_t& r
       progress.emplace(left);
       g_progress = &*progress;
     }
-    std::optional<DLListAside> aside;
-    if (left >= dl_aside_from) aside.emplace(l);
+    if (!w.aside && left >= dl_aside_from) w.aside.emplace(l);
     RecordGather gathered(ActiveSpace(), w.hits, w.layer, w.at);
     const auto start = std::chrono::steady_clock::now();
     const size_t chunk = static_cast<size_t>(std::max(idle_listing_chunk, 1));
@@ -784,10 +804,33 @@ IdleStep IdleSlice(IdleListing& w, int64_t budgetMs, bool foreground, int32_t& r
   return w.layer < w.hits.size() ? IdleStep::kMore : IdleStep::kWalked;
 }
 
-// The walked list laid out and handed to the window in place of the box's.
-void IdleHandOver(IdleListing& w) {
+// Starts the walked list's lay-out; true when there is none to wait for.
+bool IdleLayOut(IdleListing& w) {
+  w.aside.reset();
   KVDispList& l = *w.list;
-  if (l.slot_list.Count() >= l.lay_out_from) dl_lay_out(l);
+  if (w.layOut.joinable() || l.slot_list.Count() < l.lay_out_from) return !w.layOut.joinable() || w.laidOut.load();
+  try {
+    w.layOut = std::thread([&w] {
+      try {
+        dl_lay_out(*w.list);
+      } catch (...) {
+        w.layOutError = std::current_exception();
+      }
+      w.laidOut.store(true);
+    });
+  } catch (const std::system_error&) {
+    dl_lay_out(l);
+    return true;
+  }
+  return false;
+}
+
+// The walked list, laid out, handed to the window in place of the box's;
+// false when its lay-out failed (the listing is then given up).
+bool IdleHandOver(IdleListing& w) {
+  if (w.layOut.joinable()) w.layOut.join();
+  if (w.layOutError) return false;
+  KVDispList& l = *w.list;
   const TKVAddrSpace* space = ActiveSpace();
   KVDispList& box = *w.surface->display_list;
   if (w.measuring && !w.measured.empty())
@@ -797,6 +840,7 @@ void IdleHandOver(IdleListing& w) {
   l.incomplete = 0;
   std::swap(w.surface->display_list, w.list);
   ++g_idleHandedOver;
+  return true;
 }
 
 // The listing's own memory (the box's list, the chains) goes back with the
@@ -820,8 +864,11 @@ bool IdleFinish(int32_t& result) {
     return false;
   }
   g_idleRunning = true;
-  const IdleStep step = IdleSlice(*g_idle, -1, true, result);
-  if (step == IdleStep::kWalked) IdleHandOver(*g_idle);
+  IdleStep step = IdleSlice(*g_idle, -1, true, result);
+  if (step == IdleStep::kWalked) {
+    IdleLayOut(*g_idle);
+    if (!IdleHandOver(*g_idle)) step = IdleStep::kGone;
+  }
   g_idleRunning = false;
   if (step == IdleStep::kWalked) {
     IdleDone();
@@ -983,10 +1030,12 @@ bool dwg_list_while_idle(int32_t budgetMs) {
   if (w.layer < w.hits.size()) {
     int32_t result = 0;
     step = IdleSlice(w, budgetMs, false, result);
-  } else {
-    // So is the lay-out with the hand-over, once every layer is listed.
-    IdleHandOver(w);
-    IdleDone();
+  } else if (IdleLayOut(w)) {
+    // Once every layer is listed and the list laid out.
+    if (IdleHandOver(w))
+      IdleDone();
+    else
+      step = IdleStep::kGone;
   }
   g_idleRunning = false;
   if (step == IdleStep::kGone) IdleDrop();

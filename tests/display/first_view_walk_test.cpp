@@ -178,9 +178,9 @@ class FirstViewWalkTest : public ViewKeysTest {
     return n;
   }
 
-  // The slices the window lists in while it waits, until nothing is left
-  // (a hundred at most); how many there were.
-  static int ListWhileIdle(int most = 100) {
+  // The slices the window lists in while it waits, until nothing is left;
+  // how many there were.
+  static int ListWhileIdle(int most = 10000) {
     int slices = 0;
     while (slices < most && dwg_idle_listing_due() && dwg_list_while_idle(0)) ++slices;
     return slices;
@@ -636,11 +636,14 @@ TEST_F(IdleListingTest, TheRestListedWhileTheWindowWaitsIsWhatTheZoomReplays) {
   Show(4, 3.0, 600, 450);
   const QImage first = FirstPicture();
   ASSERT_EQ(List().incomplete, kDLListedBox);
+  // Laid out as a whole walk of millions is, on a thread of its own.
+  List().lay_out_from = 1;
   const int64_t handed = IdleListingsHandedOver();
   EXPECT_GT(ListWhileIdle(), 8);
   EXPECT_EQ(IdleListingsHandedOver(), handed + 1);
   EXPECT_FALSE(dwg_idle_listing_due());
   EXPECT_EQ(List().incomplete, 0);
+  EXPECT_EQ(List().line_rows.size(), static_cast<size_t>(List().slot_list.Count()));
   EXPECT_EQ(Differing(Picture(), first), 0);
   EXPECT_EQ(Misplaced(Slots(), walked), 0);
   // The zoom replays: the same entries, none listed anew.
