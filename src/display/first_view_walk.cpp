@@ -319,10 +319,6 @@ int64_t g_chainsTaken = 0;
 
 const GlobalResetRegistration kResetKeptChains([] { g_kept = KeptChains{}; });
 
-bool SameLayers(const std::vector<lgl_addr>& a, const std::vector<lgl_addr>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](lgl_addr x, lgl_addr y) { return eq_lgl_addr(x, y); });
-}
-
 }  // namespace
 
 void first_view_keep_chains(const TKVAddrSpace* space, const std::vector<lgl_addr>& layers,
@@ -336,7 +332,7 @@ bool first_view_take_chains(TKVAddrSpace* space, const std::vector<lgl_addr>& la
                             std::vector<std::vector<lgl_addr>>& chains, uint64_t* clock) {
   KeptChains kept = std::exchange(g_kept, KeptChains{});
   if (!space || kept.chains.empty() || kept.space != space->id || !SameTimeStamp(kept.stamp, space->stamp) ||
-      !SameLayers(kept.layers, layers) || !kept.Stand(space))
+      !first_view_same_layers(kept.layers, layers) || !kept.Stand(space))
     return false;
   chains = std::move(kept.chains);
   if (clock) *clock = kept.clock;
@@ -345,5 +341,9 @@ bool first_view_take_chains(TKVAddrSpace* space, const std::vector<lgl_addr>& la
 }
 
 int64_t FirstViewChainsTaken() { return g_chainsTaken; }
+
+bool first_view_same_layers(const std::vector<lgl_addr>& a, const std::vector<lgl_addr>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](lgl_addr x, lgl_addr y) { return eq_lgl_addr(x, y); });
+}
 
 }  // namespace krvn

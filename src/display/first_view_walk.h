@@ -84,5 +84,7 @@ bool first_view_take_chains(TKVAddrSpace* space, const std::vector<lgl_addr>& la
                             std::vector<std::vector<lgl_addr>>& chains, uint64_t* clock = nullptr);
 // Chains taken since start-up.
 int64_t FirstViewChainsTaken();
+// The same addresses in the same order (two walks' lists of layers).
+bool first_view_same_layers(const std::vector<lgl_addr>& a, const std::vector<lgl_addr>& b);
 
 }  // namespace krvn

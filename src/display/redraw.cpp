@@ -625,14 +625,10 @@ const GlobalResetRegistration kResetIdleListing([] {
   g_idleRunning = false;
 });
 
-bool SameLayerList(const std::vector<lgl_addr>& a, const std::vector<lgl_addr>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](lgl_addr x, lgl_addr y) { return eq_lgl_addr(x, y); });
-}
-
 // Whether the active window's list is one the idle listing takes over: a
 // first view's box, drawn as FirstViewWalk draws, with nothing on the
-// window but what the back buffer holds.
-// In the foreground, for a redraw, the window draws already.
+// window but what the back buffer holds. In the foreground the listing
+// runs inside a redraw, which draws a long drawing itself.
 bool IdleListable(DrawingSurface* s, const KVDispList* l, bool foreground = false) {
   if (!s || !l || !dl_is_on(*l) || l->incomplete != kDLListedBox || l->aside || !l->idle || !dl_rect_listed(*l))
     return false;
@@ -657,7 +653,7 @@ bool IdleStands(IdleListing& w, bool foreground = false) {
       w.paperMarking != PaperSpaceMarking() || !IdleListable(w.surface, ActiveDispList(), foreground))
     return false;
   if (!IdlePagesStand(w, *space) ||
-      !SameLayerList(w.layers, LayersDrawn(SavevarCurrentLayerOrder(), SavevarCurrentLayer())))
+      !first_view_same_layers(w.layers, LayersDrawn(SavevarCurrentLayerOrder(), SavevarCurrentLayer())))
     return false;
   w.checked = space->writeClock;
   return true;
@@ -1004,7 +1000,7 @@ void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
 
 // ---- the rest listed while the window waits ----
 
-int32_t idle_listing_chunk = 32768;
+int32_t idle_listing_chunk = 8192;
 
 bool dwg_idle_listing_due() {
   if (g_idleRunning || g_busy) return false;
