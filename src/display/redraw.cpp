@@ -1052,6 +1052,10 @@ void dwg_idle_listing_gone(const DrawingSurface* s) {
 
 int64_t IdleListingsHandedOver() { return g_idleHandedOver; }
 
+bool dwg_idle_listing_laying_out() {
+  return g_idle && g_idle->layOut.joinable() && !g_idle->laidOut.load();
+}
+
 void pipe_redraw_all(bool drag) {
   SetSvViewMarkerShown(false);
   view_clip_select(1);

@@ -55,6 +55,8 @@ bool dwg_list_while_idle(int32_t budgetMs);
 // Whether there is such a listing to begin or go on with for the active
 // window.
 bool dwg_idle_listing_due();
+// Whether all it waits for is its list's lay-out, on a thread of its own.
+bool dwg_idle_listing_laying_out();
 // Only records that hold no entity were written, moving the store's clock
 // from before to after (the display hooks' LayerExtentsStored): the
 // listing holds on.

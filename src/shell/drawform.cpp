@@ -583,8 +583,9 @@ void TDrawform::IdleListTimerTimer() {
   if (state_ == kWindowReady && g_active == this && !QApplication::activeModalWidget() && !platform::PumpRunning() &&
       QGuiApplication::mouseButtons() == Qt::NoButton && dwg_idle_listing_due())
     more = dwg_list_while_idle(kIdleListSliceMs);
-  // The slices follow one another while nothing else waits.
-  idleListTimer_->setInterval(more ? 0 : kIdleListCheckMs);
+  // The slices follow one another while nothing else waits; the lay-out
+  // on its own thread is looked at now and then.
+  idleListTimer_->setInterval(!more ? kIdleListCheckMs : dwg_idle_listing_laying_out() ? kIdleListLayOutMs : 0);
 }
 
 void TDrawform::HoldUnsavedWork() {

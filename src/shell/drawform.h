@@ -66,6 +66,7 @@ inline constexpr int kCommitIntervalMs = 1000;
 // long one slice of it may take: input waits at most that long.
 inline constexpr int kIdleListCheckMs = 250;
 inline constexpr int kIdleListSliceMs = 40;
+inline constexpr int kIdleListLayOutMs = 20;
 // The active drawing's ten records.
 extern TWinView WinViews[kMultiViewCount];
 // The default records: message 4346 and the window number, padded with
