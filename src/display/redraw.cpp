@@ -421,11 +421,7 @@ int32_t DrawLayerHits(PipeCtx& c, const std::vector<lgl_addr>& hits, RecordGathe
   const auto fetch = [&](lgl_addr a) {
     const uint8_t* page = space ? addrSpcPageBytes(space, a.page) : nullptr;
     const uint32_t offset = static_cast<uint32_t>(a.offset);
-    constexpr uint32_t kPage = kPageSize, kBlock = kBlockSize, kRecord = (kEntHeaderBlocks + 1) * kBlockSize;
-    if (!page || offset >= kPage) return;
-    __builtin_prefetch(page);  // the page's bitmap
-    // A record's head and kind blocks mostly follow one another.
-    for (uint32_t b = offset; b < offset + kRecord && b < kPage; b += kBlock) __builtin_prefetch(page + b);
+    if (page && offset < static_cast<uint32_t>(kPageSize)) PrefetchRecordBlocks(page, offset, kEntHeaderBlocks + 1);
   };
   if (!gathered.on())
     for (size_t i = from; i < std::min(from + kAhead, to); ++i) fetch(hits[i]);
