@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "database/byte_fields.h"
+#include "database/entity_store.h"
+#include "database/stored_entity.h"
 #include "platform/threads.h"
 
 namespace krvn {
@@ -100,6 +102,20 @@ const RecordGather::Record* RecordGather::At(size_t chain, size_t at) {
   return &r;
 }
 
+void RecordGather::Prefetch(size_t chain, size_t at) const {
+  if (threads_.empty() || chain >= chains_.size() || at >= chains_[chain].size()) return;
+  const size_t i = starts_[chain] + at;
+  const auto* r = reinterpret_cast<const char*>(&ring_[(i / kChunkRecords) % ringSize_].records[i % kChunkRecords]);
+  for (size_t b = 0; b < sizeof(Record); b += 64) __builtin_prefetch(r + b);
+  __builtin_prefetch(r + sizeof(Record) - 1);
+}
+
+bool RecordGather::Read(const Record& r, EntRecord& e, TKVAddrSpace* space, lgl_addr addr) {
+  if (!r.read) return ent_getin(e, space, addr, false, r.blocks[0], r.count);
+  std::memcpy(&e, r.line, kLineBytes);
+  return true;
+}
+
 void RecordGather::Run() {
   for (;;) {
     const size_t c = claimed_.fetch_add(1, std::memory_order_relaxed);
@@ -149,6 +165,9 @@ void RecordGather::Fill(Chunk& chunk, size_t c) {
     if (const uint8_t* page = view_.shows[static_cast<size_t>(a.page)]) PrefetchRecordBlocks(page, offset, kBlocks);
   };
   const size_t n = to - from;
+  // A line's record reads from its blocks alone, touching nothing else: its
+  // kind has no code of its own and no repair (ReadEntityRecord).
+  EntRecord e;
   for (size_t i = 0; i < std::min(kFetchAhead, n); ++i) fetch(addrs[i]);
   for (size_t i = 0; i < n; ++i) {
     if (i + kFetchAhead < n) fetch(addrs[i + kFetchAhead]);
@@ -161,6 +180,12 @@ void RecordGather::Fill(Chunk& chunk, size_t c) {
       std::memcpy(r.blocks[n], b, kBlockSize);
       r.count = n + 1;
       a = Get<lgl_addr>(b, 0);
+    }
+    r.read = false;
+    if (r.count == kBlocks && r.blocks[0][32] == kEntLine &&
+        ReadEntityRecord(e, addrs[i], space_, false, r.blocks[0], r.count) && e.kind == kEntLine) {
+      std::memcpy(r.line, &e, kLineBytes);
+      r.read = true;
     }
   }
 }

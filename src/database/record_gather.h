@@ -19,6 +19,7 @@
 #include "core/lgl_addr.h"
 #include "database/address_space.h"
 #include "database/entity_layout.h"
+#include "database/entity_record.h"
 #include "database/pages_shown.h"
 
 namespace krvn {
@@ -33,10 +34,23 @@ class RecordGather {
  public:
   // A line's record: its head and its kind block.
   static constexpr int32_t kBlocks = kEntHeaderBlocks + 1;
+  // What a line's record reads as: the head and the line's part, the
+  // bytes of an EntRecord ReadEntityRecord sets for a line.
+  static constexpr size_t kLineBytes = kEntHeaderSize + sizeof(EntLine);
   struct Record {
-    uint8_t blocks[kBlocks][kBlockSize];
+    union {
+      uint8_t blocks[kBlocks][kBlockSize];
+      uint8_t line[kLineBytes];
+    };
     int32_t count;  // the blocks of the chain that could be taken, from its first
+    // A line's record, read by the gathering thread: line holds it in place
+    // of the blocks. Reading a record took the walk's thread half its time.
+    bool read;
   };
+
+  // The record at addr as ent_getin reads it from r's blocks; a line's,
+  // read by the gathering thread, taken as that left it.
+  static bool Read(const Record& r, EntRecord& e, TKVAddrSpace* space, lgl_addr addr);
 
   // Gathers the records at chains[0], then chains[1] and so on (which
   // must outlive it), when the space's pages are mapped from a file, the
@@ -58,6 +72,10 @@ class RecordGather {
   // one before it, in its chain and the chains before: the walk never goes
   // back.
   const Record* At(size_t chain, size_t i);
+  // Asks the processor for chains[chain][i]'s record where a gathering
+  // thread leaves it, a few ahead of the one read: it lies in another
+  // core's cache. A hint: it waits for nothing and reads nothing.
+  void Prefetch(size_t chain, size_t i) const;
 
  private:
   struct Chunk;

@@ -429,11 +429,12 @@ int32_t DrawLayerHits(PipeCtx& c, const std::vector<lgl_addr>& hits, RecordGathe
   size_t i = from;
   const auto get = [&](size_t at) {
     if (const RecordGather::Record* r = gathered.At(chain, at))
-      return ent_getin(e, ActiveSpace(), hits[at], false, r->blocks[0], r->count);
+      return RecordGather::Read(*r, e, ActiveSpace(), hits[at]);
     return ent_get(e, hits[at], false);
   };
   for (; i < to && get(i); ++i) {
     if (!gathered.on() && i + kAhead < to) fetch(hits[i + kAhead]);
+    if (gathered.on() && i + kAhead < to) gathered.Prefetch(chain, i + kAhead);
     if (i + 1 < to)
       if (const KVDispList* l = ActiveDispList(); l && !l->aside) l->index.Prefetch(hits[i + 1]);
     if (measure && measure->measurable) Measure(*measure, e);
@@ -637,6 +638,9 @@ bool IdleListable(DrawingSurface* s, const KVDispList* l, bool foreground = fals
 }
 
 bool IdlePagesStand(const IdleListing& w, const TKVAddrSpace& space) {
+  // Every write of a page moves the clock: with nothing written since the
+  // last look found them standing, there is no page to look at.
+  if (space.writeClock == w.checked) return true;
   for (int32_t q = 0; q < space.pageCount; ++q)
     if (space.pages[static_cast<size_t>(q)].written > w.clock && w.Marked(static_cast<size_t>(q))) return false;
   return true;

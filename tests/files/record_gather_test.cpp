@@ -67,8 +67,10 @@ class RecordGatherTest : public test::XrefTest {
         e.text.text.set("GATHERED");
       } else {
         ent_init(e, kEntLine);
-        e.line.p1 = point{x, y, 0};
-        e.line.p2 = point{x + len(rng), y + len(rng), 0};
+        // Some at an elevation: the last bytes a line's record reads.
+        const double z = (m % 3) * 2.5;
+        e.line.p1 = point{x, y, z};
+        e.line.p2 = point{x + len(rng), y + len(rng), z};
       }
       EntProps props = StateRec.props;
       props.color = 1 + m % 7;
@@ -99,8 +101,9 @@ class RecordGatherTest : public test::XrefTest {
     }
   }
 
-  // The record as the store reads it, and as it reads from the blocks
-  // gathered; both from a record of zeros, byte for byte.
+  // The record as the store reads it, and as the walk takes it gathered (a
+  // line's read by the thread that gathered it); both from a record of
+  // zeros, byte for byte.
   static std::string Stored(TKVAddrSpace* s, lgl_addr a) {
     EntRecord e;
     std::memset(&e, 0, sizeof e);
@@ -110,7 +113,7 @@ class RecordGatherTest : public test::XrefTest {
   static std::string Gathered(TKVAddrSpace* s, lgl_addr a, const RecordGather::Record& r) {
     EntRecord e;
     std::memset(&e, 0, sizeof e);
-    if (!ent_getin(e, s, a, false, r.blocks[0], r.count)) return "unread";
+    if (!RecordGather::Read(r, e, s, a)) return "unread";
     return std::string(reinterpret_cast<const char*>(&e), sizeof e);
   }
 
@@ -123,7 +126,7 @@ class RecordGatherTest : public test::XrefTest {
 
 // Every record of every chain, asked for in order with some left out, reads
 // from its gathered blocks as the store reads them; a line's five blocks are
-// all gathered.
+// all gathered, and read by the thread that gathered them.
 TEST_F(RecordGatherTest, GatheredRecordsReadAsTheStoreReadsThem) {
   for (const bool settled : {false, true}) {
     SCOPED_TRACE(settled ? "settled" : "still being copied");
@@ -142,6 +145,8 @@ TEST_F(RecordGatherTest, GatheredRecordsReadAsTheStoreReadsThem) {
         ++compared;
         EntRecord e;
         ASSERT_TRUE(ent_getin(e, space, chains[c][i], false));
+        // A line's record comes read; a longer one as its blocks.
+        EXPECT_EQ(r->read, e.kind == kEntLine);
         if (e.kind == kEntLine) {
           ++lines;
           EXPECT_EQ(r->count, RecordGather::kBlocks);
@@ -175,7 +180,7 @@ TEST_F(RecordGatherTest, WritesBeforeTheGatherAreSeenAndWritesAfterItStopsIt) {
     ASSERT_NE(r, nullptr);
     EXPECT_TRUE(Gathered(space, chains[2][5], *r) == Stored(space, chains[2][5]));
     EntRecord read;
-    ASSERT_TRUE(ent_getin(read, space, chains[2][5], false, r->blocks[0], r->count));
+    ASSERT_TRUE(RecordGather::Read(*r, read, space, chains[2][5]));
     const int32_t got = read.color, want = e.color;  // copies: the record is packed
     EXPECT_EQ(got, want);
 
