@@ -94,7 +94,7 @@ bool DesktopCheckUpdate(const std::string& address, const std::vector<std::strin
 // The desktop starts the program with the document as its argument.
 void DesktopAddRecentDocument(const std::string& file) {
   const std::string exec = "'" + QCoreApplication::applicationFilePath().toStdString() + " %f'";
-  platform::AddToRecentDocuments(platform::ToNativePath(file), ProductTitle(), exec);
+  platform::AddToRecentDocumentsLater(platform::ToNativePath(file), ProductTitle(), exec);
 }
 
 }  // namespace

@@ -6,11 +6,16 @@
 #include <QtCore/QUrl>
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/file_io.h"
 
@@ -110,9 +115,21 @@ std::string RecentDocumentsFile() {
   return (std::filesystem::path(home) / ".local" / "share" / "recently-used.xbel").string();
 }
 
-bool AddToRecentDocuments(const std::string& nativePath, const std::string& appName, const std::string& appExec) {
-  const std::string file = RecentDocumentsFile();
-  if (file.empty() || nativePath.empty()) return false;
+namespace {
+
+RecentDocument MakeRecentDocument(const std::string& nativePath, const std::string& appName,
+                                  const std::string& appExec) {
+  RecentDocument doc;
+  doc.uri = QUrl::fromLocalFile(QString::fromStdString(nativePath)).toString(QUrl::FullyEncoded).toStdString();
+  doc.mimeType = QMimeDatabase().mimeTypeForFile(QString::fromStdString(nativePath)).name().toStdString();
+  doc.appName = appName;
+  doc.appExec = appExec;
+  doc.timestamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+  return doc;
+}
+
+// The list read, the document entered, the list replaced.
+bool EnterIntoFile(const std::string& file, const RecentDocument& doc) {
   namespace fs = std::filesystem;
   std::error_code ec;
   std::string in;
@@ -124,16 +141,101 @@ bool AddToRecentDocuments(const std::string& nativePath, const std::string& appN
     in.assign(std::istreambuf_iterator<char>(f), {});
     if (f.bad()) return false;
   }
-  RecentDocument doc;
-  doc.uri = QUrl::fromLocalFile(QString::fromStdString(nativePath)).toString(QUrl::FullyEncoded).toStdString();
-  doc.mimeType = QMimeDatabase().mimeTypeForFile(QString::fromStdString(nativePath)).name().toStdString();
-  doc.appName = appName;
-  doc.appExec = appExec;
-  doc.timestamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
   std::string out;
   if (!EnterRecentDocument(in, doc, out)) return false;
   fs::create_directories(fs::path(file).parent_path(), ec);
   return ReplaceFile(file, out) == 0;
 }
+
+// The thread that writes the entries asked for later, started with the
+// first; the entries are made on the asking thread (the type database and
+// the clock are read there).
+class LaterWriter {
+ public:
+  ~LaterWriter() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void Add(std::string file, RecentDocument doc) {
+    {
+      std::lock_guard lock(mutex_);
+      if (!thread_.joinable()) {
+        try {
+          thread_ = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+          // No thread to be had: written here, as before.
+        }
+      }
+      if (thread_.joinable()) {
+        queue_.push_back({std::move(file), std::move(doc)});
+        wake_.notify_all();
+        return;
+      }
+    }
+    EnterIntoFile(file, doc);
+  }
+
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return queue_.empty() && !writing_; });
+  }
+
+ private:
+  struct Entry {
+    std::string file;
+    RecentDocument doc;
+  };
+
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+      if (queue_.empty()) return;  // stopped, with nothing left to write
+      Entry e = std::move(queue_.front());
+      queue_.pop_front();
+      writing_ = true;
+      lock.unlock();
+      EnterIntoFile(e.file, e.doc);
+      lock.lock();
+      writing_ = false;
+      if (queue_.empty()) idle_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  std::deque<Entry> queue_;
+  bool writing_ = false;
+  bool stop_ = false;
+  std::thread thread_;  // last: it runs on the members above
+};
+
+LaterWriter& Later() {
+  static LaterWriter writer;
+  return writer;
+}
+
+}  // namespace
+
+bool AddToRecentDocuments(const std::string& nativePath, const std::string& appName, const std::string& appExec) {
+  const std::string file = RecentDocumentsFile();
+  if (file.empty() || nativePath.empty()) return false;
+  return EnterIntoFile(file, MakeRecentDocument(nativePath, appName, appExec));
+}
+
+void AddToRecentDocumentsLater(const std::string& nativePath, const std::string& appName,
+                               const std::string& appExec) {
+  std::string file = RecentDocumentsFile();
+  if (file.empty() || nativePath.empty()) return;
+  Later().Add(std::move(file), MakeRecentDocument(nativePath, appName, appExec));
+}
+
+void WaitForRecentDocuments() { Later().Wait(); }
 
 }  // namespace krvn::platform

@@ -34,4 +34,15 @@ std::string RecentDocumentsFile();
 // list could not be read or written.
 bool AddToRecentDocuments(const std::string& nativePath, const std::string& appName, const std::string& appExec);
 
+// As AddToRecentDocuments, the writing on a thread of its own, one entry
+// after another in the order asked. The list is replaced only once it is
+// on the disk, and the flush waits behind every write of the session to
+// that disk: a large drawing just opened has gigabytes of its working file
+// on the way, and the window waited seconds after its first picture.
+void AddToRecentDocumentsLater(const std::string& nativePath, const std::string& appName,
+                               const std::string& appExec);
+// Returns once every entry asked for is written (or found unwritable). The
+// program's end waits for them too.
+void WaitForRecentDocuments();
+
 }  // namespace krvn::platform

@@ -111,5 +111,28 @@ TEST(RecentDocumentsTest, TheDesktopsFileInTheDataFolderGetsTheDocument) {
   fs::remove_all(dir);
 }
 
+// Entries asked for later (the open's, which must not wait for the disk)
+// reach the file in the order asked, each document once.
+TEST(RecentDocumentsTest, EntriesAskedForLaterAreWrittenInOrder) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("krvn-recent-later-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  const char* before = std::getenv("XDG_DATA_HOME");
+  const std::string saved = before ? before : "";
+  ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  for (const char* name : {"/home/u/A.kvd", "/home/u/B.kvd", "/home/u/C.kvd", "/home/u/A.kvd"})
+    AddToRecentDocumentsLater(name, "Korvane 21", "'krvnwin %f'");
+  WaitForRecentDocuments();
+  std::ifstream f(dir / "data" / "recently-used.xbel");
+  const std::string text((std::istreambuf_iterator<char>(f)), {});
+  EXPECT_EQ(Hrefs(text), (std::vector<std::string>{"file:///home/u/B.kvd", "file:///home/u/C.kvd",
+                                                   "file:///home/u/A.kvd"}));
+  // With nothing asked for, the wait returns at once.
+  WaitForRecentDocuments();
+  if (before) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else ::unsetenv("XDG_DATA_HOME");
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace krvn::platform
