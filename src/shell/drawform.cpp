@@ -437,7 +437,10 @@ void TDrawform::MakeReady() {
   if (platform::CurrentMessageSink().inputFieldVisible()) platform::CurrentMessageSink().hideInputField();
   SetAutoSaveTimer(true);
   commitTimer_->start();
-  idleListTimer_->start();
+  // The first look comes as soon as the window waits: a zoom or pan away
+  // from the first picture waits for what the listing has not done yet.
+  // Every look sets the interval of the next.
+  idleListTimer_->start(0);
   wrtall();
 }
 
