@@ -4,7 +4,9 @@
 // frame holds written, for a page the file does not hold yet. So while the
 // working file is still being copied (the pages read from the drawing's own
 // file) and once the copy settled (read from the working file).
+#include <cctype>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <random>
@@ -191,6 +193,51 @@ TEST_F(RecordGatherTest, WritesBeforeTheGatherAreSeenAndWritesAfterItStopsIt) {
     EXPECT_EQ(gathered.At(2, 7), nullptr);
     EXPECT_EQ(gathered.At(3, 0), nullptr);
   }
+}
+
+// A gather begun while the working file was still being copied reads the
+// drawing's own file; the copy settling meanwhile leaves none of that
+// file's pages in memory once the gather ends, and the records read after
+// the settling read as the store reads them.
+TEST_F(RecordGatherTest, AGatherThatOutlivesTheSettlingLeavesNoPagesOfTheDrawingsFile) {
+  MakeAndOpen(8, 4000);
+  // The kilobytes of the drawing's mapping in the program's memory.
+  const auto resident = [](const TKVAddrSpace* s) {
+    std::ifstream maps("/proc/self/smaps");
+    const auto start = reinterpret_cast<uintptr_t>(s->settledView);
+    std::string line;
+    bool in = false;
+    while (std::getline(maps, line)) {
+      if (std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') != std::string::npos &&
+          line.find(' ') > line.find('-'))
+        in = std::stoull(line.substr(0, line.find('-')), nullptr, 16) == start;
+      else if (in && line.rfind("Rss:", 0) == 0)
+        return std::stoll(line.substr(4));
+    }
+    return -1LL;
+  };
+  {
+    RecordGather gathered(space, chains);
+    ASSERT_TRUE(gathered.on());
+    size_t first = 0;
+    while (first < chains.size() && chains[first].empty()) ++first;
+    ASSERT_LT(first, chains.size());
+    ASSERT_NE(gathered.At(first, 0), nullptr);
+    ASSERT_TRUE(addrSpcSettle(space));
+    ASSERT_NE(space->settledView, nullptr);
+    // The threads fill the rest of their room from the drawing's file.
+    int differing = 0, taken = 0;
+    for (size_t c = first; c < chains.size(); ++c)
+      for (size_t i = 0; i < chains[c].size(); ++i)
+        if (const RecordGather::Record* r = gathered.At(c, i)) {
+          ++taken;
+          differing += Gathered(space, chains[c][i], *r) != Stored(space, chains[c][i]);
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(taken, 8 * 4000);
+    EXPECT_GT(resident(space), 0);
+  }
+  EXPECT_EQ(resident(space), 0);
 }
 
 // A walk of fewer records than gathering pays for reads the store itself;
