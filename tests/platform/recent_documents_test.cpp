@@ -86,52 +86,61 @@ TEST(RecentDocumentsTest, AFileThatIsNoBookmarkFileIsLeftAlone) {
   }
 }
 
+// A data folder of the test's own, named by $XDG_DATA_HOME while it lives.
+class DataFolder {
+ public:
+  explicit DataFolder(const std::string& name)
+      : dir_(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(dir_);
+    const char* before = std::getenv("XDG_DATA_HOME");
+    had_ = before != nullptr;
+    if (had_) saved_ = before;
+    ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+  }
+  ~DataFolder() {
+    if (had_)
+      ::setenv("XDG_DATA_HOME", saved_.c_str(), 1);
+    else
+      ::unsetenv("XDG_DATA_HOME");
+    std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path List() const { return dir_ / "data" / "recently-used.xbel"; }
+  std::string Read() const {
+    std::ifstream f(List());
+    return std::string((std::istreambuf_iterator<char>(f)), {});
+  }
+
+ private:
+  std::filesystem::path dir_;
+  bool had_ = false;
+  std::string saved_;
+};
+
 TEST(RecentDocumentsTest, TheDesktopsFileInTheDataFolderGetsTheDocument) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("krvn-recent-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  const char* before = std::getenv("XDG_DATA_HOME");
-  const std::string saved = before ? before : "";
-  ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-  EXPECT_EQ(RecentDocumentsFile(), (dir / "data" / "recently-used.xbel").string());
+  const DataFolder data("krvn-recent");
+  EXPECT_EQ(RecentDocumentsFile(), data.List().string());
   EXPECT_TRUE(AddToRecentDocuments("/home/u/My Plan.kvd", "Korvane 21", "'krvnwin %f'"));
-  std::ifstream f(dir / "data" / "recently-used.xbel");
-  const std::string text((std::istreambuf_iterator<char>(f)), {});
-  EXPECT_EQ(Hrefs(text), std::vector<std::string>{"file:///home/u/My%20Plan.kvd"});
+  EXPECT_EQ(Hrefs(data.Read()), std::vector<std::string>{"file:///home/u/My%20Plan.kvd"});
   // A damaged file is not replaced.
   {
-    std::ofstream damaged(dir / "data" / "recently-used.xbel", std::ios::trunc);
+    std::ofstream damaged(data.List(), std::ios::trunc);
     damaged << "<xbel><bookmark";
   }
   EXPECT_FALSE(AddToRecentDocuments("/home/u/Other.kvd", "Korvane 21", "'krvnwin %f'"));
-  std::ifstream g(dir / "data" / "recently-used.xbel");
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(g)), {}), "<xbel><bookmark");
-  if (before) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
-  else ::unsetenv("XDG_DATA_HOME");
-  fs::remove_all(dir);
+  EXPECT_EQ(data.Read(), "<xbel><bookmark");
 }
 
 // Entries asked for later (the open's, which must not wait for the disk)
 // reach the file in the order asked, each document once.
 TEST(RecentDocumentsTest, EntriesAskedForLaterAreWrittenInOrder) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("krvn-recent-later-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  const char* before = std::getenv("XDG_DATA_HOME");
-  const std::string saved = before ? before : "";
-  ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  const DataFolder data("krvn-recent-later");
   for (const char* name : {"/home/u/A.kvd", "/home/u/B.kvd", "/home/u/C.kvd", "/home/u/A.kvd"})
     AddToRecentDocumentsLater(name, "Korvane 21", "'krvnwin %f'");
   WaitForRecentDocuments();
-  std::ifstream f(dir / "data" / "recently-used.xbel");
-  const std::string text((std::istreambuf_iterator<char>(f)), {});
-  EXPECT_EQ(Hrefs(text), (std::vector<std::string>{"file:///home/u/B.kvd", "file:///home/u/C.kvd",
-                                                   "file:///home/u/A.kvd"}));
+  EXPECT_EQ(Hrefs(data.Read()), (std::vector<std::string>{"file:///home/u/B.kvd", "file:///home/u/C.kvd",
+                                                          "file:///home/u/A.kvd"}));
   // With nothing asked for, the wait returns at once.
   WaitForRecentDocuments();
-  if (before) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
-  else ::unsetenv("XDG_DATA_HOME");
-  fs::remove_all(dir);
 }
 
 }  // namespace
