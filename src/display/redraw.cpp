@@ -433,8 +433,12 @@ int32_t DrawLayerHits(PipeCtx& c, const std::vector<lgl_addr>& hits, RecordGathe
     return ent_get(e, hits[at], false);
   };
   for (; i < to && get(i); ++i) {
-    if (!gathered.on() && i + kAhead < to) fetch(hits[i + kAhead]);
-    if (gathered.on() && i + kAhead < to) gathered.Prefetch(chain, i + kAhead);
+    if (i + kAhead < to) {
+      if (gathered.on())
+        gathered.Prefetch(chain, i + kAhead);
+      else
+        fetch(hits[i + kAhead]);
+    }
     if (i + 1 < to)
       if (const KVDispList* l = ActiveDispList(); l && !l->aside) l->index.Prefetch(hits[i + 1]);
     if (measure && measure->measurable) Measure(*measure, e);
