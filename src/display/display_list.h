@@ -536,11 +536,16 @@ class KVDispList final : public TStackState {
   // The drawings' user window styles (28 and up) as pens, owned here; the
   // pen table names them from slot 27 on.
   std::deque<PenStyle> user_pens;
-  TEntTList slot_list;  // the slots ("slots" is a Qt keyword)
-  DLAddrIdxList index;
+  // While a walk hands its lines to the list's second threads (DLListAside),
+  // one keeps the slots and the index, the other the boxes, and the walk's
+  // thread reads the fields above: each on cache lines of their own. Side
+  // by side, every store took the line from the thread reading beside it,
+  // and the index's look-up and the boxes cost several times what they do.
+  alignas(64) TEntTList slot_list;  // the slots ("slots" is a Qt keyword)
+  alignas(64) DLAddrIdxList index;
   // The slots' extents by area, kept with the slots.
-  DLSpatialIndex spatial;
-  std::vector<std::unique_ptr<TStackState>> saved;
+  alignas(64) DLSpatialIndex spatial;
+  alignas(64) std::vector<std::unique_ptr<TStackState>> saved;
   bool use_box_on_scroll = true;
   // The window shows stored entities the list does not hold (drawn without
   // it): it is neither replayed nor picked from until the next walk has
