@@ -707,6 +707,14 @@ bool dl_walked_layer_extents(const KVDispList& l, const TKVAddrSpace* space, uin
 void dl_walked_extents_moved(KVDispList& l, const TKVAddrSpace* space, uint64_t before, uint64_t after);
 bool dl_ent_drop(KVDispList& l, lgl_addr addr, bool erase);
 bool dl_replay(KVDispList& l, int32_t& breakCode);
+// Draws what a list being walked holds so far for the view, as dl_replay
+// would draw it, onto the back buffer alone, and leaves the list as it
+// was: the walk that goes on then draws the rest over it. The sink's
+// break code comes back in breakCode.
+void dl_draw_listed(KVDispList& l, int32_t& breakCode);
+// The list as dl_replay leaves it, for a list whose records were drawn for
+// the view as they were listed.
+void dl_drawn_as_replayed(KVDispList& l);
 // Moves the entity records, and the lines of plain lines, among the pool
 // blocks they already take, so that entities near each other in the view
 // lie near each other in memory: in a list of millions a detail view's few

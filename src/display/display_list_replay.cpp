@@ -52,33 +52,36 @@ bool dl_view_slots(const KVDispList& l, const TDrawData& sink, std::vector<int32
   return true;
 }
 
-bool dl_replay(KVDispList& l, int32_t& breakCode) {
-  const int32_t n = l.slot_list.Count();
-  if (!dl_rect_listed(l) || l.state != kDLActive) return false;
-  if (n == 0 && !l.incomplete) return false;
-  if (l.built_proj != SvViewMode() || l.too_sparse || l.incomplete) {
-    dl_clear(l);
-    return false;
-  }
+namespace {
+
+// What the view did since the list was drawn last, as the drawing of its
+// records takes it: their screen vectors serve a view moved, not scaled.
+void TakeViewChange(KVDispList& l) {
   if (!l.view_kept) {
     l.replaying = 0;
-  } else {
-    const ViewTransform& a = l.view_now;
-    const ViewTransform& b = l.view_at_build;
-    l.view_change = 1;
-    if (std::fabs(a.offset_x - b.offset_x) > 0.001 || std::fabs(a.offset_y - b.offset_y) > 0.001)
-      l.view_change += 2;
-    const bool scaled = std::fabs(a.scale_x - b.scale_x) > 0.001 || std::fabs(a.scale_y - b.scale_y) > 0.001;
-    if (scaled) l.view_change += 4;
-    l.replaying = scaled ? 0 : 1;
+    return;
   }
-  const LongDrawing whole;
+  const ViewTransform& a = l.view_now;
+  const ViewTransform& b = l.view_at_build;
+  l.view_change = 1;
+  if (std::fabs(a.offset_x - b.offset_x) > 0.001 || std::fabs(a.offset_y - b.offset_y) > 0.001)
+    l.view_change += 2;
+  const bool scaled = std::fabs(a.scale_x - b.scale_x) > 0.001 || std::fabs(a.scale_y - b.scale_y) > 0.001;
+  if (scaled) l.view_change += 4;
+  l.replaying = scaled ? 0 : 1;
+}
+
+// Draws the slots the view meets through the sink, in slot order, and
+// counts those that drew nothing (empty); the sink's break code comes back
+// in breakCode.
+void DrawSlots(KVDispList& l, int32_t& breakCode, int32_t& empty) {
+  const int32_t n = l.slot_list.Count();
   TDrawData& sink = draw_data;
   dd_begin(sink, &l);
   dd_setup(sink, nullptr);
   sink.break_code = breakCode;
   sink.poll_on = 1;
-  int32_t empty = 0;
+  empty = 0;
   // A slot the index leaves out lies outside the view: drawing it would
   // draw nothing. The slots found come in the order of the slots, so the
   // picture is the one the walk over every slot makes; each comes with its
@@ -95,8 +98,24 @@ bool dl_replay(KVDispList& l, int32_t& breakCode) {
     dl_replay_pass(l, l.slot_list.Data(), n, empty);
   }
   dd_flush(sink);
-  MyBitBlast();
   breakCode = sink.break_code;
+}
+
+}  // namespace
+
+bool dl_replay(KVDispList& l, int32_t& breakCode) {
+  const int32_t n = l.slot_list.Count();
+  if (!dl_rect_listed(l) || l.state != kDLActive) return false;
+  if (n == 0 && !l.incomplete) return false;
+  if (l.built_proj != SvViewMode() || l.too_sparse || l.incomplete) {
+    dl_clear(l);
+    return false;
+  }
+  TakeViewChange(l);
+  const LongDrawing whole;
+  int32_t empty = 0;
+  DrawSlots(l, breakCode, empty);
+  MyBitBlast();
   l.view_at_build = l.view_now;
   l.view_kept = 1;
   l.replaying = 0;
@@ -107,6 +126,27 @@ bool dl_replay(KVDispList& l, int32_t& breakCode) {
   }
   if (n > 100000 && empty > n / 2) l.too_sparse = 1;
   return empty < n;
+}
+
+void dl_drawn_as_replayed(KVDispList& l) {
+  TakeViewChange(l);
+  l.view_at_build = l.view_now;
+  l.view_kept = 1;
+  l.replaying = 0;
+}
+
+void dl_draw_listed(KVDispList& l, int32_t& breakCode) {
+  if (l.slot_list.Count() == 0 || !dl_rect_listed(l) || l.state != kDLActive || l.built_proj != SvViewMode())
+    return;
+  const uint8_t replaying = l.replaying;
+  const uint8_t change = l.view_change;
+  KVDispList* const sinkList = draw_data.list;
+  TakeViewChange(l);
+  int32_t empty = 0;
+  DrawSlots(l, breakCode, empty);
+  l.replaying = replaying;
+  l.view_change = change;
+  draw_data.list = sinkList;
 }
 
 }  // namespace krvn

@@ -748,11 +748,17 @@ IdleStep IdleSlice(IdleListing& w, int64_t budgetMs, bool foreground, int32_t& r
       progress.emplace(left);
       g_progress = &*progress;
     }
+    // In the foreground the slice lists for the view the redraw shows: what
+    // was listed before is drawn for it first, and the rest as it is listed,
+    // so that the picture is whole once the last entity is listed.
+    if (foreground) dl_draw_listed(l, code);
     if (!w.aside && left >= dl_aside_from) w.aside.emplace(l);
     RecordGather gathered(ActiveSpace(), w.hits, w.layer, w.at);
     const auto start = std::chrono::steady_clock::now();
     const size_t chunk = static_cast<size_t>(std::max(idle_listing_chunk, 1));
-    while (w.layer < w.hits.size()) {
+    // Broken off while what was listed was drawn: nothing more is listed.
+    const bool broken = code != 0;
+    while (!broken && w.layer < w.hits.size()) {
       const std::vector<lgl_addr>& h = w.hits[w.layer];
       const size_t to = std::min(h.size(), w.at + chunk);
       size_t reached = w.at;
@@ -782,26 +788,35 @@ IdleStep IdleSlice(IdleListing& w, int64_t budgetMs, bool foreground, int32_t& r
   }
   std::swap(s->display_list, w.list);
   --s->quiet;
-  QImage& back = s->BackPixels();
-  if (back.size() == kept.size() && back.format() == kept.format())
-    std::memcpy(back.bits(), kept.constBits(), static_cast<size_t>(kept.sizeInBytes()));
-  s->touched_tiles = touched;
-  s->touched_count = touchedCount;
   result = code;
   // A walk that writes into the store (a knock-out held back marks its
   // entity) cannot be kept apart from the window's. In the foreground the
   // walk's input pump may commit the drawing meanwhile, which writes no
   // entity.
   const bool wrote = ActiveSpace()->writeClock != clock;
+  IdleStep step = IdleStep::kWalked;
   if (ssLength(kSelSetDeferred) != 0 || (wrote && !foreground)) {
     ssClear(kSelSetDeferred);
     g_idleDeclined = {w.space, ActiveSpace()->writeClock};
-    return IdleStep::kGone;
+    step = IdleStep::kGone;
+  } else if (wrote && !IdlePagesStand(w, *ActiveSpace())) {
+    step = IdleStep::kGone;
+  } else if (code == -1) {
+    step = IdleStep::kMore;
+  } else if (code != 0) {
+    step = IdleStep::kGone;
+  } else if (w.layer < w.hits.size()) {
+    step = IdleStep::kMore;
   }
-  if (wrote && !IdlePagesStand(w, *ActiveSpace())) return IdleStep::kGone;
-  if (code == -1) return IdleStep::kMore;
-  if (code != 0) return IdleStep::kGone;
-  return w.layer < w.hits.size() ? IdleStep::kMore : IdleStep::kWalked;
+  // Walked whole in the foreground, the slice has drawn the redraw's view
+  // as the replay of its list would: the picture stays.
+  if (foreground && step == IdleStep::kWalked) return step;
+  QImage& back = s->BackPixels();
+  if (back.size() == kept.size() && back.format() == kept.format())
+    std::memcpy(back.bits(), kept.constBits(), static_cast<size_t>(kept.sizeInBytes()));
+  s->touched_tiles = touched;
+  s->touched_count = touchedCount;
+  return step;
 }
 
 // Starts the walked list's lay-out; true when there is none to wait for.
@@ -851,8 +866,10 @@ void IdleDone() {
 }
 
 // Runs the listing in the foreground for a redraw whose view has left the
-// box: true when the window's list is whole now; false (result -1) when
-// the user broke it off, or when there was none to finish.
+// box: true when the window's list is whole now and the view drawn from it
+// onto the back buffer, as its replay draws it (the list is still to be
+// laid out); false (result -1) when the user broke it off, or when there
+// was none to finish.
 bool IdleFinish(int32_t& result) {
   if (!g_idle || g_idleRunning) return false;
   KVDispList* box = ActiveDispList();
@@ -866,11 +883,12 @@ bool IdleFinish(int32_t& result) {
   g_idleRunning = true;
   IdleStep step = IdleSlice(*g_idle, -1, true, result);
   if (step == IdleStep::kWalked) {
-    IdleLayOut(*g_idle);
+    g_idle->aside.reset();
     if (!IdleHandOver(*g_idle)) step = IdleStep::kGone;
   }
   g_idleRunning = false;
   if (step == IdleStep::kWalked) {
+    dl_drawn_as_replayed(*ActiveDispList());
     IdleDone();
     return true;
   }
@@ -907,16 +925,21 @@ void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
     // finished where the view leaves the box; broken off, it waits for the
     // next.
     bool broken = false;
+    // The view drawn by a walk that listed the drawing (the listing begun
+    // while the window waited, finished): its list is laid out once the
+    // picture is whole.
+    bool walked = false;
     if (leftBox && g_idle) {
       int32_t finished = 0;
-      if (IdleFinish(finished))
+      walked = IdleFinish(finished);
+      if (walked)
         list = ActiveDispList();
       else
         broken = finished == -1;
     }
     if (broken) result = -1;
-    if (list && !broken) replayed = Replay(*list, result);
-    if (!replayed && !broken && !redraw_flags.skip_full) {
+    if (list && !broken && !walked) replayed = Replay(*list, result);
+    if (!replayed && !broken && !walked && !redraw_flags.skip_full) {
       // A redraw shows what is stored: it records nothing for undo, so an
       // Undo after a view change still takes back the last drawing step.
       // Set 13 also holds the entities a command has stepped past (Identify's
@@ -976,11 +999,7 @@ void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
       ssClear(kSelSetDeferred);
       TakeBackSet(kSelSetDeferred, lent);
       if (showLayers) Shell().CurrentLayerShown();
-      // A list made by a whole walk is where the pans and zooms to come
-      // read: laid out by place, they read as few pages as the view shows.
-      if (result == 0 && list && dl_is_on(*list) && !list->incomplete && list->slot_list.Count() >= list->lay_out_from)
-        dl_lay_out(*list);
-      dl_large_release_kept();
+      walked = true;
     }
     if (result != -1 && !redraw_flags.scrolling) grid_draw(1);
     // After a walk the lines go over everything the layers drew; after a
@@ -996,6 +1015,17 @@ void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
     // without creating any setting, so a redraw records nothing.
     if (result != -1) Shading().PictureRedrawn();
     ent_vis_cache_clear(ActiveSurface());
+    // A list made by a whole walk is where the pans and zooms to come
+    // read: laid out by place, they read as few pages as the view shows.
+    // The picture is whole by now, and goes to the window before the
+    // lay-out: a second and more at ten million lines.
+    if (walked) {
+      if (result == 0 && list && dl_is_on(*list) && !list->incomplete && list->slot_list.Count() >= list->lay_out_from) {
+        MyBitBlast();
+        dl_lay_out(*list);
+      }
+      dl_large_release_kept();
+    }
   }
 
   UndoEndNested(undo, token);

@@ -244,6 +244,22 @@ class IdleListingTest : public FirstViewWalkTest {
   int32_t saved_chunk_ = 0;
 };
 
+// What the window showed at each copy to it: the picture, and whether the
+// window's list was laid out by then.
+class ShownRecorder : public SurfaceOwner {
+ public:
+  struct Shown {
+    QImage picture;
+    bool laidOut;
+  };
+  void Repaint(const DevRect& /*part*/) override {
+    const KVDispList* l = surface->display_list.get();
+    shown.push_back({surface->WindowImage().convertToFormat(QImage::Format_RGB32), l && !l->line_rows.empty()});
+  }
+  DrawingSurface* surface = nullptr;
+  std::vector<Shown> shown;
+};
+
 // With the current layer drawn first, last or in its place, the first
 // picture is the whole walk's, pixel for pixel, though the list holds only
 // the box around the view.
@@ -693,6 +709,58 @@ TEST_F(IdleListingTest, AZoomFinishesTheListingAndAnEditBetweenSlicesStartsItAne
     EXPECT_EQ(Differing(shown, WholeWalk()), 0);
     EXPECT_EQ(Misplaced(listed, Slots()), 0);
   }
+}
+
+// A walk that ends by laying out a large list, and the zoom that finishes
+// the listing begun while the window waited, show the whole picture before
+// the list is laid out: at ten million lines that takes a second and more,
+// and the replay after it leaves the same pixels.
+TEST_F(IdleListingTest, TheWholePictureShowsBeforeTheListIsLaidOut) {
+  ShownRecorder recorder;
+  SetActiveSurface(nullptr);
+  surface = std::make_unique<DrawingSurface>(400, 300, 0xffffff, &recorder);
+  recorder.surface = surface.get();
+  SetActiveSurface(surface.get());
+  view_window_set(0, 0, 400, 300);
+  view_clip_select(1);
+  view_setup();
+  Ready();
+  PlainDrawing(false);
+  const auto shownBefore = [&](const QImage& picture, const auto& before) {
+    for (const ShownRecorder::Shown& s : recorder.shown)
+      if (before(s) && Differing(s.picture, picture) == 0) return true;
+    return false;
+  };
+  {
+    SCOPED_TRACE("the walk of the whole drawing");
+    // Clear of the drawing's origin, whose mark goes over the picture last.
+    Show(1, 0.5, 20, 20);
+    List().lay_out_from = 1;
+    recorder.shown.clear();
+    const QImage walked = WholeWalk();
+    ASSERT_FALSE(List().line_rows.empty());
+    EXPECT_GT(Inked(walked), 5000);
+    EXPECT_EQ(Differing(surface->WindowImage().convertToFormat(QImage::Format_RGB32), walked), 0);
+    EXPECT_TRUE(shownBefore(walked, [](const ShownRecorder::Shown& s) { return !s.laidOut; }));
+  }
+  SCOPED_TRACE("the zoom to extents in the middle of the listing");
+  Show(4, 3.0, 600, 450);
+  FirstPicture();
+  ASSERT_EQ(List().incomplete, kDLListedBox);
+  List().lay_out_from = 1;
+  EXPECT_EQ(ListWhileIdle(3), 3);
+  const int64_t handed = IdleListingsHandedOver();
+  recorder.shown.clear();
+  Key(kZoomExtentsKey);
+  ASSERT_EQ(IdleListingsHandedOver(), handed + 1);
+  EXPECT_FALSE(List().line_rows.empty());
+  const QImage zoomed = surface->WindowImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(Differing(Picture(), zoomed), 0);
+  EXPECT_TRUE(shownBefore(zoomed, [](const ShownRecorder::Shown& s) { return !s.laidOut; }));
+  const std::vector<lgl_addr> listed = Slots();
+  EXPECT_GT(Inked(zoomed), 5000);
+  EXPECT_EQ(Differing(zoomed, WholeWalk()), 0);
+  EXPECT_EQ(Misplaced(listed, Slots()), 0);
 }
 
 // A walk that holds a knock-out back marks it in the store: such a drawing
