@@ -1,12 +1,14 @@
 #include "database/record_gather.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <system_error>
 
 #include "database/byte_fields.h"
 #include "database/entity_store.h"
 #include "database/stored_entity.h"
+#include "geometry/constants.h"
 #include "platform/mapped_file.h"
 #include "platform/threads.h"
 
@@ -110,17 +112,37 @@ const RecordGather::Record* RecordGather::At(size_t chain, size_t at) {
   return &r;
 }
 
+namespace {
+
+// A line's record without its matrix: the bytes before it, then those after.
+constexpr size_t kMatrixAt = offsetof(EntRecord, matrix);
+constexpr size_t kAfterMatrix = kMatrixAt + sizeof(mat4);
+constexpr size_t kLineWithoutMatrix = RecordGather::kLineBytes - sizeof(mat4);
+static_assert(kAfterMatrix < RecordGather::kLineBytes);
+
+}  // namespace
+
 void RecordGather::Prefetch(size_t chain, size_t at) const {
   if (threads_.empty() || chain >= chains_.size() || at >= chains_[chain].size()) return;
   const size_t i = starts_[chain] + at;
   const auto* r = reinterpret_cast<const char*>(&ring_[(i / kChunkRecords) % ringSize_].records[i % kChunkRecords]);
-  for (size_t b = 0; b < sizeof(Record); b += 64) __builtin_prefetch(r + b);
-  __builtin_prefetch(r + sizeof(Record) - 1);
+  // As much as a line without its matrix takes, most records of a plan: a
+  // longer one reads the rest itself.
+  const size_t bytes = offsetof(Record, line) + kLineWithoutMatrix;
+  for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(r + b);
+  __builtin_prefetch(r + bytes - 1);
 }
 
 bool RecordGather::Read(const Record& r, EntRecord& e, TKVAddrSpace* space, lgl_addr addr) {
   if (!r.read) return ent_getin(e, space, addr, false, r.blocks[0], r.count);
-  std::memcpy(&e, r.line, kLineBytes);
+  if (!r.identity) {
+    std::memcpy(&e, r.line, kLineBytes);
+    return true;
+  }
+  auto* to = reinterpret_cast<uint8_t*>(&e);
+  std::memcpy(to, r.line, kMatrixAt);
+  e.matrix = identmat;
+  std::memcpy(to + kAfterMatrix, r.line + kMatrixAt, kLineBytes - kAfterMatrix);
   return true;
 }
 
@@ -190,9 +212,17 @@ void RecordGather::Fill(Chunk& chunk, size_t c) {
       a = Get<lgl_addr>(b, 0);
     }
     r.read = false;
+    r.identity = false;
     if (r.count == kBlocks && r.blocks[0][32] == kEntLine &&
         ReadEntityRecord(e, addrs[i], space_, false, r.blocks[0], r.count) && e.kind == kEntLine) {
-      std::memcpy(r.line, &e, kLineBytes);
+      const auto* from = reinterpret_cast<const uint8_t*>(&e);
+      if (std::memcmp(&e.matrix, &identmat, sizeof(mat4)) == 0) {
+        std::memcpy(r.line, from, kMatrixAt);
+        std::memcpy(r.line + kMatrixAt, from + kAfterMatrix, kLineBytes - kAfterMatrix);
+        r.identity = true;
+      } else {
+        std::memcpy(r.line, from, kLineBytes);
+      }
       r.read = true;
     }
   }

@@ -37,15 +37,21 @@ class RecordGather {
   // What a line's record reads as: the head and the line's part, the
   // bytes of an EntRecord ReadEntityRecord sets for a line.
   static constexpr size_t kLineBytes = kEntHeaderSize + sizeof(EntLine);
-  struct Record {
-    union {
-      uint8_t blocks[kBlocks][kBlockSize];
-      uint8_t line[kLineBytes];
-    };
+  // Aligned to the processor's cache lines, and what the walk reads of it
+  // first: each line of it the walk's thread reads comes from another
+  // core's cache.
+  struct alignas(64) Record {
     int32_t count;  // the blocks of the chain that could be taken, from its first
     // A line's record, read by the gathering thread: line holds it in place
     // of the blocks. Reading a record took the walk's thread half its time.
     bool read;
+    // The line's matrix is the identity, left out of line: the bytes after
+    // it follow on at its place, two cache lines fewer of the six.
+    bool identity;
+    union {
+      uint8_t blocks[kBlocks][kBlockSize];
+      uint8_t line[kLineBytes];
+    };
   };
 
   // The record at addr as ent_getin reads it from r's blocks; a line's,

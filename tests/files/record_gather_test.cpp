@@ -27,6 +27,8 @@
 #include "display/view_window.h"
 #include "files/xref_fixture.h"
 #include "files/xref_walk.h"
+#include "geometry/constants.h"
+#include "geometry/matrix.h"
 #include "support/drawing_test.h"
 #include "views3d/view_steps.h"
 #include "views3d/zoom_window.h"
@@ -73,6 +75,13 @@ class RecordGatherTest : public test::XrefTest {
         const double z = (m % 3) * 2.5;
         e.line.p1 = point{x, y, z};
         e.line.p2 = point{x + len(rng), y + len(rng), z};
+        // Now and then a matrix of its own: the bytes the identity's leave
+        // out of a gathered line.
+        if (m % 11 == 5) {
+          setident(e.matrix);
+          e.matrix.m[3][0] = 2.0 + m;
+          e.matrix.m[1][1] = -1.0;
+        }
       }
       EntProps props = StateRec.props;
       props.color = 1 + m % 7;
@@ -136,7 +145,7 @@ TEST_F(RecordGatherTest, GatheredRecordsReadAsTheStoreReadsThem) {
     MakeAndOpen(12, 400, settled);
     RecordGather gathered(space, chains);
     ASSERT_TRUE(gathered.on());
-    int compared = 0, lines = 0, differing = 0;
+    int compared = 0, lines = 0, withMatrix = 0, differing = 0;
     for (size_t c = 0; c < chains.size(); ++c) {
       // The walk leaves a layer it breaks off: the next starts on.
       const size_t end = c == 4 ? chains[c].size() / 3 : chains[c].size();
@@ -152,12 +161,16 @@ TEST_F(RecordGatherTest, GatheredRecordsReadAsTheStoreReadsThem) {
         if (e.kind == kEntLine) {
           ++lines;
           EXPECT_EQ(r->count, RecordGather::kBlocks);
+          const bool identity = std::memcmp(&e.matrix, &identmat, sizeof e.matrix) == 0;
+          EXPECT_EQ(r->identity, identity);
+          withMatrix += !identity;
         }
       }
     }
     EXPECT_EQ(differing, 0);
     EXPECT_GT(compared, 4000);
     EXPECT_GT(lines, 3900);
+    EXPECT_GT(withMatrix, 300);
     // Past the end, and back before a record given up: nothing.
     EXPECT_EQ(gathered.At(chains.size(), 0), nullptr);
     EXPECT_EQ(gathered.At(0, 0), nullptr);
