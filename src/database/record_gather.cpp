@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
 #include "database/byte_fields.h"
 #include "database/entity_store.h"
@@ -19,6 +20,13 @@ int32_t record_gather_from = 16384;
 namespace {
 
 int64_t g_taken = 0;
+
+// The gathers alive, made and ended on the walk's thread, which the writes
+// they are told of run on too.
+std::vector<RecordGather*>& Gathers() {
+  static std::vector<RecordGather*> gathers;
+  return gathers;
+}
 
 // Records a chunk holds: the walk's thread waits for a chunk at most once.
 constexpr size_t kChunkRecords = 1024;
@@ -72,9 +80,21 @@ RecordGather::RecordGather(TKVAddrSpace* space, const std::vector<std::vector<lg
       break;  // fewer threads gather, or none: the walk reads the rest itself
     }
   }
+  if (!threads_.empty()) Gathers().push_back(this);
+}
+
+void RecordGather::NoEntityWritten(const TKVAddrSpace* space, uint64_t before, uint64_t after) {
+  for (RecordGather* g : Gathers())
+    if (g->space_ == space && g->clock_ == before) g->clock_ = after;
+}
+
+void RecordGather::FileUnchanged(const TKVAddrSpace* space, uint64_t before, uint64_t after) {
+  for (RecordGather* g : Gathers())
+    if (g->space_ == space && g->shown_.savedClock == before) g->shown_.savedClock = after;
 }
 
 RecordGather::~RecordGather() {
+  std::erase(Gathers(), this);
   stop_.store(true);
   // Wakes the threads waiting for room: the count moves, and they see the
   // stop.

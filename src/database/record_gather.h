@@ -71,6 +71,16 @@ class RecordGather {
 
   bool on() const { return !threads_.empty(); }
 
+  // The space's write clock moved from before to after by writes of records
+  // that hold no entity (the header, the layers, the line types a commit
+  // writes): what the gathers on it read still holds.
+  static void NoEntityWritten(const TKVAddrSpace* space, uint64_t before, uint64_t after);
+  // The space was marked saved, its saved clock moving from before to
+  // after, by a commit that wrote the working file alone: the drawing's own
+  // file, which a gather may be reading, is as it was. A save writes that
+  // file, and stops the gathers reading it.
+  static void FileUnchanged(const TKVAddrSpace* space, uint64_t before, uint64_t after);
+
   // The gathered blocks of chains[chain][i], to be read with ent_getin's
   // given blocks; null when gathering is off, none could be taken, or the
   // store was written or its file saved since the gather began (what the

@@ -3,6 +3,7 @@
 #include "core/drawing_state.h"
 #include "database/address_space.h"
 #include "database/layers.h"
+#include "database/record_gather.h"
 #include "database/upcalls.h"
 #include "display/display_list.h"
 #include "display/display_list_port.h"
@@ -72,6 +73,7 @@ class Hooks final : public DisplayHooks {
   void LayerExtentsStored(const TKVAddrSpace* space, uint64_t before, uint64_t after) override {
     if (KVDispList* l = ActiveDispList()) dl_walked_extents_moved(*l, space, before, after);
     dwg_idle_no_entity_written(space, before, after);
+    RecordGather::NoEntityWritten(space, before, after);
   }
   // ---- end of entity extents ----
   void ShowBusyCursor(bool on) override { krvn::ShowBusyCursor(on); }

@@ -46,6 +46,7 @@
 #include "core/text_composers.h"
 #include "database/address_space.h"
 #include "database/db_errors.h"
+#include "database/record_gather.h"
 #include "database/undo_buffer.h"
 #include "dialogs/symlayer_manager_dialog.h"
 #include "dialogs/xref_manager_dialog.h"
@@ -561,7 +562,14 @@ bool TDrawform::CommitWork() {
   const bool unchanged = !addrSpcModified(space_);
   try {
     const bool committed = CommitDrawing() && !addrSpcCommitDue(space_);
-    if (unchanged) addrSpcMarkSaved(space_);
+    if (unchanged) {
+      const uint64_t before = space_->savedClock;
+      addrSpcMarkSaved(space_);
+      // The commit wrote the working file alone: a walk that reads the
+      // drawing's own file on threads of its own reads on (the commit
+      // timer runs in a long walk's input pump).
+      RecordGather::FileUnchanged(space_, before, space_->savedClock);
+    }
     return committed;
   } catch (const EKorvaneInvalidOperation&) {
     return false;  // reported by the database; the last commit stands

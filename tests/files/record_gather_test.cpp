@@ -26,6 +26,7 @@
 #include "display/first_view_walk.h"
 #include "display/view_window.h"
 #include "files/xref_fixture.h"
+#include "files/save_drawing.h"
 #include "files/xref_walk.h"
 #include "geometry/constants.h"
 #include "geometry/matrix.h"
@@ -205,6 +206,39 @@ TEST_F(RecordGatherTest, WritesBeforeTheGatherAreSeenAndWritesAfterItStopsIt) {
     ent_update(e);
     EXPECT_EQ(gathered.At(2, 7), nullptr);
     EXPECT_EQ(gathered.At(3, 0), nullptr);
+  }
+}
+
+// The window's commit runs in a long walk's input pump: it writes records
+// that hold no entity, and the working file alone, so a gather reads on
+// through it. A save marks the drawing saved once it has written the
+// drawing's own file, which the gather may be reading: that stops it.
+TEST_F(RecordGatherTest, AGatherReadsOnThroughACommitAndStopsAtASave) {
+  // The display's hooks hear of the writes that hold no entity.
+  InstallDisplayHooks();
+  for (const bool settled : {false, true}) {
+    SCOPED_TRACE(settled ? "settled" : "still being copied");
+    chains.clear();
+    MakeAndOpen(6, 300, settled);
+    RecordGather gathered(space, chains);
+    ASSERT_TRUE(gathered.on());
+    ASSERT_NE(gathered.At(1, 0), nullptr);
+    // As the window commits a drawing that matched its file.
+    const uint64_t written = space->writeClock;
+    ASSERT_TRUE(CommitDrawing());
+    const uint64_t saved = space->savedClock;
+    addrSpcMarkSaved(space);
+    RecordGather::FileUnchanged(space, saved, space->savedClock);
+    EXPECT_NE(space->writeClock, written);
+    for (size_t i = 1; i < 4; ++i) {
+      const RecordGather::Record* r = gathered.At(1, i);
+      ASSERT_NE(r, nullptr) << i;
+      EXPECT_TRUE(Gathered(space, chains[1][i], *r) == Stored(space, chains[1][i])) << i;
+    }
+    // A save's mark.
+    ASSERT_TRUE(CommitDrawing());
+    addrSpcMarkSaved(space);
+    EXPECT_EQ(gathered.At(1, 4), nullptr);
   }
 }
 
