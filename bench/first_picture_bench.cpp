@@ -38,8 +38,9 @@
 //
 //   first_zoom_shown_ms the part of first_zoom_ms until the last copy to the
 //                 window that changed its picture (the copies as the
-//                 window's owner sees them): the list is laid out, and the
-//                 replay draws the same pixels, after it.
+//                 window's owner sees them). lay_out_ms, the lay-out of the
+//                 whole list the first zoom left to the window's next wait
+//                 (dwg_list_while_idle), before the next zoom.
 //
 //   idle_listing_ms (with KRVN_BENCH_ZOOM_ONLY and KRVN_BENCH_IDLE, below)
 //                 the rest of the drawing listed after the first picture as
@@ -101,6 +102,7 @@
 namespace {
 
 using namespace krvn;
+using bench::LayOutWhileIdle;
 using bench::ZoomExtents;
 using bench::ZoomIn;
 
@@ -260,7 +262,7 @@ void BM_FirstPicture(benchmark::State& state) {
   const std::string file = platform::FromNativePath(path.string());
   const std::string work = platform::FromNativePath(path.string() + ".first_picture_bench.kvw");
   double open = 0, first = 0, replay = 0, extents = 0, whole = 0, cpuOpen = 0, cpuFirst = 0;
-  double firstZoom = 0, firstZoomShown = 0, nextZoom = 0, rss = 0, idleListing = 0;
+  double firstZoom = 0, firstZoomShown = 0, layOut = 0, nextZoom = 0, rss = 0, idleListing = 0;
   DLMemory memory;  // the list's, after the first zoom
   int64_t differing = 0;
   int32_t listed = 0;
@@ -297,6 +299,9 @@ void BM_FirstPicture(benchmark::State& state) {
       ZoomExtents();
       firstZoom += WallMs() - t0;
       firstZoomShown += copies.LastChange() - t0;
+      t0 = WallMs();
+      LayOutWhileIdle();
+      layOut += WallMs() - t0;
       SavePicture(surface->WindowImage(), "first_zoom");
       rss += RssMib();
       memory = dl_memory(*surface->display_list);
@@ -335,6 +340,9 @@ void BM_FirstPicture(benchmark::State& state) {
     ZoomExtents();
     firstZoom += WallMs() - t0;
     firstZoomShown += copies.LastChange() - t0;
+    t0 = WallMs();
+    LayOutWhileIdle();
+    layOut += WallMs() - t0;
     const QImage zoomed = surface->WindowImage().copy();
     memory = dl_memory(*surface->display_list);
     SavePicture(zoomed, "first_zoom");
@@ -364,6 +372,7 @@ void BM_FirstPicture(benchmark::State& state) {
   state.counters["listed"] = listed;
   state.counters["first_zoom_ms"] = firstZoom / n;
   state.counters["first_zoom_shown_ms"] = firstZoomShown / n;
+  state.counters["lay_out_ms"] = layOut / n;
   state.counters["next_zoom_ms"] = nextZoom / n;
   state.counters["idle_listing_ms"] = idleListing / n;
   state.counters["rss_mib"] = rss / n;

@@ -58,6 +58,7 @@
 #include "display/view_window.h"
 #include "line_drawing.h"
 #include "platform/draw_device.h"
+#include "zoom_steps.h"
 
 namespace {
 
@@ -234,6 +235,7 @@ void BM_FullWalk(benchmark::State& state) {
     full += Seconds(t0, Clock::now());
     cpuFull += CpuNow() - c1;
     state.PauseTiming();
+    bench::LayOutWhileIdle();
     const QImage walked = d.surface->BackBuffer().copy();
     SavePicture(walked, "full_walk");
     // The replay of the list the walk just filled.
@@ -283,6 +285,7 @@ void BM_Replay(benchmark::State& state) {
   }
   Activate(d);
   if (d.surface->display_list->slot_list.Count() == 0) dwg_redraw(1, false, false);
+  bench::LayOutWhileIdle();
   QImage image = platform::MakeDeviceImage(kWidth, kHeight, 0xffffff);
   double replay = 0, bare = 0, cpuReplay = 0, cpuBare = 0;
   for (auto _ : state) {

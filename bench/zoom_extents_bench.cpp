@@ -70,6 +70,7 @@
 namespace {
 
 using namespace krvn;
+using bench::LayOutWhileIdle;
 using bench::ZoomExtents;
 using bench::ZoomIn;
 
@@ -225,6 +226,7 @@ void BM_ZoomExtents(benchmark::State& state) {
     ZoomExtents();  // the view of the extents, whatever the list held
     dl_clear(list);
     fullBefore += Timed([] { RedrawScaleTableView(); });
+    LayOutWhileIdle();
     const QImage reference = d.surface->BackBuffer().copy();
     ZoomIn();
     zoomBefore += Timed(ZoomExtents);
@@ -246,6 +248,7 @@ void BM_ZoomExtents(benchmark::State& state) {
     differing += Report(Differing(d.surface->BackBuffer(), reference), __LINE__);
     dl_clear(list);
     full += Timed([] { RedrawScaleTableView(); });
+    LayOutWhileIdle();
     differing += Report(Differing(d.surface->BackBuffer(), reference), __LINE__);
   }
   // Where the zoom's time goes: the list's replay alone (at the extents,
@@ -312,6 +315,7 @@ void BM_ListReplayAtExtents(benchmark::State& state) {
   ZoomExtents();
   dl_clear(list);
   RedrawScaleTableView();
+  LayOutWhileIdle();
   SetPixelPath(true);
   int32_t code = 0;
   dl_replay(list, code);
@@ -352,6 +356,7 @@ void BM_ZoomAtExtents(benchmark::State& state) {
   ZoomWindow(lo, hi, false, false);
   dl_clear(list);
   RedrawScaleTableView();
+  LayOutWhileIdle();
   const QImage reference = d.surface->BackBuffer().copy();
   SetPixelPath(true);
   SetReplayLoop(true);
@@ -407,6 +412,7 @@ void BM_ZoomToRecalculatedExtents(benchmark::State& state) {
   ZoomWindow(lo, hi, false, false);
   dl_clear(list);
   RedrawScaleTableView();
+  LayOutWhileIdle();
   const QImage reference = d.surface->BackBuffer().copy();
   // The extents as the store gives them, measured entity by entity.
   std::vector<LyrRecord> stored;

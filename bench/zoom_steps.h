@@ -5,6 +5,7 @@
 
 #include "core/point.h"
 #include "database/extents.h"
+#include "display/redraw.h"
 #include "display/view_window.h"
 #include "views3d/view_steps.h"
 #include "views3d/zoom_window.h"
@@ -18,6 +19,13 @@ namespace krvn::bench {
   point lo{}, hi{}, centre{};
   dwg_extents(lo, hi, centre, false);
   ZoomWindow(lo, hi, false, true);
+}
+
+// The lay-out a walk of the whole drawing leaves to the window's next
+// wait, made as the window makes it while it waits.
+inline void LayOutWhileIdle() {
+  while (dwg_idle_listing_due() && dwg_list_while_idle(0)) {
+  }
 }
 
 // Zooms in by four about the view's centre, drawn.

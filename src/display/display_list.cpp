@@ -997,6 +997,7 @@ void dl_clear(KVDispList& l) {
   ForgetLastSlot(l);
   l.slot_list.Clear();
   l.line_rows = DLLargeVector<DLLineRow>();  // `= {}` would keep the room
+  l.lay_out_due = false;
   l.index.Clear();
   l.spatial.Clear();
   l.scale_cache.Clear();

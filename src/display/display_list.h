@@ -564,6 +564,10 @@ class KVDispList final : public TStackState {
   // Made by dl_lay_out, one a slot, and kept with the slots from then on
   // until the list is cleared; empty otherwise.
   DLLargeVector<DLLineRow> line_rows;
+  // The walk that made the list left its lay-out to the window's next wait
+  // (dwg_list_while_idle): a second and more at ten million lines, which
+  // would keep its picture from the screen.
+  bool lay_out_due = false;
   // While a walk hands its plain lines to a second thread
   // (DLListAside, below); null otherwise.
   DLListAside* aside = nullptr;

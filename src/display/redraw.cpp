@@ -1017,13 +1017,11 @@ void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
     ent_vis_cache_clear(ActiveSurface());
     // A list made by a whole walk is where the pans and zooms to come
     // read: laid out by place, they read as few pages as the view shows.
-    // The picture is whole by now, and goes to the window before the
-    // lay-out: a second and more at ten million lines.
+    // That waits for the window's next wait, once the picture is on the
+    // screen.
     if (walked) {
-      if (result == 0 && list && dl_is_on(*list) && !list->incomplete && list->slot_list.Count() >= list->lay_out_from) {
-        MyBitBlast();
-        dl_lay_out(*list);
-      }
+      if (result == 0 && list && dl_is_on(*list) && !list->incomplete && list->slot_list.Count() >= list->lay_out_from)
+        list->lay_out_due = true;
       dl_large_release_kept();
     }
   }
@@ -1039,6 +1037,7 @@ int32_t idle_listing_chunk = 8192;
 bool dwg_idle_listing_due() {
   if (g_idleRunning || g_busy) return false;
   if (g_idle) return true;
+  if (const KVDispList* l = ActiveDispList(); l && l->lay_out_due) return true;
   const TKVAddrSpace* space = ActiveSpace();
   if (!space || (g_idleDeclined.space == space->id && g_idleDeclined.clock == space->writeClock)) return false;
   return IdleListable(ActiveSurface(), ActiveDispList()) && EntitiesToList() >= first_view_walk_from;
@@ -1049,6 +1048,11 @@ bool dwg_list_while_idle(int32_t budgetMs) {
   const DrawingSurface* s = ActiveSurface();
   if (g_idleRunning || g_busy || (s && s->long_drawing > 0)) return g_idle != nullptr;
   if (g_idle && !IdleStands(*g_idle)) IdleDrop();
+  if (KVDispList* l = ActiveDispList(); !g_idle && l && l->lay_out_due) {
+    dl_lay_out(*l);
+    dl_large_release_kept();
+    return false;
+  }
   if (!g_idle) {
     // Finding the entities is a step of its own.
     g_idle = IdleStart();

@@ -50,10 +50,11 @@ extern int32_t walk_progress_every_ms;
 // the box's list's place once whole, so that the first pan or zoom out of
 // the box replays. True while more is to come. The window calls it only
 // between commands' steps, with no dialog open and no button held; a
-// redraw that leaves the box first finishes what was begun.
+// redraw that leaves the box first finishes what was begun. The lay-out a
+// walk that listed the whole drawing left to the wait is made here too.
 bool dwg_list_while_idle(int32_t budgetMs);
 // Whether there is such a listing to begin or go on with for the active
-// window.
+// window, or such a lay-out to make.
 bool dwg_idle_listing_due();
 // Whether all it waits for is its list's lay-out, on a thread of its own.
 bool dwg_idle_listing_laying_out();

@@ -711,10 +711,11 @@ TEST_F(IdleListingTest, AZoomFinishesTheListingAndAnEditBetweenSlicesStartsItAne
   }
 }
 
-// A walk that ends by laying out a large list, and the zoom that finishes
-// the listing begun while the window waited, show the whole picture before
-// the list is laid out: at ten million lines that takes a second and more,
-// and the replay after it leaves the same pixels.
+// A walk that lists the whole of a large drawing, and the zoom that
+// finishes the listing begun while the window waited, show the whole
+// picture and leave the list's lay-out to the window's next wait: at ten
+// million lines it takes a second and more. The finished listing's picture
+// is its list's replay, drawn as it was listed.
 TEST_F(IdleListingTest, TheWholePictureShowsBeforeTheListIsLaidOut) {
   ShownRecorder recorder;
   SetActiveSurface(nullptr);
@@ -738,10 +739,14 @@ TEST_F(IdleListingTest, TheWholePictureShowsBeforeTheListIsLaidOut) {
     List().lay_out_from = 1;
     recorder.shown.clear();
     const QImage walked = WholeWalk();
-    ASSERT_FALSE(List().line_rows.empty());
     EXPECT_GT(Inked(walked), 5000);
     EXPECT_EQ(Differing(surface->WindowImage().convertToFormat(QImage::Format_RGB32), walked), 0);
     EXPECT_TRUE(shownBefore(walked, [](const ShownRecorder::Shown& s) { return !s.laidOut; }));
+    ASSERT_TRUE(List().line_rows.empty());
+    ASSERT_TRUE(dwg_idle_listing_due());
+    EXPECT_FALSE(dwg_list_while_idle(0));
+    EXPECT_EQ(List().line_rows.size(), static_cast<size_t>(List().slot_list.Count()));
+    EXPECT_FALSE(dwg_idle_listing_due());
   }
   SCOPED_TRACE("the zoom to extents in the middle of the listing");
   Show(4, 3.0, 600, 450);
@@ -753,10 +758,12 @@ TEST_F(IdleListingTest, TheWholePictureShowsBeforeTheListIsLaidOut) {
   recorder.shown.clear();
   Key(kZoomExtentsKey);
   ASSERT_EQ(IdleListingsHandedOver(), handed + 1);
-  EXPECT_FALSE(List().line_rows.empty());
   const QImage zoomed = surface->WindowImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(Differing(Picture(), zoomed), 0);
   EXPECT_TRUE(shownBefore(zoomed, [](const ShownRecorder::Shown& s) { return !s.laidOut; }));
+  EXPECT_TRUE(List().line_rows.empty());
+  ListWhileIdle();
+  EXPECT_EQ(List().line_rows.size(), static_cast<size_t>(List().slot_list.Count()));
   const std::vector<lgl_addr> listed = Slots();
   EXPECT_GT(Inked(zoomed), 5000);
   EXPECT_EQ(Differing(zoomed, WholeWalk()), 0);

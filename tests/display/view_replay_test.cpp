@@ -399,7 +399,11 @@ TEST_F(ViewReplayTest, AListLaidOutByPlaceShowsWhatARedrawFromAnEmptyListShowsTh
   Show(1, 0.25, 0, 0);
   dl_clear(List());
   RedrawScaleTableView();
-  // Laid out: slots that follow each other no longer follow in memory.
+  // The window's next wait lays the list out: slots that follow each other
+  // no longer follow in memory.
+  ASSERT_TRUE(List().lay_out_due);
+  EXPECT_FALSE(dwg_list_while_idle(0));
+  EXPECT_FALSE(List().lay_out_due);
   int32_t out = 0;
   for (int32_t i = 1; i < List().slot_list.Count(); ++i)
     out += std::less<const DLEntity*>()(List().slot_list[i], List().slot_list[i - 1]);

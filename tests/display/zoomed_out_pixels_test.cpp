@@ -103,9 +103,14 @@ class ZoomedOutPixelsTest : public test::DrawingTest {
     dwg_redraw(1, false, false);
     return surface->BackBuffer().copy();
   }
+  // The walk from an empty list, and the lay-out it leaves to the window's
+  // next wait.
   QImage Walk() {
     dl_clear(*surface->display_list);
-    return Redraw();
+    const QImage picture = Redraw();
+    while (dwg_idle_listing_due() && dwg_list_while_idle(0)) {
+    }
+    return picture;
   }
   uint32_t Pixel(const QImage& image, int x, int y) { return platform::DevicePixel(image, x, y); }
 
