@@ -79,9 +79,11 @@ class RecordGatherTest : public test::XrefTest {
         // Now and then a matrix of its own: the bytes the identity's leave
         // out of a gathered line.
         if (m % 11 == 5) {
-          setident(e.matrix);
-          e.matrix.m[3][0] = 2.0 + m;
-          e.matrix.m[1][1] = -1.0;
+          mat4 own;  // the record is packed: set apart, then copied in
+          setident(own);
+          own.m[3][0] = 2.0 + m;
+          own.m[1][1] = -1.0;
+          e.matrix = own;
         }
       }
       EntProps props = StateRec.props;
