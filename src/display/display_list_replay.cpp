@@ -101,6 +101,14 @@ void DrawSlots(KVDispList& l, int32_t& breakCode, int32_t& empty) {
   breakCode = sink.break_code;
 }
 
+// What the list keeps of the view it was drawn for, the next replay's
+// measure of what changed.
+void ViewDrawn(KVDispList& l) {
+  l.view_at_build = l.view_now;
+  l.view_kept = 1;
+  l.replaying = 0;
+}
+
 }  // namespace
 
 bool dl_replay(KVDispList& l, int32_t& breakCode) {
@@ -116,9 +124,7 @@ bool dl_replay(KVDispList& l, int32_t& breakCode) {
   int32_t empty = 0;
   DrawSlots(l, breakCode, empty);
   MyBitBlast();
-  l.view_at_build = l.view_now;
-  l.view_kept = 1;
-  l.replaying = 0;
+  ViewDrawn(l);
   if (breakCode == -1) return true;
   if (empty == n && breakCode == 0) {
     dl_clear(l);
@@ -130,9 +136,7 @@ bool dl_replay(KVDispList& l, int32_t& breakCode) {
 
 void dl_drawn_as_replayed(KVDispList& l) {
   TakeViewChange(l);
-  l.view_at_build = l.view_now;
-  l.view_kept = 1;
-  l.replaying = 0;
+  ViewDrawn(l);
 }
 
 void dl_draw_listed(KVDispList& l, int32_t& breakCode) {
