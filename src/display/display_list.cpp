@@ -610,8 +610,9 @@ int32_t TakeSlot(KVDispList& l, DLEntity* d, std::vector<DLEntity*>* retired = n
 // while the list is off, its vectors go: at once, or, where the caller may
 // not give blocks back (another thread takes the pool's meanwhile), by the
 // caller, true then.
-bool BoxDrawAndRow(KVDispList& l, int32_t slot, DLEntity* d, TDrawData& sink, int32_t mode, bool mayFree = true) {
-  l.spatial.Set(slot, d->ext_min, d->ext_max, d);
+bool BoxDrawAndRow(KVDispList& l, int32_t slot, DLEntity* d, TDrawData& sink, int32_t mode, bool mayFree = true,
+                   bool boxed = false) {
+  if (!boxed) l.spatial.Set(slot, d->ext_min, d->ext_max, d);
   bool unvectored = false;
   if (HasBackBuffer(l)) {
     // The entity joins the batch the one before left open; either way
@@ -706,15 +707,21 @@ bool dl_list_line(KVDispList& l, const EntRecord& e, const PipeCtx& c, int32_t m
 
 int32_t dl_aside_from = 20000;
 
-// The lines handed over are kept in two steps, each on a thread of its
-// own, for a walk of millions has more of them than one thread keeps as
-// quickly as the walk hands them over: the keeper makes each record and
-// gives it its slot; the painter, in the same order, its box and its row,
-// and draws it. The two write apart: the records, the slots and the
-// address index there, the boxes, the rows and the picture here.
+// The lines handed over are kept in steps, each on a thread of its own, for
+// a walk of millions has more of them than one thread keeps as quickly as
+// the walk hands them over: the keeper makes each record and gives it its
+// slot; then, in the same order, the painter gives it its row and draws
+// it, and the boxer gives it its box (on machines of four processors and
+// more; the painter otherwise). They write apart: the records, the slots
+// and the address index; the rows and the picture; the boxes.
 struct DLListAside::Threaded {
   static constexpr int32_t kBatch = 512;
-  static constexpr uint64_t kBatches = 4;
+  // The threads run side by side with the walk's and the gather's, each
+  // now and then taken off its processor for a while: batches enough for
+  // a few milliseconds of lines let the others go on meanwhile, where with
+  // four the whole listing waited for whichever was behind (a tenth to a
+  // quarter longer at ten million lines).
+  static constexpr uint64_t kBatches = 32;
   struct Batch {
     int32_t count = 0;
     int32_t mode = 1;
@@ -735,19 +742,25 @@ struct DLListAside::Threaded {
   Batch& Filling() { return batches[handed % kBatches]; }
   void Keep();
   void Paint();
-  bool Done() const { return kept == handed && painted == handed; }
+  void Box();
+  // Batches that both steps after the keeper are done with.
+  uint64_t Through() const { return boxing ? std::min(painted, boxed) : painted; }
+  bool Done() const { return kept == handed && Through() == handed; }
 
   KVDispList& list;
   std::unique_ptr<Batch[]> batches = std::make_unique<Batch[]>(kBatches);
   std::unique_ptr<Kept[]> keeping = std::make_unique<Kept[]>(kBatches);
   std::mutex lock;
+  // painted_one: a batch painted or boxed.
   std::condition_variable handed_one, kept_one, painted_one;
-  // Batches handed over, kept and painted, counted from the start (under
-  // lock); batch n lies at batches[n % kBatches] and, kept, at
+  // Batches handed over, kept, painted and boxed, counted from the start
+  // (under lock); batch n lies at batches[n % kBatches] and, kept, at
   // keeping[n % kBatches]; the one being filled at handed.
   uint64_t handed = 0;
   uint64_t kept = 0;
   uint64_t painted = 0;
+  uint64_t boxed = 0;
+  bool boxing = false;  // a boxer runs
   bool stopping = false;
   std::exception_ptr error;
   // Entries a slot held before a record kept again took it, and records
@@ -761,6 +774,7 @@ struct DLListAside::Threaded {
   std::atomic<bool> copy_wanted{false};
   std::thread keeper;  // last: started when the rest is made
   std::thread painter;
+  std::thread boxer;
 };
 
 void DLListAside::Threaded::Keep() {
@@ -772,7 +786,7 @@ void DLListAside::Threaded::Keep() {
       // painted first.
       handed_one.wait(hold, [&] { return stopping || next < handed; });
       if (next == handed) break;  // stopping, and everything kept
-      painted_one.wait(hold, [&] { return next < painted + kBatches; });
+      painted_one.wait(hold, [&] { return next < Through() + kBatches; });
       failed = error != nullptr;
     }
     Kept& k = keeping[next % kBatches];
@@ -820,7 +834,7 @@ void DLListAside::Threaded::Paint() {
         for (int32_t i = 0; i < k.count; ++i) {
           dd_setup(sink, nullptr);
           DLEntity* d = k.records[i].entity;
-          if (BoxDrawAndRow(list, k.records[i].slot, d, sink, k.mode, false)) unvectored.push_back(d);
+          if (BoxDrawAndRow(list, k.records[i].slot, d, sink, k.mode, false, boxing)) unvectored.push_back(d);
         }
       } catch (...) {
         const std::lock_guard<std::mutex> hold(lock);
@@ -836,24 +850,62 @@ void DLListAside::Threaded::Paint() {
   set_copies_wanted_on_thread(nullptr);
 }
 
-DLListAside::DLListAside(KVDispList& l) : list_(l) {
-  static const bool twoProcessors = platform::ProcessorsAvailable() >= 2;
-  if (l.aside || !twoProcessors) return;
-  auto t = std::make_unique<Threaded>(l);
-  try {
-    t->painter = std::thread([t = t.get()] { t->Paint(); });
-  } catch (const std::system_error&) {
-    return;  // no thread to be had: the walk keeps its lines itself
+void DLListAside::Threaded::Box() {
+  for (uint64_t next = 0;;) {
+    bool failed = false;
+    {
+      std::unique_lock<std::mutex> hold(lock);
+      kept_one.wait(hold, [&] { return stopping || next < kept; });
+      if (next == kept) break;  // stopping, and everything boxed
+      failed = error != nullptr;
+    }
+    if (!failed) {
+      try {
+        const Kept& k = keeping[next % kBatches];
+        for (int32_t i = 0; i < k.count; ++i) {
+          const DLEntity* d = k.records[i].entity;
+          list.spatial.Set(k.records[i].slot, d->ext_min, d->ext_max, d);
+        }
+      } catch (...) {
+        const std::lock_guard<std::mutex> hold(lock);
+        error = std::current_exception();
+      }
+    }
+    {
+      const std::lock_guard<std::mutex> hold(lock);
+      boxed = ++next;
+    }
+    painted_one.notify_all();
   }
-  try {
-    t->keeper = std::thread([t = t.get()] { t->Keep(); });
-  } catch (const std::system_error&) {
+}
+
+DLListAside::DLListAside(KVDispList& l) : list_(l) {
+  static const int processors = platform::ProcessorsAvailable();
+  if (l.aside || processors < 2) return;
+  auto t = std::make_unique<Threaded>(l);
+  // Stops the threads started so far, none of which has been handed a batch.
+  const auto stop = [&t] {
     {
       const std::lock_guard<std::mutex> hold(t->lock);
       t->stopping = true;
     }
     t->kept_one.notify_all();
-    t->painter.join();
+    if (t->painter.joinable()) t->painter.join();
+    if (t->boxer.joinable()) t->boxer.join();
+  };
+  try {
+    if (processors >= 4) {
+      t->boxer = std::thread([t = t.get()] { t->Box(); });
+      t->boxing = true;
+    }
+  } catch (const std::system_error&) {
+    // The painter boxes the lines too.
+  }
+  try {
+    t->painter = std::thread([t = t.get()] { t->Paint(); });
+    t->keeper = std::thread([t = t.get()] { t->Keep(); });
+  } catch (const std::system_error&) {
+    stop();  // no thread to be had: the walk keeps its lines itself
     return;
   }
   threaded_ = std::move(t);
@@ -876,6 +928,7 @@ DLListAside::~DLListAside() {
   threaded_->keeper.join();
   threaded_->kept_one.notify_all();
   threaded_->painter.join();
+  if (threaded_->boxer.joinable()) threaded_->boxer.join();
   for (DLEntity* d : threaded_->retired) delete d;
   list_.aside = nullptr;
 }

@@ -122,6 +122,33 @@ void SettleAside() {
   if (KVDispList* l = ActiveDispList()) dl_aside_settle(*l);
 }
 
+// Slices of a walk drawn unsettled (DrawLayerHits' settled false): the
+// drawing stays held across them, and the lines handed aside are kept and
+// drawn where the window's events may draw (Due), and once at the end.
+class UnsettledSlices {
+ public:
+  UnsettledSlices() : held_(dd_hold_allow(draw_data, true)) {}
+  UnsettledSlices(const UnsettledSlices&) = delete;
+  UnsettledSlices& operator=(const UnsettledSlices&) = delete;
+  void Settle() {
+    SettleAside();
+    dd_hold_allow(draw_data, false);
+    dd_hold_allow(draw_data, true);
+  }
+  // Before a poll that may pump the window's events.
+  void Due() {
+    if (brkpoll_due()) Settle();
+  }
+  void End() {
+    SettleAside();
+    dd_hold_allow(draw_data, false);
+    dd_hold_allow(draw_data, held_);
+  }
+
+ private:
+  const bool held_;
+};
+
 bool LayerInView(lgl_addr a) {
   LyrRecord r;
   return lyr_get(a, r) && lyr_vis_view(r);
@@ -402,13 +429,20 @@ std::vector<lgl_addr> LayersDrawn(int32_t order, lgl_addr current) {
 // those of its chain-th layer).
 // from, to: the hits a slice of a walk draws (to is cut to their number),
 // reached where it stopped.
+// settled: the lines handed aside are kept and drawn by the return, and
+// the drawing held is drawn; without, the caller does that once its slices
+// are drawn (and has allowed the holding), for each settling waits until
+// the threads aside are idle.
 int32_t DrawLayerHits(PipeCtx& c, const std::vector<lgl_addr>& hits, RecordGather& gathered, size_t chain,
                       int32_t mode, LayerMeasure* measure = nullptr, size_t from = 0,
-                      size_t to = std::numeric_limits<size_t>::max(), size_t* reached = nullptr) {
+                      size_t to = std::numeric_limits<size_t>::max(), size_t* reached = nullptr,
+                      bool settled = true) {
   to = std::min(to, hits.size());
   const ScanState saved = g_scan;
   g_scan = ScanState{mode, true};
-  const bool held = dd_hold_allow(draw_data, true);
+  // The painter aside draws through draw_data: unsettled, it is not
+  // touched here.
+  const bool held = settled ? dd_hold_allow(draw_data, true) : true;
   c.poll_break = 0;
   c.count_entities = 1;
   // Scans the drawing of an entity starts count nothing.
@@ -448,9 +482,11 @@ int32_t DrawLayerHits(PipeCtx& c, const std::vector<lgl_addr>& hits, RecordGathe
   if (measure) measure->ended = i == hits.size();
   if (reached) *reached = i;
   g_progress = progress;
-  SettleAside();
-  dd_hold_allow(draw_data, false);
-  dd_hold_allow(draw_data, held);
+  if (settled) {
+    SettleAside();
+    dd_hold_allow(draw_data, false);
+    dd_hold_allow(draw_data, held);
+  }
   g_scan = saved;
   return c.break_code;
 }
@@ -519,22 +555,38 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
   // one draws: a layer's next record nearly always lies on another page.
   RecordGather gathered(space, hits);
   // As the whole walk: the current layer first or last, a break reported
-  // between layers.
+  // between layers. The layers are settled once, at the end: settling each
+  // kept the threads aside waiting for one another a hundred times.
+  UnsettledSlices slices;
+  // A break is reported on the error line with the layer's lines drawn.
+  const auto draw = [&](size_t i, LayerMeasure* measure) {
+    const int32_t code =
+        DrawLayerHits(c, hits[i], gathered, i, mode, measure, 0, std::numeric_limits<size_t>::max(), nullptr, false);
+    if (code != 0) slices.Settle();
+    return Reported(code, c);
+  };
   for (size_t i = 0; i < layers.size(); ++i) {
     if (result == -1) break;
     const bool currentApart =
         ((order == 0 && i == 0) || (order == 1 && i + 1 == layers.size())) && eq_lgl_addr(layers[i], current);
-    if (currentApart && showLayers) Shell().CurrentLayerShown();
+    if (currentApart && showLayers) {
+      slices.Settle();
+      Shell().CurrentLayerShown();
+    }
     if (whole && measuring) {
       LayerMeasure measure;
       ext_empty(measure.min, measure.max);
-      result = Reported(DrawLayerHits(c, hits[i], gathered, i, mode, &measure), c);
+      result = draw(i, &measure);
       if (result == 0 && measure.ended && measure.measurable) measured.push_back({layers[i], measure.min, measure.max});
     } else {
-      result = Reported(DrawLayerHits(c, hits[i], gathered, i, mode), c);
+      result = draw(i, nullptr);
     }
-    if (!currentApart && result == 0) result = Reported(brkpoll(), c);
+    if (!currentApart && result == 0) {
+      slices.Due();
+      result = Reported(brkpoll(), c);
+    }
   }
+  slices.End();
   // A walk broken off lists less than the box: the next redraw walks anew.
   // One that took in every entity of the box, and nothing unlisted, leaves
   // a list marked as holding that box alone, unless nothing was left out.
@@ -758,11 +810,15 @@ IdleStep IdleSlice(IdleListing& w, int64_t budgetMs, bool foreground, int32_t& r
     const size_t chunk = static_cast<size_t>(std::max(idle_listing_chunk, 1));
     // Broken off while what was listed was drawn: nothing more is listed.
     const bool broken = code != 0;
+    // The chunks are settled once, at the end: settling each kept the
+    // threads aside waiting for one another at every chunk.
+    UnsettledSlices slices;
     while (!broken && w.layer < w.hits.size()) {
       const std::vector<lgl_addr>& h = w.hits[w.layer];
       const size_t to = std::min(h.size(), w.at + chunk);
       size_t reached = w.at;
-      code = DrawLayerHits(c, h, gathered, w.layer, 1, w.measuring ? &w.measure : nullptr, w.at, to, &reached);
+      code = DrawLayerHits(c, h, gathered, w.layer, 1, w.measuring ? &w.measure : nullptr, w.at, to, &reached,
+                           false);
       if (code != 0) break;
       // A record that cannot be read ends its layer's scan, as in the
       // whole walk.
@@ -777,6 +833,7 @@ IdleStep IdleSlice(IdleListing& w, int64_t budgetMs, bool foreground, int32_t& r
         w.at = to;
       }
       if (foreground) {
+        slices.Due();
         code = Reported(brkpoll(), c);
         if (code == -1) break;
       } else if (budgetMs >= 0 &&
@@ -784,6 +841,7 @@ IdleStep IdleSlice(IdleListing& w, int64_t budgetMs, bool foreground, int32_t& r
         break;
       }
     }
+    slices.End();
     g_progress = nullptr;
   }
   std::swap(s->display_list, w.list);
