@@ -927,7 +927,8 @@ void IdleDone() {
 // box: true when the window's list is whole now and the view drawn from it
 // onto the back buffer, as its replay draws it (the list is still to be
 // laid out); false (result -1) when the user broke it off, or when there
-// was none to finish.
+// was none to finish (or it was listed and laid out: the window's list is
+// then the listing's, to be replayed).
 bool IdleFinish(int32_t& result) {
   if (!g_idle || g_idleRunning) return false;
   KVDispList* box = ActiveDispList();
@@ -936,6 +937,17 @@ bool IdleFinish(int32_t& result) {
   if (!box || dl_box_holds_view(*box, lo, hi, ScreenBox.pixel)) return false;
   if (!IdleStands(*g_idle, true)) {
     IdleDrop();
+    return false;
+  }
+  if (g_idle->layOut.joinable()) {
+    // Every layer is listed and the list is being laid out on a thread of
+    // its own, which moves its records: drawn meanwhile, they were read as
+    // they moved. The redraw waits for the lay-out and replays the list
+    // handed over.
+    if (IdleHandOver(*g_idle))
+      IdleDone();
+    else
+      IdleDrop();
     return false;
   }
   g_idleRunning = true;
@@ -990,10 +1002,9 @@ void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
     if (leftBox && g_idle) {
       int32_t finished = 0;
       walked = IdleFinish(finished);
-      if (walked)
-        list = ActiveDispList();
-      else
-        broken = finished == -1;
+      // The list the listing handed over, if it did.
+      list = ActiveDispList();
+      if (!walked) broken = finished == -1;
     }
     if (broken) result = -1;
     if (list && !broken && !walked) replayed = Replay(*list, result);

@@ -670,6 +670,32 @@ TEST_F(IdleListingTest, TheRestListedWhileTheWindowWaitsIsWhatTheZoomReplays) {
   EXPECT_EQ(Differing(Picture(), whole), 0);
 }
 
+// The zoom to extents pressed while the listed drawing is being laid out
+// on a thread of its own waits for the lay-out and replays the list: its
+// records are not drawn while they move, and it is laid out once.
+TEST_F(IdleListingTest, AZoomDuringTheListsLayOutReplaysTheLaidOutList) {
+  PlainDrawing();
+  QImage whole;
+  std::vector<lgl_addr> walked;
+  WholeZoom(whole, walked);
+  Show(4, 3.0, 600, 450);
+  FirstPicture();
+  ASSERT_EQ(List().incomplete, kDLListedBox);
+  List().lay_out_from = 1;
+  const int64_t handed = IdleListingsHandedOver();
+  // Finding the entities, listing them all, starting the lay-out.
+  for (int step = 0; step < 3; ++step) ASSERT_TRUE(dwg_list_while_idle(-1)) << step;
+  ASSERT_EQ(IdleListingsHandedOver(), handed);
+  Key(kZoomExtentsKey);
+  EXPECT_EQ(IdleListingsHandedOver(), handed + 1);
+  EXPECT_FALSE(dwg_idle_listing_due());
+  EXPECT_EQ(List().incomplete, 0);
+  EXPECT_EQ(List().line_rows.size(), static_cast<size_t>(List().slot_list.Count()));
+  EXPECT_EQ(Misplaced(Slots(), walked), 0);
+  EXPECT_GT(Inked(Picture()), 10000);
+  EXPECT_EQ(Differing(Picture(), whole), 0);
+}
+
 // The zoom to extents in the middle of the listing finishes it, and a pan
 // inside the box between its slices replays the box's list; an edit
 // between them starts it anew, and what it then lists holds the edit. The
