@@ -32,9 +32,11 @@ std::vector<RecordGather*>& Gathers() {
 constexpr size_t kChunkRecords = 1024;
 // Chunks each thread may fill ahead of the walk.
 constexpr size_t kChunksAheadPerThread = 8;
-// The threads that gather: the walk's own thread and the list's second
-// one run beside them.
-constexpr int kMostThreads = 3;
+// The threads that gather: the walk's own thread and the list's threads
+// aside run beside them. With three, the walk of ten million lines waited
+// for them 0.28-0.35 s in all while the window listed the drawing in
+// slices (each slice starts its gather anew); with four, 0.05-0.1 s.
+constexpr int kMostThreads = 4;
 // Records ahead of the one a thread copies whose blocks it asks the
 // processor for: each lies on a page of its own, far from the last.
 constexpr size_t kFetchAhead = 6;

@@ -249,7 +249,9 @@ TEST_F(RecordGatherTest, AGatherReadsOnThroughACommitAndStopsAtASave) {
 // file's pages in memory once the gather ends, and the records read after
 // the settling read as the store reads them.
 TEST_F(RecordGatherTest, AGatherThatOutlivesTheSettlingLeavesNoPagesOfTheDrawingsFile) {
-  MakeAndOpen(8, 4000);
+  // More records than the threads' room ahead of the walk, so that they
+  // read on after the settling.
+  MakeAndOpen(8, 6000);
   // The kilobytes of the drawing's mapping in the program's memory.
   const auto resident = [](const TKVAddrSpace* s) {
     std::ifstream maps("/proc/self/smaps");
@@ -283,7 +285,7 @@ TEST_F(RecordGatherTest, AGatherThatOutlivesTheSettlingLeavesNoPagesOfTheDrawing
           differing += Gathered(space, chains[c][i], *r) != Stored(space, chains[c][i]);
         }
     EXPECT_EQ(differing, 0);
-    EXPECT_EQ(taken, 8 * 4000);
+    EXPECT_EQ(taken, 8 * 6000);
     EXPECT_GT(resident(space), 0);
   }
   EXPECT_EQ(resident(space), 0);
