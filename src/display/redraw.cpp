@@ -29,6 +29,7 @@
 #include "database/address_space.h"
 #include "database/attributes.h"
 #include "database/entity_extents.h"
+#include "display/entity_extent.h"
 #include "database/entity_layout.h"
 #include "database/entity_store.h"
 #include "database/export_registry.h"
@@ -246,7 +247,11 @@ void Measure(LayerMeasure& m, const EntRecord& e) {
     return;
   }
   point lo, hi;
-  if (!ent_extent_measure(e, lo, hi, 1, false)) return;
+  // A line's box without the clip cube is its kind's, which the display's
+  // hook gives after the cube's tests and the instance's: those were a
+  // quarter of the walk's thread at ten million lines.
+  const bool line = kind == kEntLine || kind == kEntLine3D;
+  if (line && !SvClipCubeOn() ? !ent_extent_kind(e, lo, hi, false) : !ent_extent_measure(e, lo, hi, 1, false)) return;
   // As mode_extents folds them, so that the box is the same to the bit.
   if (!m.any) {
     m.min = lo;
