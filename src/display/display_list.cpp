@@ -741,6 +741,10 @@ struct DLListAside::Threaded {
   explicit Threaded(KVDispList& l) : list(l) {}
   Batch& Filling() { return batches[handed % kBatches]; }
   void Keep();
+  // Runs step on each batch kept in turn, done counting those it ran on,
+  // until the list stops.
+  template <typename Step>
+  void Follow(uint64_t& done, Step step);
   void Paint();
   void Box();
   // Batches that both steps after the keeper are done with.
@@ -817,25 +821,19 @@ void DLListAside::Threaded::Keep() {
   }
 }
 
-void DLListAside::Threaded::Paint() {
-  set_copies_wanted_on_thread(&copy_wanted);
+template <typename Step>
+void DLListAside::Threaded::Follow(uint64_t& done, Step step) {
   for (uint64_t next = 0;;) {
     bool failed = false;
     {
       std::unique_lock<std::mutex> hold(lock);
       kept_one.wait(hold, [&] { return stopping || next < kept; });
-      if (next == kept) break;  // stopping, and everything painted
+      if (next == kept) break;  // stopping, and every batch kept is done
       failed = error != nullptr;
     }
     if (!failed) {
       try {
-        const Kept& k = keeping[next % kBatches];
-        TDrawData& sink = draw_data;
-        for (int32_t i = 0; i < k.count; ++i) {
-          dd_setup(sink, nullptr);
-          DLEntity* d = k.records[i].entity;
-          if (BoxDrawAndRow(list, k.records[i].slot, d, sink, k.mode, false, boxing)) unvectored.push_back(d);
-        }
+        step(keeping[next % kBatches]);
       } catch (...) {
         const std::lock_guard<std::mutex> hold(lock);
         error = std::current_exception();
@@ -843,40 +841,32 @@ void DLListAside::Threaded::Paint() {
     }
     {
       const std::lock_guard<std::mutex> hold(lock);
-      painted = ++next;
+      done = ++next;
     }
     painted_one.notify_all();
   }
+}
+
+void DLListAside::Threaded::Paint() {
+  set_copies_wanted_on_thread(&copy_wanted);
+  Follow(painted, [this](const Kept& k) {
+    TDrawData& sink = draw_data;
+    for (int32_t i = 0; i < k.count; ++i) {
+      dd_setup(sink, nullptr);
+      DLEntity* d = k.records[i].entity;
+      if (BoxDrawAndRow(list, k.records[i].slot, d, sink, k.mode, false, boxing)) unvectored.push_back(d);
+    }
+  });
   set_copies_wanted_on_thread(nullptr);
 }
 
 void DLListAside::Threaded::Box() {
-  for (uint64_t next = 0;;) {
-    bool failed = false;
-    {
-      std::unique_lock<std::mutex> hold(lock);
-      kept_one.wait(hold, [&] { return stopping || next < kept; });
-      if (next == kept) break;  // stopping, and everything boxed
-      failed = error != nullptr;
+  Follow(boxed, [this](const Kept& k) {
+    for (int32_t i = 0; i < k.count; ++i) {
+      const DLEntity* d = k.records[i].entity;
+      list.spatial.Set(k.records[i].slot, d->ext_min, d->ext_max, d);
     }
-    if (!failed) {
-      try {
-        const Kept& k = keeping[next % kBatches];
-        for (int32_t i = 0; i < k.count; ++i) {
-          const DLEntity* d = k.records[i].entity;
-          list.spatial.Set(k.records[i].slot, d->ext_min, d->ext_max, d);
-        }
-      } catch (...) {
-        const std::lock_guard<std::mutex> hold(lock);
-        error = std::current_exception();
-      }
-    }
-    {
-      const std::lock_guard<std::mutex> hold(lock);
-      boxed = ++next;
-    }
-    painted_one.notify_all();
-  }
+  });
 }
 
 DLListAside::DLListAside(KVDispList& l) : list_(l) {

@@ -670,6 +670,35 @@ TEST_F(IdleListingTest, TheRestListedWhileTheWindowWaitsIsWhatTheZoomReplays) {
   EXPECT_EQ(Differing(Picture(), whole), 0);
 }
 
+// The first picture, the slices listed while the window waits and the
+// zoom that finishes them, with the lines kept and drawn by the threads
+// aside, settled once a walk or a slice ends: the list and the picture of
+// the walk that keeps its lines itself.
+TEST_F(IdleListingTest, TheLinesKeptAsideListAndDrawAsTheWalkKeepingThemItself) {
+  // Lines alone: the rest is listed at the zoom's scale.
+  PlainDrawing(false);
+  QImage whole;
+  std::vector<lgl_addr> walked;
+  WholeZoom(whole, walked);
+  const int32_t from = std::exchange(dl_aside_from, 0);
+  Show(4, 3.0, 600, 450);
+  FirstPicture();
+  EXPECT_EQ(List().incomplete, kDLListedBox);
+  EXPECT_EQ(ListWhileIdle(3), 3);
+  Key(kZoomExtentsKey);
+  dl_aside_from = from;
+  EXPECT_EQ(List().incomplete, 0);
+  EXPECT_EQ(Misplaced(Slots(), walked), 0);
+  EXPECT_GT(Inked(Picture()), 5000);
+  EXPECT_EQ(Differing(Picture(), whole), 0);
+  // A view of part of the drawing replays the list by its boxes.
+  Show(4, 3.0, 1250, 950);
+  RedrawScaleTableView();
+  const QImage part = Picture();
+  EXPECT_GT(Inked(part), 500);
+  EXPECT_EQ(Differing(part, WholeWalk()), 0);
+}
+
 // The zoom to extents pressed while the listed drawing is being laid out
 // on a thread of its own waits for the lay-out and replays the list: its
 // records are not drawn while they move, and it is laid out once.
