@@ -29,7 +29,6 @@
 #include "database/address_space.h"
 #include "database/attributes.h"
 #include "database/entity_extents.h"
-#include "display/entity_extent.h"
 #include "database/entity_layout.h"
 #include "database/entity_store.h"
 #include "database/export_registry.h"
@@ -47,6 +46,7 @@
 #include "display/dim_recompute.h"
 #include "display/dl_pool.h"
 #include "display/entity_draw.h"
+#include "display/entity_extent.h"
 #include "display/entity_flags.h"
 #include "display/entity_pick.h"
 #include "display/entity_visibility.h"
@@ -447,7 +447,8 @@ int32_t DrawLayerHits(PipeCtx& c, const std::vector<lgl_addr>& hits, RecordGathe
   g_scan = ScanState{mode, true};
   // The painter aside draws through draw_data: unsettled, it is not
   // touched here.
-  const bool held = settled ? dd_hold_allow(draw_data, true) : true;
+  std::optional<UnsettledSlices> own;
+  if (settled) own.emplace();
   c.poll_break = 0;
   c.count_entities = 1;
   // Scans the drawing of an entity starts count nothing.
@@ -487,11 +488,7 @@ int32_t DrawLayerHits(PipeCtx& c, const std::vector<lgl_addr>& hits, RecordGathe
   if (measure) measure->ended = i == hits.size();
   if (reached) *reached = i;
   g_progress = progress;
-  if (settled) {
-    SettleAside();
-    dd_hold_allow(draw_data, false);
-    dd_hold_allow(draw_data, held);
-  }
+  if (own) own->End();
   g_scan = saved;
   return c.break_code;
 }
