@@ -147,8 +147,14 @@ bool SettleLeftOverWorkFile(const std::string& file, LeftOverWorkFile& out) {
   WorkJournalFacts facts;
   const JournalRollBack rolled = RollBackWorkFile(file, facts);
   out.drawingName = facts.drawingName;
-  out.unsaved = rolled == JournalRollBack::None || facts.unsaved;
+  // A journal that broke could not keep what was written after its last
+  // commit: that work is the user's, and it is lost.
+  out.unsaved = rolled != JournalRollBack::Restored || facts.unsaved;
   out.usable = rolled != JournalRollBack::Broken && UsableWorkFile(file);
+  // The empty file that holds a working file's name while the drawing is
+  // still being copied into it: nothing was ever written there, so nothing
+  // was lost, and the user is not told that something was.
+  if (rolled == JournalRollBack::None && platform::FileSize(file) == 0) out.unsaved = false;
   return out.usable && out.unsaved;
 }
 
@@ -177,13 +183,13 @@ std::vector<RecoveredDrawing> OfferLeftOverWorkFiles() {
     return platform::ShownPath(drawingName.empty() ? file : drawingName);
   };
   for (const LeftOverWorkFile& f : FindLeftOverWorkFiles()) {
-    if (!f.usable) {
-      if (RemoveLeftOverWorkFile(f.file) == 0) lost.push_back(shown(f.file, f.drawingName));
-      continue;
-    }
     // Nothing in it that the drawing file does not hold.
     if (!f.unsaved) {
       RemoveLeftOverWorkFile(f.file);
+      continue;
+    }
+    if (!f.usable) {
+      if (RemoveLeftOverWorkFile(f.file) == 0) lost.push_back(shown(f.file, f.drawingName));
       continue;
     }
     offered.push_back(f);

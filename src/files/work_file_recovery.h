@@ -21,7 +21,8 @@ struct LeftOverWorkFile {
   bool usable = false;
   // What its journal said: the drawing it is of ("" when none named it),
   // and whether it holds work the drawing file does not. A working file
-  // without a journal may hold anything.
+  // without a journal, or with one that broke, may hold anything; an empty
+  // one holds nothing.
   std::string drawingName;
   bool unsaved = true;
 };

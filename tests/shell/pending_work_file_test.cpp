@@ -171,7 +171,8 @@ TEST_F(PendingWorkFileTest, ClosedOrKilledBeforeTheCopySettledLeavesTheDrawingAn
   EXPECT_EQ(workFolderFiles(), workBefore);
 
   // Killed while the copy may still run: the name holds nothing that a
-  // later start would offer as the drawing's.
+  // later start would offer as the drawing's, and that start removes it
+  // without a word, for no work of the user's was in it.
   for (const int ms : delays) {
     SCOPED_TRACE(ms);
     test::CrashChild child(std::to_string(ms), programDirNative());
@@ -181,11 +182,9 @@ TEST_F(PendingWorkFileTest, ClosedOrKilledBeforeTheCopySettledLeavesTheDrawingAn
     EXPECT_EQ(FolderFiles("Drawings"), before);
     EXPECT_FALSE(FileLockedElsewhere(work));
     EXPECT_FALSE(UsableWorkFile(work));
-    for (const LeftOverWorkFile& f : FindLeftOverWorkFiles())
-      if (f.file == work) {
-        EXPECT_FALSE(f.usable);
-      }
-    RemoveLeftOverWorkFile(work);
+    dialogs.clear();
+    EXPECT_TRUE(OfferLeftOverWorkFiles().empty());
+    EXPECT_TRUE(dialogs.empty()) << DialogTexts();
     EXPECT_EQ(workFolderFiles(), workBefore);
   }
 }
