@@ -786,7 +786,9 @@ IdleStep IdleSlice(IdleListing& w, int64_t budgetMs, bool foreground, int32_t& r
   const QImage kept = s->BackPixels().copy();
   const std::vector<uint8_t> touched = s->touched_tiles;
   const int32_t touchedCount = s->touched_count;
-  ++s->quiet;
+  // In the foreground the user waits for this picture: it grows on the
+  // canvas as a walk's does.
+  if (!foreground) ++s->quiet;
   std::swap(s->display_list, w.list);
   KVDispList& l = *s->display_list;
   PipeCtx c;
@@ -847,7 +849,7 @@ IdleStep IdleSlice(IdleListing& w, int64_t budgetMs, bool foreground, int32_t& r
     g_progress = nullptr;
   }
   std::swap(s->display_list, w.list);
-  --s->quiet;
+  if (!foreground) --s->quiet;
   result = code;
   // A walk that writes into the store (a knock-out held back marks its
   // entity) cannot be kept apart from the window's. In the foreground the
@@ -869,8 +871,9 @@ IdleStep IdleSlice(IdleListing& w, int64_t budgetMs, bool foreground, int32_t& r
     step = IdleStep::kMore;
   }
   // Walked whole in the foreground, the slice has drawn the redraw's view
-  // as the replay of its list would: the picture stays.
-  if (foreground && step == IdleStep::kWalked) return step;
+  // as the replay of its list would: the picture stays. Broken off by the
+  // user, what it drew stays too, as a broken walk's picture does.
+  if (foreground && (step == IdleStep::kWalked || (step == IdleStep::kMore && code == -1))) return step;
   QImage& back = s->BackPixels();
   if (back.size() == kept.size() && back.format() == kept.format())
     std::memcpy(back.bits(), kept.constBits(), static_cast<size_t>(kept.sizeInBytes()));

@@ -30,6 +30,8 @@
 #include "display/first_view_walk.h"
 #include "display/redraw.h"
 #include "files/save_drawing.h"
+#include "platform/input_pump.h"
+#include "platform/virtual_keys.h"
 #include "shell/dynamic_snap.h"
 #include "views3d/view_keys_test.h"
 
@@ -722,6 +724,46 @@ TEST_F(IdleListingTest, AZoomDuringTheListsLayOutReplaysTheLaidOutList) {
   EXPECT_EQ(List().line_rows.size(), static_cast<size_t>(List().slot_list.Count()));
   EXPECT_EQ(Misplaced(Slots(), walked), 0);
   EXPECT_GT(Inked(Picture()), 10000);
+  EXPECT_EQ(Differing(Picture(), whole), 0);
+}
+
+EntDrawFn g_lineDraw = nullptr;
+int g_linesToBreak = 0;
+void BreakingLine(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
+  g_lineDraw(c, e, mode, m, line, pt);
+  if (g_linesToBreak > 0 && --g_linesToBreak == 0) platform::PostPendingKey(platform::kVkDelete);
+}
+
+// Delete pressed while the zoom to extents finishes the listing stops it
+// where it is: what it drew stays on the canvas, as a broken walk's picture
+// does, and the listing waits for the next redraw, which finishes it.
+TEST_F(IdleListingTest, AZoomBrokenOffWhileItFinishesTheListingKeepsWhatItDrew) {
+  // Lines alone: the rest is listed at the zoom's scale.
+  PlainDrawing(false);
+  QImage whole;
+  std::vector<lgl_addr> walked;
+  WholeZoom(whole, walked);
+  Show(4, 3.0, 600, 450);
+  FirstPicture();
+  ASSERT_EQ(List().incomplete, kDLListedBox);
+  EXPECT_EQ(ListWhileIdle(3), 3);
+  const int64_t handed = IdleListingsHandedOver();
+  g_lineDraw = ent_draw_routine(kEntLine);
+  set_ent_draw_routine(kEntLine, &BreakingLine);
+  g_linesToBreak = 300;
+  Key(kZoomExtentsKey);
+  set_ent_draw_routine(kEntLine, g_lineDraw);
+  platform::ClearPendingInput();
+  ASSERT_EQ(g_linesToBreak, 0);
+  EXPECT_EQ(IdleListingsHandedOver(), handed);
+  EXPECT_TRUE(dwg_idle_listing_due());
+  const QImage broken = Picture();
+  EXPECT_GT(Inked(broken), 1000);
+  EXPECT_LT(Inked(broken), Inked(whole));
+  EXPECT_EQ(Differing(surface->WindowImage().convertToFormat(QImage::Format_RGB32), broken), 0);
+  Key(kZoomExtentsKey);
+  EXPECT_EQ(IdleListingsHandedOver(), handed + 1);
+  EXPECT_EQ(Misplaced(Slots(), walked), 0);
   EXPECT_EQ(Differing(Picture(), whole), 0);
 }
 
