@@ -2,7 +2,7 @@
 // import driver, show their measurements in the file's number format (the
 // unit, places and overrides of their style), word for word as ezdxf's
 // drawing add-on shows them from their geometry blocks, whatever the
-// drawing's own format is.
+// drawing's own format is; exported again, they say what they said.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "database/layers.h"
 #include "exchange/drawing_dimensions.h"
 #include "exchange/dwg/assign_table.h"
+#include "exchange/dwg/dxf_options.h"
 #include "exchange/dwg/import_dwg_file.h"
 #include "exchange/dxf_file_test.h"
 #include "exchange/ezdxf_script.h"
@@ -120,6 +121,74 @@ msp.add_linear_dim(base=(0, 40), p1=(0, 30), p2=(24.5, 30), dimstyle='Standard')
   const std::vector<EntRecord> dims = Dimensions();
   ASSERT_EQ(dims.size(), shown.size());
   for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(Words(dims[i]), shown[i][0]) << "dimension " << i;
+}
+
+// Each dimension as ezdxf reads it, in the order of its first points
+// along y: "dim", its own text (group 1; blanks as "~", "-" for none), its
+// length factor (DIMLFAC of its style with its own override), ezdxf's
+// measurement times that factor, the words its block shows, and the words
+// ezdxf gives it when it draws the dimension anew (its measurement with
+// the factor; words of its own as they are, "<>" and all).
+constexpr const char* kDimensionTexts = R"(
+def word(s):
+    return s.replace(' ', '~') if s else '-'
+def words(d):
+    return word(' '.join(e.plain_text() if e.dxftype() == 'MTEXT' else e.dxf.text
+                         for e in d.virtual_entities() if e.dxftype() in ('MTEXT', 'TEXT')))
+for d in sorted(doc.modelspace().query('DIMENSION'), key=lambda d: d.dxf.defpoint2[1]):
+    style = d.override()
+    factor = style.get('dimlfac', 1.0)
+    shown = words(d)
+    style.render()
+    print('dim', word(d.dxf.get('text', '')), round(factor, 6), round(d.get_measurement() * factor, 6), shown,
+          words(d))
+)";
+
+// A millimetre plan of another program whose dimensions have words of
+// their own ("<>" for the measurement among them) and length factors, of
+// their style and of their own, read in and exported again in both
+// releases: ezdxf reads each dimension's words, factor, measurement and
+// block as it read them in the file the plan came from.
+TEST_F(DxfFixDimensionTextTest, ADimensionKeepsItsOwnWordsAndLengthFactorWhenExportedAgain) {
+  SetSavevarUnitSystem(0);
+  MakeAndImport("lfac.dxf", 4, R"(
+sizes = {'dimdec': 0, 'dimzin': 8, 'dimtxt': 2.5, 'dimasz': 2.5}
+doc.dimstyles.new('TWICE', dxfattribs=dict(sizes, dimlfac=2.0))
+doc.dimstyles.new('ONCE', dxfattribs=sizes)
+def dim(y, text, style, override=None):
+    d = msp.add_linear_dim(base=(0, y + 5), p1=(0, y), p2=(80, y), dimstyle=style, override=override,
+                           text='<>' if '<>' in text else text)
+    d.render()
+    # ezdxf leaves "<>" in the words of the block; the programs that write
+    # such files put the measurement there.
+    if '<>' in text:
+        for e in doc.blocks.get(d.dimension.dxf.geometry):
+            if e.dxftype() == 'MTEXT':
+                e.text = text.replace('<>', e.text)
+        d.dimension.dxf.text = text
+dim(10, '<> mm', 'TWICE')
+dim(40, 'GAP', 'TWICE')
+dim(70, '<> mm', 'TWICE', {'dimlfac': 0.5})
+dim(100, '<>', 'TWICE', {'dimlfac': 0.5})
+dim(130, 'approx. <>', 'ONCE')
+dim(160, '<> mm', 'ONCE')
+)");
+  const std::vector<std::vector<std::string>> expected = {
+      {"<>~mm", "2.0", "160.0", "160~mm", "<>~mm"},
+      {"GAP", "2.0", "160.0", "GAP", "GAP"},
+      {"<>~mm", "0.5", "40.0", "40~mm", "<>~mm"},
+      {"<>", "0.5", "40.0", "40", "40"},
+      {"approx.~<>", "1.0", "80.0", "approx.~80", "approx.~<>"},
+      {"<>~mm", "1.0", "80.0", "80~mm", "<>~mm"},
+  };
+  EXPECT_EQ(test::EzdxfWith(ReadBack("lfac.dxf", kDimensionTexts), "dim"), expected) << "the file as made";
+  for (const int32_t release : {kRelease2000, kRelease12}) {
+    SCOPED_TRACE(release);
+    ASSERT_TRUE(Export("lfac_out.dxf", release));
+    const test::EzdxfLines out = ReadBack("lfac_out.dxf", kDimensionTexts);
+    ExpectClean(out);
+    EXPECT_EQ(test::EzdxfWith(out, "dim"), expected);
+  }
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ namespace {
 // record needs its line here: the size check below stops the build until
 // it is given.
 void DxfStreamReset(DxfEntity& e, bool keepAttribs) {
-  static_assert(sizeof(DxfEntity) == 1472, "a field of DxfEntity is missing from DxfStreamReset");
+  static_assert(sizeof(DxfEntity) == 1480, "a field of DxfEntity is missing from DxfStreamReset");
   e.kind = 0;
   e.present = true;
   e.colour = kDxfColourByLayer;
@@ -122,6 +122,7 @@ void DxfStreamReset(DxfEntity& e, bool keepAttribs) {
   e.extExtend = 0;
   e.textGap = 0;
   e.tickSize = 0;
+  e.lengthFactor = 1;
   e.dimOverrides.clear();
   DxfSpline& sp = e.spline;
   sp.control.clear();

@@ -49,6 +49,9 @@ void DxfReaderResolveOne(const DxfDrawing& d, DxfLayerIndex& layers, DxfEntity& 
       e.extExtend = size(style.extExtend);
       e.textGap = size(style.textGap);
       e.tickSize = size(style.tickSize);
+      // A negative factor is one for paper space alone, which the import
+      // does not tell apart: taken as none.
+      e.lengthFactor = std::isfinite(style.lengthFactor) && style.lengthFactor > 0 ? style.lengthFactor : 1.0;
     }
     if (e.kind == kDxfViewport) {
       std::vector<std::string> names;
@@ -119,6 +122,7 @@ bool DxfDimStyle::Set(int32_t code, double value) {
     case 44: extExtend = value; return true;
     case 140: textHeight = value; return true;
     case 142: tickSize = value; return true;
+    case 144: lengthFactor = value; return true;
     case 147: textGap = value; return true;
     default: return false;
   }

@@ -231,6 +231,9 @@ struct DxfEntity {
   double extExtend = 0;
   double textGap = 0;
   double tickSize = 0;
+  // The factor the measurement is shown multiplied by (DIMLFAC, after the
+  // overrides); 1 for a factor that is no positive number.
+  double lengthFactor = 1;
   // The overrides of the entity's extended data ("ACAD", "DSTYLE"), by the
   // variable's group code in the style table, as read.
   std::vector<std::pair<int32_t, double>> dimOverrides;
@@ -301,6 +304,7 @@ struct DxfDimStyle {
   double extExtend = 0.18;   // DIMEXE (44)
   double textGap = 0.09;     // DIMGAP (147)
   double tickSize = 0;       // DIMTSZ (142)
+  double lengthFactor = 1;   // DIMLFAC (144)
   // A variable by its group code (one of the above); false for others.
   bool Set(int32_t code, double value);
 };

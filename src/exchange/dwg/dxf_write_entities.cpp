@@ -579,7 +579,7 @@ void WriteEntity(std::string& s, const ExportEntityRec& r) {
       o.Pt(10, r.p[2]);
       o.Pt(11, r.p[3]);
       o.Int(70, r.flags);
-      o.Str(1, "");
+      o.Str(1, Cut(r.dimText, 255));
       o.Str(3, DimStyleName(r.dimStyle));
       if (r2000) o.Str(100, "AcDbAlignedDimension");
       o.Pt(13, r.p[0]);

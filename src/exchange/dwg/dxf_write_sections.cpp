@@ -161,6 +161,7 @@ namespace {
 //   sizes: baseline step            43   DIMDLI
 //   sizes: overrun                  46   DIMDLE
 //   sizes: tolerances           47, 48   DIMTP, DIMTM
+//   length factor                  144   DIMLFAC
 //                                   40   DIMSCALE 1
 //   colour, second colour      176, 177  DIMCLRD, DIMCLRE
 //   text colour                    178   DIMCLRT
@@ -203,6 +204,7 @@ void DimStyleEntry(Out& o, const DimStyle& d) {
   o.Real(48, z.minusTolerance);
   o.Real(140, z.textHeight);
   o.Real(142, z.tickSize);
+  o.Real(144, r.lengthFactor);
   o.Real(147, z.textGap);
   o.Int(71, r.flags[0] ? 1 : 0);
   o.Int(72, r.flags[1] ? 1 : 0);

@@ -204,7 +204,8 @@ struct ExportEntityRec {
 
   // DIMENSION: the style number and the "*D" block in blockName; defining
   // points p[0], p[1]; a point of the text outline p[2]; the text position
-  // p[3]; rotation; flags (1 aligned, 32, 128 user-placed text).
+  // p[3]; rotation; flags (1 aligned, 32, 128 user-placed text); its own
+  // text in dimText.
   int32_t dimStyle = 0;
   // A DIMENSION as a file gave it (dimDefinition): its kind and flags in
   // flags (group 70), its definition points by group (dimPoints[g - 10]:
@@ -328,6 +329,8 @@ struct DimStyleRec {
   // The dimension's terminators: 0 arrowheads, 1 ticks, 2 dots (its kind
   // of arrow); the style names the standard arrow block of the kind.
   int32_t terminator = 0;
+  // The factor the measurement is shown multiplied by (DIMLFAC).
+  double lengthFactor = 1;
 };
 // The name of style number n in the file.
 std::string DimStyleName(int32_t number);

@@ -32,6 +32,7 @@
 #include "exchange/dwg/export_objects.h"
 #include "exchange/dwg/export_settings.h"
 #include "exchange/dwg/export_tables.h"
+#include "exchange/dwg/import_text_codes.h"
 #include "exchange/dwg/kv_names.h"
 #include "database/layers.h"
 #include "files/xref_instances.h"
@@ -41,6 +42,7 @@
 #include "plotting/stamps/plot_stamper.h"
 #include "text/dimensions/dim_entity.h"
 #include "text/dimensions/dim_regen.h"
+#include "text/dimensions/dim_shown_text.h"
 #include "fonts/font_cache.h"
 #include "text/paragraph/para_text.h"
 
@@ -248,7 +250,7 @@ bool AnnSameStyle(const DimStyleRec& a, const DimStyleRec& b) {
   if (std::fabs(a.arrowSize - b.arrowSize) > 1e-6 || std::fabs(a.values[6] - b.values[6]) > 1e-6) return false;
   // Sizes the style carries beyond the record's fields (the gap, the kind
   // of terminator): a dimension drawn otherwise gets a style of its own.
-  if (!AnnSameSizes(a.sizes, b.sizes) || a.terminator != b.terminator) return false;
+  if (!AnnSameSizes(a.sizes, b.sizes) || a.terminator != b.terminator || a.lengthFactor != b.lengthFactor) return false;
   return std::memcmp(a.flags, b.flags, sizeof a.flags) == 0;
 }
 
@@ -257,6 +259,100 @@ bool AnnDimFinite(const EntRecord& e) {
   return pnt_finite(point{d.p1}) && pnt_finite(point{d.p2}) && pnt_finite(point{d.p3}) && pnt_finite(point{d.p4}) &&
          std::isfinite(d.txtangle) && std::isfinite(d.txtangle2) && std::isfinite(d.dimtxtsz) &&
          std::isfinite(d.dimasz) && std::isfinite(d.arratio);
+}
+
+// What a dimension says in the file: its own text (group 1: "<>" for the
+// measurement, " " for none) and the factor its measurement is shown
+// multiplied by (DIMLFAC).
+struct AnnDimWords {
+  std::string text;
+  double lengthFactor = 1;
+};
+
+// The number a text shows (digits with one decimal point or comma, a
+// sign), and the places after its point; false for any other text.
+bool AnnNumber(const std::string& s, double& value, int& places) {
+  size_t i = s[0] == '-' || s[0] == '+' ? 1 : 0;
+  std::string digits = s.substr(0, i);
+  int point = -1, count = 0;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9') {
+      digits += c;
+      ++count;
+    } else if ((c == '.' || c == ',') && point < 0) {
+      digits += '.';
+      point = count;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0) return false;
+  value = std::strtod(digits.c_str(), nullptr);
+  places = point < 0 ? 0 : count - point;
+  return std::isfinite(value);
+}
+
+// Whether the words the dimension shows are those the file's text (codes
+// as the file has them) gives for its measurement times the factor: the
+// text's own words, or its prefix and suffix around a number that is the
+// measurement in the file's units to the places shown.
+bool AnnWordsAgree(const EntRecord& e, const std::string& fileText, double factor) {
+  std::string said = ImportTextCodes(fileText);
+  for (size_t at = said.find("\\P"); at != std::string::npos; at = said.find("\\P", at)) said.replace(at, 2, " ");
+  const std::string shown = AnnTrim(DimShownText(e));
+  const size_t at = said.find("<>");
+  if (at == std::string::npos && !AnnTrim(said).empty()) return shown == AnnTrim(said);
+  const std::string prefix = at == std::string::npos ? std::string() : AnnTrim(said.substr(0, at));
+  const std::string suffix = at == std::string::npos ? std::string() : AnnTrim(said.substr(at + 2));
+  if (shown.size() < prefix.size() + suffix.size() || shown.compare(0, prefix.size(), prefix) != 0 ||
+      shown.compare(shown.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return false;
+  const std::string number = AnnTrim(shown.substr(prefix.size(), shown.size() - prefix.size() - suffix.size()));
+  double value = 0;
+  int places = 0;
+  if (number.empty() || !AnnNumber(number, value, places)) return false;
+  const EntDimension d = e.dim;
+  const int32_t mode = d.txtmode < 0 || d.txtmode > 3 ? 2 : d.txtmode;
+  const double dir = DimLineDirection(mode, d.p1, d.p2, d.txtangle);
+  const point f1 = DimFoot(d.p1, d.p3, dir), f2 = DimFoot(d.p2, d.p3, dir);
+  const double measured = std::hypot(f2.x - f1.x, f2.y - f1.y) / ExportScale() * factor;
+  return std::fabs(value - measured) <= 0.5 * std::pow(10.0, -places) + 1e-9 * std::fabs(measured);
+}
+
+AnnDimWords AnnDimensionWords(const EntRecord& e) {
+  AnnDimWords w;
+  if (isnil(e.atrfirst)) return w;
+  TKVAddrSpace* space = AnnSpace(e);
+  AtrRecord a;
+  const bool noDim = atr_findin(space, e.atrfirst, "*Dim_NoDim*", a);
+  std::string prefix, suffix;
+  if (atr_findin(space, e.atrfirst, "*Dim_Prefix*", a)) prefix = AtrString(a);
+  if (atr_findin(space, e.atrfirst, "*Dim_Suffix*", a)) suffix = AtrString(a);
+  // As the dimension shows them: the prefix right before the value, the
+  // suffix a blank after what comes before it.
+  std::string own;
+  if (noDim) {
+    own = prefix + (prefix.empty() || suffix.empty() ? "" : " ") + suffix;
+    if (own.empty()) own = " ";
+  } else if (!prefix.empty() || !suffix.empty()) {
+    own = prefix + "<>" + (suffix.empty() ? "" : " " + suffix);
+  }
+  w.text = ExportTextCodes(own);
+  // What the file the dimension came from said, while the dimension still
+  // shows the words that gives.
+  double factor = 1;
+  if (atr_findin(space, e.atrfirst, kKvDimLengthFactor.name, a) && a.atrtype == kAtrReal &&
+      std::isfinite(a.value.realVal) && a.value.realVal > 0)
+    factor = a.value.realVal;
+  const bool kept = atr_findin(space, e.atrfirst, kKvDimFileText.name, a) && a.atrtype == kAtrLongString;
+  if (factor == 1 && !kept) return w;
+  const std::string said = kept ? AtrString(a) : w.text;
+  if (AnnWordsAgree(e, said, factor)) {
+    w.text = said;
+    w.lengthFactor = factor;
+  }
+  return w;
 }
 
 DimStyleRec AnnDimStyleRec(const EntRecord& e) {
@@ -287,6 +383,7 @@ DimStyleRec AnnDimStyleRec(const EntRecord& e) {
   r.text = ExportTextStyle(e, point{1, 1, 1}, 0);
   r.sizes = AnnDimSizes(e, r.text.height);
   r.terminator = d.dimtic;
+  r.lengthFactor = AnnDimensionWords(e).lengthFactor;
   return r;
 }
 
@@ -862,6 +959,7 @@ bool ExportDimension(const EntRecord& e, ExportEntityRec& rec) {
   }
   rec.flags = (d.txtmode == 2 ? 1 : 0) + 32 + (placed ? 128 : 0);
   rec.rotation = d.txtmode == 1 ? kPi / 2 : d.txtmode == 3 ? d.txtangle : 0;
+  rec.dimText = AnnDimensionWords(e).text;
   return true;
 }
 

@@ -686,9 +686,14 @@ void ImportDimension(const DxfEntity& r) {
   std::string own = ImportTextCodes(r.measurementText);
   for (size_t at = own.find("\\P"); at != std::string::npos; at = own.find("\\P", at)) own.replace(at, 2, " ");
   // The measurement as the file shows it, in the file's number format.
+  const std::string fileOwn = own;
   DimensionFileFormat(e, r.block, AcadInsUnits(), own);
   dim_recompute(e);
   if (!ImportStoreEntity(e, true, false)) return;
+  // What the dimension cannot say itself is kept for the export: a length
+  // factor, and the file's own text where the block's words took its place.
+  if (r.lengthFactor != 1) ImportAddRealAtr(e, kKvDimLengthFactor.name, r.lengthFactor);
+  if (own != fileOwn) ImportAddStringAtr(e, kKvDimFileText.name, r.measurementText);
   if (own.empty() || own == "<>") return;
   const size_t measured = own.find("<>");
   if (measured == std::string::npos) {
@@ -696,7 +701,10 @@ void ImportDimension(const DxfEntity& r) {
     ImportAddStringAtr(e, "*Dim_Prefix*", own.substr(0, 80));
   } else {
     if (measured > 0) ImportAddStringAtr(e, "*Dim_Prefix*", own.substr(0, std::min<size_t>(measured, 80)));
-    if (measured + 2 < own.size()) ImportAddStringAtr(e, "*Dim_Suffix*", own.substr(measured + 2, 80));
+    // The dimension puts a blank between its value and its suffix.
+    std::string suffix = own.substr(measured + 2);
+    if (!suffix.empty() && suffix.front() == ' ') suffix.erase(0, 1);
+    if (!suffix.empty()) ImportAddStringAtr(e, "*Dim_Suffix*", suffix.substr(0, 80));
   }
   EntRecord stored;
   if (!ent_get(stored, e.addr, false)) return;

@@ -24,6 +24,7 @@ enum class KvCarrier : uint8_t {
   kPointEntity,   // kind 5: a spline kept whole
   kPolyline,      // kind 25
   kText,          // kind 7
+  kDimension,     // kind 10
   kDrawing,       // the drawing's system chain
   kAnyEntity,     // an entity of any kind, and a layer
 };
@@ -128,6 +129,15 @@ inline constexpr KvName kKvDimArc{"KV_DIMARC", KvType::kInteger, KvCarrier::kWra
 inline constexpr KvName kKvDimArcStart{"KV_DIMASTART", KvType::kReal, KvCarrier::kWrapSymbol};
 inline constexpr KvName kKvDimArcEnd{"KV_DIMAEND", KvType::kReal, KvCarrier::kWrapSymbol};
 
+// A dimension of the program's own kind read from a file: the factor its
+// measurement was shown multiplied by (DIMLFAC, other than 1), which the
+// dimension has no field for, and its own text (group 1, "<>" for the
+// measurement) as the file had it, where the dimension shows the words of
+// its block in its place. The export writes them again while the words
+// the dimension shows are the ones they give for its measurement.
+inline constexpr KvName kKvDimLengthFactor{"KV_DIMLFAC", KvType::kReal, KvCarrier::kDimension};
+inline constexpr KvName kKvDimFileText{"KV_DIMFTEXT", KvType::kString, KvCarrier::kDimension};
+
 // Written by other producers, honoured by the export.
 inline constexpr KvName kKvAttdef{"KV_ATTDEF", KvType::kInteger, KvCarrier::kText};
 inline constexpr KvName kKvTag{"KV_TAG", KvType::kString, KvCarrier::kText};
@@ -141,6 +151,7 @@ inline constexpr KvName kKvAllNames[] = {
     kKvHookLine,  kKvTextOffset, kKvXDirection, kKvBlockOffset, kKvAttdef,  kKvTag,       kKvLineWeight,
     kKvHatchOnly, kKvHatchEdges, kKvHatchEdge, kKvDimension, kKvDimType, kKvDimPoint, kKvDimText,
     kKvDimLeader, kKvDimAngle, kKvDimTextAngle, kKvDimArc, kKvDimArcStart, kKvDimArcEnd,
+    kKvDimLengthFactor, kKvDimFileText,
 };
 
 // The longest number a numbered name can carry and stay distinct within
