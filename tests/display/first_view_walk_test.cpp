@@ -241,6 +241,12 @@ class IdleListingTest : public FirstViewWalkTest {
     picture = Picture();
     EXPECT_EQ(Misplaced(Slots(), slots), 0);
   }
+  // That, then the first picture of the first view.
+  QImage WholeZoomThenFirstPicture(QImage& picture, std::vector<lgl_addr>& slots) {
+    WholeZoom(picture, slots);
+    Show(4, 3.0, 600, 450);
+    return FirstPicture();
+  }
 
  private:
   int32_t saved_chunk_ = 0;
@@ -650,9 +656,7 @@ TEST_F(IdleListingTest, TheRestListedWhileTheWindowWaitsIsWhatTheZoomReplays) {
   PlainDrawing();
   QImage whole;
   std::vector<lgl_addr> walked;
-  WholeZoom(whole, walked);
-  Show(4, 3.0, 600, 450);
-  const QImage first = FirstPicture();
+  const QImage first = WholeZoomThenFirstPicture(whole, walked);
   ASSERT_EQ(List().incomplete, kDLListedBox);
   // Laid out as a whole walk of millions is, on a thread of its own.
   List().lay_out_from = 1;
@@ -708,9 +712,7 @@ TEST_F(IdleListingTest, AZoomDuringTheListsLayOutReplaysTheLaidOutList) {
   PlainDrawing();
   QImage whole;
   std::vector<lgl_addr> walked;
-  WholeZoom(whole, walked);
-  Show(4, 3.0, 600, 450);
-  FirstPicture();
+  WholeZoomThenFirstPicture(whole, walked);
   ASSERT_EQ(List().incomplete, kDLListedBox);
   List().lay_out_from = 1;
   const int64_t handed = IdleListingsHandedOver();
@@ -742,9 +744,7 @@ TEST_F(IdleListingTest, AZoomBrokenOffWhileItFinishesTheListingKeepsWhatItDrew) 
   PlainDrawing(false);
   QImage whole;
   std::vector<lgl_addr> walked;
-  WholeZoom(whole, walked);
-  Show(4, 3.0, 600, 450);
-  FirstPicture();
+  WholeZoomThenFirstPicture(whole, walked);
   ASSERT_EQ(List().incomplete, kDLListedBox);
   EXPECT_EQ(ListWhileIdle(3), 3);
   const int64_t handed = IdleListingsHandedOver();
