@@ -25,10 +25,12 @@
 #include "database/symbol_table.h"
 #include "database/layers.h"
 #include "plotting/layout_view_frames.h"
+#include "plotting/plotter/plotter_command.h"
 #include "plotting/print_fixture.h"
 #include "plotting/setup/print_setup.h"
 #include "plotting/setup/printer_attrs.h"
 #include "plotting/setup/printer_routines.h"
+#include "support/command_driver.h"
 #include "support/real_window.h"
 
 namespace krvn::test {
@@ -213,6 +215,73 @@ TEST_F(LayoutWindowTest, ShiftF5ComposesTheSheetAtAViewsScale) {
     kinds.push_back(+e.kind);
   }
   EXPECT_EQ(kinds, std::vector<int>{kEntSymbol});
+}
+
+// The layout mode shows its sheet in the drawing's place. However the user
+// leaves the plotter from there (both menus' Shift+F10 back to the plot menu
+// and its own, or another command chosen from the menu bar), the window
+// shows the drawing again where it was before File > Print.
+TEST_F(LayoutWindowTest, LeavingThePlotterFromTheSheetShowsTheDrawingAgain) {
+  ASSERT_NE(newDrawing("Leave.kvd"), nullptr);
+  gridSnapOff();
+  ASSERT_NO_FATAL_FAILURE(useA4AtScaleOne());
+  // Two lines well inside the window, wherever it lies on the drawing.
+  const QPoint at = screen().rect().center();
+  const point a = drawingAt(at + QPoint(-150, 60)), b = drawingAt(at + QPoint(150, 60));
+  const point c = drawingAt(at + QPoint(150, -60));
+  ASSERT_NO_FATAL_FAILURE(addLines({{a, b}, {b, c}}));
+  menu("mRefresh");
+  settle();
+  const QPoint pa = pixelOf(a), pb = pixelOf(b), pc = pixelOf(c);
+  // The share of pixels along a segment, two pixels either side, that differ
+  // from the drawing's empty window (the sheet's corner holds its outline).
+  const QRgb empty = background() & 0xFFFFFF;
+  const auto inkOn = [&](const QImage& shot, QPoint from, QPoint to) {
+    const int n = std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y()));
+    int ink = 0;
+    for (int i = 1; i < n; ++i) {
+      const QPoint p = from + (to - from) * i / n;
+      bool found = false;
+      for (int dy = -2; dy <= 2 && !found; ++dy)
+        for (int dx = -2; dx <= 2 && !found; ++dx)
+          found = shot.rect().contains(p + QPoint(dx, dy)) && (shot.pixel(p + QPoint(dx, dy)) & 0xFFFFFF) != empty;
+      ink += found;
+    }
+    return n > 1 ? double(ink) / (n - 1) : 0.0;
+  };
+  ASSERT_GT(inkOn(screen(), pa, pb), 0.9);
+
+  struct Way {
+    const char* name;
+    Qt::Key into;  // with Shift, from the plot menu
+    bool otherCommand;
+  };
+  for (const Way& way : {Way{"layout menu", Qt::Key_F1, false}, Way{"sheet menu", Qt::Key_F7, false},
+                         Way{"Polyline chosen over the sheet", Qt::Key_F1, true}}) {
+    SCOPED_TRACE(way.name);
+    menu("mPrint");
+    settle();
+    ASSERT_TRUE(StateOnStack(kMenuPlotter));
+    key(way.into, Qt::ShiftModifier);
+    settle();
+    // The sheet is shown: the drawing's lines are not where they were.
+    ASSERT_LT(inkOn(screen(), pa, pb), 0.5);
+    if (way.otherCommand) {
+      menu("mPolyline");
+    } else {
+      key(Qt::Key_F10, Qt::ShiftModifier);  // back to the plot menu
+      settle();
+      key(Qt::Key_F10, Qt::ShiftModifier);  // out of the plotter
+    }
+    settle();
+    EXPECT_FALSE(StateOnStack(kMenuPlotter));
+    EXPECT_EQ(pixelOf(a), pa) << "the window of the drawing did not come back";
+    const QImage shot = screen();
+    EXPECT_GT(inkOn(shot, pa, pb), 0.9) << "the drawing is not shown again";
+    EXPECT_GT(inkOn(shot, pb, pc), 0.9);
+    if (way.otherCommand) key(Qt::Key_F10, Qt::ShiftModifier);  // the polyline ends
+    settle();
+  }
 }
 
 // The shown sheet in the layout menu: the mouse resting over a layout

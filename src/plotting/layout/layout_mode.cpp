@@ -237,6 +237,7 @@ void RestoreSheetWindow(const PlotterState& s) {
 
 void Request(PlotterState& s, lgl_addr view, int32_t mode, int32_t& next) {
   const uint8_t shown = s.sheetShown;
+  s.sheetOnCanvas = 1;
   menuSub346(shown, shown ? 0 : 1, view, 0, 0, mode, Sheet(), &s.layout, &next);
 }
 
@@ -689,6 +690,9 @@ void ShowModelArea(PlotterState& s, lgl_addr addr) {
   view_setlayers(v, false, false);
   PlotPreviewShown() = false;
   s.sheetShown = 0;
+  // The plotter ends on the model area, which the zoom draws: the window of
+  // the plotter's start does not come back.
+  s.sheetOnCanvas = 0;
   wrterr(msg_get(kMsgModelArea) + TrimBlanks(ViewName(v)), false);
   ScaleTable.currentIndex = (v.scaleIndex >= 1 && v.scaleIndex <= kScaleEntries ? +v.scaleIndex : ScaleTable.currentIndex);
   s.layoutView = addr;

@@ -128,6 +128,17 @@ void PlotterPreviewOff(PlotterState& s, bool forced) {
   MyBitBlast();
 }
 
+// The layout mode's sheet gives the drawing window back to the drawing, in
+// the window it had when the plotter started. Its picture is the sheet's
+// alone: without drawing the drawing anew the window would keep showing the
+// sheet over a view that no longer maps it.
+void PlotterSheetOff(PlotterState& s) {
+  if (!s.sheetOnCanvas) return;
+  s.sheetOnCanvas = 0;
+  RestoreSavedWindow(s);
+  RedrawScaleTableView();
+}
+
 // The preview zooms about the window's middle until the sheet fills the
 // window: the window is first moved over the sheet, or a sheet placed away
 // from the view (about a plan drawn far from the origin) would lie off it.
@@ -350,6 +361,7 @@ void PlotterLeave(PlotterState& s, bool cancelled) {
   PlotterRestoreRefLayers(s);
   MState().call_flag = s.savedInputFlag;
   PlotterPreviewOff(s, false);
+  PlotterSheetOff(s);
   Shell().PlotScaleReadout();
   UndoEndNested(GetCurrentUndoBuf(), s.undoToken);
   if (!s.batch) Write_Ini_Bool("Plot Preview", "DoPreview", s.preview != 0);
@@ -605,6 +617,8 @@ void PlotterOtherKey(PlotterState& s, int32_t key) {
     }
   } else if (IsDisplayKey(key)) {
     RestoreSavedWindow(s);
+    // The key draws the drawing in the window it chooses, which stays.
+    s.sheetOnCanvas = 0;
     s.resume = s.sub;
     s.sub = kSubEscapeDisplay;
   } else {
@@ -697,6 +711,7 @@ bool LayoutOtherKey(PlotterState& s) {
   if (IsDisplayKey(key)) {
     RestoreSavedWindow(s);
     s.sheetShown = 0;
+    s.sheetOnCanvas = 0;
     s.sub = kSubEscapeDisplay;
   } else {
     s.sub = kSubEscape;
@@ -860,6 +875,10 @@ int32_t PlotterPromptHalf(PlotterState& s) {
       return next;
     case kSubPreview:
       lblsinit1();
+      // The preview draws the drawing under its sheet only when asked: a
+      // sheet of the layout mode must not stay under it.
+      if (s.sheetOnCanvas) s.changed = 1;
+      s.sheetOnCanvas = 0;
       CentreViewOnSheet();
       menuSub337(s.preview, s.changed, &s.sheet, 0, 0, &next);
       return next;

@@ -121,6 +121,10 @@ struct PlotterState {
   FieldRequest nameRequest;
   uint8_t layoutName[134];
   uint8_t sheetShown;
+  // On from the first sheet the layout mode puts on the drawing window
+  // until the drawing is drawn there again: a sheet left there by the
+  // way back to the plot menu stays until the plotter ends.
+  uint8_t sheetOnCanvas;
   // The plot run's layout view plotted last, while views are left.
   lgl_addr layoutPlottedView;
   uint8_t layoutPlotted;
