@@ -217,10 +217,11 @@ TEST_F(LayoutWindowTest, ShiftF5ComposesTheSheetAtAViewsScale) {
   EXPECT_EQ(kinds, std::vector<int>{kEntSymbol});
 }
 
-// The layout mode shows its sheet in the drawing's place. However the user
-// leaves the plotter from there (both menus' Shift+F10 back to the plot menu
-// and its own, or another command chosen from the menu bar), the window
-// shows the drawing again where it was before File > Print.
+// The layout mode and the sheet preview show their sheet in the drawing's
+// place. However the user leaves the plotter from there (both menus'
+// Shift+F10 back to the plot menu and its own, or another command chosen
+// from the menu bar), the window shows the drawing again where it was
+// before File > Print.
 TEST_F(LayoutWindowTest, LeavingThePlotterFromTheSheetShowsTheDrawingAgain) {
   ASSERT_NE(newDrawing("Leave.kvd"), nullptr);
   gridSnapOff();
@@ -253,16 +254,19 @@ TEST_F(LayoutWindowTest, LeavingThePlotterFromTheSheetShowsTheDrawingAgain) {
 
   struct Way {
     const char* name;
-    Qt::Key into;  // with Shift, from the plot menu
+    Qt::Key into;  // from the plot menu
+    Qt::KeyboardModifiers with;
     bool otherCommand;
   };
-  for (const Way& way : {Way{"layout menu", Qt::Key_F1, false}, Way{"sheet menu", Qt::Key_F7, false},
-                         Way{"Polyline chosen over the sheet", Qt::Key_F1, true}}) {
+  for (const Way& way : {Way{"layout menu", Qt::Key_F1, Qt::ShiftModifier, false},
+                         Way{"sheet menu", Qt::Key_F7, Qt::ShiftModifier, false},
+                         Way{"Polyline chosen over the sheet", Qt::Key_F1, Qt::ShiftModifier, true},
+                         Way{"the sheet preview", Qt::Key_F10, Qt::NoModifier, false}}) {
     SCOPED_TRACE(way.name);
     menu("mPrint");
     settle();
     ASSERT_TRUE(StateOnStack(kMenuPlotter));
-    key(way.into, Qt::ShiftModifier);
+    key(way.into, way.with);
     settle();
     // The sheet is shown: the drawing's lines are not where they were.
     ASSERT_LT(inkOn(screen(), pa, pb), 0.5);

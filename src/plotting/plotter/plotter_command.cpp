@@ -115,8 +115,10 @@ void RestoreSavedWindow(const PlotterState& s) {
 void WheelForPreview(bool preview) { WheelPanMode(preview); }
 
 // Takes the preview off the drawing window: the drawing in its own window
-// again. The forced form also reloads the references that point into this
-// drawing, which the preview may have drawn from a stale copy.
+// again, drawn there, or the preview's sheet would stay on the canvas over
+// a view that no longer maps it. The forced form also reloads the
+// references that point into this drawing, which the preview may have
+// drawn from a stale copy.
 void PlotterPreviewOff(PlotterState& s, bool forced) {
   if (!PlotPreviewShown()) return;
   RestoreSavedWindow(s);
@@ -125,7 +127,7 @@ void PlotterPreviewOff(PlotterState& s, bool forced) {
     xref_reload_all(true, kXrefClipRegenStep, true, false);
   SetDrawingChanged(128, false);
   WheelForPreview(false);
-  MyBitBlast();
+  RedrawScaleTableView();
 }
 
 // The layout mode's sheet gives the drawing window back to the drawing, in
