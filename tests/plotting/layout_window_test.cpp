@@ -288,6 +288,33 @@ TEST_F(LayoutWindowTest, LeavingThePlotterFromTheSheetShowsTheDrawingAgain) {
   }
 }
 
+// The plot menu's F10 previews the plain sheet: it ends the layout mode
+// the user entered before, so that F1 plots the sheet and not its layout
+// views, and the drawing keeps no layout mode it was not left in.
+TEST_F(LayoutWindowTest, ThePreviewOfThePlainSheetEndsTheLayoutMode) {
+  ASSERT_NE(newDrawing("Preview.kvd"), nullptr);
+  ASSERT_NO_FATAL_FAILURE(useA4AtScaleOne());
+  menu("mPrint");
+  settle();
+  ASSERT_TRUE(StateOnStack(kMenuPlotter));
+  key(Qt::Key_F1, Qt::ShiftModifier);
+  settle();
+  ASSERT_TRUE(SavevarLayoutMode());
+  key(Qt::Key_F10, Qt::ShiftModifier);  // back to the plot menu
+  settle();
+  EXPECT_TRUE(SavevarLayoutMode());
+  key(Qt::Key_F10);
+  settle();
+  EXPECT_FALSE(SavevarLayoutMode());
+  EXPECT_EQ(LayoutFrameCount(), 0);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  EXPECT_FALSE(StateOnStack(kMenuPlotter));
+  EXPECT_FALSE(SavevarLayoutMode());
+}
+
 // The shown sheet in the layout menu: the mouse resting over a layout
 // view's frame outlines the frame and hints at the view's name and scale;
 // moved off it, the outline goes.

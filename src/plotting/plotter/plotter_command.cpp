@@ -877,6 +877,13 @@ int32_t PlotterPromptHalf(PlotterState& s) {
       return next;
     case kSubPreview:
       lblsinit1();
+      // The preview of the plain sheet ends the layout mode: F1 after it
+      // plots the sheet, not the layout views it showed before.
+      if (SavevarLayoutMode()) {
+        SetSavevarLayoutMode(false);
+        s.changed = 1;
+      }
+      ClearLayoutFrames();
       // The preview draws the drawing under its sheet only when asked: a
       // sheet of the layout mode must not stay under it.
       if (s.sheetOnCanvas) s.changed = 1;
