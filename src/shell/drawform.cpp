@@ -742,6 +742,10 @@ void TDrawform::RebuildView() {
   view_clip_select(1);
   SaveContext(vars_);
   MyBitBlast();
+  // The copy reaches the screen only where the picture was touched, and a
+  // canvas that grew (tiled from a maximized window) was asked to paint no
+  // more than its old size: the new surface is shown whole.
+  canvas_->update();
 }
 
 void TDrawform::RedrawCrossHair() {

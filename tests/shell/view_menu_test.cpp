@@ -8,6 +8,9 @@
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QMenu>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtTest/QTest>
 
 #include <fstream>
 #include <iterator>
@@ -347,6 +350,47 @@ TEST_F(ViewMenuTest, TilingPutsTheChildWindowsInRowsOrColumns) {
   EXPECT_TRUE(platform::CurrentMessageSink().inputFieldVisible());
   Click("mWindowPrevious");
   EXPECT_NE(ActiveDrawingWindow(), active);
+}
+
+// Tiling takes maximized windows back to the size they had before, then
+// gives them their tiles: each canvas on the screen shows its window's
+// whole picture, the part it grew by too.
+TEST_F(ViewMenuTest, TiledWindowsShowTheirWholePictureOnTheScreen) {
+  // Qt's offscreen platform paints every widget whole: only an X server
+  // shows what reached the screen.
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "reads the X server's screen";
+  OpenDrawing(path("Second.kvd"), "", true, false);
+  LineWith("", 10);
+  Open("mWindow");
+  Click("mWindowTileV");
+  for (int i = 0; i < 5; ++i) {
+    QCoreApplication::processEvents();
+    QTest::qWait(20);
+  }
+  for (TDrawform* w : DrawingWindows()) {
+    QWidget* canvas = w->findChild<QWidget*>("DrawingCanvas");
+    ASSERT_NE(canvas, nullptr);
+    // The part of the canvas the screen holds, in the screen's colours: a
+    // test server may have few.
+    const QRect onScreen =
+        QRect(canvas->mapToGlobal(QPoint(0, 0)), canvas->size()).intersected(canvas->screen()->geometry());
+    ASSERT_FALSE(onScreen.isEmpty()) << w->Caption();
+    const QImage shown = canvas->screen()
+                             ->grabWindow(0, onScreen.x(), onScreen.y(), onScreen.width(), onScreen.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    const QImage picture = w->Surface().WindowImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint from = canvas->mapFromGlobal(onScreen.topLeft());
+    ASSERT_EQ(shown.size(), onScreen.size()) << w->Caption();
+    const auto apart = [](QRgb a, QRgb b) {
+      return std::abs(qRed(a) - qRed(b)) > 48 || std::abs(qGreen(a) - qGreen(b)) > 48 ||
+             std::abs(qBlue(a) - qBlue(b)) > 48;
+    };
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) differing += apart(shown.pixel(x, y), picture.pixel(from + QPoint(x, y)));
+    EXPECT_EQ(differing, 0) << w->Caption() << ": " << shown.width() << " x " << shown.height() << " on the screen";
+  }
 }
 
 }  // namespace
