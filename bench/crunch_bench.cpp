@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "line_drawing.h"
+#include "temp_folder.h"
 #include "core/drawing_state.h"
 #include "database/address_space.h"
 #include "database/drawing_init.h"
@@ -36,6 +37,7 @@ namespace {
 using namespace krvn;
 using krvn::bench::AddGridLines;
 using krvn::bench::AddLayers;
+using krvn::bench::TempFolder;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kLayers = 100;
@@ -48,15 +50,6 @@ void EnsureApplication() {
   static char arg0[] = "crunch_bench";
   static char* argv[] = {arg0, nullptr};
   new QApplication(argc, argv);
-}
-
-std::string TempFolder() {
-  static std::string folder = [] {
-    std::string t = (std::filesystem::temp_directory_path() / "krvnbench-XXXXXX").string();
-    if (!::mkdtemp(t.data())) std::abort();
-    return platform::FromNativePath(t) + "\\";
-  }();
-  return folder;
 }
 
 double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
 #include "core/drawing_state.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
@@ -47,14 +48,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kLines = 100000;
 constexpr int kInstances = 100;
 
-std::string TempFolder() {
-  static std::string folder = [] {
-    std::string t = (std::filesystem::temp_directory_path() / "krvnxref-XXXXXX").string();
-    if (!::mkdtemp(t.data())) std::abort();
-    return platform::FromNativePath(t) + "\\";
-  }();
-  return folder;
-}
+std::string TempFolder() { return bench::TempFolder("krvnxref"); }
 
 double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
