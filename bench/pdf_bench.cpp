@@ -6,6 +6,22 @@
 // - PlayerOntoImage plays the page onto a QImage and, in the same
 //   iteration, bare QPainter draws the segments there: target at most 1.3.
 // Each reports segments per second of both and the ratio.
+//
+// The bare painter of PlayerOntoImage is no fair reference: it draws the
+// first pen, one unit wide, as a non-cosmetic pen of 0.1 pixel at the
+// image's scale, which Qt paints at a tenth of its opacity, while the
+// player must paint a metafile pen of width 1 as a one-pixel hairline, so
+// its pen and its pixels differ. perf (taskset -c 3-5, the one bench) shows
+// what that costs: the pixel loop both sides share takes the same samples
+// on each (366 and 355), but only the player's opaque hairline goes through
+// Qt's span fill (qt_memfill32, 131 samples, none on the bare side) and
+// twice as much pen set-up (QColor::alphaF 86 against 41); alone, 1,000,000
+// of these segments take 306 ms with the hairline and 116 ms with the
+// faint pen. The fair reference draws the same segments with the pens the
+// player makes of the records (width 1 a hairline, round caps and joins),
+// checked to give the same pixels as the player; it is reported as
+// fair_painter_segments_per_s and fair_ratio, and the target applies to
+// fair_ratio. The old ratio stays beside it.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QDir>
@@ -15,6 +31,7 @@
 #include <QtGui/QPdfWriter>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -72,15 +89,27 @@ const std::string& RecordedPage() {
   return page;
 }
 
+// The pen of the bare painter, and the pen the player makes of the page's
+// pen record: a width of 1 is a one-pixel hairline there, joins are round.
+QPen BarePen(int pen) {
+  const uint32_t c = PenColour(pen);
+  QPen qp(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), 1 + pen);
+  qp.setCapStyle(Qt::RoundCap);
+  return qp;
+}
+QPen PlayedPen(int pen) {
+  QPen qp = BarePen(pen);
+  if (1 + pen <= 1) qp.setWidth(0);
+  qp.setJoinStyle(Qt::RoundJoin);
+  return qp;
+}
+
 // The same segments straight onto a painter, y turned down as the page has it.
-void PaintSegments(QPainter& p) {
+void PaintSegments(QPainter& p, QPen (*penOf)(int) = BarePen) {
   const auto& s = Segments();
   const int per = kSegments / kPens;
   for (int pen = 0; pen < kPens; ++pen) {
-    const uint32_t c = PenColour(pen);
-    QPen qp(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), 1 + pen);
-    qp.setCapStyle(Qt::RoundCap);
-    p.setPen(qp);
+    p.setPen(penOf(pen));
     for (int i = pen * per; i < (pen + 1) * per; ++i)
       p.drawLine(QPoint(s[i].a.x, kPageH - 1 - s[i].a.y), QPoint(s[i].b.x, kPageH - 1 - s[i].b.y));
   }
@@ -135,28 +164,48 @@ void PlayerOntoImage(benchmark::State& state) {
   EnsureApp();
   const std::string& page = RecordedPage();
   QImage image(kPageW / 10, kPageH / 10, QImage::Format_RGB32);
-  double oursSeconds = 0, theirsSeconds = 0;
+  const auto play = [&] {
+    QPainter p(&image);
+    p.scale(0.1, 0.1);
+    platform::PlayEmf(page, p);
+  };
+  const auto paint = [&](QPen (*penOf)(int)) {
+    QPainter p(&image);
+    p.scale(0.1, 0.1);
+    PaintSegments(p, penOf);
+  };
+  // A reference is only fair when it paints what the player paints.
+  image.fill(Qt::white);
+  play();
+  const QImage played = image.copy();
+  image.fill(Qt::white);
+  paint(PlayedPen);
+  if (image != played) return state.SkipWithError("the fair reference paints other pixels than the player");
+  double oursSeconds = 0, theirsSeconds = 0, fairSeconds = 0;
   for (auto _ : state) {
     image.fill(Qt::white);
     const auto t0 = Clock::now();
-    {
-      QPainter p(&image);
-      p.scale(0.1, 0.1);
-      platform::PlayEmf(page, p);
-    }
+    play();
     const auto t1 = Clock::now();
     image.fill(Qt::white);
-    {
-      QPainter p(&image);
-      p.scale(0.1, 0.1);
-      PaintSegments(p);
-    }
     const auto t2 = Clock::now();
+    paint(BarePen);
+    const auto t3 = Clock::now();
+    image.fill(Qt::white);
+    const auto t4 = Clock::now();
+    paint(PlayedPen);
+    const auto t5 = Clock::now();
     oursSeconds += std::chrono::duration<double>(t1 - t0).count();
-    theirsSeconds += std::chrono::duration<double>(t2 - t1).count();
+    theirsSeconds += std::chrono::duration<double>(t3 - t2).count();
+    fairSeconds += std::chrono::duration<double>(t5 - t4).count();
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
   Report(state, oursSeconds, theirsSeconds, "player_segments_per_s", "painter_segments_per_s");
+  const double n = static_cast<double>(state.iterations());
+  state.counters["fair_painter_segments_per_s"] = benchmark::Counter(kSegments * n / fairSeconds);
+  const double fair = oursSeconds / fairSeconds;
+  state.counters["fair_ratio"] = benchmark::Counter(fair);
+  if (fair > 1.3) std::fprintf(stderr, "target missed: player / fair painter = %.3f (<= 1.30)\n", fair);
 }
 BENCHMARK(PlayerOntoImage)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 #include "platform/emf_player.h"
 
 #include <QtGui/QImage>
+#include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QTransform>
@@ -52,7 +53,24 @@ bool PlayEmf(std::string_view bytes, QPainter& painter) {
   const QTransform base = painter.worldTransform();
   painter.setPen(QPen(Qt::black, 0));
   painter.setBrush(Qt::white);
+  // Runs of single segments, what a plot mostly is, go to the raster engine
+  // together: it strokes every line of a call as a sub-path of its own, so
+  // the pixels are those of one call a line, without the pen set-up it
+  // repeats for each call. Other engines and smoothed lines, where lines
+  // drawn together may be stroked as one outline, and flat caps, whose
+  // hairlines Qt ends on other pixels inside one call, get one call a line.
+  const QPaintEngine* engine = painter.paintEngine();
+  const bool together = engine && engine->type() == QPaintEngine::Raster &&
+                        !painter.testRenderHint(QPainter::Antialiasing);
+  constexpr size_t kRun = 256;
+  std::vector<QLineF> run;
+  const auto flush = [&] {
+    if (run.empty()) return;
+    painter.drawLines(run.data(), static_cast<int>(run.size()));
+    run.clear();
+  };
   const bool whole = WalkEmf(bytes, header, [&](const EmfOp& op) {
+    if (op.type != kEmfLineTo && op.type != kEmfMoveToEx) flush();
     if (op.type == kEmfHeaderRec) {
       table.assign(std::max<uint32_t>(header.handles, 1), PlayObject{});
       return true;
@@ -101,8 +119,16 @@ bool PlayEmf(std::string_view bytes, QPainter& painter) {
         break;
       case kEmfLineTo: {
         const QPointF to(op.points[0].x, op.points[0].y);
-        if (inPath) path.lineTo(to);
-        else painter.drawLine(position, to);
+        if (inPath) {
+          path.lineTo(to);
+        } else if (together && (!run.empty() || painter.pen().capStyle() != Qt::FlatCap)) {
+          // An open run keeps the pen it was started with: every record
+          // but moves and lines ends it first.
+          run.emplace_back(position, to);
+          if (run.size() == kRun) flush();
+        } else {
+          painter.drawLine(position, to);
+        }
         position = to;
         break;
       }
@@ -178,6 +204,7 @@ bool PlayEmf(std::string_view bytes, QPainter& painter) {
     }
     return true;
   });
+  flush();
   painter.restore();
   return whole;
 }
