@@ -255,6 +255,102 @@ TEST_F(MacroMachineTest, TheStackEndsAtTheLastImageAddress) {
   }
 }
 
+// A step that reaches an edge exactly fits; one byte further it fails with
+// its error, and the stack holds what the step found (or, where a first pop
+// succeeded, what that pop left).
+struct EdgeCase {
+  const char* name;
+  std::function<void(MacroAssembler&)> code;  // the step at the edge comes last
+  int32_t error;                              // 0: it fits
+  int32_t stackLeft;
+};
+
+void RoutineF(MacroAssembler& a, const std::function<void(MacroAssembler&)>& body) {
+  a.Call("f").Op("op_halt").Label("f");
+  body(a);
+}
+
+TEST_F(MacroMachineTest, StepsThatReachAnEdgeFitThereAndFailOneByteBeyond) {
+  // The stack's top: the base lies (peak) bytes below the last address, so
+  // the code's last push ends exactly at it; each case once more with the
+  // base one byte higher.
+  struct TopCase {
+    const char* name;
+    std::function<void(MacroAssembler&)> code;
+    int32_t peak;
+    int32_t before;  // bytes on the stack before the last step
+  };
+  const TopCase tops[] = {
+      {"pushb", [](MacroAssembler& a) { a.PushB(1); }, 1, 0},
+      {"pushi", [](MacroAssembler& a) { a.PushI(1); }, 2, 0},
+      {"pushr", [](MacroAssembler& a) { a.PushR(1.0f); }, 4, 0},
+      {"pusha", [](MacroAssembler& a) { a.PushA(0x700); }, 4, 0},
+      {"dup", [](MacroAssembler& a) { a.PushI(5).Dup(2); }, 4, 2},
+      {"call", [](MacroAssembler& a) { RoutineF(a, [](MacroAssembler&) {}); }, 12, 0},
+      {"call through the static link",
+       [](MacroAssembler& a) {
+         RoutineF(a, [](MacroAssembler& f) { f.Call("g", 1).Label("g"); });
+       },
+       24, 12},
+      {"ldvar of the frame", [](MacroAssembler& a) { RoutineF(a, [](MacroAssembler& f) { f.LdVar(4, 0, -8); }); },
+       16, 12},
+      {"ldvar through the static link",
+       [](MacroAssembler& a) {
+         RoutineF(a, [](MacroAssembler& f) { f.Call("g", 0).Label("g").LdVar(4, 1, -8); });
+       },
+       28, 24},
+  };
+  for (const TopCase& c : tops) {
+    for (int32_t beyond : {0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + (beyond ? ", one byte beyond" : ", at the limit"));
+      ClearErrorLine();
+      MacroAssembler a;
+      a.StackBase(kMacroImageLast - c.peak + beyond);
+      c.code(a);
+      a.Op("op_halt");
+      Run(a);
+      EXPECT_EQ(EvmRegs.evm_runstate, beyond ? kEvmEnded : kEvmHalted);
+      EXPECT_EQ(ErrorLine(), beyond ? ErrorText(kEvmErrStackFull) : "");
+      EXPECT_EQ(StackUsed(), beyond ? c.before : c.peak);
+      evm_close();
+    }
+  }
+
+  // The stack's base and the image's end. The routine's frame lies at
+  // base + 8 with the base 64 bytes below the last address, so offset 53
+  // names the last four bytes of the image.
+  const EdgeCase others[] = {
+      {"mulr one byte short", [](MacroAssembler& a) { a.PushB(1).PushR(2.0f).Op("op_mulr"); }, kEvmErrStackEmpty, 1},
+      {"ltr one byte short", [](MacroAssembler& a) { a.PushB(1).PushR(2.0f).Op("op_ltr"); }, kEvmErrStackEmpty, 1},
+      {"lti one byte short", [](MacroAssembler& a) { a.PushB(1).PushI(2).Op("op_lti"); }, kEvmErrStackEmpty, 1},
+      {"negr one byte short", [](MacroAssembler& a) { a.PushI(1).Op("op_negr"); }, kEvmErrStackEmpty, 2},
+      {"jt on the empty stack", [](MacroAssembler& a) { a.Label("x").Jt("x"); }, kEvmErrStackEmpty, 0},
+      {"stvar one byte short", [](MacroAssembler& a) { a.PushB(1).PushI(1).StVar(4, 0, 4); }, kEvmErrStackEmpty, 3},
+      {"ldvar of the image's last bytes",
+       [](MacroAssembler& a) { RoutineF(a, [](MacroAssembler& f) { f.LdVar(4, 0, 53); }); }, 0, 16},
+      {"ldvar one byte beyond the image",
+       [](MacroAssembler& a) { RoutineF(a, [](MacroAssembler& f) { f.LdVar(4, 0, 54); }); }, kEvmErrAddress, 12},
+      {"stvar to the image's last bytes",
+       [](MacroAssembler& a) { RoutineF(a, [](MacroAssembler& f) { f.PushL(7).StVar(4, 0, 53); }); }, 0, 12},
+      {"stvar one byte beyond the image",
+       [](MacroAssembler& a) { RoutineF(a, [](MacroAssembler& f) { f.PushL(7).StVar(4, 0, 54); }); },
+       kEvmErrAddress, 16},
+  };
+  for (const EdgeCase& c : others) {
+    SCOPED_TRACE(c.name);
+    ClearErrorLine();
+    MacroAssembler a;
+    a.StackBase(kMacroImageLast - 64);
+    c.code(a);
+    a.Op("op_halt");
+    Run(a);
+    EXPECT_EQ(EvmRegs.evm_runstate, c.error ? kEvmEnded : kEvmHalted);
+    EXPECT_EQ(ErrorLine(), c.error ? ErrorText(c.error) : "");
+    EXPECT_EQ(StackUsed(), c.stackLeft);
+    evm_close();
+  }
+}
+
 TEST_F(MacroMachineTest, AnOpcodeFetchedAtTheLastAddressRunsOneBeyondFails) {
   MacroAssembler a;
   a.Op("op_jmp").L32(kMacroImageLast).At(kMacroImageLast).Op("op_halt");

@@ -27,13 +27,78 @@ namespace {
 
 EvmRegisters& Regs() { return EvmRegs; }
 
+// ---- the one-piece steps ----
+//
+// The common opcodes first try their whole step in one piece: the stack
+// pointer and the program counter read once, the checks of all their pops,
+// pushes and operands folded into one comparison each, and the registers
+// written once. Checked one value at a time, every pop and push stored the
+// stack pointer and read it back, and that chain, not the arithmetic, set
+// the pace of a macro. When any check could fail the opcode takes its
+// general path from the start, so an error, its order and what the step
+// leaves behind are the general path's.
+
+// True when the step can pop (pop) bytes and then push (push) bytes without
+// an error: none shown yet, the image there, the pops above the stack base
+// and the pushes below the limit.
+inline bool StackFits(const EvmRegisters& r, int32_t sp, int32_t pop, int32_t push) {
+  if (r.evm_errorshown || !r.evm_memory) return false;
+  const int64_t rest = static_cast<int64_t>(sp) - pop;
+  if (pop > 0 && rest < r.evm_stackbase) return false;
+  if (push > 0 && rest > static_cast<int64_t>(r.evm_stacklimit) - push) return false;
+  return true;
+}
+
+// True when n operand bytes at pc lie in the image.
+inline bool CodeFits(const EvmRegisters& r, int32_t pc, int32_t n) {
+  return r.evm_memory && pc >= 0 && pc <= kMacroImageSize - n;
+}
+
+// True when n > 0 bytes at address lie in the image.
+inline bool ImageFits(int64_t address, int32_t n) { return n > 0 && address >= 0 && address <= kMacroImageSize - n; }
+
+template <typename T>
+inline T ReadAt(const uint8_t* at) {
+  T v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+template <typename T>
+inline void WriteAt(uint8_t* at, T v) {
+  std::memcpy(at, &v, sizeof v);
+}
+
+// The frame of level 0 or 1 when it needs no check that could fail.
+inline bool NearFrame(const EvmRegisters& r, uint16_t level, int32_t& frame) {
+  if (level == 0) {
+    frame = r.evm_fp;
+    return true;
+  }
+  if (level == 1 && r.evm_fp >= 4 && r.evm_fp <= kMacroImageSize) {
+    frame = ReadAt<int32_t>(r.evm_memory + r.evm_fp - 4);
+    return true;
+  }
+  return false;
+}
+
 // ---- integers, reals and bytes ----
 
 template <typename T, typename F>
-void EvmBinary(F f) {
+[[gnu::noinline]] void EvmBinaryChecked(F f) {
   const T b = EvmPop<T>();
   const T a = EvmPop<T>();
   EvmPush<T>(f(a, b));
+}
+
+template <typename T, typename F>
+void EvmBinary(F f) {
+  constexpr int32_t w = sizeof(T);
+  EvmRegisters& r = Regs();
+  const int32_t sp = r.evm_sp;
+  if (!StackFits(r, sp, 2 * w, w)) return EvmBinaryChecked<T>(f);
+  uint8_t* const top = r.evm_memory + sp;
+  WriteAt<T>(top - 2 * w, static_cast<T>(f(ReadAt<T>(top - 2 * w), ReadAt<T>(top - w))));
+  r.evm_sp = sp - w;
 }
 
 // Reals travel as singles and are computed as doubles.
@@ -41,22 +106,55 @@ double PopReal() { return EvmPop<float>(); }
 void PushReal(double v) { EvmPush<float>(EvmToSingle(v)); }
 
 template <typename F>
-void EvmRealBinary(F f) {
+[[gnu::noinline]] void EvmRealBinaryChecked(F f) {
   const double b = PopReal();
   const double a = PopReal();
   PushReal(f(a, b));
 }
 
 template <typename F>
-void EvmRealUnary(F f) {
+void EvmRealBinary(F f) {
+  EvmRegisters& r = Regs();
+  const int32_t sp = r.evm_sp;
+  if (!StackFits(r, sp, 8, 4)) return EvmRealBinaryChecked(f);
+  uint8_t* const top = r.evm_memory + sp;
+  const double a = ReadAt<float>(top - 8);
+  const double b = ReadAt<float>(top - 4);
+  WriteAt<float>(top - 8, EvmToSingle(f(a, b)));
+  r.evm_sp = sp - 4;
+}
+
+template <typename F>
+[[gnu::noinline]] void EvmRealUnaryChecked(F f) {
   PushReal(f(PopReal()));
+}
+
+template <typename F>
+void EvmRealUnary(F f) {
+  EvmRegisters& r = Regs();
+  const int32_t sp = r.evm_sp;
+  if (!StackFits(r, sp, 4, 4)) return EvmRealUnaryChecked(f);
+  uint8_t* const top = r.evm_memory + sp;
+  WriteAt<float>(top - 4, EvmToSingle(f(static_cast<double>(ReadAt<float>(top - 4)))));
+}
+
+template <typename T, typename F>
+[[gnu::noinline]] void EvmCompareChecked(F f) {
+  const T b = EvmPop<T>();
+  const T a = EvmPop<T>();
+  evm_pushbool(f(a, b));
 }
 
 template <typename T, typename F>
 void EvmCompare(F f) {
-  const T b = EvmPop<T>();
-  const T a = EvmPop<T>();
-  evm_pushbool(f(a, b));
+  constexpr int32_t w = sizeof(T);
+  EvmRegisters& r = Regs();
+  const int32_t sp = r.evm_sp;
+  if (!StackFits(r, sp, 2 * w, 1)) return EvmCompareChecked<T>(f);
+  uint8_t* const top = r.evm_memory + sp;
+  const bool v = f(ReadAt<T>(top - 2 * w), ReadAt<T>(top - w));
+  top[-2 * w] = v ? 1 : 0;
+  r.evm_sp = sp - 2 * w + 1;
 }
 
 int16_t Wrap16(int32_t v) { return static_cast<int16_t>(v); }
@@ -157,17 +255,31 @@ void OpNot(int32_t&) { evm_pushbool(EvmPop<uint8_t>() == 0); }
 void EvmJumpIf(bool condition, int32_t target) {
   if (condition) Regs().evm_pc = target;
 }
-void OpJf(int32_t&) {
+// The conditional jumps in one piece; false when they need the general path.
+inline bool JumpIfInPiece(bool onTrue) {
+  EvmRegisters& r = Regs();
+  const int32_t pc = r.evm_pc;
+  const int32_t sp = r.evm_sp;
+  if (!CodeFits(r, pc, 4) || !StackFits(r, sp, 1, 0)) return false;
+  const bool condition = r.evm_memory[sp - 1] != 0;
+  r.evm_pc = condition == onTrue ? ReadAt<int32_t>(r.evm_memory + pc) : pc + 4;
+  r.evm_sp = sp - 1;
+  return true;
+}
+
+[[gnu::noinline]] void JumpIfChecked(bool onTrue) {
   const int32_t target = EvmOperand<int32_t>();
-  EvmJumpIf(EvmPop<uint8_t>() == 0, target);
+  EvmJumpIf((EvmPop<uint8_t>() != 0) == onTrue, target);
+}
+void OpJf(int32_t&) {
+  if (!JumpIfInPiece(false)) JumpIfChecked(false);
 }
 void OpJnever(int32_t&) {
   EvmOperand<int32_t>();
   EvmPop<uint8_t>();
 }
 void OpJt(int32_t&) {
-  const int32_t target = EvmOperand<int32_t>();
-  EvmJumpIf(EvmPop<uint8_t>() != 0, target);
+  if (!JumpIfInPiece(true)) JumpIfChecked(true);
 }
 void OpJmp(int32_t&) { Regs().evm_pc = EvmOperand<int32_t>(); }
 void OpJind(int32_t&) { Regs().evm_pc = EvmPop<int32_t>(); }
@@ -249,26 +361,83 @@ VarOperands FetchVarOperands() {
 static_assert(sizeof(VarOperands) == 6);
 
 // The offset of op_ldvar is signed, that of op_stvar unsigned.
-void OpLdvar(int32_t&) {
+[[gnu::noinline]] void LdvarChecked() {
   const VarOperands v = FetchVarOperands();
   EvmLoad(v.n, EvmFrame(v.level) + static_cast<int16_t>(v.offset));
 }
-void OpStvar(int32_t&) {
+[[gnu::noinline]] void StvarChecked() {
   const VarOperands v = FetchVarOperands();
   EvmStore(v.n, EvmFrame(v.level) + v.offset);
 }
-void OpPushi(int32_t&) { EvmPush(EvmOperand<int16_t>()); }
-void OpPushl(int32_t&) { EvmPush(EvmOperand<int32_t>()); }
-void OpPushr(int32_t&) { EvmPush(EvmOperand<float>()); }
-void OpPushb(int32_t&) { EvmPush(EvmOperand<uint8_t>()); }
-void OpPusha(int32_t&) { EvmPush(EvmOperand<int32_t>()); }
+void OpLdvar(int32_t&) {
+  EvmRegisters& r = Regs();
+  const int32_t pc = r.evm_pc;
+  const int32_t sp = r.evm_sp;
+  int32_t frame = 0;
+  if (CodeFits(r, pc, 6)) {
+    const uint8_t* const code = r.evm_memory + pc;
+    const int32_t n = ReadAt<int16_t>(code);
+    if (NearFrame(r, ReadAt<uint16_t>(code + 2), frame)) {
+      const int64_t address = static_cast<int64_t>(frame) + ReadAt<int16_t>(code + 4);
+      if (ImageFits(address, n) && StackFits(r, sp, 0, n)) {
+        ImageCopy(r.evm_memory + sp, r.evm_memory + address, n);
+        r.evm_sp = sp + n;
+        r.evm_pc = pc + 6;
+        return;
+      }
+    }
+  }
+  LdvarChecked();
+}
+void OpStvar(int32_t&) {
+  EvmRegisters& r = Regs();
+  const int32_t pc = r.evm_pc;
+  const int32_t sp = r.evm_sp;
+  int32_t frame = 0;
+  if (CodeFits(r, pc, 6)) {
+    const uint8_t* const code = r.evm_memory + pc;
+    const int32_t n = ReadAt<int16_t>(code);
+    if (NearFrame(r, ReadAt<uint16_t>(code + 2), frame)) {
+      const int64_t address = static_cast<int64_t>(frame) + ReadAt<uint16_t>(code + 4);
+      if (ImageFits(address, n) && StackFits(r, sp, n, 0)) {
+        ImageCopy(r.evm_memory + address, r.evm_memory + sp - n, n);
+        r.evm_sp = sp - n;
+        r.evm_pc = pc + 6;
+        return;
+      }
+    }
+  }
+  StvarChecked();
+}
+
+template <typename T>
+[[gnu::noinline]] void PushOperandChecked() {
+  EvmPush(EvmOperand<T>());
+}
+// Pushes the inline operand of T.
+template <typename T>
+void EvmPushOperand() {
+  constexpr int32_t w = sizeof(T);
+  EvmRegisters& r = Regs();
+  const int32_t pc = r.evm_pc;
+  const int32_t sp = r.evm_sp;
+  if (!CodeFits(r, pc, w) || !StackFits(r, sp, 0, w)) return PushOperandChecked<T>();
+  WriteAt<T>(r.evm_memory + sp, ReadAt<T>(r.evm_memory + pc));
+  r.evm_sp = sp + w;
+  r.evm_pc = pc + w;
+}
+void OpPushi(int32_t&) { EvmPushOperand<int16_t>(); }
+void OpPushl(int32_t&) { EvmPushOperand<int32_t>(); }
+void OpPushr(int32_t&) { EvmPushOperand<float>(); }
+void OpPushb(int32_t&) { EvmPushOperand<uint8_t>(); }
+void OpPusha(int32_t&) { EvmPushOperand<int32_t>(); }
 void OpAddofs(int32_t&) {
   const int32_t n = EvmOperand<int16_t>();
   EvmPush<int32_t>(EvmPop<int32_t>() + n);
 }
 void OpHalt(int32_t&) { Regs().evm_runstate = kEvmHalted; }
 
-void OpCall(int32_t&) {
+[[gnu::noinline]] void CallChecked() {
   EvmRegisters& r = Regs();
   const int32_t target = EvmOperand<int32_t>();
   const uint16_t level = EvmOperand<uint16_t>();
@@ -280,6 +449,25 @@ void OpCall(int32_t&) {
   r.evm_fp = r.evm_sp;
   EvmPush(r.evm_pc);
   r.evm_pc = target;
+}
+
+void OpCall(int32_t&) {
+  EvmRegisters& r = Regs();
+  const int32_t pc = r.evm_pc;
+  const int32_t sp = r.evm_sp;
+  int32_t near = 0;
+  if (CodeFits(r, pc, 6) && NearFrame(r, ReadAt<uint16_t>(r.evm_memory + pc + 4), near) &&
+      StackFits(r, sp, 0, 12)) {
+    uint8_t* const top = r.evm_memory + sp;
+    WriteAt<int32_t>(top, r.evm_fp);
+    WriteAt<int32_t>(top + 4, near);
+    WriteAt<int32_t>(top + 8, pc + 6);
+    r.evm_fp = sp + 8;
+    r.evm_sp = sp + 12;
+    r.evm_pc = ReadAt<int32_t>(r.evm_memory + pc);
+    return;
+  }
+  CallChecked();
 }
 
 // The return of a routine whose frame lies at evm_fp, dropping n bytes of
@@ -335,7 +523,7 @@ void OpMove(int32_t&) {
   if (!Regs().evm_errorshown) evm_move(src, dst, count);
 }
 
-void OpDup(int32_t&) {
+[[gnu::noinline]] void DupChecked() {
   EvmRegisters& r = Regs();
   const int32_t n = EvmOperand<int16_t>();
   if (n <= 0) {
@@ -351,6 +539,22 @@ void OpDup(int32_t&) {
     return;
   }
   EvmLoad(n, r.evm_sp - n);
+}
+
+void OpDup(int32_t&) {
+  EvmRegisters& r = Regs();
+  const int32_t pc = r.evm_pc;
+  const int32_t sp = r.evm_sp;
+  if (CodeFits(r, pc, 2)) {
+    const int32_t n = ReadAt<int16_t>(r.evm_memory + pc);
+    if (ImageFits(static_cast<int64_t>(sp) - n, n) && StackFits(r, sp, n, 0) && StackFits(r, sp, 0, n)) {
+      ImageCopy(r.evm_memory + sp, r.evm_memory + sp - n, n);
+      r.evm_sp = sp + n;
+      r.evm_pc = pc + 2;
+      return;
+    }
+  }
+  DupChecked();
 }
 
 void OpAdjsp(int32_t&) {
