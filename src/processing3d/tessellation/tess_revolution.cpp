@@ -33,20 +33,24 @@ struct RevolutionOut : TessEntityOut {
   std::vector<double> sines;
 
   RevolutionOut(PipeCtx& ctx, const EntRecord& e, const mat4& m, TessCallback f, uint8_t nf, uint8_t closedSolid)
-      : TessEntityOut(ctx, e, m, f, nf), mirrored(TessMirrored(e)), solid(closedSolid) {}
+      : TessEntityOut(ctx, e, m, f, nf), mirrored(TessMirrored(e)), solid(closedSolid) {
+    // Every face has every edge visible, turned round or not: the flags
+    // are set once here, and no face writes them again.
+    for (int32_t i = 0; i < 4; ++i) poly.poly.edgeflags[i] = 1;
+  }
 
   // A triangle (three points) or a quad, every edge visible.
-  void Face(point v0, point v1, point v2) { Write(3, v0, v1, v2, v2); }
-  void Face(point v0, point v1, point v2, point v3) { Write(4, v0, v1, v2, v3); }
+  void Face(point v0, point v1, point v2) { Write<3>(v0, v1, v2, v2); }
+  void Face(point v0, point v1, point v2, point v3) { Write<4>(v0, v1, v2, v3); }
 
  private:
-  void Write(int32_t n, point v0, point v1, point v2, point v3) {
+  template <int32_t n>
+  void Write(point v0, point v1, point v2, point v3) {
     const TessFaceWriter w(poly, n, mirrored);
     w.Vertex(0, v0);
     w.Vertex(1, v1);
     w.Vertex(2, v2);
-    if (n == 4) w.Vertex(3, v3);
-    for (int32_t i = 0; i < n; ++i) w.Edge(i, 1);
+    if constexpr (n == 4) w.Vertex(3, v3);
     if (normals) {
       point nn;
       crossprod(v0, v2, v1, nn);
@@ -61,22 +65,35 @@ point RevAt(const point& p, double cs, double sn) { return point{p.x * cs, p.x *
 
 // Sweeps the profile segment p-q from the start to the end angle of the
 // surface in steps of its division.
-void revolve_segment(RevolutionOut& out, const point& p, const point& q) {
-  if (RevOnAxis(p) && RevOnAxis(q)) return;
+void revolve_segment(RevolutionOut& out, point p, point q) {
+  const bool pAxis = RevOnAxis(p), qAxis = RevOnAxis(q);
+  if (pAxis && qAxis) return;
   const int32_t steps = static_cast<int32_t>(out.cosines.size()) - 1;
-  double bc = out.cosines[0], bs = out.sines[0];
-  for (int32_t k = 1; k <= steps; ++k) {
-    const double ac = out.cosines[static_cast<size_t>(k)], as = out.sines[static_cast<size_t>(k)];
-    // Written straight into the record, face by face.
-    if (RevOnAxis(p))
+  const double* cosines = out.cosines.data();
+  const double* sines = out.sines.data();
+  // The face shape is the segment's, chosen once: each walk below is then
+  // a plain run of faces written straight into the record.
+  auto walk = [&](auto face) {
+    double bc = cosines[0], bs = sines[0];
+    for (int32_t k = 1; k <= steps; ++k) {
+      const double ac = cosines[k], as = sines[k];
+      face(bc, bs, ac, as);
+      bc = ac;
+      bs = as;
+    }
+  };
+  if (pAxis)
+    walk([&](double bc, double bs, double ac, double as) {
       out.Face(point{0, 0, p.y}, RevAt(q, bc, bs), RevAt(q, ac, as));
-    else if (RevOnAxis(q))
+    });
+  else if (qAxis)
+    walk([&](double bc, double bs, double ac, double as) {
       out.Face(RevAt(p, bc, bs), point{0, 0, q.y}, RevAt(p, ac, as));
-    else
+    });
+  else
+    walk([&](double bc, double bs, double ac, double as) {
       out.Face(RevAt(p, bc, bs), RevAt(q, bc, bs), RevAt(q, ac, as), RevAt(p, ac, as));
-    bc = ac;
-    bs = as;
-  }
+    });
 }
 
 // Cuts the bulged profile segment p-q into chords of the profile's arc
