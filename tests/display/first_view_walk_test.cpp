@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <numbers>
 #include <random>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -181,10 +183,16 @@ class FirstViewWalkTest : public ViewKeysTest {
   }
 
   // The slices the window lists in while it waits, until nothing is left;
-  // how many there were.
+  // how many there were. While the list is laid out on its own thread the
+  // window looks in now and then, as its timer does: on a loaded machine a
+  // lay-out outlasts any number of looks taken back to back.
   static int ListWhileIdle(int most = 10000) {
     int slices = 0;
-    while (slices < most && dwg_idle_listing_due() && dwg_list_while_idle(0)) ++slices;
+    while (slices < most && dwg_idle_listing_due()) {
+      if (dwg_idle_listing_laying_out()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (!dwg_list_while_idle(0)) break;
+      ++slices;
+    }
     return slices;
   }
   // The slots whose entity differs from the walk's; -1 for another count.
