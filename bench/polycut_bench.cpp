@@ -9,7 +9,7 @@
 // The walk is no fair reference for the cut with its files: a profile
 // (perf) of the cut without them shows the computation (the store's
 // reads, StoredBlockRead 11%, and the cut of the crossed polygons,
-// CutPolygonByOutline 10%) within the target, at 1.6 to 3.4 times the
+// CutPolygonByOutline 10%) within the target, at 2.2 to 2.3 times the
 // walk, while the change files' fixed records, a stored format, are
 // written in processor time the walk never spends. The fair reference is
 // the walk followed by the writing of as many bytes as the change files
