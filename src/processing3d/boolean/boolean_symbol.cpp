@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,20 @@ namespace krvn {
 
 namespace {
 
+// What a source gave the writer the first time its tag came up: the
+// merging pass starts every polygon with no current tag, and matching the
+// symbol layer again for each would find the very layer it made or found
+// the first time (the layer chain only grows behind it) at the cost of a
+// walk of the symbol layers and a layer write, and for a source without a
+// layer of a stand-in layer made and freed.
+struct SourceProps {
+  bool known = false;
+  int32_t colour = 0;
+  int16_t material = 0;
+  lgl_addr sourceLayer{-1, 0};
+  lgl_addr layer{-1, 0};
+};
+
 // What the writer carries from face to face: the polygon record, the
 // properties of the current source and the symbol layer it matched.
 struct BoolPolygonWriter {
@@ -41,6 +56,7 @@ struct BoolPolygonWriter {
   lgl_addr layer{-1, 0};
   int32_t currentTag = -1;
   int32_t written = 0;
+  std::vector<SourceProps> sources;
 };
 
 void LoadFacePolygon(BoolPolygonWriter& w, const TKVFace& f) {
@@ -53,6 +69,15 @@ void LoadFacePolygon(BoolPolygonWriter& w, const TKVFace& f) {
   w.currentTag = tag;
   const TPolyInfo* info = w.list.Items(tag);
   if (!info) return;
+  if (w.sources.size() <= static_cast<size_t>(tag)) w.sources.resize(static_cast<size_t>(tag) + 1);
+  SourceProps& known = w.sources[static_cast<size_t>(tag)];
+  if (known.known) {
+    w.props.color = known.colour;
+    w.props.material = known.material;
+    w.poly.layer = known.sourceLayer;
+    w.layer = known.layer;
+    return;
+  }
   w.props.color = info->colour;
   int16_t material = info->material;
   // Every source lies in the active drawing, where the mapping leaves the
@@ -62,6 +87,8 @@ void LoadFacePolygon(BoolPolygonWriter& w, const TKVFace& f) {
   w.poly.layer = info->layer;
   LyrRecord lyr;
   w.layer = MatchEntLayer(ActiveAddrSpace(), w.poly, lyr, false) ? lyr.addr : NilAddr();
+  // A layer that could not be had is asked for again the next time.
+  if (!isnil(w.layer)) known = SourceProps{true, w.props.color, material, info->layer, w.layer};
 }
 
 // 1-based positions; false (nothing changed) unless a and b are neighbours
@@ -129,13 +156,31 @@ void CentreSymbolEntities(SymRec& sym, point reference) {
 }
 
 // The time-stamp name, made unique: two results within one second would
-// otherwise share a name and the second would shadow the first.
+// otherwise share a name and the second would shadow the first. The chain
+// is read once for all the names tried, as FindSymbolByName would read it
+// for each (to its first unreadable definition).
 std::string UniqueSymbolName(const std::string& stamp) {
-  SymRec probe;
-  if (!FindSymbolByName(ActiveAddrSpace(), stamp, probe)) return stamp;
+  TKVAddrSpace* space = ActiveAddrSpace();
+  std::vector<std::string> names;
+  SymRec s;
+  WalkSymbolChain(space, SymAnchorOf(space).first, [&](lgl_addr a) {
+    if (!sym_getin(space, s, a, false)) return false;
+    std::string name = s.name.str();
+    // Only names that begin with the stamp (the symbol file extension
+    // aside) can match a name tried below.
+    if (name.size() >= stamp.size() && AsciiTextSame(std::string_view(name).substr(0, stamp.size()), stamp))
+      names.push_back(std::move(name));
+    return true;
+  });
+  auto taken = [&](const std::string& candidate) {
+    for (const std::string& n : names)
+      if (SymbolNameMatch(n, candidate)) return true;
+    return false;
+  };
+  if (!taken(stamp)) return stamp;
   for (int n = 1;; ++n) {
     const std::string name = stamp + "(" + std::to_string(n) + ")";
-    if (!FindSymbolByName(ActiveAddrSpace(), name, probe)) return name;
+    if (!taken(name)) return name;
   }
 }
 
@@ -158,7 +203,7 @@ bool TKVObject3D::WriteToSymbol(const TPolyInfoList& list, SymRec& symbol) {
   // undo then takes it away as one piece, and a definition deleted again
   // leaves no record.
   std::optional<QuietUndo> quiet(std::in_place);
-  BoolPolygonWriter w{list, symbol, EntRecord{}, EntProps{}};
+  BoolPolygonWriter w{list, symbol, EntRecord{}, EntProps{}, NilAddr(), -1, 0, {}};
   EntInitDefault(w.poly, kEntPolygon, 0);
   w.poly.poly.nverts = 3;
   entprops_init(w.props);
@@ -169,10 +214,11 @@ bool TKVObject3D::WriteToSymbol(const TPolyInfoList& list, SymRec& symbol) {
     return false;
   }
   // Merging pass: from the last face down, each grows a polygon from the
-  // earlier faces of its source and plane that share an edge with it. The
-  // pass looks at every earlier face for every face: their tags and
-  // normals are kept side by side, so that the many faces that cannot take
-  // part are passed over without reaching the faces themselves.
+  // earlier faces of its source and plane that share an edge with it, the
+  // nearest first. Only faces of the same tag and a normal within 1e-5 in
+  // each component take part: the faces ordered by tag and the normal's x
+  // give each face the few that may, so that the pass does not look at
+  // every earlier face for every face.
   // Merged faces are only marked while the pass runs (indexes stay put, so
   // each face keeps its place in the walk) and taken out of the object
   // together at its end.
@@ -184,16 +230,52 @@ bool TKVObject3D::WriteToSymbol(const TPolyInfoList& list, SymRec& symbol) {
   std::vector<MergeKey> keys;
   keys.reserve(static_cast<size_t>(FaceCount()));
   for (int32_t i = 0; i < FaceCount(); ++i) keys.push_back({GetFace(i)->c1->tag, false, GetFace(i)->normal});
+  auto agrees = [&keys](int32_t j, const MergeKey& kb) {
+    const MergeKey& kj = keys[static_cast<size_t>(j)];
+    // Written as the rejection, so that a NaN component (a degenerate
+    // face) agrees with everything, as it always has.
+    return !(kj.tag != kb.tag || std::fabs(kj.normal.x - kb.normal.x) >= 1e-5 ||
+             std::fabs(kj.normal.y - kb.normal.y) >= 1e-5 || std::fabs(kj.normal.z - kb.normal.z) >= 1e-5);
+  };
+  // A NaN x has no place in the order: those faces are asked one by one.
+  std::vector<int32_t> byNormal, noOrder;
+  for (int32_t i = 0; i < FaceCount(); ++i) (std::isnan(keys[static_cast<size_t>(i)].normal.x) ? noOrder : byNormal).push_back(i);
+  auto before = [&keys](int32_t i, int32_t j) {
+    const MergeKey &a = keys[static_cast<size_t>(i)], &b = keys[static_cast<size_t>(j)];
+    return a.tag != b.tag ? a.tag < b.tag : a.normal.x < b.normal.x;
+  };
+  std::sort(byNormal.begin(), byNormal.end(), before);
+  std::vector<int32_t> candidates;
   for (int32_t b = FaceCount() - 1; b >= 0; --b) {
     if (keys[static_cast<size_t>(b)].gone) continue;
     w.currentTag = -1;
     LoadFacePolygon(w, *GetFace(b));
     const MergeKey kb = keys[static_cast<size_t>(b)];
-    for (int32_t j = b - 1; j >= 0 && w.poly.poly.nverts < kBoolMaxPolygon; --j) {
-      const MergeKey& kj = keys[static_cast<size_t>(j)];
-      if (kj.gone || kj.tag != kb.tag || std::fabs(kj.normal.x - kb.normal.x) >= 1e-5 ||
-          std::fabs(kj.normal.y - kb.normal.y) >= 1e-5 || std::fabs(kj.normal.z - kb.normal.z) >= 1e-5)
-        continue;
+    candidates.clear();
+    if (!std::isfinite(kb.normal.x)) {
+      for (int32_t j = 0; j < b; ++j)
+        if (agrees(j, kb)) candidates.push_back(j);
+    } else {
+      // Wider than the tolerance, so that no rounding of the bounds leaves
+      // out a face that agrees; agrees() decides.
+      const double margin = 2e-5 + 1e-12 * std::fabs(kb.normal.x);
+      auto it = std::lower_bound(byNormal.begin(), byNormal.end(), kb.normal.x - margin,
+                                 [&keys, &kb](int32_t i, double x) {
+                                   const MergeKey& k = keys[static_cast<size_t>(i)];
+                                   return k.tag != kb.tag ? k.tag < kb.tag : k.normal.x < x;
+                                 });
+      for (; it != byNormal.end(); ++it) {
+        const MergeKey& k = keys[static_cast<size_t>(*it)];
+        if (k.tag != kb.tag || k.normal.x > kb.normal.x + margin) break;
+        if (*it < b && agrees(*it, kb)) candidates.push_back(*it);
+      }
+      for (const int32_t j : noOrder)
+        if (j < b && agrees(j, kb)) candidates.push_back(j);
+    }
+    std::sort(candidates.begin(), candidates.end(), std::greater<int32_t>());
+    for (const int32_t j : candidates) {
+      if (w.poly.poly.nverts >= kBoolMaxPolygon) break;
+      if (keys[static_cast<size_t>(j)].gone) continue;
       const TKVFace* fj = GetFace(j);
       const TKVVertex* corners[3] = {fj->c1, fj->c2, fj->c3};
       int32_t at[3] = {0, 0, 0};

@@ -11,6 +11,7 @@
 #include "database/entity_store.h"
 #include "database/extents.h"
 #include "database/poly_vertices.h"
+#include "geometry/constants.h"
 #include "geometry/intersections.h"
 #include "display/redraw.h"
 #include "geometry/planes.h"
@@ -328,8 +329,28 @@ bool OutlineBands::EdgeOn(point a, point b) const {
 std::vector<OutlineEntry> OutlineToWorkList(const PlanPoints& outline, const point* poly, int32_t count) {
   std::vector<OutlineEntry> w;
   w.reserve(outline.size() * 2);
+  if (count <= 0 || !poly) {
+    for (point p : outline) w.push_back(OutlineEntry{p, 0});
+    return w;
+  }
+  // poly_zat for every point of the outline, its plane found once: the
+  // plane does not depend on the point, and the heights come out as
+  // poly_zat gives them, expression for expression.
+  auto at = [&](int32_t i) { return poly[(i - 1) % count]; };
+  int32_t i = 1;
+  while (std::fabs(crossz(at(i), at(i + 1), at(i + 2))) < fuzz && i < count) ++i;
+  const point v1 = at(1), a = at(i + 1), b = at(i + 2);
+  Plane pl;
+  calcplane(v1, a, b, pl);
+  const double C = (a.y - b.y) * v1.x + (b.y - v1.y) * a.x + (v1.y - a.y) * b.x;
+  const bool flat = !(std::fabs(C) > fuzz);
   for (point p : outline) {
-    poly_zat(p, poly, count);
+    if (flat) {
+      p.z = v1.z;
+    } else {
+      const double z = -(pl.A * p.x + pl.B * p.y + pl.D) / C;
+      p.z = std::isfinite(z) ? z : v1.z;
+    }
     w.push_back(OutlineEntry{p, 0});
   }
   return w;
@@ -430,14 +451,17 @@ bool CutPolygonByOutline(const point* verts, int32_t count, const PlanPoints& ou
   // The chains of the outline that run inside the polygon, from one mark to
   // the next.
   std::vector<PlanPoints> chains;
-  auto markCount = [&W]() {
-    int32_t c = 0;
-    for (const OutlineEntry& e : W) c += e.mark ? 1 : 0;
-    return c;
+  // The marks still set, kept as they are cleared: counting them for every
+  // step of the walk would read the whole list each time.
+  int32_t liveMarks = 0;
+  for (const OutlineEntry& e : W) liveMarks += e.mark ? 1 : 0;
+  auto clearMark = [&W, &liveMarks](size_t k) {
+    if (W[k].mark) --liveMarks;
+    W[k].mark = 0;
   };
   size_t i = 0;
   size_t idle = 0;  // steps since a mark last changed: a walk that no longer changes anything ends
-  while (markCount() > 1 && idle <= 2 * N) {
+  while (liveMarks > 1 && idle <= 2 * N) {
     const size_t s = i % N;
     if (!W[s].mark) {
       ++i;
@@ -445,7 +469,7 @@ bool CutPolygonByOutline(const point* verts, int32_t count, const PlanPoints& ou
       continue;
     }
     if (StrictlyInside(Mid(W[s].p, W[(s + 1) % N].p), P)) {
-      W[s].mark = 0;
+      clearMark(s);
       PlanPoints chain{W[s].p};
       size_t e = (s + 1) % N;
       for (size_t guard = 0; guard < N; ++guard) {
@@ -455,7 +479,7 @@ bool CutPolygonByOutline(const point* verts, int32_t count, const PlanPoints& ou
       }
       chains.push_back(chain);
       if (!StrictlyInside(Mid(W[e].p, W[(e + 1) % N].p), P)) {
-        W[e].mark = 0;
+        clearMark(e);
         i = e + 1;
       } else {
         i = e;
@@ -465,7 +489,7 @@ bool CutPolygonByOutline(const point* verts, int32_t count, const PlanPoints& ou
       continue;
     }
     if (!StrictlyInside(Mid(W[(s + N - 1) % N].p, W[s].p), P)) {
-      W[s].mark = 0;
+      clearMark(s);
       idle = 0;
     } else {
       ++idle;
