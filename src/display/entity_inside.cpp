@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <cstring>
 #include <vector>
 
@@ -297,22 +298,32 @@ bool LineApartFromFence(const EntRecord& e, const point* fence, int32_t n) {
   // each comparison before the next, the whole fence for every line. The
   // comparisons are those of the plain loop below (a NaN never replaces).
   const __m128d first = _mm_set_pd(fence[0].y, fence[0].x);
-  __m128d lo[4] = {first, first, first, first};
-  __m128d hi[4] = {first, first, first, first};
+  __m128d lo0 = first, lo1 = first, lo2 = first, lo3 = first;
+  __m128d hi0 = first, hi1 = first, hi2 = first, hi3 = first;
   for (; i + 4 <= n; i += 4) {
-    for (int k = 0; k < 4; ++k) {
-      const __m128d xy = _mm_set_pd(fence[i + k].y, fence[i + k].x);
-      lo[k] = _mm_min_pd(xy, lo[k]);
-      hi[k] = _mm_max_pd(xy, hi[k]);
-    }
+    const __m128d a = _mm_set_pd(fence[i].y, fence[i].x);
+    const __m128d b = _mm_set_pd(fence[i + 1].y, fence[i + 1].x);
+    const __m128d c = _mm_set_pd(fence[i + 2].y, fence[i + 2].x);
+    const __m128d d = _mm_set_pd(fence[i + 3].y, fence[i + 3].x);
+    lo0 = _mm_min_pd(a, lo0);
+    hi0 = _mm_max_pd(a, hi0);
+    lo1 = _mm_min_pd(b, lo1);
+    hi1 = _mm_max_pd(b, hi1);
+    lo2 = _mm_min_pd(c, lo2);
+    hi2 = _mm_max_pd(c, hi2);
+    lo3 = _mm_min_pd(d, lo3);
+    hi3 = _mm_max_pd(d, hi3);
   }
-  for (int k = 0; k < 4; ++k) {
-    alignas(16) double l[2], h[2];
-    _mm_store_pd(l, lo[k]);
-    _mm_store_pd(h, hi[k]);
+  for (const __m128d& v : {lo0, lo1, lo2, lo3}) {
+    alignas(16) double l[2];
+    _mm_store_pd(l, v);
     if (l[0] < fx0) fx0 = l[0];
-    if (h[0] > fx1) fx1 = h[0];
     if (l[1] < fy0) fy0 = l[1];
+  }
+  for (const __m128d& v : {hi0, hi1, hi2, hi3}) {
+    alignas(16) double h[2];
+    _mm_store_pd(h, v);
+    if (h[0] > fx1) fx1 = h[0];
     if (h[1] > fy1) fy1 = h[1];
   }
 #endif
