@@ -103,9 +103,10 @@ Drawing& Ready() {
   return d;
 }
 
-// Times pick() and snap() once per iteration; the quickest of each counts.
+// Times pick() and snap() `rounds` times per iteration, each on its own;
+// the quickest of each counts.
 template <typename Pick>
-void SnapAgainstPick(benchmark::State& state, bool withList, Pick pick) {
+void SnapAgainstPick(benchmark::State& state, bool withList, int rounds, Pick pick) {
   Drawing& d = Ready();
   if (!d.ok) {
     state.SkipWithError("the drawing could not be made");
@@ -132,13 +133,15 @@ void SnapAgainstPick(benchmark::State& state, bool withList, Pick pick) {
   double own = 1e30, base = 1e30;
   bool found = false;
   for (auto _ : state) {
-    Clock::time_point t0 = Clock::now();
-    benchmark::DoNotOptimize(pick());
-    base = std::min(base, Seconds(t0));
-    t0 = Clock::now();
-    point p = kProbe;
-    found = DynSnapAtPoint(p, true, false);
-    own = std::min(own, Seconds(t0));
+    for (int round = 0; round < rounds; ++round) {
+      Clock::time_point t0 = Clock::now();
+      benchmark::DoNotOptimize(pick());
+      base = std::min(base, Seconds(t0));
+      t0 = Clock::now();
+      point p = kProbe;
+      found = DynSnapAtPoint(p, true, false);
+      own = std::min(own, Seconds(t0));
+    }
   }
   state.counters["snap_ms"] = own * 1000.0;
   state.counters["pick_ms"] = base * 1000.0;
@@ -146,8 +149,10 @@ void SnapAgainstPick(benchmark::State& state, bool withList, Pick pick) {
   state.counters["found"] = found ? 1.0 : 0.0;
 }
 
+// A pick and a search from the list take microseconds: many rounds make an
+// iteration long enough to profile.
 void BM_SnapWithList(benchmark::State& state) {
-  SnapAgainstPick(state, true, [] {
+  SnapAgainstPick(state, true, 2000, [] {
     lgl_addr a;
     const double aperture = std::max(1, SavevarPickBoxHalfSize()) * std::fabs(ScreenBox.pixel);
     return dl_pick_near(*ActiveSurface()->display_list, LayersOn(), kProbe, aperture, a);
@@ -156,7 +161,7 @@ void BM_SnapWithList(benchmark::State& state) {
 BENCHMARK(BM_SnapWithList)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SnapWithoutList(benchmark::State& state) {
-  SnapAgainstPick(state, false, [] {
+  SnapAgainstPick(state, false, 1, [] {
     EntRecord e;
     return ent_pick_near(e, kProbe, LayersOn(), 0, false);
   });

@@ -6,8 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/drawing_state.h"
 #include "core/preferences.h"
@@ -277,13 +282,52 @@ void NearSegLine(PipeCtx& c, point p1, point p2, const mat4& m, const PipePen&, 
 // fence's box can have no point inside the fence and cross none of its
 // edges: neither test can pass, and the edge-by-edge work is spared. The
 // box is taken from the fence itself, and the line's from its points both
-// as the pipeline hands them over and as the edge test maps them.
-bool LineApartFromFence(const PipeCtx& c, const EntRecord& e, const point* fence, int32_t n) {
+// as the pipeline hands them over and as the edge test maps them. The view
+// mode and clip cube are those a fresh test context takes (it has no model
+// transformation and is neither printing nor writing elsewhere): a fence
+// walk asks this of every line, most of which it passes over, and setting
+// up the context costs more than the rest of the test.
+bool LineApartFromFence(const EntRecord& e, const point* fence, int32_t n) {
   const int32_t kind = e.kind;
   if (kind != kEntLine && kind != kEntLine3D) return false;
-  if (c.view_mode != 0 || c.clip_cube || c.xform_depth != 0 || c.printing || c.alt_output) return false;
+  if (SvViewMode() != 0 || SvClipCubeOn()) return false;
   double fx0 = fence[0].x, fx1 = fx0, fy0 = fence[0].y, fy1 = fy0;
-  for (int32_t i = 1; i < n; ++i) {
+  int32_t i = 1;
+#if defined(__SSE2__)
+  // Four running boxes side by side, met at the end: one alone waits on
+  // each comparison before the next, the whole fence for every line. The
+  // comparisons are those of the plain loop below (a NaN never replaces).
+  const __m128d first = _mm_set_pd(fence[0].y, fence[0].x);
+  __m128d lo0 = first, lo1 = first, lo2 = first, lo3 = first;
+  __m128d hi0 = first, hi1 = first, hi2 = first, hi3 = first;
+  for (; i + 4 <= n; i += 4) {
+    const __m128d a = _mm_set_pd(fence[i].y, fence[i].x);
+    const __m128d b = _mm_set_pd(fence[i + 1].y, fence[i + 1].x);
+    const __m128d c = _mm_set_pd(fence[i + 2].y, fence[i + 2].x);
+    const __m128d d = _mm_set_pd(fence[i + 3].y, fence[i + 3].x);
+    lo0 = _mm_min_pd(a, lo0);
+    hi0 = _mm_max_pd(a, hi0);
+    lo1 = _mm_min_pd(b, lo1);
+    hi1 = _mm_max_pd(b, hi1);
+    lo2 = _mm_min_pd(c, lo2);
+    hi2 = _mm_max_pd(c, hi2);
+    lo3 = _mm_min_pd(d, lo3);
+    hi3 = _mm_max_pd(d, hi3);
+  }
+  for (const __m128d& v : {lo0, lo1, lo2, lo3}) {
+    alignas(16) double l[2];
+    _mm_store_pd(l, v);
+    if (l[0] < fx0) fx0 = l[0];
+    if (l[1] < fy0) fy0 = l[1];
+  }
+  for (const __m128d& v : {hi0, hi1, hi2, hi3}) {
+    alignas(16) double h[2];
+    _mm_store_pd(h, v);
+    if (h[0] > fx1) fx1 = h[0];
+    if (h[1] > fy1) fy1 = h[1];
+  }
+#endif
+  for (; i < n; ++i) {
     const double x = fence[i].x, y = fence[i].y;
     if (x < fx0) fx0 = x;
     if (x > fx1) fx1 = x;
@@ -417,9 +461,9 @@ bool ent_inbox(const EntRecord& e, point corner1, point corner2, bool xref, bool
 bool ent_infence(const EntRecord& e, const point* fence, int32_t n, bool crossing, const point& fmin,
                  const point& fmax) {
   if (!fence || n < 1) return false;
+  if (LineApartFromFence(e, fence, n)) return false;
   PipeCtx c;
   pipe_ctx_init(c);
-  if (LineApartFromFence(c, e, fence, n)) return false;
   PntTestRec r{};
   r.fence = 1;
   r.boxmin = fmin;

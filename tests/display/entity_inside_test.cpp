@@ -245,6 +245,27 @@ TEST_F(EntityTestsTest, ConcaveFenceWindowRejectsALineThatLeavesIt) {
   EXPECT_FALSE(ent_infence(leg, nullptr, kFenceCount, false, kFenceMin, kFenceMax));
 }
 
+// The fence's own box decides which lines are passed over untested: it must
+// hold every vertex, wherever in the array the extreme ones stand.
+TEST_F(EntityTestsTest, FenceBoxHoldsEveryVertexWhateverItsPlace) {
+  // Eight vertices, each extreme in x and y reached by one alone.
+  const point diamond[] = {{15, 0, 0},  {25, 5, 0},  {30, 15, 0}, {25, 25, 0},
+                           {15, 30, 0}, {5, 25, 0},  {0, 15, 0},  {5, 5, 0}};
+  constexpr int32_t kCount = 8;
+  // Each reaches just past one extreme vertex into the fence.
+  const EntRecord nearExtremes[] = {Line(29, 15, 40, 15), Line(15, 29, 15, 40), Line(-10, 15, 1, 15),
+                                    Line(15, -10, 15, 1)};
+  const EntRecord outside = Line(40, 40, 50, 50);
+  for (int32_t start = 0; start < kCount; ++start) {
+    SCOPED_TRACE(start);
+    std::vector<point> fence;
+    for (int32_t i = 0; i < kCount; ++i) fence.push_back(diamond[(start + i) % kCount]);
+    const point lo{0, 0, 0}, hi{30, 30, 0};
+    for (const EntRecord& e : nearExtremes) EXPECT_TRUE(ent_infence(e, fence.data(), kCount, true, lo, hi));
+    EXPECT_FALSE(ent_infence(outside, fence.data(), kCount, true, lo, hi));
+  }
+}
+
 TEST_F(EntityTestsTest, CrossingFenceCatchesAPolygonByItsEdges) {
   // A square over the notch with no vertex inside the fence.
   const EntRecord square = Polygon({{12, 12, 0}, {18, 12, 0}, {18, 40, 0}, {12, 40, 0}});
