@@ -184,6 +184,14 @@ void BM_NodePointDistances(benchmark::State& state) {
 BENCHMARK(BM_NodePointDistances)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3)
     ->Repetitions(3)->ReportAggregatesOnly(true);
 
+// The walk of the terrain's layer, as the command is given it.
+ModeRecord TerrainLayer(const TerrainBenchDrawing& d) {
+  ModeRecord m;
+  mode_init(m);
+  mode_1lyr(m, d.terrain);
+  return m;
+}
+
 void BM_MakeContours(benchmark::State& state) {
   TerrainBenchDrawing& d = Drawing();
   if (!d.ok) {
@@ -191,9 +199,7 @@ void BM_MakeContours(benchmark::State& state) {
     return;
   }
   const ContourSettings s = BenchContours();
-  ModeRecord m;
-  mode_init(m);
-  mode_1lyr(m, d.terrain);
+  const ModeRecord m = TerrainLayer(d);
   for (auto _ : state) MakeContours(s, m);
   state.counters["triangles/s"] = benchmark::Counter(double(d.triangles.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -265,9 +271,7 @@ void BM_ContourRatios(benchmark::State& state) {
     return;
   }
   const ContourSettings s = BenchContours();
-  ModeRecord m;
-  mode_init(m);
-  mode_1lyr(m, d.terrain);
+  const ModeRecord m = TerrainLayer(d);
   // The chains the command writes, made once.
   std::vector<ContourChain> chains;
   {
