@@ -184,22 +184,26 @@ void BM_NodePointDistances(benchmark::State& state) {
 BENCHMARK(BM_NodePointDistances)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3)
     ->Repetitions(3)->ReportAggregatesOnly(true);
 
-// The walk of the terrain's layer, as the command is given it.
-ModeRecord TerrainLayer(const TerrainBenchDrawing& d) {
-  ModeRecord m;
-  mode_init(m);
-  mode_1lyr(m, d.terrain);
-  return m;
-}
-
-void BM_MakeContours(benchmark::State& state) {
+// What a contour run is given: the drawing, the settings and the walk of
+// the terrain's layer; nullptr, the run skipped, without a drawing.
+TerrainBenchDrawing* ContourRun(benchmark::State& state, ContourSettings& s, ModeRecord& m) {
   TerrainBenchDrawing& d = Drawing();
   if (!d.ok) {
     state.SkipWithError("no drawing");
-    return;
+    return nullptr;
   }
-  const ContourSettings s = BenchContours();
-  const ModeRecord m = TerrainLayer(d);
+  s = BenchContours();
+  mode_init(m);
+  mode_1lyr(m, d.terrain);
+  return &d;
+}
+
+void BM_MakeContours(benchmark::State& state) {
+  ContourSettings s;
+  ModeRecord m;
+  TerrainBenchDrawing* run = ContourRun(state, s, m);
+  if (!run) return;
+  TerrainBenchDrawing& d = *run;
   for (auto _ : state) MakeContours(s, m);
   state.counters["triangles/s"] = benchmark::Counter(double(d.triangles.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -265,13 +269,11 @@ void WriteContour(const ContourChain& c) {
 // slicing and writing, timed in turn in every iteration (the drawing grows
 // alike under the two sides that write).
 void BM_ContourRatios(benchmark::State& state) {
-  TerrainBenchDrawing& d = Drawing();
-  if (!d.ok) {
-    state.SkipWithError("no drawing");
-    return;
-  }
-  const ContourSettings s = BenchContours();
-  const ModeRecord m = TerrainLayer(d);
+  ContourSettings s;
+  ModeRecord m;
+  TerrainBenchDrawing* run = ContourRun(state, s, m);
+  if (!run) return;
+  TerrainBenchDrawing& d = *run;
   // The chains the command writes, made once.
   std::vector<ContourChain> chains;
   {

@@ -298,8 +298,7 @@ bool AnnNumber(const std::string& s, double& value, int& places) {
 // text's own words, or its prefix and suffix around a number that is the
 // measurement in the file's units to the places shown.
 bool AnnWordsAgree(const EntRecord& e, const std::string& fileText, double factor) {
-  std::string said = ImportTextCodes(fileText);
-  for (size_t at = said.find("\\P"); at != std::string::npos; at = said.find("\\P", at)) said.replace(at, 2, " ");
+  std::string said = ImportDimensionText(fileText);
   const std::string shown = AnnTrim(DimShownText(e));
   const size_t at = said.find("<>");
   if (at == std::string::npos && !AnnTrim(said).empty()) return shown == AnnTrim(said);
@@ -312,11 +311,7 @@ bool AnnWordsAgree(const EntRecord& e, const std::string& fileText, double facto
   double value = 0;
   int places = 0;
   if (number.empty() || !AnnNumber(number, value, places)) return false;
-  const EntDimension d = e.dim;
-  const int32_t mode = d.txtmode < 0 || d.txtmode > 3 ? 2 : d.txtmode;
-  const double dir = DimLineDirection(mode, d.p1, d.p2, d.txtangle);
-  const point f1 = DimFoot(d.p1, d.p3, dir), f2 = DimFoot(d.p2, d.p3, dir);
-  const double measured = std::hypot(f2.x - f1.x, f2.y - f1.y) / ExportScale() * factor;
+  const double measured = DimMeasuredLength(e) / ExportScale() * factor;
   return std::fabs(value - measured) <= 0.5 * std::pow(10.0, -places) + 1e-9 * std::fabs(measured);
 }
 

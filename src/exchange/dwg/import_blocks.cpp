@@ -683,8 +683,7 @@ void ImportDimension(const DxfEntity& r) {
   dim_recompute(e);
   // A text of the dimension's own: "<>" stands for the measurement, any
   // other text replaces it.
-  std::string own = ImportTextCodes(r.measurementText);
-  for (size_t at = own.find("\\P"); at != std::string::npos; at = own.find("\\P", at)) own.replace(at, 2, " ");
+  std::string own = ImportDimensionText(r.measurementText);
   // The measurement as the file shows it, in the file's number format.
   const std::string fileOwn = own;
   DimensionFileFormat(e, r.block, AcadInsUnits(), own);

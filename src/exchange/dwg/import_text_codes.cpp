@@ -114,6 +114,12 @@ std::string ImportTextCodes(std::string_view s, bool mtext) {
   return r;
 }
 
+std::string ImportDimensionText(std::string_view text) {
+  std::string own = ImportTextCodes(text);
+  for (size_t at = own.find("\\P"); at != std::string::npos; at = own.find("\\P", at)) own.replace(at, 2, " ");
+  return own;
+}
+
 std::string ImportMtextCodes(std::string_view s, int32_t ownColour) {
   std::string r;
   r.reserve(s.size());

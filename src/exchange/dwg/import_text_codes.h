@@ -12,6 +12,9 @@ namespace krvn::dxf {
 // For a multi-line text (mtext) its own codes' values are left to
 // ImportMtextCodes: a stacked fraction's caret is its separator.
 std::string ImportTextCodes(std::string_view piece, bool mtext = false);
+// A dimension's own text (group 1) as its words read on one line: its codes
+// as above, each paragraph break a blank.
+std::string ImportDimensionText(std::string_view text);
 
 // A multi-line text's inline codes in the forms the program's rich text
 // reads: a column break (\N) left in a column's text (the import starts a

@@ -369,23 +369,32 @@ static_assert(sizeof(VarOperands) == 6);
   const VarOperands v = FetchVarOperands();
   EvmStore(v.n, EvmFrame(v.level) + v.offset);
 }
+// The size and the image address of a variable step's operands (n, level,
+// offset) when they need no check that could fail: the operands in the
+// image, a near frame and the variable inside the image. A load takes its
+// offset signed, a store unsigned, as their general paths read them.
+template <typename Offset>
+bool VarFits(const EvmRegisters& r, int32_t pc, int32_t& n, int64_t& address) {
+  if (!CodeFits(r, pc, 6)) return false;
+  const uint8_t* const code = r.evm_memory + pc;
+  n = ReadAt<int16_t>(code);
+  int32_t frame = 0;
+  if (!NearFrame(r, ReadAt<uint16_t>(code + 2), frame)) return false;
+  address = static_cast<int64_t>(frame) + ReadAt<Offset>(code + 4);
+  return ImageFits(address, n);
+}
+
 void OpLdvar(int32_t&) {
   EvmRegisters& r = Regs();
   const int32_t pc = r.evm_pc;
   const int32_t sp = r.evm_sp;
-  int32_t frame = 0;
-  if (CodeFits(r, pc, 6)) {
-    const uint8_t* const code = r.evm_memory + pc;
-    const int32_t n = ReadAt<int16_t>(code);
-    if (NearFrame(r, ReadAt<uint16_t>(code + 2), frame)) {
-      const int64_t address = static_cast<int64_t>(frame) + ReadAt<int16_t>(code + 4);
-      if (ImageFits(address, n) && StackFits(r, sp, 0, n)) {
-        ImageCopy(r.evm_memory + sp, r.evm_memory + address, n);
-        r.evm_sp = sp + n;
-        r.evm_pc = pc + 6;
-        return;
-      }
-    }
+  int32_t n = 0;
+  int64_t address = 0;
+  if (VarFits<int16_t>(r, pc, n, address) && StackFits(r, sp, 0, n)) {
+    ImageCopy(r.evm_memory + sp, r.evm_memory + address, n);
+    r.evm_sp = sp + n;
+    r.evm_pc = pc + 6;
+    return;
   }
   LdvarChecked();
 }
@@ -393,19 +402,13 @@ void OpStvar(int32_t&) {
   EvmRegisters& r = Regs();
   const int32_t pc = r.evm_pc;
   const int32_t sp = r.evm_sp;
-  int32_t frame = 0;
-  if (CodeFits(r, pc, 6)) {
-    const uint8_t* const code = r.evm_memory + pc;
-    const int32_t n = ReadAt<int16_t>(code);
-    if (NearFrame(r, ReadAt<uint16_t>(code + 2), frame)) {
-      const int64_t address = static_cast<int64_t>(frame) + ReadAt<uint16_t>(code + 4);
-      if (ImageFits(address, n) && StackFits(r, sp, n, 0)) {
-        ImageCopy(r.evm_memory + address, r.evm_memory + sp - n, n);
-        r.evm_sp = sp - n;
-        r.evm_pc = pc + 6;
-        return;
-      }
-    }
+  int32_t n = 0;
+  int64_t address = 0;
+  if (VarFits<uint16_t>(r, pc, n, address) && StackFits(r, sp, n, 0)) {
+    ImageCopy(r.evm_memory + address, r.evm_memory + sp - n, n);
+    r.evm_sp = sp - n;
+    r.evm_pc = pc + 6;
+    return;
   }
   StvarChecked();
 }

@@ -21,15 +21,18 @@ int32_t DimApplyOwnUnits(const EntDimension& d) {
   return unit;
 }
 
-std::string DimShownText(const EntRecord& dim) {
-  if (!DimRecordSound(dim)) return {};
-  const EntDimension d = dim.dim;
-  // The measured length is the distance of the two feet on the dimension
-  // line, whatever the line point and the paper scale.
+double DimMeasuredLength(const EntRecord& dim) {
+  const EntDimension& d = dim.dim;
   const int32_t mode = d.txtmode < 0 || d.txtmode > 3 ? 2 : d.txtmode;
   const double dir = DimLineDirection(mode, d.p1, d.p2, d.txtangle);
   const point f1 = DimFoot(d.p1, d.p3, dir), f2 = DimFoot(d.p2, d.p3, dir);
-  const double measured = std::hypot(f2.x - f1.x, f2.y - f1.y);
+  return std::hypot(f2.x - f1.x, f2.y - f1.y);
+}
+
+std::string DimShownText(const EntRecord& dim) {
+  if (!DimRecordSound(dim)) return {};
+  const EntDimension d = dim.dim;
+  const double measured = DimMeasuredLength(dim);
   const double shown = d.dimlim ? measured - d.dimtm : measured;
 
   const DimFormatSettings saved = DimFormatSettings::Save();

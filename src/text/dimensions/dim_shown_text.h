@@ -45,5 +45,8 @@ int32_t DimApplyOwnUnits(const EntDimension& d);
 // stacked fraction, and the suffix after a blank. Empty for a record that
 // is no sound dimension.
 std::string DimShownText(const EntRecord& dim);
+// The length a linear dimension measures: the distance of its two feet on
+// the dimension line, whatever the line point and the paper scale.
+double DimMeasuredLength(const EntRecord& dim);
 
 }  // namespace krvn
