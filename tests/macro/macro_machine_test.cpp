@@ -335,6 +335,30 @@ TEST_F(MacroMachineTest, StepsThatReachAnEdgeFitThereAndFailOneByteBeyond) {
       {"stvar one byte beyond the image",
        [](MacroAssembler& a) { RoutineF(a, [](MacroAssembler& f) { f.PushL(7).StVar(4, 0, 54); }); },
        kEvmErrAddress, 16},
+      // The routine's static link (base + 4) overwritten with an address
+      // near the top of the 32-bit range: the variable beyond it lies
+      // outside the image, however far.
+      {"ldvar through a static link near the top of the address range",
+       [](MacroAssembler& a) {
+         RoutineF(a, [](MacroAssembler& f) {
+           f.PushA(0x7FFFFFF0).StAbs(4, kMacroImageLast - 60).LdVar(4, 1, 0x7FFF);
+         });
+       },
+       kEvmErrAddress, 12},
+      {"stvar through a static link near the top of the address range",
+       [](MacroAssembler& a) {
+         RoutineF(a, [](MacroAssembler& f) {
+           f.PushA(0x7FFFFFF0).StAbs(4, kMacroImageLast - 60).PushL(7).StVar(4, 1, 0xFFFF);
+         });
+       },
+       kEvmErrAddress, 16},
+      {"the address of a variable through that link, loaded",
+       [](MacroAssembler& a) {
+         RoutineF(a, [](MacroAssembler& f) {
+           f.PushA(0x7FFFFFF0).StAbs(4, kMacroImageLast - 60).VarAddr(1, 0xFFFF).LdInd(4);
+         });
+       },
+       kEvmErrAddress, 12},
   };
   for (const EdgeCase& c : others) {
     SCOPED_TRACE(c.name);

@@ -296,7 +296,7 @@ void ImageCopy(uint8_t* to, const uint8_t* from, int32_t n) {
 
 // Pushes n bytes of the image at address: the push and the source are
 // checked once before the move.
-void EvmLoad(int32_t n, int32_t address) {
+void EvmLoad(int32_t n, int64_t address) {
   if (Regs().evm_errorshown || !EvmPushRoom(n)) return;
   EvmRegisters& r = Regs();
   if (n > 0 && (address < 0 || address > kMacroImageSize - n)) {
@@ -308,7 +308,7 @@ void EvmLoad(int32_t n, int32_t address) {
 }
 
 // Moves the top n bytes to address, checked once before the move.
-void EvmStore(int32_t n, int32_t address) {
+void EvmStore(int32_t n, int64_t address) {
   if (Regs().evm_errorshown || !EvmPopRoom(n)) return;
   EvmRegisters& r = Regs();
   if (n > 0 && (address < 0 || address > kMacroImageSize - n)) {
@@ -360,14 +360,17 @@ VarOperands FetchVarOperands() {
 }
 static_assert(sizeof(VarOperands) == 6);
 
-// The offset of op_ldvar is signed, that of op_stvar unsigned.
+// The offset of op_ldvar is signed, that of op_stvar unsigned. The
+// variable's address is formed in 64 bits: a frame link read from a damaged
+// image may lie near the top of the 32-bit range, and the sum must then
+// fail the image check, not wrap.
 [[gnu::noinline]] void LdvarChecked() {
   const VarOperands v = FetchVarOperands();
-  EvmLoad(v.n, EvmFrame(v.level) + static_cast<int16_t>(v.offset));
+  EvmLoad(v.n, static_cast<int64_t>(EvmFrame(v.level)) + static_cast<int16_t>(v.offset));
 }
 [[gnu::noinline]] void StvarChecked() {
   const VarOperands v = FetchVarOperands();
-  EvmStore(v.n, EvmFrame(v.level) + v.offset);
+  EvmStore(v.n, static_cast<int64_t>(EvmFrame(v.level)) + v.offset);
 }
 // The size and the image address of a variable step's operands (n, level,
 // offset) when they need no check that could fail: the operands in the
@@ -594,7 +597,9 @@ void OpIndex(int32_t&) {
 void OpVaraddr(int32_t&) {
   const uint16_t level = EvmOperand<uint16_t>();
   const uint16_t offset = EvmOperand<uint16_t>();
-  EvmPush<int32_t>(EvmFrame(level) + offset);
+  // Formed in 32 bits, as op_index forms its address: a wrapped address
+  // fails where it is used.
+  EvmPush<int32_t>(static_cast<int32_t>(static_cast<int64_t>(EvmFrame(level)) + offset));
 }
 
 void OpLine(int32_t&) {
