@@ -15,4 +15,9 @@ namespace krvn::dxf {
 // of entities written.
 int32_t ExportExtractedObject(const EntRecord& e);
 
+// Writes the plan form of an object as its plain entities on the object's
+// own layer, for a picture that must show it where the release has no
+// record of the object's kind; the number of entities written.
+int32_t ExportObjectPlanForm(const EntRecord& e);
+
 }  // namespace krvn::dxf
