@@ -163,7 +163,10 @@ for d in sorted(doc.modelspace().query('DIMENSION ARC_DIMENSION'), key=y):
 // of twice the length, read in and exported again in both releases: ezdxf
 // reads each dimension's words, factor, measurement and block as it read
 // them in the file the plan came from. Release 12 has no arc length
-// dimension.
+// dimension. Those of other kinds measure whole numbers: the style they go
+// out with holds the file's factor but not its places, which a reader that
+// draws them anew takes from its own defaults. The program's own (linear)
+// dimensions show the words of their blocks.
 TEST_F(DxfFixDimensionTextTest, ADimensionKeepsItsOwnWordsAndLengthFactorWhenExportedAgain) {
   SetSavevarUnitSystem(0);
   MakeAndImport("lfac.dxf", 4, R"(
@@ -221,6 +224,9 @@ msp.add_arc_dim_cra(center=(30, 600), radius=30, start_angle=0, end_angle=math.d
       {"<>", "2.0", "20.0", "20", "20"},
   };
   const test::EzdxfLines expectedArc = {{"<>", "2.0", "-", "60", "60"}};
+  const std::vector<EntRecord> dims = Dimensions();
+  ASSERT_EQ(dims.size(), 8u);
+  for (size_t i = 0; i < dims.size(); ++i) EXPECT_EQ(Words(dims[i]), expected[i][3]) << "dimension " << i;
   const test::EzdxfLines made = ReadBack("lfac.dxf", kDimensionTexts);
   EXPECT_EQ(test::EzdxfWith(made, "dim"), expected) << "the file as made";
   EXPECT_EQ(test::EzdxfWith(made, "arc"), expectedArc) << "the file as made";
