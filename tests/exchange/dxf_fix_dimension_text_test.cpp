@@ -55,6 +55,17 @@ for d in dims:
     });
     return dims;
   }
+  // Every entity deleted; layers and symbols stay.
+  void ClearDrawing() {
+    for (lgl_addr la = space.firstLayer; !isnil(la);) {
+      const LyrRecord l = ReadLayer(la);
+      std::vector<EntRecord> all;
+      EntRecord e;
+      for (lgl_addr a = l.entfirst; !isnil(a) && ent_getin(e, &space, a, false); a = e.next) all.push_back(e);
+      for (EntRecord& x : all) ent_del(x);
+      la = l.next;
+    }
+  }
   static std::string Words(const EntRecord& e) {
     std::string s = DimShownText(e);
     std::replace(s.begin(), s.end(), ' ', '~');
@@ -240,6 +251,16 @@ msp.add_arc_dim_cra(center=(30, 600), radius=30, start_angle=0, end_angle=math.d
       EXPECT_EQ(test::EzdxfWith(out, "arc"), expectedArc);
     }
   }
+  // The file the export wrote reads in as the plan did: exported once
+  // more, it says the same.
+  ASSERT_TRUE(Export("lfac_out.dxf", kRelease2000));
+  ClearDrawing();
+  EXPECT_TRUE(ImportDwgFile(path("lfac_out.dxf")));
+  ASSERT_TRUE(Export("lfac_again.dxf", kRelease2000));
+  const test::EzdxfLines again = ReadBack("lfac_again.dxf", kDimensionTexts);
+  ExpectClean(again);
+  EXPECT_EQ(test::EzdxfWith(again, "dim"), expected);
+  EXPECT_EQ(test::EzdxfWith(again, "arc"), expectedArc);
 }
 
 }  // namespace
