@@ -166,6 +166,12 @@ for d in sorted(doc.modelspace().query('DIMENSION ARC_DIMENSION'), key=y):
     print('arc' if kind == 8 else 'dim', word(d.dxf.get('text', '')), round(factor, 6), measured, shown, words(d))
 )";
 
+// The words of each block a model space INSERT shows.
+constexpr const char* kInsertTexts = R"(
+for i in doc.modelspace().query('INSERT'):
+    print('insert', *[e.plain_text() for e in doc.blocks.get(i.dxf.name) if e.dxftype() in ('TEXT', 'MTEXT')])
+)";
+
 // A millimetre plan of another program whose dimensions have words of
 // their own ("<>" for the measurement among them, with and without a blank
 // before the suffix) and length factors, of their style and of their own
@@ -249,6 +255,10 @@ msp.add_arc_dim_cra(center=(30, 600), radius=30, start_angle=0, end_angle=math.d
     EXPECT_EQ(test::EzdxfWith(out, "dim"), expected);
     if (release == kRelease2000) {
       EXPECT_EQ(test::EzdxfWith(out, "arc"), expectedArc);
+    } else {
+      // There its picture goes as a block of its own, its words and all.
+      const test::EzdxfLines words = test::EzdxfWith(ReadBack("lfac_out.dxf", kInsertTexts), "insert");
+      EXPECT_EQ(words, (test::EzdxfLines{{"60"}}));
     }
   }
   // The file the export wrote reads in as the plan did: exported once

@@ -563,8 +563,7 @@ bool AnnDimensionAsRead(const EntRecord& e, TKVAddrSpace* space, const SymRec& s
   // An arc dimension has no form in release 12.
   const bool arc = AnnAtr(e, "KV_DIMARC", a) && a.atrtype == kAtrInteger && (a.value.intVal & 4) != 0;
   const int32_t arcFlags = arc ? a.value.intVal & 3 : 0;
-  const bool r12 = DwgExportSettings().releaseCode == kRelease12;
-  if (arc && r12) return false;
+  if (arc && DwgExportSettings().releaseCode == kRelease12) return false;
   point pts[8]{};
   for (int g = 0; g < (arc ? 8 : 7); ++g) {
     if (!AnnAtr(e, KvNumberedName(kKvDimPoint, 10 + g), a) || a.atrtype != kAtrPoint) return false;
@@ -586,10 +585,7 @@ bool AnnDimensionAsRead(const EntRecord& e, TKVAddrSpace* space, const SymRec& s
       const lgl_addr nextPiece = piece.next;
       at = nextPiece;
       if (!AddrSpaceFromId(piece.space)) piece.space = AddrSpaceIdOf(space);
-      // Its words, where the release has no paragraph text, as the lines
-      // of text they are drawn with.
-      if (r12 && (piece.kind == kEntPlainText || piece.kind == kEntRtfText)) ExportObjectPlanForm(piece);
-      else ExportEntity(piece);
+      ExportPictureEntity(piece);
     }
   }
   EndBlock(1);

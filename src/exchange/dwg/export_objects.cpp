@@ -8,6 +8,7 @@
 #include "database/layers.h"
 #include "database/object_entities.h"
 #include "exchange/dwg/export_entities.h"
+#include "exchange/dwg/export_settings.h"
 #include "geometry/matrix.h"
 #include "database/symbol_table.h"
 
@@ -89,14 +90,18 @@ int32_t ExportExtractedObject(const EntRecord& src) {
   return written;
 }
 
-int32_t ExportObjectPlanForm(const EntRecord& src) {
-  if (src.kind < kEntObject || src.kind > kEntLastObject) return 0;
+void ExportPictureEntity(const EntRecord& src) {
+  const bool paragraph = src.kind == kEntPlainText || src.kind == kEntRtfText;
+  if (!paragraph || DwgExportSettings().releaseCode != kRelease12) {
+    ExportEntity(src);
+    return;
+  }
   EntRecord e = src;
   TKVEntityObj* obj = ObjectFromId(e.obj.obj);
   if (!obj) obj = objent_attach(e, e.kind, true, false);
-  if (!obj) return 0;
+  if (!obj) return;
   const lgl_addr layer = e.layer;  // by value: the record is packed
-  return ExportForm(obj, e, layer, kExtractPlan);
+  ExportForm(obj, e, layer, kExtractPlan);
 }
 
 }  // namespace krvn::dxf
