@@ -115,13 +115,16 @@ class DxfAnnotationExportTest : public test::DxfFileTest {
 };
 
 // A text in a program font becomes TEXT with its style; the special symbols
-// take their file form; a TrueType text writes its font file and bold
-// style from 2000 on and not in R12; "KV_ATTDEF" makes a constant ATTDEF.
+// take their file form, from a TrueType font's codes too; a TrueType text
+// writes its font file and bold style from 2000 on and not in R12;
+// "KV_ATTDEF" makes a constant ATTDEF.
 TEST_F(DxfAnnotationExportTest, TextsTakeTheirStylesAndAttributeDefinitions) {
   const char degree = static_cast<char>(std::atoi(msg_get(1318).c_str()));
+  const char trueTypeDegree = static_cast<char>(std::atoi(msg_get(3459).c_str()));
+  ASSERT_NE(trueTypeDegree, degree);
   EntRecord plain = Text(std::string("90") + degree, {64, 32, 0});
   AddEntity(plain, layer);
-  EntRecord tt = Text("Bold", {0, 320, 0}, 64, kFontKindTrueType, "Arial");
+  EntRecord tt = Text(std::string("Bold 45") + trueTypeDegree, {0, 320, 0}, 64, kFontKindTrueType, "Arial");
   AddEntity(tt, layer);
   tt.weight = 3;
   ASSERT_TRUE(ent_update(tt));
@@ -141,6 +144,7 @@ TEST_F(DxfAnnotationExportTest, TextsTakeTheirStylesAndAttributeDefinitions) {
   EXPECT_EQ(first.text, "90%%d");
   EXPECT_EQ(first.tag, "ROMANS");
   EXPECT_EQ(r.Of("TEXT")[1].tag, "ARIAL_BOLD");
+  EXPECT_EQ(r.Of("TEXT")[1].text, "Bold 45%%d");
   EXPECT_EQ(r.styles["ARIAL_BOLD"], "arial.ttf");
   EXPECT_EQ(r.styles["ROMANS"], "romans.shx");
   // The tag is the text, the default value empty, no prompt, constant.

@@ -55,6 +55,17 @@ for d in dims:
     });
     return dims;
   }
+  // Every entity deleted; layers and symbols stay.
+  void ClearDrawing() {
+    for (lgl_addr la = space.firstLayer; !isnil(la);) {
+      const LyrRecord l = ReadLayer(la);
+      std::vector<EntRecord> all;
+      EntRecord e;
+      for (lgl_addr a = l.entfirst; !isnil(a) && ent_getin(e, &space, a, false); a = e.next) all.push_back(e);
+      for (EntRecord& x : all) ent_del(x);
+      la = l.next;
+    }
+  }
   static std::string Words(const EntRecord& e) {
     std::string s = DimShownText(e);
     std::replace(s.begin(), s.end(), ' ', '~');
@@ -124,47 +135,73 @@ msp.add_linear_dim(base=(0, 40), p1=(0, 30), p2=(24.5, 30), dimstyle='Standard')
 }
 
 // Each dimension as ezdxf reads it, in the order of its first points
-// along y: "dim", its own text (group 1; blanks as "~", "-" for none), its
-// length factor (DIMLFAC of its style with its own override), ezdxf's
-// measurement times that factor, the words its block shows, and the words
-// ezdxf gives it when it draws the dimension anew (its measurement with
-// the factor; words of its own as they are, "<>" and all).
+// along y (the points of a radius or diameter dimension are its own):
+// "dim" ("arc" for an arc length), its own text (group 1; blanks as "~",
+// "-" for none), its length factor (DIMLFAC of its style with its own
+// override), ezdxf's measurement times the factor that applies to it in
+// model space (none to an angle, none of a negative factor, which is for
+// paper space alone; "-" where ezdxf measures none), the words its block
+// shows, and the words ezdxf gives it when it draws the dimension anew
+// (its measurement with the factor; words of its own as they are, "<>"
+// and all).
 constexpr const char* kDimensionTexts = R"(
 def word(s):
     return s.replace(' ', '~') if s else '-'
 def words(d):
-    return word(' '.join(e.plain_text() if e.dxftype() == 'MTEXT' else e.dxf.text
-                         for e in d.virtual_entities() if e.dxftype() in ('MTEXT', 'TEXT')))
-for d in sorted(doc.modelspace().query('DIMENSION'), key=lambda d: d.dxf.defpoint2[1]):
+    return word(' '.join(e.plain_text() for e in d.virtual_entities() if e.dxftype() in ('MTEXT', 'TEXT')))
+def y(d):
+    return (d.dxf.defpoint2 if d.dxf.hasattr('defpoint2') else d.dxf.defpoint)[1]
+for d in sorted(doc.modelspace().query('DIMENSION ARC_DIMENSION'), key=y):
     style = d.override()
     factor = style.get('dimlfac', 1.0)
+    kind = d.dimtype & 15 if d.dxftype() == 'DIMENSION' else 8
+    measured = '-'
+    if kind != 8:
+        m = d.get_measurement()
+        if kind == 6:
+            m = m.x if d.dxf.dimtype & 64 else m.y
+        measured = round(m * (1 if kind in (2, 5) or factor < 0 else factor), 6)
     shown = words(d)
     style.render()
-    print('dim', word(d.dxf.get('text', '')), round(factor, 6), round(d.get_measurement() * factor, 6), shown,
-          words(d))
+    print('arc' if kind == 8 else 'dim', word(d.dxf.get('text', '')), round(factor, 6), measured, shown, words(d))
+)";
+
+// The words of each block a model space INSERT shows.
+constexpr const char* kInsertTexts = R"(
+for i in doc.modelspace().query('INSERT'):
+    print('insert', *[e.plain_text() for e in doc.blocks.get(i.dxf.name) if e.dxftype() in ('TEXT', 'MTEXT')])
 )";
 
 // A millimetre plan of another program whose dimensions have words of
-// their own ("<>" for the measurement among them) and length factors, of
-// their style and of their own, read in and exported again in both
-// releases: ezdxf reads each dimension's words, factor, measurement and
-// block as it read them in the file the plan came from.
+// their own ("<>" for the measurement among them, with and without a blank
+// before the suffix) and length factors, of their style and of their own
+// (a negative one, for paper space alone, among them), and whose radius,
+// diameter, angular, ordinate and arc length dimensions measure in a style
+// of twice the length, read in and exported again in both releases: ezdxf
+// reads each dimension's words, factor, measurement and block as it read
+// them in the file the plan came from. Release 12 has no arc length
+// dimension. Those of other kinds measure whole numbers: the style they go
+// out with holds the file's factor but not its places, which a reader that
+// draws them anew takes from its own defaults. The program's own (linear)
+// dimensions show the words of their blocks.
 TEST_F(DxfFixDimensionTextTest, ADimensionKeepsItsOwnWordsAndLengthFactorWhenExportedAgain) {
   SetSavevarUnitSystem(0);
   MakeAndImport("lfac.dxf", 4, R"(
-sizes = {'dimdec': 0, 'dimzin': 8, 'dimtxt': 2.5, 'dimasz': 2.5}
+import math
+sizes = {'dimdec': 0, 'dimzin': 8, 'dimtxt': 2.5, 'dimasz': 2.5, 'dimadec': 0}
 doc.dimstyles.new('TWICE', dxfattribs=dict(sizes, dimlfac=2.0))
 doc.dimstyles.new('ONCE', dxfattribs=sizes)
-def dim(y, text, style, override=None):
+def dim(y, text, style, override=None, value=None):
     d = msp.add_linear_dim(base=(0, y + 5), p1=(0, y), p2=(80, y), dimstyle=style, override=override,
                            text='<>' if '<>' in text else text)
     d.render()
     # ezdxf leaves "<>" in the words of the block; the programs that write
-    # such files put the measurement there.
+    # such files put the measurement there (in model space that of a
+    # negative factor is the length itself).
     if '<>' in text:
         for e in doc.blocks.get(d.dimension.dxf.geometry):
             if e.dxftype() == 'MTEXT':
-                e.text = text.replace('<>', e.text)
+                e.text = text.replace('<>', value or e.text)
         d.dimension.dxf.text = text
 dim(10, '<> mm', 'TWICE')
 dim(40, 'GAP', 'TWICE')
@@ -172,23 +209,68 @@ dim(70, '<> mm', 'TWICE', {'dimlfac': 0.5})
 dim(100, '<>', 'TWICE', {'dimlfac': 0.5})
 dim(130, 'approx. <>', 'ONCE')
 dim(160, '<> mm', 'ONCE')
+dim(190, '<>mm', 'ONCE')
+dim(220, '<> mm', 'ONCE', {'dimlfac': -2}, '80')
+msp.add_radius_dim(center=(30, 260), radius=20, angle=45, dimstyle='TWICE').render()
+msp.add_diameter_dim(center=(30, 320), radius=20, angle=30, dimstyle='TWICE').render()
+msp.add_radius_dim(center=(30, 380), radius=20, angle=45, dimstyle='TWICE', override={'dimlfac': 0.5}).render()
+# ezdxf draws the other side of the two lines' angle than it measures.
+msp.add_angular_dim_2l(base=(30, 440), line1=((0, 420), (60, 420)), line2=((0, 420), (40, 460)),
+                       dimstyle='TWICE').render()
+msp.add_angular_dim_3p(base=(50, 500), center=(30, 480), p1=(60, 480), p2=(30, 510), dimstyle='TWICE').render()
+msp.add_ordinate_x_dim(feature_location=(40, 540), offset=(10, 20), origin=(0, 530), dimstyle='TWICE').render()
+msp.add_ordinate_y_dim(feature_location=(40, 570), offset=(20, 0), origin=(0, 560), dimstyle='TWICE').render()
+msp.add_arc_dim_cra(center=(30, 600), radius=30, start_angle=0, end_angle=math.degrees(1), distance=10,
+                    dimstyle='TWICE').render()
 )");
-  const std::vector<std::vector<std::string>> expected = {
+  const test::EzdxfLines expected = {
       {"<>~mm", "2.0", "160.0", "160~mm", "<>~mm"},
       {"GAP", "2.0", "160.0", "GAP", "GAP"},
       {"<>~mm", "0.5", "40.0", "40~mm", "<>~mm"},
       {"<>", "0.5", "40.0", "40", "40"},
       {"approx.~<>", "1.0", "80.0", "approx.~80", "approx.~<>"},
       {"<>~mm", "1.0", "80.0", "80~mm", "<>~mm"},
+      {"<>mm", "1.0", "80.0", "80mm", "<>mm"},
+      {"<>~mm", "-2.0", "80.0", "80~mm", "<>~mm"},
+      {"<>", "2.0", "40.0", "R40", "R40"},
+      {"<>", "2.0", "80.0", "\xC3\x98" "80", "\xC3\x98" "80"},
+      {"<>", "0.5", "10.0", "R10", "R10"},
+      {"<>", "2.0", "45.0", "315\xC2\xB0", "315\xC2\xB0"},
+      {"<>", "2.0", "90.0", "90\xC2\xB0", "90\xC2\xB0"},
+      {"<>", "2.0", "80.0", "80", "80"},
+      {"<>", "2.0", "20.0", "20", "20"},
   };
-  EXPECT_EQ(test::EzdxfWith(ReadBack("lfac.dxf", kDimensionTexts), "dim"), expected) << "the file as made";
+  const test::EzdxfLines expectedArc = {{"<>", "2.0", "-", "60", "60"}};
+  const std::vector<EntRecord> dims = Dimensions();
+  ASSERT_EQ(dims.size(), 8u);
+  for (size_t i = 0; i < dims.size(); ++i) EXPECT_EQ(Words(dims[i]), expected[i][3]) << "dimension " << i;
+  const test::EzdxfLines made = ReadBack("lfac.dxf", kDimensionTexts);
+  EXPECT_EQ(test::EzdxfWith(made, "dim"), expected) << "the file as made";
+  EXPECT_EQ(test::EzdxfWith(made, "arc"), expectedArc) << "the file as made";
   for (const int32_t release : {kRelease2000, kRelease12}) {
     SCOPED_TRACE(release);
     ASSERT_TRUE(Export("lfac_out.dxf", release));
     const test::EzdxfLines out = ReadBack("lfac_out.dxf", kDimensionTexts);
     ExpectClean(out);
     EXPECT_EQ(test::EzdxfWith(out, "dim"), expected);
+    if (release == kRelease2000) {
+      EXPECT_EQ(test::EzdxfWith(out, "arc"), expectedArc);
+    } else {
+      // There its picture goes as a block of its own, its words and all.
+      const test::EzdxfLines words = test::EzdxfWith(ReadBack("lfac_out.dxf", kInsertTexts), "insert");
+      EXPECT_EQ(words, (test::EzdxfLines{{"60"}}));
+    }
   }
+  // The file the export wrote reads in as the plan did: exported once
+  // more, it says the same.
+  ASSERT_TRUE(Export("lfac_out.dxf", kRelease2000));
+  ClearDrawing();
+  EXPECT_TRUE(ImportDwgFile(path("lfac_out.dxf")));
+  ASSERT_TRUE(Export("lfac_again.dxf", kRelease2000));
+  const test::EzdxfLines again = ReadBack("lfac_again.dxf", kDimensionTexts);
+  ExpectClean(again);
+  EXPECT_EQ(test::EzdxfWith(again, "dim"), expected);
+  EXPECT_EQ(test::EzdxfWith(again, "arc"), expectedArc);
 }
 
 }  // namespace

@@ -132,6 +132,12 @@ void DimensionFileFormat(EntRecord& e, const DxfBlock* block, int32_t fileUnits,
     if (at == std::string::npos) return;  // words of its own, shown as they are
     prefix = Trimmed(own.substr(0, at));
     suffix = Trimmed(own.substr(at + 2));
+    // The dimension sets its suffix a blank after its value: one that
+    // follows the value straight ("<>mm") it cannot show as the file does.
+    if (!suffix.empty() && own[at + 2] != ' ') {
+      own = shown;
+      return;
+    }
   }
   std::string value = shown;
   if (!prefix.empty() && value.compare(0, prefix.size(), prefix) == 0) value.erase(0, prefix.size());

@@ -49,9 +49,9 @@ void DxfReaderResolveOne(const DxfDrawing& d, DxfLayerIndex& layers, DxfEntity& 
       e.extExtend = size(style.extExtend);
       e.textGap = size(style.textGap);
       e.tickSize = size(style.tickSize);
-      // A negative factor is one for paper space alone, which the import
-      // does not tell apart: taken as none.
-      e.lengthFactor = std::isfinite(style.lengthFactor) && style.lengthFactor > 0 ? style.lengthFactor : 1.0;
+      // Kept as the file gives it: a negative factor is one for paper space
+      // alone, which the import shows as none and the export writes again.
+      e.lengthFactor = std::isfinite(style.lengthFactor) && style.lengthFactor != 0 ? style.lengthFactor : 1.0;
     }
     if (e.kind == kDxfViewport) {
       std::vector<std::string> names;

@@ -232,7 +232,7 @@ struct DxfEntity {
   double textGap = 0;
   double tickSize = 0;
   // The factor the measurement is shown multiplied by (DIMLFAC, after the
-  // overrides); 1 for a factor that is no positive number.
+  // overrides): a negative one in paper space alone; 1 for no number or 0.
   double lengthFactor = 1;
   // The overrides of the entity's extended data ("ACAD", "DSTYLE"), by the
   // variable's group code in the style table, as read.

@@ -43,7 +43,7 @@ bool RecordFinite(const ExportEntityRec& r) {
   }
   for (const point& p : r.dimPoints)
     if (!FiniteP(p)) return false;
-  if (!Finite(r.dimLeader) || !Finite(r.dimTextAngle)) return false;
+  if (!Finite(r.dimLeader) || !Finite(r.dimTextAngle) || !Finite(r.dimLengthFactor)) return false;
   for (const ExportHatchEdge& e : r.hatchEdges) {
     if (!FiniteP(e.a) || !FiniteP(e.b) || !Finite(e.radius) || !Finite(e.start) || !Finite(e.end)) return false;
     if (!FiniteP(e.startTangent) || !FiniteP(e.endTangent)) return false;
@@ -265,22 +265,10 @@ uint32_t AddInsertClip(uint32_t insert, const ExportEntityRec& r) {
 
 namespace {
 
-// A DIMENSION with the groups of its kind, as the file it was read from had
-// them.
-void WriteDimensionAsRead(Out& o, const ExportEntityRec& r, uint32_t owner) {
+// The groups of a DIMENSION's kind, as the file it was read from had them.
+void WriteDimensionKind(Out& o, const ExportEntityRec& r) {
   const bool r2000 = R2000();
   const point* p = r.dimPoints;
-  Common(o, r, r.arcDimension ? "ARC_DIMENSION" : "DIMENSION", NewHandle(), owner);
-  if (r2000) o.Str(100, "AcDbDimension");
-  o.Str(2, Cut(r.blockName, kExpNameMax));
-  o.Pt(10, p[0]);
-  o.Pt(11, p[1]);
-  if (p[2].x != 0 || p[2].y != 0 || p[2].z != 0) o.Pt(12, p[2]);
-  // An arc dimension is of kind 5 before the 2018 release, which wrote 8.
-  o.Int(70, r.arcDimension ? (r.flags & ~15) | 5 : r.flags);
-  o.Str(1, Cut(r.dimText, 255));
-  if (r.dimTextAngle != 0) o.Real(53, r.dimTextAngle * kDegPerRad);
-  o.Str(3, "STANDARD");
   if (r.arcDimension) {
     o.Str(100, "AcDbArcDimension");
     o.Pt(13, p[3]);
@@ -327,6 +315,33 @@ void WriteDimensionAsRead(Out& o, const ExportEntityRec& r, uint32_t owner) {
     default:
       break;
   }
+}
+
+// A DIMENSION as the file it was read from had it. Its factor goes as the
+// dimension's own override of its style, the extended data that closes
+// the entity, so that a reader drawing it anew shows what its block shows.
+void WriteDimensionAsRead(Out& o, const ExportEntityRec& r, uint32_t owner) {
+  const bool r2000 = R2000();
+  const point* p = r.dimPoints;
+  Common(o, r, r.arcDimension ? "ARC_DIMENSION" : "DIMENSION", NewHandle(), owner);
+  if (r2000) o.Str(100, "AcDbDimension");
+  o.Str(2, Cut(r.blockName, kExpNameMax));
+  o.Pt(10, p[0]);
+  o.Pt(11, p[1]);
+  if (p[2].x != 0 || p[2].y != 0 || p[2].z != 0) o.Pt(12, p[2]);
+  // An arc dimension is of kind 5 before the 2018 release, which wrote 8.
+  o.Int(70, r.arcDimension ? (r.flags & ~15) | 5 : r.flags);
+  o.Str(1, Cut(r.dimText, 255));
+  if (r.dimTextAngle != 0) o.Real(53, r.dimTextAngle * kDegPerRad);
+  o.Str(3, "STANDARD");
+  WriteDimensionKind(o, r);
+  if (r.dimLengthFactor == 1) return;
+  o.Str(1001, "ACAD");
+  o.Str(1000, "DSTYLE");
+  o.Str(1002, "{");
+  o.Int(1070, 144);
+  o.Real(1040, r.dimLengthFactor);
+  o.Str(1002, "}");
 }
 
 }  // namespace

@@ -211,7 +211,9 @@ struct ExportEntityRec {
   // flags (group 70), its definition points by group (dimPoints[g - 10]:
   // 10, 11 the text, 12 where its block is placed, 13 to 16), its text,
   // leader length, the angle of its line in rotation and of its text in
-  // dimTextAngle (radians); the style is STANDARD.
+  // dimTextAngle (radians); the style is STANDARD, its length factor
+  // (DIMLFAC) where it is not 1 the dimension's own override in
+  // dimLengthFactor.
   // An ARC_DIMENSION (arcDimension; 2000 only) also has the arc's start
   // and end in startAngle and endAngle, 1 partial plus 2 with a leader in
   // arcFlags, and its leader's points in dimPoints[6] and [7].
@@ -222,6 +224,7 @@ struct ExportEntityRec {
   std::string dimText;
   double dimLeader = 0;
   double dimTextAngle = 0;
+  double dimLengthFactor = 1;
 
   // HATCH: solid or the pattern's lines; the boundary records sent since
   // the last kExpHatchBegin become its paths. A begin record with

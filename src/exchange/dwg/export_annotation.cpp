@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/dimension_settings.h"
 #include "core/distances.h"
 #include "core/math_constants.h"
+#include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/preferences.h"
 #include "core/short_strings.h"
@@ -296,8 +298,11 @@ bool AnnNumber(const std::string& s, double& value, int& places) {
 // Whether the words the dimension shows are those the file's text (codes
 // as the file has them) gives for its measurement times the factor: the
 // text's own words, or its prefix and suffix around a number that is the
-// measurement in the file's units to the places shown.
+// measurement in the file's units to the places shown. A negative factor
+// is for paper space alone: the measurement in model space, where the
+// export puts the dimension, is shown as it is.
 bool AnnWordsAgree(const EntRecord& e, const std::string& fileText, double factor) {
+  if (factor < 0) factor = 1;
   std::string said = ImportDimensionText(fileText);
   const std::string shown = AnnTrim(DimShownText(e));
   const size_t at = said.find("<>");
@@ -338,7 +343,7 @@ AnnDimWords AnnDimensionWords(const EntRecord& e) {
   // shows the words that gives.
   double factor = 1;
   if (atr_findin(space, e.atrfirst, kKvDimLengthFactor.name, a) && a.atrtype == kAtrReal &&
-      std::isfinite(a.value.realVal) && a.value.realVal > 0)
+      std::isfinite(a.value.realVal) && a.value.realVal != 0)
     factor = a.value.realVal;
   const bool kept = atr_findin(space, e.atrfirst, kKvDimFileText.name, a) && a.atrtype == kAtrLongString;
   if (factor == 1 && !kept) return w;
@@ -384,7 +389,14 @@ DimStyleRec AnnDimStyleRec(const EntRecord& e) {
 
 }  // namespace
 
-std::string ExportTextCodes(const std::string& text) {
+std::string ExportTextCodes(const std::string& source, uint8_t fontKind) {
+  std::string text = source;
+  if (fontKind == kFontKindTrueType) {
+    const int max = static_cast<int>(std::min<size_t>(text.size(), INT_MAX));
+    txtmapdeg(text, max, false);
+    txtmapsym2(text, max, false);
+    txtmapsym3(text, max, false);
+  }
   const int diameter = AnnSpecialChar(1317), degree = AnnSpecialChar(1318), plusMinus = AnnSpecialChar(5136);
   std::string out;
   out.reserve(text.size());
@@ -474,7 +486,7 @@ bool ExportText(const EntRecord& src, ExportEntityRec& rec) {
   std::string text = x.text.str();
   if (AnnTrim(text).empty()) return false;
   text = GetPlotStamper().Expanded(text, kStampDwgExport, false);
-  text = ExportTextCodes(text);
+  text = ExportTextCodes(text, x.fontkind);
   const AnnPlacement pl = AnnTextPlacement(e);
   AnnApplyPlacement(pl, rec);
   rec.halign = x.halign;
@@ -573,7 +585,7 @@ bool AnnDimensionAsRead(const EntRecord& e, TKVAddrSpace* space, const SymRec& s
       const lgl_addr nextPiece = piece.next;
       at = nextPiece;
       if (!AddrSpaceFromId(piece.space)) piece.space = AddrSpaceIdOf(space);
-      ExportEntity(piece);
+      ExportPictureEntity(piece);
     }
   }
   EndBlock(1);
@@ -593,6 +605,11 @@ bool AnnDimensionAsRead(const EntRecord& e, TKVAddrSpace* space, const SymRec& s
   if (AnnAtr(e, "KV_DIMLEAD", a) && a.atrtype == kAtrReal) rec.dimLeader = a.value.realVal / ExportScale();
   if (AnnAtr(e, "KV_DIMANGLE", a) && a.atrtype == kAtrReal) rec.rotation = a.value.realVal;
   if (AnnAtr(e, "KV_DIMTROT", a) && a.atrtype == kAtrReal) rec.dimTextAngle = a.value.realVal;
+  // The factor of its style, which its picture shows already: kept for
+  // the readers that draw it anew, an angle's none the worse for it.
+  if (AnnAtr(e, kKvDimLengthFactor.name, a) && a.atrtype == kAtrReal && std::isfinite(a.value.realVal) &&
+      a.value.realVal != 0)
+    rec.dimLengthFactor = a.value.realVal;
   return true;
 }
 
@@ -985,9 +1002,9 @@ bool AnnMTextCode(const std::string& s, size_t backslash) {
 
 }  // namespace
 
-std::string ExportMTextCodes(const std::string& text) {
+std::string ExportMTextCodes(const std::string& text, uint8_t fontKind) {
   std::string out;
-  const std::string coded = ExportTextCodes(text);
+  const std::string coded = ExportTextCodes(text, fontKind);
   for (size_t i = 0; i < coded.size(); ++i) {
     const char c = coded[i];
     if (c == '\r' || c == '\n') {
@@ -1053,7 +1070,7 @@ bool AnnParagraphText(const EntRecord& src, ExportEntityRec& rec) {
   t.ttf = b2.TTFFill;
   shape.text = t;
   rec.style = ExportTextStyle(shape, point{scale, scale, 1}, 0);
-  rec.text = ExportMTextCodes(text);
+  rec.text = ExportMTextCodes(text, b2.FontKind);
   return true;
 }
 

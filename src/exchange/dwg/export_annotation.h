@@ -21,8 +21,9 @@ struct TKVAddrSpace;
 namespace krvn::dxf {
 
 // The program's diameter, degree and plus-minus characters in the file's
-// "%%c", "%%d" and "%%p" form.
-std::string ExportTextCodes(const std::string& text);
+// "%%c", "%%d" and "%%p" form. A text of a TrueType font (fontKind 1) holds
+// them in that font's codes, which the import gave it: those go too.
+std::string ExportTextCodes(const std::string& text, uint8_t fontKind = 0);
 
 // The text style of a text (7), attribute text (15) or dimension (10). The
 // scale pair (x, y) scales the height by y and the width factor by x / y; a
@@ -53,8 +54,9 @@ bool ExportDimension(const EntRecord& e, ExportEntityRec& rec);
 // written at once. False when no record is left for the caller.
 bool ExportObject(const EntRecord& e, ExportEntityRec& rec);
 // A paragraph text's codes in MTEXT form: line ends as "\P", a backslash
-// doubled, the special symbols in their file form.
-std::string ExportMTextCodes(const std::string& text);
+// doubled, the special symbols in their file form (of a TrueType font's
+// codes as above).
+std::string ExportMTextCodes(const std::string& text, uint8_t fontKind = 0);
 
 // The style and block of a dimension; false when either was refused. The
 // numbers used are left in ExportDimensionNumbers.

@@ -8,6 +8,7 @@
 #include "database/layers.h"
 #include "database/object_entities.h"
 #include "exchange/dwg/export_entities.h"
+#include "exchange/dwg/export_settings.h"
 #include "geometry/matrix.h"
 #include "database/symbol_table.h"
 
@@ -28,16 +29,9 @@ bool ExtractIdentity(const mat4& m) {
   return true;
 }
 
-// One form of the object onto the layer of that name, when the drawing has
-// it; the layer is unlocked while the form is taken and locked as it was.
-int32_t ExtractForm(TKVAddrSpace* space, TKVEntityObj* obj, const EntRecord& e, const std::string& layerName,
-                    int32_t mode) {
-  LyrRecord target;
-  if (!FindLayerByFullName(space, space->firstLayer, layerName, target)) return 0;
-  const lgl_addr layer = target.addr;
-  const int32_t lock = target.lock;
-  target.lock = -1;
-  WriteLayerRecord(target, true);
+// Each plain entity of one form of the object, moved by the walk's matrix,
+// to the writer on the layer given.
+int32_t ExportForm(TKVEntityObj* obj, const EntRecord& e, lgl_addr layer, int32_t mode) {
   int32_t written = 0;
   ObjDrawContext ctx;
   mat4 id;
@@ -52,6 +46,20 @@ int32_t ExtractForm(TKVAddrSpace* space, TKVEntityObj* obj, const EntRecord& e, 
         ++written;
       },
       id);
+  return written;
+}
+
+// One form of the object onto the layer of that name, when the drawing has
+// it; the layer is unlocked while the form is taken and locked as it was.
+int32_t ExtractForm(TKVAddrSpace* space, TKVEntityObj* obj, const EntRecord& e, const std::string& layerName,
+                    int32_t mode) {
+  LyrRecord target;
+  if (!FindLayerByFullName(space, space->firstLayer, layerName, target)) return 0;
+  const lgl_addr layer = target.addr;
+  const int32_t lock = target.lock;
+  target.lock = -1;
+  WriteLayerRecord(target, true);
+  const int32_t written = ExportForm(obj, e, layer, mode);
   if (ReadLayerRecord(space, layer, target)) {
     target.lock = lock;
     WriteLayerRecord(target, true);
@@ -80,6 +88,20 @@ int32_t ExportExtractedObject(const EntRecord& src) {
   if (plan && obj->CanCopy()) written += ExtractForm(space, obj, e, base + "_2d", kExtractPlan);
   if (model && obj->IsArch()) written += ExtractForm(space, obj, e, base + "_3d", kExtractModel);
   return written;
+}
+
+void ExportPictureEntity(const EntRecord& src) {
+  const bool paragraph = src.kind == kEntPlainText || src.kind == kEntRtfText;
+  if (!paragraph || DwgExportSettings().releaseCode != kRelease12) {
+    ExportEntity(src);
+    return;
+  }
+  EntRecord e = src;
+  TKVEntityObj* obj = ObjectFromId(e.obj.obj);
+  if (!obj) obj = objent_attach(e, e.kind, true, false);
+  if (!obj) return;
+  const lgl_addr layer = e.layer;  // by value: the record is packed
+  ExportForm(obj, e, layer, kExtractPlan);
 }
 
 }  // namespace krvn::dxf

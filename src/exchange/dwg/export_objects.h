@@ -15,4 +15,9 @@ namespace krvn::dxf {
 // of entities written.
 int32_t ExportExtractedObject(const EntRecord& e);
 
+// An entity of a dimension's picture, written as any other; a paragraph
+// text, where the release has no MTEXT (12), as the lines of text it is
+// drawn with on its own layer, so that the picture keeps its words.
+void ExportPictureEntity(const EntRecord& e);
+
 }  // namespace krvn::dxf

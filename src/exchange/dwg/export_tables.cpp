@@ -23,6 +23,7 @@
 #include "exchange/dwg/dxf_options.h"
 #include "exchange/dwg/export_annotation.h"
 #include "exchange/dwg/export_entities.h"
+#include "exchange/dwg/export_objects.h"
 #include "exchange/dwg/export_settings.h"
 #include "exchange/dwg/kv_names.h"
 #include "database/symbol_table.h"
@@ -546,7 +547,8 @@ bool ExportSymbolBlock(TKVAddrSpace* space, const SymRec& symbol, int32_t scope,
     }
     if (e.kind == kEntAtrText && (e.atext.atflags & 1) == 0) flags = 2;
     if (layerControl && scope == kLayerScopeOn && layerRead && !l.on) continue;
-    ExportEntity(e);
+    if (evenWrapped) ExportPictureEntity(e);
+    else ExportEntity(e);
   }
   EndBlock(flags);
   return true;

@@ -604,6 +604,8 @@ static bool ImportDimensionPicture(const DxfEntity& r) {
   ImportAddRealAtr(e, kKvDimLeader.name, r.leaderLength);
   ImportAddRealAtr(e, kKvDimAngle.name, r.rotation);
   ImportAddRealAtr(e, kKvDimTextAngle.name, r.textRotation);
+  // Its style's factor, for the readers that draw it anew from its record.
+  if (r.lengthFactor != 1) ImportAddRealAtr(e, kKvDimLengthFactor.name, r.lengthFactor);
   if (r.arcDimension) {
     ImportAddIntAtr(e, kKvDimArc.name, 4 | r.arcFlags);
     ImportAddRealAtr(e, kKvDimArcStart.name, r.startAngle);

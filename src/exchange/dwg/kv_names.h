@@ -115,7 +115,8 @@ inline constexpr KvName kKvHatchEdge{"KV_HEDG_", KvType::kPoint, KvCarrier::kPol
 // A dimension of a kind the program has none of (angular, diameter,
 // radius, ordinate): its block's picture in a symbol of its own marked
 // "KV_DIM", and on the instance what the DIMENSION record held, for the
-// export to write it again while the instance stays where it was placed.
+// export to write it again while the instance stays where it was placed;
+// its length factor too, other than 1, in "KV_DIMLFAC" (below).
 inline constexpr KvName kKvDimension{"KV_DIM", KvType::kMarker, KvCarrier::kWrapSymbol};
 inline constexpr KvName kKvDimType{"KV_DIMTYPE", KvType::kInteger, KvCarrier::kWrapSymbol};  // group 70
 inline constexpr KvName kKvDimPoint{"KV_DIMPT_", KvType::kPoint, KvCarrier::kWrapSymbol};    // numbered 10..16: the groups
@@ -130,8 +131,9 @@ inline constexpr KvName kKvDimArcStart{"KV_DIMASTART", KvType::kReal, KvCarrier:
 inline constexpr KvName kKvDimArcEnd{"KV_DIMAEND", KvType::kReal, KvCarrier::kWrapSymbol};
 
 // A dimension of the program's own kind read from a file: the factor its
-// measurement was shown multiplied by (DIMLFAC, other than 1), which the
-// dimension has no field for, and its own text (group 1, "<>" for the
+// measurement was shown multiplied by (DIMLFAC, other than 1; a negative
+// one is for paper space alone), which the dimension has no field for, and
+// its own text (group 1, "<>" for the
 // measurement) as the file had it, where the dimension shows the words of
 // its block in its place. The export writes them again while the words
 // the dimension shows are the ones they give for its measurement.
