@@ -112,6 +112,10 @@ SnapCandidate::SnapCandidate(const EntRecord& e, const std::string& givenHint, b
 void SnapCandidate::Assign(const EntRecord& e, const std::string& givenHint, bool hintGiven, int32_t clipIndex,
                            bool clipped) {
   entity = e;
+  Describe(givenHint, hintGiven, clipIndex, clipped);
+}
+
+void SnapCandidate::Describe(const std::string& givenHint, bool hintGiven, int32_t clipIndex, bool clipped) {
   use_clip = clipped && SvViewMode() == 0 ? 1 : 0;
   clip_index = clipIndex;
   if (hintGiven) {
@@ -119,7 +123,7 @@ void SnapCandidate::Assign(const EntRecord& e, const std::string& givenHint, boo
     hint = givenHint;
   } else {
     hint = givenHint;
-    hint_present = EntityHintLines(e, hint) ? 1 : 0;
+    hint_present = EntityHintLines(entity, hint) ? 1 : 0;
   }
 }
 
@@ -146,7 +150,11 @@ void OfferSnapPoint(point p, bool useAlternate, point cursor, SnapChoice& choice
     if (useAlternate) choice.best = rec.alternate;
     else choice.best.z = SavevarZBase();
   }
-  SetSnapLabel(code);
+  choice.code = code;
+  if (choice.hold_label)
+    choice.label_due = true;
+  else
+    SetSnapLabel(code);
 }
 
 }  // namespace krvn

@@ -386,12 +386,18 @@ void SegmentIntersections(const SnapCandidateList& list, size_t index, const Sna
   double d = 0.0;
   bool first = true;
   point s1, s2;
-  if (!NearestDrawnSegment(me, o.cursor, d, s1, s2, first)) return;
+  // Drawn only once another candidate takes part: among lines alone (the
+  // plan regime has met each pair in closed form) none does.
+  bool drawn = false;
   for (size_t j = 0; j < list.size(); ++j) {
     if (j == index) continue;
     const EntRecord& other = list[j]->entity;
     if (SegmentIntersectionExcluded(other)) continue;
     if (skipLinePairs && me.kind == kEntLine && other.kind == kEntLine) continue;
+    if (!drawn) {
+      if (!NearestDrawnSegment(me, o.cursor, d, s1, s2, first)) return;
+      drawn = true;
+    }
     double dj = 0.0;
     bool fj = true;
     point t1, t2;
