@@ -67,10 +67,14 @@ bool IsObjectKind(int32_t kind) { return kind >= kEntObject && kind <= kEntLastO
 bool IsPlanKind(int32_t kind) { return ent_kind_2d(kind) || kind == kEntEllipse || kind == kEntText; }
 bool PlanView() { return SvViewMode() == 0; }
 
-mat4 Identity() {
-  mat4 m;
-  setident(m);
-  return m;
+// Made once: every entity near the cursor passes it on.
+const mat4& Identity() {
+  static const mat4 ident = [] {
+    mat4 m;
+    setident(m);
+    return m;
+  }();
+  return ident;
 }
 
 // Candidates of earlier searches, kept for the next. A candidate holds a
@@ -83,15 +87,28 @@ SnapCandidateList& SpareCandidates() {
   return spare;
 }
 
-// Hands a search's candidates back to the spares when the search ends.
+// The storage of the last search's list, for the next one's.
+SnapCandidateList& SpareList() {
+  static SnapCandidateList spare;
+  return spare;
+}
+
+// Hands a search's candidates back to the spares when the search ends, and
+// the list's storage with them. A search started while another runs (the
+// break poll lets the window's events run) finds an empty spare list and
+// makes its own.
 struct CandidatesBack {
   SnapCandidateList& list;
+  explicit CandidatesBack(SnapCandidateList& l) : list(l) { list.swap(SpareList()); }
   ~CandidatesBack() {
     SnapCandidateList& spare = SpareCandidates();
     for (std::unique_ptr<SnapCandidate>& c : list)
       if (spare.size() < kSpareCandidates) spare.push_back(std::move(c));
     list.clear();
+    if (list.capacity() > SpareList().capacity()) list.swap(SpareList());
   }
+  CandidatesBack(const CandidatesBack&) = delete;
+  CandidatesBack& operator=(const CandidatesBack&) = delete;
 };
 
 // One collection: the record of the search, the list it fills, and what the
@@ -445,7 +462,7 @@ void CandidateSubEntity(Collector& col, EntRecord e, const mat4& m) {
 // The per-kind steps of a top-level entity.
 void CollectTopLevel(Collector& col, EntRecord& e) {
   const int32_t kind = e.kind;
-  const mat4 ident = Identity();
+  const mat4& ident = Identity();
   switch (kind) {
     case kEntXRef:
       CandidateXref(col, e, ident);
@@ -725,7 +742,7 @@ int32_t CollectSnapCandidates(SnapCandidateList& list, PipeCtx& c, point searchP
   if (!SavevarConstLinesHidden() && !col.Full()) {
     const OwnerHint none(rec, nullptr);
     EntRecord e;
-    const mat4 ident = Identity();
+    const mat4& ident = Identity();
     for (const lgl_addr a : SnapConstructionLines()) {
       if (col.Full()) break;
       if (!ent_get(e, a, false)) break;
@@ -744,7 +761,7 @@ bool SnapSearch(const ModeRecord& mode, PipeCtx& c, point& p, double aperture, b
     ~ScratchSet() { ssClear(kSnapScratchSet); }
   } scratch;
   SnapCandidateList list;
-  const CandidatesBack back{list};
+  const CandidatesBack back(list);
   if (!pnt_valid(p) || !std::isfinite(aperture) || aperture <= 0.0) {
     if (g_flags.verbose) wrterri(kMsgSnapNothingNear, true);
     return false;

@@ -129,6 +129,12 @@ void SnapCandidate::Describe(const std::string& givenHint, bool hintGiven, int32
 
 void OfferSnapPoint(point p, bool useAlternate, point cursor, SnapChoice& choice, SnapSearchRecord& rec,
                     const PipeCtx& c, int32_t code) {
+  // Every test below only turns a point away: the cheapest, whether it
+  // comes nearer at all, goes first (a point whose x or y is not a number
+  // passes it, to be turned away by the next).
+  const double dx = p.x - cursor.x, dy = p.y - cursor.y;
+  const double d = dx * dx + dy * dy;
+  if (choice.found && d >= choice.best_dist) return;
   if (!pnt_valid(p)) return;
   const bool clipActive = c.clip_cube != 0 || c.xclip_on != 0;
   if (!(clipActive && SnapClipping)) {
@@ -140,9 +146,6 @@ void OfferSnapPoint(point p, bool useAlternate, point cursor, SnapChoice& choice
     const point lo = c.cube_min, hi = c.cube_max;
     if (p.x < lo.x || p.x > hi.x || p.y < lo.y || p.y > hi.y) return;
   }
-  const double dx = p.x - cursor.x, dy = p.y - cursor.y;
-  const double d = dx * dx + dy * dy;
-  if (choice.found && d >= choice.best_dist) return;
   choice.found = true;
   choice.best_dist = d;
   choice.best = p;

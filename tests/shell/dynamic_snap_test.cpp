@@ -697,6 +697,32 @@ TEST_F(DynamicSnapTest, ASearchFindingNothingKeepsTheLastLabel) {
   EXPECT_EQ(SnapLabel(), "Mid");
 }
 
+// A nearer point outside the clip cube is turned away and leaves the best
+// point as it was: a farther one inside still wins.
+TEST_F(DynamicSnapTest, APointOutsideTheClipCubeLeavesTheBestPointAsItWas) {
+  MessageTexts({{kMsgLabelEnd, "End"}, {kMsgLabelMid, "Mid"}});
+  SetSavevarSnapModes(Bits({kSnapBitEnd, kSnapBitMid}));
+  SetSvClipCubeMin(point{0, 0, 0});
+  SetSvClipCubeMax(point{50, 50, 10});
+  Line(point{30, 10, 0}, point{58, 10, 0});
+  struct Case {
+    bool cube;
+    double x;
+    const char* label;
+  };
+  for (const bool list : {false, true}) {
+    for (const Case& c : {Case{false, 58, "End"}, Case{true, 44, "Mid"}}) {
+      SetSvClipCubeOn(c.cube);
+      UseList(list);
+      point p;
+      ASSERT_TRUE(Snap(55.0, 11.0, p)) << list << c.cube;
+      EXPECT_NEAR(Copy(p.x), c.x, 1e-9) << list << c.cube;
+      EXPECT_NEAR(Copy(p.y), 10.0, 1e-9) << list << c.cube;
+      EXPECT_EQ(SnapLabel(), c.label) << list << c.cube;
+    }
+  }
+}
+
 // The aperture's edge: a line just inside it is a candidate, one just
 // outside is not, from the display list as from the drawing.
 TEST_F(DynamicSnapTest, TheAperturesEdgeHoldsOnTheListAsOnTheDrawing) {
