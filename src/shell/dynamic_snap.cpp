@@ -67,10 +67,14 @@ bool IsObjectKind(int32_t kind) { return kind >= kEntObject && kind <= kEntLastO
 bool IsPlanKind(int32_t kind) { return ent_kind_2d(kind) || kind == kEntEllipse || kind == kEntText; }
 bool PlanView() { return SvViewMode() == 0; }
 
-mat4 Identity() {
-  mat4 m;
-  setident(m);
-  return m;
+// Made once: every entity near the cursor passes it on.
+const mat4& Identity() {
+  static const mat4 ident = [] {
+    mat4 m;
+    setident(m);
+    return m;
+  }();
+  return ident;
 }
 
 // Candidates of earlier searches, kept for the next. A candidate holds a
@@ -83,15 +87,28 @@ SnapCandidateList& SpareCandidates() {
   return spare;
 }
 
-// Hands a search's candidates back to the spares when the search ends.
+// The storage of the last search's list, for the next one's.
+SnapCandidateList& SpareList() {
+  static SnapCandidateList spare;
+  return spare;
+}
+
+// Hands a search's candidates back to the spares when the search ends, and
+// the list's storage with them. A search started while another runs (the
+// break poll lets the window's events run) finds an empty spare list and
+// makes its own.
 struct CandidatesBack {
   SnapCandidateList& list;
+  explicit CandidatesBack(SnapCandidateList& l) : list(l) { list.swap(SpareList()); }
   ~CandidatesBack() {
     SnapCandidateList& spare = SpareCandidates();
     for (std::unique_ptr<SnapCandidate>& c : list)
       if (spare.size() < kSpareCandidates) spare.push_back(std::move(c));
     list.clear();
+    if (list.capacity() > SpareList().capacity()) list.swap(SpareList());
   }
+  CandidatesBack(const CandidatesBack&) = delete;
+  CandidatesBack& operator=(const CandidatesBack&) = delete;
 };
 
 // One collection: the record of the search, the list it fills, and what the
@@ -110,18 +127,41 @@ struct Collector {
   // is expanded once.
   std::vector<uint64_t> open;
 
+  // The candidate a top-level entity's record is read into: an entity
+  // taken whole becomes it as it stands, its record never copied again.
+  std::unique_ptr<SnapCandidate> reading;
+
+  Collector(SnapSearchRecord* r, SnapCandidateList* l, PipeCtx* c, bool quietLimit)
+      : rec(r), list(l), ctx(c), quiet_limit(quietLimit) {}
+  ~Collector() {
+    SnapCandidateList& spare = SpareCandidates();
+    if (reading && spare.size() < kSpareCandidates) spare.push_back(std::move(reading));
+  }
+  Collector(const Collector&) = delete;
+  Collector& operator=(const Collector&) = delete;
+
   bool Full() const {
     return quiet_limit && static_cast<int32_t>(list->size()) > kSnapQuietCandidateLimit;
   }
   int32_t NextNumber() const { return static_cast<int32_t>(list->size()) + 1; }
-  void Add(const EntRecord& e, const std::string& hint, bool hintGiven) {
+  static std::unique_ptr<SnapCandidate> Take() {
     SnapCandidateList& spare = SpareCandidates();
-    if (spare.empty()) {
-      list->push_back(std::make_unique<SnapCandidate>(e, hint, hintGiven, -1, false));
-      return;
-    }
+    if (spare.empty()) return std::make_unique<SnapCandidate>();
     std::unique_ptr<SnapCandidate> kept = std::move(spare.back());
     spare.pop_back();
+    return kept;
+  }
+  EntRecord& ReadingRecord() {
+    if (!reading) reading = Take();
+    return reading->entity;
+  }
+  void Add(const EntRecord& e, const std::string& hint, bool hintGiven) {
+    if (reading && &e == &reading->entity) {
+      reading->Describe(hint, hintGiven, -1, false);
+      list->push_back(std::move(reading));
+      return;
+    }
+    std::unique_ptr<SnapCandidate> kept = Take();
     kept->Assign(e, hint, hintGiven, -1, false);
     list->push_back(std::move(kept));
   }
@@ -422,7 +462,7 @@ void CandidateSubEntity(Collector& col, EntRecord e, const mat4& m) {
 // The per-kind steps of a top-level entity.
 void CollectTopLevel(Collector& col, EntRecord& e) {
   const int32_t kind = e.kind;
-  const mat4 ident = Identity();
+  const mat4& ident = Identity();
   switch (kind) {
     case kEntXRef:
       CandidateXref(col, e, ident);
@@ -454,21 +494,62 @@ bool InstanceBoxNear(const EntRecord& e, point p, double aperture) {
   return p.x >= lo.x - aperture && p.x <= hi.x + aperture && p.y >= lo.y - aperture && p.y <= hi.y + aperture;
 }
 
+// The entities a walk of the display list met, each once, in the order met.
+// A walk mostly meets a handful, looked through as they come; past that
+// they go into a set too. Kept from one walk for the next, the search
+// under the cursor running ten times a second.
+class ListHits {
+ public:
+  static constexpr size_t kLookedThrough = 16;
+
+  void Clear() {
+    addrs_.clear();
+    if (!keys_.empty()) keys_.clear();
+  }
+  void Add(lgl_addr a) {
+    const uint64_t key = lgl_addr_key(a);
+    if (addrs_.size() < kLookedThrough) {
+      for (const lgl_addr& h : addrs_)
+        if (lgl_addr_key(h) == key) return;
+    } else {
+      if (keys_.empty())
+        for (const lgl_addr& h : addrs_) keys_.insert(lgl_addr_key(h));
+      if (!keys_.insert(key).second) return;
+    }
+    addrs_.push_back(a);
+  }
+  const std::vector<lgl_addr>& Addresses() const { return addrs_; }
+
+ private:
+  std::vector<lgl_addr> addrs_;
+  std::unordered_set<uint64_t> keys_;
+};
+
+// The hits kept between walks. A walk takes them for its length, so that one
+// started while another reads its hits (the break poll lets the window's
+// events run) starts from empty ones of its own.
+ListHits& SpareHits() {
+  static ListHits spare;
+  return spare;
+}
+
 // The display list's walk: every listed entity with a cached segment within
 // the aperture, once.
 struct ListWalk {
-  Collector* col;
   double aperture2;
-  std::vector<lgl_addr> hits;
-  std::unordered_set<uint64_t> seen;
+  ListHits hits;
+  // The entity whose segments are being walked, once it was found near:
+  // its other segments need no test.
+  const DLEntity* taken = nullptr;
 };
 
 int32_t ListWalkCb(int32_t type, const DLEntity* d, const point& a, const point& b, DLPickReq& req) {
   if (type != 2 || !d) return 0;
   ListWalk& w = *static_cast<ListWalk*>(req.context.owner);
+  if (d == w.taken) return 0;
   if (dis_from_seg(a, b, req.cursor) >= w.aperture2) return 0;
-  const lgl_addr addr = d->address;
-  if (w.seen.insert(lgl_addr_key(addr)).second) w.hits.push_back(addr);
+  w.taken = d;
+  w.hits.Add(d->address);
   return 0;
 }
 
@@ -478,12 +559,20 @@ bool CollectFromList(Collector& col, KVDispList& l, point sp, double aperture) {
   pnt_xform(sp, req.cursor, view_matrix);
   req.aperture = aperture;
   pipe_init(req.context);
-  ListWalk w{&col, aperture * aperture, {}, {}};
+  ListWalk w{aperture * aperture, std::move(SpareHits()), nullptr};
+  struct HitsBack {
+    ListWalk& w;
+    ~HitsBack() {
+      w.hits.Clear();
+      SpareHits() = std::move(w.hits);
+    }
+  } back{w};
+  w.hits.Clear();
   req.context.owner = &w;
   dl_walk(l, ListWalkCb, req);
-  EntRecord e;
-  for (const lgl_addr& a : w.hits) {
+  for (const lgl_addr& a : w.hits.Addresses()) {
     if (col.Full()) break;
+    EntRecord& e = col.ReadingRecord();
     if (!ent_get(e, a, false)) continue;
     CandidateClipEdges(col, e, Identity());
     CollectTopLevel(col, e);
@@ -611,7 +700,7 @@ int32_t CollectSnapCandidates(SnapCandidateList& list, PipeCtx& c, point searchP
   SnapSearchRecord& rec = *static_cast<SnapSearchRecord*>(c.owner);
   rec.search_point = searchPoint;
   rec.aperture = aperture;
-  Collector col{&rec, &list, &c, quiet && !keepOutside, 0, nullptr, {}};
+  Collector col(&rec, &list, &c, quiet && !keepOutside);
   KVDispList* dl = ActiveDispList();
   ModeRecord walk = mode;
   if (dl && dl_usable(*dl, walk)) {
@@ -653,7 +742,7 @@ int32_t CollectSnapCandidates(SnapCandidateList& list, PipeCtx& c, point searchP
   if (!SavevarConstLinesHidden() && !col.Full()) {
     const OwnerHint none(rec, nullptr);
     EntRecord e;
-    const mat4 ident = Identity();
+    const mat4& ident = Identity();
     for (const lgl_addr a : SnapConstructionLines()) {
       if (col.Full()) break;
       if (!ent_get(e, a, false)) break;
@@ -672,7 +761,7 @@ bool SnapSearch(const ModeRecord& mode, PipeCtx& c, point& p, double aperture, b
     ~ScratchSet() { ssClear(kSnapScratchSet); }
   } scratch;
   SnapCandidateList list;
-  const CandidatesBack back{list};
+  const CandidatesBack back(list);
   if (!pnt_valid(p) || !std::isfinite(aperture) || aperture <= 0.0) {
     if (g_flags.verbose) wrterri(kMsgSnapNothingNear, true);
     return false;
@@ -707,6 +796,15 @@ bool SnapSearch(const ModeRecord& mode, PipeCtx& c, point& p, double aperture, b
   // Only a point of a candidate beats the origin, however far it lies.
   choice.best_dist = 2147483647.0;
   rec.pick3d = 0;
+  // The candidates offer better points one after another: only the last
+  // one's label is seen, and it is set once, on every way out.
+  choice.hold_label = true;
+  struct LabelAtEnd {
+    SnapChoice& choice;
+    ~LabelAtEnd() {
+      if (choice.label_due) SetSnapLabel(choice.code);
+    }
+  } labelAtEnd{choice};
   const mat4 drawXform = view_matrix;
   const PipeCtx kept = c;
   const point cursor{p.x, p.y, p.z};

@@ -112,6 +112,10 @@ SnapCandidate::SnapCandidate(const EntRecord& e, const std::string& givenHint, b
 void SnapCandidate::Assign(const EntRecord& e, const std::string& givenHint, bool hintGiven, int32_t clipIndex,
                            bool clipped) {
   entity = e;
+  Describe(givenHint, hintGiven, clipIndex, clipped);
+}
+
+void SnapCandidate::Describe(const std::string& givenHint, bool hintGiven, int32_t clipIndex, bool clipped) {
   use_clip = clipped && SvViewMode() == 0 ? 1 : 0;
   clip_index = clipIndex;
   if (hintGiven) {
@@ -119,12 +123,18 @@ void SnapCandidate::Assign(const EntRecord& e, const std::string& givenHint, boo
     hint = givenHint;
   } else {
     hint = givenHint;
-    hint_present = EntityHintLines(e, hint) ? 1 : 0;
+    hint_present = EntityHintLines(entity, hint) ? 1 : 0;
   }
 }
 
 void OfferSnapPoint(point p, bool useAlternate, point cursor, SnapChoice& choice, SnapSearchRecord& rec,
                     const PipeCtx& c, int32_t code) {
+  // Every test below only turns a point away: the cheapest, whether it
+  // comes nearer at all, goes first (a point whose x or y is not a number
+  // passes it, to be turned away by the next).
+  const double dx = p.x - cursor.x, dy = p.y - cursor.y;
+  const double d = dx * dx + dy * dy;
+  if (choice.found && d >= choice.best_dist) return;
   if (!pnt_valid(p)) return;
   const bool clipActive = c.clip_cube != 0 || c.xclip_on != 0;
   if (!(clipActive && SnapClipping)) {
@@ -136,9 +146,6 @@ void OfferSnapPoint(point p, bool useAlternate, point cursor, SnapChoice& choice
     const point lo = c.cube_min, hi = c.cube_max;
     if (p.x < lo.x || p.x > hi.x || p.y < lo.y || p.y > hi.y) return;
   }
-  const double dx = p.x - cursor.x, dy = p.y - cursor.y;
-  const double d = dx * dx + dy * dy;
-  if (choice.found && d >= choice.best_dist) return;
   choice.found = true;
   choice.best_dist = d;
   choice.best = p;
@@ -146,7 +153,11 @@ void OfferSnapPoint(point p, bool useAlternate, point cursor, SnapChoice& choice
     if (useAlternate) choice.best = rec.alternate;
     else choice.best.z = SavevarZBase();
   }
-  SetSnapLabel(code);
+  choice.code = code;
+  if (choice.hold_label)
+    choice.label_due = true;
+  else
+    SetSnapLabel(code);
 }
 
 }  // namespace krvn

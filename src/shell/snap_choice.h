@@ -74,11 +74,15 @@ struct SnapSearchRecord {
 // An entity near the point, in drawing coordinates.
 class SnapCandidate {
  public:
+  // An empty one, whose entity a search reads its record into.
+  SnapCandidate() = default;
   // hintGiven: the hint is the candidate's; otherwise the entity's own hint
   // lines are appended to it.
   SnapCandidate(const EntRecord& e, const std::string& hint, bool hintGiven, int32_t clipIndex, bool clipped);
   // Makes a kept candidate over into a new one, as the constructor would.
   void Assign(const EntRecord& e, const std::string& hint, bool hintGiven, int32_t clipIndex, bool clipped);
+  // The same for the entity already in place.
+  void Describe(const std::string& hint, bool hintGiven, int32_t clipIndex, bool clipped);
 
   EntRecord entity;
   uint8_t use_clip = 0;
@@ -88,11 +92,16 @@ class SnapCandidate {
 };
 using SnapCandidateList = std::vector<std::unique_ptr<SnapCandidate>>;
 
-// The chooser's state: the best point so far.
+// The chooser's state: the best point so far. While the label is held, a
+// better point only notes its code, and whoever held it sets the label of
+// the last one (the best) once: a search offers many better points in turn.
 struct SnapChoice {
   bool found = false;
   double best_dist = 2147483647.0;
   point best{};
+  int32_t code = 0;
+  bool hold_label = false;
+  bool label_due = false;
 };
 
 // Offers one point to the chooser.

@@ -386,12 +386,18 @@ void SegmentIntersections(const SnapCandidateList& list, size_t index, const Sna
   double d = 0.0;
   bool first = true;
   point s1, s2;
-  if (!NearestDrawnSegment(me, o.cursor, d, s1, s2, first)) return;
+  // Drawn only once another candidate takes part: among lines alone (the
+  // plan regime has met each pair in closed form) none does.
+  bool drawn = false;
   for (size_t j = 0; j < list.size(); ++j) {
     if (j == index) continue;
     const EntRecord& other = list[j]->entity;
-    if (SegmentIntersectionExcluded(other)) continue;
     if (skipLinePairs && me.kind == kEntLine && other.kind == kEntLine) continue;
+    if (SegmentIntersectionExcluded(other)) continue;
+    if (!drawn) {
+      if (!NearestDrawnSegment(me, o.cursor, d, s1, s2, first)) return;
+      drawn = true;
+    }
     double dj = 0.0;
     bool fj = true;
     point t1, t2;
@@ -601,21 +607,24 @@ void SnapPointsOfCandidate(const SnapCandidateList& list, size_t index, point cu
     ClearEntityHint();
   const EntRecord& e = cand.entity;
   const SnapOffer o{cursor, choice, rec, c};
+  // The modes cannot change during a search: read once for the candidate.
+  const int32_t modes = SavevarSnapModes();
+  const auto on = [modes](int32_t bit) { return ((modes >> bit) & 1) != 0; };
   if (PlanRegime(e, c, rec)) {
     if (!(IsHatchLine(e) && !SavevarSnapHatchLines())) {
-      if (Bit(kSnapBitNearest)) Nearest(e, o);
-      if (Bit(kSnapBitEnd)) EndPoints(e, o);
-      if (Bit(kSnapBitMid)) MidPoints(e, o);
-      if (Bit(kSnapBitCentre)) Centres(e, o);
-      if (Bit(kSnapBitQuadrant)) Quadrants(e, o);
-      if (Bit(kSnapBitIntersection))
+      if (on(kSnapBitNearest)) Nearest(e, o);
+      if (on(kSnapBitEnd)) EndPoints(e, o);
+      if (on(kSnapBitMid)) MidPoints(e, o);
+      if (on(kSnapBitCentre)) Centres(e, o);
+      if (on(kSnapBitQuadrant)) Quadrants(e, o);
+      if (on(kSnapBitIntersection))
         for (size_t j = 0; j < list.size(); ++j) SnapIntersections2D(e, list[j]->entity, o);
-      if (Bit(kSnapBitPerpendicular)) Perpendiculars(e, o);
-      if (Bit(kSnapBitTangent)) Tangents(e, o);
-      if (Bit(kSnapBitDivision)) Divisions(e, o);
+      if (on(kSnapBitPerpendicular)) Perpendiculars(e, o);
+      if (on(kSnapBitTangent)) Tangents(e, o);
+      if (on(kSnapBitDivision)) Divisions(e, o);
     }
-    if (Bit(kSnapBitIntersection)) SegmentIntersections(list, index, o, drawXform, c, true, true);
-    if (Bit(kSnapBitPerpendicular) && !IsLine(e.kind)) SegmentPerpendicular(e, o);
+    if (on(kSnapBitIntersection)) SegmentIntersections(list, index, o, drawXform, c, true, true);
+    if (on(kSnapBitPerpendicular) && !IsLine(e.kind)) SegmentPerpendicular(e, o);
     return;
   }
   // The drawn regime.
@@ -623,7 +632,7 @@ void SnapPointsOfCandidate(const SnapCandidateList& list, size_t index, point cu
     Offer(o, SymInsertionPoint(e), kSnapCodeOffsetEnd);
     return;
   }
-  if (Bit(kSnapBitNearest)) {
+  if (on(kSnapBitNearest)) {
     double d = 0.0;
     bool first = true;
     point s1, s2;
@@ -633,8 +642,8 @@ void SnapPointsOfCandidate(const SnapCandidateList& list, size_t index, point cu
       Offer(o, q, kSnapCodeNearest);
     }
   }
-  if (Bit(kSnapBitIntersection)) SegmentIntersections(list, index, o, drawXform, c, false, false);
-  if (Bit(kSnapBitPerpendicular)) SegmentPerpendicular(e, o);
+  if (on(kSnapBitIntersection)) SegmentIntersections(list, index, o, drawXform, c, false, false);
+  if (on(kSnapBitPerpendicular)) SegmentPerpendicular(e, o);
   VertexPass pass{&o, TextSegment(e) || e.kind == kEntDimension};
   PipeCtx v = c;
   v.owner = &pass;

@@ -26,6 +26,10 @@
 #include "database/stored_entity.h"
 #include "database/symbol_table.h"
 #include "display/display_hooks.h"
+#include "display/display_list.h"
+#include "display/drawing_surface.h"
+#include "display/pipeline.h"
+#include "display/redraw.h"
 #include "shell/dynamic_snap.h"
 #include "shell/snap_points.h"
 #include "support/command_driver.h"
@@ -114,6 +118,22 @@ class DynamicSnapTest : public CommandTest {
   static bool Snap(double x, double y, point& out, bool verbose = false) {
     out = point{x, y, 0.0};
     return DynSnapAtPoint(out, true, verbose);
+  }
+  // The window draws the drawing into its display list, as a redraw does:
+  // the search then takes its candidates from the list's segments. Without
+  // it (UseList(false)) the search walks the drawing.
+  void UseList(bool on) {
+    KVDispList& list = *surface->display_list;
+    dl_clear(list);
+    if (!on) return;
+    InstallDisplayHooks();
+    PipeCtx c;
+    pipe_ctx_draw(c);
+    ModeRecord m;
+    mode_init(m);
+    mode_lyr(m, kWalkLayersOn);
+    ent_pipe_scan(c, m, true, 1, true, false);
+    ASSERT_TRUE(dl_usable(list, m));
   }
 };
 
@@ -324,9 +344,13 @@ TEST_F(DynamicSnapTest, TheEntityHintIsThatOfTheLastCandidate) {
   Attribute(first, "KV_FILE", "plan.pdf");
   Attribute(first, "KV_URL", "example.org");
   point p;
-  ASSERT_TRUE(Snap(38.0, 1.0, p));
-  EXPECT_EQ(EntityHint(), "\rURL=example.org\rFile=plan.pdf");
+  for (const bool list : {false, true}) {
+    UseList(list);
+    ASSERT_TRUE(Snap(38.0, 1.0, p)) << list;
+    EXPECT_EQ(EntityHint(), "\rURL=example.org\rFile=plan.pdf") << list;
+  }
   // A second candidate without hint attributes, examined last.
+  UseList(false);
   Line(point{40, 0, 0}, point{40, 30, 0});
   ASSERT_TRUE(Snap(38.0, 1.0, p));
   EXPECT_EQ(EntityHint(), "");
@@ -622,6 +646,154 @@ TEST_F(DynamicSnapTest, PassingOverLearntStretchesFindsWhatTheWholeWalkFinds) {
   EXPECT_GT(found, 150);
   // Stretches were passed over: the search did not read the whole drawing.
   EXPECT_GT(ChainRunsPassed(), passedBefore);
+}
+
+// Several candidates offer points of one kind and of others in turn: the
+// point kept is the nearest, and the label names its kind, whichever
+// candidate offered it and whatever was offered after it; from the display
+// list as from the drawing.
+TEST_F(DynamicSnapTest, TheLabelNamesTheKindOfTheNearestPointOffered) {
+  MessageTexts({{kMsgLabelEnd, "End"}, {kMsgLabelMid, "Mid"}, {kMsgLabelIntersection, "Int"}});
+  SetSavevarSnapModes(Bits({kSnapBitEnd, kSnapBitMid, kSnapBitIntersection}));
+  Line(point{0, 0, 0}, point{40, 0, 0});
+  Line(point{0, 4, 0}, point{44, 4, 0});
+  Line(point{21, -6, 0}, point{21, 8, 0});
+  struct Case {
+    point probe;
+    point expected;
+    const char* label;
+  };
+  const Case cases[] = {
+      // Two ends of two lines near: the nearer, of the first line or the second.
+      {{39.5, 1, 0}, {40, 0, 0}, "End"},
+      {{43.5, 3.5, 0}, {44, 4, 0}, "End"},
+      // A middle beats the other lines' middles and the crossing offered after it.
+      {{21.3, 0.8, 0}, {21, 1, 0}, "Mid"},
+      // The crossing beats the middles offered before it.
+      {{21.2, 0.1, 0}, {21, 0, 0}, "Int"},
+      // The first line's middle stays best against everything offered later.
+      {{20.3, 0.2, 0}, {20, 0, 0}, "Mid"},
+  };
+  for (const bool list : {false, true}) {
+    UseList(list);
+    for (const Case& c : cases) {
+      point p;
+      ASSERT_TRUE(Snap(c.probe.x, c.probe.y, p)) << list << " " << c.probe.x;
+      EXPECT_NEAR(Copy(p.x), c.expected.x, 1e-9) << list << " " << c.probe.x;
+      EXPECT_NEAR(Copy(p.y), c.expected.y, 1e-9) << list << " " << c.probe.x;
+      EXPECT_EQ(SnapLabel(), c.label) << list << " " << c.probe.x;
+    }
+  }
+}
+
+// A search that finds nothing leaves the label of the last point found.
+TEST_F(DynamicSnapTest, ASearchFindingNothingKeepsTheLastLabel) {
+  MessageTexts({{kMsgLabelEnd, "End"}, {kMsgLabelMid, "Mid"}});
+  SetSavevarSnapModes(Bits({kSnapBitEnd, kSnapBitMid}));
+  Line(point{0, 0, 0}, point{40, 0, 0});
+  point p;
+  ASSERT_TRUE(Snap(21.0, 1.0, p));
+  EXPECT_FALSE(Snap(200.0, 200.0, p));
+  EXPECT_EQ(SnapLabel(), "Mid");
+}
+
+// A nearer point outside the clip cube is turned away and leaves the best
+// point as it was: a farther one inside still wins.
+TEST_F(DynamicSnapTest, APointOutsideTheClipCubeLeavesTheBestPointAsItWas) {
+  MessageTexts({{kMsgLabelEnd, "End"}, {kMsgLabelMid, "Mid"}});
+  SetSavevarSnapModes(Bits({kSnapBitEnd, kSnapBitMid}));
+  SetSvClipCubeMin(point{0, 0, 0});
+  SetSvClipCubeMax(point{50, 50, 10});
+  Line(point{30, 10, 0}, point{58, 10, 0});
+  struct Case {
+    bool cube;
+    double x;
+    const char* label;
+  };
+  for (const bool list : {false, true}) {
+    for (const Case& c : {Case{false, 58, "End"}, Case{true, 44, "Mid"}}) {
+      SetSvClipCubeOn(c.cube);
+      UseList(list);
+      point p;
+      ASSERT_TRUE(Snap(55.0, 11.0, p)) << list << c.cube;
+      EXPECT_NEAR(Copy(p.x), c.x, 1e-9) << list << c.cube;
+      EXPECT_NEAR(Copy(p.y), 10.0, 1e-9) << list << c.cube;
+      EXPECT_EQ(SnapLabel(), c.label) << list << c.cube;
+    }
+  }
+}
+
+// The aperture's edge: a line just inside it is a candidate, one just
+// outside is not, from the display list as from the drawing.
+TEST_F(DynamicSnapTest, TheAperturesEdgeHoldsOnTheListAsOnTheDrawing) {
+  SetSavevarSnapModes(Bits({kSnapBitNearest}));
+  Line(point{0, 0, 0}, point{100, 0, 0});
+  for (const bool list : {false, true}) {
+    UseList(list);
+    point p;
+    ASSERT_TRUE(Snap(50.0, 9.9, p)) << list;
+    EXPECT_NEAR(Copy(p.x), 50.0, 1e-9) << list;
+    EXPECT_NEAR(Copy(p.y), 0.0, 1e-9) << list;
+    EXPECT_FALSE(Snap(50.0, 10.1, p)) << list;
+    EXPECT_FALSE(Snap(-10.1, 0.0, p)) << list;
+  }
+}
+
+// Entities of many drawn segments (circles), entities expanded into others
+// (a polygon, an instance) and more entities at one spot than a walk of the
+// list looks through one by one: the list offers each once, and the search
+// finds there what it finds walking the drawing.
+TEST_F(DynamicSnapTest, TheListOffersWhatTheDrawingOffers) {
+  MessageTexts({{kMsgLabelNearest, "Near"}, {kMsgLabelEnd, "End"}, {kMsgLabelMid, "Mid"},
+                {kMsgLabelCentre, "Centre"}, {kMsgLabelQuadrant, "Quad"}, {kMsgLabelIntersection, "Int"}});
+  SetSavevarSnapModes(Bits({kSnapBitNearest, kSnapBitEnd, kSnapBitMid, kSnapBitCentre, kSnapBitQuadrant,
+                            kSnapBitIntersection}));
+  // Forty short lines fanned round (200, 150), each end 2 to 6 units out.
+  for (int i = 0; i < 40; ++i) {
+    const double a = i * std::numbers::pi / 20.0, r = 2.0 + 0.1 * i;
+    Line(point{200 + 0.5 * std::cos(a), 150 + 0.5 * std::sin(a), 0}, point{200 + r * std::cos(a), 150 + r * std::sin(a), 0});
+  }
+  Arc(point{60, 60, 0}, 8.0, 0.0, 0.0, kEntCircle);
+  Arc(point{66, 60, 0}, 5.0, 0.0, 0.0, kEntCircle);
+  Line(point{40, 62, 0}, point{90, 62, 0});
+  EntRecord poly;
+  ent_init(poly, kEntPolygon);
+  poly.poly.nverts = 3;
+  poly.poly.closed = 1;
+  const point verts[3] = {{150, 40, 0}, {180, 40, 0}, {165, 70, 0}};
+  for (int i = 0; i < 3; ++i) {
+    poly.poly.verts[i] = verts[i];
+    poly.poly.edgeflags[i] = 1;
+  }
+  AddEntity(poly, layer.addr);
+  Line(point{140, 50, 0}, point{190, 50, 0});
+  PlaceOneLineSymbol("BAR", layer.addr, point{0, 100, 0}, point{30, 130, 0});
+  const point probes[] = {{200.3, 150.2, 0}, {202.1, 151.3, 0}, {197.0, 148.5, 0}, {205.5, 152.0, 0},
+                          {68.0, 61.5, 0},   {52.5, 61.0, 0},   {60.5, 67.5, 0},   {71.2, 63.0, 0},
+                          {154.5, 49.0, 0},  {176.0, 51.0, 0},  {165.5, 69.0, 0},  {164.0, 41.0, 0},
+                          {115.0, 115.5, 0}, {129.0, 129.5, 0}, {101.0, 99.0, 0}};
+  struct Found {
+    bool hit;
+    point at;
+    std::string label;
+  };
+  std::vector<Found> fromDrawing;
+  UseList(false);
+  for (const point& q : probes) {
+    point p;
+    const bool hit = Snap(q.x, q.y, p, true);
+    fromDrawing.push_back({hit, p, SnapLabel()});
+  }
+  UseList(true);
+  for (size_t i = 0; i < std::size(probes); ++i) {
+    point p;
+    const bool hit = Snap(probes[i].x, probes[i].y, p, true);
+    ASSERT_TRUE(fromDrawing[i].hit) << i;
+    ASSERT_EQ(hit, fromDrawing[i].hit) << i;
+    EXPECT_NEAR(Copy(p.x), fromDrawing[i].at.x, 1e-9) << i;
+    EXPECT_NEAR(Copy(p.y), fromDrawing[i].at.y, 1e-9) << i;
+    EXPECT_EQ(SnapLabel(), fromDrawing[i].label) << i;
+  }
 }
 
 TEST_F(DynamicSnapTest, LabelTable) {
