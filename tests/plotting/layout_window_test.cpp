@@ -379,5 +379,61 @@ TEST_F(LayoutWindowTest, TheLayoutViewUnderTheRestingCursorIsOutlinedAndHinted) 
   EXPECT_TRUE(QToolTip::text().isEmpty());
 }
 
+// Two layout views of a box with a diagonal, the second placed on the
+// first or across its upper edge; the edit menu's delete (Shift+F6,
+// Shift+F5, the second view's key) takes it off the shown sheet. The sheet
+// then looks as it does shown afresh: the view that stays keeps the lines
+// the deleted one covered.
+TEST_F(LayoutWindowTest, DeletingAViewLeavesTheSheetAsShownAfresh) {
+  struct Case {
+    const char* name;
+    point second;  // where the second view's centre goes; the first's at the origin
+  };
+  int n = 0;
+  for (const Case& c : {Case{"on the first", point{0, 0, 0}}, Case{"across its upper edge", point{1, 2, 0}}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(newDrawing("Delete" + std::to_string(++n) + ".kvd"), nullptr);
+    gridSnapOff();
+    ASSERT_NO_FATAL_FAILURE(useA4AtScaleOne());
+    ASSERT_NO_FATAL_FAILURE(addLines({{point{0, 0, 0}, point{4, 0, 0}},
+                                      {point{4, 0, 0}, point{4, 2, 0}},
+                                      {point{4, 2, 0}, point{0, 2, 0}},
+                                      {point{0, 2, 0}, point{0, 0, 0}},
+                                      {point{0, 0, 0}, point{4, 2, 0}}}));
+    openLayoutMenu();
+    placeView(point{0, 0, 0}, "Stays");
+    placeView(c.second, "Goes");
+    ASSERT_EQ(LayoutFrameCount(), 2);
+
+    key(Qt::Key_F6, Qt::ShiftModifier);  // edit menu
+    settle();
+    key(Qt::Key_F5, Qt::ShiftModifier);  // delete
+    settle();
+    key(Qt::Key_F2);  // "Goes"
+    settle();
+    ASSERT_EQ(LayoutFrameCount(), 1);
+    const QImage afterDelete = screen();
+
+    // Out to the plot menu and back into the layout mode: the sheet afresh.
+    for (int i = 0; i < 3; ++i) {
+      key(Qt::Key_F10, Qt::ShiftModifier);
+      settle();
+    }
+    key(Qt::Key_F1, Qt::ShiftModifier);
+    settle();
+    ASSERT_EQ(LayoutFrameCount(), 1);
+    const QImage afresh = screen();
+    ASSERT_EQ(afresh.size(), afterDelete.size());
+    int differing = 0;
+    for (int y = 0; y < afresh.height(); ++y)
+      for (int x = 0; x < afresh.width(); ++x) differing += afresh.pixel(x, y) != afterDelete.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+    key(Qt::Key_F10, Qt::ShiftModifier);  // the plot menu
+    settle();
+    key(Qt::Key_F10, Qt::ShiftModifier);  // out of the plotter
+    settle();
+  }
+}
+
 }  // namespace
 }  // namespace krvn::test

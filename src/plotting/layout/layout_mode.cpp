@@ -435,6 +435,15 @@ void SheetMenuInput(PlotterState& s) {
   }
 }
 
+// Erasing a view from the shown sheet paints over whatever of the other
+// views and of the paper's outline it covered: the sheet is drawn anew
+// before the sub-state goes on.
+void RedrawSheetThen(PlotterState& s, int32_t sub) {
+  s.sheetShown = 0;
+  s.resume = sub;
+  s.sub = kSubShowSheet;
+}
+
 // The sub-state, after showing the sheet when it is not shown.
 void ShowSheetThen(PlotterState& s, int32_t sub) {
   if (s.sheetShown) {
@@ -966,6 +975,7 @@ bool LayoutModeContinue(PlotterState& s) {
     case kSubLayoutDeleteShown:
       RestoreSheetWindow(s);
       DeleteListedView(s, s.layoutView);
+      RedrawSheetThen(s, s.sub);
       return true;
     case kSubLayoutUpdateErase:
       UpdateLayoutView(s.entryView, s.layoutView);
