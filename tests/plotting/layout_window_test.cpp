@@ -379,60 +379,99 @@ TEST_F(LayoutWindowTest, TheLayoutViewUnderTheRestingCursorIsOutlinedAndHinted) 
   EXPECT_TRUE(QToolTip::text().isEmpty());
 }
 
-// Two layout views of a box with a diagonal, the second placed on the
-// first or across its upper edge; the edit menu's delete (Shift+F6,
-// Shift+F5, the second view's key) takes it off the shown sheet. The sheet
-// then looks as it does shown afresh: the view that stays keeps the lines
-// the deleted one covered.
-TEST_F(LayoutWindowTest, DeletingAViewLeavesTheSheetAsShownAfresh) {
-  struct Case {
+// Two layout views of a box with a diagonal on a second layer, the
+// second placed on the first or across its upper edge. The edit menu
+// (Shift+F6) takes the second off the shown sheet, draws it anew without
+// the diagonal's layer (switched off since), or takes that layer from it:
+// delete (Shift+F5), update (Shift+F4) or layers (Shift+F7), then the
+// second view's key (and the diagonal's layer key). The sheet then looks as it does shown afresh: the view that
+// stays keeps the lines the other one covered.
+TEST_F(LayoutWindowTest, ViewsTakenOffTheShownSheetLeaveItAsShownAfresh) {
+  struct Placing {
     const char* name;
     point second;  // where the second view's centre goes; the first's at the origin
   };
+  struct Operation {
+    const char* name;
+    Qt::Key key;         // of the edit menu, with Shift
+    bool layer;          // then the diagonal's layer key
+    bool layerOffFirst;  // the diagonal's layer off before the plotter starts again
+    int backToPlotMenu;  // Shift+F10 presses from where it ends
+    int frames;          // on the sheet after it
+  };
   int n = 0;
-  for (const Case& c : {Case{"on the first", point{0, 0, 0}}, Case{"across its upper edge", point{1, 2, 0}}}) {
-    SCOPED_TRACE(c.name);
-    ASSERT_NE(newDrawing("Delete" + std::to_string(++n) + ".kvd"), nullptr);
-    gridSnapOff();
-    ASSERT_NO_FATAL_FAILURE(useA4AtScaleOne());
-    ASSERT_NO_FATAL_FAILURE(addLines({{point{0, 0, 0}, point{4, 0, 0}},
-                                      {point{4, 0, 0}, point{4, 2, 0}},
-                                      {point{4, 2, 0}, point{0, 2, 0}},
-                                      {point{0, 2, 0}, point{0, 0, 0}},
-                                      {point{0, 0, 0}, point{4, 2, 0}}}));
-    openLayoutMenu();
-    placeView(point{0, 0, 0}, "Stays");
-    placeView(c.second, "Goes");
-    ASSERT_EQ(LayoutFrameCount(), 2);
+  for (const Placing& placing :
+       {Placing{"on the first", point{0, 0, 0}}, Placing{"across its upper edge", point{1, 2, 0}}})
+    for (const Operation& op : {Operation{"delete", Qt::Key_F5, false, false, 3, 1},
+                                Operation{"update", Qt::Key_F4, false, true, 3, 2},
+                                Operation{"layers", Qt::Key_F7, true, false, 4, 2}}) {
+      SCOPED_TRACE(std::string(placing.name) + ", " + op.name);
+      ASSERT_NE(newDrawing("Erase" + std::to_string(++n) + ".kvd"), nullptr);
+      gridSnapOff();
+      ASSERT_NO_FATAL_FAILURE(useA4AtScaleOne());
+      ASSERT_NO_FATAL_FAILURE(addLines({{point{0, 0, 0}, point{4, 0, 0}},
+                                        {point{4, 0, 0}, point{4, 2, 0}},
+                                        {point{4, 2, 0}, point{0, 2, 0}},
+                                        {point{0, 2, 0}, point{0, 0, 0}}}));
+      LyrRecord layer;
+      ASSERT_EQ(lyr_new(layer), 0);
+      const lgl_addr diagonals = layer.addr;
+      ASSERT_TRUE(lyr_get(diagonals, layer));
+      layer.on = 1;
+      WriteLayerRecord(layer, true);
+      EntRecord e;
+      ent_init(e, kEntLine);
+      e.line.p1 = point{0, 0, 0};
+      e.line.p2 = point{4, 2, 0};
+      ASSERT_TRUE(ent_add2lyr(e, StateRec.props, diagonals));
 
-    key(Qt::Key_F6, Qt::ShiftModifier);  // edit menu
-    settle();
-    key(Qt::Key_F5, Qt::ShiftModifier);  // delete
-    settle();
-    key(Qt::Key_F2);  // "Goes"
-    settle();
-    ASSERT_EQ(LayoutFrameCount(), 1);
-    const QImage afterDelete = screen();
+      openLayoutMenu();
+      placeView(point{0, 0, 0}, "Stays");
+      placeView(placing.second, "Other");
+      ASSERT_EQ(LayoutFrameCount(), 2);
+      if (op.layerOffFirst) {
+        // The update gives the view the layers on when the plotter started.
+        key(Qt::Key_F10, Qt::ShiftModifier);
+        settle();
+        key(Qt::Key_F10, Qt::ShiftModifier);
+        settle();
+        ASSERT_TRUE(lyr_get(diagonals, layer));
+        layer.on = 0;
+        WriteLayerRecord(layer, true);
+        openLayoutMenu();
+      }
+      key(Qt::Key_F6, Qt::ShiftModifier);
+      settle();
+      key(op.key, Qt::ShiftModifier);
+      settle();
+      key(Qt::Key_F2);  // "Other"
+      settle();
+      if (op.layer) {
+        key(Qt::Key_F2);  // the diagonal's layer, the second
+        settle();
+      }
+      ASSERT_EQ(LayoutFrameCount(), op.frames);
+      const QImage after = screen();
 
-    // Out to the plot menu and back into the layout mode: the sheet afresh.
-    for (int i = 0; i < 3; ++i) {
-      key(Qt::Key_F10, Qt::ShiftModifier);
+      // Out to the plot menu and back into the layout mode: the sheet afresh.
+      for (int i = 0; i < op.backToPlotMenu; ++i) {
+        key(Qt::Key_F10, Qt::ShiftModifier);
+        settle();
+      }
+      key(Qt::Key_F1, Qt::ShiftModifier);
+      settle();
+      ASSERT_EQ(LayoutFrameCount(), op.frames);
+      const QImage afresh = screen();
+      ASSERT_EQ(afresh.size(), after.size());
+      int differing = 0;
+      for (int y = 0; y < afresh.height(); ++y)
+        for (int x = 0; x < afresh.width(); ++x) differing += afresh.pixel(x, y) != after.pixel(x, y);
+      EXPECT_EQ(differing, 0);
+      key(Qt::Key_F10, Qt::ShiftModifier);  // the plot menu
+      settle();
+      key(Qt::Key_F10, Qt::ShiftModifier);  // out of the plotter
       settle();
     }
-    key(Qt::Key_F1, Qt::ShiftModifier);
-    settle();
-    ASSERT_EQ(LayoutFrameCount(), 1);
-    const QImage afresh = screen();
-    ASSERT_EQ(afresh.size(), afterDelete.size());
-    int differing = 0;
-    for (int y = 0; y < afresh.height(); ++y)
-      for (int x = 0; x < afresh.width(); ++x) differing += afresh.pixel(x, y) != afterDelete.pixel(x, y);
-    EXPECT_EQ(differing, 0);
-    key(Qt::Key_F10, Qt::ShiftModifier);  // the plot menu
-    settle();
-    key(Qt::Key_F10, Qt::ShiftModifier);  // out of the plotter
-    settle();
-  }
 }
 
 }  // namespace

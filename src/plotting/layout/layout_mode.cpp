@@ -984,13 +984,13 @@ bool LayoutModeContinue(PlotterState& s) {
       return true;
     case kSubLayoutUpdateDraw:
       RestoreSheetWindow(s);
-      s.sub = SheetViewCount > 0 ? kSubLayoutUpdate : kSubLayoutEditMenu;
+      RedrawSheetThen(s, SheetViewCount > 0 ? kSubLayoutUpdate : kSubLayoutEditMenu);
       return true;
     case kSubLayoutLayerShown:
       RestoreSheetWindow(s);
       RecordViewLayerChange(LayersBeforeSwitch());
       LayersBeforeSwitch().clear();
-      s.sub = kSubLayoutLayerList;
+      RedrawSheetThen(s, kSubLayoutLayerList);
       return true;
     case kSubLayoutMenu: MenuInput(s); return true;
     case kSubLayoutEditMenu:
