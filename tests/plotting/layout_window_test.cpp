@@ -474,5 +474,49 @@ TEST_F(LayoutWindowTest, ViewsTakenOffTheShownSheetLeaveItAsShownAfresh) {
     }
 }
 
+// A layout view picked by its key on the shown sheet follows the mouse to
+// its new place; meanwhile the view it overlapped shows whole, as before
+// the other was placed.
+TEST_F(LayoutWindowTest, AViewPickedToMoveLeavesTheViewsItOverlapsWhole) {
+  ASSERT_NE(newDrawing("Move.kvd"), nullptr);
+  gridSnapOff();
+  ASSERT_NO_FATAL_FAILURE(useA4AtScaleOne());
+  ASSERT_NO_FATAL_FAILURE(addLines({{point{0, 0, 0}, point{4, 0, 0}},
+                                    {point{4, 0, 0}, point{4, 2, 0}},
+                                    {point{4, 2, 0}, point{0, 2, 0}},
+                                    {point{0, 2, 0}, point{0, 0, 0}},
+                                    {point{0, 0, 0}, point{4, 2, 0}}}));
+  openLayoutMenu();
+  placeView(point{0, 0, 0}, "Stays");
+  const QPoint away = pixelOf(point{3, -4.5, 0});  // on the sheet, clear of both views
+  moveTo(away);
+  settle();
+  const QImage alone = screen();
+  // Where the sheet shows the first view; the mark of its click lies on the
+  // diagonal.
+  const QRect frame = QRect(pixelOf(point{-2, 1, 0}), pixelOf(point{2, -1, 0})).adjusted(-2, -2, 2, 2);
+  const QRect mark(pixelOf(point{0, 0, 0}) - QPoint(10, 10), QSize(21, 21));
+  const QPoint below = pixelOf(point{0, -4, 0}), blank = pixelOf(point{-3.5, 4.5, 0});
+  placeView(point{1, 1.5, 0}, "Moved");
+  key(Qt::Key_F2);  // "Moved" follows the mouse
+  settle();
+  moveTo(below);
+  settle();
+  const QImage moving = screen();
+
+  const QRgb paper = alone.pixel(blank) & 0xFFFFFF;
+  int lines = 0, lost = 0;
+  for (int y = frame.top(); y <= frame.bottom(); ++y)
+    for (int x = frame.left(); x <= frame.right(); ++x) {
+      if (mark.contains(x, y) || (alone.pixel(x, y) & 0xFFFFFF) == paper) continue;
+      ++lines;
+      lost += (moving.pixel(x, y) & 0xFFFFFF) == paper;
+    }
+  ASSERT_GT(lines, 100);
+  EXPECT_EQ(lost, 0) << "of " << lines << " pixels of the view that stays";
+  key(Qt::Key_F10, Qt::ShiftModifier);  // the view stays where it was
+  settle();
+}
+
 }  // namespace
 }  // namespace krvn::test
