@@ -13,10 +13,12 @@
 #include "core/plot_settings.h"
 #include "core/short_strings.h"
 #include "core/settings.h"
+#include "core/messages.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/views.h"
 #include "platform/printers/printer_service.h"
+#include "plotting/layout/layout_mode.h"
 #include "plotting/layout/layout_placement.h"
 #include "plotting/layout/layout_settings.h"
 #include "plotting/layout/layout_views.h"
@@ -24,6 +26,7 @@
 #include "database/iteration_modes.h"
 #include "database/symbol_table.h"
 #include "database/layers.h"
+#include "layers_symbols/layer_sets.h"
 #include "plotting/layout_view_frames.h"
 #include "plotting/plotter/plotter_command.h"
 #include "plotting/print_fixture.h"
@@ -516,6 +519,67 @@ TEST_F(LayoutWindowTest, AViewPickedToMoveLeavesTheViewsItOverlapsWhole) {
   EXPECT_EQ(lost, 0) << "of " << lines << " pixels of the view that stays";
   key(Qt::Key_F10, Qt::ShiftModifier);  // the view stays where it was
   settle();
+}
+
+// A drawing saved with two layout views and opened again by a program
+// started anew: the layout mode's edit menu (Shift+F6) offers its
+// operations on them, and its delete takes one away. A new drawing opened
+// beside it proposes its first layout view's name with the number 1.
+TEST_F(LayoutWindowTest, TheLayoutModeCountsTheViewsOfTheDrawingItShows) {
+  ASSERT_NE(newDrawing("Reopen.kvd"), nullptr);
+  gridSnapOff();
+  ASSERT_NO_FATAL_FAILURE(useA4AtScaleOne());
+  ASSERT_NO_FATAL_FAILURE(addLines({{point{0, 0, 0}, point{4, 0, 0}}, {point{4, 0, 0}, point{4, 2, 0}}}));
+  openLayoutMenu();
+  placeView(point{0, 2, 0}, "Upper");
+  placeView(point{0, -2, 0}, "Lower");
+  key(Qt::Key_F10, Qt::ShiftModifier);  // the plot menu
+  settle();
+  key(Qt::Key_F10, Qt::ShiftModifier);  // out of the plotter
+  settle();
+  menu("mSave");
+  menu("mClose");
+  settle();
+  SheetViewCount = 0;  // as a program started anew has it
+  ASSERT_NE(openDrawing("Reopen.kvd"), nullptr);
+  settle();
+
+  openLayoutMenu();
+  ASSERT_EQ(LayoutFrameCount(), 2);
+  key(Qt::Key_F6, Qt::ShiftModifier);  // edit menu
+  settle();
+  const std::vector<std::string> captions = keyCaptions();
+  ASSERT_EQ(captions.size(), 20u);
+  for (int n = 13; n <= 19; ++n) EXPECT_FALSE(captions[n - 1].empty()) << "key " << n;
+  key(Qt::Key_F5, Qt::ShiftModifier);  // delete
+  settle();
+  key(Qt::Key_F2);  // "Lower"
+  settle();
+  EXPECT_EQ(LayoutFrameCount(), 1);
+  const auto layoutViewNames = [] {
+    std::vector<std::string> names;
+    ViewRecord v;
+    for (lgl_addr at = view_first(); !isnil(at) && view_get(v, at); at = v.next)
+      if (v.isSheet == kLayoutViewKind) names.push_back(TrimBlanks(ViewName(v)));
+    return names;
+  };
+  EXPECT_EQ(layoutViewNames(), std::vector<std::string>{"Upper"});
+  for (int i = 0; i < 4; ++i) {
+    key(Qt::Key_F10, Qt::ShiftModifier);
+    settle();
+  }
+
+  ASSERT_NE(newDrawing("Beside.kvd"), nullptr);
+  ASSERT_NO_FATAL_FAILURE(useA4AtScaleOne());
+  ASSERT_NO_FATAL_FAILURE(addLines({{point{0, 0, 0}, point{4, 0, 0}}}));
+  openLayoutMenu();
+  key(Qt::Key_F3, Qt::ShiftModifier);
+  settle();
+  click(pixelOf(point{0, 0, 0}));
+  settle();
+  key(Qt::Key_Return);  // the proposed name
+  settle();
+  EXPECT_EQ(layoutViewNames(), std::vector<std::string>{TrimBlanks(msg_get(kMsgNewLayoutName) + "1")});
 }
 
 }  // namespace

@@ -936,9 +936,15 @@ void MenuInput(PlotterState& s) {
   if (!isnil(picked)) EditView(s, picked);
 }
 
+// The session's count of layout views follows the views made and deleted
+// here, but not the drawing opened or made active since: the drawing shown
+// is counted afresh.
+void CountTheDrawingsViews() { SheetViewCount = CountLayoutViews(); }
+
 }  // namespace
 
 void LayoutModeEnter(PlotterState& s) {
+  CountTheDrawingsViews();
   SetSavevarLayoutMode(true);
   s.sheetShown = 0;
   s.resume = kSubLayoutMenu;
@@ -946,6 +952,7 @@ void LayoutModeEnter(PlotterState& s) {
 }
 
 void LayoutSheetsEnter(PlotterState& s) {
+  CountTheDrawingsViews();
   s.layoutCaller = kSubPlotMenu;
   s.sheetPage = Sheet() / ListKeys();
   ShowSheetThen(s, kSubSheetMenu);
