@@ -382,13 +382,14 @@ TEST_F(LayoutWindowTest, TheLayoutViewUnderTheRestingCursorIsOutlinedAndHinted) 
   EXPECT_TRUE(QToolTip::text().isEmpty());
 }
 
-// Two layout views of a box with a diagonal on a second layer, the
-// second placed on the first or across its upper edge. The edit menu
-// (Shift+F6) takes the second off the shown sheet, draws it anew without
-// the diagonal's layer (switched off since), or takes that layer from it:
+// Two layout views of a box with a diagonal on a second layer, the second
+// placed on the first or across its upper edge. The edit menu (Shift+F6)
+// takes the second off the shown sheet, draws it anew without the
+// diagonal's layer (switched off since), or takes that layer from it:
 // delete (Shift+F5), update (Shift+F4) or layers (Shift+F7), then the
-// second view's key (and the diagonal's layer key). The sheet then looks as it does shown afresh: the view that
-// stays keeps the lines the other one covered.
+// second view's key (and the diagonal's layer key). The sheet then looks
+// as it does shown afresh: the view that stays keeps the lines the other
+// one covered.
 TEST_F(LayoutWindowTest, ViewsTakenOffTheShownSheetLeaveItAsShownAfresh) {
   struct Placing {
     const char* name;
