@@ -13,10 +13,12 @@
 #include "core/plot_settings.h"
 #include "core/short_strings.h"
 #include "core/settings.h"
+#include "core/messages.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/views.h"
 #include "platform/printers/printer_service.h"
+#include "plotting/layout/layout_mode.h"
 #include "plotting/layout/layout_placement.h"
 #include "plotting/layout/layout_settings.h"
 #include "plotting/layout/layout_views.h"
@@ -24,6 +26,7 @@
 #include "database/iteration_modes.h"
 #include "database/symbol_table.h"
 #include "database/layers.h"
+#include "layers_symbols/layer_sets.h"
 #include "plotting/layout_view_frames.h"
 #include "plotting/plotter/plotter_command.h"
 #include "plotting/print_fixture.h"
@@ -377,6 +380,207 @@ TEST_F(LayoutWindowTest, TheLayoutViewUnderTheRestingCursorIsOutlinedAndHinted) 
   shot = screen();
   EXPECT_LT(inkOn(shot, topLeft + inset, topRight - inset), 0.1);
   EXPECT_TRUE(QToolTip::text().isEmpty());
+}
+
+// Two layout views of a box with a diagonal on a second layer, the second
+// placed on the first or across its upper edge. The edit menu (Shift+F6)
+// takes the second off the shown sheet, draws it anew without the
+// diagonal's layer (switched off since), or takes that layer from it:
+// delete (Shift+F5), update (Shift+F4) or layers (Shift+F7), then the
+// second view's key (and the diagonal's layer key). The sheet then looks
+// as it does shown afresh: the view that stays keeps the lines the other
+// one covered.
+TEST_F(LayoutWindowTest, ViewsTakenOffTheShownSheetLeaveItAsShownAfresh) {
+  struct Placing {
+    const char* name;
+    point second;  // where the second view's centre goes; the first's at the origin
+  };
+  struct Operation {
+    const char* name;
+    Qt::Key key;         // of the edit menu, with Shift
+    bool layer;          // then the diagonal's layer key
+    bool layerOffFirst;  // the diagonal's layer off before the plotter starts again
+    int backToPlotMenu;  // Shift+F10 presses from where it ends
+    int frames;          // on the sheet after it
+  };
+  int n = 0;
+  for (const Placing& placing :
+       {Placing{"on the first", point{0, 0, 0}}, Placing{"across its upper edge", point{1, 2, 0}}})
+    for (const Operation& op : {Operation{"delete", Qt::Key_F5, false, false, 3, 1},
+                                Operation{"update", Qt::Key_F4, false, true, 3, 2},
+                                Operation{"layers", Qt::Key_F7, true, false, 4, 2}}) {
+      SCOPED_TRACE(std::string(placing.name) + ", " + op.name);
+      ASSERT_NE(newDrawing("Erase" + std::to_string(++n) + ".kvd"), nullptr);
+      gridSnapOff();
+      ASSERT_NO_FATAL_FAILURE(useA4AtScaleOne());
+      ASSERT_NO_FATAL_FAILURE(addLines({{point{0, 0, 0}, point{4, 0, 0}},
+                                        {point{4, 0, 0}, point{4, 2, 0}},
+                                        {point{4, 2, 0}, point{0, 2, 0}},
+                                        {point{0, 2, 0}, point{0, 0, 0}}}));
+      LyrRecord layer;
+      ASSERT_EQ(lyr_new(layer), 0);
+      const lgl_addr diagonals = layer.addr;
+      ASSERT_TRUE(lyr_get(diagonals, layer));
+      layer.on = 1;
+      WriteLayerRecord(layer, true);
+      EntRecord e;
+      ent_init(e, kEntLine);
+      e.line.p1 = point{0, 0, 0};
+      e.line.p2 = point{4, 2, 0};
+      ASSERT_TRUE(ent_add2lyr(e, StateRec.props, diagonals));
+
+      openLayoutMenu();
+      placeView(point{0, 0, 0}, "Stays");
+      placeView(placing.second, "Other");
+      ASSERT_EQ(LayoutFrameCount(), 2);
+      if (op.layerOffFirst) {
+        // The update gives the view the layers on when the plotter started.
+        key(Qt::Key_F10, Qt::ShiftModifier);
+        settle();
+        key(Qt::Key_F10, Qt::ShiftModifier);
+        settle();
+        ASSERT_TRUE(lyr_get(diagonals, layer));
+        layer.on = 0;
+        WriteLayerRecord(layer, true);
+        openLayoutMenu();
+      }
+      key(Qt::Key_F6, Qt::ShiftModifier);
+      settle();
+      key(op.key, Qt::ShiftModifier);
+      settle();
+      key(Qt::Key_F2);  // "Other"
+      settle();
+      if (op.layer) {
+        key(Qt::Key_F2);  // the diagonal's layer, the second
+        settle();
+      }
+      ASSERT_EQ(LayoutFrameCount(), op.frames);
+      const QImage after = screen();
+
+      // Out to the plot menu and back into the layout mode: the sheet afresh.
+      for (int i = 0; i < op.backToPlotMenu; ++i) {
+        key(Qt::Key_F10, Qt::ShiftModifier);
+        settle();
+      }
+      key(Qt::Key_F1, Qt::ShiftModifier);
+      settle();
+      ASSERT_EQ(LayoutFrameCount(), op.frames);
+      const QImage afresh = screen();
+      ASSERT_EQ(afresh.size(), after.size());
+      int differing = 0;
+      for (int y = 0; y < afresh.height(); ++y)
+        for (int x = 0; x < afresh.width(); ++x) differing += afresh.pixel(x, y) != after.pixel(x, y);
+      EXPECT_EQ(differing, 0);
+      key(Qt::Key_F10, Qt::ShiftModifier);  // the plot menu
+      settle();
+      key(Qt::Key_F10, Qt::ShiftModifier);  // out of the plotter
+      settle();
+    }
+}
+
+// A layout view picked by its key on the shown sheet follows the mouse to
+// its new place; meanwhile the view it overlapped shows whole, as before
+// the other was placed.
+TEST_F(LayoutWindowTest, AViewPickedToMoveLeavesTheViewsItOverlapsWhole) {
+  ASSERT_NE(newDrawing("Move.kvd"), nullptr);
+  gridSnapOff();
+  ASSERT_NO_FATAL_FAILURE(useA4AtScaleOne());
+  ASSERT_NO_FATAL_FAILURE(addLines({{point{0, 0, 0}, point{4, 0, 0}},
+                                    {point{4, 0, 0}, point{4, 2, 0}},
+                                    {point{4, 2, 0}, point{0, 2, 0}},
+                                    {point{0, 2, 0}, point{0, 0, 0}},
+                                    {point{0, 0, 0}, point{4, 2, 0}}}));
+  openLayoutMenu();
+  placeView(point{0, 0, 0}, "Stays");
+  const QPoint away = pixelOf(point{3, -4.5, 0});  // on the sheet, clear of both views
+  moveTo(away);
+  settle();
+  const QImage alone = screen();
+  // Where the sheet shows the first view; the mark of its click lies on the
+  // diagonal.
+  const QRect frame = QRect(pixelOf(point{-2, 1, 0}), pixelOf(point{2, -1, 0})).adjusted(-2, -2, 2, 2);
+  const QRect mark(pixelOf(point{0, 0, 0}) - QPoint(10, 10), QSize(21, 21));
+  const QPoint below = pixelOf(point{0, -4, 0}), blank = pixelOf(point{-3.5, 4.5, 0});
+  placeView(point{1, 1.5, 0}, "Moved");
+  key(Qt::Key_F2);  // "Moved" follows the mouse
+  settle();
+  moveTo(below);
+  settle();
+  const QImage moving = screen();
+
+  const QRgb paper = alone.pixel(blank) & 0xFFFFFF;
+  int lines = 0, lost = 0;
+  for (int y = frame.top(); y <= frame.bottom(); ++y)
+    for (int x = frame.left(); x <= frame.right(); ++x) {
+      if (mark.contains(x, y) || (alone.pixel(x, y) & 0xFFFFFF) == paper) continue;
+      ++lines;
+      lost += (moving.pixel(x, y) & 0xFFFFFF) == paper;
+    }
+  ASSERT_GT(lines, 100);
+  EXPECT_EQ(lost, 0) << "of " << lines << " pixels of the view that stays";
+  key(Qt::Key_F10, Qt::ShiftModifier);  // the view stays where it was
+  settle();
+}
+
+// A drawing saved with two layout views and opened again by a program
+// started anew: the layout mode's edit menu (Shift+F6) offers its
+// operations on them, and its delete takes one away. A new drawing opened
+// beside it proposes its first layout view's name with the number 1.
+TEST_F(LayoutWindowTest, TheLayoutModeCountsTheViewsOfTheDrawingItShows) {
+  ASSERT_NE(newDrawing("Reopen.kvd"), nullptr);
+  gridSnapOff();
+  ASSERT_NO_FATAL_FAILURE(useA4AtScaleOne());
+  ASSERT_NO_FATAL_FAILURE(addLines({{point{0, 0, 0}, point{4, 0, 0}}, {point{4, 0, 0}, point{4, 2, 0}}}));
+  openLayoutMenu();
+  placeView(point{0, 2, 0}, "Upper");
+  placeView(point{0, -2, 0}, "Lower");
+  key(Qt::Key_F10, Qt::ShiftModifier);  // the plot menu
+  settle();
+  key(Qt::Key_F10, Qt::ShiftModifier);  // out of the plotter
+  settle();
+  menu("mSave");
+  menu("mClose");
+  settle();
+  SheetViewCount = 0;  // as a program started anew has it
+  ASSERT_NE(openDrawing("Reopen.kvd"), nullptr);
+  settle();
+
+  openLayoutMenu();
+  ASSERT_EQ(LayoutFrameCount(), 2);
+  key(Qt::Key_F6, Qt::ShiftModifier);  // edit menu
+  settle();
+  const std::vector<std::string> captions = keyCaptions();
+  ASSERT_EQ(captions.size(), 20u);
+  for (int n = 13; n <= 19; ++n) EXPECT_FALSE(captions[n - 1].empty()) << "key " << n;
+  key(Qt::Key_F5, Qt::ShiftModifier);  // delete
+  settle();
+  key(Qt::Key_F2);  // "Lower"
+  settle();
+  EXPECT_EQ(LayoutFrameCount(), 1);
+  const auto layoutViewNames = [] {
+    std::vector<std::string> names;
+    ViewRecord v;
+    for (lgl_addr at = view_first(); !isnil(at) && view_get(v, at); at = v.next)
+      if (v.isSheet == kLayoutViewKind) names.push_back(TrimBlanks(ViewName(v)));
+    return names;
+  };
+  EXPECT_EQ(layoutViewNames(), std::vector<std::string>{"Upper"});
+  for (int i = 0; i < 4; ++i) {
+    key(Qt::Key_F10, Qt::ShiftModifier);
+    settle();
+  }
+
+  ASSERT_NE(newDrawing("Beside.kvd"), nullptr);
+  ASSERT_NO_FATAL_FAILURE(useA4AtScaleOne());
+  ASSERT_NO_FATAL_FAILURE(addLines({{point{0, 0, 0}, point{4, 0, 0}}}));
+  openLayoutMenu();
+  key(Qt::Key_F3, Qt::ShiftModifier);
+  settle();
+  click(pixelOf(point{0, 0, 0}));
+  settle();
+  key(Qt::Key_Return);  // the proposed name
+  settle();
+  EXPECT_EQ(layoutViewNames(), std::vector<std::string>{TrimBlanks(msg_get(kMsgNewLayoutName) + "1")});
 }
 
 }  // namespace

@@ -435,6 +435,15 @@ void SheetMenuInput(PlotterState& s) {
   }
 }
 
+// Erasing a view from the shown sheet paints over whatever of the other
+// views and of the paper's outline it covered: the sheet is drawn anew
+// before the sub-state goes on.
+void RedrawSheetThen(PlotterState& s, int32_t sub) {
+  s.sheetShown = 0;
+  s.resume = sub;
+  s.sub = kSubShowSheet;
+}
+
 // The sub-state, after showing the sheet when it is not shown.
 void ShowSheetThen(PlotterState& s, int32_t sub) {
   if (s.sheetShown) {
@@ -927,9 +936,15 @@ void MenuInput(PlotterState& s) {
   if (!isnil(picked)) EditView(s, picked);
 }
 
+// The session's count of layout views follows the views made and deleted
+// here, but not the drawing opened or made active since: the drawing shown
+// is counted afresh.
+void CountTheDrawingsViews() { SheetViewCount = CountLayoutViews(); }
+
 }  // namespace
 
 void LayoutModeEnter(PlotterState& s) {
+  CountTheDrawingsViews();
   SetSavevarLayoutMode(true);
   s.sheetShown = 0;
   s.resume = kSubLayoutMenu;
@@ -937,6 +952,7 @@ void LayoutModeEnter(PlotterState& s) {
 }
 
 void LayoutSheetsEnter(PlotterState& s) {
+  CountTheDrawingsViews();
   s.layoutCaller = kSubPlotMenu;
   s.sheetPage = Sheet() / ListKeys();
   ShowSheetThen(s, kSubSheetMenu);
@@ -966,6 +982,7 @@ bool LayoutModeContinue(PlotterState& s) {
     case kSubLayoutDeleteShown:
       RestoreSheetWindow(s);
       DeleteListedView(s, s.layoutView);
+      RedrawSheetThen(s, s.sub);
       return true;
     case kSubLayoutUpdateErase:
       UpdateLayoutView(s.entryView, s.layoutView);
@@ -974,13 +991,13 @@ bool LayoutModeContinue(PlotterState& s) {
       return true;
     case kSubLayoutUpdateDraw:
       RestoreSheetWindow(s);
-      s.sub = SheetViewCount > 0 ? kSubLayoutUpdate : kSubLayoutEditMenu;
+      RedrawSheetThen(s, SheetViewCount > 0 ? kSubLayoutUpdate : kSubLayoutEditMenu);
       return true;
     case kSubLayoutLayerShown:
       RestoreSheetWindow(s);
       RecordViewLayerChange(LayersBeforeSwitch());
       LayersBeforeSwitch().clear();
-      s.sub = kSubLayoutLayerList;
+      RedrawSheetThen(s, kSubLayoutLayerList);
       return true;
     case kSubLayoutMenu: MenuInput(s); return true;
     case kSubLayoutEditMenu:

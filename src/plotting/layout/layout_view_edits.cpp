@@ -98,6 +98,18 @@ bool CreateLayoutView(const std::string& name, lgl_addr& addr) {
   return true;
 }
 
+int32_t CountLayoutViews() {
+  int32_t count = 0;
+  ViewRecord v;
+  int32_t guard = 0;
+  for (lgl_addr at = view_first(); !isnil(at) && guard < kSheetViewWalkGuard && view_get(v, at); ++guard) {
+    const lgl_addr next = v.next;
+    if (v.isSheet == kLayoutViewKind) ++count;
+    at = next;
+  }
+  return count;
+}
+
 std::vector<lgl_addr> ListedViewsOfSheet(int32_t sheet) {
   std::vector<lgl_addr> out;
   ViewRecord v;

@@ -32,6 +32,9 @@ std::string SheetAtrName(int32_t sheet);
 // sheet; false when the view cannot be stored.
 bool CreateLayoutView(const std::string& name, lgl_addr& addr);
 
+// The layout views of every sheet of the active drawing.
+int32_t CountLayoutViews();
+
 // The layout views of a sheet, in the drawing's order.
 std::vector<lgl_addr> ListedViewsOfSheet(int32_t sheet);
 

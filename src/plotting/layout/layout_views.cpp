@@ -567,9 +567,18 @@ void layout_setup(PlotLayoutState& s, LayoutRequest& q) {
     if (IsLayoutViewOf(v, q.k4)) {
       s.workView = v;
       s.workViewKept = 1;
-      double hw = 0, hh = 0;
-      point c{0, 0, 0};
-      layout_view_draw(v, hw, hh, c, s.percentFactor, s.useX != 0, s.windowHeight, s.windowWidth, 0);
+      if (mode == kLayoutShowSheet) {
+        // The view about to follow the mouse, erased alone, would take with
+        // it what it covers of the other views and of the paper's outline:
+        // the sheet is drawn again without it, its outline by the placement.
+        ClearWindow();
+        DrawSheetViews(s, q);
+        q.b1 = 0;
+      } else {
+        double hw = 0, hh = 0;
+        point c{0, 0, 0};
+        layout_view_draw(v, hw, hh, c, s.percentFactor, s.useX != 0, s.windowHeight, s.windowWidth, 0);
+      }
       point centre{0, 0, 0};
       view_plotrot_get(v, s.angle, centre);
       PlotPlacement.rotationCentre = centre;
