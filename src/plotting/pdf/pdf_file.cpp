@@ -52,7 +52,7 @@ TPDFfile::TPDFfile(std::FILE* out, TLayerObjectsList& layers, const std::vector<
       pageWidth_(static_cast<int32_t>(std::nearbyint(72.0 * s.pageWidthInches))),
       pageHeight_(static_cast<int32_t>(std::nearbyint(72.0 * s.pageHeightInches))),
       xOffset_(std::nearbyint(72.0 * s.xOffsetInches)), yOffset_(std::nearbyint(72.0 * s.yOffsetInches)) {
-  for (TLyrDataObject& e : layers_.items) e.used = false;
+  for (pdf_layers::TLyrDataObject& e : layers_.items) e.used = false;
   xref_ = {-1, -1, -1};
   // 1. Header.
   WriteLine(layers_.mode != kLayeringNone ? "%PDF-1.5" : "%PDF-1.2");
@@ -102,7 +102,7 @@ TPDFfile::TPDFfile(std::FILE* out, TLayerObjectsList& layers, const std::vector<
   // 8. Page content.
   WritePageImages(*this);
   // 9. Optional-content groups of the entries met.
-  for (TLyrDataObject& e : layers_.items) {
+  for (pdf_layers::TLyrDataObject& e : layers_.items) {
     if (!e.used) continue;
     e.reference = ObjRef(next_);
     groups_.push_back(e.reference);

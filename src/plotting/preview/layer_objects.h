@@ -12,6 +12,12 @@
 
 namespace krvn {
 
+// In a namespace of its own: the layer manager's entry of a layer has the
+// same name in krvn, and with two definitions of one name a member of one
+// that the compiler does not inline (its implicit destructor, unoptimised)
+// resolves to the other's.
+namespace pdf_layers {
+
 struct TLyrDataObject {
   lgl_addr addr{-1, 0};
   std::string name;
@@ -20,6 +26,8 @@ struct TLyrDataObject {
   std::string reference;  // of the group object once written
 };
 
+}  // namespace pdf_layers
+
 // Layering modes.
 inline constexpr uint8_t kLayeringNone = 1;
 inline constexpr uint8_t kLayeringLayers = 2;
@@ -27,7 +35,7 @@ inline constexpr uint8_t kLayeringViews = 4;
 
 class TLayerObjectsList {
  public:
-  std::vector<TLyrDataObject> items;
+  std::vector<pdf_layers::TLyrDataObject> items;
   uint8_t mode = kLayeringNone;
 
   int32_t Count() const { return static_cast<int32_t>(items.size()); }
