@@ -64,6 +64,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +77,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <malloc.h>
 
 #include <QtCore/QString>
 #include <QtGui/QGuiApplication>
@@ -93,7 +96,9 @@
 #include "display/view_window.h"
 #include "files/new_drawing.h"
 #include "files/open_drawing.h"
+#include "platform/input_pump.h"
 #include "platform/paths.h"
+#include "platform/virtual_keys.h"
 #include "shell/startup.h"
 #include "views3d/view_steps.h"
 #include "views3d/zoom_window.h"
@@ -117,6 +122,18 @@ double ThreadCpuMs() {
 
 double WallMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// With KRVN_BENCH_MARKS set, the monotonic clock's reading at a step's start
+// and end goes to the error stream: a profile recorded on that clock
+// (perf record -k CLOCK_MONOTONIC) is cut to the step with perf report's
+// --time.
+void Mark(const char* what) {
+  const char* v = std::getenv("KRVN_BENCH_MARKS");
+  if (!v || !*v) return;
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  std::fprintf(stderr, "mark %s %ld.%06ld\n", what, static_cast<long>(t.tv_sec), t.tv_nsec / 1000);
 }
 
 bool Ready(std::string& missing) {
@@ -213,8 +230,11 @@ class CopyTimes final : public SurfaceOwner {
     changed_ = WallMs();
     on_ = true;
   }
+  // Ends the watch. Its copy of the picture goes: that is the bench's, not
+  // the program's, and would count in the resident memory measured after.
   double LastChange() {
     on_ = false;
+    last_ = QImage();
     return changed_;
   }
   DrawingSurface* surface = nullptr;
@@ -236,6 +256,31 @@ double RssMib() {
       return kb / 1024;
     }
   return 0;
+}
+
+// With KRVN_BENCH_MARKS set, the resident memory by kind (/proc's status)
+// and the mappings holding most of it (smaps), on the error stream.
+void ShowMemory(const char* what) {
+  const char* v = std::getenv("KRVN_BENCH_MARKS");
+  if (!v || !*v) return;
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS", 0) == 0 || line.rfind("RssAnon", 0) == 0 || line.rfind("RssFile", 0) == 0)
+      std::fprintf(stderr, "memory %s %s\n", what, line.c_str());
+  std::ifstream smaps("/proc/self/smaps");
+  std::string head;
+  while (std::getline(smaps, line)) {
+    if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find(' ') != std::string::npos &&
+        line.find(':') > line.find(' '))
+      head = line;
+    else if ((line.rfind("Rss:", 0) == 0 && std::atol(line.c_str() + 4) >= 16384) ||
+             (line.rfind("FilePmdMapped:", 0) == 0 && std::atol(line.c_str() + 14) > 0))
+      std::fprintf(stderr, "memory %s %s | %s\n", what, line.c_str(), head.c_str());
+  }
+  if (std::strchr(v, 'h')) malloc_info(0, stderr);
+  // For a heap profiler: what is live here is what it finds unfreed.
+  if (std::strchr(v, 'x')) std::exit(0);
 }
 
 // Closes the opened drawing and its window, as the run's next open wants.
@@ -286,7 +331,7 @@ void BM_FirstPicture(benchmark::State& state) {
     t0 = WallMs();
     c0 = ThreadCpuMs();
     RedrawScaleTableView();
-    const QImage picture = surface->WindowImage().copy();
+    QImage picture = surface->WindowImage().copy();
     first += WallMs() - t0;
     cpuFirst += ThreadCpuMs() - c0;
     listed = surface->display_list->slot_list.Count();
@@ -296,14 +341,24 @@ void BM_FirstPicture(benchmark::State& state) {
       if (IdleFirst()) idleListing += ListWhileIdle();
       t0 = WallMs();
       copies.Start();
+      Mark("first_zoom");
+      // With KRVN_BENCH_BREAK set, Delete waits for the zoom's first look at
+      // the keys: the zoom is broken off there.
+      if (const char* b = std::getenv("KRVN_BENCH_BREAK"); b && *b && *b != '0')
+        platform::PostPendingKey(platform::kVkDelete);
       ZoomExtents();
+      Mark("first_zoom_end");
+      ShowMemory("first_zoom");
+      platform::ClearPendingInput();
       firstZoom += WallMs() - t0;
       firstZoomShown += copies.LastChange() - t0;
       t0 = WallMs();
       LayOutWhileIdle();
+      Mark("lay_out_end");
       layOut += WallMs() - t0;
       SavePicture(surface->WindowImage(), "first_zoom");
       rss += RssMib();
+      ShowMemory("zoom_only");
       memory = dl_memory(*surface->display_list);
       Close(surface);
       state.ResumeTiming();
@@ -331,17 +386,22 @@ void BM_FirstPicture(benchmark::State& state) {
     whole += WallMs() - t0;
     first_view_walk_from = from;
     differing += Differing(surface->WindowImage(), picture);
+    // Compared with both: what the zooms leave resident is the program's.
+    picture = QImage();
     // The zooms to extents: the first from the list of the first view's
     // box, the next from the whole list it leaves.
     dl_clear(*surface->display_list);
     RedrawScaleTableView();
     t0 = WallMs();
     copies.Start();
+    Mark("first_zoom");
     ZoomExtents();
+    Mark("first_zoom_end");
     firstZoom += WallMs() - t0;
     firstZoomShown += copies.LastChange() - t0;
     t0 = WallMs();
     LayOutWhileIdle();
+    Mark("lay_out_end");
     layOut += WallMs() - t0;
     const QImage zoomed = surface->WindowImage().copy();
     memory = dl_memory(*surface->display_list);
@@ -351,6 +411,7 @@ void BM_FirstPicture(benchmark::State& state) {
     ZoomExtents();
     nextZoom += WallMs() - t0;
     rss += RssMib();
+    ShowMemory("after_zooms");
     const QImage again = surface->WindowImage().copy();
     dl_clear(*surface->display_list);
     first_view_walk_from = std::numeric_limits<int32_t>::max();

@@ -58,6 +58,10 @@ void ChainRunRecord(TKVAddrSpace* space, ChainRun&& run) {
   if (runs.size() >= limit) runs.clear();
   std::sort(run.pages.begin(), run.pages.end());
   run.pages.erase(std::unique(run.pages.begin(), run.pages.end()), run.pages.end());
+  // The collector pushed a page for every record read, most of them twice
+  // or more: the room it grew to stays with the run for as long as the
+  // drawing is open, 40 MB at ten million lines.
+  run.pages.shrink_to_fit();
   const uint64_t key = lgl_addr_key(run.first);
   runs.insert_or_assign(key, std::move(run));
 }

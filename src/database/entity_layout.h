@@ -59,8 +59,13 @@ class ChainReader {
 // blocks in all. Hints: it reads nothing, and a wrong guess costs nothing.
 inline void PrefetchRecordBlocks(const uint8_t* page, uint32_t offset, uint32_t blocks) {
   __builtin_prefetch(page);
-  for (uint32_t b = offset, n = 0; b >= static_cast<uint32_t>(kBlockSize) && n < blocks; b -= kBlockSize, ++n)
+  for (uint32_t b = offset, n = 0; b >= static_cast<uint32_t>(kBlockSize) && n < blocks; b -= kBlockSize, ++n) {
     __builtin_prefetch(page + b);
+    // The compiler counts hints as no effect, and a loop of nothing else
+    // as one it may drop: inlined into a lambda, the whole fetch went, and
+    // the gathering threads waited on memory for every record.
+    asm volatile("");
+  }
 }
 
 // Whether a walk asks the processor for the next entity's record while it

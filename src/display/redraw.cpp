@@ -575,7 +575,17 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
       slices.Settle();
       Shell().CurrentLayerShown();
     }
-    if (whole && measuring) {
+    point keptMin, keptMax;
+    if (whole && measuring &&
+        dl_walked_layer_extents(*list, space, clock.Clock(), layers[i], keptMin, keptMax)) {
+      // The first picture's walk measured the layer, and nothing was
+      // written since: measuring it again gives the same box to the bit.
+      // Kept as the walk keeps what it measures, once it read every entity.
+      LayerMeasure read;
+      read.measurable = false;
+      result = draw(i, &read);
+      if (result == 0 && read.ended) measured.push_back({layers[i], keptMin, keptMax});
+    } else if (whole && measuring) {
       LayerMeasure measure;
       ext_empty(measure.min, measure.max);
       result = draw(i, &measure);

@@ -494,6 +494,16 @@ TEST_F(FirstViewWalkTest, TheFirstPictureMeasuresTheLayersOfLinesForTheZoomToExt
   EXPECT_GT(Inked(shown), 3000);
   EXPECT_EQ(Differing(shown, WholeWalk()), 0);
 
+  // The zoom's walk of the whole drawing takes over what the first picture
+  // measured and measures the layers that walk could not.
+  ASSERT_TRUE(walked(plain, &box));
+  EXPECT_EQ(box, stored(plain));
+  std::vector<uint64_t> arcs;
+  ASSERT_TRUE(walked(curves, &arcs));
+  EXPECT_EQ(arcs, stored(curves));
+  ASSERT_TRUE(walked(signedZero, &box));
+  EXPECT_EQ(box, stored(signedZero));
+
   // The window's commit timer writes the header, the view and the line
   // types between a picture and the zoom: no entity, and what was
   // measured holds on.
