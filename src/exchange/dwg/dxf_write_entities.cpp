@@ -612,7 +612,7 @@ void WriteEntity(std::string& s, const ExportEntityRec& r) {
       o.Pt(10, r.p[0]);
       o.Real(40, r.style.height);
       o.Real(41, r.referenceWidth);
-      o.Int(71, 1);
+      o.Int(71, std::clamp(r.attachment, 1, 9));
       o.Int(72, 1);
       // Pieces of 250 characters, the last one in group 1.
       size_t at = 0;

@@ -194,6 +194,7 @@ struct ExportEntityRec {
   int32_t valign = 0;
   double lineSpacing = 1;
   double referenceWidth = 0;
+  int32_t attachment = 1;  // MTEXT: 1 to 9, top left to bottom right
 
   // INSERT: block name, insertion p[0], scales, rotation (radians), and
   // whether ATTRIB records and a SEQEND follow.

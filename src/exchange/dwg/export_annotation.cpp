@@ -36,6 +36,7 @@
 #include "exchange/dwg/export_tables.h"
 #include "exchange/dwg/import_text_codes.h"
 #include "exchange/dwg/kv_names.h"
+#include "exchange/dwg/mtext_alignment.h"
 #include "database/layers.h"
 #include "files/xref_instances.h"
 #include "database/stored_texts.h"
@@ -1037,18 +1038,28 @@ bool AnnParagraphText(const EntRecord& src, ExportEntityRec& rec) {
   const ParaBlock2 b2 = obj->Block2;
   const mat4 m = obj->header.matrix;
   const double s = ExportScale();
-  // The insertion point moves by the margin along x, against it for
-  // right-aligned text, and down for text hung from its top.
-  const double margin = b1.Margin;
-  if (b1.HAlign == 0) first.x += margin;
-  else if (b1.HAlign == 2) first.x -= margin;
-  if (b1.VAlign == 3) first.y -= margin;
+  // The insertion point is where the MTEXT's attachment stands on the
+  // words: a margin in from the left edge, a margin back from the right
+  // one, and down a margin for text hung from its top; a paragraph of no
+  // width has its origin at its left edge whatever its alignment, so its
+  // point moves to the middle or the end of its lines. The moves are
+  // along the text's own direction.
+  const double margin = std::isfinite(b1.Margin) ? b1.Margin : 0.0;
+  const bool unwrapped = !(std::isfinite(obj->WrapWidth) && obj->WrapWidth > 0);
+  double along = b1.HAlign == 0 ? margin : b1.HAlign == 2 ? -margin : 0.0;
+  if (unwrapped && (b1.HAlign == 1 || b1.HAlign == 2))
+    along = ParaUnwrappedAlignOffset(*obj, (e.scaledep & 1) != 0, ParaLineFeedIsHeight(e));
+  const double across = b1.VAlign == 3 ? -margin : 0.0;
+  const double angle = std::isfinite(b1.Angle) ? b1.Angle : 0.0;
+  first.x += along * std::cos(angle) - across * std::sin(angle);
+  first.y += along * std::sin(angle) + across * std::cos(angle);
   point scales;
   mat_scales(m, scales);
   point angles;
   mat_rotangs(m, angles);
   const double scale = (std::fabs(scales.x) + std::fabs(scales.y)) / 2;
   rec.type = kExpMtext;
+  rec.attachment = MtextAttachmentOf(b1.HAlign, b1.VAlign);
   rec.p[0] = ExportPoint(AnnXform(first, m));
   const double direction = angles.z + b1.Angle;
   rec.p[1] = point{std::cos(direction), std::sin(direction), 0};
