@@ -226,6 +226,12 @@ struct ExportEntityRec {
   double dimLeader = 0;
   double dimTextAngle = 0;
   double dimLengthFactor = 1;
+  // The number format its picture shows (release 2000 only): places
+  // (DIMDEC, DIMADEC for an angle; -1 none known), decimal sign (DIMDSEP)
+  // and whether a leading zero shows (DIMZIN, DIMAZIN).
+  int32_t dimDecimals = -1;
+  char dimSeparator = '.';
+  bool dimLeadingZero = true;
 
   // HATCH: solid or the pattern's lines; the boundary records sent since
   // the last kExpHatchBegin become its paths. A begin record with

@@ -25,6 +25,7 @@
 #include "display/entity_draw.h"
 #include "display/entity_flags.h"
 #include "display/knockout_masks.h"
+#include "exchange/dwg/dxf_dimension_text.h"
 #include "exchange/dwg/dxf_geometry.h"
 #include "geometry/matrix.h"
 #include "exchange/dwg/dxf_options.h"
@@ -545,6 +546,46 @@ bool ExportAttribute(const EntRecord& src, ExportEntityRec& rec) {
 
 namespace {
 
+// The number format of the first number in words: its places, decimal
+// sign and whether it has a leading zero. False for words without a
+// decimal number, or with fractions or feet and inches, whose format
+// places alone do not give.
+bool AnnShownNumberFormat(std::string_view s, ExportEntityRec& rec) {
+  if (s.find_first_of("/'\"") != std::string_view::npos) return false;
+  const auto digit = [&s](size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
+  const auto sign = [&s](size_t i) { return i < s.size() && (s[i] == '.' || s[i] == ','); };
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (!digit(i) && !(sign(i) && digit(i + 1))) continue;
+    size_t j = i;
+    while (digit(j)) ++j;
+    rec.dimLeadingZero = j > i;
+    rec.dimDecimals = 0;
+    if (sign(j) && digit(j + 1)) {
+      rec.dimSeparator = s[j];
+      size_t k = j + 1;
+      while (digit(k)) ++k;
+      rec.dimDecimals = static_cast<int32_t>(k - j - 1);
+    }
+    return true;
+  }
+  return false;
+}
+
+// The words of a dimension's picture: its first text or paragraph text.
+std::string AnnPictureWords(TKVAddrSpace* space, const SymRec& sym) {
+  ChainWalkGuard guard;
+  EntRecord piece;
+  for (lgl_addr at = sym.entfirst; !isnil(at) && guard.Visit(at) && ent_getin(piece, space, at, false);
+       at = piece.next) {
+    if (piece.kind == kEntText) return piece.text.text.str();
+    if (piece.kind != kEntPlainText && piece.kind != kEntRtfText) continue;
+    EntRecord full;
+    if (!ent_getin(full, space, at, true)) continue;
+    if (const TKVRTFText* obj = ParaTextOf(full)) return MtextPlainText(obj->GetText());
+  }
+  return {};
+}
+
 // The DIMENSION an instance of a dimension's picture was read from: its
 // picture as the "*D" block, its definition points moved as far as the
 // instance has been, the picture placed there by group 12. False (nothing
@@ -611,6 +652,9 @@ bool AnnDimensionAsRead(const EntRecord& e, TKVAddrSpace* space, const SymRec& s
   if (AnnAtr(e, kKvDimLengthFactor.name, a) && a.atrtype == kAtrReal && std::isfinite(a.value.realVal) &&
       a.value.realVal != 0)
     rec.dimLengthFactor = a.value.realVal;
+  // So is the number format of its words, which a reader drawing it anew
+  // would otherwise take from its own defaults.
+  AnnShownNumberFormat(AnnPictureWords(space, sym), rec);
   return true;
 }
 
