@@ -317,5 +317,35 @@ msp.add_arc_dim_cra(center=(30, 340), radius=30, start_angle=0, end_angle=50, di
   check("places_again.dxf");
 }
 
+// The program's own (linear) dimensions read from a millimetre plan whose
+// numbers are not whole, at their style's places, decimal sign and leading
+// zero: their styles go out with that format, so that a reader drawing
+// them anew shows the words their pictures show.
+TEST_F(DxfFixDimensionTextTest, LinearDimensionsGoOutWithTheNumberFormatTheyShow) {
+  SetSavevarUnitSystem(0);
+  MakeAndImport("linear.dxf", 4, R"(
+sizes = {'dimtxt': 2.5, 'dimasz': 2.5, 'dimdsep': ord('.')}
+doc.dimstyles.new('WHOLE', dxfattribs=dict(sizes, dimdec=0, dimzin=8))
+doc.dimstyles.new('TWO', dxfattribs=dict(sizes, dimdec=2, dimzin=0))
+doc.dimstyles.new('COMMA', dxfattribs=dict(sizes, dimdec=2, dimzin=0, dimdsep=ord(',')))
+doc.dimstyles.new('LEAD', dxfattribs=dict(sizes, dimdec=2, dimzin=4))
+msp.add_linear_dim(base=(0, 15), p1=(0, 10), p2=(80.25, 10), dimstyle='WHOLE').render()
+msp.add_linear_dim(base=(0, 45), p1=(0, 40), p2=(62.5, 40), dimstyle='TWO').render()
+msp.add_linear_dim(base=(0, 75), p1=(0, 70), p2=(62.34, 70), dimstyle='TWO', override={'dimdec': 1}).render()
+msp.add_linear_dim(base=(0, 105), p1=(0, 100), p2=(12.5, 100), dimstyle='COMMA').render()
+msp.add_linear_dim(base=(0, 135), p1=(0, 130), p2=(0.75, 130), dimstyle='LEAD').render()
+)");
+  const std::vector<std::string> shown = {"80", "62.50", "62.3", "12,50", ".75"};
+  ASSERT_TRUE(Export("linear_out.dxf", kRelease2000));
+  const test::EzdxfLines lines = ReadBack("linear_out.dxf", kDimensionTexts);
+  ExpectClean(lines);
+  const test::EzdxfLines dims = test::EzdxfWith(lines, "dim");
+  ASSERT_EQ(dims.size(), shown.size());
+  for (size_t i = 0; i < dims.size(); ++i) {
+    EXPECT_EQ(dims[i][3], shown[i]) << "the picture of dimension " << i;
+    EXPECT_EQ(dims[i][4], shown[i]) << "dimension " << i << " drawn anew";
+  }
+}
+
 }  // namespace
 }  // namespace krvn::dxf

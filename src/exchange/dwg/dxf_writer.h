@@ -341,6 +341,12 @@ struct DimStyleRec {
   int32_t terminator = 0;
   // The factor the measurement is shown multiplied by (DIMLFAC).
   double lengthFactor = 1;
+  // The number format the dimension shows (release 2000 only): places
+  // (DIMDEC; -1 none known), decimal sign (DIMDSEP), whether a leading
+  // zero shows (DIMZIN).
+  int32_t decimals = -1;
+  char separator = '.';
+  bool leadingZero = true;
 };
 // The name of style number n in the file.
 std::string DimStyleName(int32_t number);

@@ -244,6 +244,36 @@ bool AnnSameText(const ExportTextStyleInfo& a, const ExportTextStyleInfo& b) {
          a.trueType == b.trueType && a.bold == b.bold && a.italic == b.italic;
 }
 
+// The number format of the first number in words: its places, decimal
+// sign and whether it has a leading zero. False for words without a
+// decimal number, or with fractions or feet and inches, whose format
+// places alone do not give.
+struct AnnNumberFormat {
+  int32_t decimals = 0;
+  char separator = '.';
+  bool leadingZero = true;
+};
+bool AnnNumberFormatOf(std::string_view s, AnnNumberFormat& f) {
+  if (s.find_first_of("/'\"") != std::string_view::npos) return false;
+  const auto digit = [&s](size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
+  const auto sign = [&s](size_t i) { return i < s.size() && (s[i] == '.' || s[i] == ','); };
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (!digit(i) && !(sign(i) && digit(i + 1))) continue;
+    size_t j = i;
+    while (digit(j)) ++j;
+    f.leadingZero = j > i;
+    f.decimals = 0;
+    if (sign(j) && digit(j + 1)) {
+      f.separator = s[j];
+      size_t k = j + 1;
+      while (digit(k)) ++k;
+      f.decimals = static_cast<int32_t>(k - j - 1);
+    }
+    return true;
+  }
+  return false;
+}
+
 // Equal for sharing one style: the direction and the unit format take no
 // part; the arrow size and the text size compare within 1e-6.
 bool AnnSameStyle(const DimStyleRec& a, const DimStyleRec& b) {
@@ -255,6 +285,7 @@ bool AnnSameStyle(const DimStyleRec& a, const DimStyleRec& b) {
   // Sizes the style carries beyond the record's fields (the gap, the kind
   // of terminator): a dimension drawn otherwise gets a style of its own.
   if (!AnnSameSizes(a.sizes, b.sizes) || a.terminator != b.terminator || a.lengthFactor != b.lengthFactor) return false;
+  if (a.decimals != b.decimals || a.separator != b.separator || a.leadingZero != b.leadingZero) return false;
   return std::memcmp(a.flags, b.flags, sizeof a.flags) == 0;
 }
 
@@ -386,6 +417,22 @@ DimStyleRec AnnDimStyleRec(const EntRecord& e) {
   r.sizes = AnnDimSizes(e, r.text.height);
   r.terminator = d.dimtic;
   r.lengthFactor = AnnDimensionWords(e).lengthFactor;
+  // The places of the number it shows, past a prefix of its own (which
+  // may hold digits) unless the prefix is all its words, for the readers
+  // that draw it anew from its style.
+  const std::string shown = AnnTrim(DimShownText(e));
+  std::string number = shown;
+  AtrRecord a;
+  if (!isnil(e.atrfirst) && atr_findin(AnnSpace(e), e.atrfirst, "*Dim_Prefix*", a)) {
+    const std::string prefix = AnnTrim(AtrString(a));
+    if (!prefix.empty() && number.compare(0, prefix.size(), prefix) == 0) number.erase(0, prefix.size());
+  }
+  AnnNumberFormat f;
+  if (AnnNumberFormatOf(number, f) || AnnNumberFormatOf(shown, f)) {
+    r.decimals = f.decimals;
+    r.separator = f.separator;
+    r.leadingZero = f.leadingZero;
+  }
   return r;
 }
 
@@ -546,29 +593,13 @@ bool ExportAttribute(const EntRecord& src, ExportEntityRec& rec) {
 
 namespace {
 
-// The number format of the first number in words: its places, decimal
-// sign and whether it has a leading zero. False for words without a
-// decimal number, or with fractions or feet and inches, whose format
-// places alone do not give.
 bool AnnShownNumberFormat(std::string_view s, ExportEntityRec& rec) {
-  if (s.find_first_of("/'\"") != std::string_view::npos) return false;
-  const auto digit = [&s](size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
-  const auto sign = [&s](size_t i) { return i < s.size() && (s[i] == '.' || s[i] == ','); };
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (!digit(i) && !(sign(i) && digit(i + 1))) continue;
-    size_t j = i;
-    while (digit(j)) ++j;
-    rec.dimLeadingZero = j > i;
-    rec.dimDecimals = 0;
-    if (sign(j) && digit(j + 1)) {
-      rec.dimSeparator = s[j];
-      size_t k = j + 1;
-      while (digit(k)) ++k;
-      rec.dimDecimals = static_cast<int32_t>(k - j - 1);
-    }
-    return true;
-  }
-  return false;
+  AnnNumberFormat f;
+  if (!AnnNumberFormatOf(s, f)) return false;
+  rec.dimDecimals = f.decimals;
+  rec.dimSeparator = f.separator;
+  rec.dimLeadingZero = f.leadingZero;
+  return true;
 }
 
 // The words of a dimension's picture: its first text or paragraph text.
