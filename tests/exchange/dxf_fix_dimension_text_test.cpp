@@ -180,9 +180,9 @@ for i in doc.modelspace().query('INSERT'):
 // of twice the length, read in and exported again in both releases: ezdxf
 // reads each dimension's words, factor, measurement and block as it read
 // them in the file the plan came from. Release 12 has no arc length
-// dimension. Those of other kinds measure whole numbers: the style they go
-// out with holds the file's factor but not its places, which a reader that
-// draws them anew takes from its own defaults. The program's own (linear)
+// dimension. Those of other kinds measure whole numbers: release 12 has no
+// variables for a number's places, which a reader that draws them anew
+// takes from its own defaults there. The program's own (linear)
 // dimensions show the words of their blocks.
 TEST_F(DxfFixDimensionTextTest, ADimensionKeepsItsOwnWordsAndLengthFactorWhenExportedAgain) {
   SetSavevarUnitSystem(0);
@@ -271,6 +271,80 @@ msp.add_arc_dim_cra(center=(30, 600), radius=30, start_angle=0, end_angle=math.d
   ExpectClean(again);
   EXPECT_EQ(test::EzdxfWith(again, "dim"), expected);
   EXPECT_EQ(test::EzdxfWith(again, "arc"), expectedArc);
+}
+
+// Radius, diameter, angular, ordinate and arc length dimensions whose
+// numbers are not whole, shown at their style's places, decimal sign and
+// leading zero, go out so that a reader drawing them anew shows the number
+// their picture shows, read in again as well.
+TEST_F(DxfFixDimensionTextTest, OtherKindsOfDimensionGoOutWithTheNumberFormatTheyShow) {
+  SetSavevarUnitSystem(0);
+  MakeAndImport("places.dxf", 4, R"(
+sizes = {'dimtxt': 2.5, 'dimasz': 2.5}
+doc.dimstyles.new('COMMA', dxfattribs=dict(sizes, dimdec=2, dimdsep=44, dimzin=8, dimadec=1))
+doc.dimstyles.new('WHOLE', dxfattribs=dict(sizes, dimdec=0, dimzin=8, dimadec=0))
+doc.dimstyles.new('LEAD', dxfattribs=dict(sizes, dimdec=2, dimzin=4))
+msp.add_radius_dim(center=(30, 20), radius=20.25, angle=45, dimstyle='COMMA').render()
+msp.add_radius_dim(center=(30, 80), radius=94.25, angle=45, dimstyle='WHOLE').render()
+msp.add_diameter_dim(center=(30, 200), radius=0.375, angle=30, dimstyle='LEAD').render()
+msp.add_angular_dim_3p(base=(50, 260), center=(30, 240), p1=(60, 240), p2=(54, 258), dimstyle='COMMA').render()
+msp.add_ordinate_x_dim(feature_location=(42.4, 300), offset=(10, 20), origin=(0, 290), dimstyle='WHOLE').render()
+msp.add_arc_dim_cra(center=(30, 340), radius=30, start_angle=0, end_angle=50, distance=10, dimstyle='COMMA').render()
+)");
+  const std::vector<std::string> shown = {"R20,25", "R94", "\xC3\x98,75", "36,9\xC2\xB0", "42", "26,18"};
+  // ezdxf draws the file it made anew in whole numbers where its
+  // pictures have places: only the pictures of that file are judged.
+  const auto check = [&](const std::string& file, bool redrawn = true) {
+    SCOPED_TRACE(file);
+    const test::EzdxfLines lines = ReadBack(file, kDimensionTexts);
+    ExpectClean(lines);
+    test::EzdxfLines all = test::EzdxfWith(lines, "dim");
+    for (const auto& a : test::EzdxfWith(lines, "arc")) all.push_back(a);
+    ASSERT_EQ(all.size(), shown.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+      EXPECT_EQ(all[i][3], shown[i]) << "the picture of dimension " << i;
+      if (redrawn) {
+        EXPECT_EQ(all[i][4], shown[i]) << "dimension " << i << " drawn anew";
+      }
+    }
+  };
+  check("places.dxf", false);
+  ASSERT_TRUE(Export("places_out.dxf", kRelease2000));
+  check("places_out.dxf");
+  ClearDrawing();
+  EXPECT_TRUE(ImportDwgFile(path("places_out.dxf")));
+  ASSERT_TRUE(Export("places_again.dxf", kRelease2000));
+  check("places_again.dxf");
+}
+
+// The program's own (linear) dimensions read from a millimetre plan whose
+// numbers are not whole, at their style's places, decimal sign and leading
+// zero: their styles go out with that format, so that a reader drawing
+// them anew shows the words their pictures show.
+TEST_F(DxfFixDimensionTextTest, LinearDimensionsGoOutWithTheNumberFormatTheyShow) {
+  SetSavevarUnitSystem(0);
+  MakeAndImport("linear.dxf", 4, R"(
+sizes = {'dimtxt': 2.5, 'dimasz': 2.5, 'dimdsep': ord('.')}
+doc.dimstyles.new('WHOLE', dxfattribs=dict(sizes, dimdec=0, dimzin=8))
+doc.dimstyles.new('TWO', dxfattribs=dict(sizes, dimdec=2, dimzin=0))
+doc.dimstyles.new('COMMA', dxfattribs=dict(sizes, dimdec=2, dimzin=0, dimdsep=ord(',')))
+doc.dimstyles.new('LEAD', dxfattribs=dict(sizes, dimdec=2, dimzin=4))
+msp.add_linear_dim(base=(0, 15), p1=(0, 10), p2=(80.25, 10), dimstyle='WHOLE').render()
+msp.add_linear_dim(base=(0, 45), p1=(0, 40), p2=(62.5, 40), dimstyle='TWO').render()
+msp.add_linear_dim(base=(0, 75), p1=(0, 70), p2=(62.34, 70), dimstyle='TWO', override={'dimdec': 1}).render()
+msp.add_linear_dim(base=(0, 105), p1=(0, 100), p2=(12.5, 100), dimstyle='COMMA').render()
+msp.add_linear_dim(base=(0, 135), p1=(0, 130), p2=(0.75, 130), dimstyle='LEAD').render()
+)");
+  const std::vector<std::string> shown = {"80", "62.50", "62.3", "12,50", ".75"};
+  ASSERT_TRUE(Export("linear_out.dxf", kRelease2000));
+  const test::EzdxfLines lines = ReadBack("linear_out.dxf", kDimensionTexts);
+  ExpectClean(lines);
+  const test::EzdxfLines dims = test::EzdxfWith(lines, "dim");
+  ASSERT_EQ(dims.size(), shown.size());
+  for (size_t i = 0; i < dims.size(); ++i) {
+    EXPECT_EQ(dims[i][3], shown[i]) << "the picture of dimension " << i;
+    EXPECT_EQ(dims[i][4], shown[i]) << "dimension " << i << " drawn anew";
+  }
 }
 
 }  // namespace

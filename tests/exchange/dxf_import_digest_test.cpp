@@ -448,8 +448,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DigestCase{"r12kinds", "r12_kinds.dxf", false, kMillimetres, 0x7d17ff5883d7df85ull},
                       DigestCase{"r12blocks", "r12_blocks.dxf", false, kDefaults, 0x8403567ab5d5a406ull},
                       DigestCase{"r12dimensions", "r12_dimension_angles.dxf", false, kDefaults, 0x9ae4c8d611be1f93ull},
-                      DigestCase{"v2000kinds", "v2000_kinds.dxf", false, kDefaults, 0xbff41d0272cbe017ull},
-                      DigestCase{"v2000sheets", "v2000_kinds.dxf", true, kDefaults, 0x1f34ff007dd5cdb2ull}),
+                      DigestCase{"v2000kinds", "v2000_kinds.dxf", false, kDefaults, 0x43727589441545b6ull},
+                      DigestCase{"v2000sheets", "v2000_kinds.dxf", true, kDefaults, 0x03441ebdc35cbeb7ull}),
     [](const ::testing::TestParamInfo<DigestCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -272,6 +272,77 @@ msp.add_mtext('alpha beta gamma delta epsilon zeta eta theta',
 }
 
 
+// Multi-line texts of no width at each of the nine attachments, and texts
+// turned by their rotation alone (degrees, group 50) or by a direction
+// vector that wins over it: each stands on its point as ezdxf draws it.
+// The fonts' widths differ, so a text is judged by the edge or the middle
+// its attachment names, a turned one by the middle and the size of its
+// ink.
+TEST_F(DxfInWindowTest, MultiLineTextsStandOnTheirAttachmentAndRotation) {
+  ASSERT_NE(newDrawing("Attach.kvd"), nullptr);
+  MakeAndImport("attach.dxf", 300, 200, R"(
+for a in range(1, 10):
+    row, col = divmod(a - 1, 3)
+    msp.add_mtext('HALL 12', dxfattribs={'char_height': 5, 'insert': (50 + col * 100, 180 - row * 35),
+                                         'attachment_point': a})
+msp.add_mtext('WIDE HALL\\PX', dxfattribs={'char_height': 5, 'insert': (250, 75), 'attachment_point': 5})
+for x, rotation, a in ((35, 45, 1), (100, 45, 5), (165, 90, 9), (230, 300, 5)):
+    msp.add_mtext('HALL 12', dxfattribs={'char_height': 5, 'insert': (x, 35), 'attachment_point': a,
+                                         'rotation': rotation})
+t = msp.add_mtext('HALL 12', dxfattribs={'char_height': 5, 'insert': (150, 75), 'attachment_point': 5,
+                                         'rotation': 10})
+t.dxf.text_direction = (0, 1, 0)
+)");
+  const QRect area = FrameArea();
+  ASSERT_GT(area.width(), 50);
+  const QImage ez = EzdxfPicture(folder, "attach.dxf", 0, 0, 300, 200, area.width(), area.height());
+  ASSERT_FALSE(ez.isNull());
+  const QImage canvasImage = screen().copy(area);
+  if (const char* dump = std::getenv("KRVN_PICTURE_DUMP")) {
+    ez.save(QString::fromUtf8(dump) + "/ezdxf.png");
+    canvasImage.save(QString::fromUtf8(dump) + "/canvas.png");
+  }
+  const double px = area.width() / 300.0;  // pixels per file unit
+  const auto box = [&](const QImage& image, double x, double y, double rx, double ry, QRgb bg) {
+    const QRect r(QPoint(static_cast<int>((x - rx) * px), static_cast<int>((200 - y - ry) * px)),
+                  QPoint(static_cast<int>((x + rx) * px), static_cast<int>((200 - y + ry) * px)));
+    return InkBox(image, r.intersected(image.rect().adjusted(2, 2, -2, -2)), bg);
+  };
+  const int tol = std::max(5, static_cast<int>(1.5 * px));
+  // Column 0 judges the left edge, 1 the middle, 2 the right edge; row 0
+  // the top, 1 the middle, 2 the bottom.
+  const auto along = [](const QRect& b, int k, bool vertical) {
+    const int lo = vertical ? b.top() : b.left(), hi = vertical ? b.bottom() : b.right();
+    return k == 0 ? lo : k == 1 ? (lo + hi) / 2 : hi;
+  };
+  for (int a = 1; a <= 9; ++a) {
+    const int row = (a - 1) / 3, col = (a - 1) % 3;
+    const double x = 50 + col * 100, y = 180 - row * 35;
+    const QRect e = box(ez, x, y, 40, 14, qRgb(255, 255, 255));
+    const QRect c = box(canvasImage, x, y, 40, 14, background());
+    ASSERT_FALSE(e.isEmpty()) << "attachment " << a;
+    ASSERT_FALSE(c.isEmpty()) << "attachment " << a << " shows nothing";
+    EXPECT_NEAR(along(c, col, false), along(e, col, false), tol) << "attachment " << a << " across";
+    EXPECT_NEAR(along(c, row, true), along(e, row, true), tol) << "attachment " << a << " up and down";
+  }
+  const struct {
+    const char* what;
+    double x, y, r;  // the text's point and the half size of its region
+  } turned[] = {{"two lines centred", 250, 75, 22},           {"45 degrees from its top left", 35, 35, 30},
+                {"45 degrees about its middle", 100, 35, 30},  {"90 degrees from its bottom right", 165, 35, 30},
+                {"300 degrees about its middle", 230, 35, 30}, {"by its direction vector", 150, 75, 22}};
+  for (const auto& t : turned) {
+    const QRect e = box(ez, t.x, t.y, t.r, t.r, qRgb(255, 255, 255));
+    const QRect c = box(canvasImage, t.x, t.y, t.r, t.r, background());
+    ASSERT_FALSE(e.isEmpty()) << t.what;
+    ASSERT_FALSE(c.isEmpty()) << t.what << " shows nothing";
+    EXPECT_NEAR(c.center().x(), e.center().x(), tol) << t.what;
+    EXPECT_NEAR(c.center().y(), e.center().y(), tol) << t.what;
+    EXPECT_NEAR(c.width(), e.width(), 2 * tol) << t.what;
+    EXPECT_NEAR(c.height(), e.height(), 2 * tol) << t.what;
+  }
+}
+
 // The colour most of a region's ink has: the fonts' shapes differ between
 // the two pictures, their colours must not.
 QRgb MainInk(const QImage& image, const QRect& area, QRgb background) {

@@ -160,6 +160,56 @@ for t in doc.modelspace().query('MTEXT'):
   EXPECT_EQ(plain["D:\\\\temp\\PNext"], "D:\\temp|Next");
 }
 
+// Multi-line texts at every attachment and at several rotations, with and
+// without a width, go out as they came: ezdxf reads back the attachment,
+// the insertion point, the rotation and the words each had. A rotation
+// given only in degrees (group 50) is the text's; a direction vector beside
+// it wins.
+TEST_F(DxfOutTest, MultiLineTextsKeepAttachmentPointAndRotation) {
+  MakeAndImport("mtext_attach.dxf", 1, R"(
+cases = []
+for a in range(1, 10):
+    for rotation in (0, 45, 120):
+        for width in (0, 3):
+            cases.append((a, rotation, width))
+for n, (a, rotation, width) in enumerate(cases):
+    x, y = 1 + (n % 6) * 4, 1 + (n // 6) * 2
+    t = msp.add_mtext('T%d\\PLINE TWO' % n, dxfattribs={'char_height': 0.25, 'insert': (x, y), 'width': width,
+                                                        'attachment_point': a, 'rotation': rotation})
+t = msp.add_mtext('DIRECTION', dxfattribs={'char_height': 0.25, 'insert': (30, 1), 'attachment_point': 6,
+                                           'rotation': 10})
+t.dxf.text_direction = (0, 1, 0)
+)");
+  ASSERT_TRUE(Export("mtext_attach_out.dxf"));
+  const std::string report = R"(
+for t in doc.modelspace().query('MTEXT'):
+    p = t.dxf.insert
+    print('mtext', t.plain_text().split('\n')[0], t.dxf.attachment_point, round(p[0], 4), round(p[1], 4),
+          round(t.get_rotation() % 360, 3), round(t.dxf.get('width', 0), 4), t.plain_text().count('\n'))
+)";
+  const test::EzdxfLines before = test::RunEzdxf(programDirNative(), "doc = ezdxf.readfile('mtext_attach.dxf')\n" + report);
+  const test::EzdxfLines after = ReadBack("mtext_attach_out.dxf", report);
+  ASSERT_FALSE(after.empty());
+  ExpectClean(after);
+  std::map<std::string, std::vector<std::string>> written;
+  for (const auto& l : test::EzdxfWith(after, "mtext")) written[l[0]] = l;
+  const test::EzdxfLines made = test::EzdxfWith(before, "mtext");
+  ASSERT_EQ(made.size(), 9u * 3u * 2u + 1u);
+  EXPECT_EQ(written.size(), made.size());
+  for (const auto& m : made) {
+    ASSERT_TRUE(written.count(m[0])) << m[0] << " was not written";
+    const std::vector<std::string>& w = written[m[0]];
+    EXPECT_EQ(w[1], m[1]) << m[0] << ": the attachment";
+    EXPECT_NEAR(std::stod(w[2]), std::stod(m[2]), 1e-3) << m[0] << ": insertion x";
+    EXPECT_NEAR(std::stod(w[3]), std::stod(m[3]), 1e-3) << m[0] << ": insertion y";
+    const double turn = std::fabs(std::stod(w[4]) - std::stod(m[4]));
+    EXPECT_NEAR(std::min(turn, 360 - turn), 0, 1e-2) << m[0] << ": the rotation";
+    EXPECT_NEAR(std::stod(w[5]), std::stod(m[5]), 1e-3) << m[0] << ": the width";
+    EXPECT_EQ(w[6], m[6]) << m[0] << ": the lines";
+  }
+  EXPECT_EQ(written["DIRECTION"][4], "90.0") << "the direction vector wins over the rotation";
+}
+
 // SOLIDs, which the import keeps as one or two filled triangles, go back as
 // one SOLID each with the corners they came with: the file keeps its count
 // of entities and its kinds.

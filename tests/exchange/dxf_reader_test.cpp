@@ -158,7 +158,7 @@ TEST(DxfReader, Release2000FileInCentimetresArrivesInMillimetres) {
   const DxfEntity* mtext = FindKind(d.modelSpace, kDxfMtext);
   ASSERT_NE(mtext, nullptr);
   EXPECT_EQ(mtext->pieces, (std::vector<std::string>{"First piece ", "second piece ", "last piece"}));
-  EXPECT_DOUBLE_EQ(mtext->rotation, 0.5);
+  EXPECT_DOUBLE_EQ(mtext->rotation, 0.5 * M_PI / 180) << "MTEXT's rotation is in degrees, as for the other kinds";
   EXPECT_DOUBLE_EQ(mtext->height, 5.0);
 
   const DxfEntity* leader = FindKind(d.modelSpace, kDxfLeader);

@@ -571,8 +571,9 @@ bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, int16_t kind, Dx
       case 44: if (k == kDxfInsert) e.columnSpacing = st.in.Double(g); break;
       case 45: if (k == kDxfInsert) e.rowSpacing = st.in.Double(g); break;
       case 50:
+        // MTEXT's rotation too is in degrees, whatever older references
+        // say: the programs that write it use degrees.
         if (k == kDxfArc) e.startAngle = st.in.Double(g) * kDxfReaderDegree;
-        else if (k == kDxfMtext) e.rotation = st.in.Double(g);  // radians in MTEXT
         else e.rotation = st.in.Double(g) * kDxfReaderDegree;
         break;
       case 51:

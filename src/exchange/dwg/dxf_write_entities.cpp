@@ -335,12 +335,27 @@ void WriteDimensionAsRead(Out& o, const ExportEntityRec& r, uint32_t owner) {
   if (r.dimTextAngle != 0) o.Real(53, r.dimTextAngle * kDegPerRad);
   o.Str(3, "STANDARD");
   WriteDimensionKind(o, r);
-  if (r.dimLengthFactor == 1) return;
+  // The places, decimal sign and leading zero of the number the picture
+  // shows; release 12 has no variables for them.
+  const bool format = r2000 && r.dimDecimals >= 0;
+  if (r.dimLengthFactor == 1 && !format) return;
   o.Str(1001, "ACAD");
   o.Str(1000, "DSTYLE");
   o.Str(1002, "{");
-  o.Int(1070, 144);
-  o.Real(1040, r.dimLengthFactor);
+  if (r.dimLengthFactor != 1) {
+    o.Int(1070, 144);
+    o.Real(1040, r.dimLengthFactor);
+  }
+  if (format) {
+    const int kind = r.arcDimension ? 5 : r.flags & 15;
+    const bool angle = !r.arcDimension && (kind == 2 || kind == 5);
+    o.Int(1070, angle ? 179 : 271);  // DIMADEC, DIMDEC
+    o.Int(1070, std::clamp(r.dimDecimals, 0, 8));
+    o.Int(1070, angle ? 79 : 78);  // DIMAZIN, DIMZIN: the leading zero
+    o.Int(1070, r.dimLeadingZero ? 0 : angle ? 1 : 4);
+    o.Int(1070, 278);  // DIMDSEP
+    o.Int(1070, static_cast<unsigned char>(r.dimSeparator));
+  }
   o.Str(1002, "}");
 }
 
@@ -612,7 +627,7 @@ void WriteEntity(std::string& s, const ExportEntityRec& r) {
       o.Pt(10, r.p[0]);
       o.Real(40, r.style.height);
       o.Real(41, r.referenceWidth);
-      o.Int(71, 1);
+      o.Int(71, std::clamp(r.attachment, 1, 9));
       o.Int(72, 1);
       // Pieces of 250 characters, the last one in group 1.
       size_t at = 0;

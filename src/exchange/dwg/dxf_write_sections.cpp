@@ -171,6 +171,8 @@ namespace {
 //   flags 7, 8 (arrows drawn)   76, 75   DIMSE2, DIMSE1 (negated)
 //   flag 9                          77   DIMTAD
 //   unit format (2000)             277   DIMLUNIT
+//   places, leading zero,     271, 78,   DIMDEC, DIMZIN, DIMDSEP: those of
+//     decimal sign (2000)          278     the number the dimension shows
 //   text style (2000)              340   DIMTXSTY
 //   terminator kind                  5   DIMBLK (R12, by name), 342 (2000, its block record)
 //
@@ -220,6 +222,11 @@ void DimStyleEntry(Out& o, const DimStyle& d) {
   const std::string terminator = TerminatorBlockName(r);
   if (R2000()) {
     o.Int(277, r.unitFormat);
+    if (r.decimals >= 0) {
+      o.Int(271, std::clamp(r.decimals, 0, 8));
+      o.Int(78, r.leadingZero ? 0 : 4);
+      o.Int(278, static_cast<unsigned char>(r.separator));
+    }
     uint32_t style = kHStyleStandard;
     for (const TextStyle& t : Wr().textStyles)
       if (t.name == d.textStyle) style = t.handle;

@@ -194,6 +194,7 @@ struct ExportEntityRec {
   int32_t valign = 0;
   double lineSpacing = 1;
   double referenceWidth = 0;
+  int32_t attachment = 1;  // MTEXT: 1 to 9, top left to bottom right
 
   // INSERT: block name, insertion p[0], scales, rotation (radians), and
   // whether ATTRIB records and a SEQEND follow.
@@ -225,6 +226,12 @@ struct ExportEntityRec {
   double dimLeader = 0;
   double dimTextAngle = 0;
   double dimLengthFactor = 1;
+  // The number format its picture shows (release 2000 only): places
+  // (DIMDEC, DIMADEC for an angle; -1 none known), decimal sign (DIMDSEP)
+  // and whether a leading zero shows (DIMZIN, DIMAZIN).
+  int32_t dimDecimals = -1;
+  char dimSeparator = '.';
+  bool dimLeadingZero = true;
 
   // HATCH: solid or the pattern's lines; the boundary records sent since
   // the last kExpHatchBegin become its paths. A begin record with
@@ -334,6 +341,12 @@ struct DimStyleRec {
   int32_t terminator = 0;
   // The factor the measurement is shown multiplied by (DIMLFAC).
   double lengthFactor = 1;
+  // The number format the dimension shows (release 2000 only): places
+  // (DIMDEC; -1 none known), decimal sign (DIMDSEP), whether a leading
+  // zero shows (DIMZIN).
+  int32_t decimals = -1;
+  char separator = '.';
+  bool leadingZero = true;
 };
 // The name of style number n in the file.
 std::string DimStyleName(int32_t number);

@@ -25,6 +25,7 @@
 #include "display/entity_draw.h"
 #include "display/entity_flags.h"
 #include "display/knockout_masks.h"
+#include "exchange/dwg/dxf_dimension_text.h"
 #include "exchange/dwg/dxf_geometry.h"
 #include "geometry/matrix.h"
 #include "exchange/dwg/dxf_options.h"
@@ -36,6 +37,7 @@
 #include "exchange/dwg/export_tables.h"
 #include "exchange/dwg/import_text_codes.h"
 #include "exchange/dwg/kv_names.h"
+#include "exchange/dwg/mtext_alignment.h"
 #include "database/layers.h"
 #include "files/xref_instances.h"
 #include "database/stored_texts.h"
@@ -242,6 +244,36 @@ bool AnnSameText(const ExportTextStyleInfo& a, const ExportTextStyleInfo& b) {
          a.trueType == b.trueType && a.bold == b.bold && a.italic == b.italic;
 }
 
+// The number format of the first number in words: its places, decimal
+// sign and whether it has a leading zero. False for words without a
+// decimal number, or with fractions or feet and inches, whose format
+// places alone do not give.
+struct AnnNumberFormat {
+  int32_t decimals = 0;
+  char separator = '.';
+  bool leadingZero = true;
+};
+bool AnnNumberFormatOf(std::string_view s, AnnNumberFormat& f) {
+  if (s.find_first_of("/'\"") != std::string_view::npos) return false;
+  const auto digit = [&s](size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
+  const auto sign = [&s](size_t i) { return i < s.size() && (s[i] == '.' || s[i] == ','); };
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (!digit(i) && !(sign(i) && digit(i + 1))) continue;
+    size_t j = i;
+    while (digit(j)) ++j;
+    f.leadingZero = j > i;
+    f.decimals = 0;
+    if (sign(j) && digit(j + 1)) {
+      f.separator = s[j];
+      size_t k = j + 1;
+      while (digit(k)) ++k;
+      f.decimals = static_cast<int32_t>(k - j - 1);
+    }
+    return true;
+  }
+  return false;
+}
+
 // Equal for sharing one style: the direction and the unit format take no
 // part; the arrow size and the text size compare within 1e-6.
 bool AnnSameStyle(const DimStyleRec& a, const DimStyleRec& b) {
@@ -253,6 +285,7 @@ bool AnnSameStyle(const DimStyleRec& a, const DimStyleRec& b) {
   // Sizes the style carries beyond the record's fields (the gap, the kind
   // of terminator): a dimension drawn otherwise gets a style of its own.
   if (!AnnSameSizes(a.sizes, b.sizes) || a.terminator != b.terminator || a.lengthFactor != b.lengthFactor) return false;
+  if (a.decimals != b.decimals || a.separator != b.separator || a.leadingZero != b.leadingZero) return false;
   return std::memcmp(a.flags, b.flags, sizeof a.flags) == 0;
 }
 
@@ -384,6 +417,22 @@ DimStyleRec AnnDimStyleRec(const EntRecord& e) {
   r.sizes = AnnDimSizes(e, r.text.height);
   r.terminator = d.dimtic;
   r.lengthFactor = AnnDimensionWords(e).lengthFactor;
+  // The places of the number it shows, past a prefix of its own (which
+  // may hold digits) unless the prefix is all its words, for the readers
+  // that draw it anew from its style.
+  const std::string shown = AnnTrim(DimShownText(e));
+  std::string number = shown;
+  AtrRecord a;
+  if (!isnil(e.atrfirst) && atr_findin(AnnSpace(e), e.atrfirst, "*Dim_Prefix*", a)) {
+    const std::string prefix = AnnTrim(AtrString(a));
+    if (!prefix.empty() && number.compare(0, prefix.size(), prefix) == 0) number.erase(0, prefix.size());
+  }
+  AnnNumberFormat f;
+  if (AnnNumberFormatOf(number, f) || AnnNumberFormatOf(shown, f)) {
+    r.decimals = f.decimals;
+    r.separator = f.separator;
+    r.leadingZero = f.leadingZero;
+  }
   return r;
 }
 
@@ -544,6 +593,30 @@ bool ExportAttribute(const EntRecord& src, ExportEntityRec& rec) {
 
 namespace {
 
+bool AnnShownNumberFormat(std::string_view s, ExportEntityRec& rec) {
+  AnnNumberFormat f;
+  if (!AnnNumberFormatOf(s, f)) return false;
+  rec.dimDecimals = f.decimals;
+  rec.dimSeparator = f.separator;
+  rec.dimLeadingZero = f.leadingZero;
+  return true;
+}
+
+// The words of a dimension's picture: its first text or paragraph text.
+std::string AnnPictureWords(TKVAddrSpace* space, const SymRec& sym) {
+  ChainWalkGuard guard;
+  EntRecord piece;
+  for (lgl_addr at = sym.entfirst; !isnil(at) && guard.Visit(at) && ent_getin(piece, space, at, false);
+       at = piece.next) {
+    if (piece.kind == kEntText) return piece.text.text.str();
+    if (piece.kind != kEntPlainText && piece.kind != kEntRtfText) continue;
+    EntRecord full;
+    if (!ent_getin(full, space, at, true)) continue;
+    if (const TKVRTFText* obj = ParaTextOf(full)) return MtextPlainText(obj->GetText());
+  }
+  return {};
+}
+
 // The DIMENSION an instance of a dimension's picture was read from: its
 // picture as the "*D" block, its definition points moved as far as the
 // instance has been, the picture placed there by group 12. False (nothing
@@ -610,6 +683,9 @@ bool AnnDimensionAsRead(const EntRecord& e, TKVAddrSpace* space, const SymRec& s
   if (AnnAtr(e, kKvDimLengthFactor.name, a) && a.atrtype == kAtrReal && std::isfinite(a.value.realVal) &&
       a.value.realVal != 0)
     rec.dimLengthFactor = a.value.realVal;
+  // So is the number format of its words, which a reader drawing it anew
+  // would otherwise take from its own defaults.
+  AnnShownNumberFormat(AnnPictureWords(space, sym), rec);
   return true;
 }
 
@@ -1037,18 +1113,28 @@ bool AnnParagraphText(const EntRecord& src, ExportEntityRec& rec) {
   const ParaBlock2 b2 = obj->Block2;
   const mat4 m = obj->header.matrix;
   const double s = ExportScale();
-  // The insertion point moves by the margin along x, against it for
-  // right-aligned text, and down for text hung from its top.
-  const double margin = b1.Margin;
-  if (b1.HAlign == 0) first.x += margin;
-  else if (b1.HAlign == 2) first.x -= margin;
-  if (b1.VAlign == 3) first.y -= margin;
+  // The insertion point is where the MTEXT's attachment stands on the
+  // words: a margin in from the left edge, a margin back from the right
+  // one, and down a margin for text hung from its top; a paragraph of no
+  // width has its origin at its left edge whatever its alignment, so its
+  // point moves to the middle or the end of its lines. The moves are
+  // along the text's own direction.
+  const double margin = std::isfinite(b1.Margin) ? b1.Margin : 0.0;
+  const bool unwrapped = !(std::isfinite(obj->WrapWidth) && obj->WrapWidth > 0);
+  double along = b1.HAlign == 0 ? margin : b1.HAlign == 2 ? -margin : 0.0;
+  if (unwrapped && (b1.HAlign == 1 || b1.HAlign == 2))
+    along = ParaUnwrappedAlignOffset(*obj, (e.scaledep & 1) != 0, ParaLineFeedIsHeight(e));
+  const double across = b1.VAlign == 3 ? -margin : 0.0;
+  const double angle = std::isfinite(b1.Angle) ? b1.Angle : 0.0;
+  first.x += along * std::cos(angle) - across * std::sin(angle);
+  first.y += along * std::sin(angle) + across * std::cos(angle);
   point scales;
   mat_scales(m, scales);
   point angles;
   mat_rotangs(m, angles);
   const double scale = (std::fabs(scales.x) + std::fabs(scales.y)) / 2;
   rec.type = kExpMtext;
+  rec.attachment = MtextAttachmentOf(b1.HAlign, b1.VAlign);
   rec.p[0] = ExportPoint(AnnXform(first, m));
   const double direction = angles.z + b1.Angle;
   rec.p[1] = point{std::cos(direction), std::sin(direction), 0};

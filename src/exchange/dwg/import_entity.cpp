@@ -30,6 +30,7 @@
 #include "exchange/dwg/import_blocks.h"
 #include "exchange/dwg/import_text_codes.h"
 #include "exchange/dwg/kv_names.h"
+#include "exchange/dwg/mtext_alignment.h"
 #include "geometry/vectors.h"
 #include "database/symbol_table.h"
 #include "database/symbol_undo.h"
@@ -493,8 +494,8 @@ std::string JoinPieces(const std::vector<std::string>& pieces) {
 }
 
 // One column of a multi-line text: a rich-text object at origin, wrapping
-// at width (none at 0).
-void ImportMtextColumn(const DxfEntity& r, const std::string& codes, point origin, double width) {
+// at width (none at 0), its lines along angle.
+void ImportMtextColumn(const DxfEntity& r, const std::string& codes, point origin, double width, double angle) {
   std::string text = ImportMtextCodes(codes, r.colour);
   const size_t b = text.find_first_not_of(" \t\r\n");
   if (b == std::string::npos) return;
@@ -522,23 +523,41 @@ void ImportMtextColumn(const DxfEntity& r, const std::string& codes, point origi
   TTFFillRec fill;  // filled apart: the block is packed
   InitTTFFill(fill);
   obj->Block2.TTFFill = fill;
-  obj->Block1.Angle = ImportSnapAngle(std::atan2(r.p[1].y, r.p[1].x));
+  obj->Block1.Angle = ImportSnapAngle(angle);
   obj->Block1.LineSpacing = r.widthFactor != 0 ? 1.0 / r.widthFactor : 1.0;
-  // Attachment 1..9: top, middle, bottom rows of left, centre, right.
-  const int att = std::clamp(r.attachment, 1, 9) - 1;
-  obj->Block1.HAlign = static_cast<uint8_t>(att % 3);
-  obj->Block1.VAlign = static_cast<uint8_t>(3 - att / 3);
+  uint8_t hAlign = 0, vAlign = 3;
+  MtextAlignmentsOf(r.attachment, hAlign, vAlign);
+  obj->Block1.HAlign = hAlign;
+  obj->Block1.VAlign = vAlign;
   // The reference width is the whole column, with no margin inside it; a
   // centred text of the program wraps at twice its width, half each side.
   obj->Block1.Margin = 0;
   obj->WrapWidth = obj->Block1.HAlign == 1 ? width / 2 : width;
   obj->Block1.WrapOn = width > 0 ? 1 : 0;
   obj->SetText(FontSpecials(text, t.text.fontkind));
+  // A paragraph of no width stands on its left edge, where the MTEXT
+  // stood on the middle or the right end of its lines.
+  const double back = ParaUnwrappedAlignOffset(*obj, (e.scaledep & 1) != 0, ParaLineFeedIsHeight(e));
+  if (back != 0) {
+    const double a = obj->Block1.Angle;
+    origin = point{origin.x - back * std::cos(a), origin.y - back * std::sin(a), origin.z};
+  }
   obj->AddPoint(origin);
   obj->UpdateEntity(e);
   made.release();
   ImportStoreEntity(e, true, false);
   objent_free(obj);
+}
+
+// The plan angle of a multi-line text's lines: of its direction vector
+// where it has one, else of its rotation in the plane of its extrusion.
+double MtextAngle(const DxfEntity& r) {
+  if (std::hypot(r.p[1].x, r.p[1].y) > 1e-12) return std::atan2(r.p[1].y, r.p[1].x);
+  point ax, ay;
+  OcsAxes(r.normal, ax, ay);
+  const double c = std::cos(r.rotation), s = std::sin(r.rotation);
+  const double x = c * ax.x + s * ay.x, y = c * ax.y + s * ay.y;
+  return std::hypot(x, y) > 1e-12 ? std::atan2(y, x) : 0.0;
 }
 
 void ImportMtext(const DxfEntity& r) {
@@ -566,11 +585,11 @@ void ImportMtext(const DxfEntity& r) {
   }
   columns.push_back(codes.substr(from));
   const double step = width + (r.mtextColumnWidth > 0 ? r.mtextColumnGutter : 0);
-  const double angle = std::atan2(r.p[1].y, r.p[1].x);
+  const double angle = MtextAngle(r);
   for (size_t k = 0; k < columns.size(); ++k) {
     const double d = step * static_cast<double>(k);
     const point origin{r.p[0].x + d * std::cos(angle), r.p[0].y + d * std::sin(angle), r.p[0].z};
-    ImportMtextColumn(r, columns[k], origin, width);
+    ImportMtextColumn(r, columns[k], origin, width, angle);
   }
 }
 
