@@ -17,6 +17,7 @@
 #include <map>
 
 #include "commands/function_labels.h"
+#include "commands/status_readouts.h"
 #include "core/drawing_state.h"
 #include "core/global_state.h"
 #include "core/ini_file.h"
@@ -36,6 +37,8 @@
 #include "display/view_window.h"
 #include "platform/qt_text.h"
 #include "shell/drawform.h"
+#include "shell/toolbar_builtin.h"
+#include "shell/toolbars.h"
 #include "commands/key_input.h"
 #include "controls/message_dialogs.h"
 #include "views3d/view_steps.h"
@@ -258,6 +261,13 @@ void GoToView(int n) {
   view_display(v, true, true);
   dwg_regen_all();
   MyBitBlast();
+  // The view brings its own scale and projection: the readouts and the view
+  // toolbar would otherwise still name the view the user left.
+  wrtscl();
+  if (TMainToolbars* toolbars = MainToolbars(); toolbars && toolbars->View()) {
+    toolbars->View()->Rebuild();
+    toolbars->View()->ClipCubeRefresh();
+  }
 }
 
 // ---- drawing a window ----------------------------------------------------------------------------

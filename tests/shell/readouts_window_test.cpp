@@ -1,12 +1,16 @@
 // The status readouts as a user reads them in the real window: the Z box
 // while an arc of a polyline is dragged in a flat drawing, and the scale
-// box once the wheel has zoomed back to a scale of the scale list.
+// box once the wheel has zoomed back to a scale of the scale list, or a
+// multi-view window has brought back the view it keeps.
+#include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDockWidget>
 
 #include <string>
 
 #include "core/drawing_state.h"
 #include "core/messages.h"
+#include "shell/multi_view.h"
 #include "shell/toolbar_status.h"
 #include "shell/toolbars.h"
 #include "support/drawing_test.h"
@@ -67,6 +71,29 @@ TEST_F(ReadoutsWindowTest, TheScaleBoxNamesAListedScaleTheWheelZoomsBackTo) {
   settle();
   ASSERT_NEAR(ScaleTable.currentFactor, ScaleEntryFactor(index), 1e-9 * ScaleEntryFactor(index))
       << "the wheel came back to the listed scale";
+  EXPECT_EQ(Trimmed(status->ScaleCombo()->currentText()), name);
+}
+
+TEST_F(ReadoutsWindowTest, TheScaleBoxNamesTheScaleOfTheViewAMultiViewWindowBringsBack) {
+  TStatusToolbar* status = MainToolbars() ? MainToolbars()->Status() : nullptr;
+  TMViewClass* views = MultiViews();
+  ASSERT_NE(status, nullptr);
+  ASSERT_NE(views, nullptr);
+  const std::string name = Trimmed(status->ScaleCombo()->currentText());
+  const double factor = ScaleTable.currentFactor;
+  views->Window(0)->setFloating(true);
+  views->ShowWindow(0, true);
+  settle();
+  QTest::mouseClick(views->PaintBox(0), Qt::LeftButton, Qt::ShiftModifier, QPoint(40, 30));
+  settle();
+  moveTo(QPoint(300, 300));
+  key(Qt::Key_PageDown);
+  settle();
+  ASSERT_NE(Trimmed(status->ScaleCombo()->currentText()), name) << "the key zoomed to another listed scale";
+
+  QTest::mouseClick(views->PaintBox(0), Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
+  settle();
+  ASSERT_DOUBLE_EQ(Copy(ScaleTable.currentFactor), factor) << "the window's view is current again";
   EXPECT_EQ(Trimmed(status->ScaleCombo()->currentText()), name);
 }
 
