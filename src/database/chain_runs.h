@@ -28,8 +28,14 @@ struct ChainRun {
   point min{};
   point max{};
   int32_t count = 0;
-  // The pages every block read for the run lies on, sorted.
+  // The pages every block read for the run lies on: collected here while
+  // the run is read; once it is recorded, sorted, or, where that is the
+  // smaller, as one bit a page from pageBase on in pageBits (pages then
+  // empty). A run holds about a page for each of its entities, rarely next
+  // to each other, but seldom more than a few apart.
   std::vector<int32_t> pages;
+  int32_t pageBase = 0;
+  std::vector<uint64_t> pageBits;
   // The write clock when reading began.
   uint64_t clock = 0;
 };
