@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,18 @@ class DxfFileTest : public DrawingTest {
     platform::ClearPendingInput();
     dxf::DwgExportSettings() = dxf::DwgExportSettingsRec{};
     DrawingTest::TearDown();
+  }
+
+  // Every entity deleted; layers and symbols stay.
+  void ClearDrawing() {
+    for (lgl_addr la = space.firstLayer; !isnil(la);) {
+      const LyrRecord l = ReadLayer(la);
+      std::vector<EntRecord> all;
+      EntRecord e;
+      for (lgl_addr a = l.entfirst; !isnil(a) && ent_getin(e, &space, a, false); a = e.next) all.push_back(e);
+      for (EntRecord& x : all) ent_del(x);
+      la = l.next;
+    }
   }
 
   // The import asks nothing and reads its assignments from ASSIGN.INI.

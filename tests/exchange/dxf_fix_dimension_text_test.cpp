@@ -55,17 +55,6 @@ for d in dims:
     });
     return dims;
   }
-  // Every entity deleted; layers and symbols stay.
-  void ClearDrawing() {
-    for (lgl_addr la = space.firstLayer; !isnil(la);) {
-      const LyrRecord l = ReadLayer(la);
-      std::vector<EntRecord> all;
-      EntRecord e;
-      for (lgl_addr a = l.entfirst; !isnil(a) && ent_getin(e, &space, a, false); a = e.next) all.push_back(e);
-      for (EntRecord& x : all) ent_del(x);
-      la = l.next;
-    }
-  }
   static std::string Words(const EntRecord& e) {
     std::string s = DimShownText(e);
     std::replace(s.begin(), s.end(), ' ', '~');

@@ -74,17 +74,6 @@ class DxfImportEzdxfTest : public test::DxfFileTest {
     return out;
   }
   std::string Report() { return sink.line(platform::Panel::Message); }
-  // Every entity deleted; layers and symbols stay.
-  void ClearDrawing() {
-    for (lgl_addr la = space.firstLayer; !isnil(la);) {
-      const LyrRecord l = ReadLayer(la);
-      std::vector<EntRecord> all;
-      EntRecord e;
-      for (lgl_addr a = l.entfirst; !isnil(a) && ent_getin(e, &space, a, false); a = e.next) all.push_back(e);
-      for (EntRecord& x : all) ent_del(x);
-      la = l.next;
-    }
-  }
 };
 
 // Every common entity of R12 to R2018 on a layer named after its type, and

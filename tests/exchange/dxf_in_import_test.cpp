@@ -77,16 +77,6 @@ class DxfInImportTest : public test::DxfFileTest {
     }
     return out;
   }
-  void ClearDrawing() {
-    for (lgl_addr la = space.firstLayer; !isnil(la);) {
-      const LyrRecord l = ReadLayer(la);
-      std::vector<EntRecord> all;
-      EntRecord e;
-      for (lgl_addr a = l.entfirst; !isnil(a) && ent_getin(e, &space, a, false); a = e.next) all.push_back(e);
-      for (EntRecord& x : all) ent_del(x);
-      la = l.next;
-    }
-  }
   std::vector<EntRecord> OfKind(int kind) {
     std::vector<EntRecord> out;
     for (const auto& [name, list] : ByLayer())
