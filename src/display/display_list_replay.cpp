@@ -14,6 +14,9 @@ namespace krvn {
 
 namespace {
 
+// The most slots whose room a replay keeps for the next (16 MiB).
+constexpr size_t kKeptReplaySlots = size_t{1} << 20;
+
 // The slots of the last replay; kept, so that a replay of a view does not
 // allocate.
 std::vector<DLSpatialHit>& ReplaySlots() {
@@ -94,6 +97,11 @@ void DrawSlots(KVDispList& l, int32_t& breakCode, int32_t& empty) {
     l.spatial.Query(lo, hi, shown);
     dl_replay_pass(l, shown.data(), shown.size(), empty);
     empty = n - l.spatial.Count();
+    // Kept for the next replay, which mostly shows a few thousand slots;
+    // a view of most of a big drawing would keep its 16 bytes a slot for
+    // as long as the program runs (128 MiB at ten million lines), where
+    // taking them again costs the next such replay a few per cent.
+    if (shown.capacity() > kKeptReplaySlots) std::vector<DLSpatialHit>().swap(shown);
   } else {
     dl_replay_pass(l, l.slot_list.Data(), n, empty);
   }
