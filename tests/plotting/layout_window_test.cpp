@@ -5,7 +5,14 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QToolTip>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
 #include <initializer_list>
 #include <utility>
 
@@ -14,6 +21,8 @@
 #include "core/short_strings.h"
 #include "core/settings.h"
 #include "core/messages.h"
+#include "commands/function_labels.h"
+#include "platform/message_sink.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/views.h"
@@ -21,6 +30,7 @@
 #include "plotting/layout/layout_mode.h"
 #include "plotting/layout/layout_placement.h"
 #include "plotting/layout/layout_settings.h"
+#include "plotting/layout/layout_view_edits.h"
 #include "plotting/layout/layout_views.h"
 #include "plotting/layout/sheet_compose.h"
 #include "database/iteration_modes.h"
@@ -581,6 +591,71 @@ TEST_F(LayoutWindowTest, TheLayoutModeCountsTheViewsOfTheDrawingItShows) {
   key(Qt::Key_Return);  // the proposed name
   settle();
   EXPECT_EQ(layoutViewNames(), std::vector<std::string>{TrimBlanks(msg_get(kMsgNewLayoutName) + "1")});
+}
+
+// The texts the program ships, not the frozen copy the other cases read: a
+// label file, and the messages of the shipped sources by number.
+std::string ShippedSupport(const std::string& relative) {
+  std::ifstream in(std::string(KRVN_TEST_FIXTURES_DIR) + "/../../support/" + relative, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::map<int, std::string> ShippedMessages(const std::string& source, std::initializer_list<int> numbers) {
+  std::map<int, std::string> texts;
+  std::istringstream in(ShippedSupport("messages/main/" + source));
+  for (std::string line; std::getline(in, line);) {
+    const size_t bar = line.find('|');
+    if (bar == std::string::npos || bar == 0 || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
+    const int n = std::stoi(line.substr(0, bar));
+    for (int wanted : numbers)
+      if (n == wanted) texts[n] = line.substr(bar + 1);
+  }
+  return texts;
+}
+
+// The words of a text, lower case, letters only: "Sheet Sheet1?" gives
+// "sheet", "sheet".
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words(1);
+  for (char c : text) {
+    if (std::isalpha(static_cast<unsigned char>(c))) words.back() += static_cast<char>(std::tolower(c));
+    else if (!words.back().empty()) words.emplace_back();
+  }
+  if (words.back().empty()) words.pop_back();
+  return words;
+}
+
+// What the layout menu shows with the shipped texts: Shift+F3 names the new
+// layout view it places, and the sheet menu's line on the current sheet
+// says its name once.
+TEST_F(LayoutWindowTest, TheLayoutMenusNameTheirKeyAndSheetPlainly) {
+  const std::string labels = ShippedSupport("Support Files/Messages and Labels/KRVNWIN.LBL");
+  ASSERT_FALSE(labels.empty());
+  writeFile("Support Files/Messages and Labels/KRVNWIN.LBL", labels);
+  lbl_files_load();
+  std::map<int, std::string> texts = ShippedMessages("plot_layouts.txt", {2541});
+  texts.merge(ShippedMessages("layers.txt", {678}));
+  ASSERT_EQ(texts.size(), 2u);
+  ASSERT_NO_FATAL_FAILURE(setMessageTexts("KrvnWin.Msg", texts));
+
+  ASSERT_NE(newDrawing("Named.kvd"), nullptr);
+  ASSERT_NO_FATAL_FAILURE(useA4AtScaleOne());
+  openLayoutMenu();
+  EXPECT_EQ(keyCaptions()[12], "New layout view");
+
+  key(Qt::Key_F8, Qt::ShiftModifier);  // the sheet menu
+  settle();
+  const std::string line = platform::CurrentMessageSink().panelText(platform::Panel::Error);
+  ASSERT_NE(line.find(SheetDisplayName(0)), std::string::npos) << line;
+  const std::vector<std::string> words = Words(line);
+  for (size_t i = 1; i < words.size(); ++i) EXPECT_NE(words[i - 1], words[i]) << line;
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  EXPECT_FALSE(StateOnStack(kMenuPlotter));
 }
 
 }  // namespace
