@@ -625,9 +625,10 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-// What the layout menu shows with the shipped texts: Shift+F3 names the new
-// layout view it places, and the sheet menu's line on the current sheet
-// says its name once.
+// What the layout menu shows with the shipped texts: Shift+F3 says that it
+// places a new layout view (its label is also the caption of the sheet's
+// placement, so the caption names the placing and the hint the view), and
+// the sheet menu's line on the current sheet says its name once.
 TEST_F(LayoutWindowTest, TheLayoutMenusNameTheirKeyAndSheetPlainly) {
   const std::string labels = ShippedSupport("Support Files/Messages and Labels/KRVNWIN.LBL");
   ASSERT_FALSE(labels.empty());
@@ -641,7 +642,8 @@ TEST_F(LayoutWindowTest, TheLayoutMenusNameTheirKeyAndSheetPlainly) {
   ASSERT_NE(newDrawing("Named.kvd"), nullptr);
   ASSERT_NO_FATAL_FAILURE(useA4AtScaleOne());
   openLayoutMenu();
-  EXPECT_EQ(keyCaptions()[12], "New layout view");
+  EXPECT_EQ(keyCaptions()[12], "Place on sheet");
+  EXPECT_EQ(lbl_hint_get(13), "Place a new layout view on the sheet");
 
   key(Qt::Key_F8, Qt::ShiftModifier);  // the sheet menu
   settle();
