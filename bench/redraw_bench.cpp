@@ -338,6 +338,10 @@ std::vector<QPolygon> ListedRuns(KVDispList& list) {
     const DLEntity* e = list.slot_list.At(slot);
     if (!e) continue;
     add(e->main);
+    if (dl_lean_line(*e)) {
+      const TDLDoubleLine line = dl_plain_line_of(*e);
+      add(&line);
+    }
     for (int32_t c = 0; c < e->ChildCount(); ++c) add(e->Child(c));
   }
   return runs;

@@ -688,8 +688,8 @@ bool BoxSubstitute(const DLEntity& d, int32_t m) {
   }
   if (d.kind == kEntSymbol && SmallSymbol(d)) return true;
   if (EntityPen(d, c, m)) return false;
-  if (boxing && d.main) {
-    int32_t n = d.main->VertexCount();
+  if (boxing && (d.main || dl_lean_line(d))) {
+    int32_t n = d.main ? d.main->VertexCount() : 2;
     if (d.ChildCount() > 0 && d.Child(0)->Tag() == DLTag::Hatch)
       n += static_cast<const TDLVectorData*>(d.Child(0))->VertexCount();
     if (Boxed(d, n)) {
@@ -762,7 +762,7 @@ void PlainLine(TDrawData& s, const T& line, bool inside, bool alone) {
 }
 
 bool DrawnAsPlainLine(const DLEntity& d, int32_t m, bool inside, bool alone) {
-  if (d.children || !d.main || !cached_drawing_settings().dot_lines) return false;
+  if (d.children || (!d.main && !d.plain_line) || !cached_drawing_settings().dot_lines) return false;
   TDrawData& s = draw_data;
   // Boxes stand in for some kinds while the view is dragged, and a small
   // symbol is not drawn at all: those take the general walk.
@@ -777,6 +777,11 @@ bool DrawnAsPlainLine(const DLEntity& d, int32_t m, bool inside, bool alone) {
       if (!(alone && LonePixel(s, a))) Append(s, a, a);
       return true;
     }
+  }
+  if (!d.main) {
+    EntityPen(d, d.colour, m);
+    PlainLine(s, dl_plain_line_of(d), inside, alone);
+    return true;
   }
   if (d.main->Tag() != DLTag::Line) return false;
   EntityPen(d, d.colour, m);
@@ -867,6 +872,8 @@ void dl_ent_draw(const DLEntity& d, KVDispList& l, int32_t v, int32_t m) {
     // Child entities chose their own pens.
     if (childEntities) EntityPen(d, d.colour, m);
     d.main->Draw(inside);
+  } else if (!mainDrawn && dl_lean_line(d)) {
+    dl_plain_line_of(d).Draw(inside);
   }
 }
 
@@ -924,6 +931,11 @@ bool PassDrawsLines(const TDrawData& s) {
       if (!LoneDot(s, a)) Append(s, a, a);
       return;
     }
+  }
+  if (!d.main) {
+    EntityPen(d, d.colour, 1);
+    PlainLine(s, dl_plain_line_of(d), inside, true);
+    return;
   }
   if (d.main->Tag() != DLTag::Line) {
     dl_ent_draw(d, l, v, 1);
@@ -984,7 +996,7 @@ bool PassPoll(TDrawData& s, bool& lines) {
   if (!d) {
     ++empty;
   } else if (d->kind != kEntConstLine) {
-    if (lines && d->plain_line && !d->children && d->main && d->kind != kEntSymbol) {
+    if (lines && d->plain_line && !d->children && d->kind != kEntSymbol) {
       PassLine(s, *d, l);
     } else {
       dl_ent_draw(*d, l, dl_visibility(*d), 1);

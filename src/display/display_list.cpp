@@ -244,13 +244,13 @@ bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bi
 }  // namespace
 
 DLLineRow dl_row_of(const DLEntity* d) {
-  if (!d || d->kind == kEntConstLine || d->kind == kEntSymbol || !d->plain_line || d->children || !d->main ||
-      d->limits_on || d->main->Tag() != DLTag::Line || d->main->format != kDLDouble)
+  if (!d || d->kind == kEntConstLine || d->kind == kEntSymbol || !d->plain_line || d->children || d->limits_on ||
+      (d->main && (d->main->Tag() != DLTag::Line || d->main->format != kDLDouble)))
     return kRecordRow;
   const int32_t pattern = d->pattern_len;
   if (pattern < std::numeric_limits<int16_t>::min() || pattern > std::numeric_limits<int16_t>::max())
     return kRecordRow;
-  const auto& line = static_cast<const TDLDoubleLine&>(*d->main);
+  const TDLDoubleLine line = dl_plain_line_of(*d);
   const DLLineRow r{line.x1, line.y1, line.x2, line.y2, d->colour, d->width, d->pen_index,
                     static_cast<int16_t>(pattern)};
   if (!SameBits(d->ext_min.x, std::min(r.x1, r.x2)) || !SameBits(d->ext_min.y, std::min(r.y1, r.y2)) ||
@@ -588,6 +588,10 @@ void PendingToMain(KVDispList& l, DLEntity& d, std::vector<DLSeg>& pending) {
   // One segment drew the extents of an entity without children, so they
   // are its ends.
   d.plain_line = !d.children && d.main && d.main->Tag() == DLTag::Line && d.main->format == kDLDouble;
+  if (d.plain_line) {
+    const auto& line = static_cast<const TDLDoubleLine&>(*d.main);
+    (void)dl_make_lean(d, line.x1, line.y1, line.x2, line.y2);
+  }
 }
 
 // A finished entity of the first level takes its slot; the entry the slot
@@ -646,8 +650,8 @@ DLEntity* PlainLineRecord(const DLAsideLine& p) {
   d->width = p.width;
   d->Grow(p.x1, p.y1);
   d->Grow(p.x2, p.y2);
-  d->main = new TDLDoubleLine(p.x1, p.y1, p.x2, p.y2);
   d->plain_line = 1;
+  if (!dl_make_lean(*d, p.x1, p.y1, p.x2, p.y2)) d->main = new TDLDoubleLine(p.x1, p.y1, p.x2, p.y2);
   return d;
 }
 
@@ -1059,8 +1063,8 @@ void dl_reserve(KVDispList& l, int32_t entities) {
   l.slot_list.Reserve(entities);
   l.spatial.Reserve(entities);
   // Every listed entity takes an entry, and most of a large drawing's are
-  // lines with their line behind it.
-  const size_t each = dl_pool_block_bytes(sizeof(DLEntity)) + dl_pool_block_bytes(sizeof(TDLDoubleLine));
+  // lines, which keep their ends in it (dl_lean_line).
+  const size_t each = dl_pool_block_bytes(sizeof(DLEntity));
   dl_pool_reserve(static_cast<size_t>(entities) * each);
 }
 

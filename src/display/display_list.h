@@ -18,6 +18,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -300,10 +301,16 @@ class DLEntity final : public TDLObject {
   uint8_t limits_on : 1 = 0;
   uint8_t dim_text_last : 1 = 0;
   uint8_t attrs_first : 1 = 0;
-  // The entity is one line in doubles and nothing else (main a
-  // TDLDoubleLine, no children): its extents are then its two ends, which
-  // a redraw may map without reading the line.
+  // The entity is one line in doubles and nothing else (no children): its
+  // extents are then its two ends, which a redraw may map without reading
+  // the line. Its line is main, a TDLDoubleLine, or, where its ends are its
+  // extents' corners bit for bit, it has none (main null, dl_lean_line):
+  // a line costs then its entry alone, which at ten million lines is 400
+  // MB less to take and clear while a walk lists them. Its first end is
+  // at the extents' larger x, y where these are set.
   uint8_t plain_line : 1 = 0;
+  uint8_t first_at_max_x : 1 = 0;
+  uint8_t first_at_max_y : 1 = 0;
   int32_t colour = 0;
   int32_t pattern_len = 0;
   lgl_addr address{-1, 0};
@@ -315,8 +322,51 @@ class DLEntity final : public TDLObject {
   double max_scale = 0;
 };
 
-// A listed 2D line costs one entity and one line object: keep both small.
+// A listed 2D line costs one entity and at most one line object: keep both
+// small.
 static_assert(sizeof(DLEntity) <= 88 && sizeof(TDLDoubleLine) <= 40);
+
+// A plain line whose ends are its extents' corners, without a line object.
+inline bool dl_lean_line(const DLEntity& d) { return d.plain_line && !d.main; }
+
+// The line of a plain line: its line object's ends or, lean, its extents'
+// corners. Inline, as the painter asks it of every line.
+inline TDLDoubleLine dl_plain_line_of(const DLEntity& d) {
+  if (d.main && d.main->Tag() == DLTag::Line && d.main->format == kDLDouble)
+    return static_cast<const TDLDoubleLine&>(*d.main);
+  const double x1 = d.first_at_max_x ? d.ext_max.x : d.ext_min.x;
+  const double x2 = d.first_at_max_x ? d.ext_min.x : d.ext_max.x;
+  const double y1 = d.first_at_max_y ? d.ext_max.y : d.ext_min.y;
+  const double y2 = d.first_at_max_y ? d.ext_min.y : d.ext_max.y;
+  return TDLDoubleLine(x1, y1, x2, y2);
+}
+
+namespace dl_lean_detail {
+inline bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+// Which of the extents' two values the first end takes on one axis: 0 the
+// smaller, 1 the larger, -1 neither pair matches the ends bit for bit.
+inline int FirstEndAt(double lo, double hi, double a, double b) {
+  if (SameBits(a, lo) && SameBits(b, hi)) return 0;
+  if (SameBits(a, hi) && SameBits(b, lo)) return 1;
+  return -1;
+}
+}  // namespace dl_lean_detail
+
+// Makes d, a plain line with the ends given and its extents grown by them,
+// lean, giving its line object back: false, and d left as it was, where
+// the extents' corners are not the ends bit for bit (a signed zero, a
+// value that is not a number).
+inline bool dl_make_lean(DLEntity& d, double x1, double y1, double x2, double y2) {
+  if (!d.plain_line || d.children) return false;
+  const int x = dl_lean_detail::FirstEndAt(d.ext_min.x, d.ext_max.x, x1, x2);
+  const int y = dl_lean_detail::FirstEndAt(d.ext_min.y, d.ext_max.y, y1, y2);
+  if (x < 0 || y < 0) return false;
+  if (d.main) delete d.main;
+  d.main = nullptr;
+  d.first_at_max_x = static_cast<uint8_t>(x);
+  d.first_at_max_y = static_cast<uint8_t>(y);
+  return true;
+}
 // The pool hands out blocks aligned to eight bytes.
 static_assert(alignof(DLEntity) <= 8 && alignof(TDLDoubleLine) <= 8 && alignof(TDLPolyPolygon) <= 8 &&
               alignof(TDLTxtBoxInfo) <= 8 && alignof(TDLRasterFillData) <= 8 && alignof(DLXRefSymbInfo) <= 8);

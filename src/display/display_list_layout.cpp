@@ -56,29 +56,6 @@ void SwapLines(TDLDoubleLine& a, TDLDoubleLine& b) {
   std::swap(a.y2, b.y2);
 }
 
-// A walk cuts a plain line's entry and then its line from the pool's
-// fresh memory, so the line most often lies right behind its entry.
-size_t EntryBlockBytes() {
-  static const size_t bytes = dl_pool_block_bytes(sizeof(DLEntity));
-  return bytes;
-}
-TDLDoubleLine* LineBehind(DLEntity& d) {
-  return reinterpret_cast<TDLDoubleLine*>(reinterpret_cast<char*>(&d) + EntryBlockBytes());
-}
-bool LineLiesBehind(DLEntity& d) {
-  return d.plain_line && d.main && d.main->Tag() == DLTag::Line && d.main->format == kDLDouble &&
-         static_cast<TDLVectorData*>(LineBehind(d)) == d.main;
-}
-// Two entries each with its line behind it, swapped with their lines.
-void SwapWithLines(DLEntity& a, DLEntity& b) {
-  SwapEntities(a, b);
-  TDLDoubleLine* la = LineBehind(a);
-  TDLDoubleLine* lb = LineBehind(b);
-  SwapLines(*la, *lb);
-  a.main = la;
-  b.main = lb;
-}
-
 // By address, a digit of eleven bits at a time from the lowest: for
 // millions of blocks several times quicker than a comparison sort.
 template <typename T>
@@ -282,14 +259,12 @@ void dl_lay_out(KVDispList& l) {
   // faulted in side by side first.
   dl_fault_in_room(rows);
   constexpr int32_t kRowAhead = 8;
-  bool linesBehind = true;
   for (int32_t i = 0; i < n; ++i) {
     if (i + kRowAhead < n)
       if (const DLEntity* e = l.slot_list[i + kRowAhead]; e && e->main) __builtin_prefetch(e->main);
     DLEntity* d = l.slot_list[i];
     rows.push_back(dl_row_of(d));
     if (d) {
-      linesBehind = linesBehind && LineLiesBehind(*d);
       tiles[static_cast<size_t>(i)] = static_cast<uint16_t>(tileOf(i));
       ++start[tiles[static_cast<size_t>(i)] + 1u];
     }
@@ -312,23 +287,11 @@ void dl_lay_out(KVDispList& l) {
     }
   const bool ascending = InOrderByRuns(entities);
   tiles = DLLargeVector<uint16_t>();
-  if (linesBehind) {
-    // Every entry a plain line with its line right behind it: the k-th
-    // entry goes to the k-th lowest entry's block with its line, which is
-    // where moving the entries and then the lines each by address would
-    // put them, in one pass instead of two.
-    Permute<DLEntity, void (*)(DLEntity&, DLEntity&), sizeof(DLEntity) + sizeof(TDLDoubleLine)>(
-        entities, SwapWithLines, ascending);
-    for (int32_t k = 0; k < m; ++k) l.slot_list.At(slotOf[static_cast<size_t>(k)]) = entities[static_cast<size_t>(k)].first;
-    cells.Finish();
-    l.spatial.Repoint(l.slot_list.Data(), n);
-    return;
-  }
   Permute(entities, SwapEntities, ascending);
   for (int32_t k = 0; k < m; ++k) l.slot_list.At(slotOf[static_cast<size_t>(k)]) = entities[static_cast<size_t>(k)].first;
   slotOf = DLLargeVector<int32_t>();
-  // A plain line's line follows its entity.
-  // The entities now lie in order, their lines anywhere: each line is
+  // The entities now lie in order, the lines of those plain lines that keep
+  // one anywhere (most keep their ends in their extents): each line is
   // fetched ahead while the entities before it are looked at.
   DLLargeVector<DLEntity*> owners;
   constexpr size_t kAhead = 16;

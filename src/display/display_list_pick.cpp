@@ -123,7 +123,9 @@ struct Walk {
   }
 
   bool Entity(const DLEntity& d) {
-    if (d.main && VectorSegments(*d.main, [&](const point& a, const point& b) { return Seg(a, b); })) return true;
+    const auto seg = [&](const point& a, const point& b) { return Seg(a, b); };
+    if (d.main && VectorSegments(*d.main, seg)) return true;
+    if (dl_lean_line(d) && VectorSegments(dl_plain_line_of(d), seg)) return true;
     for (int32_t i = 0; i < d.ChildCount(); ++i) {
       const TDLObject* o = d.Child(i);
       bool stop = false;
@@ -301,6 +303,7 @@ void XorEntity(const DLEntity& d, PipeCtx& c, int32_t& drawn) {
     return false;
   };
   if (d.main) VectorSegments(*d.main, draw);
+  if (dl_lean_line(d)) VectorSegments(dl_plain_line_of(d), draw);
   for (int32_t i = 0; i < d.ChildCount(); ++i) {
     const TDLObject* o = d.Child(i);
     switch (o->Tag()) {

@@ -20,6 +20,8 @@ void CountEntity(const DLEntity& d, DLStats& s) {
     ++s.vectors;
     s.bytes += d.main->MemSize();
     if (d.main->Tag() == DLTag::Point) ++s.points;
+  } else if (dl_lean_line(d)) {
+    ++s.vectors;  // kept in the entry's own bytes
   }
   for (int32_t i = 0; i < d.ChildCount(); ++i) {
     const TDLObject* o = d.Child(i);

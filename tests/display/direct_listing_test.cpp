@@ -247,36 +247,41 @@ TEST_F(DirectListingTest, AWalkListsAndDrawsItsPlainLinesAsTheGeneralWay) {
   SetSavevarLineTypesShown(typesShown);
 }
 
-// Laying out a list of plain lines, each entry with its line right behind
-// it as a walk cuts them, moves each entry with its line: every slot keeps
-// its record, the lines stay behind their entries, and the list draws as
-// before.
-TEST_F(DirectListingTest, LayingOutALineListMovesEachEntryWithItsLine) {
+// A walk lists plain lines lean, their ends in their extents and no line
+// object behind them, save where a signed zero makes the extents' corner
+// another value than the end. Laid out, each keeps its record, and the
+// list draws as before.
+TEST_F(DirectListingTest, PlainLinesAreListedLeanAndLaidOutWithTheirEnds) {
   std::mt19937 rng(11);
   std::uniform_real_distribution<double> x(0, 199), y(0, 99), d(-6, 6);
   for (int i = 0; i < 3000; ++i) {
     const double x1 = x(rng), y1 = y(rng);
     Line(x1, y1, x1 + d(rng), y1 + d(rng), 1 + i % 5);
   }
+  // Ends whose bits the extents cannot give back: -0 and 0 are the same
+  // least and largest x.
+  const EntRecord zeros = Line(-0.0, 10, 0.0, 20, 2);
+  const EntRecord down = Line(150, 90, 120, 60, 3);
   dl_clear(List());
   List().lay_out_from = 1 << 30;  // not by the walk: below
   ClearBackBuffer();
   dwg_redraw(1, false, false);
   const QImage walked = surface->BackBuffer().copy();
   const std::vector<double> before = ListState(List());
-  const auto behind = [&] {
-    int32_t n = 0;
-    for (int32_t slot = 0; slot < List().slot_list.Count(); ++slot) {
-      const DLEntity* e = List().slot_list[slot];
-      n += e && static_cast<const void*>(reinterpret_cast<const char*>(e) + dl_pool_block_bytes(sizeof(DLEntity))) ==
-                    static_cast<const void*>(e->main);
-    }
-    return n;
-  };
   const int32_t count = List().slot_list.Count();
   ASSERT_GT(count, 2900);
-  // Under the address sanitizer the blocks come from the general heap.
-  if (behind() != count) GTEST_SKIP() << "the pool did not cut the lines behind their entries";
+  int32_t lean = 0;
+  for (int32_t slot = 0; slot < count; ++slot)
+    if (const DLEntity* e = List().slot_list[slot]) lean += dl_lean_line(*e);
+  EXPECT_EQ(lean, count - 1);
+  const DLEntity* kept = dl_entity_at(List(), zeros.addr);
+  ASSERT_TRUE(kept && kept->plain_line && kept->main);
+  const TDLDoubleLine z = dl_plain_line_of(*kept);
+  EXPECT_TRUE(std::signbit(z.x1) && !std::signbit(z.x2));
+  const DLEntity* flipped = dl_entity_at(List(), down.addr);
+  ASSERT_TRUE(flipped && dl_lean_line(*flipped));
+  const TDLDoubleLine f = dl_plain_line_of(*flipped);
+  EXPECT_EQ(std::vector<double>({f.x1, f.y1, f.x2, f.y2}), std::vector<double>({150, 90, 120, 60}));
   dl_lay_out(List());
   // Less the rows, which the lay-out adds.
   DLLargeVector<DLLineRow> rows;
@@ -284,7 +289,6 @@ TEST_F(DirectListingTest, LayingOutALineListMovesEachEntryWithItsLine) {
   EXPECT_EQ(rows.size(), static_cast<size_t>(count));
   EXPECT_EQ(ListState(List()), before);
   rows.swap(List().line_rows);
-  EXPECT_EQ(behind(), count);
   int32_t out = 0;
   for (int32_t i = 1; i < count; ++i)
     out += std::less<const DLEntity*>()(List().slot_list[i], List().slot_list[i - 1]);

@@ -122,6 +122,10 @@ class DisplayListTest : public DrawingTest {
       }
     };
     if (d.main) vertices(d.main);
+    if (dl_lean_line(d)) {
+      const TDLDoubleLine line = dl_plain_line_of(d);
+      vertices(&line);
+    }
     for (int32_t i = 0; i < d.ChildCount(); ++i) vertices(d.Child(i));
     return v;
   }

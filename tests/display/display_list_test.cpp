@@ -417,7 +417,8 @@ TEST_F(DisplayListTest, StatisticsLineCountsEntitiesAndMemory) {
   const DLStats s = dl_stats(List());
   EXPECT_EQ(s.entities, 1);
   EXPECT_EQ(s.vectors, 1);
-  EXPECT_EQ(s.bytes, static_cast<int64_t>(sizeof(KVDispList) + sizeof(DLEntity) + sizeof(TDLDoubleLine) + 4 +
+  // The line is kept lean, in its entry.
+  EXPECT_EQ(s.bytes, static_cast<int64_t>(sizeof(KVDispList) + sizeof(DLEntity) + 4 +
                                           2 * sizeof(DLEntIndex)));
   const std::string line = dl_stats_text(List());
   EXPECT_EQ(line.rfind("1 ", 0), 0u);

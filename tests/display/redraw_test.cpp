@@ -261,6 +261,10 @@ TEST_F(RedrawTest, AMixedDrawingKeepsItsPictureAndItsListedRecords) {
     vertex(d->ext_min);
     vertex(d->ext_max);
     if (d->main) object(d->main);
+    if (dl_lean_line(*d)) {
+      const TDLDoubleLine line = dl_plain_line_of(*d);
+      object(&line);
+    }
     for (int32_t c = 0; c < d->ChildCount(); ++c) object(d->Child(c));
     listed += "\n";
   }
