@@ -130,11 +130,13 @@ void LayerScaleLimits(KVDispList& l, const EntRecord& e, DLEntity& d) {
   const int32_t at = LyrAddrList_IndexOf(l.scale_cache, layer);
   if (at >= 0) {
     const TLyrAddrObj* o = l.scale_cache.Items(at);
-    d.limits_on = o->Flag3 != 0;
-    d.min_scale = o->Value1;
-    d.max_scale = o->Value2;
-    d.min_on = d.min_scale != 0.0;
-    d.max_on = d.max_scale != 0.0;
+    const uint16_t n = o->Flag3 != 0 ? dl_scale_limits_number(o->Value1, o->Value2) : 0;
+    // A table full (ten thousands of scale lists in one run) shows the
+    // entity at every scale rather than never.
+    d.limits_on = n != 0;
+    d.scale_limits = n;
+    d.min_on = n != 0 && o->Value1 != 0.0;
+    d.max_on = n != 0 && o->Value2 != 0.0;
     return;
   }
   LyrRecord r;
@@ -147,24 +149,29 @@ void LayerScaleLimits(KVDispList& l, const EntRecord& e, DLEntity& d) {
   // A damaged layer may name a scale the list does not have: that limit
   // does not apply.
   const int32_t count = std::min(SavevarScaleCount(), kScaleEntries);
+  bool limited = false;
+  double minScale = 0;
+  double maxScale = 0;
   if (hasMin) {
     const int32_t i = minAtr.value.intVal;
     if (i >= 1 && i <= count) {
-      d.min_on = 1;
-      d.limits_on = 1;
-      d.min_scale = i == count ? ScaleAt(i) : (ScaleAt(i) + ScaleAt(i + 1)) / 2;
+      limited = true;
+      minScale = i == count ? ScaleAt(i) : (ScaleAt(i) + ScaleAt(i + 1)) / 2;
     }
   }
   if (hasMax) {
     const int32_t j = maxAtr.value.intVal;
     if (j >= 1 && j <= count) {
-      d.max_on = 1;
-      d.limits_on = 1;
-      d.max_scale = j == 1 ? ScaleAt(j) : (ScaleAt(j) + ScaleAt(j - 1)) / 2;
+      limited = true;
+      maxScale = j == 1 ? ScaleAt(j) : (ScaleAt(j) + ScaleAt(j - 1)) / 2;
     }
   }
-  LyrAddrList_Add(l.scale_cache, layer, d.limits_on != 0, false, false, d.min_on ? d.min_scale : 0.0,
-                  d.max_on ? d.max_scale : 0.0);
+  LyrAddrList_Add(l.scale_cache, layer, limited, false, false, minScale, maxScale);
+  const uint16_t n = limited ? dl_scale_limits_number(minScale, maxScale) : 0;
+  d.limits_on = n != 0;
+  d.scale_limits = n;
+  d.min_on = n != 0 && minScale != 0.0;
+  d.max_on = n != 0 && maxScale != 0.0;
 }
 
 // The pen-table slot of the entity's user window style (28 and up) in its
@@ -1027,8 +1034,9 @@ int32_t dl_visibility(const DLEntity& d) {
   int32_t v = dd_box_test(draw_data, d.ext_min, d.ext_max);
   if (d.limits_on && Savevar.Flag(kSavevarLayer2D3DTags)) {
     const double scale = ScaleTable.currentFactor;
-    if (d.min_on && v > 0 && scale < d.min_scale) v = 0;
-    if (d.max_on && v > 0 && scale > d.max_scale) v = 0;
+    const DLScaleLimits& limits = dl_scale_limits(d.scale_limits);
+    if (d.min_on && v > 0 && scale < limits.min_scale) v = 0;
+    if (d.max_on && v > 0 && scale > limits.max_scale) v = 0;
   }
   return v;
 }

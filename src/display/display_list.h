@@ -272,6 +272,22 @@ class DLXRefSymbInfo final : public TDLObject {
   uint8_t clip_is_box = 0;
 };
 
+// The scale limits of a layer as its listed entities carry them: by number
+// in a table of the pairs met in the run, so that an entry spends two bytes
+// of its padding on them, not sixteen (at ten million lines 160 MB for the
+// first zoom to take and clear). The table keeps every pair it hands out,
+// in place: a thread may read it while the walk's thread adds to it.
+struct DLScaleLimits {
+  double min_scale = 0;
+  double max_scale = 0;
+};
+// The pair's number (1 up), added when it is new; 0 once the table holds
+// kDLMostScaleLimits pairs. Only on the walk's thread.
+uint16_t dl_scale_limits_number(double min_scale, double max_scale);
+// Pair number n; the pair for 0 is 0 and 0.
+const DLScaleLimits& dl_scale_limits(uint16_t n);
+inline constexpr int32_t kDLMostScaleLimits = 65535;
+
 // One recorded entity.
 class DLEntity final : public TDLObject {
  public:
@@ -311,6 +327,8 @@ class DLEntity final : public TDLObject {
   uint8_t plain_line : 1 = 0;
   uint8_t first_at_max_x : 1 = 0;
   uint8_t first_at_max_y : 1 = 0;
+  // The layer's scale limits (dl_scale_limits) while limits_on is set.
+  uint16_t scale_limits = 0;
   int32_t colour = 0;
   int32_t pattern_len = 0;
   lgl_addr address{-1, 0};
@@ -318,13 +336,14 @@ class DLEntity final : public TDLObject {
   Point2D ext_max{-1e20, -1e20};
   std::vector<TDLObject*>* children = nullptr;  // owning; null when empty
   TDLVectorData* main = nullptr;
-  double min_scale = 0;
-  double max_scale = 0;
+
+  double MinScale() const { return dl_scale_limits(scale_limits).min_scale; }
+  double MaxScale() const { return dl_scale_limits(scale_limits).max_scale; }
 };
 
 // A listed 2D line costs one entity and at most one line object: keep both
 // small.
-static_assert(sizeof(DLEntity) <= 88 && sizeof(TDLDoubleLine) <= 40);
+static_assert(sizeof(DLEntity) <= 72 && sizeof(TDLDoubleLine) <= 40);
 
 // A plain line whose ends are its extents' corners, without a line object.
 inline bool dl_lean_line(const DLEntity& d) { return d.plain_line && !d.main; }

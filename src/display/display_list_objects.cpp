@@ -5,7 +5,10 @@
 #include "display/display_list.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace krvn {
@@ -211,6 +214,49 @@ void DLEntity::FreeVectors() {
     delete children;
     children = nullptr;
   }
+}
+
+namespace {
+
+// Pairs in pages that never move, so that a reader needs no lock.
+constexpr size_t kLimitsPerPage = 256;
+struct ScaleLimitsTable {
+  std::array<std::unique_ptr<DLScaleLimits[]>, (kDLMostScaleLimits + kLimitsPerPage) / kLimitsPerPage> pages;
+  std::atomic<int32_t> count{0};  // pairs held, pair n at n - 1
+};
+ScaleLimitsTable& Limits() {
+  static ScaleLimitsTable table;
+  return table;
+}
+DLScaleLimits& PairAt(ScaleLimitsTable& t, int32_t n) {
+  const auto at = static_cast<size_t>(n - 1);
+  return t.pages[at / kLimitsPerPage][at % kLimitsPerPage];
+}
+
+}  // namespace
+
+uint16_t dl_scale_limits_number(double min_scale, double max_scale) {
+  ScaleLimitsTable& t = Limits();
+  const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  // A drawing's layers share a few pairs, the newest most often.
+  const int32_t held = t.count.load(std::memory_order_relaxed);
+  for (int32_t n = held; n >= 1; --n) {
+    const DLScaleLimits& p = PairAt(t, n);
+    if (same(p.min_scale, min_scale) && same(p.max_scale, max_scale)) return static_cast<uint16_t>(n);
+  }
+  if (held >= kDLMostScaleLimits) return 0;
+  const int32_t n = held + 1;
+  auto& page = t.pages[static_cast<size_t>(n - 1) / kLimitsPerPage];
+  if (!page) page = std::make_unique<DLScaleLimits[]>(kLimitsPerPage);
+  PairAt(t, n) = DLScaleLimits{min_scale, max_scale};
+  t.count.store(n, std::memory_order_release);
+  return static_cast<uint16_t>(n);
+}
+
+const DLScaleLimits& dl_scale_limits(uint16_t n) {
+  static const DLScaleLimits none;
+  ScaleLimitsTable& t = Limits();
+  return n == 0 || n > t.count.load(std::memory_order_acquire) ? none : PairAt(t, n);
 }
 
 void DLEntity::Grow(double x, double y) {

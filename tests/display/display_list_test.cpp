@@ -324,7 +324,7 @@ class ScaleLimitTest : public DisplayListTest {
     c.nest_depth = 1;
     EXPECT_TRUE(dl_ent_begin(List(), inner, m, c, true));
     const DLEntity* d = List().levels[1].entity;
-    const Limit copy{d->min_on != 0, d->max_on != 0, d->limits_on != 0, d->min_scale, d->max_scale};
+    const Limit copy{d->min_on != 0, d->max_on != 0, d->limits_on != 0, d->MinScale(), d->MaxScale()};
     dl_ent_end(List(), c, 1);
     c.nest_depth = 0;
     dl_ent_end(List(), c, 1);
