@@ -338,3 +338,52 @@ msp.add_linear_dim(base=(0, 135), p1=(0, 130), p2=(0.75, 130), dimstyle='LEAD').
 
 }  // namespace
 }  // namespace krvn::dxf
+
+namespace krvn::dxf {
+namespace {
+
+// Plans in inches and in millimetres whose dimensions show decimal
+// numbers, exported from a drawing of feet and inches: each dimension's
+// style states decimal units (DIMLUNIT 2) where it states the places of
+// its number, and a reader drawing it anew shows the words the program
+// shows, the millimetres of the second plan in a file of inches included.
+TEST_F(DxfFixDimensionTextTest, DecimalWordsGoOutInDecimalUnitsFromADrawingOfFeetAndInches) {
+  const std::string body = R"(
+sizes = {'dimtxt': 2.5, 'dimasz': 2.5, 'dimdsep': ord('.')}
+doc.dimstyles.new('WHOLE', dxfattribs=dict(sizes, dimdec=0, dimzin=8))
+doc.dimstyles.new('TWO', dxfattribs=dict(sizes, dimdec=2, dimzin=0))
+msp.add_linear_dim(base=(0, 15), p1=(0, 10), p2=(80.25, 10), dimstyle='WHOLE').render()
+msp.add_linear_dim(base=(0, 45), p1=(0, 40), p2=(40.5, 40), dimstyle='TWO').render()
+)";
+  constexpr const char* kStyles = R"(
+def words(d):
+    return ' '.join(e.plain_text() for e in d.virtual_entities() if e.dxftype() in ('MTEXT', 'TEXT'))
+for d in sorted(doc.modelspace().query('DIMENSION'), key=lambda d: d.dxf.defpoint2[1]):
+    style = d.override()
+    unit = style.get('dimlunit', 2)
+    style.render()
+    print('dim', unit, words(d))
+)";
+  for (const int insUnits : {1, 4}) {
+    SCOPED_TRACE(insUnits);
+    ClearDrawing();
+    SetSavevarUnitSystem(0);
+    MakeAndImport(insUnits == 1 ? "in_arch.dxf" : "mm_arch.dxf", insUnits, body);
+    SetSavevarUnitSystem(0);
+    const std::vector<EntRecord> dims = Dimensions();
+    ASSERT_EQ(dims.size(), 2u);
+    ASSERT_TRUE(Export("arch_out.dxf", kRelease2000));
+    const test::EzdxfLines lines = ReadBack("arch_out.dxf", kStyles);
+    ExpectClean(lines);
+    const test::EzdxfLines out = test::EzdxfWith(lines, "dim");
+    ASSERT_EQ(out.size(), dims.size());
+    for (size_t i = 0; i < dims.size(); ++i) {
+      ASSERT_EQ(out[i].size(), 2u) << "dimension " << i;
+      EXPECT_EQ(out[i][0], "2") << "dimension " << i;
+      EXPECT_EQ(out[i][1], Words(dims[i])) << "dimension " << i << " drawn anew";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace krvn::dxf
