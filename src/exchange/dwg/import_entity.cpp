@@ -1111,6 +1111,12 @@ bool ImportEntity(const DxfEntity& r, lgl_addr layerAddr, int32_t lineType, int3
     ~KindScope() { at = before; }
   } kindScope{ctx.recordKind, ctx.recordKind};
   ctx.recordKind = r.kind;
+  struct PaperScope {
+    bool& at;
+    bool before;
+    ~PaperScope() { at = before; }
+  } paperScope{ctx.paperSpace, ctx.paperSpace};
+  ctx.paperSpace = paperSpace && isnil(ctx.symbol);
   struct LineWeightScope {
     int32_t& kept;
     int32_t& keptFor;
