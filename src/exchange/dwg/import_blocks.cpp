@@ -548,11 +548,6 @@ static void ImportDimensionSizes(const DxfEntity& r, EntDimension& d) {
   }
 }
 
-// A dimension of a kind the program has none of: its block's picture as a
-// symbol of its own, drawn where the file draws it (at the block offset,
-// the block's base point not taken off), and an instance that carries the
-// record's kind, definition points, text and angles. False when the
-// picture gave no symbol.
 // The factor a dimension's measurement is shown multiplied by where it
 // stands: a negative one is for paper space alone, where its size counts
 // (the words of its block show that); elsewhere it is kept as the file
@@ -561,6 +556,11 @@ static double ImportDimLengthFactor(const DxfEntity& r) {
   return DxfImport().paperSpace && r.lengthFactor < 0 ? -r.lengthFactor : r.lengthFactor;
 }
 
+// A dimension of a kind the program has none of: its block's picture as a
+// symbol of its own, drawn where the file draws it (at the block offset,
+// the block's base point not taken off), and an instance that carries the
+// record's kind, definition points, text and angles. False when the
+// picture gave no symbol.
 static bool ImportDimensionPicture(const DxfEntity& r) {
   DxfImportContext& ctx = DxfImport();
   TKVAddrSpace* space = ActiveAddrSpace();
