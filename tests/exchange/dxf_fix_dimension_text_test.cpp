@@ -338,3 +338,95 @@ msp.add_linear_dim(base=(0, 135), p1=(0, 130), p2=(0.75, 130), dimstyle='LEAD').
 
 }  // namespace
 }  // namespace krvn::dxf
+
+namespace krvn::dxf {
+namespace {
+
+// A plan whose sheet (paper space, read as part of the drawing) has a
+// linear and a radius dimension of a factor for paper space alone, -2,
+// which there counts as 2 (their blocks show twice the length, as the
+// program that made them draws them), beside a linear one of the same
+// factor in model space, where it counts for nothing. Exported, where
+// everything goes to model space, each keeps its words and measures: the
+// sheet's with the factor 2 that made their words, the model's with the
+// file's -2.
+TEST_F(DxfFixDimensionTextTest, ASheetsDimensionOfAPaperSpaceFactorGoesOutMeasuringAsItShows) {
+  SetSavevarUnitSystem(0);
+  MakeAndImport("sheet.dxf", 4, R"(
+sizes = {'dimdec': 0, 'dimzin': 8, 'dimtxt': 2.5, 'dimasz': 2.5, 'dimadec': 0}
+doc.dimstyles.new('ONCE', dxfattribs=sizes)
+def shows(d, words, text):
+    for e in doc.blocks.get(d.dimension.dxf.geometry):
+        if e.dxftype() == 'MTEXT':
+            e.text = words
+    d.dimension.dxf.text = text
+psp = doc.layout('Layout1')
+for space, y, words in ((psp, 10, '160 mm'), (msp, 40, '80 mm')):
+    d = space.add_linear_dim(base=(0, y + 5), p1=(0, y), p2=(80, y), dimstyle='ONCE', override={'dimlfac': -2},
+                             text='<>')
+    d.render()
+    shows(d, words, '<> mm')
+d = psp.add_radius_dim(center=(30, 80), radius=20, angle=45, dimstyle='ONCE', override={'dimlfac': -2})
+d.render()
+shows(d, 'R40', '')
+)");
+  const test::EzdxfLines expected = {
+      {"<>~mm", "2.0", "160.0", "160~mm", "<>~mm"},
+      {"<>~mm", "-2.0", "80.0", "80~mm", "<>~mm"},
+      {"-", "2.0", "40.0", "R40", "R40"},
+  };
+  const std::vector<EntRecord> dims = Dimensions();
+  ASSERT_EQ(dims.size(), 2u);
+  EXPECT_EQ(Words(dims[0]), "160~mm");
+  EXPECT_EQ(Words(dims[1]), "80~mm");
+  ASSERT_TRUE(Export("sheet_out.dxf", kRelease2000));
+  const test::EzdxfLines out = ReadBack("sheet_out.dxf", kDimensionTexts);
+  ExpectClean(out);
+  EXPECT_EQ(test::EzdxfWith(out, "dim"), expected);
+}
+
+// Plans in inches and in millimetres whose dimensions show decimal
+// numbers, exported from a drawing of feet and inches: each dimension's
+// style states decimal units (DIMLUNIT 2) where it states the places of
+// its number, and a reader drawing it anew shows the words the program
+// shows, the millimetres of the second plan in a file of inches included.
+TEST_F(DxfFixDimensionTextTest, DecimalWordsGoOutInDecimalUnitsFromADrawingOfFeetAndInches) {
+  const std::string body = R"(
+sizes = {'dimtxt': 2.5, 'dimasz': 2.5, 'dimdsep': ord('.')}
+doc.dimstyles.new('WHOLE', dxfattribs=dict(sizes, dimdec=0, dimzin=8))
+doc.dimstyles.new('TWO', dxfattribs=dict(sizes, dimdec=2, dimzin=0))
+msp.add_linear_dim(base=(0, 15), p1=(0, 10), p2=(80.25, 10), dimstyle='WHOLE').render()
+msp.add_linear_dim(base=(0, 45), p1=(0, 40), p2=(40.5, 40), dimstyle='TWO').render()
+)";
+  constexpr const char* kStyles = R"(
+def words(d):
+    return ' '.join(e.plain_text() for e in d.virtual_entities() if e.dxftype() in ('MTEXT', 'TEXT'))
+for d in sorted(doc.modelspace().query('DIMENSION'), key=lambda d: d.dxf.defpoint2[1]):
+    style = d.override()
+    unit = style.get('dimlunit', 2)
+    style.render()
+    print('dim', unit, words(d))
+)";
+  for (const int insUnits : {1, 4}) {
+    SCOPED_TRACE(insUnits);
+    ClearDrawing();
+    SetSavevarUnitSystem(0);
+    MakeAndImport(insUnits == 1 ? "in_arch.dxf" : "mm_arch.dxf", insUnits, body);
+    SetSavevarUnitSystem(0);
+    const std::vector<EntRecord> dims = Dimensions();
+    ASSERT_EQ(dims.size(), 2u);
+    ASSERT_TRUE(Export("arch_out.dxf", kRelease2000));
+    const test::EzdxfLines lines = ReadBack("arch_out.dxf", kStyles);
+    ExpectClean(lines);
+    const test::EzdxfLines out = test::EzdxfWith(lines, "dim");
+    ASSERT_EQ(out.size(), dims.size());
+    for (size_t i = 0; i < dims.size(); ++i) {
+      ASSERT_EQ(out[i].size(), 2u) << "dimension " << i;
+      EXPECT_EQ(out[i][0], "2") << "dimension " << i;
+      EXPECT_EQ(out[i][1], Words(dims[i])) << "dimension " << i << " drawn anew";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace krvn::dxf

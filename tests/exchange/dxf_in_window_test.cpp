@@ -219,7 +219,8 @@ band([(125, 10, 0, 10, 0), (145, 10, 10, 0, 0), (170, 40, 0, 0, 0)], 'xyseb', 0,
 
 // Texts: ALIGNED and FIT run along their baseline between their two
 // points, multi-line texts break at their paragraph breaks and wrap at
-// their widths. Each text's ink covers the box ezdxf's covers (the
+// their widths, and one of twice the line spacing keeps its lines that far
+// apart. Each text's ink covers the box ezdxf's covers (the
 // fonts differ, the places not).
 TEST_F(DxfInWindowTest, TextsCoverWhatEzdxfCovers) {
   ASSERT_NE(newDrawing("Texts.kvd"), nullptr);
@@ -232,6 +233,7 @@ msp.add_mtext('one two three four five six seven eight nine ten',
               dxfattribs={'char_height': 4, 'insert': (110, 60), 'width': 40})
 msp.add_mtext('alpha beta gamma delta epsilon zeta eta theta',
               dxfattribs={'char_height': 4, 'insert': (110, 20), 'width': 30})
+msp.add_mtext('ONE\\PTWO\\PTHREE', dxfattribs={'char_height': 3, 'insert': (10, 27), 'line_spacing_factor': 2})
 )");
   const QRect area = FrameArea();
   ASSERT_GT(area.width(), 50);
@@ -248,7 +250,7 @@ msp.add_mtext('alpha beta gamma delta epsilon zeta eta theta',
     const char* what;
     double x0, y0, x1, y1;
   } regions[] = {{"ALIGNED", 5, 75, 99, 99}, {"FIT", 105, 75, 195, 92}, {"breaks", 5, 30, 95, 66},
-                 {"wrapped", 105, 22, 195, 66}, {"second wrapped", 105, 1, 195, 21}};
+                 {"wrapped", 105, 22, 195, 66}, {"second wrapped", 105, 1, 195, 21}, {"spaced", 5, 1, 95, 29}};
   for (const auto& r : regions) {
     const QRect rect(QPoint(static_cast<int>(r.x0 * px), static_cast<int>((100 - r.y1) * px)),
                      QPoint(static_cast<int>(r.x1 * px), static_cast<int>((100 - r.y0) * px)));

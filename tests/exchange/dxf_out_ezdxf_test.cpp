@@ -161,8 +161,9 @@ for t in doc.modelspace().query('MTEXT'):
 }
 
 // Multi-line texts at every attachment and at several rotations, with and
-// without a width, go out as they came: ezdxf reads back the attachment,
-// the insertion point, the rotation and the words each had. A rotation
+// without a width, at three line spacings, go out as they came: ezdxf
+// reads back the attachment, the insertion point, the rotation, the line
+// spacing and the words each had. A rotation
 // given only in degrees (group 50) is the text's; a direction vector beside
 // it wins.
 TEST_F(DxfOutTest, MultiLineTextsKeepAttachmentPointAndRotation) {
@@ -175,7 +176,8 @@ for a in range(1, 10):
 for n, (a, rotation, width) in enumerate(cases):
     x, y = 1 + (n % 6) * 4, 1 + (n // 6) * 2
     t = msp.add_mtext('T%d\\PLINE TWO' % n, dxfattribs={'char_height': 0.25, 'insert': (x, y), 'width': width,
-                                                        'attachment_point': a, 'rotation': rotation})
+                                                        'attachment_point': a, 'rotation': rotation,
+                                                        'line_spacing_factor': (1, 2, 0.5)[n % 3]})
 t = msp.add_mtext('DIRECTION', dxfattribs={'char_height': 0.25, 'insert': (30, 1), 'attachment_point': 6,
                                            'rotation': 10})
 t.dxf.text_direction = (0, 1, 0)
@@ -185,7 +187,8 @@ t.dxf.text_direction = (0, 1, 0)
 for t in doc.modelspace().query('MTEXT'):
     p = t.dxf.insert
     print('mtext', t.plain_text().split('\n')[0], t.dxf.attachment_point, round(p[0], 4), round(p[1], 4),
-          round(t.get_rotation() % 360, 3), round(t.dxf.get('width', 0), 4), t.plain_text().count('\n'))
+          round(t.get_rotation() % 360, 3), round(t.dxf.get('width', 0), 4), t.plain_text().count('\n'),
+          float(round(t.dxf.get('line_spacing_factor', 1), 4)))
 )";
   const test::EzdxfLines before = test::RunEzdxf(programDirNative(), "doc = ezdxf.readfile('mtext_attach.dxf')\n" + report);
   const test::EzdxfLines after = ReadBack("mtext_attach_out.dxf", report);
@@ -206,6 +209,7 @@ for t in doc.modelspace().query('MTEXT'):
     EXPECT_NEAR(std::min(turn, 360 - turn), 0, 1e-2) << m[0] << ": the rotation";
     EXPECT_NEAR(std::stod(w[5]), std::stod(m[5]), 1e-3) << m[0] << ": the width";
     EXPECT_EQ(w[6], m[6]) << m[0] << ": the lines";
+    EXPECT_EQ(w[7], m[7]) << m[0] << ": the line spacing";
   }
   EXPECT_EQ(written["DIRECTION"][4], "90.0") << "the direction vector wins over the rotation";
 }

@@ -49,7 +49,7 @@ namespace {
 // record needs its line here: the size check below stops the build until
 // it is given.
 void DxfStreamReset(DxfEntity& e, bool keepAttribs) {
-  static_assert(sizeof(DxfEntity) == 1480, "a field of DxfEntity is missing from DxfStreamReset");
+  static_assert(sizeof(DxfEntity) == 1488, "a field of DxfEntity is missing from DxfStreamReset");
   e.kind = 0;
   e.present = true;
   e.colour = kDxfColourByLayer;
@@ -73,6 +73,7 @@ void DxfStreamReset(DxfEntity& e, bool keepAttribs) {
   e.oblique = 0;
   e.widthFactor = 1;
   e.referenceWidth = 0;
+  e.lineSpacing = 1;
   e.alignH = 0;
   e.alignV = 0;
   e.attachment = 1;

@@ -568,7 +568,10 @@ bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, int16_t kind, Dx
         else if (k == kDxfDimension) e.measurement = st.in.Double(g);
         break;
       case 43: if (k == kDxfInsert) e.scale[2] = st.in.Double(g); break;
-      case 44: if (k == kDxfInsert) e.columnSpacing = st.in.Double(g); break;
+      case 44:
+        if (k == kDxfInsert) e.columnSpacing = st.in.Double(g);
+        else if (k == kDxfMtext) e.lineSpacing = st.in.Double(g);
+        break;
       case 45: if (k == kDxfInsert) e.rowSpacing = st.in.Double(g); break;
       case 50:
         // MTEXT's rotation too is in degrees, whatever older references

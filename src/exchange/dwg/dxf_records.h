@@ -163,6 +163,7 @@ struct DxfEntity {
   double oblique = 0;
   double widthFactor = 1;
   double referenceWidth = 0;  // MTEXT
+  double lineSpacing = 1;     // MTEXT: the factor of its line spacing (44)
   int32_t alignH = 0;
   int32_t alignV = 0;
   int32_t attachment = 1;     // MTEXT

@@ -170,7 +170,7 @@ namespace {
 //   flag 2, flag 3             73, 74    DIMTIH, DIMTOH
 //   flags 7, 8 (arrows drawn)   76, 75   DIMSE2, DIMSE1 (negated)
 //   flag 9                          77   DIMTAD
-//   unit format (2000)             277   DIMLUNIT
+//   unit format (2000)             277   DIMLUNIT (decimal for a number of places)
 //   places, leading zero,     271, 78,   DIMDEC, DIMZIN, DIMDSEP: those of
 //     decimal sign (2000)          278     the number the dimension shows
 //   text style (2000)              340   DIMTXSTY
@@ -221,7 +221,10 @@ void DimStyleEntry(Out& o, const DimStyle& d) {
   o.Int(178, colour(r.text.colour));
   const std::string terminator = TerminatorBlockName(r);
   if (R2000()) {
-    o.Int(277, r.unitFormat);
+    // A number of decimal places is a decimal number: the style states
+    // decimal units for it, whatever the drawing's units, or a reader
+    // shows feet and inches where the dimension shows that number.
+    o.Int(277, r.decimals >= 0 ? 2 : r.unitFormat);
     if (r.decimals >= 0) {
       o.Int(271, std::clamp(r.decimals, 0, 8));
       o.Int(78, r.leadingZero ? 0 : 4);

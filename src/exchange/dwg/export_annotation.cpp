@@ -328,6 +328,28 @@ bool AnnNumber(const std::string& s, double& value, int& places) {
   return std::isfinite(value);
 }
 
+// Drawing units per unit of the number a dimension shows: those of the
+// unit of its own number format where it has one (a dimension read from
+// a file keeps the file's), else the file's own, which the drawing's unit
+// gives. The formats of feet and inches count inches, as a reader's do.
+double AnnShownUnit(const EntRecord& e) {
+  const int32_t own = e.dim.dimint2;
+  if (own < 100 || own > 110) return ExportScale();
+  switch (own - 100) {
+    case kUnitMillimetres:
+    case kUnitGroupedMillimetres: return 32.0 / 25.4;
+    case kUnitCentimetres: return 32.0 / 2.54;
+    case kUnitMetres:
+    case kUnitMetresMillimetreDigit: return 3200.0 / 2.54;
+    case kUnitDecimalFeet: return 384.0;
+    case kUnitFeetInchFraction:
+    case kUnitFeetDecimalInch:
+    case kUnitInchFraction:
+    case kUnitDecimalInch: return 32.0;
+    default: return ExportScale();
+  }
+}
+
 // Whether the words the dimension shows are those the file's text (codes
 // as the file has them) gives for its measurement times the factor: the
 // text's own words, or its prefix and suffix around a number that is the
@@ -349,7 +371,7 @@ bool AnnWordsAgree(const EntRecord& e, const std::string& fileText, double facto
   double value = 0;
   int places = 0;
   if (number.empty() || !AnnNumber(number, value, places)) return false;
-  const double measured = DimMeasuredLength(e) / ExportScale() * factor;
+  const double measured = DimMeasuredLength(e) / AnnShownUnit(e) * factor;
   return std::fabs(value - measured) <= 0.5 * std::pow(10.0, -places) + 1e-9 * std::fabs(measured);
 }
 
@@ -417,6 +439,12 @@ DimStyleRec AnnDimStyleRec(const EntRecord& e) {
   r.sizes = AnnDimSizes(e, r.text.height);
   r.terminator = d.dimtic;
   r.lengthFactor = AnnDimensionWords(e).lengthFactor;
+  // A number in a unit other than the file's is the measurement in the
+  // file's units times the factor between the two. A factor for paper
+  // space alone counts for nothing in model space, where the dimension
+  // goes: there the units' factor is all.
+  const double units = ExportScale() / AnnShownUnit(e);
+  if (std::fabs(units - 1) > 1e-12) r.lengthFactor = r.lengthFactor < 0 ? units : r.lengthFactor * units;
   // The places of the number it shows, past a prefix of its own (which
   // may hold digits) unless the prefix is all its words, for the readers
   // that draw it anew from its style.

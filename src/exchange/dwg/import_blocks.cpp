@@ -548,6 +548,14 @@ static void ImportDimensionSizes(const DxfEntity& r, EntDimension& d) {
   }
 }
 
+// The factor a dimension's measurement is shown multiplied by where it
+// stands: a negative one is for paper space alone, where its size counts
+// (the words of its block show that); elsewhere it is kept as the file
+// has it, for the export to write again.
+static double ImportDimLengthFactor(const DxfEntity& r) {
+  return DxfImport().paperSpace && r.lengthFactor < 0 ? -r.lengthFactor : r.lengthFactor;
+}
+
 // A dimension of a kind the program has none of: its block's picture as a
 // symbol of its own, drawn where the file draws it (at the block offset,
 // the block's base point not taken off), and an instance that carries the
@@ -605,7 +613,7 @@ static bool ImportDimensionPicture(const DxfEntity& r) {
   ImportAddRealAtr(e, kKvDimAngle.name, r.rotation);
   ImportAddRealAtr(e, kKvDimTextAngle.name, r.textRotation);
   // Its style's factor, for the readers that draw it anew from its record.
-  if (r.lengthFactor != 1) ImportAddRealAtr(e, kKvDimLengthFactor.name, r.lengthFactor);
+  if (const double f = ImportDimLengthFactor(r); f != 1) ImportAddRealAtr(e, kKvDimLengthFactor.name, f);
   if (r.arcDimension) {
     ImportAddIntAtr(e, kKvDimArc.name, 4 | r.arcFlags);
     ImportAddRealAtr(e, kKvDimArcStart.name, r.startAngle);
@@ -693,7 +701,7 @@ void ImportDimension(const DxfEntity& r) {
   if (!ImportStoreEntity(e, true, false)) return;
   // What the dimension cannot say itself is kept for the export: a length
   // factor, and the file's own text where the block's words took its place.
-  if (r.lengthFactor != 1) ImportAddRealAtr(e, kKvDimLengthFactor.name, r.lengthFactor);
+  if (const double f = ImportDimLengthFactor(r); f != 1) ImportAddRealAtr(e, kKvDimLengthFactor.name, f);
   if (own != fileOwn) ImportAddStringAtr(e, kKvDimFileText.name, r.measurementText);
   if (own.empty() || own == "<>") return;
   const size_t measured = own.find("<>");

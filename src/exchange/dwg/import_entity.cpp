@@ -524,7 +524,11 @@ void ImportMtextColumn(const DxfEntity& r, const std::string& codes, point origi
   InitTTFFill(fill);
   obj->Block2.TTFFill = fill;
   obj->Block1.Angle = ImportSnapAngle(angle);
-  obj->Block1.LineSpacing = r.widthFactor != 0 ? 1.0 / r.widthFactor : 1.0;
+  // The file's factor is the paragraph's own: both step a line by that
+  // many times the line feed of factor 1, and the export writes it back as
+  // it is. A factor the paragraph could not take is left at its default.
+  const double spacing = r.lineSpacing;
+  obj->Block1.LineSpacing = std::isfinite(spacing) && spacing > 0 && spacing <= 100 ? spacing : 1.0;
   uint8_t hAlign = 0, vAlign = 3;
   MtextAlignmentsOf(r.attachment, hAlign, vAlign);
   obj->Block1.HAlign = hAlign;
@@ -1107,6 +1111,12 @@ bool ImportEntity(const DxfEntity& r, lgl_addr layerAddr, int32_t lineType, int3
     ~KindScope() { at = before; }
   } kindScope{ctx.recordKind, ctx.recordKind};
   ctx.recordKind = r.kind;
+  struct PaperScope {
+    bool& at;
+    bool before;
+    ~PaperScope() { at = before; }
+  } paperScope{ctx.paperSpace, ctx.paperSpace};
+  ctx.paperSpace = paperSpace && isnil(ctx.symbol);
   struct LineWeightScope {
     int32_t& kept;
     int32_t& keptFor;

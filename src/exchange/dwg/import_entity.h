@@ -92,6 +92,8 @@ struct DxfImportContext {
   lgl_addr layer = NilAddr();
   int32_t lineType = 1;
   double lineTypeScale = 1;
+  // The record lies in paper space itself (not in a block's definition).
+  bool paperSpace = false;
   // The record's own lineweight, kept on each entity it stores where their
   // weight does not give it back
   // (kNoLineWeightKept: none), and that weight.
