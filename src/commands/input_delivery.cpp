@@ -6,6 +6,7 @@
 #include "commands/command_state.h"
 #include "commands/cursor_snap.h"
 #include "commands/drag_text_mode.h"
+#include "commands/pick_state.h"
 #include "commands/shell_services.h"
 #include "commands/state_machine.h"
 #include "core/global_state.h"
@@ -101,7 +102,8 @@ void DeliverEvent(int32_t value, int32_t code) {
   if (ActiveAddrSpace() && numlayer() > 0 && value != kCodeCursorRefresh) {
     clrerr();
     CommandState& s = MState();
-    mstate_result(menu_dispatch(s.cur_menu, s.next_action));
+    if (!(value == kKeyEscape && code == kEvCommand && pick_typed_entry_escape()))
+      mstate_result(menu_dispatch(s.cur_menu, s.next_action));
   }
   if (keyqueue_haskeys()) CommandShell().DispatchKey(keyqueue_get());
 }
@@ -127,6 +129,7 @@ void DeliverCommand(int32_t& code) {
     input_unwind(code);
     return;
   }
+  if (pick_typed_entry_takeover(code)) return;
   code = menu_dispatch(s.cur_menu, s.next_action);
   mstate_result_cmd(code);
 }
