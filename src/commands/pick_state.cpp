@@ -135,6 +135,9 @@ point Turn(const point& p, const mat4& m) {
 void SaveLabels(PickStateRecord& r) {
   if (r.LabelsSaved) return;
   lbl_save(r.Labels);
+  std::string prompt;
+  getmsgline(prompt);
+  PutShortString(r.SavedPrompt, sizeof r.SavedPrompt, prompt, 255);
   r.LabelsSaved = 1;
 }
 
@@ -924,25 +927,33 @@ void CloseTypedValue(PickStateRecord& r, int32_t above) {
 }  // namespace
 
 bool pick_typed_entry_takeover(int32_t code) {
-  if (TypedValueTakes(code)) return false;
+  if (TypedValueTakes(code) || !IsDrawingWindowActive()) return false;
   int32_t above = 0;
   PickStateRecord* r = OpenTypedValue(above);
   if (!r) return false;
-  const int32_t typed = r->SubMode;
-  CloseTypedValue(*r, above);
-  const DrawAreaInput in{kInputKey, code, cursor_point, kEvCommand};
-  std::memcpy(&r->Request.head, &in, sizeof in);
-  r->ResumeSubMode = typed;
-  mstate_result_cmd(menu_dispatch(kMenuPick, kActionContinue));
+  input_cmd_guarded([r, above, code] {
+    const int32_t typed = r->SubMode;
+    CloseTypedValue(*r, above);
+    const DrawAreaInput in{kInputKey, code, cursor_point, kEvCommand};
+    std::memcpy(&r->Request.head, &in, sizeof in);
+    r->ResumeSubMode = typed;
+    mstate_result_cmd(menu_dispatch(kMenuPick, kActionContinue));
+  });
   return true;
 }
 
 bool pick_typed_entry_escape() {
+  if (!IsDrawingWindowActive()) return false;
   int32_t above = 0;
   PickStateRecord* r = OpenTypedValue(above);
   if (!r) return false;
-  CloseTypedValue(*r, above);
-  mstate_result(Tail(*r, static_cast<PointRequest*>(MState().cur_args)));
+  input_cmd_guarded([r, above] {
+    // The caller asked once and waits on: its prompt is not written again.
+    const std::string prompt(reinterpret_cast<const char*>(r->SavedPrompt + 1), r->SavedPrompt[0]);
+    CloseTypedValue(*r, above);
+    wrtmsg(prompt, true);
+    mstate_result(Tail(*r, static_cast<PointRequest*>(MState().cur_args)));
+  });
   return true;
 }
 

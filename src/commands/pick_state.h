@@ -224,6 +224,7 @@ struct PickStateRecord {
   // The typed value a code chosen during it left; asked again when that
   // code started no other command.
   int32_t ResumeSubMode;
+  uint8_t SavedPrompt[256];  // short string: the caller's prompt while sub-states run
 };
 static_assert(std::is_trivially_copyable_v<PickStateRecord>);
 

@@ -91,10 +91,12 @@ TEST_F(TypedEntryGuiTest, ADisplaySwitchChosenDuringTypedEntryGivesTheEntryBack)
 TEST_F(TypedEntryGuiTest, EscapeLeavesTheTypedEntryAndThePromptStays) {
   const QPoint a(200, 300);
   click(a);
+  const std::string prompt = messageLine();
   type("5");
   ASSERT_TRUE(entryOpen());
   key(Qt::Key_Escape);
   EXPECT_FALSE(entryOpen());
+  EXPECT_EQ(messageLine(), prompt) << "the line's own prompt again";
   EXPECT_TRUE(Stored(kEntLine).empty());
   const QPoint b(450, 200);
   click(b);
