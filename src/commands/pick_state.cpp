@@ -951,6 +951,7 @@ bool pick_typed_entry_escape() {
     // The caller asked once and waits on: its prompt is not written again.
     const std::string prompt(reinterpret_cast<const char*>(r->SavedPrompt + 1), r->SavedPrompt[0]);
     CloseTypedValue(*r, above);
+    clrerr();  // the entry's hint on the error line goes with it
     wrtmsg(prompt, true);
     mstate_result(Tail(*r, static_cast<PointRequest*>(MState().cur_args)));
   });

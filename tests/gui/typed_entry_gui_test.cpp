@@ -13,6 +13,7 @@
 #include "core/distances.h"
 #include "core/drawing_state.h"
 #include "database/entity_record.h"
+#include "platform/message_sink.h"
 #include "shell/main_window.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
@@ -97,6 +98,7 @@ TEST_F(TypedEntryGuiTest, EscapeLeavesTheTypedEntryAndThePromptStays) {
   key(Qt::Key_Escape);
   EXPECT_FALSE(entryOpen());
   EXPECT_EQ(messageLine(), prompt) << "the line's own prompt again";
+  EXPECT_EQ(platform::CurrentMessageSink().panelText(platform::Panel::Error), "") << "no hint of the entry left";
   EXPECT_TRUE(Stored(kEntLine).empty());
   const QPoint b(450, 200);
   click(b);
