@@ -106,16 +106,22 @@ void DeliverEvent(int32_t value, int32_t code) {
   if (keyqueue_haskeys()) CommandShell().DispatchKey(keyqueue_get());
 }
 
+// The cursor from the last mouse position, as a code's event carries it.
+void CursorFromMouse(DrawingSurface& w) {
+  if (w.last_mouse.x == -1.0 || w.last_mouse.y == -1.0) return;
+  cursor_point_raw.x = w.last_mouse.x;
+  cursor_point_raw.y = w.last_mouse.y;
+  cursor_snap();
+  pick_cursor_note(cursor_point, cursor_point_raw);
+}
+
 void DeliverCommand(int32_t& code) {
   CommandState& s = MState();
   DrawingSurface* w = ActiveSurface();
   if (w && w->pending_request) {
     if (w->last_mouse.x != -1.0 && w->last_mouse.y != -1.0) {
-      cursor_point_raw.x = w->last_mouse.x;
-      cursor_point_raw.y = w->last_mouse.y;
-      cursor_snap();
+      CursorFromMouse(*w);
       SetRequestPoint(w->pending_request, cursor_point);
-      pick_cursor_note(cursor_point, cursor_point_raw);
     }
     DrawAreaInput in;
     std::memcpy(&in, w->pending_request, sizeof in);
@@ -186,6 +192,16 @@ void DrawAreaEvent(int32_t value, int32_t code, int32_t, int32_t, int32_t, int32
 
 void input_cmd(int32_t& code) {
   Guarded([&] { DeliverCommand(code); });
+}
+
+void input_cmd_guarded(const std::function<void()>& deliver) {
+  Guarded([&] {
+    if (DrawingSurface* w = ActiveSurface()) {
+      CursorFromMouse(*w);
+      SelectSavedRect(*w);
+    }
+    deliver();
+  });
 }
 
 void input_enter(int32_t& number) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "core/point.h"
 #include "display/drawing_surface.h"
@@ -93,6 +94,11 @@ void input_wait(void* request);
 void DrawAreaEvent(int32_t value, int32_t code, int32_t unused1 = 0, int32_t unused2 = 0, int32_t unused3 = 0,
                    int32_t unused4 = 0);
 void input_cmd(int32_t& code);
+// Runs deliver as input_cmd runs its delivery: the cursor taken again from
+// the last mouse position, the window's drawing rectangle selected, and a
+// fault shown and the stack set back to the root. For a code that goes to a
+// state other than the top one.
+void input_cmd_guarded(const std::function<void()>& deliver);
 void input_enter(int32_t& number);
 void input_refresh();
 

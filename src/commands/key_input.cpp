@@ -286,11 +286,16 @@ void DispatchKey(int32_t code) {
   if (!target || !target->readyForInput()) return;
   target->redrawCursorAndDrag(false);
   g_keys.progress = 1;
-  target->deliverKey(code);
+  // A command code chosen while a point's value is typed goes to the point
+  // prompt under the entry, as it goes to a plain point prompt.
+  const auto deliver = [target](int32_t c) {
+    if (!pick_typed_entry_takeover(c)) target->deliverKey(c);
+  };
+  deliver(code);
   // The queue is drained only while the state waits for keys; codes left
   // behind stay queued for the next state that does.
   while (keyqueue_haskeys() && (target->currentMenuNumber() == 2 || target->currentMenuNumber() == 3))
-    target->deliverKey(keyqueue_get());
+    deliver(keyqueue_get());
   if (target->currentMenuNumber() == -100) return;
   g_keys.progress = 0;
   if (target->cursorMarkerShown()) target->redrawCursorAndDrag(true);

@@ -9,6 +9,8 @@
 #include "commands/command_state.h"
 #include "commands/cursor_snap.h"
 #include "commands/input_delivery.h"
+#include "commands/angle_entry.h"
+#include "commands/distance_entry.h"
 #include "commands/input_field.h"
 #include "commands/state_machine.h"
 #include "commands/value_entry.h"
@@ -133,6 +135,9 @@ point Turn(const point& p, const mat4& m) {
 void SaveLabels(PickStateRecord& r) {
   if (r.LabelsSaved) return;
   lbl_save(r.Labels);
+  std::string prompt;
+  getmsgline(prompt);
+  PutShortString(r.SavedPrompt, sizeof r.SavedPrompt, prompt, 255);
   r.LabelsSaved = 1;
 }
 
@@ -657,6 +662,10 @@ void KeyEvent(PickStateRecord& r, PointRequest& req, const PickEvent& in) {
 }
 
 void Waiting(PickStateRecord& r, PointRequest& req) {
+  // A typed value left for a code is given back only after the code went to
+  // the view navigation; anything else leaves the entry closed.
+  const int32_t resume = r.ResumeSubMode;
+  r.ResumeSubMode = 0;
   const PickEvent in = Event(r);
   const bool isKey = in.kind != kInputPoint;
   if (isKey)
@@ -684,6 +693,7 @@ void Waiting(PickStateRecord& r, PointRequest& req) {
     return;
   }
   r.SubMode = kPickNavigation;
+  r.ResumeSubMode = resume;
 }
 
 // ---- back from a sub-state -----------------------------------------------------------------------
@@ -731,11 +741,21 @@ void LinkViewAnswer(PickStateRecord& r, PointRequest& req) {
 void Continue(PickStateRecord& r, PointRequest& req) {
   switch (r.SubMode) {
     case kPickWaiting: Waiting(r, req); return;
-    case kPickNavigation:
+    case kPickNavigation: {
       if (req.viewMode != 5) view_mode_set(req.viewMode);
       direct_keys = r.SavedDirectKeys;
       r.SubMode = req.navigationEnds ? kPickFinished : kPickWaiting;
+      // A code that only switched or moved something gives the typed value
+      // back; one that queued keys to start another command leaves it closed
+      // for those keys to end this one.
+      const int32_t resume = r.ResumeSubMode;
+      r.ResumeSubMode = 0;
+      if (resume != 0 && r.SubMode == kPickWaiting && !keyqueue_haskeys()) {
+        SaveLabels(r);
+        r.SubMode = resume;
+      }
       return;
+    }
     case kPickLinkView: LinkViewAnswer(r, req); return;
     case kPickSelSets:
       RestoreLabels(r);
@@ -831,6 +851,111 @@ point polar_pt(const point& origin, double angle, double distance) {
   SnapAngle(snap);
   const double a = angle + snap;
   return point{origin.x + distance * std::cos(a), origin.y + distance * std::sin(a), origin.z};
+}
+
+namespace {
+
+// The wheel while the page keys stand in for it.
+constexpr int32_t kCodeWheelPageBack = 7106;
+constexpr int32_t kCodeWheelPageForward = 7107;
+
+bool TypedValueSubMode(int32_t m) {
+  return (m >= kPickPolarAnchorDistance && m <= kPickAbsoluteY) ||
+         (m >= kPickCursorDistance && m <= kPickSnapAngleDistance) || (m >= kPickSnapXY_X && m <= kPickSnapFromPoint);
+}
+
+bool TypedValueState(int32_t menu) {
+  return menu == kMenuKey || menu == kMenuFieldString || menu == kMenuFieldDistance || menu == kMenuDistance ||
+         menu == kMenuFieldAngle || menu == kMenuAngle;
+}
+
+// Codes the open entry acts on itself: its function keys, what the field
+// edits with, the keys that page its labels, and the refresh codes that ask
+// nothing of it.
+bool TypedValueTakes(int32_t code) {
+  if (code <= 255 || isFnKey(code)) return true;
+  switch (code) {
+    case kKeyHome:
+    case kKeyEnd:
+    case kKeyInsert:
+    case kKeyDelete:
+    case kKeyIgnored:
+    case kKeyShiftTab:
+    case kKeyPageUp:
+    case kKeyPageDown:
+    case kKeyCtrlPageUp:
+    case kKeyWheelBack:
+    case kKeyWheelForward:
+    case kCodeWheelPageBack:
+    case kCodeWheelPageForward:
+    case kCodeCursorRefresh:
+    case kCodeRefresh:
+    case kCodeLayersChanged: return true;
+    default: return false;
+  }
+}
+
+// The pick whose typed value is open on top of the stack, with the number
+// of value states above it; null when the top is anything else.
+PickStateRecord* OpenTypedValue(int32_t& above) {
+  int32_t menu = 0;
+  int32_t offset = 0;
+  for (int32_t below = 0; mstate_frame_below(below, menu, offset); ++below) {
+    if (TypedValueState(menu)) continue;
+    if (menu != kMenuPick || below == 0) return nullptr;
+    auto* r = reinterpret_cast<PickStateRecord*>(MStateArena() + offset);
+    if (!TypedValueSubMode(r->SubMode)) return nullptr;
+    above = below;
+    return r;
+  }
+  return nullptr;
+}
+
+// Cancels the value states above the pick, as an unwind does: the field
+// closes and nothing typed is stored. The pick waits for a point again.
+void CloseTypedValue(PickStateRecord& r, int32_t above) {
+  CommandState& s = MState();
+  for (int32_t i = 0; i < above; ++i) {
+    menu_dispatch(s.cur_menu, kActionCancel);
+    mstate_pop(s.cur_record);
+  }
+  if (r.SubMode == kPickCursorDistance) PickWindow().navigation_key = 1;
+  RestoreLabels(r);
+  r.SubMode = kPickWaiting;
+}
+
+}  // namespace
+
+bool pick_typed_entry_takeover(int32_t code) {
+  if (TypedValueTakes(code) || !IsDrawingWindowActive()) return false;
+  int32_t above = 0;
+  PickStateRecord* r = OpenTypedValue(above);
+  if (!r) return false;
+  input_cmd_guarded([r, above, code] {
+    const int32_t typed = r->SubMode;
+    CloseTypedValue(*r, above);
+    const DrawAreaInput in{kInputKey, code, cursor_point, kEvCommand};
+    std::memcpy(&r->Request.head, &in, sizeof in);
+    r->ResumeSubMode = typed;
+    mstate_result_cmd(menu_dispatch(kMenuPick, kActionContinue));
+  });
+  return true;
+}
+
+bool pick_typed_entry_escape() {
+  if (!IsDrawingWindowActive()) return false;
+  int32_t above = 0;
+  PickStateRecord* r = OpenTypedValue(above);
+  if (!r) return false;
+  input_cmd_guarded([r, above] {
+    // The caller asked once and waits on: its prompt is not written again.
+    const std::string prompt(reinterpret_cast<const char*>(r->SavedPrompt + 1), r->SavedPrompt[0]);
+    CloseTypedValue(*r, above);
+    clrerr();  // the entry's hint on the error line goes with it
+    wrtmsg(prompt, true);
+    mstate_result(Tail(*r, static_cast<PointRequest*>(MState().cur_args)));
+  });
+  return true;
 }
 
 int32_t pick_state(int32_t, uint8_t action, void** record, void** args) {

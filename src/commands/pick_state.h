@@ -221,10 +221,23 @@ struct PickStateRecord {
   PickSubRequest Sub;
   PreviewState Preview;
   uint8_t LabelsSaved;
+  // The typed value a code chosen during it left; asked again when that
+  // code started no other command.
+  int32_t ResumeSubMode;
+  uint8_t SavedPrompt[256];  // short string: the caller's prompt while sub-states run
 };
 static_assert(std::is_trivially_copyable_v<PickStateRecord>);
 
 int32_t pick_state(int32_t menu, uint8_t action, void** record, void** args);
+
+// A code chosen from a menu, a toolbar or an alias while the pick's typed
+// value is open, and not one the entry takes (its function keys, the keys of
+// the field, the refresh codes): the entry is cancelled and the code reaches
+// the pick as it does at a plain point prompt. True when it was taken so.
+bool pick_typed_entry_takeover(int32_t code);
+// Escape in the pick's typed value: the entry is cancelled, nothing placed,
+// and the point prompt waits again. True when a typed value was open.
+bool pick_typed_entry_escape();
 
 // Binds menu 3.
 void RegisterPickState();

@@ -226,6 +226,21 @@ void mstate_pop(void*& record) {
   record = MStateArena() + mstate_record_offset();
 }
 
+bool mstate_frame_below(int32_t below, int32_t& menu, int32_t& recordOffset) {
+  const CommandState& s = MState();
+  if (below < 0 || below >= s.mstate_depth) return false;
+  menu = s.cur_menu;
+  int32_t frame = s.mstate_frame;
+  for (int32_t i = 0; i < below; ++i) {
+    const MStateHeader h = ReadHeader(frame);
+    menu = h.prev_menu;
+    frame = h.prev_frame;
+    if (frame < 0 || frame > kMStateArenaSize - kHeaderSize) return false;
+  }
+  recordOffset = frame + kHeaderSize;
+  return true;
+}
+
 void mstate_clear() {
   CommandState& s = MState();
   s.mstate_top = 0;

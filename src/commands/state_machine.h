@@ -59,6 +59,9 @@ void menu_ctxbar(int32_t menu);
 // The context toolbar of a menu number; 0 for none.
 int32_t menu_ctxbar_toolbar(int32_t menu);
 
+// The menu number of the state `below` frames under the top (0: the top
+// itself), and the arena offset of its record; false past the bottom.
+bool mstate_frame_below(int32_t below, int32_t& menu, int32_t& recordOffset);
 // The arena offset of the top frame's record.
 inline int32_t mstate_record_offset() { return MState().mstate_frame + static_cast<int32_t>(sizeof(MStateHeader)); }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "commands/input_delivery.h"
+#include "commands/pick_state.h"
 #include "platform/qt_text.h"
 #include "commands/key_input.h"
 #include "shell/main_window.h"
@@ -86,7 +87,8 @@ int32_t MainInputField::VisibleChars() const {
 bool MainInputField::KeyPressed(int qtKey, int modifiers) {
   if (!input_field_active() || (modifiers & (Qt::ControlModifier | Qt::AltModifier))) return false;
   if (qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter) return input_field_keypress(kKeyEnter);
-  if (qtKey == Qt::Key_Escape) return input_field_keypress(kKeyEscape);
+  // Escape in a point's typed value leaves the value, not the point prompt.
+  if (qtKey == Qt::Key_Escape) return pick_typed_entry_escape() || input_field_keypress(kKeyEscape);
   return false;
 }
 

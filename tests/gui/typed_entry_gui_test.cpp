@@ -1,0 +1,113 @@
+// Typed point entry as a user meets it in the real main window: a digit at a
+// point prompt opens the value entry, and a menu item or Escape chosen then
+// acts as the user means it, not swallowed by the open entry.
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QWidget>
+#include <cmath>
+#include <vector>
+
+#include "commands/command_state.h"
+#include "commands/pick_state.h"
+#include "commands/state_machine.h"
+#include "core/distances.h"
+#include "core/drawing_state.h"
+#include "database/entity_record.h"
+#include "platform/message_sink.h"
+#include "shell/main_window.h"
+#include "support/drawing_test.h"
+#include "support/real_window.h"
+#include "text/dimensions/dim_linear.h"
+
+namespace krvn::test {
+namespace {
+
+class TypedEntryGuiTest : public RealWindowTest {
+ protected:
+  void SetUp() override {
+    RealWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(newDrawing("Typed.kvd"), nullptr);
+    ASSERT_NE(canvas(), nullptr);
+    gridSnapOff();
+  }
+  static std::vector<EntRecord> Stored(int kind) {
+    std::vector<EntRecord> out;
+    for (const EntRecord& e : StoredEntities())
+      if (e.kind == kind) out.push_back(e);
+    return out;
+  }
+  bool entryOpen() const { return mainWindow().inputFieldVisible(); }
+};
+
+// Chosen from the menu bar while the line's angle is being typed, Create >
+// Dimension > Linear takes over as it does at a plain point prompt: the
+// entry closes, the line ends without a segment nobody finished, and the
+// dimension's clicks make a dimension.
+TEST_F(TypedEntryGuiTest, AMenuItemChosenDuringTypedEntryStartsItsCommand) {
+  click(QPoint(200, 300));
+  type("1");
+  key(Qt::Key_Return);
+  ASSERT_TRUE(entryOpen()) << "the angle entry came up";
+  menu("mLinearDim");
+  EXPECT_FALSE(entryOpen());
+  EXPECT_EQ(MState().cur_menu, kMenuPick);
+  click(QPoint(150, 400));
+  click(QPoint(450, 400));
+  click(QPoint(300, 350));
+  EXPECT_TRUE(Stored(kEntLine).empty()) << "no segment from the entry that was left";
+  EXPECT_EQ(Stored(kEntDimension).size(), 1u);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+}
+
+// A menu item that only switches a display setting does its switch and
+// gives the typed entry back, so the point being typed is still placed.
+TEST_F(TypedEntryGuiTest, ADisplaySwitchChosenDuringTypedEntryGivesTheEntryBack) {
+  mstate_result(kMenuDimLinear);
+  settle();
+  const QPoint first(150, 400);
+  click(first);
+  type("2");
+  ASSERT_TRUE(entryOpen());
+  const bool shown = SavevarTextShown();
+  menu("mTextDisplay");
+  EXPECT_NE(SavevarTextShown(), shown) << "the switch acted";
+  ASSERT_TRUE(entryOpen()) << "the distance entry is back";
+  type("2");
+  key(Qt::Key_Return);
+  type("0");
+  key(Qt::Key_Return);
+  EXPECT_FALSE(entryOpen());
+  click(QPoint(300, 300));
+  const std::vector<EntRecord> dims = Stored(kEntDimension);
+  ASSERT_EQ(dims.size(), 1u);
+  double two = 0.0;
+  ASSERT_TRUE(todis("2", two));
+  EXPECT_NEAR(dims[0].dim.measlen, two, 1e-9) << "measured to the typed second point";
+  key(Qt::Key_F10, Qt::ShiftModifier);
+}
+
+// Escape in the typed entry closes it and places nothing: the line still
+// waits for its second point, and the next click gives it.
+TEST_F(TypedEntryGuiTest, EscapeLeavesTheTypedEntryAndThePromptStays) {
+  const QPoint a(200, 300);
+  click(a);
+  const std::string prompt = messageLine();
+  type("5");
+  ASSERT_TRUE(entryOpen());
+  key(Qt::Key_Escape);
+  EXPECT_FALSE(entryOpen());
+  EXPECT_EQ(messageLine(), prompt) << "the line's own prompt again";
+  EXPECT_EQ(platform::CurrentMessageSink().panelText(platform::Panel::Error), "") << "no hint of the entry left";
+  EXPECT_TRUE(Stored(kEntLine).empty());
+  const QPoint b(450, 200);
+  click(b);
+  const std::vector<EntRecord> lines = Stored(kEntLine);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(pixelOf(lines[0].line.p1), a);
+  EXPECT_EQ(pixelOf(lines[0].line.p2), b);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+}
+
+}  // namespace
+}  // namespace krvn::test
