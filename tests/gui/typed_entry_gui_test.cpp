@@ -104,8 +104,9 @@ TEST_F(TypedEntryGuiTest, EscapeLeavesTheTypedEntryAndThePromptStays) {
   click(b);
   const std::vector<EntRecord> lines = Stored(kEntLine);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(pixelOf(lines[0].line.p1), a);
-  EXPECT_EQ(pixelOf(lines[0].line.p2), b);
+  const point p1 = lines[0].line.p1, p2 = lines[0].line.p2;  // copies: the record is packed
+  EXPECT_EQ(pixelOf(p1), a);
+  EXPECT_EQ(pixelOf(p2), b);
   key(Qt::Key_F10, Qt::ShiftModifier);
 }
 
