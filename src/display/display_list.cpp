@@ -246,8 +246,6 @@ namespace {
 
 constexpr DLLineRow kRecordRow{std::numeric_limits<double>::quiet_NaN(), 0, 0, 0, 0, 0, 0, 0};
 
-bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
-
 }  // namespace
 
 DLLineRow dl_row_of(const DLEntity* d) {
@@ -260,8 +258,8 @@ DLLineRow dl_row_of(const DLEntity* d) {
   const TDLDoubleLine line = dl_plain_line_of(*d);
   const DLLineRow r{line.x1, line.y1, line.x2, line.y2, d->colour, d->width, d->pen_index,
                     static_cast<int16_t>(pattern)};
-  if (!SameBits(d->ext_min.x, std::min(r.x1, r.x2)) || !SameBits(d->ext_min.y, std::min(r.y1, r.y2)) ||
-      !SameBits(d->ext_max.x, std::max(r.x1, r.x2)) || !SameBits(d->ext_max.y, std::max(r.y1, r.y2)) || !r.Lean())
+  if (!dl_same_bits(d->ext_min.x, std::min(r.x1, r.x2)) || !dl_same_bits(d->ext_min.y, std::min(r.y1, r.y2)) ||
+      !dl_same_bits(d->ext_max.x, std::max(r.x1, r.x2)) || !dl_same_bits(d->ext_max.y, std::max(r.y1, r.y2)) || !r.Lean())
     return kRecordRow;
   return r;
 }

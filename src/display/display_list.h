@@ -360,13 +360,15 @@ inline TDLDoubleLine dl_plain_line_of(const DLEntity& d) {
   return TDLDoubleLine(x1, y1, x2, y2);
 }
 
+// Equal bit for bit: a signed zero and each NaN apart.
+inline bool dl_same_bits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
 namespace dl_lean_detail {
-inline bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 // Which of the extents' two values the first end takes on one axis: 0 the
 // smaller, 1 the larger, -1 neither pair matches the ends bit for bit.
 inline int FirstEndAt(double lo, double hi, double a, double b) {
-  if (SameBits(a, lo) && SameBits(b, hi)) return 0;
-  if (SameBits(a, hi) && SameBits(b, lo)) return 1;
+  if (dl_same_bits(a, lo) && dl_same_bits(b, hi)) return 0;
+  if (dl_same_bits(a, hi) && dl_same_bits(b, lo)) return 1;
   return -1;
 }
 }  // namespace dl_lean_detail

@@ -145,7 +145,7 @@ bool InOrderByRuns(Blocks<T>& v) {
 // k. The contents move so that the k-th record's lie in the k-th lowest
 // of the blocks, which blocks[k] then names, with k.
 // `sorted`: the blocks come in ascending order already.
-template <typename T, typename Swap, size_t kBytes = sizeof(T)>
+template <typename T, typename Swap>
 void Permute(Blocks<T>& blocks, Swap swap, bool sorted = false) {
   if (!sorted) SortByAddress(blocks);
   const int32_t m = static_cast<int32_t>(blocks.size());
@@ -164,7 +164,7 @@ void Permute(Blocks<T>& blocks, Swap swap, bool sorted = false) {
     if (k + kAhead < m) {
       const auto* b = reinterpret_cast<const char*>(blocks[static_cast<size_t>(where[static_cast<size_t>(k + kAhead)])].first);
       __builtin_prefetch(b, 1);
-      __builtin_prefetch(b + kBytes - 1, 1);
+      __builtin_prefetch(b + sizeof(T) - 1, 1);
     }
     const int32_t j = where[static_cast<size_t>(k)];
     if (j == k) continue;

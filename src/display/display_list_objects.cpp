@@ -237,12 +237,11 @@ DLScaleLimits& PairAt(ScaleLimitsTable& t, int32_t n) {
 
 uint16_t dl_scale_limits_number(double min_scale, double max_scale) {
   ScaleLimitsTable& t = Limits();
-  const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
   // A drawing's layers share a few pairs, the newest most often.
   const int32_t held = t.count.load(std::memory_order_relaxed);
   for (int32_t n = held; n >= 1; --n) {
     const DLScaleLimits& p = PairAt(t, n);
-    if (same(p.min_scale, min_scale) && same(p.max_scale, max_scale)) return static_cast<uint16_t>(n);
+    if (dl_same_bits(p.min_scale, min_scale) && dl_same_bits(p.max_scale, max_scale)) return static_cast<uint16_t>(n);
   }
   if (held >= kDLMostScaleLimits) return 0;
   const int32_t n = held + 1;
