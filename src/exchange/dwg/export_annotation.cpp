@@ -335,19 +335,10 @@ bool AnnNumber(const std::string& s, double& value, int& places) {
 double AnnShownUnit(const EntRecord& e) {
   const int32_t own = e.dim.dimint2;
   if (own < 100 || own > 110) return ExportScale();
-  switch (own - 100) {
-    case kUnitMillimetres:
-    case kUnitGroupedMillimetres: return 32.0 / 25.4;
-    case kUnitCentimetres: return 32.0 / 2.54;
-    case kUnitMetres:
-    case kUnitMetresMillimetreDigit: return 3200.0 / 2.54;
-    case kUnitDecimalFeet: return 384.0;
-    case kUnitFeetInchFraction:
-    case kUnitFeetDecimalInch:
-    case kUnitInchFraction:
-    case kUnitDecimalInch: return 32.0;
-    default: return ExportScale();
-  }
+  const int32_t unit = own - 100;
+  if (unit == kUnitAutoMetric) return ExportScale();
+  if (unit == kUnitFeetInchFraction || unit == kUnitFeetDecimalInch) return UnitFactor(kUnitDecimalInch);
+  return UnitFactor(unit);
 }
 
 // Whether the words the dimension shows are those the file's text (codes
