@@ -48,7 +48,16 @@
 //                 slice (dwg_list_while_idle, 40 ms a slice), until its list
 //                 takes the box's place; first_zoom_ms is then the zoom
 //                 that replays it, whose picture is kept as first_zoom.png
-//                 to be compared with the whole run's.
+//                 to be compared with the whole run's. listed_ms, the part
+//                 of it until every layer is listed and the lay-out starts
+//                 on its own thread, which the window looks at every 20 ms
+//                 meanwhile (as here).
+//
+//   cpu_all_zoom_ms, cpu_all_idle_ms, cpu_all_listed_ms: the processor time
+//                 of all the program's threads in the first zoom, in the
+//                 listing while the window waits and in its part until the
+//                 lay-out. On a machine shared with other work they vary
+//                 less than the times on the clock.
 //
 // With KRVN_BENCH_FIRST_ONLY=1 only the open and the first picture run (no
 // replay, no reference, no comparison): for a profile of the first picture.
@@ -75,6 +84,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -117,6 +127,12 @@ constexpr int kHeight = 1080;
 double ThreadCpuMs() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
@@ -190,13 +206,38 @@ int64_t IdleSlices() {
   return n >= 2 ? n : std::numeric_limits<int64_t>::max();
 }
 
-// The slices the window's timer runs while it waits, to the last.
+// The slices the window's timer runs while it waits, to the last. While
+// the lay-out runs on its own thread the timer looks every 20 ms: looking
+// without a pause took a processor from the lay-out.
 constexpr int32_t kIdleSliceMs = 40;
-double ListWhileIdle() {
+constexpr int32_t kIdleLayOutLookMs = 20;
+struct IdleTimes {
+  double wall = 0;
+  double cpu = 0;
+  double listedWall = 0;  // until the lay-out starts
+  double listedCpu = 0;
+};
+IdleTimes ListWhileIdle() {
   const double t0 = WallMs();
+  const double c0 = ProcessCpuMs();
+  IdleTimes times;
+  bool listed = false;
   for (int64_t n = IdleSlices(); n > 0 && dwg_list_while_idle(kIdleSliceMs); --n) {
+    if (!dwg_idle_listing_laying_out()) continue;
+    if (!listed) {
+      listed = true;
+      times.listedWall = WallMs() - t0;
+      times.listedCpu = ProcessCpuMs() - c0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kIdleLayOutLookMs));
   }
-  return WallMs() - t0;
+  times.wall = WallMs() - t0;
+  times.cpu = ProcessCpuMs() - c0;
+  if (!listed) {
+    times.listedWall = times.wall;
+    times.listedCpu = times.cpu;
+  }
+  return times;
 }
 
 // The window's copies while on: when the last that changed the picture
@@ -307,7 +348,9 @@ void BM_FirstPicture(benchmark::State& state) {
   const std::string file = platform::FromNativePath(path.string());
   const std::string work = platform::FromNativePath(path.string() + ".first_picture_bench.kvw");
   double open = 0, first = 0, replay = 0, extents = 0, whole = 0, cpuOpen = 0, cpuFirst = 0;
-  double firstZoom = 0, firstZoomShown = 0, layOut = 0, nextZoom = 0, rss = 0, idleListing = 0;
+  double firstZoom = 0, firstZoomShown = 0, layOut = 0, nextZoom = 0, rss = 0;
+  double cpuZoom = 0;
+  IdleTimes idle;
   DLMemory memory;  // the list's, after the first zoom
   int64_t differing = 0;
   int32_t listed = 0;
@@ -338,8 +381,15 @@ void BM_FirstPicture(benchmark::State& state) {
     SavePicture(picture, "first_picture");
     state.PauseTiming();
     if (ZoomOnly()) {
-      if (IdleFirst()) idleListing += ListWhileIdle();
+      if (IdleFirst()) {
+        const IdleTimes one = ListWhileIdle();
+        idle.wall += one.wall;
+        idle.cpu += one.cpu;
+        idle.listedWall += one.listedWall;
+        idle.listedCpu += one.listedCpu;
+      }
       t0 = WallMs();
+      const double zoomCpu0 = ProcessCpuMs();
       copies.Start();
       Mark("first_zoom");
       // With KRVN_BENCH_BREAK set, Delete waits for the zoom's first look at
@@ -351,6 +401,7 @@ void BM_FirstPicture(benchmark::State& state) {
       ShowMemory("first_zoom");
       platform::ClearPendingInput();
       firstZoom += WallMs() - t0;
+      cpuZoom += ProcessCpuMs() - zoomCpu0;
       firstZoomShown += copies.LastChange() - t0;
       t0 = WallMs();
       LayOutWhileIdle();
@@ -393,11 +444,13 @@ void BM_FirstPicture(benchmark::State& state) {
     dl_clear(*surface->display_list);
     RedrawScaleTableView();
     t0 = WallMs();
+    const double zoomCpu0 = ProcessCpuMs();
     copies.Start();
     Mark("first_zoom");
     ZoomExtents();
     Mark("first_zoom_end");
     firstZoom += WallMs() - t0;
+    cpuZoom += ProcessCpuMs() - zoomCpu0;
     firstZoomShown += copies.LastChange() - t0;
     t0 = WallMs();
     LayOutWhileIdle();
@@ -435,7 +488,11 @@ void BM_FirstPicture(benchmark::State& state) {
   state.counters["first_zoom_shown_ms"] = firstZoomShown / n;
   state.counters["lay_out_ms"] = layOut / n;
   state.counters["next_zoom_ms"] = nextZoom / n;
-  state.counters["idle_listing_ms"] = idleListing / n;
+  state.counters["idle_listing_ms"] = idle.wall / n;
+  state.counters["listed_ms"] = idle.listedWall / n;
+  state.counters["cpu_all_idle_ms"] = idle.cpu / n;
+  state.counters["cpu_all_listed_ms"] = idle.listedCpu / n;
+  state.counters["cpu_all_zoom_ms"] = cpuZoom / n;
   state.counters["rss_mib"] = rss / n;
   // The list's bytes a listed entity, by kind, after the first zoom.
   if (memory.entities > 0) {

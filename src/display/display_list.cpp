@@ -623,7 +623,9 @@ bool BoxDrawAndRow(KVDispList& l, int32_t slot, DLEntity* d, TDrawData& sink, in
                    bool boxed = false) {
   if (!boxed) l.spatial.Set(slot, d->ext_min, d->ext_max, d);
   bool unvectored = false;
-  if (HasBackBuffer(l)) {
+  // Listed out of sight (the idle listing), the entity's pixels would only
+  // be put back: its vectors, kept, draw it when the list is replayed.
+  if (HasBackBuffer(l) && !(l.window->quiet > 0 && l.state != kDLOff)) {
     // The entity joins the batch the one before left open; either way
     // the batch is now this entity's alone to draw.
     if (!dd_take_held(sink, &l)) dd_begin(sink, &l);
