@@ -164,19 +164,20 @@ doc.saveas('rounded_mm.dxf')
 
 struct FeetCase {
   const char* name;
-  double feet;       // the length measured
-  bool rounding;     // the drawing rounds its dimensions to half a foot
+  int32_t unit;      // decimal feet or decimal inches
+  double length;     // the length measured, in that unit
+  bool rounding;     // the drawing rounds its dimensions to six inches
   const char* shown; // what the dimension shows
 };
 
 class DxfDecimalFeetWindowTest : public DxfDimensionRoundingWindowTest,
                                  public ::testing::WithParamInterface<FeetCase> {};
 
-// A drawing in decimal feet with a line and a linear dimension of it, out
-// through File > Export > DXF in the unit the dialog proposes ("feet"):
-// the file is in decimal inches, and the dimension's block, its
-// measurement and the words it is drawn anew with are those the drawing
-// shows, its rounding included.
+// A drawing in decimal feet (or decimal inches) with a line and a linear
+// dimension of it, out through File > Export > DXF in the unit the dialog
+// proposes ("feet"): the file is in decimal inches, and the dimension's
+// block, its measurement and the words it is drawn anew with are those
+// the drawing shows, its rounding included.
 TEST_P(DxfDecimalFeetWindowTest, ADecimalFeetDimensionGoesOutWithTheWordsTheDrawingShows) {
   const FeetCase& c = GetParam();
   ASSERT_NE(newDrawing("Feet.kvd"), nullptr);
@@ -191,11 +192,11 @@ TEST_P(DxfDecimalFeetWindowTest, ADecimalFeetDimensionGoesOutWithTheWordsTheDraw
       SetSvRoundOffIncrement(increment);
     }
   } kept;
-  SetSavevarUnitSystem(kUnitDecimalFeet);
+  SetSavevarUnitSystem(c.unit);
   SetSvRoundOff(c.rounding);
   SetSvRoundOffMode(1);
   SetSvRoundOffIncrement(192);  // six inches
-  const double length = c.feet * 384;
+  const double length = c.length * (c.unit == kUnitDecimalFeet ? 384 : 32);
   EntRecord line;
   ent_init(line, kEntLine);
   line.line.p1 = point{0, 0, 0};
@@ -209,7 +210,7 @@ TEST_P(DxfDecimalFeetWindowTest, ADecimalFeetDimensionGoesOutWithTheWordsTheDraw
   ASSERT_EQ(DimShownText(dims[0]), c.shown);
 
   exportFile(drawingFile("feet.dxf"), -1);
-  EXPECT_EQ(SavevarUnitSystem(), kUnitDecimalFeet);
+  EXPECT_EQ(SavevarUnitSystem(), c.unit);
   const EzdxfLines back = readBack("feet.dxf");
   const EzdxfLines units = EzdxfWith(back, "units");
   ASSERT_EQ(units.size(), 1u);
@@ -220,14 +221,15 @@ TEST_P(DxfDecimalFeetWindowTest, ADecimalFeetDimensionGoesOutWithTheWordsTheDraw
   ASSERT_EQ(again.size(), 1u);
   ASSERT_GE(read[0].size(), 4u);
   EXPECT_EQ(read[0][1], c.shown) << "the block";
-  EXPECT_NEAR(std::stod(read[0][3]), c.feet, 1e-6) << "the measurement times the factor, in feet";
+  EXPECT_NEAR(std::stod(read[0][3]), c.length, 1e-6) << "the measurement times the factor, in the drawing's unit";
   ASSERT_FALSE(again[0].empty());
   EXPECT_EQ(again[0][0], c.shown) << "drawn anew";
 }
 
 INSTANTIATE_TEST_SUITE_P(Feet, DxfDecimalFeetWindowTest,
-                         ::testing::Values(FeetCase{"Plain", 10.5, false, "10.500'"},
-                                           FeetCase{"Rounded", 10.3, true, "10.500'"}),
+                         ::testing::Values(FeetCase{"Plain", kUnitDecimalFeet, 10.5, false, "10.500'"},
+                                           FeetCase{"Rounded", kUnitDecimalFeet, 10.3, true, "10.500'"},
+                                           FeetCase{"Inches", kUnitDecimalInch, 126.25, false, "126.250\""}),
                          [](const ::testing::TestParamInfo<FeetCase>& info) { return info.param.name; });
 
 }  // namespace
