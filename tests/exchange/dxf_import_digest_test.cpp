@@ -437,17 +437,20 @@ INSTANTIATE_TEST_SUITE_P(
     // the boundaries read from a hatch's edge paths carry those edges.
     // "r12blocks": its angular dimension's picture is a symbol of its own,
     // whose instance carries the DIMENSION's kind and points.
+    // "edges", "edges2007", "edgesheets", "r12blocks", "r12dimensions": a
+    // dimension that shows its block's words, and a dimension's picture,
+    // carry the drawing units one unit of the file's measurement held.
     // All of them: the driver's drawing keeps page 0 for its header, as
     // every drawing does, which puts every record on another page (what
     // they hold is the content digest's, unchanged).
     ::testing::Values(DigestCase{"mixed", nullptr, false, kMillimetres, 0x3a8f412147c24250ull},
-                      DigestCase{"edges", nullptr, false, kMillimetres, 0x4fe35d14f5cc454eull},
-                      DigestCase{"edges2007", nullptr, false, kDefaults, 0xd35f2ca6b6c2b709ull},
-                      DigestCase{"edgesheets", nullptr, true, kMillimetres, 0x94d21d1c0a78e10full},
+                      DigestCase{"edges", nullptr, false, kMillimetres, 0x442a95c1845c0505ull},
+                      DigestCase{"edges2007", nullptr, false, kDefaults, 0x7392cf50d2786c1aull},
+                      DigestCase{"edgesheets", nullptr, true, kMillimetres, 0x8fcf3f3618e1d169ull},
                       DigestCase{"badcolour", nullptr, false, kMillimetres, 0x72a26c294d046aa5ull},
                       DigestCase{"r12kinds", "r12_kinds.dxf", false, kMillimetres, 0x7d17ff5883d7df85ull},
-                      DigestCase{"r12blocks", "r12_blocks.dxf", false, kDefaults, 0x8403567ab5d5a406ull},
-                      DigestCase{"r12dimensions", "r12_dimension_angles.dxf", false, kDefaults, 0x9ae4c8d611be1f93ull},
+                      DigestCase{"r12blocks", "r12_blocks.dxf", false, kDefaults, 0xa723b855fad496dbull},
+                      DigestCase{"r12dimensions", "r12_dimension_angles.dxf", false, kDefaults, 0xac5bcedcbe279c6aull},
                       DigestCase{"v2000kinds", "v2000_kinds.dxf", false, kDefaults, 0x43727589441545b6ull},
                       DigestCase{"v2000sheets", "v2000_kinds.dxf", true, kDefaults, 0x03441ebdc35cbeb7ull}),
     [](const ::testing::TestParamInfo<DigestCase>& info) { return std::string(info.param.name); });

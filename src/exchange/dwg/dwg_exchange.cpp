@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/distances.h"
 #include "core/drawing_state.h"
 #include "exchange/dwg/export_dialog.h"
 #include "exchange/dwg/export_driver.h"
@@ -87,9 +88,17 @@ bool DwgExportWithOptions(const std::string& fileName, int32_t releaseCode, int3
   answers.mergeSymbolLayers = options.mergeSymbolLayers;
   answers.xrefChoice = options.xrefChoice;
   DwgExportSetOptions(answers);
-  // The dialog's unit choice holds for the run only.
+  // The dialog's unit choice holds for the run only. A drawing in decimal
+  // feet or decimal inches offered under its own item ("feet") keeps its
+  // unit: the file's length unit is the same, and its dimensions then say
+  // in the file what the drawing shows, not feet and inches.
   const int32_t unitType = SavevarUnitSystem();
-  if (options.unitType >= 0) SetSavevarUnitSystem(options.unitType);
+  int32_t runType = options.unitType;
+  if (runType >= 0 && (unitType == kUnitDecimalFeet || unitType == kUnitDecimalInch) &&
+      ExportUnitItemOf(unitType, As1100ExportsAsMm()) == ExportUnitItemOf(runType, As1100ExportsAsMm()) &&
+      ExportUnitRowOf(unitType, As1100ExportsAsMm()).scale == ExportUnitRowOf(runType, As1100ExportsAsMm()).scale)
+    runType = unitType;
+  if (runType >= 0) SetSavevarUnitSystem(runType);
   const bool ok = DwgExportRun(fileName, releaseCode, layerScope);
   SetSavevarUnitSystem(unitType);
   return ok;

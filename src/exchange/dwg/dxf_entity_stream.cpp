@@ -49,7 +49,7 @@ namespace {
 // record needs its line here: the size check below stops the build until
 // it is given.
 void DxfStreamReset(DxfEntity& e, bool keepAttribs) {
-  static_assert(sizeof(DxfEntity) == 1488, "a field of DxfEntity is missing from DxfStreamReset");
+  static_assert(sizeof(DxfEntity) == 1496, "a field of DxfEntity is missing from DxfStreamReset");
   e.kind = 0;
   e.present = true;
   e.colour = kDxfColourByLayer;
@@ -124,6 +124,7 @@ void DxfStreamReset(DxfEntity& e, bool keepAttribs) {
   e.textGap = 0;
   e.tickSize = 0;
   e.lengthFactor = 1;
+  e.rounding = 0;
   e.dimOverrides.clear();
   DxfSpline& sp = e.spline;
   sp.control.clear();

@@ -52,6 +52,7 @@ void DxfReaderResolveOne(const DxfDrawing& d, DxfLayerIndex& layers, DxfEntity& 
       // Kept as the file gives it: a negative factor is one for paper space
       // alone, which the import shows as none and the export writes again.
       e.lengthFactor = std::isfinite(style.lengthFactor) && style.lengthFactor != 0 ? style.lengthFactor : 1.0;
+      e.rounding = style.rounding > 0 ? style.rounding : 0.0;
     }
     if (e.kind == kDxfViewport) {
       std::vector<std::string> names;
@@ -120,6 +121,7 @@ bool DxfDimStyle::Set(int32_t code, double value) {
     case 41: arrowSize = value; return true;
     case 42: extOffset = value; return true;
     case 44: extExtend = value; return true;
+    case 45: rounding = value; return true;
     case 140: textHeight = value; return true;
     case 142: tickSize = value; return true;
     case 144: lengthFactor = value; return true;

@@ -226,8 +226,8 @@ void DxfReaderTableEntry(DxfReadState& st, std::string_view table, const DxfRawR
     DxfDimStyle d;
     for (const DxfGroup& g : raw.groups) {
       if (g.code == 2) d.name = DxfReaderText(st, g.value);
-      else if (g.code == 40 || g.code == 41 || g.code == 42 || g.code == 44 || g.code == 140 || g.code == 142 ||
-               g.code == 144 || g.code == 147)
+      else if (g.code == 40 || g.code == 41 || g.code == 42 || g.code == 44 || g.code == 45 || g.code == 140 ||
+               g.code == 142 || g.code == 144 || g.code == 147)
         d.Set(g.code, st.in.Double(g));
     }
     st.out.dimStyles.push_back(std::move(d));

@@ -235,6 +235,9 @@ struct DxfEntity {
   // The factor the measurement is shown multiplied by (DIMLFAC, after the
   // overrides): a negative one in paper space alone; 1 for no number or 0.
   double lengthFactor = 1;
+  // The value the shown number is rounded to (DIMRND, after the overrides,
+  // in the units of the number shown); 0 for none.
+  double rounding = 0;
   // The overrides of the entity's extended data ("ACAD", "DSTYLE"), by the
   // variable's group code in the style table, as read.
   std::vector<std::pair<int32_t, double>> dimOverrides;
@@ -306,6 +309,7 @@ struct DxfDimStyle {
   double textGap = 0.09;     // DIMGAP (147)
   double tickSize = 0;       // DIMTSZ (142)
   double lengthFactor = 1;   // DIMLFAC (144)
+  double rounding = 0;       // DIMRND (45)
   // A variable by its group code (one of the above); false for others.
   bool Set(int32_t code, double value);
 };

@@ -43,7 +43,8 @@ bool RecordFinite(const ExportEntityRec& r) {
   }
   for (const point& p : r.dimPoints)
     if (!FiniteP(p)) return false;
-  if (!Finite(r.dimLeader) || !Finite(r.dimTextAngle) || !Finite(r.dimLengthFactor)) return false;
+  if (!Finite(r.dimLeader) || !Finite(r.dimTextAngle) || !Finite(r.dimLengthFactor) || !Finite(r.dimRounding))
+    return false;
   for (const ExportHatchEdge& e : r.hatchEdges) {
     if (!FiniteP(e.a) || !FiniteP(e.b) || !Finite(e.radius) || !Finite(e.start) || !Finite(e.end)) return false;
     if (!FiniteP(e.startTangent) || !FiniteP(e.endTangent)) return false;
@@ -338,13 +339,18 @@ void WriteDimensionAsRead(Out& o, const ExportEntityRec& r, uint32_t owner) {
   // The places, decimal sign and leading zero of the number the picture
   // shows; release 12 has no variables for them.
   const bool format = r2000 && r.dimDecimals >= 0;
-  if (r.dimLengthFactor == 1 && !format) return;
+  const bool rounded = r.dimRounding > 0;
+  if (r.dimLengthFactor == 1 && !format && !rounded) return;
   o.Str(1001, "ACAD");
   o.Str(1000, "DSTYLE");
   o.Str(1002, "{");
   if (r.dimLengthFactor != 1) {
     o.Int(1070, 144);
     o.Real(1040, r.dimLengthFactor);
+  }
+  if (rounded) {
+    o.Int(1070, 45);  // DIMRND
+    o.Real(1040, r.dimRounding);
   }
   if (format) {
     const int kind = r.arcDimension ? 5 : r.flags & 15;

@@ -162,6 +162,8 @@ namespace {
 //   sizes: overrun                  46   DIMDLE
 //   sizes: tolerances           47, 48   DIMTP, DIMTM
 //   length factor                  144   DIMLFAC
+//   rounding                        45   DIMRND (when above 0)
+//   post                             3   DIMPOST (when not empty)
 //                                   40   DIMSCALE 1
 //   colour, second colour      176, 177  DIMCLRD, DIMCLRE
 //   text colour                    178   DIMCLRT
@@ -196,6 +198,7 @@ void DimStyleEntry(Out& o, const DimStyle& d) {
   TableEntry(o, "DIMSTYLE", d.handle, kHDimstyleTable, "AcDbDimStyleTableRecord");
   o.Str(2, DimStyleName(d.number));
   o.Int(70, 0);
+  if (!r.post.empty()) o.Str(3, r.post);
   o.Real(40, 1.0);
   o.Real(41, z.arrowSize);
   o.Real(42, z.extensionOffset);
@@ -207,6 +210,7 @@ void DimStyleEntry(Out& o, const DimStyle& d) {
   o.Real(140, z.textHeight);
   o.Real(142, z.tickSize);
   o.Real(144, r.lengthFactor);
+  if (r.rounding > 0) o.Real(45, r.rounding);
   o.Real(147, z.textGap);
   o.Int(71, r.flags[0] ? 1 : 0);
   o.Int(72, r.flags[1] ? 1 : 0);

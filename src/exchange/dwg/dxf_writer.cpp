@@ -143,7 +143,8 @@ bool AddKrvnDimStyle(const DimStyleRec& rec, int32_t number, std::string& errorT
     return false;
   }
   bool finite = dxf_write::FiniteP(rec.direction) && dxf_write::Finite(rec.arrowSize) &&
-                dxf_write::Finite(rec.text.height) && dxf_write::Finite(rec.lengthFactor);
+                dxf_write::Finite(rec.text.height) && dxf_write::Finite(rec.lengthFactor) &&
+                dxf_write::Finite(rec.rounding);
   for (double v : rec.values) finite = finite && dxf_write::Finite(v);
   const DimStyleSizes& z = rec.sizes;
   for (double v : {z.textHeight, z.arrowSize, z.arrowWidth, z.tickSize, z.extensionOffset, z.extensionBeyond,

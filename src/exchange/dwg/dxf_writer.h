@@ -226,6 +226,9 @@ struct ExportEntityRec {
   double dimLeader = 0;
   double dimTextAngle = 0;
   double dimLengthFactor = 1;
+  // The value its number is rounded to (DIMRND, in the units of the
+  // number shown), as its own override; 0 for none.
+  double dimRounding = 0;
   // The number format its picture shows (release 2000 only): places
   // (DIMDEC, DIMADEC for an angle; -1 none known), decimal sign (DIMDSEP)
   // and whether a leading zero shows (DIMZIN, DIMAZIN).
@@ -341,6 +344,12 @@ struct DimStyleRec {
   int32_t terminator = 0;
   // The factor the measurement is shown multiplied by (DIMLFAC).
   double lengthFactor = 1;
+  // The value the shown number is rounded to (DIMRND, in its units); 0
+  // for none.
+  double rounding = 0;
+  // What the number is shown within (DIMPOST, "<>" standing for it): the
+  // mark of a decimal unit that follows it; empty for none.
+  std::string post;
   // The number format the dimension shows (release 2000 only): places
   // (DIMDEC; -1 none known), decimal sign (DIMDSEP), whether a leading
   // zero shows (DIMZIN).

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/dimension_settings.h"
+#include "core/drawing_state.h"
 #include "core/distances.h"
 #include "core/math_constants.h"
 #include "core/message_lines.h"
@@ -252,8 +253,16 @@ struct AnnNumberFormat {
   int32_t decimals = 0;
   char separator = '.';
   bool leadingZero = true;
+  bool marked = false;  // the number ends the words with the mark allowed
 };
-bool AnnNumberFormatOf(std::string_view s, AnnNumberFormat& f) {
+// A decimal unit's mark (the feet mark of decimal feet, the inch mark of
+// decimal inches) may end the words straight after the number.
+bool AnnNumberFormatOf(std::string_view s, AnnNumberFormat& f, char mark = 0) {
+  f.marked = false;
+  if (mark != 0 && s.size() > 1 && s.back() == mark && s[s.size() - 2] >= '0' && s[s.size() - 2] <= '9') {
+    s.remove_suffix(1);
+    f.marked = true;
+  }
   if (s.find_first_of("/'\"") != std::string_view::npos) return false;
   const auto digit = [&s](size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
   const auto sign = [&s](size_t i) { return i < s.size() && (s[i] == '.' || s[i] == ','); };
@@ -286,6 +295,7 @@ bool AnnSameStyle(const DimStyleRec& a, const DimStyleRec& b) {
   // of terminator): a dimension drawn otherwise gets a style of its own.
   if (!AnnSameSizes(a.sizes, b.sizes) || a.terminator != b.terminator || a.lengthFactor != b.lengthFactor) return false;
   if (a.decimals != b.decimals || a.separator != b.separator || a.leadingZero != b.leadingZero) return false;
+  if (a.rounding != b.rounding || a.post != b.post) return false;
   return std::memcmp(a.flags, b.flags, sizeof a.flags) == 0;
 }
 
@@ -302,6 +312,7 @@ bool AnnDimFinite(const EntRecord& e) {
 struct AnnDimWords {
   std::string text;
   double lengthFactor = 1;
+  double rounding = 0;  // DIMRND, in the units of the number shown
 };
 
 // The number a text shows (digits with one decimal point or comma, a
@@ -330,15 +341,59 @@ bool AnnNumber(const std::string& s, double& value, int& places) {
 
 // Drawing units per unit of the number a dimension shows: those of the
 // unit of its own number format where it has one (a dimension read from
-// a file keeps the file's), else the file's own, which the drawing's unit
-// gives. The formats of feet and inches count inches, as a reader's do.
+// a file keeps the file's), else those of the file's unit where it shows
+// a file's words, else those of the drawing's unit, which it is shown in.
+// The formats of feet and inches count inches, as a reader's do.
 double AnnShownUnit(const EntRecord& e) {
-  const int32_t own = e.dim.dimint2;
-  if (own < 100 || own > 110) return ExportScale();
-  const int32_t unit = own - 100;
+  int32_t unit = e.dim.dimint2;
+  if (unit >= 100 && unit <= 110) {
+    unit -= 100;
+  } else {
+    AtrRecord a;
+    if (!isnil(e.atrfirst) && atr_findin(AnnSpace(e), e.atrfirst, kKvDimUnit.name, a) && a.atrtype == kAtrReal &&
+        std::isfinite(a.value.realVal) && a.value.realVal > 0)
+      return a.value.realVal;
+    unit = SavevarUnitSystem();
+  }
   if (unit == kUnitAutoMetric) return ExportScale();
   if (unit == kUnitFeetInchFraction || unit == kUnitFeetDecimalInch) return UnitFactor(kUnitDecimalInch);
   return UnitFactor(unit);
+}
+
+// The value the program rounds the number of a dimension to, in the units
+// of that number; 0 where it does not round it or rounds it otherwise than
+// to the nearest (which a reader's rounding cannot say). The increment is
+// in drawing units, taken in whole units of the digits each format
+// rounds in (thousandths below one), as the formatter takes it.
+double AnnProgramRounding(const EntRecord& e) {
+  if (!SvRoundOff() || SvRoundOffMode() != 1) return 0;
+  const double inc = SvRoundOffIncrement();
+  if (!std::isfinite(inc) || !(inc > 0)) return 0;
+  const auto whole = [](double x) {
+    if (x >= 1) return std::nearbyint(x);
+    return std::nearbyint(x * 1000) / 1000;
+  };
+  constexpr double kMm = 25.4 / 32;  // millimetres per drawing unit
+  int32_t unit = e.dim.dimint2;
+  unit = unit >= 100 && unit <= 110 ? unit - 100 : SavevarUnitSystem();
+  double step = 0;  // in drawing units
+  switch (unit) {
+    case kUnitFeetInchFraction:
+    case kUnitFeetDecimalInch:
+    case kUnitDecimalFeet:
+    case kUnitInchFraction: step = whole(inc); break;
+    case kUnitMetres:
+    case kUnitMetresMillimetreDigit: step = whole(inc * kMm) / kMm; break;
+    case kUnitCentimetres: step = whole(inc * kMm * 100) / (kMm * 100); break;
+    case kUnitMillimetres: step = whole(inc * kMm * 1000) / (kMm * 1000); break;
+    default: return 0;
+  }
+  return step > 0 ? step / AnnShownUnit(e) : 0;
+}
+
+// A measurement rounded as a reader rounds it.
+double AnnRounded(double value, double rounding) {
+  return rounding > 0 ? std::round(value / rounding) * rounding : value;
 }
 
 // Whether the words the dimension shows are those the file's text (codes
@@ -347,7 +402,7 @@ double AnnShownUnit(const EntRecord& e) {
 // measurement in the file's units to the places shown. A negative factor
 // is for paper space alone: the measurement in model space, where the
 // export puts the dimension, is shown as it is.
-bool AnnWordsAgree(const EntRecord& e, const std::string& fileText, double factor) {
+bool AnnWordsAgree(const EntRecord& e, const std::string& fileText, double factor, double rounding = 0) {
   if (factor < 0) factor = 1;
   std::string said = ImportDimensionText(fileText);
   const std::string shown = AnnTrim(DimShownText(e));
@@ -362,7 +417,7 @@ bool AnnWordsAgree(const EntRecord& e, const std::string& fileText, double facto
   double value = 0;
   int places = 0;
   if (number.empty() || !AnnNumber(number, value, places)) return false;
-  const double measured = DimMeasuredLength(e) / AnnShownUnit(e) * factor;
+  const double measured = AnnRounded(DimMeasuredLength(e) / AnnShownUnit(e) * factor, rounding);
   return std::fabs(value - measured) <= 0.5 * std::pow(10.0, -places) + 1e-9 * std::fabs(measured);
 }
 
@@ -391,10 +446,20 @@ AnnDimWords AnnDimensionWords(const EntRecord& e) {
   if (atr_findin(space, e.atrfirst, kKvDimLengthFactor.name, a) && a.atrtype == kAtrReal &&
       std::isfinite(a.value.realVal) && a.value.realVal != 0)
     factor = a.value.realVal;
+  double rounding = 0;
+  if (atr_findin(space, e.atrfirst, kKvDimRounding.name, a) && a.atrtype == kAtrReal &&
+      std::isfinite(a.value.realVal) && a.value.realVal > 0)
+    rounding = a.value.realVal;
   const bool kept = atr_findin(space, e.atrfirst, kKvDimFileText.name, a) && a.atrtype == kAtrLongString;
-  if (factor == 1 && !kept) return w;
+  if (factor == 1 && !kept && rounding == 0) return w;
   const std::string said = kept ? AtrString(a) : w.text;
-  if (AnnWordsAgree(e, said, factor)) {
+  // The file's rounding while the words are what it makes of the
+  // measurement; without it, while they are the measurement itself.
+  if (rounding > 0 && AnnWordsAgree(e, said, factor, rounding)) {
+    w.text = said;
+    w.lengthFactor = factor;
+    w.rounding = rounding;
+  } else if (AnnWordsAgree(e, said, factor)) {
     w.text = said;
     w.lengthFactor = factor;
   }
@@ -429,7 +494,11 @@ DimStyleRec AnnDimStyleRec(const EntRecord& e) {
   r.text = ExportTextStyle(e, point{1, 1, 1}, 0);
   r.sizes = AnnDimSizes(e, r.text.height);
   r.terminator = d.dimtic;
-  r.lengthFactor = AnnDimensionWords(e).lengthFactor;
+  const AnnDimWords words = AnnDimensionWords(e);
+  r.lengthFactor = words.lengthFactor;
+  // The file's rounding where the words are its; else the program's, which
+  // its own numbers are shown with.
+  r.rounding = words.rounding > 0 ? words.rounding : AnnProgramRounding(e);
   // A number in a unit other than the file's is the measurement in the
   // file's units times the factor between the two. A factor for paper
   // space alone counts for nothing in model space, where the dimension
@@ -446,11 +515,15 @@ DimStyleRec AnnDimStyleRec(const EntRecord& e) {
     const std::string prefix = AnnTrim(AtrString(a));
     if (!prefix.empty() && number.compare(0, prefix.size(), prefix) == 0) number.erase(0, prefix.size());
   }
+  int32_t unit = e.dim.dimint2;
+  unit = unit >= 100 && unit <= 110 ? unit - 100 : SavevarUnitSystem();
+  const char mark = unit == kUnitDecimalFeet ? '\'' : unit == kUnitDecimalInch ? '"' : 0;
   AnnNumberFormat f;
-  if (AnnNumberFormatOf(number, f) || AnnNumberFormatOf(shown, f)) {
+  if (AnnNumberFormatOf(number, f, mark) || AnnNumberFormatOf(shown, f, mark)) {
     r.decimals = f.decimals;
     r.separator = f.separator;
     r.leadingZero = f.leadingZero;
+    if (f.marked) r.post = std::string("<>") + mark;
   }
   return r;
 }
@@ -702,6 +775,17 @@ bool AnnDimensionAsRead(const EntRecord& e, TKVAddrSpace* space, const SymRec& s
   if (AnnAtr(e, kKvDimLengthFactor.name, a) && a.atrtype == kAtrReal && std::isfinite(a.value.realVal) &&
       a.value.realVal != 0)
     rec.dimLengthFactor = a.value.realVal;
+  // Its words count in the unit of the file it came from: in a file of
+  // another unit the factor turns the measurement into them.
+  if (AnnAtr(e, kKvDimUnit.name, a) && a.atrtype == kAtrReal && std::isfinite(a.value.realVal) &&
+      a.value.realVal > 0) {
+    const double units = ExportScale() / a.value.realVal;
+    if (std::fabs(units - 1) > 1e-12)
+      rec.dimLengthFactor = rec.dimLengthFactor < 0 ? units : rec.dimLengthFactor * units;
+  }
+  if (AnnAtr(e, kKvDimRounding.name, a) && a.atrtype == kAtrReal && std::isfinite(a.value.realVal) &&
+      a.value.realVal > 0)
+    rec.dimRounding = a.value.realVal;
   // So is the number format of its words, which a reader drawing it anew
   // would otherwise take from its own defaults.
   AnnShownNumberFormat(AnnPictureWords(space, sym), rec);

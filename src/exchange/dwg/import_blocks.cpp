@@ -556,6 +556,15 @@ static double ImportDimLengthFactor(const DxfEntity& r) {
   return DxfImport().paperSpace && r.lengthFactor < 0 ? -r.lengthFactor : r.lengthFactor;
 }
 
+// The rounding of a dimension's words and the drawing units one unit of
+// the file's measurement holds, which they count in: the file's unit with
+// the import's enlargement.
+static void ImportDimensionWordsUnit(EntRecord& e, const DxfEntity& r) {
+  if (r.rounding > 0 && std::isfinite(r.rounding)) ImportAddRealAtr(e, kKvDimRounding.name, r.rounding);
+  const double unit = AcadDrawingScale();
+  if (std::isfinite(unit) && unit > 0) ImportAddRealAtr(e, kKvDimUnit.name, unit);
+}
+
 // A dimension of a kind the program has none of: its block's picture as a
 // symbol of its own, drawn where the file draws it (at the block offset,
 // the block's base point not taken off), and an instance that carries the
@@ -612,8 +621,10 @@ static bool ImportDimensionPicture(const DxfEntity& r) {
   ImportAddRealAtr(e, kKvDimLeader.name, r.leaderLength);
   ImportAddRealAtr(e, kKvDimAngle.name, r.rotation);
   ImportAddRealAtr(e, kKvDimTextAngle.name, r.textRotation);
-  // Its style's factor, for the readers that draw it anew from its record.
+  // Its style's factor and rounding, for the readers that draw it anew
+  // from its record, and the unit its words count in.
   if (const double f = ImportDimLengthFactor(r); f != 1) ImportAddRealAtr(e, kKvDimLengthFactor.name, f);
+  ImportDimensionWordsUnit(e, r);
   if (r.arcDimension) {
     ImportAddIntAtr(e, kKvDimArc.name, 4 | r.arcFlags);
     ImportAddRealAtr(e, kKvDimArcStart.name, r.startAngle);
@@ -703,6 +714,16 @@ void ImportDimension(const DxfEntity& r) {
   // factor, and the file's own text where the block's words took its place.
   if (const double f = ImportDimLengthFactor(r); f != 1) ImportAddRealAtr(e, kKvDimLengthFactor.name, f);
   if (own != fileOwn) ImportAddStringAtr(e, kKvDimFileText.name, r.measurementText);
+  // A dimension that does not count in units of its own shows the
+  // block's words, which count in the file's.
+  {
+    const int32_t units = e.dim.dimint2;
+    if (units >= 100 && units <= 110) {
+      if (r.rounding > 0 && std::isfinite(r.rounding)) ImportAddRealAtr(e, kKvDimRounding.name, r.rounding);
+    } else {
+      ImportDimensionWordsUnit(e, r);
+    }
+  }
   if (own.empty() || own == "<>") return;
   const size_t measured = own.find("<>");
   if (measured == std::string::npos) {

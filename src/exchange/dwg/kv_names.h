@@ -139,6 +139,14 @@ inline constexpr KvName kKvDimArcEnd{"KV_DIMAEND", KvType::kReal, KvCarrier::kWr
 // the dimension shows are the ones they give for its measurement.
 inline constexpr KvName kKvDimLengthFactor{"KV_DIMLFAC", KvType::kReal, KvCarrier::kDimension};
 inline constexpr KvName kKvDimFileText{"KV_DIMFTEXT", KvType::kString, KvCarrier::kDimension};
+// A dimension read from a file, of either form: the value the file rounded
+// its number to (DIMRND, above 0, in the units of the number shown), and
+// the drawing units one unit of the file's measurement held when it was
+// read, which the words of its block (or its own words) count in. The
+// export writes the rounding again, and turns the length factor so that
+// the words stay what they are in the units it writes.
+inline constexpr KvName kKvDimRounding{"KV_DIMRND", KvType::kReal, KvCarrier::kDimension};
+inline constexpr KvName kKvDimUnit{"KV_DIMUNIT", KvType::kReal, KvCarrier::kDimension};
 
 // Written by other producers, honoured by the export.
 inline constexpr KvName kKvAttdef{"KV_ATTDEF", KvType::kInteger, KvCarrier::kText};
@@ -153,7 +161,7 @@ inline constexpr KvName kKvAllNames[] = {
     kKvHookLine,  kKvTextOffset, kKvXDirection, kKvBlockOffset, kKvAttdef,  kKvTag,       kKvLineWeight,
     kKvHatchOnly, kKvHatchEdges, kKvHatchEdge, kKvDimension, kKvDimType, kKvDimPoint, kKvDimText,
     kKvDimLeader, kKvDimAngle, kKvDimTextAngle, kKvDimArc, kKvDimArcStart, kKvDimArcEnd,
-    kKvDimLengthFactor, kKvDimFileText,
+    kKvDimLengthFactor, kKvDimFileText, kKvDimRounding, kKvDimUnit,
 };
 
 // The longest number a numbered name can carry and stay distinct within
