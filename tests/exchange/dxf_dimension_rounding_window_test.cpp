@@ -23,8 +23,8 @@
 #include "database/entity_store.h"
 #include "exchange/drawing_dimensions.h"
 #include "exchange/dwg/dwg_exchange.h"
+#include "exchange/dxf_window_fixture.h"
 #include "exchange/ezdxf_script.h"
-#include "support/real_window.h"
 #include "text/dimensions/dim_entity.h"
 #include "text/dimensions/dim_shown_text.h"
 
@@ -52,28 +52,8 @@ for d in sorted(doc.modelspace().query('DIMENSION'), key=lambda d: (d.dimtype no
     print('again', words(d))
 )";
 
-class DxfDimensionRoundingWindowTest : public RealWindowTest {
+class DxfDimensionRoundingWindowTest : public DxfWindowFixture {
  protected:
-  void SetUp() override {
-    RealWindowTest::SetUp();
-    if (HasFatalFailure()) return;
-    dxf::InstallDwgExchangeServices();
-    folder = fs::path(drawingFile("x")).parent_path().string();
-    fs::create_directories(folder);
-  }
-  // File > Import of the file, the assignment dialog taken with Enter (its
-  // OK, with the unit it proposes).
-  void importFile(const std::string& nativeFile) {
-    whenModalShows([nativeFile](QWidget* w) {
-      auto* dialog = qobject_cast<QFileDialog*>(w);
-      ASSERT_NE(dialog, nullptr) << "a file dialog was expected";
-      whenModalShows([](QWidget* form) { QTest::keyClick(form, Qt::Key_Return); });
-      dialog->selectFile(QString::fromStdString(nativeFile));
-      static_cast<QDialog*>(dialog)->accept();
-    });
-    menu("mImport");
-    settle();
-  }
   // File > Export > DXF as release 2000; unitItem, when not negative, is
   // the unit the user clicks in the dialog's unit group (0 inches).
   void exportFile(const std::string& nativeFile, int unitItem) {
@@ -98,7 +78,6 @@ class DxfDimensionRoundingWindowTest : public RealWindowTest {
     return RunEzdxf(folder, "doc = ezdxf.readfile('" + file + "')\n" + kReadAndRedraw);
   }
 
-  std::string folder;
 };
 
 // A millimetre plan of three dimensions whose numbers its styles round: a

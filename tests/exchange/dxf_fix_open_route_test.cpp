@@ -23,11 +23,11 @@
 #include "database/layers.h"
 #include "exchange/dwg/dwg_exchange.h"
 #include "exchange/dxf_in_picture.h"
+#include "exchange/dxf_window_fixture.h"
 #include "exchange/ezdxf_script.h"
 #include "shell/drawform.h"
 #include "shell/drawing_windows.h"
 #include "shell/main_window.h"
-#include "support/real_window.h"
 
 namespace krvn::test {
 namespace {
@@ -67,14 +67,11 @@ doc.saveas('hatches.dxf')
 print('saved')
 )";
 
-class DxfOpenRouteTest : public RealWindowTest {
+class DxfOpenRouteTest : public DxfWindowFixture {
  protected:
   void SetUp() override {
-    RealWindowTest::SetUp();
+    DxfWindowFixture::SetUp();
     if (HasFatalFailure()) return;
-    dxf::InstallDwgExchangeServices();
-    folder = fs::path(drawingFile("x")).parent_path().string();
-    fs::create_directories(folder);
     ASSERT_FALSE(RunEzdxf(folder, kHatches).empty());
   }
   // Drags the file over the main window and drops it there; the import's
@@ -91,18 +88,6 @@ class DxfOpenRouteTest : public RealWindowTest {
     ASSERT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     static_cast<QObject&>(mainWindow()).event(&drop);
-    settle();
-  }
-  // File > Import of the file into the active drawing.
-  void Import(const std::string& nativeFile) {
-    whenModalShows([nativeFile](QWidget* w) {
-      auto* dialog = qobject_cast<QFileDialog*>(w);
-      ASSERT_NE(dialog, nullptr) << "a file dialog was expected";
-      whenModalShows([](QWidget* form) { QTest::keyClick(form, Qt::Key_Return); });
-      dialog->selectFile(QString::fromStdString(nativeFile));
-      static_cast<QDialog*>(dialog)->accept();
-    });
-    menu("mImport");
     settle();
   }
   // The canvas rectangle of the red frame.
@@ -124,7 +109,6 @@ class DxfOpenRouteTest : public RealWindowTest {
     EXPECT_GT(m.ExpectedShare(), 0.85) << route << ": " << m.canvasExpected << " of " << m.canvasInk;
   }
 
-  std::string folder;
 };
 
 // The file dropped on the main window opens as a drawing of its own whose
@@ -143,7 +127,7 @@ TEST_F(DxfOpenRouteTest, ADroppedDxfShowsTheFillsOfItsEdgePathHatches) {
 
   TDrawform* imported = newDrawing("Imported.kvd");
   ASSERT_NE(imported, nullptr);
-  Import(drawingFile("hatches.dxf"));
+  importFile(drawingFile("hatches.dxf"));
   ExpectFilled(Compare(), "imported");
 
   Drop(drawingFile("hatches.dxf"));

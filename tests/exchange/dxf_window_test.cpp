@@ -21,41 +21,18 @@
 #include "database/layers.h"
 #include "exchange/dwg/dwg_exchange.h"
 #include "exchange/dwg/import_dwg_file.h"
+#include "exchange/dxf_window_fixture.h"
 #include "exchange/ezdxf_script.h"
 #include "platform/message_sink.h"
 #include "shell/drawform.h"
-#include "support/real_window.h"
 
 namespace krvn::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-class DxfWindowTest : public RealWindowTest {
+class DxfWindowTest : public DxfWindowFixture {
  protected:
-  void SetUp() override {
-    RealWindowTest::SetUp();
-    if (HasFatalFailure()) return;
-    dxf::InstallDwgExchangeServices();
-    fs::create_directories(fs::path(drawingFile("x")).parent_path());
-  }
-  // File > Import of the file; the import's assignment dialog (the shipped
-  // settings ask for it) is closed with Enter, as its OK.
-  void importFile(const std::string& nativeFile) {
-    assigned = false;
-    whenModalShows([nativeFile](QWidget* w) {
-      auto* dialog = qobject_cast<QFileDialog*>(w);
-      ASSERT_NE(dialog, nullptr) << "a file dialog was expected";
-      whenModalShows([](QWidget* form) {
-        assigned = form->objectName() == "AssignForm";
-        QTest::keyClick(form, Qt::Key_Return);
-      });
-      dialog->selectFile(QString::fromStdString(nativeFile));
-      static_cast<QDialog*>(dialog)->accept();
-    });
-    menu("mImport");
-    settle();
-  }
   // The kinds on each layer of the active drawing that holds any, by the
   // layer's name in capitals.
   static std::map<std::string, std::multiset<int>> KindsByLayer() {
@@ -72,14 +49,12 @@ class DxfWindowTest : public RealWindowTest {
     }
     return out;
   }
-  static inline bool assigned = false;
 };
 
 // A fresh install imports a DXF file: the assignment settings the import
 // needs ship with the support tree.
 TEST_F(DxfWindowTest, AFreshInstallImportsADxfFile) {
   ASSERT_NE(newDrawing("Plan.kvd"), nullptr);
-  const std::string folder = fs::path(drawingFile("x")).parent_path().string();
   ASSERT_FALSE(RunEzdxf(folder, R"(
 doc = ezdxf.new('R2000')
 doc.units = 1
