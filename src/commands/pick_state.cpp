@@ -934,6 +934,7 @@ bool pick_typed_entry_takeover(int32_t code) {
   input_cmd_guarded([r, above, code] {
     const int32_t typed = r->SubMode;
     CloseTypedValue(*r, above);
+    clrerr();  // the entry's hint goes with it; an entry given back writes it again
     const DrawAreaInput in{kInputKey, code, cursor_point, kEvCommand};
     std::memcpy(&r->Request.head, &in, sizeof in);
     r->ResumeSubMode = typed;

@@ -1,11 +1,15 @@
 #include "platform/input_pump.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 #include <deque>
+#include <memory>
 
 #include "platform/virtual_keys.h"
 
@@ -13,12 +17,73 @@ namespace krvn::platform {
 
 namespace {
 
-std::deque<PendingInput>& Pending() {
-  static std::deque<PendingInput> pending;
+// A key press the user made keeps its event and the widget it was meant
+// for, so that it can still reach that widget when no poll reads it.
+struct Held {
+  PendingInput in;
+  std::unique_ptr<QKeyEvent> event;
+  QPointer<QObject> receiver;
+};
+
+std::deque<Held>& Pending() {
+  static std::deque<Held> pending;
   return pending;
 }
 
 bool g_pumping = false;
+bool g_giveBackArmed = false;
+
+// The widget a key press goes to: the one it was sent to, or, for a press
+// sent to a window, the widget with the keyboard focus there.
+QObject* KeyReceiver(QObject* watched) {
+  if (watched->isWidgetType()) return watched;
+  if (QWidget* focus = QApplication::focusWidget()) return focus;
+  return watched;
+}
+
+// A modifier pressed alone is not given back: its release went with the
+// pump, and the press alone would leave the modifier held.
+bool ModifierAlone(int qtKey) {
+  return qtKey == Qt::Key_Shift || qtKey == Qt::Key_Control || qtKey == Qt::Key_Alt || qtKey == Qt::Key_Meta ||
+         qtKey == Qt::Key_AltGr;
+}
+
+// Key presses held past the operation that pumped them are the user's
+// typing ahead: they are posted again to the widgets they were meant for,
+// behind the events waiting now, and go the way any key goes (shortcuts
+// included, since a posted press is offered to them first).
+void GiveBackHeldKeys() {
+  std::deque<Held>& held = Pending();
+  for (auto it = held.begin(); it != held.end();) {
+    if (!it->event) {
+      ++it;
+      continue;
+    }
+    if (it->receiver && !ModifierAlone(it->event->key()))
+      QCoreApplication::postEvent(it->receiver, it->event.release());
+    it = held.erase(it);
+  }
+}
+
+bool HoldsUserKeys() {
+  for (const Held& h : Pending())
+    if (h.event) return true;
+  return false;
+}
+
+// The give-back runs once control is back in an event loop that is not a
+// pump: a long operation keeps its keys for its polls while it pumps, and
+// the pump that ends re-arms it.
+void ArmGiveBack() {
+  if (g_giveBackArmed || !HoldsUserKeys()) return;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  g_giveBackArmed = true;
+  QTimer::singleShot(0, app, [] {
+    g_giveBackArmed = false;
+    if (!g_pumping) GiveBackHeldKeys();
+  });
+}
 
 // The input a long operation may see; nothing that would start a command.
 class PumpFilter : public QObject {
@@ -29,21 +94,23 @@ class PumpFilter : public QObject {
         // Accepted, so that it is not offered to the parent widgets again.
         event->accept();
         auto* k = static_cast<QKeyEvent*>(event);
-        PendingInput in;
-        in.kind = PendingInput::Key;
-        in.virtualKey = VirtualKeyOfQtKey(k->key(), (k->modifiers() & Qt::KeypadModifier) != 0);
-        in.modifiers = ModifiersOfQt(static_cast<int>(k->modifiers()));
-        Pending().push_back(in);
+        Held h;
+        h.in.kind = PendingInput::Key;
+        h.in.virtualKey = VirtualKeyOfQtKey(k->key(), (k->modifiers() & Qt::KeypadModifier) != 0);
+        h.in.modifiers = ModifiersOfQt(static_cast<int>(k->modifiers()));
+        h.event.reset(static_cast<QKeyEvent*>(k->clone()));
+        h.receiver = KeyReceiver(watched);
+        Pending().push_back(std::move(h));
         return true;
       }
       case QEvent::Wheel: {
         event->accept();
         auto* w = static_cast<QWheelEvent*>(event);
-        PendingInput in;
-        in.kind = PendingInput::Wheel;
-        in.delta = w->angleDelta().y();
-        in.modifiers = ModifiersOfQt(static_cast<int>(w->modifiers()));
-        Pending().push_back(in);
+        Held h;
+        h.in.kind = PendingInput::Wheel;
+        h.in.delta = w->angleDelta().y();
+        h.in.modifiers = ModifiersOfQt(static_cast<int>(w->modifiers()));
+        Pending().push_back(std::move(h));
         return true;
       }
       case QEvent::KeyRelease:
@@ -85,6 +152,7 @@ bool PumpPendingInput() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   QCoreApplication::instance()->removeEventFilter(&filter);
   g_pumping = false;
+  ArmGiveBack();
   return true;
 }
 
@@ -94,13 +162,13 @@ bool HasPendingInput() { return !Pending().empty(); }
 
 bool PeekPendingInput(PendingInput& out) {
   if (Pending().empty()) return false;
-  out = Pending().front();
+  out = Pending().front().in;
   return true;
 }
 
 bool TakePendingInput(PendingInput& out) {
   if (Pending().empty()) return false;
-  out = Pending().front();
+  out = Pending().front().in;
   Pending().pop_front();
   return true;
 }
@@ -108,10 +176,10 @@ bool TakePendingInput(PendingInput& out) {
 void ClearPendingInput() { Pending().clear(); }
 
 void PostPendingKey(int32_t virtualKey) {
-  PendingInput in;
-  in.kind = PendingInput::Key;
-  in.virtualKey = virtualKey;
-  Pending().push_back(in);
+  Held h;
+  h.in.kind = PendingInput::Key;
+  h.in.virtualKey = virtualKey;
+  Pending().push_back(std::move(h));
 }
 
 bool ModalDialogOpen() {

@@ -6,7 +6,9 @@
 // are taken out and kept here in arrival order for the caller to read, key
 // releases, typed characters, shortcuts and mouse clicks are dropped, so
 // nothing can start another command; paints, timers and everything else go
-// through. A pump started while one runs does nothing.
+// through. A pump started while one runs does nothing. Key presses that no
+// caller has read by the time control is back in the event loop were typed
+// ahead: they go to their widgets then, as if they had waited there.
 #pragma once
 
 #include <cstdint>

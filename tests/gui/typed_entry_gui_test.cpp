@@ -3,6 +3,10 @@
 // acts as the user means it, not swallowed by the open entry.
 #include <gtest/gtest.h>
 
+#include <QtGui/QAction>
+#include <QtTest/QTest>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QWidget>
 #include <cmath>
 #include <vector>
@@ -15,6 +19,8 @@
 #include "database/entity_record.h"
 #include "platform/message_sink.h"
 #include "shell/main_window.h"
+#include "shell/toolbar_builtin.h"
+#include "shell/toolbars.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 #include "text/dimensions/dim_linear.h"
@@ -108,6 +114,49 @@ TEST_F(TypedEntryGuiTest, EscapeLeavesTheTypedEntryAndThePromptStays) {
   EXPECT_EQ(pixelOf(p1), a);
   EXPECT_EQ(pixelOf(p2), b);
   key(Qt::Key_F10, Qt::ShiftModifier);
+}
+
+// A button of the one-letter toolbar clicked while a point's value is typed
+// does what it does at a plain point prompt: its letter is not typed into
+// the entry, H switches its setting (S has nothing to switch yet), the entry
+// goes with its hint, and the line still takes its next point from the next
+// click.
+TEST_F(TypedEntryGuiTest, ALetterToolbarButtonDuringTypedEntryActsAsAtAPlainPrompt) {
+  QToolBar* bar = mainWindow().Toolbars()->Bar("TBSwothludfb");
+  ASSERT_NE(bar, nullptr);
+  struct Case {
+    const char* letter;
+    int index;  // its button and flag
+    bool switches;
+  };
+  size_t drawn = 0;
+  for (const Case& c : {Case{"H", 4, true}, Case{"S", 0, false}}) {
+    SCOPED_TRACE(c.letter);
+    auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(mainWindow().Toolbars()->Letters()->Item(c.index)));
+    ASSERT_NE(button, nullptr);
+    const QPoint a(200, 300), b(450, 200);
+    click(a);
+    const std::string prompt = messageLine();
+    type("5");
+    ASSERT_TRUE(entryOpen());
+    const std::string hint = platform::CurrentMessageSink().panelText(platform::Panel::Error);
+    ASSERT_FALSE(hint.empty()) << "the entry shows its hint";
+    const bool flag = letter_flags()[static_cast<size_t>(c.index)];
+    QTest::mouseClick(button, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(letter_flags()[static_cast<size_t>(c.index)], flag != c.switches);
+    EXPECT_FALSE(entryOpen());
+    EXPECT_EQ(mainWindow().inputFieldText().find_first_not_of('5'), std::string::npos) << "the letter was typed";
+    EXPECT_EQ(messageLine(), prompt) << "the line's own prompt again";
+    EXPECT_NE(platform::CurrentMessageSink().panelText(platform::Panel::Error), hint) << "the entry's hint stayed";
+    click(b);
+    const std::vector<EntRecord> lines = Stored(kEntLine);
+    ASSERT_EQ(lines.size(), ++drawn);
+    const point p1 = lines.back().line.p1, p2 = lines.back().line.p2;  // copies: the record is packed
+    EXPECT_EQ(pixelOf(p1), a);
+    EXPECT_EQ(pixelOf(p2), b);
+    key(Qt::Key_F10, Qt::ShiftModifier);
+  }
 }
 
 }  // namespace

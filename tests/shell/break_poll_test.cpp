@@ -5,6 +5,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QWidget>
+#include <vector>
 
 #include "core/key_queue.h"
 #include "shell/shell_test.h"
@@ -54,6 +55,26 @@ TEST_F(BreakPollTest, EndStopsDeleteInterruptsOtherKeysAreDropped) {
   EXPECT_EQ(brkchk(), 1);
   EXPECT_EQ(brkchk(), -1);
   EXPECT_EQ(brkchk(), 0);  // the letter is gone
+  EXPECT_EQ(brkchk(), 0);
+  EXPECT_FALSE(keyqueue_haskeys());
+}
+
+// Keys the pump took that no poll read were typed ahead: once control is
+// back in the event loop they reach the widget they were typed into, in
+// order; the one the poll read stays dropped, and so does a modifier whose
+// release went with the pump.
+TEST_F(BreakPollTest, KeysNoPollReadReachTheirWidgetOnceTheLoopRuns) {
+  struct Typed : QWidget {
+    std::vector<int> keys;
+    void keyPressEvent(QKeyEvent* e) override { keys.push_back(e->key()); }
+  } typed;
+  QThread::msleep(60);
+  for (Qt::Key k : {Qt::Key_A, Qt::Key_B, Qt::Key_Shift, Qt::Key_C})
+    QCoreApplication::postEvent(&typed, new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier));
+  EXPECT_EQ(brkchk(), 0);  // the A
+  EXPECT_TRUE(typed.keys.empty()) << "nothing reaches the widget while the operation runs";
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(typed.keys, (std::vector<int>{Qt::Key_B, Qt::Key_C}));
   EXPECT_EQ(brkchk(), 0);
   EXPECT_FALSE(keyqueue_haskeys());
 }
