@@ -48,21 +48,34 @@ bool ModifierAlone(int qtKey) {
          qtKey == Qt::Key_AltGr;
 }
 
+// A press meant for a window under a modal dialog the operation left open
+// waits: posted now, it would reach that window past the dialog.
+bool BlockedByModal(const QObject* receiver) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || !receiver || !receiver->isWidgetType()) return false;
+  const auto* w = static_cast<const QWidget*>(receiver);
+  return w != modal && !modal->isAncestorOf(w);
+}
+
 // Key presses held past the operation that pumped them are the user's
 // typing ahead: they are posted again to the widgets they were meant for,
 // behind the events waiting now, and go the way any key goes (shortcuts
-// included, since a posted press is offered to them first).
-void GiveBackHeldKeys() {
+// included, since a posted press is offered to them first). False when one
+// must wait for a dialog to close: it and those after it stay, in order.
+bool GiveBackHeldKeys() {
   std::deque<Held>& held = Pending();
   for (auto it = held.begin(); it != held.end();) {
     if (!it->event) {
       ++it;
       continue;
     }
+    if (it->receiver && BlockedByModal(it->receiver)) return false;
     if (it->receiver && !ModifierAlone(it->event->key()))
       QCoreApplication::postEvent(it->receiver, it->event.release());
     it = held.erase(it);
   }
+  return true;
 }
 
 bool HoldsUserKeys() {
@@ -73,15 +86,17 @@ bool HoldsUserKeys() {
 
 // The give-back runs once control is back in an event loop that is not a
 // pump: a long operation keeps its keys for its polls while it pumps, and
-// the pump that ends re-arms it.
-void ArmGiveBack() {
+// the pump that ends re-arms it. Keys waiting for a dialog are looked at
+// again a little later.
+constexpr int kModalRetryMs = 50;
+void ArmGiveBack(int delayMs = 0) {
   if (g_giveBackArmed || !HoldsUserKeys()) return;
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return;
   g_giveBackArmed = true;
-  QTimer::singleShot(0, app, [] {
+  QTimer::singleShot(delayMs, app, [] {
     g_giveBackArmed = false;
-    if (!g_pumping) GiveBackHeldKeys();
+    if (!g_pumping && !GiveBackHeldKeys()) ArmGiveBack(kModalRetryMs);
   });
 }
 

@@ -79,6 +79,28 @@ TEST_F(BreakPollTest, KeysNoPollReadReachTheirWidgetOnceTheLoopRuns) {
   EXPECT_FALSE(keyqueue_haskeys());
 }
 
+// A dialog left open after the operation holds the keys typed ahead for
+// the window beneath it until it closes: posted past it, they would reach
+// that window while the dialog waits for its answer.
+TEST_F(BreakPollTest, KeysTypedAheadWaitForADialogLeftOpenToClose) {
+  struct Typed : QWidget {
+    std::vector<int> keys;
+    void keyPressEvent(QKeyEvent* e) override { keys.push_back(e->key()); }
+  } typed;
+  QThread::msleep(60);
+  for (Qt::Key k : {Qt::Key_A, Qt::Key_B, Qt::Key_C})
+    QCoreApplication::postEvent(&typed, new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier));
+  EXPECT_EQ(brkchk(), 0);  // the A
+  QDialog dialog;
+  dialog.setModal(true);
+  dialog.show();
+  QTest::qWait(200);
+  EXPECT_TRUE(typed.keys.empty()) << "the keys went past the dialog";
+  dialog.hide();
+  QTest::qWait(200);
+  EXPECT_EQ(typed.keys, (std::vector<int>{Qt::Key_B, Qt::Key_C}));
+}
+
 TEST_F(BreakPollTest, WhileAModalDialogIsOpenNothingIsQueued) {
   QDialog dialog;
   dialog.setModal(true);
