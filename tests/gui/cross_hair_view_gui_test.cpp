@@ -17,6 +17,7 @@
 #include "plotting/setup/print_setup.h"
 #include "plotting/setup/printer_attrs.h"
 #include "plotting/setup/printer_routines.h"
+#include "support/file_printers.h"
 #include "support/real_window.h"
 
 namespace krvn::test {
@@ -27,14 +28,7 @@ class CrossHairViewGuiTest : public RealWindowTest {
   void SetUp() override {
     RealWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    std::filesystem::create_directories(nativePath("printed"));
-    platform::FilePrinterSpec a4;
-    a4.name = "Cross A4";
-    a4.folder = nativePath("printed");
-    a4.papers = {{9, "A4", 2100, 2970}};
-    a4.resolution = 300;
-    platform::RegisterFilePrinter(a4);
-    platform::RefreshPrinterList();
+    RegisterA4FilePrinter("Cross A4", nativePath("printed"), {}, 300);
     Write_Ini_Bool("Plot Preview", "DoPreview", false);
     ASSERT_NE(newDrawing("Cross.kvd"), nullptr);
     gridSnapOff();

@@ -21,6 +21,7 @@
 #include "database/undo_buffer.h"
 #include "database/views.h"
 #include "display/view_window.h"
+#include "support/file_printers.h"
 #include "views3d/view_steps.h"
 #include "layers_symbols/layer_sets.h"
 #include "platform/printers/printer_service.h"
@@ -49,14 +50,7 @@ class LayoutPlacementTest : public CommandTest {
   void SetUp() override {
     CommandTest::SetUp();
     EnsureApplication();
-    std::filesystem::create_directories(nativePath("printed"));
-    platform::FilePrinterSpec a4;
-    a4.name = "Plot A4";
-    a4.folder = nativePath("printed");
-    a4.papers = {{9, "A4", 2100, 2970}};
-    a4.resolution = 300;
-    platform::RegisterFilePrinter(a4);
-    platform::RefreshPrinterList();
+    RegisterA4FilePrinter("Plot A4", nativePath("printed"), {}, 300);
     RegisterPlotterStates();
     int32_t index = -1;
     ASSERT_TRUE(FindPrinter("Plot A4", index));

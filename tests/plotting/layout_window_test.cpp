@@ -44,6 +44,7 @@
 #include "plotting/setup/printer_attrs.h"
 #include "plotting/setup/printer_routines.h"
 #include "support/command_driver.h"
+#include "support/file_printers.h"
 #include "support/real_window.h"
 
 namespace krvn::test {
@@ -53,14 +54,7 @@ class LayoutWindowTest : public RealWindowTest {
  protected:
   void SetUp() override {
     RealWindowTest::SetUp();
-    std::filesystem::create_directories(nativePath("printed"));
-    platform::FilePrinterSpec a4;
-    a4.name = "Layout A4";
-    a4.folder = nativePath("printed");
-    a4.papers = {{9, "A4", 2100, 2970}};
-    a4.resolution = 300;
-    platform::RegisterFilePrinter(a4);
-    platform::RefreshPrinterList();
+    RegisterA4FilePrinter("Layout A4", nativePath("printed"), {}, 300);
     Write_Ini_Bool("Plot Preview", "DoPreview", false);
   }
   void TearDown() override {

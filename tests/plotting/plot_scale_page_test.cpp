@@ -26,6 +26,7 @@
 #include "fixtures/preview_pdf.h"
 #include "plotting/print_fixture.h"
 #include "plotting/preview/print_preview_form.h"
+#include "support/file_printers.h"
 #include "support/real_window.h"
 
 namespace krvn::test {
@@ -67,14 +68,7 @@ class PlotScalePageTest : public RealWindowTest, public ::testing::WithParamInte
   }
   void SetUp() override {
     RealWindowTest::SetUp();
-    std::filesystem::create_directories(nativePath("printed"));
-    platform::FilePrinterSpec a4;
-    a4.name = "Scale A4";
-    a4.folder = nativePath("printed");
-    a4.papers = {{9, "A4", 2100, 2970}};
-    a4.resolution = 300;
-    platform::RegisterFilePrinter(a4);
-    platform::RefreshPrinterList();
+    RegisterA4FilePrinter("Scale A4", nativePath("printed"), {}, 300);
     Write_Ini_Bool("Plot Preview", "DoPreview", true);
   }
   void TearDown() override {

@@ -22,6 +22,7 @@
 #include "plotting/setup/print_setup.h"
 #include "plotting/setup/printer_attrs.h"
 #include "plotting/setup/printer_routines.h"
+#include "support/file_printers.h"
 #include "support/real_window.h"
 
 namespace krvn::test {
@@ -31,14 +32,7 @@ class PlotWindowTest : public RealWindowTest {
  protected:
   void SetUp() override {
     RealWindowTest::SetUp();
-    std::filesystem::create_directories(nativePath("printed"));
-    platform::FilePrinterSpec a4;
-    a4.name = "Window A4";
-    a4.folder = nativePath("printed");
-    a4.papers = {{9, "A4", 2100, 2970}};
-    a4.resolution = 300;
-    platform::RegisterFilePrinter(a4);
-    platform::RefreshPrinterList();
+    RegisterA4FilePrinter("Window A4", nativePath("printed"), {}, 300);
     Write_Ini_Bool("Plot Preview", "DoPreview", false);
   }
   void TearDown() override {

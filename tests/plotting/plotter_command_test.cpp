@@ -39,6 +39,7 @@
 #include "plotting/setup/printer_routines.h"
 #include "style_tables/fills/fill_attributes.h"
 #include "support/command_driver.h"
+#include "support/file_printers.h"
 
 namespace krvn::test {
 namespace {
@@ -50,14 +51,7 @@ class PlotterCommandTest : public CommandTest {
   void SetUp() override {
     CommandTest::SetUp();
     EnsureApplication();
-    std::filesystem::create_directories(nativePath("printed"));
-    platform::FilePrinterSpec a4;
-    a4.name = "Plot A4";
-    a4.folder = nativePath("printed");
-    a4.papers = {{9, "A4", 2100, 2970}};
-    a4.resolution = 300;
-    platform::RegisterFilePrinter(a4);
-    platform::RefreshPrinterList();
+    RegisterA4FilePrinter("Plot A4", nativePath("printed"), {}, 300);
     RegisterPlotterStates();
     clock_ = PlotClock();
     LastPrintPassStats() = PrintPassStats();

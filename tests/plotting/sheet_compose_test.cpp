@@ -33,6 +33,7 @@
 #include "geometry/matrix.h"
 #include "database/upcalls.h"
 #include "display/display_hooks.h"
+#include "support/file_printers.h"
 #include "views3d/view_display.h"
 #include "display/view_routines.h"
 #include "display/view_window.h"
@@ -64,14 +65,7 @@ class SheetComposeTest : public CommandTest {
   void SetUp() override {
     CommandTest::SetUp();
     EnsureApplication();
-    std::filesystem::create_directories(nativePath("printed"));
-    platform::FilePrinterSpec a4;
-    a4.name = "Compose A4";
-    a4.folder = nativePath("printed");
-    a4.papers = {{9, "A4", 2100, 2970}};
-    a4.resolution = 300;
-    platform::RegisterFilePrinter(a4);
-    platform::RefreshPrinterList();
+    RegisterA4FilePrinter("Compose A4", nativePath("printed"), {}, 300);
     RegisterPlotterStates();
     int32_t index = -1;
     ASSERT_TRUE(FindPrinter("Compose A4", index));
