@@ -20,6 +20,7 @@
 #include "core/settings.h"
 #include "core/snap_settings.h"
 #include "database/layers.h"
+#include "database/upcalls.h"
 #include "platform/qt_text.h"
 #include "commands/shell_services.h"
 
@@ -253,7 +254,16 @@ std::array<bool, 11> letter_flags() {
           byte(412), byte(1056),                      byte(495), byte(543), byte(1948)};
 }
 
+namespace {
+
+// While the window shows the plotter's layout sheet, snaps and their
+// letters mean nothing on it: their toolbars take no clicks.
+bool PlotLayoutShown() { return Plotting().LayoutHoverMode(); }
+
+}  // namespace
+
 void letter_click(QAction* item) {
+  if (PlotLayoutShown()) return;
   const int32_t tag = platform::TUserImageList::Tag(item);
   if (tag < 0 || tag > 10) return;
   keyqueue_clear();
@@ -279,6 +289,12 @@ void ctxview_click(QAction* item) {
 void osnap_click(QAction* item) {
   const SnapEntry* e = SnapOfItem(item);
   if (!e) return;
+  if (PlotLayoutShown()) {
+    // The click checked or cleared the button itself: it shows the
+    // setting again, which stays.
+    item->setChecked(SnapChecked(*e));
+    return;
+  }
   switch (e->kind) {
     case SnapKind::AllOff:
       SetSavevarSnapModes(0);
@@ -490,6 +506,7 @@ ToSnapToolbar::ToSnapToolbar(QToolBar* toolbar) : TUserImageList(toolbar, Toolba
 }
 
 void ToSnapToolbar::Refresh() {
+  if (PlotLayoutShown()) return;
   for (int i = 0; i < ItemCount(); ++i)
     if (const SnapEntry* e = SnapOfItem(Item(i))) Item(i)->setChecked(SnapChecked(*e));
 }
