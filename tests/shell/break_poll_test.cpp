@@ -13,6 +13,12 @@
 namespace krvn {
 namespace {
 
+// A widget keeping the keys that reach it, in order.
+struct TypedInto : QWidget {
+  std::vector<int> keys;
+  void keyPressEvent(QKeyEvent* e) override { keys.push_back(e->key()); }
+};
+
 class BreakPollTest : public test::ShellTest {
  protected:
   // A key waiting in the event queue, as a long loop meets it.
@@ -64,10 +70,7 @@ TEST_F(BreakPollTest, EndStopsDeleteInterruptsOtherKeysAreDropped) {
 // order; the one the poll read stays dropped, and so does a modifier whose
 // release went with the pump.
 TEST_F(BreakPollTest, KeysNoPollReadReachTheirWidgetOnceTheLoopRuns) {
-  struct Typed : QWidget {
-    std::vector<int> keys;
-    void keyPressEvent(QKeyEvent* e) override { keys.push_back(e->key()); }
-  } typed;
+  TypedInto typed;
   QThread::msleep(60);
   for (Qt::Key k : {Qt::Key_A, Qt::Key_B, Qt::Key_Shift, Qt::Key_C})
     QCoreApplication::postEvent(&typed, new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier));
@@ -83,10 +86,7 @@ TEST_F(BreakPollTest, KeysNoPollReadReachTheirWidgetOnceTheLoopRuns) {
 // the window beneath it until it closes: posted past it, they would reach
 // that window while the dialog waits for its answer.
 TEST_F(BreakPollTest, KeysTypedAheadWaitForADialogLeftOpenToClose) {
-  struct Typed : QWidget {
-    std::vector<int> keys;
-    void keyPressEvent(QKeyEvent* e) override { keys.push_back(e->key()); }
-  } typed;
+  TypedInto typed;
   QThread::msleep(60);
   for (Qt::Key k : {Qt::Key_A, Qt::Key_B, Qt::Key_C})
     QCoreApplication::postEvent(&typed, new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier));
