@@ -753,17 +753,6 @@ void TDrawform::RedrawCrossHair() {
   // The copy wiped the hover's XOR marker or highlight too.
   if (mouse_->HighlightShown()) XorHighlightBox(mouse_->HighlightCorners());
   else if (mouse_->HoverShown()) DrawHoverMarker(mouse_->HoverPoint());
-  // A view put in force while the mouse rests (a sheet shown, a saved view
-  // gone to) maps the cross-hair's point to where no mouse is: once the
-  // operation that drew it is over, the cross-hair goes back under the
-  // mouse, and the next click gives the point there.
-  if (!followViewPending_ && mouse_->ViewMovedUnderCursor()) {
-    followViewPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-      followViewPending_ = false;
-      if (state_ == kWindowReady && g_active == this) mouse_->FollowView();
-    });
-  }
 }
 
 void TDrawform::OpenSnapMenu(int32_t x, int32_t y) {

@@ -224,7 +224,6 @@ class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarg
   DrawingLogs logs_;
   std::string logName_;
   bool destroyed_ = false;
-  bool followViewPending_ = false;
   bool framePressed_ = false;
   QTimer* commitTimer_ = nullptr;
   QTimer* idleListTimer_ = nullptr;

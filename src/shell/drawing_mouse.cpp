@@ -15,7 +15,6 @@
 #include "database/iteration_modes.h"
 #include "display/drawing_surface.h"
 #include "display/entity_pick.h"
-#include "display/view_routines.h"
 #include "display/view_window.h"
 #include "geometry/vectors.h"
 #include "platform/virtual_keys.h"
@@ -223,7 +222,6 @@ void DrawingMouse::FormMouseMove(const MouseInput& in, bool withSender) {
   if (Prefs.DetailHighlight || Prefs.DynamicSnap || Prefs.DynamicSnapHint) snapTimer_.start();
   else snapTimer_.stop();
   lastCursor_ = point{x, y, cursor_point.z};
-  view_dwg_to_pix(cursorPixelX_, cursorPixelY_, x, y);
   TemplateCursorTrack(lastCursor_);
   cursor_snap();
   if (DrawingSurface* s = ActiveSurface()) {
@@ -312,19 +310,6 @@ void DrawingMouse::FormDblClick(int32_t modifiers) {
   // opened it delivers nothing more.
   leftDown_ = rightDown_ = middleDown_ = false;
   dialogGuard_ = true;
-}
-
-bool DrawingMouse::ViewMovedUnderCursor() const {
-  if (!markerShown_ || panning_) return false;
-  double px = 0.0, py = 0.0;
-  view_dwg_to_pix(px, py, lastCursor_.x, lastCursor_.y);
-  return std::abs(px - cursorPixelX_) >= 0.5 || std::abs(py - cursorPixelY_) >= 0.5;
-}
-
-void DrawingMouse::FollowView() {
-  if (!ViewMovedUnderCursor()) return;
-  ForceRefresh();
-  FormMouseMove(MouseInput{pixelX_, pixelY_, MouseButton::None, 0});
 }
 
 void DrawingMouse::SnapCursorRefresh() {

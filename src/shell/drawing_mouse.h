@@ -135,13 +135,6 @@ class DrawingMouse {
   void ToggleCrossHair();
   // The next move is taken even at the same point.
   void ForceRefresh() { forced_ = true; }
-  // The view now in force puts the cross-hair's point on another pixel than
-  // the one the mouse gave it: the view changed under the resting mouse.
-  bool ViewMovedUnderCursor() const;
-  // Then the cross-hair, the rubber band and the readouts go where the
-  // mouse rests, as a move there takes them, and the next click gives the
-  // point under the mouse.
-  void FollowView();
 
   // ---- hover hints ----
   void HideEntityHint();
@@ -191,9 +184,6 @@ class DrawingMouse {
   point hoverPoint_{0.0, 0.0, 0.0};
   int32_t pixelX_ = 0;
   int32_t pixelY_ = 0;
-  // Where the view of the last move put the cursor's point.
-  double cursorPixelX_ = 0.0;
-  double cursorPixelY_ = 0.0;
   double relativeAngle_ = 0.0;
   bool markerShown_ = false;
   bool leftDown_ = false;
