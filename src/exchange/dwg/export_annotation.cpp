@@ -68,6 +68,16 @@ bool AnnAtr(const EntRecord& e, std::string_view name, AtrRecord& a) {
   return atr_findin(AnnSpace(e), e.atrfirst, name, a);
 }
 
+// A real attribute of the entity that is finite and above 0.
+bool AnnPositiveReal(const EntRecord& e, std::string_view name, double& value) {
+  AtrRecord a;
+  if (isnil(e.atrfirst) || !AnnAtr(e, name, a) || a.atrtype != kAtrReal || !std::isfinite(a.value.realVal) ||
+      !(a.value.realVal > 0))
+    return false;
+  value = a.value.realVal;
+  return true;
+}
+
 bool AnnIntMarker(lgl_addr first, TKVAddrSpace* space, std::string_view name) {
   AtrRecord a;
   return atr_findin(space, first, name, a) && a.atrtype == kAtrInteger && a.value.intVal == 1;
@@ -344,17 +354,17 @@ bool AnnNumber(const std::string& s, double& value, int& places) {
 // a file keeps the file's), else those of the file's unit where it shows
 // a file's words, else those of the drawing's unit, which it is shown in.
 // The formats of feet and inches count inches, as a reader's do.
+// The unit system of a dimension's number: its own format's where it has
+// one, else the drawing's.
+int32_t AnnNumberUnit(const EntRecord& e) {
+  const int32_t own = e.dim.dimint2;
+  return own >= 100 && own <= 110 ? own - 100 : SavevarUnitSystem();
+}
+
 double AnnShownUnit(const EntRecord& e) {
-  int32_t unit = e.dim.dimint2;
-  if (unit >= 100 && unit <= 110) {
-    unit -= 100;
-  } else {
-    AtrRecord a;
-    if (!isnil(e.atrfirst) && atr_findin(AnnSpace(e), e.atrfirst, kKvDimUnit.name, a) && a.atrtype == kAtrReal &&
-        std::isfinite(a.value.realVal) && a.value.realVal > 0)
-      return a.value.realVal;
-    unit = SavevarUnitSystem();
-  }
+  const bool own = e.dim.dimint2 >= 100 && e.dim.dimint2 <= 110;
+  if (double file = 0; !own && AnnPositiveReal(e, kKvDimUnit.name, file)) return file;
+  const int32_t unit = AnnNumberUnit(e);
   if (unit == kUnitAutoMetric) return ExportScale();
   if (unit == kUnitFeetInchFraction || unit == kUnitFeetDecimalInch) return UnitFactor(kUnitDecimalInch);
   return UnitFactor(unit);
@@ -373,11 +383,9 @@ double AnnProgramRounding(const EntRecord& e) {
     if (x >= 1) return std::nearbyint(x);
     return std::nearbyint(x * 1000) / 1000;
   };
-  constexpr double kMm = 25.4 / 32;  // millimetres per drawing unit
-  int32_t unit = e.dim.dimint2;
-  unit = unit >= 100 && unit <= 110 ? unit - 100 : SavevarUnitSystem();
+  const double kMm = 1.0 / UnitFactor(kUnitMillimetres);  // millimetres per drawing unit
   double step = 0;  // in drawing units
-  switch (unit) {
+  switch (AnnNumberUnit(e)) {
     case kUnitFeetInchFraction:
     case kUnitFeetDecimalInch:
     case kUnitDecimalFeet:
@@ -447,9 +455,7 @@ AnnDimWords AnnDimensionWords(const EntRecord& e) {
       std::isfinite(a.value.realVal) && a.value.realVal != 0)
     factor = a.value.realVal;
   double rounding = 0;
-  if (atr_findin(space, e.atrfirst, kKvDimRounding.name, a) && a.atrtype == kAtrReal &&
-      std::isfinite(a.value.realVal) && a.value.realVal > 0)
-    rounding = a.value.realVal;
+  AnnPositiveReal(e, kKvDimRounding.name, rounding);
   const bool kept = atr_findin(space, e.atrfirst, kKvDimFileText.name, a) && a.atrtype == kAtrLongString;
   if (factor == 1 && !kept && rounding == 0) return w;
   const std::string said = kept ? AtrString(a) : w.text;
@@ -515,8 +521,7 @@ DimStyleRec AnnDimStyleRec(const EntRecord& e) {
     const std::string prefix = AnnTrim(AtrString(a));
     if (!prefix.empty() && number.compare(0, prefix.size(), prefix) == 0) number.erase(0, prefix.size());
   }
-  int32_t unit = e.dim.dimint2;
-  unit = unit >= 100 && unit <= 110 ? unit - 100 : SavevarUnitSystem();
+  const int32_t unit = AnnNumberUnit(e);
   const char mark = unit == kUnitDecimalFeet ? '\'' : unit == kUnitDecimalInch ? '"' : 0;
   AnnNumberFormat f;
   if (AnnNumberFormatOf(number, f, mark) || AnnNumberFormatOf(shown, f, mark)) {
@@ -777,15 +782,12 @@ bool AnnDimensionAsRead(const EntRecord& e, TKVAddrSpace* space, const SymRec& s
     rec.dimLengthFactor = a.value.realVal;
   // Its words count in the unit of the file it came from: in a file of
   // another unit the factor turns the measurement into them.
-  if (AnnAtr(e, kKvDimUnit.name, a) && a.atrtype == kAtrReal && std::isfinite(a.value.realVal) &&
-      a.value.realVal > 0) {
-    const double units = ExportScale() / a.value.realVal;
+  if (double file = 0; AnnPositiveReal(e, kKvDimUnit.name, file)) {
+    const double units = ExportScale() / file;
     if (std::fabs(units - 1) > 1e-12)
       rec.dimLengthFactor = rec.dimLengthFactor < 0 ? units : rec.dimLengthFactor * units;
   }
-  if (AnnAtr(e, kKvDimRounding.name, a) && a.atrtype == kAtrReal && std::isfinite(a.value.realVal) &&
-      a.value.realVal > 0)
-    rec.dimRounding = a.value.realVal;
+  AnnPositiveReal(e, kKvDimRounding.name, rec.dimRounding);
   // So is the number format of its words, which a reader drawing it anew
   // would otherwise take from its own defaults.
   AnnShownNumberFormat(AnnPictureWords(space, sym), rec);
