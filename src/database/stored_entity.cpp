@@ -152,11 +152,18 @@ bool blk_getstr(TKVAddrSpace* space, lgl_addr& start, int32_t length, std::strin
   return true;
 }
 
-double blk_getreal(const uint8_t* block, int32_t index) {
-  const double v = Get<double>(block, 8 * static_cast<size_t>(index));
+namespace {
+
+// A stored elevation: none below 1e-24 and none not finite.
+double ElevationAt(const uint8_t* b) {
+  const double v = Get<double>(b, 0);
   if (!std::isfinite(v) || std::fabs(v) < 1e-24) return 0.0;
   return v;
 }
+
+}  // namespace
+
+double blk_getreal(const uint8_t* block, int32_t index) { return ElevationAt(block + 8 * static_cast<size_t>(index)); }
 
 void txt_fixalign(KnockOutRecord& k) {
   if (k.halign == 4 && k.valign == 0) {
@@ -183,23 +190,14 @@ void ent_setfontnames(EntRecord& e, uint8_t fontKind, std::string_view fontName,
 
 // ---- reading -------------------------------------------------------------------------------
 
-bool ReadEntityRecord(EntRecord& e, lgl_addr addr, TKVAddrSpace* space, bool loadObject, const uint8_t* given,
-                      int32_t givenCount) {
-  e.kind = kEntNone;
-  e.next = NilAddr();
-  e.prev = NilAddr();
-  e.matrix = identmat;
-  if (!space || !addrSpcValid(space, addr)) return false;
-  e.addr = addr;
-  e.space = AddrSpaceIdOf(space);
+namespace {
 
-  ChainReader r(space, addr, given, givenCount);
-  if (!r.Step()) return false;
-  const uint8_t* b = r.b();
+// The header's blocks as every record's reading takes them: the first
+// (links, colour, pen and the switches), the second (layer, attributes and
+// the option bytes) and the two of the matrix.
+void ReadHeadFirst(EntRecord& e, const uint8_t* b) {
   e.next = Get<lgl_addr>(b, 8);
   e.prev = Get<lgl_addr>(b, 16);
-  const uint8_t kind = b[32];
-  if (!HasStoredLayout(kind)) return false;
   e.color = StoredColour(Get<int32_t>(b, 24));
   e.ssbits = Get<int32_t>(b, 28);
   e.ltype = b[33];
@@ -213,7 +211,7 @@ bool ReadEntityRecord(EntRecord& e, lgl_addr addr, TKVAddrSpace* space, bool loa
   const int32_t flags = Get<int32_t>(b, 60);
   e.grpend = flags & 1;
   e.hatched = (flags >> 2) & 1;
-  if (kind == kEntConstLine) {
+  if (b[32] == kEntConstLine) {
     e.ssbits = 0;
     e.ltype = 1;
     e.weight = 1;
@@ -225,9 +223,9 @@ bool ReadEntityRecord(EntRecord& e, lgl_addr addr, TKVAddrSpace* space, bool loa
   e.work = 0;
   e.grpcount = 0;
   e.work2 = 0;
+}
 
-  if (!r.Step()) return false;
-  b = r.b();
+void ReadHeadSecond(EntRecord& e, const uint8_t* b) {
   e.layer = Get<lgl_addr>(b, 8);
   for (int i = 0; i < 4; ++i) e.extra[i] = Get<int32_t>(b, 16 + 4 * static_cast<size_t>(i));
   e.atrfirst = Get<lgl_addr>(b, 32);
@@ -242,27 +240,94 @@ bool ReadEntityRecord(EntRecord& e, lgl_addr addr, TKVAddrSpace* space, bool loa
   if (e.optbytes[7] > 1) e.optbytes[7] = 0;
   e.aux3 = b[62];
   e.grpno = 0;
+}
 
-  mat4 m = identmat;
-  if (!r.Step()) return false;
-  b = r.b();
+// The matrix's first two rows and the factor; the last two rows.
+void ReadMatrixFirst(EntRecord& e, mat4& m, const uint8_t* b) {
   for (int c = 0; c < 3; ++c) {
     m.m[0][c] = Get<double>(b, 8 + 8 * static_cast<size_t>(c));
     m.m[1][c] = Get<double>(b, 32 + 8 * static_cast<size_t>(c));
   }
   const double factor = Get<double>(b, 56);
   e.factor = factor >= 1e-6 ? factor : 8.0;
-  if (!r.Step()) {
-    e.matrix = m;
-    return false;
-  }
-  b = r.b();
+}
+
+void ReadMatrixSecond(EntRecord& e, mat4& m, const uint8_t* b) {
   for (int c = 0; c < 3; ++c) {
     m.m[2][c] = Get<double>(b, 8 + 8 * static_cast<size_t>(c));
     m.m[3][c] = Get<double>(b, 32 + 8 * static_cast<size_t>(c));
   }
   e.matrix = m;
   e.aux4 = b[56];
+}
+
+// A line whose five blocks were read ahead (RecordGather), read straight
+// from them: through the chain reader and the table of kinds each line
+// took about a hundred nanoseconds, most of the time a gathering thread
+// spends on a line of a large plan. It reads what those read, and declines
+// (false, e as it came) wherever the chain would not read whole: a nil or
+// repeated link, which the general reading then meets.
+bool ReadGivenLine(EntRecord& e, lgl_addr addr, const uint8_t* given) {
+  const uint8_t* b[kEntHeaderBlocks + 1];
+  uint64_t keys[kEntHeaderBlocks + 1];
+  keys[0] = lgl_addr_key(addr);
+  for (int32_t i = 0; i <= kEntHeaderBlocks; ++i) {
+    b[i] = given + static_cast<size_t>(i) * kBlockSize;
+    if (i == 0) continue;
+    const lgl_addr link = Get<lgl_addr>(b[i - 1], 0);
+    if (isnil(link)) return false;
+    keys[i] = lgl_addr_key(link);
+    for (int32_t j = 0; j < i; ++j)
+      if (keys[j] == keys[i]) return false;
+  }
+  ReadHeadFirst(e, b[0]);
+  ReadHeadSecond(e, b[1]);
+  mat4 m = identmat;
+  ReadMatrixFirst(e, m, b[2]);
+  ReadMatrixSecond(e, m, b[3]);
+  // The line's kind block: its ends, each z an elevation.
+  e.kind = kEntLine;
+  std::memcpy(&e.line.p1, b[4] + 8, 2 * sizeof(double));
+  e.line.p1.z = ElevationAt(b[4] + 24);
+  std::memcpy(&e.line.p2, b[4] + 32, 2 * sizeof(double));
+  e.line.p2.z = ElevationAt(b[4] + 48);
+  return true;
+}
+
+}  // namespace
+
+bool ReadEntityRecord(EntRecord& e, lgl_addr addr, TKVAddrSpace* space, bool loadObject, const uint8_t* given,
+                      int32_t givenCount) {
+  e.kind = kEntNone;
+  e.next = NilAddr();
+  e.prev = NilAddr();
+  e.matrix = identmat;
+  if (!space || !addrSpcValid(space, addr)) return false;
+  e.addr = addr;
+  e.space = AddrSpaceIdOf(space);
+  if (given && givenCount >= kEntHeaderBlocks + 1 && given[32] == kEntLine && ReadGivenLine(e, addr, given))
+    return true;
+
+  ChainReader r(space, addr, given, givenCount);
+  if (!r.Step()) return false;
+  const uint8_t* b = r.b();
+  e.next = Get<lgl_addr>(b, 8);
+  e.prev = Get<lgl_addr>(b, 16);
+  const uint8_t kind = b[32];
+  if (!HasStoredLayout(kind)) return false;
+  ReadHeadFirst(e, b);
+
+  if (!r.Step()) return false;
+  ReadHeadSecond(e, r.b());
+
+  mat4 m = identmat;
+  if (!r.Step()) return false;
+  ReadMatrixFirst(e, m, r.b());
+  if (!r.Step()) {
+    e.matrix = m;
+    return false;
+  }
+  ReadMatrixSecond(e, m, r.b());
 
   if (!r.Step()) return false;
   e.kind = kind;

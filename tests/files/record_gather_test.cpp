@@ -72,8 +72,9 @@ class RecordGatherTest : public test::XrefTest {
         e.text.text.set("GATHERED");
       } else {
         ent_init(e, kEntLine);
-        // Some at an elevation: the last bytes a line's record reads.
-        const double z = (m % 3) * 2.5;
+        // Some at an elevation: the last bytes a line's record reads; one
+        // too small to keep, which reads as none.
+        const double z = m % 29 == 9 ? 1e-30 : (m % 3) * 2.5;
         e.line.p1 = point{x, y, z};
         e.line.p2 = point{x + len(rng), y + len(rng), z};
         // Now and then a matrix of its own: the bytes the identity's leave
@@ -88,6 +89,14 @@ class RecordGatherTest : public test::XrefTest {
       }
       EntProps props = StateRec.props;
       props.color = 1 + m % 7;
+      // The header's fields vary from line to line, as a plan's do.
+      props.ltype = 1 + m % 4;
+      props.weight = m % 5;
+      props.pen = 1 + m % 6;
+      props.spacing = 1.0 + (m % 3) * 0.5;
+      props.overshoot = (m % 4) * 0.25;
+      props.factor = m % 5 == 2 ? 1e-9 : 8.0 + m % 3;
+      props.material = static_cast<int16_t>(m % 9);
       ASSERT_TRUE(ent_add2lyr(e, props, made[static_cast<size_t>(m % layers)]));
       if (m % 7 == 3) {
         AtrRecord a;
