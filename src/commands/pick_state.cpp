@@ -49,12 +49,16 @@ PickOptions g_options = StartingPickOptions();
 PickWindowState g_window;
 PickServices g_defaultServices;
 PickServices* g_services = &g_defaultServices;
+// A pick whose typed value a code took over ended after the code went to the
+// view navigation, which started nothing else.
+bool g_valueForCaller = false;
 
 void ResetPickState() {
   direct_keys = 0;
   g_options = StartingPickOptions();
   g_window = PickWindowState{};
   g_services = &g_defaultServices;
+  g_valueForCaller = false;
 }
 KRVN_GLOBAL_RESET(&ResetPickState);
 
@@ -750,9 +754,15 @@ void Continue(PickStateRecord& r, PointRequest& req) {
       // for those keys to end this one.
       const int32_t resume = r.ResumeSubMode;
       r.ResumeSubMode = 0;
-      if (resume != 0 && r.SubMode == kPickWaiting && !keyqueue_haskeys()) {
-        SaveLabels(r);
-        r.SubMode = resume;
+      if (resume != 0 && !keyqueue_haskeys()) {
+        if (r.SubMode == kPickWaiting) {
+          SaveLabels(r);
+          r.SubMode = resume;
+        } else {
+          // The caller learns the key first; a point it asks for again
+          // gets the typed value back (pick_typed_entry_takeover).
+          g_valueForCaller = true;
+        }
       }
       return;
     }
@@ -924,6 +934,60 @@ void CloseTypedValue(PickStateRecord& r, int32_t above) {
   r.SubMode = kPickWaiting;
 }
 
+// What the user had typed when a code took the entry over.
+struct TypedValueKept {
+  int32_t subMode;
+  double distance;
+  double angle;
+  point origin;
+  std::string text;  // the field as the user left it
+};
+
+TypedValueKept KeepTypedValue(const PickStateRecord& r) {
+  return TypedValueKept{r.SubMode, r.Distance, r.Angle, r.Origin, TheInputField().Text()};
+}
+
+// Typed entry proper, whose values the pick's record holds alone; the snap
+// popup's follow-ups also hang on the point the popup picked.
+bool PlainTypedEntry(int32_t m) {
+  return (m >= kPickPolarAnchorDistance && m <= kPickAbsoluteY) || m == kPickCursorDistance;
+}
+
+// The field shows the value the entry asked with, selected; what the user
+// had typed goes back into it, the caret behind it, for Enter to take.
+void RestoreTypedText(const std::string& text) {
+  InputField& field = TheInputField();
+  if (!field.Shown() || field.Text() == text) return;
+  field.SetText(text);
+  field.SetCaret(static_cast<int32_t>(text.size()));
+}
+
+// After a code that only switched or moved something the entry comes back
+// with what was typed: on the same pick when it waits on, or on the pick its
+// caller asks again in its place when the key ended it. A code that queued
+// keys for another command, or left something else waiting, leaves it closed.
+void GiveTypedValueBack(PickStateRecord* r, const TypedValueKept& kept) {
+  const bool forCaller = g_valueForCaller;
+  g_valueForCaller = false;
+  if (keyqueue_haskeys()) return;
+  int32_t above = 0;
+  if (OpenTypedValue(above) == r) {
+    if (r->SubMode == kept.subMode) RestoreTypedText(kept.text);
+    return;
+  }
+  CommandState& s = MState();
+  if (!forCaller || !PlainTypedEntry(kept.subMode) || s.cur_menu != kMenuPick || s.cur_record != r ||
+      r->SubMode != kPickWaiting || !s.cur_args)
+    return;
+  SaveLabels(*r);
+  r->SubMode = kept.subMode;
+  r->Distance = kept.distance;
+  r->Angle = kept.angle;
+  r->Origin = kept.origin;
+  mstate_result(Tail(*r, static_cast<PointRequest*>(s.cur_args)));
+  if (OpenTypedValue(above) == r) RestoreTypedText(kept.text);
+}
+
 }  // namespace
 
 bool pick_typed_entry_takeover(int32_t code) {
@@ -932,13 +996,15 @@ bool pick_typed_entry_takeover(int32_t code) {
   PickStateRecord* r = OpenTypedValue(above);
   if (!r) return false;
   input_cmd_guarded([r, above, code] {
-    const int32_t typed = r->SubMode;
+    const TypedValueKept kept = KeepTypedValue(*r);
     CloseTypedValue(*r, above);
     clrerr();  // the entry's hint goes with it; an entry given back writes it again
     const DrawAreaInput in{kInputKey, code, cursor_point, kEvCommand};
     std::memcpy(&r->Request.head, &in, sizeof in);
-    r->ResumeSubMode = typed;
+    r->ResumeSubMode = kept.subMode;
+    g_valueForCaller = false;
     mstate_result_cmd(menu_dispatch(kMenuPick, kActionContinue));
+    GiveTypedValueBack(r, kept);
   });
   return true;
 }

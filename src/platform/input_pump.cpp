@@ -17,11 +17,12 @@ namespace krvn::platform {
 
 namespace {
 
-// A key press the user made keeps its event and the widget it was meant
-// for, so that it can still reach that widget when no poll reads it.
+// A key press or wheel turn the user made keeps its event and the object it
+// was meant for, so that it can still reach that object when no poll reads
+// it.
 struct Held {
   PendingInput in;
-  std::unique_ptr<QKeyEvent> event;
+  std::unique_ptr<QEvent> event;
   QPointer<QObject> receiver;
 };
 
@@ -61,42 +62,49 @@ bool BlockedByModal(const QObject* receiver) {
 // Key presses held past the operation that pumped them are the user's
 // typing ahead: they are posted again to the widgets they were meant for,
 // behind the events waiting now, and go the way any key goes (shortcuts
-// included, since a posted press is offered to them first). False when one
-// must wait for a dialog to close: it and those after it stay, in order.
-bool GiveBackHeldKeys() {
+// included, since a posted press is offered to them first). Wheel turns go
+// back the same way and scroll or zoom what they were turned over; kept,
+// the next operation's first poll would take one for the user breaking it
+// off. False when a key must wait for a dialog to close: it and those after
+// it stay, in order. A wheel turn over a window the dialog blocks is
+// dropped, as the window takes no turns while it is blocked.
+bool GiveBackHeldInput() {
   std::deque<Held>& held = Pending();
   for (auto it = held.begin(); it != held.end();) {
     if (!it->event) {
       ++it;
       continue;
     }
-    if (it->receiver && BlockedByModal(it->receiver)) return false;
-    if (it->receiver && !ModifierAlone(it->event->key()))
-      QCoreApplication::postEvent(it->receiver, it->event.release());
+    const bool wheel = it->in.kind == PendingInput::Wheel;
+    const bool blocked = it->receiver && BlockedByModal(it->receiver);
+    if (blocked && !wheel) return false;
+    const bool posted =
+        wheel || !ModifierAlone(static_cast<const QKeyEvent*>(it->event.get())->key());
+    if (it->receiver && !blocked && posted) QCoreApplication::postEvent(it->receiver, it->event.release());
     it = held.erase(it);
   }
   return true;
 }
 
-bool HoldsUserKeys() {
+bool HoldsUserInput() {
   for (const Held& h : Pending())
     if (h.event) return true;
   return false;
 }
 
 // The give-back runs once control is back in an event loop that is not a
-// pump: a long operation keeps its keys for its polls while it pumps, and
+// pump: a long operation keeps its input for its polls while it pumps, and
 // the pump that ends re-arms it. Keys waiting for a dialog are looked at
 // again a little later.
 constexpr int kModalRetryMs = 50;
 void ArmGiveBack(int delayMs = 0) {
-  if (g_giveBackArmed || !HoldsUserKeys()) return;
+  if (g_giveBackArmed || !HoldsUserInput()) return;
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return;
   g_giveBackArmed = true;
   QTimer::singleShot(delayMs, app, [] {
     g_giveBackArmed = false;
-    if (!g_pumping && !GiveBackHeldKeys()) ArmGiveBack(kModalRetryMs);
+    if (!g_pumping && !GiveBackHeldInput()) ArmGiveBack(kModalRetryMs);
   });
 }
 
@@ -113,7 +121,7 @@ class PumpFilter : public QObject {
         h.in.kind = PendingInput::Key;
         h.in.virtualKey = VirtualKeyOfQtKey(k->key(), (k->modifiers() & Qt::KeypadModifier) != 0);
         h.in.modifiers = ModifiersOfQt(static_cast<int>(k->modifiers()));
-        h.event.reset(static_cast<QKeyEvent*>(k->clone()));
+        h.event.reset(k->clone());
         h.receiver = KeyReceiver(watched);
         Pending().push_back(std::move(h));
         return true;
@@ -125,6 +133,8 @@ class PumpFilter : public QObject {
         h.in.kind = PendingInput::Wheel;
         h.in.delta = w->angleDelta().y();
         h.in.modifiers = ModifiersOfQt(static_cast<int>(w->modifiers()));
+        h.event.reset(w->clone());
+        h.receiver = watched;
         Pending().push_back(std::move(h));
         return true;
       }

@@ -6,9 +6,10 @@
 // are taken out and kept here in arrival order for the caller to read, key
 // releases, typed characters, shortcuts and mouse clicks are dropped, so
 // nothing can start another command; paints, timers and everything else go
-// through. A pump started while one runs does nothing. Key presses that no
-// caller has read by the time control is back in the event loop were typed
-// ahead: they go to their widgets then, as if they had waited there.
+// through. A pump started while one runs does nothing. Key presses and
+// wheel turns that no caller has read by the time control is back in the
+// event loop were made ahead: they go to their widgets then, as if they had
+// waited there, and are no longer there for a later operation's polls.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QWidget>
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <vector>
 
 #include "commands/command_state.h"
@@ -67,7 +69,8 @@ TEST_F(TypedEntryGuiTest, AMenuItemChosenDuringTypedEntryStartsItsCommand) {
 }
 
 // A menu item that only switches a display setting does its switch and
-// gives the typed entry back, so the point being typed is still placed.
+// gives the typed entry back with what was typed, so Enter places the point
+// being typed.
 TEST_F(TypedEntryGuiTest, ADisplaySwitchChosenDuringTypedEntryGivesTheEntryBack) {
   mstate_result(kMenuDimLinear);
   settle();
@@ -79,7 +82,7 @@ TEST_F(TypedEntryGuiTest, ADisplaySwitchChosenDuringTypedEntryGivesTheEntryBack)
   menu("mTextDisplay");
   EXPECT_NE(SavevarTextShown(), shown) << "the switch acted";
   ASSERT_TRUE(entryOpen()) << "the distance entry is back";
-  type("2");
+  EXPECT_EQ(mainWindow().inputFieldText(), "2") << "with the value typed";
   key(Qt::Key_Return);
   type("0");
   key(Qt::Key_Return);
@@ -91,6 +94,58 @@ TEST_F(TypedEntryGuiTest, ADisplaySwitchChosenDuringTypedEntryGivesTheEntryBack)
   ASSERT_TRUE(todis("2", two));
   EXPECT_NEAR(dims[0].dim.measlen, two, 1e-9) << "measured to the typed second point";
   key(Qt::Key_F10, Qt::ShiftModifier);
+}
+
+// The plain lines drawn from click to click take the same display switch
+// during typed entry, from the View menu and from the one-letter toolbar:
+// the switch acts, the entry comes back holding the digits typed before it,
+// typing goes on behind them, and Enter takes the whole value.
+TEST_F(TypedEntryGuiTest, ADisplaySwitchDuringAPlainLinesTypedValueKeepsWhatWasTyped) {
+  QToolBar* bar = mainWindow().Toolbars()->Bar("TBSwothludfb");
+  ASSERT_NE(bar, nullptr);
+  constexpr int kHatchLetter = 4;
+  const std::function<void()> switches[] = {
+      [this] { menu("mTextDisplay"); },
+      [&] {
+        auto* button = qobject_cast<QToolButton*>(
+            bar->widgetForAction(mainWindow().Toolbars()->Letters()->Item(kHatchLetter)));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+      },
+  };
+  size_t drawn = 0;
+  for (size_t i = 0; i < std::size(switches); ++i) {
+    SCOPED_TRACE(i == 0 ? "menu item" : "toolbar button");
+    const QPoint a(200 + 40 * static_cast<int>(i), 300);
+    click(a);
+    const std::string prompt = messageLine();
+    type("5");
+    type("0");
+    ASSERT_TRUE(entryOpen());
+    ASSERT_EQ(mainWindow().inputFieldText(), "50");
+    const bool text = SavevarTextShown();
+    const bool hatch = letter_flags()[kHatchLetter];
+    switches[i]();
+    EXPECT_TRUE(SavevarTextShown() != text || letter_flags()[kHatchLetter] != hatch) << "the switch acted";
+    ASSERT_TRUE(entryOpen()) << "the distance entry is back";
+    EXPECT_EQ(mainWindow().inputFieldText(), "50");
+    type("7");
+    key(Qt::Key_Return);  // the distance
+    ASSERT_TRUE(entryOpen()) << "the angle is asked";
+    key(Qt::Key_Return);  // the angle as offered: along x
+    EXPECT_FALSE(entryOpen());
+    const std::vector<EntRecord> lines = Stored(kEntLine);
+    ASSERT_EQ(lines.size(), ++drawn) << "the typed point ended a line";
+    const point p1 = lines.back().line.p1, p2 = lines.back().line.p2;  // copies: the record is packed
+    double length = 0;
+    ASSERT_TRUE(todis("507", length));
+    EXPECT_EQ(pixelOf(p1), a);
+    EXPECT_NEAR(p2.x - p1.x, length, 1e-9);
+    EXPECT_NEAR(p2.y - p1.y, 0.0, 1e-9);
+    EXPECT_EQ(messageLine(), prompt) << "the line's own prompt again";
+    key(Qt::Key_F10, Qt::ShiftModifier);
+  }
 }
 
 // Escape in the typed entry closes it and places nothing: the line still
@@ -118,9 +173,9 @@ TEST_F(TypedEntryGuiTest, EscapeLeavesTheTypedEntryAndThePromptStays) {
 
 // A button of the one-letter toolbar clicked while a point's value is typed
 // does what it does at a plain point prompt: its letter is not typed into
-// the entry, H switches its setting (S has nothing to switch yet), the entry
-// goes with its hint, and the line still takes its next point from the next
-// click.
+// the entry, H switches its setting (S has nothing to switch yet), and the
+// entry comes back with what was typed and its hint. Escape then leaves it,
+// and the line still takes its next point from the next click.
 TEST_F(TypedEntryGuiTest, ALetterToolbarButtonDuringTypedEntryActsAsAtAPlainPrompt) {
   QToolBar* bar = mainWindow().Toolbars()->Bar("TBSwothludfb");
   ASSERT_NE(bar, nullptr);
@@ -145,8 +200,11 @@ TEST_F(TypedEntryGuiTest, ALetterToolbarButtonDuringTypedEntryActsAsAtAPlainProm
     QTest::mouseClick(button, Qt::LeftButton);
     settle();
     EXPECT_EQ(letter_flags()[static_cast<size_t>(c.index)], flag != c.switches);
+    ASSERT_TRUE(entryOpen()) << "the entry is back";
+    EXPECT_EQ(mainWindow().inputFieldText(), "5") << "holding what was typed, not the letter";
+    EXPECT_EQ(platform::CurrentMessageSink().panelText(platform::Panel::Error), hint) << "and its hint";
+    key(Qt::Key_Escape);
     EXPECT_FALSE(entryOpen());
-    EXPECT_EQ(mainWindow().inputFieldText().find_first_not_of('5'), std::string::npos) << "the letter was typed";
     EXPECT_EQ(messageLine(), prompt) << "the line's own prompt again";
     EXPECT_NE(platform::CurrentMessageSink().panelText(platform::Panel::Error), hint) << "the entry's hint stayed";
     click(b);

@@ -2,6 +2,7 @@
 
 #include <QtCore/QThread>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QWidget>
@@ -18,6 +19,17 @@ struct TypedInto : QWidget {
   std::vector<int> keys;
   void keyPressEvent(QKeyEvent* e) override { keys.push_back(e->key()); }
 };
+
+// A widget keeping the wheel turns that reach it, in order.
+struct TurnedOver : QWidget {
+  std::vector<int> deltas;
+  void wheelEvent(QWheelEvent* e) override { deltas.push_back(e->angleDelta().y()); }
+};
+
+QWheelEvent* WheelTurn(int delta) {
+  return new QWheelEvent(QPointF(1, 1), QPointF(1, 1), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+}
 
 class BreakPollTest : public test::ShellTest {
  protected:
@@ -134,10 +146,50 @@ TEST_F(BreakPollTest, KeypressPushesTheShiftedFunctionKey) {
 
 TEST_F(BreakPollTest, WheelTurnsBecomeKeysWhenDrawingWindowsTakeThem) {
   SetDrawingWindowsTakeWheel(true);
-  QCoreApplication::postEvent(&widget, new QWheelEvent(QPointF(1, 1), QPointF(1, 1), QPoint(), QPoint(0, 120),
-                                                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false));
+  QCoreApplication::postEvent(&widget, WheelTurn(120));
   EXPECT_EQ(brkpoll(), -1);
   EXPECT_EQ(queued(), std::vector<int32_t>{6601});
+}
+
+// Wheel turns the pump took that no poll read were made during the
+// operation: once control is back in the event loop they reach what they
+// were turned over, in order, and the next operation's first poll finds
+// nothing to break it off with.
+TEST_F(BreakPollTest, WheelTurnsNoPollReadReachTheirWidgetAndBreakNoLaterOperation) {
+  SetDrawingWindowsTakeWheel(true);
+  TurnedOver turned;
+  QThread::msleep(60);
+  pending(Qt::Key_A);
+  QCoreApplication::postEvent(&turned, WheelTurn(120));
+  QCoreApplication::postEvent(&turned, WheelTurn(-120));
+  EXPECT_EQ(brkchk(), 0);  // the A: the operation's one poll
+  EXPECT_TRUE(turned.deltas.empty()) << "nothing reaches the widget while the operation runs";
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(turned.deltas, (std::vector<int>{120, -120}));
+  QThread::msleep(60);
+  EXPECT_EQ(brkchk(), 0) << "the next operation was broken off";
+  EXPECT_FALSE(keyqueue_haskeys());
+}
+
+// A wheel turned over a window that a dialog left open blocks does nothing,
+// and keeps no key typed after it from waiting for the dialog.
+TEST_F(BreakPollTest, AWheelTurnOverAWindowADialogBlocksIsDropped) {
+  TurnedOver turned;
+  TypedInto typed;
+  QThread::msleep(60);
+  pending(Qt::Key_A);
+  QCoreApplication::postEvent(&turned, WheelTurn(120));
+  QCoreApplication::postEvent(&typed, new QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier));
+  EXPECT_EQ(brkchk(), 0);  // the A
+  QDialog dialog;
+  dialog.setModal(true);
+  dialog.show();
+  QTest::qWait(200);
+  dialog.hide();
+  QTest::qWait(200);
+  EXPECT_TRUE(turned.deltas.empty()) << "the turn went past the dialog";
+  EXPECT_EQ(typed.keys, std::vector<int>{Qt::Key_B});
+  EXPECT_EQ(brkchk(), 0);
 }
 
 }  // namespace
