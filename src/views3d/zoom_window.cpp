@@ -175,7 +175,12 @@ void ZoomWindow(point& p, point& q, bool box, bool redraw) {
     SymBrowseRefresh();
     return;
   }
-  const double z = std::max(dx / w, dy / h / aspect);
+  // A box is the drawing's extents, whose outer lines lie on its edges.
+  // Fitted to the whole window the far edges would map to pixel W and H,
+  // one past the last column and row, and those lines would not show: the
+  // extents keep a pixel free on each side.
+  const double fitW = box && w > 2 ? w - 2 : w, fitH = box && h > 2 ? h - 2 : h;
+  const double z = std::max(dx / fitW, dy / fitH / aspect);
   const double s = current / z;
 
   int32_t idx = ListEntryOf(s);

@@ -235,7 +235,8 @@ TEST_F(ZoomWindowTest, BoxInAParallelViewIsFittedByItsProjection) {
 }
 
 // Seen from the front, a line rising 300 units is the drawing's height; in
-// plan it would be a line 100 units long.
+// plan it would be a line 100 units long. At scale 1 its top end would lie on
+// pixel 300, past the window's last row: the list's next scale shows it.
 TEST_F(ZoomWindowTest, ZoomToExtentsInAParallelViewFitsTheProjectedBox) {
   EntRecord e;
   ent_init(e, kEntLine3D);
@@ -250,9 +251,9 @@ TEST_F(ZoomWindowTest, ZoomToExtentsInAParallelViewFitsTheProjectedBox) {
   Current(1, 0);
   mstate_result(kMenuWindowin);
   FnKey(2);
-  EXPECT_EQ(Index(), 4);
-  EXPECT_DOUBLE_EQ(CornerY(), 0.0);
-  EXPECT_DOUBLE_EQ(CornerX(), -200.0);
+  EXPECT_EQ(Index(), 5);
+  EXPECT_DOUBLE_EQ(CornerY(), -150.0);
+  EXPECT_DOUBLE_EQ(CornerX(), -400.0);
   EXPECT_EQ(Prompts().back(), kMsgZoomFirstCorner);
 }
 
