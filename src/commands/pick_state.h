@@ -140,7 +140,10 @@ struct PickWindowState {
   uint8_t navigation_key = 0;     // a key went to the view-navigation state
   uint8_t last_pick_snapped = 0;
   uint8_t symbol_browser_clicks = 1;  // the symbol browser takes clicks
-  uint8_t plot_layout_mode = 0;
+  // On while the plotter shows its layout sheet and waits in one of its
+  // layout menus: a Ctrl+right click then opens the plot-layout popup. The
+  // plotter keeps it as its layout hover mode.
+  bool plot_layout_mode = false;
 };
 PickWindowState& PickWindow();
 

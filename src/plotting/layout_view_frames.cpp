@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "commands/input_delivery.h"
+#include "commands/pick_state.h"
 #include "core/global_state.h"
 #include "core/drawing_state.h"
 #include "core/messages.h"
@@ -192,8 +193,9 @@ bool PlotLayoutAtCursor(std::string& name, lgl_addr& view) {
 }
 
 bool& LayoutHoverMode() {
-  static bool on = false;
-  return on;
+  // One flag with the drawing window's plot-layout mode: whatever shows the
+  // sheet's hover also makes the pick state open the plot-layout popup.
+  return PickWindow().plot_layout_mode;
 }
 
 void LayoutHoverOff() {

@@ -72,7 +72,9 @@ bool PlotLayoutAtCursor(std::string& name, lgl_addr& view);
 
 // The plot-layout hover mode: on while the plotter shows a sheet and waits
 // in one of its layout menus. The drawing window then outlines the layout
-// view under the resting cursor and shows its hint.
+// view under the resting cursor and shows its hint, and a Ctrl+right click
+// opens the plot-layout popup; it is the drawing window's plot-layout mode
+// flag of the pick state.
 bool& LayoutHoverMode();
 // The mode ends; the drawing window's outline and hint go with it.
 void LayoutHoverOff();

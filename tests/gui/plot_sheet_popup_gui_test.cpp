@@ -1,0 +1,157 @@
+// The Ctrl+right click in the real window while File > Print's layout mode
+// shows its sheet: the plot-layout popup opens for the layout view under
+// the mouse, never the entity popup; once the plotter is left the same
+// click brings the entity popup again.
+#include <gtest/gtest.h>
+
+#include <QtGui/QAction>
+#include <QtTest/QSignalSpy>
+#include <QtWidgets/QMenu>
+
+#include <string>
+
+#include "core/drawing_state.h"
+#include "core/messages.h"
+#include "core/plot_settings.h"
+#include "core/settings.h"
+#include "core/short_strings.h"
+#include "database/entity_init.h"
+#include "database/entity_record.h"
+#include "database/entity_store.h"
+#include "database/views.h"
+#include "platform/printers/printer_service.h"
+#include "plotting/layout/layout_settings.h"
+#include "plotting/layout_view_frames.h"
+#include "plotting/setup/print_setup.h"
+#include "plotting/setup/printer_attrs.h"
+#include "plotting/setup/printer_routines.h"
+#include "shell/context_menus.h"
+#include "shell/main_window.h"
+#include "support/file_printers.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+constexpr int32_t kMsgNoPenTable = 4922;
+
+QAction* Item(const QMenu* m, const std::string& name) {
+  for (QAction* a : m->actions()) {
+    if (a->objectName().toStdString() == name) return a;
+    if (a->menu() && a->menu() != m)
+      if (QAction* found = Item(a->menu(), name)) return found;
+  }
+  return nullptr;
+}
+
+class PlotSheetPopupGuiTest : public RealWindowTest {
+ protected:
+  void SetUp() override {
+    RealWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    RegisterA4FilePrinter("Popup A4", nativePath("printed"), {}, 300);
+    Write_Ini_Bool("Plot Preview", "DoPreview", false);
+    ASSERT_NE(newDrawing("Popup.kvd"), nullptr);
+    gridSnapOff();
+    int32_t index = -1;
+    ASSERT_TRUE(FindPrinter("Popup A4", index));
+    SetSetupPrinterName("Popup A4");
+    PrintSetup.paperIndex = 0;
+    printer_attrs_store();
+    SetSavevarPlotPaperIndex(7);  // A4 portrait
+    scale_setentry(ScaleTable, 1, 32.0);
+    SetSavevarPlotScaleIndex(1);
+    SetSavevarLayoutAutoExtents(true);
+    // Two lines of an L, 4 by 2 drawing units.
+    const point corners[] = {{0, 0, 0}, {4, 0, 0}, {4, 2, 0}};
+    for (int i = 0; i < 2; ++i) {
+      EntRecord e;
+      ent_init(e, kEntLine);
+      e.line.p1 = corners[i];
+      e.line.p2 = corners[i + 1];
+      ASSERT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
+    }
+  }
+  void TearDown() override {
+    mainWindow().PltMenu()->hide();
+    mainWindow().CrcMenu()->hide();
+    platform::ClearFilePrinters();
+    RealWindowTest::TearDown();
+  }
+  void ctrlRightClick(QPoint at) {
+    moveTo(at);
+    press(at, Qt::RightButton, Qt::ControlModifier);
+    release(at, Qt::RightButton, Qt::ControlModifier);
+    settle();
+  }
+  // File > Print, Shift+F1 (the sheet), Shift+F3 (new layout view), a click
+  // at the origin and the typed name: the sheet shows the view "Plan".
+  void showSheetWithPlan() {
+    menu("mPrint");
+    settle();
+    key(Qt::Key_F1, Qt::ShiftModifier);
+    settle();
+    key(Qt::Key_F3, Qt::ShiftModifier);
+    settle();
+    click(pixelOf(point{0, 0, 0}));
+    settle();
+    type("Plan");
+    key(Qt::Key_Return);
+    settle();
+  }
+};
+
+TEST_F(PlotSheetPopupGuiTest, OnTheShownSheetACtrlRightClickOpensThePlotPopupOfTheViewUnderIt) {
+  QMenu* plot = mainWindow().PltMenu();
+  QMenu* entity = mainWindow().CrcMenu();
+  QSignalSpy plotShown(plot, &QMenu::aboutToShow);
+  QSignalSpy entityShown(entity, &QMenu::aboutToShow);
+  showSheetWithPlan();
+  ASSERT_EQ(LayoutFrameCount(), 1);
+  std::string hint;
+  lgl_addr plan = NilAddr();
+  point corners[4];
+  ASSERT_TRUE(LayoutFrameHoverAt(point{0, 0, 0}, hint, plan, corners));
+
+  // Inside the frame.
+  ctrlRightClick(pixelOf(point{-0.5, 0.3, 0}));
+  ASSERT_EQ(plotShown.count(), 1);
+  EXPECT_EQ(entityShown.count(), 0) << "the entity popup opened on the sheet";
+  ASSERT_TRUE(plot->isVisible());
+  ASSERT_FALSE(plot->actions().isEmpty());
+  EXPECT_EQ(plot->actions().front()->objectName().toStdString(), "mpltname");
+  EXPECT_EQ(plot->actions().front()->text().toStdString(), "Plan");
+  QAction* makeCurrent = Item(plot, "mpltMakeCurr");
+  ASSERT_NE(makeCurrent, nullptr);
+  EXPECT_TRUE(makeCurrent->isEnabled());
+  QAction* pens = Item(plot, "mpltPenTableName");
+  ASSERT_NE(pens, nullptr);
+  EXPECT_EQ(pens->text().toStdString(), msg_get(kMsgNoPenTable));
+  lgl_addr exported = NilAddr();
+  ctrlRightClickEntAddr(&exported);
+  EXPECT_TRUE(eq_lgl_addr(exported, plan));
+  plot->hide();
+  settle();
+
+  // On the sheet beside every frame: the popup has no layout to name, and
+  // still the entity popup stays shut.
+  ctrlRightClick(pixelOf(point{-3.5, 4, 0}));
+  EXPECT_EQ(plotShown.count(), 2);
+  EXPECT_TRUE(plot->actions().isEmpty());
+  EXPECT_EQ(entityShown.count(), 0);
+  plot->hide();
+  settle();
+
+  // The plotter left: the line has its entity popup again.
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  ctrlRightClick(pixelOf(point{2, 0, 0}));
+  EXPECT_EQ(plotShown.count(), 2);
+  ASSERT_EQ(entityShown.count(), 1);
+  EXPECT_TRUE(entity->isVisible());
+  EXPECT_NE(Item(entity, "mcrcIdentify"), nullptr);
+}
+
+}  // namespace
+}  // namespace krvn::test
