@@ -1,8 +1,9 @@
 // Dimensions whose numbers are rounded, and numbers in decimal feet, taken
 // through the real window: a millimetre plan ezdxf made is brought in with
 // File > Import, and plans go out with File > Export > DXF (release 2000)
-// in the unit the dialog proposes or in inches. ezdxf then reads the file
-// and draws every dimension anew from its record and style, as another
+// in the unit the dialog proposes or in inches; so do plans in metric
+// units whose dimensions end with the unit's label. ezdxf then reads the
+// file and draws every dimension anew from its record and style, as another
 // program does when it changes one: the words must be those our program
 // shows, and a dimension read as measuring must still measure.
 #include <gtest/gtest.h>
@@ -19,6 +20,9 @@
 
 #include "core/distances.h"
 #include "core/drawing_state.h"
+#include "core/messages.h"
+#include "database/attributes.h"
+#include "database/entity_attributes.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "exchange/drawing_dimensions.h"
@@ -204,6 +208,89 @@ TEST_P(DxfDecimalFeetWindowTest, ADecimalFeetDimensionGoesOutWithTheWordsTheDraw
   ASSERT_FALSE(again[0].empty());
   EXPECT_EQ(again[0][0], c.shown) << "drawn anew";
 }
+
+struct EndingCase {
+  const char* name;
+  int32_t unit;   // metres, centimetres or millimetres
+  int32_t label;  // the message of the unit's label
+};
+
+class DxfMetricEndingWindowTest : public DxfDimensionRoundingWindowTest,
+                                  public ::testing::WithParamInterface<EndingCase> {};
+
+// A drawing in metres, centimetres or millimetres whose dimensions show
+// the unit's label after their number, out through File > Export > DXF in
+// the unit the dialog proposes: drawn anew from its record and style by
+// ezdxf, each dimension still ends with the label, as the program and the
+// block show it. A second dimension with a suffix of its own keeps the
+// suffix in its text, after the measurement the style's ending completes.
+TEST_P(DxfMetricEndingWindowTest, AMetricDimensionDrawnAnewKeepsItsUnitLabel) {
+  const EndingCase& c = GetParam();
+  ASSERT_NE(newDrawing("Metric.kvd"), nullptr);
+  SetSavevarUnitSystem(c.unit);
+  SetSavevarNoUnitMarks(false);
+  const double length = 1243.3 / 0.79375;  // 1243.3 mm
+  EntRecord line;
+  ent_init(line, kEntLine);
+  line.line.p1 = point{0, 0, 0};
+  line.line.p2 = point{length, 0, 0};
+  ASSERT_TRUE(ent_add2lyr(line, StateRec.props, SavevarCurrentLayer()));
+  for (const double below : {-400.0, -800.0}) {
+    EntRecord dim;
+    DimEntInit(dim, point{0, 0, 0}, point{length, 0, 0}, point{length / 2, below, 0});
+    ASSERT_TRUE(ent_add2lyr(dim, StateRec.props, SavevarCurrentLayer()));
+    if (below > -500) continue;
+    AtrRecord a;
+    atr_init(a, kAtrString);
+    SetAtrName(a, "*Dim_Suffix*");
+    SetAtrString(a, "EXIST");
+    ASSERT_TRUE(atr_link2ent(a, dim));
+    ent_store(dim);
+  }
+  std::vector<EntRecord> dims = DrawingDimensions();
+  ASSERT_EQ(dims.size(), 2u);
+  std::sort(dims.begin(), dims.end(), [](const EntRecord& a, const EntRecord& b) { return a.dim.p3.y < b.dim.p3.y; });
+  const std::string ending = " " + msg_get(c.label);
+  const std::string shown = DimShownText(dims[1]);
+  ASSERT_GT(shown.size(), ending.size());
+  ASSERT_TRUE(shown.ends_with(ending)) << shown;
+  ASSERT_EQ(DimShownText(dims[0]), shown + " EXIST");
+
+  exportFile(drawingFile("metric.dxf"), -1);
+  // Words with their blanks as "_", one word each.
+  const EzdxfLines back = RunEzdxf(folder, R"(
+doc = ezdxf.readfile('metric.dxf')
+def w(s):
+    return s.replace(' ', '_') or '-'
+def words(d):
+    return '|'.join(e.plain_text() if e.dxftype() == 'MTEXT' else e.dxf.text
+                    for e in d.virtual_entities() if e.dxftype() in ('MTEXT', 'TEXT'))
+for d in sorted(doc.modelspace().query('DIMENSION'), key=lambda d: d.dxf.defpoint[1]):
+    o = d.override()
+    print('dim', w(words(d)), w(d.dxf.get('text', '')), w(o.get('dimpost', '')))
+    o.render()
+    print('again', w(words(d)))
+)");
+  const EzdxfLines read = EzdxfWith(back, "dim"), again = EzdxfWith(back, "again");
+  ASSERT_EQ(read.size(), 2u);
+  ASSERT_EQ(again.size(), 2u);
+  auto blanks = [](std::string s) {
+    std::replace(s.begin(), s.end(), ' ', '_');
+    return s;
+  };
+  const std::string post = blanks("<>" + ending);
+  EXPECT_EQ(read[1], (std::vector<std::string>{blanks(shown), "-", post})) << "block, text and DIMPOST";
+  EXPECT_EQ(again[1], std::vector<std::string>{blanks(shown)}) << "drawn anew";
+  ASSERT_EQ(read[0].size(), 3u);
+  EXPECT_EQ(read[0][1], "<>_EXIST") << "the suffix of its own after the measurement";
+  EXPECT_EQ(read[0][2], post) << "the unit's ending in the style, before the suffix";
+}
+
+INSTANTIATE_TEST_SUITE_P(Metric, DxfMetricEndingWindowTest,
+                         ::testing::Values(EndingCase{"Metres", kUnitMetres, kMsgMetreLabel},
+                                           EndingCase{"Centimetres", kUnitCentimetres, kMsgCentimetreLabel},
+                                           EndingCase{"Millimetres", kUnitMillimetres, kMsgMillimetreLabel}),
+                         [](const ::testing::TestParamInfo<EndingCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Feet, DxfDecimalFeetWindowTest,
                          ::testing::Values(FeetCase{"Plain", kUnitDecimalFeet, 10.5, false, "10.500'"},

@@ -263,15 +263,19 @@ struct AnnNumberFormat {
   int32_t decimals = 0;
   char separator = '.';
   bool leadingZero = true;
-  bool marked = false;  // the number ends the words with the mark allowed
+  bool marked = false;  // the number ends the words with the unit's ending
 };
-// A decimal unit's mark (the feet mark of decimal feet, the inch mark of
-// decimal inches) may end the words straight after the number.
-bool AnnNumberFormatOf(std::string_view s, AnnNumberFormat& f, char mark = 0) {
+// A decimal unit's ending (the feet mark of decimal feet, the inch mark of
+// decimal inches, a blank and the label of metres, centimetres or
+// millimetres) may end the words straight after the number.
+bool AnnNumberFormatOf(std::string_view s, AnnNumberFormat& f, std::string_view ending = {}) {
   f.marked = false;
-  if (mark != 0 && s.size() > 1 && s.back() == mark && s[s.size() - 2] >= '0' && s[s.size() - 2] <= '9') {
-    s.remove_suffix(1);
-    f.marked = true;
+  if (!ending.empty() && s.size() > ending.size() && s.ends_with(ending)) {
+    const char before = s[s.size() - ending.size() - 1];
+    if (before >= '0' && before <= '9') {
+      s.remove_suffix(ending.size());
+      f.marked = true;
+    }
   }
   if (s.find_first_of("/'\"") != std::string_view::npos) return false;
   const auto digit = [&s](size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
@@ -368,6 +372,21 @@ double AnnShownUnit(const EntRecord& e) {
   if (unit == kUnitAutoMetric) return ExportScale();
   if (unit == kUnitFeetInchFraction || unit == kUnitFeetDecimalInch) return UnitFactor(kUnitDecimalInch);
   return UnitFactor(unit);
+}
+
+// What the formatter writes after a decimal number of the unit, as
+// DIMPOST writes it after the measurement: the feet or the inch mark
+// straight after it, a blank and the label of metres, centimetres or
+// millimetres. Only where the shown words end with it is it used.
+std::string AnnUnitEnding(int32_t unit) {
+  switch (unit) {
+    case kUnitDecimalFeet: return "'";
+    case kUnitDecimalInch: return "\"";
+    case kUnitMetres: return " " + msg_get(kMsgMetreLabel);
+    case kUnitCentimetres: return " " + msg_get(kMsgCentimetreLabel);
+    case kUnitMillimetres: return " " + msg_get(kMsgMillimetreLabel);
+    default: return {};
+  }
 }
 
 // The value the program rounds the number of a dimension to, in the units
@@ -521,14 +540,21 @@ DimStyleRec AnnDimStyleRec(const EntRecord& e) {
     const std::string prefix = AnnTrim(AtrString(a));
     if (!prefix.empty() && number.compare(0, prefix.size(), prefix) == 0) number.erase(0, prefix.size());
   }
-  const int32_t unit = AnnNumberUnit(e);
-  const char mark = unit == kUnitDecimalFeet ? '\'' : unit == kUnitDecimalInch ? '"' : 0;
+  // The unit's ending stands before a suffix of the dimension's own, which
+  // goes in its text after the measurement.
+  if (!isnil(e.atrfirst) && atr_findin(AnnSpace(e), e.atrfirst, "*Dim_Suffix*", a)) {
+    const std::string suffix = " " + AnnTrim(AtrString(a));
+    if (suffix.size() > 1 && number.size() > suffix.size() && number.ends_with(suffix))
+      number.resize(number.size() - suffix.size());
+  }
+  const std::string ending = AnnUnitEnding(AnnNumberUnit(e));
   AnnNumberFormat f;
-  if (AnnNumberFormatOf(number, f, mark) || AnnNumberFormatOf(shown, f, mark)) {
+  if (AnnNumberFormatOf(number, f, ending) || AnnNumberFormatOf(shown, f, ending)) {
     r.decimals = f.decimals;
     r.separator = f.separator;
     r.leadingZero = f.leadingZero;
-    if (f.marked) r.post = std::string("<>") + mark;
+    // A reader measuring the dimension again writes the ending itself.
+    if (f.marked) r.post = "<>" + ending;
   }
   return r;
 }
