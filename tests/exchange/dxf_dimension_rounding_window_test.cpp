@@ -211,14 +211,15 @@ TEST_P(DxfDecimalFeetWindowTest, ADecimalFeetDimensionGoesOutWithTheWordsTheDraw
 
 struct EndingCase {
   const char* name;
-  int32_t unit;   // metres, centimetres or millimetres
+  int32_t unit;   // metres, centimetres, millimetres or automatic metric
   int32_t label;  // the message of the unit's label
 };
 
 class DxfMetricEndingWindowTest : public DxfDimensionRoundingWindowTest,
                                   public ::testing::WithParamInterface<EndingCase> {};
 
-// A drawing in metres, centimetres or millimetres whose dimensions show
+// A drawing in metres, centimetres or millimetres (or automatic metric,
+// which the export's unit shows in metres) whose dimensions show
 // the unit's label after their number, out through File > Export > DXF in
 // the unit the dialog proposes: drawn anew from its record and style by
 // ezdxf, each dimension still ends with the label, as the program and the
@@ -289,7 +290,8 @@ for d in sorted(doc.modelspace().query('DIMENSION'), key=lambda d: d.dxf.defpoin
 INSTANTIATE_TEST_SUITE_P(Metric, DxfMetricEndingWindowTest,
                          ::testing::Values(EndingCase{"Metres", kUnitMetres, kMsgMetreLabel},
                                            EndingCase{"Centimetres", kUnitCentimetres, kMsgCentimetreLabel},
-                                           EndingCase{"Millimetres", kUnitMillimetres, kMsgMillimetreLabel}),
+                                           EndingCase{"Millimetres", kUnitMillimetres, kMsgMillimetreLabel},
+                                           EndingCase{"AutomaticMetric", kUnitAutoMetric, kMsgMetreLabel}),
                          [](const ::testing::TestParamInfo<EndingCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Feet, DxfDecimalFeetWindowTest,
