@@ -99,7 +99,7 @@ bool HasBackBuffer(const KVDispList& l) { return l.window && l.window->has_back_
 int32_t SlotFor(KVDispList& l, lgl_addr a) {
   if (g_lastSlot.list == &l && eq_lgl_addr(g_lastSlot.addr, a) && g_lastSlot.slot < l.slot_list.Count())
     return g_lastSlot.slot;
-  const int32_t slot = l.index.FindOrAdd(a, l.slot_list);
+  const int32_t slot = l.index.Deferring() ? l.slot_list.Add() : l.index.FindOrAdd(a, l.slot_list);
   g_lastSlot = LastSlot{&l, a, slot};
   return slot;
 }
@@ -881,6 +881,9 @@ void DLListAside::Threaded::Box() {
 }
 
 DLListAside::DLListAside(KVDispList& l) : list_(l) {
+  // The keeper looks addresses up on its own thread: a walk's slots left to
+  // index are indexed here first.
+  if (!l.index.Settle()) dl_set_incomplete(l);
   static const int processors = platform::ProcessorsAvailable();
   if (l.aside || processors < 2) return;
   auto t = std::make_unique<Threaded>(l);

@@ -452,10 +452,28 @@ class DLAddrIdxList {
   // is listed with a new slot added to slots. One look-up, where Find and
   // then Insert took two.
   int32_t FindOrAdd(lgl_addr a, TEntTList& slots);
-  int32_t Count() const { return count_; }
+  int32_t Count() const {
+    Settle();
+    return count_;
+  }
   // Forgets every address and gives the rows' memory back.
   void Clear();
   size_t HeapBytes() const;
+
+  // A walk that lists chains each of whose addresses it meets once, into
+  // slots from slots.Count() on, takes its slots without the index
+  // (Deferring): entry by entry, in the chains' order, the index cost the
+  // first zoom to extents of ten million lines a quarter of its time. Once
+  // the walk ends (EndDefer), the first use of the index indexes those
+  // slots by their entities' addresses, page by page; so does Settle. Only
+  // on the thread that lists.
+  void Defer(const TEntTList& slots);
+  bool Deferring() const { return deferring_; }
+  void EndDefer();
+  // Indexes the slots the walk took. False when an address came twice
+  // among them: the later slot then has it, and the list is not what a walk
+  // that looked each address up makes (a damaged drawing's chains).
+  bool Settle() const;
 
  private:
   static constexpr int32_t kBlocksPerPage = 128;  // 8 KB pages of 64-byte blocks
@@ -496,6 +514,14 @@ class DLAddrIdxList {
   std::vector<DLEntIndex> table_;  // the other addresses; empty entries have a negative slot
   int32_t other_ = 0;              // entries of table_
   int32_t count_ = 0;
+  // The walk's slots not yet indexed: from deferred_from_ up to the slots'
+  // count when the walk ended (deferred_to_), of deferred_slots_.
+  bool deferring_ = false;
+  const TEntTList* deferred_slots_ = nullptr;
+  int32_t deferred_from_ = 0;
+  int32_t deferred_to_ = 0;
+  bool twice_ = false;  // since the last Clear
+  bool IndexDeferred();
 };
 
 // The slots; freeing the list's entries frees every non-empty one.

@@ -144,6 +144,7 @@ size_t DLAddrIdxList::Home(lgl_addr a) const {
 }
 
 bool DLAddrIdxList::Find(lgl_addr a, int32_t& slot) const {
+  Settle();
   if (Paged(a, kMaxPagedPage)) {
     if (static_cast<size_t>(a.page) >= pages_.size()) return false;
     const uint32_t* row = pages_[static_cast<size_t>(a.page)];
@@ -166,6 +167,7 @@ bool DLAddrIdxList::Find(lgl_addr a, int32_t& slot) const {
 }
 
 void DLAddrIdxList::Prefetch(lgl_addr a) const {
+  if (deferred_slots_) return;  // nothing to fetch, and the keeper's thread settles nothing
   if (!Paged(a, kMaxPagedPage) || static_cast<size_t>(a.page) >= pages_.size()) return;
   if (const uint32_t* row = pages_[static_cast<size_t>(a.page)]) {
     // The bits, and the slots of a page of lines as far as its middle.
@@ -188,6 +190,7 @@ void DLAddrIdxList::Grow() {
 }
 
 void DLAddrIdxList::Insert(lgl_addr a, int32_t slot) {
+  Settle();
   slot = std::max(slot, 0);
   if (Paged(a, kMaxPagedPage)) {
     const int32_t block = a.offset / kBlockSize;
@@ -222,6 +225,7 @@ void DLAddrIdxList::Insert(lgl_addr a, int32_t slot) {
 }
 
 int32_t DLAddrIdxList::FindOrAdd(lgl_addr a, TEntTList& slots) {
+  Settle();
   if (Paged(a, kMaxPagedPage)) {
     const int32_t block = a.offset / kBlockSize;
     if (static_cast<size_t>(a.page) < pages_.size()) {
@@ -258,6 +262,107 @@ void DLAddrIdxList::Clear() {
   table_ = std::vector<DLEntIndex>();
   other_ = 0;
   count_ = 0;
+  deferring_ = false;
+  deferred_slots_ = nullptr;
+  deferred_from_ = deferred_to_ = 0;
+  twice_ = false;
+}
+
+void DLAddrIdxList::Defer(const TEntTList& slots) {
+  Settle();
+  deferring_ = true;
+  deferred_slots_ = &slots;
+  deferred_from_ = deferred_to_ = slots.Count();
+}
+
+void DLAddrIdxList::EndDefer() {
+  if (!deferring_) return;
+  deferring_ = false;
+  deferred_to_ = deferred_slots_->Count();
+}
+
+bool DLAddrIdxList::Settle() const {
+  // Reading the index is what settles it: the readers (a pick, an edit's
+  // unlisting) hold a list they do not change.
+  if (deferred_slots_ && !deferring_) {
+    auto* self = const_cast<DLAddrIdxList*>(this);
+    if (!self->IndexDeferred()) self->twice_ = true;
+  }
+  return !twice_;
+}
+
+bool DLAddrIdxList::IndexDeferred() {
+  const TEntTList& slots = *deferred_slots_;
+  const int32_t from = deferred_from_;
+  const int32_t to = std::min(deferred_to_, slots.Count());
+  deferred_slots_ = nullptr;
+  deferred_from_ = deferred_to_ = 0;
+  // The slots by page, in slot order within each: counted, then placed.
+  std::vector<uint32_t> starts;
+  int32_t most = -1;
+  for (int32_t s = from; s < to; ++s)
+    if (const DLEntity* d = slots[s]; d && Paged(d->address, kMaxPagedPage)) most = std::max(most, d->address.page);
+  starts.assign(static_cast<size_t>(most + 2), 0);
+  bool once = true;
+  for (int32_t s = from; s < to; ++s) {
+    const DLEntity* d = slots[s];
+    if (!d) continue;
+    if (Paged(d->address, kMaxPagedPage)) {
+      ++starts[static_cast<size_t>(d->address.page) + 1];
+      continue;
+    }
+    int32_t listed = 0;
+    once &= !Find(d->address, listed);
+    Insert(d->address, s);
+  }
+  for (size_t p = 1; p < starts.size(); ++p) starts[p] += starts[p - 1];
+  DLLargeVector<uint32_t> placed(starts.empty() ? 0 : starts.back());
+  {
+    std::vector<uint32_t> at(starts.begin(), starts.end() - (starts.empty() ? 0 : 1));
+    for (int32_t s = from; s < to; ++s)
+      if (const DLEntity* d = slots[s]; d && Paged(d->address, kMaxPagedPage))
+        placed[at[static_cast<size_t>(d->address.page)]++] = static_cast<uint32_t>(s);
+  }
+  if (pages_.size() < starts.size() - (starts.empty() ? 0 : 1)) pages_.resize(starts.size() - 1, nullptr);
+  for (size_t p = 0; p + 1 < starts.size(); ++p) {
+    const uint32_t first = starts[p], last = starts[p + 1];
+    if (first == last) continue;
+    if (pages_[p]) {
+      // A page the index held before the walk: one by one.
+      for (uint32_t k = first; k < last; ++k) {
+        const int32_t s = static_cast<int32_t>(placed[k]);
+        int32_t listed = 0;
+        once &= !Find(slots[s]->address, listed);
+        Insert(slots[s]->address, s);
+      }
+      continue;
+    }
+    // The page's heads in block order, each block's last slot kept: a
+    // block met twice is an address the walk listed twice.
+    int32_t slotOf[kBlocksPerPage];
+    RowBits bits{0, 0};
+    for (uint32_t k = first; k < last; ++k) {
+      const int32_t s = static_cast<int32_t>(placed[k]);
+      const int32_t block = slots[s]->address.offset / kBlockSize;
+      uint64_t& word = block < 64 ? bits.low : bits.high;
+      const uint64_t bit = uint64_t{1} << (block % 64);
+      once &= (word & bit) == 0;
+      word |= bit;
+      slotOf[block] = s;
+    }
+    const int32_t heads = HeadsOf(bits);
+    uint32_t* row = TakeRow((heads + kRowStep - 1) / kRowStep - 1);
+    static_assert(kHeadWords * sizeof(uint32_t) == sizeof(RowBits));
+    std::memcpy(row, &bits, sizeof bits);
+    uint32_t* out = row + kHeadWords;
+    for (int32_t block = 0; block < kBlocksPerPage; ++block) {
+      const uint64_t word = block < 64 ? bits.low : bits.high;
+      if ((word >> (block % 64)) & 1) *out++ = static_cast<uint32_t>(slotOf[block]);
+    }
+    pages_[p] = row;
+    count_ += heads;
+  }
+  return once;
 }
 
 size_t DLAddrIdxList::HeapBytes() const {

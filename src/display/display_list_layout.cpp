@@ -222,6 +222,12 @@ class CellsAside {
 void dl_lay_out(KVDispList& l) {
   if (!l.idle) return;
   l.lay_out_due = false;
+  // The whole walk before it left its slots to index: indexed now, while
+  // the window waits.
+  if (!l.index.Settle()) {
+    dl_set_incomplete(l);
+    return;
+  }
   const int32_t n = l.slot_list.Count();
   // The places come from the index's boxes, kept by slot in one array:
   // reading each entity for its extents would cost as much as moving it.

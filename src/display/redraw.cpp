@@ -493,6 +493,23 @@ int32_t DrawLayerHits(PipeCtx& c, const std::vector<lgl_addr>& hits, RecordGathe
   return c.break_code;
 }
 
+// A walk whose slots are indexed once it is over (DLAddrIdxList::Defer).
+struct DeferredIndex {
+  KVDispList& list;
+  explicit DeferredIndex(KVDispList& l) : list(l) { list.index.Defer(list.slot_list); }
+  DeferredIndex(const DeferredIndex&) = delete;
+  DeferredIndex& operator=(const DeferredIndex&) = delete;
+  ~DeferredIndex() {
+    // No slot may be taken on the other thread once the walk's are counted.
+    try {
+      dl_aside_settle(list);
+    } catch (...) {
+      // Raised where the walk settles: whoever catches it drops the list.
+    }
+    list.index.EndDefer();
+  }
+};
+
 // The first walk into an empty list of a large plan lists only a box
 // around the view: the whole drawing read entity by entity takes many
 // seconds, most of it spent on lines the view never shows. The walk of the
@@ -553,6 +570,10 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
   int64_t listed = 0;
   for (const auto& h : hits) listed += static_cast<int64_t>(h.size());
   dl_reserve(*list, static_cast<int32_t>(std::min<int64_t>(listed, int64_t{1} << 26)));
+  // The whole walk lists each entity of its chains once, which the walk
+  // in file order found whole: its slots are indexed once it is over.
+  std::optional<DeferredIndex> deferred;
+  if (whole) deferred.emplace(*list);
   // Many records are copied out ahead by threads of their own while this
   // one draws: a layer's next record nearly always lies on another page.
   RecordGather gathered(space, hits);

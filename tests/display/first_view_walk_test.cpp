@@ -419,6 +419,13 @@ TEST_F(FirstViewWalkTest, AZoomToExtentsAfterTheFirstPictureShowsWhatTheWholeWal
   int misplaced = 0;
   for (size_t i = 0; i < listed.size(); ++i) misplaced += !eq_lgl_addr(listed[i], walked[i]);
   EXPECT_EQ(misplaced, 0);
+  // The zoom's walk leaves its slots to be indexed after it: a pick or an
+  // edit then finds every entity in its slot.
+  int unfound = 0;
+  for (size_t i = 0; i < listed.size(); ++i)
+    unfound += dl_entity_at(List(), listed[i]) != List().slot_list[static_cast<int32_t>(i)];
+  EXPECT_EQ(unfound, 0);
+  EXPECT_EQ(List().index.Count(), List().slot_list.Count());
   EXPECT_EQ(CornerX(), x);
   EXPECT_EQ(CornerY(), y);
   EXPECT_EQ(Factor(), f);
