@@ -316,12 +316,15 @@ bool DLAddrIdxList::IndexDeferred() {
     Insert(d->address, s);
   }
   for (size_t p = 1; p < starts.size(); ++p) starts[p] += starts[p - 1];
-  DLLargeVector<uint32_t> placed(starts.empty() ? 0 : starts.back());
+  // Each with its block, so that the rows are made without reading the
+  // entities again: by page they lie anywhere in memory.
+  DLLargeVector<uint64_t> placed(starts.empty() ? 0 : starts.back());
   {
     std::vector<uint32_t> at(starts.begin(), starts.end() - (starts.empty() ? 0 : 1));
     for (int32_t s = from; s < to; ++s)
       if (const DLEntity* d = slots[s]; d && Paged(d->address, kMaxPagedPage))
-        placed[at[static_cast<size_t>(d->address.page)]++] = static_cast<uint32_t>(s);
+        placed[at[static_cast<size_t>(d->address.page)]++] =
+            static_cast<uint64_t>(d->address.offset / kBlockSize) << 32 | static_cast<uint32_t>(s);
   }
   if (pages_.size() < starts.size() - (starts.empty() ? 0 : 1)) pages_.resize(starts.size() - 1, nullptr);
   for (size_t p = 0; p + 1 < starts.size(); ++p) {
@@ -330,7 +333,7 @@ bool DLAddrIdxList::IndexDeferred() {
     if (pages_[p]) {
       // A page the index held before the walk: one by one.
       for (uint32_t k = first; k < last; ++k) {
-        const int32_t s = static_cast<int32_t>(placed[k]);
+        const auto s = static_cast<int32_t>(static_cast<uint32_t>(placed[k]));
         int32_t listed = 0;
         once &= !Find(slots[s]->address, listed);
         Insert(slots[s]->address, s);
@@ -342,8 +345,8 @@ bool DLAddrIdxList::IndexDeferred() {
     int32_t slotOf[kBlocksPerPage];
     RowBits bits{0, 0};
     for (uint32_t k = first; k < last; ++k) {
-      const int32_t s = static_cast<int32_t>(placed[k]);
-      const int32_t block = slots[s]->address.offset / kBlockSize;
+      const auto s = static_cast<int32_t>(static_cast<uint32_t>(placed[k]));
+      const auto block = static_cast<int32_t>(placed[k] >> 32);
       uint64_t& word = block < 64 ? bits.low : bits.high;
       const uint64_t bit = uint64_t{1} << (block % 64);
       once &= (word & bit) == 0;
