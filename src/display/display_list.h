@@ -474,6 +474,8 @@ class DLAddrIdxList {
   // among them: the later slot then has it, and the list is not what a walk
   // that looked each address up makes (a damaged drawing's chains).
   bool Settle() const;
+  // Whether a settling found an address twice, since the last Clear.
+  bool Twice() const { return twice_; }
 
  private:
   static constexpr int32_t kBlocksPerPage = 128;  // 8 KB pages of 64-byte blocks

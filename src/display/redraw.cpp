@@ -800,6 +800,9 @@ std::unique_ptr<IdleListing> IdleStart() {
   l.use_box_on_scroll = box->use_box_on_scroll;
   l.lay_out_from = box->lay_out_from;
   dl_reserve(l, static_cast<int32_t>(std::min<int64_t>(listed, int64_t{1} << 26)));
+  // It lists each entity of the chains once, as the zoom's whole walk
+  // does: its slots are indexed once every layer is listed.
+  l.index.Defer(l.slot_list);
   w->measuring = !SvClipCubeOn();
   ext_empty(w->measure.min, w->measure.max);
   return w;
@@ -917,6 +920,7 @@ IdleStep IdleSlice(IdleListing& w, int64_t budgetMs, bool foreground, int32_t& r
 bool IdleLayOut(IdleListing& w) {
   w.aside.reset();
   KVDispList& l = *w.list;
+  l.index.EndDefer();
   if (w.layOut.joinable() || l.slot_list.Count() < l.lay_out_from) return !w.layOut.joinable() || w.laidOut.load();
   try {
     w.layOut = std::thread([&w] {
@@ -946,7 +950,8 @@ bool IdleHandOver(IdleListing& w) {
     l.walked_extents = DLWalkedExtents{space->id, space->stamp, space->writeClock, w.paperMarking, std::move(w.measured)};
   else
     l.walked_extents = box.walked_extents;
-  l.incomplete = 0;
+  // Whole unless its slots, indexed, named an address twice.
+  l.incomplete = l.index.Twice() ? 1 : 0;
   std::swap(w.surface->display_list, w.list);
   ++g_idleHandedOver;
   return true;
@@ -990,6 +995,7 @@ bool IdleFinish(int32_t& result) {
   IdleStep step = IdleSlice(*g_idle, -1, true, result);
   if (step == IdleStep::kWalked) {
     g_idle->aside.reset();
+    g_idle->list->index.EndDefer();
     if (!IdleHandOver(*g_idle)) step = IdleStep::kGone;
   }
   g_idleRunning = false;

@@ -169,6 +169,16 @@ class FirstViewWalkTest : public ViewKeysTest {
     return addrs;
   }
 
+  // The listed entities a pick or an edit would not find in their slots
+  // by their addresses, and whether the index counts every slot: the
+  // walks of the whole drawing index their slots after they list them.
+  int Unfound() {
+    int n = 0;
+    for (int32_t i = 0; i < List().slot_list.Count(); ++i)
+      if (const DLEntity* d = List().slot_list[i]) n += dl_entity_at(List(), d->address) != d;
+    return n + (List().index.Count() != List().slot_list.Count());
+  }
+
   static int Differing(const QImage& a, const QImage& b) {
     int n = 0;
     for (int y = 0; y < a.height(); ++y)
@@ -419,13 +429,7 @@ TEST_F(FirstViewWalkTest, AZoomToExtentsAfterTheFirstPictureShowsWhatTheWholeWal
   int misplaced = 0;
   for (size_t i = 0; i < listed.size(); ++i) misplaced += !eq_lgl_addr(listed[i], walked[i]);
   EXPECT_EQ(misplaced, 0);
-  // The zoom's walk leaves its slots to be indexed after it: a pick or an
-  // edit then finds every entity in its slot.
-  int unfound = 0;
-  for (size_t i = 0; i < listed.size(); ++i)
-    unfound += dl_entity_at(List(), listed[i]) != List().slot_list[static_cast<int32_t>(i)];
-  EXPECT_EQ(unfound, 0);
-  EXPECT_EQ(List().index.Count(), List().slot_list.Count());
+  EXPECT_EQ(Unfound(), 0);
   EXPECT_EQ(CornerX(), x);
   EXPECT_EQ(CornerY(), y);
   EXPECT_EQ(Factor(), f);
@@ -693,6 +697,7 @@ TEST_F(IdleListingTest, TheRestListedWhileTheWindowWaitsIsWhatTheZoomReplays) {
   EXPECT_EQ(List().line_rows.size(), static_cast<size_t>(List().slot_list.Count()));
   EXPECT_EQ(Differing(Picture(), first), 0);
   EXPECT_EQ(Misplaced(Slots(), walked), 0);
+  EXPECT_EQ(Unfound(), 0);
   // The zoom replays: the same entries, none listed anew.
   const std::vector<const DLEntity*> entries = Entries();
   Key(kZoomExtentsKey);
@@ -789,6 +794,7 @@ TEST_F(IdleListingTest, AZoomBrokenOffWhileItFinishesTheListingKeepsWhatItDrew) 
   Key(kZoomExtentsKey);
   EXPECT_EQ(IdleListingsHandedOver(), handed + 1);
   EXPECT_EQ(Misplaced(Slots(), walked), 0);
+  EXPECT_EQ(Unfound(), 0);
   EXPECT_EQ(Differing(Picture(), whole), 0);
 }
 
