@@ -1,5 +1,7 @@
 #include "exchange/dwg/export_driver.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -233,6 +235,31 @@ TEST_F(DxfExportTest, PolyfaceMergesCornersOfTheFaces) {
   MeshListClose();
   EXPECT_EQ(mesh.Vertices().size(), 0u);
   EXPECT_EQ(mesh.Faces().size(), 0u);
+}
+
+// A sphere of the most divisions its record keeps is one polyface of some
+// 32 000 vertices and a file of many megabytes; once the export is over
+// neither the mesh nor the file's text stays in memory.
+TEST_F(DxfExportTest, NothingOfALargeExportStaysInMemory) {
+  EntRecord sphere;
+  ent_init(sphere, kEntSphere);
+  sphere.sphere.radius = 320;
+  sphere.sphere.divs1 = 255;
+  sphere.sphere.divs2 = 255;
+  AddEntity(sphere, layer);
+  SetSvSegOverride(false);  // the sphere's own divisions
+  auto heapInUse = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<int64_t>(m.uordblks + m.hblkhd);
+  };
+  const int64_t before = heapInUse();
+  ASSERT_TRUE(Export("sphere.dxf", kRelease2000));
+  const int64_t grown = heapInUse() - before;
+  const auto size = static_cast<int64_t>(fs::file_size(Native("sphere.dxf")));
+  ASSERT_GT(size, int64_t{4} << 20);
+  EXPECT_LT(grown, size / 8) << size << " bytes written";
+  EXPECT_EQ(ExportMeshList().Vertices().capacity(), 0u);
+  EXPECT_EQ(ExportMeshList().Faces().capacity(), 0u);
 }
 
 // A box through the whole export: one POLYLINE of flags 64 with its face

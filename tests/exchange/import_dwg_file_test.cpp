@@ -1,5 +1,7 @@
 #include "exchange/dwg/import_dwg_file.h"
 
+#include <malloc.h>
+
 #include <string>
 #include <vector>
 
@@ -265,6 +267,48 @@ TEST_F(ImportDwgFileTest, ADamagedRecordCostsOnlyItself) {
   EXPECT_EQ(EntityCount(), 2);
   const std::string error = sink.line(platform::Panel::Error);
   EXPECT_NE(error.find(msg_get(kMsgDxfBadNumber)), std::string::npos) << error;
+}
+
+
+// Bytes the heap has handed out: the arenas' chunks and the mapped ones.
+int64_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<int64_t>(m.uordblks + m.hblkhd);
+}
+
+// The import reads the whole file into memory; once it is over, opened or
+// refused, none of the file stays. Each file is a line and a preview
+// section the import passes over, so the drawing gains next to nothing and
+// what the heap keeps is the file's. Each file is four times the one
+// before, so that the room a file left behind cannot hide the next one.
+TEST_F(ImportDwgFileTest, NoneOfTheFileStaysInMemoryAfterTheImport) {
+  WriteTable("[DEFAULTS]\r\n");
+  const std::string line = "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n0\n";
+  const struct {
+    const char* name;
+    const char* entity;  // the line's first coordinate
+    int previewLines;
+    bool opens;
+  } cases[] = {
+      {"PREVIEW.DXF", "10\n0\n", 60000, true},
+      {"PREVIEWBAD.DXF", "10\nx\n", 240000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = PathInFolder(PATH_SUPPORT, c.name);
+    size_t size = 0;
+    {
+      std::string text = "0\nSECTION\n2\nTHUMBNAILIMAGE\n90\n1\n";
+      for (int i = 0; i < c.previewLines; ++i) text += "310\n" + std::string(128, 'F') + "\n";
+      text += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + line + "0\nLINE\n8\n0\n" + c.entity +
+              "20\n0\n30\n0\n11\n10\n21\n0\n31\n0\n0\nENDSEC\n0\nEOF\n";
+      size = text.size();
+      ASSERT_EQ(platform::WriteWholeFile(file, text), 0);
+    }
+    const int64_t before = HeapInUse();
+    EXPECT_EQ(ImportDwgFile(file), c.opens);
+    EXPECT_LT(HeapInUse() - before, static_cast<int64_t>(size / 4)) << size << " bytes read";
+  }
 }
 
 }  // namespace

@@ -29,16 +29,28 @@ DxfLibraryState& DxfLibrary() {
   return state;
 }
 
+// A fresh state moved in leaves the file's bytes resident: a string that an
+// empty one is moved into keeps its room (the empty one's characters are
+// copied into it), and the bytes are the whole file, held by the static
+// state until the next import. The swap hands the room to the temporary,
+// which frees it.
+void DxfLibraryReset() {
+  DxfLibraryState& st = DxfLibrary();
+  st = DxfLibraryState{};
+  std::string().swap(st.bytes);
+}
+
 }  // namespace
 
 int32_t InitAcadR(const std::string& fileName, const std::string& /*programFolder*/, DxfDwgRec& rec) {
+  DxfLibraryReset();
   DxfLibraryState& st = DxfLibrary();
-  st = DxfLibraryState{};
   rec.opened = false;
   const DxfError err = DxfReadFileDeferred(fileName, st.drawing, st.bytes);
   if (err) {
     rec.messageText = DxfErrorText(err);
-    st.drawing = DxfDrawing{};
+    // A refused file is not closed by the import: nothing of it may stay.
+    DxfLibraryReset();
     return -1;
   }
   st.open = true;
@@ -51,7 +63,7 @@ int32_t InitAcadR(const std::string& fileName, const std::string& /*programFolde
 void CloseAllR(DxfDwgRec& rec) {
   const DxfError damage = DxfLibrary().damage;
   if (damage && rec.messageText.empty()) rec.messageText = DxfErrorText(damage);
-  DxfLibrary() = DxfLibraryState{};
+  DxfLibraryReset();
   rec.opened = false;
 }
 

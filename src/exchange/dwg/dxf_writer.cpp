@@ -250,6 +250,10 @@ bool SaveFile(const std::string& fileName, std::string& errorText) {
 void CloseAllW(std::string&) {
   const int32_t skipped = dxf_write::Wr().skipped;
   dxf_write::Wr() = dxf_write::Writer{};
+  // The model space's text is the bulk of the file, and the fresh writer's
+  // empty text moved over it keeps its room in the static writer until the
+  // next export: the swap hands that room to the temporary, which frees it.
+  std::string().swap(dxf_write::Wr().model);
   dxf_write::Wr().skipped = skipped;
 }
 

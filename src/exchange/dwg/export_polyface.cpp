@@ -48,7 +48,10 @@ void MeshList::Open() {
   nextInCell_.clear();
 }
 
-void MeshList::Close() { Open(); }
+// The list is a static one: cleared, it would go on holding the room of the
+// export's largest mesh (a sphere of the most divisions is some 32 000
+// vertices and faces, megabytes with the cell table) after the export.
+void MeshList::Close() { *this = MeshList(); }
 
 int32_t MeshList::AddVertex(point p, bool merge) {
   if ((used_ + 1) * 2 > slots_.size()) Grow();
