@@ -5,6 +5,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
@@ -79,6 +80,37 @@ bool IsAbsolute(const std::string& path) {
   return (path.size() >= 3 && path[1] == ':' && path[2] == '\\') || (!path.empty() && path[0] == '\\');
 }
 
+// Qt shows the button of a new action only when the toolbar is next laid
+// out, through a chain of posted layout requests (the toolbar, the dock area
+// that makes room for it, the toolbar again), and paints it on a later turn
+// of the event loop still. A drawing's context toolbar loads in the turn
+// that draws its first picture, and the open goes on after it, then a large
+// drawing is listed in slices: the buttons came up to two seconds after the
+// picture. The loaded toolbar is laid out and painted before the load
+// returns instead.
+class LayOutOnReturn {
+ public:
+  explicit LayOutOnReturn(QToolBar* bar) : bar_(bar) {}
+  LayOutOnReturn(const LayOutOnReturn&) = delete;
+  LayOutOnReturn& operator=(const LayOutOnReturn&) = delete;
+  ~LayOutOnReturn() {
+    if (!bar_ || !bar_->isVisible()) return;
+    QLayout* own = bar_->layout();
+    QWidget* holder = bar_->parentWidget();
+    QLayout* dock = holder ? holder->layout() : nullptr;
+    if (own) own->activate();
+    // The dock area takes the toolbar's new length, which lays it out again
+    // at its new size.
+    if (dock) dock->activate();
+    if (own) own->activate();
+    // At once, as the panels repaint.
+    bar_->repaint();
+  }
+
+ private:
+  QToolBar* bar_;
+};
+
 void ErrorWithNumber(int32_t n, const std::string& tail) {
   if (MsgSuppressed()) return;
   platform::CurrentMessageSink().setPanelText(platform::Panel::Error, "  " + msg_get(n) + tail, n);
@@ -119,6 +151,7 @@ void TUserDefinedToolbar::SelectFile(const std::string& fileName) {
 void TUserDefinedToolbar::LoadFile(const std::string& fileName, bool append, const std::string& defaultBase) {
   const std::string name = BaseName(fileName);
   if (Toolbar()->isHidden() || SameText(name, loaded_) || keyqueue_haskeys()) return;
+  const LayOutOnReturn layOut(Toolbar());
   loaded_ = name.empty() ? defaultBase : name;
   Toolbar()->setWindowTitle(platform::Cp1252ToQString(
       name.empty() ? baseCaption_ : baseCaption_ + msg_get(kMsgCaptionFile) + name));
