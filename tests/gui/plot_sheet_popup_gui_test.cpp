@@ -53,15 +53,8 @@ class PlotSheetPopupGuiTest : public RealWindowTest {
     Write_Ini_Bool("Plot Preview", "DoPreview", false);
     ASSERT_NE(newDrawing("Popup.kvd"), nullptr);
     gridSnapOff();
-    int32_t index = -1;
-    ASSERT_TRUE(FindPrinter("Popup A4", index));
-    SetSetupPrinterName("Popup A4");
-    PrintSetup.paperIndex = 0;
-    printer_attrs_store();
-    SetSavevarPlotPaperIndex(7);  // A4 portrait
-    scale_setentry(ScaleTable, 1, 32.0);
-    SetSavevarPlotScaleIndex(1);
-    SetSavevarLayoutAutoExtents(true);
+    PlotOnA4FilePrinter("Popup A4");
+    if (HasFatalFailure()) return;
     // Two lines of an L, 4 by 2 drawing units.
     const point corners[] = {{0, 0, 0}, {4, 0, 0}, {4, 2, 0}};
     for (int i = 0; i < 2; ++i) {

@@ -34,15 +34,8 @@ class PlotSheetToolbarsGuiTest : public RealWindowTest {
     Write_Ini_Bool("Plot Preview", "DoPreview", false);
     ASSERT_NE(newDrawing("Sheet.kvd"), nullptr);
     gridSnapOff();
-    int32_t index = -1;
-    ASSERT_TRUE(FindPrinter("Sheet A4", index));
-    SetSetupPrinterName("Sheet A4");
-    PrintSetup.paperIndex = 0;
-    printer_attrs_store();
-    SetSavevarPlotPaperIndex(7);  // A4 portrait
-    scale_setentry(ScaleTable, 1, 32.0);
-    SetSavevarPlotScaleIndex(1);
-    SetSavevarLayoutAutoExtents(true);
+    PlotOnA4FilePrinter("Sheet A4");
+    if (HasFatalFailure()) return;
   }
   void TearDown() override {
     platform::ClearFilePrinters();

@@ -7,7 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "core/drawing_state.h"
 #include "platform/printers/printer_service.h"
+#include "plotting/setup/print_setup.h"
+#include "plotting/setup/printer_attrs.h"
+#include "plotting/setup/printer_routines.h"
 
 namespace krvn::test {
 
@@ -24,6 +30,20 @@ inline void RegisterA4FilePrinter(const std::string& name, const std::string& fo
   a4.bins = std::move(bins);
   platform::RegisterFilePrinter(a4);
   platform::RefreshPrinterList();
+}
+
+// The drawing plots on the registered printer name: A4 portrait at full
+// size, the layout fitted to the drawing's extents.
+inline void PlotOnA4FilePrinter(const std::string& name) {
+  int32_t index = -1;
+  ASSERT_TRUE(FindPrinter(name, index));
+  SetSetupPrinterName(name);
+  PrintSetup.paperIndex = 0;
+  printer_attrs_store();
+  SetSavevarPlotPaperIndex(7);  // A4 portrait
+  scale_setentry(ScaleTable, 1, 32.0);
+  SetSavevarPlotScaleIndex(1);
+  SetSavevarLayoutAutoExtents(true);
 }
 
 }  // namespace krvn::test
