@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "core/drawing_state.h"
+#include "core/plot_settings.h"
 #include "platform/printers/printer_service.h"
+#include "plotting/layout/layout_settings.h"
 #include "plotting/setup/print_setup.h"
 #include "plotting/setup/printer_attrs.h"
 #include "plotting/setup/printer_routines.h"
