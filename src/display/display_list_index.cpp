@@ -297,46 +297,48 @@ bool DLAddrIdxList::IndexDeferred() {
   const int32_t to = std::min(deferred_to_, slots.Count());
   deferred_slots_ = nullptr;
   deferred_from_ = deferred_to_ = 0;
-  // The slots by page, in slot order within each: counted, then placed.
-  std::vector<uint32_t> starts;
-  int32_t most = -1;
-  for (int32_t s = from; s < to; ++s)
-    if (const DLEntity* d = slots[s]; d && Paged(d->address, kMaxPagedPage)) most = std::max(most, d->address.page);
-  starts.assign(static_cast<size_t>(most + 2), 0);
   bool once = true;
+  // One slot the way each was indexed as it was taken: an address listed
+  // already is one the walk met twice.
+  const auto one = [&](lgl_addr a, int32_t s) {
+    int32_t listed = 0;
+    once &= !Find(a, listed);
+    Insert(a, s);
+  };
+  // The slots by page, in slot order within each: counted, then placed.
+  std::vector<uint32_t> starts(1, 0);
   for (int32_t s = from; s < to; ++s) {
     const DLEntity* d = slots[s];
     if (!d) continue;
-    if (Paged(d->address, kMaxPagedPage)) {
-      ++starts[static_cast<size_t>(d->address.page) + 1];
+    if (!Paged(d->address, kMaxPagedPage)) {
+      one(d->address, s);
       continue;
     }
-    int32_t listed = 0;
-    once &= !Find(d->address, listed);
-    Insert(d->address, s);
+    const auto p = static_cast<size_t>(d->address.page);
+    if (p + 2 > starts.size()) starts.resize(p + 2, 0);
+    ++starts[p + 1];
   }
-  for (size_t p = 1; p < starts.size(); ++p) starts[p] += starts[p - 1];
+  const size_t pages = starts.size() - 1;
+  for (size_t p = 1; p <= pages; ++p) starts[p] += starts[p - 1];
   // Each with its block, so that the rows are made without reading the
   // entities again: by page they lie anywhere in memory.
-  DLLargeVector<uint64_t> placed(starts.empty() ? 0 : starts.back());
+  DLLargeVector<uint64_t> placed(starts.back());
   {
-    std::vector<uint32_t> at(starts.begin(), starts.end() - (starts.empty() ? 0 : 1));
+    std::vector<uint32_t> at(starts.begin(), starts.end() - 1);
     for (int32_t s = from; s < to; ++s)
       if (const DLEntity* d = slots[s]; d && Paged(d->address, kMaxPagedPage))
         placed[at[static_cast<size_t>(d->address.page)]++] =
             static_cast<uint64_t>(d->address.offset / kBlockSize) << 32 | static_cast<uint32_t>(s);
   }
-  if (pages_.size() < starts.size() - (starts.empty() ? 0 : 1)) pages_.resize(starts.size() - 1, nullptr);
-  for (size_t p = 0; p + 1 < starts.size(); ++p) {
+  if (pages_.size() < pages) pages_.resize(pages, nullptr);
+  for (size_t p = 0; p < pages; ++p) {
     const uint32_t first = starts[p], last = starts[p + 1];
     if (first == last) continue;
     if (pages_[p]) {
       // A page the index held before the walk: one by one.
       for (uint32_t k = first; k < last; ++k) {
         const auto s = static_cast<int32_t>(static_cast<uint32_t>(placed[k]));
-        int32_t listed = 0;
-        once &= !Find(slots[s]->address, listed);
-        Insert(slots[s]->address, s);
+        one(slots[s]->address, s);
       }
       continue;
     }

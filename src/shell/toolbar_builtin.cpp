@@ -20,8 +20,8 @@
 #include "core/settings.h"
 #include "core/snap_settings.h"
 #include "database/layers.h"
-#include "database/upcalls.h"
 #include "platform/qt_text.h"
+#include "commands/pick_state.h"
 #include "commands/shell_services.h"
 
 namespace krvn {
@@ -258,7 +258,7 @@ namespace {
 
 // While the window shows the plotter's layout sheet, snaps and their
 // letters mean nothing on it: their toolbars take no clicks.
-bool PlotLayoutShown() { return Plotting().LayoutHoverMode(); }
+bool PlotLayoutShown() { return PickWindow().plot_layout_mode; }
 
 }  // namespace
 

@@ -353,11 +353,6 @@ bool AnnNumber(const std::string& s, double& value, int& places) {
   return std::isfinite(value);
 }
 
-// Drawing units per unit of the number a dimension shows: those of the
-// unit of its own number format where it has one (a dimension read from
-// a file keeps the file's), else those of the file's unit where it shows
-// a file's words, else those of the drawing's unit, which it is shown in.
-// The formats of feet and inches count inches, as a reader's do.
 // The unit system of a dimension's number: its own format's where it has
 // one, else the drawing's.
 int32_t AnnNumberUnit(const EntRecord& e) {
@@ -365,6 +360,11 @@ int32_t AnnNumberUnit(const EntRecord& e) {
   return own >= 100 && own <= 110 ? own - 100 : SavevarUnitSystem();
 }
 
+// Drawing units per unit of the number a dimension shows: those of the
+// unit of its own number format where it has one (a dimension read from
+// a file keeps the file's), else those of the file's unit where it shows
+// a file's words, else those of the drawing's unit, which it is shown in.
+// The formats of feet and inches count inches, as a reader's do.
 double AnnShownUnit(const EntRecord& e) {
   const bool own = e.dim.dimint2 >= 100 && e.dim.dimint2 <= 110;
   if (double file = 0; !own && AnnPositiveReal(e, kKvDimUnit.name, file)) return file;
