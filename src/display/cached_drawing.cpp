@@ -1246,14 +1246,14 @@ size_t DrawRowsAtOnce(TDrawData& s, const DLLineRow* rows, size_t k, size_t n, b
 
 #endif
 
-// ReplayPass over every slot with the list's rows: a lean row is drawn from
-// itself, any other slot from its record as ReplayPass draws it. The rows
-// are read in one stream; only the records of slots that are not plain
-// lines are fetched. Runs of rows that can be drawn at once go through
-// DrawRowsAtOnce.
-bool RowPass(KVDispList& l, const DLEntity* const* slots, size_t n, int32_t& empty) {
+// The pass over rows, each standing for the record in the same place of
+// records: a lean row is drawn from itself, any other slot through
+// record(d, lines), d its record. The rows are read in one stream; only
+// the records of slots that are not plain lines are fetched. Runs of rows
+// that can be drawn at once go through DrawRowsAtOnce.
+template <typename Record>
+bool RowsPass(const DLLineRow* rows, const DLEntity* const* records, size_t n, Record record) {
   TDrawData& s = draw_data;
-  const DLLineRow* rows = l.line_rows.data();
   bool lines = PassDrawsLines(s);
   const BackPixelsAhead pixels;
   constexpr size_t kAhead = 8;
@@ -1272,12 +1272,12 @@ bool RowPass(KVDispList& l, const DLEntity* const* slots, size_t n, int32_t& emp
     }
 #endif
     if (k + 2 * kAhead < n && !(lines && rows[k + 2 * kAhead].Lean()))
-      if (const DLEntity* d = slots[k + 2 * kAhead]) {
+      if (const DLEntity* d = records[k + 2 * kAhead]) {
         __builtin_prefetch(d);
         __builtin_prefetch(reinterpret_cast<const char*>(d) + sizeof(DLEntity) - 1);
       }
     if (k + kAhead < n && !(lines && rows[k + kAhead].Lean()))
-      if (const DLEntity* d = slots[k + kAhead]; d && d->main) __builtin_prefetch(d->main);
+      if (const DLEntity* d = records[k + kAhead]; d && d->main) __builtin_prefetch(d->main);
     if (pixels.On() && lines && k + kNear < n)
       if (const DLLineRow& r = rows[k + kNear]; r.Lean()) {
         pixels.Fetch(ScreenXform(s, std::min(r.x1, r.x2), std::min(r.y1, r.y2)));
@@ -1285,11 +1285,17 @@ bool RowPass(KVDispList& l, const DLEntity* const* slots, size_t n, int32_t& emp
     if (lines && rows[k].Lean()) {
       PassRow(s, rows[k]);
     } else {
-      PassRecord(s, l, slots[k], lines, empty);
+      record(records[k], lines);
     }
     if (PassPoll(s, lines)) return true;
   }
   return false;
+}
+
+// ReplayPass over every slot with the list's rows.
+bool RowPass(KVDispList& l, const DLEntity* const* slots, size_t n, int32_t& empty) {
+  return RowsPass(l.line_rows.data(), slots, n,
+                  [&](const DLEntity* d, bool lines) { PassRecord(draw_data, l, d, lines, empty); });
 }
 
 }  // namespace
@@ -1302,6 +1308,10 @@ bool dl_replay_pass(KVDispList& l, const DLEntity* const* slots, int32_t n, int3
       PassDrawsLines(draw_data))
     return RowPass(l, slots, count, empty);
   return ReplayPass(l, count, empty, [slots](size_t k) { return slots[k]; });
+}
+
+void dl_draw_rows(KVDispList& l, const DLLineRow* rows, const DLEntity* const* records, size_t n) {
+  RowsPass(rows, records, n, [&](const DLEntity* d, bool) { dl_ent_draw(*d, l, dl_visibility(*d), 1); });
 }
 
 bool dl_replay_pass(KVDispList& l, const DLSpatialHit* hits, size_t n, int32_t& empty) {

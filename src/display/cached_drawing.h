@@ -168,6 +168,11 @@ void dl_ent_draw(const DLEntity& d, KVDispList& l, int32_t visibility, int32_t m
 bool dl_replay_pass(KVDispList& l, const DLEntity* const* slots, int32_t n, int32_t& empty);
 // The same over the entries an index query found.
 bool dl_replay_pass(KVDispList& l, const DLSpatialHit* hits, size_t n, int32_t& empty);
+// What dl_ent_draw(*records[k], l, dl_visibility(*records[k]), 1) draws for
+// each record in turn, between dd_begin and dd_flush, rows[k] being the
+// record's row (dl_row_of): a walk's records drawn as a replay of their
+// rows draws them, the lean ones a run of one pen at a time.
+void dl_draw_rows(KVDispList& l, const DLLineRow* rows, const DLEntity* const* records, size_t n);
 void dl_fill_draw(const TDLRasterFillData& f, bool inside, int32_t mode, bool knockOut);
 
 // ---- the joiner -------------------------------------------------------------------------------

@@ -862,6 +862,32 @@ void DLListAside::Threaded::Paint() {
   set_copies_wanted_on_thread(&copy_wanted);
   Follow(painted, [this](const Kept& k) {
     TDrawData& sink = draw_data;
+    // A batch of the plain mode, drawn onto the window while the list keeps
+    // vectors, is drawn as a replay of its rows draws them: one entity at
+    // a time, the sink's conditions asked again for each of millions of
+    // lines, took the painter twice as long.
+    if (k.mode == 1 && HasBackBuffer(list) && list.window->quiet <= 0 && list.state != kDLOff) {
+      const DLEntity* records[kBatch];
+      DLLineRow rows[kBatch];
+      for (int32_t i = 0; i < k.count; ++i) {
+        DLEntity* d = k.records[i].entity;
+        if (!boxing) list.spatial.Set(k.records[i].slot, d->ext_min, d->ext_max, d);
+        records[i] = d;
+        rows[i] = dl_row_of(d);
+      }
+      dd_setup(sink, nullptr);
+      if (!dd_take_held(sink, &list)) dd_begin(sink, &list);
+      dl_draw_rows(list, rows, records, static_cast<size_t>(k.count));
+      dd_hold(sink);
+      // As BoxDrawAndRow: records drawn while the list went off keep no
+      // vectors and take no row.
+      const bool off = list.state == kDLOff;
+      for (int32_t i = 0; i < k.count; ++i) {
+        if (off) unvectored.push_back(k.records[i].entity);
+        SetRow(list, k.records[i].slot, off ? nullptr : k.records[i].entity);
+      }
+      return;
+    }
     for (int32_t i = 0; i < k.count; ++i) {
       dd_setup(sink, nullptr);
       DLEntity* d = k.records[i].entity;
