@@ -523,7 +523,9 @@ TEST(DLAddrIdxListTest, PagesFilledSideBySideInAnyBlockOrderKeepEverySlot) {
         int32_t found = -1;
         const int32_t w = want[static_cast<size_t>(p) * kBlocks + static_cast<size_t>(b)];
         ASSERT_EQ(index.Find(lgl_addr{p, b * 64}, found), w >= 0) << p << " " << b;
-        if (w >= 0) ASSERT_EQ(found, w) << p << " " << b;
+        if (w >= 0) {
+          ASSERT_EQ(found, w) << p << " " << b;
+        }
       }
     }
   };
