@@ -1094,15 +1094,28 @@ void dl_clear(KVDispList& l) {
   if (l.window && l.window->Owner()) l.window->Owner()->ViewInvalid();
 }
 
+namespace {
+
+// Every listed entity takes an entry, and most of a large drawing's are
+// lines, which keep their ends in it (dl_lean_line).
+void ReserveEntries(int32_t entities) {
+  dl_pool_reserve(static_cast<size_t>(entities) * dl_pool_block_bytes(sizeof(DLEntity)));
+}
+
+}  // namespace
+
 void dl_reserve(KVDispList& l, int32_t entities) {
   dl_aside_settle(l);  // no block is taken on the other thread from here on
   if (entities <= 0 || l.slot_list.Count() != 0) return;
   l.slot_list.Reserve(entities);
   l.spatial.Reserve(entities);
-  // Every listed entity takes an entry, and most of a large drawing's are
-  // lines, which keep their ends in it (dl_lean_line).
-  const size_t each = dl_pool_block_bytes(sizeof(DLEntity));
-  dl_pool_reserve(static_cast<size_t>(entities) * each);
+  ReserveEntries(entities);
+}
+
+void dl_reserve_ahead(int32_t entities) {
+  if (entities <= 0) return;
+  ReserveEntries(entities);
+  DLSpatialIndex::ReserveAhead(entities);
 }
 
 bool dl_walked_layer_extents(const KVDispList& l, const TKVAddrSpace* space, uint64_t clock, lgl_addr layer,

@@ -723,6 +723,13 @@ bool dl_list_line(KVDispList& l, const EntRecord& e, const PipeCtx& c, int32_t m
 // million entities were copied whole some sixty times over, each time into
 // memory the system had still to hand out.
 void dl_reserve(KVDispList& l, int32_t entities);
+// Takes the memory a walk of this many entities into an empty list will
+// list into, and has its pages filled in meanwhile: the first picture of a
+// large plan, which lists only a box around its view, takes it for the
+// first walk of the whole drawing, a zoom or the listing while the window
+// waits, which lists each of millions of lines into memory the system had
+// still to hand out.
+void dl_reserve_ahead(int32_t entities);
 // Whether dl_add_line takes a segment into an open record now.
 bool dl_takes_lines(const KVDispList& l);
 bool dl_add_point(KVDispList& l, point p, int32_t style);

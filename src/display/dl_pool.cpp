@@ -1,7 +1,9 @@
 #include "display/dl_pool.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -205,11 +207,45 @@ struct LargeArrays {
   std::vector<Mapping> live;
   std::vector<Mapping> kept;
   size_t kept_bytes = 0;
+  // Mapped by dl_large_ahead and not taken yet: outside the kept bound,
+  // which a walk's own arrays would otherwise push them out of.
+  std::vector<Mapping> ahead;
+  size_t ahead_bytes = 0;
+  // The thread filling in the pages of the last arrays mapped ahead (taken
+  // or not), stopped before any of them is unmapped.
+  std::unique_ptr<platform::FaultsAside> ahead_faults;
+  std::vector<void*> ahead_faulted;
 };
 
 LargeArrays& TheLargeArrays() {
   static LargeArrays& arrays = *new LargeArrays;  // never destroyed, as the pool
   return arrays;
+}
+
+// Takes out of arrays the smallest of at least bytes, and not half as large
+// again; false when none is.
+bool TakeFitting(std::vector<Mapping>& arrays, size_t& total, size_t bytes, Mapping& m) {
+  size_t best = arrays.size();
+  for (size_t i = 0; i < arrays.size(); ++i)
+    if (arrays[i].bytes >= bytes && arrays[i].bytes - bytes <= bytes / 2 &&
+        (best == arrays.size() || arrays[i].bytes < arrays[best].bytes))
+      best = i;
+  if (best == arrays.size()) return false;
+  m = arrays[best];
+  total -= m.bytes;
+  arrays.erase(arrays.begin() + static_cast<std::ptrdiff_t>(best));
+  return true;
+}
+
+void StopAheadFaults(LargeArrays& a) {
+  a.ahead_faults.reset();
+  a.ahead_faulted.clear();
+}
+
+void FreeAll(std::vector<Mapping>& arrays, size_t& total) {
+  for (const Mapping& m : arrays) platform::FreeZeroedBlock(m.block, m.bytes);
+  arrays.clear();
+  total = 0;
 }
 
 }  // namespace
@@ -218,18 +254,8 @@ void* dl_large_alloc(size_t bytes) {
   if (bytes < kLargeArray) return ::operator new(bytes);
   LargeArrays& a = TheLargeArrays();
   const std::lock_guard<std::mutex> held(a.lock);
-  // A kept array of at least the size, and not half as large again.
-  size_t best = a.kept.size();
-  for (size_t i = 0; i < a.kept.size(); ++i)
-    if (a.kept[i].bytes >= bytes && a.kept[i].bytes - bytes <= bytes / 2 &&
-        (best == a.kept.size() || a.kept[i].bytes < a.kept[best].bytes))
-      best = i;
   Mapping m{nullptr, bytes};
-  if (best < a.kept.size()) {
-    m = a.kept[best];
-    a.kept_bytes -= m.bytes;
-    a.kept.erase(a.kept.begin() + static_cast<std::ptrdiff_t>(best));
-  } else {
+  if (!TakeFitting(a.ahead, a.ahead_bytes, bytes, m) && !TakeFitting(a.kept, a.kept_bytes, bytes, m)) {
     m.block = platform::AllocZeroedBlock(bytes);
     if (!m.block) throw std::bad_alloc();
   }
@@ -245,6 +271,8 @@ void dl_large_free(void* block, size_t bytes) {
   }
   LargeArrays& a = TheLargeArrays();
   const std::lock_guard<std::mutex> held(a.lock);
+  // Kept, it may yet be handed out again and given back for good.
+  if (std::find(a.ahead_faulted.begin(), a.ahead_faulted.end(), block) != a.ahead_faulted.end()) StopAheadFaults(a);
   Mapping m{block, bytes};
   for (size_t i = 0; i < a.live.size(); ++i)
     if (a.live[i].block == block) {
@@ -271,16 +299,38 @@ void dl_large_free(void* block, size_t bytes) {
 size_t dl_large_kept_bytes() {
   LargeArrays& a = TheLargeArrays();
   const std::lock_guard<std::mutex> held(a.lock);
-  return a.kept_bytes;
+  return a.kept_bytes + a.ahead_bytes;
 }
 
-void dl_large_release_kept() {
+void dl_large_ahead(std::span<const size_t> sizes) {
+  LargeArrays& a = TheLargeArrays();
+  const std::lock_guard<std::mutex> held(a.lock);
+  StopAheadFaults(a);
+  FreeAll(a.ahead, a.ahead_bytes);
+  // Under the address sanitizer nothing is kept, as the pool keeps nothing.
+  if (!kPooled) return;
+  std::vector<platform::FaultsAside::Block> faulted;
+  for (const size_t bytes : sizes) {
+    if (bytes < kLargeArray) continue;
+    void* block = platform::AllocZeroedBlock(bytes);
+    if (!block) continue;  // a hint: the walk maps its own
+    a.ahead.push_back(Mapping{block, bytes});
+    a.ahead_bytes += bytes;
+    faulted.push_back({block, bytes});
+    a.ahead_faulted.push_back(block);
+  }
+  if (!faulted.empty()) a.ahead_faults = std::make_unique<platform::FaultsAside>(std::move(faulted));
+}
+
+void dl_large_release_kept(bool ahead) {
   {
     LargeArrays& a = TheLargeArrays();
     const std::lock_guard<std::mutex> held(a.lock);
-    for (const Mapping& m : a.kept) platform::FreeZeroedBlock(m.block, m.bytes);
-    a.kept.clear();
-    a.kept_bytes = 0;
+    FreeAll(a.kept, a.kept_bytes);
+    if (!ahead) {
+      StopAheadFaults(a);
+      FreeAll(a.ahead, a.ahead_bytes);
+    }
   }
   platform::ReturnFreeHeapPages();
 }

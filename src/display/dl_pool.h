@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/default_init_construct.h"
@@ -62,8 +63,15 @@ DLPoolMemory dl_pool_memory();
 // general heap.
 void* dl_large_alloc(size_t bytes);
 void dl_large_free(void* block, size_t bytes);
-// The bytes of the arrays given back and kept.
+// The bytes of the arrays given back and kept, and of those mapped ahead.
 size_t dl_large_kept_bytes();
+// Maps arrays of these sizes for a walk that is to come, and has a thread
+// of its own fill in their pages meanwhile: the next dl_large_alloc of
+// about each size takes one. Memory the system hands out anew costs a
+// virtual machine about a second a gigabyte to give (the host backs each
+// page first), which at ten million lines the walk paid while it listed.
+// The arrays an earlier call mapped that nothing took go back first.
+void dl_large_ahead(std::span<const size_t> sizes);
 // Gives the kept arrays back to the system, and the general heap's free
 // pages with them. A walk ends with it: the scratch arrays of its lay-out
 // and settling, kept, would stay in memory while the drawing only shows
@@ -72,8 +80,9 @@ size_t dl_large_kept_bytes();
 // grows anew (slots, index pages) leave the old ones' blocks free inside
 // the heap, and resident: each full redraw of millions of lines held about
 // 28 bytes a line more than the one before, and handing them back costs the
-// walk a few milliseconds.
-void dl_large_release_kept();
+// walk a few milliseconds. With ahead, the arrays mapped ahead for a walk
+// still to come stay.
+void dl_large_release_kept(bool ahead = false);
 
 // Elements made without a value are left as they come (a resize writes
 // nothing): every user fills them before reading them, and clearing tens of

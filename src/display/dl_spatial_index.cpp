@@ -461,6 +461,13 @@ void DLSpatialIndex::Reserve(int32_t n) {
   if (want > waiting_.capacity()) waiting_.reserve(want);
 }
 
+void DLSpatialIndex::ReserveAhead(int32_t n) {
+  if (n <= 0) return;
+  const auto count = static_cast<size_t>(n);
+  const size_t sizes[] = {count * sizeof(Box), count * sizeof(int8_t), count * sizeof(Waiting)};
+  dl_large_ahead(sizes);
+}
+
 void DLSpatialIndex::Remove(int32_t slot) {
   if (slot >= 0 && static_cast<size_t>(slot) < levels_.size()) Unlist(slot);
 }

@@ -563,6 +563,9 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
     if (!first_view_take_chains(space, layers, hits) && !first_view_hits(space, layers, boxMin, boxMax, hits, leftOut))
       return false;
   } else {
+    // The walk of the whole drawing comes next, or the listing while the
+    // window waits: its memory is filled in while this one reads.
+    dl_reserve_ahead(EntitiesToList());
     std::vector<std::vector<lgl_addr>> chains;
     if (!first_view_hits(space, layers, boxMin, boxMax, hits, leftOut, measuring, &chains)) return false;
     first_view_keep_chains(space, layers, std::move(chains));
@@ -1133,7 +1136,9 @@ void dwg_redraw(int32_t mode, bool drag, bool showLayers) {
     if (walked) {
       if (result == 0 && list && dl_is_on(*list) && !list->incomplete && list->slot_list.Count() >= list->lay_out_from)
         list->lay_out_due = true;
-      dl_large_release_kept();
+      // What a list of the first view's box alone took ahead for the walk
+      // of the whole drawing stays for it.
+      dl_large_release_kept(list && list->incomplete == kDLListedBox);
     }
   }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/threads.h"
 
@@ -20,6 +21,25 @@ namespace krvn::platform {
 namespace {
 
 constexpr size_t kLargePage = size_t{2} << 20;
+
+// Asks the system to fill in the block's pages a large page at a time, a
+// writer that catches up waiting on no more than one; false where it cannot
+// or stop is set.
+bool PopulateWritable(void* block, size_t bytes, const std::atomic<bool>* stop) {
+#if defined(MADV_POPULATE_WRITE)
+  auto* const base = static_cast<uint8_t*>(block);
+  for (size_t at = 0; at < bytes; at += kLargePage) {
+    if (stop && stop->load(std::memory_order_relaxed)) return false;
+    if (::madvise(base + at, std::min(kLargePage, bytes - at), MADV_POPULATE_WRITE) != 0) return false;
+  }
+  return true;
+#else
+  (void)block;
+  (void)bytes;
+  (void)stop;
+  return false;
+#endif
+}
 
 }  // namespace
 
@@ -76,13 +96,7 @@ void FaultInBlockAside(void* block, size_t bytes) {
 #if defined(MADV_POPULATE_WRITE)
   if (!block || bytes == 0) return;
   try {
-    std::thread([block, bytes] {
-      // A large page at a time: the writer that catches up with the thread
-      // waits on no more than one.
-      auto* const base = static_cast<uint8_t*>(block);
-      for (size_t at = 0; at < bytes; at += kLargePage)
-        if (::madvise(base + at, std::min(kLargePage, bytes - at), MADV_POPULATE_WRITE) != 0) return;
-    }).detach();
+    std::thread([block, bytes] { (void)PopulateWritable(block, bytes, nullptr); }).detach();
   } catch (const std::system_error&) {
     // No thread to be had: the pages are filled in as they are written.
   }
@@ -90,6 +104,24 @@ void FaultInBlockAside(void* block, size_t bytes) {
   (void)block;
   (void)bytes;
 #endif
+}
+
+FaultsAside::FaultsAside(std::vector<Block> blocks) : blocks_(std::move(blocks)) {
+#if defined(MADV_POPULATE_WRITE)
+  try {
+    thread_ = std::thread([this] {
+      for (const Block& b : blocks_)
+        if (b.block && !PopulateWritable(b.block, b.bytes, &stop_)) return;
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the pages are filled in as they are written.
+  }
+#endif
+}
+
+void FaultsAside::Stop() {
+  stop_.store(true, std::memory_order_relaxed);
+  if (thread_.joinable()) thread_.join();
 }
 
 void ReturnFreeHeapPages() {

@@ -4,7 +4,10 @@
 // and is backed by large pages where the system offers them.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <thread>
+#include <vector>
 
 namespace krvn::platform {
 
@@ -35,6 +38,28 @@ void FaultInBlock(void* block, size_t bytes);
 // stays mapped for good (the thread is not waited for). A hint only: where
 // the system cannot, nothing is done.
 void FaultInBlockAside(void* block, size_t bytes);
+
+// Backs writable blocks by memory on a thread of their own, one after the
+// other, as FaultInBlockAside does, for blocks that are given back later:
+// Stop (and the destructor) returns once the thread touches none of them,
+// which must come before any is unmapped. A hint only.
+class FaultsAside {
+ public:
+  struct Block {
+    void* block;
+    size_t bytes;
+  };
+  explicit FaultsAside(std::vector<Block> blocks);
+  ~FaultsAside() { Stop(); }
+  FaultsAside(const FaultsAside&) = delete;
+  FaultsAside& operator=(const FaultsAside&) = delete;
+  void Stop();
+
+ private:
+  std::vector<Block> blocks_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 // Hands the general heap's free pages back to the system. The heap keeps
 // what is freed inside it for the next request, and a block freed between

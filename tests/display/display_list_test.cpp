@@ -662,6 +662,39 @@ TEST(DLPoolTest, LargeArraysGivenBackServeTheNextRequestOfTheirSize) {
   EXPECT_EQ(v.back(), 7);
 }
 
+// Arrays mapped ahead for a walk to come wait for it: the end of a walk
+// that comes before keeps them, the walk takes each for a request of about
+// its size, and a second call gives back what the first mapped and nothing
+// took.
+TEST(DLPoolTest, ArraysMappedAheadWaitForTheWalkThatTakesThem) {
+#if defined(KRVN_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "under the address sanitizer no array is kept";
+#endif
+  constexpr size_t kMB = size_t{1} << 20;
+  dl_large_release_kept();
+  const size_t sizes[] = {16 * kMB, kMB, 8 * kMB};  // the small one comes from the heap when asked for
+  dl_large_ahead(sizes);
+  EXPECT_EQ(dl_large_kept_bytes(), 24 * kMB);
+  dl_large_free(dl_large_alloc(30 * kMB), 30 * kMB);  // a walk's scratch, kept
+  dl_large_release_kept(true);
+  EXPECT_EQ(dl_large_kept_bytes(), 24 * kMB);
+  auto* a = static_cast<char*>(dl_large_alloc(15 * kMB));
+  auto* b = static_cast<char*>(dl_large_alloc(8 * kMB));
+  EXPECT_EQ(dl_large_kept_bytes(), 0u);
+  a[15 * kMB - 1] = 1;
+  b[8 * kMB - 1] = 1;
+  dl_large_free(a, 15 * kMB);
+  dl_large_free(b, 8 * kMB);
+  dl_large_release_kept();
+  const size_t first[] = {8 * kMB};
+  const size_t second[] = {4 * kMB};
+  dl_large_ahead(first);
+  dl_large_ahead(second);
+  EXPECT_EQ(dl_large_kept_bytes(), 4 * kMB);
+  dl_large_release_kept();
+  EXPECT_EQ(dl_large_kept_bytes(), 0u);
+}
+
 TEST_F(DisplayListTest, RecordsGoBackToThePoolWhenDroppedOrCleared) {
   const int64_t before = dl_pool_live();
   // A line, a polyline of runs and a point: the three record shapes.

@@ -305,5 +305,28 @@ TEST(DLSpatialIndex, BoxesInTheirCellsHoldNoRoomForWaitingOnesAndAClearedIndexNo
   EXPECT_EQ(index.HeapBytes(), 0u);
 }
 
+// The arrays mapped ahead for an index of n slots are the ones its Reserve
+// takes: none is left over, and none of its own is mapped anew.
+TEST(DLSpatialIndex, AReserveTakesTheArraysMappedAheadForIt) {
+#if defined(KRVN_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "under the address sanitizer no array is kept";
+#endif
+  constexpr int32_t kSlots = 1 << 20;
+  dl_large_release_kept();
+  DLSpatialIndex::ReserveAhead(kSlots);
+  const size_t ahead = dl_large_kept_bytes();
+  EXPECT_GE(ahead, size_t{kSlots} * 32);  // the boxes and the waiting slots
+  {
+    DLSpatialIndex index;
+    index.Reserve(kSlots);
+    EXPECT_EQ(dl_large_kept_bytes(), 0u);
+    for (int32_t i = 0; i < kSlots; i += 4096) index.Set(i, {1.0 * i, 0}, {1.0 * i + 1, 1});
+    std::vector<int32_t> got;
+    index.Query({4096, 0}, {4096, 0}, got);
+    EXPECT_EQ(got, (std::vector<int32_t>{4096}));
+  }
+  dl_large_release_kept();
+}
+
 }  // namespace
 }  // namespace krvn

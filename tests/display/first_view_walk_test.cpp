@@ -26,6 +26,7 @@
 #include "database/selection_sets.h"
 #include "display/display_hooks.h"
 #include "display/display_list.h"
+#include "display/dl_pool.h"
 #include "display/entity_draw.h"
 #include "display/entity_flags.h"
 #include "display/entity_pick.h"
@@ -435,6 +436,32 @@ TEST_F(FirstViewWalkTest, AZoomToExtentsAfterTheFirstPictureShowsWhatTheWholeWal
   EXPECT_EQ(Factor(), f);
   EXPECT_GT(Inked(shown), 10000);
   EXPECT_EQ(Differing(shown, whole), 0);
+}
+
+// The first picture of a large plan maps ahead the arrays the walk of the
+// whole drawing is to list into, and keeps them over its own walk's end;
+// the zoom to extents lists into them and leaves none behind.
+TEST_F(FirstViewWalkTest, TheFirstPictureMapsAheadWhatTheZoomListsInto) {
+#if defined(KRVN_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "under the address sanitizer no array is kept";
+#endif
+  // Lines enough for the index's boxes by slot to be arrays of their own.
+  constexpr int32_t kLines = 300000;
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> x(0, 1600), y(0, 1200);
+  for (int32_t i = 0; i < kLines; ++i) {
+    const double x0 = x(rng), y0 = y(rng);
+    Line(x0, y0, x0 + 3, y0 + 2, 1, layers_[static_cast<size_t>(i % 3)]);
+  }
+  Show(4, 3.0, 600, 450);
+  dl_large_release_kept();
+  FirstPicture();
+  ASSERT_EQ(List().incomplete, kDLListedBox);
+  EXPECT_GE(dl_large_kept_bytes(), size_t{kLines} * 32);
+  Key(kZoomExtentsKey);
+  EXPECT_EQ(List().incomplete, 0);
+  EXPECT_EQ(List().slot_list.Count(), stored_);
+  EXPECT_EQ(dl_large_kept_bytes(), 0u);
 }
 
 // The first picture reads every line's ends, and measures the layers that
