@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+#include "platform/sanitizer.h"
+
 namespace krvn {
 namespace {
 

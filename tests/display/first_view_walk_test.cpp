@@ -34,6 +34,7 @@
 #include "display/redraw.h"
 #include "files/save_drawing.h"
 #include "platform/input_pump.h"
+#include "platform/sanitizer.h"
 #include "platform/virtual_keys.h"
 #include "shell/dynamic_snap.h"
 #include "views3d/view_keys_test.h"
