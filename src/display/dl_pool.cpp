@@ -1,6 +1,5 @@
 #include "display/dl_pool.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <memory>
@@ -214,7 +213,6 @@ struct LargeArrays {
   // The thread filling in the pages of the last arrays mapped ahead (taken
   // or not), stopped before any of them is unmapped.
   std::unique_ptr<platform::FaultsAside> ahead_faults;
-  std::vector<void*> ahead_faulted;
 };
 
 LargeArrays& TheLargeArrays() {
@@ -235,11 +233,6 @@ bool TakeFitting(std::vector<Mapping>& arrays, size_t& total, size_t bytes, Mapp
   total -= m.bytes;
   arrays.erase(arrays.begin() + static_cast<std::ptrdiff_t>(best));
   return true;
-}
-
-void StopAheadFaults(LargeArrays& a) {
-  a.ahead_faults.reset();
-  a.ahead_faulted.clear();
 }
 
 void FreeAll(std::vector<Mapping>& arrays, size_t& total) {
@@ -272,7 +265,7 @@ void dl_large_free(void* block, size_t bytes) {
   LargeArrays& a = TheLargeArrays();
   const std::lock_guard<std::mutex> held(a.lock);
   // Kept, it may yet be handed out again and given back for good.
-  if (std::find(a.ahead_faulted.begin(), a.ahead_faulted.end(), block) != a.ahead_faulted.end()) StopAheadFaults(a);
+  if (a.ahead_faults && a.ahead_faults->Fills(block)) a.ahead_faults.reset();
   Mapping m{block, bytes};
   for (size_t i = 0; i < a.live.size(); ++i)
     if (a.live[i].block == block) {
@@ -305,7 +298,7 @@ size_t dl_large_kept_bytes() {
 void dl_large_ahead(std::span<const size_t> sizes) {
   LargeArrays& a = TheLargeArrays();
   const std::lock_guard<std::mutex> held(a.lock);
-  StopAheadFaults(a);
+  a.ahead_faults.reset();
   FreeAll(a.ahead, a.ahead_bytes);
   // Under the address sanitizer nothing is kept, as the pool keeps nothing.
   if (!kPooled) return;
@@ -317,7 +310,6 @@ void dl_large_ahead(std::span<const size_t> sizes) {
     a.ahead.push_back(Mapping{block, bytes});
     a.ahead_bytes += bytes;
     faulted.push_back({block, bytes});
-    a.ahead_faulted.push_back(block);
   }
   if (!faulted.empty()) a.ahead_faults = std::make_unique<platform::FaultsAside>(std::move(faulted));
 }
@@ -328,7 +320,7 @@ void dl_large_release_kept(bool ahead) {
     const std::lock_guard<std::mutex> held(a.lock);
     FreeAll(a.kept, a.kept_bytes);
     if (!ahead) {
-      StopAheadFaults(a);
+      a.ahead_faults.reset();
       FreeAll(a.ahead, a.ahead_bytes);
     }
   }

@@ -124,6 +124,10 @@ void FaultsAside::Stop() {
   if (thread_.joinable()) thread_.join();
 }
 
+bool FaultsAside::Fills(const void* block) const {
+  return std::any_of(blocks_.begin(), blocks_.end(), [block](const Block& b) { return b.block == block; });
+}
+
 void ReturnFreeHeapPages() {
 #if defined(__GLIBC__)
   (void)::malloc_trim(0);

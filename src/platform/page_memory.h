@@ -54,6 +54,8 @@ class FaultsAside {
   FaultsAside(const FaultsAside&) = delete;
   FaultsAside& operator=(const FaultsAside&) = delete;
   void Stop();
+  // Whether block is one of those given.
+  bool Fills(const void* block) const;
 
  private:
   std::vector<Block> blocks_;
