@@ -1115,7 +1115,9 @@ void dl_reserve(KVDispList& l, int32_t entities) {
 void dl_reserve_ahead(int32_t entities) {
   if (entities <= 0) return;
   ReserveEntries(entities);
-  DLSpatialIndex::ReserveAhead(entities);
+  const std::array<size_t, 3> index = DLSpatialIndex::ReservedArrays(entities);
+  const std::array<size_t, 4> arrays{TEntTList::ReservedBytes(entities), index[0], index[1], index[2]};
+  dl_large_ahead(arrays);
 }
 
 bool dl_walked_layer_extents(const KVDispList& l, const TKVAddrSpace* space, uint64_t clock, lgl_addr layer,

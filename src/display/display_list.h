@@ -545,11 +545,16 @@ class TEntTList {
   void Reserve(int32_t n) {
     if (n > 0 && static_cast<size_t>(n) > items_.capacity()) items_.reserve(static_cast<size_t>(n));
   }
+  // The size of the array a Reserve(n) of an empty list takes, for
+  // dl_large_ahead.
+  static size_t ReservedBytes(int32_t n) { return n > 0 ? static_cast<size_t>(n) * sizeof(DLEntity*) : 0; }
   size_t Capacity() const { return items_.capacity(); }
   DLEntity* const* Data() const { return items_.data(); }
 
  private:
-  std::vector<DLEntity*> items_;
+  // A large array of its own: the slots of millions came from the general
+  // heap, faulted in a page at a time as the walk listed into them.
+  DLLargeVector<DLEntity*> items_;
 };
 
 // A segment waiting for the end of its entity.

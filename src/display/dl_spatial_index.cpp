@@ -461,11 +461,9 @@ void DLSpatialIndex::Reserve(int32_t n) {
   if (want > waiting_.capacity()) waiting_.reserve(want);
 }
 
-void DLSpatialIndex::ReserveAhead(int32_t n) {
-  if (n <= 0) return;
-  const auto count = static_cast<size_t>(n);
-  const size_t sizes[] = {count * sizeof(Box), count * sizeof(int8_t), count * sizeof(Waiting)};
-  dl_large_ahead(sizes);
+std::array<size_t, 3> DLSpatialIndex::ReservedArrays(int32_t n) {
+  const size_t count = n > 0 ? static_cast<size_t>(n) : 0;
+  return {count * sizeof(Box), count * sizeof(int8_t), count * sizeof(Waiting)};
 }
 
 void DLSpatialIndex::Remove(int32_t slot) {

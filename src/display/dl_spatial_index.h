@@ -57,9 +57,9 @@ class DLSpatialIndex {
   void Clear();
   // Room for the boxes of slots below n.
   void Reserve(int32_t n);
-  // Maps ahead (dl_large_ahead) the arrays a Reserve(n) of an empty index
-  // is to take.
-  static void ReserveAhead(int32_t n);
+  // The sizes of the arrays a Reserve(n) of an empty index takes, for
+  // dl_large_ahead.
+  static std::array<size_t, 3> ReservedArrays(int32_t n);
   // Appends, in ascending order, the slots whose boxes meet [min, max]
   // (edges included) and those listed without extents.
   void Query(Point2D min, Point2D max, std::vector<int32_t>& slots) const;

@@ -631,6 +631,7 @@ TEST(DLPoolTest, LargeArraysGivenBackServeTheNextRequestOfTheirSize) {
   GTEST_SKIP() << "under the address sanitizer no array is kept";
 #endif
   constexpr size_t kMB = size_t{1} << 20;
+  dl_large_release_kept();  // what tests before kept
   void* a = dl_large_alloc(16 * kMB);
   void* b = dl_large_alloc(6 * kMB);
   ASSERT_NE(a, nullptr);
@@ -693,6 +694,23 @@ TEST(DLPoolTest, ArraysMappedAheadWaitForTheWalkThatTakesThem) {
   EXPECT_EQ(dl_large_kept_bytes(), 4 * kMB);
   dl_large_release_kept();
   EXPECT_EQ(dl_large_kept_bytes(), 0u);
+}
+
+// What the first picture of a large plan maps ahead is what the walk of
+// the whole drawing into the emptied list reserves: the slots, and the
+// index's boxes, levels and waiting slots.
+TEST_F(DisplayListTest, AReserveOfTheEmptyListTakesEveryArrayMappedAheadForIt) {
+#if defined(KRVN_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "under the address sanitizer no array is kept";
+#endif
+  constexpr int32_t kEntities = 1 << 20;
+  dl_clear(List());
+  dl_large_release_kept();
+  dl_reserve_ahead(kEntities);
+  EXPECT_GE(dl_large_kept_bytes(), size_t{kEntities} * (8 + 16 + 16));  // the levels are too small
+  dl_reserve(List(), kEntities);
+  EXPECT_EQ(dl_large_kept_bytes(), 0u);
+  EXPECT_GE(List().slot_list.Capacity(), size_t{kEntities});
 }
 
 TEST_F(DisplayListTest, RecordsGoBackToThePoolWhenDroppedOrCleared) {

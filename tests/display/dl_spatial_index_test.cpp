@@ -315,7 +315,7 @@ TEST(DLSpatialIndex, AReserveTakesTheArraysMappedAheadForIt) {
 #endif
   constexpr int32_t kSlots = 1 << 20;
   dl_large_release_kept();
-  DLSpatialIndex::ReserveAhead(kSlots);
+  dl_large_ahead(DLSpatialIndex::ReservedArrays(kSlots));
   const size_t ahead = dl_large_kept_bytes();
   EXPECT_GE(ahead, size_t{kSlots} * 32);  // the boxes and the waiting slots
   {
