@@ -715,6 +715,13 @@ bool LayoutOtherKey(PlotterState& s) {
     s.sheetShown = 0;
     s.sheetOnCanvas = 0;
     s.sub = kSubEscapeDisplay;
+  } else if (key == kKeyLayoutMadeCurrent) {
+    // The drawing already shows in the layout's view: the window of the
+    // plotter's start must not come back over it when the key ends the
+    // plotter.
+    s.sheetShown = 0;
+    s.sheetOnCanvas = 0;
+    s.sub = kSubEscape;
   } else {
     s.sub = kSubEscape;
   }

@@ -181,6 +181,9 @@ bool& PlotPreviewShown();
 // View > Go to view's key: in the plotter it gives the references their
 // layer states of the entry back at once.
 inline constexpr int32_t kKeyPlotterGotoView = 552;
+// The plot-layout popup's Make current: the layout's view is the drawing
+// window's view, drawn there, and the plotter ends on it.
+inline constexpr int32_t kKeyLayoutMadeCurrent = 553;
 
 int32_t PlotterCommandState(int32_t menu, uint8_t action, void** record, void** args);
 void RegisterPlotterStates();
