@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "commands/command_state.h"
 #include "commands/cursor_snap.h"
@@ -49,16 +50,27 @@ PickOptions g_options = StartingPickOptions();
 PickWindowState g_window;
 PickServices g_defaultServices;
 PickServices* g_services = &g_defaultServices;
-// A pick whose typed value a code took over ended after the code went to the
-// view navigation, which started nothing else.
-bool g_valueForCaller = false;
+// A pick whose typed value a code took over ended when the view navigation
+// that took the code came back having started nothing else: the pick its
+// caller asks next in the same place gets the value back.
+struct TypedValueForCaller {
+  bool pending = false;
+  const PickStateRecord* record = nullptr;  // where the pick that ended stood
+  int32_t callerMenu = 0;
+  int32_t subMode = 0;
+  double distance = 0.0;
+  double angle = 0.0;
+  point origin{};
+  std::string text;  // the field as the user left it
+};
+TypedValueForCaller g_forCaller;
 
 void ResetPickState() {
   direct_keys = 0;
   g_options = StartingPickOptions();
   g_window = PickWindowState{};
   g_services = &g_defaultServices;
-  g_valueForCaller = false;
+  g_forCaller = TypedValueForCaller{};
 }
 KRVN_GLOBAL_RESET(&ResetPickState);
 
@@ -143,6 +155,21 @@ void SaveLabels(PickStateRecord& r) {
   getmsgline(prompt);
   PutShortString(r.SavedPrompt, sizeof r.SavedPrompt, prompt, 255);
   r.LabelsSaved = 1;
+}
+
+std::string ShortText(const uint8_t* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
+
+// The menu of the state that asked for the pick on top of the stack.
+int32_t CallerMenu() {
+  int32_t menu = 0;
+  int32_t offset = 0;
+  return mstate_frame_below(1, menu, offset) ? menu : 0;
+}
+
+// Typed entry proper, whose values the pick's record holds alone; the snap
+// popup's follow-ups also hang on the point the popup picked.
+bool PlainTypedEntry(int32_t m) {
+  return (m >= kPickPolarAnchorDistance && m <= kPickAbsoluteY) || m == kPickCursorDistance;
 }
 
 void RestoreLabels(PickStateRecord& r) {
@@ -749,19 +776,22 @@ void Continue(PickStateRecord& r, PointRequest& req) {
       if (req.viewMode != 5) view_mode_set(req.viewMode);
       direct_keys = r.SavedDirectKeys;
       r.SubMode = req.navigationEnds ? kPickFinished : kPickWaiting;
-      // A code that only switched or moved something gives the typed value
-      // back; one that queued keys to start another command leaves it closed
-      // for those keys to end this one.
+      // A code that only switched or moved something, at once or after
+      // input of its own, gives the typed value back holding what was typed;
+      // one that queued keys to start another command leaves it closed for
+      // those keys to end this one.
       const int32_t resume = r.ResumeSubMode;
       r.ResumeSubMode = 0;
       if (resume != 0 && !keyqueue_haskeys()) {
+        const std::string text = ShortText(r.ResumeText);
         if (r.SubMode == kPickWaiting) {
           SaveLabels(r);
           r.SubMode = resume;
-        } else {
+          field_str_open_with(text);
+        } else if (PlainTypedEntry(resume)) {
           // The caller learns the key first; a point it asks for again
-          // gets the typed value back (pick_typed_entry_takeover).
-          g_valueForCaller = true;
+          // gets the typed value back.
+          g_forCaller = TypedValueForCaller{true, &r, CallerMenu(), resume, r.Distance, r.Angle, r.Origin, text};
         }
       }
       return;
@@ -781,6 +811,18 @@ void Continue(PickStateRecord& r, PointRequest& req) {
     case kPickSnapFromPoint: SnapFollowUp(r, req); return;
     default: TypedValue(r, req); return;
   }
+}
+
+// The pick a caller asks again in place of the one a code ended takes up
+// the typed value that one left.
+void TakeTypedValueBack(PickStateRecord& r, const TypedValueForCaller& kept) {
+  if (!kept.pending || kept.record != &r || CallerMenu() != kept.callerMenu || keyqueue_haskeys()) return;
+  SaveLabels(r);
+  r.SubMode = kept.subMode;
+  r.Distance = kept.distance;
+  r.Angle = kept.angle;
+  r.Origin = kept.origin;
+  field_str_open_with(kept.text);
 }
 
 void Enter(PickStateRecord& r, PointRequest& req) {
@@ -934,60 +976,6 @@ void CloseTypedValue(PickStateRecord& r, int32_t above) {
   r.SubMode = kPickWaiting;
 }
 
-// What the user had typed when a code took the entry over.
-struct TypedValueKept {
-  int32_t subMode;
-  double distance;
-  double angle;
-  point origin;
-  std::string text;  // the field as the user left it
-};
-
-TypedValueKept KeepTypedValue(const PickStateRecord& r) {
-  return TypedValueKept{r.SubMode, r.Distance, r.Angle, r.Origin, TheInputField().Text()};
-}
-
-// Typed entry proper, whose values the pick's record holds alone; the snap
-// popup's follow-ups also hang on the point the popup picked.
-bool PlainTypedEntry(int32_t m) {
-  return (m >= kPickPolarAnchorDistance && m <= kPickAbsoluteY) || m == kPickCursorDistance;
-}
-
-// The field shows the value the entry asked with, selected; what the user
-// had typed goes back into it, the caret behind it, for Enter to take.
-void RestoreTypedText(const std::string& text) {
-  InputField& field = TheInputField();
-  if (!field.Shown() || field.Text() == text) return;
-  field.SetText(text);
-  field.SetCaret(static_cast<int32_t>(text.size()));
-}
-
-// After a code that only switched or moved something the entry comes back
-// with what was typed: on the same pick when it waits on, or on the pick its
-// caller asks again in its place when the key ended it. A code that queued
-// keys for another command, or left something else waiting, leaves it closed.
-void GiveTypedValueBack(PickStateRecord* r, const TypedValueKept& kept) {
-  const bool forCaller = g_valueForCaller;
-  g_valueForCaller = false;
-  if (keyqueue_haskeys()) return;
-  int32_t above = 0;
-  if (OpenTypedValue(above) == r) {
-    if (r->SubMode == kept.subMode) RestoreTypedText(kept.text);
-    return;
-  }
-  CommandState& s = MState();
-  if (!forCaller || !PlainTypedEntry(kept.subMode) || s.cur_menu != kMenuPick || s.cur_record != r ||
-      r->SubMode != kPickWaiting || !s.cur_args)
-    return;
-  SaveLabels(*r);
-  r->SubMode = kept.subMode;
-  r->Distance = kept.distance;
-  r->Angle = kept.angle;
-  r->Origin = kept.origin;
-  mstate_result(Tail(*r, static_cast<PointRequest*>(s.cur_args)));
-  if (OpenTypedValue(above) == r) RestoreTypedText(kept.text);
-}
-
 }  // namespace
 
 bool pick_typed_entry_takeover(int32_t code) {
@@ -996,15 +984,15 @@ bool pick_typed_entry_takeover(int32_t code) {
   PickStateRecord* r = OpenTypedValue(above);
   if (!r) return false;
   input_cmd_guarded([r, above, code] {
-    const TypedValueKept kept = KeepTypedValue(*r);
+    const int32_t typed = r->SubMode;
+    const std::string text = TheInputField().Text();
     CloseTypedValue(*r, above);
     clrerr();  // the entry's hint goes with it; an entry given back writes it again
     const DrawAreaInput in{kInputKey, code, cursor_point, kEvCommand};
     std::memcpy(&r->Request.head, &in, sizeof in);
-    r->ResumeSubMode = kept.subMode;
-    g_valueForCaller = false;
+    r->ResumeSubMode = typed;
+    PutShortString(r->ResumeText, sizeof r->ResumeText, text, 255);
     mstate_result_cmd(menu_dispatch(kMenuPick, kActionContinue));
-    GiveTypedValueBack(r, kept);
   });
   return true;
 }
@@ -1032,13 +1020,18 @@ int32_t pick_state(int32_t, uint8_t action, void** record, void** args) {
   }
   auto& r = *static_cast<PickStateRecord*>(*record);
   auto* req = static_cast<PointRequest*>(*args);
+  // Kept for the first pick state called after the one that ended, no later.
+  const TypedValueForCaller kept = std::exchange(g_forCaller, TypedValueForCaller{});
   if (!req) {
     // Nothing to answer into: the pick ends as a cancel does.
     r.SubMode = kPickFinished;
     return Finish(r, nullptr);
   }
   switch (action) {
-    case kActionEnter: Enter(r, *req); break;
+    case kActionEnter:
+      Enter(r, *req);
+      TakeTypedValueBack(r, kept);
+      break;
     case kActionContinue:
       r.Snapped = 0;
       PickWindow().symbol_browser_clicks = req->noSymbolClicks ? 0 : 1;

@@ -224,9 +224,11 @@ struct PickStateRecord {
   PickSubRequest Sub;
   PreviewState Preview;
   uint8_t LabelsSaved;
-  // The typed value a code chosen during it left; asked again when that
-  // code started no other command.
+  // The typed value a code chosen during it left, and the field's text as
+  // the user left it; asked again, holding that text, when the code started
+  // no other command.
   int32_t ResumeSubMode;
+  uint8_t ResumeText[256];  // short string
   uint8_t SavedPrompt[256];  // short string: the caller's prompt while sub-states run
 };
 static_assert(std::is_trivially_copyable_v<PickStateRecord>);

@@ -13,6 +13,7 @@
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
 #include "core/expressions.h"
+#include "core/global_state.h"
 #include "core/key_queue.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
@@ -26,6 +27,16 @@ namespace krvn {
 namespace {
 
 constexpr double kIntLimit = 2147483647.0;
+
+// The text the next string entry opens with, when one is given back.
+bool g_openWithSet = false;
+std::string g_openWith;
+
+void ResetValueEntry() {
+  g_openWithSet = false;
+  g_openWith.clear();
+}
+KRVN_GLOBAL_RESET(&ResetValueEntry);
 
 // Lengths in caller records come from macro libraries too: anything outside
 // a short string's range is pulled back into it before it sizes a copy.
@@ -189,8 +200,17 @@ int32_t FieldStrEnter(FieldStrRecord& r, void* args) {
   InputField& field = TheInputField();
   field.Place();
   r.VisibleWidth = std::max<int32_t>(field.VisibleChars(), 1);
-  if (keyqueue_haskeys() && !InputTypedAheadFlag() && !keyqueue_iscomment() &&
-      is_char_key(keyqueue_peek(0))) {
+  if (g_openWithSet) {
+    // As typed ahead, the entry stays fresh: Enter hands the whole field on.
+    WriteShort(r.Text, g_openWith, r.MaxLen);
+    g_openWithSet = false;
+    g_openWith.clear();
+    r.Caret = r.Text[0];
+    r.Column = std::min<int32_t>(r.Caret + 1, r.VisibleWidth);
+    r.Scroll = r.Caret + 1 - r.Column;
+    ShowText(r);
+  } else if (keyqueue_haskeys() && !InputTypedAheadFlag() && !keyqueue_iscomment() &&
+             is_char_key(keyqueue_peek(0))) {
     // Typed ahead: the text starts with the key, the caret after it. The
     // entry stays fresh: Enter in the field hands the whole field text on.
     WriteShort(r.Text, std::string(1, static_cast<char>(keyqueue_get())), 255);
@@ -493,6 +513,11 @@ int32_t key_state(int32_t /*menu*/, uint8_t action, void** record, void** args) 
   int32_t key = in.value;
   if (in.code == kEvKey) key = in.value == kKeyIgnored ? kKeyIgnored : kKeyEnter;
   return KeyAnswer(r, *args, key);
+}
+
+void field_str_open_with(const std::string& text) {
+  g_openWith = text;
+  g_openWithSet = true;
 }
 
 int32_t field_str_state(int32_t /*menu*/, uint8_t action, void** record, void** args) {

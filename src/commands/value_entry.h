@@ -119,6 +119,11 @@ struct RealStateRecord {
   FieldRequest Field;
 };
 
+// The next string entry (menu 8) opens holding this text in place of its
+// caller's, the caret behind it: an entry given back after something else
+// took its place holds what the user had typed. Taken by that entry alone.
+void field_str_open_with(const std::string& text);
+
 int32_t key_state(int32_t menu, uint8_t action, void** record, void** args);
 int32_t field_str_state(int32_t menu, uint8_t action, void** record, void** args);
 int32_t string_state(int32_t menu, uint8_t action, void** record, void** args);
