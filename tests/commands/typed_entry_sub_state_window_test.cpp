@@ -28,12 +28,6 @@ class TypedEntrySubStateWindowTest : public RealWindowTest {
     ASSERT_NE(canvas(), nullptr);
     gridSnapOff();
   }
-  static std::vector<EntRecord> Lines() {
-    std::vector<EntRecord> out;
-    for (const EntRecord& e : StoredEntities())
-      if (e.kind == kEntLine) out.push_back(e);
-    return out;
-  }
   bool entryOpen() const { return mainWindow().inputFieldVisible(); }
   std::string entryText() const { return mainWindow().inputFieldText(); }
 
@@ -84,7 +78,7 @@ TEST_F(TypedEntrySubStateWindowTest, TheDistanceComesBackWithWhatWasTyped) {
     ASSERT_TRUE(entryOpen()) << "the angle is asked";
     key(Qt::Key_Return);  // along x, as offered
     EXPECT_FALSE(entryOpen());
-    const std::vector<EntRecord> lines = Lines();
+    const std::vector<EntRecord> lines = StoredLines();
     ASSERT_EQ(lines.size(), ++drawn) << "the typed point ended a line";
     const point p1 = lines.back().line.p1, p2 = lines.back().line.p2;  // copies: the record is packed
     EXPECT_NEAR(p1.x, start.x, 1e-6);
@@ -146,7 +140,7 @@ TEST_F(TypedEntrySubStateWindowTest, TheAngleComesBackWithWhatWasTyped) {
   EXPECT_EQ(entryText(), "90");
   key(Qt::Key_Return);
   EXPECT_FALSE(entryOpen());
-  const std::vector<EntRecord> lines = Lines();
+  const std::vector<EntRecord> lines = StoredLines();
   ASSERT_EQ(lines.size(), 1u);
   const point p1 = lines.back().line.p1, p2 = lines.back().line.p2;
   EXPECT_NEAR(p2.x - p1.x, 0.0, 1e-9);

@@ -24,12 +24,6 @@ class ChangeGuiTest : public RealWindowTest {
     ASSERT_NE(canvas(), nullptr);
     gridSnapOff();
   }
-  static std::vector<EntRecord> Lines() {
-    std::vector<EntRecord> out;
-    for (const EntRecord& e : StoredEntities())
-      if (e.kind == kEntLine) out.push_back(e);
-    return out;
-  }
   void exitKey() { key(Qt::Key_F10, Qt::ShiftModifier); }
   QImage restingScreen() {
     moveTo(QPoint(2, canvas()->height() - 3));
@@ -56,8 +50,8 @@ TEST_F(ChangeGuiTest, F10OfTheRootThenAColourAndAClickRecoloursTheLine) {
   click(other);
   click(otherEnd);
   exitKey();
-  ASSERT_EQ(Lines().size(), 2u);
-  const int32_t oldColour = Lines()[0].color;
+  ASSERT_EQ(StoredLines().size(), 2u);
+  const int32_t oldColour = StoredLines()[0].color;
   const QImage before = restingScreen();
   const std::vector<QRgb> oldInk = inkColours(before, a, b);
   ASSERT_FALSE(oldInk.empty());
@@ -67,7 +61,7 @@ TEST_F(ChangeGuiTest, F10OfTheRootThenAColourAndAClickRecoloursTheLine) {
   type("3");
   key(Qt::Key_Return);
   click(QPoint(375, 300));  // the first line
-  std::vector<EntRecord> lines = Lines();
+  std::vector<EntRecord> lines = StoredLines();
   ASSERT_EQ(lines.size(), 2u);
   int changed = 0;
   for (const EntRecord& e : lines) changed += e.color == 3 ? 1 : 0;
@@ -79,7 +73,7 @@ TEST_F(ChangeGuiTest, F10OfTheRootThenAColourAndAClickRecoloursTheLine) {
   EXPECT_EQ(inkColours(after, other, otherEnd), inkColours(before, other, otherEnd)) << "the other line keeps its";
   exitKey();
   menu("mEditUndo");
-  for (const EntRecord& e : Lines()) EXPECT_EQ(Copy(e.color), oldColour);
+  for (const EntRecord& e : StoredLines()) EXPECT_EQ(Copy(e.color), oldColour);
 }
 
 }  // namespace

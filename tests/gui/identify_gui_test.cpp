@@ -41,12 +41,6 @@ class IdentifyGuiTest : public RealWindowTest {
     ASSERT_NE(canvas(), nullptr);
     gridSnapOff();
   }
-  static std::vector<EntRecord> Lines() {
-    std::vector<EntRecord> out;
-    for (const EntRecord& e : StoredEntities())
-      if (e.kind == kEntLine) out.push_back(e);
-    return out;
-  }
 };
 
 TEST_F(IdentifyGuiTest, AClickedLineIsIdentifiedItsColourMatchedAndShiftF10LeavesItAsDrawn) {
@@ -54,8 +48,8 @@ TEST_F(IdentifyGuiTest, AClickedLineIsIdentifiedItsColourMatchedAndShiftF10Leave
   click(a);
   click(b);
   key(Qt::Key_F10, Qt::ShiftModifier);
-  ASSERT_EQ(Lines().size(), 1u);
-  const EntRecord drawn = Lines()[0];
+  ASSERT_EQ(StoredLines().size(), 1u);
+  const EntRecord drawn = StoredLines()[0];
   moveTo(QPoint(2, canvas()->height() - 3));
   const QImage plain = screen();
   ASSERT_TRUE(inkNear(plain, mid));
@@ -84,8 +78,8 @@ TEST_F(IdentifyGuiTest, AClickedLineIsIdentifiedItsColourMatchedAndShiftF10Leave
   settle();
   EXPECT_FALSE(IdentifyActive());
   EXPECT_EQ(ssLength(kSelSetHighlight), 0);
-  ASSERT_EQ(Lines().size(), 1u);
-  EXPECT_EQ(int32_t{Lines()[0].color}, int32_t{drawn.color});
+  ASSERT_EQ(StoredLines().size(), 1u);
+  EXPECT_EQ(int32_t{StoredLines()[0].color}, int32_t{drawn.color});
   moveTo(QPoint(2, canvas()->height() - 3));
   EXPECT_TRUE(inkNear(screen(), mid));
 }
@@ -97,7 +91,7 @@ TEST_F(IdentifyGuiTest, RepeatedPicksAtOnePlaceStepThroughWhatLiesThereAndWrapRo
   click(a);
   click(b);
   key(Qt::Key_F10, Qt::ShiftModifier);
-  ASSERT_EQ(Lines().size(), 1u);
+  ASSERT_EQ(StoredLines().size(), 1u);
   menu("mIdentify");
   settle();
   for (size_t i = 0; i < 5; ++i) {
@@ -120,8 +114,8 @@ TEST_F(IdentifyGuiTest, F10OnAHatchedEntityOpensTheHatchKeysAndF2TakesItsPattern
   click(a);
   click(b);
   key(Qt::Key_F10, Qt::ShiftModifier);
-  ASSERT_EQ(Lines().size(), 1u);
-  EntRecord line = Lines()[0];
+  ASSERT_EQ(StoredLines().size(), 1u);
+  EntRecord line = StoredLines()[0];
   HatchRec h;
   HatchRecDefaults(h);
   SetHatchRecName(h, "BRICK");

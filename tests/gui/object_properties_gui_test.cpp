@@ -34,12 +34,6 @@ class ObjectPropertiesGuiTest : public RealWindowTest {
     ASSERT_NE(canvas(), nullptr);
     gridSnapOff();
   }
-  static std::vector<EntRecord> Lines() {
-    std::vector<EntRecord> out;
-    for (const EntRecord& e : StoredEntities())
-      if (e.kind == kEntLine) out.push_back(e);
-    return out;
-  }
   // One line from a to b, the chain ended with the exit key.
   void DrawLine(QPoint a, QPoint b) {
     click(a);
@@ -64,8 +58,8 @@ class ObjectPropertiesGuiTest : public RealWindowTest {
 TEST_F(ObjectPropertiesGuiTest, ADoubleClickedLineOpensWithItsValuesAndOkWritesTheChangeThatUndoTakesBack) {
   const QPoint a(150, 300), b(550, 300), mid(350, 300);
   DrawLine(a, b);
-  ASSERT_EQ(Lines().size(), 1u);
-  const EntRecord drawn = Lines()[0];
+  ASSERT_EQ(StoredLines().size(), 1u);
+  const EntRecord drawn = StoredLines()[0];
   const QRgb before = PixelOfLine(mid);
   ASSERT_NE(before, background());
 
@@ -94,8 +88,8 @@ TEST_F(ObjectPropertiesGuiTest, ADoubleClickedLineOpensWithItsValuesAndOkWritesT
   EXPECT_EQ(shownColour, int32_t{drawn.color});
   EXPECT_EQ(shownZ, tostr(double{drawn.line.p2.z}));
 
-  ASSERT_EQ(Lines().size(), 1u);
-  const int32_t changed = Lines()[0].color;
+  ASSERT_EQ(StoredLines().size(), 1u);
+  const int32_t changed = StoredLines()[0].color;
   EXPECT_NE(changed, int32_t{drawn.color});
   EXPECT_EQ(changed, shownColour == 3 ? 2 : 3);
   const QRgb after = PixelOfLine(mid);
@@ -103,8 +97,8 @@ TEST_F(ObjectPropertiesGuiTest, ADoubleClickedLineOpensWithItsValuesAndOkWritesT
   EXPECT_NE(after, before) << "the canvas shows the new colour";
 
   menu("mEditUndo");
-  ASSERT_EQ(Lines().size(), 1u);
-  EXPECT_EQ(int32_t{Lines()[0].color}, int32_t{drawn.color});
+  ASSERT_EQ(StoredLines().size(), 1u);
+  EXPECT_EQ(int32_t{StoredLines()[0].color}, int32_t{drawn.color});
   EXPECT_EQ(PixelOfLine(mid), before);
 }
 
@@ -115,7 +109,7 @@ TEST_F(ObjectPropertiesGuiTest, AValueTypedAndConfirmedLeavesTheWholeDrawingShow
   const QPoint c(150, 400), d(550, 400), other(350, 400);
   DrawLine(a, b);
   DrawLine(c, d);
-  ASSERT_EQ(Lines().size(), 2u);
+  ASSERT_EQ(StoredLines().size(), 2u);
   ASSERT_NE(PixelOfLine(other), background());
   bool opened = false;
   whenModalShows([&](QWidget* w) {
@@ -143,8 +137,8 @@ TEST_F(ObjectPropertiesGuiTest, AValueTypedAndConfirmedLeavesTheWholeDrawingShow
 TEST_F(ObjectPropertiesGuiTest, TheColourAndLineStyleRowsNameTheirValues) {
   const QPoint a(150, 300), b(550, 300), mid(350, 300);
   DrawLine(a, b);
-  ASSERT_EQ(Lines().size(), 1u);
-  const int32_t colour = Lines()[0].color;
+  ASSERT_EQ(StoredLines().size(), 1u);
+  const int32_t colour = StoredLines()[0].color;
   bool opened = false;
   std::string colourText, styleText, factorText;
   bool swatch = false;

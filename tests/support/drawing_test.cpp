@@ -97,4 +97,11 @@ std::vector<EntRecord> StoredEntities() {
   return out;
 }
 
+std::vector<EntRecord> StoredLines() {
+  std::vector<EntRecord> out;
+  for (const EntRecord& e : StoredEntities())
+    if (e.kind == kEntLine) out.push_back(e);
+  return out;
+}
+
 }  // namespace krvn::test

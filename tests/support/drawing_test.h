@@ -18,6 +18,8 @@ namespace krvn::test {
 
 // Every entity of the active drawing, in the order a full walk meets them.
 std::vector<EntRecord> StoredEntities();
+// Those that are lines, in the same order.
+std::vector<EntRecord> StoredLines();
 
 // n new layers named L0, L1, ... appended to the active drawing's chain, in
 // that order; fewer (with a failure recorded) when one cannot be made.
