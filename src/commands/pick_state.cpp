@@ -13,6 +13,7 @@
 #include "commands/angle_entry.h"
 #include "commands/distance_entry.h"
 #include "commands/input_field.h"
+#include "commands/point3d_entry.h"
 #include "commands/state_machine.h"
 #include "commands/value_entry.h"
 #include "core/drawing_state.h"
@@ -947,30 +948,52 @@ bool TypedValueTakes(int32_t code) {
   }
 }
 
-// The pick whose typed value is open on top of the stack, with the number
-// of value states above it; null when the top is anything else.
-PickStateRecord* OpenTypedValue(int32_t& above) {
+// The record of the state of the menu whose typed value is open on top of
+// the stack, with the number of value states above it; null when the top is
+// anything else.
+uint8_t* OpenTypedValueOf(int32_t owner, int32_t& above) {
   int32_t menu = 0;
   int32_t offset = 0;
   for (int32_t below = 0; mstate_frame_below(below, menu, offset); ++below) {
     if (TypedValueState(menu)) continue;
-    if (menu != kMenuPick || below == 0) return nullptr;
-    auto* r = reinterpret_cast<PickStateRecord*>(MStateArena() + offset);
-    if (!TypedValueSubMode(r->SubMode)) return nullptr;
+    if (menu != owner || below == 0) return nullptr;
     above = below;
-    return r;
+    return MStateArena() + offset;
   }
   return nullptr;
 }
 
-// Cancels the value states above the pick, as an unwind does: the field
-// closes and nothing typed is stored. The pick waits for a point again.
-void CloseTypedValue(PickStateRecord& r, int32_t above) {
+PickStateRecord* OpenTypedValue(int32_t& above) {
+  auto* r = reinterpret_cast<PickStateRecord*>(OpenTypedValueOf(kMenuPick, above));
+  return r && TypedValueSubMode(r->SubMode) ? r : nullptr;
+}
+
+// The 3D point entry asks its typed values with the same value states.
+Point3DRecord* OpenTypedValue3D(int32_t& above) {
+  auto* r = reinterpret_cast<Point3DRecord*>(OpenTypedValueOf(kMenuPoint3D, above));
+  return r && Point3DTyping(*r) ? r : nullptr;
+}
+
+// Cancels the value states on top, as an unwind does: the field closes and
+// nothing typed is stored.
+void CancelValueStates(int32_t above) {
   CommandState& s = MState();
   for (int32_t i = 0; i < above; ++i) {
     menu_dispatch(s.cur_menu, kActionCancel);
     mstate_pop(s.cur_record);
   }
+}
+
+// The code reaches the waiting pick as it does at a plain point prompt.
+int32_t CodeToPick(PickStateRecord& r, int32_t code) {
+  const DrawAreaInput in{kInputKey, code, cursor_point, kEvCommand};
+  std::memcpy(&r.Request.head, &in, sizeof in);
+  return menu_dispatch(kMenuPick, kActionContinue);
+}
+
+// The value states above the pick are cancelled; it waits for a point again.
+void CloseTypedValue(PickStateRecord& r, int32_t above) {
+  CancelValueStates(above);
   if (r.SubMode == kPickCursorDistance) PickWindow().navigation_key = 1;
   RestoreLabels(r);
   r.SubMode = kPickWaiting;
@@ -981,20 +1004,35 @@ void CloseTypedValue(PickStateRecord& r, int32_t above) {
 bool pick_typed_entry_takeover(int32_t code) {
   if (TypedValueTakes(code) || !IsDrawingWindowActive()) return false;
   int32_t above = 0;
-  PickStateRecord* r = OpenTypedValue(above);
-  if (!r) return false;
-  input_cmd_guarded([r, above, code] {
-    const int32_t typed = r->SubMode;
-    const std::string text = TheInputField().Text();
-    CloseTypedValue(*r, above);
-    clrerr();  // the entry's hint goes with it; an entry given back writes it again
-    const DrawAreaInput in{kInputKey, code, cursor_point, kEvCommand};
-    std::memcpy(&r->Request.head, &in, sizeof in);
-    r->ResumeSubMode = typed;
-    PutShortString(r->ResumeText, sizeof r->ResumeText, text, 255);
-    mstate_result_cmd(menu_dispatch(kMenuPick, kActionContinue));
-  });
-  return true;
+  if (PickStateRecord* r = OpenTypedValue(above)) {
+    input_cmd_guarded([r, above, code] {
+      const int32_t typed = r->SubMode;
+      const std::string text = TheInputField().Text();
+      CloseTypedValue(*r, above);
+      clrerr();  // the entry's hint goes with it; an entry given back writes it again
+      r->ResumeSubMode = typed;
+      PutShortString(r->ResumeText, sizeof r->ResumeText, text, 255);
+      mstate_result_cmd(CodeToPick(*r, code));
+    });
+    return true;
+  }
+  if (Point3DRecord* r = OpenTypedValue3D(above)) {
+    input_cmd_guarded([r, above, code] {
+      const std::string text = TheInputField().Text();
+      CancelValueStates(above);
+      clrerr();  // the entry's hint goes with it; an entry given back writes it again
+      // The entry asks for its point as at a plain prompt, and that pick
+      // takes the code.
+      mstate_result(Point3DTypingLeft(*r, static_cast<PointRequest*>(MState().cur_args), text));
+      CommandState& s = MState();
+      if (s.cur_menu != kMenuPick || !s.cur_record) return;
+      const int32_t next = CodeToPick(*static_cast<PickStateRecord*>(s.cur_record), code);
+      if (next != kMenuViewNavigation) Point3DTypingDropped(*r);
+      mstate_result_cmd(next);
+    });
+    return true;
+  }
+  return false;
 }
 
 bool pick_typed_entry_escape() {

@@ -238,7 +238,9 @@ int32_t pick_state(int32_t menu, uint8_t action, void** record, void** args);
 // A code chosen from a menu, a toolbar or an alias while the pick's typed
 // value is open, and not one the entry takes (its function keys, the keys of
 // the field, the refresh codes): the entry is cancelled and the code reaches
-// the pick as it does at a plain point prompt. True when it was taken so.
+// the pick as it does at a plain point prompt. The 3D point entry's typed
+// values are taken over the same way, the entry asking for its point again
+// for the code. True when it was taken so.
 bool pick_typed_entry_takeover(int32_t code);
 // Escape in the pick's typed value: the entry is cancelled, nothing placed,
 // and the point prompt waits again. True when a typed value was open.

@@ -2,14 +2,17 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "commands/command_state.h"
 #include "commands/cursor_snap.h"
 #include "commands/menu_entries.h"
 #include "commands/state_machine.h"
 #include "commands/status_displays.h"
+#include "commands/value_entry.h"
 #include "core/bits_dates.h"
 #include "core/drawing_state.h"
+#include "core/key_queue.h"
 #include "core/message_lines.h"
 #include "core/short_strings.h"
 #include "core/text_composers.h"
@@ -100,6 +103,17 @@ void TypedResult(Point3DRecord& r, PointRequest* caller, bool fromBase, bool new
 void PickReturned(Point3DRecord& r, PointRequest* caller) {
   g_entry_on = true;
   const uint8_t kind = r.pick.kind;
+  const int32_t resume = std::exchange(r.resumeState, 0);
+  if (kind == 2 && resume != 0) {
+    // Back from the view navigation that took a code during typed entry: the
+    // value is asked again holding what was typed. A code that queued keys
+    // to start another command leaves it closed for a fresh pick to take them.
+    if (!keyqueue_haskeys()) {
+      r.state = resume;
+      field_str_open_with(std::string(reinterpret_cast<const char*>(r.resumeText + 1), r.resumeText[0]));
+    }
+    return;
+  }
   if (kind == 2) {
     const int32_t key = r.pick.key;
     const int32_t style = SvInputStyle3D();
@@ -171,7 +185,8 @@ int32_t Request(Point3DRecord& r, PointRequest* caller) {
     SetSvEntry3DActive(1);
     pipe_ctx_drag(r.drag);
     if (drag_mode == 0) drag_mode = kDragAxisTripod;
-    callGetpoint(kPoint3DPickMode, &r.pick, 0, &next);
+    // A pick standing in for a typed value ends when the navigation does.
+    callGetpoint(kPoint3DPickMode, &r.pick, r.resumeState != 0 ? 1 : 0, &next);
     r.pick.directKeys = 1;
     r.pick.callFlag = caller ? caller->callFlag : 0;
     return next;
@@ -281,6 +296,17 @@ int32_t Point3DState(int32_t /*menu*/, uint8_t action, void** record, void** arg
     Continue(r, caller);
   return Request(r, caller);
 }
+
+bool Point3DTyping(const Point3DRecord& r) { return IsTyped(r.state); }
+
+int32_t Point3DTypingLeft(Point3DRecord& r, PointRequest* caller, const std::string& text) {
+  r.resumeState = r.state;
+  PutShortString(r.resumeText, sizeof r.resumeText, text, 255);
+  r.state = kPoint3DPick;
+  return Request(r, caller);
+}
+
+void Point3DTypingDropped(Point3DRecord& r) { r.resumeState = 0; }
 
 uint8_t getpoint3(uint8_t flag, PointRequest* rec, int32_t* next) {
   menu3dPoint(rec, next);

@@ -56,6 +56,11 @@ struct Point3DRecord {
   PipeCtx drag;
   PointRequest pick;
   DisRequest value;  // the typed value's request
+  // The typed state a code chosen during it left, and the field's text as
+  // the user left it; asked again, holding that text, when the view
+  // navigation that took the code comes back.
+  int32_t resumeState;
+  uint8_t resumeText[256];  // short string
 };
 static_assert(std::is_trivially_copyable_v<Point3DRecord>);
 
@@ -63,6 +68,17 @@ int32_t Point3DState(int32_t menu, uint8_t action, void** record, void** args);
 // The caller's record gets kind 0 and the key and event code of the last
 // pick; the entry is done. The caller's point is written first.
 void Point3DFinish(Point3DRecord& r, PointRequest& caller);
+
+// A value of the typed entry is being asked.
+bool Point3DTyping(const Point3DRecord& r);
+// A code took over the typed value: the value states above the entry are
+// gone. The entry keeps the state and the text, and asks for its point as
+// at a plain prompt, with a pick that ends once the navigation comes back;
+// the result is that pick's menu number.
+int32_t Point3DTypingLeft(Point3DRecord& r, PointRequest* caller, const std::string& text);
+// The pick handed the code on without the navigation: it reaches the
+// caller as from a plain prompt, and the typed value is not given back.
+void Point3DTypingDropped(Point3DRecord& r);
 
 // The exported 3D point request: as menu3dPoint, then the flag becomes the
 // request's input-flag byte.
