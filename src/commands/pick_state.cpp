@@ -1038,17 +1038,26 @@ bool pick_typed_entry_takeover(int32_t code) {
 bool pick_typed_entry_escape() {
   if (!IsDrawingWindowActive()) return false;
   int32_t above = 0;
-  PickStateRecord* r = OpenTypedValue(above);
-  if (!r) return false;
-  input_cmd_guarded([r, above] {
-    // The caller asked once and waits on: its prompt is not written again.
-    const std::string prompt(reinterpret_cast<const char*>(r->SavedPrompt + 1), r->SavedPrompt[0]);
-    CloseTypedValue(*r, above);
-    clrerr();  // the entry's hint on the error line goes with it
-    wrtmsg(prompt, true);
-    mstate_result(Tail(*r, static_cast<PointRequest*>(MState().cur_args)));
-  });
-  return true;
+  if (PickStateRecord* r = OpenTypedValue(above)) {
+    input_cmd_guarded([r, above] {
+      // The caller asked once and waits on: its prompt is not written again.
+      const std::string prompt(reinterpret_cast<const char*>(r->SavedPrompt + 1), r->SavedPrompt[0]);
+      CloseTypedValue(*r, above);
+      clrerr();  // the entry's hint on the error line goes with it
+      wrtmsg(prompt, true);
+      mstate_result(Tail(*r, static_cast<PointRequest*>(MState().cur_args)));
+    });
+    return true;
+  }
+  if (Point3DRecord* r = OpenTypedValue3D(above)) {
+    input_cmd_guarded([r, above] {
+      CancelValueStates(above);
+      clrerr();  // the entry's hint on the error line goes with it
+      mstate_result(Point3DTypingEscaped(*r, static_cast<PointRequest*>(MState().cur_args)));
+    });
+    return true;
+  }
+  return false;
 }
 
 int32_t pick_state(int32_t, uint8_t action, void** record, void** args) {

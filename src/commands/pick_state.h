@@ -243,7 +243,9 @@ int32_t pick_state(int32_t menu, uint8_t action, void** record, void** args);
 // for the code. True when it was taken so.
 bool pick_typed_entry_takeover(int32_t code);
 // Escape in the pick's typed value: the entry is cancelled, nothing placed,
-// and the point prompt waits again. True when a typed value was open.
+// and the point prompt waits again. The 3D point entry's typed values are
+// left the same way, the entry asking for its point again. True when a
+// typed value was open.
 bool pick_typed_entry_escape();
 
 // Binds menu 3.

@@ -123,6 +123,10 @@ void PickReturned(Point3DRecord& r, PointRequest* caller) {
     }
     if (key == kKeyTypedEntry && style >= 0 && style < kInputStyles3D) {
       r.base = getrefpnt();
+      lbl_save(r.callerKeys);
+      std::string prompt;
+      getmsgline(prompt);
+      PutShortString(r.callerPrompt, sizeof r.callerPrompt, prompt, 255);
       r.state = kFirstTypedState[style];
       return;
     }
@@ -307,6 +311,14 @@ int32_t Point3DTypingLeft(Point3DRecord& r, PointRequest* caller, const std::str
 }
 
 void Point3DTypingDropped(Point3DRecord& r) { r.resumeState = 0; }
+
+int32_t Point3DTypingEscaped(Point3DRecord& r, PointRequest* caller) {
+  r.resumeState = 0;
+  r.state = kPoint3DPick;
+  lbl_restore(r.callerKeys, true);
+  wrtmsg(std::string(reinterpret_cast<const char*>(r.callerPrompt + 1), r.callerPrompt[0]), true);
+  return Request(r, caller);
+}
 
 uint8_t getpoint3(uint8_t flag, PointRequest* rec, int32_t* next) {
   menu3dPoint(rec, next);

@@ -16,6 +16,7 @@
 #include <string>
 #include <type_traits>
 
+#include "commands/function_labels.h"
 #include "commands/request_functions.h"
 #include "core/point.h"
 #include "display/pipeline.h"
@@ -61,6 +62,11 @@ struct Point3DRecord {
   // navigation that took the code comes back.
   int32_t resumeState;
   uint8_t resumeText[256];  // short string
+  // The caller's keys and prompt as the space bar found them: the value
+  // states label the keys and prompt their own, and a typed entry left
+  // with Escape gives the pick back as the caller had asked for it.
+  LabelSet callerKeys;
+  uint8_t callerPrompt[256];  // short string
 };
 static_assert(std::is_trivially_copyable_v<Point3DRecord>);
 
@@ -79,6 +85,11 @@ int32_t Point3DTypingLeft(Point3DRecord& r, PointRequest* caller, const std::str
 // The pick handed the code on without the navigation: it reaches the
 // caller as from a plain prompt, and the typed value is not given back.
 void Point3DTypingDropped(Point3DRecord& r);
+
+// Escape in a typed value: the value states above the entry are gone.
+// Nothing typed is kept and the entry waits for its point again under the
+// caller's keys and prompt; the result is that pick's menu number.
+int32_t Point3DTypingEscaped(Point3DRecord& r, PointRequest* caller);
 
 // The exported 3D point request: as menu3dPoint, then the flag becomes the
 // request's input-flag byte.

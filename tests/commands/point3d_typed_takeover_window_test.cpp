@@ -174,5 +174,81 @@ TEST_F(Point3DTypedTakeoverWindowTest, AMenuItemThatStartsACommandDuringATypedVa
   Exit();
 }
 
+// Escape while a value of the second point is typed leaves the typed
+// entry, in a distance and in an angle: nothing is moved, the second
+// point's prompt and 3D Move's keys are back, and a click then gives the
+// point, moving the slab as far as when no value was typed at all.
+TEST_F(Point3DTypedTakeoverWindowTest, EscapeDuringATypedValueLeavesItAndThePointIsPickedAgain) {
+  const lgl_addr slab = AddSlab(corner_, side_);
+  menu("mViewIsometric");
+  menu("mRefresh");
+  struct Case {
+    const char* name;
+    int32_t style;
+    const char* typed;  // Enter takes each value before the "1" left with Escape; null: nothing typed
+  };
+  const Case cases[] = {
+      {"two clicks", 0, nullptr},
+      {"relative cartesian, x", 0, ""},
+      {"relative cartesian, z", 0, "10\r0\r"},
+      {"absolute cylindrical, the plan angle", 3, "10\r"},
+  };
+  const QPoint from = Seen(point{corner_.x + side_ / 2, corner_.y + side_ / 2, 0});
+  const QPoint to = Seen(point{corner_.x + 2 * side_, corner_.y + side_ / 2, 0});
+  point expected{};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const point before = Vertex0(slab);
+    Fn(1);   // 3D Move
+    Fn(16);  // the 3D point entry
+    click(from);
+    ASSERT_TRUE(StateOnStack(kMenuPoint3D));
+    for (int i = 0; i < kInputStyles3D && SvInputStyle3D() != c.style; ++i) key(Qt::Key_Insert);
+    ASSERT_EQ(SvInputStyle3D(), c.style);
+    const std::string prompt = messageLine();
+    const std::vector<std::string> keys = keyCaptions();
+    const point reference = getrefpnt();
+    if (c.typed) {
+      type(" ");
+      for (const char* t = c.typed; *t; ++t) {
+        if (*t == '\r')
+          key(Qt::Key_Return);
+        else
+          type(std::string(1, *t));
+      }
+      type("1");
+      ASSERT_TRUE(entryOpen());
+      key(Qt::Key_Escape);
+      EXPECT_FALSE(entryOpen()) << "the typed entry is left";
+      EXPECT_TRUE(StateOnStack(kMenuPoint3D)) << "the second point is still asked";
+      EXPECT_TRUE(StateOnStack(kMenuMove3D));
+      EXPECT_EQ(messageLine(), prompt);
+      EXPECT_EQ(keyCaptions(), keys) << "3D Move's keys, not the value keys";
+      const point now = getrefpnt();
+      EXPECT_NEAR(now.x, reference.x, 1e-9) << "nothing typed is kept";
+      EXPECT_NEAR(now.y, reference.y, 1e-9);
+      EXPECT_NEAR(now.z, reference.z, 1e-9);
+      const point still = Vertex0(slab);
+      EXPECT_NEAR(still.x, before.x, 1e-9) << "nothing moved";
+      EXPECT_NEAR(still.y, before.y, 1e-9);
+    }
+    click(to);
+    PickSlab(slab);
+    const point after = Vertex0(slab);
+    const point moved{after.x - before.x, after.y - before.y, after.z - before.z};
+    if (!c.typed) {
+      expected = moved;
+      ASSERT_GT(std::hypot(moved.x, moved.y), side_) << "the two clicks move the slab";
+    }
+    EXPECT_NEAR(moved.x, expected.x, 1e-6);
+    EXPECT_NEAR(moved.y, expected.y, 1e-6);
+    EXPECT_NEAR(moved.z, expected.z, 1e-6);
+    EXPECT_GT(InkAround(restingScreen(), after), 0) << "the canvas shows the slab where it went";
+    Exit();
+    Exit();
+    menu("mEditUndo");
+  }
+}
+
 }  // namespace
 }  // namespace krvn::test
