@@ -1001,9 +1001,6 @@ int32_t Continue(GlobalKeyRecord& r) {
       // when it ends: nothing would ask for a click in it or take it away.
       const int32_t mode = SvViewMode();
       if (r.compassWasShown != 0 && (ParallelProjection(mode) || mode == kViewPerspective)) CompassShow(true);
-      // The set-up labelled the keys with its own: the interrupted
-      // command's come back on the screen, not only in the record.
-      lbl_restore(r.labels, true);
       r.state = kIdle;
       return kResultDone;
     }
@@ -1066,8 +1063,14 @@ int32_t GlobalKeyState(int32_t /*menu*/, uint8_t action, void** record, void** a
       r.state = kIdle;
       Savevar.Set<uint8_t>(kSavevarInput312, r.saved312);
       return kResultDone;
-    default:
-      return Continue(r);
+    default: {
+      const int32_t next = Continue(r);
+      // The sub-state labelled the keys with its own. A caller that waits
+      // on, such as a pick, labels nothing when it resumes: its title and
+      // keys come back on the screen, not only in the record.
+      if (next == kResultDone) lbl_restore(r.labels, true);
+      return next;
+    }
   }
 }
 
