@@ -57,6 +57,18 @@ class Point3DTypedTakeoverWindowTest : public Edit3DWindowTest {
     click(QPoint(maxX + 20, minY - 20));
   }
 
+  // The slab moved by expected and shows where it went; the command is left
+  // and the move taken back, so the next case starts from the same place.
+  void ExpectMovedThenTakenBack(const point& moved, const point& expected, const point& after) {
+    EXPECT_NEAR(moved.x, expected.x, 1e-6);
+    EXPECT_NEAR(moved.y, expected.y, 1e-6);
+    EXPECT_NEAR(moved.z, expected.z, 1e-6);
+    EXPECT_GT(InkAround(restingScreen(), after), 0) << "the canvas shows the slab where it went";
+    Exit();
+    Exit();
+    menu("mEditUndo");
+  }
+
   // What is chosen while the value is typed, the user's answer to what it
   // opens (nothing for a switch that acts at once), and what shows it acted.
   struct Interruption {
@@ -134,13 +146,7 @@ TEST_F(Point3DTypedTakeoverWindowTest, AMenuItemDuringATypedValueActsAndTheEntry
       // The first point lies on the view plane, the typed one on the plan.
       ASSERT_NEAR(std::hypot(moved.x, moved.y), length, 0.01 * length) << "moved by the typed x";
     }
-    EXPECT_NEAR(moved.x, expected.x, 1e-6);
-    EXPECT_NEAR(moved.y, expected.y, 1e-6);
-    EXPECT_NEAR(moved.z, expected.z, 1e-6);
-    EXPECT_GT(InkAround(restingScreen(), after), 0) << "the canvas shows the slab where it went";
-    Exit();
-    Exit();
-    menu("mEditUndo");  // the next run starts from the same place
+    ExpectMovedThenTakenBack(moved, expected, after);
   }
 }
 
@@ -240,13 +246,7 @@ TEST_F(Point3DTypedTakeoverWindowTest, EscapeDuringATypedValueLeavesItAndThePoin
       expected = moved;
       ASSERT_GT(std::hypot(moved.x, moved.y), side_) << "the two clicks move the slab";
     }
-    EXPECT_NEAR(moved.x, expected.x, 1e-6);
-    EXPECT_NEAR(moved.y, expected.y, 1e-6);
-    EXPECT_NEAR(moved.z, expected.z, 1e-6);
-    EXPECT_GT(InkAround(restingScreen(), after), 0) << "the canvas shows the slab where it went";
-    Exit();
-    Exit();
-    menu("mEditUndo");
+    ExpectMovedThenTakenBack(moved, expected, after);
   }
 }
 

@@ -1,11 +1,13 @@
 // The Ctrl+right click in the real window while File > Print's layout mode
 // shows its sheet: the plot-layout popup opens for the layout view under
 // the mouse, never the entity popup; once the plotter is left the same
-// click brings the entity popup again.
+// click brings the entity popup again, and its Make current ends the
+// plotter on the view made current.
 #include <gtest/gtest.h>
 
 #include <QtGui/QAction>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 #include <QtWidgets/QMenu>
 
 #include <string>
@@ -22,11 +24,13 @@
 #include "platform/printers/printer_service.h"
 #include "plotting/layout/layout_settings.h"
 #include "plotting/layout_view_frames.h"
+#include "plotting/plotter/plotter_command.h"
 #include "plotting/setup/print_setup.h"
 #include "plotting/setup/printer_attrs.h"
 #include "plotting/setup/printer_routines.h"
 #include "shell/context_menus.h"
 #include "shell/main_window.h"
+#include "support/command_driver.h"
 #include "support/file_printers.h"
 #include "support/real_window.h"
 
@@ -144,6 +148,43 @@ TEST_F(PlotSheetPopupGuiTest, OnTheShownSheetACtrlRightClickOpensThePlotPopupOfT
   ASSERT_EQ(entityShown.count(), 1);
   EXPECT_TRUE(entity->isVisible());
   EXPECT_NE(Item(entity, "mcrcIdentify"), nullptr);
+}
+
+// Make current from the popup ends the plotter with the drawing drawn in
+// the view made current, not in the window File > Print started from.
+TEST_F(PlotSheetPopupGuiTest, MakeCurrentFromThePopupEndsThePlotterWithTheDrawingDrawnInTheView) {
+  showSheetWithPlan();
+  ASSERT_EQ(LayoutFrameCount(), 1);
+  ViewRecord plan;
+  {
+    std::string hint;
+    lgl_addr at = NilAddr();
+    point corners[4];
+    ASSERT_TRUE(LayoutFrameHoverAt(point{0, 0, 0}, hint, at, corners));
+    ASSERT_TRUE(view_get(plan, at));
+  }
+
+  ctrlRightClick(pixelOf(point{-0.5, 0.3, 0}));
+  QMenu* plot = mainWindow().PltMenu();
+  ASSERT_TRUE(plot->isVisible());
+  QAction* makeCurrent = Item(plot, "mpltMakeCurr");
+  ASSERT_NE(makeCurrent, nullptr);
+  ASSERT_TRUE(makeCurrent->isEnabled());
+  QTest::mouseClick(plot, Qt::LeftButton, Qt::NoModifier, plot->actionGeometry(makeCurrent).center());
+  settle();
+  EXPECT_FALSE(plot->isVisible());
+  EXPECT_FALSE(StateOnStack(kMenuPlotter)) << "the plotter still runs";
+
+  // The window is the layout's model area, not the one File > Print
+  // started from (where the small L is less than a pixel).
+  EXPECT_DOUBLE_EQ(ScaleTable.cornerX, plan.winX);
+  EXPECT_DOUBLE_EQ(ScaleTable.cornerY, plan.winY);
+  const QPoint a = pixelOf(point{0, 0, 0}), b = pixelOf(point{4, 0, 0});
+  ASSERT_GT(b.x() - a.x(), 100);
+  ASSERT_TRUE(canvas()->rect().contains(a) && canvas()->rect().contains(pixelOf(point{4, 2, 0})));
+  const QImage shot = screen();
+  EXPECT_GT(inkAlong(shot, pixelOf(point{0.2, 0, 0}), pixelOf(point{3.8, 0, 0}), 2), 0.8);
+  EXPECT_GT(inkAlong(shot, pixelOf(point{4, 0.2, 0}), pixelOf(point{4, 1.8, 0}), 2), 0.8);
 }
 
 }  // namespace
