@@ -31,31 +31,8 @@ class Point3DTypedTakeoverWindowTest : public Edit3DWindowTest {
   Point3DTypedTakeoverWindowTest() : Edit3DWindowTest("Typed3D.kvd") {}
   bool entryOpen() const { return mainWindow().inputFieldVisible(); }
   std::string entryText() const { return mainWindow().inputFieldText(); }
-  int InkAround(const QImage& image, point p, int r = 6) {
-    const QPoint c = Seen(p);
-    return inkCount(image, QRect(c.x() - r, c.y() - r, 2 * r + 1, 2 * r + 1));
-  }
-  static point Vertex0(lgl_addr a) {
-    EntRecord e;
-    ent_get(e, a, false);
-    return PolyVert(e, 0);
-  }
   // The window around the slab as it is seen now.
-  void PickSlab(lgl_addr slab) {
-    const point c = Vertex0(slab);
-    int minX = 1 << 30, minY = 1 << 30, maxX = -(1 << 30), maxY = -(1 << 30);
-    for (const point& p : {c, point{c.x + side_, c.y + side_, c.z + side_ / 2}, point{c.x + side_, c.y, c.z},
-                           point{c.x, c.y + side_, c.z + side_ / 2}}) {
-      const QPoint q = Seen(p);
-      minX = std::min(minX, q.x());
-      minY = std::min(minY, q.y());
-      maxX = std::max(maxX, q.x());
-      maxY = std::max(maxY, q.y());
-    }
-    Fn(3);  // the selection's area key: two corners
-    click(QPoint(minX - 20, maxY + 20));
-    click(QPoint(maxX + 20, minY - 20));
-  }
+  void PickSlab(lgl_addr slab) { SelectAroundSlab(Vertex0(slab), 20); }
 
   // The slab moved by expected and shows where it went; the command is left
   // and the move taken back, so the next case starts from the same place.

@@ -33,16 +33,6 @@ namespace {
 class Edit3DGuiTest : public Edit3DWindowTest {
  protected:
   Edit3DGuiTest() : Edit3DWindowTest("Edit3D.kvd") {}
-  static point Vertex0(lgl_addr a) {
-    EntRecord e;
-    ent_get(e, a, false);
-    return PolyVert(e, 0);
-  }
-  // Ink around the model point's pixel.
-  int InkAround(const QImage& image, point p, int r = 6) {
-    const QPoint c = Seen(p);
-    return inkCount(image, QRect(c.x() - r, c.y() - r, 2 * r + 1, 2 * r + 1));
-  }
 };
 
 TEST_F(Edit3DGuiTest, InAParallelViewF1MovesASlabParallelToTheScreenAndUndoPutsItBack) {
@@ -60,19 +50,7 @@ TEST_F(Edit3DGuiTest, InAParallelViewF1MovesASlabParallelToTheScreenAndUndoPutsI
   const QPoint to = from + QPoint(canvas()->width() / 5, 0);
   click(from);
   click(to);
-  // A window around the slab as it is seen.
-  int minX = 1 << 30, minY = 1 << 30, maxX = -(1 << 30), maxY = -(1 << 30);
-  for (const point& p : {corner_, point{corner_.x + side_, corner_.y + side_, side_ / 2},
-                         point{corner_.x + side_, corner_.y, side_ / 2}, point{corner_.x, corner_.y + side_, 0}}) {
-    const QPoint q = Seen(p);
-    minX = std::min(minX, q.x());
-    minY = std::min(minY, q.y());
-    maxX = std::max(maxX, q.x());
-    maxY = std::max(maxY, q.y());
-  }
-  Fn(3);  // the selection's area key: two corners
-  click(QPoint(minX - 30, maxY + 30));
-  click(QPoint(maxX + 30, minY - 30));
+  SelectAroundSlab(corner_, 30);
   const point moved = Vertex0(slab);
   EXPECT_GT(std::hypot(moved.x - corner_.x, moved.y - corner_.y), side_ / 2) << "the slab moved";
   // Parallel to the screen: its image moved by the clicked offset.
