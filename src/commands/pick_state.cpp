@@ -158,8 +158,6 @@ void SaveLabels(PickStateRecord& r) {
   r.LabelsSaved = 1;
 }
 
-std::string ShortText(const uint8_t* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
-
 // The menu of the state that asked for the pick on top of the stack.
 int32_t CallerMenu() {
   int32_t menu = 0;
@@ -751,7 +749,7 @@ void LinkViewAnswer(PickStateRecord& r, PointRequest& req) {
       done = true;
     }
   } else {
-    std::string name(reinterpret_cast<const char*>(r.ViewName + 1), r.ViewName[0]);
+    std::string name = ShortStringText(r.ViewName);
     if (static_cast<int32_t>(name.size()) < kLinkNameLen) name.resize(kLinkNameLen, ' ');
     LinkEntity(r.Entity, name);
     done = true;
@@ -784,7 +782,7 @@ void Continue(PickStateRecord& r, PointRequest& req) {
       const int32_t resume = r.ResumeSubMode;
       r.ResumeSubMode = 0;
       if (resume != 0 && !keyqueue_haskeys()) {
-        const std::string text = ShortText(r.ResumeText);
+        const std::string text = ShortStringText(r.ResumeText);
         if (r.SubMode == kPickWaiting) {
           SaveLabels(r);
           r.SubMode = resume;
@@ -1041,7 +1039,7 @@ bool pick_typed_entry_escape() {
   if (PickStateRecord* r = OpenTypedValue(above)) {
     input_cmd_guarded([r, above] {
       // The caller asked once and waits on: its prompt is not written again.
-      const std::string prompt(reinterpret_cast<const char*>(r->SavedPrompt + 1), r->SavedPrompt[0]);
+      const std::string prompt = ShortStringText(r->SavedPrompt);
       CloseTypedValue(*r, above);
       clrerr();  // the entry's hint on the error line goes with it
       wrtmsg(prompt, true);

@@ -110,7 +110,7 @@ void PickReturned(Point3DRecord& r, PointRequest* caller) {
     // to start another command leaves it closed for a fresh pick to take them.
     if (!keyqueue_haskeys()) {
       r.state = resume;
-      field_str_open_with(std::string(reinterpret_cast<const char*>(r.resumeText + 1), r.resumeText[0]));
+      field_str_open_with(ShortStringText(r.resumeText));
     }
     return;
   }
@@ -316,7 +316,7 @@ int32_t Point3DTypingEscaped(Point3DRecord& r, PointRequest* caller) {
   r.resumeState = 0;
   r.state = kPoint3DPick;
   lbl_restore(r.callerKeys, true);
-  wrtmsg(std::string(reinterpret_cast<const char*>(r.callerPrompt + 1), r.callerPrompt[0]), true);
+  wrtmsg(ShortStringText(r.callerPrompt), true);
   return Request(r, caller);
 }
 

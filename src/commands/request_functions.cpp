@@ -175,6 +175,8 @@ void FillField(FieldRequest* r, void* value, int32_t maxLen) {
 
 }  // namespace
 
+std::string ShortStringText(const uint8_t* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
+
 void PutShortString(void* dest, size_t n, const std::string& text, int cap) {
   if (!dest || n == 0) return;
   const size_t len = std::min({text.size(), static_cast<size_t>(std::max(cap, 0)), n - 1, size_t{255}});

@@ -385,5 +385,7 @@ void RegisterRequestExports();
 // Writes n bytes of a short string (length byte then at most n - 1
 // characters) at dest, cutting the text to the smaller of its cap and n - 1.
 void PutShortString(void* dest, size_t n, const std::string& text, int cap);
+// The text of a short string (length byte then the characters) at s.
+std::string ShortStringText(const uint8_t* s);
 
 }  // namespace krvn
