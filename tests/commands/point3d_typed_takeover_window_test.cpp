@@ -17,6 +17,7 @@
 #include "database/entity_record.h"
 #include "database/entity_store.h"
 #include "fixtures/edit3d_window.h"
+#include "shell/function_key_column.h"
 #include "shell/main_window.h"
 #include "support/command_driver.h"
 #include "support/drawing_test.h"
@@ -31,6 +32,12 @@ class Point3DTypedTakeoverWindowTest : public Edit3DWindowTest {
   Point3DTypedTakeoverWindowTest() : Edit3DWindowTest("Typed3D.kvd") {}
   bool entryOpen() const { return mainWindow().inputFieldVisible(); }
   std::string entryText() const { return mainWindow().inputFieldText(); }
+  // What the function-key column shows: its title, then the twenty captions.
+  std::vector<std::string> keyColumn() const {
+    std::vector<std::string> column{mainWindow().FunctionKeys()->levelCaption()};
+    for (const std::string& caption : keyCaptions()) column.push_back(caption);
+    return column;
+  }
   // The window around the slab as it is seen now.
   void PickSlab(lgl_addr slab) { SelectAroundSlab(Vertex0(slab), 20); }
 
@@ -98,6 +105,7 @@ TEST_F(Point3DTypedTakeoverWindowTest, AMenuItemDuringATypedValueActsAndTheEntry
     type("1");
     ASSERT_TRUE(entryOpen());
     ASSERT_EQ(entryText(), "1");
+    const std::vector<std::string> valueKeys = keyColumn();
     i.choose();
     if (i.waits) {
       EXPECT_FALSE(entryOpen()) << "what it opened waits for its own input";
@@ -106,6 +114,7 @@ TEST_F(Point3DTypedTakeoverWindowTest, AMenuItemDuringATypedValueActsAndTheEntry
     EXPECT_TRUE(i.acted()) << "the item was carried out";
     ASSERT_TRUE(entryOpen()) << "the x entry is back";
     EXPECT_EQ(entryText(), "1") << "with what was typed";
+    EXPECT_EQ(keyColumn(), valueKeys) << "under the value's keys and the command's title";
     type("0");
     key(Qt::Key_Return);  // x
     ASSERT_TRUE(entryOpen()) << "y is asked";
