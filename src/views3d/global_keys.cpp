@@ -1034,6 +1034,9 @@ int32_t EnterKey(GlobalKeyRecord& r, int32_t key) {
   row->action(r, key, *row);
   if (r.state == kIdle) return kResultDone;
   lbl_save(r.labels);
+  std::string prompt;
+  getmsgline(prompt);
+  PutShortString(r.prompt, sizeof r.prompt, prompt, 255);
   return Show(r);
 }
 
@@ -1065,10 +1068,19 @@ int32_t GlobalKeyState(int32_t /*menu*/, uint8_t action, void** record, void** a
       return kResultDone;
     default: {
       const int32_t next = Continue(r);
-      // The sub-state labelled the keys with its own. A caller that waits
-      // on, such as a pick, labels nothing when it resumes: its title and
-      // keys come back on the screen, not only in the record.
-      if (next == kResultDone) lbl_restore(r.labels, true);
+      // The sub-state labelled the keys and wrote the prompt with its own.
+      // A caller that waits on, such as a pick, labels and prompts nothing
+      // when it resumes: its title, keys and prompt come back on the screen,
+      // not only in the record.
+      if (next == kResultDone) {
+        lbl_restore(r.labels, true);
+        // Only a line the sub-state changed is written, as writing closes an
+        // entry field the caller may still show.
+        const std::string prompt = ShortStringText(r.prompt);
+        std::string shown;
+        getmsgline(shown);
+        if (shown != prompt) wrtmsg(prompt, true);
+      }
       return next;
     }
   }

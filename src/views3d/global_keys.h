@@ -33,6 +33,7 @@ struct GlobalKeyRecord {
   DisRequest distance;
   int32_t command;     // the record of the main command dispatcher
   LabelSet labels;     // the labels before a sub-state
+  uint8_t prompt[256];  // short string: the message line before a sub-state
   point layerZ;        // the current layer's Z base (x) and height (y) being typed
   uint8_t compassWasShown;  // the 3D view menu's compass was up before a set-up
 };

@@ -1,17 +1,23 @@
-// The function-key column after a zoom window taken in the middle of a
-// command, in the real main window: once the zoom's Shift+F10 hands back to
-// the command that waits for a point, the column shows that command's title
-// and keys again, not the zoom window's.
+// The function-key column and the prompt after a zoom window taken in the
+// middle of a command, in the real main window: once the zoom's Shift+F10
+// hands back to the command that waits for a point, the column shows that
+// command's title and keys again, and the message line its prompt, not the
+// zoom window's.
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "commands/function_labels.h"
+#include "commands/point3d_entry.h"
+#include "edit2d/move.h"
 #include "shell/function_key_column.h"
 #include "shell/main_window.h"
+#include "support/command_driver.h"
 #include "support/real_window.h"
+#include "views3d/edit3d_common.h"
 #include "views3d/zoom_window.h"
 
 namespace krvn::test {
@@ -70,6 +76,48 @@ TEST_F(NavigationLabelsWindowTest, TheCallersKeysComeBackAfterAZoomWindow) {
     EXPECT_EQ(messageLine(), prompt);
     ExpectKeyColumn(column(), before);
     if (c.inLine) key(Qt::Key_F10, Qt::ShiftModifier);
+  }
+}
+
+// Commands whose pick waits on through the zoom, asking nothing again when
+// it ends: the message line shows the command's own prompt again, not the
+// zoom's, and the command still asks for its point.
+TEST_F(NavigationLabelsWindowTest, ThePromptOfAPickThatWaitsOnComesBackAfterAZoomWindow) {
+  struct Case {
+    const char* name;
+    std::function<void()> start;
+    int32_t command;  // on the stack while the point is asked
+    int32_t asks;     // the state that asks for it
+  };
+  const Case cases[] = {
+      {"2D Move's base point", [this] { menu("mKVMove"); }, kMenuMove, kMenuMove},
+      {"3D Move's first point",
+       [this] {
+         menu("mViewIsometric");
+         key(Qt::Key_F1);
+       },
+       kMenuMove3D, kMenuMove3D},
+      {"3D Move's first point through the 3D entry",
+       [this] {
+         menu("mViewIsometric");
+         key(Qt::Key_F1);
+         key(Qt::Key_F6, Qt::ShiftModifier);
+       },
+       kMenuMove3D, kMenuPoint3D},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.start();
+    ASSERT_TRUE(StateOnStack(c.asks));
+    const std::string prompt = messageLine();
+    const KeyColumn before = column();
+    zoomWindow();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(messageLine(), prompt);
+    ExpectKeyColumn(column(), before);
+    EXPECT_TRUE(StateOnStack(c.asks)) << "the point is still asked";
+    for (int i = 0; i < 3 && StateOnStack(c.command); ++i) key(Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_FALSE(StateOnStack(c.command));
   }
 }
 
