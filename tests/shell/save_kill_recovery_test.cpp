@@ -21,6 +21,7 @@
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/short_strings.h"
+#include "database/address_space.h"
 #include "database/work_journal.h"
 #include "files/file_crunch.h"
 #include "files/lock_file.h"
@@ -171,6 +172,10 @@ TEST_F(SaveKillRecoveryTest, AStartLeavesTheExchangeFilesOfALiveWindowAlone) {
   OpenDrawing(name, "", false, false);
   TDrawform* w = FindDrawingWindow(name);
   ASSERT_NE(w, nullptr);
+  // The working file whole under its name, as a purge finds it: while its
+  // copy is still being made the window's handle is the drawing's own file,
+  // and a second name given to that would name no working file at all.
+  ASSERT_TRUE(addrSpcSettle(w->Space()));
   const std::string work = w->Space()->fileName;
   const std::string second = ChangeFileExt(work, kAsideExt);
   ASSERT_EQ(platform::LinkOpenFile(w->Space()->fileHandle, platform::ToNativePath(second)), 0);
