@@ -753,6 +753,18 @@ void TDrawform::RedrawCrossHair() {
   // The copy wiped the hover's XOR marker or highlight too.
   if (mouse_->HighlightShown()) XorHighlightBox(mouse_->HighlightCorners());
   else if (mouse_->HoverShown()) DrawHoverMarker(mouse_->HoverPoint());
+  // The cross-hair went back at its point in drawing units: a copy that
+  // shows a new view (a plotter's sheet, a zoom) puts it where the resting
+  // mouse no longer is. It follows the mouse once the command that drew is
+  // done: a copy in the middle of a drawing may show a view's mapping that
+  // the end of the drawing replaces.
+  if (followViewPosted_ || !mouse_->MarkerShown()) return;
+  followViewPosted_ = true;
+  QTimer::singleShot(0, this, [this] {
+    followViewPosted_ = false;
+    if (state_ == kWindowReady && g_active == this)
+      mouse_->FollowView(CanvasMouseInput(canvas_, mouseAt_, MouseButton::None, 0));
+  });
 }
 
 void TDrawform::OpenSnapMenu(int32_t x, int32_t y) {
@@ -843,6 +855,7 @@ void TDrawform::MouseUp(QMouseEvent* event) {
   if (state_ == kWindowReady) mouse_->FormMouseUp(InputOf(canvas_, event));
 }
 void TDrawform::MouseMove(QMouseEvent* event) {
+  mouseAt_ = event->position().toPoint();
   if (state_ == kWindowReady) mouse_->FormMouseMove(InputOf(canvas_, event));
 }
 void TDrawform::MouseWheel(QWheelEvent* event) {

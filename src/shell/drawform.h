@@ -11,6 +11,7 @@
 // 2 normal close.
 #pragma once
 
+#include <QtCore/QPoint>
 #include <QtCore/QPointer>
 #include <QtWidgets/QMdiSubWindow>
 #include <cstdint>
@@ -231,6 +232,11 @@ class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarg
   bool autosaveFailing_ = false;
   uint8_t hyperView_ = 2;
   SnapPopup* snapPopup_ = nullptr;
+  bool followViewPosted_ = false;
+  // Where the last move over the canvas left the mouse, in the canvas's own
+  // pixels: rows counted from the top stay right when the canvas's height
+  // changes under the resting mouse.
+  QPoint mouseAt_;
 };
 
 // A mouse position on a drawing window's canvas (Qt's pixels, y down) as

@@ -238,6 +238,13 @@ void DrawingMouse::FormMouseMove(const MouseInput& in, bool withSender) {
   forced_ = false;
 }
 
+void DrawingMouse::FollowView(const MouseInput& at) {
+  // Without the marker the mouse is elsewhere, and its next move over the
+  // canvas draws the cross-hair afresh; a pan moves the view itself.
+  if (!markerShown_ || panning_) return;
+  FormMouseMove(at);
+}
+
 void DrawingMouse::UpdateReadouts() {
   const DrawingSurface* s = ActiveSurface();
   const point reference = s ? s->ctrl_anchor : point{0.0, 0.0, 0.0};

@@ -135,6 +135,11 @@ class DrawingMouse {
   void ToggleCrossHair();
   // The next move is taken even at the same point.
   void ForceRefresh() { forced_ = true; }
+  // The move is taken again where the mouse rests (at, as its last move
+  // gave it): after the view changed under it, the cross-hair, the rubber
+  // band and the readouts go to the point now under the mouse. Nothing
+  // happens while that point is the same.
+  void FollowView(const MouseInput& at);
 
   // ---- hover hints ----
   void HideEntityHint();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 #include <initializer_list>
+#include <tuple>
 #include <utility>
 
 #include "core/drawing_state.h"
@@ -43,6 +44,8 @@
 #include "plotting/setup/print_setup.h"
 #include "plotting/setup/printer_attrs.h"
 #include "plotting/setup/printer_routines.h"
+#include "shell/drawform.h"
+#include "shell/drawing_mouse.h"
 #include "support/command_driver.h"
 #include "support/file_printers.h"
 #include "support/real_window.h"
@@ -292,6 +295,45 @@ TEST_F(LayoutWindowTest, LeavingThePlotterFromTheSheetShowsTheDrawingAgain) {
     EXPECT_GT(inkOn(shot, pb, pc), 0.9);
     if (way.otherCommand) key(Qt::Key_F10, Qt::ShiftModifier);  // the polyline ends
     settle();
+  }
+}
+
+// The sheet drawn under the resting mouse, and the drawing drawn again when
+// the plotter is left, each map the mouse's pixel to another point: the
+// cross-hair stays with the mouse, on the point now under it.
+TEST_F(LayoutWindowTest, TheCrossHairStaysUnderTheRestingMouseWhenTheSheetComesAndGoes) {
+  ASSERT_NE(newDrawing("Resting.kvd"), nullptr);
+  gridSnapOff();
+  ASSERT_NO_FATAL_FAILURE(useA4AtScaleOne());
+  ASSERT_NO_FATAL_FAILURE(addLines({{point{0, 0, 0}, point{4, 2, 0}}}));
+  const QPoint rest(300, 200), leave = rest + QPoint(60, 40);
+  const auto expectCrossHairAt = [&](QPoint at, const char* when) {
+    SCOPED_TRACE(when);
+    settle();
+    // The cross-hair is what the canvas shows over the clean drawing.
+    const QImage shown = screen();
+    const QImage clean = window()->Surface().BackBuffer().convertToFormat(QImage::Format_RGB32);
+    for (QPoint off : {QPoint(8, 0), QPoint(-8, 0), QPoint(0, 8), QPoint(0, -8)})
+      EXPECT_NE(shown.pixel(at + off), clean.pixel(at + off)) << off.x() << "," << off.y();
+    const QPoint under = pixelOf(window()->Mouse().LastCursor());
+    EXPECT_LE((under - at).manhattanLength(), 2) << under.x() << "," << under.y();
+  };
+  for (const auto& [way, into, with] : {std::tuple{"layout mode", Qt::Key_F1, Qt::ShiftModifier},
+                                        std::tuple{"sheet preview", Qt::Key_F10, Qt::NoModifier}}) {
+    SCOPED_TRACE(way);
+    moveTo(rest);
+    menu("mPrint");
+    settle();
+    ASSERT_TRUE(StateOnStack(kMenuPlotter));
+    key(into, with);
+    expectCrossHairAt(rest, "on the sheet");
+    // Left from another place than it was entered from.
+    moveTo(leave);
+    key(Qt::Key_F10, Qt::ShiftModifier);  // back to the plot menu
+    settle();
+    key(Qt::Key_F10, Qt::ShiftModifier);  // out of the plotter
+    ASSERT_FALSE(StateOnStack(kMenuPlotter));
+    expectCrossHairAt(leave, "the drawing again");
   }
 }
 
