@@ -57,6 +57,16 @@ class NavigationLabelsWindowTest : public RealWindowTest {
     click(QPoint(520, 150));
     key(Qt::Key_F10, Qt::ShiftModifier);
   }
+  // A zoom window taken where the command stands ends on its prompt, title
+  // and keys as they were before it.
+  void zoomWindowGivesAllBack() {
+    const std::string prompt = messageLine();
+    const KeyColumn before = column();
+    zoomWindow();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(messageLine(), prompt);
+    ExpectKeyColumn(column(), before);
+  }
 };
 
 // At the main menu, and at the line chain's next point: the zoom ends on
@@ -69,12 +79,8 @@ TEST_F(NavigationLabelsWindowTest, TheCallersKeysComeBackAfterAZoomWindow) {
   for (const Case c : {Case{"main menu", false}, Case{"line chain's next point", true}}) {
     SCOPED_TRACE(c.name);
     if (c.inLine) click(QPoint(200, 250));
-    const std::string prompt = messageLine();
-    const KeyColumn before = column();
-    zoomWindow();
+    zoomWindowGivesAllBack();
     if (HasFatalFailure()) return;
-    EXPECT_EQ(messageLine(), prompt);
-    ExpectKeyColumn(column(), before);
     if (c.inLine) key(Qt::Key_F10, Qt::ShiftModifier);
   }
 }
@@ -109,12 +115,8 @@ TEST_F(NavigationLabelsWindowTest, ThePromptOfAPickThatWaitsOnComesBackAfterAZoo
     SCOPED_TRACE(c.name);
     c.start();
     ASSERT_TRUE(StateOnStack(c.asks));
-    const std::string prompt = messageLine();
-    const KeyColumn before = column();
-    zoomWindow();
+    zoomWindowGivesAllBack();
     if (HasFatalFailure()) return;
-    EXPECT_EQ(messageLine(), prompt);
-    ExpectKeyColumn(column(), before);
     EXPECT_TRUE(StateOnStack(c.asks)) << "the point is still asked";
     for (int i = 0; i < 3 && StateOnStack(c.command); ++i) key(Qt::Key_F10, Qt::ShiftModifier);
     ASSERT_FALSE(StateOnStack(c.command));
