@@ -14,6 +14,7 @@
 #include "commands/distance_entry.h"
 #include "commands/input_field.h"
 #include "commands/point3d_entry.h"
+#include "commands/request_functions.h"
 #include "commands/state_machine.h"
 #include "commands/value_entry.h"
 #include "core/drawing_state.h"
@@ -152,9 +153,7 @@ point Turn(const point& p, const mat4& m) {
 void SaveLabels(PickStateRecord& r) {
   if (r.LabelsSaved) return;
   lbl_save(r.Labels);
-  std::string prompt;
-  getmsgline(prompt);
-  PutShortString(r.SavedPrompt, sizeof r.SavedPrompt, prompt, 255);
+  PutMessageLine(r.SavedPrompt, sizeof r.SavedPrompt);
   r.LabelsSaved = 1;
 }
 

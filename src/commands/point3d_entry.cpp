@@ -7,6 +7,7 @@
 #include "commands/command_state.h"
 #include "commands/cursor_snap.h"
 #include "commands/menu_entries.h"
+#include "commands/request_functions.h"
 #include "commands/state_machine.h"
 #include "commands/status_displays.h"
 #include "commands/value_entry.h"
@@ -124,9 +125,7 @@ void PickReturned(Point3DRecord& r, PointRequest* caller) {
     if (key == kKeyTypedEntry && style >= 0 && style < kInputStyles3D) {
       r.base = getrefpnt();
       lbl_save(r.callerKeys);
-      std::string prompt;
-      getmsgline(prompt);
-      PutShortString(r.callerPrompt, sizeof r.callerPrompt, prompt, 255);
+      PutMessageLine(r.callerPrompt, sizeof r.callerPrompt);
       r.state = kFirstTypedState[style];
       return;
     }

@@ -5,6 +5,7 @@
 
 #include "commands/command_state.h"
 #include "core/global_state.h"
+#include "core/message_lines.h"
 #include "database/export_registry.h"
 
 namespace krvn {
@@ -176,6 +177,12 @@ void FillField(FieldRequest* r, void* value, int32_t maxLen) {
 }  // namespace
 
 std::string ShortStringText(const uint8_t* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
+
+void PutMessageLine(void* dest, size_t n) {
+  std::string line;
+  getmsgline(line);
+  PutShortString(dest, n, line, 255);
+}
 
 void PutShortString(void* dest, size_t n, const std::string& text, int cap) {
   if (!dest || n == 0) return;

@@ -387,5 +387,8 @@ void RegisterRequestExports();
 void PutShortString(void* dest, size_t n, const std::string& text, int cap);
 // The text of a short string (length byte then the characters) at s.
 std::string ShortStringText(const uint8_t* s);
+// The message line as it stands, kept as a short string of n bytes at dest:
+// a caller's prompt, shown again once what came over it is done.
+void PutMessageLine(void* dest, size_t n);
 
 }  // namespace krvn

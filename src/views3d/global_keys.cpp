@@ -9,6 +9,7 @@
 
 #include "commands/command_state.h"
 #include "commands/dialog_commands.h"
+#include "commands/request_functions.h"
 #include "commands/cursor_snap.h"
 #include "commands/input_delivery.h"
 #include "commands/menu_entries.h"
@@ -1034,9 +1035,7 @@ int32_t EnterKey(GlobalKeyRecord& r, int32_t key) {
   row->action(r, key, *row);
   if (r.state == kIdle) return kResultDone;
   lbl_save(r.labels);
-  std::string prompt;
-  getmsgline(prompt);
-  PutShortString(r.prompt, sizeof r.prompt, prompt, 255);
+  PutMessageLine(r.prompt, sizeof r.prompt);
   return Show(r);
 }
 
