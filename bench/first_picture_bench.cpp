@@ -307,7 +307,8 @@ void ShowMemory(const char* what) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.rfind("VmRSS", 0) == 0 || line.rfind("RssAnon", 0) == 0 || line.rfind("RssFile", 0) == 0)
+    if (line.rfind("VmRSS", 0) == 0 || line.rfind("VmHWM", 0) == 0 || line.rfind("RssAnon", 0) == 0 ||
+        line.rfind("RssFile", 0) == 0)
       std::fprintf(stderr, "memory %s %s\n", what, line.c_str());
   std::ifstream smaps("/proc/self/smaps");
   std::string head;

@@ -51,13 +51,17 @@ struct RecordGather::Chunk {
 };
 
 RecordGather::RecordGather(TKVAddrSpace* space, const std::vector<std::vector<lgl_addr>>& chains, size_t chain,
-                           size_t at)
-    : space_(space), chains_(chains) {
+                           size_t at, const KeptLines* kept)
+    : space_(space), chains_(chains), kept_(kept && kept->ChainCount() == chains.size() ? kept : nullptr) {
   starts_.push_back(0);
   for (const std::vector<lgl_addr>& c : chains_) starts_.push_back(starts_.back() + c.size());
   const size_t records = starts_.back();
   const size_t first = std::min(chain < chains_.size() ? starts_[chain] + at : records, records);
-  if (!space_ || !space_->isOpen || records - first < static_cast<size_t>(std::max(record_gather_from, 1))) return;
+  // The lines kept of the chain it starts in are taken to lie before at.
+  size_t wanted = records - first;
+  for (size_t c = chain; kept_ && c < chains_.size(); ++c)
+    wanted -= std::min(wanted, chains_[c].size() - kept_->Unkept(c));
+  if (!space_ || !space_->isOpen || wanted < static_cast<size_t>(std::max(record_gather_from, 1))) return;
   shown_ = ShownToThreads(space_);
   if (!shown_.base) return;
   const int available = platform::ProcessorsAvailable();
@@ -216,13 +220,26 @@ void RecordGather::Fill(Chunk& chunk, size_t c) {
     if (static_cast<uint32_t>(a.page) >= view_.shows.size() || offset >= static_cast<uint32_t>(kPageSize)) return;
     if (const uint8_t* page = view_.shows[static_cast<size_t>(a.page)]) PrefetchRecordBlocks(page, offset, kBlocks);
   };
-  const size_t n = to - from;
+  // The records to read, by their place in the chunk: the lines kept are
+  // read from there.
+  size_t places[kChunkRecords];
+  size_t reads = 0;
+  k = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), from) - starts_.begin()) - 1;
+  for (size_t i = from; i < to; ++i) {
+    while (i >= starts_[k + 1]) ++k;
+    if (kept_ && kept_->Has(k, i - starts_[k])) {
+      chunk.records[i - from].count = 0;
+      continue;
+    }
+    places[reads++] = i - from;
+  }
   // A line's record reads from its blocks alone, touching nothing else: its
   // kind has no code of its own and no repair (ReadEntityRecord).
   EntRecord e;
-  for (size_t i = 0; i < std::min(kFetchAhead, n); ++i) fetch(addrs[i]);
-  for (size_t i = 0; i < n; ++i) {
-    if (i + kFetchAhead < n) fetch(addrs[i + kFetchAhead]);
+  for (size_t j = 0; j < std::min(kFetchAhead, reads); ++j) fetch(addrs[places[j]]);
+  for (size_t j = 0; j < reads; ++j) {
+    if (j + kFetchAhead < reads) fetch(addrs[places[j + kFetchAhead]]);
+    const size_t i = places[j];
     Record& r = chunk.records[i];
     r.count = 0;
     lgl_addr a = addrs[i];

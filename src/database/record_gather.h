@@ -20,6 +20,7 @@
 #include "database/address_space.h"
 #include "database/entity_layout.h"
 #include "database/entity_record.h"
+#include "database/kept_lines.h"
 #include "database/pages_shown.h"
 
 namespace krvn {
@@ -62,9 +63,11 @@ class RecordGather {
   // must outlive it), when the space's pages are mapped from a file, the
   // records are at least record_gather_from and a thread can be had;
   // otherwise it stays off. From (chain, at) on: a walk that goes on where
-  // an earlier one stopped asks for none before.
+  // an earlier one stopped asks for none before. The lines kept (by chains'
+  // places, outliving it) are read from there: those are not gathered, and
+  // the records are counted without them.
   RecordGather(TKVAddrSpace* space, const std::vector<std::vector<lgl_addr>>& chains, size_t chain = 0,
-               size_t at = 0);
+               size_t at = 0, const KeptLines* kept = nullptr);
   ~RecordGather();
   RecordGather(const RecordGather&) = delete;
   RecordGather& operator=(const RecordGather&) = delete;
@@ -101,6 +104,7 @@ class RecordGather {
 
   TKVAddrSpace* space_;
   const std::vector<std::vector<lgl_addr>>& chains_;
+  const KeptLines* kept_ = nullptr;
   std::vector<size_t> starts_;  // of each chain in the records of all, and their count
   FileShown shown_;
   uint64_t clock_ = 0;

@@ -268,18 +268,9 @@ void ReadMatrixSecond(EntRecord& e, mat4& m, const uint8_t* b) {
 // (false, e as it came) wherever the chain would not read whole: a nil or
 // repeated link, which the general reading then meets.
 bool ReadGivenLine(EntRecord& e, lgl_addr addr, const uint8_t* given) {
+  if (!GivenLineLinksHold(addr, given)) return false;
   const uint8_t* b[kEntHeaderBlocks + 1];
-  uint64_t keys[kEntHeaderBlocks + 1];
-  keys[0] = lgl_addr_key(addr);
-  for (int32_t i = 0; i <= kEntHeaderBlocks; ++i) {
-    b[i] = given + static_cast<size_t>(i) * kBlockSize;
-    if (i == 0) continue;
-    const lgl_addr link = Get<lgl_addr>(b[i - 1], 0);
-    if (isnil(link)) return false;
-    keys[i] = lgl_addr_key(link);
-    for (int32_t j = 0; j < i; ++j)
-      if (keys[j] == keys[i]) return false;
-  }
+  for (int32_t i = 0; i <= kEntHeaderBlocks; ++i) b[i] = given + static_cast<size_t>(i) * kBlockSize;
   ReadHeadFirst(e, b[0]);
   ReadHeadSecond(e, b[1]);
   mat4 m = identmat;

@@ -17,6 +17,8 @@
 #include "core/lgl_addr.h"
 #include "core/point.h"
 #include "database/address_space.h"
+#include "database/byte_fields.h"
+#include "database/entity_layout.h"
 #include "database/entity_record.h"
 
 namespace krvn {
@@ -78,6 +80,23 @@ void ent_setfontnames(EntRecord& e, uint8_t fontKind, std::string_view fontName,
 // given: the record's first givenCount blocks, read ahead (ChainReader).
 bool ReadEntityRecord(EntRecord& e, lgl_addr addr, TKVAddrSpace* space, bool loadObject,
                       const uint8_t* given = nullptr, int32_t givenCount = 0);
+
+// Whether the links of a record's first five blocks, given one after the
+// other (the head's four, then the kind block), are neither nil nor
+// repeated. Given so, a line's record reads from them alone. Inline: the
+// first picture of a large plan asks it of every line.
+inline bool GivenLineLinksHold(lgl_addr addr, const uint8_t* given) {
+  uint64_t keys[kEntHeaderBlocks + 1];
+  keys[0] = lgl_addr_key(addr);
+  for (int32_t i = 1; i <= kEntHeaderBlocks; ++i) {
+    const lgl_addr link = Get<lgl_addr>(given + static_cast<size_t>(i - 1) * kBlockSize, 0);
+    if (isnil(link)) return false;
+    keys[i] = lgl_addr_key(link);
+    for (int32_t j = 0; j < i; ++j)
+      if (keys[j] == keys[i]) return false;
+  }
+  return true;
+}
 
 // ---- writing ---------------------------------------------------------------------
 

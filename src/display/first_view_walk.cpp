@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -71,16 +72,19 @@ struct BareLine {
 };
 
 // False when the line at a cannot be read so: the redraw then reads it.
-bool ReadBareLine(TKVAddrSpace* s, lgl_addr a, BareLine& l) {
+// copy: the record's five blocks, one after the other.
+bool ReadBareLine(TKVAddrSpace* s, lgl_addr a, BareLine& l, uint8_t* copy = nullptr) {
   Blocks blocks(s);
   const uint8_t* b = blocks.At(a);
   if (!b) return false;
+  if (copy) std::memcpy(copy, b, kBlockSize);
   l.overshoot = std::fabs(Get<double>(b, 40));
   lgl_addr link = Get<lgl_addr>(b, 0);
   // The kind block follows the head's four blocks; a link back to the
   // first ends the read as the record's read ends.
   for (int32_t n = 1; n <= kEntHeaderBlocks; ++n) {
     if (eq_lgl_addr(link, a) || !(b = blocks.At(link))) return false;
+    if (copy) std::memcpy(copy + static_cast<size_t>(n) * kBlockSize, b, kBlockSize);
     link = Get<lgl_addr>(b, 0);
   }
   l.p1 = point{Get<double>(b, 8), Get<double>(b, 16), blk_getreal(b, 3)};
@@ -166,11 +170,14 @@ bool first_view_box_holds_layers(TKVAddrSpace* space, const std::vector<lgl_addr
 
 bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, Point2D boxMin, Point2D boxMax,
                      std::vector<std::vector<lgl_addr>>& hits, int64_t& leftOut,
-                     std::vector<DLLayerExtents>* measured, std::vector<std::vector<lgl_addr>>* chains) {
+                     std::vector<DLLayerExtents>* measured, std::vector<std::vector<lgl_addr>>* chains,
+                     KeptLines* lines) {
   hits.assign(layers.size(), {});
   leftOut = 0;
   if (measured) measured->clear();
   if (chains) chains->assign(layers.size(), {});
+  if (lines) *lines = KeptLines{};
+  if (!chains) lines = nullptr;
   if (!space) return false;
   std::vector<lgl_addr> firsts;
   std::vector<LyrRecord> records(layers.size());
@@ -215,11 +222,15 @@ bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, P
   // layer's count, which bounds the room.
   constexpr int32_t kMostKept = 1 << 26;
   bool keeping = chains != nullptr;
+  std::vector<size_t> counts;
   for (size_t i = 0; i < layers.size() && keeping; ++i) {
     const int32_t count = records[i].entcount;
     keeping = count >= 0 && count <= kMostKept;
     if (keeping) (*chains)[i].reserve(static_cast<size_t>(count));
+    counts.push_back(static_cast<size_t>(std::max(count, 0)));
   }
+  if (lines && !(keeping && lines->Reserve(counts))) lines = nullptr;
+  uint8_t blocks[KeptLines::kBlocks * kBlockSize];
   const std::vector<bool> whole =
       WalkEntityHeadsInFileOrder(space, firsts, [&](size_t i, const EntityHead& h) {
         ++walked[i];
@@ -233,7 +244,9 @@ bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, P
         }
         const bool bare = h.kind == kEntLine && !h.record && isnil(h.atrfirst);
         BareLine l;
-        const bool read = bare && ReadBareLine(space, h.addr, l);
+        const bool keepLine = lines && keeping;
+        const bool read = bare && ReadBareLine(space, h.addr, l, keepLine ? blocks : nullptr);
+        if (keepLine) lines->Visit(i, h.place, h.addr, read ? blocks : nullptr, space);
         if (measured) {
           if (read)
             folds[i].Add(l);
@@ -254,10 +267,17 @@ bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, P
       leftOut = 0;
       if (measured) measured->clear();
       if (chains) chains->assign(layers.size(), {});
+      if (lines) *lines = KeptLines{};
       return false;
     }
   }
   if (chains && !keeping) chains->assign(layers.size(), {});
+  if (lines) {
+    if (keeping)
+      lines->Finish();
+    else
+      *lines = KeptLines{};
+  }
   if (measured) {
     for (size_t i = 0; i < layers.size(); ++i) {
       if (!folds[i].measurable) continue;
@@ -288,8 +308,10 @@ struct KeptChains {
   uint64_t clock = 0;
   std::vector<lgl_addr> layers;
   std::vector<std::vector<lgl_addr>> chains;
+  KeptLines lines;
 
-  bool Stand(TKVAddrSpace* s) const {
+  // A line kept on a page written since is read from the store again.
+  bool Stand(TKVAddrSpace* s) {
     const auto written = [&](lgl_addr a) {
       return a.page >= 0 && a.page < s->pageCount && s->pages[static_cast<size_t>(a.page)].written > clock;
     };
@@ -306,6 +328,7 @@ struct KeptChains {
       EntRecord e;
       for (size_t j = 0; j < chain.size(); ++j) {
         if (!written(chain[j])) continue;
+        lines.Drop(i, j);
         if (!ent_getin(e, s, chain[j], false)) return false;
         const lgl_addr next = j + 1 < chain.size() ? chain[j + 1] : NilAddr();
         if (!eq_lgl_addr(e.next, next)) return false;
@@ -322,19 +345,21 @@ const GlobalResetRegistration kResetKeptChains([] { g_kept = KeptChains{}; });
 }  // namespace
 
 void first_view_keep_chains(const TKVAddrSpace* space, const std::vector<lgl_addr>& layers,
-                            std::vector<std::vector<lgl_addr>>&& chains, const uint64_t* clock) {
+                            std::vector<std::vector<lgl_addr>>&& chains, const uint64_t* clock, KeptLines&& lines) {
   g_kept = KeptChains{};
   if (!space || chains.size() != layers.size()) return;
-  g_kept = KeptChains{space->id, space->stamp, clock ? *clock : space->writeClock, layers, std::move(chains)};
+  g_kept = KeptChains{space->id, space->stamp, clock ? *clock : space->writeClock, layers, std::move(chains),
+                      lines.ChainCount() == layers.size() ? std::move(lines) : KeptLines{}};
 }
 
 bool first_view_take_chains(TKVAddrSpace* space, const std::vector<lgl_addr>& layers,
-                            std::vector<std::vector<lgl_addr>>& chains, uint64_t* clock) {
+                            std::vector<std::vector<lgl_addr>>& chains, uint64_t* clock, KeptLines* lines) {
   KeptChains kept = std::exchange(g_kept, KeptChains{});
   if (!space || kept.chains.empty() || kept.space != space->id || !SameTimeStamp(kept.stamp, space->stamp) ||
       !first_view_same_layers(kept.layers, layers) || !kept.Stand(space))
     return false;
   chains = std::move(kept.chains);
+  if (lines) *lines = std::move(kept.lines);
   if (clock) *clock = kept.clock;
   ++g_chainsTaken;
   return true;

@@ -13,6 +13,7 @@
 
 #include "core/lgl_addr.h"
 #include "core/point.h"
+#include "database/kept_lines.h"
 
 namespace krvn {
 
@@ -64,11 +65,13 @@ bool first_view_box_holds_layers(TKVAddrSpace* space, const std::vector<lgl_addr
 // measured, the extents of each layer all of whose entities are bare lines
 // are added to it, measured as the whole walk measures them (DLWalkedExtents).
 // With chains, every entity of each chain too, in chain order, as the walk
-// with a box without bounds finds them.
+// with a box without bounds finds them; with lines as well, the bare lines
+// among them as the walk read them (by their places in chains), where
+// chains are found.
 bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, Point2D boxMin, Point2D boxMax,
                      std::vector<std::vector<lgl_addr>>& hits, int64_t& leftOut,
                      std::vector<DLLayerExtents>* measured = nullptr,
-                     std::vector<std::vector<lgl_addr>>* chains = nullptr);
+                     std::vector<std::vector<lgl_addr>>* chains = nullptr, KeptLines* lines = nullptr);
 
 // The chains of a first view's walk, kept for the walk of the whole
 // drawing that follows once a pan or zoom leaves the box: at ten million
@@ -77,11 +80,14 @@ bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, P
 // records and the links of their entities are as the walk found them;
 // taking them gives them up.
 // clock: the store's write clock the chains were found at; by default now.
-// Taking them gives that clock too.
+// Taking them gives that clock too. The lines read with them go with
+// them, less those on pages written since.
 void first_view_keep_chains(const TKVAddrSpace* space, const std::vector<lgl_addr>& layers,
-                            std::vector<std::vector<lgl_addr>>&& chains, const uint64_t* clock = nullptr);
+                            std::vector<std::vector<lgl_addr>>&& chains, const uint64_t* clock = nullptr,
+                            KeptLines&& lines = KeptLines{});
 bool first_view_take_chains(TKVAddrSpace* space, const std::vector<lgl_addr>& layers,
-                            std::vector<std::vector<lgl_addr>>& chains, uint64_t* clock = nullptr);
+                            std::vector<std::vector<lgl_addr>>& chains, uint64_t* clock = nullptr,
+                            KeptLines* lines = nullptr);
 // Chains taken since start-up.
 int64_t FirstViewChainsTaken();
 // The same addresses in the same order (two walks' lists of layers).

@@ -438,10 +438,11 @@ std::vector<lgl_addr> LayersDrawn(int32_t order, lgl_addr current) {
 // the drawing held is drawn; without, the caller does that once its slices
 // are drawn (and has allowed the holding), for each settling waits until
 // the threads aside are idle.
+// lines: the lines of every layer's hits kept by the walk that found them.
 int32_t DrawLayerHits(PipeCtx& c, const std::vector<lgl_addr>& hits, RecordGather& gathered, size_t chain,
                       int32_t mode, LayerMeasure* measure = nullptr, size_t from = 0,
                       size_t to = std::numeric_limits<size_t>::max(), size_t* reached = nullptr,
-                      bool settled = true) {
+                      bool settled = true, const KeptLines* lines = nullptr) {
   to = std::min(to, hits.size());
   const ScanState saved = g_scan;
   g_scan = ScanState{mode, true};
@@ -463,21 +464,26 @@ int32_t DrawLayerHits(PipeCtx& c, const std::vector<lgl_addr>& hits, RecordGathe
     const uint32_t offset = static_cast<uint32_t>(a.offset);
     if (page && offset < static_cast<uint32_t>(kPageSize)) PrefetchRecordBlocks(page, offset, kEntHeaderBlocks + 1);
   };
+  const auto kept = [&](size_t at) { return lines && lines->Has(chain, at); };
   if (!gathered.on())
-    for (size_t i = from; i < std::min(from + kAhead, to); ++i) fetch(hits[i]);
+    for (size_t i = from; i < std::min(from + kAhead, to); ++i)
+      if (!kept(i)) fetch(hits[i]);
   EntRecord e;
   size_t i = from;
   const auto get = [&](size_t at) {
+    if (lines && lines->Read(chain, hits, at, e)) return true;
     if (const RecordGather::Record* r = gathered.At(chain, at))
       return RecordGather::Read(*r, e, ActiveSpace(), hits[at]);
     return ent_get(e, hits[at], false);
   };
   for (; i < to && get(i); ++i) {
     if (i + kAhead < to) {
-      if (gathered.on())
-        gathered.Prefetch(chain, i + kAhead);
-      else
-        fetch(hits[i + kAhead]);
+      if (!kept(i + kAhead)) {
+        if (gathered.on())
+          gathered.Prefetch(chain, i + kAhead);
+        else
+          fetch(hits[i + kAhead]);
+      }
     }
     if (i + 1 < to)
       if (const KVDispList* l = ActiveDispList(); l && !l->aside) l->index.Prefetch(hits[i + 1]);
@@ -556,19 +562,22 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
   std::vector<DLLayerExtents> measured;
   std::vector<DLLayerExtents>* measuring = SvClipCubeOn() ? nullptr : &measured;
   const MeasuringClock clock(measuring ? list : nullptr, space);
+  KeptLines lines;
   // The whole walk measures the entities it reads, as the scans of the
   // whole layers measure them; the walk that finds them need read no line's
   // ends.
   if (whole) {
-    if (!first_view_take_chains(space, layers, hits) && !first_view_hits(space, layers, boxMin, boxMax, hits, leftOut))
+    if (!first_view_take_chains(space, layers, hits, nullptr, &lines) &&
+        !first_view_hits(space, layers, boxMin, boxMax, hits, leftOut))
       return false;
   } else {
     // The walk of the whole drawing comes next, or the listing while the
     // window waits: its memory is filled in while this one reads.
     dl_reserve_ahead(EntitiesToList());
     std::vector<std::vector<lgl_addr>> chains;
-    if (!first_view_hits(space, layers, boxMin, boxMax, hits, leftOut, measuring, &chains)) return false;
-    first_view_keep_chains(space, layers, std::move(chains));
+    KeptLines read;
+    if (!first_view_hits(space, layers, boxMin, boxMax, hits, leftOut, measuring, &chains, &read)) return false;
+    first_view_keep_chains(space, layers, std::move(chains), nullptr, std::move(read));
   }
   int64_t listed = 0;
   for (const auto& h : hits) listed += static_cast<int64_t>(h.size());
@@ -579,7 +588,7 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
   if (whole) deferred.emplace(*list);
   // Many records are copied out ahead by threads of their own while this
   // one draws: a layer's next record nearly always lies on another page.
-  RecordGather gathered(space, hits);
+  RecordGather gathered(space, hits, 0, 0, &lines);
   // As the whole walk: the current layer first or last, a break reported
   // between layers. The layers are settled once, at the end: settling each
   // kept the threads aside waiting for one another a hundred times.
@@ -587,7 +596,8 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
   // A break is reported on the error line with the layer's lines drawn.
   const auto draw = [&](size_t i, LayerMeasure* measure) {
     const int32_t code =
-        DrawLayerHits(c, hits[i], gathered, i, mode, measure, 0, std::numeric_limits<size_t>::max(), nullptr, false);
+        DrawLayerHits(c, hits[i], gathered, i, mode, measure, 0, std::numeric_limits<size_t>::max(), nullptr, false,
+                      &lines);
     if (code != 0) slices.Settle();
     return Reported(code, c);
   };
@@ -667,6 +677,7 @@ struct IdleListing {
   bool paperMarking = false;
   std::vector<lgl_addr> layers;
   std::vector<std::vector<lgl_addr>> hits;  // every entity of each layer, in chain order
+  KeptLines lines;                          // the bare lines among them, as the first picture read them
   std::unique_ptr<KVDispList> list;
   // The list's second thread, from the first slice to the hand-over: one
   // for every slice put the growing list's arrays in a heap of each
@@ -757,7 +768,7 @@ void IdleDrop() {
   std::unique_ptr<IdleListing> w = std::move(g_idle);
   if (!w) return;
   if (const TKVAddrSpace* space = ActiveSpace(); space && space->id == w->space)
-    first_view_keep_chains(space, w->layers, std::move(w->hits), &w->clock);
+    first_view_keep_chains(space, w->layers, std::move(w->hits), &w->clock, std::move(w->lines));
 }
 
 std::unique_ptr<IdleListing> IdleStart() {
@@ -781,10 +792,11 @@ std::unique_ptr<IdleListing> IdleStart() {
   // Chains kept from before a write that one of their pages shows (the
   // knock-out the first picture held back marks its entity) are found
   // anew.
-  bool found = first_view_take_chains(space, w->layers, w->hits, &w->clock);
+  bool found = first_view_take_chains(space, w->layers, w->hits, &w->clock, &w->lines);
   if (found) mark();
   if (!found || !IdlePagesStand(*w, *space)) {
     w->clock = space->writeClock;
+    w->lines = KeptLines{};
     const double inf = std::numeric_limits<double>::infinity();
     int64_t leftOut = 0;
     if (!first_view_hits(space, w->layers, Point2D{-inf, -inf}, Point2D{inf, inf}, w->hits, leftOut)) {
@@ -846,7 +858,7 @@ IdleStep IdleSlice(IdleListing& w, int64_t budgetMs, bool foreground, int32_t& r
     // so that the picture is whole once the last entity is listed.
     if (foreground) dl_draw_listed(l, code);
     if (!w.aside && left >= dl_aside_from) w.aside.emplace(l);
-    RecordGather gathered(ActiveSpace(), w.hits, w.layer, w.at);
+    RecordGather gathered(ActiveSpace(), w.hits, w.layer, w.at, &w.lines);
     const auto start = std::chrono::steady_clock::now();
     const size_t chunk = static_cast<size_t>(std::max(idle_listing_chunk, 1));
     // Broken off while what was listed was drawn: nothing more is listed.
@@ -859,7 +871,7 @@ IdleStep IdleSlice(IdleListing& w, int64_t budgetMs, bool foreground, int32_t& r
       const size_t to = std::min(h.size(), w.at + chunk);
       size_t reached = w.at;
       code = DrawLayerHits(c, h, gathered, w.layer, 1, w.measuring ? &w.measure : nullptr, w.at, to, &reached,
-                           false);
+                           false, &w.lines);
       if (code != 0) break;
       // A record that cannot be read ends its layer's scan, as in the
       // whole walk.

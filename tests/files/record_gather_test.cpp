@@ -334,8 +334,9 @@ TEST_F(RecordGatherTest, AFewRecordsAreNotGatheredAndAFreshDrawingsReadAsStored)
 }
 
 // The zoom to extents right after the first picture of a drawing read
-// from its file lists the whole drawing from the gathered records, and
-// shows what the walk of the whole drawing shows.
+// from its file lists the whole drawing from the lines that picture's walk
+// kept and the records gathered, and shows what the walk of the whole
+// drawing shows.
 TEST_F(RecordGatherTest, TheFirstZoomToExtentsShowsWhatTheWholeWalkShows) {
   // Read from the working file: in the window the copy has settled by then.
   MakeAndOpen(10, 600, true);
@@ -367,9 +368,10 @@ TEST_F(RecordGatherTest, TheFirstZoomToExtentsShowsWhatTheWholeWalkShows) {
   dl_clear(*surface->display_list);
   RedrawScaleTableView();
   EXPECT_EQ(surface->display_list->incomplete, kDLListedBox);
-  const int64_t taken = RecordsGathered();
+  const int64_t taken = RecordsGathered(), kept = KeptLinesRead();
   zoomExtents();
-  EXPECT_EQ(RecordsGathered() - taken, 6000);
+  EXPECT_GT(KeptLinesRead() - kept, 3000);
+  EXPECT_EQ(RecordsGathered() - taken + KeptLinesRead() - kept, 6000);
   const QImage shown = picture();
   EXPECT_EQ(surface->display_list->incomplete, 0);
   int differing = 0, inked = 0;
