@@ -710,7 +710,14 @@ bool SettlePending(TKVAddrSpace& s) {
 }
 
 // Frees what the record holds without writing anything.
+std::vector<SpaceReleaseHook>& ReleaseHooks() {
+  static std::vector<SpaceReleaseHook> hooks;
+  return hooks;
+}
+
 void ReleaseRecord(TKVAddrSpace& s) {
+  // Threads reading its mapped pages aside end before they go.
+  for (const SpaceReleaseHook hook : ReleaseHooks()) hook(&s);
   // A copy not settled is dropped: its working file never gets it.
   s.pending.reset();
   s.journal.reset();
@@ -1302,5 +1309,7 @@ void* GlobalAllocLocked(size_t size, bool& ok) {
 }
 
 void GlobalFreeLocked(void* block) { std::free(block); }
+
+void AddSpaceReleaseHook(SpaceReleaseHook hook) { ReleaseHooks().push_back(hook); }
 
 }  // namespace krvn

@@ -325,6 +325,10 @@ int32_t addrSpcOpenPending(const std::string& workFile, const std::string& sourc
 // when the store is on its working file, whole under its name; false, with
 // the store still reading the drawing, when the copy could not be made.
 bool addrSpcSettle(TKVAddrSpace* space);
+// Called as a space's record is released, before its file's mappings go:
+// what reads them on threads of its own ends there.
+using SpaceReleaseHook = void (*)(const TKVAddrSpace* space);
+void AddSpaceReleaseHook(SpaceReleaseHook hook);
 // Whether the space still reads the drawing while its working file's copy
 // is being made: a flush or a commit now would wait for the copy, seconds
 // for a drawing of gigabytes.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <system_error>
 #include <utility>
 
 #include "database/byte_fields.h"
@@ -14,6 +15,12 @@ namespace krvn {
 namespace {
 
 int64_t g_read = 0;
+
+// The readings aside under way, begun and ended on the store's thread.
+std::vector<KeptLines*>& ReadingAside() {
+  static std::vector<KeptLines*> reading;
+  return reading;
+}
 
 // Distinct heads kept at most: a drawing whose lines differ in more than
 // their ends this often is read from the store, as before.
@@ -74,31 +81,12 @@ KeptLines::KeptLines() = default;
 
 KeptLines::~KeptLines() { Free(); }
 
-KeptLines::KeptLines(KeptLines&& o) noexcept { *this = std::move(o); }
-
-KeptLines& KeptLines::operator=(KeptLines&& o) noexcept {
-  if (this == &o) return *this;
-  Free();
-  block_ = std::exchange(o.block_, nullptr);
-  bytes_ = std::exchange(o.bytes_, 0);
-  pieces_ = std::exchange(o.pieces_, nullptr);
-  pieceCount_ = std::exchange(o.pieceCount_, 0);
-  piecesTaken_ = std::exchange(o.piecesTaken_, 0);
-  faults_ = std::move(o.faults_);
-  chains_ = std::move(o.chains_);
-  stages_ = std::move(o.stages_);
-  keys_ = std::move(o.keys_);
-  heads_ = std::move(o.heads_);
-  byKey_ = std::move(o.byKey_);
-  full_ = std::exchange(o.full_, false);
-  o.chains_.clear();
-  o.keys_.clear();
-  o.heads_.clear();
-  o.byKey_.clear();
-  return *this;
-}
-
 void KeptLines::Free() {
+  Stop();
+  space_ = nullptr;
+  handed_.clear();
+  fed_ = {};
+  view_ = PagesForThreads{};
   // The thread filling the room in must be done with it first.
   faults_.reset();
   platform::FreeZeroedBlock(block_, bytes_);
@@ -121,7 +109,9 @@ bool KeptLines::Reserve(const std::vector<size_t>& counts) {
   for (const size_t n : counts) pieces += (n + kPieceLines - 1) / kPieceLines;
   if (pieces == 0 || pieces >= kNoPiece) return false;
   bytes_ = pieces * sizeof(Piece);
-  block_ = platform::AllocZeroedBlock(bytes_);
+  // Small pages: the room is faulted in while the working file's copy may
+  // be written back to the disk, and a large page then waited for it.
+  block_ = platform::AllocZeroedBlock(bytes_, false);
   if (!block_) {
     bytes_ = 0;
     return false;
@@ -142,7 +132,7 @@ bool KeptLines::Reserve(const std::vector<size_t>& counts) {
   return true;
 }
 
-uint32_t KeptLines::HeadOf(Chain& c, const uint8_t* blocks, lgl_addr addr, TKVAddrSpace* space) {
+uint32_t KeptLines::HeadOf(Chain& c, const uint8_t* blocks, lgl_addr addr) {
   constexpr size_t kRecent = std::size(Chain{}.recent);
   for (size_t r = 0; r < kRecent && c.recent[r] != 0; ++r) {
     const uint32_t h = c.recent[r];
@@ -161,7 +151,7 @@ uint32_t KeptLines::HeadOf(Chain& c, const uint8_t* blocks, lgl_addr addr, TKVAd
       return 0;
     }
     EntRecord e;
-    if (!ReadEntityRecord(e, addr, space, false, blocks, kBlocks) || e.kind != kEntLine) return 0;
+    if (!ReadLineFromBlocks(e, addr, spaceId_, blocks)) return 0;
     e.addr = NilAddr();
     e.next = NilAddr();
     e.prev = NilAddr();
@@ -178,7 +168,7 @@ uint32_t KeptLines::HeadOf(Chain& c, const uint8_t* blocks, lgl_addr addr, TKVAd
   return h;
 }
 
-void KeptLines::Visit(size_t chain, size_t at, lgl_addr addr, const uint8_t* blocks, TKVAddrSpace* space) {
+void KeptLines::Visit(size_t chain, size_t at, lgl_addr addr, const uint8_t* blocks) {
   if (chain >= chains_.size()) return;
   Chain& c = chains_[chain];
   if (at >= c.count) return;
@@ -198,7 +188,7 @@ void KeptLines::Visit(size_t chain, size_t at, lgl_addr addr, const uint8_t* blo
   }
   // Most lines take the head their chain took last.
   const uint32_t recent = c.recent[0];
-  const uint32_t h = recent != 0 && SameKey(keys_[recent - 1], blocks) ? recent : HeadOf(c, blocks, addr, space);
+  const uint32_t h = recent != 0 && SameKey(keys_[recent - 1], blocks) ? recent : HeadOf(c, blocks, addr);
   if (h == 0) return;
   const uint8_t* kind = blocks + 4 * kBlockSize;
   Stage& stage = stages_[chain];
@@ -239,6 +229,130 @@ void KeptLines::Finish() {
     c.stageFrom = c.count;
   }
   stages_ = {};
+}
+
+bool KeptLines::Begin(TKVAddrSpace* space, const std::vector<size_t>& counts) {
+  Free();
+  if (!space || !space->isOpen) return false;
+  const FileShown shown = ShownToThreads(space);
+  if (!shown.base || !Reserve(counts)) return false;
+  space_ = space;
+  spaceId_ = AddrSpaceIdOf(space);
+  shown_ = shown;
+  const int32_t pages =
+      static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(std::max(space->pageCount, 0)), shown_.bytes / kPageSize));
+  ShowPagesToThreads(space, shown_, pages, view_);
+  stop_.store(false);
+  done_.store(false);
+  read_.store(0);
+  fedCount_ = 0;
+  ended_ = false;
+  fed_.reserve(kFedAtOnce);
+  try {
+    aside_ = std::thread(&KeptLines::ReadShown, this);
+  } catch (const std::system_error&) {
+    Free();
+    return false;
+  }
+  ReadingAside().push_back(this);
+  return true;
+}
+
+void KeptLines::Feed(size_t chain, size_t at, lgl_addr addr) {
+  ++fedCount_;
+  fed_.push_back(Fed{static_cast<uint32_t>(chain), static_cast<uint32_t>(at), addr});
+  if (fed_.size() == kFedAtOnce) Hand(false);
+}
+
+void KeptLines::Hand(bool last) {
+  {
+    const std::lock_guard<std::mutex> held(lock_);
+    if (!fed_.empty()) handed_.push_back(std::move(fed_));
+    if (last) ended_ = true;
+  }
+  handedMore_.notify_one();
+  fed_ = {};
+  if (!last) fed_.reserve(kFedAtOnce);
+}
+
+void KeptLines::EndFeed() {
+  if (aside_.joinable() && !ended_) Hand(true);
+}
+
+void KeptLines::ReadAside(TKVAddrSpace* space, const std::vector<std::vector<lgl_addr>>& chains) {
+  std::vector<size_t> counts;
+  size_t most = 0;
+  for (const std::vector<lgl_addr>& c : chains) {
+    counts.push_back(c.size());
+    most = std::max(most, c.size());
+  }
+  if (!Begin(space, counts)) return;
+  for (size_t at = 0; at < most; ++at)
+    for (size_t c = 0; c < chains.size(); ++c)
+      if (at < chains[c].size()) Feed(c, at, chains[c][at]);
+  EndFeed();
+}
+
+void KeptLines::Wait() {
+  if (!aside_.joinable()) return;
+  EndFeed();
+  aside_.join();
+  std::erase(ReadingAside(), this);
+  if (!StillShown(space_, shown_)) Free();
+}
+
+void KeptLines::SpaceReleased(const TKVAddrSpace* space) {
+  for (KeptLines* k : std::vector<KeptLines*>(ReadingAside()))
+    if (k->space_ == space) k->Stop();
+}
+
+namespace {
+[[maybe_unused]] const bool kStopsAsSpacesGo = (AddSpaceReleaseHook(&KeptLines::SpaceReleased), true);
+}  // namespace
+
+void KeptLines::Stop() {
+  if (!aside_.joinable()) return;
+  {
+    const std::lock_guard<std::mutex> held(lock_);
+    stop_.store(true);
+  }
+  handedMore_.notify_one();
+  Wait();
+}
+
+void KeptLines::ReadShown() {
+  uint8_t blocks[kBlocks * kBlockSize];
+  for (;;) {
+    std::vector<Fed> fed;
+    {
+      std::unique_lock<std::mutex> held(lock_);
+      handedMore_.wait(held, [&] { return stop_.load() || ended_ || !handed_.empty(); });
+      if (stop_.load() || handed_.empty()) break;
+      fed = std::move(handed_.front());
+      handed_.pop_front();
+    }
+    for (size_t k = 0; k < fed.size(); ++k) {
+      const Fed& f = fed[k];
+      if (k % 1024 == 1023) read_.fetch_add(1024, std::memory_order_relaxed);
+      int32_t n = 0;
+      for (lgl_addr b = f.addr; n < kBlocks && !isnil(b); ++n) {
+        const uint8_t* block = ShownBlock(view_, b);
+        if (!block) break;
+        std::memcpy(blocks + static_cast<size_t>(n) * kBlockSize, block, kBlockSize);
+        b = Get<lgl_addr>(block, 0);
+      }
+      Visit(f.chain, f.at, f.addr, n == kBlocks ? blocks : nullptr);
+    }
+    read_.fetch_add(fed.size() % 1024, std::memory_order_relaxed);
+  }
+  Finish();
+  done_.store(true, std::memory_order_release);
+}
+
+size_t KeptLines::Left() const {
+  if (!aside_.joinable() || done_.load(std::memory_order_acquire)) return 0;
+  const size_t read = read_.load(std::memory_order_relaxed);
+  return fedCount_ > read ? fedCount_ - read : 1;
 }
 
 void KeptLines::Drop(size_t chain, size_t at) {

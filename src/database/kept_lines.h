@@ -1,23 +1,30 @@
-// The bare lines of a drawing's chains as a walk of the store in file order
-// reads them, kept for the walk of the whole drawing that follows in chain
-// order. In a large plan that walk found each record on a page of its own,
-// and reading them again took threads of their own half the zoom's
-// processor time. The lines of a plan mostly share all but their ends: a
-// line is kept as its ends and the number of its head, each distinct head
-// (with the ends' elevations) kept once.
+// The lines of a drawing's chains, read once in about the order the store
+// holds them and kept for the walk of the whole drawing that follows in
+// chain order. In a large plan that walk found each record on a page of
+// its own, and reading them there took threads of their own half the
+// zoom's processor time. The lines of a plan mostly share all but their
+// ends: a line is kept as its ends and the number of its head, each
+// distinct head (with the ends' elevations) kept once.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/lgl_addr.h"
 #include "database/address_space.h"
 #include "database/entity_layout.h"
 #include "database/entity_record.h"
+#include "database/pages_shown.h"
 
 namespace krvn {
 
@@ -35,8 +42,7 @@ class KeptLines {
 
   KeptLines();
   ~KeptLines();
-  KeptLines(KeptLines&& o) noexcept;
-  KeptLines& operator=(KeptLines&& o) noexcept;
+  // It stays where it is made: a thread may be reading into it.
   KeptLines(const KeptLines&) = delete;
   KeptLines& operator=(const KeptLines&) = delete;
 
@@ -44,11 +50,35 @@ class KeptLines {
   // nothing, when the memory cannot be had.
   bool Reserve(const std::vector<size_t>& counts);
 
+  // Reads the lines of chains of these many entities on a thread of its
+  // own, the store's pages as they show now (ShowPagesToThreads): the
+  // entities are fed to it one by one, each chain's in its order, as a walk
+  // of the store in file order finds them, while that walk reads on. False,
+  // keeping nothing, where threads cannot read the store.
+  bool Begin(TKVAddrSpace* space, const std::vector<size_t>& counts);
+  void Feed(size_t chain, size_t at, lgl_addr addr);
+  // No more entities come.
+  void EndFeed();
+  // Begin, every entity of chains fed, the chains' first entities first,
+  // then their second and so on, and EndFeed.
+  void ReadAside(TKVAddrSpace* space, const std::vector<std::vector<lgl_addr>>& chains);
+  // Waits for the reading aside to read what it was fed. What it read holds
+  // where no write reached a page since it began, unless the drawing's
+  // file was saved meanwhile: then nothing is kept.
+  void Wait();
+  // Ends the reading aside where it is: the lines read so far are kept.
+  void Stop();
+  bool Reading() const { return Left() > 0; }
+  // The entities fed that the reading aside has still to read.
+  size_t Left() const;
+  // The space's pages go: every reading aside of it ends first.
+  static void SpaceReleased(const TKVAddrSpace* space);
+
   // The walk visits every entity of chain in its order (at counts them from
   // its first): a bare line with its blocks as given to ReadEntityRecord,
   // anything else with none. A line is kept only where its stored links to
   // the entities before and after it are those of the chain it is in.
-  void Visit(size_t chain, size_t at, lgl_addr addr, const uint8_t* blocks, TKVAddrSpace* space);
+  void Visit(size_t chain, size_t at, lgl_addr addr, const uint8_t* blocks);
   // After the last visit: the chains' last lines are kept only if they end
   // their chains.
   void Finish();
@@ -119,9 +149,11 @@ class KeptLines {
 
   static bool SameKey(const Key& key, const uint8_t* blocks);
   static void KeyOf(const uint8_t* blocks, Key& key);
-  uint32_t HeadOf(Chain& c, const uint8_t* blocks, lgl_addr addr, TKVAddrSpace* space);
+  uint32_t HeadOf(Chain& c, const uint8_t* blocks, lgl_addr addr);
   void Unstage(size_t chain);
   void Free();
+  void ReadShown();
+  void Hand(bool last);
 
   void* block_ = nullptr;
   size_t bytes_ = 0;
@@ -135,6 +167,29 @@ class KeptLines {
   std::vector<Head> heads_;
   std::unordered_map<Key, uint32_t, KeyHash> byKey_;
   bool full_ = false;  // too many distinct heads: no more lines are kept
+
+  // The reading aside: the pages as the thread sees them, and the entities
+  // fed to it. The thread touches nothing of the space.
+  struct Fed {
+    uint32_t chain, at;
+    lgl_addr addr;
+  };
+  // Entities handed to the thread at once.
+  static constexpr size_t kFedAtOnce = 4096;
+  TKVAddrSpace* space_ = nullptr;
+  AddrSpaceId spaceId_ = 0;
+  FileShown shown_;
+  PagesForThreads view_;
+  std::vector<Fed> fed_;  // on the feeding thread, until handed
+  std::mutex lock_;
+  std::condition_variable handedMore_;
+  std::deque<std::vector<Fed>> handed_;
+  bool ended_ = false;
+  size_t fedCount_ = 0;             // on the feeding thread
+  std::atomic<size_t> read_{0};     // by the thread, now and then
+  std::atomic<bool> done_{false};
+  std::atomic<bool> stop_{false};
+  std::thread aside_;
 };
 
 }  // namespace krvn

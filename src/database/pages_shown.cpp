@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "database/address_space.h"
+#include "database/byte_fields.h"
 
 namespace krvn {
 
@@ -47,6 +48,18 @@ void ShowPagesToThreads(const TKVAddrSpace* space, const FileShown& shown, int32
     }
     out.shows[static_cast<size_t>(q)] = frame;
   }
+}
+
+const uint8_t* ShownBlock(const PagesForThreads& view, lgl_addr a) {
+  const uint32_t offset = static_cast<uint32_t>(a.offset);
+  if (static_cast<uint32_t>(a.page) >= view.shows.size() || (offset & ~static_cast<uint32_t>(kPageSize - kBlockSize)) != 0 ||
+      (a.page == 0 && offset == 0))
+    return nullptr;
+  const uint8_t* page = view.shows[static_cast<size_t>(a.page)];
+  if (!page) return nullptr;
+  const uint32_t slot = offset / kBlockSize;
+  if ((Get<uint32_t>(page, static_cast<size_t>(slot / 32) * 4) & (1u << (slot % 32))) == 0) return nullptr;
+  return page + offset;
 }
 
 }  // namespace krvn

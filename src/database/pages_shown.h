@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/lgl_addr.h"
+
 namespace krvn {
 
 struct TKVAddrSpace;
@@ -46,5 +48,8 @@ struct PagesForThreads {
   std::vector<std::unique_ptr<uint8_t[]>> copies;
 };
 void ShowPagesToThreads(const TKVAddrSpace* space, const FileShown& shown, int32_t pages, PagesForThreads& out);
+// The block at a where StoredBlockRead would read it, as the threads see
+// the pages: a used slot, null otherwise.
+const uint8_t* ShownBlock(const PagesForThreads& view, lgl_addr a);
 
 }  // namespace krvn

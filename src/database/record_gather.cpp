@@ -191,19 +191,7 @@ void RecordGather::Run() {
   }
 }
 
-// The block at a where StoredBlockRead would read it, as the threads see
-// the pages: a used slot, null otherwise.
-const uint8_t* RecordGather::Block(lgl_addr a) const {
-  const uint32_t offset = static_cast<uint32_t>(a.offset);
-  if (static_cast<uint32_t>(a.page) >= view_.shows.size() || (offset & ~static_cast<uint32_t>(kPageSize - kBlockSize)) != 0 ||
-      (a.page == 0 && offset == 0))
-    return nullptr;
-  const uint8_t* page = view_.shows[static_cast<size_t>(a.page)];
-  if (!page) return nullptr;
-  const uint32_t slot = offset / kBlockSize;
-  if ((Get<uint32_t>(page, static_cast<size_t>(slot / 32) * 4) & (1u << (slot % 32))) == 0) return nullptr;
-  return page + offset;
-}
+const uint8_t* RecordGather::Block(lgl_addr a) const { return ShownBlock(view_, a); }
 
 void RecordGather::Fill(Chunk& chunk, size_t c) {
   // The chunk's addresses, from the chains it spans.

@@ -287,6 +287,17 @@ bool ReadGivenLine(EntRecord& e, lgl_addr addr, const uint8_t* given) {
 
 }  // namespace
 
+bool ReadLineFromBlocks(EntRecord& e, lgl_addr addr, AddrSpaceId space, const uint8_t* given) {
+  if (given[32] != kEntLine) return false;
+  e.kind = kEntNone;
+  e.next = NilAddr();
+  e.prev = NilAddr();
+  e.matrix = identmat;
+  e.addr = addr;
+  e.space = space;
+  return ReadGivenLine(e, addr, given);
+}
+
 bool ReadEntityRecord(EntRecord& e, lgl_addr addr, TKVAddrSpace* space, bool loadObject, const uint8_t* given,
                       int32_t givenCount) {
   e.kind = kEntNone;
@@ -296,8 +307,7 @@ bool ReadEntityRecord(EntRecord& e, lgl_addr addr, TKVAddrSpace* space, bool loa
   if (!space || !addrSpcValid(space, addr)) return false;
   e.addr = addr;
   e.space = AddrSpaceIdOf(space);
-  if (given && givenCount >= kEntHeaderBlocks + 1 && given[32] == kEntLine && ReadGivenLine(e, addr, given))
-    return true;
+  if (given && givenCount >= kEntHeaderBlocks + 1 && ReadLineFromBlocks(e, addr, e.space, given)) return true;
 
   ChainReader r(space, addr, given, givenCount);
   if (!r.Step()) return false;

@@ -81,6 +81,12 @@ void ent_setfontnames(EntRecord& e, uint8_t fontKind, std::string_view fontName,
 bool ReadEntityRecord(EntRecord& e, lgl_addr addr, TKVAddrSpace* space, bool loadObject,
                       const uint8_t* given = nullptr, int32_t givenCount = 0);
 
+// A line's record at addr of space as ReadEntityRecord reads it from its
+// first five blocks given, touching nothing else: false, with e's fields
+// undefined, where that reading would not read them as a line alone (the
+// kind byte of another kind, a nil or repeated link).
+bool ReadLineFromBlocks(EntRecord& e, lgl_addr addr, AddrSpaceId space, const uint8_t* given);
+
 // Whether the links of a record's first five blocks, given one after the
 // other (the head's four, then the kind block), are neither nil nor
 // repeated. Given so, a line's record reads from them alone. Inline: the

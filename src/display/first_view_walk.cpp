@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "core/bits_dates.h"
@@ -72,19 +72,16 @@ struct BareLine {
 };
 
 // False when the line at a cannot be read so: the redraw then reads it.
-// copy: the record's five blocks, one after the other.
-bool ReadBareLine(TKVAddrSpace* s, lgl_addr a, BareLine& l, uint8_t* copy = nullptr) {
+bool ReadBareLine(TKVAddrSpace* s, lgl_addr a, BareLine& l) {
   Blocks blocks(s);
   const uint8_t* b = blocks.At(a);
   if (!b) return false;
-  if (copy) std::memcpy(copy, b, kBlockSize);
   l.overshoot = std::fabs(Get<double>(b, 40));
   lgl_addr link = Get<lgl_addr>(b, 0);
   // The kind block follows the head's four blocks; a link back to the
   // first ends the read as the record's read ends.
   for (int32_t n = 1; n <= kEntHeaderBlocks; ++n) {
     if (eq_lgl_addr(link, a) || !(b = blocks.At(link))) return false;
-    if (copy) std::memcpy(copy + static_cast<size_t>(n) * kBlockSize, b, kBlockSize);
     link = Get<lgl_addr>(b, 0);
   }
   l.p1 = point{Get<double>(b, 8), Get<double>(b, 16), blk_getreal(b, 3)};
@@ -176,8 +173,6 @@ bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, P
   leftOut = 0;
   if (measured) measured->clear();
   if (chains) chains->assign(layers.size(), {});
-  if (lines) *lines = KeptLines{};
-  if (!chains) lines = nullptr;
   if (!space) return false;
   std::vector<lgl_addr> firsts;
   std::vector<LyrRecord> records(layers.size());
@@ -229,24 +224,25 @@ bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, P
     if (keeping) (*chains)[i].reserve(static_cast<size_t>(count));
     counts.push_back(static_cast<size_t>(std::max(count, 0)));
   }
-  if (lines && !(keeping && lines->Reserve(counts))) lines = nullptr;
-  uint8_t blocks[KeptLines::kBlocks * kBlockSize];
+  // The lines of the chains are read on a thread of their own behind this
+  // walk, from the pages it has just read.
+  if (lines && !(keeping && lines->Begin(space, counts))) lines = nullptr;
   const std::vector<bool> whole =
       WalkEntityHeadsInFileOrder(space, firsts, [&](size_t i, const EntityHead& h) {
         ++walked[i];
         last[i] = h.addr;
         if (keeping) {
           std::vector<lgl_addr>& chain = (*chains)[i];
-          if (h.place == chain.size() && chain.size() < chain.capacity())
+          if (h.place == chain.size() && chain.size() < chain.capacity()) {
             chain.push_back(h.addr);
-          else
+            if (lines) lines->Feed(i, h.place, h.addr);
+          } else {
             keeping = false;
+          }
         }
         const bool bare = h.kind == kEntLine && !h.record && isnil(h.atrfirst);
         BareLine l;
-        const bool keepLine = lines && keeping;
-        const bool read = bare && ReadBareLine(space, h.addr, l, keepLine ? blocks : nullptr);
-        if (keepLine) lines->Visit(i, h.place, h.addr, read ? blocks : nullptr, space);
+        const bool read = bare && ReadBareLine(space, h.addr, l);
         if (measured) {
           if (read)
             folds[i].Add(l);
@@ -259,6 +255,12 @@ bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, P
           ++leftOut;
         return true;
       }, nullptr, WalkThreads::kOne);
+  if (lines) {
+    if (keeping)
+      lines->EndFeed();
+    else
+      lines->Stop();
+  }
   for (size_t i = 0; i < layers.size(); ++i) {
     const int32_t count = records[i].entcount;
     const lgl_addr entlast = records[i].entlast;
@@ -267,17 +269,10 @@ bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, P
       leftOut = 0;
       if (measured) measured->clear();
       if (chains) chains->assign(layers.size(), {});
-      if (lines) *lines = KeptLines{};
       return false;
     }
   }
   if (chains && !keeping) chains->assign(layers.size(), {});
-  if (lines) {
-    if (keeping)
-      lines->Finish();
-    else
-      *lines = KeptLines{};
-  }
   if (measured) {
     for (size_t i = 0; i < layers.size(); ++i) {
       if (!folds[i].measurable) continue;
@@ -308,7 +303,7 @@ struct KeptChains {
   uint64_t clock = 0;
   std::vector<lgl_addr> layers;
   std::vector<std::vector<lgl_addr>> chains;
-  KeptLines lines;
+  std::unique_ptr<KeptLines> lines;
 
   // A line kept on a page written since is read from the store again.
   bool Stand(TKVAddrSpace* s) {
@@ -328,7 +323,7 @@ struct KeptChains {
       EntRecord e;
       for (size_t j = 0; j < chain.size(); ++j) {
         if (!written(chain[j])) continue;
-        lines.Drop(i, j);
+        if (lines) lines->Drop(i, j);
         if (!ent_getin(e, s, chain[j], false)) return false;
         const lgl_addr next = j + 1 < chain.size() ? chain[j + 1] : NilAddr();
         if (!eq_lgl_addr(e.next, next)) return false;
@@ -340,20 +335,30 @@ struct KeptChains {
 KeptChains g_kept;
 int64_t g_chainsTaken = 0;
 
-const GlobalResetRegistration kResetKeptChains([] { g_kept = KeptChains{}; });
+// The kept chains' lines may still be read aside from them: the reading
+// ends before they go.
+void DropKept() {
+  if (g_kept.lines) g_kept.lines->Stop();
+  g_kept = KeptChains{};
+}
+
+const GlobalResetRegistration kResetKeptChains([] { DropKept(); });
 
 }  // namespace
 
 void first_view_keep_chains(const TKVAddrSpace* space, const std::vector<lgl_addr>& layers,
-                            std::vector<std::vector<lgl_addr>>&& chains, const uint64_t* clock, KeptLines&& lines) {
-  g_kept = KeptChains{};
+                            std::vector<std::vector<lgl_addr>>&& chains, const uint64_t* clock,
+                            std::unique_ptr<KeptLines> lines) {
+  DropKept();
   if (!space || chains.size() != layers.size()) return;
   g_kept = KeptChains{space->id, space->stamp, clock ? *clock : space->writeClock, layers, std::move(chains),
-                      lines.ChainCount() == layers.size() ? std::move(lines) : KeptLines{}};
+                      lines && lines->ChainCount() == layers.size() ? std::move(lines) : nullptr};
 }
 
 bool first_view_take_chains(TKVAddrSpace* space, const std::vector<lgl_addr>& layers,
-                            std::vector<std::vector<lgl_addr>>& chains, uint64_t* clock, KeptLines* lines) {
+                            std::vector<std::vector<lgl_addr>>& chains, uint64_t* clock,
+                            std::unique_ptr<KeptLines>* lines) {
+  if (g_kept.lines) g_kept.lines->Wait();
   KeptChains kept = std::exchange(g_kept, KeptChains{});
   if (!space || kept.chains.empty() || kept.space != space->id || !SameTimeStamp(kept.stamp, space->stamp) ||
       !first_view_same_layers(kept.layers, layers) || !kept.Stand(space))
@@ -364,6 +369,8 @@ bool first_view_take_chains(TKVAddrSpace* space, const std::vector<lgl_addr>& la
   ++g_chainsTaken;
   return true;
 }
+
+size_t first_view_lines_left() { return g_kept.lines ? g_kept.lines->Left() : 0; }
 
 int64_t FirstViewChainsTaken() { return g_chainsTaken; }
 

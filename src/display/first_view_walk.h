@@ -8,7 +8,9 @@
 // whole.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/lgl_addr.h"
@@ -65,9 +67,9 @@ bool first_view_box_holds_layers(TKVAddrSpace* space, const std::vector<lgl_addr
 // measured, the extents of each layer all of whose entities are bare lines
 // are added to it, measured as the whole walk measures them (DLWalkedExtents).
 // With chains, every entity of each chain too, in chain order, as the walk
-// with a box without bounds finds them; with lines as well, the bare lines
-// among them as the walk read them (by their places in chains), where
-// chains are found.
+// with a box without bounds finds them; with lines as well, their lines
+// read aside (KeptLines::Begin) behind the walk, still being read when it
+// returns, and stopped where chains are not found.
 bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, Point2D boxMin, Point2D boxMax,
                      std::vector<std::vector<lgl_addr>>& hits, int64_t& leftOut,
                      std::vector<DLLayerExtents>* measured = nullptr,
@@ -80,14 +82,16 @@ bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, P
 // records and the links of their entities are as the walk found them;
 // taking them gives them up.
 // clock: the store's write clock the chains were found at; by default now.
-// Taking them gives that clock too. The lines read with them go with
-// them, less those on pages written since.
+// Taking them gives that clock too. Their lines go with them, less those
+// on pages written since; taking them waits for lines still being read.
 void first_view_keep_chains(const TKVAddrSpace* space, const std::vector<lgl_addr>& layers,
                             std::vector<std::vector<lgl_addr>>&& chains, const uint64_t* clock = nullptr,
-                            KeptLines&& lines = KeptLines{});
+                            std::unique_ptr<KeptLines> lines = nullptr);
 bool first_view_take_chains(TKVAddrSpace* space, const std::vector<lgl_addr>& layers,
                             std::vector<std::vector<lgl_addr>>& chains, uint64_t* clock = nullptr,
-                            KeptLines* lines = nullptr);
+                            std::unique_ptr<KeptLines>* lines = nullptr);
+// The entities of the kept chains whose lines are still to be read aside.
+size_t first_view_lines_left();
 // Chains taken since start-up.
 int64_t FirstViewChainsTaken();
 // The same addresses in the same order (two walks' lists of layers).

@@ -562,7 +562,7 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
   std::vector<DLLayerExtents> measured;
   std::vector<DLLayerExtents>* measuring = SvClipCubeOn() ? nullptr : &measured;
   const MeasuringClock clock(measuring ? list : nullptr, space);
-  KeptLines lines;
+  std::unique_ptr<KeptLines> lines;
   // The whole walk measures the entities it reads, as the scans of the
   // whole layers measure them; the walk that finds them need read no line's
   // ends.
@@ -575,9 +575,14 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
     // window waits: its memory is filled in while this one reads.
     dl_reserve_ahead(EntitiesToList());
     std::vector<std::vector<lgl_addr>> chains;
-    KeptLines read;
-    if (!first_view_hits(space, layers, boxMin, boxMax, hits, leftOut, measuring, &chains, &read)) return false;
-    first_view_keep_chains(space, layers, std::move(chains), nullptr, std::move(read));
+    // Their lines are read aside behind the walk that finds them, and on
+    // while this one draws the box and the window shows it; what is read
+    // holds for the store as it was when the reading began.
+    const uint64_t began = space->writeClock;
+    auto read = std::make_unique<KeptLines>();
+    if (!first_view_hits(space, layers, boxMin, boxMax, hits, leftOut, measuring, &chains, read.get()))
+      return false;
+    first_view_keep_chains(space, layers, std::move(chains), &began, std::move(read));
   }
   int64_t listed = 0;
   for (const auto& h : hits) listed += static_cast<int64_t>(h.size());
@@ -588,7 +593,7 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
   if (whole) deferred.emplace(*list);
   // Many records are copied out ahead by threads of their own while this
   // one draws: a layer's next record nearly always lies on another page.
-  RecordGather gathered(space, hits, 0, 0, &lines);
+  RecordGather gathered(space, hits, 0, 0, lines.get());
   // As the whole walk: the current layer first or last, a break reported
   // between layers. The layers are settled once, at the end: settling each
   // kept the threads aside waiting for one another a hundred times.
@@ -597,7 +602,7 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
   const auto draw = [&](size_t i, LayerMeasure* measure) {
     const int32_t code =
         DrawLayerHits(c, hits[i], gathered, i, mode, measure, 0, std::numeric_limits<size_t>::max(), nullptr, false,
-                      &lines);
+                      lines.get());
     if (code != 0) slices.Settle();
     return Reported(code, c);
   };
@@ -677,7 +682,7 @@ struct IdleListing {
   bool paperMarking = false;
   std::vector<lgl_addr> layers;
   std::vector<std::vector<lgl_addr>> hits;  // every entity of each layer, in chain order
-  KeptLines lines;                          // the bare lines among them, as the first picture read them
+  std::unique_ptr<KeptLines> lines;         // the lines among them, as read aside behind the first picture's walk
   std::unique_ptr<KVDispList> list;
   // The list's second thread, from the first slice to the hand-over: one
   // for every slice put the growing list's arrays in a heap of each
@@ -777,6 +782,10 @@ std::unique_ptr<IdleListing> IdleStart() {
   TKVAddrSpace* space = ActiveSpace();
   if (!space || !IdleListable(s, box) || EntitiesToList() < first_view_walk_from) return nullptr;
   if (g_idleDeclined.space == space->id && g_idleDeclined.clock == space->writeClock) return nullptr;
+  // Taking the chains waits for their lines: while many are still to be
+  // read the listing starts later, where a few take less than a tick.
+  constexpr size_t kLinesWorthWaitingFor = 65536;
+  if (first_view_lines_left() > kLinesWorthWaitingFor) return nullptr;
   auto w = std::make_unique<IdleListing>();
   w->surface = s;
   w->space = space->id;
@@ -796,7 +805,7 @@ std::unique_ptr<IdleListing> IdleStart() {
   if (found) mark();
   if (!found || !IdlePagesStand(*w, *space)) {
     w->clock = space->writeClock;
-    w->lines = KeptLines{};
+    w->lines.reset();
     const double inf = std::numeric_limits<double>::infinity();
     int64_t leftOut = 0;
     if (!first_view_hits(space, w->layers, Point2D{-inf, -inf}, Point2D{inf, inf}, w->hits, leftOut)) {
@@ -858,7 +867,7 @@ IdleStep IdleSlice(IdleListing& w, int64_t budgetMs, bool foreground, int32_t& r
     // so that the picture is whole once the last entity is listed.
     if (foreground) dl_draw_listed(l, code);
     if (!w.aside && left >= dl_aside_from) w.aside.emplace(l);
-    RecordGather gathered(ActiveSpace(), w.hits, w.layer, w.at, &w.lines);
+    RecordGather gathered(ActiveSpace(), w.hits, w.layer, w.at, w.lines.get());
     const auto start = std::chrono::steady_clock::now();
     const size_t chunk = static_cast<size_t>(std::max(idle_listing_chunk, 1));
     // Broken off while what was listed was drawn: nothing more is listed.
@@ -871,7 +880,7 @@ IdleStep IdleSlice(IdleListing& w, int64_t budgetMs, bool foreground, int32_t& r
       const size_t to = std::min(h.size(), w.at + chunk);
       size_t reached = w.at;
       code = DrawLayerHits(c, h, gathered, w.layer, 1, w.measuring ? &w.measure : nullptr, w.at, to, &reached,
-                           false, &w.lines);
+                           false, w.lines.get());
       if (code != 0) break;
       // A record that cannot be read ends its layer's scan, as in the
       // whole walk.

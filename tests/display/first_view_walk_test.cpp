@@ -22,10 +22,8 @@
 #include "database/entity_store.h"
 #include "database/extents.h"
 #include "database/iteration_modes.h"
-#include "database/kept_lines.h"
 #include "database/layers.h"
 #include "database/selection_sets.h"
-#include "database/stored_entity.h"
 #include "display/display_hooks.h"
 #include "display/display_list.h"
 #include "display/dl_pool.h"
@@ -437,42 +435,6 @@ TEST_F(FirstViewWalkTest, AZoomToExtentsAfterTheFirstPictureShowsWhatTheWholeWal
   EXPECT_EQ(CornerX(), x);
   EXPECT_EQ(CornerY(), y);
   EXPECT_EQ(Factor(), f);
-  EXPECT_GT(Inked(shown), 10000);
-  EXPECT_EQ(Differing(shown, whole), 0);
-}
-
-// The zoom to extents after the first picture takes the lines that
-// picture's walk read in file order, with whatever they share of their
-// heads, from what that walk kept: a line written since it was kept, on a
-// page written since, is read from the store.
-TEST_F(FirstViewWalkTest, TheZoomTakesTheLinesTheFirstPictureReadAndReadsAnEditedOneAgain) {
-  Drawing();
-  // Lines that differ in their weight and their ends' elevations, among the
-  // others of their layers.
-  for (int i = 0; i < 60; ++i) {
-    StateRec.props.weight = 1 + i % 3;
-    EntRecord e;
-    ent_init(e, kEntLine);
-    e.line.p1 = point{420.0 + 12 * i, 350, i % 2 ? 7.5 : 0.0};
-    e.line.p2 = point{440.0 + 12 * i, 550, i % 4 ? -2.0 : 0.0};
-    Add(e, 3, layers_[static_cast<size_t>(i % 3)]);
-  }
-  StateRec.props.weight = 1;
-  EntRecord edited = Line(1000, 800, 1080, 860, 5, layers_[1]);
-  Show(4, 3.0, 600, 450);
-  FirstPicture();
-  ASSERT_EQ(List().incomplete, kDLListedBox);
-  edited.line.p2 = point{1150, 650, 0};
-  ASSERT_TRUE(ent_write(edited, false, nullptr, false, 0, nullptr));
-  const int64_t read = KeptLinesRead();
-  Key(kZoomExtentsKey);
-  EXPECT_GT(KeptLinesRead() - read, 2500);
-  const QImage shown = Picture();
-  const std::vector<lgl_addr> listed = Slots();
-  EXPECT_EQ(List().incomplete, 0);
-  EXPECT_EQ(Unfound(), 0);
-  const QImage whole = WholeWalk();
-  EXPECT_EQ(Misplaced(listed, Slots()), 0);
   EXPECT_GT(Inked(shown), 10000);
   EXPECT_EQ(Differing(shown, whole), 0);
 }

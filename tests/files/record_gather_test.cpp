@@ -19,6 +19,8 @@
 #include "database/address_space.h"
 #include "database/entity_attributes.h"
 #include "database/extents.h"
+#include "database/kept_lines.h"
+#include "database/stored_entity.h"
 #include "database/record_gather.h"
 #include "display/display_hooks.h"
 #include "display/display_list.h"
@@ -333,57 +335,99 @@ TEST_F(RecordGatherTest, AFewRecordsAreNotGatheredAndAFreshDrawingsReadAsStored)
   EXPECT_EQ(taken, 50);
 }
 
+// The lines read aside, the chains' first entities first as the file
+// holds them, read as the store reads them, byte for byte, while the
+// working file is still being copied and once it settled; the records
+// that are no lines, or lines with a matrix of their own, are kept too
+// only where they read so.
+TEST_F(RecordGatherTest, LinesReadAsideReadAsTheStoreReadsThem) {
+  for (const bool settled : {false, true}) {
+    SCOPED_TRACE(settled ? "settled" : "still being copied");
+    chains.clear();
+    MakeAndOpen(12, 400, settled);
+    KeptLines lines;
+    lines.ReadAside(space, chains);
+    lines.Wait();
+    int kept = 0, differing = 0, lines_ = 0;
+    for (size_t c = 0; c < chains.size(); ++c)
+      for (size_t i = 0; i < chains[c].size(); ++i) {
+        EntRecord stored;
+        std::memset(&stored, 0, sizeof stored);
+        ASSERT_TRUE(ent_getin(stored, space, chains[c][i], false));
+        lines_ += stored.kind == kEntLine;
+        EntRecord e;
+        std::memset(&e, 0, sizeof e);
+        if (!lines.Read(c, chains[c], i, e)) continue;
+        ++kept;
+        differing += std::memcmp(&e, &stored, sizeof e) != 0;
+      }
+    EXPECT_EQ(differing, 0);
+    // Every line reads so from its five blocks.
+    EXPECT_EQ(kept, lines_);
+  }
+}
+
 // The zoom to extents right after the first picture of a drawing read
-// from its file lists the whole drawing from the lines that picture's walk
-// kept and the records gathered, and shows what the walk of the whole
-// drawing shows.
+// from its file lists the whole drawing from the lines read aside while
+// that picture was drawn and the records gathered, and shows what the walk
+// of the whole drawing shows; a line written after the first picture, on
+// a page written since, is read from the store.
 TEST_F(RecordGatherTest, TheFirstZoomToExtentsShowsWhatTheWholeWalkShows) {
-  // Read from the working file: in the window the copy has settled by then.
-  MakeAndOpen(10, 600, true);
-  InstallDisplayHooks();
-  auto surface = std::make_unique<DrawingSurface>(400, 300, 0xffffff);
-  SetActiveSurface(surface.get());
-  surface_layout_changed(*surface);
-  view_clip_select(1);
-  const int32_t from = first_view_walk_from;
-  const auto picture = [&] { return surface->BackBuffer().convertToFormat(QImage::Format_RGB32); };
-  const auto zoomExtents = [] {
+  for (const bool edit : {false, true}) {
+    SCOPED_TRACE(edit ? "a line edited" : "nothing edited");
+    chains.clear();
+    // Read from the working file: in the window the copy has settled by then.
+    MakeAndOpen(10, 600, true);
+    InstallDisplayHooks();
+    auto surface = std::make_unique<DrawingSurface>(400, 300, 0xffffff);
+    SetActiveSurface(surface.get());
+    surface_layout_changed(*surface);
+    view_clip_select(1);
+    const int32_t from = first_view_walk_from;
+    const auto picture = [&] { return surface->BackBuffer().convertToFormat(QImage::Format_RGB32); };
+    // A view of a tenth of the drawing's width, first pictured from an empty
+    // list, then the zoom.
+    first_view_walk_from = 1;
+    ScaleTable.currentIndex = 0;
+    ScaleTable.currentFactor = 400.0 / 100.0;
+    ScaleTable.cornerX = 450;
+    ScaleTable.cornerY = 450;
+    dl_clear(*surface->display_list);
+    RedrawScaleTableView();
+    EXPECT_EQ(surface->display_list->incomplete, kDLListedBox);
+    if (edit) {
+      // A line far left of the view, stretched across the drawing.
+      EntRecord e;
+      for (const lgl_addr a : chains[3])
+        if (ent_getin(e, space, a, false) && e.kind == kEntLine && e.line.p1.x < 200) break;
+      ASSERT_EQ(e.kind, kEntLine);
+      e.line.p2 = point{900, 100, e.line.p2.z};
+      ASSERT_TRUE(ent_write(e, false, nullptr, false, 0, nullptr));
+    }
+    const int64_t taken = RecordsGathered(), kept = KeptLinesRead();
     point lo{}, hi{}, centre{};
     dwg_extents(lo, hi, centre, false);
     ZoomWindow(lo, hi, false, true);
-  };
-  // The whole walk's picture of the extents.
-  first_view_walk_from = std::numeric_limits<int32_t>::max();
-  zoomExtents();
-  dl_clear(*surface->display_list);
-  RedrawScaleTableView();
-  const QImage whole = picture();
-  // A view of a tenth of the drawing's width, first pictured from an empty
-  // list, then the zoom.
-  first_view_walk_from = 1;
-  ScaleTable.currentIndex = 0;
-  ScaleTable.currentFactor = 400.0 / 100.0;
-  ScaleTable.cornerX = 450;
-  ScaleTable.cornerY = 450;
-  dl_clear(*surface->display_list);
-  RedrawScaleTableView();
-  EXPECT_EQ(surface->display_list->incomplete, kDLListedBox);
-  const int64_t taken = RecordsGathered(), kept = KeptLinesRead();
-  zoomExtents();
-  EXPECT_GT(KeptLinesRead() - kept, 3000);
-  EXPECT_EQ(RecordsGathered() - taken + KeptLinesRead() - kept, 6000);
-  const QImage shown = picture();
-  EXPECT_EQ(surface->display_list->incomplete, 0);
-  int differing = 0, inked = 0;
-  for (int y = 0; y < shown.height(); ++y)
-    for (int x = 0; x < shown.width(); ++x) {
-      differing += shown.pixel(x, y) != whole.pixel(x, y);
-      inked += (shown.pixel(x, y) & 0xffffff) != 0xffffff;
-    }
-  EXPECT_EQ(differing, 0);
-  EXPECT_GT(inked, 5000);
-  first_view_walk_from = from;
-  SetActiveSurface(nullptr);
+    EXPECT_GT(KeptLinesRead() - kept, 3000);
+    EXPECT_EQ(RecordsGathered() - taken + KeptLinesRead() - kept, 6000);
+    const QImage shown = picture();
+    EXPECT_EQ(surface->display_list->incomplete, 0);
+    // The whole walk's picture of the same view.
+    first_view_walk_from = std::numeric_limits<int32_t>::max();
+    dl_clear(*surface->display_list);
+    RedrawScaleTableView();
+    const QImage whole = picture();
+    int differing = 0, inked = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) {
+        differing += shown.pixel(x, y) != whole.pixel(x, y);
+        inked += (shown.pixel(x, y) & 0xffffff) != 0xffffff;
+      }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(inked, 5000);
+    first_view_walk_from = from;
+    SetActiveSurface(nullptr);
+  }
 }
 
 }  // namespace
