@@ -85,6 +85,7 @@ void KeptLines::Free() {
   Stop();
   space_ = nullptr;
   handed_.clear();
+  spent_.clear();
   fed_ = {};
   view_ = PagesForThreads{};
   // The thread filling the room in must be done with it first.
@@ -265,13 +266,21 @@ void KeptLines::Feed(size_t chain, size_t at, lgl_addr addr) {
 }
 
 void KeptLines::Hand(bool last) {
+  std::vector<Fed> next;
   {
     const std::lock_guard<std::mutex> held(lock_);
     if (!fed_.empty()) handed_.push_back(std::move(fed_));
     if (last) ended_ = true;
+    // A batch the thread is done with serves again: each new one cost the
+    // walk its pages' faults.
+    if (!last && !spent_.empty()) {
+      next = std::move(spent_.back());
+      spent_.pop_back();
+    }
   }
   handedMore_.notify_one();
-  fed_ = {};
+  next.clear();
+  fed_ = std::move(next);
   if (!last) fed_.reserve(kFedAtOnce);
 }
 
@@ -344,6 +353,8 @@ void KeptLines::ReadShown() {
       Visit(f.chain, f.at, f.addr, n == kBlocks ? blocks : nullptr);
     }
     read_.fetch_add(fed.size() % 1024, std::memory_order_relaxed);
+    const std::lock_guard<std::mutex> held(lock_);
+    spent_.push_back(std::move(fed));
   }
   Finish();
   done_.store(true, std::memory_order_release);

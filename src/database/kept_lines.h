@@ -184,6 +184,7 @@ class KeptLines {
   std::mutex lock_;
   std::condition_variable handedMore_;
   std::deque<std::vector<Fed>> handed_;
+  std::vector<std::vector<Fed>> spent_;  // read, for the feeding thread to fill again
   bool ended_ = false;
   size_t fedCount_ = 0;             // on the feeding thread
   std::atomic<size_t> read_{0};     // by the thread, now and then
