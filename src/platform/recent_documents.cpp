@@ -117,11 +117,18 @@ std::string RecentDocumentsFile() {
 
 namespace {
 
+std::string TypeOf(const std::string& nativePath) {
+  return QMimeDatabase().mimeTypeForFile(QString::fromStdString(nativePath)).name().toStdString();
+}
+
+// The entry, its type left out without typed: the type database's lookup
+// reads its folders, which while a large working file is written back to
+// the disk held the window's first picture of a drawing for seconds.
 RecentDocument MakeRecentDocument(const std::string& nativePath, const std::string& appName,
-                                  const std::string& appExec) {
+                                  const std::string& appExec, bool typed = true) {
   RecentDocument doc;
   doc.uri = QUrl::fromLocalFile(QString::fromStdString(nativePath)).toString(QUrl::FullyEncoded).toStdString();
-  doc.mimeType = QMimeDatabase().mimeTypeForFile(QString::fromStdString(nativePath)).name().toStdString();
+  if (typed) doc.mimeType = TypeOf(nativePath);
   doc.appName = appName;
   doc.appExec = appExec;
   doc.timestamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
@@ -148,8 +155,9 @@ bool EnterIntoFile(const std::string& file, const RecentDocument& doc) {
 }
 
 // The thread that writes the entries asked for later, started with the
-// first; the entries are made on the asking thread (the type database and
-// the clock are read there).
+// first; the entries are made on the asking thread (the clock is read
+// there), their type on this one (the type database is safe on any
+// thread).
 class LaterWriter {
  public:
   ~LaterWriter() {
@@ -161,7 +169,7 @@ class LaterWriter {
     if (thread_.joinable()) thread_.join();
   }
 
-  void Add(std::string file, RecentDocument doc) {
+  void Add(std::string file, RecentDocument doc, std::string nativePath) {
     {
       std::lock_guard lock(mutex_);
       if (!thread_.joinable()) {
@@ -172,11 +180,12 @@ class LaterWriter {
         }
       }
       if (thread_.joinable()) {
-        queue_.push_back({std::move(file), std::move(doc)});
+        queue_.push_back({std::move(file), std::move(doc), std::move(nativePath)});
         wake_.notify_all();
         return;
       }
     }
+    if (doc.mimeType.empty()) doc.mimeType = TypeOf(nativePath);
     EnterIntoFile(file, doc);
   }
 
@@ -189,6 +198,7 @@ class LaterWriter {
   struct Entry {
     std::string file;
     RecentDocument doc;
+    std::string nativePath;
   };
 
   void Run() {
@@ -200,6 +210,7 @@ class LaterWriter {
       queue_.pop_front();
       writing_ = true;
       lock.unlock();
+      if (e.doc.mimeType.empty()) e.doc.mimeType = TypeOf(e.nativePath);
       EnterIntoFile(e.file, e.doc);
       lock.lock();
       writing_ = false;
@@ -233,7 +244,7 @@ void AddToRecentDocumentsLater(const std::string& nativePath, const std::string&
                                const std::string& appExec) {
   std::string file = RecentDocumentsFile();
   if (file.empty() || nativePath.empty()) return;
-  Later().Add(std::move(file), MakeRecentDocument(nativePath, appName, appExec));
+  Later().Add(std::move(file), MakeRecentDocument(nativePath, appName, appExec, false), nativePath);
 }
 
 void WaitForRecentDocuments() { Later().Wait(); }

@@ -348,13 +348,13 @@ TEST_F(RecordGatherTest, LinesReadAsideReadAsTheStoreReadsThem) {
     KeptLines lines;
     lines.ReadAside(space, chains);
     lines.Wait();
-    int kept = 0, differing = 0, lines_ = 0;
+    int kept = 0, differing = 0, lineRecords = 0;
     for (size_t c = 0; c < chains.size(); ++c)
       for (size_t i = 0; i < chains[c].size(); ++i) {
         EntRecord stored;
         std::memset(&stored, 0, sizeof stored);
         ASSERT_TRUE(ent_getin(stored, space, chains[c][i], false));
-        lines_ += stored.kind == kEntLine;
+        lineRecords += stored.kind == kEntLine;
         EntRecord e;
         std::memset(&e, 0, sizeof e);
         if (!lines.Read(c, chains[c], i, e)) continue;
@@ -363,7 +363,7 @@ TEST_F(RecordGatherTest, LinesReadAsideReadAsTheStoreReadsThem) {
       }
     EXPECT_EQ(differing, 0);
     // Every line reads so from its five blocks.
-    EXPECT_EQ(kept, lines_);
+    EXPECT_EQ(kept, lineRecords);
   }
 }
 

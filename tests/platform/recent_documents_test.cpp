@@ -131,7 +131,7 @@ TEST(RecentDocumentsTest, TheDesktopsFileInTheDataFolderGetsTheDocument) {
 }
 
 // Entries asked for later (the open's, which must not wait for the disk)
-// reach the file in the order asked, each document once.
+// reach the file in the order asked, each document once, with its type.
 TEST(RecentDocumentsTest, EntriesAskedForLaterAreWrittenInOrder) {
   const DataFolder data("krvn-recent-later");
   for (const char* name : {"/home/u/A.kvd", "/home/u/B.kvd", "/home/u/C.kvd", "/home/u/A.kvd"})
@@ -139,6 +139,11 @@ TEST(RecentDocumentsTest, EntriesAskedForLaterAreWrittenInOrder) {
   WaitForRecentDocuments();
   EXPECT_EQ(Hrefs(data.Read()), (std::vector<std::string>{"file:///home/u/B.kvd", "file:///home/u/C.kvd",
                                                           "file:///home/u/A.kvd"}));
+  // The type is looked up by the writing thread too: the type database
+  // reads its folders from the disk.
+  AddToRecentDocumentsLater("/home/u/Notes.txt", "Korvane 21", "'krvnwin %f'");
+  WaitForRecentDocuments();
+  EXPECT_NE(data.Read().find("<mime:mime-type type=\"text/plain\"/>"), std::string::npos);
   // With nothing asked for, the wait returns at once.
   WaitForRecentDocuments();
 }
