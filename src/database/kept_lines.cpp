@@ -110,9 +110,7 @@ bool KeptLines::Reserve(const std::vector<size_t>& counts) {
   for (const size_t n : counts) pieces += (n + kPieceLines - 1) / kPieceLines;
   if (pieces == 0 || pieces >= kNoPiece) return false;
   bytes_ = pieces * sizeof(Piece);
-  // Small pages: the room is faulted in while the working file's copy may
-  // be written back to the disk, and a large page then waited for it.
-  block_ = platform::AllocZeroedBlock(bytes_, false);
+  block_ = platform::AllocZeroedBlock(bytes_);
   if (!block_) {
     bytes_ = 0;
     return false;
@@ -380,9 +378,7 @@ void KeptLines::Drop(size_t chain, size_t at) {
   --c.kept;
 }
 
-size_t KeptLines::Unkept(size_t chain) const {
-  return chain < chains_.size() ? chains_[chain].count - chains_[chain].kept : 0;
-}
+size_t KeptLines::Kept(size_t chain) const { return chain < chains_.size() ? chains_[chain].kept : 0; }
 
 bool KeptLines::Read(size_t c, const std::vector<lgl_addr>& chain, size_t at, EntRecord& e) const {
   if (c >= chains_.size() || chains_[c].count != chain.size() || at >= chain.size()) return false;

@@ -8,10 +8,10 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
-#include <cstdint>
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -46,10 +46,6 @@ class KeptLines {
   KeptLines(const KeptLines&) = delete;
   KeptLines& operator=(const KeptLines&) = delete;
 
-  // Room for chains of these many entities, none kept; false, keeping
-  // nothing, when the memory cannot be had.
-  bool Reserve(const std::vector<size_t>& counts);
-
   // Reads the lines of chains of these many entities on a thread of its
   // own, the store's pages as they show now (ShowPagesToThreads): the
   // entities are fed to it one by one, each chain's in its order, as a walk
@@ -74,15 +70,6 @@ class KeptLines {
   // The space's pages go: every reading aside of it ends first.
   static void SpaceReleased(const TKVAddrSpace* space);
 
-  // The walk visits every entity of chain in its order (at counts them from
-  // its first): a bare line with its blocks as given to ReadEntityRecord,
-  // anything else with none. A line is kept only where its stored links to
-  // the entities before and after it are those of the chain it is in.
-  void Visit(size_t chain, size_t at, lgl_addr addr, const uint8_t* blocks);
-  // After the last visit: the chains' last lines are kept only if they end
-  // their chains.
-  void Finish();
-
   bool Has(size_t chain, size_t at) const {
     if (chain >= chains_.size() || at >= chains_[chain].count) return false;
     const uint32_t p = chains_[chain].pieces[at / kPieceLines];
@@ -90,8 +77,8 @@ class KeptLines {
   }
   // Forgets one line: its record was written since it was kept.
   void Drop(size_t chain, size_t at);
-  // The entities of chain that are not kept lines.
-  size_t Unkept(size_t chain) const;
+  // The lines of chain kept.
+  size_t Kept(size_t chain) const;
   size_t ChainCount() const { return chains_.size(); }
 
   // The record of the kept line chain[at] (chain holding the chain's
@@ -147,6 +134,18 @@ class KeptLines {
     uint32_t recent[4] = {0, 0, 0, 0};  // heads the chain took lately, most recent first
   };
 
+  // Room for chains of these many entities, none kept; false, keeping
+  // nothing, when the memory cannot be had.
+  bool Reserve(const std::vector<size_t>& counts);
+  // The reading visits every entity of chain in its order (at counts them
+  // from its first): with its first five blocks where they could be read,
+  // else with none. A line is kept only where those read as a line alone
+  // and its stored links to the entities before and after it are those of
+  // the chain it is in.
+  void Visit(size_t chain, size_t at, lgl_addr addr, const uint8_t* blocks);
+  // After the last visit: the chains' last lines are kept only if they end
+  // their chains.
+  void Finish();
   static bool SameKey(const Key& key, const uint8_t* blocks);
   static void KeyOf(const uint8_t* blocks, Key& key);
   uint32_t HeadOf(Chain& c, const uint8_t* blocks, lgl_addr addr);

@@ -60,7 +60,7 @@ RecordGather::RecordGather(TKVAddrSpace* space, const std::vector<std::vector<lg
   // The lines kept of the chain it starts in are taken to lie before at.
   size_t wanted = records - first;
   for (size_t c = chain; kept_ && c < chains_.size(); ++c)
-    wanted -= std::min(wanted, chains_[c].size() - kept_->Unkept(c));
+    wanted -= std::min(wanted, kept_->Kept(c));
   if (!space_ || !space_->isOpen || wanted < static_cast<size_t>(std::max(record_gather_from, 1))) return;
   shown_ = ShownToThreads(space_);
   if (!shown_.base) return;

@@ -438,7 +438,8 @@ std::vector<lgl_addr> LayersDrawn(int32_t order, lgl_addr current) {
 // the drawing held is drawn; without, the caller does that once its slices
 // are drawn (and has allowed the holding), for each settling waits until
 // the threads aside are idle.
-// lines: the lines of every layer's hits kept by the walk that found them.
+// lines: the lines of every layer's hits, read aside behind the walk that
+// found them (KeptLines).
 int32_t DrawLayerHits(PipeCtx& c, const std::vector<lgl_addr>& hits, RecordGather& gathered, size_t chain,
                       int32_t mode, LayerMeasure* measure = nullptr, size_t from = 0,
                       size_t to = std::numeric_limits<size_t>::max(), size_t* reached = nullptr,

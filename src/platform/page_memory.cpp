@@ -43,16 +43,8 @@ bool PopulateWritable(void* block, size_t bytes, const std::atomic<bool>* stop) 
 
 }  // namespace
 
-void* AllocZeroedBlock(size_t bytes, bool largePages) {
+void* AllocZeroedBlock(size_t bytes) {
   if (bytes == 0) return nullptr;
-  if (!largePages) {
-    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return nullptr;
-#if defined(MADV_NOHUGEPAGE)
-    ::madvise(p, bytes, MADV_NOHUGEPAGE);
-#endif
-    return p;
-  }
   // Blocks of a few large pages and more are mapped with room to start on a
   // large-page boundary; the system may then back them by large pages, which
   // take one fault per 2 MiB instead of one per 4 KiB.

@@ -12,11 +12,8 @@
 namespace krvn::platform {
 
 // A zero-filled block of at least the given size, aligned to 4,096 bytes;
-// nullptr when it cannot be had. Without largePages it is backed by small
-// pages only: a fault in it never waits for the system to make a large page
-// free, which while gigabytes are being written back to the disk held a
-// thread for seconds.
-void* AllocZeroedBlock(size_t bytes, bool largePages = true);
+// nullptr when it cannot be had.
+void* AllocZeroedBlock(size_t bytes);
 // Gives back a block of AllocZeroedBlock with the size it was asked for;
 // nullptr is ignored.
 void FreeZeroedBlock(void* block, size_t bytes);
