@@ -31,7 +31,9 @@
 //                 view's box alone. next_zoom_ms, the zoom to extents again
 //                 from a view zoomed in by four. rss_mib, the process's
 //                 resident memory after the zooms, and the display list's
-//                 bytes a listed entity by kind (dl_memory). The pictures of both
+//                 bytes a listed entity by kind (dl_memory); peak_mib, its
+//                 highest mark over the run, and file_mib, the file's size
+//                 (target: the file plus 250 bytes a line). The pictures of both
 //                 zooms are compared pixel for pixel with the extents drawn
 //                 by a whole walk from an empty list. Targets: first zoom
 //                 <= 2 s, next zoom <= 1 s at ten million lines.
@@ -287,11 +289,12 @@ class CopyTimes final : public SurfaceOwner {
 };
 
 // The process's resident memory, in MiB.
-double RssMib() {
+// The process's resident memory (VmRSS) or its highest mark so far (VmHWM).
+double RssMib(const char* field = "VmRSS:") {
   std::ifstream status("/proc/self/status");
   std::string word;
   while (status >> word)
-    if (word == "VmRSS:") {
+    if (word == field) {
       double kb = 0;
       status >> kb;
       return kb / 1024;
@@ -495,6 +498,9 @@ void BM_FirstPicture(benchmark::State& state) {
   state.counters["cpu_all_listed_ms"] = idle.listedCpu / n;
   state.counters["cpu_all_zoom_ms"] = cpuZoom / n;
   state.counters["rss_mib"] = rss / n;
+  // At ten million lines the target is 5,460 MiB (a 3,076 MiB file).
+  state.counters["peak_mib"] = RssMib("VmHWM:");
+  state.counters["file_mib"] = static_cast<double>(std::filesystem::file_size(path)) / (1024.0 * 1024.0);
   // The list's bytes a listed entity, by kind, after the first zoom.
   if (memory.entities > 0) {
     const double per = 1.0 / static_cast<double>(memory.entities);

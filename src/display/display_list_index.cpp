@@ -367,6 +367,9 @@ bool DLAddrIdxList::IndexDeferred() {
     pages_[p] = row;
     count_ += heads;
   }
+  // Eight bytes a slot, a size nothing after it asks for: kept, it stood
+  // beside the lay-out that follows a walk's index.
+  dl_large_give_back(placed);
   return once;
 }
 

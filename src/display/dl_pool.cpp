@@ -190,6 +190,7 @@ constexpr size_t kLargeArray = size_t{4} << 20;
 struct Mapping {
   void* block;
   size_t bytes;  // as mapped
+  bool keep = true;
 };
 
 // The arrays given back are kept for the next walk, which asks for the same
@@ -275,7 +276,7 @@ void dl_large_free(void* block, size_t bytes) {
       break;
     }
   // Under the address sanitizer nothing is kept, as the pool keeps nothing.
-  if (kPooled && m.bytes <= kKeptBytes) {
+  if (kPooled && m.keep && m.bytes <= kKeptBytes) {
     // The oldest kept go first to make room.
     while (!a.kept.empty() && (a.kept.size() == kKeptMappings || a.kept_bytes + m.bytes > kKeptBytes)) {
       platform::FreeZeroedBlock(a.kept.front().block, a.kept.front().bytes);
@@ -287,6 +288,13 @@ void dl_large_free(void* block, size_t bytes) {
     return;
   }
   platform::FreeZeroedBlock(m.block, m.bytes);
+}
+
+void dl_large_not_kept(const void* block) {
+  LargeArrays& a = TheLargeArrays();
+  const std::lock_guard<std::mutex> held(a.lock);
+  for (Mapping& m : a.live)
+    if (m.block == block) m.keep = false;
 }
 
 size_t dl_large_kept_bytes() {

@@ -63,6 +63,10 @@ DLPoolMemory dl_pool_memory();
 // general heap.
 void* dl_large_alloc(size_t bytes);
 void dl_large_free(void* block, size_t bytes);
+// The array at block, once given back, goes back to the system and is not
+// kept: scratch of a size that nothing asks for again before the walk
+// ends would only stand in memory beside what follows it.
+void dl_large_not_kept(const void* block);
 // The bytes of the arrays given back and kept, and of those mapped ahead.
 size_t dl_large_kept_bytes();
 // Maps arrays of these sizes for a walk that is to come, and has a thread
@@ -83,6 +87,14 @@ void dl_large_ahead(std::span<const size_t> sizes);
 // walk a few milliseconds. With ahead, the arrays mapped ahead for a walk
 // still to come stay.
 void dl_large_release_kept(bool ahead = false);
+
+// Gives a large vector's array back to the system now, not kept: for
+// scratch done with (dl_large_not_kept).
+template <typename V>
+void dl_large_give_back(V& v) {
+  dl_large_not_kept(v.data());
+  v = V();
+}
 
 // Elements made without a value are left as they come (a resize writes
 // nothing): every user fills them before reading them, and clearing tens of

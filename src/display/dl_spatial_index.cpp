@@ -352,6 +352,11 @@ void DLSpatialIndex::SettleBySort() const {
         pass([&](const Item& it) { return static_cast<size_t>(it.level - lowLevel); },
              static_cast<size_t>(highLevel - lowLevel) + 1);
     }
+    // The passes' second array has served. Kept, it would stand in memory
+    // beside the cells' entries made next, where at ten million boxes the
+    // lay-out that settles them has its highest mark, and the waiting
+    // boxes and the items given back at the end stand for its size again.
+    dl_large_give_back(into);
   }
   const auto field = [](uint64_t bits) { return static_cast<int32_t>(static_cast<uint32_t>(bits) << 3) >> 3; };
   size_t r = 0;

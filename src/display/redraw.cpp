@@ -944,6 +944,10 @@ IdleStep IdleSlice(IdleListing& w, int64_t budgetMs, bool foreground, int32_t& r
 // Starts the walked list's lay-out; true when there is none to wait for.
 bool IdleLayOut(IdleListing& w) {
   w.aside.reset();
+  // Every layer is listed: the lines read aside have served, and their
+  // room (36 bytes a line) would stand beside the lay-out's arrays at its
+  // highest. The chains stay, for a walk after a drop.
+  w.lines.reset();
   KVDispList& l = *w.list;
   l.index.EndDefer();
   if (w.layOut.joinable() || l.slot_list.Count() < l.lay_out_from) return !w.layOut.joinable() || w.laidOut.load();

@@ -696,6 +696,28 @@ TEST(DLPoolTest, ArraysMappedAheadWaitForTheWalkThatTakesThem) {
   EXPECT_EQ(dl_large_kept_bytes(), 0u);
 }
 
+// An array marked so goes back to the system when freed; the others of its
+// size are kept as before, and one kept serves the next request.
+TEST(DLPoolTest, AnArrayMarkedNotKeptIsNotKept) {
+#if defined(KRVN_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "under the address sanitizer no array is kept";
+#endif
+  constexpr size_t kMB = size_t{1} << 20;
+  dl_large_release_kept();
+  void* scratch = dl_large_alloc(20 * kMB);
+  void* other = dl_large_alloc(20 * kMB);
+  dl_large_not_kept(scratch);
+  dl_large_free(scratch, 20 * kMB);
+  EXPECT_EQ(dl_large_kept_bytes(), 0u);
+  dl_large_free(other, 20 * kMB);
+  EXPECT_EQ(dl_large_kept_bytes(), 20 * kMB);
+  void* again = dl_large_alloc(20 * kMB);
+  EXPECT_EQ(again, other);
+  EXPECT_EQ(dl_large_kept_bytes(), 0u);
+  dl_large_free(again, 20 * kMB);
+  dl_large_release_kept();
+}
+
 // What the first picture of a large plan maps ahead is what the walk of
 // the whole drawing into the emptied list reserves: the slots, and the
 // index's boxes, levels and waiting slots.
