@@ -305,6 +305,9 @@ void KeptLines::Wait() {
   EndFeed();
   aside_.join();
   std::erase(ReadingAside(), this);
+  // The working file's copy may have settled while the lines were read
+  // (the window commits while it waits).
+  DropPagesReadSinceSettled(space_, shown_);
   if (!StillShown(space_, shown_)) Free();
 }
 

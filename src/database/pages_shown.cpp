@@ -5,6 +5,7 @@
 
 #include "database/address_space.h"
 #include "database/byte_fields.h"
+#include "platform/mapped_file.h"
 
 namespace krvn {
 
@@ -22,6 +23,11 @@ bool StillShown(const TKVAddrSpace* space, const FileShown& f) {
   if (!f.base || space->savedClock != f.savedClock) return false;
   if (space->fileView == f.base) return f.bytes <= space->fileViewBytes;
   return space->settledView == f.base && f.bytes <= space->settledViewBytes;
+}
+
+void DropPagesReadSinceSettled(const TKVAddrSpace* space, const FileShown& shown) {
+  if (space && space->settledView && shown.base == space->settledView)
+    platform::DropFileViewPages(space->settledView, space->settledViewBytes);
 }
 
 FileShown ShownToThreads(const TKVAddrSpace* space) {

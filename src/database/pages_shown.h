@@ -30,6 +30,13 @@ FileShown ShownFromFile(const TKVAddrSpace* space);
 // Whether the file's mapping a walk read still shows what it showed then.
 bool StillShown(const TKVAddrSpace* space, const FileShown& f);
 
+// After threads of their own read the drawing's own file (shown) and are
+// done: where the working file's copy settled meanwhile, the settling
+// dropped that file's pages from the program's memory, and those the
+// threads read since would stay there beside the same pages of the working
+// file, the size of the drawing again. They are dropped once more.
+void DropPagesReadSinceSettled(const TKVAddrSpace* space, const FileShown& shown);
+
 // Where threads of their own may read the pages while the store's thread
 // reads on: the drawing's own file while its working file is still being
 // copied (ShownFromFile); else the working file's mapping, which shows a

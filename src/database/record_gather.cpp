@@ -10,7 +10,6 @@
 #include "database/entity_store.h"
 #include "database/stored_entity.h"
 #include "geometry/constants.h"
-#include "platform/mapped_file.h"
 #include "platform/threads.h"
 
 namespace krvn {
@@ -107,13 +106,9 @@ RecordGather::~RecordGather() {
   given_up_.fetch_add(1);
   given_up_.notify_all();
   for (std::thread& t : threads_) t.join();
-  // The working file's copy settled while the threads read the drawing's
-  // own file (a walk's input pump commits): the settling dropped that
-  // file's pages from the program's memory, and what the threads read
-  // since would stay there beside the same pages of the working file, the
-  // size of the drawing again.
-  if (!threads_.empty() && space_->settledView && shown_.base == space_->settledView)
-    platform::DropFileViewPages(space_->settledView, space_->settledViewBytes);
+  // The working file's copy may have settled meanwhile (a walk's input
+  // pump commits).
+  if (!threads_.empty()) DropPagesReadSinceSettled(space_, shown_);
 }
 
 const RecordGather::Record* RecordGather::At(size_t chain, size_t at) {

@@ -41,6 +41,15 @@ bool PopulateWritable(void* block, size_t bytes, const std::atomic<bool>* stop) 
 #endif
 }
 
+// The pages filled in aside are for work still to come: they take the
+// processors only while the work of now leaves them idle. Beside it, on
+// two processors, the fillers for the list to come (a gigabyte and more at
+// ten million lines, where the system gives memory slowly) took half the
+// first picture's processor time from its walk, and at the lowest nice
+// value the picture still came 0.3-0.5 s later than with none of them
+// running beside it.
+void FillAtLowestPriority() { (void)IdleThisThread(); }
+
 }  // namespace
 
 void* AllocZeroedBlock(size_t bytes) {
@@ -96,7 +105,10 @@ void FaultInBlockAside(void* block, size_t bytes) {
 #if defined(MADV_POPULATE_WRITE)
   if (!block || bytes == 0) return;
   try {
-    std::thread([block, bytes] { (void)PopulateWritable(block, bytes, nullptr); }).detach();
+    std::thread([block, bytes] {
+      FillAtLowestPriority();
+      (void)PopulateWritable(block, bytes, nullptr);
+    }).detach();
   } catch (const std::system_error&) {
     // No thread to be had: the pages are filled in as they are written.
   }
@@ -110,6 +122,7 @@ FaultsAside::FaultsAside(std::vector<Block> blocks) : blocks_(std::move(blocks))
 #if defined(MADV_POPULATE_WRITE)
   try {
     thread_ = std::thread([this] {
+      FillAtLowestPriority();
       for (const Block& b : blocks_)
         if (b.block && !PopulateWritable(b.block, b.bytes, &stop_)) return;
     });

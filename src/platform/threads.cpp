@@ -28,6 +28,12 @@ bool LowerThisThreadsPriority() {
   return setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19) == 0;
 }
 
+bool IdleThisThread() {
+  // Like the nice value, the scheduling policy is the thread's own.
+  const sched_param none{};
+  return sched_setscheduler(0, SCHED_IDLE, &none) == 0;
+}
+
 void RunOverBlockInParts(const void* base, size_t bytes, size_t perThread, int most,
                          const std::function<void(size_t from, size_t to)>& part) {
   if (!base || bytes == 0) return;

@@ -15,6 +15,11 @@ int ProcessorsAvailable();
 // take; false when the system refused (the thread runs on as it was).
 bool LowerThisThreadsPriority();
 
+// Runs the calling thread, and only it, only while the processors would
+// otherwise be idle (work done ahead for later, which nothing waits for
+// yet); false when the system refused.
+bool IdleThisThread();
+
 // Runs part(from, to) over the bytes [0, bytes) of a block at base, cut in
 // parts side by side: a thread for every perThread bytes, up to most and the
 // processors available. The parts meet where one page table of the process
