@@ -142,6 +142,23 @@ class RecordGatherTest : public test::XrefTest {
     return std::string(reinterpret_cast<const char*>(&e), sizeof e);
   }
 
+  // The kilobytes of the drawing's own mapping, kept once the working
+  // file's copy settled, in the program's memory.
+  static long long SettledResident(const TKVAddrSpace* s) {
+    std::ifstream maps("/proc/self/smaps");
+    const auto start = reinterpret_cast<uintptr_t>(s->settledView);
+    std::string line;
+    bool in = false;
+    while (std::getline(maps, line)) {
+      if (std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') != std::string::npos &&
+          line.find(' ') > line.find('-'))
+        in = std::stoull(line.substr(0, line.find('-')), nullptr, 16) == start;
+      else if (in && line.rfind("Rss:", 0) == 0)
+        return std::stoll(line.substr(4));
+    }
+    return -1LL;
+  }
+
   TKVAddrSpace* space = nullptr;
   std::vector<std::vector<lgl_addr>> chains;
 
@@ -263,21 +280,6 @@ TEST_F(RecordGatherTest, AGatherThatOutlivesTheSettlingLeavesNoPagesOfTheDrawing
   // More records than the threads' room ahead of the walk, so that they
   // read on after the settling.
   MakeAndOpen(8, 6000);
-  // The kilobytes of the drawing's mapping in the program's memory.
-  const auto resident = [](const TKVAddrSpace* s) {
-    std::ifstream maps("/proc/self/smaps");
-    const auto start = reinterpret_cast<uintptr_t>(s->settledView);
-    std::string line;
-    bool in = false;
-    while (std::getline(maps, line)) {
-      if (std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') != std::string::npos &&
-          line.find(' ') > line.find('-'))
-        in = std::stoull(line.substr(0, line.find('-')), nullptr, 16) == start;
-      else if (in && line.rfind("Rss:", 0) == 0)
-        return std::stoll(line.substr(4));
-    }
-    return -1LL;
-  };
   {
     RecordGather gathered(space, chains);
     ASSERT_TRUE(gathered.on());
@@ -297,9 +299,48 @@ TEST_F(RecordGatherTest, AGatherThatOutlivesTheSettlingLeavesNoPagesOfTheDrawing
         }
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(taken, 8 * 6000);
-    EXPECT_GT(resident(space), 0);
+    EXPECT_GT(SettledResident(space), 0);
   }
-  EXPECT_EQ(resident(space), 0);
+  EXPECT_EQ(SettledResident(space), 0);
+}
+
+// Lines read aside from the drawing's own file, fed to the reading before
+// and after its working file's copy settles, leave none of that file's
+// pages in memory once the reading is waited for, and read as the store
+// reads them.
+TEST_F(RecordGatherTest, LinesReadAsideThroughTheSettlingLeaveNoPagesOfTheDrawingsFile) {
+  MakeAndOpen(8, 6000);
+  std::vector<size_t> counts;
+  size_t most = 0;
+  for (const std::vector<lgl_addr>& c : chains) {
+    counts.push_back(c.size());
+    most = std::max(most, c.size());
+  }
+  KeptLines lines;
+  ASSERT_TRUE(lines.Begin(space, counts));
+  const auto feed = [&](size_t from, size_t to) {
+    for (size_t at = from; at < to; ++at)
+      for (size_t c = 0; c < chains.size(); ++c)
+        if (at < chains[c].size()) lines.Feed(c, at, chains[c][at]);
+  };
+  feed(0, most / 2);
+  ASSERT_TRUE(addrSpcSettle(space));
+  ASSERT_NE(space->settledView, nullptr);
+  feed(most / 2, most);
+  lines.EndFeed();
+  lines.Wait();
+  EXPECT_EQ(SettledResident(space), 0);
+  int kept = 0, differing = 0;
+  for (size_t c = 0; c < chains.size(); ++c)
+    for (size_t i = 0; i < chains[c].size(); ++i) {
+      EntRecord e;
+      std::memset(&e, 0, sizeof e);
+      if (!lines.Read(c, chains[c], i, e)) continue;
+      ++kept;
+      differing += std::string(reinterpret_cast<const char*>(&e), sizeof e) != Stored(space, chains[c][i]);
+    }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(kept, 8 * 6000 / 2);
 }
 
 // A walk of fewer records than gathering pays for reads the store itself;
