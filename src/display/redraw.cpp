@@ -579,7 +579,8 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
     const uint64_t began = space->writeClock;
     auto read = std::make_unique<KeptLines>();
     // The walk of the whole drawing comes next, or the listing while the
-    // window waits: its memory is filled in while this one reads.
+    // window waits: its memory is mapped once this walk's own room is
+    // taken, and filled in while the processors would idle.
     const int32_t toList = EntitiesToList();
     if (!first_view_hits(space, layers, boxMin, boxMax, hits, leftOut, measuring, &chains, read.get(),
                          [toList] { dl_reserve_ahead(toList); }))

@@ -45,9 +45,8 @@ bool PopulateWritable(void* block, size_t bytes, const std::atomic<bool>* stop) 
 // processors only while the work of now leaves them idle. Beside it, on
 // two processors, the fillers for the list to come (a gigabyte and more at
 // ten million lines, where the system gives memory slowly) took half the
-// first picture's processor time from its walk, and at the lowest nice
-// value the picture still came 0.3-0.5 s later than with none of them
-// running beside it.
+// first picture's processor time from its walk; at the lowest nice value
+// the picture still came 0.3-0.5 s later than at this priority.
 void FillAtLowestPriority() { (void)IdleThisThread(); }
 
 }  // namespace
