@@ -142,6 +142,30 @@ class RecordGatherTest : public test::XrefTest {
     return std::string(reinterpret_cast<const char*>(&e), sizeof e);
   }
 
+  // Every record of the chains read from the lines read aside, where they
+  // keep it, against the store's read, byte for byte.
+  struct KeptRead {
+    int kept = 0;
+    int differing = 0;
+    int lineRecords = 0;  // of the chains' records, the lines
+  };
+  KeptRead ReadKept(const KeptLines& lines) const {
+    KeptRead r;
+    for (size_t c = 0; c < chains.size(); ++c)
+      for (size_t i = 0; i < chains[c].size(); ++i) {
+        EntRecord stored;
+        std::memset(&stored, 0, sizeof stored);
+        EXPECT_TRUE(ent_getin(stored, space, chains[c][i], false));
+        r.lineRecords += stored.kind == kEntLine;
+        EntRecord e;
+        std::memset(&e, 0, sizeof e);
+        if (!lines.Read(c, chains[c], i, e)) continue;
+        ++r.kept;
+        r.differing += std::memcmp(&e, &stored, sizeof e) != 0;
+      }
+    return r;
+  }
+
   // The kilobytes of the drawing's own mapping, kept once the working
   // file's copy settled, in the program's memory.
   static long long SettledResident(const TKVAddrSpace* s) {
@@ -330,17 +354,9 @@ TEST_F(RecordGatherTest, LinesReadAsideThroughTheSettlingLeaveNoPagesOfTheDrawin
   lines.EndFeed();
   lines.Wait();
   EXPECT_EQ(SettledResident(space), 0);
-  int kept = 0, differing = 0;
-  for (size_t c = 0; c < chains.size(); ++c)
-    for (size_t i = 0; i < chains[c].size(); ++i) {
-      EntRecord e;
-      std::memset(&e, 0, sizeof e);
-      if (!lines.Read(c, chains[c], i, e)) continue;
-      ++kept;
-      differing += std::string(reinterpret_cast<const char*>(&e), sizeof e) != Stored(space, chains[c][i]);
-    }
-  EXPECT_EQ(differing, 0);
-  EXPECT_GT(kept, 8 * 6000 / 2);
+  const KeptRead read = ReadKept(lines);
+  EXPECT_EQ(read.differing, 0);
+  EXPECT_GT(read.kept, 8 * 6000 / 2);
 }
 
 // A walk of fewer records than gathering pays for reads the store itself;
@@ -389,22 +405,10 @@ TEST_F(RecordGatherTest, LinesReadAsideReadAsTheStoreReadsThem) {
     KeptLines lines;
     lines.ReadAside(space, chains);
     lines.Wait();
-    int kept = 0, differing = 0, lineRecords = 0;
-    for (size_t c = 0; c < chains.size(); ++c)
-      for (size_t i = 0; i < chains[c].size(); ++i) {
-        EntRecord stored;
-        std::memset(&stored, 0, sizeof stored);
-        ASSERT_TRUE(ent_getin(stored, space, chains[c][i], false));
-        lineRecords += stored.kind == kEntLine;
-        EntRecord e;
-        std::memset(&e, 0, sizeof e);
-        if (!lines.Read(c, chains[c], i, e)) continue;
-        ++kept;
-        differing += std::memcmp(&e, &stored, sizeof e) != 0;
-      }
-    EXPECT_EQ(differing, 0);
+    const KeptRead read = ReadKept(lines);
+    EXPECT_EQ(read.differing, 0);
     // Every line reads so from its five blocks.
-    EXPECT_EQ(kept, lineRecords);
+    EXPECT_EQ(read.kept, read.lineRecords);
   }
 }
 
