@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <system_error>
 #include <thread>
@@ -22,23 +23,29 @@ namespace {
 
 constexpr size_t kLargePage = size_t{2} << 20;
 
-// Asks the system to fill in the block's pages a large page at a time, a
-// writer that catches up waiting on no more than one; false where it cannot
-// or stop is set.
+size_t SystemPage() {
+  const long sys = ::sysconf(_SC_PAGESIZE);
+  return sys > 0 ? static_cast<size_t>(sys) : 4096;
+}
+
+// Fills in the block's pages front to back, a large page at a time between
+// looks at stop; false where stop is set. Each page takes a write that
+// leaves its byte as it is, a single locked instruction, so that a block
+// being written meanwhile keeps what is written. Not asked of the system
+// (MADV_POPULATE_WRITE): that holds the address space's lock through each
+// large page, and a filler at idle priority preempted there kept the
+// window's thread waiting in brk for the rest of its time slice, 12 ms
+// each, 0.3-0.4 s of a first picture at ten million lines. A fault takes
+// the lock of its own mapping alone.
 bool PopulateWritable(void* block, size_t bytes, const std::atomic<bool>* stop) {
-#if defined(MADV_POPULATE_WRITE)
   auto* const base = static_cast<uint8_t*>(block);
+  const size_t page = SystemPage();
   for (size_t at = 0; at < bytes; at += kLargePage) {
     if (stop && stop->load(std::memory_order_relaxed)) return false;
-    if (::madvise(base + at, std::min(kLargePage, bytes - at), MADV_POPULATE_WRITE) != 0) return false;
+    const size_t end = std::min(bytes, at + kLargePage);
+    for (size_t p = at; p < end; p += page) std::atomic_ref<uint8_t>(base[p]).fetch_or(0, std::memory_order_relaxed);
   }
   return true;
-#else
-  (void)block;
-  (void)bytes;
-  (void)stop;
-  return false;
-#endif
 }
 
 // The pages filled in aside are for work still to come: they take the
@@ -89,8 +96,7 @@ void FaultInBlock(void* block, size_t bytes) {
   constexpr size_t kBytesPerThread = size_t{32} << 20;
   constexpr int kMostThreads = 8;
   if (!block || bytes == 0) return;
-  const long sys = ::sysconf(_SC_PAGESIZE);
-  const size_t page = sys > 0 ? static_cast<size_t>(sys) : 4096;
+  const size_t page = SystemPage();
   auto* const base = static_cast<volatile uint8_t*>(block);
   RunOverBlockInParts(block, bytes, kBytesPerThread, kMostThreads, [&](size_t from, size_t to) {
     // A write a page's length apart meets every page of the part; the last
@@ -101,7 +107,6 @@ void FaultInBlock(void* block, size_t bytes) {
 }
 
 void FaultInBlockAside(void* block, size_t bytes) {
-#if defined(MADV_POPULATE_WRITE)
   if (!block || bytes == 0) return;
   try {
     std::thread([block, bytes] {
@@ -111,14 +116,9 @@ void FaultInBlockAside(void* block, size_t bytes) {
   } catch (const std::system_error&) {
     // No thread to be had: the pages are filled in as they are written.
   }
-#else
-  (void)block;
-  (void)bytes;
-#endif
 }
 
 FaultsAside::FaultsAside(std::vector<Block> blocks) : blocks_(std::move(blocks)) {
-#if defined(MADV_POPULATE_WRITE)
   try {
     thread_ = std::thread([this] {
       FillAtLowestPriority();
@@ -128,7 +128,6 @@ FaultsAside::FaultsAside(std::vector<Block> blocks) : blocks_(std::move(blocks))
   } catch (const std::system_error&) {
     // No thread to be had: the pages are filled in as they are written.
   }
-#endif
 }
 
 void FaultsAside::Stop() {

@@ -32,17 +32,17 @@ void AdviseLargePages(void* block, size_t bytes);
 void FaultInBlock(void* block, size_t bytes);
 
 // Backs a writable block by memory on a thread of its own, front to back,
-// while the caller goes on: the system fills the pages in without changing
-// what they hold, so the block may be written meanwhile, and the thread
-// that writes it first finds most of its pages there. For a block that
-// stays mapped for good (the thread is not waited for). A hint only: where
-// the system cannot, nothing is done.
+// while the caller goes on: each page is written without changing what it
+// holds, so the block may be written meanwhile, and the thread that writes
+// it first finds most of its pages there. For a block that stays mapped
+// for good (the thread is not waited for). Where no thread can be had,
+// nothing is done.
 void FaultInBlockAside(void* block, size_t bytes);
 
 // Backs writable blocks by memory on a thread of their own, one after the
 // other, as FaultInBlockAside does, for blocks that are given back later:
 // Stop (and the destructor) returns once the thread touches none of them,
-// which must come before any is unmapped. A hint only.
+// which must come before any is unmapped.
 class FaultsAside {
  public:
   struct Block {

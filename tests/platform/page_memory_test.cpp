@@ -86,38 +86,31 @@ TEST(BlockInPartsTest, ABlockFaultedInIsResidentAndStillZeros) {
   FreeZeroedBlock(block, bytes);
 }
 
-// Filled in on a thread of its own while this one writes into it: every
-// page ends up resident and nothing written is lost.
+// Filled in on a thread of its own while this one writes into it, on the
+// bytes the filling writes too: every page ends up resident and nothing
+// written is lost.
 TEST(BlockInPartsTest, ABlockFaultedInAsideKeepsWhatIsWrittenMeanwhile) {
   const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-#if defined(MADV_POPULATE_WRITE)
-  {
-    void* probe = AllocZeroedBlock(page);
-    const bool can = probe && ::madvise(probe, page, MADV_POPULATE_WRITE) == 0;
-    FreeZeroedBlock(probe, page);
-    if (!can) GTEST_SKIP() << "the system fills in no pages when asked";
-  }
-#else
-  GTEST_SKIP() << "the system fills in no pages when asked";
-#endif
   const size_t bytes = 64 * kMB;
   // Never given back: the thread that fills it in is not waited for.
   auto* block = static_cast<uint8_t*>(AllocZeroedBlock(bytes));
   ASSERT_NE(block, nullptr);
+  // In small pages, so that every page resident means the filling went
+  // over the block: one write here would bring in a large page whole.
+  ASSERT_EQ(::madvise(block, bytes, MADV_NOHUGEPAGE), 0);
   const size_t pages = bytes / page;
   const auto mark = [&](size_t p) { return static_cast<uint8_t>(1 + p % 251); };
-  for (size_t p = 0; p < pages; p += 7) block[p * page + 1] = mark(p);
+  for (size_t p = 0; p < pages; p += 7) block[p * page] = mark(p);
   FaultInBlockAside(block, bytes);
   for (size_t p = pages; p-- > 0;)
-    if (p % 7 == 3) block[p * page + 2] = mark(p);
+    if (p % 7 == 3) block[p * page] = mark(p);
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (ResidentPages(block, bytes) < pages && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(ResidentPages(block, bytes), pages);
   size_t lost = 0;
   for (size_t p = 0; p < pages; ++p) {
-    if (p % 7 == 0 && block[p * page + 1] != mark(p)) ++lost;
-    if (p % 7 == 3 && block[p * page + 2] != mark(p)) ++lost;
+    if ((p % 7 == 0 || p % 7 == 3) && block[p * page] != mark(p)) ++lost;
   }
   EXPECT_EQ(lost, 0u);
 }
