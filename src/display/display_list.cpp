@@ -268,6 +268,8 @@ namespace {
 
 // Keeps a slot's row with its record, once the list has rows.
 void SetRow(KVDispList& l, int32_t slot, const DLEntity* d) {
+  // A walk with threads aside counts once, as it starts.
+  if (!l.aside) ++l.changes;
   DLLargeVector<DLLineRow>& rows = l.line_rows;
   if (rows.empty() || slot < 0) return;
   const auto at = static_cast<size_t>(slot);
@@ -604,6 +606,7 @@ void PendingToMain(KVDispList& l, DLEntity& d, std::vector<DLSeg>& pending) {
 // to it), else at once.
 int32_t TakeSlot(KVDispList& l, DLEntity* d, std::vector<DLEntity*>* retired = nullptr) {
   const int32_t slot = SlotFor(l, d->address);
+  if (!l.aside) ++l.changes;
   DLEntity*& at = l.slot_list.At(slot);
   dl_count_const_lines(l, at, d);
   // Recorded again: the older entry goes without erasing.
@@ -907,6 +910,7 @@ void DLListAside::Threaded::Box() {
 }
 
 DLListAside::DLListAside(KVDispList& l) : list_(l) {
+  ++l.changes;
   // The keeper looks addresses up on its own thread: a walk's slots left to
   // index are indexed here first.
   if (!l.index.Settle()) dl_set_incomplete(l);
@@ -1082,6 +1086,8 @@ void dl_clear(KVDispList& l) {
   l.slot_list.Clear();
   l.line_rows = DLLargeVector<DLLineRow>();  // `= {}` would keep the room
   l.lay_out_due = false;
+  l.lay_out_steps.reset();
+  ++l.changes;
   l.index.Clear();
   l.spatial.Clear();
   l.scale_cache.Clear();

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -623,6 +624,18 @@ struct DLWalkedExtents {
   std::vector<DLLayerExtents> layers;
 };
 
+// Where a lay-out made a step at a time stands (dl_lay_out_some): for the
+// list as it was when it began, the list's changes then and its slots.
+struct DLLayOutSteps {
+  uint64_t changes = 0;
+  int32_t n = 0;
+  int32_t at = 0;  // the slots below have their rows and tiles
+  double x0 = 0, y0 = 0, sx = 1, sy = 1;
+  DLLargeVector<uint16_t> tiles;  // by slot
+  std::vector<int32_t> start;     // the slots counted by tile, then where each tile's begin
+  DLLargeVector<DLLineRow> rows;  // the list's rows to be
+};
+
 class KVDispList final : public TStackState {
  public:
   // Reads Display List "UseBoxOnScroll".
@@ -672,6 +685,11 @@ class KVDispList final : public TStackState {
   // (dwg_list_while_idle): a second and more at ten million lines, which
   // would keep its picture from the screen.
   bool lay_out_due = false;
+  // A lay-out begun and not ended; dropped with the slots.
+  std::unique_ptr<DLLayOutSteps> lay_out_steps;
+  // Counts each change to a slot's record or row: a lay-out made in steps
+  // holds only while it stands.
+  uint64_t changes = 0;
   // While a walk hands its plain lines to a second thread
   // (DLListAside, below); null otherwise.
   DLListAside* aside = nullptr;
@@ -838,6 +856,14 @@ void dl_drawn_as_replayed(KVDispList& l);
 // record may be held across the call. Nothing happens while an entity is
 // open.
 void dl_lay_out(KVDispList& l);
+// The same a step at a time, each ending where enough() says so at one of
+// its looks (after the start, after every so many slots, and while the
+// index's cells are still being made on their thread); the moving of the
+// records, once begun, goes to its end. Between steps the list serves as
+// it is, without rows; a change to it since the last step starts the
+// lay-out anew. Without enough, the lay-out goes to its end at once.
+enum class DLLayOutStep : uint8_t { kOngoing, kDone };
+DLLayOutStep dl_lay_out_some(KVDispList& l, const std::function<bool()>& enough);
 struct TDrawData;
 // The box of the list's coordinates that the sink, set up for the window,
 // draws: what dl_visibility compares an entity's extents with.

@@ -1,12 +1,13 @@
 #include "display/display_list.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <exception>
+#include <functional>
 #include <limits>
-#include <system_error>
+#include <memory>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -25,6 +26,7 @@ namespace {
 // each tile's records front to back, no more streams at a time than the
 // processor keeps pages of at once.
 constexpr uint32_t kLayOutTiles = 32;
+constexpr uint32_t kNoTile = kLayOutTiles * kLayOutTiles;  // no extents: after every tile
 
 uint32_t Spread(uint32_t v) {
   v &= 0xffff;
@@ -185,67 +187,59 @@ void Permute(Blocks<T>& blocks, Swap swap, bool sorted = false) {
   }
 }
 
-// The index's cells made on a second thread while this one makes the rows
-// and the tiles: for a million boxes they cost the lay-out nearly as much
-// as moving the records. The two threads write apart (the cells there, the
-// rows here) and only the boxes are read by both; the cells take the
-// records' new places once the records are moved. Without a thread to be
-// had, the cells are made after the moving, as a query would make them.
-class CellsAside {
- public:
-  explicit CellsAside(const DLSpatialIndex& index) : index_(index) {
-    if (index.Settled()) return;
-    try {
-      thread_ = std::thread([this] {
-        try {
-          index_.SettleNow();
-        } catch (...) {
-          error_ = std::current_exception();
-        }
-      });
-    } catch (const std::system_error&) {
-    }
-  }
-  CellsAside(const CellsAside&) = delete;
-  CellsAside& operator=(const CellsAside&) = delete;
-  ~CellsAside() {
-    if (thread_.joinable()) thread_.join();
-  }
-  // Waits for the cells; what stopped the other thread is raised here.
-  void Finish() {
-    if (thread_.joinable()) thread_.join();
-    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
-  }
-
- private:
-  const DLSpatialIndex& index_;
-  std::exception_ptr error_;
-  std::thread thread_;  // last: started when the rest is made
-};
-
 }  // namespace
 
-void dl_lay_out(KVDispList& l) {
-  if (!l.idle) return;
-  l.lay_out_due = false;
-  // The whole walk before it left its slots to index: indexed now, while
-  // the window waits.
-  if (!l.index.Settle()) {
-    dl_set_incomplete(l);
-    return;
+// The index's cells are made on a second thread (DLSpatialIndex::
+// SettleAside) while this one makes the rows and the tiles: for a million
+// boxes they cost the lay-out nearly as much as moving the records. The
+// two threads write apart (the cells there, the rows here) and only the
+// boxes are read by both; the cells take the records' new places once the
+// records are moved.
+DLLayOutStep dl_lay_out_some(KVDispList& l, const std::function<bool()>& enough) {
+  if (!l.idle) return DLLayOutStep::kDone;
+  std::unique_ptr<DLLayOutSteps>& steps = l.lay_out_steps;
+  // What the steps made holds for the list as it was: changed since, the
+  // lay-out begins anew.
+  if (steps && (steps->changes != l.changes || steps->n != l.slot_list.Count())) steps.reset();
+  const auto ongoing = [&] { return enough && enough(); };
+  if (!steps) {
+    l.lay_out_due = false;
+    // The whole walk before it left its slots to index: indexed now, while
+    // the window waits.
+    if (!l.index.Settle()) {
+      dl_set_incomplete(l);
+      return DLLayOutStep::kDone;
+    }
+    // The places come from the index's boxes, kept by slot in one array:
+    // reading each entity for its extents would cost as much as moving it.
+    Point2D lo;
+    Point2D hi;
+    if (!l.spatial.Bounds(lo, hi)) return DLLayOutStep::kDone;
+    auto made = std::make_unique<DLLayOutSteps>();
+    DLLayOutSteps& m = *made;
+    m.x0 = lo.x;
+    m.y0 = lo.y;
+    m.sx = kLayOutTiles / std::max(hi.x - lo.x, 1e-300);
+    m.sy = kLayOutTiles / std::max(hi.y - lo.y, 1e-300);
+    if (!std::isfinite(m.sx) || !std::isfinite(m.sy)) return DLLayOutStep::kDone;
+    m.changes = l.changes;
+    m.n = l.slot_list.Count();
+    l.spatial.SettleAside();
+    // The rows are made anew, by slot: the list has none until they are.
+    l.line_rows = DLLargeVector<DLLineRow>();
+    // A stable count by tile keeps each tile's slots ascending.
+    dl_resize_faulted_in(m.tiles, static_cast<size_t>(m.n));
+    m.start.assign(kNoTile + 2, 0);
+    m.rows.reserve(static_cast<size_t>(m.n));
+    // This walk of the slots and the one below write arrays of millions:
+    // faulted in side by side first.
+    dl_fault_in_room(m.rows);
+    steps = std::move(made);
+    l.lay_out_due = true;
+    if (ongoing()) return DLLayOutStep::kOngoing;
   }
-  const int32_t n = l.slot_list.Count();
-  // The places come from the index's boxes, kept by slot in one array:
-  // reading each entity for its extents would cost as much as moving it.
-  Point2D lo;
-  Point2D hi;
-  if (!l.spatial.Bounds(lo, hi)) return;
-  const double x0 = lo.x, y0 = lo.y;
-  const double sx = kLayOutTiles / std::max(hi.x - lo.x, 1e-300);
-  const double sy = kLayOutTiles / std::max(hi.y - lo.y, 1e-300);
-  if (!std::isfinite(sx) || !std::isfinite(sy)) return;
-  constexpr uint32_t kNoTile = kLayOutTiles * kLayOutTiles;  // no extents: after every tile
-  CellsAside cells(l.spatial);
+  DLLayOutSteps& m = *steps;
+  const int32_t n = m.n;
   const auto tileOf = [&](int32_t slot) {
     Point2D a;
     Point2D b;
@@ -253,60 +247,63 @@ void dl_lay_out(KVDispList& l) {
     const auto cell = [](double v) {
       return static_cast<uint32_t>(std::clamp(std::isnan(v) ? 0.0 : v, 0.0, kLayOutTiles - 1.0));
     };
-    const uint32_t tx = cell((0.5 * (a.x + b.x) - x0) * sx);
-    const uint32_t ty = cell((0.5 * (a.y + b.y) - y0) * sy);
+    const uint32_t tx = cell((0.5 * (a.x + b.x) - m.x0) * m.sx);
+    const uint32_t ty = cell((0.5 * (a.y + b.y) - m.y0) * m.sy);
     return Spread(tx) | (Spread(ty) << 1);
   };
-  // A stable count by tile keeps each tile's slots ascending.
-  DLLargeVector<uint16_t> tiles;
-  dl_resize_faulted_in(tiles, static_cast<size_t>(n));
-  std::vector<int32_t> start(kNoTile + 2, 0);
   // The rows are made while the records still lie in the order the walk
   // made them, much as their slots go: read in one stream, before the
-  // records are spread over the tiles.
-  DLLargeVector<DLLineRow>& rows = l.line_rows;
-  rows.clear();
-  rows.reserve(static_cast<size_t>(n));
-  // This walk of the slots and the one below write arrays of millions:
-  // faulted in side by side first.
-  dl_fault_in_room(rows);
+  // records are spread over the tiles. Looked up from every so many slots.
   constexpr int32_t kRowAhead = 8;
-  for (int32_t i = 0; i < n; ++i) {
-    if (i + kRowAhead < n)
-      if (const DLEntity* e = l.slot_list[i + kRowAhead]; e && e->main) __builtin_prefetch(e->main);
-    DLEntity* d = l.slot_list[i];
-    rows.push_back(dl_row_of(d));
-    if (d) {
-      tiles[static_cast<size_t>(i)] = static_cast<uint16_t>(tileOf(i));
-      ++start[tiles[static_cast<size_t>(i)] + 1u];
+  constexpr int32_t kSlotsBetweenLooks = 1 << 16;
+  while (m.at < n) {
+    const int32_t end = std::min(n, m.at + kSlotsBetweenLooks);
+    for (int32_t i = m.at; i < end; ++i) {
+      if (i + kRowAhead < n)
+        if (const DLEntity* e = l.slot_list[i + kRowAhead]; e && e->main) __builtin_prefetch(e->main);
+      DLEntity* d = l.slot_list[i];
+      m.rows.push_back(dl_row_of(d));
+      if (d) {
+        m.tiles[static_cast<size_t>(i)] = static_cast<uint16_t>(tileOf(i));
+        ++m.start[m.tiles[static_cast<size_t>(i)] + 1u];
+      }
     }
+    m.at = end;
+    if (ongoing()) return DLLayOutStep::kOngoing;
   }
-  for (size_t t = 1; t < start.size(); ++t) start[t] += start[t - 1];
-  const int32_t m = start.back();
   // The moving's arrays (three of 16, 4 and 4 bytes a record) wait for the
   // cells: the settling's own (its sort's two of 16 bytes a box, and the
   // waiting boxes) are given back as it ends and serve the moving again.
   // Side by side at ten million lines both took about 150 MB more at once,
   // the program's highest mark, for a lay-out about as quick.
-  cells.Finish();
+  while (l.spatial.SettlingAside()) {
+    if (ongoing()) return DLLayOutStep::kOngoing;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // From here to the end the records move: no step ends in between.
+  std::unique_ptr<DLLayOutSteps> taken = std::move(steps);
+  l.lay_out_due = false;
+  std::vector<int32_t>& start = m.start;
+  for (size_t t = 1; t < start.size(); ++t) start[t] += start[t - 1];
+  const int32_t count = start.back();
   Blocks<DLEntity> entities;
   DLLargeVector<int32_t> slotOf;
-  dl_resize_faulted_in(entities, static_cast<size_t>(m));
-  dl_resize_faulted_in(slotOf, static_cast<size_t>(m));
+  dl_resize_faulted_in(entities, static_cast<size_t>(count));
+  dl_resize_faulted_in(slotOf, static_cast<size_t>(count));
   // Each block with the record it holds, the k-th in the order wanted,
   // taken by slot: a walk cuts its records from the pool's chunks front to
   // back, so that by slot they mostly ascend in runs, a chunk each.
-  int32_t taken = 0;
+  int32_t placed = 0;
   for (int32_t i = 0; i < n; ++i)
     if (DLEntity* d = l.slot_list[i]) {
-      const int32_t k = start[tiles[static_cast<size_t>(i)]]++;
-      entities[static_cast<size_t>(taken++)] = {d, k};
+      const int32_t k = start[m.tiles[static_cast<size_t>(i)]]++;
+      entities[static_cast<size_t>(placed++)] = {d, k};
       slotOf[static_cast<size_t>(k)] = i;
     }
-  dl_large_give_back(tiles);  // done with before the merge's second array is made
+  dl_large_give_back(m.tiles);  // done with before the merge's second array is made
   const bool ascending = InOrderByRuns(entities);
   Permute(entities, SwapEntities, ascending);
-  for (int32_t k = 0; k < m; ++k) l.slot_list.At(slotOf[static_cast<size_t>(k)]) = entities[static_cast<size_t>(k)].first;
+  for (int32_t k = 0; k < count; ++k) l.slot_list.At(slotOf[static_cast<size_t>(k)]) = entities[static_cast<size_t>(k)].first;
   slotOf = DLLargeVector<int32_t>();
   // The entities now lie in order, the lines of those plain lines that keep
   // one anywhere (most keep their ends in their extents): each line is
@@ -326,6 +323,10 @@ void dl_lay_out(KVDispList& l) {
   Permute(lines, SwapLines);
   for (size_t r = 0; r < owners.size(); ++r) owners[r]->main = lines[r].first;
   l.spatial.Repoint(l.slot_list.Data(), n);
+  l.line_rows = std::move(m.rows);
+  return DLLayOutStep::kDone;
 }
+
+void dl_lay_out(KVDispList& l) { (void)dl_lay_out_some(l, nullptr); }
 
 }  // namespace krvn

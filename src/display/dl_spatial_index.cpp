@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <system_error>
+#include <utility>
 
 #include "core/bit_count.h"
 
@@ -103,7 +105,41 @@ DLSpatialIndex::Grid& DLSpatialIndex::GridOf(int8_t level) const {
   return g;
 }
 
-void DLSpatialIndex::Settle() const {
+DLSpatialIndex::~DLSpatialIndex() {
+  try {
+    WaitAside();
+  } catch (...) {
+    // Only the cells were being made; the index goes with them.
+  }
+}
+
+void DLSpatialIndex::SettleAside() const {
+  WaitAside();
+  if (waiting_.empty()) return;
+  aside_done_.store(false, std::memory_order_relaxed);
+  try {
+    aside_ = std::thread([this] {
+      try {
+        SettleHere();
+      } catch (...) {
+        aside_error_ = std::current_exception();
+      }
+      aside_done_.store(true, std::memory_order_release);
+    });
+  } catch (const std::system_error&) {
+    return;
+  }
+  aside_on_.store(true, std::memory_order_release);
+}
+
+void DLSpatialIndex::JoinAside() const {
+  const std::lock_guard<std::mutex> held(aside_lock_);
+  if (aside_.joinable()) aside_.join();
+  aside_on_.store(false, std::memory_order_release);
+  if (aside_error_) std::rethrow_exception(std::exchange(aside_error_, nullptr));
+}
+
+void DLSpatialIndex::SettleHere() const {
   if (waiting_.empty()) return;
   if (!SettleByCell()) SettleBySort();
   // Assigned a new array, not `= {}`: that clears a vector and keeps its
@@ -436,6 +472,7 @@ void DLSpatialIndex::GrowTo(int32_t slot) {
 }
 
 void DLSpatialIndex::Set(int32_t slot, Point2D min, Point2D max, const DLEntity* entity) {
+  WaitAside();
   if (slot < 0) return;
   if (static_cast<size_t>(slot) >= levels_.size()) GrowTo(slot);
   // A walk gives each slot its box once.
@@ -459,6 +496,7 @@ void DLSpatialIndex::Set(int32_t slot, Point2D min, Point2D max, const DLEntity*
 }
 
 void DLSpatialIndex::Reserve(int32_t n) {
+  WaitAside();
   if (n <= 0) return;
   const auto want = static_cast<size_t>(n);
   if (want > levels_.capacity()) levels_.reserve(want);
@@ -472,10 +510,12 @@ std::array<size_t, 3> DLSpatialIndex::ReservedArrays(int32_t n) {
 }
 
 void DLSpatialIndex::Remove(int32_t slot) {
+  WaitAside();
   if (slot >= 0 && static_cast<size_t>(slot) < levels_.size()) Unlist(slot);
 }
 
 void DLSpatialIndex::Clear() {
+  WaitAside();
   boxes_ = DLLargeVector<Box>();
   levels_ = DLLargeVector<int8_t>();
   grids_.clear();
@@ -562,6 +602,7 @@ bool DLSpatialIndex::Bounds(Point2D& min, Point2D& max) const {
 }
 
 void DLSpatialIndex::Repoint(const DLEntity* const* bySlot, int32_t count) {
+  WaitAside();
   const auto repoint = [&](Entry& e) {
     if (e.slot < count) e.entity = bySlot[e.slot];
   };
@@ -580,6 +621,7 @@ void DLSpatialIndex::Repoint(const DLEntity* const* bySlot, int32_t count) {
 }
 
 size_t DLSpatialIndex::HeapBytes() const {
+  WaitAside();
   size_t bytes = boxes_.capacity() * sizeof(Box) + levels_.capacity() + unboxed_.capacity() * sizeof(Entry) +
                  waiting_.capacity() * sizeof(Waiting);
   for (const auto& [level, g] : grids_) {

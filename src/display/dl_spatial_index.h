@@ -25,8 +25,12 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -76,11 +80,20 @@ class DLSpatialIndex {
   // A box holding every box listed since the last Clear; false when none
   // was.
   bool Bounds(Point2D& min, Point2D& max) const;
-  // Puts the boxes given since into their cells now, as a query would.
-  // Reads of the boxes (BoxOf, Bounds, Covers, Count) may run on another
-  // thread meanwhile; nothing else may.
-  void SettleNow() const { Settle(); }
-  bool Settled() const { return waiting_.empty(); }
+  // Puts the boxes given since into their cells on a thread of its own
+  // while the caller goes on, where a query would put them there first:
+  // a million boxes and more take a second. The reads of the boxes
+  // (BoxOf, Bounds, Covers, Count) run beside it; every other call waits
+  // for it first, and raises what stopped it. Without a thread to be had,
+  // the boxes wait for the first query.
+  void SettleAside() const;
+  // Whether that thread is still at work.
+  bool SettlingAside() const { return aside_on_.load(std::memory_order_acquire) && !aside_done_.load(std::memory_order_acquire); }
+  bool Settled() const {
+    WaitAside();
+    return waiting_.empty();
+  }
+  ~DLSpatialIndex();
   // Gives every listed slot the entity bySlot[slot] (slots beyond count
   // keep theirs): after the records moved.
   void Repoint(const DLEntity* const* bySlot, int32_t count);
@@ -130,8 +143,17 @@ class DLSpatialIndex {
   static int8_t LevelOf(const Box& b);
   Grid& GridOf(int8_t level) const;
   Entry EntryOf(const Waiting& w) const { return Entry{boxes_[static_cast<size_t>(w.slot)], w.slot, w.entity}; }
-  // Puts the waiting boxes into their cells.
-  void Settle() const;
+  // Puts the waiting boxes into their cells, once a settling aside is
+  // done; SettleHere is what that thread runs.
+  void Settle() const {
+    WaitAside();
+    SettleHere();
+  }
+  void SettleHere() const;
+  void WaitAside() const {
+    if (aside_on_.load(std::memory_order_acquire)) JoinAside();
+  }
+  void JoinAside() const;
   // The two ways Settle takes: each waiting box straight into its cell,
   // false (having changed nothing) when they meet too many cells for it;
   // and by sorting them by cell.
@@ -165,6 +187,12 @@ class DLSpatialIndex {
   mutable DLLargeVector<Waiting> waiting_;  // listed, not yet in their cells
   Box all_{1, 1, 0, 0};  // grows with every box, empty while min > max
   int32_t count_ = 0;
+  // The settling aside: started, and done with its work.
+  mutable std::atomic<bool> aside_on_{false};
+  mutable std::atomic<bool> aside_done_{false};
+  mutable std::mutex aside_lock_;  // whoever joins the thread holds it
+  mutable std::thread aside_;
+  mutable std::exception_ptr aside_error_;
 };
 
 }  // namespace krvn

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -703,6 +704,10 @@ struct IdleListing {
   std::thread layOut;
   std::atomic<bool> laidOut{false};
   std::exception_ptr layOutError;
+  // Set when the window needs the list before the lay-out is done: the
+  // lay-out stops at its next look, unless it is moving the records, and
+  // the window goes on with it a step at a time while it waits.
+  std::atomic<bool> giveWay{false};
 
   IdleListing() = default;
   IdleListing(const IdleListing&) = delete;
@@ -956,7 +961,7 @@ bool IdleLayOut(IdleListing& w) {
   try {
     w.layOut = std::thread([&w] {
       try {
-        dl_lay_out(*w.list);
+        (void)dl_lay_out_some(*w.list, [&w] { return w.giveWay.load(std::memory_order_relaxed); });
       } catch (...) {
         w.layOutError = std::current_exception();
       }
@@ -1014,8 +1019,10 @@ bool IdleFinish(int32_t& result) {
   if (g_idle->layOut.joinable()) {
     // Every layer is listed and the list is being laid out on a thread of
     // its own, which moves its records: drawn meanwhile, they were read as
-    // they moved. The redraw waits for the lay-out and replays the list
-    // handed over.
+    // they moved. The lay-out stops where it is, unless it is moving them,
+    // and the redraw replays the list handed over, which is laid out on
+    // while the window waits.
+    g_idle->giveWay.store(true, std::memory_order_relaxed);
     if (IdleHandOver(*g_idle))
       IdleDone();
     else
@@ -1193,7 +1200,15 @@ bool dwg_list_while_idle(int32_t budgetMs) {
   if (g_idleRunning || g_busy || (s && s->long_drawing > 0)) return g_idle != nullptr;
   if (g_idle && !IdleStands(*g_idle)) IdleDrop();
   if (KVDispList* l = ActiveDispList(); !g_idle && l && l->lay_out_due) {
-    dl_lay_out(*l);
+    // The window's own list, laid out a slice at a time: the window takes
+    // input between slices, and laying out ten million records took it
+    // two seconds and more.
+    std::function<bool()> enough;
+    if (budgetMs > 0) {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs);
+      enough = [until] { return std::chrono::steady_clock::now() >= until; };
+    }
+    if (dl_lay_out_some(*l, enough) == DLLayOutStep::kOngoing) return true;
     dl_large_release_kept();
     return false;
   }

@@ -764,9 +764,11 @@ TEST_F(IdleListingTest, TheLinesKeptAsideListAndDrawAsTheWalkKeepingThemItself) 
 }
 
 // The zoom to extents pressed while the listed drawing is being laid out
-// on a thread of its own waits for the lay-out and replays the list: its
-// records are not drawn while they move, and it is laid out once.
-TEST_F(IdleListingTest, AZoomDuringTheListsLayOutReplaysTheLaidOutList) {
+// on a thread of its own stops the lay-out where it is, unless it is
+// moving the records, and replays the list handed over: its records are
+// not drawn while they move. The window's waits that follow lay the list
+// out to its end.
+TEST_F(IdleListingTest, AZoomDuringTheListsLayOutReplaysTheListAndTheWaitsLayItOut) {
   PlainDrawing();
   QImage whole;
   std::vector<lgl_addr> walked;
@@ -779,11 +781,14 @@ TEST_F(IdleListingTest, AZoomDuringTheListsLayOutReplaysTheLaidOutList) {
   ASSERT_EQ(IdleListingsHandedOver(), handed);
   Key(kZoomExtentsKey);
   EXPECT_EQ(IdleListingsHandedOver(), handed + 1);
-  EXPECT_FALSE(dwg_idle_listing_due());
   EXPECT_EQ(List().incomplete, 0);
+  EXPECT_GT(Inked(Picture()), 10000);
+  EXPECT_EQ(Differing(Picture(), whole), 0);
+  for (int wait = 0; wait < 1000 && dwg_idle_listing_due(); ++wait) dwg_list_while_idle(40);
+  EXPECT_FALSE(dwg_idle_listing_due());
   EXPECT_EQ(List().line_rows.size(), static_cast<size_t>(List().slot_list.Count()));
   EXPECT_EQ(Misplaced(Slots(), walked), 0);
-  EXPECT_GT(Inked(Picture()), 10000);
+  Key(kZoomExtentsKey);
   EXPECT_EQ(Differing(Picture(), whole), 0);
 }
 

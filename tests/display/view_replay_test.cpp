@@ -4,6 +4,7 @@
 // shows.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -462,6 +463,57 @@ TEST_F(ViewReplayTest, AListLaidOutByPlaceShowsWhatARedrawFromAnEmptyListShowsTh
     const QImage drawn = FullRedraw();
     EXPECT_GT(Inked(drawn), 1000);
     EXPECT_EQ(Differing(replayed, drawn), 0);
+  }
+}
+
+// A lay-out made a step at a time, as the window makes it between its
+// input: the list replays without rows between steps, and a line moved
+// between two of them (its slot kept) starts the lay-out anew, so that
+// the rows and places it leaves are the moved line's.
+TEST_F(ViewReplayTest, AListLaidOutAStepAtATimeStartsAnewAfterAnEditAndReplaysAsARedrawDraws) {
+  ManyLines(3000);
+  List().lay_out_from = 1;
+  Show(1, 0.25, 0, 0);
+  EntRecord moved = Line(300, 300, 340, 320, 5);
+  dl_clear(List());
+  RedrawScaleTableView();
+  ASSERT_TRUE(List().lay_out_due);
+  const int32_t slots = List().slot_list.Count();
+  const auto step = [] { return true; };
+  ASSERT_EQ(dl_lay_out_some(List(), step), DLLayOutStep::kOngoing);
+  ASSERT_EQ(dl_lay_out_some(List(), step), DLLayOutStep::kOngoing);
+  EXPECT_TRUE(List().line_rows.empty());
+  EXPECT_TRUE(List().lay_out_due);
+  Key(kRight);
+  EXPECT_EQ(Differing(Picture(), FullRedraw()), 0);
+  // The redraw from an empty list left a lay-out due; begun again, then
+  // the line moved.
+  ASSERT_EQ(dl_lay_out_some(List(), step), DLLayOutStep::kOngoing);
+  ASSERT_EQ(dl_lay_out_some(List(), step), DLLayOutStep::kOngoing);
+  ASSERT_TRUE(Display().DlEntDrop(moved.addr, true));
+  moved.line.p1.x += 200;
+  moved.line.p2.x += 200;
+  ASSERT_TRUE(ent_update(moved));
+  Display().EntDrawDl(moved, 1, true);
+  ASSERT_EQ(List().slot_list.Count(), slots);
+  // A step also ends at once while the index's cells are still being made.
+  int steps = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < until && dl_lay_out_some(List(), step) == DLLayOutStep::kOngoing) ++steps;
+  EXPECT_GT(steps, 1);
+  EXPECT_FALSE(List().lay_out_due);
+  EXPECT_EQ(List().line_rows.size(), static_cast<size_t>(slots));
+  int32_t out = 0;
+  for (int32_t i = 1; i < slots; ++i) out += std::less<const DLEntity*>()(List().slot_list[i], List().slot_list[i - 1]);
+  EXPECT_GT(out, 500);
+  for (const int32_t key : {kLeft, kZoomIn, kUp, kZoomOut}) {
+    SCOPED_TRACE(testing::Message() << "key " << key);
+    Key(key);
+    const QImage replayed = Picture();
+    EXPECT_GT(Inked(replayed), 1000);
+    // Drawn from an empty list, which leaves a lay-out due: laid out at once.
+    EXPECT_EQ(Differing(replayed, FullRedraw()), 0);
+    dl_lay_out(List());
   }
 }
 
