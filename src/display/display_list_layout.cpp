@@ -280,6 +280,8 @@ DLLayOutStep dl_lay_out_some(KVDispList& l, const std::function<bool()>& enough)
     if (ongoing()) return DLLayOutStep::kOngoing;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  // Raised here, before a record moves, where the cells failed.
+  l.spatial.WaitAside();
   // From here to the end the records move: no step ends in between.
   std::unique_ptr<DLLayOutSteps> taken = std::move(steps);
   l.lay_out_due = false;

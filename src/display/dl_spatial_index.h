@@ -88,7 +88,13 @@ class DLSpatialIndex {
   // the boxes wait for the first query.
   void SettleAside() const;
   // Whether that thread is still at work.
-  bool SettlingAside() const { return aside_on_.load(std::memory_order_acquire) && !aside_done_.load(std::memory_order_acquire); }
+  bool SettlingAside() const {
+    return aside_on_.load(std::memory_order_acquire) && !aside_done_.load(std::memory_order_acquire);
+  }
+  // Waits for that thread; what stopped it is raised here.
+  void WaitAside() const {
+    if (aside_on_.load(std::memory_order_acquire)) JoinAside();
+  }
   bool Settled() const {
     WaitAside();
     return waiting_.empty();
@@ -150,9 +156,6 @@ class DLSpatialIndex {
     SettleHere();
   }
   void SettleHere() const;
-  void WaitAside() const {
-    if (aside_on_.load(std::memory_order_acquire)) JoinAside();
-  }
   void JoinAside() const;
   // The two ways Settle takes: each waiting box straight into its cell,
   // false (having changed nothing) when they meet too many cells for it;
