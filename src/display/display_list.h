@@ -629,7 +629,8 @@ struct DLWalkedExtents {
 struct DLLayOutSteps {
   uint64_t changes = 0;
   int32_t n = 0;
-  int32_t at = 0;  // the slots below have their rows and tiles
+  int32_t at = 0;        // the slots below have their rows and tiles
+  size_t faulted = 0;    // the bytes of the rows' room faulted in
   double x0 = 0, y0 = 0, sx = 1, sy = 1;
   DLLargeVector<uint16_t> tiles;  // by slot
   std::vector<int32_t> start;     // the slots counted by tile, then where each tile's begin

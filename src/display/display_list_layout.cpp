@@ -231,9 +231,6 @@ DLLayOutStep dl_lay_out_some(KVDispList& l, const std::function<bool()>& enough)
     dl_resize_faulted_in(m.tiles, static_cast<size_t>(m.n));
     m.start.assign(kNoTile + 2, 0);
     m.rows.reserve(static_cast<size_t>(m.n));
-    // This walk of the slots and the one below write arrays of millions:
-    // faulted in side by side first.
-    dl_fault_in_room(m.rows);
     steps = std::move(made);
     l.lay_out_due = true;
     if (ongoing()) return DLLayOutStep::kOngoing;
@@ -256,8 +253,18 @@ DLLayOutStep dl_lay_out_some(KVDispList& l, const std::function<bool()>& enough)
   // records are spread over the tiles. Looked up from every so many slots.
   constexpr int32_t kRowAhead = 8;
   constexpr int32_t kSlotsBetweenLooks = 1 << 16;
+  // The rows' room (40 bytes a slot) is faulted in side by side ahead of
+  // them, a piece at a time between looks: all of it at once held a step
+  // half a second at ten million lines.
+  constexpr size_t kRoomPiece = size_t{64} << 20;
   while (m.at < n) {
     const int32_t end = std::min(n, m.at + kSlotsBetweenLooks);
+    const size_t room = m.rows.capacity() * sizeof(DLLineRow);
+    while (m.faulted < std::min(room, static_cast<size_t>(end) * sizeof(DLLineRow))) {
+      const size_t piece = std::min(kRoomPiece, room - m.faulted);
+      dl_fault_in(reinterpret_cast<char*>(m.rows.data()) + m.faulted, piece);
+      m.faulted += piece;
+    }
     for (int32_t i = m.at; i < end; ++i) {
       if (i + kRowAhead < n)
         if (const DLEntity* e = l.slot_list[i + kRowAhead]; e && e->main) __builtin_prefetch(e->main);
