@@ -168,7 +168,7 @@ bool first_view_box_holds_layers(TKVAddrSpace* space, const std::vector<lgl_addr
 bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, Point2D boxMin, Point2D boxMax,
                      std::vector<std::vector<lgl_addr>>& hits, int64_t& leftOut,
                      std::vector<DLLayerExtents>* measured, std::vector<std::vector<lgl_addr>>* chains,
-                     KeptLines* lines, const std::function<void()>& roomTaken) {
+                     KeptLines* lines) {
   hits.assign(layers.size(), {});
   leftOut = 0;
   if (measured) measured->clear();
@@ -197,7 +197,6 @@ bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, P
       if (count < 0 || count > kMostPlaced) return false;
       hits[i].assign(static_cast<size_t>(count), NilAddr());
     }
-    if (roomTaken) roomTaken();
     const std::vector<bool> whole = WalkEntityHeadsInFileOrder(space, firsts, [&](size_t i, const EntityHead& h) {
       if (h.place >= hits[i].size() || !isnil(hits[i][h.place])) return false;
       ++walked[i];
@@ -225,7 +224,6 @@ bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, P
     if (keeping) (*chains)[i].reserve(static_cast<size_t>(count));
     counts.push_back(static_cast<size_t>(std::max(count, 0)));
   }
-  if (roomTaken) roomTaken();
   // The lines of the chains are read on a thread of their own behind this
   // walk, from the pages it has just read.
   if (lines && !(keeping && lines->Begin(space, counts))) lines = nullptr;

@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -70,17 +69,11 @@ bool first_view_box_holds_layers(TKVAddrSpace* space, const std::vector<lgl_addr
 // With chains, every entity of each chain too, in chain order, as the walk
 // with a box without bounds finds them; with lines as well, their lines
 // read aside (KeptLines::Begin) behind the walk, still being read when it
-// returns, and stopped where chains are not found. roomTaken, when given,
-// runs once the chains' room is taken and before the walk: memory that
-// threads of their own fill in meanwhile is asked for there. Asked for
-// first, its filling held the address space's lock that each of the
-// chains' requests then waited for (a few milliseconds each, for a
-// hundred layers at ten million lines).
+// returns, and stopped where chains are not found.
 bool first_view_hits(TKVAddrSpace* space, const std::vector<lgl_addr>& layers, Point2D boxMin, Point2D boxMax,
                      std::vector<std::vector<lgl_addr>>& hits, int64_t& leftOut,
                      std::vector<DLLayerExtents>* measured = nullptr,
-                     std::vector<std::vector<lgl_addr>>* chains = nullptr, KeptLines* lines = nullptr,
-                     const std::function<void()>& roomTaken = {});
+                     std::vector<std::vector<lgl_addr>>* chains = nullptr, KeptLines* lines = nullptr);
 
 // The chains of a first view's walk, kept for the walk of the whole
 // drawing that follows once a pan or zoom leaves the box: at ten million

@@ -573,18 +573,17 @@ bool FirstViewWalk(KVDispList* list, PipeCtx& c, int32_t mode, int32_t& result, 
         !first_view_hits(space, layers, boxMin, boxMax, hits, leftOut))
       return false;
   } else {
+    // The walk of the whole drawing comes next, or the listing while the
+    // window waits: its memory is filled in while the processors would
+    // idle.
+    dl_reserve_ahead(EntitiesToList());
     std::vector<std::vector<lgl_addr>> chains;
     // Their lines are read aside behind the walk that finds them, and on
     // while this one draws the box and the window shows it; what is read
     // holds for the store as it was when the reading began.
     const uint64_t began = space->writeClock;
     auto read = std::make_unique<KeptLines>();
-    // The walk of the whole drawing comes next, or the listing while the
-    // window waits: its memory is mapped once this walk's own room is
-    // taken, and filled in while the processors would idle.
-    const int32_t toList = EntitiesToList();
-    if (!first_view_hits(space, layers, boxMin, boxMax, hits, leftOut, measuring, &chains, read.get(),
-                         [toList] { dl_reserve_ahead(toList); }))
+    if (!first_view_hits(space, layers, boxMin, boxMax, hits, leftOut, measuring, &chains, read.get()))
       return false;
     first_view_keep_chains(space, layers, std::move(chains), &began, std::move(read));
   }
